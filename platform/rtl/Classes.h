@@ -1,0 +1,260 @@
+// The run-time library's base object, string lists and pointer lists.
+//
+// TStrings is the abstract list of strings with objects that controls (memo
+// lines, list items) and TStringList implement; its shared behaviour (text,
+// comma and delimited text, names and values, update brackets, files) lives
+// here once. Semantics follow the platform's lists: IndexOf ignores case by
+// default, Sorted lists keep order and answer Find by binary search, and an
+// index out of range raises EStringListError "List index out of bounds (%d)".
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+// Base of every object a list may carry; deleting through it is safe.
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+enum class TDuplicates { dupIgnore, dupAccept, dupError };
+
+// Text encodings of TStrings files: the list remembers the encoding it was
+// loaded with and saves in it (ANSI by default; UTF-8 and UTF-16LE with a
+// byte-order mark).
+enum class TStringsEncoding { Ansi, Utf8, Utf16LE };
+
+class TStrings : public TObject {
+ public:
+  TStrings() = default;
+  TStrings(const TStrings&) = delete;
+  TStrings& operator=(const TStrings&) = delete;
+  ~TStrings() override = default;
+
+  // ---- the operations a concrete list provides
+  virtual int Count() const = 0;
+  virtual String Get(int index) const = 0;
+  virtual void Put(int index, const String& s);
+  virtual TObject* GetObject(int index) const;
+  virtual void PutObject(int index, TObject* obj);
+  virtual void Insert(int index, const String& s) = 0;
+  virtual void InsertObject(int index, const String& s, TObject* obj);
+  virtual void Delete(int index) = 0;
+  virtual void Clear() = 0;
+  virtual void Exchange(int index1, int index2);
+  virtual void Move(int curIndex, int newIndex);
+  virtual int Add(const String& s);
+  virtual int AddObject(const String& s, TObject* obj);
+  virtual int IndexOf(const String& s) const;
+  virtual int IndexOfName(const String& name) const;
+  virtual void Assign(const TStrings& source);
+  virtual bool Equals(const TStrings& other) const;
+
+  // ---- shared behaviour
+  String operator[](int index) const { return Get(index); }
+  String Strings(int index) const { return Get(index); }
+  void SetStrings(int index, const String& s) { Put(index, s); }
+  TObject* Objects(int index) const { return GetObject(index); }
+  void SetObjects(int index, TObject* obj) { PutObject(index, obj); }
+  void Append(const String& s) { Add(s); }
+  void AddStrings(const TStrings& strings);
+  void AddStrings(const std::vector<String>& strings);
+  int IndexOfObject(const TObject* obj) const;
+
+  // Each line followed by LineBreak (CR LF); setting splits at CR, LF and CR LF.
+  String Text() const;
+  void SetText(StringView text);
+  // CommaText is DelimitedText with ',' and '"' and StrictDelimiter off.
+  String CommaText() const;
+  void SetCommaText(StringView text);
+  String DelimitedText() const;
+  void SetDelimitedText(StringView text);
+  Char Delimiter() const { return delimiter_; }
+  void SetDelimiter(Char c) { delimiter_ = c; }
+  Char QuoteChar() const { return quoteChar_; }
+  void SetQuoteChar(Char c) { quoteChar_ = c; }
+  bool StrictDelimiter() const { return strictDelimiter_; }
+  void SetStrictDelimiter(bool b) { strictDelimiter_ = b; }
+  Char NameValueSeparator() const { return nameValueSeparator_; }
+  void SetNameValueSeparator(Char c) { nameValueSeparator_ = c; }
+  const String& LineBreak() const { return lineBreak_; }
+  void SetLineBreak(String lb) { lineBreak_ = std::move(lb); }
+
+  // name=value lines
+  String Names(int index) const;
+  String Values(const String& name) const;
+  void SetValues(const String& name, const String& value);  // empty value deletes the line
+  String ValueFromIndex(int index) const;
+  void SetValueFromIndex(int index, const String& value);
+
+  // Update brackets: OnChange-style notifications are held back until the
+  // outermost EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
+
+  // Files: Load detects a byte-order mark (UTF-8, UTF-16LE); without one the
+  // bytes are ANSI. Save writes in the encoding last loaded or set (ANSI by
+  // default). Raises EFOpenError / EFCreateError naming the file.
+  void LoadFromFile(const String& fileName);
+  void SaveToFile(const String& fileName) const;
+  TStringsEncoding Encoding() const { return encoding_; }
+  void SetEncoding(TStringsEncoding e) { encoding_ = e; }
+
+  std::vector<String> ToVector() const;
+
+ protected:
+  // Called on the first BeginUpdate and the last EndUpdate.
+  virtual void SetUpdateState(bool updating);
+  virtual int CompareStrings(const String& a, const String& b) const;
+  [[noreturn]] void Error(int index) const;  // "List index out of bounds (%d)"
+
+ private:
+  Char delimiter_ = u',';
+  Char quoteChar_ = u'"';
+  Char nameValueSeparator_ = u'=';
+  bool strictDelimiter_ = false;
+  String lineBreak_ = u"\r\n";
+  int updateCount_ = 0;
+  TStringsEncoding encoding_ = TStringsEncoding::Ansi;
+};
+
+class TStringList;
+// Comparison of two items by index, as the platform's custom sort passes them.
+using TStringListSortCompare = std::function<int(TStringList& list, int index1, int index2)>;
+
+class TStringList : public TStrings {
+ public:
+  TStringList() = default;
+  explicit TStringList(bool ownsObjects) : ownsObjects_(ownsObjects) {}
+  ~TStringList() override;
+
+  int Count() const override { return static_cast<int>(items_.size()); }
+  String Get(int index) const override;
+  void Put(int index, const String& s) override;
+  TObject* GetObject(int index) const override;
+  void PutObject(int index, TObject* obj) override;
+  void Insert(int index, const String& s) override;
+  void InsertObject(int index, const String& s, TObject* obj) override;
+  void Delete(int index) override;
+  void Clear() override;
+  void Exchange(int index1, int index2) override;
+  int Add(const String& s) override;
+  int AddObject(const String& s, TObject* obj) override;
+  int IndexOf(const String& s) const override;
+
+  // Binary search of a sorted list: true when found; index is where it is or
+  // where it would be inserted. With dupAccept the first equal item is found.
+  virtual bool Find(const String& s, int& index) const;
+  virtual void Sort();
+  virtual void CustomSort(const TStringListSortCompare& compare);
+
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool value);
+  TDuplicates Duplicates() const { return duplicates_; }
+  void SetDuplicates(TDuplicates d) { duplicates_ = d; }
+  bool CaseSensitive() const { return caseSensitive_; }
+  void SetCaseSensitive(bool value);
+  bool OwnsObjects() const { return ownsObjects_; }
+  void SetOwnsObjects(bool value) { ownsObjects_ = value; }
+  int Capacity() const { return static_cast<int>(items_.capacity()); }
+  void SetCapacity(int capacity);
+
+  TNotifyEvent OnChange;
+  TNotifyEvent OnChanging;
+
+ protected:
+  void SetUpdateState(bool updating) override;
+  int CompareStrings(const String& a, const String& b) const override;
+  virtual void Changed();
+  virtual void Changing();
+
+ private:
+  struct Item {
+    String s;
+    TObject* obj = nullptr;
+  };
+  void InsertItem(int index, const String& s, TObject* obj);
+  void CheckIndex(int index) const;
+
+  std::vector<Item> items_;
+  bool sorted_ = false;
+  bool caseSensitive_ = false;
+  bool ownsObjects_ = false;
+  TDuplicates duplicates_ = TDuplicates::dupIgnore;
+};
+
+// A list of untyped pointers; "List index out of bounds (%d)" on a bad index.
+class TList : public TObject {
+ public:
+  using Compare = std::function<int(void* a, void* b)>;
+  TList() = default;
+  TList(const TList&) = delete;
+  TList& operator=(const TList&) = delete;
+  ~TList() override;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  void SetCount(int count);  // grows with nullptr or shrinks (Notify for removed items)
+  int Capacity() const { return static_cast<int>(items_.capacity()); }
+  void SetCapacity(int capacity);
+  void* Get(int index) const;
+  void Put(int index, void* item);
+  void* operator[](int index) const { return Get(index); }
+  int Add(void* item);
+  void Insert(int index, void* item);
+  void Delete(int index);
+  int Remove(void* item);  // index it had, -1 when absent
+  void* Extract(void* item);  // removes without Notify(deleted); nullptr when absent
+  void Clear();
+  void Exchange(int index1, int index2);
+  void Move(int curIndex, int newIndex);
+  int IndexOf(const void* item) const;
+  void* First() const;
+  void* Last() const;
+  void Pack();  // removes nullptr items
+  void Sort(const Compare& compare);  // SafeSort
+  void Assign(const TList& source);
+  const std::vector<void*>& Items() const { return items_; }
+
+ protected:
+  enum class Notification { Added, Extracted, Deleted };
+  virtual void Notify(void* item, Notification action);
+
+ private:
+  void CheckIndex(int index) const;
+  std::vector<void*> items_;
+};
+
+// A pointer list of objects that deletes them when OwnsObjects is on (the
+// default) and they are deleted, cleared or replaced.
+class TObjectList : public TList {
+ public:
+  explicit TObjectList(bool ownsObjects = true) : ownsObjects_(ownsObjects) {}
+  ~TObjectList() override;
+
+  TObject* GetItem(int index) const { return static_cast<TObject*>(Get(index)); }
+  void SetItem(int index, TObject* obj) { Put(index, obj); }
+  int Add(TObject* obj) { return TList::Add(obj); }
+  void Insert(int index, TObject* obj) { TList::Insert(index, obj); }
+  int Remove(TObject* obj) { return TList::Remove(obj); }
+  TObject* Extract(TObject* obj) { return static_cast<TObject*>(TList::Extract(obj)); }
+  int IndexOf(const TObject* obj) const { return TList::IndexOf(obj); }
+  bool OwnsObjects() const { return ownsObjects_; }
+  void SetOwnsObjects(bool value) { ownsObjects_ = value; }
+
+ protected:
+  void Notify(void* item, Notification action) override;
+
+ private:
+  bool ownsObjects_;
+};
+
+}  // namespace qor

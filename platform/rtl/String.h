@@ -1,0 +1,42 @@
+// The text type of the whole system and its conversions at the edges.
+//
+// String is UTF-16: positions, lengths and columns are code units. UTF-8 is
+// used only where text leaves or enters the process (files, console, edit
+// buffers). "ANSI" is Windows-1252 with all 256 bytes mapped both ways, so a
+// byte string read as ANSI and written back never changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+using Char = char16_t;
+using String = std::u16string;
+using StringView = std::u16string_view;
+
+// UTF-8 <-> UTF-16. Invalid or truncated UTF-8 sequences, overlong forms,
+// surrogates encoded in UTF-8 and code points above U+10FFFF each become one
+// U+FFFD. Lone surrogates in UTF-16 become U+FFFD in UTF-8.
+String FromUtf8(std::string_view utf8);
+std::string ToUtf8(StringView text);
+
+// Windows-1252 <-> UTF-16. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same-valued control characters.
+// Characters that have no byte become '?'.
+String FromAnsi(std::string_view bytes);
+std::string ToAnsi(StringView text);
+// The byte for one character, or -1 when the code page has none.
+int AnsiByteOf(Char c);
+Char AnsiCharOf(unsigned char byte);
+
+// UTF-16 little-endian code units from raw bytes (an odd last byte is dropped)
+// and back.
+String FromUtf16LE(std::string_view bytes);
+std::string ToUtf16LE(StringView text);
+
+// Convenience for ASCII/UTF-8 literals in code that builds messages.
+inline String S(std::string_view utf8) { return FromUtf8(utf8); }
+
+}  // namespace qor

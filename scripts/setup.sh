@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks to build and test Qor.
+# Safe to run again: it installs only missing packages.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config python3
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Real code nobody here wrote, and the compiler that checks refactored output.
+  fpc fpc-source-3.2.2
+  # expand/unexpand for the white-space checks.
+  coreutils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  # Optional packages (the real-code corpora) may be missing from a mirror;
+  # the tests that need them skip with a message.
+  if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null; then
+    for p in "${missing[@]}"; do
+      $SUDO apt-get install -y -qq --no-install-recommends "$p" </dev/null || echo "warning: could not install $p"
+    done
+  fi
+fi

@@ -1,0 +1,129 @@
+#include "tests/support/TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+
+namespace {
+
+std::string g_root;
+
+void MakeRoot() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qortest.XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("cannot create temporary folder");
+  g_root = buf.data();
+  // No test reads or writes the real user's settings.
+  std::filesystem::create_directories(g_root + "/home/.config");
+  std::filesystem::create_directories(g_root + "/home/.local/share");
+  setenv("HOME", (g_root + "/home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_root + "/home/.config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (g_root + "/home/.local/share").c_str(), 1);
+  std::filesystem::create_directories(g_root + "/tmp");
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  static int counter = 0;
+  path_ = g_root + "/tmp/d" + std::to_string(++counter);
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string DataDir() { return QOR_TEST_DATA_DIR; }
+
+std::string FpcSourceDir() {
+  const char* env = std::getenv("QOR_FPC_SOURCE");
+  std::string dir = env ? env : "/usr/share/fpcsrc/3.2.2";
+  return std::filesystem::is_directory(dir) ? dir : std::string();
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& input) {
+  int inPipe[2], outPipe[2];
+  if (pipe(inPipe) != 0) return -1;
+  if (pipe(outPipe) != 0) {
+    close(inPipe[0]);
+    close(inPipe[1]);
+    return -1;
+  }
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    dup2(inPipe[0], 0);
+    dup2(outPipe[1], 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    close(inPipe[0]);
+    close(inPipe[1]);
+    close(outPipe[0]);
+    close(outPipe[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  // Feed the input from a child-free writer loop; inputs here are small.
+  size_t written = 0;
+  while (written < input.size()) {
+    ssize_t w = write(inPipe[1], input.data() + written, input.size() - written);
+    if (w <= 0) break;
+    written += static_cast<size_t>(w);
+  }
+  close(inPipe[1]);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t r = read(outPipe[0], buf, sizeof buf);
+    if (r <= 0) break;
+    out.append(buf, static_cast<size_t>(r));
+  }
+  close(outPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = std::move(out);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace qor::test
+
+int main(int argc, char** argv) {
+  qor::test::MakeRoot();
+  testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(qor::test::g_root, ec);
+  return rc;
+}

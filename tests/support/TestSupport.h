@@ -1,0 +1,44 @@
+// Shared helpers of the test suites.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/String.h"
+
+namespace qor::test {
+
+// A fresh folder below the suite's private temporary root, removed with the
+// object. Path() has no trailing '/'.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  String PathU() const { return FromUtf8(path_); }
+  // Path() + "/" + name, as UTF-8 and as String.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  String FileU(const std::string& name) const { return FromUtf8(File(name)); }
+
+ private:
+  std::string path_;
+};
+
+// Raw bytes of a file, and writing raw bytes (no temporary file).
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// The folder of the small fixtures checked in under tests/data.
+std::string DataDir();
+
+// Where the Free Pascal sources are installed, or "" (tests then skip).
+std::string FpcSourceDir();
+
+// Runs a program with an argument vector (no shell), capturing its standard
+// output; returns the exit status, or -1 when it could not start.
+int RunProgram(const std::vector<std::string>& argv, std::string* output,
+               const std::string& input = "");
+
+}  // namespace qor::test

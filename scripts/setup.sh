@@ -7,7 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Real code nobody here wrote, and the compiler that checks refactored output.
-  fpc fpc-source-3.2.2
+  fpc fpc-source-3.2.2 lazarus-src-2.2
+  # clang with libFuzzer for the fuzz targets.
+  clang libclang-rt-14-dev
   # expand/unexpand for the white-space checks.
   coreutils
 )

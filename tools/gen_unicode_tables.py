@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Generates platform/rtl/UnicodeTables.cpp from Python's unicodedata module.
+
+The tables cover UTF-16 code units (the Basic Multilingual Plane; surrogate
+code units are never letters and map to themselves):
+
+  * Latin-1 (U+0000..U+00FF): one flag byte and both case mappings per code
+    unit, so the most frequent characters need no search at all;
+  * above U+00FF: sorted, non-overlapping ranges for the letter, upper-case,
+    lower-case, decimal-digit and white-space tests, and range/delta tables
+    for the simple (one-to-one) upper- and lower-case mappings. A mapping
+    range applies its delta to every step-th code unit from its first one
+    (step 2 covers the alternating upper/lower pairs of the Latin and Cyrillic
+    blocks).
+
+Python's str.upper()/str.lower() give the full mappings; the simple mapping is
+derived from them: a one-character result is the simple mapping; where the
+full upper-case mapping has several characters, the simple one is the single
+title-case character when there is one (U+1F80 -> U+1F88) and otherwise the
+character itself (U+00DF stays U+00DF). The one lower-case mapping with several
+characters (U+0130) maps simply to its first character.
+
+Usage: tools/gen_unicode_tables.py [output.cpp]   (default: the checked-in file)
+"""
+
+import os
+import sys
+import unicodedata
+
+LETTER_CATEGORIES = {"Lu", "Ll", "Lt", "Lm", "Lo"}
+# Unicode's White_Space property. str.isspace() also counts U+001C..U+001F
+# (bidirectional separators), which are not white space.
+WHITE_SPACE = set([0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680,
+                   0x2028, 0x2029, 0x202F, 0x205F, 0x3000] + list(range(0x2000, 0x200B)))
+
+FLAG_LETTER, FLAG_UPPER, FLAG_LOWER, FLAG_DIGIT, FLAG_SPACE = 1, 2, 4, 8, 16
+
+
+def is_surrogate(c):
+    return 0xD800 <= c <= 0xDFFF
+
+
+def simple_upper(c):
+    if is_surrogate(c):
+        return c
+    ch = chr(c)
+    up = ch.upper()
+    if len(up) != 1:
+        title = ch.title()
+        up = title if len(title) == 1 else ch
+    u = ord(up)
+    return u if u <= 0xFFFF else c
+
+
+def simple_lower(c):
+    if is_surrogate(c):
+        return c
+    lo = chr(c).lower()
+    if len(lo) != 1:
+        assert c == 0x130, hex(c)  # the only multi-character lower-case mapping
+        lo = lo[0]
+    u = ord(lo)
+    return u if u <= 0xFFFF else c
+
+
+def flags_of(c):
+    if is_surrogate(c):
+        return 0
+    cat = unicodedata.category(chr(c))
+    f = 0
+    if cat in LETTER_CATEGORIES:
+        f |= FLAG_LETTER
+    if cat == "Lu" or (cat == "Lt" and simple_upper(c) == c):
+        f |= FLAG_UPPER
+    if cat == "Ll":
+        f |= FLAG_LOWER
+    if cat == "Nd":
+        f |= FLAG_DIGIT
+    if c in WHITE_SPACE:
+        f |= FLAG_SPACE
+    return f
+
+
+def ranges_of(pred, start, end):
+    """Maximal runs [first, last] of code units in [start, end) with pred true."""
+    out = []
+    c = start
+    while c < end:
+        if pred(c):
+            first = c
+            while c + 1 < end and pred(c + 1):
+                c += 1
+            out.append((first, c))
+        c += 1
+    return out
+
+
+def delta_ranges(mapping, start, end):
+    """Compresses c -> mapping(c) (where it differs) into (first, last, step, delta)."""
+    points = [(c, (mapping(c) - c) & 0xFFFF) for c in range(start, end) if mapping(c) != c]
+    out = []
+    i = 0
+    while i < len(points):
+        first, delta = points[i]
+        # Try the longer of a contiguous run (step 1) and an alternating run (step 2).
+        best_step, best_len = 1, 1
+        for step in (1, 2):
+            n = 1
+            while (i + n < len(points) and points[i + n][0] == first + n * step
+                   and points[i + n][1] == delta):
+                n += 1
+            if n > best_len:
+                best_step, best_len = step, n
+        last = first + (best_len - 1) * best_step
+        out.append((first, last, best_step if best_len > 1 else 1, delta))
+        i += best_len
+    return out
+
+
+def c_array(name, ctype, items, per_line, fmt, with_size=True):
+    lines = ["const %s %s[] = {" % (ctype, name)]
+    for i in range(0, len(items), per_line):
+        lines.append("    " + " ".join(fmt(x) + "," for x in items[i:i + per_line]))
+    lines.append("};")
+    if with_size:
+        lines.append("const size_t %sSize = sizeof(%s) / sizeof(%s[0]);" % (name, name, name))
+    return "\n".join(lines)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        here, "..", "platform", "rtl", "UnicodeTables.cpp")
+
+    latin_flags = [flags_of(c) for c in range(256)]
+    latin_upper = [simple_upper(c) for c in range(256)]
+    latin_lower = [simple_lower(c) for c in range(256)]
+
+    def props(flag):
+        return ranges_of(lambda c: flags_of(c) & flag, 0x100, 0x10000)
+
+    fmt_range = lambda r: "{0x%04X, 0x%04X}" % r
+    fmt_delta = lambda r: "{0x%04X, 0x%04X, %d, 0x%04X}" % r
+    parts = [
+        "// Generated by tools/gen_unicode_tables.py from Python's unicodedata (Unicode %s)." %
+        unicodedata.unidata_version,
+        "// Do not edit by hand: run the script again.",
+        "#include \"platform/rtl/UnicodeTables.h\"",
+        "",
+        "namespace qor::unicode_tables {",
+        "",
+        c_array("kLatin1Flags", "unsigned char", latin_flags, 16, lambda v: "%d" % v, False),
+        "",
+        c_array("kLatin1Upper", "char16_t", latin_upper, 12, lambda v: "0x%04X" % v, False),
+        "",
+        c_array("kLatin1Lower", "char16_t", latin_lower, 12, lambda v: "0x%04X" % v, False),
+        "",
+        c_array("kLetterRanges", "Range", props(FLAG_LETTER), 4, fmt_range),
+        "",
+        c_array("kUpperRanges", "Range", props(FLAG_UPPER), 4, fmt_range),
+        "",
+        c_array("kLowerRanges", "Range", props(FLAG_LOWER), 4, fmt_range),
+        "",
+        c_array("kDigitRanges", "Range", props(FLAG_DIGIT), 4, fmt_range),
+        "",
+        c_array("kSpaceRanges", "Range", props(FLAG_SPACE), 4, fmt_range),
+        "",
+        c_array("kToUpperRanges", "DeltaRange", delta_ranges(simple_upper, 0x100, 0x10000), 3,
+                fmt_delta),
+        "",
+        c_array("kToLowerRanges", "DeltaRange", delta_ranges(simple_lower, 0x100, 0x10000), 3,
+                fmt_delta),
+        "",
+        "}  // namespace qor::unicode_tables",
+        "",
+    ]
+    with open(out_path, "w", encoding="ascii", newline="\n") as f:
+        f.write("\n".join(parts))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,13 +1,17 @@
 // Files and folders of the operating system.
 //
 // Paths are Strings with '/' separators, converted to UTF-8 at the system
-// call. Tests that fail return false or an empty value; operations that fail
-// raise EInOutError (or EFOpenError / EFCreateError for opening) with the
-// file's name and the system's reason in the message.
+// call; an empty path or one holding U+0000 names no file. Tests and simple
+// operations (delete, rename, folders) report failure by false, -1 or an
+// empty value; reading and writing whole files raise EFOpenError /
+// EFCreateError / EReadError / EWriteError with the file's name and the
+// system's reason in the message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -27,19 +31,27 @@ enum FileAttribute : unsigned {
 };
 // The attributes, or -1 when the path cannot be examined.
 int FileGetAttr(const String& path);
-// Modification time as seconds since 1970 (UTC), or -1 when unknown.
+// Modification time as seconds since 1970 (UTC), or -1 when unknown or a folder.
 long long FileAge(const String& path);
-long long FileSize(const String& path);  // -1 when unknown
+long long FileSize(const String& path);  // a regular file's size, -1 otherwise
 
 // Whole-file bytes. ReadFileBytes raises EFOpenError when the file cannot be
-// opened and EReadError on a read failure.
+// opened (a folder included) and EReadError on a read failure or when the
+// file holds more than maxBytes (default 1 GiB), so that endless files such
+// as /dev/zero are refused instead of exhausting memory.
 std::string ReadFileBytes(const String& path);
+std::string ReadFileBytes(const String& path, std::size_t maxBytes);
 // Writes a temporary file in the same folder, flushes it and renames it over
 // the target, so that a failed write leaves the old file as it was. Raises
-// EFCreateError / EWriteError naming the target.
+// EFCreateError / EWriteError naming the target. An existing target keeps its
+// permission bits (and owner, where permitted); a new one gets 0666 less the
+// umask. A symbolic link is written through (the file it names is replaced,
+// the link stays). A target that is not a regular file (a folder, a device)
+// or that its permissions make read-only is refused and left alone.
 void WriteFileAtomic(const String& path, std::string_view bytes);
 
 bool DeleteFile(const String& path);
+// The system's rename: an existing file at newPath is replaced.
 bool RenameFile(const String& oldPath, const String& newPath);
 // Copies bytes into the target through WriteFileAtomic.
 void CopyFile(const String& source, const String& target);
@@ -47,7 +59,8 @@ bool CreateDir(const String& path);
 bool ForceDirectories(const String& path);  // creates every missing folder
 bool RemoveDir(const String& path);          // an empty folder
 String GetCurrentDir();
-// Absolute, with "." and ".." resolved lexically (links not followed).
+// Absolute, with "." and ".." resolved lexically (links not followed) and
+// repeated '/' collapsed; a trailing '/' stays. Empty for an empty path.
 String ExpandFileName(const String& path);
 // The file's entries (names only, no "." or ".."), sorted ordinally; empty on failure.
 std::vector<String> ListDirectory(const String& path);

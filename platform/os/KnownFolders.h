@@ -16,4 +16,9 @@ String GetLocalAppDataFolder();
 String GetProgramFilesFolder();
 String GetHomeFolder();
 
+// The install prefix for a module's absolute file name: the folder above the
+// one holding it, or two above for a subfolder of lib/ (multi-arch or private
+// library folders such as lib/x86_64-linux-gnu). Empty for a relative name.
+String InstallPrefixOf(const String& moduleFileName);
+
 }  // namespace qor

@@ -55,7 +55,11 @@ class TStrings : public TObject {
   virtual int AddObject(const String& s, TObject* obj);
   virtual int IndexOf(const String& s) const;
   virtual int IndexOfName(const String& name) const;
+  // Copies the strings with their objects, LineBreak, Delimiter, QuoteChar,
+  // NameValueSeparator, StrictDelimiter and Encoding; not a TStringList's
+  // Sorted, Duplicates or CaseSensitive (a sorted target sorts what it gets).
   virtual void Assign(const TStrings& source);
+  // The same strings in the same order, compared exactly.
   virtual bool Equals(const TStrings& other) const;
 
   // ---- shared behaviour
@@ -69,9 +73,20 @@ class TStrings : public TObject {
   void AddStrings(const std::vector<String>& strings);
   int IndexOfObject(const TObject* obj) const;
 
-  // Each line followed by LineBreak (CR LF); setting splits at CR, LF and CR LF.
+  // Each line followed by LineBreak (CR LF). Setting splits at CR, LF and CR LF
+  // when LineBreak is one of those, else only at LineBreak; a trailing break
+  // gives no extra empty line, and an empty text clears the list.
   String Text() const;
   void SetText(StringView text);
+  // Delimited text, with the platform's quoting rules. Getting: an item is
+  // quoted (AnsiQuotedStr with QuoteChar) when it contains QuoteChar, the
+  // Delimiter or, unless StrictDelimiter, a character up to the blank; empty
+  // items stay bare except that a list of exactly one empty line gives two
+  // quote characters. Setting: unless StrictDelimiter, blanks around items are
+  // skipped and a blank also ends an unquoted item; an item starting with
+  // QuoteChar is read with AnsiExtractQuotedStr and text right after its
+  // closing quote starts the next item; a Delimiter that is the very last
+  // character adds a final empty item. QuoteChar #0 means no quoting.
   // CommaText is DelimitedText with ',' and '"' and StrictDelimiter off.
   String CommaText() const;
   void SetCommaText(StringView text);
@@ -88,22 +103,30 @@ class TStrings : public TObject {
   const String& LineBreak() const { return lineBreak_; }
   void SetLineBreak(String lb) { lineBreak_ = std::move(lb); }
 
-  // name=value lines
+  // name=value lines, split at the first NameValueSeparator; names compare as
+  // CompareStrings does. A line without separator has the empty name.
   String Names(int index) const;
   String Values(const String& name) const;
-  void SetValues(const String& name, const String& value);  // empty value deletes the line
+  // An empty value deletes the line; a new name adds "name=value" (placed by
+  // the sort on a sorted list); an existing line is replaced (refused on a
+  // sorted list, as Put is).
+  void SetValues(const String& name, const String& value);
   String ValueFromIndex(int index) const;
   void SetValueFromIndex(int index, const String& value);
 
-  // Update brackets: OnChange-style notifications are held back until the
-  // outermost EndUpdate.
+  // Update brackets nest: SetUpdateState(true) on the first BeginUpdate and
+  // (false) on the last EndUpdate, so TStringList fires OnChanging once at the
+  // start and OnChange once at the end. An EndUpdate without BeginUpdate is
+  // ignored.
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return updateCount_; }
 
   // Files: Load detects a byte-order mark (UTF-8, UTF-16LE); without one the
   // bytes are ANSI. Save writes in the encoding last loaded or set (ANSI by
-  // default). Raises EFOpenError / EFCreateError naming the file.
+  // default), with its mark, through a temporary file renamed over the target.
+  // Raises EFOpenError / EFCreateError naming the file; a failed load leaves
+  // the list unchanged.
   void LoadFromFile(const String& fileName);
   void SaveToFile(const String& fileName) const;
   TStringsEncoding Encoding() const { return encoding_; }
@@ -146,7 +169,13 @@ class TStringList : public TStrings {
   void InsertObject(int index, const String& s, TObject* obj) override;
   void Delete(int index) override;
   void Clear() override;
+  // Insert, InsertObject, Put and Move raise EStringListError "Operation not
+  // allowed on sorted list" on a sorted list; Exchange is allowed there, as on
+  // the platform's list.
   void Exchange(int index1, int index2) override;
+  // Moves the item with its object (an owned object survives the move); both
+  // indexes are checked before anything changes; not allowed on a sorted list.
+  void Move(int curIndex, int newIndex) override;
   int Add(const String& s) override;
   int AddObject(const String& s, TObject* obj) override;
   int IndexOf(const String& s) const override;
@@ -154,6 +183,12 @@ class TStringList : public TStrings {
   // Binary search of a sorted list: true when found; index is where it is or
   // where it would be inserted. With dupAccept the first equal item is found.
   virtual bool Find(const String& s, int& index) const;
+  // Stable sorts by CompareStrings or by a comparison of indexes (SafeSort, so
+  // any comparison is safe; the comparison sees the unsorted list and a
+  // comparison that throws leaves it unchanged). Both do nothing on a list
+  // that is Sorted already. Add on a sorted list inserts at the Find position
+  // by Duplicates: dupIgnore returns the existing index, dupError raises
+  // EStringListError "String list does not allow duplicates".
   virtual void Sort();
   virtual void CustomSort(const TStringListSortCompare& compare);
 
@@ -163,6 +198,9 @@ class TStringList : public TStrings {
   void SetDuplicates(TDuplicates d) { duplicates_ = d; }
   bool CaseSensitive() const { return caseSensitive_; }
   void SetCaseSensitive(bool value);
+  // An owning list deletes the objects of lines it deletes or clears and of
+  // its lines when destroyed; PutObject does not delete the object it
+  // replaces (set nil before Delete to take an object back).
   bool OwnsObjects() const { return ownsObjects_; }
   void SetOwnsObjects(bool value) { ownsObjects_ = value; }
   int Capacity() const { return static_cast<int>(items_.capacity()); }
@@ -192,7 +230,12 @@ class TStringList : public TStrings {
   TDuplicates duplicates_ = TDuplicates::dupIgnore;
 };
 
-// A list of untyped pointers; "List index out of bounds (%d)" on a bad index.
+// A list of untyped pointers; EListError "List index out of bounds (%d)" on a
+// bad index ("List count ..." / "List capacity out of bounds (%d)" for
+// SetCount / SetCapacity). Notify tells a derived list about every non-nil
+// item that enters (Added), leaves by Delete, Remove, Clear, SetCount or Put
+// (Deleted, after it has left) or is taken out by Extract (Extracted). Move
+// and Exchange announce nothing.
 class TList : public TObject {
  public:
   using Compare = std::function<int(void* a, void* b)>;

@@ -1,0 +1,99 @@
+// The canvas of the headless widget layer.
+//
+// Nothing is painted: a canvas keeps its font and brush and records every
+// drawing call, with the font and brush in force at the time, so tests can
+// check what an owner-drawn control would have shown. Text is measured with
+// a fixed cell per UTF-16 code unit, which is all layout code needs to be
+// exercised deterministically.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+// A colour as the platform stores it: 0x00BBGGRR.
+using TColor = int32_t;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clMaroon = 0x000080;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+
+// Font styles as a bit set.
+using TFontStyles = unsigned;
+inline constexpr TFontStyles fsBold = 1;
+inline constexpr TFontStyles fsItalic = 2;
+inline constexpr TFontStyles fsUnderline = 4;
+inline constexpr TFontStyles fsStrikeOut = 8;
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+// Left and Top inside, Right and Bottom outside, as the platform's rectangles.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+struct TFont {
+  String Name = u"Tahoma";
+  int Size = 8;
+  TColor Color = clBlack;
+  TFontStyles Style = 0;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+};
+
+class TCanvas {
+ public:
+  // Width of one code unit and height of a line of text.
+  static constexpr int kCharWidth = 7;
+  static constexpr int kLineHeight = 13;
+
+  enum class OpKind { FillRect, TextOut };
+  // One recorded call: FillRect records rect and brush colour; TextOut
+  // records the position, the text and the font colour and style.
+  struct Op {
+    OpKind kind = OpKind::FillRect;
+    TRect rect;
+    TPoint at;
+    String text;
+    TColor color = clBlack;
+    TFontStyles style = 0;
+  };
+
+  TFont Font;
+  TBrush Brush;
+
+  void FillRect(const TRect& rect);
+  void TextOut(int x, int y, const String& text);
+  int TextWidth(const String& text) const;
+  int TextHeight(const String& text) const;
+
+  const std::vector<Op>& Ops() const { return ops_; }
+  // The texts of the TextOut calls, in order.
+  std::vector<String> Texts() const;
+  void ClearOps() { ops_.clear(); }
+
+ private:
+  std::vector<Op> ops_;
+};
+
+}  // namespace qor

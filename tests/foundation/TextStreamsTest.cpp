@@ -1,0 +1,533 @@
+#include "foundation/TextStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/QoExceptions.h"
+#include "platform/os/Clipboard.h"
+#include "platform/rtl/Resources.h"
+
+namespace qor {
+namespace {
+
+using Lines = std::vector<String>;
+
+Lines ReadAll(TTextStream& stream) {
+  Lines lines;
+  String line;
+  while (!stream.Eof()) {
+    stream.ReadLine(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+Lines ListLines(const TStrings& list) { return list.ToVector(); }
+
+template <class E, class F>
+void ExpectRaises(F&& f, const String& message) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception, expected " << ToUtf8(message);
+  } catch (const E& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+}
+
+// ---- the three line-splitting rules ---------------------------------------------
+
+struct SplitCase {
+  String text;
+  Lines lines;
+};
+
+TEST(TextStreamSplitting, SetTextCutsAtCrLfOnly) {
+  const SplitCase cases[] = {
+      {u"a\r\nb\r\n", {u"a", u"b"}},
+      {u"a\rb\nc", {u"a\rb\nc"}},
+      {u"", {}},
+      {u"\r\n", {u""}},
+      {u"a\r\n\r\nb", {u"a", u"", u"b"}},
+      {u"a\r", {u"a\r"}},
+      {u"x\n\r\ny", {u"x\n", u"y"}},
+      {u"a\r\nb", {u"a", u"b"}},
+      {u"z", {u"z"}},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    {
+      TStringsText stream(&list, false);
+      stream.SetText(c.text);
+    }
+    EXPECT_EQ(ListLines(list), c.lines) << ToUtf8(c.text);
+  }
+}
+
+TEST(TextStreamSplitting, WriteTextEndsLinesAtCrLfAndCrLf) {
+  const SplitCase cases[] = {
+      {u"a\r\nb\r\n", {u"a", u"b", u""}},
+      {u"a\rb\nc", {u"a", u"b", u"c"}},
+      {u"", {u""}},
+      {u"a\n\rb", {u"a", u"", u"b"}},  // LF CR is two line ends
+      {u"\r\r\n", {u"", u"", u""}},
+      {u"abc", {u"abc"}},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    {
+      TStringsText stream(&list, false);
+      stream.WriteText(c.text);
+    }
+    EXPECT_EQ(ListLines(list), c.lines) << ToUtf8(c.text);
+  }
+}
+
+TEST(TextStreamSplitting, StringStreamReadsLinesEndedByCrLfOrCrLf) {
+  const SplitCase cases[] = {
+      {u"x\ny\rz", {u"x", u"y", u"z"}},
+      {u"x\r\n", {u"x"}},
+      {u"x\n\r", {u"x", u""}},
+      {u"", {}},
+      {u"\n", {u""}},
+      {u"a\r\n\r\nb", {u"a", u"", u"b"}},
+      {u"a\r\rb", {u"a", u"", u"b"}},
+  };
+  for (const auto& c : cases) {
+    TTextString stream(c.text);
+    EXPECT_EQ(ReadAll(stream), c.lines) << ToUtf8(c.text);
+    EXPECT_EQ(stream.GetLineNr(), static_cast<int>(c.lines.size()));
+    ExpectRaises<Exception>([&] { stream.NextLine(); }, u"Read beyond end of text");
+  }
+}
+
+// ---- the abstract stream's own operations ---------------------------------------------
+
+TEST(TextStreamBase, GetTextResetsAndEndsEveryLineWithCrLf) {
+  // The base collects from the start whatever was read before.
+  TStringList list;
+  list.SetText(u"one\ntwo");
+  TStringsText strings(&list, true);
+  strings.NextLine();
+  EXPECT_EQ(strings.GetText(), u"one\r\ntwo\r\n");
+  EXPECT_EQ(strings.GetLineNr(), 2);
+}
+
+TEST(TextStreamBase, LineHelpersWriteWholeLines) {
+  TBufListText out;
+  out.NewLine();
+  out.WriteLineFmt(u"%s=%d", {u"n", 42});
+  TStringList list;
+  list.SetText(u"p\nq");
+  out.WriteStrings(list);
+  EXPECT_EQ(out.GetText(), u"\r\nn=42\r\np\r\nq\r\n");
+  EXPECT_EQ(out.GetLineNr(), 4);
+}
+
+TEST(TextStreamBase, WriteIsNotSupportedUnlessAStreamSaysSo) {
+  TOptimalFillFilter filter(nullptr, 4, false);
+  ExpectRaises<Exception>([&] { filter.Write(u"x"); }, u"Write not supported on this device");
+}
+
+// ---- TTextString -------------------------------------------------------------------
+
+TEST(TextStreamString, WritingAppendsAndStopsReading) {
+  TTextString stream(u"a\nb");
+  EXPECT_EQ(stream.NextLine(), u"a");
+  stream.Write(u"c");
+  EXPECT_TRUE(stream.Eof());
+  stream.WriteLine(u"d");
+  EXPECT_EQ(stream.GetText(), u"a\nbcd\r\n");
+  EXPECT_EQ(stream.GetLineNr(), 2);  // one read, one written
+  stream.Reset();
+  EXPECT_EQ(stream.GetLineNr(), 0);
+  EXPECT_EQ(ReadAll(stream), (Lines{u"a", u"bcd"}));
+}
+
+TEST(TextStreamString, SetTextReplacesAndResets) {
+  TTextString stream(u"old\nlines");
+  stream.NextLine();
+  stream.SetText(u"new");
+  EXPECT_EQ(stream.Position(), 1u);
+  EXPECT_EQ(stream.GetLineNr(), 0);
+  EXPECT_EQ(ReadAll(stream), (Lines{u"new"}));
+  stream.SetTextReset(u"x\ny");
+  EXPECT_EQ(ReadAll(stream), (Lines{u"x", u"y"}));
+}
+
+// ---- TStringsText ------------------------------------------------------------------
+
+TEST(TextStreamStrings, WritableListStaysInUpdateWhileAttached) {
+  TStringList a, b;
+  int changes = 0;
+  a.OnChange = [&](TObject*) { ++changes; };
+  {
+    TStringsText stream(&a, false);
+    EXPECT_EQ(a.UpdateCount(), 1);
+    stream.WriteLine(u"x");
+    stream.WriteLine(u"y");
+    EXPECT_EQ(changes, 0);
+    stream.SetStrings(&b);
+    EXPECT_EQ(a.UpdateCount(), 0);
+    EXPECT_EQ(b.UpdateCount(), 1);
+    EXPECT_EQ(changes, 1);
+    stream.SetStrings(&b);  // the same list: nothing happens
+    EXPECT_EQ(b.UpdateCount(), 1);
+  }
+  EXPECT_EQ(b.UpdateCount(), 0);
+  EXPECT_EQ(ListLines(a), (Lines{u"x", u"y"}));
+
+  {
+    TStringsText reader(&a, true);
+    EXPECT_EQ(a.UpdateCount(), 0);
+    EXPECT_EQ(ReadAll(reader), (Lines{u"x", u"y"}));
+  }
+}
+
+TEST(TextStreamStrings, WriteLineOverwritesFromTheIndexThenAppends) {
+  TStringList list;
+  list.SetText(u"1\n2\n3");
+  TStringsText stream(&list, false);
+  stream.WriteLine(u"a");
+  stream.Write(u"+");
+  stream.Write(u"+");  // Write does not advance
+  EXPECT_EQ(stream.GetLineNr(), 1);
+  stream.SetLineNr(99);
+  EXPECT_EQ(stream.GetLineNr(), 3);
+  stream.WriteLine(u"4");
+  stream.Write(u"5");
+  EXPECT_EQ(ListLines(list), (Lines{u"a", u"2++", u"3", u"4", u"5"}));
+  stream.SetLineNr(-2);
+  EXPECT_EQ(stream.GetLineNr(), 0);
+}
+
+TEST(TextStreamStrings, ReadOnlyStreamRefusesWrites) {
+  TStringList list;
+  list.Add(u"keep");
+  TStringsText stream(&list, true);
+  ExpectRaises<Exception>([&] { stream.WriteLine(u"x"); }, u"Cannot write to read only strings");
+  ExpectRaises<Exception>([&] { stream.Write(u"x"); }, u"Cannot write to read only strings");
+  EXPECT_EQ(ListLines(list), (Lines{u"keep"}));
+}
+
+// ---- TBufListText ------------------------------------------------------------------
+
+TEST(TextStreamBufList, GrowsByDoublingAndBuildsItsText) {
+  TBufListText out;
+  EXPECT_EQ(out.Capacity(), 1024);
+  String expected;
+  for (int i = 0; i < 1025; ++i) {
+    out.WriteLine(IntToStr(i));
+    expected += IntToStr(i) + u"\r\n";
+  }
+  EXPECT_EQ(out.Capacity(), 2048);
+  EXPECT_EQ(out.Count(), 1025);
+  EXPECT_EQ(out.GetText(), expected);
+  EXPECT_TRUE(out.Eof());
+  ExpectRaises<EInvalidOperation>([&] { out.NextLine(); }, u"read not supported");
+}
+
+TEST(TextStreamBufList, WriteAppendsToTheLastLine) {
+  TBufListText out;
+  out.Write(u"a");  // makes line 0
+  out.Write(u"b");
+  out.WriteLine(u"c");
+  out.Write(u"d");
+  EXPECT_EQ(out.GetText(), u"ab\r\ncd\r\n");
+  out.Reset();
+  EXPECT_EQ(out.GetText(), u"");
+  out.Write(u"z");  // no remains of the old line 0
+  EXPECT_EQ(out.GetText(), u"z\r\n");
+  EXPECT_THROW(out.Line(1), EListError);
+}
+
+// ---- filters -------------------------------------------------------------------------
+
+class RecordingStream : public TBufListText {
+ public:
+  explicit RecordingStream(bool* destroyed) : destroyed_(destroyed) {}
+  ~RecordingStream() override { *destroyed_ = true; }
+
+ private:
+  bool* destroyed_;
+};
+
+TEST(TextStreamFilter, ForwardsAndFreesOnlyWhatItOwns) {
+  bool ownedGone = false, borrowedGone = false, replacedGone = false;
+  auto* borrowed = new RecordingStream(&borrowedGone);
+  {
+    TTextFilter filter(new RecordingStream(&ownedGone), true);
+    filter.WriteLine(u"x");
+    EXPECT_EQ(filter.GetLineNr(), 1);
+    EXPECT_TRUE(filter.Eof());
+    TTextStream* current = filter.Target();
+    filter.SetTarget(current);  // the current target: kept
+    EXPECT_FALSE(ownedGone);
+    filter.SetTarget(new RecordingStream(&replacedGone));
+    EXPECT_TRUE(ownedGone);
+  }
+  EXPECT_TRUE(replacedGone);
+  {
+    TTextFilter filter(borrowed, false);
+    filter.WriteLine(u"y");
+  }
+  EXPECT_FALSE(borrowedGone);
+  EXPECT_EQ(borrowed->GetText(), u"y\r\n");
+  delete borrowed;
+
+  TTextFilter empty(nullptr, false);
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_THROW(empty.WriteLine(u"x"), EInvalidOperation);
+}
+
+TEST(TextStreamOptimalFill, RewritesOnlyLeadingWhiteSpace) {
+  struct Case {
+    String line;
+    bool optimal;
+    String expected;
+  } cases[] = {
+      {u"\t  x\ty", false, u"      x\ty"},
+      {u"      x", true, u"\t  x"},
+      {u" \tx", true, u"\tx"},
+      {u"x\t", true, u"x\t"},
+  };
+  for (const auto& c : cases) {
+    TBufListText out;
+    {
+      TOptimalFillFilter filter(&out, 4, c.optimal);
+      filter.WriteLine(c.line);
+    }
+    EXPECT_EQ(out.Line(0), c.expected) << ToUtf8(c.line);  // the target outlives the filter
+  }
+  TTextString source(u"\tx\n    y");
+  TOptimalFillFilter reader(&source, 2, true);
+  EXPECT_EQ(ReadAll(reader), (Lines{u"\tx", u"\t\ty"}));
+  reader.SetTabWidth(0);
+  EXPECT_EQ(reader.TabWidth(), 1);
+}
+
+// ---- TWrapFilter ---------------------------------------------------------------------
+
+Lines Wrap(StringView line, int indent, int width, bool plain = false) {
+  TBufListText out;
+  TWrapFilter filter(&out, indent, width, false);
+  filter.SetPlainText(plain);
+  filter.WriteLine(line);
+  Lines lines;
+  for (int i = 0; i < out.Count(); ++i) lines.push_back(out.Line(i));
+  return lines;
+}
+
+TEST(WrapFilter, ClampsWidthAndIndent) {
+  TWrapFilter a(nullptr, 15, 5, false);
+  EXPECT_EQ(a.Width(), 20);
+  EXPECT_EQ(a.Indent(), 10);
+  TWrapFilter b(nullptr, -3, 40, false);
+  EXPECT_EQ(b.Indent(), 0);
+  EXPECT_TRUE(b.Enabled());
+  EXPECT_FALSE(b.PlainText());
+  for (Char c : StringView(u" (,;")) EXPECT_TRUE(b.BreakChars().test(c));
+  EXPECT_FALSE(b.BreakChars().test(u')'));
+}
+
+TEST(WrapFilter, NeverBreaksInsideALiteral) {
+  const String line = u"  foo(aaaaaaaaa, 'b, c', ddd);";
+  EXPECT_EQ(Wrap(line, 2, 20), (Lines{u"  foo(aaaaaaaaa,", u"    'b, c', ddd);"}));
+  // Plain text knows no literals.
+  EXPECT_EQ(Wrap(line, 2, 20, true), (Lines{u"  foo(aaaaaaaaa, 'b,", u"    c', ddd);"}));
+}
+
+TEST(WrapFilter, MovesALineCommentWholeToAContinuationLine) {
+  const String line = u"  x := SomeFunction(1); // a comment that is much longer than the width";
+  EXPECT_EQ(Wrap(line, 2, 30),
+            (Lines{u"  x := SomeFunction(1);", u"    // a comment that is much longer than the width"}));
+  const Lines plain = Wrap(line, 2, 30, true);
+  ASSERT_GT(plain.size(), 2u);
+  for (const String& piece : plain) EXPECT_LE(piece.size(), 30u) << ToUtf8(piece);
+}
+
+TEST(WrapFilter, WritesLinesWithoutBreaksWhole) {
+  const String word(40, u'x');
+  EXPECT_EQ(Wrap(word, 4, 20), (Lines{word}));
+  EXPECT_EQ(Wrap(u"short" + String(30, u' '), 0, 20), (Lines{u"short"}));
+  EXPECT_EQ(Wrap(String(30, u' '), 0, 20), (Lines{u""}));  // a blank line stays one line
+  TBufListText out;
+  TWrapFilter off(&out, 0, 20, false);
+  off.SetEnabled(false);
+  off.WriteLine(u"a, b, c, d, e, f, g, h, i, j");
+  EXPECT_EQ(out.Line(0), u"a, b, c, d, e, f, g, h, i, j");
+  ExpectRaises<Exception>([&] { off.Write(u"x"); }, u"Write not supported on this device");
+}
+
+TEST(WrapFilter, PiecesFitTheWidthAndKeepEveryCharacter) {
+  std::mt19937 rng(7);
+  const String words[] = {u"alpha", u"b", u"(", u",", u";", u" ", u"  ", u"'q, r'", u"gamma12", u"x"};
+  for (int round = 0; round < 300; ++round) {
+    const int indent = static_cast<int>(rng() % 6);
+    const int width = 20 + static_cast<int>(rng() % 20);
+    String line(rng() % 5, u' ');
+    while (line.size() < 30 + rng() % 80) line += words[rng() % std::size(words)];
+    line += u"z";
+    const Lines pieces = Wrap(line, indent, width);
+    String joined, original;
+    for (Char c : line) {
+      if (c != u' ') original += c;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const String& p = pieces[i];
+      ASSERT_FALSE(p.empty());
+      EXPECT_NE(p.back(), u' ');
+      if (i > 0) {
+        EXPECT_EQ(p.substr(0, static_cast<size_t>(indent)), String(static_cast<size_t>(indent), u' '));
+      }
+      // A literal is never cut: every piece holds whole ones.
+      EXPECT_EQ(std::count(p.begin(), p.end(), u'\'') % 2, 0) << ToUtf8(p);
+      for (Char c : p) {
+        if (c != u' ') joined += c;
+      }
+    }
+    EXPECT_EQ(joined, original) << ToUtf8(line);
+  }
+}
+
+// ---- TResourceTextStream -------------------------------------------------------------
+
+TEST(TextStreamResource, ReadsALinesResourceWithItsMark) {
+  static constexpr char kUtf8[] = "\xEF\xBB\xBF" "first\r\nz\xC3\xA9ro\nlast";
+  static constexpr char kUtf16[] = "\xFF\xFE" "a\0\r\0\n\0b\0";
+  RegisterResource(u"TS_UTF8", std::string_view(kUtf8, sizeof kUtf8 - 1));
+  RegisterResource(u"TS_UTF16", std::string_view(kUtf16, sizeof kUtf16 - 1));
+  TResourceTextStream utf8(u"ts_utf8");
+  EXPECT_EQ(ReadAll(utf8), (Lines{u"first", u"z\u00e9ro", u"last"}));
+  EXPECT_EQ(utf8.GetLineNr(), 3);
+  utf8.Reset();
+  EXPECT_EQ(utf8.NextLine(), u"first");
+  TResourceTextStream utf16(u"TS_UTF16");
+  EXPECT_EQ(ReadAll(utf16), (Lines{u"a", u"b"}));
+  ExpectRaises<Exception>([&] { utf16.WriteLine(u"x"); }, u"Write not supported on this device");
+  ExpectRaises<Exception>([&] { utf16.Write(u"x"); }, u"Write not supported on this device");
+  ExpectRaises<Exception>([&] { utf16.SetText(u"x"); }, u"Write not supported on this device");
+  ExpectRaises<EResNotFound>([] { TResourceTextStream missing(u"TS_MISSING"); }, u"Resource TS_MISSING not found");
+  UnregisterResource(u"TS_UTF8");
+  UnregisterResource(u"TS_UTF16");
+}
+
+// ---- TClipbrdTextStream -----------------------------------------------------------------
+
+// Records what reaches the clipboard.
+class CountingBackend : public TMemoryClipboardBackend {
+ public:
+  String GetText() override {
+    ++reads;
+    return TMemoryClipboardBackend::GetText();
+  }
+  void SetText(const String& text) override {
+    ++writes;
+    TMemoryClipboardBackend::SetText(text);
+  }
+  int reads = 0;
+  int writes = 0;
+};
+
+class ClipbrdTextStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_ = std::make_shared<CountingBackend>();
+    Clipboard().SetBackend(backend_);
+  }
+  void TearDown() override { Clipboard().SetBackend(nullptr); }
+  std::shared_ptr<CountingBackend> backend_;
+};
+
+TEST_F(ClipbrdTextStreamTest, ReadModeReadsTheClipboardLines) {
+  Clipboard().SetAsText(u"a\r\nb\nc");
+  TClipbrdTextStream stream(TTextStreamMode::Read);
+  EXPECT_EQ(ReadAll(stream), (Lines{u"a", u"b", u"c"}));
+  EXPECT_EQ(stream.NextLine(), u"");  // past the end: empty, no error
+  ExpectRaises<EInOutError>([&] { stream.WriteLine(u"x"); }, u"Can not write to read only stream");
+  ExpectRaises<EInOutError>([&] { stream.Write(u"x"); }, u"Can not write to read only stream");
+  stream.Reset();
+  EXPECT_EQ(stream.NextLine(), u"a");
+}
+
+TEST_F(ClipbrdTextStreamTest, WritingModesPutTheLinesOnTheClipboardWhenClosed) {
+  Clipboard().SetAsText(u"old");
+  {
+    TClipbrdTextStream stream(TTextStreamMode::Write);
+    EXPECT_TRUE(stream.Eof());
+    stream.Write(u"a");
+    stream.Write(u"b");
+    stream.WriteLine(u"c");
+    EXPECT_EQ(stream.GetLineNr(), 1);
+    ExpectRaises<EInOutError>([&] { stream.NextLine(); }, u"Can not read from write only stream");
+    EXPECT_EQ(Clipboard().AsText(), u"old");
+  }
+  EXPECT_EQ(Clipboard().AsText(), u"ab\r\nc\r\n");
+  {
+    TClipbrdTextStream stream(TTextStreamMode::Append);
+    EXPECT_EQ(stream.GetLineNr(), 2);
+    stream.WriteLine(u"d");
+  }
+  EXPECT_EQ(Clipboard().AsText(), u"ab\r\nc\r\nd\r\n");
+  {
+    TClipbrdTextStream stream(TTextStreamMode::Create);
+    stream.WriteLine(u"gone");
+    stream.Reset();  // empties what was written
+    stream.WriteLine(u"kept");
+  }
+  EXPECT_EQ(Clipboard().AsText(), u"kept\r\n");
+}
+
+TEST_F(ClipbrdTextStreamTest, AStreamWithoutLinesLeavesTheClipboardAlone) {
+  Clipboard().SetAsText(u"keep");
+  const int writes = backend_->writes;
+  for (auto mode : {TTextStreamMode::Write, TTextStreamMode::Create}) {
+    TClipbrdTextStream stream(mode);
+  }
+  { TClipbrdTextStream reader(TTextStreamMode::Read); }
+  EXPECT_EQ(backend_->writes, writes);
+  EXPECT_EQ(Clipboard().AsText(), u"keep");
+}
+
+TEST_F(ClipbrdTextStreamTest, ReadWriteModeIsRefusedBeforeTheClipboardIsTouched) {
+  const int reads = backend_->reads;
+  ExpectRaises<EInOutError>([] { TClipbrdTextStream stream(TTextStreamMode::ReadWrite); },
+                            u"Illegal mode for clipboard text stream");
+  EXPECT_EQ(backend_->reads, reads);
+  EXPECT_EQ(backend_->writes, 0);
+}
+
+// ---- the shared lock --------------------------------------------------------------------
+
+TEST(TextStreamSharedLock, IsReentrantAndExcludesOtherThreads) {
+  std::atomic<bool> entered{false};
+  std::thread other;
+  {
+    SharedLockGuard outer;
+    {
+      SharedLockGuard inner;  // the same thread enters again
+    }
+    EnterSharedLock();
+    other = std::thread([&] {
+      SharedLockGuard guard;
+      entered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(entered.load());
+    LeaveSharedLock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(entered.load());  // the outer guard still holds it
+  }
+  other.join();
+  EXPECT_TRUE(entered.load());
+}
+
+}  // namespace
+}  // namespace qor

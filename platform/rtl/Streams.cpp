@@ -1,0 +1,289 @@
+#include "platform/rtl/Streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "platform/os/Files.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace qor {
+
+namespace {
+
+constexpr long long kCopyChunk = 64 * 1024;
+// Largest single read() / write() request; the loops go round for more.
+constexpr long long kIoChunk = 1LL << 30;
+
+String SystemReason(int error) { return FromUtf8(std::generic_category().message(error)); }
+
+// A stream position plus an offset, or -1 when it would fall before the start
+// or overflow.
+long long AddPosition(long long base, long long offset) {
+  long long result = 0;
+  if (__builtin_add_overflow(base, offset, &result) || result < 0) return -1;
+  return result;
+}
+
+}  // namespace
+
+// ---- TStream ----------------------------------------------------------------
+
+long long TStream::Position() { return Seek(0, soFromCurrent); }
+
+long long TStream::Size() {
+  const long long pos = Seek(0, soFromCurrent);
+  const long long end = Seek(0, soFromEnd);
+  Seek(pos, soFromBeginning);
+  return end;
+}
+
+void TStream::ReadBuffer(void* buffer, long long count) {
+  if (count != 0 && Read(buffer, count) != count) throw EReadError(u"Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, long long count) {
+  if (count != 0 && Write(buffer, count) != count) throw EWriteError(u"Stream write error");
+}
+
+long long TStream::CopyFrom(TStream& source, long long count) {
+  if (count <= 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  const long long total = count;
+  std::vector<char> buffer(static_cast<size_t>(std::min(count, kCopyChunk)));
+  while (count > 0) {
+    const long long n = std::min(count, kCopyChunk);
+    source.ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    count -= n;
+  }
+  return total;
+}
+
+std::string TStream::ReadRest() {
+  const long long pos = Position();
+  const long long size = Size();
+  std::string bytes;
+  if (pos < 0 || size <= pos) return bytes;
+  bytes.resize(static_cast<size_t>(size - pos));
+  const long long got = Read(bytes.data(), static_cast<long long>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max(got, 0LL)));
+  return bytes;
+}
+
+// ---- TFileStream ------------------------------------------------------------
+
+TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(fileName) {
+  const bool create = (mode & fmCreate) == fmCreate;
+  int flags = O_CLOEXEC | O_NONBLOCK;  // non-blocking only while opening (FIFOs)
+  if (create) {
+    flags |= O_RDWR | O_CREAT | O_TRUNC;
+  } else {
+    switch (mode & 3u) {
+      case fmOpenRead: flags |= O_RDONLY; break;
+      case fmOpenWrite: flags |= O_WRONLY; break;
+      case fmOpenReadWrite: flags |= O_RDWR; break;
+      default:
+        throw EFOpenError(u"Cannot open file \"" + ExpandFileName(fileName) + u"\". " + SystemReason(EINVAL));
+    }
+  }
+  const std::string path = ToUtf8(fileName);
+  int error = 0;
+  int fd = -1;
+  if (!path.empty()) {
+    do {
+      fd = ::open(path.c_str(), flags | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) {
+    error = path.empty() ? ENOENT : errno;
+  } else {
+    // A folder opens for reading on Linux but is not a file.
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+      error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+      error = EISDIR;
+    } else {
+      const int fl = ::fcntl(fd, F_GETFL);
+      if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) error = errno;
+    }
+    if (error != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    const String message = u"\"" + ExpandFileName(fileName) + u"\". " + SystemReason(error);
+    if (create) throw EFCreateError(u"Cannot create file " + message);
+    throw EFOpenError(u"Cannot open file " + message);
+  }
+  fd_ = fd;
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+long long TFileStream::Read(void* buffer, long long count) {
+  long long done = 0;
+  char* out = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(std::min(count - done, kIoChunk)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+long long TFileStream::Write(const void* buffer, long long count) {
+  long long done = 0;
+  const char* in = static_cast<const char*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(std::min(count - done, kIoChunk)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+long long TFileStream::Seek(long long offset, TSeekOrigin origin) {
+  int whence = SEEK_SET;
+  if (origin == soFromCurrent) whence = SEEK_CUR;
+  if (origin == soFromEnd) whence = SEEK_END;
+  const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  return result < 0 ? -1 : static_cast<long long>(result);
+}
+
+long long TFileStream::Size() {
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) return TStream::Size();
+  return static_cast<long long>(st.st_size);
+}
+
+void TFileStream::SetSize(long long newSize) {
+  if (newSize < 0) throw EInOutError(SystemReason(EINVAL), EINVAL);
+  const long long pos = Position();
+  int rc;
+  do {
+    rc = ::ftruncate(fd_, static_cast<off_t>(newSize));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int error = errno;
+    throw EInOutError(SystemReason(error), error);
+  }
+  if (pos > newSize) Seek(newSize, soFromBeginning);
+}
+
+// ---- TMemoryStream ----------------------------------------------------------
+
+long long TMemoryStream::Read(void* buffer, long long count) {
+  const long long size = Size();
+  if (count <= 0 || position_ >= size) return 0;
+  const long long n = std::min(count, size - position_);
+  std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
+  position_ += n;
+  return n;
+}
+
+long long TMemoryStream::Write(const void* buffer, long long count) {
+  if (count <= 0) return 0;
+  long long end = 0;
+  if (__builtin_add_overflow(position_, count, &end) ||
+      static_cast<unsigned long long>(end) > data_.max_size())
+    return 0;
+  if (end > Size()) data_.resize(static_cast<size_t>(end));
+  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+  position_ = end;
+  return count;
+}
+
+long long TMemoryStream::Seek(long long offset, TSeekOrigin origin) {
+  long long base = 0;
+  if (origin == soFromCurrent) base = position_;
+  if (origin == soFromEnd) base = Size();
+  const long long result = AddPosition(base, offset);
+  if (result >= 0) position_ = result;
+  return result;
+}
+
+void TMemoryStream::SetSize(long long newSize) {
+  if (newSize < 0 || static_cast<unsigned long long>(newSize) > data_.max_size())
+    throw EStreamError(u"Invalid stream size");
+  data_.resize(static_cast<size_t>(newSize));
+  if (position_ > newSize) position_ = newSize;
+}
+
+void TMemoryStream::Clear() {
+  std::string().swap(data_);
+  position_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+  source.SetPosition(0);
+  const long long size = source.Size();
+  std::string bytes(static_cast<size_t>(std::max(size, 0LL)), '\0');
+  source.ReadBuffer(bytes.data(), static_cast<long long>(bytes.size()));
+  data_.swap(bytes);
+  position_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const String& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToStream(TStream& target) const {
+  target.WriteBuffer(data_.data(), static_cast<long long>(data_.size()));
+}
+
+void TMemoryStream::SaveToFile(const String& fileName) const {
+  TFileStream file(fileName, fmCreate);
+  SaveToStream(file);
+}
+
+// ---- TBytesStream / TStringStream -------------------------------------------
+
+TBytesStream::TBytesStream(std::string bytes) { data_ = std::move(bytes); }
+
+TStringStream::TStringStream(const String& text, TStringsEncoding encoding) : encoding_(encoding) {
+  data_ = Encode(text);
+}
+
+std::string TStringStream::Encode(StringView text) const {
+  switch (encoding_) {
+    case TStringsEncoding::Ansi: return ToAnsi(text);
+    case TStringsEncoding::Utf16LE: return ToUtf16LE(text);
+    case TStringsEncoding::Utf8: break;
+  }
+  return ToUtf8(text);
+}
+
+String TStringStream::DataString() const {
+  switch (encoding_) {
+    case TStringsEncoding::Ansi: return FromAnsi(data_);
+    case TStringsEncoding::Utf16LE: return FromUtf16LE(data_);
+    case TStringsEncoding::Utf8: break;
+  }
+  return FromUtf8(data_);
+}
+
+void TStringStream::WriteString(StringView text) { WriteBuffer(Encode(text)); }
+
+}  // namespace qor

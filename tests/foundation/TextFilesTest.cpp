@@ -1,0 +1,302 @@
+#include "foundation/TextFiles.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "foundation/QoExceptions.h"
+#include "platform/os/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+std::string AllBytes() {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  return all;
+}
+
+TEST(TextFilesBom, DetectsEveryMarkFromTheFirstFourBytes) {
+  struct Case {
+    std::string bytes;
+    int id;
+  } cases[] = {
+      {"", teAnsi},
+      {"\xFF", teAnsi},  // a single byte is never a mark
+      {"\xFF\xFE", teUtf16LE},
+      {std::string("\xFF\xFE\x00", 3), teUtf16LE},
+      {std::string("\xFF\xFE\x00\x00", 4), teUtf32LE},
+      {std::string("\xFF\xFE\x41\x00", 4), teUtf16LE},
+      {std::string("\xFF\xFE\x00\x41", 4), teUtf16LE},
+      {"\xFE\xFF", teUtf16BE},
+      {"\xEF\xBB\xBF", teUtf8},
+      {"\xEF\xBB\xBFxyz", teUtf8},  // bytes after the fourth are ignored
+      {"\xEF\xBB", teAnsi},
+      {std::string("\x00\x00\xFE\xFF", 4), teUtf32BE},
+      {std::string("\x00\x00\xFE", 3), teAnsi},
+      {std::string("\x00\x00", 2), teAnsi},
+      {"abcd", teAnsi},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectBom(c.bytes), c.id) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(DetectBom(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.id);
+  }
+  // The count limits what is looked at.
+  EXPECT_EQ(DetectBom(reinterpret_cast<const unsigned char*>("\xEF\xBB\xBF"), 2), teAnsi);
+  EXPECT_EQ(DetectBom(reinterpret_cast<const unsigned char*>("\xFF\xFE\0\0"), 3), teUtf16LE);
+  EXPECT_EQ(DetectBom(nullptr, 0), teAnsi);
+}
+
+TEST(TextFilesBom, MarkAndCodeUnitSizes) {
+  const int bom[] = {0, 3, 2, 2, 4, 4};
+  const int unit[] = {1, 1, 2, 2, 4, 4};
+  for (int id = 0; id <= 5; ++id) {
+    EXPECT_EQ(BomSize(id), bom[id]) << id;
+    EXPECT_EQ(CodeUnitSize(id), unit[id]) << id;
+  }
+  for (int unknown : {-1, 6, 1000}) {
+    EXPECT_EQ(BomSize(unknown), 0);
+    EXPECT_EQ(CodeUnitSize(unknown), 1);
+  }
+}
+
+class TextFilesRead : public testing::Test {
+ protected:
+  String Write(const std::string& bytes) {
+    test::WriteBytes(dir_.File("t.txt"), bytes);
+    return dir_.FileU("t.txt");
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(TextFilesRead, DecodesByTheMark) {
+  struct Case {
+    std::string bytes;
+    int id;
+    String text;
+  } cases[] = {
+      {"", teAnsi, u""},
+      {"\xFF", teAnsi, u"\u00ff"},
+      {"\xFF\xFE", teUtf16LE, u""},  // only the mark: empty UTF-16 text
+      {std::string("\xFF\xFE" "a\0\xAC\x20", 6), teUtf16LE, u"a\u20ac"},
+      {std::string("\xFF\xFE" "a\0b", 5), teUtf16LE, u"a"},  // odd last byte dropped
+      {"\xEF\xBB\xBF", teUtf8, u""},
+      {"\xEF\xBB\xBF\xC3\xA9\r\nx", teUtf8, u"\u00e9\r\nx"},
+      {"\xEF\xBB\xBF" "a\xFF" "b", teUtf8, u"a\ufffdb"},  // invalid UTF-8
+      {"\xC3\xA9", teAnsi, u"\u00c3\u00a9"},            // UTF-8 without a mark is ANSI
+      {"\x80\x81", teAnsi, u"\u20ac\u0081"},
+  };
+  for (const auto& c : cases) {
+    const String name = Write(c.bytes);
+    String text = u"stale";
+    int id = -1;
+    ASSERT_TRUE(TryLoadTextFile(name, text, id)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(id, c.id) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(text, c.text) << testing::PrintToString(c.bytes);
+
+    id = -1;
+    LoadTextFileEnc(name, id, text);
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(LoadTextFile(name), c.text);
+    String read;
+    EXPECT_TRUE(ReadTextFile(name, read));
+    EXPECT_EQ(read, c.text);
+  }
+}
+
+TEST_F(TextFilesRead, RefusesUtf16BigEndianAndUtf32) {
+  struct Case {
+    std::string bytes;
+    int id;
+  } cases[] = {
+      {std::string("\xFF\xFE\x00\x00", 4), teUtf32LE},  // not read as UTF-16
+      {std::string("\xFF\xFE\x00\x00" "a\0\0\0", 8), teUtf32LE},
+      {"\xFE\xFF\x00" "a", teUtf16BE},
+      {std::string("\x00\x00\xFE\xFF", 4), teUtf32BE},
+  };
+  for (const auto& c : cases) {
+    const String name = Write(c.bytes);
+    String text;
+    int id = -1;
+    EXPECT_FALSE(TryLoadTextFile(name, text, id));
+    EXPECT_EQ(id, c.id);
+
+    TStringList lines;
+    lines.Add(u"kept");
+    const std::function<void()> loads[] = {
+        [&] { LoadTextFile(name); },
+        [&] { ReadTextFile(name, text); },
+        [&] { LoadStringsFromFile(lines, name); },
+        [&] { LoadStringsFromFileEnc(lines, name, id); },
+    };
+    for (const auto& load : loads) {
+      try {
+        load();
+        ADD_FAILURE() << "read " << testing::PrintToString(c.bytes);
+      } catch (const EUnsupportedTextEncoding& e) {
+        EXPECT_EQ(e.Message(), u"Unsupported text encoding");
+      }
+    }
+    EXPECT_EQ(lines.ToVector(), std::vector<String>{u"kept"}) << "a refused file leaves the list alone";
+  }
+}
+
+TEST_F(TextFilesRead, StreamsAreReadFromTheirStart) {
+  TBytesStream s("\xEF\xBB\xBFhi");
+  s.Seek(0, soFromEnd);
+  String text;
+  int id = -1;
+  ASSERT_TRUE(TryLoadTextFromStream(s, text, id));
+  EXPECT_EQ(text, u"hi");
+  EXPECT_EQ(id, teUtf8);
+  s.SetPosition(2);
+  LoadTextFromStream(s, text);
+  EXPECT_EQ(text, u"hi");
+
+  TBytesStream utf32(std::string("\xFF\xFE\0\0", 4));
+  EXPECT_FALSE(TryLoadTextFromStream(utf32, text, id));
+  EXPECT_THROW(LoadTextFromStream(utf32, text), EUnsupportedTextEncoding);
+}
+
+TEST_F(TextFilesRead, MissingFilesRaiseTheOpenError) {
+  String text;
+  int id = 0;
+  EXPECT_THROW(TryLoadTextFile(dir_.FileU("missing"), text, id), EFOpenError);
+  EXPECT_THROW(LoadUtf8TextFile(dir_.FileU("missing")), EFOpenError);
+  EXPECT_THROW(LoadTextFile(dir_.PathU()), EFOpenError);
+}
+
+TEST_F(TextFilesRead, Utf8ReaderTakesAnyFileAsUtf8) {
+  struct Case {
+    std::string bytes;
+    String text;
+  } cases[] = {
+      {"", u""},
+      {"\xEF\xBB\xBF", u""},
+      {"\xC3\xA9", u"\u00e9"},                       // no mark needed
+      {"\xEF\xBB\xBF\xC3\xA9", u"\u00e9"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", u"\ufeff"},       // only one mark is skipped
+      {"\xFF\xFE" "a", u"\ufffd\ufffd" "a"},         // no other mark is recognised
+      {"\xC3", u"\ufffd"},                           // truncated sequence
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadUtf8TextFile(Write(c.bytes)), c.text) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(TextFilesRead, StringsTakeTheLinesAndTheEncoding) {
+  const String name = Write("\xEF\xBB\xBF" "one\r\ntwo\nthree\rfour");
+  TStringList lines;
+  lines.Add(u"replaced");
+  int id = -1;
+  LoadStringsFromFileEnc(lines, name, id);
+  EXPECT_EQ(id, teUtf8);
+  EXPECT_EQ(lines.ToVector(), (std::vector<String>{u"one", u"two", u"three", u"four"}));
+
+  LoadStringsFromFile(lines, Write("a\xE9"));
+  EXPECT_EQ(lines.ToVector(), std::vector<String>{u"a\u00e9"});
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+class TextFilesWrite : public testing::Test {
+ protected:
+  std::string Bytes() const { return test::ReadBytes(dir_.File("out.txt")); }
+  String Name() const { return dir_.FileU("out.txt"); }
+  test::TempDir dir_;
+};
+
+TEST_F(TextFilesWrite, WritesTheMarkAndTheBytesOfEachEncoding) {
+  const String text = u"a\u00e9\u20ac\r\n";
+  struct Case {
+    int id;
+    std::string bytes;
+  } cases[] = {
+      {teAnsi, "a\xE9\x80\r\n"},
+      {teUtf8, "\xEF\xBB\xBF" "a\xC3\xA9\xE2\x82\xAC\r\n"},
+      {teUtf16LE, std::string("\xFF\xFE" "a\0\xE9\0\xAC\x20\r\0\n\0", 12)},
+  };
+  for (const auto& c : cases) {
+    SaveTextFile(Name(), text, c.id);
+    EXPECT_EQ(Bytes(), c.bytes) << c.id;
+    int id = -1;
+    String back;
+    LoadTextFileEnc(Name(), id, back);
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(back, text);
+  }
+  SaveTextFile(Name(), u"", teUtf8);
+  EXPECT_EQ(Bytes(), "\xEF\xBB\xBF");
+  SaveTextFile(Name(), u"\u4e2d", teAnsi);
+  EXPECT_EQ(Bytes(), "?");
+  SaveTextFileUtf8(Name(), u"x");
+  EXPECT_EQ(Bytes(), "\xEF\xBB\xBFx");
+}
+
+TEST_F(TextFilesWrite, EveryByteSurvivesAnAnsiReadAndWrite) {
+  test::WriteBytes(dir_.File("in.txt"), AllBytes());
+  int id = -1;
+  String text;
+  LoadTextFileEnc(dir_.FileU("in.txt"), id, text);
+  ASSERT_EQ(id, teAnsi);
+  ASSERT_EQ(text.size(), 256u);
+  SaveTextFile(Name(), text, id);
+  EXPECT_EQ(Bytes(), AllBytes());
+}
+
+TEST_F(TextFilesWrite, UnwritableEncodingsRaiseBeforeTouchingTheFile) {
+  test::WriteBytes(dir_.File("out.txt"), "old");
+  for (int id : {int(teUtf16BE), int(teUtf32LE), int(teUtf32BE), 6, -1}) {
+    try {
+      SaveTextFile(Name(), u"new", id);
+      ADD_FAILURE() << id;
+    } catch (const EUnsupportedTextEncoding& e) {
+      EXPECT_EQ(e.Message(), u"Unsupported text encoding for output");
+    }
+    EXPECT_EQ(Bytes(), "old");
+    EXPECT_THROW(SaveTextFile(dir_.FileU("new.txt"), u"new", id), EUnsupportedTextEncoding);
+    EXPECT_FALSE(FileExists(dir_.FileU("new.txt")));
+  }
+}
+
+TEST_F(TextFilesWrite, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+  test::WriteBytes(dir_.File("out.txt"), std::string(1000, 'x'));
+  TStringList lines;
+  lines.Add(u"a");
+  lines.Add(u"b");
+  SaveStringsUtf8(lines, Name());
+  EXPECT_EQ(Bytes(), "\xEF\xBB\xBF" "a\r\nb\r\n");
+  EXPECT_EQ(ListDirectory(dir_.PathU()), std::vector<String>{u"out.txt"});
+}
+
+// A write that fails midway (here: the file-size limit) leaves the old file.
+TEST_F(TextFilesWrite, AFailedWriteKeepsTheOldFile) {
+  const std::string old(100, 'o');
+  test::WriteBytes(dir_.File("out.txt"), old);
+  struct rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "file-size limit too small";
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const String big(10000, u'n');
+  bool raised = false;
+  try {
+    SaveTextFile(Name(), big, teAnsi);
+  } catch (const Exception&) {
+    raised = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(Bytes(), old);
+  EXPECT_EQ(ListDirectory(dir_.PathU()), std::vector<String>{u"out.txt"});
+}
+
+}  // namespace
+}  // namespace qor

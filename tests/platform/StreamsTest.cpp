@@ -1,0 +1,267 @@
+#include "platform/rtl/Streams.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+std::string AllBytes() {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  return all;
+}
+
+// ---- memory streams ------------------------------------------------------------------
+
+TEST(StreamsMemory, SeekReadWriteFollowTheOrigins) {
+  TMemoryStream s;
+  s.WriteBuffer("hello world");
+  EXPECT_EQ(s.Size(), 11);
+  EXPECT_EQ(s.Position(), 11);
+
+  struct Case {
+    long long offset;
+    TSeekOrigin origin;
+    long long expected;  // new position, -1 when refused
+    std::string rest;    // bytes read from there
+  } cases[] = {
+      {0, soFromBeginning, 0, "hello world"},
+      {6, soFromBeginning, 6, "world"},
+      {-5, soFromEnd, 6, "world"},
+      {0, soFromEnd, 11, ""},
+      {20, soFromBeginning, 20, ""},   // beyond the end is allowed
+      {-1, soFromBeginning, -1, ""},  // before the start is refused
+      {-12, soFromEnd, -1, ""},
+  };
+  for (const auto& c : cases) {
+    s.SetPosition(3);
+    EXPECT_EQ(s.Seek(c.offset, c.origin), c.expected) << c.offset;
+    if (c.expected < 0) {
+      EXPECT_EQ(s.Position(), 3) << "a refused seek keeps the position";
+      continue;
+    }
+    EXPECT_EQ(s.ReadRest(), c.rest) << c.offset;
+  }
+  s.SetPosition(4);
+  EXPECT_EQ(s.Seek(-2, soFromCurrent), 2);
+  EXPECT_EQ(s.Seek(3, soFromCurrent), 5);
+}
+
+TEST(StreamsMemory, WritingPastTheEndFillsTheGapWithZeros) {
+  TMemoryStream s;
+  s.WriteBuffer("ab");
+  s.SetPosition(5);
+  s.WriteBuffer("cd");
+  EXPECT_EQ(s.Bytes(), std::string("ab\0\0\0cd", 7));
+  EXPECT_EQ(std::string(s.Memory(), 7), std::string("ab\0\0\0cd", 7));
+  // Overwriting in the middle does not grow the stream.
+  s.SetPosition(1);
+  s.WriteBuffer("XY");
+  EXPECT_EQ(s.Bytes(), std::string("aXY\0\0cd", 7));
+}
+
+TEST(StreamsMemory, SetSizeCutsAndGrowsAndClampsThePosition) {
+  TMemoryStream s;
+  s.WriteBuffer("abcdef");
+  s.SetSize(3);
+  EXPECT_EQ(s.Position(), 3);
+  EXPECT_EQ(s.Bytes(), "abc");
+  s.SetPosition(1);
+  s.SetSize(5);
+  EXPECT_EQ(s.Position(), 1);
+  EXPECT_EQ(s.Bytes(), std::string("abc\0\0", 5));
+  EXPECT_THROW(s.SetSize(-1), EStreamError);
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Position(), 0);
+}
+
+TEST(StreamsMemory, ShortReadsAndBadCountsRaiseOrReturnZero) {
+  TMemoryStream s;
+  s.WriteBuffer("abc");
+  s.SetPosition(1);
+  char buf[8] = {};
+  EXPECT_EQ(s.Read(buf, 8), 2);
+  EXPECT_EQ(s.Read(buf, 8), 0);
+  EXPECT_EQ(s.Read(buf, -1), 0);
+  EXPECT_EQ(s.Write(buf, -1), 0);
+  s.SetPosition(1);
+  try {
+    s.ReadBuffer(buf, 3);
+    FAIL() << "a short ReadBuffer must raise";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), u"Stream read error");
+  }
+  s.SetPosition(0);
+  EXPECT_NO_THROW(s.ReadBuffer(buf, 0));
+}
+
+TEST(StreamsMemory, CopyFromCopiesACountOrTheWholeSource) {
+  // Larger than the copy chunk, so the loop goes round.
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big.push_back(static_cast<char>(i * 7));
+  TBytesStream source(big);
+  source.SetPosition(100);
+
+  TMemoryStream part;
+  EXPECT_EQ(part.CopyFrom(source, 70000), 70000);
+  EXPECT_EQ(part.Bytes(), big.substr(100, 70000));
+  EXPECT_EQ(source.Position(), 70100);
+
+  TMemoryStream whole;
+  EXPECT_EQ(whole.CopyFrom(source, 0), static_cast<long long>(big.size()));
+  EXPECT_EQ(whole.Bytes(), big);
+
+  TMemoryStream tooMuch;
+  source.SetPosition(big.size() - 10);
+  EXPECT_THROW(tooMuch.CopyFrom(source, 11), EReadError);
+}
+
+TEST(StreamsMemory, StringStreamsKeepTheirEncoding) {
+  const String text = u"\u00e9\u20ac\U0001F600";
+  struct Case {
+    TStringsEncoding encoding;
+    std::string bytes;
+    String back;
+  } cases[] = {
+      {TStringsEncoding::Utf8, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", text},
+      {TStringsEncoding::Ansi, "\xe9\x80??", u"\u00e9\u20ac??"},
+      {TStringsEncoding::Utf16LE, std::string("\xe9\x00\xac\x20\x3d\xd8\x00\xde", 8), text},
+  };
+  for (const auto& c : cases) {
+    TStringStream s(text, c.encoding);
+    EXPECT_EQ(s.Bytes(), c.bytes);
+    EXPECT_EQ(s.DataString(), c.back);
+    EXPECT_EQ(s.Position(), 0);
+    s.Seek(0, soFromEnd);
+    s.WriteString(u"!");
+    EXPECT_EQ(s.DataString(), c.back + u"!");
+  }
+  TBytesStream b(std::string("\0x", 2));
+  EXPECT_EQ(b.BytesCopy(), std::string("\0x", 2));
+}
+
+// ---- file streams --------------------------------------------------------------------
+
+TEST(StreamsFile, CreateWriteReopenAndRead) {
+  test::TempDir dir;
+  const String name = dir.FileU("f.bin");
+  {
+    TFileStream f(name, fmCreate);
+    f.WriteBuffer(AllBytes());
+    EXPECT_EQ(f.Size(), 256);
+    EXPECT_EQ(f.FileName(), name);
+  }
+  EXPECT_EQ(test::ReadBytes(dir.File("f.bin")), AllBytes());
+  {
+    TFileStream f(name, fmOpenRead | fmShareDenyWrite);
+    EXPECT_EQ(f.Seek(-6, soFromEnd), 250);
+    EXPECT_EQ(f.ReadRest(), AllBytes().substr(250));
+    char c = 0;
+    EXPECT_EQ(f.Read(&c, 1), 0);
+    EXPECT_THROW(f.ReadBuffer(&c, 1), EReadError);
+    EXPECT_EQ(f.Seek(-1, soFromBeginning), -1);
+    EXPECT_EQ(f.Position(), 256);
+    // A stream opened for reading refuses to write.
+    EXPECT_EQ(f.Write("x", 1), 0);
+    try {
+      f.WriteBuffer("x");
+      FAIL() << "writing a read-only stream must raise";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), u"Stream write error");
+    }
+  }
+}
+
+TEST(StreamsFile, OpenForWritingKeepsTheContentAndCreateEmptiesIt) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("f"), "abcdef");
+  {
+    TFileStream f(dir.FileU("f"), fmOpenWrite | fmShareExclusive);
+    f.WriteBuffer("XY");
+  }
+  EXPECT_EQ(test::ReadBytes(dir.File("f")), "XYcdef");
+  {
+    TFileStream f(dir.FileU("f"), fmOpenReadWrite | fmShareDenyNone);
+    f.SetPosition(4);
+    f.SetSize(2);
+    EXPECT_EQ(f.Position(), 2);
+    EXPECT_EQ(f.Size(), 2);
+    f.WriteBuffer("!");
+  }
+  EXPECT_EQ(test::ReadBytes(dir.File("f")), "XY!");
+  { TFileStream f(dir.FileU("f"), fmCreate); }
+  EXPECT_EQ(test::ReadBytes(dir.File("f")), "");
+}
+
+TEST(StreamsFile, OpenAndCreateFailuresNameTheFileAndTheReason) {
+  test::TempDir dir;
+  struct Case {
+    String name;
+    unsigned mode;
+    bool create;
+    String reason;
+  } cases[] = {
+      {dir.FileU("missing.txt"), fmOpenRead, false, u"No such file or directory"},
+      {dir.FileU("missing.txt"), fmOpenReadWrite, false, u"No such file or directory"},
+      {dir.FileU("no/such/folder.txt"), fmCreate, true, u"No such file or directory"},
+      {dir.PathU(), fmOpenRead, false, u"Is a directory"},
+      {dir.PathU(), fmCreate, true, u"Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const String expected = (c.create ? u"Cannot create file \"" : u"Cannot open file \"") + c.name + u"\". " + c.reason;
+    try {
+      TFileStream f(c.name, c.mode);
+      ADD_FAILURE() << "opened " << ToUtf8(c.name);
+    } catch (const EFCreateError& e) {
+      EXPECT_TRUE(c.create);
+      EXPECT_EQ(e.Message(), expected);
+    } catch (const EFOpenError& e) {
+      EXPECT_FALSE(c.create);
+      EXPECT_EQ(e.Message(), expected);
+    }
+  }
+}
+
+TEST(StreamsFile, RelativeNamesAreExpandedInMessages) {
+  try {
+    TFileStream f(u"qor-surely-missing-file.txt", fmOpenRead);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), u"Cannot open file \"" + ExpandFileName(u"qor-surely-missing-file.txt") +
+                               u"\". No such file or directory");
+    EXPECT_EQ(e.Message().find(u"\"/"), 17u) << ToUtf8(e.Message());
+  }
+}
+
+TEST(StreamsFile, MemoryStreamLoadsAndSavesFiles) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("in"), AllBytes());
+  TMemoryStream m;
+  m.WriteBuffer("old content that is longer than nothing");
+  m.LoadFromFile(dir.FileU("in"));
+  EXPECT_EQ(m.Bytes(), AllBytes());
+  EXPECT_EQ(m.Position(), 0);
+  m.SetPosition(100);  // SaveToFile writes everything, whatever the position
+  m.SaveToFile(dir.FileU("out"));
+  EXPECT_EQ(test::ReadBytes(dir.File("out")), AllBytes());
+  EXPECT_THROW(m.LoadFromFile(dir.FileU("missing")), EFOpenError);
+  EXPECT_EQ(m.Bytes(), AllBytes()) << "a failed load keeps the content";
+}
+
+TEST(StreamsFile, FifoOpensWithoutBlocking) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  // With no writer, opening for reading must neither hang nor fail, and the
+  // stream reads as empty.
+  TFileStream f(dir.FileU("pipe"), fmOpenRead);
+  EXPECT_EQ(f.ReadRest(), "");
+}
+
+}  // namespace
+}  // namespace qor

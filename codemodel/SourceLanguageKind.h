@@ -1,0 +1,9 @@
+// The source languages the code model knows.
+#pragma once
+
+namespace qor {
+
+// 0 is "undefined" and is treated as Pascal wherever a language is needed.
+enum class TSourceLanguageKind : unsigned char { slkUndefined = 0, slkPascal = 1, slkCSharp = 2 };
+
+}  // namespace qor

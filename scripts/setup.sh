@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Regular expressions.
+  libpcre2-dev
   # Real code nobody here wrote, and the compiler that checks refactored output.
   fpc fpc-source-3.2.2 lazarus-src-2.2
   # clang with libFuzzer for the fuzz targets.

@@ -12,7 +12,8 @@ packages=(
   fpc fpc-source-3.2.2 lazarus-src-2.2
   # clang with libFuzzer for the fuzz targets.
   clang libclang-rt-14-dev
-  # expand/unexpand for the white-space checks.
+  # xmllint checks the XML writer's output; expand/unexpand the white-space routines.
+  libxml2-utils
   coreutils
 )
 

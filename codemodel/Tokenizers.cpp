@@ -255,7 +255,7 @@ int TQoBaseTokenizer::EndOfLineColumn() const {
 
 std::size_t TQoBaseTokenizer::TextPosition() const {
   const auto* source = dynamic_cast<const TTextString*>(source_.get());
-  if (!source) throw EInvalidOperation(u"Invalid class typecast");
+  if (!source) throw EInvalidCast(u"Invalid class typecast");
   const String& text = source->Text();
   const int lineNr = source->GetLineNr();
   // Start of the current line: after lineNr - 1 line ends (CR, LF or CR LF).

@@ -42,6 +42,7 @@ QOR_DECLARE_EXCEPTION(EConvertError, Exception);
 QOR_DECLARE_EXCEPTION(EListError, Exception);
 QOR_DECLARE_EXCEPTION(EStringListError, EListError);
 QOR_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+QOR_DECLARE_EXCEPTION(EInvalidCast, Exception);
 QOR_DECLARE_EXCEPTION(EOutOfResources, Exception);
 QOR_DECLARE_EXCEPTION(EStreamError, Exception);
 QOR_DECLARE_EXCEPTION(EFileStreamError, EStreamError);

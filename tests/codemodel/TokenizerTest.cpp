@@ -519,7 +519,7 @@ TEST(TokenizerBase, TextPositionCountsEveryKindOfLineEnd) {
   TStringList list;
   list.Add(u"x");
   TPascalTokenizer s(list);
-  EXPECT_THROW(s.TextPosition(), EInvalidOperation);
+  EXPECT_THROW(s.TextPosition(), EInvalidCast);
 }
 
 // ---- marking ------------------------------------------------------------------------------

@@ -1,0 +1,360 @@
+#include "foundation/ConfigStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os/Files.h"
+#include "platform/os/Registry.h"
+#include "platform/rtl/Persistent.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+// Sets (or, with nullptr, removes) an environment variable for the
+// object's lifetime.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  EnvScope(const char* name, const std::string& value) : EnvScope(name, value.c_str()) {}
+  ~EnvScope() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+enum TSide { sdLeft, sdRight, sdTop };
+constexpr StringView kSideNames[] = {u"sdLeft", u"sdRight", u"sdTop"};
+constexpr TTypeInfo TypeInfoTSide = EnumTypeInfo(u"TSide", kSideNames);
+constexpr TTypeInfo TypeInfoTSides = SetTypeInfo(u"TSides", TypeInfoTSide);
+
+// One published property of every kind a setting can have, plus an object
+// and an event (never stored as text), a read-only one and one stored only
+// when it is not empty.
+class TAllKinds : public TPersistent, public IPublished {
+  QOR_PERSISTENT_CLASS(TAllKinds)
+
+ public:
+  const TClassInfo& PublishedClassInfo() const override {
+    static const TClassInfo info = TClassInfoBuilder<TAllKinds>(u"TAllKinds", u"AllKindsUnit")
+                                       .Integer(u"Number", &TAllKinds::number, &TAllKinds::number)
+                                       .Character(u"Letter", &TAllKinds::letter, &TAllKinds::letter)
+                                       .Boolean(u"Flag", &TAllKinds::flag, &TAllKinds::flag)
+                                       .Enum(u"Side", TypeInfoTSide, &TAllKinds::side, &TAllKinds::side)
+                                       .Float(u"Scale", &TAllKinds::scale, &TAllKinds::scale)
+                                       .Str(u"Title", &TAllKinds::title, &TAllKinds::title)
+                                       .Set(u"Sides", TypeInfoTSides, &TAllKinds::sides, &TAllKinds::sides)
+                                       .Int64(u"Huge", &TAllKinds::huge, &TAllKinds::huge)
+                                       .Object(u"Owner", &TAllKinds::owner, &TAllKinds::owner)
+                                       .Event(u"OnDone", &TAllKinds::onDone, &TAllKinds::onDone)
+                                       .Integer(u"Fixed", &TAllKinds::fixed)
+                                       .Str(u"Remark", &TAllKinds::remark, &TAllKinds::remark)
+                                       .Stored(&TAllKinds::HasRemark)
+                                       .Build();
+    return info;
+  }
+  bool HasRemark() const { return !remark.empty(); }
+
+  void Change() {
+    number = -123456;
+    letter = u'\u00e9';
+    flag = false;
+    side = sdTop;
+    scale = -0.000125;
+    title = u"Gr\u00fc\u00dfe = \u4e2d; [x] \U0001F600";
+    sides = 0b101;
+    huge = -(1LL << 53) - 7;
+  }
+
+  bool operator==(const TAllKinds& o) const {
+    return number == o.number && letter == o.letter && flag == o.flag && side == o.side && scale == o.scale &&
+           title == o.title && sides == o.sides && huge == o.huge && remark == o.remark;
+  }
+
+  int number = 7;
+  Char letter = u'a';
+  bool flag = true;
+  TSide side = sdLeft;
+  double scale = 1.5;
+  String title = u"plain";
+  unsigned sides = 0b010;
+  long long huge = 1;
+  TObject* owner = nullptr;
+  TNotifyEvent onDone;
+  int fixed = 3;
+  String remark;
+};
+
+std::vector<String> List(const TStrings& strings) { return strings.ToVector(); }
+
+std::vector<String> SortedSection(TConfigStore& store, const String& section) {
+  TStringList names;
+  store.ReadSection(section, names);
+  names.Sort();
+  return names.ToVector();
+}
+
+// Both back ends, each over a fresh current-user registry root and a fresh
+// folder for the ini file.
+enum class Backend { Ini, Registry };
+
+class ConfigStoreTest : public testing::TestWithParam<Backend> {
+ protected:
+  ConfigStoreTest() : userEnv_("XDG_CONFIG_HOME", user_.Path()) {}
+
+  std::unique_ptr<TConfigStore> Open() {
+    if (GetParam() == Backend::Ini) return TConfigStore::CreateIni(dir_.FileU("settings.ini"));
+    return TConfigStore::CreateRegistry(TRootKey::CurrentUser, u"Software\\QorTest\\Store");
+  }
+  // Saves (ini) and reopens, so that what is read comes from the file or the root.
+  std::unique_ptr<TConfigStore> Reopen(std::unique_ptr<TConfigStore> store) {
+    store->UpdateFile();
+    store.reset();
+    FlushRegistryCache();
+    return Open();
+  }
+
+  test::TempDir user_, dir_;
+  EnvScope userEnv_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConfigStoreTest, testing::Values(Backend::Ini, Backend::Registry),
+                         [](const testing::TestParamInfo<Backend>& param) {
+                           return param.param == Backend::Ini ? "Ini" : "Registry";
+                         });
+
+TEST_P(ConfigStoreTest, AnObjectWithEveryKindSavesAndLoadsBackEqual) {
+  TAllKinds saved;
+  saved.Change();
+  auto store = Open();
+  store->WriteObject(&saved, u"Options");
+  store = Reopen(std::move(store));
+  // Stored properties of the text kinds only (the read-only one too); the
+  // remark is empty and so not stored.
+  EXPECT_EQ(SortedSection(*store, u"Options"), (std::vector<String>{u"Fixed", u"Flag", u"Huge", u"Letter", u"Number",
+                                                                     u"Scale", u"Side", u"Sides", u"Title"}));
+  EXPECT_EQ(store->ReadString(u"Options", u"Sides", u""), u"[sdLeft,sdTop]");
+  EXPECT_EQ(store->ReadString(u"Options", u"Scale", u""), u"-0.000125");
+
+  TAllKinds loaded;
+  ScriptedDialogs dialogs;
+  store->ReadObject(&loaded, u"Options");
+  EXPECT_TRUE(loaded == saved);
+  EXPECT_EQ(dialogs.Count(), 0);
+
+  // With all, a property whose stored predicate is false travels too.
+  TAllKinds other;
+  store->WriteObject(&other, u"All", true);
+  EXPECT_EQ(store->ReadString(u"All", u"Remark", u"-"), u"");
+  EXPECT_FALSE(store->Store().ValueExists(u"All", u"Owner"));
+  EXPECT_FALSE(store->Store().ValueExists(u"All", u"OnDone"));
+}
+
+TEST_P(ConfigStoreTest, ReadObjectKeepsMissingValuesAndReportsABadOneOnce) {
+  auto store = Open();
+  store->WriteString(u"Options", u"number", u"abc");
+  store->WriteString(u"Options", u"TITLE", u"read");
+  store->WriteString(u"Options", u"Fixed", u"99");
+  TAllKinds obj;
+  ScriptedDialogs dialogs;
+  store->ReadObject(&obj, u"Options");
+  EXPECT_EQ(obj.number, 7);
+  EXPECT_EQ(obj.title, u"read");
+  EXPECT_EQ(obj.fixed, 3);
+  EXPECT_EQ(obj.side, sdLeft);
+  ASSERT_EQ(dialogs.Count(), 1);
+  EXPECT_EQ(dialogs.Shown()[0].text, u"'abc' is not a valid integer value\rabc is not a valid value for Number");
+}
+
+TEST_P(ConfigStoreTest, StringListsAreCountAndNumberedValues) {
+  auto store = Open();
+  TStringList five;
+  five.SetText(u"one\r\n\r\n  three  \r\nf=o;u[r]\r\n\u4e2d\r\n");
+  ASSERT_EQ(five.Count(), 5);
+  store->WriteStrings(u"History", five);
+  store = Reopen(std::move(store));
+  EXPECT_EQ(store->ReadInteger(u"History", u"Count", -1), 5);
+  TStringList read;
+  read.Add(u"stale");
+  store->ReadStrings(u"History", read);
+  std::vector<String> expected = List(five);
+  // An ini file trims the blanks around a value; the registry keeps them.
+  if (GetParam() == Backend::Ini) expected[2] = u"three";
+  EXPECT_EQ(List(read), expected);
+
+  // A shorter list leaves no stale values behind.
+  TStringList two;
+  two.Add(u"a");
+  two.Add(u"b");
+  store->WriteStrings(u"History", two);
+  store = Reopen(std::move(store));
+  EXPECT_EQ(SortedSection(*store, u"History"), (std::vector<String>{u"Count", u"H0", u"H1"}));
+  EXPECT_EQ(store->ReadString(u"History", u"Count", u""), u"2");
+  store->ReadStrings(u"History", read);
+  EXPECT_EQ(List(read), (std::vector<String>{u"a", u"b"}));
+
+  // An empty list keeps only its count.
+  store->WriteStrings(u"History", TStringList());
+  EXPECT_EQ(SortedSection(*store, u"History"), (std::vector<String>{u"Count"}));
+  store->ReadStrings(u"History", read);
+  EXPECT_EQ(read.Count(), 0);
+}
+
+TEST_P(ConfigStoreTest, DamagedCountsAndNumbers) {
+  auto store = Open();
+  struct Case {
+    const char16_t* count;
+    std::vector<String> lines;
+  };
+  const Case cases[] = {
+      {u"x", {}},
+      {u"-3", {}},
+      {u"2", {u"h0", u""}},  // a missing value is an empty line
+      // A count far beyond the values the section holds is cut to their number.
+      {u"2000000000", {u"h0", u"", u""}},
+  };
+  for (const Case& c : cases) {
+    store->EraseSection(u"L");
+    store->WriteString(u"L", u"Count", c.count);
+    store->WriteString(u"L", u"H0", u"h0");
+    store->WriteString(u"L", u"H5", u"h5");
+    TStringList read;
+    store->ReadStrings(u"L", read);
+    EXPECT_EQ(List(read), c.lines) << ToUtf8(c.count);
+  }
+  store->WriteString(u"N", u"a", u"12abc");
+  store->WriteString(u"N", u"c", u"$1F");
+  EXPECT_EQ(store->ReadInteger(u"N", u"a", 4), 4);
+  EXPECT_EQ(store->ReadInteger(u"N", u"missing", 4), 4);
+  EXPECT_EQ(store->ReadInteger(u"N", u"c", 4), 31);
+  store->WriteInteger(u"N", u"d", -2147483647 - 1);
+  EXPECT_EQ(store->ReadString(u"N", u"d", u""), u"-2147483648");
+  EXPECT_EQ(store->ReadInteger(u"N", u"d", 0), -2147483647 - 1);
+}
+
+TEST_P(ConfigStoreTest, SectionsKeysAndErasing) {
+  auto store = Open();
+  store->WriteString(u"A", u"x", u"1");
+  store->WriteString(u"A", u"y", u"2");
+  store->WriteString(u"B", u"z", u"3");
+  TStringList sections;
+  store->ReadSections(sections);
+  sections.Sort();
+  EXPECT_EQ(List(sections), (std::vector<String>{u"A", u"B"}));
+  EXPECT_TRUE(store->Store().SectionExists(u"a"));
+  EXPECT_TRUE(store->Store().ValueExists(u"A", u"X"));
+  EXPECT_EQ(store->ReadString(u"a", u"Y", u"-"), u"2");
+  store->DeleteKey(u"A", u"x");
+  EXPECT_FALSE(store->Store().ValueExists(u"A", u"x"));
+  EXPECT_EQ(store->ReadString(u"A", u"x", u"-"), u"-");
+  store->EraseSection(u"A");
+  EXPECT_FALSE(store->Store().SectionExists(u"A"));
+  store->ReadSections(sections);
+  EXPECT_EQ(List(sections), (std::vector<String>{u"B"}));
+  // Missing sections and keys are no error.
+  store->EraseSection(u"missing");
+  store->DeleteKey(u"missing", u"x");
+  EXPECT_EQ(store->ReadString(u"missing", u"x", u"d"), u"d");
+  TStringList keys;
+  keys.Add(u"stale");
+  store->ReadSection(u"missing", keys);
+  EXPECT_EQ(keys.Count(), 0);
+}
+
+TEST(ConfigStoreIniTest, FileNamesAndUpdates) {
+  test::TempDir dir;
+  const String file = dir.FileU("project.ini");
+  auto store = TConfigStore::CreateIni(file);
+  EXPECT_EQ(store->GetFileName(), file);
+  store->WriteString(u"S", u"k", u"v");
+  EXPECT_FALSE(FileExists(file));  // nothing is written before UpdateFile
+  store->UpdateFile();
+  EXPECT_EQ(test::ReadBytes(dir.File("project.ini")), "\xEF\xBB\xBF\r\n[S]\r\nk=v\r\n\r\n");
+
+  // A store without a file name writes nothing.
+  auto unnamed = TConfigStore::CreateIni(u"");
+  unnamed->WriteString(u"S", u"k", u"v");
+  unnamed->UpdateFile();
+  EXPECT_EQ(ListDirectory(dir.PathU()), (std::vector<String>{u"project.ini"}));
+
+  // SetStore replaces the back end.
+  unnamed->SetStore(std::make_unique<TIniStore>(file));
+  EXPECT_EQ(unnamed->GetFileName(), file);
+  EXPECT_EQ(unnamed->ReadString(u"S", u"k", u""), u"v");
+  EXPECT_THROW(unnamed->SetStore(nullptr), EInvalidOperation);
+}
+
+class ConfigStoreRegistryTest : public testing::Test {
+ protected:
+  ConfigStoreRegistryTest() : userEnv_("XDG_CONFIG_HOME", user_.Path()) {}
+  test::TempDir user_;
+  EnvScope userEnv_;
+};
+
+TEST_F(ConfigStoreRegistryTest, SectionsAreSubkeysAndIdentsAreValues) {
+  auto store = TConfigStore::CreateRegistry(TRootKey::CurrentUser, u"\\Software\\QorTest\\Reg\\");
+  EXPECT_EQ(store->GetFileName(), u"Software\\QorTest\\Reg");
+  store->WriteString(u"Grid", u"Width", u"40");
+  store->WriteString(u"Grid\\Columns", u"First", u"Name");
+  store->WriteString(u"", u"Top", u"1");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(u"\\Software\\QorTest\\Reg\\Grid", false));
+  EXPECT_EQ(reg.ReadString(u"Width"), u"40");
+  EXPECT_TRUE(reg.KeyExists(u"\\Software\\QorTest\\Reg\\Grid\\Columns"));
+  TStringList sections;
+  store->ReadSections(sections);
+  EXPECT_EQ(List(sections), (std::vector<String>{u"Grid"}));
+
+  // A value of another type raises the registry's error.
+  reg.WriteInteger(u"Height", 5);
+  EXPECT_THROW(store->ReadString(u"Grid", u"Height", u""), ERegistryException);
+  EXPECT_EQ(store->ReadInteger(u"Grid", u"Width", 0), 40);
+
+  // A list owns its section: writing one deletes the subkey with all below it.
+  TStringList lines;
+  lines.Add(u"x");
+  store->WriteStrings(u"Grid", lines);
+  EXPECT_FALSE(reg.KeyExists(u"\\Software\\QorTest\\Reg\\Grid\\Columns"));
+  EXPECT_EQ(SortedSection(*store, u"Grid"), (std::vector<String>{u"Count", u"H0"}));
+
+  // The unnamed section is the key itself: erasing it keeps the other sections.
+  store->EraseSection(u"");
+  EXPECT_FALSE(store->Store().ValueExists(u"", u"Top"));
+  EXPECT_TRUE(store->Store().SectionExists(u"Grid"));
+  store->UpdateFile();  // nothing to do
+  EXPECT_EQ(store->ReadString(u"Grid", u"H0", u""), u"x");
+}
+
+TEST_F(ConfigStoreRegistryTest, AReadOnlyRootRaisesOnWrite) {
+  // The machine's root without its folder is empty and read-only.
+  EnvScope machine("QOR_MACHINE_REGISTRY_DIR", nullptr);
+  auto store = TConfigStore::CreateRegistry(TRootKey::LocalMachine, u"Software\\QorTest");
+  EXPECT_EQ(store->ReadString(u"S", u"k", u"d"), u"d");
+  EXPECT_THROW(store->WriteString(u"S", u"k", u"v"), ERegistryException);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,195 @@
+#include "foundation/ProductFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/QoStrUtils.h"
+#include "platform/os/Files.h"
+#include "platform/os/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+// Sets (or, with nullptr, removes) an environment variable for the
+// object's lifetime.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  EnvScope(const char* name, const std::string& value) : EnvScope(name, value.c_str()) {}
+  ~EnvScope() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A fresh home: roaming and local folders, a machine registry root and an
+// install prefix, all below one temporary folder; nothing checked yet.
+class ProductFoldersTest : public testing::Test {
+ protected:
+  ProductFoldersTest()
+      : roamingEnv_("XDG_CONFIG_HOME", home_.File("config")),
+        localEnv_("XDG_DATA_HOME", home_.File("data")),
+        machineEnv_("QOR_MACHINE_REGISTRY_DIR", home_.File("machine")),
+        prefixEnv_("QOR_PREFIX", home_.File("prefix")) {
+    ForceDirectories(home_.FileU("machine"));
+    ForceDirectories(home_.FileU("prefix"));
+    ClearCheckedFolders();
+    FlushRegistryCache();
+  }
+  ~ProductFoldersTest() override { ClearCheckedFolders(); }
+
+  String Roaming() const { return home_.FileU("config"); }
+  String DefaultShared() const { return Roaming() + u"/Orvel Software/Shared/"; }
+
+  static void WriteRootDir(TRootKey root, const String& dir) {
+    TRegistry reg(root);
+    ASSERT_TRUE(reg.OpenKey(kSharedRootKey, true));
+    reg.WriteString(kSharedRootValue, dir);
+  }
+
+  test::TempDir home_;
+  EnvScope roamingEnv_, localEnv_, machineEnv_, prefixEnv_;
+};
+
+TEST_F(ProductFoldersTest, UserFoldersAreCreatedAndCheckedOncePerProcess) {
+  ScriptedDialogs dialogs;
+  const String user = UserDataDir();
+  EXPECT_EQ(user, Roaming() + u"/Orvel Software/Qor Lumen/13.0/");
+  EXPECT_TRUE(DirectoryExists(user));
+  const String local = LocalUserDataDir();
+  EXPECT_EQ(local, home_.FileU("data") + u"/Orvel Software/Qor Lumen/13.0/");
+  EXPECT_TRUE(DirectoryExists(local));
+  EXPECT_EQ(ProductAppDataDir(u"Other Tool", 2), Roaming() + u"/Orvel Software/Other Tool/2.0/");
+
+  // Asked again, a checked folder is neither checked nor created again.
+  ASSERT_TRUE(RemoveDir(user));
+  EXPECT_EQ(UserDataDir(), user);
+  EXPECT_FALSE(DirectoryExists(user));
+  EXPECT_EQ(CheckedFolders(), (std::vector<String>{user, local, Roaming() + u"/Orvel Software/Other Tool/2.0/"}));
+  EXPECT_EQ(dialogs.Count(), 0);
+}
+
+TEST_F(ProductFoldersTest, AFolderThatCannotBeCreatedIsReportedOnceAndAnsweredAnyway) {
+  // The roaming folder lies below a plain file.
+  test::WriteBytes(home_.File("blocker"), "x");
+  EnvScope roaming("XDG_CONFIG_HOME", home_.File("blocker") + "/config");
+  EnvScope local("XDG_DATA_HOME", home_.File("blocker") + "/data");
+  ScriptedDialogs dialogs;
+  const String user = UserDataDir();
+  EXPECT_EQ(user, home_.FileU("blocker") + u"/config/Orvel Software/Qor Lumen/13.0/");
+  EXPECT_EQ(UserDataDir(), user);
+  const String localDir = LocalUserDataDir();
+  ASSERT_EQ(dialogs.Count(), 2);
+  EXPECT_EQ(dialogs.Shown()[0].text, u"Unable to create App Data Directory:\r\n" + user);
+  EXPECT_EQ(dialogs.Shown()[0].caption, u"");
+  EXPECT_EQ(dialogs.Shown()[0].type, TMsgDlgType::mtError);
+  EXPECT_EQ(dialogs.Shown()[1].text, u"Unable to create Local App Data Directory:\r\n" + localDir);
+
+  // The shared default below the same blocked folder.
+  const String shared = SharedDataDir();
+  EXPECT_EQ(shared, home_.FileU("blocker") + u"/config/Orvel Software/Shared/");
+  ASSERT_EQ(dialogs.Count(), 3);
+  EXPECT_EQ(dialogs.Shown()[2].text, u"Unable to create Orvel Software Shared Directory:\r\n" + shared);
+  // The templates folder fails silently.
+  EXPECT_EQ(SharedTemplatesDir(), shared + u"Templates");
+  EXPECT_EQ(dialogs.Count(), 3);
+}
+
+TEST_F(ProductFoldersTest, ReadingAndWritingTheSharedRootDir) {
+  EXPECT_EQ(ReadSharedRootDir(TRootKey::CurrentUser), u"");
+  WriteSharedRootDir(u"/srv/shared");
+  EXPECT_EQ(ReadSharedRootDir(TRootKey::CurrentUser), u"/srv/shared/");
+  EXPECT_EQ(ReadSharedRootDir(TRootKey::LocalMachine), u"");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSharedRootKey, false));
+    EXPECT_EQ(reg.ReadString(u"RootDir"), u"/srv/shared");  // written as given
+    reg.WriteInteger(u"RootDir", 1);                         // of another type: as missing
+  }
+  EXPECT_EQ(ReadSharedRootDir(TRootKey::CurrentUser), u"");
+}
+
+TEST_F(ProductFoldersTest, SharedDataDirChoosesKeepsOrReplacesTheRootDir) {
+  const String elsewhere = home_.FileU("elsewhere/shared dir");
+  const String insidePrefix = home_.FileU("prefix") + u"/share/Orvel";
+  struct Case {
+    const char* name;
+    String user;     // "" for no value (the key exists)
+    String machine;  // "" for no value
+    String expected;
+    String writtenBack;  // the current user's value afterwards, as read
+  };
+  const Case cases[] = {
+      {"elsewhere is kept", elsewhere, u"", elsewhere + u"/", elsewhere + u"/"},
+      {"inside the prefix is replaced", insidePrefix + u"/", u"", DefaultShared(), DefaultShared()},
+      {"the prefix itself is replaced", home_.FileU("prefix"), u"", DefaultShared(), DefaultShared()},
+      {"a neighbour of the prefix is kept", home_.FileU("prefix2"), u"", home_.FileU("prefix2") + u"/",
+       home_.FileU("prefix2") + u"/"},
+      {"the machine's when the user has none", u"", elsewhere, elsewhere + u"/", u""},
+      {"the machine's inside the prefix", u"", insidePrefix, DefaultShared(), DefaultShared()},
+      {"a relative folder is replaced", u"shared", u"", DefaultShared(), DefaultShared()},
+      {"none at all gives the default", u"", u"", DefaultShared(), DefaultShared()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCheckedFolders();
+    {
+      TRegistry reg;
+      reg.DeleteKey(String(u"\\") + kSharedRootKey);
+      TRegistry machine(TRootKey::LocalMachine);
+      machine.DeleteKey(String(u"\\") + kSharedRootKey);
+    }
+    ASSERT_TRUE(TRegistry().CreateKey(kSharedRootKey));
+    if (!c.user.empty()) WriteRootDir(TRootKey::CurrentUser, c.user);
+    if (!c.machine.empty()) WriteRootDir(TRootKey::LocalMachine, c.machine);
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(SharedDataDir(), c.expected);
+    EXPECT_TRUE(DirectoryExists(c.expected));  // a missing folder is created
+    EXPECT_EQ(ReadSharedRootDir(TRootKey::CurrentUser), c.writtenBack);
+    EXPECT_EQ(dialogs.Count(), 0);
+  }
+  EXPECT_EQ(SharedTemplatesDir(), DefaultShared() + u"Templates");
+  EXPECT_TRUE(DirectoryExists(DefaultShared() + u"Templates"));
+}
+
+TEST_F(ProductFoldersTest, AnUnknownOrRootPrefixContainsNothing) {
+  const String dir = home_.FileU("prefix/kept");
+  for (const char* prefix : {"/", "relative/prefix"}) {
+    SCOPED_TRACE(prefix);
+    EnvScope scope("QOR_PREFIX", prefix);
+    if (std::string(prefix) != "/") {
+      // A relative QOR_PREFIX is ignored: the folder above the test program
+      // counts, which holds no part of this temporary home.
+      ASSERT_EQ(GetProgramFilesDir().find(home_.PathU()), String::npos);
+    }
+    ClearCheckedFolders();
+    WriteRootDir(TRootKey::CurrentUser, dir);
+    EXPECT_EQ(SharedDataDir(), dir + u"/");
+    EXPECT_EQ(ReadSharedRootDir(TRootKey::CurrentUser), dir + u"/");
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -101,7 +101,10 @@ struct RegistryRootState;
 // false it only gives the view: it takes no lock (so other processes may
 // go on writing the file meanwhile, unseen) and creates nothing, and every
 // write inside it fails. A damaged file raises from the constructor; a
-// failed Commit raises ERegistryException.
+// failed Commit raises ERegistryException. Code that writes many values at
+// once (a settings save) should use one: each write outside a transaction
+// rewrites and flushes the whole file. A process forked while a transaction
+// is open shares its lock until it execs or ends.
 class TRegistryTransaction {
  public:
   explicit TRegistryTransaction(TRootKey root, bool forWriting = true);

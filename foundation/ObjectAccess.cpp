@@ -247,9 +247,12 @@ void LoadPublishedPropsFromRegistry(TObject* obj, TRegistry& registry) {
 
 void SavePublishedPropsToRegistry(TObject* obj, TRegistry& registry) {
   TObjectAccess access(obj);
+  // One file write for the whole object instead of one per property.
+  TRegistryTransaction transaction(registry.RootKey());
   for (int i = 0; i < access.Count(); ++i) {
     if (access.CanReadWrite(i) && access.IsStored(i)) registry.WriteString(access.GetPropName(i), access.GetPropValue(i));
   }
+  transaction.Commit();
 }
 
 }  // namespace qor

@@ -4,30 +4,6 @@
 
 namespace qor {
 
-namespace {
-
-class SkipKindsGuard {
- public:
-  explicit SkipKindsGuard(ITokenizerContext& context) : context_(context), saved_(context.GetSkipKinds()) {}
-  ~SkipKindsGuard() {
-    try {
-      context_.SetSkipKinds(saved_);
-    } catch (...) {
-    }
-  }
-  SkipKindsGuard(const SkipKindsGuard&) = delete;
-  SkipKindsGuard& operator=(const SkipKindsGuard&) = delete;
-  TTokenKinds Saved() const { return saved_; }
-
- private:
-  ITokenizerContext& context_;
-  TTokenKinds saved_;
-};
-
-bool StartsWithSlashes(const String& s) { return s.size() >= 2 && s[0] == u'/' && s[1] == u'/'; }
-
-}  // namespace
-
 TCSharpTokenizerHelper::TCSharpTokenizerHelper(TCSharpTokenizer& tokenizer, std::shared_ptr<ITokenizerContext> context)
     : tokenizer_(tokenizer), context_(std::move(context)) {
   if (!context_) context_ = std::make_shared<TDefaultTokenizerContext>(tokenizer_);
@@ -181,7 +157,7 @@ String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBr
           context_->CheckBracketAfterKeyword(open);
           break;
         case TTokenKind::Comment:
-          if (StartsWithSlashes(tokenizer_.TokenText())) Warning(kLineCommentInParams);
+          if (IsLineComment(tokenizer_.TokenText())) Warning(kLineCommentInParams);
           break;
         case TTokenKind::Directive:
           Warning(kDirectiveInParams);

@@ -6,31 +6,6 @@
 
 namespace qor {
 
-namespace {
-
-// Restores a context's skip set when a run ends, however it ends.
-class SkipKindsGuard {
- public:
-  explicit SkipKindsGuard(ITokenizerContext& context) : context_(context), saved_(context.GetSkipKinds()) {}
-  ~SkipKindsGuard() {
-    try {
-      context_.SetSkipKinds(saved_);
-    } catch (...) {
-    }
-  }
-  SkipKindsGuard(const SkipKindsGuard&) = delete;
-  SkipKindsGuard& operator=(const SkipKindsGuard&) = delete;
-  TTokenKinds Saved() const { return saved_; }
-
- private:
-  ITokenizerContext& context_;
-  TTokenKinds saved_;
-};
-
-bool StartsWithSlashes(const String& s) { return s.size() >= 2 && s[0] == u'/' && s[1] == u'/'; }
-
-}  // namespace
-
 // ---- TPascalTokenizerHelper ------------------------------------------------------------
 
 TPascalTokenizerHelper::TPascalTokenizerHelper(TPascalTokenizer& tokenizer, std::shared_ptr<ITokenizerContext> context)
@@ -101,7 +76,7 @@ String TPascalTokenizerHelper::ReadBracketed(Char open, Char close, bool keepMar
           context_->CheckBracketAfterKeyword(open);
           break;
         case TTokenKind::Comment:
-          if (StartsWithSlashes(tokenizer_.TokenText())) Warning(kLineCommentInParams);
+          if (IsLineComment(tokenizer_.TokenText())) Warning(kLineCommentInParams);
           break;
         case TTokenKind::Directive:
           Warning(kDirectiveInParams);

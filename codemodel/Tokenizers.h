@@ -439,6 +439,30 @@ class ITokenizerContext {
   virtual void SetSkipKinds(TTokenKinds kinds) = 0;
 };
 
+// Restores a context's skip set when a reader's run ends, however it ends.
+class SkipKindsGuard {
+ public:
+  explicit SkipKindsGuard(ITokenizerContext& context) : context_(context), saved_(context.GetSkipKinds()) {}
+  ~SkipKindsGuard() {
+    try {
+      context_.SetSkipKinds(saved_);
+    } catch (...) {
+    }
+  }
+  SkipKindsGuard(const SkipKindsGuard&) = delete;
+  SkipKindsGuard& operator=(const SkipKindsGuard&) = delete;
+  TTokenKinds Saved() const { return saved_; }
+
+ private:
+  ITokenizerContext& context_;
+  TTokenKinds saved_;
+};
+
+// True for the text of a "//" comment token.
+inline bool IsLineComment(const String& tokenText) {
+  return tokenText.size() >= 2 && tokenText[0] == u'/' && tokenText[1] == u'/';
+}
+
 // The warnings the readers give for a // comment or a directive inside a
 // bracketed run.
 inline constexpr const Char* kLineCommentInParams = u"// style comment in parameter list can cause import problems";

@@ -18,33 +18,7 @@
 namespace qor {
 namespace {
 
-// Sets (or, with nullptr, removes) an environment variable for the
-// object's lifetime.
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  EnvScope(const char* name, const std::string& value) : EnvScope(name, value.c_str()) {}
-  ~EnvScope() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvScope(const EnvScope&) = delete;
-  EnvScope& operator=(const EnvScope&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::EnvScope;
 
 enum TSide { sdLeft, sdRight, sdTop };
 constexpr StringView kSideNames[] = {u"sdLeft", u"sdRight", u"sdTop"};

@@ -27,28 +27,7 @@ namespace {
 
 using test::TempDir;
 
-// Sets (or, with nullptr, removes) an environment variable for a scope.
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~EnvScope() { Set(old_ ? old_->c_str() : nullptr); }
-  EnvScope(const EnvScope&) = delete;
-  EnvScope& operator=(const EnvScope&) = delete;
-
- private:
-  void Set(const char* value) {
-    if (value) {
-      setenv(name_.c_str(), value, 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using test::EnvScope;
 
 std::vector<String> Names(const TStrings& list) {
   std::vector<String> names;

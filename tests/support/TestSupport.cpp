@@ -48,6 +48,24 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+EnvScope::EnvScope(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    hadOld_ = true;
+    old_ = old;
+  }
+  Set(value);
+}
+
+EnvScope::~EnvScope() { Set(hadOld_ ? old_.c_str() : nullptr); }
+
+void EnvScope::Set(const char* value) {
+  if (value) {
+    setenv(name_.c_str(), value, 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

@@ -26,6 +26,23 @@ class TempDir {
   std::string path_;
 };
 
+// Sets (or, with a null value, removes) an environment variable for the
+// object's lifetime, and restores what was there before.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value);
+  EnvScope(const char* name, const std::string& value) : EnvScope(name, value.c_str()) {}
+  ~EnvScope();
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  void Set(const char* value);
+  std::string name_;
+  bool hadOld_ = false;
+  std::string old_;
+};
+
 // Raw bytes of a file, and writing raw bytes (no temporary file).
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -7,9 +7,7 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
-if [ -x build/strscan/QorStrScan ]; then
-  build/strscan/QorStrScan samples/*.pas
-else
-  echo "QorStrScan is not built yet. Built so far:"
-  find build -maxdepth 3 \( -name '*.a' -o -name '*.so' -o -name '*_tests' \) -type f -printf '  %P\n' | sort
-fi
+# QorStrScan reads the resource-string wizard's settings from the registry
+# store; write the defaults first (this replaces that one key's values).
+build/platform/qorreg import samples/ResStrWizard.reg
+build/strscan/QorStrScan samples/*.pas

@@ -1,0 +1,209 @@
+// QorStrScan on every Pascal file of the Free Pascal sources, run as a
+// process: the report agrees with the engine file by file, no file crashes
+// the program, and every file that ends in a fatal error holds a literal that
+// really is malformed (listed in the test output). Skips when the sources are
+// not installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/QoExceptions.h"
+#include "foundation/TextFiles.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/support/TestSupport.h"
+#include "wizards/ResStrUtils.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSettingsKey = "HKCU\\Software\\Orvel Software\\Qor\\13.0\\ResStrWizard";
+
+bool IsPascalFile(const fs::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(c | 0x20); });
+  return ext == ".pas" || ext == ".pp" || ext == ".inc" || ext == ".lpr" || ext == ".dpr";
+}
+
+struct FileResult {
+  std::string path;
+  bool fatal = false;
+  String message;
+  int occurrences = 0;
+  int unique = 0;
+};
+
+// The engine as QorStrScan runs it: 8-bit text, default settings.
+FileResult ScanInProcess(const std::string& path, const TResStrOptions& options) {
+  FileResult r;
+  r.path = path;
+  try {
+    String text;
+    int id = teAnsi;
+    if (!TryLoadTextFile(FromUtf8(path), text, id)) RaiseUnsupportedEncoding();
+    if (id != teAnsi) text = ToAnsiText(text);
+    TStringTokenList list;
+    CollectStringTokens(list, text, options);
+    r.occurrences = TotalOccurrences(list);
+    r.unique = list.Count();
+  } catch (const Exception& e) {
+    r.fatal = true;
+    r.message = e.Message();
+  }
+  return r;
+}
+
+// An independent look at a file that failed: a line, outside comments, on
+// which a quote opens a literal that the line does not close. Answers the
+// 1-based line number and its text, or 0.
+int FindUnclosedLiteral(const std::string& bytes, std::string& lineText) {
+  enum { Code, Brace, Paren } state = Code;
+  int line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+      ++line;
+      lineStart = i + 1;
+      continue;
+    }
+    if (state == Brace) {
+      if (c == '}') state = Code;
+      continue;
+    }
+    if (state == Paren) {
+      if (c == '*' && i + 1 < bytes.size() && bytes[i + 1] == ')') {
+        state = Code;
+        ++i;
+      }
+      continue;
+    }
+    if (c == '{') {
+      state = Brace;
+    } else if (c == '(' && i + 1 < bytes.size() && bytes[i + 1] == '*') {
+      state = Paren;
+      ++i;
+    } else if (c == '/' && i + 1 < bytes.size() && bytes[i + 1] == '/') {
+      while (i + 1 < bytes.size() && bytes[i + 1] != '\n' && bytes[i + 1] != '\r') ++i;
+    } else if (c == '\'') {
+      size_t j = i + 1;
+      for (;;) {
+        if (j >= bytes.size() || bytes[j] == '\n' || bytes[j] == '\r') {
+          const size_t end = bytes.find_first_of("\r\n", lineStart);
+          lineText = bytes.substr(lineStart, end == std::string::npos ? std::string::npos : end - lineStart);
+          return line;
+        }
+        if (bytes[j] == '\'') {
+          if (j + 1 < bytes.size() && bytes[j + 1] == '\'') {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      i = j;
+    }
+  }
+  return 0;
+}
+
+class QorStrScanFpcTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    fs::create_directories(home_.File(".config"));
+    fs::create_directories(home_.File(".local/share"));
+    setenv("HOME", home_.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home_.File(".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home_.File(".local/share").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  test::TempDir home_;
+  test::TempDir work_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(QorStrScanFpcTest, EveryFileOfTheFreePascalSources) {
+  const std::string root = test::FpcSourceDir();
+  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec) break;
+    if (it->is_regular_file(ec) && IsPascalFile(it->path())) files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 1000u);
+
+  const TResStrOptions options(TResStrCharPolicy::Ansi8, false);
+  std::vector<FileResult> good;
+  std::vector<FileResult> fatal;
+  for (const std::string& path : files) {
+    FileResult r = ScanInProcess(path, options);
+    (r.fatal ? fatal : good).push_back(std::move(r));
+  }
+
+  std::string out;
+  ASSERT_EQ(test::RunProgram({QORREG_PATH, "add", kSettingsKey, "/v", "MinStringLength", "/d", "2", "/f"}, &out), 0);
+
+  // One run over every file that scans: the report agrees with the engine.
+  std::string listText;
+  long long total = 0;
+  for (const FileResult& r : good) {
+    listText += r.path + "\n";
+    total += r.unique;
+  }
+  const std::string list = work_.File("files.txt");
+  const std::string report = work_.File("report.txt");
+  test::WriteBytes(list, listText);
+  const int status = test::RunProgram({QORSTRSCAN_PATH, "-files" + list, "-output" + report, "-x"}, &out);
+  EXPECT_EQ(status, total > 254 ? 254 : static_cast<int>(total)) << out;
+  std::string expected = "Qor Lumen string scanner\r\n\r\n";
+  for (auto it = good.rbegin(); it != good.rend(); ++it) {
+    if (it->unique == 0) continue;
+    expected += ToAnsi(Format(u"%s  contains %d hard coded strings (%d unique strings)",
+                              {FromUtf8(it->path), it->occurrences, it->unique}));
+    expected += "\r\n";
+  }
+  const std::string got = test::ReadBytes(report);
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "the report differs from the engine's counts";
+
+  // Each file that fails runs on its own: a fatal error, no crash, and a
+  // literal that is really malformed.
+  for (const FileResult& r : fatal) {
+    const int rc = test::RunProgram({QORSTRSCAN_PATH, r.path}, &out);
+    EXPECT_EQ(rc, 255) << r.path;
+    EXPECT_NE(out.find("Qor Lumen string scanner: Fatal Error\n" + ToUtf8(r.message) + "\n"), std::string::npos)
+        << r.path << "\n" << out;
+    EXPECT_EQ(r.message, u"Invalid string constant") << r.path;
+    std::string lineText;
+    const int line = FindUnclosedLiteral(test::ReadBytes(r.path), lineText);
+    EXPECT_GT(line, 0) << r.path << ": no unclosed literal found";
+    std::cout << "[ malformed ] " << r.path << ":" << line << ": " << lineText << "\n";
+  }
+  std::cout << "[ scanned   ] " << files.size() << " files, " << total << " unique strings, " << fatal.size()
+            << " with a malformed literal\n";
+}
+
+}  // namespace
+}  // namespace qor

@@ -20,7 +20,7 @@ class NameRule {
   explicit NameRule(const TCodeItem& item)
       : language_(item.GetLanguage()),
         caseSensitive_(language_ != nullptr ? language_->IsCaseSensitive()
-                                            : item.GetLanguageKind() == TSourceLanguageKind::slkCSharp) {}
+                                            : item.GetLanguageKind() == TSourceLanguageKind::lanCSharp) {}
   bool Same(StringView a, StringView b) const {
     if (language_ != nullptr) return language_->SameName(a, b);
     return caseSensitive_ ? a == b : AnsiSameText(a, b);
@@ -269,7 +269,7 @@ void TCodeItem::GetItemsByName(StringView name, TCodeItemList& list, TCodeItems 
 
 void TCodeItem::CollectItems(TCodeItemList& list, TCodeItems kinds) const {
   const bool recursive =
-      GetLanguageKind() == TSourceLanguageKind::slkCSharp || DelphiLanguageMode() > dlmDelphi7Win32;
+      GetLanguageKind() == TSourceLanguageKind::lanCSharp || DelphiLanguageMode() > dlmDelphi7Win32;
   GetItems(list, kinds, recursive);
 }
 
@@ -279,18 +279,18 @@ void TCodeItem::CollectItems(TCodeItemList& list, TCodeItems kinds) const {
 
 TSourceLanguageKind TCodeItem::GetLanguageKind() const {
   for (const TCodeItem* item = this; item != nullptr; item = item->GetOwnerItem()) {
-    if (item->language_ != TSourceLanguageKind::slkUndefined) {
-      return item->language_ == TSourceLanguageKind::slkCSharp ? TSourceLanguageKind::slkCSharp
-                                                               : TSourceLanguageKind::slkPascal;
+    if (item->language_ != TSourceLanguageKind::lanUndefined) {
+      return item->language_ == TSourceLanguageKind::lanCSharp ? TSourceLanguageKind::lanCSharp
+                                                               : TSourceLanguageKind::lanPascal;
     }
   }
-  return TSourceLanguageKind::slkPascal;
+  return TSourceLanguageKind::lanPascal;
 }
 
 TSourceLanguage* TCodeItem::GetLanguage() const { return GetSourceLanguage(GetLanguageKind()); }
 
 void TCodeItem::SetLanguage(const TSourceLanguage* language) {
-  language_ = language != nullptr ? language->LanguageKind() : TSourceLanguageKind::slkUndefined;
+  language_ = language != nullptr ? language->LanguageKind() : TSourceLanguageKind::lanUndefined;
 }
 
 std::shared_ptr<TIdentifierValidator> TCodeItem::GetIdentifierValidator() const {
@@ -373,7 +373,7 @@ void TCodeItem::SetIsPublic(bool isPublic) {
   }
   const TSourceLanguage* language = GetLanguage();
   visibility_ = language != nullptr ? language->GetPrivateVisibility()
-                                    : (GetLanguageKind() == TSourceLanguageKind::slkCSharp ? kCSPrivate : scPrivate);
+                                    : (GetLanguageKind() == TSourceLanguageKind::lanCSharp ? kCSPrivate : scPrivate);
 }
 
 void TCodeItem::SetItemStartPos(int col) {

@@ -248,7 +248,7 @@ class TCodeItem : public TEditable {
   // Never nullptr once the language objects exist.
   TSourceLanguage* GetLanguage() const;
   TSourceLanguageKind GetLanguageKind() const;
-  // The item's own language; slkUndefined means "inherit".
+  // The item's own language; lanUndefined means "inherit".
   TSourceLanguageKind OwnLanguageKind() const { return language_; }
   void SetLanguageKind(TSourceLanguageKind kind) { language_ = kind; }
   // nullptr means "inherit".
@@ -395,7 +395,7 @@ class TCodeItem : public TEditable {
   int32_t indention_ = 0;
   int32_t itemStartPos_ = 0;
   TCodeItemKind kind_ = ckNone;
-  TSourceLanguageKind language_ = TSourceLanguageKind::slkUndefined;
+  TSourceLanguageKind language_ = TSourceLanguageKind::lanUndefined;
   int32_t lineNr_ = kNoLine;
   String name_;
   String commentText_;

@@ -73,7 +73,7 @@ TSourceLanguage* TModuleDesignInfo::GetLanguage() const { return module_->GetLan
 bool TModuleDesignInfo::SameClassName(StringView name) const {
   const TSourceLanguage* language = GetLanguage();
   if (language != nullptr) return language->SameName(designClassName_, name);
-  return module_->GetLanguageKind() == TSourceLanguageKind::slkCSharp ? StringView(designClassName_) == name
+  return module_->GetLanguageKind() == TSourceLanguageKind::lanCSharp ? StringView(designClassName_) == name
                                                                       : AnsiSameText(designClassName_, name);
 }
 

@@ -118,7 +118,7 @@ String CallConventionKeyword(TCallConvention c) { return TableText(kCallConventi
 String HintDirectiveKeyword(THintDirective d) { return TableText(kHintDirectiveKeywords, d); }
 
 String ClassKindKeyword(TClassKind k, TSourceLanguageKind language) {
-  if (k == clRecord && language == TSourceLanguageKind::slkCSharp) return u"struct";
+  if (k == clRecord && language == TSourceLanguageKind::lanCSharp) return u"struct";
   return TableText(kClassKindKeywords, k);
 }
 

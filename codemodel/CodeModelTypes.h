@@ -273,7 +273,7 @@ String BindingKindKeyword(TBindingKind k);
 String CallConventionKeyword(TCallConvention c);
 String HintDirectiveKeyword(THintDirective d);
 // Empty for clUndefined; for C# clRecord is "struct".
-String ClassKindKeyword(TClassKind k, TSourceLanguageKind language = TSourceLanguageKind::slkPascal);
+String ClassKindKeyword(TClassKind k, TSourceLanguageKind language = TSourceLanguageKind::lanPascal);
 String ModuleSectionKeyword(TModuleSectionKind k);
 String ClassDirectiveKeyword(TClassDirective d);
 String CodeSectionKeyword(TCodeSectionKind k);  // empty for cskUndefined

@@ -63,7 +63,7 @@ bool IsReserved(TSourceLanguageKind language, const String& word) {
 }  // namespace
 
 TBasicIdentValidator::TBasicIdentValidator(TSourceLanguageKind language)
-    : language_(language == TSourceLanguageKind::slkCSharp ? language : TSourceLanguageKind::slkPascal) {}
+    : language_(language == TSourceLanguageKind::lanCSharp ? language : TSourceLanguageKind::lanPascal) {}
 
 String TBasicIdentValidator::GetUnqualifiedName(const String& name) const {
   if (name.empty()) return String();

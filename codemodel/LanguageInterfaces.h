@@ -83,7 +83,7 @@ class TBasicIdentValidator : public TIdentifierValidator {
   TSourceLanguageKind Language() const { return language_; }
 
  private:
-  bool IsCSharp() const { return language_ == TSourceLanguageKind::slkCSharp; }
+  bool IsCSharp() const { return language_ == TSourceLanguageKind::lanCSharp; }
   bool IsValidIdentifierEx(const String& name, bool allowReserved) const;
 
   TSourceLanguageKind language_;
@@ -120,7 +120,7 @@ class TClassifierKind : public TObject {
   virtual TCodeItems GetMemberKinds() const = 0;
   virtual bool SupportsNestedTypes() const = 0;
   // Base: ClassKindKeyword(ClassKind) in Pascal.
-  virtual String GetKeyword() const { return ClassKindKeyword(classKind_, TSourceLanguageKind::slkPascal); }
+  virtual String GetKeyword() const { return ClassKindKeyword(classKind_, TSourceLanguageKind::lanPascal); }
   // Base: unchanged.
   virtual TVisibility AdjustVisibility(TVisibility visibility) const { return visibility; }
   // Base: ItemKindOfClassKind(ClassKind).

@@ -33,7 +33,7 @@ String CodeSectionKindName(TCodeSectionKind k) {
 
 bool SameNameIn(const TSourceLanguage* language, TSourceLanguageKind kind, StringView a, StringView b) {
   if (language != nullptr) return language->SameName(a, b);
-  return kind == TSourceLanguageKind::slkCSharp ? a == b : AnsiSameText(a, b);
+  return kind == TSourceLanguageKind::lanCSharp ? a == b : AnsiSameText(a, b);
 }
 
 }  // namespace
@@ -487,7 +487,7 @@ String TUsesClause::GetDeclaration() const {
 }
 
 String TUsesClause::GetDisplayText() const {
-  if (GetLanguageKind() == TSourceLanguageKind::slkCSharp) return GetDeclaration();
+  if (GetLanguageKind() == TSourceLanguageKind::lanCSharp) return GetDeclaration();
   return GetIsPublic() ? u"interface uses clause" : u"implementation uses clause";
 }
 
@@ -511,7 +511,7 @@ void TUsesClause::Clear() {
 }
 
 bool TUsesClause::CanAddTo(const TCodeItem* newParent) const {
-  if (GetLanguageKind() == TSourceLanguageKind::slkCSharp) return true;
+  if (GetLanguageKind() == TSourceLanguageKind::lanCSharp) return true;
   return TCodeItem::CanAddTo(newParent);
 }
 
@@ -529,7 +529,7 @@ void TUsesClause::GetProperties(TDictionary& dictionary) const {
 }
 
 bool TUsesClause::IsUnitUsedElsewhere(const TUsesClause& clause, const TCodeItem& container) {
-  const String& name = clause.GetLanguageKind() == TSourceLanguageKind::slkCSharp ? clause.UsesList() : clause.Name();
+  const String& name = clause.GetLanguageKind() == TSourceLanguageKind::lanCSharp ? clause.UsesList() : clause.Name();
   const int count = container.GetChildCount();
   for (int i = 0; i < count; ++i) {
     const auto* other = dynamic_cast<const TUsesClause*>(container.GetChild(i));

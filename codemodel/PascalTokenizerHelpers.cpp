@@ -287,7 +287,7 @@ String JoinIdentPathArity(const TGenericIdentPath& path, int count) {
 
 bool TGenericParam::SameGroup(const TGenericParam& a, const TGenericParam& b) {
   return !a.HasAttributes() && !b.HasAttributes() &&
-         SameTokens(a.Constraints, b.Constraints, TSourceLanguageKind::slkPascal);
+         SameTokens(a.Constraints, b.Constraints, TSourceLanguageKind::lanPascal);
 }
 
 void TGenericParamList::CheckIndex(int index, int limit) const {

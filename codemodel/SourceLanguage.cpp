@@ -189,7 +189,7 @@ String TSourceLanguage::GetPropertyDeclaration(const TPropertyItem&) const {
 // TPascalLanguage
 // ============================================================================
 
-TPascalLanguage::TPascalLanguage() : TSourceLanguage(TSourceLanguageKind::slkPascal, false) {
+TPascalLanguage::TPascalLanguage() : TSourceLanguage(TSourceLanguageKind::lanPascal, false) {
   SetIdentifierValidator(CreateIdentifierValidator());
   AddAlias(u"IUnknown", u"IInterface");
 }
@@ -257,7 +257,7 @@ String TPascalLanguage::GetRoutineDeclaration(const TProcData&) const {
 // TCSharpLanguage
 // ============================================================================
 
-TCSharpLanguage::TCSharpLanguage() : TSourceLanguage(TSourceLanguageKind::slkCSharp, true) {
+TCSharpLanguage::TCSharpLanguage() : TSourceLanguage(TSourceLanguageKind::lanCSharp, true) {
   std::copy(std::begin(kDefaultCSModifiersOrder), std::end(kDefaultCSModifiersOrder), modifiersOrder_.begin());
   SetIdentifierValidator(CreateIdentifierValidator());
 }
@@ -403,8 +403,8 @@ TSourceLanguage* DefaultLanguage() { return PascalLanguage(); }
 
 TSourceLanguage* GetSourceLanguage(TSourceLanguageKind kind) {
   switch (kind) {
-    case TSourceLanguageKind::slkPascal: return PascalLanguage();
-    case TSourceLanguageKind::slkCSharp: return CSharpLanguage();
+    case TSourceLanguageKind::lanPascal: return PascalLanguage();
+    case TSourceLanguageKind::lanCSharp: return CSharpLanguage();
     default: return DefaultLanguage();
   }
 }

@@ -287,7 +287,7 @@ TPascalLanguage* PascalLanguage();
 TCSharpLanguage* CSharpLanguage();
 // The language of items that have none: the Pascal object.
 TSourceLanguage* DefaultLanguage();
-// The Pascal object for slkPascal, the C# object for slkCSharp, the default
+// The Pascal object for lanPascal, the C# object for lanCSharp, the default
 // language for anything else.
 TSourceLanguage* GetSourceLanguage(TSourceLanguageKind kind);
 

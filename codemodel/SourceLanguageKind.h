@@ -4,6 +4,6 @@
 namespace qor {
 
 // 0 is "undefined" and is treated as Pascal wherever a language is needed.
-enum class TSourceLanguageKind : unsigned char { slkUndefined = 0, slkPascal = 1, slkCSharp = 2 };
+enum class TSourceLanguageKind : unsigned char { lanUndefined = 0, lanPascal = 1, lanCSharp = 2 };
 
 }  // namespace qor

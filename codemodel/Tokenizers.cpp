@@ -911,7 +911,7 @@ void TDefaultTokenizerContext::Error(const String&) { Abort(); }
 std::unique_ptr<TQoBaseTokenizer> CreateLanguageTokenizer(const TStrings* strings, StringView text,
                                                           TSourceLanguageKind language) {
   std::unique_ptr<TQoBaseTokenizer> t;
-  if (language == TSourceLanguageKind::slkCSharp) {
+  if (language == TSourceLanguageKind::lanCSharp) {
     t = std::make_unique<TCSharpTokenizer>(strings, text);
   } else {
     t = std::make_unique<TPascalTokenizer>(strings, text);
@@ -928,7 +928,7 @@ namespace {
 // the same line.
 bool EndsLine(TTokenKind kind, const String& text, TSourceLanguageKind language) {
   if (kind == TTokenKind::Comment) return text.size() >= 2 && text[0] == u'/' && text[1] == u'/';
-  if (kind == TTokenKind::Directive) return language == TSourceLanguageKind::slkCSharp;
+  if (kind == TTokenKind::Directive) return language == TSourceLanguageKind::lanCSharp;
   return false;
 }
 
@@ -996,7 +996,7 @@ bool SameTokenStreams(TQoBaseTokenizer& a, TQoBaseTokenizer& b, bool caseSensiti
 bool SameTokens(StringView textA, StringView textB, TSourceLanguageKind language) {
   auto a = CreateLanguageTokenizer(nullptr, textA, language);
   auto b = CreateLanguageTokenizer(nullptr, textB, language);
-  return SameTokenStreams(*a, *b, language == TSourceLanguageKind::slkCSharp);
+  return SameTokenStreams(*a, *b, language == TSourceLanguageKind::lanCSharp);
 }
 
 bool StripCommentDelimiters(String& s) {

@@ -145,7 +145,7 @@ void Readers(int scanner, const String& text) {
 }
 
 void Routines(const String& text) {
-  for (TSourceLanguageKind lang : {TSourceLanguageKind::slkPascal, TSourceLanguageKind::slkCSharp}) {
+  for (TSourceLanguageKind lang : {TSourceLanguageKind::lanPascal, TSourceLanguageKind::lanCSharp}) {
     const String normalized = NormalizeTokenSpacing(text, lang);
     Check(NormalizeTokenSpacing(normalized, lang) == normalized);
     auto x = CreateLanguageTokenizer(nullptr, text, lang);

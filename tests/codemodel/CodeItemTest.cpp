@@ -149,14 +149,14 @@ TEST_F(CodeItemTest, LanguageIsInheritedFromTheLogicalOwner) {
   auto* child = new Node(&root, ckClass, u"C");
   EXPECT_EQ(child->GetLanguage(), PascalLanguage());  // the default
   root.SetLanguage(CSharpLanguage());
-  EXPECT_EQ(child->GetLanguageKind(), TSourceLanguageKind::slkCSharp);  // inherited, not copied
+  EXPECT_EQ(child->GetLanguageKind(), TSourceLanguageKind::lanCSharp);  // inherited, not copied
   auto* later = new Node(&root, ckClass, u"D");
-  EXPECT_EQ(later->OwnLanguageKind(), TSourceLanguageKind::slkCSharp);  // copied at creation
+  EXPECT_EQ(later->OwnLanguageKind(), TSourceLanguageKind::lanCSharp);  // copied at creation
 
   Node loose(nullptr, ckMethod, u"M");
-  EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::slkPascal);
+  EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::lanPascal);
   loose.SetOwnerOverride(child);
-  EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::slkCSharp);
+  EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::lanCSharp);
 
   loose.SetIsPublic(false);
   EXPECT_EQ(loose.Visibility(), kCSPrivate);
@@ -509,7 +509,7 @@ TEST_F(CodeItemTest, AssignCopiesDeclarationPositionsAndAttachmentsOnly) {
   EXPECT_EQ(target.DeprecatedText(), u"'old'");
   EXPECT_EQ(target.TypeConstraints(), u"T: class");
   EXPECT_EQ(target.GetGenericName(), u"Run<>");
-  EXPECT_EQ(target.OwnLanguageKind(), TSourceLanguageKind::slkCSharp);
+  EXPECT_EQ(target.OwnLanguageKind(), TSourceLanguageKind::lanCSharp);
   EXPECT_EQ(target.LineNr(), 12);
   EXPECT_EQ(target.EndLine(), 18);
   EXPECT_EQ(target.HeaderEndLine(), 12);

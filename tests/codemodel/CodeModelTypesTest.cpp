@@ -127,8 +127,8 @@ TEST(CodeModelTypes, KeywordTables) {
 }
 
 TEST(CodeModelTypes, ClassKindKeywordsPerLanguage) {
-  const TSourceLanguageKind pas = TSourceLanguageKind::slkPascal;
-  const TSourceLanguageKind cs = TSourceLanguageKind::slkCSharp;
+  const TSourceLanguageKind pas = TSourceLanguageKind::lanPascal;
+  const TSourceLanguageKind cs = TSourceLanguageKind::lanCSharp;
   EXPECT_EQ(ClassKindKeyword(clUndefined, pas), u"");
   EXPECT_EQ(ClassKindKeyword(clRecord, pas), u"record");
   EXPECT_EQ(ClassKindKeyword(clRecord, cs), u"struct");

@@ -50,15 +50,15 @@ class SourceLanguageTest : public ::testing::Test {
 // ---- the process-wide objects --------------------------------------------------------
 
 TEST_F(SourceLanguageTest, ObjectsByKind) {
-  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::slkPascal), PascalLanguage());
-  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::slkCSharp), CSharpLanguage());
-  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::slkUndefined), PascalLanguage());
+  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::lanPascal), PascalLanguage());
+  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::lanCSharp), CSharpLanguage());
+  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::lanUndefined), PascalLanguage());
   EXPECT_EQ(GetSourceLanguage(static_cast<TSourceLanguageKind>(9)), PascalLanguage());
   EXPECT_EQ(DefaultLanguage(), PascalLanguage());
   EXPECT_TRUE(Pascal().IsPascal());
   EXPECT_FALSE(Pascal().IsCSharp());
   EXPECT_TRUE(CSharp().IsCSharp());
-  EXPECT_EQ(CSharp().LanguageKind(), TSourceLanguageKind::slkCSharp);
+  EXPECT_EQ(CSharp().LanguageKind(), TSourceLanguageKind::lanCSharp);
   TCSharpLanguage local;
   EXPECT_FALSE(local.IsCSharp());  // only the process-wide object is
 }
@@ -72,7 +72,7 @@ TEST_F(SourceLanguageTest, DoneFreesEverythingAndInitStartsAfresh) {
   DoneSourceLanguages();
   EXPECT_FALSE(SourceLanguagesInitialized());
   EXPECT_EQ(PascalLanguage(), nullptr);
-  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::slkCSharp), nullptr);
+  EXPECT_EQ(GetSourceLanguage(TSourceLanguageKind::lanCSharp), nullptr);
   EXPECT_TRUE(watch.expired());
   // Items fall back to the Pascal rules meanwhile.
   TCodeItem item;
@@ -414,7 +414,7 @@ TEST_F(SourceLanguageTest, BasicValidatorRules) {
 TEST_F(SourceLanguageTest, ReplacingTheValidatorKeepsTheOldOneForItsHolders) {
   std::shared_ptr<TIdentifierValidator> before = Pascal().GetIdentifierValidator();
   std::weak_ptr<TIdentifierValidator> watch = before;
-  auto replacement = std::make_shared<TBasicIdentValidator>(TSourceLanguageKind::slkPascal);
+  auto replacement = std::make_shared<TBasicIdentValidator>(TSourceLanguageKind::lanPascal);
   Pascal().SetIdentifierValidator(replacement);
   EXPECT_EQ(Pascal().GetIdentifierValidator(), replacement);
   EXPECT_TRUE(before->IsValidIdentifier(u"Still"));  // a reader keeps its validator
@@ -440,7 +440,7 @@ TEST_F(SourceLanguageTest, ABackgroundReaderSeesConsistentModesAndValidators) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (int i = 0; i < 200 || (reads.load() < 50 && std::chrono::steady_clock::now() < deadline); ++i) {
     Pascal().SetLanguageMode(i % 2 == 0 ? dlmDelphiXE2Win32 : dlmDelphi7Win32);
-    Pascal().SetIdentifierValidator(std::make_shared<TBasicIdentValidator>(TSourceLanguageKind::slkPascal));
+    Pascal().SetIdentifierValidator(std::make_shared<TBasicIdentValidator>(TSourceLanguageKind::lanPascal));
     std::this_thread::yield();
   }
   stop.store(true);

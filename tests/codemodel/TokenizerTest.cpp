@@ -603,10 +603,10 @@ TEST(TokenizerMarking, CommentsAreRecordedWhole) {
 TEST(TokenizerRoutines, CreateLanguageTokenizer) {
   TStringList list;
   list.Add(u"a");
-  auto cs = CreateLanguageTokenizer(&list, u"ignored", TSourceLanguageKind::slkCSharp);
+  auto cs = CreateLanguageTokenizer(&list, u"ignored", TSourceLanguageKind::lanCSharp);
   EXPECT_TRUE(dynamic_cast<TCSharpTokenizer*>(cs.get()));
   EXPECT_TRUE(dynamic_cast<TStringsText*>(&cs->Source()));
-  for (auto lang : {TSourceLanguageKind::slkPascal, TSourceLanguageKind::slkUndefined}) {
+  for (auto lang : {TSourceLanguageKind::lanPascal, TSourceLanguageKind::lanUndefined}) {
     auto p = CreateLanguageTokenizer(nullptr, u"{ c } 1 'x", lang);
     EXPECT_TRUE(dynamic_cast<TPascalTokenizer*>(p.get()));
     EXPECT_TRUE(p->NumberMode());
@@ -622,8 +622,8 @@ TEST(TokenizerRoutines, NormalizeTokenSpacing) {
     const char16_t* text;
     const char16_t* expected;
   };
-  const auto P = TSourceLanguageKind::slkPascal;
-  const auto C = TSourceLanguageKind::slkCSharp;
+  const auto P = TSourceLanguageKind::lanPascal;
+  const auto C = TSourceLanguageKind::lanCSharp;
   const NormCase cases[] = {
       {P, u"x := 1 + 2 ;", u"x:=1+2;"},
       {P, u"a     b\t\tc", u"a b c"},
@@ -666,8 +666,8 @@ TEST(TokenizerRoutines, SameTokens) {
       {u"x 'open", u"x 'open", true, true},
   };
   for (const SameCase& c : cases) {
-    EXPECT_EQ(SameTokens(c.a, c.b, TSourceLanguageKind::slkPascal), c.pascal) << ToUtf8(c.a) << " | " << ToUtf8(c.b);
-    EXPECT_EQ(SameTokens(c.a, c.b, TSourceLanguageKind::slkCSharp), c.csharp) << ToUtf8(c.a) << " | " << ToUtf8(c.b);
+    EXPECT_EQ(SameTokens(c.a, c.b, TSourceLanguageKind::lanPascal), c.pascal) << ToUtf8(c.a) << " | " << ToUtf8(c.b);
+    EXPECT_EQ(SameTokens(c.a, c.b, TSourceLanguageKind::lanCSharp), c.csharp) << ToUtf8(c.a) << " | " << ToUtf8(c.b);
   }
 }
 
@@ -732,9 +732,9 @@ TEST(TokenizerRobustness, GarbageTokenizesToTheEnd) {
       }
       if (t->Marking()) t->GetMarkedText(round % 2 == 0);
     }
-    NormalizeTokenSpacing(text, TSourceLanguageKind::slkPascal);
-    NormalizeTokenSpacing(text, TSourceLanguageKind::slkCSharp);
-    EXPECT_TRUE(SameTokens(text, text, TSourceLanguageKind::slkCSharp));
+    NormalizeTokenSpacing(text, TSourceLanguageKind::lanPascal);
+    NormalizeTokenSpacing(text, TSourceLanguageKind::lanCSharp);
+    EXPECT_TRUE(SameTokens(text, text, TSourceLanguageKind::lanCSharp));
   }
 }
 

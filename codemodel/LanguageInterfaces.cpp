@@ -1,142 +1,85 @@
 #include "codemodel/LanguageInterfaces.h"
 
+#include <memory>
 #include <vector>
 
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/IdentValidators.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
-namespace {
+// ============================================================================
+// TIdentifierValidator
+// ============================================================================
 
-bool IsAsciiLetter(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsAsciiDigit(Char c) { return c >= u'0' && c <= u'9'; }
-
-bool UnicodeIdentifier(StringView text) {
-  if (text.empty()) return false;
-  if (text[0] != u'_' && !IsLetter(text[0])) return false;
-  for (size_t i = 1; i < text.size(); ++i) {
-    const Char c = text[i];
-    if (c != u'_' && !IsAsciiDigit(c) && !IsLetter(c)) return false;
-  }
-  return true;
-}
-
-bool AsciiIdentifier(StringView text) {
-  if (text.empty()) return false;
-  if (text[0] != u'_' && !IsAsciiLetter(text[0])) return false;
-  for (size_t i = 1; i < text.size(); ++i) {
-    const Char c = text[i];
-    if (c != u'_' && !IsAsciiDigit(c) && !IsAsciiLetter(c)) return false;
-  }
-  return true;
-}
-
-// Splits at every separator, keeping empty parts.
-std::vector<String> SplitKeepEmpty(StringView text, Char separator) {
+std::vector<String> TIdentifierValidator::SplitAtDots(const String& name) {
   std::vector<String> parts;
   size_t start = 0;
   for (;;) {
-    const size_t at = text.find(separator, start);
-    if (at == StringView::npos) {
-      parts.emplace_back(text.substr(start));
+    const size_t at = name.find(u'.', start);
+    if (at == String::npos) {
+      parts.emplace_back(name, start);
       return parts;
     }
-    parts.emplace_back(text.substr(start, at - start));
+    parts.emplace_back(name, start, at - start);
     start = at + 1;
   }
 }
 
-constexpr const Char* kPascalDirectiveWords[] = {u"private", u"protected", u"public", u"published", u"automated"};
-
-constexpr const Char* kCSharpOperatorTokens[] = {u"+",  u"-",  u"*",  u"/",  u"%",    u"&",     u"|",        u"^",
-                                                 u"!",  u"~",  u"++", u"--", u"<<",   u">>",    u"==",       u"!=",
-                                                 u">",  u"<",  u">=", u"<=", u"true", u"false", u"implicit", u"explicit"};
-
-bool IsReserved(TSourceLanguageKind language, const String& word) {
-  const TSourceLanguage* lang = GetSourceLanguage(language);
-  return lang != nullptr && lang->IsReservedWord(word);
-}
-
-}  // namespace
-
-TBasicIdentValidator::TBasicIdentValidator(TSourceLanguageKind language)
-    : language_(language == TSourceLanguageKind::lanCSharp ? language : TSourceLanguageKind::lanPascal) {}
-
-String TBasicIdentValidator::GetUnqualifiedName(const String& name) const {
+String TIdentifierValidator::GetUnqualifiedName(const String& name) const {
   if (name.empty()) return String();
   String namePart, qualifier;
   SplitQualifiedName(name, 0, namePart, qualifier);
   return namePart;
 }
 
-bool TBasicIdentValidator::IsValidIdentifierEx(const String& name, bool allowReserved) const {
-  if (name.empty()) return false;
-  if (IsCSharp()) {
-    const StringView rest = name[0] == u'@' ? StringView(name).substr(1) : StringView(name);
-    if (!UnicodeIdentifier(rest)) return false;
-  } else if (DelphiLanguageMode() == dlmDelphi7Win32) {
-    if (!AsciiIdentifier(name)) return false;
-  } else {
-    const StringView rest = name[0] == u'&' ? StringView(name).substr(1) : StringView(name);
-    if (!UnicodeIdentifier(rest)) return false;
+bool TIdentifierValidator::IsValidName(TCodeItemKind, const String& name) const { return IsValidIdentifier(name); }
+
+bool TIdentifierValidator::IsValidMethodName(const String& name) const { return IsValidName(ckMethod, name); }
+
+bool TIdentifierValidator::IsValidDottedName(const String& name) const {
+  for (const String& part : SplitAtDots(name)) {
+    if (!IsValidIdentifier(part)) return false;
   }
-  // Tested on the full name, so an escaped word passes.
-  return allowReserved || !IsReserved(language_, name);
+  return true;
 }
 
-bool TBasicIdentValidator::IsValidIdentifier(const String& name) const { return IsValidIdentifierEx(name, false); }
+bool TIdentifierValidator::IsValidTypeName(TCodeItemKind, const String& name) const { return IsValidIdentifier(name); }
 
-bool TBasicIdentValidator::IsValidName(TCodeItemKind kind, const String& name) const {
-  if (IsCSharp()) return kind == ckField ? IsValidIdentifier(name) : IsValidDottedName(name);
-  if (kind == ckResClause) return name.find(u'.') != String::npos && IsValidDottedName(name);
-  if (!IsValidIdentifier(name)) return false;
-  for (const Char* word : kPascalDirectiveWords) {
-    if (AnsiSameText(name, word)) return false;
-  }
-  return DelphiLanguageMode() == dlmDelphi7Win32 || !AnsiSameText(name, u"strict");
-}
+bool TIdentifierValidator::IsValidNamespaceName(const String& name) const { return IsValidDottedName(name); }
 
-bool TBasicIdentValidator::IsValidMethodName(const String& name) const {
-  if (!IsCSharp()) return IsValidName(ckMethod, name);
-  if (IsValidDottedName(name)) return true;
-  for (const Char* token : kCSharpOperatorTokens) {
-    if (name == token) return true;
-  }
-  return false;
-}
-
-bool TBasicIdentValidator::IsValidDottedName(const String& name) const {
-  const std::vector<String> parts = SplitKeepEmpty(name, u'.');
-  // In Pascal after Delphi 7 a reserved word may follow a dot.
-  const bool allowReservedAfterDot = !IsCSharp() && DelphiLanguageMode() != dlmDelphi7Win32;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (!IsValidIdentifierEx(parts[i], i > 0 && allowReservedAfterDot)) return false;
-  }
-  return !parts.empty();
-}
-
-bool TBasicIdentValidator::IsValidTypeName(TCodeItemKind, const String& name) const { return IsValidIdentifier(name); }
-
-bool TBasicIdentValidator::IsValidNamespaceName(const String& name) const { return IsValidDottedName(name); }
-
-void TBasicIdentValidator::SplitGenericName(const String& name, String& baseName, int& isGeneric,
+void TIdentifierValidator::SplitGenericName(const String& name, String& baseName, int& isGeneric,
                                             String& typeParams) const {
   baseName = name;
   typeParams.clear();
   isGeneric = 0;
   if (name.empty() || name.back() != u'>') return;
   isGeneric = 1;
-  if (name.size() < 2) return;
-  const size_t open = name.rfind(u'<', name.size() - 2);
+  // The "<" that opens the final ">", so that nested brackets stay inside the
+  // type parameters ("TFoo<T: IComparer<T>>" gives "TFoo"). Where the
+  // brackets do not balance, the nearest "<" before the ">" is taken.
+  size_t open = String::npos;
+  size_t nearest = String::npos;
+  int depth = 1;
+  for (size_t i = name.size() - 1; i-- > 0;) {
+    if (name[i] == u'>') {
+      ++depth;
+    } else if (name[i] == u'<') {
+      if (nearest == String::npos) nearest = i;
+      if (--depth == 0) {
+        open = i;
+        break;
+      }
+    }
+  }
+  if (open == String::npos) open = nearest;
   if (open == String::npos) return;
   typeParams = name.substr(open);
   baseName = name.substr(0, open);
 }
 
-bool TBasicIdentValidator::SplitQualifiedName(const String& name, int, String& namePart, String& qualifier) const {
+bool TIdentifierValidator::SplitQualifiedName(const String& name, int, String& namePart, String& qualifier) const {
   const size_t dot = name.rfind(u'.');
   if (dot == String::npos) {
     namePart = Trim(name);
@@ -148,13 +91,76 @@ bool TBasicIdentValidator::SplitQualifiedName(const String& name, int, String& n
   return !namePart.empty() && !qualifier.empty();
 }
 
-void TBasicIdentValidator::SplitNameList(const String& text, TStrings& strings) const {
+void TIdentifierValidator::SplitNameList(const String& text, TStrings& strings) const {
   SplitNameListInto(text, strings);
 }
 
+bool TIdentifierValidator::SplitNameListInto(const String& text, TStrings& strings) const {
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(u',', start);
+    const size_t end = comma == String::npos ? text.size() : comma;
+    strings.Add(Trim(StringView(text).substr(start, end - start)));
+    if (comma == String::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// ============================================================================
+// TBasicIdentValidator
+// ============================================================================
+
+namespace {
+
+std::unique_ptr<const TIdentifierValidator> RulesOf(TSourceLanguageKind language) {
+  if (language == TSourceLanguageKind::lanCSharp) return std::make_unique<TCSharp1IdentValidator>();
+  return std::make_unique<TPascalIdentValidator>();
+}
+
+}  // namespace
+
+TBasicIdentValidator::TBasicIdentValidator(TSourceLanguageKind language)
+    : language_(language == TSourceLanguageKind::lanCSharp ? language : TSourceLanguageKind::lanPascal),
+      rules_(RulesOf(language_)) {}
+
+TBasicIdentValidator::~TBasicIdentValidator() = default;
+
+String TBasicIdentValidator::GetUnqualifiedName(const String& name) const { return rules_->GetUnqualifiedName(name); }
+
+bool TBasicIdentValidator::IsValidName(TCodeItemKind kind, const String& name) const {
+  return rules_->IsValidName(kind, name);
+}
+
+bool TBasicIdentValidator::IsValidMethodName(const String& name) const { return rules_->IsValidMethodName(name); }
+
+bool TBasicIdentValidator::IsValidIdentifier(const String& name) const { return rules_->IsValidIdentifier(name); }
+
+bool TBasicIdentValidator::IsValidDottedName(const String& name) const { return rules_->IsValidDottedName(name); }
+
+bool TBasicIdentValidator::IsValidTypeName(TCodeItemKind kind, const String& name) const {
+  return rules_->IsValidTypeName(kind, name);
+}
+
+bool TBasicIdentValidator::IsValidNamespaceName(const String& name) const {
+  return rules_->IsValidNamespaceName(name);
+}
+
+void TBasicIdentValidator::SplitGenericName(const String& name, String& baseName, int& isGeneric,
+                                            String& typeParams) const {
+  rules_->SplitGenericName(name, baseName, isGeneric, typeParams);
+}
+
+bool TBasicIdentValidator::SplitQualifiedName(const String& name, int mode, String& namePart,
+                                              String& qualifier) const {
+  return rules_->SplitQualifiedName(name, mode, namePart, qualifier);
+}
+
+void TBasicIdentValidator::SplitNameList(const String& text, TStrings& strings) const {
+  rules_->SplitNameList(text, strings);
+}
+
 bool TBasicIdentValidator::SplitNameListInto(const String& text, TStrings& strings) const {
-  for (const String& part : SplitKeepEmpty(text, u',')) strings.Add(Trim(part));
-  return true;
+  return rules_->SplitNameListInto(text, strings);
 }
 
 // ---- check routines --------------------------------------------------------------

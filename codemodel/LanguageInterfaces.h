@@ -2,12 +2,11 @@
 // classifiers, as abstract interfaces, plus the check routines that turn a
 // rejected name into the standard error.
 //
-// The language-specific validators (Pascal, C#) and the classifiers of every
+// The language-specific validators (TPascalIdentValidator and
+// TCSharp1IdentValidator, IdentValidators.h) and the classifiers of every
 // class kind derive from these interfaces in their own files and are
 // installed in the language objects (TSourceLanguage::SetIdentifierValidator,
-// SetClassifier ...). Until then each language carries a TBasicIdentValidator,
-// which knows the identifier rules of both languages well enough for naming
-// and uniqueness checks, and no classifiers.
+// SetClassifier ...).
 //
 // Threads: a background parse reads validators and classifiers while the main
 // thread may change the language mode. Implementations keep no state that a
@@ -15,6 +14,9 @@
 // the language swaps in a new object (the language hands out shared_ptr
 // copies, so a reader keeps the object it holds alive).
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "codemodel/CodeModelTypes.h"
 #include "platform/rtl/Classes.h"
@@ -24,6 +26,9 @@ namespace qor {
 
 // ---- identifier validators ------------------------------------------------------
 
+// Answers whether a text may serve as a name, and splits names. Only
+// IsValidIdentifier is left to the languages; every other question has an
+// answer here built on it. Validators never change anything.
 class TIdentifierValidator : public TObject {
  public:
   TIdentifierValidator() = default;
@@ -32,41 +37,49 @@ class TIdentifierValidator : public TObject {
   ~TIdentifierValidator() override = default;
 
   // Empty for an empty name, else the name part of SplitQualifiedName.
-  virtual String GetUnqualifiedName(const String& name) const = 0;
-  // Whether name may name an item of kind.
-  virtual bool IsValidName(TCodeItemKind kind, const String& name) const = 0;
-  // Whether name may name a method (in C# also an operator).
-  virtual bool IsValidMethodName(const String& name) const = 0;
+  virtual String GetUnqualifiedName(const String& name) const;
+  // Whether name may name an item of kind. Base: IsValidIdentifier.
+  virtual bool IsValidName(TCodeItemKind kind, const String& name) const;
+  // Whether name may name a method (in C# also an operator). Base:
+  // IsValidName(ckMethod, name).
+  virtual bool IsValidMethodName(const String& name) const;
   virtual bool IsValidIdentifier(const String& name) const = 0;
-  virtual bool IsValidDottedName(const String& name) const = 0;
-  virtual bool IsValidTypeName(TCodeItemKind kind, const String& name) const = 0;
-  virtual bool IsValidNamespaceName(const String& name) const = 0;
+  // Base: split at every "." keeping empty parts, each part a valid
+  // identifier ("A..B" and "A." are not).
+  virtual bool IsValidDottedName(const String& name) const;
+  // Base: IsValidIdentifier(name).
+  virtual bool IsValidTypeName(TCodeItemKind kind, const String& name) const;
+  // Base: IsValidDottedName(name).
+  virtual bool IsValidNamespaceName(const String& name) const;
   // baseName := name, typeParams := "", isGeneric := 0; a name ending in ">"
-  // gets isGeneric 1 and, when a "<" precedes it, is split before that "<".
-  virtual void SplitGenericName(const String& name, String& baseName, int& isGeneric, String& typeParams) const = 0;
+  // gets isGeneric 1 and, when a "<" precedes it, is split before the "<"
+  // that opens that ">" ("TList<T>" gives "TList" and "<T>",
+  // "TFoo<T: IComparer<T>>" gives "TFoo"; without a balancing "<", the
+  // nearest one).
+  virtual void SplitGenericName(const String& name, String& baseName, int& isGeneric, String& typeParams) const;
   // Split at the last "." (both parts trimmed); true when both are non-empty.
-  virtual bool SplitQualifiedName(const String& name, int mode, String& namePart, String& qualifier) const = 0;
-  virtual void SplitNameList(const String& text, TStrings& strings) const = 0;
-  // Splits at commas, trims each entry and appends it (empty entries too).
-  virtual bool SplitNameListInto(const String& text, TStrings& strings) const = 0;
-  // Called by the Pascal language after a mode change (the word "strict" is a
-  // directive word in every mode after Delphi 7). The default does nothing.
-  virtual void UpdateStrictWord() {}
+  // Without a dot: the trimmed name, an empty qualifier and false. mode is
+  // not used.
+  virtual bool SplitQualifiedName(const String& name, int mode, String& namePart, String& qualifier) const;
+  // Base: SplitNameListInto.
+  virtual void SplitNameList(const String& text, TStrings& strings) const;
+  // Splits at commas (no quoting), trims each entry and appends it, empty
+  // entries too; always true.
+  virtual bool SplitNameListInto(const String& text, TStrings& strings) const;
+
+ protected:
+  // name split at every ".", empty parts kept; never empty.
+  static std::vector<String> SplitAtDots(const String& name);
 };
 
-// The identifier rules of a language, without the language-specific extras:
-//   - an identifier starts with "_" or a letter and goes on with letters,
-//     digits and "_" (only ASCII in the Delphi 7 mode); a leading "&"
-//     (Pascal, after Delphi 7) or "@" (C#) escapes a reserved word; it must
-//     not be a reserved word of its language;
-//   - Pascal member names are not visibility words; a resolution clause name
-//     is a dotted name; C# member names other than fields may be dotted;
-//   - dotted names are identifiers joined by single dots (in Pascal after
-//     Delphi 7 a reserved word may follow a dot);
-//   - C# method names may also be operator tokens.
-class TBasicIdentValidator : public TIdentifierValidator {
+// The validator of a language kind: the Pascal rules for lanPascal (and any
+// other value), the C# rules for lanCSharp (IdentValidators.h). For callers
+// that have a language kind rather than a language object; every question is
+// answered by those rules.
+class TBasicIdentValidator final : public TIdentifierValidator {
  public:
   explicit TBasicIdentValidator(TSourceLanguageKind language);
+  ~TBasicIdentValidator() override;
 
   String GetUnqualifiedName(const String& name) const override;
   bool IsValidName(TCodeItemKind kind, const String& name) const override;
@@ -83,10 +96,8 @@ class TBasicIdentValidator : public TIdentifierValidator {
   TSourceLanguageKind Language() const { return language_; }
 
  private:
-  bool IsCSharp() const { return language_ == TSourceLanguageKind::lanCSharp; }
-  bool IsValidIdentifierEx(const String& name, bool allowReserved) const;
-
   TSourceLanguageKind language_;
+  std::unique_ptr<const TIdentifierValidator> rules_;
 };
 
 // ---- check routines ------------------------------------------------------------------
@@ -96,6 +107,11 @@ class TBasicIdentValidator : public TIdentifierValidator {
 [[noreturn]] void RaiseInvalidIdentifier(const String& name);
 [[noreturn]] void RaiseInvalidOperator(const String& name);
 
+// Each asks the validator one question and raises when the answer is no:
+// CheckIdentifierForKind IsValidName, CheckOperatorName IsValidMethodName
+// (with the operator message), CheckIdentifier IsValidIdentifier,
+// CheckDottedName IsValidDottedName, CheckTypeName IsValidTypeName and
+// CheckNamespaceName IsValidNamespaceName.
 void CheckIdentifierForKind(const TIdentifierValidator& validator, TCodeItemKind kind, const String& name);
 void CheckOperatorName(const TIdentifierValidator& validator, const String& name);
 void CheckIdentifier(const TIdentifierValidator& validator, const String& name);
@@ -143,5 +159,48 @@ class TClassifierKind : public TObject {
  private:
   TClassKind classKind_;
 };
+
+// The further answers of the Pascal classifiers (the concrete classes are in
+// Classifiers.h). AsPascalClassifier gives them for a classifier that
+// GetClassifier returned; it is nullptr for the classifiers of other
+// languages and for the namespace and enumeration classifiers.
+class TPascalClassifierKind : public TClassifierKind {
+ public:
+  using TClassifierKind::TClassifierKind;
+
+  // Base: true.
+  virtual bool SupportsClassMethods() const { return true; }
+  // Base: true.
+  virtual bool SupportsClassVars() const { return true; }
+  // Base: true.
+  virtual bool SupportsClassDirectives() const { return true; }
+  // Base: true.
+  virtual bool SupportsEvents() const { return true; }
+  // Base: true (false only for the old-style object kind).
+  virtual bool IsNotObject() const { return true; }
+  // Whether "packed" may be written before the kind's keyword.
+  virtual bool CanBePacked() const = 0;
+  // Base: false.
+  virtual bool SupportsPropertyOverride() const { return false; }
+  // Base: the class kind is clClass.
+  virtual bool SupportsReintroduce() const { return ClassKind() == clClass; }
+};
+
+inline const TPascalClassifierKind* AsPascalClassifier(const TClassifierKind* classifier) {
+  return dynamic_cast<const TPascalClassifierKind*>(classifier);
+}
+
+// The class kind is clClass or clInterface.
+inline bool IsClassOrInterfaceKind(const TClassifierKind& classifier) {
+  return classifier.ClassKind() == clClass || classifier.ClassKind() == clInterface;
+}
+// The class kind is clInterface or clDispInterface.
+inline bool IsInterfaceClassKind(const TClassifierKind& classifier) {
+  return classifier.ClassKind() == clInterface || classifier.ClassKind() == clDispInterface;
+}
+// bkOverride is among the classifier's binding kinds.
+inline bool CanOverride(const TClassifierKind& classifier) {
+  return classifier.GetBindingKinds().Contains(bkOverride);
+}
 
 }  // namespace qor

@@ -10,6 +10,8 @@
 #include <unordered_set>
 
 #include "codemodel/CodeModelTypes.h"
+#include "codemodel/IdentValidators.h"
+#include "codemodel/SourceLanguage.h"
 #include "codemodel/Tokenizers.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/ProductFolders.h"
@@ -30,51 +32,22 @@ namespace {
 
 // ---- Pascal identifiers ---------------------------------------------------------------
 
-// The reserved words of Delphi's Object Pascal (the words no identifier may
-// be), lower case.
-constexpr const Char* kPascalReservedWords[] = {
-    u"and",       u"array",          u"as",             u"asm",        u"begin",          u"case",
-    u"class",     u"const",          u"constructor",    u"destructor", u"dispinterface",  u"div",
-    u"do",        u"downto",         u"else",           u"end",        u"except",         u"exports",
-    u"file",      u"finalization",   u"finally",        u"for",        u"function",       u"goto",
-    u"if",        u"implementation", u"in",             u"inherited",  u"initialization", u"inline",
-    u"interface", u"is",             u"label",          u"library",    u"mod",            u"nil",
-    u"not",       u"object",         u"of",             u"or",         u"out",            u"packed",
-    u"procedure", u"program",        u"property",       u"raise",      u"record",         u"repeat",
-    u"resourcestring", u"set",       u"shl",            u"shr",        u"string",         u"then",
-    u"threadvar", u"to",             u"try",            u"type",       u"unit",           u"until",
-    u"uses",      u"var",            u"while",          u"with",       u"xor",            u"operator",
-};
-
+// The reserved words: those of the Pascal language object once its parser's
+// start-up filled them, else the standard words of Object Pascal (a process
+// without language objects, such as the console scanner).
 bool IsPascalReservedWord(StringView word) {
-  if (word.size() < 2 || word.size() > 14) return false;
-  static const std::unordered_set<String> words = [] {
-    std::unordered_set<String> set;
-    for (const Char* w : kPascalReservedWords) set.insert(String(w));
-    return set;
-  }();
-  String lower(word);
-  for (Char& c : lower) {
-    if (c >= u'A' && c <= u'Z') {
-      c = static_cast<Char>(c + 32);
-    } else if (c > 127) {
-      return false;
-    }
+  if (const TPascalLanguage* pascal = PascalLanguage(); pascal != nullptr && pascal->ReservedWords().Count() > 0) {
+    return pascal->IsReservedWord(String(word));
   }
-  return words.count(lower) != 0;
+  return IsStandardPascalReservedWord(word);
 }
 
-bool IsIdentStartChar(Char c) { return c == u'_' || IsLetter(c); }
-bool IsIdentBodyChar(Char c) { return c == u'_' || (c >= u'0' && c <= u'9') || IsLetter(c) || IsDigit(c); }
-
-// A Pascal identifier: a letter or "_", then letters, digits and "_"; not a
-// reserved word.
-bool IsValidPascalIdentifier(StringView s) {
-  if (s.empty() || !IsIdentStartChar(s[0])) return false;
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (!IsIdentBodyChar(s[i])) return false;
-  }
-  return !IsPascalReservedWord(s);
+// A Pascal identifier by the code model's rules in the current Delphi mode
+// (ASCII only in Delphi 7, Unicode letters and the "&" escape after it), and
+// no reserved word.
+bool IsValidPascalIdentifier(const String& s) {
+  static const TPascalIdentValidator validator;
+  return validator.IsValidIdentifierEx(s, true) && !IsPascalReservedWord(s);
 }
 
 // ---- the character rules of a policy ------------------------------------------------
@@ -582,12 +555,12 @@ TIdentifierScope ConstrainScope(TIdentifierScope scope, TIdentifierScopes allowe
   return scope;
 }
 
-int LocalSectionKind(TSectionType sectionType) { return sectionType == stConst ? 3 : 4; }
+int LocalSectionKind(TSectionType sectionType) { return sectionType == stConst ? cskConst : cskResourceString; }
 
 String SectionKeyword(TSectionType sectionType) {
   switch (sectionType) {
-    case stResourceString: return u"resourcestring";
-    case stConst: return u"const";
+    case stResourceString: return CodeSectionKeyword(cskResourceString);
+    case stConst: return CodeSectionKeyword(cskConst);
     default: return String();
   }
 }
@@ -709,6 +682,16 @@ int TotalOccurrences(const TStringTokenList& list) {
 
 namespace {
 
+// The section keywords of the code model, read once.
+const String& ConstKeyword() {
+  static const String keyword = CodeSectionKeyword(cskConst);
+  return keyword;
+}
+const String& ResourceStringKeyword() {
+  static const String keyword = CodeSectionKeyword(cskResourceString);
+  return keyword;
+}
+
 // The declaration-section rule: from "const" or "resourcestring" up to the
 // next "begin", literals are not scanned.
 struct SectionRule {
@@ -716,7 +699,7 @@ struct SectionRule {
   void Identifier(const String& word) {
     if (inDeclSection) {
       if (SameText(word, u"BEGIN")) inDeclSection = false;
-    } else if (SameText(word, u"RESOURCESTRING") || SameText(word, u"CONST")) {
+    } else if (SameText(word, ResourceStringKeyword()) || SameText(word, ConstKeyword())) {
       inDeclSection = true;
     }
   }
@@ -888,7 +871,7 @@ class SectionWalker {
   }
   TTokenKind Kind() const { return kind_; }
   const String& Token() const { return tokenizer_.TokenText(); }
-  bool IsIdent(const Char* word) const { return kind_ == TTokenKind::Identifier && SameText(Token(), word); }
+  bool IsIdent(StringView word) const { return kind_ == TTokenKind::Identifier && SameText(Token(), word); }
   bool IsSymbol(const Char* symbol) const { return kind_ == TTokenKind::Symbol && Token() == symbol; }
   int Line() const { return tokenizer_.LineNo(); }
   // 1-based index in the text of the character after the token.
@@ -934,8 +917,8 @@ bool IsRoutineKeyword(const String& word) {
   return MethodKindFromKeyword(word, kind);
 }
 
-const Char* WantedKeyword(TSectionType type) { return type == stConst ? u"CONST" : u"RESOURCESTRING"; }
-const Char* OtherKeyword(TSectionType type) { return type == stConst ? u"RESOURCESTRING" : u"CONST"; }
+const String& WantedKeyword(TSectionType type) { return type == stConst ? ConstKeyword() : ResourceStringKeyword(); }
+const String& OtherKeyword(TSectionType type) { return type == stConst ? ResourceStringKeyword() : ConstKeyword(); }
 
 TSectionPlace NoPlace(const Char* reason) {
   TSectionPlace place;

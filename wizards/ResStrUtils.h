@@ -28,7 +28,12 @@
 //
 // Identifiers that the engine builds are valid Pascal identifiers: one that
 // would start with a digit or be a reserved word (possible with an empty
-// prefix, or "S" + "et" = "SEt") gets a "_" in front.
+// prefix, or "S" + "et" = "SEt") gets a "_" in front. The reserved words are
+// those of the Pascal language object (SourceLanguage.h) once they are
+// filled, else the standard words of Object Pascal (IdentValidators.h). The
+// prefixes and separators a setter accepts follow the code model's Pascal
+// identifier rule in the current Delphi mode (no Unicode letters and no "&"
+// escape in the Delphi 7 mode) with those reserved words.
 //
 // Section finders answer an explicit "no place" (with the reason) for a text
 // where declarations cannot go: a program or library searched for an

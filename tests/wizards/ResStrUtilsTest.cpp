@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/CodeModelTypes.h"
+#include "codemodel/SourceLanguage.h"
 #include "foundation/Editable.h"
 #include "foundation/ProductFolders.h"
 #include "foundation/TextFiles.h"
@@ -248,6 +250,60 @@ TEST(ResStrOptionsTest, SettersClampAndIgnoreInvalidValues) {
     c.set(c.value);
     EXPECT_EQ(c.get(), c.stored) << c.name;
   }
+}
+
+// With the language objects the engine takes the Pascal language's reserved
+// words (once filled) and the identifier rule of the current Delphi mode.
+TEST(ResStrOptionsTest, IdentifierRulesFollowThePascalLanguage) {
+  ASSERT_FALSE(SourceLanguagesInitialized());
+  InitSourceLanguages();
+  struct Restore {
+    TDelphiLanguageMode mode = DelphiLanguageMode();
+    ~Restore() {
+      SetDelphiLanguageMode(mode);
+      DoneSourceLanguages();
+    }
+  } restore;
+
+  struct PrefixCase {
+    const char* name;
+    TDelphiLanguageMode mode;
+    const Char* prefix;
+    bool accepted;
+  };
+  auto run = [](const std::vector<PrefixCase>& cases) {
+    for (const PrefixCase& c : cases) {
+      SetDelphiLanguageMode(c.mode);
+      auto o = NewOptions();
+      o->SetIdentPrefix(c.prefix);
+      o->SetConstPrefix(c.prefix);
+      EXPECT_EQ(o->IdentPrefix() == c.prefix, c.accepted) << c.name;
+      EXPECT_EQ(o->ConstPrefix() == c.prefix, c.accepted) << c.name;
+    }
+  };
+  // The language's list is still empty: the standard words hold.
+  run({
+      {"standard reserved word", dlmDelphi10_1Win32, u"Begin", false},
+      {"accented letter after Delphi 7", dlmDelphi10_1Win32, u"\u00e4s", true},
+      {"accented letter in Delphi 7", dlmDelphi7Win32, u"\u00e4s", false},
+      {"escape after Delphi 7", dlmDelphi10_1Win32, u"&s", true},
+      {"escape in Delphi 7", dlmDelphi7Win32, u"&s", false},
+      {"another script's digit", dlmDelphi10_1Win32, u"s\u0661", false},
+  });
+  EXPECT_EQ(BuildStringIdent(u"'et'", false, *NewOptions()), u"_SEt");
+
+  // Once filled, the language's words are the rule.
+  PascalLanguage()->AddReservedWords({u"begin", u"qux"});
+  run({
+      {"the language's word", dlmDelphi10_1Win32, u"Qux", false},
+      {"the language's word, any case", dlmDelphi10_1Win32, u"QUX", false},
+      {"a standard word the language lacks", dlmDelphi10_1Win32, u"Set", true},
+  });
+  auto o = NewOptions();
+  o->SetIdentPrefix(u"");
+  EXPECT_EQ(BuildStringIdent(u"'qux'", false, *o), u"_Qux");
+  EXPECT_EQ(BuildStringIdent(u"'begin'", false, *o), u"_Begin");
+  EXPECT_EQ(BuildStringIdent(u"'end'", false, *o), u"End");
 }
 
 TEST(ResStrFilterTest, OnChangeFiresOnRealChangesOnly) {

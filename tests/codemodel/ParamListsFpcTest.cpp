@@ -1,0 +1,395 @@
+// Real code: the parameter lists of routine headings in the Free Pascal
+// sources parse, render and parse again to the same list; the renderings
+// compile with "fpc -Mdelphi" in place of the original lists of real units
+// and inside generated routine headings. Skips where the sources or fpc are
+// missing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "codemodel/ParamLists.h"
+#include "foundation/TextFiles.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TSourceLanguageKind kPascal = TSourceLanguageKind::lanPascal;
+
+std::string FindFpc() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+    const std::string path = std::string(dir) + "/fpc";
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR)) return path;
+  }
+  return std::string();
+}
+
+// ---- a small heading scanner -------------------------------------------------------------
+
+bool IsIdentStart(Char c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+bool IsIdentChar(Char c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9'); }
+
+// Skips a comment starting at i; false when there is none.
+bool SkipComment(const String& s, size_t& i) {
+  const size_t n = s.size();
+  if (s[i] == u'{') {
+    const size_t e = s.find(u'}', i + 1);
+    i = e == String::npos ? n : e + 1;
+    return true;
+  }
+  if (s[i] == u'(' && i + 1 < n && s[i + 1] == u'*') {
+    const size_t e = s.find(u"*)", i + 2);
+    i = e == String::npos ? n : e + 2;
+    return true;
+  }
+  if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'/') {
+    while (i < n && s[i] != u'\n' && s[i] != u'\r') ++i;
+    return true;
+  }
+  return false;
+}
+
+// Skips a comment or a literal starting at i; false when there is none.
+bool SkipCommentOrLiteral(const String& s, size_t& i) {
+  if (s[i] != u'\'') return SkipComment(s, i);
+  const size_t n = s.size();
+  ++i;
+  while (i < n && s[i] != u'\'' && s[i] != u'\n') ++i;
+  if (i < n) ++i;
+  return true;
+}
+
+void SkipBlanksAndComments(const String& s, size_t& i) {
+  while (i < s.size() && (s[i] <= u' ' || SkipComment(s, i))) {
+    if (i < s.size() && s[i] <= u' ') ++i;
+  }
+}
+
+// The text between the parentheses of a routine heading, as an offset range
+// of the source.
+struct ParamText {
+  size_t begin = 0;
+  size_t end = 0;
+  String text;
+};
+
+// Headings of procedures, functions, constructors, destructors and
+// procedural types ("procedure Name(...)", "procedure TFoo.Bar<T>(...)",
+// "= procedure(...) of object"): the text between their parentheses.
+std::vector<ParamText> ExtractParamTexts(const String& s) {
+  std::vector<ParamText> found;
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    if (SkipCommentOrLiteral(s, i)) continue;
+    if (!IsIdentStart(s[i])) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    while (i < n && IsIdentChar(s[i])) ++i;
+    const StringView word(s.data() + start, i - start);
+    if (!SameText(word, u"procedure") && !SameText(word, u"function") && !SameText(word, u"constructor") &&
+        !SameText(word, u"destructor")) {
+      continue;
+    }
+    size_t j = i;
+    SkipBlanksAndComments(s, j);
+    // The routine's (dotted, maybe generic) name.
+    while (j < n && IsIdentStart(s[j])) {
+      while (j < n && IsIdentChar(s[j])) ++j;
+      if (j < n && s[j] == u'<') {
+        const size_t e = s.find(u'>', j);
+        if (e == String::npos) break;
+        j = e + 1;
+      }
+      SkipBlanksAndComments(s, j);
+      if (j < n && s[j] == u'.') {
+        ++j;
+        SkipBlanksAndComments(s, j);
+      } else {
+        break;
+      }
+    }
+    if (j >= n || s[j] != u'(' || (j + 1 < n && s[j + 1] == u'*')) continue;
+    int depth = 1;
+    size_t k = j + 1;
+    while (k < n && depth > 0) {
+      if (SkipCommentOrLiteral(s, k)) continue;
+      if (s[k] == u'(') ++depth;
+      if (s[k] == u')') --depth;
+      ++k;
+    }
+    if (depth != 0) break;
+    ParamText p;
+    p.begin = j + 1;
+    p.end = k - 1;
+    p.text = s.substr(p.begin, p.end - p.begin);
+    found.push_back(std::move(p));
+    i = k;
+  }
+  return found;
+}
+
+// Lists this test leaves alone: conditional parts (every branch would be
+// read) and FPC's constref modifier, which the Delphi dialect lacks.
+bool Excluded(const String& text) {
+  if (text.find(u"{$") != String::npos || text.find(u"(*$") != String::npos) return true;
+  const String lower = LowerCase(text);
+  for (size_t p = lower.find(u"constref"); p != String::npos; p = lower.find(u"constref", p + 1)) {
+    const bool before = p == 0 || !IsIdentChar(lower[p - 1]);
+    const bool after = p + 8 >= lower.size() || !IsIdentChar(lower[p + 8]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+std::string Describe(const TParamList& list) {
+  std::string s;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TParam& p = *list.GetParam(i);
+    if (i > 0) s += " | ";
+    s += std::to_string(static_cast<int>(p.Modifier())) + " " + ToUtf8(p.Name()) + ":" + ToUtf8(p.TypeName());
+    if (p.HasDefault()) s += "=" + ToUtf8(p.DefaultValue());
+  }
+  return s;
+}
+
+// The same parameters by Pascal's rules: equal modifiers, names and
+// defaults, types equal token by token ignoring case (a rendered group
+// takes the type text of its first parameter), keys equal ignoring case.
+bool SameList(const TParamList& a, const TParamList& b) {
+  if (a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i) {
+    const TParam& p = *a.GetParam(i);
+    const TParam& q = *b.GetParam(i);
+    if (p.Modifier() != q.Modifier() || p.Name() != q.Name() || p.DefaultValue() != q.DefaultValue() ||
+        !SameTokens(p.TypeName(), q.TypeName(), kPascal)) {
+      return false;
+    }
+  }
+  return AnsiSameText(a.GetSignature(), b.GetSignature()) &&
+         AnsiSameText(a.GetSignatureWithDefaults(), b.GetSignatureWithDefaults());
+}
+
+// FPC 3.2.2 reads "&" escapes as the Delphi modes after Delphi 7 do.
+class AmpersandScope {
+ public:
+  AmpersandScope() : saved_(PascalAmpersandEscapes.load()) { PascalAmpersandEscapes = true; }
+  ~AmpersandScope() { PascalAmpersandEscapes = saved_; }
+  AmpersandScope(const AmpersandScope&) = delete;
+  AmpersandScope& operator=(const AmpersandScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+std::vector<fs::path> CorpusFiles(const fs::path& root, size_t maxFiles) {
+  const std::vector<std::string> dirs = {
+      "rtl/inc",                 "rtl/objpas",              "rtl/objpas/sysutils",    "rtl/objpas/classes",
+      "rtl/unix",                "packages/fcl-base/src",   "packages/fcl-xml/src",   "packages/fcl-json/src",
+      "packages/fcl-passrc/src", "packages/fcl-db/src/base", "packages/fcl-image/src", "packages/fcl-web/src/base",
+      "packages/numlib/src",     "packages/fcl-process/src", "packages/rtl-objpas/src/inc",
+      "packages/fcl-registry/src", "packages/fcl-res/src",
+  };
+  std::vector<fs::path> files;
+  for (const std::string& d : dirs) {
+    std::error_code ec;
+    std::vector<fs::path> inDir;
+    for (const auto& e : fs::directory_iterator(root / d, ec)) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".pp" && ext != ".pas" && ext != ".inc")) continue;
+      if (e.file_size() > 400 * 1024) continue;  // generated tables
+      inDir.push_back(e.path());
+    }
+    std::sort(inDir.begin(), inDir.end());
+    files.insert(files.end(), inDir.begin(), inDir.end());
+  }
+  if (files.size() > maxFiles) files.resize(maxFiles);
+  return files;
+}
+
+// ---- round trip over the corpus -----------------------------------------------------------
+
+TEST(ParamListsFpcTest, RealParameterListsSurviveRenderingAndParsingAgain) {
+  const std::string root = test::FpcSourceDir();
+  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  const AmpersandScope ampersands;
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<fs::path> files = CorpusFiles(root, 400);
+  ASSERT_GE(files.size(), 200u) << "the corpus folders are incomplete";
+
+  int lists = 0, multiLine = 0, params = 0, defaults = 0, excluded = 0, failures = 0;
+  for (const fs::path& file : files) {
+    const String source = LoadTextFile(FromUtf8(file.string()));
+    for (const ParamText& p : ExtractParamTexts(source)) {
+      if (Excluded(p.text)) {
+        ++excluded;
+        continue;
+      }
+      ++lists;
+      if (p.text.find_first_of(u"\r\n") != String::npos) ++multiLine;
+      const std::string where = file.string() + ": (" + ToUtf8(p.text) + ")";
+      try {
+        const auto first = ParseParamList(p.text, kPascal);
+        const String rendered = first->GetPascalText();
+        const auto second = ParseParamList(rendered, kPascal);
+        params += first->Count();
+        defaults += first->Count() - first->FirstDefaultIndex();
+        if (!SameList(*first, *second)) {
+          if (++failures <= 20) {
+            ADD_FAILURE() << where << "\n  first:  " << Describe(*first) << "\n  second: " << Describe(*second);
+          }
+        }
+        // The rendering is one line and renders to itself.
+        EXPECT_EQ(rendered.find_first_of(u"\r\n"), String::npos) << where;
+        EXPECT_EQ(ToUtf8(second->GetPascalText()), ToUtf8(rendered)) << where;
+      } catch (const Exception& e) {
+        if (++failures <= 20) ADD_FAILURE() << where << "\n  " << e.ClassName() << ": " << ToUtf8(e.Message());
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GE(lists, 5000);
+  EXPECT_GE(multiLine, 100);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "[ params ] " << files.size() << " files, " << lists << " lists (" << multiLine << " on several lines), "
+            << params << " parameters, " << defaults << " with defaults; " << excluded << " lists left out; " << ms
+            << " ms\n";
+}
+
+// ---- compiling renderings -------------------------------------------------------------------
+
+int Compile(const std::string& fpc, const std::string& source, const std::string& outDir,
+            const std::vector<std::string>& unitDirs, std::string* output) {
+  std::vector<std::string> argv = {fpc, "-Mdelphi", "-vw-h-n-", "-FU" + outDir};
+  for (const std::string& d : unitDirs) {
+    argv.push_back("-Fi" + d);
+    argv.push_back("-Fu" + d);
+  }
+  argv.push_back(source);
+  return test::RunProgram(argv, output);
+}
+
+// Every parameter list of a unit replaced by the rendering of its parse.
+String RenderAllLists(const String& source, int& replaced, int& changed) {
+  String out;
+  size_t at = 0;
+  for (const ParamText& p : ExtractParamTexts(source)) {
+    if (Excluded(p.text)) continue;
+    const String rendered = ParseParamList(p.text, kPascal)->GetPascalText();
+    out.append(source, at, p.begin - at);
+    out += rendered;
+    at = p.end;
+    ++replaced;
+    if (rendered != p.text) ++changed;
+  }
+  out.append(source, at, String::npos);
+  return out;
+}
+
+TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
+  const std::string root = test::FpcSourceDir();
+  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  const std::string fpc = FindFpc();
+  if (fpc.empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+
+  // Units that compile on their own, with many headings: grouped names,
+  // defaults, untyped and open-array parameters, headings over several
+  // lines, a parameter called "out".
+  const std::vector<std::string> units = {
+      "packages/fcl-base/src/avl_tree.pp",
+      "packages/fcl-base/src/inifiles.pp",
+      "packages/fcl-json/src/fpjson.pp",
+      "packages/numlib/src/iom.pas",
+  };
+  const AmpersandScope ampersands;
+  int changedInAll = 0;
+  for (const std::string& relative : units) {
+    SCOPED_TRACE(relative);
+    const fs::path source = fs::path(root) / relative;
+    if (!fs::exists(source)) {
+      ADD_FAILURE() << relative << ": missing from the sources";
+      continue;
+    }
+    const std::vector<std::string> dirs = {source.parent_path().string()};
+    test::TempDir dir;
+    std::string out;
+    fs::create_directories(dir.File("orig"));
+    if (Compile(fpc, source.string(), dir.File("orig"), dirs, &out) != 0) {
+      ADD_FAILURE() << relative << ": the original does not compile alone:\n" << out;
+      continue;
+    }
+    int replaced = 0, changed = 0;
+    const String rewritten = RenderAllLists(LoadTextFile(FromUtf8(source.string())), replaced, changed);
+    EXPECT_GT(replaced, 10);
+    changedInAll += changed;
+    fs::create_directories(dir.File("conv"));
+    const std::string path = dir.File("conv/" + source.filename().string());
+    SaveTextFile(FromUtf8(path), rewritten, teAnsi);
+    if (Compile(fpc, path, dir.File("conv"), dirs, &out) != 0) {
+      ADD_FAILURE() << relative << ": the unit with rendered lists does not compile:\n" << out;
+      continue;
+    }
+    std::cout << "[ params ] " << relative << ": " << replaced << " lists rendered, " << changed << " changed\n";
+  }
+  EXPECT_GT(changedInAll, 100);
+}
+
+TEST(ParamListsFpcTest, RenderedListsCompileInGeneratedHeadings) {
+  const std::string fpc = FindFpc();
+  if (fpc.empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  // Texts as users type them (blank-separated names, modifiers in capitals,
+  // lines, comments) and as the sources have them.
+  const std::vector<const char*> texts = {
+      "",
+      "a, b: Integer",
+      "a b  c: Integer; VAR d: string; Const e",
+      "const a, b: Integer; var c; d: string = 'x;y'",
+      "a: Integer = 1; b: Integer = 2",
+      "a: Integer; b: integer; c: Integer = -1",
+      "var out: Text; out Res: Integer",
+      "const Args: array of const; s: ShortString = 'a''b'",
+      "var Buf; Count: LongInt; out Done: Boolean",
+      "p: Pointer = nil; s: TCharSet = ['a', ';']; f: TFoo = nil",
+      "a: Integer; // the first\n  b: Byte = 3; { the second }\r\n  var c",
+      "a:\n  array of\n  Double",
+      "e: TColor = clRed; d: Double = 1.5e3; c: Char = #13",
+      "const S: string = '// not a comment'",
+  };
+  String unitText =
+      u"unit gen_params;\r\ninterface\r\n"
+      u"type\r\n  TFoo = class end;\r\n  TCharSet = set of Char;\r\n  TColor = (clRed, clGreen);\r\n"
+      u"const\r\n  DefaultSize = 3;\r\n";
+  String implementation = u"implementation\r\n";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const String rendered = ParseParamList(FromUtf8(texts[i]), kPascal)->GetPascalText();
+    const String name = u"P" + IntToStr(static_cast<long long>(i));
+    const String heading = u"procedure " + name + (rendered.empty() ? String() : u"(" + rendered + u")") + u";";
+    unitText += heading + u"\r\n";
+    implementation += heading + u"\r\nbegin\r\nend;\r\n\r\n";
+  }
+  unitText += implementation + u"end.\r\n";
+
+  test::TempDir dir;
+  const std::string path = dir.File("gen_params.pas");
+  SaveTextFile(FromUtf8(path), unitText, teAnsi);
+  std::string out;
+  EXPECT_EQ(Compile(fpc, path, dir.Path(), {}, &out), 0) << out << "\n" << ToUtf8(unitText);
+}
+
+}  // namespace
+}  // namespace qor

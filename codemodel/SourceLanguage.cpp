@@ -4,8 +4,13 @@
 #include <atomic>
 #include <utility>
 
+#include "codemodel/Classifiers.h"
+#include "codemodel/ClassItems.h"
 #include "codemodel/CodeItemModel.h"
+#include "codemodel/IdentValidators.h"
+#include "codemodel/MemberItems.h"
 #include "codemodel/ModuleItem.h"
+#include "codemodel/Preferences.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -168,37 +173,27 @@ void TSourceLanguage::Changed() {
   }
 }
 
-String TSourceLanguage::GetClassDeclaration(const TClassItem&) const { RaiseNotImplemented(u"GetClassDeclaration"); }
-String TSourceLanguage::GetDelegateDeclaration(const TDelegateItem&) const {
-  RaiseNotImplemented(u"GetDelegateDeclaration");
-}
-String TSourceLanguage::GetEnumDeclaration(const TEnumItem&) const { RaiseNotImplemented(u"GetEnumDeclaration"); }
-String TSourceLanguage::GetEnumValueDeclaration(const TEnumValueItem&) const {
-  RaiseNotImplemented(u"GetEnumValueDeclaration");
-}
-String TSourceLanguage::GetEventDeclaration(const TEventItem&) const { RaiseNotImplemented(u"GetEventDeclaration"); }
-String TSourceLanguage::GetFieldDeclaration(const TFieldItem&) const { RaiseNotImplemented(u"GetFieldDeclaration"); }
-String TSourceLanguage::GetMethodDeclaration(const TMethodItem&) const {
-  RaiseNotImplemented(u"GetMethodDeclaration");
-}
-String TSourceLanguage::GetPropertyDeclaration(const TPropertyItem&) const {
-  RaiseNotImplemented(u"GetPropertyDeclaration");
-}
-
 // ============================================================================
 // TPascalLanguage
 // ============================================================================
 
 TPascalLanguage::TPascalLanguage() : TSourceLanguage(TSourceLanguageKind::lanPascal, false) {
   SetIdentifierValidator(CreateIdentifierValidator());
+  InstallPascalClassifiers(*this);
   AddAlias(u"IUnknown", u"IInterface");
 }
 
 void TPascalLanguage::SetLanguageMode(TDelphiLanguageMode mode) {
   if (mode == GetLanguageMode()) return;
   detail::StoreDelphiLanguageMode(mode);
-  if (auto validator = GetIdentifierValidator()) validator->UpdateStrictWord();
+  // A fresh validator for the new mode; one that a background parse holds
+  // stays alive and is never changed in place.
+  SetIdentifierValidator(CreateIdentifierValidator());
   Changed();
+}
+
+std::shared_ptr<TIdentifierValidator> TPascalLanguage::CreateIdentifierValidator() const {
+  return std::make_shared<TPascalIdentValidator>();
 }
 
 void TPascalLanguage::SetDotNet(bool on) {
@@ -249,8 +244,194 @@ String TPascalLanguage::GetUsesDeclaration(const TUsesClause& clause) const {
   return u"uses\r  " + clause.UsesList() + u";";
 }
 
-String TPascalLanguage::GetRoutineDeclaration(const TProcData&) const {
-  RaiseNotImplemented(u"GetRoutineDeclaration");
+// ---- Pascal renderings ---------------------------------------------------------
+
+namespace {
+
+// "(params)"; an empty list is "()" when the Pascal preferences ask for it,
+// else nothing.
+String PascalParamList(const String& params) {
+  if (!params.empty()) return u"(" + params + u")";
+  return LanguagePreferences(TSourceLanguageKind::lanPascal).ShowEmptyParamLists() ? String(u"()") : String();
+}
+
+// " hint1; hint2;" for the directives, or nothing.
+String PascalHintDirectives(THintDirectives hints, const String& deprecatedText) {
+  const String text = HintDirectivesText(hints, deprecatedText, u"; ");
+  return text.empty() ? String() : u" " + text + u";";
+}
+
+}  // namespace
+
+String TPascalLanguage::GetClassDeclaration(const TClassItem& item) const {
+  const TClassKind kind = item.ClassKind();
+  const std::shared_ptr<TClassifierKind> classifier = GetClassifier(kind);
+  // Without installed classifiers everything the item holds is written.
+  const TPascalClassifierKind* pascal = AsPascalClassifier(classifier.get());
+  const TClassDirectives directives = item.Directives();
+
+  String text = item.Name() + u" = ";
+  if (directives.Contains(cldPacked) && (pascal == nullptr || pascal->CanBePacked())) text += u"packed ";
+  text += ClassKindKeyword(kind);
+  if (!directives.Empty() && (pascal == nullptr || pascal->SupportsClassDirectives())) {
+    // Only abstract or sealed have a word here; the others write nothing
+    // (and no blank).
+    const String directive = ClassDirectivesText(directives);
+    if (!directive.empty()) text += u" " + directive;
+  }
+
+  String list = item.Ancestor();
+  if (!list.empty() && !item.AdditionalAncestors().empty() &&
+      (classifier == nullptr || classifier->SupportsMultipleAncestors())) {
+    list += u", " + item.AdditionalAncestors();
+  }
+  if (!item.Interfaces().empty() && (classifier == nullptr || classifier->SupportsInterfaces())) {
+    // A class that implements interfaces names its ancestor first.
+    if (kind == clClass && list.empty() && classifier != nullptr) list = classifier->GetDefaultAncestor();
+    if (!list.empty()) list += u", ";
+    list += item.Interfaces();
+  }
+  if (!list.empty()) text += u"(" + list + u")";
+
+  if ((kind == clInterface || kind == clDispInterface) && !item.GUID().empty()) {
+    text += u"\r\n[" + item.GUID() + u"]";
+  } else if (kind == clHelper || kind == clRecordHelper) {
+    text += u" for " + item.HelperTarget();
+  }
+  return text;
+}
+
+String TPascalLanguage::GetDelegateDeclaration(const TDelegateItem& item) const {
+  String text = item.Name() + u" = ";
+  if (item.Kind() == ckMethodReference) text += u"reference to ";
+  text += MethodKindKeyword(item.MethodKind());
+  text += PascalParamList(item.Parameters());
+  if (IsFunctionLikeKind(item.MethodKind())) text += u": " + item.GetDataName();
+  // The calling convention goes after "of object": in front of it the
+  // compilers reject it.
+  if (item.Kind() == ckDelegate) text += u" of object";
+  if (item.CallConvention() != ccDefault) text += u" " + CallConventionKeyword(item.CallConvention());
+  text += u";";
+  return text;
+}
+
+String TPascalLanguage::GetEnumDeclaration(const TEnumItem& item) const { return item.Name(); }
+
+String TPascalLanguage::GetEnumValueDeclaration(const TEnumValueItem& item) const { return item.Name() + u","; }
+
+String TPascalLanguage::GetEventDeclaration(const TEventItem& item) const { return GetPropertyDeclaration(item); }
+
+String TPascalLanguage::GetFieldDeclaration(const TFieldItem& item) const {
+  String text = item.Name();
+  const String type = item.GetDataName();
+  if (!type.empty()) text += u": " + type;
+  if (!item.Initializer().empty()) text += u" = " + item.Initializer();
+  text += HintDirectivesSuffix(item.GetHintDirectives() & GetHintDirectives(), item.DeprecatedText(), u" ");
+  text += u";";
+  return text;
+}
+
+String TPascalLanguage::GetMethodDeclaration(const TMethodItem& item) const {
+  const TMethodDirectives directives = item.Directives();
+  const TDelphiLanguageMode mode = GetLanguageMode();
+  const bool afterDelphi7 = mode > dlmDelphi7Win32;
+  const bool dotNet = ::qor::IsDotNetMode(mode);
+  const bool implementation = item.Kind() == ckMethodImpl;
+
+  String text;
+  if (directives.Contains(pdClassMethod)) text += u"class ";
+  text += MethodKindKeyword(item.MethodKind()) + u" ";
+  if (implementation) text += item.GetBaseClass() + u".";
+  text += item.Name() + PascalParamList(item.Parameters());
+  if (item.IsFunctionLike()) text += u": " + item.GetDataName();
+  text += u";";
+  // An implementation repeats no directive.
+  if (implementation) return text;
+
+  if (directives.Contains(pdReintroduce)) text += u" reintroduce;";
+  if (directives.Contains(pdOverload)) text += u" overload;";
+  const TBindingKind binding = item.GetBindingKind();
+  if (binding == bkMessage) {
+    // The message identifier is kept in DataName.
+    text += u" message " + item.DataNameField() + u";";
+  } else if (binding != bkStatic) {
+    text += u" " + BindingKindKeyword(binding) + u";";
+  }
+  if (afterDelphi7 && directives.Contains(pdStatic)) text += u" static;";
+  if (item.CallConvention() != ccDefault) text += u" " + CallConventionKeyword(item.CallConvention()) + u";";
+  if (directives.Contains(pdExternal)) {
+    text += item.ExternalSpec().empty() ? String(u" external;") : u" external " + item.ExternalSpec() + u";";
+  }
+  if (!dotNet && !item.DispID().empty()) text += u" dispid " + item.DispID() + u";";
+  if (afterDelphi7) {
+    if (directives.Contains(pdSealed)) text += u" final;";
+    if (!dotNet && directives.Contains(pdInline)) text += u" inline;";
+    if (dotNet && directives.Contains(pdUnsafe)) text += u" unsafe;";
+  }
+  text += PascalHintDirectives(item.GetHintDirectives() & GetHintDirectives(), item.DeprecatedText());
+  if (directives.Contains(pdAbstract)) text += u" abstract;";
+  return text;
+}
+
+String TPascalLanguage::GetPropertyDeclaration(const TPropertyItem& item) const {
+  const TPropertyDirectives directives = item.Directives();
+  const TDelphiLanguageMode mode = GetLanguageMode();
+  const bool dotNet = ::qor::IsDotNetMode(mode);
+  const bool isStatic = directives.Contains(prStatic);
+
+  String text;
+  if (mode > dlmDelphi7Win32 && isStatic) text += u"class ";
+  text += u"property " + item.Name();
+  // A redeclaration of an inherited property repeats neither its
+  // parameters nor its type.
+  if (!directives.Contains(prOverride)) {
+    if (directives.Contains(prArray)) text += u"[" + item.ArrayStr() + u"]";
+    text += u": " + item.GetDataName();
+    if (directives.Contains(prIndex)) text += u" index " + item.IndexStr();
+  }
+  if (!item.ReadSpec().empty()) text += (item.IsMulticast() ? u" add " : u" read ") + item.ReadSpec();
+  if (!item.WriteSpec().empty()) text += (item.IsMulticast() ? u" remove " : u" write ") + item.WriteSpec();
+  if (directives.Contains(prReadOnly)) text += u" readonly";
+  if (directives.Contains(prWriteOnly)) text += u" writeonly";
+  if (!isStatic) {
+    if (directives.Contains(prStored)) text += u" stored " + item.StorageStr();
+    if (item.DefaultSpec() == dsDefault) {
+      text += u" default " + item.DefaultStr();
+    } else if (item.DefaultSpec() == dsNoDefault) {
+      text += u" nodefault";
+    }
+    if (!dotNet && !item.DispID().empty()) text += u" dispid " + item.DispID();
+  }
+  if (!dotNet && !item.ImplementsStr().empty()) text += u" implements " + item.ImplementsStr();
+  if (directives.Contains(prDefaultArray)) text += u"; default";
+  text += u";";
+  return text;
+}
+
+String TPascalLanguage::GetRoutineDeclaration(const TProcData& item) const {
+  const TMethodDirectives directives = item.Directives();
+  const TDelphiLanguageMode mode = GetLanguageMode();
+  const bool win32AfterDelphi7 = mode >= dlmDelphi9Win32 && mode <= dlmDelphi10_2Win32;
+
+  String text = MethodKindKeyword(item.MethodKind()) + u" " + item.Name() + PascalParamList(item.Parameters());
+  if (item.IsFunctionLike()) text += u": " + item.GetDataName();
+  text += u";";
+  if (directives.Contains(pdOverload)) text += u" overload;";
+  if (item.CallConvention() != ccDefault) text += u" " + CallConventionKeyword(item.CallConvention()) + u";";
+  if (win32AfterDelphi7 && directives.Contains(pdInline)) {
+    text += u" inline;";
+  } else if (::qor::IsDotNetMode(mode) && directives.Contains(pdUnsafe)) {
+    text += u" unsafe;";
+  }
+  if (directives.Contains(pdForward)) text += u" forward;";
+  if (directives.Contains(pdExternal)) {
+    text += u" external";
+    if (!item.ExternalSpec().empty()) text += u" " + item.ExternalSpec();
+    if (directives.Contains(pdDelayed) && mode >= dlmD2010Win32 && mode <= dlmDelphi10_2Win32) text += u" delayed";
+    text += u";";
+  }
+  text += PascalHintDirectives(item.GetHintDirectives() & GetHintDirectives(), item.DeprecatedText());
+  return text;
 }
 
 // ============================================================================
@@ -260,6 +441,11 @@ String TPascalLanguage::GetRoutineDeclaration(const TProcData&) const {
 TCSharpLanguage::TCSharpLanguage() : TSourceLanguage(TSourceLanguageKind::lanCSharp, true) {
   std::copy(std::begin(kDefaultCSModifiersOrder), std::end(kDefaultCSModifiersOrder), modifiersOrder_.begin());
   SetIdentifierValidator(CreateIdentifierValidator());
+  InstallCSharpClassifiers(*this);
+}
+
+std::shared_ptr<TIdentifierValidator> TCSharpLanguage::CreateIdentifierValidator() const {
+  return std::make_shared<TCSharp1IdentValidator>();
 }
 
 void TCSharpLanguage::SetLanguageMode(TCSharpLanguageMode mode) {
@@ -356,7 +542,103 @@ String TCSharpLanguage::GetUsesDeclaration(const TUsesClause& clause) const {
   return Format(u"using %s%s;", {alias, clause.UsesList()});
 }
 
-String TCSharpLanguage::GetMethodHeader(const TMethodItem&) const { RaiseNotImplemented(u"GetMethodHeader"); }
+// ---- C# renderings ---------------------------------------------------------------
+
+namespace {
+
+String CSharpTypeOrVoid(const String& type) { return type.empty() ? String(u"void") : type; }
+
+}  // namespace
+
+String TCSharpLanguage::GetClassDeclaration(const TClassItem& item) const {
+  const TClassKind kind = item.ClassKind();
+  const std::shared_ptr<TClassifierKind> classifier = GetClassifier(kind);
+
+  String text = GetModifiersText(item.GetCSModifiers());
+  if (item.Directives().Contains(cldPartial) && GetLanguageMode() >= clmCSharp2) text += u"partial ";
+  text += ClassKindKeyword(kind, TSourceLanguageKind::lanCSharp) + u" " + item.Name();
+
+  String list = item.Ancestor();
+  if (!list.empty() && !item.AdditionalAncestors().empty() &&
+      (classifier == nullptr || classifier->SupportsMultipleAncestors())) {
+    list += u", " + item.AdditionalAncestors();
+  }
+  if (!item.Interfaces().empty() && (classifier == nullptr || classifier->SupportsInterfaces())) {
+    if (!list.empty()) list += u", ";
+    list += item.Interfaces();
+  }
+  if (!list.empty()) text += u": " + list;
+  return text;
+}
+
+String TCSharpLanguage::GetDelegateDeclaration(const TDelegateItem& item) const {
+  return GetModifiersText(item.GetCSModifiers()) + u"delegate " + CSharpTypeOrVoid(item.DataNameField()) + u" " +
+         item.Name() + u"(" + item.Parameters() + u");";
+}
+
+String TCSharpLanguage::GetEnumDeclaration(const TEnumItem& item) const {
+  String text = u"enum " + item.Name();
+  if (!item.BaseType().empty()) text += u": " + item.BaseType();
+  return text;
+}
+
+String TCSharpLanguage::GetEnumValueDeclaration(const TEnumValueItem& item) const {
+  String text = item.Name();
+  if (!item.Initializer().empty()) text += u" = " + item.Initializer();
+  return text;
+}
+
+String TCSharpLanguage::GetEventDeclaration(const TEventItem& item) const {
+  String text = GetModifiersText(item.GetCSModifiers()) + u"event " + item.GetDataName() + u" " + item.Name();
+  if (!item.Initializer().empty()) text += u" = " + item.Initializer();
+  // A field-like event ends here; one with add and remove accessors goes on
+  // with its body.
+  if (!item.NeedsImplementation()) text += u";";
+  return text;
+}
+
+String TCSharpLanguage::GetFieldDeclaration(const TFieldItem& item) const {
+  String text = GetModifiersText(item.GetCSModifiers());
+  if (item.FieldKind() == fkConst) text += u"const ";
+  text += item.GetDataName() + u" " + item.Name();
+  if (!item.Initializer().empty()) text += u" = " + item.Initializer();
+  text += u";";
+  return text;
+}
+
+String TCSharpLanguage::GetMethodDeclaration(const TMethodItem& item) const {
+  const TMethodKind kind = item.MethodKind();
+  // Destructors and static constructors take no parameters.
+  const bool noParams = kind == mkDestructor || (kind == mkConstructor && item.HasDirective(pdStatic));
+  return GetMethodHeader(item) + u"(" + (noParams ? String() : item.Parameters()) + u")";
+}
+
+String TCSharpLanguage::GetMethodHeader(const TMethodItem& item) const {
+  const String modifiers = GetModifiersText(item.GetCSModifiers());
+  switch (item.MethodKind()) {
+    case mkConstructor: return modifiers + item.Name();
+    case mkDestructor: return modifiers + u"~" + item.Name();
+    case mkOperator:
+      // The conversion operators are named before their (target) type.
+      if (item.Name() == u"implicit" || item.Name() == u"explicit") {
+        return modifiers + item.Name() + u" operator " + CSharpTypeOrVoid(item.DataNameField());
+      }
+      return modifiers + CSharpTypeOrVoid(item.DataNameField()) + u" operator " + item.Name();
+    default: break;
+  }
+  // "partial" stands right before the result type.
+  String text = modifiers;
+  if (item.HasDirective(pdPartial) && GetLanguageMode() >= clmCSharp3) text += u"partial ";
+  text += CSharpTypeOrVoid(item.DataNameField()) + u" " + item.Name();
+  return text;
+}
+
+String TCSharpLanguage::GetPropertyDeclaration(const TPropertyItem& item) const {
+  String text = GetModifiersText(item.GetCSModifiers()) + item.GetDataName() + u" " + item.Name();
+  // An indexer (named "this") lists its parameters in brackets.
+  if (item.HasPropertyDirective(prArray)) text += u"[" + item.ArrayStr() + u"]";
+  return text;
+}
 
 // ============================================================================
 // TLanguageObserver

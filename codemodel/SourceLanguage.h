@@ -85,8 +85,8 @@ class TSourceLanguage : public TPersistent {
   void AddReservedWords(std::initializer_list<const Char*> words);
   const TStringList& ReservedWords() const { return reservedWords_; }
 
-  // ---- classifiers: one per class kind, plus namespaces and enumerations;
-  // empty slots until the classifier classes are installed.
+  // ---- classifiers: one per class kind, plus namespaces and enumerations,
+  // installed by the language constructors (codemodel/Classifiers.h).
   std::shared_ptr<TClassifierKind> GetClassifier(TClassKind kind) const;
   std::shared_ptr<TClassifierKind> GetNamespaceClassifier() const;
   std::shared_ptr<TClassifierKind> GetEnumClassifier() const;
@@ -117,6 +117,8 @@ class TSourceLanguage : public TPersistent {
   void Changed();
 
   // ---- the language's answers
+  // A new validator for the language (base: a TBasicIdentValidator of the
+  // language kind).
   virtual std::shared_ptr<TIdentifierValidator> CreateIdentifierValidator() const;
   // Base true (C#); Pascal: the mode is a .NET mode.
   virtual bool IsDotNet() const { return true; }
@@ -131,16 +133,18 @@ class TSourceLanguage : public TPersistent {
   virtual String GetVisibilityKeyword(TVisibility visibility) const = 0;
   virtual String GetUsesDeclaration(const TUsesClause& clause) const = 0;
 
-  // The declaration renderings come with the type and member items; until
-  // then they raise RaiseNotImplemented with their own name.
-  virtual String GetClassDeclaration(const TClassItem& item) const;
-  virtual String GetDelegateDeclaration(const TDelegateItem& item) const;
-  virtual String GetEnumDeclaration(const TEnumItem& item) const;
-  virtual String GetEnumValueDeclaration(const TEnumValueItem& item) const;
-  virtual String GetEventDeclaration(const TEventItem& item) const;
-  virtual String GetFieldDeclaration(const TFieldItem& item) const;
-  virtual String GetMethodDeclaration(const TMethodItem& item) const;
-  virtual String GetPropertyDeclaration(const TPropertyItem& item) const;
+  // The declaration renderings: the source text an editor writes for an
+  // item, without indentation, line break or body (see the languages below
+  // for their exact forms). They read the item's fields, its classifier and
+  // the current language mode; they never change anything.
+  virtual String GetClassDeclaration(const TClassItem& item) const = 0;
+  virtual String GetDelegateDeclaration(const TDelegateItem& item) const = 0;
+  virtual String GetEnumDeclaration(const TEnumItem& item) const = 0;
+  virtual String GetEnumValueDeclaration(const TEnumValueItem& item) const = 0;
+  virtual String GetEventDeclaration(const TEventItem& item) const = 0;
+  virtual String GetFieldDeclaration(const TFieldItem& item) const = 0;
+  virtual String GetMethodDeclaration(const TMethodItem& item) const = 0;
+  virtual String GetPropertyDeclaration(const TPropertyItem& item) const = 0;
 
  protected:
   TSourceLanguage(TSourceLanguageKind kind, bool caseSensitive);
@@ -169,8 +173,8 @@ class TPascalLanguage : public TSourceLanguage {
   TPascalLanguage();
 
   TDelphiLanguageMode GetLanguageMode() const { return DelphiLanguageMode(); }
-  // Nothing when unchanged; else stores the mode, lets the validator update
-  // its directive words and notifies the observers.
+  // Nothing when unchanged; else stores the mode, swaps in a new identifier
+  // validator (a holder of the old one keeps it) and notifies the observers.
   void SetLanguageMode(TDelphiLanguageMode mode);
   bool IsDotNetMode() const { return ::qor::IsDotNetMode(GetLanguageMode()); }
   // When different from IsDotNetMode: dlmDelphiDotNet2 for on,
@@ -179,6 +183,8 @@ class TPascalLanguage : public TSourceLanguage {
   // All four hint directives, without hdExperimental in the Delphi 7 mode.
   THintDirectives GetHintDirectives() const;
 
+  // A TPascalIdentValidator (IdentValidators.h).
+  std::shared_ptr<TIdentifierValidator> CreateIdentifierValidator() const override;
   bool IsDotNet() const override { return IsDotNetMode(); }
   // All eight; without the two strict visibilities in the Delphi 7 mode.
   TVisibilities GetVisibilities() const override;
@@ -194,8 +200,46 @@ class TPascalLanguage : public TSourceLanguage {
   // "uses", a lone carriage return, two blanks, UsesList, ";".
   String GetUsesDeclaration(const TUsesClause& clause) const override;
 
-  // The declaration line of a stand-alone routine; comes with the member
-  // items (raises RaiseNotImplemented until then).
+  // ---- renderings. Every one masks the item's hint directives with
+  // GetHintDirectives; "()" stands for an empty parameter list only when the
+  // Pascal preferences' ShowEmptyParamLists is on.
+  //
+  // "Name = [packed ]keyword[ directive][(ancestors[, interfaces])]", where
+  // packed and the class directive (abstract, else sealed) are written only
+  // where the classifier allows them, and a class that names interfaces but
+  // no ancestor gets the classifier's default ancestor ("TObject") first.
+  // An interface's GUID follows on a line of its own, "[GUID]"; a helper
+  // ends in " for Target".
+  String GetClassDeclaration(const TClassItem& item) const override;
+  // "Name = [reference to ]procedure(Params)[: Result][ of object][ cc];"
+  // (a calling convention stands after "of object": in front of it the
+  // compilers reject the declaration).
+  String GetDelegateDeclaration(const TDelegateItem& item) const override;
+  // Name.
+  String GetEnumDeclaration(const TEnumItem& item) const override;
+  // Name followed by ",".
+  String GetEnumValueDeclaration(const TEnumValueItem& item) const override;
+  // The property rendering.
+  String GetEventDeclaration(const TEventItem& item) const override;
+  // "Name[: Type][ = Initializer][ hints];" (hints separated by blanks).
+  String GetFieldDeclaration(const TFieldItem& item) const override;
+  // "[class ]kind [BaseClass.]Name[(Params)][: Result];" and, for
+  // declarations (not implementations), the directives in the order of the
+  // current mode: reintroduce; overload; the binding (message with its
+  // identifier); static (after Delphi 7); the calling convention; external
+  // spec; dispid (outside .NET); after Delphi 7 final, then inline (outside
+  // .NET) or unsafe (.NET); the hint directives; abstract last.
+  String GetMethodDeclaration(const TMethodItem& item) const override;
+  // "[class ]property Name[[Array]]: Type[ index I][ read R][ write W]..."
+  // with readonly / writeonly, stored, default / nodefault and dispid (not
+  // for class properties), implements, "; default" for the default array
+  // property, then ";". A multicast event writes add and remove.
+  String GetPropertyDeclaration(const TPropertyItem& item) const override;
+
+  // The declaration line of a stand-alone routine: "kind Name[(Params)]
+  // [: Result];" then overload; the calling convention; inline (Delphi 2005
+  // to 10.2) or unsafe (.NET); forward; external spec [delayed (Delphi 2010
+  // to 10.2)]; the hint directives.
   virtual String GetRoutineDeclaration(const TProcData& item) const;
 };
 
@@ -227,6 +271,8 @@ class TCSharpLanguage : public TSourceLanguage {
   // The index of the modifier keyword that equals word exactly.
   static bool CSModifierFromKeyword(StringView word, TCSModifier& modifier);
 
+  // A TCSharp1IdentValidator (IdentValidators.h).
+  std::shared_ptr<TIdentifierValidator> CreateIdentifierValidator() const override;
   TVisibilities GetVisibilities() const override;
   TVisibility AdjustVisibility(TVisibility visibility, TVisibilities allowed) const override;
   TVisibility GetPrivateVisibility() const override { return kCSPrivate; }
@@ -237,8 +283,35 @@ class TCSharpLanguage : public TSourceLanguage {
   // "extern alias %s;" or "using %s%s;" (an alias Name followed by " = ").
   String GetUsesDeclaration(const TUsesClause& clause) const override;
 
-  // The method declaration up to the parameter list; comes with the member
-  // items (raises RaiseNotImplemented until then).
+  // ---- renderings. Modifiers come from the item's GetCSModifiers through
+  // GetModifiersText, so in the modifier order, each followed by a blank.
+  //
+  // "modifiers [partial ]keyword Name[: base list]" (partial from C# 2 on;
+  // a record is a "struct"); the base list is the ancestor, the further
+  // ancestors where the classifier allows several, then the interfaces.
+  String GetClassDeclaration(const TClassItem& item) const override;
+  // "modifiers delegate Result Name(Params);" ("void" without a result).
+  String GetDelegateDeclaration(const TDelegateItem& item) const override;
+  // "enum Name[: BaseType]".
+  String GetEnumDeclaration(const TEnumItem& item) const override;
+  // "Name[ = Initializer]".
+  String GetEnumValueDeclaration(const TEnumValueItem& item) const override;
+  // "modifiers event Type Name[ = Initializer]", then ";" for a field-like
+  // event (one that needs no implementation).
+  String GetEventDeclaration(const TEventItem& item) const override;
+  // "modifiers [const ]Type Name[ = Initializer];".
+  String GetFieldDeclaration(const TFieldItem& item) const override;
+  // GetMethodHeader followed by "(Params)"; destructors and static
+  // constructors always get "()".
+  String GetMethodDeclaration(const TMethodItem& item) const override;
+  // "modifiers Type Name", or for an indexer "modifiers Type this[Params]".
+  String GetPropertyDeclaration(const TPropertyItem& item) const override;
+
+  // The method declaration up to the parameter list: "modifiers Name" for
+  // constructors, "modifiers ~Name" for destructors, "modifiers Result
+  // operator Name" for operators ("modifiers implicit operator Result" and
+  // explicit for the conversions), else "modifiers [partial ]Result Name"
+  // ("void" without a result; partial from C# 3 on).
   virtual String GetMethodHeader(const TMethodItem& item) const;
 
  private:

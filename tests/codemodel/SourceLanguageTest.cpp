@@ -480,7 +480,7 @@ TEST_F(SourceLanguageTest, ClassifierSlots) {
   EXPECT_EQ(record->GetKeyword(), u"record");
   EXPECT_TRUE(record->IsDefaultAncestor(u""));
   EXPECT_EQ(Pascal().GetClassifier(clRecord), record);
-  EXPECT_EQ(Pascal().GetClassifier(clClass), nullptr);
+  EXPECT_NE(Pascal().GetClassifier(clClass), nullptr);  // installed with the language
   EXPECT_EQ(Pascal().ClassifierOfItemKind(ckRecord), record);
   EXPECT_EQ(Pascal().ClassifierOfItemKind(ckEnum), enumeration);
   EXPECT_EQ(Pascal().ClassifierOfItemKind(ckNameSpace), ns);

@@ -17,11 +17,6 @@ bool IsCSharpItem(const TCodeItem& item) { return item.GetLanguageKind() == TSou
 
 String BoolText(bool b) { return b ? u"True" : u"False"; }
 
-bool SameByRule(const TCodeItem& item, StringView a, StringView b) {
-  if (const TSourceLanguage* language = item.GetLanguage()) return language->SameName(a, b);
-  return IsCSharpItem(item) ? a == b : AnsiSameText(a, b);
-}
-
 // The names of a ", "-joined list, trimmed, without empty entries: through
 // the language's validator, or split at commas before the languages exist.
 std::vector<String> SplitNames(const TCodeItem& item, const String& text) {
@@ -87,25 +82,14 @@ constexpr const Char* kClassWarningNames[] = {u"cwRegion", u"cwDirective", u"cwA
 constexpr const Char* kEnumDirectiveNames[] = {u"eoReintroduce", u"eoFlags"};
 constexpr const Char* kDelegateDirectiveNames[] = {u"doReintroduce", u"doUnsafe"};
 
-template <size_t N>
-String NameOf(const Char* const (&names)[N], unsigned value) {
-  return value < N ? String(names[value]) : String();
-}
+using detail::PublishedName;
+using detail::PublishedSetText;
 
-template <class Set, size_t N>
-String SetText(Set set, const Char* const (&names)[N]) {
-  return detail::PublishedSetText(static_cast<uint32_t>(set.ToBits()), names, static_cast<int>(N));
-}
-
-struct ClassModifierPair {
-  TCSModifier modifier;
-  TClassDirective directive;
-};
-constexpr ClassModifierPair kClassModifiers[] = {{csSealed, cldSealed},
-                                                 {csAbstract, cldAbstract},
-                                                 {csNew, cldReintroduce},
-                                                 {csUnsafe, cldUnsafe},
-                                                 {csStatic, cldStatic}};
+constexpr detail::TCSModifierDirective<TClassDirective> kClassModifiers[] = {
+    {csSealed, cldSealed}, {csAbstract, cldAbstract}, {csNew, cldReintroduce}, {csUnsafe, cldUnsafe},
+    {csStatic, cldStatic}};
+constexpr detail::TCSModifierDirective<TDelegateDirective> kDelegateModifiers[] = {{csUnsafe, doUnsafe},
+                                                                                  {csNew, doReintroduce}};
 
 }  // namespace
 
@@ -153,7 +137,7 @@ void TClassItem::SetAncestor(const String& name) {
   if (name.empty() || !SupportsMultipleAncestors()) return;
   std::vector<String> names = SplitNames(*this, additionalAncestors_);
   const size_t before = names.size();
-  std::erase_if(names, [&](const String& n) { return SameByRule(*this, n, name); });
+  std::erase_if(names, [&](const String& n) { return NamesEqual(n, name); });
   if (names.size() != before) additionalAncestors_ = JoinNames(names);
 }
 
@@ -173,9 +157,9 @@ void TClassItem::SetAdditionalAncestorList(const TStrings& strings) {
 
 bool TClassItem::HasAncestor(const String& name) const {
   if (name.empty()) return false;
-  if (SameByRule(*this, ancestor_, name)) return true;
+  if (NamesEqual(ancestor_, name)) return true;
   for (const String& n : SplitNames(*this, additionalAncestors_)) {
-    if (SameByRule(*this, n, name)) return true;
+    if (NamesEqual(n, name)) return true;
   }
   return false;
 }
@@ -183,7 +167,7 @@ bool TClassItem::HasAncestor(const String& name) const {
 bool TClassItem::ImplementsInterface(const String& name) const {
   if (interfaces_.empty() || !SupportsInterfaces()) return false;
   for (const String& n : SplitNames(*this, interfaces_)) {
-    if (SameByRule(*this, n, name)) return true;
+    if (NamesEqual(n, name)) return true;
   }
   return false;
 }
@@ -262,7 +246,7 @@ TMethodItem* TClassItem::FindMethodBySignature(const String& name, const String&
   int matches = 0;
   for (TCodeItem* item : methods) {
     auto* method = dynamic_cast<TMethodItem*>(item);
-    if (method == nullptr || !SameByRule(*this, method->GetSignatureText(), signature)) continue;
+    if (method == nullptr || !NamesEqual(method->GetSignatureText(), signature)) continue;
     if (first == nullptr) first = method;
     ++matches;
   }
@@ -345,24 +329,15 @@ void TClassItem::ValidateName(const String& oldName, const String& newName) cons
 }
 
 TCSModifiers TClassItem::GetCSModifiers() const {
-  TCSModifiers modifiers = TTypeItem::GetCSModifiers();
-  for (const auto& pair : kClassModifiers) {
-    if (directives_.Contains(pair.directive)) modifiers.Include(pair.modifier);
-  }
-  return modifiers;
+  return TTypeItem::GetCSModifiers() | detail::CSModifiersOf(directives_, kClassModifiers);
 }
 
 void TClassItem::SetCSModifiers(TCSModifiers modifiers) {
   TTypeItem::SetCSModifiers(modifiers);
   directives_ &= TClassDirectives{cldPacked, cldPartial};
-  if (modifiers.Contains(csSealed)) {
-    directives_.Include(cldSealed);
-  } else if (modifiers.Contains(csAbstract)) {
-    directives_.Include(cldAbstract);
-  }
-  if (modifiers.Contains(csNew)) directives_.Include(cldReintroduce);
-  if (modifiers.Contains(csUnsafe)) directives_.Include(cldUnsafe);
-  if (modifiers.Contains(csStatic)) directives_.Include(cldStatic);
+  // A class is never both: sealed wins.
+  if (modifiers.Contains(csSealed)) modifiers.Exclude(csAbstract);
+  detail::SetCSModifierDirectives(directives_, modifiers, kClassModifiers);
 }
 
 void TClassItem::FilterCSModifiers(TCSModifiers& modifiers) const { FilterCSClassModifiers(modifiers); }
@@ -371,8 +346,8 @@ void TClassItem::GetPublishedValues(TPublishedValues& values) const {
   TTypeItem::GetPublishedValues(values);
   values.push_back({u"AdditionalAncestors", additionalAncestors_});
   values.push_back({u"Ancestor", ancestor_});
-  values.push_back({u"ClassKind", NameOf(kClassKindNames, classKind_)});
-  values.push_back({u"Directives", SetText(directives_, kClassDirectiveNames)});
+  values.push_back({u"ClassKind", PublishedName(kClassKindNames, classKind_)});
+  values.push_back({u"Directives", PublishedSetText(directives_, kClassDirectiveNames)});
   values.push_back({u"ForwardDecl", BoolText(forwardDecl_)});
   values.push_back({u"GUID", headerText_});
   values.push_back({u"HelperTarget", headerText_});
@@ -380,7 +355,7 @@ void TClassItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"Interfaces", interfaces_});
   values.push_back({u"Normalized", BoolText(normalized_)});
   values.push_back({u"Stub", BoolText(stub_)});
-  values.push_back({u"Warnings", SetText(warnings_, kClassWarningNames)});
+  values.push_back({u"Warnings", PublishedSetText(warnings_, kClassWarningNames)});
 }
 
 // ============================================================================
@@ -422,7 +397,7 @@ void TEnumItem::AssignDeclaration(const TCodeItem& source) {
 void TEnumItem::GetPublishedValues(TPublishedValues& values) const {
   TTypeItem::GetPublishedValues(values);
   values.push_back({u"BaseType", baseType_});
-  values.push_back({u"Directives", SetText(directives_, kEnumDirectiveNames)});
+  values.push_back({u"Directives", PublishedSetText(directives_, kEnumDirectiveNames)});
 }
 
 // ============================================================================
@@ -490,17 +465,13 @@ void TDelegateItem::ValidateName(const String& oldName, const String& newName) c
 }
 
 TCSModifiers TDelegateItem::GetCSModifiers() const {
-  TCSModifiers modifiers = TTypeItem::GetCSModifiers();
-  if (directives_.Contains(doUnsafe)) modifiers.Include(csUnsafe);
-  if (directives_.Contains(doReintroduce)) modifiers.Include(csNew);
-  return modifiers;
+  return TTypeItem::GetCSModifiers() | detail::CSModifiersOf(directives_, kDelegateModifiers);
 }
 
 void TDelegateItem::SetCSModifiers(TCSModifiers modifiers) {
   TTypeItem::SetCSModifiers(modifiers);
   directives_ = {};
-  if (modifiers.Contains(csNew)) directives_.Include(doReintroduce);
-  if (modifiers.Contains(csUnsafe)) directives_.Include(doUnsafe);
+  detail::SetCSModifierDirectives(directives_, modifiers, kDelegateModifiers);
 }
 
 void TDelegateItem::FilterCSModifiers(TCSModifiers& modifiers) const { FilterCSDelegateModifiers(modifiers); }
@@ -522,7 +493,7 @@ void TDelegateItem::GetPublishedValues(TPublishedValues& values) const {
   TTypeItem::GetPublishedValues(values);
   values.push_back({u"CallConvention", CallConventionName(callConvention_)});
   values.push_back({u"DataName", GetDataName()});
-  values.push_back({u"Directives", SetText(directives_, kDelegateDirectiveNames)});
+  values.push_back({u"Directives", PublishedSetText(directives_, kDelegateDirectiveNames)});
   values.push_back({u"MethodKind", MethodKindName(methodKind_)});
   values.push_back({u"Parameters", parameters_});
 }

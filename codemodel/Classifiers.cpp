@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "codemodel/Preferences.h"
 #include "codemodel/SourceLanguage.h"
@@ -611,22 +613,28 @@ std::shared_ptr<TClassifierKind> CreateCSharpClassifier(TClassKind kind) {
   return std::make_shared<TCSharpClassifierKind>(kind);
 }
 
-void InstallPascalClassifiers(TSourceLanguage& language) {
+namespace {
+
+// One classifier from create for every class kind, then the namespace
+// classifier and the enumeration classifier.
+void InstallClassifiers(TSourceLanguage& language, std::shared_ptr<TClassifierKind> (*create)(TClassKind),
+                        std::shared_ptr<TClassifierKind> namespaceClassifier) {
   for (int k = 0; k < kClassKindCount; ++k) {
     const auto kind = static_cast<TClassKind>(k);
-    language.SetClassifier(kind, CreatePascalClassifier(kind));
+    language.SetClassifier(kind, create(kind));
   }
-  language.SetNamespaceClassifier(std::make_shared<TPascalNameSpaceClassifier>());
+  language.SetNamespaceClassifier(std::move(namespaceClassifier));
   language.SetEnumClassifier(std::make_shared<TEnumClassifier>());
 }
 
+}  // namespace
+
+void InstallPascalClassifiers(TSourceLanguage& language) {
+  InstallClassifiers(language, &CreatePascalClassifier, std::make_shared<TPascalNameSpaceClassifier>());
+}
+
 void InstallCSharpClassifiers(TSourceLanguage& language) {
-  for (int k = 0; k < kClassKindCount; ++k) {
-    const auto kind = static_cast<TClassKind>(k);
-    language.SetClassifier(kind, CreateCSharpClassifier(kind));
-  }
-  language.SetNamespaceClassifier(std::make_shared<TCSharpNameSpaceClassifier>());
-  language.SetEnumClassifier(std::make_shared<TEnumClassifier>());
+  InstallClassifiers(language, &CreateCSharpClassifier, std::make_shared<TCSharpNameSpaceClassifier>());
 }
 
 }  // namespace qor

@@ -1,14 +1,8 @@
 #include "codemodel/DataTypes.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <memory>
 #include <shared_mutex>
-#include <string>
-#include <thread>
 #include <utility>
 
 #include "foundation/BufTextFile.h"
@@ -376,28 +370,8 @@ String ParamsSection(TSourceLanguageKind language) {
   return Format(u"%s%s", {LanguageKindName(language), kParamsSectionSuffix});
 }
 
-// Opens a file with xdg-open, without a shell; the child is reaped by a
-// detached thread.
-bool OpenWithDefaultProgram(const String& fileName) {
-  const std::string path = ToUtf8(fileName);
-  std::string program = "xdg-open";
-  std::vector<char*> argv = {program.data(), const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
-}
-
-struct Opener {
-  std::mutex mutex;
-  TOpenFileHandler handler = &OpenWithDefaultProgram;
-};
-
-Opener& LookupOpener() {
-  static Opener opener;
+TOpenFileHandlerSlot& LookupOpener() {
+  static TOpenFileHandlerSlot opener;
   return opener;
 }
 
@@ -534,11 +508,7 @@ void LoadHungarianLookup(const String& fileName) {
 }
 
 TOpenFileHandler SetHungarianLookupOpenHandler(TOpenFileHandler handler) {
-  Opener& o = LookupOpener();
-  std::lock_guard lock(o.mutex);
-  TOpenFileHandler previous = std::move(o.handler);
-  o.handler = handler ? std::move(handler) : TOpenFileHandler(&OpenWithDefaultProgram);
-  return previous;
+  return LookupOpener().Exchange(std::move(handler));
 }
 
 void EditHungarianLookup() {
@@ -551,13 +521,7 @@ void EditHungarianLookup() {
       // The opener reports a file that is not there.
     }
   }
-  TOpenFileHandler open;
-  {
-    Opener& o = LookupOpener();
-    std::lock_guard lock(o.mutex);
-    open = o.handler;
-  }
-  if (open) open(fileName);
+  if (const TOpenFileHandler open = LookupOpener().Get()) open(fileName);
   if (MessageDlg(kEditHungarianLookupMessage, TMsgDlgType::mtInformation, mbOKCancel) == mrOk) {
     LoadHungarianLookup(fileName);
   }

@@ -23,11 +23,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "codemodel/SourceLanguageKind.h"
+#include "platform/os/ShellOpen.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
@@ -257,12 +257,9 @@ void WriteDefaultHungarianLookup(const String& fileName);
 // file passes on after the lookups are replaced.
 void LoadHungarianLookup(const String& fileName);
 
-// Opens a file with the desktop's default program; answers false when that
-// could not be started.
-using TOpenFileHandler = std::function<bool(const String& fileName)>;
-// The opener EditHungarianLookup uses (by default xdg-open, argument vector,
-// no shell). Installs handler (an empty one restores the default) and
-// answers the one it replaces.
+// The opener EditHungarianLookup uses (by default ShellOpen). Installs
+// handler (an empty one restores the default) and answers the one it
+// replaces.
 TOpenFileHandler SetHungarianLookupOpenHandler(TOpenFileHandler handler);
 // Opens the lookup file with the opener, then shows an information box (OK,
 // Cancel) with kEditHungarianLookupMessage; OK reloads the file. The default

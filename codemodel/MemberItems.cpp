@@ -90,15 +90,8 @@ constexpr const Char* kPropertyDirectiveNames[] = {
     u"prSealed",   u"prUnsafe",       u"prAutoImplemented", u"prNotify"};
 constexpr const Char* kDefaultSpecNames[] = {u"dsUnspecified", u"dsDefault", u"dsNoDefault"};
 
-template <size_t N>
-String NameOf(const Char* const (&names)[N], unsigned value) {
-  return value < N ? String(names[value]) : String();
-}
-
-template <class Set, size_t N>
-String SetText(Set set, const Char* const (&names)[N]) {
-  return detail::PublishedSetText(static_cast<uint32_t>(set.ToBits()), names, static_cast<int>(N));
-}
+using detail::PublishedName;
+using detail::PublishedSetText;
 
 }  // namespace
 
@@ -109,8 +102,8 @@ String SetText(Set set, const Char* const (&names)[N]) {
 bool ShowParamsInDisplayTexts() { return gShowParamsInDisplayTexts.load(std::memory_order_relaxed); }
 void SetShowParamsInDisplayTexts(bool on) { gShowParamsInDisplayTexts.store(on, std::memory_order_relaxed); }
 
-String CallConventionName(TCallConvention c) { return NameOf(kCallConventionNames, c); }
-String MethodKindName(TMethodKind k) { return NameOf(kMethodKindNames, k); }
+String CallConventionName(TCallConvention c) { return PublishedName(kCallConventionNames, c); }
+String MethodKindName(TMethodKind k) { return PublishedName(kMethodKindNames, k); }
 
 namespace detail {
 String PublishedSetText(uint32_t bits, const Char* const* names, int count) {
@@ -511,7 +504,7 @@ void TProcItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"BodyEndLineValue", IntToStr(bodyEndLine_)});
   values.push_back({u"BodyEndPos", IntToStr(bodyEndPos_)});
   values.push_back({u"CallConvention", CallConventionName(callConvention_)});
-  values.push_back({u"Directives", SetText(directives_, kMethodDirectiveNames)});
+  values.push_back({u"Directives", PublishedSetText(directives_, kMethodDirectiveNames)});
   values.push_back({u"ExternalSpec", externalSpec_});
   values.push_back({u"IsPureAsmProc", BoolText(isPureAsmProc_)});
   values.push_back({u"MethodKind", MethodKindName(methodKind_)});
@@ -629,46 +622,28 @@ void TMethodItem::SetAbstract(bool on) {
 
 namespace {
 
-struct MethodModifierPair {
-  TCSModifier modifier;
-  TMethodDirective directive;
-};
-constexpr MethodModifierPair kMethodModifiers[] = {
+constexpr detail::TCSModifierDirective<TMethodDirective> kMethodModifiers[] = {
     {csStatic, pdStatic},         {csVirtual, pdVirtual}, {csOverride, pdOverride},
     {csAbstract, pdAbstract},     {csNew, pdReintroduce}, {csExtern, pdExternal},
     {csSealed, pdSealed},         {csUnsafe, pdUnsafe},   {csAsync, pdAsync}};
 
-struct PropertyModifierPair {
-  TCSModifier modifier;
-  TPropertyDirective directive;
-};
-constexpr PropertyModifierPair kPropertyModifiers[] = {
+constexpr detail::TCSModifierDirective<TPropertyDirective> kPropertyModifiers[] = {
     {csNew, prReintroduce}, {csStatic, prStatic},     {csVirtual, prVirtual}, {csOverride, prOverride},
     {csAbstract, prAbstract}, {csExtern, prExternal}, {csSealed, prSealed},   {csUnsafe, prUnsafe}};
 
-struct FieldModifierPair {
-  TCSModifier modifier;
-  TFieldDirective directive;
-};
-constexpr FieldModifierPair kFieldModifiers[] = {
+constexpr detail::TCSModifierDirective<TFieldDirective> kFieldModifiers[] = {
     {csReadonly, foReadOnly}, {csNew, foReintroduce}, {csVolatile, foVolatile}, {csUnsafe, foUnsafe}};
 
 }  // namespace
 
 TCSModifiers TMethodItem::GetCSModifiers() const {
-  TCSModifiers modifiers = TProcItem::GetCSModifiers();
-  for (const auto& pair : kMethodModifiers) {
-    if (HasDirective(pair.directive)) modifiers.Include(pair.modifier);
-  }
-  return modifiers;
+  return TProcItem::GetCSModifiers() | detail::CSModifiersOf(Directives(), kMethodModifiers);
 }
 
 void TMethodItem::SetCSModifiers(TCSModifiers modifiers) {
   TProcItem::SetCSModifiers(modifiers);
   TMethodDirectives directives;
-  for (const auto& pair : kMethodModifiers) {
-    if (modifiers.Contains(pair.modifier)) directives.Include(pair.directive);
-  }
+  detail::SetCSModifierDirectives(directives, modifiers, kMethodModifiers);
   SetDirectives(directives);
 }
 
@@ -784,27 +759,22 @@ void TFieldItem::ValidateName(const String& oldName, const String& newName) cons
 TCSModifiers TFieldItem::GetCSModifiers() const {
   TCSModifiers modifiers = TMemberItem::GetCSModifiers();
   if (fieldKind_ == fkStatic) modifiers.Include(csStatic);
-  for (const auto& pair : kFieldModifiers) {
-    if (directives_.Contains(pair.directive)) modifiers.Include(pair.modifier);
-  }
-  return modifiers;
+  return modifiers | detail::CSModifiersOf(directives_, kFieldModifiers);
 }
 
 void TFieldItem::SetCSModifiers(TCSModifiers modifiers) {
   TMemberItem::SetCSModifiers(modifiers);
   if (fieldKind_ != fkConst) fieldKind_ = modifiers.Contains(csStatic) ? fkStatic : fkInstance;
   directives_ = {};
-  for (const auto& pair : kFieldModifiers) {
-    if (modifiers.Contains(pair.modifier)) directives_.Include(pair.directive);
-  }
+  detail::SetCSModifierDirectives(directives_, modifiers, kFieldModifiers);
 }
 
 void TFieldItem::FilterCSModifiers(TCSModifiers& modifiers) const { FilterCSFieldModifiers(modifiers); }
 
 void TFieldItem::GetPublishedValues(TPublishedValues& values) const {
   TMemberItem::GetPublishedValues(values);
-  values.push_back({u"Directives", SetText(directives_, kFieldDirectiveNames)});
-  values.push_back({u"FieldKind", NameOf(kFieldKindNames, fieldKind_)});
+  values.push_back({u"Directives", PublishedSetText(directives_, kFieldDirectiveNames)});
+  values.push_back({u"FieldKind", PublishedName(kFieldKindNames, fieldKind_)});
   values.push_back({u"Initializer", initializer_});
 }
 
@@ -986,16 +956,12 @@ int TPropertyItem::CompareName(const TCodeItem& other) const {
 bool TPropertyItem::IsNameEditable() const { return !(IsCSharpItem(*this) && IsIndexerProperty()); }
 
 TCSModifiers TPropertyItem::GetCSModifiers() const {
-  TCSModifiers modifiers = TMemberItem::GetCSModifiers();
-  for (const auto& pair : kPropertyModifiers) {
-    if (directives_.Contains(pair.directive)) modifiers.Include(pair.modifier);
-  }
-  return modifiers;
+  return TMemberItem::GetCSModifiers() | detail::CSModifiersOf(directives_, kPropertyModifiers);
 }
 
 void TPropertyItem::SetCSModifiers(TCSModifiers modifiers) {
   TMemberItem::SetCSModifiers(modifiers);
-  for (const auto& pair : kPropertyModifiers) directives_.Set(pair.directive, modifiers.Contains(pair.modifier));
+  detail::SetCSModifierDirectives(directives_, modifiers, kPropertyModifiers);
 }
 
 void TPropertyItem::FilterCSModifiers(TCSModifiers& modifiers) const {
@@ -1032,9 +998,9 @@ String TPropertyItem::GetDisplayText() const {
 void TPropertyItem::GetPublishedValues(TPublishedValues& values) const {
   TMemberItem::GetPublishedValues(values);
   values.push_back({u"ArrayStr", arrayStr_});
-  values.push_back({u"DefaultSpec", NameOf(kDefaultSpecNames, defaultSpec_)});
+  values.push_back({u"DefaultSpec", PublishedName(kDefaultSpecNames, defaultSpec_)});
   values.push_back({u"DefaultStr", defaultStr_});
-  values.push_back({u"Directives", SetText(directives_, kPropertyDirectiveNames)});
+  values.push_back({u"Directives", PublishedSetText(directives_, kPropertyDirectiveNames)});
   values.push_back({u"ImplementsStr", implementsStr_});
   values.push_back({u"IndexStr", indexStr_});
   values.push_back({u"NotifyStr", notifyStr_});

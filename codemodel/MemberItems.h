@@ -23,6 +23,7 @@
 //               property and event 24 (C# 30), resolution clause 25.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -47,10 +48,44 @@ class TProcItem;
 String CallConventionName(TCallConvention c);
 String MethodKindName(TMethodKind k);
 
+// Helpers the type and member items share.
 namespace detail {
 // "[name1,name2]": the names of the set bits, in bit order (bits beyond
 // count are ignored).
 String PublishedSetText(uint32_t bits, const Char* const* names, int count);
+// The same for a set and the names of its elements.
+template <class Set, size_t N>
+String PublishedSetText(Set set, const Char* const (&names)[N]) {
+  return PublishedSetText(static_cast<uint32_t>(set.ToBits()), names, static_cast<int>(N));
+}
+// The published name of a value, "" beyond the names.
+template <size_t N>
+String PublishedName(const Char* const (&names)[N], unsigned value) {
+  return value < N ? String(names[value]) : String();
+}
+
+// A C# modifier and the directive of an item that stands for it.
+template <class Directive>
+struct TCSModifierDirective {
+  TCSModifier modifier;
+  Directive directive;
+};
+// The modifiers of the pairs whose directives are in directives.
+template <class Directive, class Bits, size_t N>
+TCSModifiers CSModifiersOf(TSmallSet<Directive, Bits> directives, const TCSModifierDirective<Directive> (&pairs)[N]) {
+  TCSModifiers modifiers;
+  for (const auto& pair : pairs) {
+    if (directives.Contains(pair.directive)) modifiers.Include(pair.modifier);
+  }
+  return modifiers;
+}
+// Turns the directive of each pair on or off by whether modifiers hold its
+// modifier; directives outside the pairs stay as they are.
+template <class Directive, class Bits, size_t N>
+void SetCSModifierDirectives(TSmallSet<Directive, Bits>& directives, TCSModifiers modifiers,
+                             const TCSModifierDirective<Directive> (&pairs)[N]) {
+  for (const auto& pair : pairs) directives.Set(pair.directive, modifiers.Contains(pair.modifier));
+}
 }  // namespace detail
 
 // ---- display switch ------------------------------------------------------------------

@@ -1,11 +1,7 @@
 #include "wizards/ResStrUtils.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <set>
-#include <thread>
 #include <utility>
 #include <unordered_set>
 
@@ -23,8 +19,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
-
-extern char** environ;
 
 namespace qor {
 
@@ -145,21 +139,6 @@ const std::vector<TCharMapping>& BuildDefaultCharMappings() {
 // ---- the process-wide options ------------------------------------------------------------
 
 std::unique_ptr<TResStrOptions> g_options;
-
-// Opens a file with xdg-open, without a shell; the child is reaped by a
-// detached thread.
-bool OpenWithDefaultProgram(const String& fileName) {
-  const std::string path = ToUtf8(fileName);
-  std::string program = "xdg-open";
-  std::vector<char*> argv = {program.data(), const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
-}
 
 }  // namespace
 
@@ -291,7 +270,7 @@ TResStrOptions::TResStrOptions(TResStrCharPolicy policy, bool useCharMapFile)
     : policy_(policy),
       filter_(std::make_unique<TStringScanFilter>(this)),
       charMap_(std::make_shared<const TCharMap>()),
-      openFile_(&OpenWithDefaultProgram) {
+      openFile_(&ShellOpen) {
   if (useCharMapFile) {
     try {
       WriteDefaultCharMap();

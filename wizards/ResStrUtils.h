@@ -49,7 +49,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -58,6 +57,7 @@
 #include "foundation/Editable.h"
 #include "foundation/QoExceptions.h"
 #include "platform/os/Registry.h"
+#include "platform/os/ShellOpen.h"
 #include "platform/regex/Regex.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Persistent.h"
@@ -211,10 +211,6 @@ class TStringScanFilter : public TPersistent, public IPublished {
 
 // ---- the options -----------------------------------------------------------------
 
-// Opens a file with the desktop's default program (argument vector, no
-// shell); answers false when that could not be started.
-using TOpenFileHandler = std::function<bool(const String& fileName)>;
-
 class TResStrOptions : public TPersistent, public IPublished {
   QOR_PERSISTENT_CLASS(TResStrOptions)
 
@@ -292,7 +288,7 @@ class TResStrOptions : public TPersistent, public IPublished {
   // Asks (information box, Yes/No) whether to edit the file; on Yes opens it
   // with the default program. The map is not reloaded.
   void EditCharMap();
-  // The opener EditCharMap uses (default: xdg-open).
+  // The opener EditCharMap uses (default: ShellOpen).
   void SetOpenFileHandler(TOpenFileHandler handler) { openFile_ = std::move(handler); }
 
   // ---- registry (a key the caller opened)

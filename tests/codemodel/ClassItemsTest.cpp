@@ -10,6 +10,7 @@
 #include "codemodel/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
 namespace {
@@ -19,16 +20,7 @@ constexpr TSourceLanguageKind kCSharp = TSourceLanguageKind::lanCSharp;
 
 class ClassItemsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
-    csharp_ = CSharpLanguageMode();
-  }
-  void TearDown() override {
-    SetDelphiLanguageMode(delphi_);
-    SetCSharpLanguageMode(csharp_);
-    FreeAllPreferences();
-  }
+  void TearDown() override { FreeAllPreferences(); }
 
   TModuleItem* NewModule(TSourceLanguageKind language) {
     modules_.push_back(std::make_unique<TModuleItem>());
@@ -54,9 +46,8 @@ class ClassItemsTest : public ::testing::Test {
   }
 
  private:
+  test::LanguageStateGuard languages_;
   std::vector<std::unique_ptr<TModuleItem>> modules_;
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
-  TCSharpLanguageMode csharp_ = kDefaultCSharpLanguageMode;
 };
 
 TEST_F(ClassItemsTest, ClassKindSetsTheItemKind) {

@@ -13,6 +13,7 @@
 
 #include "codemodel/Preferences.h"
 #include "codemodel/SourceLanguage.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
 namespace {
@@ -51,21 +52,11 @@ TEST(ClassifierMasks, MatchTheirKindLists) {
 // Restores the modes and the interface root preference after each test.
 class ClassifiersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
-    csharp_ = CSharpLanguageMode();
-    root_ = LanguagePreferences(TSourceLanguageKind::lanPascal).InterfaceRoot();
-  }
-  void TearDown() override {
-    SetDelphiLanguageMode(delphi_);
-    SetCSharpLanguageMode(csharp_);
-    LanguagePreferences(TSourceLanguageKind::lanPascal).SetInterfaceRoot(root_);
-  }
+  void SetUp() override { root_ = LanguagePreferences(TSourceLanguageKind::lanPascal).InterfaceRoot(); }
+  void TearDown() override { LanguagePreferences(TSourceLanguageKind::lanPascal).SetInterfaceRoot(root_); }
 
  private:
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
-  TCSharpLanguageMode csharp_ = kDefaultCSharpLanguageMode;
+  test::LanguageStateGuard languages_;
   TInterfaceRoot root_ = irIInterface;
 };
 
@@ -147,23 +138,30 @@ const PascalRow kPascalRows[] = {
 
 bool Flag(const char* flags, char c) { return std::string(flags).find(c) != std::string::npos; }
 
+// The answers every classifier gives, against a row of either table.
+template <class Row>
+void ExpectCommonAnswers(const TClassifierKind& c, const Row& row) {
+  EXPECT_EQ(c.GetItemKind(), ItemKindOfClassKind(row.kind));
+  EXPECT_EQ(c.GetMemberKinds(), row.members);
+  EXPECT_EQ(c.GetFieldKinds(), row.fields);
+  EXPECT_EQ(c.GetBindingKinds(), row.bindings);
+  EXPECT_EQ(c.GetMethodKinds(), row.methods);
+  EXPECT_EQ(c.GetVisibilities(), row.visibilities);
+  EXPECT_EQ(c.SupportsNestedTypes(), Flag(row.flags, 'N'));
+  EXPECT_EQ(c.HasMemberBodies(), Flag(row.flags, 'B'));
+  EXPECT_EQ(c.SupportsAncestor(), Flag(row.flags, 'A'));
+  EXPECT_EQ(c.SupportsInterfaces(), Flag(row.flags, 'I'));
+  EXPECT_EQ(c.SupportsMultipleAncestors(), Flag(row.flags, 'M'));
+  EXPECT_EQ(c.HasVisibilitySections(), Flag(row.flags, 'S'));
+}
+
 TEST_F(ClassifiersTest, PascalAnswersByKindAndMode) {
   for (const PascalRow& row : kPascalRows) {
     TDelphiClassifierKind c(row.kind);
     for (TDelphiLanguageMode mode : ModesOf(row.modes)) {
       SetDelphiLanguageMode(mode);
       SCOPED_TRACE(std::string(ClassKindText(row.kind)) + " in " + ModeText(mode));
-      EXPECT_EQ(c.GetMemberKinds(), row.members);
-      EXPECT_EQ(c.GetFieldKinds(), row.fields);
-      EXPECT_EQ(c.GetBindingKinds(), row.bindings);
-      EXPECT_EQ(c.GetMethodKinds(), row.methods);
-      EXPECT_EQ(c.GetVisibilities(), row.visibilities);
-      EXPECT_EQ(c.SupportsNestedTypes(), Flag(row.flags, 'N'));
-      EXPECT_EQ(c.HasMemberBodies(), Flag(row.flags, 'B'));
-      EXPECT_EQ(c.SupportsAncestor(), Flag(row.flags, 'A'));
-      EXPECT_EQ(c.SupportsInterfaces(), Flag(row.flags, 'I'));
-      EXPECT_EQ(c.SupportsMultipleAncestors(), Flag(row.flags, 'M'));
-      EXPECT_EQ(c.HasVisibilitySections(), Flag(row.flags, 'S'));
+      ExpectCommonAnswers(c, row);
       EXPECT_EQ(c.SupportsClassMethods(), Flag(row.flags, 'c'));
       EXPECT_EQ(c.SupportsClassVars(), Flag(row.flags, 'v'));
       EXPECT_EQ(c.SupportsClassDirectives(), Flag(row.flags, 'd'));
@@ -173,7 +171,6 @@ TEST_F(ClassifiersTest, PascalAnswersByKindAndMode) {
       EXPECT_EQ(c.SupportsEvents(), Flag(row.flags, 'E'));
       EXPECT_EQ(c.IsNotObject(), Flag(row.flags, 'X'));
       EXPECT_EQ(c.GetKeyword(), ClassKindKeyword(row.kind, TSourceLanguageKind::lanPascal));
-      EXPECT_EQ(c.GetItemKind(), ItemKindOfClassKind(row.kind));
     }
   }
 }
@@ -346,18 +343,7 @@ TEST_F(ClassifiersTest, CSharpAnswersByKind) {
       SetDelphiLanguageMode(delphi);
       SCOPED_TRACE(std::string(ClassKindText(row.kind)) + " in " + ToUtf8(CSharpLanguageModeName(cs)));
       EXPECT_EQ(c.GetKeyword(), row.keyword);
-      EXPECT_EQ(c.GetItemKind(), ItemKindOfClassKind(row.kind));
-      EXPECT_EQ(c.GetMemberKinds(), row.members);
-      EXPECT_EQ(c.GetFieldKinds(), row.fields);
-      EXPECT_EQ(c.GetBindingKinds(), row.bindings);
-      EXPECT_EQ(c.GetMethodKinds(), row.methods);
-      EXPECT_EQ(c.GetVisibilities(), row.visibilities);
-      EXPECT_EQ(c.SupportsNestedTypes(), Flag(row.flags, 'N'));
-      EXPECT_EQ(c.HasMemberBodies(), Flag(row.flags, 'B'));
-      EXPECT_EQ(c.SupportsInterfaces(), Flag(row.flags, 'I'));
-      EXPECT_EQ(c.SupportsAncestor(), Flag(row.flags, 'A'));
-      EXPECT_EQ(c.SupportsMultipleAncestors(), Flag(row.flags, 'M'));
-      EXPECT_EQ(c.HasVisibilitySections(), Flag(row.flags, 'S'));
+      ExpectCommonAnswers(c, row);
       for (int v = 0; v < 8; ++v) {
         EXPECT_EQ(static_cast<int>(c.AdjustVisibility(static_cast<TVisibility>(v))), row.adjust[v] - '0')
             << "visibility " << v;

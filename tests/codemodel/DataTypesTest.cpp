@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -523,10 +522,6 @@ TEST_F(HungarianLookupFile, ALookupMayBeAskedWhileTheFileIsReloaded) {
 class HungarianLookupShared : public testing::Test {
  protected:
   void SetUp() override {
-    // A shared folder inside the install prefix would be refused; pin the
-    // prefix elsewhere.
-    if (const char* prefix = std::getenv("QOR_PREFIX")) savedPrefix_ = prefix;
-    setenv("QOR_PREFIX", prefix_.Path().c_str(), 1);
     WriteSharedRootDir(dir_.PathU() + u"/");
     file_ = dir_.File("HungarianTypeLookup.txt");
     previous_ = SetHungarianLookupOpenHandler([this](const String& name) {
@@ -539,16 +534,13 @@ class HungarianLookupShared : public testing::Test {
     FreeHungarianLookups();
     TRegistry reg;
     if (reg.OpenKey(kSharedRootKey, false)) reg.DeleteValue(kSharedRootValue);
-    if (savedPrefix_) {
-      setenv("QOR_PREFIX", savedPrefix_->c_str(), 1);
-    } else {
-      unsetenv("QOR_PREFIX");
-    }
   }
 
   test::TempDir prefix_;
+  // A shared folder inside the install prefix would be refused; pin the
+  // prefix elsewhere.
+  test::EnvScope prefixEnv_{"QOR_PREFIX", prefix_.Path()};
   test::TempDir dir_;
-  std::optional<std::string> savedPrefix_;
   std::string file_;
   TOpenFileHandler previous_;
   std::vector<String> opened_;

@@ -16,6 +16,7 @@
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Unicode.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
 namespace {
@@ -27,15 +28,9 @@ constexpr TDelphiLanguageMode kLaterModes[] = {dlmDelphi9Win32, dlmD2009Win32, d
 class IdentValidatorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
     // Stand-ins for the parsers' word lists.
     Pascal().AddReservedWords({u"begin", u"end", u"type"});
     CSharp().AddReservedWords({u"class", u"int", u"true", u"false", u"implicit", u"explicit"});
-  }
-  void TearDown() override {
-    InitSourceLanguages();
-    SetDelphiLanguageMode(delphi_);
   }
 
   static TPascalLanguage& Pascal() { return *PascalLanguage(); }
@@ -54,7 +49,7 @@ class IdentValidatorsTest : public ::testing::Test {
   }
 
  private:
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
+  test::LanguageStateGuard languages_;
 };
 
 // A question with its answer in the Delphi 7 mode and in the later modes.

@@ -13,6 +13,7 @@
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
 namespace {
@@ -23,14 +24,7 @@ constexpr TSourceLanguageKind kCSharp = TSourceLanguageKind::lanCSharp;
 // Languages on, and the process-wide settings the tests touch put back.
 class MemberItemsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
-    csharp_ = CSharpLanguageMode();
-  }
   void TearDown() override {
-    SetDelphiLanguageMode(delphi_);
-    SetCSharpLanguageMode(csharp_);
     SetShowParamsInDisplayTexts(true);
     SetPropertyLinksClass(TSourceLanguageKind::lanUndefined, &TPropLinksData::kClass);
     SetPropertyLinksClass(kPascal, &TPropLinksData::kClass);
@@ -70,9 +64,8 @@ class MemberItemsTest : public ::testing::Test {
   }
 
  private:
+  test::LanguageStateGuard languages_;
   std::vector<std::unique_ptr<TModuleItem>> modules_;
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
-  TCSharpLanguageMode csharp_ = kDefaultCSharpLanguageMode;
 };
 
 // ---- conflict levels ---------------------------------------------------------------------

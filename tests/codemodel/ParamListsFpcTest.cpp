@@ -5,8 +5,6 @@
 // missing.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -25,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr TSourceLanguageKind kPascal = TSourceLanguageKind::lanPascal;
-
-std::string FindFpc() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
-    const std::string path = std::string(dir) + "/fpc";
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR)) return path;
-  }
-  return std::string();
-}
 
 // ---- a small heading scanner -------------------------------------------------------------
 
@@ -272,17 +261,6 @@ TEST(ParamListsFpcTest, RealParameterListsSurviveRenderingAndParsingAgain) {
 
 // ---- compiling renderings -------------------------------------------------------------------
 
-int Compile(const std::string& fpc, const std::string& source, const std::string& outDir,
-            const std::vector<std::string>& unitDirs, std::string* output) {
-  std::vector<std::string> argv = {fpc, "-Mdelphi", "-vw-h-n-", "-FU" + outDir};
-  for (const std::string& d : unitDirs) {
-    argv.push_back("-Fi" + d);
-    argv.push_back("-Fu" + d);
-  }
-  argv.push_back(source);
-  return test::RunProgram(argv, output);
-}
-
 // Every parameter list of a unit replaced by the rendering of its parse.
 String RenderAllLists(const String& source, int& replaced, int& changed) {
   String out;
@@ -303,8 +281,7 @@ String RenderAllLists(const String& source, int& replaced, int& changed) {
 TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
   const std::string root = test::FpcSourceDir();
   if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
-  const std::string fpc = FindFpc();
-  if (fpc.empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
 
   // Units that compile on their own, with many headings: grouped names,
   // defaults, untyped and open-array parameters, headings over several
@@ -324,11 +301,13 @@ TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
       ADD_FAILURE() << relative << ": missing from the sources";
       continue;
     }
-    const std::vector<std::string> dirs = {source.parent_path().string()};
+    // The unit's own folder for its include files and the units it uses.
+    const std::string unitDir = source.parent_path().string();
+    const std::vector<std::string> searchArgs = {"-Fi" + unitDir, "-Fu" + unitDir};
     test::TempDir dir;
     std::string out;
     fs::create_directories(dir.File("orig"));
-    if (Compile(fpc, source.string(), dir.File("orig"), dirs, &out) != 0) {
+    if (test::CompileWithFpc(dir.File("orig"), source.string(), searchArgs, &out) != 0) {
       ADD_FAILURE() << relative << ": the original does not compile alone:\n" << out;
       continue;
     }
@@ -339,7 +318,7 @@ TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
     fs::create_directories(dir.File("conv"));
     const std::string path = dir.File("conv/" + source.filename().string());
     SaveTextFile(FromUtf8(path), rewritten, teAnsi);
-    if (Compile(fpc, path, dir.File("conv"), dirs, &out) != 0) {
+    if (test::CompileWithFpc(dir.File("conv"), path, searchArgs, &out) != 0) {
       ADD_FAILURE() << relative << ": the unit with rendered lists does not compile:\n" << out;
       continue;
     }
@@ -349,8 +328,7 @@ TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
 }
 
 TEST(ParamListsFpcTest, RenderedListsCompileInGeneratedHeadings) {
-  const std::string fpc = FindFpc();
-  if (fpc.empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
   // Texts as users type them (blank-separated names, modifiers in capitals,
   // lines, comments) and as the sources have them.
   const std::vector<const char*> texts = {
@@ -388,7 +366,7 @@ TEST(ParamListsFpcTest, RenderedListsCompileInGeneratedHeadings) {
   const std::string path = dir.File("gen_params.pas");
   SaveTextFile(FromUtf8(path), unitText, teAnsi);
   std::string out;
-  EXPECT_EQ(Compile(fpc, path, dir.Path(), {}, &out), 0) << out << "\n" << ToUtf8(unitText);
+  EXPECT_EQ(test::CompileWithFpc(dir.Path(), path, {}, &out), 0) << out << "\n" << ToUtf8(unitText);
 }
 
 }  // namespace

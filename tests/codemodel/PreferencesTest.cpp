@@ -13,18 +13,10 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
 namespace {
-
-String DefaultOrderText() {
-  String text;
-  for (TCSModifier m : kDefaultCSModifiersOrder) {
-    if (!text.empty()) text += u' ';
-    text += CSModifierKeyword(m);
-  }
-  return text;
-}
 
 String Prop(TPreferences& prefs, StringView name) {
   String value;
@@ -32,28 +24,17 @@ String Prop(TPreferences& prefs, StringView name) {
   return value;
 }
 
+// Every test starts with fresh preferences.
 class PreferencesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
-    csharp_ = CSharpLanguageMode();
-    FreeAllPreferences();
-  }
-  void TearDown() override {
-    FreeAllPreferences();
-    InitSourceLanguages();
-    SetDelphiLanguageMode(delphi_);
-    SetCSharpLanguageMode(csharp_);
-    CSharpLanguage()->SetModifiersOrder(DefaultOrderText());
-  }
+  void SetUp() override { FreeAllPreferences(); }
+  void TearDown() override { FreeAllPreferences(); }
 
   TPreferences& Pascal() { return LanguagePreferences(TSourceLanguageKind::lanPascal); }
   TPreferences& CSharp() { return LanguagePreferences(TSourceLanguageKind::lanCSharp); }
 
  private:
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
-  TCSharpLanguageMode csharp_ = kDefaultCSharpLanguageMode;
+  test::LanguageStateGuard languages_;
 };
 
 // ---- defaults and instances -------------------------------------------------------------
@@ -353,7 +334,7 @@ TEST_F(PreferencesTest, ModifiersOrderIsTheCSharpLanguagesInTheCSharpInstance) {
   // default order.
   DoneSourceLanguages();
   FreeAllPreferences();
-  EXPECT_EQ(CSharp().ModifiersOrder(), DefaultOrderText());
+  EXPECT_EQ(CSharp().ModifiersOrder(), test::DefaultModifiersOrderText());
 }
 
 TEST_F(PreferencesTest, InterfacePrefixIsSafeToReadFromAnotherThread) {
@@ -495,7 +476,7 @@ TEST_F(PreferencesRegistryTest, SaveAndLoadRoundTrip) {
   }
 
   FreeAllPreferences();
-  CSharpLanguage()->SetModifiersOrder(DefaultOrderText());
+  CSharpLanguage()->SetModifiersOrder(test::DefaultModifiersOrderText());
   ForceWriteAccessorsAll();
   ScriptedDialogs dialogs;
   ASSERT_TRUE(LoadLanguagePreferences(TSourceLanguageKind::lanCSharp, reg));

@@ -7,8 +7,6 @@
 // Skips where a compiler is missing.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,28 +17,11 @@
 #include "codemodel/Preferences.h"
 #include "codemodel/SourceLanguage.h"
 #include "platform/rtl/String.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
 namespace {
-
-std::string FindProgram(const char* name) {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
-    const std::string path = std::string(dir) + "/" + name;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR)) return path;
-  }
-  return std::string();
-}
-
-String DefaultOrderText() {
-  String text;
-  for (TCSModifier m : kDefaultCSModifiersOrder) {
-    if (!text.empty()) text += u' ';
-    text += CSModifierKeyword(m);
-  }
-  return text;
-}
 
 // Numbered listing of a source, for the failure message.
 std::string Listing(const String& source) {
@@ -60,22 +41,11 @@ std::string Listing(const String& source) {
 
 class RenderingsCompileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
-    csharp_ = CSharpLanguageMode();
-    showEmpty_ = LanguagePreferences(TSourceLanguageKind::lanPascal).ShowEmptyParamLists();
-  }
-  void TearDown() override {
-    SetDelphiLanguageMode(delphi_);
-    SetCSharpLanguageMode(csharp_);
-    LanguagePreferences(TSourceLanguageKind::lanPascal).SetShowEmptyParamLists(showEmpty_);
-    CSharpLanguage()->SetModifiersOrder(DefaultOrderText());
-  }
+  void SetUp() override { showEmpty_ = LanguagePreferences(TSourceLanguageKind::lanPascal).ShowEmptyParamLists(); }
+  void TearDown() override { LanguagePreferences(TSourceLanguageKind::lanPascal).SetShowEmptyParamLists(showEmpty_); }
 
  private:
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
-  TCSharpLanguageMode csharp_ = kDefaultCSharpLanguageMode;
+  test::LanguageStateGuard languages_;
   bool showEmpty_ = false;
 };
 
@@ -412,8 +382,7 @@ class PascalUnitWriter {
 };
 
 TEST_F(RenderingsCompileTest, PascalUnitsCompileWithFpcInEveryWin32Mode) {
-  const std::string fpc = FindProgram("fpc");
-  if (fpc.empty()) GTEST_SKIP() << "fpc not found (package fpc): rendered Pascal declarations were not compiled";
+  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc): rendered Pascal declarations were not compiled";
 
   struct Variant {
     TDelphiLanguageMode mode;
@@ -439,7 +408,7 @@ TEST_F(RenderingsCompileTest, PascalUnitsCompileWithFpcInEveryWin32Mode) {
     const std::string path = dir.File(std::string(v.unit) + ".pas");
     test::WriteBytes(path, ToUtf8(source));
     std::string output;
-    const int rc = test::RunProgram({fpc, "-Mdelphi", "-vw-h-n-", "-FU" + dir.Path(), path}, &output);
+    const int rc = test::CompileWithFpc(dir.Path(), path, {}, &output);
     EXPECT_EQ(rc, 0) << v.unit << ":\n" << output << "\n" << Listing(source);
   }
 }
@@ -640,7 +609,7 @@ class CSharpFileWriter {
 };
 
 TEST_F(RenderingsCompileTest, CSharpFilesCompileWithMcsInEveryMode) {
-  const std::string mcs = FindProgram("mcs");
+  const std::string mcs = test::FindProgram("mcs");
   if (mcs.empty()) GTEST_SKIP() << "mcs not found (package mono-mcs): rendered C# declarations were not compiled";
 
   struct Variant {
@@ -663,7 +632,7 @@ TEST_F(RenderingsCompileTest, CSharpFilesCompileWithMcsInEveryMode) {
   test::TempDir dir;
   for (const Variant& v : variants) {
     SetCSharpLanguageMode(v.mode);
-    CSharpLanguage()->SetModifiersOrder(*v.modifiersOrder != 0 ? String(v.modifiersOrder) : DefaultOrderText());
+    CSharpLanguage()->SetModifiersOrder(*v.modifiersOrder != 0 ? String(v.modifiersOrder) : test::DefaultModifiersOrderText());
     CSharpModel model(v.mode);
     BuildCSharpModel(model);
     const String source = CSharpFileWriter(model, v.mode).Write();

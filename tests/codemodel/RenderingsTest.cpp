@@ -13,20 +13,12 @@
 #include "codemodel/Preferences.h"
 #include "codemodel/SourceLanguage.h"
 #include "platform/rtl/String.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
 namespace {
 
 std::string Utf8(const String& s) { return ToUtf8(s); }
-
-String DefaultOrderText() {
-  String text;
-  for (TCSModifier m : kDefaultCSModifiersOrder) {
-    if (!text.empty()) text += u' ';
-    text += CSModifierKeyword(m);
-  }
-  return text;
-}
 
 // Every test starts in the start-up modes with empty parameter lists
 // written without parentheses and the default modifier order, and leaves the
@@ -34,20 +26,13 @@ String DefaultOrderText() {
 class RenderingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
-    csharp_ = CSharpLanguageMode();
     showEmpty_ = PascalPrefs().ShowEmptyParamLists();
     SetDelphiLanguageMode(kDefaultDelphiLanguageMode);
     SetCSharpLanguageMode(kDefaultCSharpLanguageMode);
+    CSharpLanguage()->SetModifiersOrder(test::DefaultModifiersOrderText());
     PascalPrefs().SetShowEmptyParamLists(false);
   }
-  void TearDown() override {
-    SetDelphiLanguageMode(delphi_);
-    SetCSharpLanguageMode(csharp_);
-    PascalPrefs().SetShowEmptyParamLists(showEmpty_);
-    CSharpLanguage()->SetModifiersOrder(DefaultOrderText());
-  }
+  void TearDown() override { PascalPrefs().SetShowEmptyParamLists(showEmpty_); }
 
   static TPreferences& PascalPrefs() { return LanguagePreferences(TSourceLanguageKind::lanPascal); }
 
@@ -61,8 +46,7 @@ class RenderingsTest : public ::testing::Test {
   TModuleItem& CSharpModule() { return NewModule(TSourceLanguageKind::lanCSharp); }
 
  private:
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
-  TCSharpLanguageMode csharp_ = kDefaultCSharpLanguageMode;
+  test::LanguageStateGuard languages_;
   bool showEmpty_ = false;
   std::vector<std::unique_ptr<TModuleItem>> modules_;
 };

@@ -12,39 +12,18 @@
 #include "codemodel/CodeItemModel.h"
 #include "codemodel/LanguageInterfaces.h"
 #include "platform/rtl/Classes.h"
+#include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
 namespace {
 
-String DefaultOrderText() {
-  String text;
-  for (TCSModifier m : kDefaultCSModifiersOrder) {
-    if (!text.empty()) text += u' ';
-    text += CSModifierKeyword(m);
-  }
-  return text;
-}
-
 class SourceLanguageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitSourceLanguages();
-    delphi_ = DelphiLanguageMode();
-    csharp_ = CSharpLanguageMode();
-  }
-  void TearDown() override {
-    InitSourceLanguages();
-    SetDelphiLanguageMode(delphi_);
-    SetCSharpLanguageMode(csharp_);
-    CSharpLanguage()->SetModifiersOrder(DefaultOrderText());
-  }
-
   TPascalLanguage& Pascal() { return *PascalLanguage(); }
   TCSharpLanguage& CSharp() { return *CSharpLanguage(); }
 
  private:
-  TDelphiLanguageMode delphi_ = kDefaultDelphiLanguageMode;
-  TCSharpLanguageMode csharp_ = kDefaultCSharpLanguageMode;
+  test::LanguageStateGuard languages_;
 };
 
 // ---- the process-wide objects --------------------------------------------------------
@@ -316,7 +295,7 @@ TEST_F(SourceLanguageTest, ModifiersTextFollowsTheOrderAndTheMode) {
 
 TEST_F(SourceLanguageTest, SetModifiersOrder) {
   CSharp().SetLanguageMode(clmCSharp5);
-  EXPECT_EQ(CSharp().GetModifiersOrder(), DefaultOrderText());
+  EXPECT_EQ(CSharp().GetModifiersOrder(), test::DefaultModifiersOrderText());
 
   CSharp().SetModifiersOrder(u"static");
   EXPECT_EQ(CSharp().GetModifiersOrder(),

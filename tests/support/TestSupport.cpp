@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,28 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output, const 
   waitpid(pid, &status, 0);
   if (output) *output = std::move(out);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FindProgram(const std::string& name) {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+    const std::string path = std::string(dir) + "/" + name;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR)) return path;
+  }
+  return std::string();
+}
+
+int CompileWithFpc(const std::string& outDir, const std::string& source, const std::vector<std::string>& extraArgs,
+                   std::string* output) {
+  const std::string fpc = FindProgram("fpc");
+  if (fpc.empty()) {
+    if (output) *output = "fpc not found";
+    return -1;
+  }
+  std::vector<std::string> argv = {fpc, "-Mdelphi", "-vw-h-n-", "-FU" + outDir};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  argv.push_back(source);
+  return RunProgram(argv, output);
 }
 
 }  // namespace qor::test

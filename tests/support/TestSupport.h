@@ -58,4 +58,15 @@ std::string FpcSourceDir();
 int RunProgram(const std::vector<std::string>& argv, std::string* output,
                const std::string& input = "");
 
+// The path of an executable program of that name in /usr/bin or
+// /usr/local/bin, or "" (tests that need it then skip).
+std::string FindProgram(const std::string& name);
+
+// Compiles a Pascal source with "fpc -Mdelphi" (warnings on, hints and notes
+// off), writing the compiled units to outDir; extraArgs (search folders and
+// the like) go before the source. Returns fpc's exit status, -1 when fpc is
+// not installed or could not start; its messages land in *output.
+int CompileWithFpc(const std::string& outDir, const std::string& source, const std::vector<std::string>& extraArgs,
+                   std::string* output);
+
 }  // namespace qor::test

@@ -5,8 +5,6 @@
 // the values the engine decoded. Skips where fpc or the sources are missing.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -23,15 +21,6 @@ namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FindFpc() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
-    const std::string path = std::string(dir) + "/fpc";
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR)) return path;
-  }
-  return std::string();
-}
 
 // Reads one JSON string starting at the quote at pos; pos ends after it.
 String ReadJsonString(const std::string& s, size_t& pos) {
@@ -84,11 +73,6 @@ std::map<String, String> ReadRsj(const std::string& path) {
   return strings;
 }
 
-int Compile(const std::string& fpc, const std::string& source, const std::string& outDir,
-            const std::string& includeDir, std::string* output) {
-  return test::RunProgram({fpc, "-Mdelphi", "-vw-h-n-", "-FU" + outDir, "-Fi" + includeDir, source}, output);
-}
-
 // The value the compiler stores for a decoded literal: 8-bit characters, "?"
 // for any character above 255.
 String CompiledValue(const String& decoded) {
@@ -129,8 +113,7 @@ Converted Convert(const String& original, const TResStrOptions& options) {
 TEST(ResStrFpcTest, ConvertedUnitsCompileAndTheirResourceStringsMatch) {
   const std::string root = test::FpcSourceDir();
   if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
-  const std::string fpc = FindFpc();
-  if (fpc.empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
 
   // Units that compile on their own against the installed units, with
   // literals of many kinds (formats, #codes, doubled quotes, long texts).
@@ -156,11 +139,11 @@ TEST(ResStrFpcTest, ConvertedUnitsCompileAndTheirResourceStringsMatch) {
     }
     SCOPED_TRACE(relative);
     test::TempDir dir;
-    const std::string includeDir = source.parent_path().string();
+    const std::vector<std::string> includeArgs = {"-Fi" + source.parent_path().string()};
     std::string out;
     // The original compiles here (or the unit says nothing about the engine).
     fs::create_directories(dir.File("orig"));
-    if (Compile(fpc, source.string(), dir.File("orig"), includeDir, &out) != 0) {
+    if (test::CompileWithFpc(dir.File("orig"), source.string(), includeArgs, &out) != 0) {
       ADD_FAILURE() << relative << ": the original does not compile alone:\n" << out;
       continue;
     }
@@ -172,7 +155,7 @@ TEST(ResStrFpcTest, ConvertedUnitsCompileAndTheirResourceStringsMatch) {
     fs::create_directories(dir.File("conv"));
     const std::string convertedPath = dir.File("conv/" + source.filename().string());
     SaveTextFile(FromUtf8(convertedPath), converted.text, teAnsi);
-    if (Compile(fpc, convertedPath, dir.File("conv"), includeDir, &out) != 0) {
+    if (test::CompileWithFpc(dir.File("conv"), convertedPath, includeArgs, &out) != 0) {
       ADD_FAILURE() << relative << ": the converted unit does not compile:\n" << out;
       continue;
     }

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <optional>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -555,26 +553,19 @@ TEST(ResStrRegistryTest, LoadingGoesThroughTheSettersAndKeepsMissingValues) {
 class ResStrCharMapFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    // A shared folder inside the install prefix would be refused; pin the
-    // prefix elsewhere, whatever folder the test program runs from.
-    if (const char* prefix = std::getenv("QOR_PREFIX")) savedPrefix_ = prefix;
-    setenv("QOR_PREFIX", prefix_.Path().c_str(), 1);
     WriteSharedRootDir(dir_.PathU() + u"/");
     file_ = dir_.File("SharedSettings.ini");
   }
   void TearDown() override {
     TRegistry reg;
     if (reg.OpenKey(kSharedRootKey, false)) reg.DeleteValue(kSharedRootValue);
-    if (savedPrefix_) {
-      setenv("QOR_PREFIX", savedPrefix_->c_str(), 1);
-    } else {
-      unsetenv("QOR_PREFIX");
-    }
   }
   test::TempDir prefix_;
+  // A shared folder inside the install prefix would be refused; pin the
+  // prefix elsewhere, whatever folder the test program runs from.
+  test::EnvScope prefixEnv_{"QOR_PREFIX", prefix_.Path()};
   test::TempDir dir_;
   std::string file_;
-  std::optional<std::string> savedPrefix_;
 };
 
 TEST_F(ResStrCharMapFileTest, ConstructorWritesTheDefaultsAndKeepsOtherSections) {

@@ -304,8 +304,9 @@ class TUnhandledTypeItem : public TCodeItem {
   // The declaration as the parser keeps it.
   const String& TypeText() const { return typeText_; }
   void SetTypeText(const String& text) { typeText_ = text; }
-  // 1: a plain alias "name = text;", 2: other declarations kept as text,
-  // 0: not set.
+  // The category the Pascal parser gives it: 0 any other type kept as
+  // text, 1 a forward class declaration "TX = class;", 2 a class reference
+  // type "TX = class of TY;".
   int TypeCategory() const { return typeCategory_; }
   void SetTypeCategory(int category) { typeCategory_ = category; }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the tokenizer fuzz target with clang and libFuzzer in its own build
-# folder (the main GCC build is untouched) and runs it for a fixed time.
+# Builds the fuzz targets with clang and libFuzzer in their own build folder
+# (the main GCC build is untouched) and runs them for a fixed time in total:
+# the tokenizer target, and the parser target once the parser's sources are
+# in the tree (then each gets half of the time).
 #   fuzz/run.sh [seconds]        (default 60; QOR_FUZZ_BUILD sets the folder)
 # Exits non-zero on a crash, a sanitizer report or an input that runs longer
 # than the per-input timeout (an endless loop).
@@ -9,18 +11,47 @@ cd "$(dirname "$0")/.."
 build="${QOR_FUZZ_BUILD:-build-fuzz}"
 seconds="${1:-60}"
 
+parser=yes
+for source in PascalModuleExplorer DelphiModuleExplorer DelphiExplorerRoutines DelphiExplorerSupport; do
+  [ -f "codemodel/$source.cpp" ] || parser=no
+done
+
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --target tokenizer_fuzz
+targets=(tokenizer_fuzz)
+[ "$parser" = yes ] && targets+=(parser_fuzz)
+cmake --build "$build" --target "${targets[@]}"
+
+share=$seconds
+if [ "$parser" = yes ]; then
+  share=$(( seconds / 2 ))
+  [ "$share" -ge 1 ] || share=1
+fi
 
 # A few seeds: the first two bytes are the options (see tokenizer_fuzz.cpp).
 corpus="$build/corpus"
 mkdir -p "$corpus"
-seed() { printf "$1" > "$corpus/seed-$2"; }
+seed() { printf "$1" > "$2/seed-$3"; }
 if [ -z "$(ls -A "$corpus")" ]; then
-  seed '\x07\x70unit A;\r\n{$IFDEF X}\r\ntype TFoo<T: class> = class(TBar<T>) x: TDictionary<string, TList<Integer>>; end;\r\n(* c\r\n*) s := '"'"'a'"'"'#13#10'"'"'b'"'"'; x:=1..9; y := 1.5e-3 + 1e+3; // end\r\n' pascal
-  seed '\x05\x74namespace N { class C<in T> : global::System.Object { int? x = 0x1F; string s = @"a\r\nb""c"; #region R\r\n List<List<int>> y; void M(int a = 1) { a >>= 2; var f = (x) => x ?? 1; } } }\r\n' csharp
-  seed '\x06\x40Plain text, with 42 numbers and 3.5 words.\r\n' plain
+  seed '\x07\x70unit A;\r\n{$IFDEF X}\r\ntype TFoo<T: class> = class(TBar<T>) x: TDictionary<string, TList<Integer>>; end;\r\n(* c\r\n*) s := '"'"'a'"'"'#13#10'"'"'b'"'"'; x:=1..9; y := 1.5e-3 + 1e+3; // end\r\n' "$corpus" pascal
+  seed '\x05\x74namespace N { class C<in T> : global::System.Object { int? x = 0x1F; string s = @"a\r\nb""c"; #region R\r\n List<List<int>> y; void M(int a = 1) { a >>= 2; var f = (x) => x ?? 1; } } }\r\n' "$corpus" csharp
+  seed '\x06\x40Plain text, with 42 numbers and 3.5 words.\r\n' "$corpus" plain
 fi
 
-"$build/tokenizer_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+"$build/tokenizer_fuzz" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
   -print_final_stats=1 "$corpus"
+
+[ "$parser" = yes ] || exit 0
+
+# Parser seeds: the first byte is the options (see parser_fuzz.cpp); 14 is
+# the Delphi 10.1 mode, 3 Delphi 2009, 0 Delphi 7.
+pcorpus="$build/corpus-parser"
+mkdir -p "$pcorpus"
+if [ -z "$(ls -A "$pcorpus")" ]; then
+  seed '\x0eunit U;\r\n{$mode delphi}\r\ninterface\r\nuses SysUtils, Classes in '"'"'c.pas'"'"';\r\ntype\r\n  {$REGION '"'"'types'"'"'}\r\n  TFoo = class(TInterfacedObject, IFoo)\r\n  strict private\r\n    FA, FB: Integer;\r\n  public\r\n    constructor Create(A: Integer); overload;\r\n    function Get(const I: Integer): string; virtual; abstract;\r\n    property Items[I: Integer]: string read Get; default;\r\n    property OnClick: TNotifyEvent read FOn write FOn;\r\n  end;\r\n  {$ENDREGION}\r\n  TRec = packed record case Integer of 0: (X: Byte); 1: (Y: Word); end;\r\n  TProc = procedure(Sender: TObject) of object;\r\nprocedure Helper; stdcall;\r\nimplementation\r\nconstructor TFoo.Create(A: Integer);\r\nvar L: Integer;\r\n  procedure Nested; begin end;\r\nbegin\r\n  inherited Create; case A of 1: ; end; try finally end;\r\nend;\r\nprocedure Helper; asm nop end;\r\nend.\r\n' "$pcorpus" unit
+  seed '\x03program P;\r\ntype TList<T> = class procedure Add(const V: T); end;\r\nprocedure TList<T>.Add(const V: T); begin end;\r\nbegin\r\n  TProc(procedure begin end);\r\nend.\r\n' "$pcorpus" generics
+  seed '\x20procedure Foo(A: Integer);\r\nproperty Bar: Integer read FBar;\r\nFValue: string;\r\n' "$pcorpus" members
+  seed '\x00unit Old; interface type TX = class(TY); TZ = class; TR = class of TX; implementation end.\r\n' "$pcorpus" delphi7
+fi
+
+"$build/parser_fuzz" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  -print_final_stats=1 "$pcorpus"

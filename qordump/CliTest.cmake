@@ -1,0 +1,51 @@
+# Checks qor-dump's command line: cmake -DQOR_DUMP=... -DWORK_DIR=... -P CliTest.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(unit "${WORK_DIR}/demo.pas")
+file(WRITE "${unit}" "unit Demo;\r\ninterface\r\ntype\r\n  TFoo = class\r\n  public\r\n    procedure Run;\r\n  end;\r\nimplementation\r\nprocedure TFoo.Run;\r\nbegin\r\nend;\r\nend.\r\n")
+file(WRITE "${WORK_DIR}/notes.txt" "unit Notes;\r\ninterface\r\nimplementation\r\nend.\r\n")
+
+# run(<expected status> <output variable> args...)
+function(run expected out)
+  execute_process(COMMAND "${QOR_DUMP}" ${ARGN}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+  if(NOT status EQUAL expected)
+    message(FATAL_ERROR "qor-dump ${ARGN}: status ${status}, expected ${expected}\n${stdout}\n${stderr}")
+  endif()
+  set(${out} "${stdout}" PARENT_SCOPE)
+  set(${out}_err "${stderr}" PARENT_SCOPE)
+endfunction()
+
+function(expect_in text pattern)
+  string(FIND "${text}" "${pattern}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected \"${pattern}\" in:\n${text}")
+  endif()
+endfunction()
+
+run(2 out)
+run(2 out --bogus "${unit}")
+run(2 out --mode=dlmNoSuchMode "${unit}")
+run(0 out --help)
+expect_in("${out}" "usage: qor-dump")
+
+run(0 out "${unit}")
+expect_in("${out}" "module mtUnit Demo")
+expect_in("${out}" "  class TFoo kind=class")
+expect_in("${out}" "    method procedure Run impl=TFoo.Run@8")
+expect_in("${out}" "messages\n")
+string(FIND "${out}" "==>" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "a single file gets no header line:\n${out}")
+endif()
+
+# A file that cannot be read: reported, the others still dumped, status 1.
+run(1 out "${WORK_DIR}/missing.pas" "${unit}")
+expect_in("${out}" "==> ${unit} <==")
+expect_in("${out}" "module mtUnit Demo")
+expect_in("${out_err}" "missing.pas")
+
+run(1 out "${WORK_DIR}/notes.txt")
+expect_in("${out_err}" "notes.txt")
+run(0 out --pascal --mode=dlmdelphi7win32 "${WORK_DIR}/notes.txt")
+expect_in("${out}" "module mtUnit Notes")

@@ -1,0 +1,582 @@
+// The routine grammar of the Delphi explorer: headings and directives, the
+// four things a routine keyword starts, bodies and nested routines, the
+// errors, and ExploreRoutineBody. Golden dumps of the fixtures
+// tests/data/parser/routines-*.pas and events-*.pas show whole models.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/ClassItems.h"
+#include "codemodel/Classifiers.h"
+#include "codemodel/DelphiExplorerSupport.h"
+#include "codemodel/DelphiModuleExplorer.h"
+#include "codemodel/MemberItems.h"
+#include "codemodel/ModelDump.h"
+#include "codemodel/ModuleItem.h"
+#include "codemodel/SourceLanguage.h"
+#include "codemodel/Tokenizers.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+class DelphiRoutinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mode_ = DelphiLanguageMode();
+    ampersand_ = PascalAmpersandEscapes.load();
+    generics_ = PascalGenerics.load();
+    InitSourceLanguages();
+    InstallPascalClassifiers(*PascalLanguage());
+    InitDelphiExplorerSupport();
+  }
+  void TearDown() override {
+    explorer_.reset();
+    DoneDelphiExplorerSupport();
+    DoneSourceLanguages();
+    SetDelphiLanguageMode(mode_);
+    PascalAmpersandEscapes.store(ampersand_);
+    PascalGenerics.store(generics_);
+  }
+
+  // Parses text in the mode; the model is explorer_'s.
+  TModuleItem& Parse(const String& text, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
+    SetDelphiLanguageMode(mode);
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    explorer_->ExploreText(nullptr, text);
+    return explorer_->Model();
+  }
+  TModuleItem& Model() const { return explorer_->Model(); }
+  const TMessagesItem& Messages() const { return explorer_->Messages(); }
+
+  std::vector<String> MessageTexts() const {
+    std::vector<String> texts;
+    for (int i = 0; i < Messages().GetMsgCount(); ++i) texts.push_back(Messages().GetMessage(i)->Text);
+    return texts;
+  }
+
+  // The first item of the kinds named name anywhere below the model.
+  template <class T>
+  T* Find(StringView name, TCodeItems kinds) const {
+    TCodeItem::TCodeItemList list;
+    Model().GetItemsByName(name, list, kinds, true);
+    return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
+  }
+  TMethodItem* Method(StringView name) const { return Find<TMethodItem>(name, TCodeItems{ckMethod}); }
+  TMethodImplItem* Impl(StringView name) const {
+    for (int i = 0; i < Model().GetChildCount(); ++i) {
+      auto* impl = dynamic_cast<TMethodImplItem*>(Model().GetChild(i));
+      if (impl != nullptr && impl->SameName(name)) return impl;
+    }
+    return nullptr;
+  }
+  TProcData* Proc(StringView name) const { return Find<TProcData>(name, TCodeItems{ckProcedure}); }
+
+  static String Unit(const String& intf, const String& impl) {
+    return u"unit U;\ninterface\n" + intf + u"\nimplementation\n" + impl + u"\nend.\n";
+  }
+
+  std::unique_ptr<TDelphiModuleExplorer> explorer_;
+  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
+  bool ampersand_ = false;
+  bool generics_ = false;
+};
+
+// ---- headings --------------------------------------------------------------------------
+
+TEST_F(DelphiRoutinesTest, HeadingsReadParametersResultAndDirectives) {
+  struct Case {
+    const Char* heading;
+    const Char* params;
+    const Char* result;
+    TMethodDirectives directives;
+    TCallConvention cc;
+    const Char* external;
+  };
+  const Case cases[] = {
+      {u"procedure P;", u"", u"", {}, ccDefault, u""},
+      {u"function F(const A: Integer; var B): string; overload;", u"const A: Integer; var B", u"string",
+       {pdOverload}, ccDefault, u""},
+      // Calling-convention precedence.
+      {u"procedure P; stdcall; export;", u"", u"", {}, ccStdCall, u""},
+      {u"procedure P; export; stdcall;", u"", u"", {}, ccStdCall, u""},
+      {u"procedure P; stdcall; cdecl;", u"", u"", {}, ccCDecl, u""},
+      {u"procedure P; far; export;", u"", u"", {}, ccExport, u""},
+      {u"procedure P; safecall far;", u"", u"", {}, ccSafeCall, u""},
+      // External specifications keep their text.
+      {u"function F: Cardinal; stdcall; external 'kernel32.dll' name 'GetTickCount';", u"", u"Cardinal",
+       {pdExternal}, ccStdCall, u"'kernel32.dll' name 'GetTickCount'"},
+      {u"procedure P; external LibName + '.dll' index 3 delayed;", u"", u"", {pdExternal, pdDelayed}, ccDefault,
+       u"LibName + '.dll' index 3"},
+      {u"procedure P; external;", u"", u"", {pdExternal}, ccDefault, u""},
+      {u"procedure P; inline; forward;", u"", u"", {pdInline, pdForward}, ccDefault, u""},
+  };
+  for (const Case& c : cases) {
+    Parse(Unit(c.heading, u""));
+    const TProcData* p = dynamic_cast<TProcData*>(Model().GetChild(1));
+    ASSERT_NE(p, nullptr) << ToUtf8(c.heading);
+    EXPECT_EQ(p->Parameters(), c.params) << ToUtf8(c.heading);
+    EXPECT_EQ(p->DataNameField(), c.result) << ToUtf8(c.heading);
+    EXPECT_EQ(p->Directives(), c.directives) << ToUtf8(c.heading);
+    EXPECT_EQ(p->CallConvention(), c.cc) << ToUtf8(c.heading);
+    EXPECT_EQ(p->ExternalSpec(), c.external) << ToUtf8(c.heading);
+    EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(c.heading) << ": " << ToUtf8(Messages().GetText());
+  }
+}
+
+TEST_F(DelphiRoutinesTest, MethodDirectivesMessagesAndHints) {
+  Parse(Unit(u"type\n"
+             u"  TA = class\n"
+             u"    procedure V; virtual; abstract;\n"
+             u"    procedure D; dynamic;\n"
+             u"    procedure O; override; final;\n"
+             u"    procedure R(X: Integer); reintroduce; overload;\n"
+             u"    class procedure S; static;\n"
+             u"    procedure WMPaint(var Msg: TWMPaint); message WM_PAINT;\n"
+             u"    procedure Old; deprecated 'use New'; overload; platform;\n"
+             u"    function Id: Integer; dispid 12;\n"
+             u"  end;",
+             u""));
+  EXPECT_EQ(Method(u"V")->Directives(), (TMethodDirectives{pdVirtual, pdAbstract}));
+  EXPECT_EQ(Method(u"D")->Directives(), TMethodDirectives{pdDynamic});
+  EXPECT_EQ(Method(u"O")->Directives(), (TMethodDirectives{pdOverride, pdSealed}));
+  EXPECT_EQ(Method(u"R")->Directives(), (TMethodDirectives{pdReintroduce, pdOverload}));
+  EXPECT_EQ(Method(u"S")->Directives(), (TMethodDirectives{pdClassMethod, pdStatic}));
+  EXPECT_EQ(Method(u"WMPaint")->Directives(), TMethodDirectives{pdMessage});
+  EXPECT_EQ(Method(u"WMPaint")->DataNameField(), u"WM_PAINT");
+  EXPECT_EQ(Method(u"Old")->Directives(), TMethodDirectives{pdOverload});
+  EXPECT_EQ(Method(u"Old")->HintDirectivesField(), (THintDirectives{hdDeprecated, hdPlatform}));
+  EXPECT_EQ(Method(u"Old")->DeprecatedText(), u"'use New'");
+  EXPECT_EQ(Method(u"Id")->DispID(), u"12");
+  EXPECT_EQ(Method(u"Id")->DataNameField(), u"Integer");
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+}
+
+TEST_F(DelphiRoutinesTest, DirectiveIdsMapToMethodDirectives) {
+  EXPECT_EQ(TDelphiModuleExplorer::RoutineDirectiveOf(kwForward), pdForward);
+  EXPECT_EQ(TDelphiModuleExplorer::RoutineDirectiveOf(kwDelayed), pdDelayed);
+  EXPECT_EQ(TDelphiModuleExplorer::RoutineDirectiveOf(kwMessage), pdMessage);
+  EXPECT_EQ(TDelphiModuleExplorer::RoutineDirectiveOf(kwFinal), pdSealed);
+  try {
+    TDelphiModuleExplorer::RoutineDirectiveOf(kwCase);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Reserved word 12 is not a proc directive");
+  }
+}
+
+// ---- what a keyword starts ---------------------------------------------------------------
+
+TEST_F(DelphiRoutinesTest, ClassRoutinesStartAtClassExceptProcedures) {
+  Parse(Unit(u"type\n"
+             u"  TA = class\n"
+             u"    class function Make: TA;\n"
+             u"    procedure Plain;\n"
+             u"  end;",
+             u"class function TA.Make: TA;\nbegin\nend;\n"
+             u"procedure TA.Plain;\nbegin\nend;\n"
+             u"  class procedure Odd;\nbegin\nend;"));
+  // unit U; / interface / type / TA = class / class function Make
+  const TMethodItem* make = Method(u"Make");
+  ASSERT_NE(make, nullptr);
+  EXPECT_EQ(make->LineNr(), 4);
+  EXPECT_EQ(make->ItemStartPos(), 5);
+  EXPECT_TRUE(make->IsClassMethod());
+  const TMethodImplItem* makeImpl = Impl(u"Make");
+  ASSERT_NE(makeImpl, nullptr);
+  EXPECT_EQ(makeImpl->LineNr(), 8);
+  EXPECT_EQ(makeImpl->ItemStartPos(), 1);
+  EXPECT_TRUE(makeImpl->IsClassMethod());
+  EXPECT_EQ(makeImpl->DeclRef(), make);
+  const TProcData* odd = Proc(u"Odd");
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->LineNr(), 14);
+  EXPECT_EQ(odd->ItemStartPos(), 9);  // the PROCEDURE keyword, not CLASS
+}
+
+TEST_F(DelphiRoutinesTest, ImplementationsResolutionClausesAndArityNames) {
+  Parse(Unit(u"type\n"
+             u"  IFoo = interface\n"
+             u"    procedure Bar;\n"
+             u"  end;\n"
+             u"  TList<T> = class(TInterfacedObject, IFoo)\n"
+             u"    procedure IFoo.Bar = DoBar;\n"
+             u"    procedure DoBar;\n"
+             u"    function Get<K>(const Key: K): T;\n"
+             u"  type\n"
+             u"    TInner = class\n"
+             u"      procedure Run;\n"
+             u"    end;\n"
+             u"  end;",
+             u"procedure TList<U>.DoBar;\nbegin\nend;\n"
+             u"function TList<U>.Get<K>(const Key: K): U;\nbegin\nend;\n"
+             u"procedure TList<T>.TInner.Run;\nbegin\nend;"),
+        dlmD2009Win32);
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+  const TResClauseItem* clause = Find<TResClauseItem>(u"IFoo.Bar", TCodeItems{ckResClause});
+  ASSERT_NE(clause, nullptr);
+  EXPECT_EQ(clause->ImplMethod(), u"DoBar");
+
+  const TMethodImplItem* doBar = Impl(u"DoBar");
+  ASSERT_NE(doBar, nullptr);
+  EXPECT_EQ(doBar->BaseClass(), u"TList<U>");
+  EXPECT_EQ(doBar->RefBaseClass(), u"TList<>");
+  EXPECT_NE(doBar->DeclRef(), nullptr);
+
+  const TMethodImplItem* get = Impl(u"Get<K>");
+  ASSERT_NE(get, nullptr);
+  EXPECT_EQ(get->GetGenericName(), u"Get<>");
+  EXPECT_NE(get->DeclRef(), nullptr);
+
+  const TMethodImplItem* run = Impl(u"Run");
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->BaseClass(), u"TList<T>.TInner");
+  EXPECT_EQ(run->RefBaseClass(), u"TList<>.TInner");
+  EXPECT_NE(run->DeclRef(), nullptr);
+}
+
+TEST_F(DelphiRoutinesTest, ErrorsMarkTheRoutineAndParsingGoesOn) {
+  struct Case {
+    const Char* text;
+    TDelphiLanguageMode mode;
+    const Char* name;  // the marked item
+    const Char* message;
+  };
+  const Case cases[] = {
+      {u"unit U; interface type TA = class procedure P; forward; end; implementation end.", dlmDelphi10_1Win32,
+       u"P", u"Unexpected directive in line 1 col 57"},
+      {u"unit U; interface implementation procedure TA.P; external 'x'; begin end; end.", dlmDelphi10_1Win32,
+       u"P", u"Unexpected directive in line 1 col 64"},
+      {u"unit U; interface procedure P; virtual; implementation end.", dlmDelphi10_1Win32, u"P",
+       u"Illegal procedure directives in line 1 col 41"},
+      {u"unit U; interface procedure P: Integer; implementation end.", dlmDelphi10_1Win32, u"P",
+       u"Unexpected token \":\" in line 1 col 30"},
+      {u"unit U; interface implementation procedure A.B.C; begin end; end.", dlmDelphi7Win32, u"C",
+       u"Unexpected token \"begin\" in line 1 col 51"},
+  };
+  for (const Case& c : cases) {
+    Parse(c.text, c.mode);
+    const TCodeItem* item = Find<TCodeItem>(c.name, TCodeItems{ckProcedure, ckMethod, ckMethodImpl});
+    ASSERT_NE(item, nullptr) << ToUtf8(c.text);
+    EXPECT_TRUE(item->GetBadFormat()) << ToUtf8(c.text);
+    ASSERT_GE(Messages().GetMsgCount(), 1) << ToUtf8(c.text);
+    EXPECT_EQ(Messages().GetMessage(0)->Text, c.message) << ToUtf8(c.text);
+    EXPECT_EQ(Messages().GetMessage(0)->Severity, 0) << ToUtf8(c.text);
+  }
+  // Three parts are fine once nested types exist.
+  Parse(u"unit U; interface implementation procedure A.B.C; begin end; end.", dlmDelphi9Win32);
+  ASSERT_NE(Impl(u"C"), nullptr);
+  EXPECT_FALSE(Impl(u"C")->GetBadFormat());
+  EXPECT_EQ(Impl(u"C")->BaseClass(), u"A.B");
+}
+
+// ---- bodies -------------------------------------------------------------------------------
+
+TEST_F(DelphiRoutinesTest, BodiesNestedRoutinesAndAnonymousMethods) {
+  Parse(u"unit U;\n"                             // 0
+        u"interface\n"                           // 1
+        u"procedure Outer;\n"                    // 2
+        u"procedure Next;\n"                     // 3
+        u"implementation\n"                      // 4
+        u"procedure Outer;\n"                    // 5
+        u"var R: record A: Integer; end;\n"      // 6
+        u"  procedure Inner;\n"                  // 7
+        u"  begin\n"                             // 8
+        u"    case R.A of 1: ; end;\n"           // 9
+        u"  end;\n"                              // 10
+        u"begin\n"                               // 11
+        u"  try Run(procedure begin end);\n"     // 12
+        u"  finally end;\n"                      // 13
+        u"end;\n"                                // 14
+        u"procedure Next; asm\n"                 // 15
+        u"  mov eax, 1\n"                        // 16
+        u"end;\n"                                // 17
+        u"end.\n",
+        dlmD2009Win32);
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+  // The interface declarations hold no bodies and nest nothing.
+  const TProcData* outerDecl = dynamic_cast<TProcData*>(Model().GetChild(1));
+  ASSERT_NE(outerDecl, nullptr);
+  EXPECT_EQ(outerDecl->GetChildCount(), 0);
+  EXPECT_EQ(Model().GetChild(2)->Name(), u"Next");
+
+  TCodeItem::TCodeItemList procs;
+  Model().GetItemsByName(u"Outer", procs, TCodeItems{ckProcedure}, false);
+  ASSERT_EQ(procs.size(), 2u);
+  const auto* outer = dynamic_cast<TProcData*>(procs[1]);
+  EXPECT_EQ(outer->LineNr(), 5);
+  EXPECT_EQ(outer->BeginLine(), 11);
+  EXPECT_EQ(outer->BeginPos(), 1);
+  EXPECT_EQ(outer->BodyEndLine(), 14);
+  EXPECT_EQ(outer->BodyEndPos(), 1);
+  EXPECT_EQ(outer->EndLine(), 14);
+  EXPECT_EQ(outer->EndPos(), 4);
+  EXPECT_EQ(outer->DeclRef(), outerDecl);
+  ASSERT_EQ(outer->GetChildCount(), 1);
+  const auto* inner = dynamic_cast<TProcData*>(outer->GetChild(0));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Name(), u"Inner");
+  EXPECT_EQ(inner->BeginLine(), 8);
+  EXPECT_EQ(inner->BodyEndLine(), 10);
+  EXPECT_EQ(Model().AnonymousMethodLines().ToVector(), std::vector<int>{13});
+
+  TCodeItem::TCodeItemList next;
+  Model().GetItemsByName(u"Next", next, TCodeItems{ckProcedure}, false);
+  ASSERT_EQ(next.size(), 2u);
+  const auto* asmProc = dynamic_cast<TProcData*>(next[1]);
+  EXPECT_TRUE(asmProc->IsPureAsmProc());
+  EXPECT_EQ(asmProc->BeginLine(), 15);
+  EXPECT_EQ(asmProc->BeginPos(), 17);
+  EXPECT_EQ(asmProc->BodyEndLine(), 17);
+}
+
+TEST_F(DelphiRoutinesTest, LocalProceduralTypesAreNoRoutines) {
+  Parse(Unit(u"",
+             u"procedure P;\n"
+             u"var\n"
+             u"  F: function: Boolean;\n"
+             u"type\n"
+             u"  TProc = procedure(X: Integer) of object;\n"
+             u"  TFunc = reference to function: Integer;\n"
+             u"  TList = array of procedure;\n"
+             u"  TLast = procedure;\n"
+             u"begin\n"
+             u"end;"),
+        dlmD2009Win32);
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+  const TProcData* p = Proc(u"P");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetChildCount(), 0);
+  EXPECT_EQ(p->BeginLine(), 12);
+}
+
+// ---- ExploreRoutineBody --------------------------------------------------------------------
+
+class DelphiRoutineBodyTest : public DelphiRoutinesTest {
+ protected:
+  // Parses the unit, then the local declarations of the implementation
+  // named name with a second explorer, as an editor does.
+  TProcItem* ExploreBody(const String& text, StringView name) {
+    lines_.SetText(text);
+    Parse(text);
+    TProcItem* routine = nullptr;
+    TCodeItem::TCodeItemList list;
+    Model().GetItemsByName(name, list, TCodeItems{ckProcedure, ckMethodImpl}, false);
+    for (TCodeItem* item : list) {
+      if (auto* r = dynamic_cast<TProcItem*>(item); r != nullptr && r->ImplRef() == nullptr) routine = r;
+    }
+    if (routine == nullptr) return nullptr;
+    TDelphiModuleExplorer second;
+    second.ExploreRoutineBody(routine, &lines_);
+    EXPECT_EQ(second.Messages().GetMsgCount(), 0) << ToUtf8(second.Messages().GetText());
+    EXPECT_EQ(second.ChildCount(), 0);
+    return routine;
+  }
+
+  // "kind name" of each child, children of nested routines indented.
+  static void Describe(const TCodeItem& item, const String& indent, std::vector<String>& out) {
+    for (int i = 0; i < item.GetChildCount(); ++i) {
+      const TCodeItem& child = *item.GetChild(i);
+      String text = indent + CodeItemKindName(child.Kind()) + u" " + child.Name();
+      if (const auto* field = dynamic_cast<const TFieldItem*>(&child)) text += u": " + field->DataNameField();
+      out.push_back(text);
+      Describe(child, indent + u"  ", out);
+    }
+  }
+  static std::vector<String> Describe(const TCodeItem& item) {
+    std::vector<String> out;
+    Describe(item, String(), out);
+    return out;
+  }
+
+  TStringList lines_;
+};
+
+TEST_F(DelphiRoutineBodyTest, LocalsUpToTheBeginLine) {
+  TProcItem* routine = ExploreBody(u"unit U;\ninterface\nimplementation\n"
+                                   u"procedure TA.Run(X: Integer);\n"
+                                   u"label Again, 10;\n"
+                                   u"const Max = 10;\n"
+                                   u"type TRec = record A: Integer; end;\n"
+                                   u"  TProc = procedure;\n"
+                                   u"var\n"
+                                   u"  A, B: Integer;\n"
+                                   u"  procedure Nested;\n"
+                                   u"  var N: string;\n"
+                                   u"  begin end;\n"
+                                   u"var C: TRec;\n"
+                                   u"begin\n"
+                                   u"  A := 1;\n"
+                                   u"end;\nend.\n",
+                                   u"Run");
+  ASSERT_NE(routine, nullptr);
+  EXPECT_EQ(Describe(*routine), (std::vector<String>{
+                                    u"ckCodeSection label",
+                                    u"ckCodeSection const",
+                                    u"ckField Max: ",
+                                    u"ckCodeSection type",
+                                    u"ckCodeSection var",
+                                    u"ckField A, B: Integer",
+                                    u"ckProcedure Nested",
+                                    u"  ckCodeSection var",
+                                    u"  ckField N: string",
+                                    u"ckCodeSection var",
+                                    u"ckField C: TRec",
+                                }));
+}
+
+TEST_F(DelphiRoutineBodyTest, NothingOnTheBeginLine) {
+  // BEGIN on the heading's last line: no locals, whatever follows.
+  TProcItem* routine = ExploreBody(u"unit U;\ninterface\nimplementation\n"
+                                   u"procedure P; var A: Integer; begin\nend;\nend.\n",
+                                   u"P");
+  ASSERT_NE(routine, nullptr);
+  EXPECT_TRUE(Describe(*routine).empty());
+
+  // Declarations on the BEGIN line are not read.
+  routine = ExploreBody(u"unit U;\ninterface\nimplementation\n"
+                        u"procedure P;\nvar A: Integer;\nvar B: Integer; begin\nend;\nend.\n",
+                        u"P");
+  ASSERT_NE(routine, nullptr);
+  EXPECT_EQ(Describe(*routine), (std::vector<String>{u"ckCodeSection var", u"ckField A: Integer",
+                                                     u"ckCodeSection var"}));
+}
+
+// What cannot belong to the routine ends its declarations, and the rest of
+// the module stays as it was. (An editor explores the text it holds now,
+// which may differ from the text of the last parse.)
+TEST_F(DelphiRoutineBodyTest, NothingOutsideTheRoutineChanges) {
+  const String parsed = u"unit U;\ninterface\nimplementation\n"
+                        u"procedure P;\n"
+                        u"type\n"
+                        u"  TRec = Integer;\n"
+                        u"var After: Integer;\n"
+                        u"begin\nend;\n"
+                        u"procedure Q;\n"
+                        u"var\n"
+                        u"  A: Integer;\n"
+                        u"\n"
+                        u"  B: Integer;\n"
+                        u"begin\nend;\n"
+                        u"end.\n";
+  Parse(parsed);
+  lines_.SetText(parsed);
+  lines_.Put(5, u"  TRec = record A: Integer; end; TObj = object F: Integer; end;");
+  lines_.Put(12, u"procedure TA.Other;");
+  const int children = Model().GetChildCount();
+  const int endLine = Model().EndLine();
+  TDelphiModuleExplorer second;
+  for (StringView name : {StringView(u"P"), StringView(u"Q")}) {
+    TProcItem* routine = Proc(name);
+    ASSERT_NE(routine, nullptr);
+    second.ExploreRoutineBody(routine, &lines_);
+    EXPECT_EQ(Model().GetChildCount(), children) << ToUtf8(name);
+    EXPECT_EQ(Model().EndLine(), endLine) << ToUtf8(name);
+  }
+  EXPECT_EQ(Describe(*Proc(u"P")), std::vector<String>{u"ckCodeSection type"});
+  EXPECT_EQ(Describe(*Proc(u"Q")), (std::vector<String>{u"ckCodeSection var", u"ckField A: Integer"}));
+}
+
+TEST_F(DelphiRoutineBodyTest, OnlyRoutinesWithTheirOwnBody) {
+  const String text = u"unit U;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nvar A: Integer;\n"
+                      u"begin\nend;\nend.\n";
+  lines_.SetText(text);
+  Parse(text);
+  auto* decl = dynamic_cast<TProcData*>(Model().GetChild(1));
+  ASSERT_NE(decl, nullptr);
+  ASSERT_NE(decl->ImplRef(), nullptr);
+  TDelphiModuleExplorer second;
+  second.ExploreRoutineBody(decl, &lines_);
+  second.ExploreRoutineBody(nullptr, &lines_);
+  EXPECT_EQ(decl->GetChildCount(), 0);
+  // The explorer's own model: the routine keeps living in it.
+  auto* impl = static_cast<TProcData*>(decl->ImplRef());
+  explorer_->ExploreRoutineBody(impl, &lines_);
+  EXPECT_EQ(Describe(*impl), (std::vector<String>{u"ckCodeSection var", u"ckField A: Integer"}));
+  EXPECT_EQ(&explorer_->Model(), impl->GetModule());
+}
+
+// ---- golden models --------------------------------------------------------------------------
+
+struct GoldenCase {
+  const char* name;
+  TDelphiLanguageMode mode;
+};
+
+class RoutinesGoldenTest : public DelphiRoutinesTest, public ::testing::WithParamInterface<GoldenCase> {
+ protected:
+  void SetUp() override {
+    DelphiRoutinesTest::SetUp();
+    // The global delegates of a fresh settings folder.
+    SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(std::vector<String>{u"TNotifyEvent"}));
+  }
+};
+
+// The dump of each fixture equals its golden file. QOR_UPDATE_GOLDEN=1
+// rewrites the golden files instead.
+TEST_P(RoutinesGoldenTest, DumpMatchesGoldenFile) {
+  const std::string base = test::DataDir() + "/parser/" + GetParam().name;
+  const String text = FromUtf8(test::ReadBytes(base + ".pas"));
+  Parse(text, GetParam().mode);
+  const std::string dump = ToUtf8(DumpModel(Model(), &Messages()));
+  if (const char* update = std::getenv("QOR_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    test::WriteBytes(base + ".txt", dump);
+    return;
+  }
+  EXPECT_EQ(dump, test::ReadBytes(base + ".txt"));
+}
+
+// The local declarations: the fixture's routines that have bodies are
+// explored one by one (as an editor does), then the whole model is dumped,
+// followed by the messages of each exploration.
+TEST_F(DelphiRoutineBodyTest, LocalsGoldenFile) {
+  const std::string base = test::DataDir() + "/parser/routines-locals";
+  const String source = FromUtf8(test::ReadBytes(base + ".pas"));
+  lines_.SetText(source);
+  Parse(source, dlmD2009Win32);
+  std::vector<TProcItem*> routines;
+  for (int i = 0; i < Model().GetChildCount(); ++i) {
+    auto* routine = dynamic_cast<TProcItem*>(Model().GetChild(i));
+    if (routine != nullptr && routine->ImplRef() == nullptr) routines.push_back(routine);
+  }
+  String dump;
+  TDelphiModuleExplorer second;
+  for (TProcItem* routine : routines) {
+    second.ExploreRoutineBody(routine, &lines_);
+    const TMessagesItem& messages = second.Messages();
+    for (int i = 0; i < messages.GetMsgCount(); ++i) {
+      const TMessageDetails& m = *messages.GetMessage(i);
+      dump += routine->Name() + u": " + m.Text + u"\n";
+    }
+  }
+  dump = DumpModel(Model(), &Messages()) + dump;
+  const std::string text = ToUtf8(dump);
+  if (const char* update = std::getenv("QOR_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    test::WriteBytes(base + ".txt", text);
+    return;
+  }
+  EXPECT_EQ(text, test::ReadBytes(base + ".txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoutinesGoldenTest,
+                         ::testing::Values(GoldenCase{"routines-class-position", dlmDelphi10_1Win32},
+                                           GoldenCase{"routines-directives", dlmDelphi10_1Win32},
+                                           GoldenCase{"routines-generic-impl", dlmD2009Win32},
+                                           GoldenCase{"routines-bodies", dlmD2009Win32},
+                                           GoldenCase{"routines-delphi7", dlmDelphi7Win32},
+                                           GoldenCase{"events-properties", dlmDelphi10_1Win32}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
+                           std::string name = param.param.name;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,745 @@
+// The Delphi grammar of everything that is not a routine: uses clauses, type
+// definitions, class headers and bodies, fields, properties, variant records,
+// hint directives, and the explorer's options and registration. Golden dumps
+// of the fixtures tests/data/parser/types-*.pas show whole models.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/ClassItems.h"
+#include "codemodel/Classifiers.h"
+#include "codemodel/DelphiExplorerSupport.h"
+#include "codemodel/DelphiModuleExplorer.h"
+#include "codemodel/MemberItems.h"
+#include "codemodel/ModelDump.h"
+#include "codemodel/ModuleExplorer.h"
+#include "codemodel/ModuleItem.h"
+#include "codemodel/SourceLanguage.h"
+#include "platform/rtl/Classes.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+class DelphiTypesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mode_ = DelphiLanguageMode();
+    ampersand_ = PascalAmpersandEscapes.load();
+    generics_ = PascalGenerics.load();
+    InitSourceLanguages();
+    InstallPascalClassifiers(*PascalLanguage());
+    InitDelphiExplorerSupport();
+    SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(std::vector<String>{u"TNotifyEvent"}));
+    InitModuleExplorerRegistry();
+    RegisterDelphiExplorer();
+  }
+  void TearDown() override {
+    explorer_.reset();
+    UnregisterDelphiExplorer();
+    DoneModuleExplorerRegistry();
+    DoneDelphiExplorerSupport();
+    DoneSourceLanguages();
+    SetDelphiLanguageMode(mode_);
+    PascalAmpersandEscapes.store(ampersand_);
+    PascalGenerics.store(generics_);
+  }
+
+  TModuleItem& Parse(const String& text, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
+    SetDelphiLanguageMode(mode);
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    explorer_->ExploreText(nullptr, text);
+    return explorer_->Model();
+  }
+  // A unit whose interface type section holds types.
+  TModuleItem& ParseTypes(const String& types, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
+    return Parse(u"unit U;\ninterface\ntype\n" + types + u"\nimplementation\nend.\n", mode);
+  }
+  TModuleItem& Model() const { return explorer_->Model(); }
+  const TMessagesItem& Messages() const { return explorer_->Messages(); }
+
+  std::vector<std::string> MessageLines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
+      const TMessageDetails* m = Messages().GetMessage(i);
+      lines.push_back(std::to_string(m->Severity) + " " + std::to_string(m->Line) + ":" + std::to_string(m->Column) +
+                      " " + ToUtf8(m->Text));
+    }
+    return lines;
+  }
+  int ErrorCount() const {
+    int n = 0;
+    for (int i = 0; i < Messages().GetMsgCount(); ++i) n += Messages().GetMessage(i)->Severity == 0 ? 1 : 0;
+    return n;
+  }
+
+  template <class T = TCodeItem>
+  T* Find(StringView name, TCodeItems kinds = kAllKinds) const {
+    TCodeItem::TCodeItemList list;
+    Model().GetItemsByName(name, list, kinds, true);
+    return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
+  }
+  // The item's line as the dump prints it.
+  static std::string Dump(const TCodeItem& item) { return ToUtf8(DumpItemLine(item)); }
+
+  std::unique_ptr<TDelphiModuleExplorer> explorer_;
+
+ private:
+  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
+  bool ampersand_ = false;
+  bool generics_ = false;
+};
+
+// ---- type definitions ----------------------------------------------------------------------
+
+// Every type that is not class-like or procedural is one item holding its
+// text up to and including the ";".
+TEST_F(DelphiTypesTest, UnhandledTypesKeepTheirText) {
+  struct Case {
+    const char* decl;
+    const char* text;
+    int category;
+  };
+  const Case cases[] = {
+      {"TEnum = (a, b,\n    c);", "TEnum = (a, b, c);", 0},
+      {"TSet = set of TEnum;", "TSet = set of TEnum;", 0},
+      {"TRange = 1..10;", "TRange = 1..10;", 0},
+      {"TNeg = -5..5;", "TNeg = -5..5;", 0},
+      {"TChars = 'a'..'z';", "TChars = 'a'..'z';", 0},
+      {"TPtr = ^TFoo;", "TPtr = ^TFoo;", 0},
+      {"TAlias = System.Integer;", "TAlias = System.Integer;", 0},
+      {"TNew = type Integer;", "TNew = type Integer;", 0},
+      {"TArr = array [0..1] of Byte;", "TArr = array[0..1] of Byte;", 0},
+      {"TDyn = array of const;", "TDyn = array of const;", 0},
+      {"TPacked = packed array[0..1] of Byte;", "TPacked = packed array[0..1] of Byte;", 0},
+      {"TPSet = packed set of Byte;", "TPSet = packed set of Byte;", 0},
+      {"TFile = file of Integer;", "TFile = file of Integer;", 0},
+      {"TStr = string[20];", "TStr = string[20];", 0},
+      {"TRecs = array of record a: Integer; end;", "TRecs = array of record a: Integer; end;", 0},
+      {"TFwd = class;", "TFwd = class;", 1},
+      {"TIntf = interface;", "TIntf = interface;", 1},
+      {"TMeta = class of TFoo.TBar;", "TMeta = class of TFoo.TBar;", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decl);
+    ParseTypes(FromUtf8(c.decl));
+    TCodeItem::TCodeItemList list;
+    Model().GetItems(list, TCodeItems{ckUnhandledType}, true);
+    ASSERT_EQ(list.size(), 1u);
+    auto* item = dynamic_cast<TUnhandledTypeItem*>(list.front());
+    EXPECT_EQ(ToUtf8(item->TypeText()), c.text);
+    EXPECT_EQ(item->TypeCategory(), c.category);
+    EXPECT_EQ(item->LineNr(), 3);
+    EXPECT_EQ(item->ItemStartPos(), 1);
+    EXPECT_FALSE(item->GetBadFormat());
+    EXPECT_EQ(item->Visibility(), scPublic);
+    EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  }
+}
+
+TEST_F(DelphiTypesTest, ProceduralTypes) {
+  struct Case {
+    const char* decl;
+    TDelphiLanguageMode mode;
+    TCodeItemKind kind;
+    TMethodKind methodKind;
+    const char* params;
+    const char* result;
+    TCallConvention convention;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"TEv = procedure(Sender: TObject) of object;", dlmDelphi10_1Win32, ckDelegate, mkProcedure,
+       "Sender: TObject", "", ccDefault, 0},
+      {"TFn = function(a, b: Integer): Boolean; stdcall;", dlmDelphi10_1Win32, ckFunctionPointer, mkFunction,
+       "a, b: Integer", "Boolean", ccStdCall, 0},
+      {"TP = procedure;", dlmDelphi7Win32, ckFunctionPointer, mkProcedure, "", "", ccDefault, 0},
+      {"TCb = procedure(x: Integer) cdecl of object;", dlmDelphi10_1Win32, ckDelegate, mkProcedure, "x: Integer",
+       "", ccCDecl, 0},
+      {"TTwo = procedure; cdecl; stdcall;", dlmDelphi10_1Win32, ckFunctionPointer, mkProcedure, "", "",
+       ccStdCall, 1},
+      {"TRef = reference to function(const s: string): Integer;", dlmD2009Win32, ckMethodReference, mkFunction,
+       "const s: string", "Integer", ccDefault, 0},
+      {"TRef = reference to procedure;", dlmDelphi10_2Win32, ckMethodReference, mkProcedure, "", "", ccDefault,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decl);
+    ParseTypes(FromUtf8(c.decl), c.mode);
+    TCodeItem::TCodeItemList list;
+    Model().GetItems(list, TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference}, true);
+    ASSERT_EQ(list.size(), 1u) << ::testing::PrintToString(MessageLines());
+    auto* d = dynamic_cast<TDelegateItem*>(list.front());
+    EXPECT_EQ(d->Kind(), c.kind);
+    EXPECT_EQ(d->MethodKind(), c.methodKind);
+    EXPECT_EQ(ToUtf8(d->Parameters()), c.params);
+    EXPECT_EQ(ToUtf8(d->DataNameField()), c.result);
+    EXPECT_EQ(d->CallConvention(), c.convention);
+    EXPECT_EQ(d->LineNr(), 3);
+    EXPECT_EQ(d->ItemStartPos(), 1);
+    EXPECT_EQ(Messages().GetMsgCount(), c.warnings) << ::testing::PrintToString(MessageLines());
+    // The type is now known to the event test of the module.
+    EXPECT_GE(explorer_->LocalProceduralTypes().IndexOf(d->Name()), 0);
+  }
+  ParseTypes(u"TTwo = procedure; cdecl; stdcall;");
+  EXPECT_EQ(MessageLines(), std::vector<std::string>{"1 4:26 Calling convention redefined in line 4 col 26"});
+}
+
+TEST_F(DelphiTypesTest, ReferenceTypesOutsideTheirModes) {
+  // Only the generic modes know "reference to": elsewhere it is the start of
+  // an unhandled type that breaks at the routine keyword.
+  for (TDelphiLanguageMode mode : {dlmDelphi7Win32, dlmDelphiDotNet2}) {
+    ParseTypes(u"TRef = reference to procedure;\nTNext = Integer;", mode);
+    auto* ref = Find<TUnhandledTypeItem>(u"TRef");
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->GetBadFormat());
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{"0 4:21 Unexpected token \"procedure\" in line 4 col 21"});
+    EXPECT_NE(Find(u"TNext"), nullptr);
+  }
+  // "reference" as an ordinary type name.
+  ParseTypes(u"TRef = reference;\nTRef2 = reference.TX;", dlmD2009Win32);
+  EXPECT_EQ(Find<TUnhandledTypeItem>(u"TRef")->TypeText(), u"TRef = reference;");
+  EXPECT_EQ(Find<TUnhandledTypeItem>(u"TRef2")->TypeText(), u"TRef2 = reference.TX;");
+}
+
+TEST_F(DelphiTypesTest, GenericTypeNames) {
+  ParseTypes(u"TList<T: class; K> = class(TObject) end;\nTPair<A, B> = record end;\nTFn<T> = reference to function: T;",
+             dlmD2009Win32);
+  auto* list = Find<TClassItem>(u"TList<T: class; K>");
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(MessageLines());
+  EXPECT_EQ(list->GenericNameText(), u"TList<,>");
+  EXPECT_EQ(list->ItemStartPos(), 1);
+  auto* pair = Find<TClassItem>(u"TPair<A, B>");
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->GenericNameText(), u"TPair<,>");
+  EXPECT_NE(Find<TDelegateItem>(u"TFn<T>"), nullptr);
+  EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  // Without generics the "<" is an error, and the next type still comes.
+  ParseTypes(u"TList<T> = class end;\nTNext = Integer;", dlmDelphi7Win32);
+  EXPECT_NE(Find(u"TNext"), nullptr);
+  EXPECT_GT(ErrorCount(), 0);
+}
+
+// ---- class headers --------------------------------------------------------------------------------
+
+TEST_F(DelphiTypesTest, ClassHeaders) {
+  struct Case {
+    const char* decl;
+    TDelphiLanguageMode mode;
+    TClassKind kind;
+    const char* ancestor;
+    const char* interfaces;
+    const char* more;
+    const char* header;
+    TClassDirectives directives;
+    bool normalized;
+  };
+  const Case cases[] = {
+      {"TA = class end;", dlmDelphi10_1Win32, clClass, "", "", "", "", {}, true},
+      {"TA = class(TB, IC, ID) end;", dlmDelphi10_1Win32, clClass, "TB", "IC, ID", "", "", {}, true},
+      {"TA = class(TB);", dlmDelphi10_1Win32, clClass, "TB", "", "", "", {}, false},
+      {"TA = class sealed(TB) end;", dlmDelphi10_1Win32, clClass, "TB", "", "", "", {cldSealed}, true},
+      // "abstract" adds to the directives: a packed class stays packed.
+      {"TA = packed class abstract end;", dlmDelphi10_1Win32, clClass, "", "", "", "", {cldPacked, cldAbstract},
+       true},
+      {"TA = class helper for TB.TC end;", dlmDelphi10_1Win32, clHelper, "", "", "", "TB.TC", {}, true},
+      {"TA = class helper(TBase) for TB end;", dlmDelphi10_1Win32, clHelper, "TBase", "", "", "TB", {}, true},
+      {"TA = record helper for Integer end;", dlmDelphi10_1Win32, clRecordHelper, "", "", "", "Integer", {},
+       true},
+      {"IA = interface(IB) ['{0000-1111}'] end;", dlmDelphi10_1Win32, clInterface, "IB", "", "", "'{0000-1111}'",
+       {}, true},
+      {"IA = dispinterface ['{AB}'] end;", dlmDelphi10_1Win32, clDispInterface, "", "", "", "'{AB}'", {}, true},
+      {"IA = interface(IB, IC) end;", dlmDelphiDotNet2, clInterface, "IB", "", "IC", "", {}, true},
+      {"TA = record(IA, IB) end;", dlmDelphiDotNet2, clRecord, "", "IA, IB", "", "", {}, true},
+      {"TA = packed record end;", dlmDelphi7Win32, clRecord, "", "", "", "", {cldPacked}, true},
+      {"TA = object(TB) end;", dlmDelphi10_1Win32, clObject, "TB", "", "", "", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decl);
+    ParseTypes(u"  " + FromUtf8(c.decl), c.mode);
+    TCodeItem::TCodeItemList list;
+    Model().GetItems(list, kClassLikeKinds, true);
+    ASSERT_EQ(list.size(), 1u);
+    auto* cls = dynamic_cast<TClassItem*>(list.front());
+    EXPECT_EQ(cls->ClassKind(), c.kind);
+    EXPECT_EQ(ToUtf8(cls->Ancestor()), c.ancestor);
+    EXPECT_EQ(ToUtf8(cls->Interfaces()), c.interfaces);
+    EXPECT_EQ(ToUtf8(cls->AdditionalAncestors()), c.more);
+    EXPECT_EQ(ToUtf8(cls->HeaderText()), c.header);
+    EXPECT_EQ(cls->Directives(), c.directives);
+    EXPECT_EQ(cls->Normalized(), c.normalized);
+    EXPECT_EQ(cls->LineNr(), 3);
+    EXPECT_EQ(cls->ItemStartPos(), 3);
+    EXPECT_FALSE(cls->GetBadFormat());
+    EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  }
+}
+
+TEST_F(DelphiTypesTest, ClassHeaderErrors) {
+  struct Case {
+    const char* decl;
+    TDelphiLanguageMode mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"IA = dispinterface(IB) end;", dlmDelphi10_1Win32, "0 4:19 Unexpected token \"(\" in line 4 col 19"},
+      {"IA = interface(IB, IC) end;", dlmDelphi10_1Win32, "0 4:22 Unexpected token \")\" in line 4 col 22"},
+      {"TA = record(IA) end;", dlmDelphi10_1Win32, "0 4:15 Unexpected token \")\" in line 4 col 15"},
+      {"TA = class helper TB end;", dlmDelphi10_1Win32, "0 4:19 Unexpected token \"TB\" in line 4 col 19"},
+      {"TA = packed interface end;", dlmDelphi10_1Win32, "0 4:13 Unexpected token \"packed\" in line 4 col 13"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decl);
+    ParseTypes(FromUtf8(c.decl) + u"\nTNext = Integer;", c.mode);
+    TCodeItem::TCodeItemList list;
+    Model().GetItems(list, kClassLikeKinds, true);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_FALSE(MessageLines().empty());
+    EXPECT_EQ(MessageLines().front(), c.message);
+    // The rest of the section is still read.
+    EXPECT_NE(Find(u"TNext"), nullptr) << Dump(*list.front());
+  }
+}
+
+// ---- class bodies -----------------------------------------------------------------------------------
+
+TEST_F(DelphiTypesTest, ClassBodyMembers) {
+  ParseTypes(
+      u"  TA = class\n"                         // 3
+      u"    FA, FB: Integer;\n"                 // 4
+      u"  strict private\n"                     // 5
+      u"    FC: array[0..1] of string;\n"       // 6
+      u"  protected\n"                          // 7
+      u"    class var FD: Integer;\n"           // 8
+      u"    var FE: TList<Integer>;\n"          // 9
+      u"  public\n"                             // 10
+      u"    const CX = 10; CY: Integer = 2;\n"  // 11
+      u"    type TInner = (i1, i2);\n"          // 12
+      u"    var FRec: record X, Y: Integer; end;\n"  // 13
+      u"    FProc: procedure(A: Integer) of object;\n"  // 14
+      u"    FOld: Integer platform;\n"          // 15
+      u"  end;");
+  EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  struct Expect {
+    const char* name;
+    TFieldKind kind;
+    const char* type;
+    const char* init;
+    TVisibility visibility;
+    int line;
+  };
+  const Expect expected[] = {
+      {"FA, FB", fkInstance, "Integer", "", scDefault, 4},
+      {"FC", fkInstance, "array[0..1] of string", "", scStrictPrivate, 6},
+      {"FD", fkStatic, "Integer", "", scProtected, 8},
+      {"FE", fkInstance, "TList<Integer>", "", scProtected, 9},
+      {"CX", fkConst, "", "10", scPublic, 11},
+      {"CY", fkConst, "Integer", "2", scPublic, 11},
+      {"FRec", fkInstance, "record X, Y: Integer; end", "", scPublic, 13},
+      {"FProc", fkInstance, "procedure(A: Integer) of object", "", scPublic, 14},
+      {"FOld", fkInstance, "Integer", "", scPublic, 15},
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.name);
+    auto* f = Find<TFieldItem>(FromUtf8(e.name), TCodeItems{ckField});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FieldKind(), e.kind);
+    EXPECT_EQ(ToUtf8(f->DataNameField()), e.type);
+    EXPECT_EQ(ToUtf8(f->Initializer()), e.init);
+    EXPECT_EQ(f->Visibility(), e.visibility);
+    EXPECT_EQ(f->LineNr(), e.line);
+    EXPECT_FALSE(f->GetBadFormat());
+  }
+  EXPECT_EQ(Find(u"FOld")->HintDirectivesField(), THintDirectives{hdPlatform});
+  // The nested type lives in the class.
+  TCodeItem* inner = Find(u"TInner");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Parent()->Name(), u"TA");
+  // Sections and visibilities as items.
+  std::vector<std::string> structure;
+  auto* a = Find<TClassItem>(u"TA");
+  for (int i = 0; i < a->GetChildCount(); ++i) {
+    TCodeItem* child = a->GetChild(i);
+    if (auto* v = dynamic_cast<TVisibilityItem*>(child)) structure.push_back(ToUtf8(v->GetDisplayText()));
+    if (auto* s = dynamic_cast<TCodeSectionItem*>(child)) structure.push_back(ToUtf8(s->GetDeclaration()));
+  }
+  EXPECT_EQ(structure, (std::vector<std::string>{"strict private", "protected", "class var", "var", "public", "const",
+                                                 "type", "var"}));
+  // "class var" starts at CLASS.
+  for (int i = 0; i < a->GetChildCount(); ++i) {
+    if (auto* s = dynamic_cast<TCodeSectionItem*>(a->GetChild(i)); s != nullptr && s->SectionKind() == cskClassVar) {
+      EXPECT_EQ(s->LineNr(), 8);
+      EXPECT_EQ(s->ItemStartPos(), 5);
+    }
+  }
+  EXPECT_EQ(a->EndLine(), 16);
+  EXPECT_EQ(a->HeaderEndLine(), 3);
+  EXPECT_EQ(a->HeaderEndPos(), 12);
+}
+
+TEST_F(DelphiTypesTest, FieldSeparatorsFitTheSection) {
+  struct Case {
+    const char* member;
+    bool bad;
+  };
+  const Case cases[] = {
+      {"const C: Integer = 1;", false}, {"const C = 1;", false}, {"var F: Integer;", false},
+      {"var F = 1;", true},              {"F = 1;", true},        {"class var F: Integer = 1;", true},
+      {"F: Integer = 1;", true},
+      // OPERATOR is a keyword only after CLASS.
+      {"Operator: Integer;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    ParseTypes(u"TA = class\n  " + FromUtf8(c.member) + u"\n  G: Byte;\nend;");
+    TCodeItem::TCodeItemList fields;
+    Model().GetItems(fields, TCodeItems{ckField}, true);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0]->GetBadFormat(), c.bad);
+    EXPECT_FALSE(fields[1]->GetBadFormat());
+    EXPECT_EQ(ErrorCount() > 0, c.bad);
+  }
+}
+
+TEST_F(DelphiTypesTest, ClassBodyRightAfterTheKeywordAndNesting) {
+  // VAR right after CLASS is an ordinary var section.
+  ParseTypes(u"TA = class var F: Integer; end;");
+  auto* f = Find<TFieldItem>(u"F");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->FieldKind(), fkInstance);
+
+  // Nested classes from Delphi 2005 on; the outer class goes on after them.
+  ParseTypes(
+      u"TOuter = class\n"
+      u"public type\n"
+      u"  TInner = class\n"
+      u"    X: Integer;\n"
+      u"  end;\n"
+      u"public var\n"
+      u"  Y: Integer;\n"
+      u"end;\n"
+      u"TNext = Integer;");
+  auto* inner = Find<TClassItem>(u"TInner");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Parent()->Name(), u"TOuter");
+  EXPECT_EQ(inner->EndLine(), 7);
+  EXPECT_EQ(Find(u"Y")->Parent()->Name(), u"TOuter");
+  EXPECT_EQ(Find(u"TNext")->Parent(), &Model());
+  EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+
+  // Delphi 7 has no class sections: a VAR inside a class ends the class.
+  ParseTypes(u"TA = class\n  X: Integer;\nend;\nTB = class(TA);", dlmDelphi7Win32);
+  EXPECT_EQ(Find(u"X")->Parent()->Name(), u"TA");
+  EXPECT_EQ(Find(u"TB")->Parent(), &Model());
+}
+
+TEST_F(DelphiTypesTest, IOMetaDataCommentStaysWithTheClass) {
+  ParseTypes(
+      u"  TA = class(TB) {IOMETADATA kind=1}\n"
+      u"    FX: Integer;\n"
+      u"  end;");
+  auto* a = Find<TClassItem>(u"TA");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->IOMetaData(), u"{IOMETADATA kind=1}");
+  EXPECT_EQ(Find(u"FX")->PrologLine(), -1);
+  EXPECT_FALSE(a->Warnings().Contains(cwIrregularMetaData));
+  // The header ends at the ")", not at the comment.
+  EXPECT_EQ(a->HeaderEndLine(), 3);
+  EXPECT_EQ(a->HeaderEndPos(), 16);
+  EXPECT_TRUE(MessageLines().empty()) << ::testing::PrintToString(MessageLines());
+
+  ParseTypes(u"  TA = class(TB)\n    { IOMETADATA without opener blank }\n    FX: Integer;\n  end;");
+  EXPECT_EQ(Find<TClassItem>(u"TA")->IOMetaData(), u"");
+  EXPECT_EQ(Find(u"FX")->PrologLine(), 4);
+}
+
+// ---- properties -----------------------------------------------------------------------------------
+
+TEST_F(DelphiTypesTest, Properties) {
+  struct Case {
+    const char* decl;
+    const char* dump;
+  };
+  const Case cases[] = {
+      {"property A: Integer read FA write SetA;", "property A: Integer read=FA write=SetA"},
+      {"property Items[I: Integer; const S: string]: TObject read GetItem; default;",
+       "property Items[I: Integer; const S: string]: TObject read=GetItem directives=[array,defaultarray]"},
+      {"property A;", "property A directives=[override]"},
+      {"property Items; default;", "property Items directives=[array,defaultarray,override]"},
+      {"property A: Integer index 3 read GetA stored False default 5;",
+       "property A: Integer read=GetA index=3 stored=False default=5 directives=[index,stored]"},
+      {"property A: Integer read FRec.Items[0].X nodefault;", "property A: Integer read=FRec.Items[0].X nodefault"},
+      {"property A: IA read FA implements IA, IB;", "property A: IA read=FA implements=\"IA, IB\""},
+      {"property A: Integer readonly dispid 12;", "property A: Integer dispid=12 directives=[readonly]"},
+      {"property A: TList<Integer> read FA;", "property A: TList<Integer> read=FA"},
+      {"class property A: Integer read FA;", "property A: Integer read=FA directives=[static]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decl);
+    ParseTypes(u"TA = class\n  " + FromUtf8(c.decl) + u"\nend;", dlmD2009Win32);
+    TCodeItem::TCodeItemList list;
+    Model().GetItems(list, TCodeItems{ckProperty}, true);
+    ASSERT_EQ(list.size(), 1u) << ::testing::PrintToString(MessageLines());
+    TModelDumpOptions options;
+    options.Positions = false;
+    std::string line = ToUtf8(DumpItemLine(*list.front(), options));
+    const size_t vis = line.find(" vis=");
+    if (vis != std::string::npos) line.erase(vis);
+    EXPECT_EQ(line, c.dump);
+    EXPECT_EQ(list.front()->LineNr(), 4);
+    EXPECT_EQ(list.front()->ItemStartPos(), 3);
+    EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  }
+}
+
+TEST_F(DelphiTypesTest, PropertyEndsAndErrors) {
+  // A missing ";" before the next routine keeps the property and starts the
+  // routine.
+  ParseTypes(u"TA = class\n  property A: Integer read FA\n  procedure P;\n  property B: Integer read FB\nend;");
+  auto* a = Find<TPropertyItem>(u"A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->GetBadFormat());
+  EXPECT_EQ(a->ReadSpec(), u"FA");
+  EXPECT_EQ(a->EndLine(), 4);
+  EXPECT_EQ(a->EndPos(), 29);
+  EXPECT_NE(Find(u"P", TCodeItems{ckMethod}), nullptr);
+  EXPECT_FALSE(Find(u"B")->GetBadFormat());
+  EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+
+  struct Case {
+    const char* decl;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"property A: Integer readonly writeonly;", "0 6:41 Unexpected token \";\" in line 6 col 41"},
+      {"property A index 1;", "0 6:14 Unexpected token \"index\" in line 6 col 14"},
+      {"property A: Integer read FA foo;", "0 6:31 Unexpected token \"foo\" in line 6 col 31"},
+      {"property A[I: Integer] read FA;", "0 6:26 Unexpected token \"read\" in line 6 col 26"},
+      {"property Items; default +;", "0 6:27 Unexpected token \"+\" in line 6 col 27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decl);
+    ParseTypes(u"TA = class\n  X: Integer;\n  " + FromUtf8(c.decl) + u"\n  Y: Integer;\nend;");
+    TCodeItem::TCodeItemList list;
+    Model().GetItems(list, TCodeItems{ckProperty}, true);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list.front()->GetBadFormat());
+    ASSERT_FALSE(MessageLines().empty());
+    EXPECT_EQ(MessageLines().front(), c.message);
+    EXPECT_NE(Find(u"Y"), nullptr);
+  }
+}
+
+TEST_F(DelphiTypesTest, EventsReplaceProperties) {
+  ParseTypes(
+      u"TMyEvent = procedure(Sender: TObject) of object;\n"
+      u"TA = class\n"
+      u"  property OnA: TMyEvent read FA;\n"
+      u"  property OnClick: TNotifyEvent read FB;\n"
+      u"  property Handler: TMyEvent read FC;\n"
+      u"  property OnX: TOther read FD;\n"
+      u"  property Once: TOther read FE;\n"
+      u"  property OnY: Integer read FF;\n"
+      u"end;");
+  struct Case {
+    const char* name;
+    TCodeItemKind kind;
+  };
+  const Case cases[] = {{"OnA", ckEvent},   {"OnClick", ckEvent}, {"Handler", ckEvent},
+                        {"OnX", ckEvent},   {"Once", ckProperty}, {"OnY", ckProperty}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCodeItem* item = Find(FromUtf8(c.name));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Kind(), c.kind);
+  }
+  // The event keeps the property's fields and place.
+  auto* ev = Find<TEventItem>(u"OnA");
+  EXPECT_EQ(ev->ReadSpec(), u"FA");
+  EXPECT_EQ(ev->LineNr(), 5);
+  EXPECT_EQ(ev->GetIndex(), 0);
+}
+
+// ---- variant records and hint directives ---------------------------------------------------
+
+TEST_F(DelphiTypesTest, VariantRecordPartKeepsItsText) {
+  ParseTypes(
+      u"TV = record\n"
+      u"  Kind: Byte;\n"
+      u"  case Tag: Integer of\n"
+      u"    0: (A: Integer);\n"
+      u"    1: (R: record X: Byte; end);\n"
+      u"end;\n"
+      u"TNext = Integer;");
+  auto* v = Find<TClassItem>(u"TV");
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->HasVariantSection());
+  TCodeItem::TCodeItemList list;
+  v->GetItems(list, TCodeItems{ckVariantSection}, false);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.front()->Name(), u"case Tag: Integer of 0: (A: Integer); 1: (R: record X: Byte; end);");
+  EXPECT_EQ(list.front()->LineNr(), 5);
+  EXPECT_EQ(list.front()->EndLine(), 7);
+  EXPECT_EQ(v->EndLine(), 8);
+  EXPECT_EQ(Find(u"TNext")->Parent(), &Model());
+  EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+}
+
+TEST_F(DelphiTypesTest, HintDirectives) {
+  struct Case {
+    const char* member;
+    TDelphiLanguageMode mode;
+    THintDirectives hints;
+    const char* text;
+    bool bad;
+  };
+  const Case cases[] = {
+      {"F: Integer deprecated;", dlmDelphi10_1Win32, {hdDeprecated}, "", false},
+      {"F: Integer deprecated 'use G';", dlmD2009Win32, {hdDeprecated}, "'use G'", false},
+      {"F: Integer deprecated 'use G';", dlmDelphi10Win32, {hdDeprecated}, "", true},
+      {"F: Integer platform 'x';", dlmD2009Win32, {hdPlatform}, "", true},
+      {"F: Integer library experimental platform;", dlmD2009Win32, {hdLibrary, hdExperimental, hdPlatform}, "",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    ParseTypes(u"TA = class\n  " + FromUtf8(c.member) + u"\nend;", c.mode);
+    auto* f = Find<TFieldItem>(u"F");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->HintDirectivesField(), c.hints);
+    EXPECT_EQ(ToUtf8(f->DeprecatedText()), c.text);
+    EXPECT_EQ(f->GetBadFormat(), c.bad);
+  }
+  // A class's hints follow its END.
+  ParseTypes(u"TA = class end deprecated;\nTB = class end platform;");
+  EXPECT_EQ(Find(u"TA")->HintDirectivesField(), THintDirectives{hdDeprecated});
+  EXPECT_EQ(Find(u"TB")->HintDirectivesField(), THintDirectives{hdPlatform});
+}
+
+// ---- uses clauses ----------------------------------------------------------------------------------
+
+TEST_F(DelphiTypesTest, UsesClauses) {
+  Parse(
+      u"unit U;\ninterface\n"
+      u"uses\n"
+      u"  System.SysUtils, Classes in 'src\\Classes.pas',\n"
+      u"  Foo.Bar as FB;\n"
+      u"implementation\n"
+      u"uses Windows;\n"
+      u"end.");
+  TCodeItem::TCodeItemList list;
+  Model().GetItems(list, TCodeItems{ckUses}, false);
+  ASSERT_EQ(list.size(), 2u);
+  auto* intf = dynamic_cast<TUsesClause*>(list[0]);
+  EXPECT_EQ(intf->GetUnitCount(), 3);
+  EXPECT_EQ(intf->GetUnit(0), u"System.SysUtils");
+  EXPECT_EQ(intf->GetUnit(1), u"Classes");
+  EXPECT_EQ(intf->GetUnitPath(1), u"src\\Classes.pas");
+  EXPECT_EQ(intf->GetUnit(2), u"Foo.Bar");
+  EXPECT_EQ(intf->UsesList(), u"System.SysUtils, Classes in 'src\\Classes.pas', Foo.Bar as FB");
+  EXPECT_EQ(intf->Visibility(), scPublic);
+  EXPECT_EQ(intf->LineNr(), 2);
+  EXPECT_EQ(intf->EndLine(), 4);
+  EXPECT_EQ(intf->EndPos(), 16);
+  EXPECT_FALSE(intf->HasDirective());
+  auto* impl = dynamic_cast<TUsesClause*>(list[1]);
+  EXPECT_EQ(impl->GetUnit(0), u"Windows");
+  EXPECT_FALSE(impl->GetIsPublic());
+  EXPECT_TRUE(MessageLines().empty()) << ::testing::PrintToString(MessageLines());
+
+  // Errors mark the clause; it keeps the units read so far.
+  Parse(u"unit U;\ninterface\nuses A, B in 'x, C;\ntype TA = Integer;\nimplementation\nend.");
+  list.clear();
+  Model().GetItems(list, TCodeItems{ckUses}, false);
+  ASSERT_EQ(list.size(), 1u);
+  auto* bad = dynamic_cast<TUsesClause*>(list[0]);
+  EXPECT_TRUE(bad->GetBadFormat());
+  EXPECT_EQ(bad->GetUnitCount(), 2);
+  EXPECT_EQ(bad->GetUnitPath(1), u"");
+  EXPECT_NE(Find(u"TA"), nullptr);
+
+  Parse(u"unit U;\ninterface\nuses A, 3;\nimplementation\nend.");
+  EXPECT_EQ(MessageLines(), std::vector<std::string>{"0 3:9 Unexpected token \"3\" in line 3 col 9"});
+}
+
+// ---- options and registration ------------------------------------------------------------------
+
+TEST_F(DelphiTypesTest, OptionsAndRegistration) {
+  TModuleExplorerRegistry& registry = *ModuleExplorerRegistry();
+  auto* options = dynamic_cast<TDelphiExplorerOptions*>(&registry.Options(TSourceLanguageKind::lanPascal));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->FileExtensions(), u"pas;dpr;dpk;inc");
+  EXPECT_TRUE(options->FixEvents());
+  EXPECT_EQ(options->Language(), TSourceLanguageKind::lanPascal);
+  EXPECT_EQ(registry.LanguageOfFile(u"/src/Main.DPR"), TSourceLanguageKind::lanPascal);
+  EXPECT_NE(dynamic_cast<TDelphiModuleExplorer*>(registry.CreateExplorerForFile(u"a.pas").get()), nullptr);
+
+  // The language views.
+  options->SetLanguageMode(dlmDelphi7Win32);
+  EXPECT_EQ(DelphiLanguageMode(), dlmDelphi7Win32);
+  EXPECT_FALSE(options->DelphiDotNetSyntax());
+  options->SetDelphiDotNetSyntax(true);
+  EXPECT_EQ(DelphiLanguageMode(), dlmDelphiDotNet2);
+  options->SetDelphiDotNetSyntax(false);
+  EXPECT_EQ(DelphiLanguageMode(), kDefaultDelphiLanguageMode);
+
+  // Published properties.
+  std::vector<String> names;
+  for (const TPropInfo& p : options->PublishedClassInfo().Properties()) names.push_back(p.name);
+  for (const char* name : {"CommentAssociationMode", "DelphiDotNetSyntax", "FixEvents", "LanguageMode"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), FromUtf8(name)), names.end()) << name;
+  }
+
+  // FixEvents off: only known types make events.
+  options->SetFixEvents(false);
+  ParseTypes(u"TA = class\n  property OnX: TOther read FD;\n  property OnY: TNotifyEvent read FE;\nend;");
+  EXPECT_EQ(Find(u"OnX")->Kind(), ckProperty);
+  EXPECT_EQ(Find(u"OnY")->Kind(), ckEvent);
+
+  UnregisterDelphiExplorer();
+  EXPECT_EQ(registry.ExplorerClass(TSourceLanguageKind::lanPascal), nullptr);
+  RegisterDelphiExplorer();
+}
+
+// ---- golden models ---------------------------------------------------------------------------------
+
+struct GoldenCase {
+  const char* name;
+  TDelphiLanguageMode mode;
+};
+
+class TypesGoldenTest : public DelphiTypesTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+// The dump of each fixture equals its golden file. QOR_UPDATE_GOLDEN=1
+// rewrites the golden files instead.
+TEST_P(TypesGoldenTest, DumpMatchesGoldenFile) {
+  const std::string base = test::DataDir() + "/parser/" + GetParam().name;
+  const String text = FromUtf8(test::ReadBytes(base + ".pas"));
+  Parse(text, GetParam().mode);
+  const std::string dump = ToUtf8(DumpModel(Model(), &Messages()));
+  if (const char* update = std::getenv("QOR_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    test::WriteBytes(base + ".txt", dump);
+    return;
+  }
+  EXPECT_EQ(dump, test::ReadBytes(base + ".txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TypesGoldenTest,
+                         ::testing::Values(GoldenCase{"types-classes", dlmDelphi10_1Win32},
+                                           GoldenCase{"types-records", dlmD2009Win32},
+                                           GoldenCase{"types-recovery", dlmDelphi10_1Win32},
+                                           GoldenCase{"framework-regions", dlmDelphi10_1Win32}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
+                           std::string name = param.param.name;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,325 @@
+#include "codemodel/ModelLinking.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "codemodel/ClassItems.h"
+#include "codemodel/MemberItems.h"
+#include "codemodel/ModuleExplorer.h"
+#include "codemodel/SourceLanguage.h"
+
+namespace qor {
+namespace {
+
+// Hand-built models: items are placed at the lines the tests give (0-based),
+// each at column 3.
+class ModelLinkingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitSourceLanguages(); }
+
+  TClassItem* AddClass(TCodeItem* parent, const String& name, TClassKind kind = clClass, int arity = 0) {
+    auto* cls = new TClassItem(parent);
+    cls->SetClassKind(kind);
+    cls->SetName(name);
+    if (arity > 0) cls->SetGenericName(name, arity);
+    Place(*cls, next_++);
+    return cls;
+  }
+  TMethodItem* AddMethod(TClassItem* cls, const String& name, const String& params, bool overload = false) {
+    auto* method = new TMethodItem(cls);
+    method->SetName(name);
+    method->SetParameters(params);
+    method->SetOverload(overload);
+    Place(*method, next_++);
+    return method;
+  }
+  TMethodImplItem* AddImpl(const String& baseClass, const String& refBaseClass, const String& name,
+                           const String& params, int line) {
+    auto* impl = new TMethodImplItem(&model_);
+    impl->SetBaseClass(baseClass);
+    impl->SetRefBaseClass(refBaseClass);
+    impl->SetName(name);
+    impl->SetParameters(params);
+    Place(*impl, line);
+    return impl;
+  }
+  TProcData* AddProc(const String& name, const String& params, int line, TMethodDirectives directives = {}) {
+    auto* proc = new TProcData(&model_);
+    proc->SetName(name);
+    proc->SetParameters(params);
+    proc->SetDirectives(directives);
+    Place(*proc, line);
+    return proc;
+  }
+  static void Place(TCodeItem& item, int line) {
+    item.SetLineNr(line);
+    item.SetItemStartPos(3);
+  }
+
+  std::vector<String> MessageTexts() const {
+    std::vector<String> texts;
+    for (int i = 0; i < messages_.GetMsgCount(); ++i) texts.push_back(messages_.GetMessage(i)->Text);
+    return texts;
+  }
+
+  void LinkMethods(TDelphiLanguageMode mode = dlmDelphi10_1Win32) { LinkMethodImplementations(model_, mode, messages_); }
+
+  TModuleItem model_;
+  TMessagesItem messages_;
+  int next_ = 1;
+};
+
+TEST_F(ModelLinkingTest, OverloadsLinkToTheirOwnDeclarations) {
+  TClassItem* cls = AddClass(&model_, u"TFoo");
+  TMethodItem* byInt = AddMethod(cls, u"Load", u"A: Integer", true);
+  TMethodItem* byStr = AddMethod(cls, u"load", u"const S: string", true);
+  TMethodItem* byTwo = AddMethod(cls, u"Load", u"A, B: Integer", true);
+  // Written in another order than declared, one name in other case.
+  TMethodImplItem* implStr = AddImpl(u"TFoo", u"TFoo", u"Load", u"const s: String", 20);
+  TMethodImplItem* implTwo = AddImpl(u"TFoo", u"TFoo", u"LOAD", u"A: Integer; B: Integer", 25);
+  TMethodImplItem* implInt = AddImpl(u"TFoo", u"tfoo", u"Load", u"a: integer", 30);
+  LinkMethods();
+  EXPECT_EQ(implInt->DeclRef(), byInt);
+  EXPECT_EQ(implStr->DeclRef(), byStr);
+  EXPECT_EQ(implTwo->DeclRef(), byTwo);
+  EXPECT_EQ(byInt->ImplRef(), implInt);
+  EXPECT_EQ(byStr->ImplRef(), implStr);
+  EXPECT_EQ(byTwo->ImplRef(), implTwo);
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(cls->GetChildCount(), 3);
+}
+
+// Both branches of a conditional declare the class: the first takes the
+// implementations and the links stay two-way; the second links nothing and
+// gets no stub.
+TEST_F(ModelLinkingTest, SecondClassOfTheSameNameLinksNothing) {
+  TClassItem* first = AddClass(&model_, u"TA");
+  TMethodItem* firstP = AddMethod(first, u"P", u"");
+  TClassItem* second = AddClass(&model_, u"TA");
+  TMethodItem* secondP = AddMethod(second, u"P", u"");
+  TMethodImplItem* impl = AddImpl(u"TA", u"TA", u"P", u"", 20);
+  TMethodImplItem* onlyImpl = AddImpl(u"TA", u"TA", u"Q", u"", 24);
+  LinkMethods();
+  EXPECT_EQ(impl->DeclRef(), firstP);
+  EXPECT_EQ(firstP->ImplRef(), impl);
+  EXPECT_EQ(secondP->ImplRef(), nullptr);
+  // Q has no declaration: one stub method, in the first class only.
+  ASSERT_NE(onlyImpl->DeclRef(), nullptr);
+  EXPECT_EQ(onlyImpl->DeclRef()->Parent(), first);
+  EXPECT_EQ(static_cast<TProcItem*>(onlyImpl->DeclRef())->ImplRef(), onlyImpl);
+  EXPECT_EQ(second->GetChildCount(), 1);
+}
+
+TEST_F(ModelLinkingTest, LeftOverPairWithDifferentParametersIsLinkedWithAWarning) {
+  TClassItem* cls = AddClass(&model_, u"TFoo");
+  TMethodItem* same = AddMethod(cls, u"Run", u"A: Integer", true);
+  TMethodItem* changed = AddMethod(cls, u"Run", u"A: string", true);
+  TMethodImplItem* implSame = AddImpl(u"TFoo", u"TFoo", u"Run", u"A: Integer", 20);
+  TMethodImplItem* implChanged = AddImpl(u"TFoo", u"TFoo", u"Run", u"A: Double", 24);
+  LinkMethods();
+  EXPECT_EQ(implSame->DeclRef(), same);
+  EXPECT_EQ(implChanged->DeclRef(), changed);
+  EXPECT_EQ(changed->ImplRef(), implChanged);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<String>{u"Associated method implementation with different parameter list in line 25 col 3"}));
+  EXPECT_EQ(messages_.GetMessage(0)->Severity, 1);
+  EXPECT_EQ(messages_.GetMessage(0)->Line, 25);
+  EXPECT_EQ(messages_.GetMessage(0)->Column, 3);
+}
+
+TEST_F(ModelLinkingTest, UnknownClassGivesOneStubClassAndOneWarningPerClass) {
+  AddClass(&model_, u"TKnown");
+  TMethodImplItem* a = AddImpl(u"TMissing", u"TMissing", u"A", u"", 10);
+  TMethodImplItem* b = AddImpl(u"TMissing", u"TMissing", u"B", u"X: Integer", 14);
+  TMethodImplItem* a2 = AddImpl(u"TMissing", u"tmissing", u"A", u"", 18);
+  TMethodImplItem* other = AddImpl(u"TOther<T>", u"TOther<>", u"C", u"", 22);
+  const int before = model_.GetChildCount();
+  LinkMethods();
+  ASSERT_EQ(model_.GetChildCount(), before + 2);
+  auto* stub = dynamic_cast<TClassItem*>(model_.GetChild(before));
+  auto* stubOther = dynamic_cast<TClassItem*>(model_.GetChild(before + 1));
+  ASSERT_NE(stub, nullptr);
+  ASSERT_NE(stubOther, nullptr);
+  EXPECT_EQ(stub->Name(), u"TMissing");
+  EXPECT_TRUE(stub->Stub());
+  EXPECT_TRUE(stub->GetBadFormat());
+  EXPECT_EQ(stub->LineNr(), -1);
+  EXPECT_EQ(stubOther->Name(), u"TOther<T>");
+  EXPECT_EQ(stubOther->GetGenericName(), u"TOther<>");
+  EXPECT_EQ(MessageTexts(), (std::vector<String>{u"Class TMissing interface not found in line 11 col 3",
+                                                 u"Class TOther<> interface not found in line 23 col 3"}));
+  // Every implementation reaches a stub method of its stub class.
+  ASSERT_EQ(stub->GetChildCount(), 3);
+  for (TMethodImplItem* impl : {a, b, a2}) {
+    auto* decl = dynamic_cast<TMethodItem*>(impl->DeclRef());
+    ASSERT_NE(decl, nullptr) << ToUtf8(impl->Name());
+    EXPECT_EQ(decl->Parent(), stub);
+    EXPECT_TRUE(decl->Stub());
+    EXPECT_EQ(decl->LineNr(), -1);
+    EXPECT_EQ(decl->ImplRef(), impl);
+    EXPECT_EQ(decl->Parameters(), impl->Parameters());
+    EXPECT_EQ(decl->Kind(), ckMethod);
+  }
+  EXPECT_EQ(other->DeclRef()->Parent(), stubOther);
+}
+
+TEST_F(ModelLinkingTest, ImplementationWithoutDeclarationGetsAStubMethod) {
+  TClassItem* cls = AddClass(&model_, u"TFoo");
+  TMethodItem* declared = AddMethod(cls, u"Declared", u"");
+  AddMethod(cls, u"NeverImplemented", u"");
+  TMethodImplItem* implDeclared = AddImpl(u"TFoo", u"TFoo", u"Declared", u"", 20);
+  TMethodImplItem* stray = AddImpl(u"TFoo", u"TFoo", u"Stray", u"A: Integer", 30);
+  LinkMethods();
+  EXPECT_EQ(implDeclared->DeclRef(), declared);
+  ASSERT_EQ(cls->GetChildCount(), 3);
+  auto* stub = dynamic_cast<TMethodItem*>(cls->GetChild(2));
+  ASSERT_NE(stub, nullptr);
+  EXPECT_TRUE(stub->Stub());
+  EXPECT_EQ(stub->Name(), u"Stray");
+  EXPECT_EQ(stray->DeclRef(), stub);
+  EXPECT_EQ(stub->ImplRef(), stray);
+  EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Stray declaration not found in line 31 col 3"}));
+}
+
+TEST_F(ModelLinkingTest, GenericAndNestedClassesLinkByArityFormReferenceNames) {
+  TClassItem* list = AddClass(&model_, u"TList", clClass, 1);
+  TMethodItem* add = AddMethod(list, u"Add", u"const Item: T");
+  TClassItem* outer = AddClass(&model_, u"TOuter");
+  TClassItem* inner = AddClass(outer, u"TInner", clClass, 2);
+  TMethodItem* run = AddMethod(inner, u"Run", u"");
+  // The implementation names its type parameter U.
+  TMethodImplItem* implAdd = AddImpl(u"TList<U>", u"TList<>", u"Add", u"const Item: T", 20);
+  TMethodImplItem* implRun = AddImpl(u"TOuter.TInner<A, B>", u"TOuter.TInner<,>", u"Run", u"", 24);
+  LinkMethods();
+  EXPECT_EQ(implAdd->DeclRef(), add);
+  EXPECT_EQ(implRun->DeclRef(), run);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(ModelLinkingTest, RecordsLinkOnlyAfterTheOldModesAndInterfacesNever) {
+  struct Case {
+    TDelphiLanguageMode mode;
+    bool linked;
+  };
+  const Case cases[] = {{dlmDelphi7Win32, false}, {dlmDelphi9Win32, false}, {dlmDelphi10Win32, true},
+                        {dlmDelphi10_2Win32, true}, {dlmDelphiDotNet2, true}};
+  for (const Case& c : cases) {
+    TModuleItem model;
+    TMessagesItem messages;
+    auto* rec = new TClassItem(&model);
+    rec->SetClassKind(clRecord);
+    rec->SetName(u"TPoint");
+    auto* method = new TMethodItem(rec);
+    method->SetName(u"Len");
+    auto* intf = new TClassItem(&model);
+    intf->SetClassKind(clInterface);
+    intf->SetName(u"IFoo");
+    auto* impl = new TMethodImplItem(&model);
+    impl->SetBaseClass(u"TPoint");
+    impl->SetRefBaseClass(u"TPoint");
+    impl->SetName(u"Len");
+    auto* intfImpl = new TMethodImplItem(&model);
+    intfImpl->SetBaseClass(u"IFoo");
+    intfImpl->SetRefBaseClass(u"IFoo");
+    intfImpl->SetName(u"Bar");
+    LinkMethodImplementations(model, c.mode, messages);
+    EXPECT_EQ(impl->DeclRef() == method, c.linked) << c.mode;
+    // Present but not linked: no stub and no warning.
+    EXPECT_EQ(intfImpl->DeclRef(), nullptr);
+    EXPECT_EQ(model.GetChildCount(), 4) << c.mode;
+    EXPECT_EQ(messages.GetMsgCount(), 0) << c.mode;
+  }
+}
+
+TEST_F(ModelLinkingTest, ProceduresSplitAtTheImplementationLine) {
+  model_.SetModuleType(mtUnit);
+  model_.SetImplLineNr(10);
+  TProcData* declA = AddProc(u"A", u"X: Integer", 2);
+  TProcData* declB = AddProc(u"B", u"", 3);
+  TProcData* implA = AddProc(u"a", u"x: integer", 12);
+  TProcData* forwardC = AddProc(u"C", u"", 14, {pdForward});
+  TProcData* implC = AddProc(u"C", u"", 16);
+  TProcData* external = AddProc(u"D", u"", 18, {pdExternal});
+  TProcData* privateE = AddProc(u"E", u"", 20);
+  LinkProcedures(model_, messages_);
+
+  EXPECT_EQ(implA->DeclRef(), declA);
+  EXPECT_EQ(declA->ImplRef(), implA);
+  EXPECT_EQ(implC->DeclRef(), forwardC);
+  EXPECT_EQ(forwardC->ImplRef(), implC);
+  EXPECT_EQ(declB->ImplRef(), nullptr);
+  EXPECT_EQ(external->DeclRef(), nullptr);
+  EXPECT_EQ(privateE->DeclRef(), nullptr);
+  EXPECT_TRUE(declA->GetIsPublic());
+  EXPECT_TRUE(declB->GetIsPublic());
+  for (TProcData* proc : {implA, forwardC, implC, external, privateE}) {
+    EXPECT_FALSE(proc->GetIsPublic()) << ToUtf8(proc->Name());
+  }
+  // No stub procedures and no warnings for unmatched routines.
+  EXPECT_EQ(model_.GetChildCount(), 7);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(ModelLinkingTest, WithoutImplementationLineEveryProcedureIsPrivate) {
+  model_.SetModuleType(mtUnit);
+  ASSERT_EQ(model_.ImplLineNr(), -1);
+  TProcData* first = AddProc(u"A", u"", 2);
+  TProcData* second = AddProc(u"A", u"", 5);
+  first->SetVisibility(scPublic);
+  LinkProcedures(model_, messages_);
+  EXPECT_FALSE(first->GetIsPublic());
+  EXPECT_FALSE(second->GetIsPublic());
+  EXPECT_EQ(first->DeclRef(), nullptr);
+  EXPECT_EQ(second->DeclRef(), nullptr);
+}
+
+TEST_F(ModelLinkingTest, IrregularMetaDataHintOnlyForTopLevelClassesWithoutDetailedHints) {
+  TClassItem* irregular = AddClass(&model_, u"TIrregular");
+  irregular->SetIrregularMetaDataWarning(true);
+  irregular->SetRegionWarning(true);
+  TClassItem* regionOnly = AddClass(&model_, u"TRegionOnly");
+  regionOnly->SetRegionWarning(true);
+  TClassItem* nested = AddClass(irregular, u"TNested");
+  nested->SetIrregularMetaDataWarning(true);
+  const int line = irregular->LineNr();
+
+  struct Case {
+    TClassItemWarnings mask;
+    bool detailed;
+    int expected;
+  };
+  const Case cases[] = {{kExplorerMessageFlags, false, 1},
+                        {kExplorerMessageFlags, true, 0},
+                        {TClassItemWarnings{cwDirective}, false, 0}};
+  for (const Case& c : cases) {
+    TMessagesItem messages;
+    ReportClassWarnings(model_, c.mask, c.detailed, messages);
+    ASSERT_EQ(messages.GetMsgCount(), c.expected);
+    if (c.expected == 0) continue;
+    const TMessageDetails& m = *messages.GetMessage(0);
+    EXPECT_EQ(m.Text, u"Irregular Comment or Attribute in TIrregular");  // plain, no position text
+    EXPECT_EQ(m.Severity, 2);
+    EXPECT_EQ(m.Line, line + 1);
+    EXPECT_EQ(m.Column, 3);
+  }
+}
+
+TEST_F(ModelLinkingTest, AllPassesTogetherOnAUnit) {
+  model_.SetModuleType(mtUnit);
+  model_.SetImplLineNr(8);
+  TClassItem* cls = AddClass(&model_, u"TFoo");
+  cls->SetIrregularMetaDataWarning(true);
+  TMethodItem* method = AddMethod(cls, u"Go", u"");
+  TProcData* decl = AddProc(u"Helper", u"", 4);
+  TMethodImplItem* impl = AddImpl(u"TFoo", u"TFoo", u"Go", u"", 10);
+  TProcData* body = AddProc(u"Helper", u"", 14);
+  RunPascalLinkingPasses(model_, messages_, kExplorerMessageFlags, false, dlmDelphi10_1Win32);
+  EXPECT_EQ(impl->DeclRef(), method);
+  EXPECT_EQ(body->DeclRef(), decl);
+  EXPECT_EQ(MessageTexts(), (std::vector<String>{u"Irregular Comment or Attribute in TFoo"}));
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,565 @@
+// The framework of the Pascal parser: keyword tables and their context
+// rules, the module header and default visibilities, comments and prolog
+// lines, regions, directives, design information, recovery, cancelling,
+// fragments and member lists, and a smoke run over real units.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codemodel/ClassItems.h"
+#include "codemodel/Classifiers.h"
+#include "codemodel/CodeItemModel.h"
+#include "codemodel/DelphiExplorerSupport.h"
+#include "codemodel/DelphiModuleExplorer.h"
+#include "codemodel/MemberItems.h"
+#include "codemodel/ModelDump.h"
+#include "codemodel/ModuleExplorer.h"
+#include "codemodel/ModuleItem.h"
+#include "codemodel/PascalModuleExplorer.h"
+#include "codemodel/SourceLanguage.h"
+#include "platform/rtl/Classes.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+class PascalExplorerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mode_ = DelphiLanguageMode();
+    ampersand_ = PascalAmpersandEscapes.load();
+    generics_ = PascalGenerics.load();
+    InitSourceLanguages();
+    InstallPascalClassifiers(*PascalLanguage());
+    InitDelphiExplorerSupport();
+    InitModuleExplorerRegistry();
+    RegisterDelphiExplorer();
+  }
+  void TearDown() override {
+    explorer_.reset();
+    UnregisterDelphiExplorer();
+    DoneModuleExplorerRegistry();
+    DoneDelphiExplorerSupport();
+    DoneSourceLanguages();
+    SetDelphiLanguageMode(mode_);
+    PascalAmpersandEscapes.store(ampersand_);
+    PascalGenerics.store(generics_);
+  }
+
+  TModuleExplorerOptions& Options() { return ModuleExplorerRegistry()->Options(TSourceLanguageKind::lanPascal); }
+
+  TModuleItem& Parse(const String& text, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
+    SetDelphiLanguageMode(mode);
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    explorer_->ExploreText(nullptr, text);
+    return explorer_->Model();
+  }
+  TModuleItem& Model() const { return explorer_->Model(); }
+  const TMessagesItem& Messages() const { return explorer_->Messages(); }
+
+  // "<severity> <line>:<column> <text>" of every message.
+  std::vector<std::string> MessageLines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
+      const TMessageDetails* m = Messages().GetMessage(i);
+      lines.push_back(std::to_string(m->Severity) + " " + std::to_string(m->Line) + ":" + std::to_string(m->Column) +
+                      " " + ToUtf8(m->Text));
+    }
+    return lines;
+  }
+
+  template <class T = TCodeItem>
+  T* Find(StringView name, TCodeItems kinds = kAllKinds) const {
+    TCodeItem::TCodeItemList list;
+    Model().GetItemsByName(name, list, kinds, true);
+    return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
+  }
+
+  std::unique_ptr<TDelphiModuleExplorer> explorer_;
+
+ private:
+  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
+  bool ampersand_ = false;
+  bool generics_ = false;
+};
+
+// ---- keyword tables -------------------------------------------------------------------------
+
+TEST(PascalKeywordTest, LookupByTableAndMode) {
+  struct Case {
+    const char* word;
+    TDelphiLanguageMode mode;
+    int block;
+    int directive;
+  };
+  const Case cases[] = {
+      {"begin", dlmDelphi10_1Win32, kwBegin, kwBegin},
+      {"BeGiN", dlmDelphi7Win32, kwBegin, kwBegin},
+      {"uses", dlmDelphi10_1Win32, kwUses, kwUses},
+      {"DispInterface", dlmDelphi10_1Win32, kwDispInterface, kwDispInterface},
+      {"private", dlmDelphi10_1Win32, kNoKeyword, kwPrivate},
+      {"experimental", dlmDelphi10_1Win32, kNoKeyword, kwExperimental},
+      {"far", dlmDelphi10_1Win32, kNoKeyword, kwFar},
+      // Words of two characters or fewer are never keywords.
+      {"of", dlmDelphi10_1Win32, kNoKeyword, kNoKeyword},
+      {"do", dlmDelphi10_1Win32, kNoKeyword, kNoKeyword},
+      // Mode rules.
+      {"operator", dlmDelphi9Win32, kNoKeyword, kNoKeyword},
+      {"operator", dlmDelphi10Win32, kwOperator, kwOperator},
+      {"delayed", dlmD2009Win32, kNoKeyword, kNoKeyword},
+      {"delayed", dlmD2010Win32, kNoKeyword, kwDelayed},
+      {"static", dlmDelphi7Win32, kNoKeyword, kNoKeyword},
+      {"static", dlmDelphi9Win32, kNoKeyword, kwStatic},
+      {"strict", dlmDelphi7Win32, kNoKeyword, kNoKeyword},
+      {"final", dlmDelphi9Win32, kNoKeyword, kwFinal},
+      {"experimental", dlmDelphi7Win32, kNoKeyword, kNoKeyword},
+      {"unsafe", dlmDelphi10_2Win32, kNoKeyword, kNoKeyword},
+      {"unsafe", dlmDelphiDotNet, kNoKeyword, kwUnsafe},
+      {"add", dlmDelphi10_2Win32, kNoKeyword, kNoKeyword},
+      {"remove", dlmDelphiDotNet2, kNoKeyword, kwRemove},
+      // Near misses and non-letters.
+      {"begins", dlmDelphi10_1Win32, kNoKeyword, kNoKeyword},
+      {"beg", dlmDelphi10_1Win32, kNoKeyword, kNoKeyword},
+      {"_end", dlmDelphi10_1Win32, kNoKeyword, kNoKeyword},
+      {"\xc3\xa9nd", dlmDelphi10_1Win32, kNoKeyword, kNoKeyword},
+      {"implementations", dlmDelphi10_1Win32, kNoKeyword, kNoKeyword},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(LookupBlockKeyword(FromUtf8(c.word), c.mode), c.block);
+    EXPECT_EQ(LookupDirectiveKeyword(FromUtf8(c.word), c.mode), c.directive);
+  }
+  // Every id's own word is found again.
+  for (int id = 0; id < kPascalKeywordCount; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(LookupDirectiveKeyword(PascalKeywordText(id), dlmDelphiDotNet2), id);
+  }
+}
+
+// Reads every token and records the keyword id the explorer gives it, so
+// that the context rules of NextToken show.
+class KeywordProbe : public TDelphiModuleExplorer {
+ public:
+  void ParseDeclarations(bool& cancelled) override {
+    cancelled = false;
+    while (TakeToken() != TTokenKind::End) {
+      if (IsIdent()) ids.emplace_back(Token(), DirectiveKeyword());
+    }
+  }
+  std::vector<std::pair<String, int>> ids;
+};
+
+TEST_F(PascalExplorerTest, KeywordsAfterDotAndOperatorAfterClass) {
+  struct Case {
+    TDelphiLanguageMode mode;
+    const char* text;
+    const char* word;  // the last occurrence is checked
+    int id;
+  };
+  const Case cases[] = {
+      {dlmDelphi10_1Win32, "x := Self.Index;", "Index", kNoKeyword},
+      {dlmDelphi7Win32, "x := Self.Index;", "Index", kwIndex},
+      {dlmDelphi10_1Win32, "x := a.End;", "End", kNoKeyword},
+      {dlmDelphi10_1Win32, "x := a. {c} Read;", "Read", kNoKeyword},
+      {dlmDelphi10_1Win32, "class operator Add(a: T): T;", "operator", kwOperator},
+      {dlmDelphi10_1Win32, "Operator: Integer;", "Operator", kNoKeyword},
+      {dlmDelphi10_1Win32, "procedure operator;", "operator", kNoKeyword},
+      {dlmDelphi10_1Win32, "x.Index; Index", "Index", kwIndex},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetDelphiLanguageMode(c.mode);
+    KeywordProbe probe;
+    probe.SetExploreLevel(1);
+    probe.ExploreText(nullptr, FromUtf8(c.text));
+    int found = -2;
+    for (const auto& [word, id] : probe.ids) {
+      if (word == FromUtf8(c.word)) found = id;
+    }
+    EXPECT_EQ(found, c.id);
+  }
+}
+
+// ---- module header and visibility -------------------------------------------------------------
+
+TEST_F(PascalExplorerTest, ModuleHeaderAndDefaultVisibility) {
+  struct Case {
+    const char* text;
+    TModuleType type;
+    const char* name;
+    int implLine;
+    TVisibility typeVisibility;  // of TA
+  };
+  const Case cases[] = {
+      {"unit A.B.C;\ninterface\ntype TA = Integer;\nimplementation\nend.", mtUnit, "A.B.C", 3, scPublic},
+      {"unit U;\ninterface\nimplementation\ntype TA = Integer;\nend.", mtUnit, "U", 2, scPrivate},
+      {"program P;\ntype TA = Integer;\nbegin\nend.", mtProgram, "P", 0, scPrivate},
+      {"library L;\ntype TA = Integer;\nbegin\nend.", mtLibrary, "L", 0, scPrivate},
+      {"package K;\ntype TA = Integer;\nend.", mtPackage, "K", 0, scPrivate},
+      {"type TA = Integer;", mtUnknown, "", -1, scPrivate},
+      // A unit without IMPLEMENTATION: its types are public.
+      {"unit U;\ninterface\ntype TA = Integer;\n", mtUnit, "U", -1, scPublic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parse(FromUtf8(c.text));
+    EXPECT_EQ(Model().ModuleType(), c.type);
+    EXPECT_EQ(ToUtf8(Model().Name()), c.name);
+    EXPECT_EQ(Model().ImplLineNr(), c.implLine);
+    TCodeItem* type = Find(u"TA");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Visibility(), c.typeVisibility);
+    EXPECT_EQ(Messages().GetMsgCount(), 0) << ::testing::PrintToString(MessageLines());
+  }
+}
+
+TEST_F(PascalExplorerTest, HeaderPositionsHintsAndSections) {
+  Parse(u"{ doc }\nunit Lib platform deprecated 'old';\n\ninterface\n\nimplementation\n\ninitialization\nfinalization\nend.");
+  TModuleItem& m = Model();
+  EXPECT_EQ(m.LineNr(), 1);
+  EXPECT_EQ(m.ItemStartPos(), 1);
+  EXPECT_EQ(m.PrologLine(), 0);
+  EXPECT_EQ(m.HeaderEndLine(), 1);
+  EXPECT_EQ(m.HeaderEndPos(), 35);
+  EXPECT_EQ(m.HintDirectivesField(), (THintDirectives{hdPlatform, hdDeprecated}));
+  EXPECT_EQ(m.DeprecatedText(), u"'old'");
+  EXPECT_EQ(m.IntfLineNr(), 3);
+  EXPECT_EQ(m.ImplLineNr(), 5);
+  std::vector<TModuleSectionKind> sections;
+  for (int i = 0; i < m.GetChildCount(); ++i) {
+    if (auto* s = dynamic_cast<TModuleSectionItem*>(m.GetChild(i))) {
+      sections.push_back(s->Section());
+      EXPECT_EQ(s->ItemStartPos(), 1);
+    }
+  }
+  EXPECT_EQ(sections, (std::vector<TModuleSectionKind>{msInterface, msImplementation, msInitialization,
+                                                       msFinalization}));
+  // The final END closes the module.
+  EXPECT_EQ(m.EndLine(), 9);
+  EXPECT_TRUE(MessageLines().empty()) << ::testing::PrintToString(MessageLines());
+}
+
+TEST_F(PascalExplorerTest, EmptyAndCommentOnlyTexts) {
+  Parse(u"");
+  EXPECT_EQ(Model().ModuleType(), mtNone);
+  EXPECT_EQ(Model().GetChildCount(), 0);
+  EXPECT_EQ(Messages().GetMsgCount(), 0);
+
+  Parse(u"{ just }\n// comments\n(* here *)\n");
+  EXPECT_EQ(Model().ModuleType(), mtUnknown);
+  EXPECT_EQ(Model().GetChildCount(), 0);
+  EXPECT_EQ(Messages().GetMsgCount(), 0);
+
+  // A second parse starts from a clean model.
+  Parse(u"unit A; interface type TA = class end; implementation end.");
+  explorer_->ExploreText(nullptr, u"");
+  EXPECT_EQ(Model().GetChildCount(), 0);
+  EXPECT_EQ(Model().ModuleType(), mtNone);
+}
+
+// ---- comments ---------------------------------------------------------------------------------
+
+TEST_F(PascalExplorerTest, DocumentationCommentsBecomePrologLines) {
+  Parse(
+      u"unit U;\ninterface\ntype\n"
+      u"  { TA's doc }\n"                // 3
+      u"  TA = class\n"                  // 4
+      u"    // FX's doc\n"               // 5
+      u"    FX: Integer; // trailing\n"  // 6
+      u"    FY: Integer;\n"              // 7
+      u"  end;\n"
+      u"implementation\nend.");
+  auto* a = Find<TClassItem>(u"TA");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->PrologLine(), 3);
+  EXPECT_EQ(Find(u"FX")->PrologLine(), 5);
+  // The trailing comment is no documentation of FY, and in a class it is
+  // irregular.
+  EXPECT_EQ(Find(u"FY")->PrologLine(), -1);
+  EXPECT_TRUE(a->Warnings().Contains(cwIrregularMetaData));
+  EXPECT_EQ(MessageLines(), std::vector<std::string>{"2 7:1 Irregular Comment or Attribute in TA in line 7"});
+}
+
+TEST_F(PascalExplorerTest, CommentAssociationModes) {
+  const String text =
+      u"unit U;\ninterface\ntype\n"
+      u"  //# signed\n"     // 3
+      u"  TA = Integer;\n"  // 4
+      u"  // plain\n"       // 5
+      u"  TB = Integer;\n"  // 6
+      u"implementation\nend.";
+  struct Case {
+    TCommentAssociationMode mode;
+    const char* signature;
+    int prologA;
+    int prologB;
+  };
+  const Case cases[] = {
+      {camEnabled, "", 3, 5},
+      {camDisabled, "", -1, -1},
+      {camSignOnly, "#", 3, -1},
+      {camSignUnassociate, "#", -1, 5},
+      // Without a signature the signed modes fall back to camEnabled.
+      {camSignOnly, "", 3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    Options().SetCommentAssociationMode(c.mode);
+    Options().SetCommentSignature(FromUtf8(c.signature));
+    Parse(text);
+    EXPECT_EQ(Find(u"TA")->PrologLine(), c.prologA);
+    EXPECT_EQ(Find(u"TB")->PrologLine(), c.prologB);
+  }
+}
+
+TEST_F(PascalExplorerTest, EmptyLineUnassociatesComment) {
+  const String text = u"unit U;\ninterface\ntype\n  { doc }\n\n  TA = Integer;\nimplementation\nend.";
+  Parse(text);
+  EXPECT_EQ(Find(u"TA")->PrologLine(), 3);
+  Options().SetEmptyLineUnassociatesComment(true);
+  Parse(text);
+  EXPECT_EQ(Find(u"TA")->PrologLine(), -1);
+}
+
+// ---- regions and directives ------------------------------------------------------------------
+
+TEST_F(PascalExplorerTest, RegionsAndTheirErrors) {
+  Parse(
+      u"unit U;\n"                   // 0
+      u"{$REGION 'Outer'}\n"         // 1
+      u"{$region Inner}\n"           // 2
+      u"{$ENDREGION}\n"              // 3
+      u"{$ENDREGION}\n"              // 4
+      u"{$ENDREGION}\n"              // 5: unmatched
+      u"{$REGION 'open}\n"           // 6: unterminated caption, never closed
+      u"interface\nimplementation\n"
+      u"end.\n");                    // 9
+  const TSourceRegion& root = Model().RootRegion();
+  ASSERT_EQ(root.GetRegionCount(), 2);
+  const TSourceRegion* outer = root.GetRegion(0);
+  EXPECT_EQ(outer->Caption, u"Outer");
+  EXPECT_EQ(outer->StartLine, 1);
+  EXPECT_EQ(outer->EndLine, 4);
+  ASSERT_EQ(outer->GetRegionCount(), 1);
+  EXPECT_EQ(outer->GetRegion(0)->Caption, u"Inner");
+  EXPECT_EQ(outer->GetRegion(0)->StartLine, 2);
+  EXPECT_EQ(outer->GetRegion(0)->EndLine, 3);
+  const TSourceRegion* open = root.GetRegion(1);
+  EXPECT_EQ(open->StartLine, 6);
+  EXPECT_EQ(open->EndLine, Model().GetLastLine());
+  EXPECT_EQ(MessageLines(), (std::vector<std::string>{"0 6:1 Unmatched $ENDREGION in line 6 col 1",
+                                                      "0 6:16 Error in region name (unterminated string)",
+                                                      "0 7:0 Unmatched $REGION in line 7 col 0"}));
+}
+
+TEST_F(PascalExplorerTest, FormResourceAttachesDesignInfoOnce) {
+  Parse(u"unit U;\ninterface\nimplementation\n{$R *.dfm}\n{$R *.FMX}\n{$R res.res}\nend.");
+  auto* info = dynamic_cast<TDFMModuleDesignInfo*>(Model().DesignInfo());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->FormLine(), 3);
+  Parse(u"unit U;\ninterface\nimplementation\n{$R res.res}\n{$RESOURCE x.rc}\nend.");
+  EXPECT_EQ(Model().DesignInfo(), nullptr);
+}
+
+TEST_F(PascalExplorerTest, DirectivesInClassesAndUsesAreReported) {
+  Parse(
+      u"unit U;\ninterface\nuses A{$IFDEF X}, B{$ENDIF};\ntype\n"
+      u"  TA = class\n"
+      u"    {$REGION 'r'}\n"
+      u"    FX: Integer;\n"
+      u"    {$ENDREGION}\n"
+      u"  end;\n"
+      u"  TB = class\n"
+      u"    {$IFDEF Y}\n"
+      u"    FY: Integer;\n"
+      u"    {$ENDIF}\n"
+      u"  end;\n"
+      u"{$IFDEF Z}{$ENDIF}\n"
+      u"implementation\nend.");
+  auto* uses = Find<TUsesClause>(u"", TCodeItems{ckUses});
+  if (uses == nullptr) {
+    TCodeItem::TCodeItemList list;
+    Model().GetItems(list, TCodeItems{ckUses}, false);
+    ASSERT_EQ(list.size(), 1u);
+    uses = dynamic_cast<TUsesClause*>(list.front());
+  }
+  EXPECT_TRUE(uses->HasDirective());
+  EXPECT_EQ(uses->GetUnitCount(), 2);
+  auto* a = Find<TClassItem>(u"TA");
+  auto* b = Find<TClassItem>(u"TB");
+  EXPECT_EQ(a->Warnings(), TClassItemWarnings{cwRegion});
+  EXPECT_EQ(b->Warnings(), TClassItemWarnings{cwDirective});
+  ASSERT_NE(Find(u"FY"), nullptr);
+  // Directives at module level are harmless.
+  EXPECT_EQ(MessageLines(), (std::vector<std::string>{
+                                "1 3:7 Ignored compiler directive: {$IFDEF X} in line 3 col 7",
+                                "1 3:20 Ignored compiler directive: {$ENDIF} in line 3 col 20",
+                                "1 11:5 Ignored compiler directive: {$IFDEF Y} in line 11 col 5",
+                                "1 13:5 Ignored compiler directive: {$ENDIF} in line 13 col 5"}));
+}
+
+TEST_F(PascalExplorerTest, InvalidTokensAreReportedAndSkipped) {
+  Parse(u"unit U;\ninterface\ntype TA = Integer;\n  'open\ntype TB = Integer;\nimplementation\nend.");
+  EXPECT_NE(Find(u"TA"), nullptr);
+  EXPECT_NE(Find(u"TB"), nullptr);
+  EXPECT_EQ(MessageLines(), std::vector<std::string>{"0 4:3 Invalid token in line 4 col 3"});
+}
+
+// ---- recovery, cancelling, fragments ---------------------------------------------------------
+
+TEST_F(PascalExplorerTest, BrokenDeclarationsDoNotHideTheNextOnes) {
+  Parse(
+      u"unit U;\ninterface\ntype\n"
+      u"  TA = ;\n"
+      u"  TB = class(TX, ) end;\n"
+      u"  TC = Integer;\n"
+      u"  TD = array[0..1] of Integer\n"
+      u"implementation\nend.");
+  EXPECT_EQ(Find(u"TA"), nullptr);
+  auto* b = Find<TClassItem>(u"TB");
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->GetBadFormat());
+  auto* c = Find<TUnhandledTypeItem>(u"TC");
+  ASSERT_NE(c, nullptr);
+  EXPECT_FALSE(c->GetBadFormat());
+  // The unterminated type keeps its text so far, is marked and has an end.
+  auto* d = Find<TUnhandledTypeItem>(u"TD");
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->GetBadFormat());
+  EXPECT_EQ(d->TypeText(), u"TD = array");
+  EXPECT_GE(d->EndLine(), d->LineNr());
+  EXPECT_TRUE(d->HasHeaderEnd());
+  EXPECT_EQ(MessageLines(), (std::vector<std::string>{"0 4:8 Unexpected token \";\" in line 4 col 8",
+                                                      "0 5:18 Unexpected token \")\" in line 5 col 18",
+                                                      "0 8:1 Unexpected token \"implementation\" in line 8 col 1"}));
+}
+
+// Hostile inputs finish, and the loop never spins: every parse here would
+// hang without the progress rule.
+TEST_F(PascalExplorerTest, HostileInputsFinish) {
+  const char* texts[] = {
+      "unit", "unit;;;", "type = = = <<<>>> [[[ ]]] (((", "type TA = class(", "type TA = class TB = class",
+      "type T<T<T<T<", "uses in in in as as ,,,", "property property property", "end end end end.",
+      "type TA = record case Integer of 0: (a: (b: record end)); end", "type TA = packed packed packed",
+      "type TA = reference to reference to", "type TA = class property A[:", "asm mov eax, @end end",
+      "{$REGION '", "type TA = class strict strict strict end;", "type X = procedure(; of ; of object",
+      "type TA = class [[ [ ] end;", "var a: record b: record c: procedure of object end",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    for (TDelphiLanguageMode mode : {dlmDelphi7Win32, dlmDelphi10_1Win32, dlmDelphiDotNet2}) {
+      Parse(FromUtf8(text), mode);
+      EXPECT_GE(Model().GetLastLine(), 0);
+    }
+  }
+  // A random soup of the grammar's tokens.
+  const char* tokens[] = {"type",  "class", "record", "end",  "=",     ";",        "(",     ")",    "[",
+                          "]",     "<",     ">",      ":",    ",",     "property", "read",  "of",   "object",
+                          "TA",    "case",  "packed", "begin", "var",  "const",    "uses",  "in",   "'s'",
+                          "procedure", "function", "strict", "private", "{c}", "{$R *.dfm}", "default",
+                          "index", "interface", "implementation", "helper", "for", "reference", "to"};
+  std::mt19937 random(12345);
+  for (int round = 0; round < 20; ++round) {
+    String text;
+    for (int i = 0; i < 400; ++i) {
+      text += FromUtf8(tokens[random() % std::size(tokens)]);
+      text += (random() % 7 == 0) ? u"\n" : u" ";
+    }
+    Parse(text, round % 2 == 0 ? dlmDelphi10_1Win32 : dlmDelphi7Win32);
+    EXPECT_GE(Model().GetLastLine(), 0);
+  }
+}
+
+TEST_F(PascalExplorerTest, CancelStopsTheParseWithoutLinkingMessages) {
+  const String text =
+      u"unit U;\ninterface\ntype TA = class procedure P; end;\nimplementation\n"
+      u"procedure TA.Q; begin end;\nprocedure TZ.P; begin end;\nend.";
+  Parse(text);
+  EXPECT_FALSE(MessageLines().empty());  // the linking passes report
+
+  SetDelphiLanguageMode(dlmDelphi10_1Win32);
+  explorer_ = std::make_unique<TDelphiModuleExplorer>();
+  std::vector<int> lines;
+  explorer_->OnProgress = [&](int line, bool& cancel) {
+    lines.push_back(line);
+    cancel = line >= 5;
+  };
+  explorer_->ExploreText(nullptr, text);
+  EXPECT_TRUE(MessageLines().empty()) << ::testing::PrintToString(MessageLines());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), 5);
+  EXPECT_NE(Find(u"TA"), nullptr);
+}
+
+TEST_F(PascalExplorerTest, FragmentsAndMemberLists) {
+  // Explore level 1: implementation code throughout.
+  SetDelphiLanguageMode(dlmDelphi10_1Win32);
+  explorer_ = std::make_unique<TDelphiModuleExplorer>();
+  explorer_->SetExploreLevel(1);
+  explorer_->ExploreText(nullptr, u"unit X;\ntype TA = Integer;\n\n");
+  EXPECT_EQ(Model().ImplLineNr(), 0);
+  EXPECT_EQ(Model().LineNr(), 0);
+  EXPECT_EQ(Model().EndLine(), 2);
+  EXPECT_EQ(Model().Name(), u"");  // no module header at level 1
+  EXPECT_EQ(Find(u"TA")->Visibility(), scPrivate);
+
+  // A member list: fields and properties straight away.
+  explorer_ = std::make_unique<TDelphiModuleExplorer>();
+  explorer_->Explore(nullptr, true, u"FA, FB: Integer;\nproperty A: Integer read FA;\n");
+  auto* field = Find<TFieldItem>(u"FA, FB");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->Parent(), &Model());
+  EXPECT_NE(Find<TPropertyItem>(u"A"), nullptr);
+}
+
+// ---- real code ---------------------------------------------------------------------------------
+
+// A sample of the Free Pascal sources parses without crash or hang; most
+// units of the sample give the parser nothing to complain about.
+TEST_F(PascalExplorerTest, RealUnitsSmoke) {
+  const std::string root = test::FpcSourceDir();
+  if (root.empty()) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".pas" || ext == ".pp")) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 100u);
+  int parsed = 0;
+  int withErrors = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < files.size(); i += 20) {
+    SCOPED_TRACE(files[i]);
+    const String text = FromAnsi(test::ReadBytes(files[i]));
+    Parse(text, dlmDelphi10_1Win32);
+    ++parsed;
+    if (Messages().GetWorstSeverity() == 0) ++withErrors;
+    // The model is whole: every item lies inside the text.
+    TCodeItem::TCodeItemList items;
+    Model().GetItems(items, kAllKinds, true);
+    for (TCodeItem* item : items) {
+      // Stubs the linking passes add are not in the text.
+      const auto* stubClass = dynamic_cast<const TClassItem*>(item);
+      const auto* stubMethod = dynamic_cast<const TMethodItem*>(item);
+      if ((stubClass != nullptr && stubClass->Stub()) || (stubMethod != nullptr && stubMethod->Stub())) continue;
+      EXPECT_GE(item->LineNr(), 0);
+      EXPECT_LE(item->LineNr(), Model().GetLastLine() + 1);
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(parsed, 100);
+  // Free Pascal's own dialects (objfpc, macpas, the JVM units) are not
+  // Delphi; still, most units of the sample read without an error.
+  EXPECT_LT(withErrors, parsed / 3) << withErrors << " of " << parsed;
+  EXPECT_LT(seconds, 60.0);
+}
+
+}  // namespace
+}  // namespace qor

@@ -2,6 +2,8 @@
 # Builds Qor and runs every test suite.
 #   scripts/test.sh             plain build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, running only the tests of
+#                               the background threads (module cache, main-loop posting)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,14 +11,22 @@ bash scripts/setup.sh
 
 dir=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+targets=()
+selection=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   flags=(-DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [ "${1:-}" = "--tsan" ]; then
+  dir=build-tsan
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON -DQOR_BUILD_BENCH=OFF)
+  targets=(--target codemodel_tests platform_tests)
+  selection=(-R '^(ModuleCache|MainLoopThreads)')
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 fi
 
 jobs=$(nproc)
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "${selection[@]}"

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The parser benchmark over a fixed list of real units:
+#   - the Delphi-mode units (a {$mode delphi} directive) of the Free Pascal
+#     sources that hold no include directive, and
+#   - the units of the Lazarus folders lcl/, components/codetools/ and ide/
+#     that hold no include directive
+# (a unit: a file whose first token is unit, program, library or package).
+#
+#   scripts/parse-bench.sh [BUILD_DIR]      (default: build)
+#
+# Builds qor-parse-bench, QorStrScan and qorreg in BUILD_DIR, writes the list
+# to BUILD_DIR/parse-bench-files.txt and prints, for the same files:
+#   parse      the Delphi module explorer, model and linking passes included
+#   tokenizer  the Pascal tokenizer alone, set up as the parser sets it up
+#   QorStrScan the string scanner program over the list (a whole run:
+#              reading, tokenizing and its string engine)
+# each as lines per second and MB/s. The parse and tokenizer figures are the
+# fastest of REPEAT runs (default 5). QorStrScan reads its settings from a
+# temporary home folder, so the user's own settings are never touched.
+#
+# Environment: QOR_FPC_SOURCE (default /usr/share/fpcsrc/3.2.2),
+# QOR_LAZARUS_SOURCE (default: the newest /usr/lib/lazarus/<version>),
+# REPEAT.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+repeat=${REPEAT:-5}
+fpc=${QOR_FPC_SOURCE:-/usr/share/fpcsrc/3.2.2}
+lazarus=${QOR_LAZARUS_SOURCE:-}
+if [[ -z "$lazarus" ]]; then
+  for dir in /usr/lib/lazarus/*/; do
+    [[ -d "$dir/lcl" ]] && lazarus=${dir%/}
+  done
+fi
+if [[ ! -d "$fpc" ]]; then
+  echo "Free Pascal sources not found at $fpc (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)" >&2
+  exit 1
+fi
+if [[ -z "$lazarus" || ! -d "$lazarus/lcl" ]]; then
+  echo "Lazarus sources not found (package lazarus-src-2.2, or set QOR_LAZARUS_SOURCE)" >&2
+  exit 1
+fi
+
+if [[ ! -f "$build/build.ninja" && ! -f "$build/Makefile" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target qor-parse-bench QorStrScan qorreg -j "${JOBS:-4}" >/dev/null
+
+bench="$build/bench/qor-parse-bench"
+list="$build/parse-bench-files.txt"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Pascal sources of a folder that hold no {$I file} / {$INCLUDE file}
+# ({$I+} and {$I-} switch I/O checks and are no include).
+pascal_files() {
+  find "$@" -type f \( -iname '*.pas' -o -iname '*.pp' -o -iname '*.dpr' -o -iname '*.lpr' -o -iname '*.inc' \) \
+    -print0 | xargs -0 grep -LiE '\{\$(i|include)[[:space:]]' || true
+}
+
+pascal_files "$fpc" | LC_ALL=C sort >"$tmp/fpc.txt"
+pascal_files "$lazarus/lcl" "$lazarus/components/codetools" "$lazarus/ide" | LC_ALL=C sort >"$tmp/lazarus.txt"
+{
+  "$bench" --delphi-units "$tmp/fpc.txt"
+  "$bench" --units "$tmp/lazarus.txt"
+} >"$list"
+
+rate() {  # rate NAME LINES BYTES MS
+  awk -v name="$1" -v lines="$2" -v bytes="$3" -v ms="$4" 'BEGIN {
+    s = ms / 1000
+    printf "%-10s %8.1f ms  %6.2f million lines/s  %7.1f MB/s\n", name, ms, lines / s / 1e6, bytes / s / 1e6
+  }'
+}
+field() {  # field LINE NAME: the number after NAME
+  awk -v name="$2" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }' <<<"$1"
+}
+
+parse=$("$bench" --repeat="$repeat" "$list")
+tokens=$("$bench" --repeat="$repeat" --tokenize "$list")
+echo "files: $fpc (Delphi mode), $lazarus (lcl, components/codetools, ide); list in $list"
+echo "parse:     $parse"
+echo "tokenizer: $tokens"
+lines=$(field "$parse" lines)
+bytes=$(field "$parse" bytes)
+rate parse "$lines" "$bytes" "$(field "$parse" ms)"
+rate tokenizer "$lines" "$bytes" "$(field "$tokens" ms)"
+
+# QorStrScan needs the string wizard's settings: the defaults, imported into
+# a registry store below a temporary home.
+mkdir -p "$tmp/home/.config" "$tmp/home/.local/share"
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share"
+"$build/platform/qorreg" import samples/ResStrWizard.reg >/dev/null
+best=
+for ((run = 0; run < repeat; run++)); do
+  start=$(date +%s%N)
+  "$build/strscan/QorStrScan" "-files$list" "-output$tmp/strscan.txt" >/dev/null || true
+  ms=$((($(date +%s%N) - start) / 1000000))
+  if [[ -z "$best" || $ms -lt $best ]]; then best=$ms; fi
+done
+rate QorStrScan "$lines" "$bytes" "$best"

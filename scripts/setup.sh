@@ -10,6 +10,8 @@ packages=(
   libpcre2-dev
   # Real code nobody here wrote, and the compiler that checks refactored output.
   fpc fpc-source-3.2.2 lazarus-src-2.2
+  # ppudump lists what compiled units declare (the parser's oracle check).
+  fp-utils-3.2.2
   # The C# compiler that checks rendered C# declarations.
   mono-mcs
   # clang with libFuzzer for the fuzz targets.

@@ -42,7 +42,6 @@
 #include <system_error>
 #include <vector>
 
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/ModuleExplorer.h"
@@ -185,28 +184,11 @@ bool IsDelphiModeText(StringView text) {
   return false;
 }
 
-// The start-up of the parts the parser uses, as the add-in runs it; method
-// pointer types outside the files are known as a fresh installation knows
-// them (TNotifyEvent). No settings file is read or written.
+// The parser as the add-in runs it; method pointer types outside the files
+// are known as a fresh installation knows them (TNotifyEvent).
 void StartUp(TDelphiLanguageMode mode) {
-  InitSourceLanguages();
-  InstallPascalClassifiers(*PascalLanguage());
-  InstallCSharpClassifiers(*CSharpLanguage());
-  InitModuleExplorerRegistry();
-  InitDelphiExplorerSupport();
-  RegisterDelphiExplorer();
-  TStringList lines;
-  lines.SetText(FromAnsi(kDefaultGlobalDelegates));
-  SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(
-      ParseGlobalDelegateLines(lines, *PascalLanguage()->GetIdentifierValidator())));
+  StartPascalParsing();
   SetDelphiLanguageMode(mode);
-}
-
-void ShutDown() {
-  UnregisterDelphiExplorer();
-  DoneDelphiExplorerSupport();
-  DoneModuleExplorerRegistry();
-  DoneSourceLanguages();
 }
 
 // The first error message of the last parse, "" when there is none.
@@ -371,7 +353,7 @@ int Run(int argc, char** argv) {
     if (best < 0 || ms < best) best = ms;
     failed = runFailed;
   }
-  ShutDown();
+  StopPascalParsing();
   char line[256];
   std::snprintf(line, sizeof line, "files %zu lines %zu bytes %zu ms %.1f messages %zu\n", files.size(), lines, bytes,
                 best, failed);

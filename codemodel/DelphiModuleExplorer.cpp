@@ -172,6 +172,24 @@ void UnregisterDelphiExplorer() {
   registry->UnregisterOptions(kDelphiExplorerOptionsClass);
 }
 
+void StartPascalParsing() {
+  InitSourceLanguages();
+  InitModuleExplorerRegistry();
+  InitDelphiExplorerSupport();
+  RegisterDelphiExplorer();
+  TStringList lines;
+  lines.SetText(FromAnsi(kDefaultGlobalDelegates));
+  SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(
+      ParseGlobalDelegateLines(lines, *PascalLanguage()->GetIdentifierValidator())));
+}
+
+void StopPascalParsing() {
+  UnregisterDelphiExplorer();
+  DoneDelphiExplorerSupport();
+  DoneModuleExplorerRegistry();
+  DoneSourceLanguages();
+}
+
 // ---- the explorer -------------------------------------------------------------------------------
 
 TDelphiModuleExplorer::TDelphiModuleExplorer() {

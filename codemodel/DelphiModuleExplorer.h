@@ -246,4 +246,12 @@ extern const TModuleExplorerOptionsClass kDelphiExplorerOptionsClass;
 void RegisterDelphiExplorer();
 void UnregisterDelphiExplorer();
 
+// Brings up everything a Pascal parse needs, in the library's order: the
+// languages, the explorer registry, the Delphi explorer support and the
+// registration; the global delegates are the built-in defaults (no settings
+// file is read or written). For programs that parse without the add-in.
+void StartPascalParsing();
+// Takes it down again, in the reverse order.
+void StopPascalParsing();
+
 }  // namespace qor

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string_view>
 
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/MemberItems.h"
@@ -33,19 +32,6 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-void StartUp() {
-  InitSourceLanguages();
-  InstallPascalClassifiers(*PascalLanguage());
-  InstallCSharpClassifiers(*CSharpLanguage());
-  InitModuleExplorerRegistry();
-  InitDelphiExplorerSupport();
-  RegisterDelphiExplorer();
-  TStringList lines;
-  lines.SetText(FromAnsi(kDefaultGlobalDelegates));
-  SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(
-      ParseGlobalDelegateLines(lines, *PascalLanguage()->GetIdentifierValidator())));
-}
-
 void Parse(TModuleExplorer& explorer, const TStrings* lines, bool memberList, const String& text) {
   try {
     explorer.Explore(lines, memberList, text);
@@ -57,7 +43,7 @@ void Parse(TModuleExplorer& explorer, const TStrings* lines, bool memberList, co
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  static const bool started = (StartUp(), true);
+  static const bool started = (StartPascalParsing(), true);
   (void)started;
   if (size < 1) return 0;
   const std::uint8_t options = data[0];

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/IdentValidators.h"
@@ -64,26 +63,9 @@ bool ModeFromName(StringView name, TDelphiLanguageMode& mode) {
   return false;
 }
 
-// The start-up of the parts the parsers use, in the library's order.
 void StartUp(TDelphiLanguageMode mode) {
-  InitSourceLanguages();
-  InstallPascalClassifiers(*PascalLanguage());
-  InstallCSharpClassifiers(*CSharpLanguage());
-  InitModuleExplorerRegistry();
-  InitDelphiExplorerSupport();
-  RegisterDelphiExplorer();
-  TStringList lines;
-  lines.SetText(FromAnsi(kDefaultGlobalDelegates));
-  SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(
-      ParseGlobalDelegateLines(lines, *PascalLanguage()->GetIdentifierValidator())));
+  StartPascalParsing();
   SetDelphiLanguageMode(mode);
-}
-
-void ShutDown() {
-  UnregisterDelphiExplorer();
-  DoneDelphiExplorerSupport();
-  DoneModuleExplorerRegistry();
-  DoneSourceLanguages();
 }
 
 // Dumps one file to standard output; false (with the reason on standard
@@ -160,7 +142,7 @@ int Run(int argc, char** argv) {
     if (!DumpFile(file, forcePascal)) status = 1;
     std::fflush(stdout);
   }
-  ShutDown();
+  StopPascalParsing();
   return status;
 }
 

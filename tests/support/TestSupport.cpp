@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,7 +115,11 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output, const 
   }
   close(inPipe[0]);
   close(outPipe[1]);
-  // Feed the input from a child-free writer loop; inputs here are small.
+  // Feed the input from a child-free writer loop; inputs here are small. A
+  // child that exits without reading its input must not kill the test
+  // program: the write then fails with EPIPE instead of raising SIGPIPE.
+  static const bool pipeSignalIgnored = (std::signal(SIGPIPE, SIG_IGN), true);
+  (void)pipeSignalIgnored;
   size_t written = 0;
   while (written < input.size()) {
     ssize_t w = write(inPipe[1], input.data() + written, input.size() - written);

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/ModuleCache.h"
@@ -87,7 +86,6 @@ class Environment {
  public:
   explicit Environment(bool thread) {
     InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
     InitDelphiExplorerSupport();
     InitModuleExplorerRegistry();
     RegisterDelphiExplorer();

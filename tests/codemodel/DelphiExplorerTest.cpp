@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/MemberItems.h"
 #include "codemodel/ModuleExplorer.h"
@@ -21,6 +20,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Classes.h"
+#include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -29,44 +29,13 @@ namespace {
 // Brings up the languages and the explorer support, and puts back the mode
 // and the tokenizer switches afterwards (the languages are recreated, so
 // the reserved words added here do not reach other suites).
-class DelphiSupportTest : public ::testing::Test {
+class DelphiSupportTest : public test::PascalParserTest {
  protected:
-  void SetUp() override {
-    mode_ = DelphiLanguageMode();
-    ampersand_ = PascalAmpersandEscapes.load();
-    generics_ = PascalGenerics.load();
-    InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
-    InitDelphiExplorerSupport();
-  }
-  void TearDown() override {
-    if (ownRegistry_) {
-      UnregisterDelphiExplorer();
-      DoneModuleExplorerRegistry();
-    }
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-    SetDelphiLanguageMode(mode_);
-    PascalAmpersandEscapes.store(ampersand_);
-    PascalGenerics.store(generics_);
-  }
+  DelphiSupportTest() : test::PascalParserTest(false) {}
 
   static bool HasGenericsValidator() {
     return dynamic_cast<TPascalGenericsIdentValidator*>(PascalLanguage()->GetIdentifierValidator().get()) != nullptr;
   }
-
-  // The explorer registry with the Delphi explorer, freed by TearDown.
-  TDelphiExplorerOptions& RegisterExplorer() {
-    InitModuleExplorerRegistry();
-    RegisterDelphiExplorer();
-    ownRegistry_ = true;
-    return dynamic_cast<TDelphiExplorerOptions&>(ModuleExplorerRegistry()->Options(TSourceLanguageKind::lanPascal));
-  }
-
-  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
-  bool ampersand_ = false;
-  bool generics_ = false;
-  bool ownRegistry_ = false;
 };
 
 // ---- event recognition --------------------------------------------------------

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "codemodel/ClassItems.h"
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/MemberItems.h"
@@ -20,39 +19,15 @@
 #include "codemodel/Tokenizers.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
 namespace {
 
-class DelphiRoutinesTest : public ::testing::Test {
+class DelphiRoutinesTest : public test::PascalParserTest {
  protected:
-  void SetUp() override {
-    mode_ = DelphiLanguageMode();
-    ampersand_ = PascalAmpersandEscapes.load();
-    generics_ = PascalGenerics.load();
-    InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
-    InitDelphiExplorerSupport();
-  }
-  void TearDown() override {
-    explorer_.reset();
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-    SetDelphiLanguageMode(mode_);
-    PascalAmpersandEscapes.store(ampersand_);
-    PascalGenerics.store(generics_);
-  }
-
-  // Parses text in the mode; the model is explorer_'s.
-  TModuleItem& Parse(const String& text, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
-    SetDelphiLanguageMode(mode);
-    explorer_ = std::make_unique<TDelphiModuleExplorer>();
-    explorer_->ExploreText(nullptr, text);
-    return explorer_->Model();
-  }
-  TModuleItem& Model() const { return explorer_->Model(); }
-  const TMessagesItem& Messages() const { return explorer_->Messages(); }
+  DelphiRoutinesTest() : test::PascalParserTest(false) {}
 
   std::vector<String> MessageTexts() const {
     std::vector<String> texts;
@@ -60,13 +35,6 @@ class DelphiRoutinesTest : public ::testing::Test {
     return texts;
   }
 
-  // The first item of the kinds named name anywhere below the model.
-  template <class T>
-  T* Find(StringView name, TCodeItems kinds) const {
-    TCodeItem::TCodeItemList list;
-    Model().GetItemsByName(name, list, kinds, true);
-    return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
-  }
   TMethodItem* Method(StringView name) const { return Find<TMethodItem>(name, TCodeItems{ckMethod}); }
   TMethodImplItem* Impl(StringView name) const {
     for (int i = 0; i < Model().GetChildCount(); ++i) {
@@ -80,11 +48,6 @@ class DelphiRoutinesTest : public ::testing::Test {
   static String Unit(const String& intf, const String& impl) {
     return u"unit U;\ninterface\n" + intf + u"\nimplementation\n" + impl + u"\nend.\n";
   }
-
-  std::unique_ptr<TDelphiModuleExplorer> explorer_;
-  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
-  bool ampersand_ = false;
-  bool generics_ = false;
 };
 
 // ---- headings --------------------------------------------------------------------------
@@ -108,7 +71,7 @@ TEST_F(DelphiRoutinesTest, HeadingsReadParametersResultAndDirectives) {
       {u"procedure P; stdcall; cdecl;", u"", u"", {}, ccCDecl, u""},
       {u"procedure P; far; export;", u"", u"", {}, ccExport, u""},
       {u"procedure P; safecall far;", u"", u"", {}, ccSafeCall, u""},
-      // External specifications keep their text.
+      // What follows EXTERNAL is kept as written.
       {u"function F: Cardinal; stdcall; external 'kernel32.dll' name 'GetTickCount';", u"", u"Cardinal",
        {pdExternal}, ccStdCall, u"'kernel32.dll' name 'GetTickCount'"},
       {u"procedure P; external LibName + '.dll' index 3 delayed;", u"", u"", {pdExternal, pdDelayed}, ccDefault,
@@ -503,10 +466,7 @@ TEST_F(DelphiRoutineBodyTest, OnlyRoutinesWithTheirOwnBody) {
 
 // ---- golden models --------------------------------------------------------------------------
 
-struct GoldenCase {
-  const char* name;
-  TDelphiLanguageMode mode;
-};
+using test::GoldenCase;
 
 class RoutinesGoldenTest : public DelphiRoutinesTest, public ::testing::WithParamInterface<GoldenCase> {
  protected:
@@ -520,15 +480,9 @@ class RoutinesGoldenTest : public DelphiRoutinesTest, public ::testing::WithPara
 // The dump of each fixture equals its golden file. QOR_UPDATE_GOLDEN=1
 // rewrites the golden files instead.
 TEST_P(RoutinesGoldenTest, DumpMatchesGoldenFile) {
-  const std::string base = test::DataDir() + "/parser/" + GetParam().name;
-  const String text = FromUtf8(test::ReadBytes(base + ".pas"));
-  Parse(text, GetParam().mode);
-  const std::string dump = ToUtf8(DumpModel(Model(), &Messages()));
-  if (const char* update = std::getenv("QOR_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    test::WriteBytes(base + ".txt", dump);
-    return;
-  }
-  EXPECT_EQ(dump, test::ReadBytes(base + ".txt"));
+  const std::string base = test::ParserFixtureBase(GetParam().name);
+  Parse(FromUtf8(test::ReadBytes(base + ".pas")), GetParam().mode);
+  test::ExpectGoldenFile(base, ToUtf8(DumpModel(Model(), &Messages())));
 }
 
 // The local declarations: the fixture's routines that have bodies are
@@ -570,13 +524,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoutinesGoldenTest,
                                            GoldenCase{"routines-bodies", dlmD2009Win32},
                                            GoldenCase{"routines-delphi7", dlmDelphi7Win32},
                                            GoldenCase{"events-properties", dlmDelphi10_1Win32}),
-                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         test::GoldenCaseName);
 
 }  // namespace
 }  // namespace qor

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "codemodel/ClassItems.h"
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/MemberItems.h"
@@ -20,78 +19,30 @@
 #include "codemodel/ModuleItem.h"
 #include "codemodel/SourceLanguage.h"
 #include "platform/rtl/Classes.h"
+#include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
 namespace {
 
-class DelphiTypesTest : public ::testing::Test {
+class DelphiTypesTest : public test::PascalParserTest {
  protected:
   void SetUp() override {
-    mode_ = DelphiLanguageMode();
-    ampersand_ = PascalAmpersandEscapes.load();
-    generics_ = PascalGenerics.load();
-    InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
-    InitDelphiExplorerSupport();
+    test::PascalParserTest::SetUp();
     SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(std::vector<String>{u"TNotifyEvent"}));
-    InitModuleExplorerRegistry();
-    RegisterDelphiExplorer();
-  }
-  void TearDown() override {
-    explorer_.reset();
-    UnregisterDelphiExplorer();
-    DoneModuleExplorerRegistry();
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-    SetDelphiLanguageMode(mode_);
-    PascalAmpersandEscapes.store(ampersand_);
-    PascalGenerics.store(generics_);
   }
 
-  TModuleItem& Parse(const String& text, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
-    SetDelphiLanguageMode(mode);
-    explorer_ = std::make_unique<TDelphiModuleExplorer>();
-    explorer_->ExploreText(nullptr, text);
-    return explorer_->Model();
-  }
   // A unit whose interface type section holds types.
   TModuleItem& ParseTypes(const String& types, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
     return Parse(u"unit U;\ninterface\ntype\n" + types + u"\nimplementation\nend.\n", mode);
-  }
-  TModuleItem& Model() const { return explorer_->Model(); }
-  const TMessagesItem& Messages() const { return explorer_->Messages(); }
-
-  std::vector<std::string> MessageLines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
-      const TMessageDetails* m = Messages().GetMessage(i);
-      lines.push_back(std::to_string(m->Severity) + " " + std::to_string(m->Line) + ":" + std::to_string(m->Column) +
-                      " " + ToUtf8(m->Text));
-    }
-    return lines;
   }
   int ErrorCount() const {
     int n = 0;
     for (int i = 0; i < Messages().GetMsgCount(); ++i) n += Messages().GetMessage(i)->Severity == 0 ? 1 : 0;
     return n;
   }
-
-  template <class T = TCodeItem>
-  T* Find(StringView name, TCodeItems kinds = kAllKinds) const {
-    TCodeItem::TCodeItemList list;
-    Model().GetItemsByName(name, list, kinds, true);
-    return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
-  }
   // The item's line as the dump prints it.
   static std::string Dump(const TCodeItem& item) { return ToUtf8(DumpItemLine(item)); }
-
-  std::unique_ptr<TDelphiModuleExplorer> explorer_;
-
- private:
-  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
-  bool ampersand_ = false;
-  bool generics_ = false;
 };
 
 // ---- type definitions ----------------------------------------------------------------------
@@ -707,25 +658,16 @@ TEST_F(DelphiTypesTest, OptionsAndRegistration) {
 
 // ---- golden models ---------------------------------------------------------------------------------
 
-struct GoldenCase {
-  const char* name;
-  TDelphiLanguageMode mode;
-};
+using test::GoldenCase;
 
 class TypesGoldenTest : public DelphiTypesTest, public ::testing::WithParamInterface<GoldenCase> {};
 
 // The dump of each fixture equals its golden file. QOR_UPDATE_GOLDEN=1
 // rewrites the golden files instead.
 TEST_P(TypesGoldenTest, DumpMatchesGoldenFile) {
-  const std::string base = test::DataDir() + "/parser/" + GetParam().name;
-  const String text = FromUtf8(test::ReadBytes(base + ".pas"));
-  Parse(text, GetParam().mode);
-  const std::string dump = ToUtf8(DumpModel(Model(), &Messages()));
-  if (const char* update = std::getenv("QOR_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    test::WriteBytes(base + ".txt", dump);
-    return;
-  }
-  EXPECT_EQ(dump, test::ReadBytes(base + ".txt"));
+  const std::string base = test::ParserFixtureBase(GetParam().name);
+  Parse(FromUtf8(test::ReadBytes(base + ".pas")), GetParam().mode);
+  test::ExpectGoldenFile(base, ToUtf8(DumpModel(Model(), &Messages())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TypesGoldenTest,
@@ -733,13 +675,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TypesGoldenTest,
                                            GoldenCase{"types-records", dlmD2009Win32},
                                            GoldenCase{"types-recovery", dlmDelphi10_1Win32},
                                            GoldenCase{"framework-regions", dlmDelphi10_1Win32}),
-                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         test::GoldenCaseName);
 
 }  // namespace
 }  // namespace qor

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "codemodel/ClassItems.h"
-#include "codemodel/Classifiers.h"
 #include "codemodel/SourceLanguage.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/Timers.h"
@@ -139,7 +138,6 @@ class ModuleCacheStressTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
     debugOptions_.Assign(DebugOptions());
     DebugOptions().SetCreateThread(true);
     DebugOptions().SetAppEvents(true);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "codemodel/ClassItems.h"
-#include "codemodel/Classifiers.h"
 #include "codemodel/CodeItemModel.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
@@ -198,8 +197,6 @@ class ModuleCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
-    InstallCSharpClassifiers(*CSharpLanguage());
     debugOptions_.Assign(DebugOptions());
     DebugOptions().SetCreateThread(false);
     DebugOptions().SetAppEvents(true);

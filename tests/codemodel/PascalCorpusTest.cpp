@@ -34,7 +34,6 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/MemberItems.h"
@@ -404,7 +403,6 @@ class PascalCorpusTest : public ::testing::Test {
     ampersand_ = PascalAmpersandEscapes.load();
     generics_ = PascalGenerics.load();
     InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
     InitDelphiExplorerSupport();
     ownRegistry_ = ModuleExplorerRegistry() == nullptr;
     InitModuleExplorerRegistry();

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "codemodel/ClassItems.h"
-#include "codemodel/Classifiers.h"
 #include "codemodel/CodeItemModel.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
@@ -24,69 +23,15 @@
 #include "codemodel/PascalModuleExplorer.h"
 #include "codemodel/SourceLanguage.h"
 #include "platform/rtl/Classes.h"
+#include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
 namespace {
 
-class PascalExplorerTest : public ::testing::Test {
+class PascalExplorerTest : public test::PascalParserTest {
  protected:
-  void SetUp() override {
-    mode_ = DelphiLanguageMode();
-    ampersand_ = PascalAmpersandEscapes.load();
-    generics_ = PascalGenerics.load();
-    InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
-    InitDelphiExplorerSupport();
-    InitModuleExplorerRegistry();
-    RegisterDelphiExplorer();
-  }
-  void TearDown() override {
-    explorer_.reset();
-    UnregisterDelphiExplorer();
-    DoneModuleExplorerRegistry();
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-    SetDelphiLanguageMode(mode_);
-    PascalAmpersandEscapes.store(ampersand_);
-    PascalGenerics.store(generics_);
-  }
-
   TModuleExplorerOptions& Options() { return ModuleExplorerRegistry()->Options(TSourceLanguageKind::lanPascal); }
-
-  TModuleItem& Parse(const String& text, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
-    SetDelphiLanguageMode(mode);
-    explorer_ = std::make_unique<TDelphiModuleExplorer>();
-    explorer_->ExploreText(nullptr, text);
-    return explorer_->Model();
-  }
-  TModuleItem& Model() const { return explorer_->Model(); }
-  const TMessagesItem& Messages() const { return explorer_->Messages(); }
-
-  // "<severity> <line>:<column> <text>" of every message.
-  std::vector<std::string> MessageLines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
-      const TMessageDetails* m = Messages().GetMessage(i);
-      lines.push_back(std::to_string(m->Severity) + " " + std::to_string(m->Line) + ":" + std::to_string(m->Column) +
-                      " " + ToUtf8(m->Text));
-    }
-    return lines;
-  }
-
-  template <class T = TCodeItem>
-  T* Find(StringView name, TCodeItems kinds = kAllKinds) const {
-    TCodeItem::TCodeItemList list;
-    Model().GetItemsByName(name, list, kinds, true);
-    return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
-  }
-
-  std::unique_ptr<TDelphiModuleExplorer> explorer_;
-
- private:
-  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
-  bool ampersand_ = false;
-  bool generics_ = false;
 };
 
 // ---- keyword tables -------------------------------------------------------------------------

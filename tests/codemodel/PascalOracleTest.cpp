@@ -42,7 +42,6 @@
 #include <vector>
 
 #include "codemodel/ClassItems.h"
-#include "codemodel/Classifiers.h"
 #include "codemodel/DelphiExplorerSupport.h"
 #include "codemodel/DelphiModuleExplorer.h"
 #include "codemodel/MemberItems.h"
@@ -987,7 +986,6 @@ class PascalOracleTest : public ::testing::Test {
     ampersand_ = PascalAmpersandEscapes.load();
     generics_ = PascalGenerics.load();
     InitSourceLanguages();
-    InstallPascalClassifiers(*PascalLanguage());
     InitDelphiExplorerSupport();
     SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(std::vector<String>{u"TNotifyEvent"}));
     InitModuleExplorerRegistry();

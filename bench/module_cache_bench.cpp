@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/DelphiExplorerSupport.h"
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/ModuleCache.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/cache/ModuleCache.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/Timers.h"
 #include "platform/os/MainLoop.h"

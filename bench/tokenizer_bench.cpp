@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/Tokenizers.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "foundation/TextFiles.h"
 #include "foundation/TextStreams.h"
 

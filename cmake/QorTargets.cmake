@@ -1,21 +1,73 @@
 # Helpers shared by every folder's CMakeLists.
 
-# Warnings for the project's own code; CI and the default build treat them as errors.
+include(CheckCXXCompilerFlag)
+
+option(QOR_WERROR "Treat the project's warnings as errors (on in CI and the scripts)" OFF)
+
+# The warning flags of the project's own code. Flags that one compiler lacks
+# are tested once and left out there.
+set(QOR_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough)
+foreach(flag -Wshadow=local)
+  string(MAKE_C_IDENTIFIER "QOR_HAS${flag}" var)
+  check_cxx_compiler_flag(${flag} ${var})
+  if(${var})
+    list(APPEND QOR_WARNING_FLAGS ${flag})
+  endif()
+endforeach()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GCC" OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 and 13 report -Wrestrict falsely inside std::u16string's inlined
+  # concatenations at -O2 and above, and -Wuse-after-free falsely inside
+  # std::vector's inlined destructor at -O3.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+    list(APPEND QOR_WARNING_FLAGS -Wno-restrict -Wno-use-after-free)
+  endif()
+endif()
+if(QOR_WERROR)
+  list(APPEND QOR_WARNING_FLAGS -Werror)
+endif()
+
 function(qor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-    -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
+  target_compile_options(${target} PRIVATE ${QOR_WARNING_FLAGS})
 endfunction()
 
-# qor_library(NAME SOURCES... [DEPS libs...])
+# qor_include_root(TARGET DIRS dir...): makes the headers of each folder dir
+# (relative to the project root, e.g. codemodel/lex) visible as "dir/X.h" to
+# the target and to whatever links it, and to nobody else. Each target gets an
+# include tree of its own under the build folder that holds links to its own
+# folders only, so a header of a target that is not among a file's link
+# dependencies is not found: an upward include fails to compile.
+function(qor_include_root target)
+  cmake_parse_arguments(Q "" "" "DIRS" ${ARGN})
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  foreach(dir ${Q_DIRS})
+    get_filename_component(parent ${root}/${dir} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${dir})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# qor_library(NAME DIRS dir... [SOURCES...] [DEPS libs...]): a static library
+# of the project's own code built from the .cpp files of its folders (or
+# from SOURCES when given), exporting the headers of those folders only.
 function(qor_library name)
-  cmake_parse_arguments(Q "" "" "SOURCES;DEPS" ${ARGN})
-  if(NOT Q_SOURCES)
-    # A folder whose first files have not landed yet still yields a library.
-    set(Q_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${Q_SOURCES} "")
+  cmake_parse_arguments(Q "" "" "DIRS;SOURCES;DEPS" ${ARGN})
+  set(sources ${Q_SOURCES})
+  if(NOT sources)
+    foreach(dir ${Q_DIRS})
+      file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+      list(APPEND sources ${found})
+    endforeach()
   endif()
-  add_library(${name} STATIC ${Q_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(NOT sources)
+    # A folder whose first files have not landed yet still yields a library.
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(${name} STATIC ${sources})
+  qor_include_root(${name} DIRS ${Q_DIRS})
   target_link_libraries(${name} PUBLIC ${Q_DEPS})
   qor_warnings(${name})
 endfunction()

@@ -2,7 +2,7 @@
 
 #include "foundation/QoStrUtils.h"
 #include "foundation/SettingsKey.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "foundation/QoStrUtils.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 

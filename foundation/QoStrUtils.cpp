@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/KnownFolders.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"

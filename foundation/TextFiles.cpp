@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/QoExceptions.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 
 namespace qor {
 

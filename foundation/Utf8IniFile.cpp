@@ -1,7 +1,7 @@
 #include "foundation/Utf8IniFile.h"
 
 #include "foundation/TextFiles.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 

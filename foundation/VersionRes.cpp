@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "foundation/VersionInfo.h"  // generated in the build tree
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -14,13 +14,13 @@
 #include <memory>
 #include <string_view>
 
-#include "codemodel/DelphiExplorerSupport.h"
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/ModelDump.h"
-#include "codemodel/ModuleExplorer.h"
-#include "codemodel/PascalModuleExplorer.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModelDump.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/PascalModuleExplorer.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 

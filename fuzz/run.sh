@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in their own build folder
 # (the main GCC build is untouched) and runs them for a fixed time in total:
-# the tokenizer target, and the parser target once the parser's sources are
-# in the tree (then each gets half of the time).
+# the tokenizer target and the parser target, each half of the time.
 #   fuzz/run.sh [seconds]        (default 60; QOR_FUZZ_BUILD sets the folder)
 # Exits non-zero on a crash, a sanitizer report or an input that runs longer
 # than the per-input timeout (an endless loop).
@@ -11,21 +10,11 @@ cd "$(dirname "$0")/.."
 build="${QOR_FUZZ_BUILD:-build-fuzz}"
 seconds="${1:-60}"
 
-parser=yes
-for source in PascalModuleExplorer DelphiModuleExplorer DelphiExplorerRoutines DelphiExplorerSupport; do
-  [ -f "codemodel/$source.cpp" ] || parser=no
-done
-
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-targets=(tokenizer_fuzz)
-[ "$parser" = yes ] && targets+=(parser_fuzz)
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" --target tokenizer_fuzz parser_fuzz
 
-share=$seconds
-if [ "$parser" = yes ]; then
-  share=$(( seconds / 2 ))
-  [ "$share" -ge 1 ] || share=1
-fi
+share=$(( seconds / 2 ))
+[ "$share" -ge 1 ] || share=1
 
 # A few seeds: the first two bytes are the options (see tokenizer_fuzz.cpp).
 corpus="$build/corpus"
@@ -39,8 +28,6 @@ fi
 
 "$build/tokenizer_fuzz" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
   -print_final_stats=1 "$corpus"
-
-[ "$parser" = yes ] || exit 0
 
 # Parser seeds: the first byte is the options (see parser_fuzz.cpp); 14 is
 # the Delphi 10.1 mode, 3 Delphi 2009, 0 Delphi 7.

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string_view>
 
-#include "codemodel/CSharpTokenizerHelpers.h"
-#include "codemodel/PascalTokenizerHelpers.h"
-#include "codemodel/Tokenizers.h"
+#include "codemodel/lex/CSharpTokenizerHelpers.h"
+#include "codemodel/lex/PascalTokenizerHelpers.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "foundation/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/DelphiExplorerSupport.h"
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/IdentValidators.h"
-#include "codemodel/ModelDump.h"
-#include "codemodel/ModuleExplorer.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/language/IdentValidators.h"
+#include "codemodel/model/ModelDump.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Classes.h"

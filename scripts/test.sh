@@ -27,6 +27,6 @@ elif [ "${1:-}" = "--tsan" ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DQOR_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "${selection[@]}"

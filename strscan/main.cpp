@@ -28,7 +28,7 @@
 #include "foundation/SettingsKey.h"
 #include "foundation/TextFiles.h"
 #include "foundation/VersionRes.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"

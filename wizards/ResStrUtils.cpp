@@ -5,16 +5,16 @@
 #include <utility>
 #include <unordered_set>
 
-#include "codemodel/CodeModelTypes.h"
-#include "codemodel/IdentValidators.h"
-#include "codemodel/SourceLanguage.h"
-#include "codemodel/Tokenizers.h"
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/ProductFolders.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
 #include "foundation/Utf8IniFile.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 
 namespace qor {
 

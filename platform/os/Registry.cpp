@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/KnownFolders.h"
 #include "platform/os/RegistryFile.h"
 #include "platform/rtl/SysUtils.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace qor {

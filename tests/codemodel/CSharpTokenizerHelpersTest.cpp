@@ -1,4 +1,4 @@
-#include "codemodel/CSharpTokenizerHelpers.h"
+#include "codemodel/lex/CSharpTokenizerHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "codemodel/CachedTypes.h"
+#include "codemodel/model/CachedTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "codemodel/CodeItem.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/language/SourceLanguage.h"
 
 namespace qor {
 namespace {

@@ -1,13 +1,13 @@
-#include "codemodel/ClassItems.h"
+#include "codemodel/model/ClassItems.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "codemodel/ModuleItem.h"
-#include "codemodel/Preferences.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/Preferences.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"
 #include "tests/codemodel/LanguageStateGuard.h"

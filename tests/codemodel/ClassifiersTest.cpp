@@ -1,4 +1,4 @@
-#include "codemodel/Classifiers.h"
+#include "codemodel/language/Classifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "codemodel/Preferences.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/language/Preferences.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

@@ -1,11 +1,11 @@
-#include "codemodel/CodeItemModel.h"
+#include "codemodel/model/CodeItemModel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "codemodel/ModuleItem.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

@@ -1,12 +1,12 @@
-#include "codemodel/CodeItem.h"
+#include "codemodel/model/CodeItem.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include "codemodel/ModuleItem.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 

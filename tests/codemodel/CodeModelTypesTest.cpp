@@ -1,11 +1,11 @@
-#include "codemodel/CodeModelTypes.h"
+#include "codemodel/base/CodeModelTypes.h"
 #include "foundation/SettingsKey.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "codemodel/DataTypes.h"
+#include "codemodel/base/DataTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/Utf8IniFile.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"

@@ -1,7 +1,7 @@
 // The Delphi explorer's support: event recognition, the global delegates
 // file and its published snapshot, the validator of the generic-capable
 // modes, and the synchronizer that follows the language mode.
-#include "codemodel/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/ModuleExplorer.h"
-#include "codemodel/SourceLanguage.h"
-#include "codemodel/Tokenizers.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "foundation/QoExceptions.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Classes.h"
 #include "tests/codemodel/PascalParserFixture.h"

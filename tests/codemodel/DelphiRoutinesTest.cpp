@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/DelphiExplorerSupport.h"
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/ModelDump.h"
-#include "codemodel/ModuleItem.h"
-#include "codemodel/SourceLanguage.h"
-#include "codemodel/Tokenizers.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/codemodel/PascalParserFixture.h"

@@ -1,7 +1,7 @@
 // The identifier validators of Pascal and C#: names by mode, member names,
 // dotted names, operators, splitting, the check routines, and validators
 // held across a mode change.
-#include "codemodel/IdentValidators.h"
+#include "codemodel/language/IdentValidators.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/LanguageInterfaces.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Unicode.h"

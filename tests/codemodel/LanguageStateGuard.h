@@ -8,8 +8,8 @@
 // TearDown, while the languages still stand as the test left them.
 #pragma once
 
-#include "codemodel/CodeModelTypes.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/String.h"
 
 namespace qor::test {

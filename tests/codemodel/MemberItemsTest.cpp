@@ -1,14 +1,14 @@
-#include "codemodel/MemberItems.h"
+#include "codemodel/model/MemberItems.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/ModuleItem.h"
-#include "codemodel/Preferences.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/Preferences.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/Collections.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "codemodel/MemberSorting.h"
+#include "codemodel/language/MemberSorting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "codemodel/CodeItem.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/SettingsKey.h"
 #include "platform/os/Registry.h"

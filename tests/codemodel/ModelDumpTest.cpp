@@ -1,12 +1,12 @@
-#include "codemodel/ModelDump.h"
+#include "codemodel/model/ModelDump.h"
 
 #include <gtest/gtest.h>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/CodeItemModel.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/ModuleItem.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/SourceLanguage.h"
 
 namespace qor {
 namespace {

@@ -1,14 +1,14 @@
-#include "codemodel/ModelLinking.h"
+#include "codemodel/pascal/ModelLinking.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/ModuleExplorer.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/language/SourceLanguage.h"
 
 namespace qor {
 namespace {

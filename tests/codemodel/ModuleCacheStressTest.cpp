@@ -4,7 +4,7 @@
 // up to date with its latest text, and a shut-down in the middle of a long
 // parse must return at the parser's next step. Built to run under
 // ThreadSanitizer as well.
-#include "codemodel/ModuleCache.h"
+#include "codemodel/cache/ModuleCache.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/Timers.h"
 #include "platform/os/MainLoop.h"

@@ -1,4 +1,4 @@
-#include "codemodel/ModuleCache.h"
+#include "codemodel/cache/ModuleCache.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/CodeItemModel.h"
-#include "codemodel/DelphiExplorerSupport.h"
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/Timers.h"

@@ -1,13 +1,13 @@
-#include "codemodel/ModuleExplorer.h"
+#include "codemodel/parse/ModuleExplorer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/ModuleItem.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
 

@@ -1,4 +1,4 @@
-#include "codemodel/ModuleItem.h"
+#include "codemodel/model/ModuleItem.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/CodeItemModel.h"
-#include "codemodel/CodeModelServices.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/CodeModelServices.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "platform/ui/Dialogs.h"
 

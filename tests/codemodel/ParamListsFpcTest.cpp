@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/ParamLists.h"
+#include "codemodel/lex/ParamLists.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "codemodel/ParamLists.h"
+#include "codemodel/lex/ParamLists.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "codemodel/CodeModelTypes.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"

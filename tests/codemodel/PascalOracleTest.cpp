@@ -41,14 +41,14 @@
 #include <utility>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/DelphiExplorerSupport.h"
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/ModuleExplorer.h"
-#include "codemodel/ModuleItem.h"
-#include "codemodel/ParamLists.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/lex/ParamLists.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
@@ -77,21 +77,17 @@ std::string Trim(std::string_view s) {
 
 // ---- a small JSON reader for ppudump's output -------------------------------------------
 
+struct JsonField;
+
 struct JsonValue {
   enum class Kind : uint8_t { Null, Boolean, Number, Text, Array, Object };
   Kind kind = Kind::Null;
   // Text: the decoded string; Number and Boolean: as written.
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> fields;
+  std::vector<JsonField> fields;
 
-  const JsonValue* Find(std::string_view key) const {
-    if (kind != Kind::Object) return nullptr;
-    for (const auto& [name, value] : fields) {
-      if (name == key) return &value;
-    }
-    return nullptr;
-  }
+  const JsonValue* Find(std::string_view key) const;
   // The text or number at key; "" when there is none.
   std::string TextOf(std::string_view key) const {
     const JsonValue* v = Find(key);
@@ -102,12 +98,27 @@ struct JsonValue {
     if (!v || v->kind != Kind::Number || v->text.empty()) return missing;
     return std::strtoll(v->text.c_str(), nullptr, 10);
   }
-  const std::vector<JsonValue>& ArrayOf(std::string_view key) const {
-    static const std::vector<JsonValue> kNone;
-    const JsonValue* v = Find(key);
-    return v && v->kind == Kind::Array ? v->items : kNone;
-  }
+  const std::vector<JsonValue>& ArrayOf(std::string_view key) const;
 };
+
+struct JsonField {
+  std::string name;
+  JsonValue value;
+};
+
+const JsonValue* JsonValue::Find(std::string_view key) const {
+  if (kind != Kind::Object) return nullptr;
+  for (const JsonField& field : fields) {
+    if (field.name == key) return &field.value;
+  }
+  return nullptr;
+}
+
+const std::vector<JsonValue>& JsonValue::ArrayOf(std::string_view key) const {
+  static const std::vector<JsonValue> kNone;
+  const JsonValue* v = Find(key);
+  return v && v->kind == Kind::Array ? v->items : kNone;
+}
 
 // Reads a whole JSON text; on malformed input Ok() is false and Error()
 // says where. Nesting is limited, so no input exhausts the stack.
@@ -242,7 +253,7 @@ class JsonReader {
         }
         JsonValue member = Value(depth + 1);
         if (!ok_) return v;
-        v.fields.emplace_back(std::move(name), std::move(member));
+        v.fields.push_back(JsonField{std::move(name), std::move(member)});
       } while (Take(','));
       if (!Take('}')) Fail("missing '}'");
     } else if (c == '[') {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/DelphiExplorerSupport.h"
-#include "codemodel/DelphiModuleExplorer.h"
-#include "codemodel/ModuleExplorer.h"
-#include "codemodel/ModuleItem.h"
-#include "codemodel/PascalTokenizerHelpers.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/lex/PascalTokenizerHelpers.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 

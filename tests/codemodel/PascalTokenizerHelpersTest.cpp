@@ -1,4 +1,4 @@
-#include "codemodel/PascalTokenizerHelpers.h"
+#include "codemodel/lex/PascalTokenizerHelpers.h"
 
 #include <gtest/gtest.h>
 

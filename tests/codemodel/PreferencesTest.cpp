@@ -1,4 +1,4 @@
-#include "codemodel/Preferences.h"
+#include "codemodel/language/Preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/ObjectAccess.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"

@@ -58,8 +58,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/Preprocessor.h"
-#include "codemodel/Tokenizers.h"
+#include "codemodel/lex/Preprocessor.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"

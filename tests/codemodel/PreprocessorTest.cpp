@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/Preprocessor.h"
-#include "codemodel/Tokenizers.h"
+#include "codemodel/lex/Preprocessor.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/ClassItems.h"
-#include "codemodel/MemberItems.h"
-#include "codemodel/ModuleItem.h"
-#include "codemodel/Preferences.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/Preferences.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 

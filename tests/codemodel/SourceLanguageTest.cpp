@@ -1,4 +1,4 @@
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/language/SourceLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/CodeItem.h"
-#include "codemodel/CodeItemModel.h"
-#include "codemodel/LanguageInterfaces.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/language/LanguageInterfaces.h"
 #include "platform/rtl/Classes.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 

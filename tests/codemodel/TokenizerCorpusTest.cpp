@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/Tokenizers.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "foundation/TextStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "codemodel/Tokenizers.h"
+#include "codemodel/lex/Tokenizers.h"
 
 #include <gtest/gtest.h>
 

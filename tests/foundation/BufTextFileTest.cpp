@@ -9,7 +9,7 @@
 
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/TypInfo.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/SettingsKey.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/QoStrUtils.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/QoExceptions.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/QoExceptions.h"
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

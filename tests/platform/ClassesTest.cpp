@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>

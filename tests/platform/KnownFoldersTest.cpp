@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 
 namespace qor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/Files.h"
+#include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

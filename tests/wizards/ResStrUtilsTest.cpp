@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/CodeModelTypes.h"
-#include "codemodel/SourceLanguage.h"
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "foundation/Editable.h"
 #include "foundation/ProductFolders.h"
 #include "foundation/TextFiles.h"

@@ -1,0 +1,365 @@
+// The vocabulary of the code model: the enumerations and sets that code
+// items, languages, parsers and editors exchange, the keyword tables that turn
+// those values into source text and back, the conversions between the
+// model's Pascal-shaped directives and the sixteen-bit set of C# modifiers,
+// the display names of the language modes and the registry base key.
+//
+// Every set is a TSmallSet: bit n stands for the member of ordinal n, stored
+// in the smallest integer that holds it. Kind sets (TCodeItems) are 32-bit
+// masks, so a set can be written as a hexadecimal constant.
+//
+// Everything here is a pure function of its arguments, except where a routine
+// reads one of the two process-wide language modes (declared at the end; the
+// language objects of SourceLanguage.h change them). The modes are atomics,
+// so a background parse may read them while the main thread changes them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+#include "codemodel/base/SourceLanguageKind.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+// ---- sets --------------------------------------------------------------------
+
+// A set over an enumeration of at most sizeof(Bits) * 8 members.
+template <class E, class Bits>
+class TSmallSet {
+  static_assert(std::is_unsigned_v<Bits>);
+
+ public:
+  using Element = E;
+  using BitsType = Bits;
+
+  constexpr TSmallSet() = default;
+  constexpr TSmallSet(std::initializer_list<E> items) {
+    for (E e : items) bits_ = static_cast<Bits>(bits_ | Bit(e));
+  }
+  static constexpr TSmallSet FromBits(Bits bits) {
+    TSmallSet s;
+    s.bits_ = bits;
+    return s;
+  }
+  constexpr Bits ToBits() const { return bits_; }
+
+  constexpr bool Contains(E e) const { return (bits_ & Bit(e)) != 0; }
+  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr TSmallSet& Include(E e) {
+    bits_ = static_cast<Bits>(bits_ | Bit(e));
+    return *this;
+  }
+  constexpr TSmallSet& Exclude(E e) {
+    bits_ = static_cast<Bits>(bits_ & static_cast<Bits>(~Bit(e)));
+    return *this;
+  }
+  constexpr TSmallSet& Set(E e, bool on) { return on ? Include(e) : Exclude(e); }
+  // The number of members.
+  constexpr int Count() const {
+    int n = 0;
+    for (Bits b = bits_; b != 0; b = static_cast<Bits>(b & (b - 1))) ++n;
+    return n;
+  }
+
+  friend constexpr TSmallSet operator|(TSmallSet a, TSmallSet b) { return FromBits(static_cast<Bits>(a.bits_ | b.bits_)); }
+  friend constexpr TSmallSet operator&(TSmallSet a, TSmallSet b) { return FromBits(static_cast<Bits>(a.bits_ & b.bits_)); }
+  // Set difference: the members of a that are not in b.
+  friend constexpr TSmallSet operator-(TSmallSet a, TSmallSet b) {
+    return FromBits(static_cast<Bits>(a.bits_ & static_cast<Bits>(~b.bits_)));
+  }
+  constexpr TSmallSet& operator|=(TSmallSet b) { return *this = *this | b; }
+  constexpr TSmallSet& operator&=(TSmallSet b) { return *this = *this & b; }
+  constexpr TSmallSet& operator-=(TSmallSet b) { return *this = *this - b; }
+  friend constexpr bool operator==(TSmallSet a, TSmallSet b) { return a.bits_ == b.bits_; }
+  // True when every member of this set is in other.
+  constexpr bool IsSubsetOf(TSmallSet other) const { return (bits_ & static_cast<Bits>(~other.bits_)) == 0; }
+
+  static constexpr Bits Bit(E e) { return static_cast<Bits>(Bits{1} << static_cast<unsigned>(e)); }
+
+ private:
+  Bits bits_ = 0;
+};
+
+// ---- item kinds ----------------------------------------------------------------
+
+enum TCodeItemKind : uint8_t {
+  ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckUses, ckDelegate, ckFunctionPointer,
+  ckMethodReference, ckQoTag, ckVar, ckNameSpace, ckEnum, ckEnumValue, ckUnhandledType, ckCodeSection,
+  ckVisibility, ckProcedure, ckClass, ckInterface, ckRecord, ckObject, ckDispInterface, ckHelper,
+  ckRecordHelper, ckField, ckMethod, ckProperty, ckEvent, ckResClause, ckVariantSection, ckMethodImpl
+};
+inline constexpr int kCodeItemKindCount = 32;
+
+using TCodeItems = TSmallSet<TCodeItemKind, uint32_t>;
+
+// ckClass .. ckRecordHelper.
+inline constexpr TCodeItems kClassLikeKinds = TCodeItems::FromBits(0x01FC0000u);
+// The kinds whose children GetItems descends into: module, namespace,
+// enumeration and the class-like kinds.
+inline constexpr TCodeItems kContainerKinds = TCodeItems::FromBits(0x01FC1808u);
+// What the editors treat as one entity: delegate kinds, enumerations,
+// routines, the class-like kinds, fields, methods, properties, events,
+// resolution clauses and method implementations.
+inline constexpr TCodeItems kEntityKinds = TCodeItems::FromBits(0xBFFE11C0u);
+// Every kind.
+inline constexpr TCodeItems kAllKinds = TCodeItems::FromBits(0xFFFFFFFFu);
+
+constexpr bool IsClassLikeKind(TCodeItemKind k) { return kClassLikeKinds.Contains(k); }
+constexpr bool IsContainerKind(TCodeItemKind k) { return kContainerKinds.Contains(k); }
+constexpr bool IsEntityKind(TCodeItemKind k) { return kEntityKinds.Contains(k); }
+
+// The published name of a kind ("ckClass").
+String CodeItemKindName(TCodeItemKind kind);
+
+// ---- visibilities ----------------------------------------------------------------
+
+// C# items use ordinals 0-5 with the meanings of the kCS... constants below.
+enum TVisibility : uint8_t {
+  scDefault, scStrictPrivate, scPrivate, scStrictProtected, scProtected, scPublic, scPublished, scAutomated
+};
+using TVisibilities = TSmallSet<TVisibility, uint8_t>;
+
+inline constexpr TVisibility kCSDefault = scDefault;                    // 0: no modifier
+inline constexpr TVisibility kCSPrivate = scStrictPrivate;              // 1
+inline constexpr TVisibility kCSInternal = scPrivate;                   // 2
+inline constexpr TVisibility kCSProtected = scStrictProtected;          // 3
+inline constexpr TVisibility kCSProtectedInternal = scProtected;        // 4
+inline constexpr TVisibility kCSPublic = scPublic;                      // 5
+
+String VisibilityName(TVisibility v);  // "scPublic"
+
+// ---- class kinds and directives -------------------------------------------------
+
+enum TClassKind : uint8_t {
+  clUndefined, clClass, clInterface, clRecord, clObject, clDispInterface, clHelper, clRecordHelper, clModule
+};
+inline constexpr int kClassKindCount = 9;
+
+enum THintDirective : uint8_t { hdDeprecated, hdPlatform, hdLibrary, hdExperimental };
+using THintDirectives = TSmallSet<THintDirective, uint8_t>;
+
+enum TClassDirective : uint8_t {
+  cldAbstract, cldPureAbstract, cldSealed, cldReintroduce, cldUnsafe, cldPacked, cldStatic, cldPartial, cldForward
+};
+using TClassDirectives = TSmallSet<TClassDirective, uint16_t>;
+
+enum TEnumDirective : uint8_t { eoReintroduce, eoFlags };
+using TEnumDirectives = TSmallSet<TEnumDirective, uint8_t>;
+
+enum TDelegateDirective : uint8_t { doReintroduce, doUnsafe };
+using TDelegateDirectives = TSmallSet<TDelegateDirective, uint8_t>;
+
+// ---- routines ------------------------------------------------------------------
+
+// mkFunction, mkOperator and mkMethod have a result type (function-like).
+enum TMethodKind : uint8_t { mkConstructor, mkDestructor, mkProcedure, mkFunction, mkOperator, mkMethod };
+using TMethodKinds = TSmallSet<TMethodKind, uint8_t>;
+
+constexpr bool IsFunctionLikeKind(TMethodKind k) { return k == mkFunction || k == mkOperator || k == mkMethod; }
+
+enum TBindingKind : uint8_t { bkStatic, bkVirtual, bkAbstract, bkOverride, bkDynamic, bkMessage };
+using TBindingKinds = TSmallSet<TBindingKind, uint8_t>;
+
+enum TCSMethodBinding : uint8_t {
+  csmbUndefined, csmbNonVirtual, csmbVirtual, csmbOverride, csmbStatic, csmbAbstract, csmbOverrideAbstract,
+  csmbOverrideSealed
+};
+
+enum TCallConvention : uint8_t { ccDefault, ccRegister, ccPascal, ccCDecl, ccStdCall, ccExport, ccSafeCall, ccFar };
+
+enum TMethodDirective : uint8_t {
+  pdForward, pdExternal, pdOverload, pdUnsafe, pdInline, pdDelayed, pdVirtual, pdDynamic, pdAbstract, pdMessage,
+  pdOverride, pdStatic, pdReintroduce, pdSealed, pdPartial, pdClassMethod, pdAsync, pdLocked, pdEmpty
+};
+using TMethodDirectives = TSmallSet<TMethodDirective, uint32_t>;
+
+// ---- fields and properties ---------------------------------------------------------
+
+enum TFieldDirective : uint8_t { foReintroduce, foReadOnly, foVolatile, foUnsafe };
+using TFieldDirectives = TSmallSet<TFieldDirective, uint8_t>;
+
+enum TFieldKind : uint8_t { fkInstance, fkStatic, fkConst, fkResourceString };
+using TFieldKinds = TSmallSet<TFieldKind, uint8_t>;
+
+enum TPropertyDirective : uint8_t {
+  prArray, prDefaultArray, prIndex, prStored, prReadOnly, prWriteOnly, prStatic, prVirtual, prOverride, prAbstract,
+  prExternal, prReintroduce, prSealed, prUnsafe, prAutoImplemented, prNotify
+};
+using TPropertyDirectives = TSmallSet<TPropertyDirective, uint16_t>;
+
+enum TDefaultSpecifier : uint8_t { dsUnspecified, dsDefault, dsNoDefault };
+
+// TRWAccess is the subrange rwNone .. rwMethod.
+enum TRWAccessEx : uint8_t { rwNone, rwField, rwMethod, rwCustom };
+using TRWAccess = TRWAccessEx;
+
+enum TInterfaceRoot : uint8_t { irIInterface, irIUnknown, irUnspecified };
+
+// ---- modules and sections -------------------------------------------------------------
+
+enum TModuleType : uint8_t { mtNone, mtUnknown, mtProgram, mtUnit, mtLibrary, mtPackage };
+enum TModuleSectionKind : uint8_t { msInterface, msImplementation, msInitialization, msFinalization };
+enum TCodeSectionKind : uint8_t {
+  cskUndefined, cskVar, cskClassVar, cskConst, cskResourceString, cskType, cskLabel, cskThreadVar
+};
+
+enum TClassItemWarning : uint8_t { cwRegion, cwDirective, cwAttribute, cwIrregularMetaData };
+using TClassItemWarnings = TSmallSet<TClassItemWarning, uint8_t>;
+
+String ModuleTypeName(TModuleType t);  // "mtUnit"
+
+// ---- language modes -------------------------------------------------------------------
+
+// Ordinals 16 and 17 are the .NET modes; "from" and "after" compare ordinals.
+enum TDelphiLanguageMode : int32_t {
+  dlmDelphi7Win32, dlmDelphi9Win32, dlmDelphi10Win32, dlmD2009Win32, dlmD2010Win32, dlmDelphiXEWin32,
+  dlmDelphiXE2Win32, dlmDelphiXE3Win32, dlmDelphiXE4Win32, dlmDelphiXE5Win32, dlmDelphiXE6Win32,
+  dlmDelphiXE7Win32, dlmDelphiXE8Win32, dlmDelphiXE9Win32, dlmDelphi10_1Win32, dlmDelphi10_2Win32,
+  dlmDelphiDotNet, dlmDelphiDotNet2
+};
+inline constexpr int kDelphiLanguageModeCount = 18;
+
+enum TCSharpLanguageMode : int32_t { clmCSharp1, clmCSharp2, clmCSharp3, clmCSharp4, clmCSharp5 };
+inline constexpr int kCSharpLanguageModeCount = 5;
+
+// The modes at start-up.
+inline constexpr TDelphiLanguageMode kDefaultDelphiLanguageMode = dlmDelphi10_1Win32;
+inline constexpr TCSharpLanguageMode kDefaultCSharpLanguageMode = clmCSharp5;
+
+constexpr bool IsDotNetMode(TDelphiLanguageMode m) { return m == dlmDelphiDotNet || m == dlmDelphiDotNet2; }
+
+// ---- C# modifiers -----------------------------------------------------------------
+
+// The fifteen C# modifier words, by index; bits 10-13 are the access bits.
+enum TCSModifier : uint8_t {
+  csAbstract, csExtern, csNew, csOverride, csReadonly, csSealed, csStatic, csUnsafe, csVirtual, csVolatile,
+  csInternal, csPrivate, csProtected, csPublic, csAsync
+};
+inline constexpr int kCSModifierCount = 15;
+using TCSModifiers = TSmallSet<TCSModifier, uint16_t>;
+
+inline constexpr TCSModifiers kCSAccessModifiers = TCSModifiers::FromBits(0x3C00);
+inline constexpr TCSModifiers kCSAllModifiers = TCSModifiers::FromBits(0x7FFF);
+// "abstract", "override", "sealed", "static" and "virtual".
+inline constexpr TCSModifiers kCSBindingModifiers = TCSModifiers::FromBits(0x0169);
+
+// What the item filters keep.
+inline constexpr TCSModifiers kCSFieldModifierMask = TCSModifiers::FromBits(0x3ED4);
+inline constexpr TCSModifiers kCSClassModifierMask = TCSModifiers::FromBits(0x3CE5);
+inline constexpr TCSModifiers kCSClassModifierMaskCSharp1 = TCSModifiers::FromBits(0x3CA5);
+inline constexpr TCSModifiers kCSEnumModifierMask = TCSModifiers::FromBits(0x3C04);
+inline constexpr TCSModifiers kCSDelegateModifierMask = TCSModifiers::FromBits(0x3C84);
+
+// The default order in which modifiers are written: internal, protected,
+// private, public, async, static, virtual, abstract, override, sealed, new,
+// extern, readonly, volatile, unsafe.
+inline constexpr TCSModifier kDefaultCSModifiersOrder[kCSModifierCount] = {
+    csInternal, csProtected, csPrivate, csPublic, csAsync, csStatic, csVirtual, csAbstract,
+    csOverride, csSealed, csNew, csExtern, csReadonly, csVolatile, csUnsafe};
+
+// The modifier's word ("abstract" .. "async").
+String CSModifierKeyword(TCSModifier m);
+
+// ---- keyword tables ------------------------------------------------------------------
+
+String VisibilityKeyword(TVisibility v);        // "default", "strict private", ...
+String CSVisibilityKeyword(TVisibility v);      // 0 "default" .. 4 "protected internal", other "public"
+String MethodKindKeyword(TMethodKind k);        // "constructor" .. "method"
+// Abstract methods are written "virtual" with a separate abstract directive.
+String BindingKindKeyword(TBindingKind k);
+String CallConventionKeyword(TCallConvention c);
+String HintDirectiveKeyword(THintDirective d);
+// Empty for clUndefined; for C# clRecord is "struct".
+String ClassKindKeyword(TClassKind k, TSourceLanguageKind language = TSourceLanguageKind::lanPascal);
+String ModuleSectionKeyword(TModuleSectionKind k);
+String ClassDirectiveKeyword(TClassDirective d);
+String CodeSectionKeyword(TCodeSectionKind k);  // empty for cskUndefined
+String FieldKindName(TFieldKind k);             // "Instance Field", "Static Field", "Constant", "resourcestring"
+String MessageSeverityName(int severity);       // "Error", "Warning", "Information"; other values ""
+String DelphiLanguageModeName(TDelphiLanguageMode m);
+String CSharpLanguageModeName(TCSharpLanguageMode m);
+// Clear the list and fill it with the 18 or 5 names in ordinal order, in one
+// update bracket.
+void GetDelphiLanguageModeNames(TStrings& strings);
+void GetCSharpLanguageModeNames(TStrings& strings);
+
+// ---- keyword to value -----------------------------------------------------------------
+
+// The first binding kind whose keyword equals word ignoring case ("virtual"
+// gives bkVirtual); false when none.
+bool BindingKindFromKeyword(StringView word, TBindingKind& kind);
+// "constructor", "destructor", "function", "operator", "procedure" in any
+// case; false for words under six characters. Never mkMethod.
+bool MethodKindFromKeyword(StringView word, TMethodKind& kind);
+// The first class kind clClass .. clModule whose keyword for the language
+// equals word ignoring case; clUndefined when none.
+TClassKind ClassKindFromKeyword(StringView word, TSourceLanguageKind language);
+
+// ---- kind conversions -----------------------------------------------------------------
+
+TClassKind ClassKindOfItemKind(TCodeItemKind kind);
+TCodeItemKind ItemKindOfClassKind(TClassKind kind);
+TCodeSectionKind SectionKindOfFieldKind(TFieldKind kind);
+// mkProcedure and mkFunction give mkMethod (the overload check's kind).
+TMethodKind OverloadKindOf(TMethodKind kind);
+// mkFunction and mkMethod give mkProcedure (member sorting).
+TMethodKind MethodKindSortOrder(TMethodKind kind);
+
+// ---- visibility sets, hint and class directives ----------------------------------------
+
+// Adds strict private with private and the reverse, strict protected with
+// protected and the reverse.
+TVisibilities CompleteVisibilityFilter(TVisibilities set);
+
+// The keywords of the set in ordinal order separated by separator; the
+// deprecated entry carries deprecatedText (quotes included) after a blank
+// when that is not empty.
+String HintDirectivesText(THintDirectives set, StringView deprecatedText, StringView separator);
+// The same, preceded by one blank when not empty.
+String HintDirectivesSuffix(THintDirectives set, StringView deprecatedText, StringView separator);
+// "abstract", else "sealed", else empty.
+String ClassDirectivesText(TClassDirectives directives);
+
+// ---- .NET multicast delegate code ----------------------------------------------------
+
+String FormatDelegateCombine(StringView target, StringView delegateType, StringView handler);
+String FormatDelegateRemove(StringView target, StringView delegateType, StringView handler);
+
+// ---- C# modifier algebra ----------------------------------------------------------------
+
+TVisibility VisibilityFromCSModifiers(TCSModifiers modifiers);
+TCSModifiers CSModifiersFromVisibility(TVisibility visibility);
+TCSMethodBinding CSBindingFromModifiers(TCSModifiers modifiers);
+TCSModifiers CSModifiersFromBinding(TCSMethodBinding binding);
+// Keeps one consistent binding: a private method is not virtual, abstract,
+// overriding or sealed; override drops new; abstract drops extern.
+void NormalizeCSMethodModifiers(TCSModifiers& modifiers);
+// The rules behind the items' FilterCSModifiers. parentKind is the item kind
+// of the member's owner. The method and class filters read the C# mode.
+void FilterCSMethodModifiers(TCSModifiers& modifiers, TCodeItemKind parentKind, TMethodKind methodKind);
+void FilterCSFieldModifiers(TCSModifiers& modifiers);
+void FilterCSPropertyModifiers(TCSModifiers& modifiers, TCodeItemKind parentKind, bool isIndexer);
+void FilterCSClassModifiers(TCSModifiers& modifiers);
+// Enumerations keep "new" and the access bits; delegates also "unsafe".
+void FilterCSEnumModifiers(TCSModifiers& modifiers);
+void FilterCSDelegateModifiers(TCSModifiers& modifiers);
+
+// ---- the process-wide language modes --------------------------------------------------
+
+// The current modes (dlmDelphi10_1Win32 and clmCSharp5 at start). Any thread
+// may read them. They change only through the language objects
+// (TPascalLanguage / TCSharpLanguage::SetLanguageMode in SourceLanguage.h),
+// which notify the languages' observers.
+TDelphiLanguageMode DelphiLanguageMode();
+TCSharpLanguageMode CSharpLanguageMode();
+
+namespace detail {
+// Raw stores used by the language objects; they notify nobody.
+void StoreDelphiLanguageMode(TDelphiLanguageMode mode);
+void StoreCSharpLanguageMode(TCSharpLanguageMode mode);
+}  // namespace detail
+
+}  // namespace qor

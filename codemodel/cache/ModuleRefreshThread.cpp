@@ -1,0 +1,148 @@
+#include "codemodel/cache/ModuleRefreshThread.h"
+
+#include <chrono>
+
+#include "codemodel/cache/ModuleCache.h"
+#include "foundation/QoExceptions.h"
+
+namespace qor {
+
+// ---- TAutoResetEvent ---------------------------------------------------------------------
+
+void TAutoResetEvent::SetEvent() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_ = true;
+  }
+  signal_.notify_one();
+}
+
+void TAutoResetEvent::ResetEvent() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  set_ = false;
+}
+
+bool TAutoResetEvent::WaitFor(std::uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!signal_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return set_; })) return false;
+  set_ = false;
+  return true;
+}
+
+bool TAutoResetEvent::IsSet() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return set_;
+}
+
+// ---- TModuleRefreshThread -----------------------------------------------------------------
+
+TModuleRefreshThread::TModuleRefreshThread(TModuleCache& cache, bool start) : cache_(cache) {
+  if (start) thread_ = std::thread([this] { Execute(); });
+}
+
+TModuleRefreshThread::~TModuleRefreshThread() { Stop(); }
+
+void TModuleRefreshThread::Terminate() {
+  terminated_.store(true, std::memory_order_release);
+  cache_.WakeThread();
+}
+
+void TModuleRefreshThread::Stop() {
+  Terminate();
+  if (thread_.joinable() && !IsCurrentThread()) thread_.join();
+}
+
+void TModuleRefreshThread::Execute() {
+  while (!Terminated()) {
+    try {
+      RunRound(true);
+    } catch (...) {
+      // The loop goes on with the next round.
+      current_.reset();
+      explorer_.reset();
+    }
+  }
+}
+
+TModuleRefreshThread::TRound TModuleRefreshThread::RunRound(bool wait) {
+  TRound round;
+  current_.reset();
+  String().swap(sourceCopy_);
+  explorer_.reset();
+  {
+    TModuleCacheLock guard(cache_);
+    if (Terminated()) return round;
+    TModuleInfoList& list = cache_.GetList();
+    for (int i = 0; i < list.Count(); ++i) {
+      TModuleInfo& info = *list.Get(i);
+      const TModuleState state = info.State();
+      if (state == msStale) {
+        (info.Locked() ? round.LockedStale : round.UnlockedStale) = true;
+      } else if (state == msQueued) {
+        current_ = list.Ptr(i);
+        sourceCopy_ = info.SourceText();
+        // The parser is chosen under the lock, where the entry's file name
+        // may be read.
+        try {
+          explorer_ = cache_.CreateExplorer(info);
+        } catch (const std::exception&) {
+          explorer_.reset();
+        }
+        info.SetState(msParsing);
+        round.Took = true;
+        round.Id = info.Id();
+        break;
+      }
+    }
+    if (!round.Took && round.UnlockedStale && !cache_.Loading() && cache_.Handle() != 0) {
+      round.PostedLoadStale = PostMessage(cache_.Handle(), MC_LOADSTALE, 0, 1);
+    }
+  }
+  if (round.Took) {
+    round.Stored = ParseCurrent();
+  } else {
+    round.WaitMs = round.LockedStale ? kRefreshLockedStaleWaitMs : kRefreshIdleWaitMs;
+    if (wait) cache_.WakeEvent().WaitFor(round.WaitMs);
+  }
+  return round;
+}
+
+bool TModuleRefreshThread::ParseCurrent() {
+  if (explorer_) {
+    explorer_->OnProgress = [this](int, bool& cancel) {
+      if (Terminated()) cancel = true;
+    };
+  }
+  // Freed (when not stored) after the lock has been left.
+  TModuleCache::TParseResult result = TModuleCache::RunExplorer(explorer_.get(), sourceCopy_, false);
+  const std::shared_ptr<TModuleInfo> info = std::move(current_);
+  bool stored = false;
+  {
+    TModuleCacheLock guard(cache_);
+    String().swap(sourceCopy_);
+    if (!Terminated()) {
+      if (info->State() == msParsing) {
+        if (info->UnsupportedEncoding()) result.Errors->AddMessage(kUnsupportedTextEncoding, 0, 0, 0);
+        info->SetPendingModel(std::move(result.Model));
+        info->PendingErrors().Assign(*result.Errors);
+        info->PendingHints().Assign(*result.Hints);
+        info->SetState(msResultPending);
+        if (cache_.Handle() != 0) PostMessage(cache_.Handle(), MC_RESULTSPENDING, 0, info->Id());
+        stored = true;
+      } else {
+        // Changed, reloaded, parsed or deleted meanwhile: parsed again from
+        // its new text, when it is still wanted.
+        info->SetPendingModel(nullptr);
+        info->PendingErrors().ClearMessages();
+        info->PendingHints().ClearMessages();
+      }
+    } else if (info->State() == msParsing) {
+      // Shut down mid-parse: the entry keeps its text for a later parse.
+      info->SetState(msQueued);
+    }
+  }
+  explorer_.reset();
+  return stored;
+}
+
+}  // namespace qor

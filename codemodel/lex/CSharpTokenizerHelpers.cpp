@@ -1,0 +1,326 @@
+#include "codemodel/lex/CSharpTokenizerHelpers.h"
+
+#include "platform/rtl/Exceptions.h"
+
+namespace qor {
+
+TCSharpTokenizerHelper::TCSharpTokenizerHelper(TCSharpTokenizer& tokenizer, std::shared_ptr<ITokenizerContext> context)
+    : tokenizer_(tokenizer), context_(std::move(context)) {
+  if (!context_) context_ = std::make_shared<TDefaultTokenizerContext>(tokenizer_);
+}
+
+TCSharpTokenizerHelper::~TCSharpTokenizerHelper() = default;
+
+void TCSharpTokenizerHelper::Error(const String& msg) {
+  context_->Error(msg);
+  Abort();  // a context whose Error returns must not let the reader go on
+}
+
+void TCSharpTokenizerHelper::Warning(const String& msg) { context_->Warning(msg); }
+
+String TCSharpTokenizerHelper::NextIdent() {
+  if (Next() != TTokenKind::Identifier) Error();
+  String name = tokenizer_.TokenText();
+  context_->ValidateName();
+  return name;
+}
+
+String TCSharpTokenizerHelper::NextSymbol() {
+  if (Next() != TTokenKind::Symbol) Error();
+  return tokenizer_.TokenText();
+}
+
+String TCSharpTokenizerHelper::CurrentSymbol() {
+  if (tokenizer_.TokenKind() != TTokenKind::Symbol) Error();
+  return tokenizer_.TokenText();
+}
+
+String TCSharpTokenizerHelper::ReadQualifiedName() {
+  String name = tokenizer_.TokenText();
+  Next();
+  if (tokenizer_.TokenIs(u".") || tokenizer_.TokenIs(u"::")) {
+    do {
+      name += tokenizer_.TokenText();
+      name += NextIdent();
+      Next();
+    } while (tokenizer_.TokenIs(u"."));
+  }
+  return name;
+}
+
+String TCSharpTokenizerHelper::NextQualifiedName() {
+  NextIdent();
+  return ReadQualifiedName();
+}
+
+String TCSharpTokenizerHelper::ReadTypeName() { return ReadQualifiedName(); }
+
+String TCSharpTokenizerHelper::NextTypeName() {
+  NextIdent();
+  return ReadTypeName();
+}
+
+void TCSharpTokenizerHelper::StripTrailingQualifier(String& qualifier) {
+  if (qualifier.size() >= 2 && qualifier.compare(qualifier.size() - 2, 2, u"::") == 0) {
+    qualifier.resize(qualifier.size() - 2);
+  } else if (!qualifier.empty() && qualifier.back() == u'.') {
+    qualifier.pop_back();
+  }
+}
+
+void TCSharpTokenizerHelper::ReadNameAndQualifier(String& qualifier, String& name) {
+  qualifier.clear();
+  name = NextIdent();
+  Next();
+  if (tokenizer_.TokenIs(u".") || tokenizer_.TokenIs(u"::")) {
+    qualifier = name + tokenizer_.TokenText();
+    for (;;) {
+      name = NextIdent();
+      Next();
+      if (!tokenizer_.TokenIs(u".")) break;
+      qualifier += name;
+      qualifier += u'.';
+      name.clear();
+    }
+  }
+  StripTrailingQualifier(qualifier);
+}
+
+String TCSharpTokenizerHelper::ReadNullableMark() {
+  if (!tokenizer_.TokenIs(u"?")) return String();
+  Next();
+  return u"?";
+}
+
+String TCSharpTokenizerHelper::ReadPointerStars() {
+  String stars;
+  while (tokenizer_.TokenIs(u"*")) {
+    stars += u'*';
+    Next();
+  }
+  return stars;
+}
+
+String TCSharpTokenizerHelper::ReadArrayRanks() {
+  if (!tokenizer_.TokenIs(u"[")) return String();
+  tokenizer_.StartMark();
+  do {
+    int depth = 1;
+    while (depth > 0) {
+      switch (Next()) {
+        case TTokenKind::End:
+        case TTokenKind::Invalid:
+        case TTokenKind::Reserved:
+          Error();
+        case TTokenKind::Identifier:
+          context_->ValidateName();
+          break;
+        case TTokenKind::Symbol:
+          if (tokenizer_.TokenIs(u"[")) {
+            ++depth;
+          } else if (tokenizer_.TokenIs(u"]")) {
+            --depth;
+          } else if (tokenizer_.TokenIs(u";") || tokenizer_.TokenIs(u"{") || tokenizer_.TokenIs(u"}")) {
+            Error();
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    Next();
+  } while (tokenizer_.TokenIs(u"["));
+  return u"[" + tokenizer_.GetMarkedText(false);
+}
+
+String TCSharpTokenizerHelper::ReadTypeSuffix(bool withRanks) {
+  String s = ReadNullableMark();
+  s += ReadPointerStars();
+  if (withRanks) s += ReadArrayRanks();
+  return s;
+}
+
+String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBraces, bool keepMark, int* count) {
+  if (!keepMark) tokenizer_.StartMark();
+  int depth = 1;
+  int items = 1;
+  {
+    SkipKindsGuard guard(*context_);
+    context_->SetSkipKinds(guard.Saved() - TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
+    while (depth > 0) {
+      switch (Next()) {
+        case TTokenKind::End:
+        case TTokenKind::Invalid:
+        case TTokenKind::Reserved:
+          Error();
+        case TTokenKind::Identifier:
+          context_->CheckBracketAfterKeyword(open);
+          break;
+        case TTokenKind::Comment:
+          if (IsLineComment(tokenizer_.TokenText())) Warning(kLineCommentInParams);
+          break;
+        case TTokenKind::Directive:
+          Warning(kDirectiveInParams);
+          break;
+        case TTokenKind::Symbol: {
+          const String& t = tokenizer_.TokenText();
+          if (t == u",") {
+            if (depth == 1) ++items;
+          } else if (t == u":") {
+            if (open != u'(') Error();
+          } else if (t == u";") {
+            Error();
+          } else if (t == u"[") {
+            SkipSquareBrackets(1);
+          } else if (t == u"{" || t == u"}") {
+            if (!allowBraces) Error();
+            // A brace that is also the run's opener or closer counts below.
+            if (t[0] == open) ++depth;
+            if (t[0] == close) --depth;
+          } else if (t[0] == open) {
+            ++depth;
+          } else if (t[0] == close) {
+            --depth;
+            if (close == u'>') {
+              if (t == u">>") --depth;
+              else if (t == u">>=") ++depth;
+            }
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+  if (count) *count = items;
+  if (keepMark) return String();
+  return context_->NormalizeText(tokenizer_.GetMarkedText(false));
+}
+
+void TCSharpTokenizerHelper::SkipSquareBrackets(int depth) {
+  int parens = 0;
+  for (;;) {
+    switch (Next()) {
+      case TTokenKind::End:
+      case TTokenKind::Invalid:
+      case TTokenKind::Reserved:
+        Error();
+      case TTokenKind::Identifier:
+        context_->ValidateIdentifier();
+        break;
+      case TTokenKind::Symbol: {
+        const String& t = tokenizer_.TokenText();
+        if (t == u"(") {
+          ++parens;
+        } else if (t == u")") {
+          --parens;
+        } else if (t == u"[") {
+          ++depth;
+        } else if (t == u"]") {
+          if (depth <= 1) return;
+          --depth;
+        } else if (t == u";") {
+          Error();
+        } else if (t == u"{" || t == u"}") {
+          if (parens <= 0) Error();
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void TCSharpTokenizerHelper::ReadGenericParams(bool& hasAttributes, int& count, String& text) {
+  hasAttributes = false;
+  count = 0;
+  const bool variance = CSharpLanguageVersion.load(std::memory_order_relaxed) >= 4;
+  String params;
+  for (;;) {
+    Next();
+    while (tokenizer_.TokenIs(u"[")) {
+      SkipSquareBrackets(1);
+      hasAttributes = true;
+      Next();
+    }
+    if (tokenizer_.TokenKind() != TTokenKind::Identifier) Error();
+    String param = tokenizer_.TokenText();
+    bool advanced = false;
+    if (variance && (param == u"in" || param == u"out")) {
+      if (Next() == TTokenKind::Identifier) {
+        param += u' ';
+        param += tokenizer_.TokenText();
+      } else {
+        advanced = true;  // "in" / "out" used as the name itself
+      }
+    }
+    context_->ValidateName();
+    if (count > 0) params += u',';
+    params += param;
+    ++count;
+    if (!advanced) Next();
+    if (tokenizer_.TokenKind() != TTokenKind::Symbol) Error();
+    if (tokenizer_.TokenIs(u",")) continue;
+    if (tokenizer_.TokenIs(u">")) break;
+    Error();
+  }
+  text = u"<" + params + u">";
+}
+
+// ---- TCSharp2TokenizerHelper -----------------------------------------------------------
+
+void TCSharp2TokenizerHelper::AppendTypeArgs(String& name) {
+  if (!tokenizer_.TokenIs(u"<")) return;
+  const String run = ReadBracketed(u'<', u'>', false, false);
+  name += u'<';
+  name += run;
+  name += tokenizer_.TokenText();
+  Next();
+}
+
+String TCSharp2TokenizerHelper::ReadTypeName() {
+  String name = tokenizer_.TokenText();
+  Next();
+  AppendTypeArgs(name);
+  bool first = true;
+  while (tokenizer_.TokenIs(u".") || (first && tokenizer_.TokenIs(u"::"))) {
+    name += tokenizer_.TokenText();
+    name += NextIdent();
+    Next();
+    AppendTypeArgs(name);
+    first = false;
+  }
+  return name;
+}
+
+void TCSharp2TokenizerHelper::ReadNameAndQualifier(String& qualifier, String& name) {
+  qualifier.clear();
+  name = NextIdent();
+  Next();
+  AppendTypeArgs(name);
+  if (tokenizer_.TokenIs(u".") || tokenizer_.TokenIs(u"::")) {
+    qualifier = name + tokenizer_.TokenText();
+    for (;;) {
+      name = NextIdent();
+      Next();
+      AppendTypeArgs(name);
+      if (!tokenizer_.TokenIs(u".")) break;
+      qualifier += name;
+      qualifier += u'.';
+      name.clear();
+    }
+  }
+  StripTrailingQualifier(qualifier);
+}
+
+std::unique_ptr<TCSharpTokenizerHelper> CreateCSharpTokenizerHelper(TCSharpTokenizer& tokenizer,
+                                                                    std::shared_ptr<ITokenizerContext> context) {
+  if (CSharpLanguageVersion.load(std::memory_order_relaxed) >= 2) {
+    return std::make_unique<TCSharp2TokenizerHelper>(tokenizer, std::move(context));
+  }
+  return std::make_unique<TCSharpTokenizerHelper>(tokenizer, std::move(context));
+}
+
+}  // namespace qor

@@ -1,0 +1,178 @@
+#include "codemodel/lex/Tokenizers.h"
+
+#include "codemodel/lex/TokenizerChars.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
+
+namespace qor {
+
+using namespace lex_detail;
+
+// ---- TPascalTokenizer -----------------------------------------------------------------
+
+TPascalTokenizer::TPascalTokenizer(std::unique_ptr<TTextStream> source) : TQoBaseTokenizer(std::move(source)) {
+  InitSyntax();
+}
+TPascalTokenizer::TPascalTokenizer(StringView text) : TPascalTokenizer(TextSource(text)) {}
+TPascalTokenizer::TPascalTokenizer(const TStrings& strings) : TPascalTokenizer(StringsSource(strings)) {}
+TPascalTokenizer::TPascalTokenizer(const TStrings* strings, StringView text)
+    : TPascalTokenizer(SourceOf(strings, text)) {}
+
+void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes.load(std::memory_order_relaxed); }
+
+void TPascalTokenizer::ReadToken() {
+  const std::size_t start = pos_;
+  const Char* s = line_.data();
+  const std::size_t n = line_.size();
+  const Char c = s[start];
+  if (IsIdStart(c)) {
+    pos_ = SkipIdChars(s, start + 1, n);
+    Emit(start, TTokenKind::Identifier);
+    return;
+  }
+  switch (c) {
+    case u'$':
+    case u'0': case u'1': case u'2': case u'3': case u'4':
+    case u'5': case u'6': case u'7': case u'8': case u'9':
+      ScanNumber(start);
+      return;
+    case u'#':
+    case u'\'':
+      ScanString(start);
+      return;
+    case u'"':
+      if (asmMode_) {
+        const std::size_t close = StringView(line_).find(u'"', start + 1);
+        if (close == StringView::npos) {
+          pos_ = n;
+          Emit(start, TTokenKind::Invalid);
+        } else {
+          pos_ = close + 1;
+          Emit(start, TTokenKind::Literal);
+        }
+        return;
+      }
+      break;
+    case u'&':
+      if (ampersandEscapes_ && start + 1 < n && IsIdStart(s[start + 1])) {
+        pos_ = SkipIdChars(s, start + 1, n);
+        Emit(start, TTokenKind::Identifier);
+        return;
+      }
+      break;
+    case u'{':
+      tokenText_.assign(u"{");
+      pos_ = start + 1;
+      ScanBlockComment(start, u'}', 0, TCommentStyle::Brace, true);
+      return;
+    default:
+      break;
+  }
+  ScanSymbol(start);
+}
+
+void TPascalTokenizer::ScanNumber(std::size_t start) {
+  const Char* s = line_.data();
+  const std::size_t n = line_.size();
+  std::size_t p = start;
+  numberType_ = TNumberType::None;
+  if (s[p] == u'$') {
+    p = SkipHexDigits(s, p + 1, n);
+    numberKind_ = TNumberKind::Hex;
+  } else {
+    p = SkipDigits(s, p, n);
+    numberKind_ = TNumberKind::Integer;
+    if (p + 1 < n && s[p] == u'.' && IsDigit09(s[p + 1])) {
+      p = SkipDigits(s, p + 2, n);
+      numberKind_ = TNumberKind::Real;
+    }
+    if (p < n && (s[p] == u'e' || s[p] == u'E')) {
+      ++p;
+      numberKind_ = TNumberKind::Real;
+      if (p + 1 < n && (s[p] == u'-' || s[p] == u'+') && IsDigit09(s[p + 1])) p += 2;
+      p = SkipDigits(s, p, n);
+    }
+  }
+  pos_ = p;
+  Emit(start, numberMode_ ? TTokenKind::Number : TTokenKind::Identifier);
+}
+
+void TPascalTokenizer::ScanString(std::size_t start) {
+  const StringView line(line_);
+  const std::size_t n = line.size();
+  std::size_t p = start;
+  while (p < n) {
+    const Char c = line[p];
+    if (c == u'\'') {
+      ++p;
+      for (;;) {
+        const std::size_t q = line.find(u'\'', p);
+        if (q == StringView::npos) {
+          pos_ = n;
+          Emit(start, TTokenKind::Invalid);
+          return;
+        }
+        if (q + 1 < n && line[q + 1] == u'\'') {
+          p = q + 2;
+          continue;
+        }
+        p = q + 1;
+        break;
+      }
+    } else if (c == u'#') {
+      ++p;
+      if (p < n && line[p] == u'$') {
+        p = SkipHexDigits(line.data(), p + 1, n);
+      } else {
+        p = SkipDigits(line.data(), p, n);
+      }
+    } else {
+      break;
+    }
+  }
+  pos_ = p;
+  Emit(start, TTokenKind::Literal);
+}
+
+void TPascalTokenizer::ScanSymbol(std::size_t start) {
+  const Char* s = line_.data();
+  const std::size_t n = line_.size();
+  const Char c = s[start];
+  const Char d = start + 1 < n ? s[start + 1] : Char(0);
+  std::size_t len = 1;
+  switch (c) {
+    case u'(':
+      if (d == u'*') {
+        tokenText_.assign(u"(*");
+        pos_ = start + 2;
+        ScanBlockComment(start, u'*', u')', TCommentStyle::Block, true);
+        return;
+      }
+      break;
+    case u'/':
+      if (d == u'/') {
+        ScanLineComment(start);
+        return;
+      }
+      break;
+    case u'.':
+      if (d == u'.') len = 2;
+      break;
+    case u':':
+      if (d == u'=') len = 2;
+      break;
+    case u'<':
+      if (d == u'=' || d == u'>') len = 2;
+      break;
+    case u'>':
+      if (d == u'=') len = 2;
+      break;
+    default:
+      break;
+  }
+  pos_ = start + len;
+  Emit(start, TTokenKind::Symbol);
+}
+
+}  // namespace qor

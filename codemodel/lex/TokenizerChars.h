@@ -1,0 +1,61 @@
+// Character classes and small scanning helpers the tokenizers share.
+// Private to codemodel/lex: not part of the tokenizers' interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "platform/rtl/String.h"
+#include "platform/rtl/Unicode.h"
+
+namespace qor::lex_detail {
+
+constexpr StringView kCrLf = u"\r\n";
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+// ---- ASCII character classes ------------------------------------------------------
+
+enum : std::uint8_t { kIdStart = 1, kIdChar = 2, kDigit = 4, kHex = 8 };
+
+constexpr std::array<std::uint8_t, 128> MakeAsciiTable() {
+  std::array<std::uint8_t, 128> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = kIdStart | kIdChar;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kIdStart | kIdChar;
+  t['_'] = kIdStart | kIdChar;
+  for (int c = '0'; c <= '9'; ++c) t[c] = kIdChar | kDigit | kHex;
+  for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
+  for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
+  return t;
+}
+
+constexpr std::array<std::uint8_t, 128> kAscii = MakeAsciiTable();
+
+// A letter or '_'.
+inline bool IsIdStart(Char c) { return c < 128 ? (kAscii[c] & kIdStart) != 0 : IsLetter(c); }
+// A letter, a digit '0'..'9' or '_'.
+inline bool IsIdChar(Char c) { return c < 128 ? (kAscii[c] & kIdChar) != 0 : IsLetter(c); }
+inline bool IsDigit09(Char c) { return c >= u'0' && c <= u'9'; }
+inline bool IsHexDigit(Char c) { return c < 128 && (kAscii[c] & kHex) != 0; }
+inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<Char>(c + 32) : c; }
+
+inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
+  while (p < n && IsIdChar(s[p])) ++p;
+  return p;
+}
+inline std::size_t SkipDigits(const Char* s, std::size_t p, std::size_t n) {
+  while (p < n && IsDigit09(s[p])) ++p;
+  return p;
+}
+inline std::size_t SkipHexDigits(const Char* s, std::size_t p, std::size_t n) {
+  while (p < n && IsHexDigit(s[p])) ++p;
+  return p;
+}
+
+inline int ClampToInt(long long v) {
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+}  // namespace qor::lex_detail

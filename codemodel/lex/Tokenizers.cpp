@@ -1,0 +1,501 @@
+#include "codemodel/lex/Tokenizers.h"
+
+#include <algorithm>
+#include <array>
+
+#include "codemodel/lex/TokenizerChars.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
+
+namespace qor {
+
+std::atomic<bool> PascalAmpersandEscapes{false};
+std::atomic<bool> PascalGenerics{false};
+std::atomic<int> CSharpLanguageVersion{1};
+
+using namespace lex_detail;
+
+// ---- TQoBaseTokenizer: construction ---------------------------------------------------
+
+TQoBaseTokenizer::TQoBaseTokenizer(std::unique_ptr<TTextStream> source) : source_(std::move(source)) {
+  if (!source_) source_ = std::make_unique<TTextString>();
+}
+
+TQoBaseTokenizer::~TQoBaseTokenizer() = default;
+
+std::unique_ptr<TTextStream> TQoBaseTokenizer::TextSource(StringView text) {
+  return std::make_unique<TTextString>(String(text));
+}
+
+std::unique_ptr<TTextStream> TQoBaseTokenizer::StringsSource(const TStrings& strings) {
+  // The stream is read-only: it never writes to (or begins an update on) the list.
+  return std::make_unique<TStringsText>(const_cast<TStrings*>(&strings), true);
+}
+
+std::unique_ptr<TTextStream> TQoBaseTokenizer::SourceOf(const TStrings* strings, StringView text) {
+  return strings ? StringsSource(*strings) : TextSource(text);
+}
+
+// ---- TQoBaseTokenizer: reading -----------------------------------------------------------
+
+TTokenKind TQoBaseTokenizer::NextToken() {
+  do {
+    tokenText_.clear();
+    kind_ = TTokenKind::End;
+    const std::size_t n = line_.size();
+    if (pos_ < n) {
+      std::size_t p = pos_;
+      const Char* s = line_.data();
+      while (p < n && s[p] <= u' ') ++p;
+      Record(pos_, p);
+      pos_ = p;
+    }
+    if (pos_ >= line_.size() && !NextLine(true)) {
+      markTokenStart_ = markText_.size();
+      break;
+    }
+    markTokenStart_ = markText_.size();
+    ReadToken();
+  } while (effectiveSkip_.Contains(kind_));
+
+  if (kind_ == TTokenKind::Invalid && !tolerateInvalid_) throw ETokenError(kInvalidToken);
+  if (kind_ == TTokenKind::End && raiseAtEnd_) throw ENoMoreTokens(kNoMoreTokens);
+  return kind_;
+}
+
+bool TQoBaseTokenizer::ReadQualifiedIdent(String& name) {
+  name.clear();
+  if (NextToken() != TTokenKind::Identifier) return false;
+  name = tokenText_;
+  while (NextTokenIs(u".")) {
+    name += u'.';
+    if (NextToken() != TTokenKind::Identifier) return false;
+    name += tokenText_;
+  }
+  return true;
+}
+
+bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
+  for (;;) {
+    if (source_->Eof()) {
+      pos_ = line_.size();
+      return false;
+    }
+    source_->ReadLine(line_);
+    if (marking_) markText_.append(kCrLf);
+    const std::size_t n = line_.size();
+    const Char* s = line_.data();
+    std::size_t p = 0;
+    while (p < n && s[p] <= u' ') ++p;
+    if (p < n) {
+      pos_ = p;
+      return true;
+    }
+    pos_ = n;
+    if (notifyEmptyLines && OnEmptyLine) OnEmptyLine(this);
+  }
+}
+
+bool TQoBaseTokenizer::ReadContinuationLine() {
+  if (source_->Eof()) return false;
+  source_->ReadLine(line_);
+  if (marking_) markText_.append(kCrLf);
+  pos_ = 0;
+  return true;
+}
+
+bool TQoBaseTokenizer::SkipBlanks() {
+  const std::size_t n = line_.size();
+  if (pos_ < n) {
+    std::size_t p = pos_;
+    while (p < n && line_[p] <= u' ') ++p;
+    Record(pos_, p);
+    pos_ = p;
+  }
+  if (pos_ >= line_.size()) return NextLine(true);
+  return true;
+}
+
+void TQoBaseTokenizer::SkipChars(const std::bitset<256>& chars) {
+  const std::size_t n = line_.size();
+  if (pos_ >= n) return;
+  std::size_t p = pos_ + 1;
+  while (p < n && line_[p] < 256 && chars.test(line_[p])) ++p;
+  Record(pos_, p);
+  pos_ = p;
+}
+
+void TQoBaseTokenizer::SetLine(StringView s) {
+  line_.assign(s);
+  std::size_t p = 0;
+  while (p < line_.size() && line_[p] <= u' ') ++p;
+  pos_ = p;
+}
+
+void TQoBaseTokenizer::SetColumn(int c) {
+  const std::size_t n = line_.size();
+  if (c <= 1) {
+    pos_ = 0;
+  } else {
+    const std::size_t p = static_cast<std::size_t>(c) - 1;
+    pos_ = p > n ? n : p;
+  }
+}
+
+void TQoBaseTokenizer::SetText(StringView text) {
+  if (auto* s = dynamic_cast<TTextString*>(source_.get())) {
+    s->SetTextReset(text);
+  } else {
+    source_ = TextSource(text);
+  }
+  line_.clear();
+  pos_ = 0;
+  tokenText_.clear();
+  kind_ = TTokenKind::End;
+}
+
+void TQoBaseTokenizer::GotoLine(int line, int column, bool skipBlanks) {
+  if (line < 0) throw EQoToolsException(kIllegalLineNumber);
+  auto* strings = dynamic_cast<TStringsText*>(source_.get());
+  if (line == 0) {
+    source_->Reset();
+    line_.clear();
+    pos_ = 0;
+  } else if (strings) {
+    strings->SetLineNr(line - 1);
+    if (!NextLine(false)) throw ENoMoreTokens(Format(kUnableToLocateLine, {line}));
+  } else {
+    source_->Reset();
+    line_.clear();
+    pos_ = 0;
+    while (source_->GetLineNr() < line) {
+      if (!NextLine(false)) throw ENoMoreTokens(Format(kUnableToLocateLine, {line}));
+    }
+  }
+  SetColumn(column);
+  if (skipBlanks) SkipBlanks();
+}
+
+void TQoBaseTokenizer::SplitToken(std::size_t keep) {
+  if (kind_ != TTokenKind::Symbol || keep == 0 || keep >= tokenText_.size()) return;
+  const std::size_t drop = tokenText_.size() - keep;
+  if (pos_ > line_.size() || pos_ < drop) return;
+  tokenText_.resize(keep);
+  pos_ -= drop;
+  if (marking_ && markText_.size() >= drop) markText_.resize(markText_.size() - drop);
+}
+
+void TQoBaseTokenizer::SetSkipKinds(TTokenKinds kinds) {
+  skipKinds_ = kinds;
+  effectiveSkip_ = kinds - TTokenKinds{TTokenKind::End, TTokenKind::Invalid};
+}
+
+// ---- TQoBaseTokenizer: positions -------------------------------------------------------
+
+int TQoBaseTokenizer::Column() const {
+  return pos_ >= kEndOfTextPos ? kEndOfTextColumn : static_cast<int>(pos_) + 1;
+}
+
+int TQoBaseTokenizer::TokenColumn() const {
+  return ClampToInt(static_cast<long long>(Column()) - static_cast<long long>(tokenText_.size()));
+}
+
+int TQoBaseTokenizer::EndOfLineColumn() const {
+  return ClampToInt(static_cast<long long>(line_.size()) + 1);
+}
+
+std::size_t TQoBaseTokenizer::TextPosition() const {
+  const auto* source = dynamic_cast<const TTextString*>(source_.get());
+  if (!source) throw EInvalidCast(u"Invalid class typecast");
+  const String& text = source->Text();
+  const int lineNr = source->GetLineNr();
+  // Start of the current line: after lineNr - 1 line ends (CR, LF or CR LF).
+  std::size_t at = 0;
+  for (int i = 1; i < lineNr && at < text.size(); ++i) {
+    while (at < text.size() && text[at] != u'\r' && text[at] != u'\n') ++at;
+    if (at < text.size()) {
+      if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') ++at;
+      ++at;
+    }
+  }
+  return at + std::min(pos_, line_.size()) + 1;
+}
+
+// ---- TQoBaseTokenizer: marking ----------------------------------------------------------
+
+void TQoBaseTokenizer::StartMark() {
+  markText_.clear();
+  lineEndSpans_.clear();
+  markTokenStart_ = npos;
+  marking_ = true;
+  rawMark_ = false;
+}
+
+String TQoBaseTokenizer::GetMarkText() {
+  if (!marking_) throw EQoToolsException(kIllegalUseOfMark);
+  marking_ = false;
+  String text = std::move(markText_);
+  markText_.clear();
+  return text;
+}
+
+String TQoBaseTokenizer::GetMarkedText(bool includeCurrentToken) {
+  const std::size_t tokenStart = markTokenStart_;
+  std::vector<std::pair<std::size_t, std::size_t>> spans = std::move(lineEndSpans_);
+  lineEndSpans_.clear();
+  String mark = GetMarkText();
+  if (!includeCurrentToken && tokenStart != npos && tokenStart <= mark.size()) mark.resize(tokenStart);
+  if (rawMark_) return Trim(mark);
+
+  // Drop the tokens that run to the end of their line, then trim every line
+  // and join the non-empty ones with one blank.
+  String kept;
+  kept.reserve(mark.size());
+  std::size_t at = 0;
+  for (const auto& [from, to] : spans) {
+    if (from >= mark.size()) break;
+    if (from < at) continue;
+    kept.append(mark, at, from - at);
+    at = std::min(to, mark.size());
+  }
+  if (at < mark.size()) kept.append(mark, at, String::npos);
+
+  String result;
+  result.reserve(kept.size());
+  const std::size_t n = kept.size();
+  std::size_t p = 0;
+  while (p < n) {
+    std::size_t e = p;
+    while (e < n && kept[e] != u'\r' && kept[e] != u'\n') ++e;
+    std::size_t a = p, b = e;
+    while (a < b && kept[a] <= u' ') ++a;
+    while (b > a && kept[b - 1] <= u' ') --b;
+    if (b > a) {
+      if (!result.empty()) result += u' ';
+      result.append(kept, a, b - a);
+    }
+    p = e;
+    if (p < n && kept[p] == u'\r' && p + 1 < n && kept[p + 1] == u'\n') ++p;
+    if (p < n) ++p;
+  }
+  return result;
+}
+
+void TQoBaseTokenizer::StartComment(TCommentStyle style, int column) {
+  commentStyle_ = style;
+  commentLine_ = LineNo();
+  commentColumn_ = column;
+  const std::size_t end = column > 1 ? std::min(static_cast<std::size_t>(column) - 1, line_.size()) : 0;
+  bool own = true;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (line_[i] > u' ') {
+      own = false;
+      break;
+    }
+  }
+  commentOnOwnLine_ = own;
+}
+
+// ---- TQoBaseTokenizer: scanner helpers ----------------------------------------------------
+
+void TQoBaseTokenizer::Emit(std::size_t start, TTokenKind kind) {
+  tokenText_.assign(line_, start, pos_ - start);
+  kind_ = kind;
+  Record(start, pos_);
+}
+
+void TQoBaseTokenizer::EmitToLineEnd(std::size_t start, TTokenKind kind, StringView text) {
+  tokenText_.assign(text);
+  kind_ = kind;
+  pos_ = line_.size();
+  if (marking_) {
+    const std::size_t from = markText_.size();
+    Record(start, pos_);
+    lineEndSpans_.emplace_back(from, markText_.size());
+  }
+}
+
+void TQoBaseTokenizer::ScanLineComment(std::size_t start) {
+  if (trackComments_) StartComment(TCommentStyle::Line, ClampToInt(static_cast<long long>(start) + 1));
+  if (commentTextMode_ == TCommentTextMode::Opener) {
+    EmitToLineEnd(start, TTokenKind::Comment, u"//");
+  } else {
+    EmitToLineEnd(start, TTokenKind::Comment, StringView(line_).substr(start));
+  }
+}
+
+void TQoBaseTokenizer::ScanBlockComment(std::size_t openerStart, Char closer1, Char closer2, TCommentStyle style,
+                                        bool allowDirective) {
+  kind_ = TTokenKind::Comment;
+  if (trackComments_) StartComment(style, ClampToInt(static_cast<long long>(openerStart) + 1));
+  if (allowDirective && pos_ < line_.size() && line_[pos_] == u'$') {
+    tokenText_ += u'$';
+    kind_ = TTokenKind::Directive;
+    ++pos_;
+  }
+  std::size_t chunkStart = openerStart;
+  bool firstLine = true;
+  for (;;) {
+    const StringView line(line_);
+    std::size_t end = StringView::npos;  // index after the closer
+    std::size_t at = pos_;
+    while (at < line.size()) {
+      at = line.find(closer1, at);
+      if (at == StringView::npos) break;
+      if (closer2 == 0) {
+        end = at + 1;
+        break;
+      }
+      if (at + 1 < line.size() && line[at + 1] == closer2) {
+        end = at + 2;
+        break;
+      }
+      ++at;
+    }
+    const bool found = end != StringView::npos;
+    if (!found) end = line.size();
+    if (kind_ == TTokenKind::Directive || commentTextMode_ == TCommentTextMode::Whole ||
+        (firstLine && commentTextMode_ == TCommentTextMode::FirstLine)) {
+      tokenText_.append(line_, pos_, end - pos_);
+    }
+    Record(chunkStart, end);
+    if (found) {
+      pos_ = end;
+      return;
+    }
+    if (!ReadContinuationLine()) {
+      kind_ = TTokenKind::Invalid;
+      pos_ = kEndOfTextPos;
+      return;
+    }
+    if (kind_ == TTokenKind::Directive || commentTextMode_ == TCommentTextMode::Whole) tokenText_.append(kCrLf);
+    chunkStart = 0;
+    firstLine = false;
+  }
+}
+
+// ---- TDefaultTokenizerContext -----------------------------------------------------------
+
+void TDefaultTokenizerContext::Error(const String&) { Abort(); }
+
+// ---- free routines --------------------------------------------------------------------------
+
+std::unique_ptr<TQoBaseTokenizer> CreateLanguageTokenizer(const TStrings* strings, StringView text,
+                                                          TSourceLanguageKind language) {
+  std::unique_ptr<TQoBaseTokenizer> t;
+  if (language == TSourceLanguageKind::lanCSharp) {
+    t = std::make_unique<TCSharpTokenizer>(strings, text);
+  } else {
+    t = std::make_unique<TPascalTokenizer>(strings, text);
+  }
+  t->SetNumberMode(true);
+  t->SetTolerateInvalid(true);
+  t->SetCommentTextMode(TCommentTextMode::Whole);
+  return t;
+}
+
+namespace {
+
+// A token that runs to the end of its source line: nothing may follow it on
+// the same line.
+bool EndsLine(TTokenKind kind, const String& text, TSourceLanguageKind language) {
+  if (kind == TTokenKind::Comment) return text.size() >= 2 && text[0] == u'/' && text[1] == u'/';
+  if (kind == TTokenKind::Directive) return language == TSourceLanguageKind::lanCSharp;
+  return false;
+}
+
+bool IsWordKind(TTokenKind k) { return k == TTokenKind::Identifier || k == TTokenKind::Number; }
+
+}  // namespace
+
+String NormalizeTokenSpacing(StringView text, TSourceLanguageKind language) {
+  if (std::none_of(text.begin(), text.end(), [](Char c) { return c <= u' '; })) return String(text);
+  auto tokenizer = CreateLanguageTokenizer(nullptr, text, language);
+  std::unique_ptr<TQoBaseTokenizer> probe;  // re-reads two adjacent tokens written without a blank
+  String result;
+  String prevText;
+  String joined;
+  TTokenKind prevKind = TTokenKind::End;
+  for (;;) {
+    const TTokenKind kind = tokenizer->NextToken();
+    if (kind == TTokenKind::End) break;
+    if (kind == TTokenKind::Invalid) return String(text);
+    const String& tokenText = tokenizer->TokenText();
+    if (prevKind != TTokenKind::End) {
+      if (EndsLine(prevKind, prevText, language)) {
+        result.append(kCrLf);
+      } else if ((IsWordKind(prevKind) && IsWordKind(kind)) ||
+                 (prevKind == TTokenKind::Literal && kind == TTokenKind::Literal)) {
+        result += u' ';
+      } else {
+        if (!probe) probe = CreateLanguageTokenizer(nullptr, u"", language);
+        joined.assign(prevText);
+        joined.append(tokenText);
+        probe->SetText(joined);
+        const bool same = probe->NextToken() == prevKind && probe->TokenText() == prevText &&
+                          probe->NextToken() == kind && probe->TokenText() == tokenText &&
+                          probe->NextToken() == TTokenKind::End;
+        if (!same) result += u' ';
+      }
+    }
+    result.append(tokenText);
+    prevText.assign(tokenText);
+    prevKind = kind;
+  }
+  // The result must read as the same tokens; anything else keeps the text.
+  auto original = CreateLanguageTokenizer(nullptr, text, language);
+  auto rebuilt = CreateLanguageTokenizer(nullptr, result, language);
+  if (!SameTokenStreams(*original, *rebuilt, true)) return String(text);
+  return result;
+}
+
+bool SameTokenStreams(TQoBaseTokenizer& a, TQoBaseTokenizer& b, bool caseSensitive) {
+  for (;;) {
+    const TTokenKind ka = a.NextToken();
+    const TTokenKind kb = b.NextToken();
+    if (ka != kb) return false;
+    if (ka == TTokenKind::End) return true;
+    const String& ta = a.TokenText();
+    const String& tb = b.TokenText();
+    if (caseSensitive || ka == TTokenKind::Literal) {
+      if (ta != tb) return false;
+    } else if (!AnsiSameText(ta, tb)) {
+      return false;
+    }
+  }
+}
+
+bool SameTokens(StringView textA, StringView textB, TSourceLanguageKind language) {
+  auto a = CreateLanguageTokenizer(nullptr, textA, language);
+  auto b = CreateLanguageTokenizer(nullptr, textB, language);
+  return SameTokenStreams(*a, *b, language == TSourceLanguageKind::lanCSharp);
+}
+
+bool StripCommentDelimiters(String& s) {
+  s = Trim(s);
+  if (s.empty()) return false;
+  switch (s[0]) {
+    case u'(':
+      if (s.size() < 2) return false;
+      s.erase(0, 2);
+      if (!s.empty() && s.back() == u')') s.erase(s.size() >= 2 ? s.size() - 2 : 0);
+      return true;
+    case u'/': {
+      if (s.size() < 2) return false;
+      const bool block = s[1] == u'*';
+      s.erase(0, 2);
+      if (block && s.size() >= 2 && s[s.size() - 2] == u'*' && s.back() == u'/') s.resize(s.size() - 2);
+      return true;
+    }
+    case u'{':
+      s.erase(0, 1);
+      if (s.empty()) return false;
+      if (s.back() == u'}') s.pop_back();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace qor

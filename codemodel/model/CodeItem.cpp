@@ -1,0 +1,650 @@
+#include "codemodel/model/CodeItem.h"
+
+#include <algorithm>
+
+#include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/Sort.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+// The name rule of an item's language; before the language objects exist,
+// the rule its language kind implies.
+class NameRule {
+ public:
+  explicit NameRule(const TCodeItem& item)
+      : language_(item.GetLanguage()),
+        caseSensitive_(language_ != nullptr ? language_->IsCaseSensitive()
+                                            : item.GetLanguageKind() == TSourceLanguageKind::lanCSharp) {}
+  bool Same(StringView a, StringView b) const {
+    if (language_ != nullptr) return language_->SameName(a, b);
+    return caseSensitive_ ? a == b : AnsiSameText(a, b);
+  }
+  int Compare(StringView a, StringView b) const {
+    if (language_ != nullptr) return language_->CompareNames(a, b);
+    return caseSensitive_ ? CompareStr(a, b) : AnsiCompareText(a, b);
+  }
+
+ private:
+  const TSourceLanguage* language_;
+  bool caseSensitive_;
+};
+
+// Closes a TStrings update bracket on every path.
+class StringsUpdate {
+ public:
+  explicit StringsUpdate(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
+  ~StringsUpdate() { strings_.EndUpdate(); }
+  StringsUpdate(const StringsUpdate&) = delete;
+  StringsUpdate& operator=(const StringsUpdate&) = delete;
+
+ private:
+  TStrings& strings_;
+};
+
+String BoolText(bool b) { return b ? u"True" : u"False"; }
+
+String HintDirectivesSetText(THintDirectives set) {
+  static constexpr const Char* kNames[] = {u"hdDeprecated", u"hdPlatform", u"hdLibrary", u"hdExperimental"};
+  String text = u"[";
+  for (int d = hdDeprecated; d <= hdExperimental; ++d) {
+    if (!set.Contains(static_cast<THintDirective>(d))) continue;
+    if (text.size() > 1) text += u',';
+    text += kNames[d];
+  }
+  text += u']';
+  return text;
+}
+
+bool IsAsciiDigit(Char c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+int32_t ShiftLine(int32_t value, int32_t line, int64_t delta) {
+  if (line < 0) line = 0;
+  if (value < line || value == kMaxPosition) return value;
+  // Any shift beyond the whole 32-bit range has the same effect; bounding
+  // delta keeps the sum inside 64 bits.
+  constexpr int64_t kMaxDelta = int64_t{1} << 33;
+  if (delta > kMaxDelta) delta = kMaxDelta;
+  if (delta < -kMaxDelta) delta = -kMaxDelta;
+  int64_t result = static_cast<int64_t>(value) + delta;
+  if (result > static_cast<int64_t>(kMaxPosition) - 1) result = static_cast<int64_t>(kMaxPosition) - 1;
+  if (result < INT32_MIN) result = INT32_MIN;
+  return static_cast<int32_t>(result);
+}
+
+// ============================================================================
+// construction and the tree
+// ============================================================================
+
+TCodeItem::TCodeItem(TCodeItem* parent) {
+  if (parent != nullptr) {
+    language_ = parent->language_;
+    parent->AdoptChild(this);
+  }
+}
+
+TCodeItem::~TCodeItem() {
+  FreeChildren();
+  if (parent_ != nullptr) parent_->ReleaseChild(this);
+}
+
+void TCodeItem::FreeChildren() {
+  while (!children_.empty()) {
+    std::unique_ptr<TCodeItem> child = std::move(children_.back());
+    children_.pop_back();
+    child->parent_ = nullptr;
+    child.reset();
+  }
+  children_.shrink_to_fit();
+}
+
+void TCodeItem::AdoptChild(TCodeItem* child) {
+  if (child == nullptr || child->parent_ == this) return;
+  if (child->parent_ != nullptr) {
+    throw EInvalidOperation(u"The item already has a parent");
+  }
+  children_.emplace_back(child);
+  child->parent_ = this;
+}
+
+TCodeItem* TCodeItem::AddChildItem(std::unique_ptr<TCodeItem> child) {
+  if (!child) return nullptr;
+  if (child->parent_ != nullptr) throw EInvalidOperation(u"The item already has a parent");
+  children_.reserve(children_.size() + 1);
+  TCodeItem* item = child.release();
+  AdoptChild(item);
+  return item;
+}
+
+TCodeItem* TCodeItem::ReleaseChild(TCodeItem* child) {
+  for (size_t i = children_.size(); i-- > 0;) {
+    if (children_[i].get() == child) {
+      children_[i].release();
+      children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+      child->parent_ = nullptr;
+      if (children_.empty()) children_.shrink_to_fit();
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TCodeItem> TCodeItem::RemoveChild(TCodeItem* child) {
+  return std::unique_ptr<TCodeItem>(child != nullptr ? ReleaseChild(child) : nullptr);
+}
+
+std::unique_ptr<TCodeItem> TCodeItem::Detach() {
+  return parent_ != nullptr ? parent_->RemoveChild(this) : nullptr;
+}
+
+void TCodeItem::SetParent(TCodeItem* newParent) {
+  if (newParent == parent_) return;
+  if (newParent == nullptr) throw EInvalidOperation(u"SetParent needs a parent; use Detach to take an item out");
+  if (ContainsItem(newParent)) throw EInvalidOperation(u"An item cannot become a child of its own subtree");
+  // Make room first so that nothing can fail once the item has left.
+  newParent->children_.reserve(newParent->children_.size() + 1);
+  if (parent_ != nullptr) parent_->ReleaseChild(this);
+  newParent->AdoptChild(this);
+}
+
+void TCodeItem::MoveLast() {
+  if (parent_ == nullptr) return;
+  auto& siblings = parent_->children_;
+  for (size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].get() == this) {
+      std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(i),
+                  siblings.begin() + static_cast<std::ptrdiff_t>(i) + 1, siblings.end());
+      return;
+    }
+  }
+}
+
+void TCodeItem::SortChildren(const TCompare& compare) {
+  if (children_.size() < 2) return;
+  // Sort plain pointers (a comparison that throws leaves the children as
+  // they were), then put the owners in that order.
+  std::vector<TCodeItem*> order;
+  order.reserve(children_.size());
+  for (const auto& child : children_) order.push_back(child.get());
+  SafeSort(order, [&](TCodeItem* a, TCodeItem* b) { return compare(a, b); });
+  for (auto& child : children_) static_cast<void>(child.release());
+  for (size_t i = 0; i < order.size(); ++i) children_[i].reset(order[i]);
+}
+
+TCodeItem* TCodeItem::GetChild(int index) const {
+  if (index < 0 || index >= GetChildCount()) throw EListError(Format(u"List index out of bounds (%d)", {index}));
+  return children_[static_cast<size_t>(index)].get();
+}
+
+int TCodeItem::IndexOfChild(const TCodeItem* child) const {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].get() == child) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TCodeItem* TCodeItem::GetNextSibling() const {
+  if (parent_ == nullptr) return nullptr;
+  const int index = GetIndex();
+  return index >= 0 && index + 1 < parent_->GetChildCount() ? parent_->GetChild(index + 1) : nullptr;
+}
+
+TCodeItem* TCodeItem::GetPreviousSibling() const {
+  if (parent_ == nullptr) return nullptr;
+  const int index = GetIndex();
+  return index > 0 ? parent_->GetChild(index - 1) : nullptr;
+}
+
+bool TCodeItem::ContainsItem(const TCodeItem* item) const {
+  for (const TCodeItem* p = item; p != nullptr; p = p->parent_) {
+    if (p == this) return true;
+  }
+  return false;
+}
+
+String TCodeItem::GetOwnerName() const {
+  const TCodeItem* owner = GetOwnerItem();
+  return owner != nullptr ? owner->Name() : String();
+}
+
+bool TCodeItem::FindChild(StringView name, TCodeItems kinds, int& index) const {
+  const NameRule rule(*this);
+  for (size_t i = 0; i < children_.size(); ++i) {
+    const TCodeItem* child = children_[i].get();
+    if (kinds.Contains(child->kind_) && rule.Same(child->name_, name)) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  }
+  index = -1;
+  return false;
+}
+
+TCodeItem* TCodeItem::FindChild(StringView name, TCodeItems kinds) const {
+  int index = -1;
+  return FindChild(name, kinds, index) ? children_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+bool TCodeItem::IndexOfLookupName(StringView name, int& index) const {
+  const NameRule rule(*this);
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (rule.Same(children_[i]->GetLookupName(), name)) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  }
+  index = -1;
+  return false;
+}
+
+bool TCodeItem::SameName(StringView text) const { return NamesEqual(name_, text); }
+
+bool TCodeItem::NamesEqual(StringView a, StringView b) const { return NameRule(*this).Same(a, b); }
+
+void TCodeItem::CollectInto(TCodeItemList& list, const StringView* name, TCodeItems kinds, bool recursive) const {
+  const NameRule rule(*this);
+  for (const auto& owned : children_) {
+    TCodeItem* child = owned.get();
+    if (kinds.Contains(child->kind_) && (name == nullptr || rule.Same(child->name_, *name))) {
+      list.push_back(child);
+    }
+    if (recursive && IsContainerKind(child->kind_)) child->CollectInto(list, name, kinds, true);
+  }
+}
+
+void TCodeItem::GetItems(TCodeItemList& list, TCodeItems kinds, bool recursive) const {
+  CollectInto(list, nullptr, kinds, recursive);
+}
+
+void TCodeItem::GetItemsByName(StringView name, TCodeItemList& list, TCodeItems kinds, bool recursive) const {
+  CollectInto(list, &name, kinds, recursive);
+}
+
+void TCodeItem::CollectItems(TCodeItemList& list, TCodeItems kinds) const {
+  const bool recursive =
+      GetLanguageKind() == TSourceLanguageKind::lanCSharp || DelphiLanguageMode() > dlmDelphi7Win32;
+  GetItems(list, kinds, recursive);
+}
+
+// ============================================================================
+// language and module
+// ============================================================================
+
+TSourceLanguageKind TCodeItem::GetLanguageKind() const {
+  for (const TCodeItem* item = this; item != nullptr; item = item->GetOwnerItem()) {
+    if (item->language_ != TSourceLanguageKind::lanUndefined) {
+      return item->language_ == TSourceLanguageKind::lanCSharp ? TSourceLanguageKind::lanCSharp
+                                                               : TSourceLanguageKind::lanPascal;
+    }
+  }
+  return TSourceLanguageKind::lanPascal;
+}
+
+TSourceLanguage* TCodeItem::GetLanguage() const { return GetSourceLanguage(GetLanguageKind()); }
+
+void TCodeItem::SetLanguage(const TSourceLanguage* language) {
+  language_ = language != nullptr ? language->LanguageKind() : TSourceLanguageKind::lanUndefined;
+}
+
+std::shared_ptr<TIdentifierValidator> TCodeItem::GetIdentifierValidator() const {
+  const TSourceLanguage* language = GetLanguage();
+  return language != nullptr ? language->GetIdentifierValidator() : nullptr;
+}
+
+TModuleItem* TCodeItem::GetModule() const {
+  for (const TCodeItem* item = this; item != nullptr; item = item->GetOwnerItem()) {
+    if (const TModuleItem* module = item->AsModule()) return const_cast<TModuleItem*>(module);
+  }
+  return nullptr;
+}
+
+String TCodeItem::GetModuleFileName() const {
+  const TModuleItem* module = GetModule();
+  return module != nullptr ? module->FileName() : String();
+}
+
+// ============================================================================
+// names
+// ============================================================================
+
+String TCodeItem::FormatGenericName(const String& name, int count) {
+  if (count <= 0) return name;
+  return Format(u"%s<%s>", {name, StringOfChar(u',', count - 1)});
+}
+
+String TCodeItem::JoinedScope(TCodeItems scopeKinds, bool generic) const {
+  String result = generic ? GetGenericName() : name_;
+  for (const TCodeItem* owner = GetOwnerItem(); owner != nullptr && scopeKinds.Contains(owner->kind_);
+       owner = owner->GetOwnerItem()) {
+    result = (generic ? owner->GetGenericName() : owner->name_) + u"." + result;
+  }
+  return result;
+}
+
+String TCodeItem::GetQualifiedName() const { return JoinedScope(kClassLikeKinds, false); }
+
+String TCodeItem::GetScopedName() const {
+  return JoinedScope(kClassLikeKinds | TCodeItems{ckNameSpace, ckEnum}, false);
+}
+
+String TCodeItem::GetScopedGenericName() const {
+  return JoinedScope(kClassLikeKinds | TCodeItems{ckNameSpace, ckEnum}, true);
+}
+
+String TCodeItem::MakeUniqueName(const String& baseName) const {
+  int index = -1;
+  if (!IndexOfLookupName(baseName, index)) return baseName;
+  String base = baseName;
+  String suffix;
+  if (auto validator = GetIdentifierValidator()) {
+    int isGeneric = 0;
+    validator->SplitGenericName(baseName, base, isGeneric, suffix);
+  }
+  size_t digits = base.size();
+  while (digits > 0 && IsAsciiDigit(base[digits - 1])) --digits;
+  if (digits < base.size()) {
+    int number = 0;
+    // Too many digits to be a number: the base stays whole.
+    if (TryStrToInt(StringView(base).substr(digits), number)) base.resize(digits);
+  }
+  for (long long n = 1;; ++n) {
+    String candidate = base + IntToStr(n) + suffix;
+    if (!IndexOfLookupName(candidate, index)) return candidate;
+  }
+}
+
+// ============================================================================
+// visibility and positions
+// ============================================================================
+
+bool TCodeItem::GetIsPublic() const { return visibility_ != scStrictPrivate && visibility_ != scPrivate; }
+
+void TCodeItem::SetIsPublic(bool isPublic) {
+  if (isPublic) {
+    visibility_ = scPublic;
+    return;
+  }
+  const TSourceLanguage* language = GetLanguage();
+  visibility_ = language != nullptr ? language->GetPrivateVisibility()
+                                    : (GetLanguageKind() == TSourceLanguageKind::lanCSharp ? kCSPrivate : scPrivate);
+}
+
+void TCodeItem::SetItemStartPos(int col) {
+  itemStartPos_ = col;
+  indention_ = col == INT32_MIN ? col : col - 1;
+}
+
+int TCodeItem::GetStartLine() const { return prologLine_ < 0 ? lineNr_ : std::min(prologLine_, lineNr_); }
+
+int TCodeItem::GetHeaderLastLine() const {
+  return headerEndLine_ == kNoHeaderEnd ? -1 : std::max(headerEndLine_, lineNr_);
+}
+
+void TCodeItem::SetEndPosition(int line, int col) {
+  headerEndLine_ = line;
+  endLine_ = line;
+  headerEndPos_ = col;
+  endPos_ = col;
+}
+
+TBlockBounds& TCodeItem::GetBlockBounds() {
+  if (!blockBounds_) blockBounds_ = std::make_unique<TBlockBounds>();
+  return *blockBounds_;
+}
+
+// ============================================================================
+// attachments
+// ============================================================================
+
+TStringList& TCodeItem::GetCommentList() {
+  if (!commentLines_) commentLines_ = std::make_unique<TStringList>();
+  return *commentLines_;
+}
+
+void TCodeItem::SetCommentLines(const TStrings* source) {
+  if (source == nullptr || source->Count() == 0) {
+    commentLines_.reset();
+    return;
+  }
+  if (source == commentLines_.get()) return;
+  GetCommentList().Assign(*source);
+}
+
+TDocItem* TCodeItem::GetDocItem(int index) const { return index == 0 || index == 1 ? docItems_[index] : nullptr; }
+
+void TCodeItem::SetDocItem(int index, TDocItem* item) {
+  if (index == 0 || index == 1) docItems_[index] = item;
+}
+
+void TCodeItem::ClearDocItems() { docItems_[0] = docItems_[1] = nullptr; }
+
+// ============================================================================
+// the virtual operations
+// ============================================================================
+
+void TCodeItem::CheckUniqueName(const String& oldName, const String& newName) const {
+  if (NamesEqual(oldName, newName)) return;
+  const TCodeItem* owner = GetOwnerItem();
+  if (owner == nullptr) return;
+  int index = -1;
+  if (owner->IndexOfLookupName(newName, index)) {
+    throw EQoToolsException(Format(u"\"%s\" already exists", {newName}));
+  }
+}
+
+TCSModifiers TCodeItem::GetCSModifiers() const { return CSModifiersFromVisibility(visibility_); }
+
+String TCodeItem::GetDeclaration() const { return name_; }
+
+int TCodeItem::GetLastLine() const { return std::max(endLine_, GetHeaderLastLine()); }
+
+String TCodeItem::GetBaseClass() const { return parent_ != nullptr ? parent_->Name() : String(); }
+
+TCodeItem* TCodeItem::FindItemAtLine(int line) {
+  if (GetLastLine() < line || line < GetStartLine() || lineNr_ < 0) return nullptr;
+  for (const auto& child : children_) {
+    if (TCodeItem* found = child->FindItemAtLine(line)) return found;
+  }
+  return this;
+}
+
+void TCodeItem::SetCSModifiers(TCSModifiers modifiers) { visibility_ = VisibilityFromCSModifiers(modifiers); }
+
+void TCodeItem::AssignDeclaration(const TCodeItem& source) {
+  if (&source == this) return;
+  name_ = source.name_;
+  visibility_ = source.visibility_;
+  hintDirectives_ = source.GetHintDirectives();
+  deprecatedText_ = source.deprecatedText_;
+  language_ = source.language_;
+  typeConstraints_ = source.typeConstraints_;
+  genericName_ = source.genericName_;
+}
+
+void TCodeItem::GetCommentLines(TStrings& strings) const {
+  StringsUpdate update(strings);
+  strings.Clear();
+  if (commentLines_) strings.AddStrings(*commentLines_);
+}
+
+void TCodeItem::ValidateName(const String& oldName, const String& newName) const {
+  if (auto validator = GetIdentifierValidator()) CheckIdentifier(*validator, newName);
+  CheckUniqueName(oldName, newName);
+}
+
+void TCodeItem::Clear() { FreeChildren(); }
+
+void TCodeItem::ShiftOwnLines(int line, int64_t delta) {
+  lineNr_ = ShiftLine(lineNr_, line, delta);
+  prologLine_ = ShiftLine(prologLine_, line, delta);
+  headerEndLine_ = ShiftLine(headerEndLine_, line, delta);
+  endLine_ = ShiftLine(endLine_, line, delta);
+  if (blockBounds_) {
+    blockBounds_->StartLine = ShiftLine(blockBounds_->StartLine, line, delta);
+    blockBounds_->EndLine = ShiftLine(blockBounds_->EndLine, line, delta);
+  }
+}
+
+void TCodeItem::LinesDeleted(const TCodeItem* sender, int line, int count) {
+  if (sender != this) ShiftOwnLines(line, -static_cast<int64_t>(count));
+  for (const auto& child : children_) child->LinesDeleted(sender, line, count);
+}
+
+void TCodeItem::LinesInserted(const TCodeItem* sender, int line, int count) {
+  if (sender != this) ShiftOwnLines(line, count);
+  for (const auto& child : children_) child->LinesInserted(sender, line, count);
+}
+
+int TCodeItem::CompareName(const TCodeItem& other) const { return NameRule(*this).Compare(name_, other.name_); }
+
+int TCodeItem::CompareQualifiedName(const TCodeItem& other) const {
+  return NameRule(*this).Compare(GetQualifiedName(), other.GetQualifiedName());
+}
+
+void TCodeItem::GetPublishedValues(TPublishedValues& values) const {
+  values.push_back({u"BadFormat", BoolText(GetBadFormat())});
+  values.push_back({u"ChildCount", IntToStr(GetChildCount())});
+  values.push_back({u"Declaration", GetDeclaration()});
+  values.push_back({u"EndLineValue", IntToStr(endLine_)});
+  values.push_back({u"EndPos", IntToStr(endPos_)});
+  values.push_back({u"HeaderEndLineValue", IntToStr(headerEndLine_)});
+  values.push_back({u"HeaderEndPos", IntToStr(headerEndPos_)});
+  values.push_back({u"HintDirectives", HintDirectivesSetText(GetHintDirectives())});
+  values.push_back({u"Indention", IntToStr(indention_)});
+  values.push_back({u"IsPublic", BoolText(GetIsPublic())});
+  values.push_back({u"ItemStartPos", IntToStr(itemStartPos_)});
+  values.push_back({u"Kind", CodeItemKindName(kind_)});
+  values.push_back({u"LineNr", IntToStr(lineNr_)});
+  values.push_back({u"Name", name_});
+  values.push_back({u"PrologLine", IntToStr(prologLine_)});
+  values.push_back({u"TypeConstraints", typeConstraints_});
+  values.push_back({u"Visibility", VisibilityName(visibility_)});
+}
+
+void TCodeItem::GetProperties(TDictionary& dictionary) const {
+  TPublishedValues values;
+  GetPublishedValues(values);
+  SafeSort(values, [](const TNameValuePair& a, const TNameValuePair& b) { return CompareText(a.Name, b.Name); });
+  for (const TNameValuePair& value : values) dictionary.AddIfValue(value.Name, value.Value);
+  dictionary.AddInt(u"EndLine", GetLastLine());
+  dictionary.AddInt(u"HeaderEndLine", GetHeaderLastLine());
+}
+
+bool TCodeItem::CanAddTo(const TCodeItem* newParent) const {
+  int index = -1;
+  return newParent == nullptr || !newParent->IndexOfLookupName(name_, index);
+}
+
+bool TCodeItem::IsPositioned() const { return itemStartPos_ >= 1 && headerEndPos_ >= 1 && endPos_ >= 1; }
+
+void TCodeItem::FilterCSModifiers(TCSModifiers& modifiers) const { modifiers = {}; }
+
+void TCodeItem::Assign(const TPersistent& source) {
+  if (&source == this) return;
+  const auto* src = dynamic_cast<const TCodeItem*>(&source);
+  if (src == nullptr) {
+    TPersistent::Assign(source);
+    return;
+  }
+  AssignDeclaration(*src);
+  if (src->blockBounds_) {
+    blockBounds_ = std::make_unique<TBlockBounds>(*src->blockBounds_);
+  } else {
+    blockBounds_.reset();
+  }
+  if (src->HasCommentLines()) {
+    GetCommentList().Assign(*src->commentLines_);
+  } else {
+    commentLines_.reset();
+  }
+  endLine_ = src->endLine_;
+  endPos_ = src->endPos_;
+  headerEndLine_ = src->headerEndLine_;
+  headerEndPos_ = src->headerEndPos_;
+  indention_ = src->indention_;
+  itemStartPos_ = src->itemStartPos_;
+  lineNr_ = src->lineNr_;
+  commentText_ = src->GetCommentText();
+  prologLine_ = src->prologLine_;
+  flags_ = src->flags_;
+}
+
+// ============================================================================
+// lookups over a tree
+// ============================================================================
+
+TCodeItem* FindItemAt(TCodeItem* item, int line, int col) {
+  if (item == nullptr || item->LineNr() < 0) return nullptr;
+  if (line < item->GetStartLine() || line > item->GetLastLine()) return nullptr;
+  if (item->GetChildCount() == 0) return item;
+  int headerLine = 0;
+  int headerCol = 0;
+  if (const TBlockBounds* bounds = item->BlockBounds()) {
+    headerLine = bounds->StartLine;
+    headerCol = bounds->StartCol;
+  } else {
+    headerLine = item->GetHeaderLastLine();
+    headerCol = item->HeaderEndPos();
+  }
+  if (line < headerLine || (line == headerLine && col < headerCol)) return item;
+  std::vector<TCodeItem*> hits;
+  const int count = item->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    if (TCodeItem* found = FindItemAt(item->GetChild(i), line, col)) hits.push_back(found);
+  }
+  if (hits.empty()) return item;
+  if (hits.size() == 1) return hits.front();
+  for (size_t i = hits.size(); i-- > 0;) {
+    if (static_cast<int64_t>(hits[i]->ItemStartPos()) - 1 <= col) return hits[i];
+  }
+  return hits.front();
+}
+
+TCodeItem* FindChildAt(TCodeItem* item, int line, int col) {
+  TCodeItem* found = FindItemAt(item, line, col);
+  return found == item ? nullptr : found;
+}
+
+TCodeItem* FindChildAtLine(TCodeItem* item, int line) {
+  if (item == nullptr) return nullptr;
+  TCodeItem* found = item->FindItemAtLine(line);
+  return found == item ? nullptr : found;
+}
+
+TCodeItem* FindEnclosingClass(const TCodeItem* item) {
+  if (item == nullptr) return nullptr;
+  for (TCodeItem* owner = item->GetOwnerItem(); owner != nullptr; owner = owner->GetOwnerItem()) {
+    if (IsClassLikeKind(owner->Kind())) return owner;
+  }
+  return nullptr;
+}
+
+TCodeItem* FindEntityItem(TCodeItem* item) {
+  if (item == nullptr || item->LineNr() < 0) return nullptr;
+  while (item->Parent() != nullptr && !IsContainerKind(item->Parent()->Kind())) item = item->Parent();
+  return IsEntityKind(item->Kind()) ? item : nullptr;
+}
+
+void FindScopeItem(TCodeItem*& item, TCodeItem*& scope) {
+  scope = item;
+  while (scope != nullptr && !IsContainerKind(scope->Kind())) {
+    if (scope->IsRoutine() && scope->GetDeclarationLink() != nullptr) scope = scope->GetDeclarationLink();
+    item = scope;
+    scope = scope->Parent();
+  }
+}
+
+void FindItemAndScope(TCodeItem* item, int line, int col, TCodeItem*& found, TCodeItem*& scope) {
+  found = FindChildAt(item, line, col);
+  if (found == nullptr) found = item;
+  FindScopeItem(found, scope);
+}
+
+}  // namespace qor

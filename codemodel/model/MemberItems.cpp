@@ -1,0 +1,1127 @@
+#include "codemodel/model/MemberItems.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/lex/ParamLists.h"
+#include "codemodel/language/Preferences.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "foundation/Collections.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace qor {
+
+namespace {
+
+std::atomic<bool> gShowParamsInDisplayTexts{true};
+
+// The links class table, by TSourceLanguageKind (constant-initialised).
+const TPropLinksClass* gLinksClasses[3] = {&TPropLinksData::kClass, &TPropLinksData::kClass,
+                                           &TPropLinksData::kClass};
+
+int LinksSlot(TSourceLanguageKind language) {
+  const int slot = static_cast<int>(language);
+  return slot >= 0 && slot < 3 ? slot : 0;
+}
+
+bool IsCSharpItem(const TCodeItem& item) { return item.GetLanguageKind() == TSourceLanguageKind::lanCSharp; }
+
+String BoolText(bool b) { return b ? u"True" : u"False"; }
+
+// A warning question with OK and Cancel; anything but OK is the silent abort.
+void AskToContinue(const String& question) {
+  if (MessageDlg(question, TMsgDlgType::mtWarning, mbOKCancel) != mrOk) Abort();
+}
+
+[[noreturn]] void RaiseAlreadyExists(const String& name) {
+  throw EQoToolsException(Format(u"\"%s\" already exists", {name}));
+}
+
+// Name equality by the item's language; before the languages exist, the
+// rule its language kind implies.
+bool SameByRule(const TCodeItem& item, StringView a, StringView b) {
+  if (const TSourceLanguage* language = item.GetLanguage()) return language->SameName(a, b);
+  return IsCSharpItem(item) ? a == b : AnsiSameText(a, b);
+}
+
+int CompareByRule(const TCodeItem& item, StringView a, StringView b) {
+  if (const TSourceLanguage* language = item.GetLanguage()) return language->CompareNames(a, b);
+  return IsCSharpItem(item) ? CompareStr(a, b) : AnsiCompareText(a, b);
+}
+
+// The position of the highest set bit of flags (0 when none).
+int HighestFlagPosition(unsigned flags) {
+  int level = 0;
+  for (int bit = 1; bit < 32; ++bit) {
+    if ((flags & (1u << bit)) != 0) level = bit;
+  }
+  return level;
+}
+
+// The class item that owns a member, or nullptr.
+const TClassItem* OwningClass(const TCodeItem& item) { return dynamic_cast<const TClassItem*>(item.GetOwnerItem()); }
+
+// Whether members of the class have bodies. Without an installed classifier,
+// interfaces have none and every other kind has them.
+bool ClassHasMemberBodies(const TClassItem& owner) {
+  if (auto classifier = owner.GetClassifier()) return classifier->HasMemberBodies();
+  return !owner.IsInterface();
+}
+
+constexpr const Char* kCallConventionNames[] = {u"ccDefault", u"ccRegister", u"ccPascal", u"ccCDecl",
+                                                u"ccStdCall", u"ccExport",   u"ccSafeCall", u"ccFar"};
+constexpr const Char* kMethodKindNames[] = {u"mkConstructor", u"mkDestructor", u"mkProcedure",
+                                            u"mkFunction",    u"mkOperator",   u"mkMethod"};
+constexpr const Char* kMethodDirectiveNames[] = {
+    u"pdForward", u"pdExternal", u"pdOverload",   u"pdUnsafe",      u"pdInline",  u"pdDelayed", u"pdVirtual",
+    u"pdDynamic", u"pdAbstract", u"pdMessage",    u"pdOverride",    u"pdStatic",  u"pdReintroduce",
+    u"pdSealed",  u"pdPartial",  u"pdClassMethod", u"pdAsync",      u"pdLocked",  u"pdEmpty"};
+constexpr const Char* kFieldDirectiveNames[] = {u"foReintroduce", u"foReadOnly", u"foVolatile", u"foUnsafe"};
+constexpr const Char* kFieldKindNames[] = {u"fkInstance", u"fkStatic", u"fkConst", u"fkResourceString"};
+constexpr const Char* kPropertyDirectiveNames[] = {
+    u"prArray",    u"prDefaultArray", u"prIndex",       u"prStored", u"prReadOnly", u"prWriteOnly",
+    u"prStatic",   u"prVirtual",      u"prOverride",    u"prAbstract", u"prExternal", u"prReintroduce",
+    u"prSealed",   u"prUnsafe",       u"prAutoImplemented", u"prNotify"};
+constexpr const Char* kDefaultSpecNames[] = {u"dsUnspecified", u"dsDefault", u"dsNoDefault"};
+
+using detail::PublishedName;
+using detail::PublishedSetText;
+
+}  // namespace
+
+// ============================================================================
+// free routines
+// ============================================================================
+
+bool ShowParamsInDisplayTexts() { return gShowParamsInDisplayTexts.load(std::memory_order_relaxed); }
+void SetShowParamsInDisplayTexts(bool on) { gShowParamsInDisplayTexts.store(on, std::memory_order_relaxed); }
+
+String CallConventionName(TCallConvention c) { return PublishedName(kCallConventionNames, c); }
+String MethodKindName(TMethodKind k) { return PublishedName(kMethodKindNames, k); }
+
+namespace detail {
+String PublishedSetText(uint32_t bits, const Char* const* names, int count) {
+  String text = u"[";
+  for (int i = 0; i < count && i < 32; ++i) {
+    if ((bits & (uint32_t{1} << i)) == 0) continue;
+    if (text.size() > 1) text += u',';
+    text += names[i];
+  }
+  text += u']';
+  return text;
+}
+}  // namespace detail
+
+const TPropLinksClass* GetPropertyLinksClass(TSourceLanguageKind language) {
+  return gLinksClasses[LinksSlot(language)];
+}
+
+void SetPropertyLinksClass(TSourceLanguageKind language, const TPropLinksClass* linksClass) {
+  gLinksClasses[LinksSlot(language)] = linksClass;
+}
+
+void RefreshLinksUnlessLocked(TPropLinksData* links) {
+  if (links != nullptr && links->Locked == 0) links->Update();
+}
+
+TClassItem* TPropLinksData::GetClassItem() const {
+  return property_ != nullptr ? dynamic_cast<TClassItem*>(property_->GetOwnerItem()) : nullptr;
+}
+
+// ============================================================================
+// TMethodDuplicateHandler
+// ============================================================================
+
+void TMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const String& oldName, int level,
+                                              const String& newName) {
+  static_cast<void>(oldName);
+  if (IsCSharpItem(item)) {
+    const String keyword = MethodKindKeyword(OverloadKindOf(item.MethodKind()));
+    switch (level) {
+      case 1:
+        AskToContinue(Format(
+            Format(u"A %s named %%s with a different signature already exists. Continue?", {keyword}), {newName}));
+        return;
+      case 3:
+        AskToContinue(Format(
+            Format(u"A %s named %%s with identical parameter signature already exists. Continue?", {keyword}),
+            {newName}));
+        return;
+      case 4:
+        RaiseAlreadyExists(newName);
+      case 5:
+        throw EQoToolsException(u"A static constructor already exists");
+      case 6:
+        throw EQoToolsException(u"A destructor already exists");
+      default:
+        return;
+    }
+  }
+  switch (level) {
+    case 1:
+      AskToContinue(Format(u"An overloaded procedure named %s already exists. Continue?", {newName}));
+      return;
+    case 2:
+      AskToContinue(Format(u"A non-overloaded procedure named %s already exists. Continue?", {newName}));
+      return;
+    case 3:
+      if (item.MethodKind() == mkOperator) {
+        AskToContinue(Format(u"An operator %s with identical parameter signature already exists. Continue?", {newName}));
+      } else {
+        AskToContinue(
+            Format(u"A procedure named %s with identical parameter signature already exists. Continue?", {newName}));
+      }
+      return;
+    case 4:
+      RaiseAlreadyExists(newName);
+    default:
+      return;
+  }
+}
+
+// ============================================================================
+// TMemberItem
+// ============================================================================
+
+TMemberItem::TMemberItem(TCodeItem* parent) : TCodeItem(parent) {}
+
+TMemberItem::~TMemberItem() {
+  ReleaseReferrers();
+  TMemberItem::DropOwnLinks();
+}
+
+void TMemberItem::ReleaseReferrers() {
+  // Those that refer to this item forget it; the list is ours alone now.
+  std::vector<TMemberItem*> referrers;
+  referrers.swap(referrers_);
+  for (TMemberItem* referrer : referrers) referrer->ClearLinksTo(this);
+}
+
+void TMemberItem::RemoveReferrer(TMemberItem* item) {
+  for (size_t i = referrers_.size(); i-- > 0;) {
+    if (referrers_[i] == item) {
+      referrers_.erase(referrers_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void TMemberItem::ClearLinksTo(const TMemberItem* dying) {
+  if (propRef_ == dying) propRef_ = nullptr;
+}
+
+void TMemberItem::DropOwnLinks() { SetLink(propRef_, static_cast<TPropertyItem*>(nullptr)); }
+
+void TMemberItem::SetPropRef(TPropertyItem* property) { SetLink(propRef_, property); }
+
+String TMemberItem::GetDataName() const {
+  if (dataName_.empty() && IsCSharpItem(*this)) return DataTypeName(TSourceLanguageKind::lanCSharp, TDataType::dtVoid);
+  return dataName_;
+}
+
+TDataType TMemberItem::GetDataType() const { return DataTypeOf(GetLanguageKind(), dataName_); }
+
+void TMemberItem::SetDataType(TDataType dataType) { dataName_ = DataTypeName(GetLanguageKind(), dataType); }
+
+void TMemberItem::AssignDeclaration(const TCodeItem& source) {
+  if (&source == this) return;
+  TCodeItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TMemberItem*>(&source)) {
+    dataName_ = src->GetDataName();
+    dispID_ = src->dispID_;
+  }
+}
+
+void TMemberItem::GetProperties(TDictionary& dictionary) const {
+  TCodeItem::GetProperties(dictionary);
+  if (propRef_ != nullptr) dictionary.Add(u"PropRef", propRef_->GetLookupName());
+}
+
+void TMemberItem::GetPublishedValues(TPublishedValues& values) const {
+  TCodeItem::GetPublishedValues(values);
+  values.push_back({u"DataName", GetDataName()});
+  values.push_back({u"DispID", dispID_});
+}
+
+// ============================================================================
+// TProcItem
+// ============================================================================
+
+TProcItem::TProcItem(TCodeItem* parent) : TMemberItem(parent) {}
+
+TProcItem::~TProcItem() {
+  ReleaseReferrers();
+  TProcItem::DropOwnLinks();
+}
+
+void TProcItem::ClearLinksTo(const TMemberItem* dying) {
+  TMemberItem::ClearLinksTo(dying);
+  if (declRef_ == dying) declRef_ = nullptr;
+  if (implRef_ == dying) implRef_ = nullptr;
+}
+
+void TProcItem::DropOwnLinks() {
+  SetLink(declRef_, static_cast<TProcItem*>(nullptr));
+  SetLink(implRef_, static_cast<TProcItem*>(nullptr));
+}
+
+TProcItem* TProcItem::SetDirective(TMethodDirective directive, bool on) {
+  directives_.Set(directive, on);
+  return this;
+}
+
+void TProcItem::SetHasBody(bool on) {
+  if (on) {
+    GetBlockBounds().StartLine = 1;
+  } else {
+    FreeBlockBounds();
+  }
+}
+
+std::unique_ptr<TParamList> TProcItem::GetParamList() const { return ParseParamList(parameters_, GetLanguageKind()); }
+
+String TProcItem::GetParamsText() const { return ParamNames(parameters_, GetLanguageKind()); }
+
+String TProcItem::GetParamsInParens() const {
+  const String text = GetParamsText();
+  if (text.empty() && !IsCSharpItem(*this)) return String();
+  return u"(" + text + u")";
+}
+
+String TProcItem::GetSignatureText() const { return ParamSignature(parameters_, GetLanguageKind()); }
+
+String TProcItem::GetOverloadKey() const {
+  String key = GetSignatureText();
+  if (methodKind_ == mkOperator) key += u"+" + GetDataName();
+  return key;
+}
+
+String TProcItem::GetParamTypesText() const { return ParamTypes(parameters_, GetLanguageKind()); }
+
+int TProcItem::GetBodyStartLine() const { return std::max(beginLine_, GetHeaderLastLine()); }
+
+int TProcItem::GetBodyLastLine() const { return std::max(bodyEndLine_, GetBodyStartLine()); }
+
+int TProcItem::GetLastLine() const { return std::max(TMemberItem::GetLastLine(), GetBodyLastLine()); }
+
+void TProcItem::LinesDeleted(const TCodeItem* sender, int line, int count) {
+  if (sender != this) {
+    beginLine_ = ShiftLine(beginLine_, line, -static_cast<int64_t>(count));
+    bodyEndLine_ = ShiftLine(bodyEndLine_, line, -static_cast<int64_t>(count));
+  }
+  TMemberItem::LinesDeleted(sender, line, count);
+}
+
+void TProcItem::LinesInserted(const TCodeItem* sender, int line, int count) {
+  if (sender != this) {
+    beginLine_ = ShiftLine(beginLine_, line, count);
+    bodyEndLine_ = ShiftLine(bodyEndLine_, line, count);
+  }
+  TMemberItem::LinesInserted(sender, line, count);
+}
+
+int TProcItem::GetRoutineNestingLevel() const {
+  int level = 0;
+  for (const TCodeItem* p = Parent(); p != nullptr; p = p->Parent()) {
+    if (p->IsRoutine()) ++level;
+  }
+  return level;
+}
+
+int PascalConflictLevel(const TProcItem& item, const TCodeItem& owner, const String& newName) {
+  TCodeItem::TCodeItemList list;
+  owner.GetItemsByName(newName, list, kAllKinds, false);
+  if (list.empty()) return 0;
+  const String signature = item.GetSignatureText();
+  unsigned flags = 0;
+  for (TCodeItem* child : list) {
+    if (child == &item) continue;  // a renamed item never conflicts with itself
+    const auto* routine = child->IsRoutine() ? dynamic_cast<const TProcItem*>(child) : nullptr;
+    if (routine == nullptr) return 4;
+    if (routine->DeclRef() != nullptr) continue;
+    if (SameByRule(item, routine->GetSignatureText(), signature)) flags |= 8;
+    flags |= item.IsOverload() && routine->IsOverload() ? 2u : 4u;
+  }
+  return HighestFlagPosition(flags);
+}
+
+int CSharpConflictLevel(const TProcItem& item, const TCodeItem& owner, const String& newName) {
+  TCodeItem::TCodeItemList list;
+  owner.GetItemsByName(newName, list, kAllKinds, false);
+  if (list.empty()) return 0;
+  const TMethodKind kind = OverloadKindOf(item.MethodKind());
+  const String signature = item.GetSignatureText();
+  unsigned flags = 0;
+  for (TCodeItem* child : list) {
+    if (child == &item) continue;
+    const auto* routine = child->IsRoutine() ? dynamic_cast<const TProcItem*>(child) : nullptr;
+    if (routine == nullptr) return 4;
+    if (OverloadKindOf(routine->MethodKind()) != kind) continue;
+    if (kind == mkDestructor) return 6;
+    if (kind == mkConstructor) {
+      const bool itemStatic = item.HasDirective(pdStatic);
+      if (itemStatic != routine->HasDirective(pdStatic)) continue;
+      if (itemStatic) return 5;
+    }
+    flags |= SameByRule(item, routine->GetSignatureText(), signature) ? 8u : 2u;
+  }
+  return HighestFlagPosition(flags);
+}
+
+int TProcItem::ConflictLevel(const TCodeItem* owner, const String& newName) const {
+  if (owner == nullptr) return 0;
+  return IsCSharpItem(*this) ? CSharpConflictLevel(*this, *owner, newName)
+                             : PascalConflictLevel(*this, *owner, newName);
+}
+
+void TProcItem::CheckSignature(const String& oldName, const String& newName, TMethodDuplicateHandler& handler) const {
+  if (NamesEqual(oldName, newName)) return;
+  const int level = ConflictLevel(GetOwnerItem(), newName);
+  if (level != 0) handler.ReportDuplicate(*this, oldName, level, newName);
+}
+
+void TProcItem::ValidateSignature(const String& oldName, const String& newName,
+                                  TMethodDuplicateHandler& handler) const {
+  const auto validator = GetIdentifierValidator();
+  if (IsCSharpItem(*this) && methodKind_ == mkOperator) {
+    if (oldName == newName) return;
+    if (validator) CheckOperatorName(*validator, newName);
+    CheckSignature(oldName, newName, handler);
+    return;
+  }
+  if (validator) CheckIdentifierForKind(*validator, Kind(), newName);
+  CheckSignature(oldName, newName, handler);
+}
+
+void TProcItem::CheckUniqueName(const String& oldName, const String& newName) const {
+  TMethodDuplicateHandler handler;
+  CheckSignature(oldName, newName, handler);
+}
+
+void TProcItem::ValidateName(const String& oldName, const String& newName) const {
+  TMethodDuplicateHandler handler;
+  ValidateSignature(oldName, newName, handler);
+}
+
+bool TProcItem::CanAddTo(const TCodeItem* newParent) const {
+  if (methodKind_ == mkOperator) return true;
+  return ConflictLevel(newParent, Name()) < 2;
+}
+
+int TProcItem::CompareName(const TCodeItem& other) const {
+  if (&other == this) return 0;
+  const int result = TMemberItem::CompareName(other);
+  if (result != 0 || !other.IsRoutine()) return result;
+  const auto* routine = dynamic_cast<const TProcItem*>(&other);
+  if (routine == nullptr) return result;
+  return CompareByRule(*this, GetSignatureText(), routine->GetSignatureText());
+}
+
+void TProcItem::Assign(const TPersistent& source) {
+  if (&source == this) return;
+  TMemberItem::Assign(source);
+  if (const auto* src = dynamic_cast<const TProcItem*>(&source)) {
+    beginLine_ = src->GetBodyStartLine();
+    SetImplRef(src->implRef_);
+    SetDeclRef(src->declRef_);
+  }
+}
+
+void TProcItem::AssignDeclaration(const TCodeItem& source) {
+  if (&source == this) return;
+  TMemberItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TProcItem*>(&source)) {
+    callConvention_ = src->callConvention_;
+    directives_ = src->directives_;
+    methodKind_ = src->methodKind_;
+    parameters_ = src->parameters_;
+    externalSpec_ = src->externalSpec_;
+    isPureAsmProc_ = src->isPureAsmProc_;
+  }
+}
+
+// The implementation's own values are read (not its virtual answers), so a
+// pair of items that name each other cannot recurse.
+THintDirectives TProcItem::GetHintDirectives() const {
+  THintDirectives result = HintDirectivesField();
+  if (implRef_ != nullptr) result |= implRef_->HintDirectivesField();
+  return result;
+}
+
+String TProcItem::GetCommentText() const {
+  if (CommentTextField().empty() && implRef_ != nullptr) return implRef_->CommentTextField();
+  return CommentTextField();
+}
+
+void TProcItem::GetCommentLines(TStrings& strings) const {
+  if (!HasCommentLines() && implRef_ != nullptr) {
+    implRef_->TCodeItem::GetCommentLines(strings);
+    return;
+  }
+  TMemberItem::GetCommentLines(strings);
+}
+
+String TProcItem::GetDisplayText() const {
+  String text = Name();
+  if (parameters_.empty()) {
+    text += u"( )";
+  } else if (ShowParamsInDisplayTexts()) {
+    text += u"(" + parameters_ + u")";
+  } else {
+    text += u"(...)";
+  }
+  if (IsFunctionLike()) {
+    const String dataName = GetDataName();
+    if (!dataName.empty()) text += u": " + dataName;
+  }
+  text += u";";
+  return text;
+}
+
+bool TProcItem::IsPositioned() const {
+  if (!TMemberItem::IsPositioned()) return false;
+  return (beginPos_ > 0 && bodyEndPos_ > 0) || Kind() == ckMethod || implRef_ != nullptr ||
+         HasDirective(pdForward) || HasDirective(pdExternal) || HasDirective(pdAbstract);
+}
+
+void TProcItem::GetProperties(TDictionary& dictionary) const {
+  TMemberItem::GetProperties(dictionary);
+  dictionary.AddInt(u"BeginLine", beginLine_);
+  if (declRef_ != nullptr) dictionary.Add(u"DeclRef", declRef_->Name());
+  if (implRef_ != nullptr) dictionary.Add(u"ImplRef", implRef_->Name());
+}
+
+void TProcItem::GetPublishedValues(TPublishedValues& values) const {
+  TMemberItem::GetPublishedValues(values);
+  values.push_back({u"BeginLineValue", IntToStr(beginLine_)});
+  values.push_back({u"BeginPos", IntToStr(beginPos_)});
+  values.push_back({u"BodyEndLineValue", IntToStr(bodyEndLine_)});
+  values.push_back({u"BodyEndPos", IntToStr(bodyEndPos_)});
+  values.push_back({u"CallConvention", CallConventionName(callConvention_)});
+  values.push_back({u"Directives", PublishedSetText(directives_, kMethodDirectiveNames)});
+  values.push_back({u"ExternalSpec", externalSpec_});
+  values.push_back({u"IsPureAsmProc", BoolText(isPureAsmProc_)});
+  values.push_back({u"MethodKind", MethodKindName(methodKind_)});
+  values.push_back({u"Parameters", parameters_});
+}
+
+// ============================================================================
+// TProcData
+// ============================================================================
+
+TProcData::TProcData(TCodeItem* parent) : TProcItem(parent) {
+  SetKind(ckProcedure);
+  SetIsPublic(false);
+}
+
+void TProcData::Assign(const TPersistent& source) {
+  if (&source == this) return;
+  TProcItem::Assign(source);
+  if (const auto* src = dynamic_cast<const TProcData*>(&source)) showPublic_ = src->showPublic_;
+}
+
+String TProcData::GetDeclaration() const {
+  if (const TPascalLanguage* pascal = PascalLanguage()) return pascal->GetRoutineDeclaration(*this);
+  return TProcItem::GetDeclaration();
+}
+
+bool TProcData::IsNested() const { return dynamic_cast<const TMemberItem*>(Parent()) != nullptr; }
+
+void TProcData::GetPublishedValues(TPublishedValues& values) const {
+  TProcItem::GetPublishedValues(values);
+  values.push_back({u"ShowPublic", BoolText(showPublic_)});
+}
+
+bool TProcData::IsPublicProcData(const void* data, const TCodeItem* item) {
+  static_cast<void>(data);
+  const auto* routine = dynamic_cast<const TProcData*>(item);
+  return routine != nullptr && (routine->GetIsPublic() || routine->HasDirective(pdForward));
+}
+
+bool TProcData::IsPrivateProcData(const void* data, const TCodeItem* item) {
+  static_cast<void>(data);
+  const auto* routine = dynamic_cast<const TProcData*>(item);
+  return routine != nullptr && !routine->GetIsPublic() && !routine->HasDirective(pdForward);
+}
+
+// ============================================================================
+// TMethodItem
+// ============================================================================
+
+TMethodItem::TMethodItem(TCodeItem* parent) : TProcItem(parent) { SetKind(ckMethod); }
+
+void TMethodItem::SetStub(bool on) {
+  stub_ = on;
+  if (on) SetLineNr(kNoLine);
+}
+
+uint16_t TMethodItem::EditorId() const { return IsCSharpItem(*this) ? 29 : 23; }
+
+String TMethodItem::GetDeclaration() const {
+  if (const TSourceLanguage* language = GetLanguage()) return language->GetMethodDeclaration(*this);
+  return TProcItem::GetDeclaration();
+}
+
+bool TMethodItem::IsNameEditable() const {
+  if (!IsCSharpItem(*this)) return true;
+  const TMethodKind kind = MethodKind();
+  return kind != mkConstructor && kind != mkDestructor && kind != mkOperator;
+}
+
+TBindingKind TMethodItem::GetBindingKind() const {
+  if (HasDirective(pdOverride)) return bkOverride;
+  if (HasDirective(pdVirtual)) return bkVirtual;
+  if (HasDirective(pdDynamic)) return bkDynamic;
+  if (HasDirective(pdMessage)) return bkMessage;
+  return bkStatic;
+}
+
+void TMethodItem::SetBindingKind(TBindingKind binding) {
+  TMethodDirectives directives = Directives();
+  directives -= TMethodDirectives{pdVirtual, pdDynamic, pdMessage, pdOverride};
+  switch (binding) {
+    case bkVirtual:
+      directives.Include(pdVirtual);
+      break;
+    case bkAbstract:
+      directives.Include(pdVirtual).Include(pdAbstract);
+      break;
+    case bkOverride:
+      directives.Include(pdOverride);
+      break;
+    case bkDynamic:
+      directives.Include(pdDynamic);
+      break;
+    case bkMessage:
+      directives.Include(pdMessage);
+      break;
+    case bkStatic:
+      break;
+  }
+  if (binding == bkStatic || binding == bkMessage) directives.Exclude(pdAbstract);
+  SetDirectives(directives);
+}
+
+void TMethodItem::SetAbstract(bool on) {
+  if (!on) {
+    SetDirective(pdAbstract, false);
+    return;
+  }
+  TMethodDirectives directives = Directives();
+  directives.Include(pdAbstract);
+  const TBindingKind binding = GetBindingKind();
+  if (binding == bkStatic || binding == bkMessage) directives.Exclude(pdMessage).Include(pdVirtual);
+  SetDirectives(directives);
+}
+
+namespace {
+
+constexpr detail::TCSModifierDirective<TMethodDirective> kMethodModifiers[] = {
+    {csStatic, pdStatic},         {csVirtual, pdVirtual}, {csOverride, pdOverride},
+    {csAbstract, pdAbstract},     {csNew, pdReintroduce}, {csExtern, pdExternal},
+    {csSealed, pdSealed},         {csUnsafe, pdUnsafe},   {csAsync, pdAsync}};
+
+constexpr detail::TCSModifierDirective<TPropertyDirective> kPropertyModifiers[] = {
+    {csNew, prReintroduce}, {csStatic, prStatic},     {csVirtual, prVirtual}, {csOverride, prOverride},
+    {csAbstract, prAbstract}, {csExtern, prExternal}, {csSealed, prSealed},   {csUnsafe, prUnsafe}};
+
+constexpr detail::TCSModifierDirective<TFieldDirective> kFieldModifiers[] = {
+    {csReadonly, foReadOnly}, {csNew, foReintroduce}, {csVolatile, foVolatile}, {csUnsafe, foUnsafe}};
+
+}  // namespace
+
+TCSModifiers TMethodItem::GetCSModifiers() const {
+  return TProcItem::GetCSModifiers() | detail::CSModifiersOf(Directives(), kMethodModifiers);
+}
+
+void TMethodItem::SetCSModifiers(TCSModifiers modifiers) {
+  TProcItem::SetCSModifiers(modifiers);
+  TMethodDirectives directives;
+  detail::SetCSModifierDirectives(directives, modifiers, kMethodModifiers);
+  SetDirectives(directives);
+}
+
+void TMethodItem::FilterCSModifiers(TCSModifiers& modifiers) const {
+  const TCodeItem* owner = GetOwnerItem();
+  const TCodeItemKind ownerKind = owner != nullptr ? owner->Kind() : ckClass;
+  if (HasDirective(pdPartial) && CSharpLanguageMode() >= clmCSharp3) {
+    const bool hadPrivate = modifiers.Contains(csPrivate);
+    modifiers = (modifiers - kCSAccessModifiers) | TCSModifiers{csPrivate};
+    FilterCSMethodModifiers(modifiers, ownerKind, MethodKind());
+    if (!hadPrivate) modifiers.Exclude(csPrivate);
+    return;
+  }
+  FilterCSMethodModifiers(modifiers, ownerKind, MethodKind());
+}
+
+bool TMethodItem::NeedsImplementation() const {
+  if (HasDirective(pdAbstract) || HasDirective(pdExternal) || HasDirective(pdEmpty)) return false;
+  const TCodeItem* owner = GetOwnerItem();
+  if (const auto* ownerClass = dynamic_cast<const TClassItem*>(owner)) return ClassHasMemberBodies(*ownerClass);
+  if (const auto* ownerProperty = dynamic_cast<const TPropertyItem*>(owner)) {
+    return ownerProperty->NeedsImplementation();
+  }
+  return true;
+}
+
+void TMethodItem::GetPublishedValues(TPublishedValues& values) const {
+  TProcItem::GetPublishedValues(values);
+  values.push_back({u"Stub", BoolText(stub_)});
+}
+
+// ============================================================================
+// TMethodImplItem
+// ============================================================================
+
+TMethodImplItem::TMethodImplItem(TCodeItem* parent) : TMethodItem(parent) { SetKind(ckMethodImpl); }
+
+void TMethodImplItem::Assign(const TPersistent& source) {
+  if (&source == this) return;
+  TMethodItem::Assign(source);
+  if (const auto* impl = dynamic_cast<const TMethodImplItem*>(&source)) {
+    baseClass_ = impl->baseClass_;
+    refBaseClass_ = impl->refBaseClass_;
+    return;
+  }
+  if (const auto* method = dynamic_cast<const TMethodItem*>(&source)) {
+    if (const TCodeItem* owner = method->GetOwnerItem()) {
+      baseClass_ = owner->GetScopedName();
+      refBaseClass_ = owner->GetScopedGenericName();
+    }
+  }
+}
+
+String TMethodImplItem::GetLookupName() const { return baseClass_ + u"." + Name(); }
+
+void TMethodImplItem::GetPublishedValues(TPublishedValues& values) const {
+  TMethodItem::GetPublishedValues(values);
+  values.push_back({u"BaseClass", baseClass_});
+  values.push_back({u"RefBaseClass", refBaseClass_});
+}
+
+// ============================================================================
+// TFieldItem
+// ============================================================================
+
+TFieldItem::TFieldItem(TCodeItem* parent) : TMemberItem(parent) { SetKind(ckField); }
+
+String TFieldItem::GetDeclaration() const {
+  if (const TSourceLanguage* language = GetLanguage()) return language->GetFieldDeclaration(*this);
+  return TMemberItem::GetDeclaration();
+}
+
+String TFieldItem::GetDisplayText() const {
+  if (!IsCSharpItem(*this)) return GetDeclaration();
+  const String init = initializer_.empty() ? String() : u" = " + initializer_;
+  return Format(u"%s: %s%s;", {Name(), GetDataName(), init});
+}
+
+void TFieldItem::AssignDeclaration(const TCodeItem& source) {
+  if (&source == this) return;
+  TMemberItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TFieldItem*>(&source)) {
+    fieldKind_ = src->fieldKind_;
+    initializer_ = src->initializer_;
+    directives_ = src->directives_;
+  }
+}
+
+void TFieldItem::ValidateName(const String& oldName, const String& newName) const {
+  if (NamesEqual(oldName, newName)) return;
+  std::vector<String> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = newName.find(u',', start);
+    const size_t end = comma == String::npos ? newName.size() : comma;
+    parts.push_back(Trim(StringView(newName).substr(start, end - start)));
+    if (comma == String::npos) break;
+    start = comma + 1;
+  }
+  // An empty part ("A,,B", "A,") names no field either.
+  const bool anyEmpty = std::any_of(parts.begin(), parts.end(), [](const String& p) { return p.empty(); });
+  if (anyEmpty) throw EQoToolsException(Format(u"\"%s\" is not a valid field name identifier", {newName}));
+  const auto validator = GetIdentifierValidator();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (validator) CheckIdentifierForKind(*validator, ckField, parts[i]);
+    for (size_t j = 0; j < i; ++j) {
+      if (NamesEqual(parts[j], parts[i])) RaiseAlreadyExists(parts[i]);
+    }
+    CheckUniqueName(oldName, parts[i]);
+  }
+}
+
+TCSModifiers TFieldItem::GetCSModifiers() const {
+  TCSModifiers modifiers = TMemberItem::GetCSModifiers();
+  if (fieldKind_ == fkStatic) modifiers.Include(csStatic);
+  return modifiers | detail::CSModifiersOf(directives_, kFieldModifiers);
+}
+
+void TFieldItem::SetCSModifiers(TCSModifiers modifiers) {
+  TMemberItem::SetCSModifiers(modifiers);
+  if (fieldKind_ != fkConst) fieldKind_ = modifiers.Contains(csStatic) ? fkStatic : fkInstance;
+  directives_ = {};
+  detail::SetCSModifierDirectives(directives_, modifiers, kFieldModifiers);
+}
+
+void TFieldItem::FilterCSModifiers(TCSModifiers& modifiers) const { FilterCSFieldModifiers(modifiers); }
+
+void TFieldItem::GetPublishedValues(TPublishedValues& values) const {
+  TMemberItem::GetPublishedValues(values);
+  values.push_back({u"Directives", PublishedSetText(directives_, kFieldDirectiveNames)});
+  values.push_back({u"FieldKind", PublishedName(kFieldKindNames, fieldKind_)});
+  values.push_back({u"Initializer", initializer_});
+}
+
+// ============================================================================
+// TPropertyItem
+// ============================================================================
+
+TPropertyItem::TPropertyItem(TCodeItem* parent) : TMemberItem(parent) { SetKind(ckProperty); }
+
+TPropertyItem::~TPropertyItem() {
+  ReleaseReferrers();
+  links_.reset();
+}
+
+TPropertyItem* TPropertyItem::SetDirective(TPropertyDirective directive, bool on) {
+  directives_.Set(directive, on);
+  return this;
+}
+
+bool TPropertyItem::IsIndexerProperty() const {
+  if (IsCSharpItem(*this)) return directives_.Contains(prArray);
+  return directives_.Contains(prArray) && directives_.Contains(prDefaultArray) &&
+         DelphiLanguageMode() != dlmDelphi7Win32;
+}
+
+String TPropertyItem::GetIndexSignature() const { return ParamSignature(arrayStr_, GetLanguageKind()); }
+
+String TPropertyItem::GetIndexParamTypes() const { return ParamTypes(arrayStr_, GetLanguageKind()); }
+
+String TPropertyItem::PropertyIndexParams() const {
+  if (directives_.Contains(prArray)) {
+    return directives_.Contains(prIndex) ? arrayStr_ + u"; Index: Integer" : arrayStr_;
+  }
+  return directives_.Contains(prIndex) ? String(u"Index: Integer") : String();
+}
+
+String TPropertyItem::PropertyAccessorParams(bool constParam, const String& valueName) const {
+  String text;
+  if (directives_.Contains(prArray)) text += arrayStr_ + u"; ";
+  if (directives_.Contains(prIndex)) text += u"Index: Integer; ";
+  if (constParam) text += u"const ";
+  text += valueName + u": " + GetDataName();
+  return text;
+}
+
+String TPropertyItem::PropertyReadMethodName(const String& name) const {
+  const TPreferences& prefs = LanguagePreferences(TSourceLanguageKind::lanPascal);
+  return (isMulticast_ ? prefs.MulticastAddPrefix() : prefs.ReadMethodPrefix()) + name;
+}
+
+String TPropertyItem::PropertyWriteMethodName(const String& name) const {
+  const TPreferences& prefs = LanguagePreferences(TSourceLanguageKind::lanPascal);
+  return (isMulticast_ ? prefs.MulticastRemovePrefix() : prefs.WriteMethodPrefix()) + name;
+}
+
+String TPropertyItem::StateFieldNameFor() const { return LanguagePreferences(GetLanguageKind()).StateFieldName(Name()); }
+
+TPropLinksData* TPropertyItem::GetLinks(const TPropLinksClass& linksClass) {
+  if (links_ && linksClass.isInstance(*links_)) return links_.get();
+  links_.reset();
+  std::unique_ptr<TPropLinksData> links = linksClass.construct(*this);
+  if (links) links->class_ = &linksClass;
+  links_ = std::move(links);
+  return links_.get();
+}
+
+TPropLinksData* TPropertyItem::GetPropertyLinks() {
+  const TSourceLanguageKind language = GetLanguageKind();
+  const TPropLinksClass* linksClass = GetPropertyLinksClass(language);
+  // A links object serves the language when it says so, or when it is of
+  // the very class the table names for the language (the base class serves
+  // no language of its own, and must not be made anew at every call).
+  if (links_ && (links_->GetLanguageKind() == language || (linksClass != nullptr && links_->class_ == linksClass))) {
+    return links_.get();
+  }
+  links_.reset();
+  if (linksClass == nullptr) return nullptr;
+  return GetLinks(*linksClass);
+}
+
+uint16_t TPropertyItem::EditorId() const { return IsCSharpItem(*this) ? 30 : 24; }
+
+String TPropertyItem::GetDeclaration() const {
+  if (const TSourceLanguage* language = GetLanguage()) return language->GetPropertyDeclaration(*this);
+  return TMemberItem::GetDeclaration();
+}
+
+void TPropertyItem::AssignDeclaration(const TCodeItem& source) {
+  if (&source == this) return;
+  TMemberItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TPropertyItem*>(&source)) {
+    arrayStr_ = src->arrayStr_;
+    defaultSpec_ = src->defaultSpec_;
+    defaultStr_ = src->defaultStr_;
+    implementsStr_ = src->implementsStr_;
+    indexStr_ = src->indexStr_;
+    isMulticast_ = src->isMulticast_;
+    directives_ = src->directives_;
+    readSpec_ = src->readSpec_;
+    storageStr_ = src->storageStr_;
+    writeSpec_ = src->writeSpec_;
+    notifyStr_ = src->notifyStr_;
+  }
+}
+
+void TPropertyItem::ValidateName(const String& oldName, const String& newName) const {
+  const auto validator = GetIdentifierValidator();
+  if (IsCSharpItem(*this) && IsIndexerProperty()) {
+    if (newName != u"this") throw EQoToolsException(u"Invalid indexer name");
+  } else if (validator) {
+    CheckIdentifierForKind(*validator, Kind(), newName);
+  }
+  CheckUniqueName(oldName, newName);
+}
+
+void TPropertyItem::CheckUniqueName(const String& oldName, const String& newName) const {
+  if (NamesEqual(oldName, newName)) return;
+  switch (ConflictLevel(GetOwnerItem(), newName)) {
+    case 1:
+      AskToContinue(Format(u"An indexer property named %s already exists. Continue?", {newName}));
+      return;
+    case 2:
+      AskToContinue(Format(u"An indexer property named %s with identical signature already exists. Continue?",
+                           {newName}));
+      return;
+    case 3:
+      RaiseAlreadyExists(newName);
+    default:
+      return;
+  }
+}
+
+int TPropertyItem::ConflictLevel(const TCodeItem* owner, const String& newName) const {
+  if (owner == nullptr) return 0;
+  const int count = owner->GetChildCount();
+  if (IsCSharpItem(*this)) {
+    if (IsIndexerProperty()) {
+      const String signature = GetIndexSignature();
+      for (int i = 0; i < count; ++i) {
+        const auto* other = dynamic_cast<const TPropertyItem*>(owner->GetChild(i));
+        if (other == nullptr || other == this || !other->IsIndexerProperty()) continue;
+        if (SameByRule(*this, other->GetIndexSignature(), signature)) return 2;
+      }
+      return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+      const TCodeItem* child = owner->GetChild(i);
+      if (child != this && SameByRule(*this, child->GetLookupName(), newName)) return 3;
+    }
+    return 0;
+  }
+  TCodeItem::TCodeItemList list;
+  owner->GetItemsByName(newName, list, kAllKinds, false);
+  const bool indexer = IsIndexerProperty();
+  unsigned flags = 0;
+  for (const TCodeItem* child : list) {
+    if (child == this) continue;
+    const auto* other = dynamic_cast<const TPropertyItem*>(child);
+    if (indexer && other != nullptr && other->IsIndexerProperty()) {
+      flags |= 2;
+      if (SameByRule(*this, other->GetIndexSignature(), GetIndexSignature())) flags |= 4;
+    } else {
+      return 3;
+    }
+  }
+  return HighestFlagPosition(flags & 0x0F);
+}
+
+bool TPropertyItem::CanAddTo(const TCodeItem* newParent) const { return ConflictLevel(newParent, Name()) < 2; }
+
+int TPropertyItem::CompareName(const TCodeItem& other) const {
+  const int result = TMemberItem::CompareName(other);
+  if (result != 0 || &other == this) return result;
+  const auto* property = dynamic_cast<const TPropertyItem*>(&other);
+  if (property == nullptr || !IsIndexerProperty() || !property->IsIndexerProperty()) return result;
+  return CompareByRule(*this, GetIndexSignature(), property->GetIndexSignature());
+}
+
+bool TPropertyItem::IsNameEditable() const { return !(IsCSharpItem(*this) && IsIndexerProperty()); }
+
+TCSModifiers TPropertyItem::GetCSModifiers() const {
+  return TMemberItem::GetCSModifiers() | detail::CSModifiersOf(directives_, kPropertyModifiers);
+}
+
+void TPropertyItem::SetCSModifiers(TCSModifiers modifiers) {
+  TMemberItem::SetCSModifiers(modifiers);
+  detail::SetCSModifierDirectives(directives_, modifiers, kPropertyModifiers);
+}
+
+void TPropertyItem::FilterCSModifiers(TCSModifiers& modifiers) const {
+  const TCodeItem* owner = GetOwnerItem();
+  FilterCSPropertyModifiers(modifiers, owner != nullptr ? owner->Kind() : ckNone, IsIndexerProperty());
+}
+
+bool TPropertyItem::PropertyNeedsImplementation() const {
+  if (directives_.Contains(prAbstract) || directives_.Contains(prExternal) ||
+      directives_.Contains(prAutoImplemented)) {
+    return false;
+  }
+  if (const TClassItem* owner = OwningClass(*this)) return ClassHasMemberBodies(*owner);
+  return true;
+}
+
+bool TPropertyItem::NeedsImplementation() const { return PropertyNeedsImplementation(); }
+
+TCodeItem* TPropertyItem::FindItemAtLine(int line) {
+  TCodeItem* found = TMemberItem::FindItemAtLine(line);
+  if (found != nullptr && found != this && IsCSharpItem(*this) && !NeedsImplementation()) return this;
+  return found;
+}
+
+String TPropertyItem::GetDisplayText() const {
+  String text = Name();
+  if (!IsCSharpItem(*this) && directives_.Contains(prOverride)) return text + u" override";
+  if (directives_.Contains(prArray)) text += u"[" + arrayStr_ + u"] ";
+  text += u": " + GetDataName();
+  if (directives_.Contains(prIndex)) text += u" index " + indexStr_;
+  return text;
+}
+
+void TPropertyItem::GetPublishedValues(TPublishedValues& values) const {
+  TMemberItem::GetPublishedValues(values);
+  values.push_back({u"ArrayStr", arrayStr_});
+  values.push_back({u"DefaultSpec", PublishedName(kDefaultSpecNames, defaultSpec_)});
+  values.push_back({u"DefaultStr", defaultStr_});
+  values.push_back({u"Directives", PublishedSetText(directives_, kPropertyDirectiveNames)});
+  values.push_back({u"ImplementsStr", implementsStr_});
+  values.push_back({u"IndexStr", indexStr_});
+  values.push_back({u"NotifyStr", notifyStr_});
+  values.push_back({u"ReadSpec", readSpec_});
+  values.push_back({u"StorageStr", storageStr_});
+  values.push_back({u"WriteSpec", writeSpec_});
+}
+
+// ============================================================================
+// TEventItem
+// ============================================================================
+
+TEventItem::TEventItem(TCodeItem* parent) : TPropertyItem(parent) { SetKind(ckEvent); }
+
+String TEventItem::GetDeclaration() const {
+  if (const TSourceLanguage* language = GetLanguage()) return language->GetEventDeclaration(*this);
+  return TPropertyItem::GetDeclaration();
+}
+
+void TEventItem::AssignDeclaration(const TCodeItem& source) {
+  if (&source == this) return;
+  TPropertyItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TEventItem*>(&source)) initializer_ = src->initializer_;
+}
+
+bool TEventItem::NeedsImplementation() const {
+  if (IsCSharpItem(*this)) return IsMulticast() && PropertyNeedsImplementation();
+  return PropertyNeedsImplementation();
+}
+
+void TEventItem::GetPublishedValues(TPublishedValues& values) const {
+  TPropertyItem::GetPublishedValues(values);
+  values.push_back({u"Initializer", initializer_});
+}
+
+// ============================================================================
+// TResClauseItem
+// ============================================================================
+
+TResClauseItem::TResClauseItem(TCodeItem* parent) : TMemberItem(parent) { SetKind(ckResClause); }
+
+String TResClauseItem::GetDeclaration() const {
+  return MethodKindKeyword(methodKind_) + u" " + Name() + u" = " + implMethod_ + u";";
+}
+
+String TResClauseItem::GetDisplayText() const { return Name() + u"=" + implMethod_ + u";"; }
+
+void TResClauseItem::AssignDeclaration(const TCodeItem& source) {
+  if (&source == this) return;
+  TMemberItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TResClauseItem*>(&source)) {
+    implMethod_ = src->implMethod_;
+    methodKind_ = src->methodKind_;
+  }
+}
+
+void TResClauseItem::ValidateName(const String& oldName, const String& newName) const {
+  if (const auto validator = GetIdentifierValidator()) CheckIdentifierForKind(*validator, ckResClause, newName);
+  CheckUniqueName(oldName, newName);
+}
+
+void TResClauseItem::SplitName(String& interfaceName, String& methodName) const {
+  String namePart;
+  String qualifier;
+  bool split = false;
+  if (const auto validator = GetIdentifierValidator()) {
+    split = validator->SplitQualifiedName(Name(), 0, namePart, qualifier);
+  } else {
+    const size_t dot = Name().rfind(u'.');
+    if (dot != String::npos) {
+      qualifier = Trim(StringView(Name()).substr(0, dot));
+      namePart = Trim(StringView(Name()).substr(dot + 1));
+      split = !qualifier.empty() && !namePart.empty();
+    }
+  }
+  if (split) {
+    interfaceName = qualifier;
+    methodName = namePart;
+  } else {
+    interfaceName = Name();
+    methodName.clear();
+  }
+}
+
+String TResClauseItem::GetInterfaceName() const {
+  String interfaceName;
+  String methodName;
+  SplitName(interfaceName, methodName);
+  return interfaceName;
+}
+
+String TResClauseItem::GetMethodName() const {
+  String interfaceName;
+  String methodName;
+  SplitName(interfaceName, methodName);
+  return methodName;
+}
+
+void TResClauseItem::SetInterfaceName(const String& text) { SetName(text + u"." + GetMethodName()); }
+
+void TResClauseItem::SetMethodName(const String& text) { SetName(GetInterfaceName() + u"." + text); }
+
+TCodeItem* TResClauseItem::FindInterface(const String& name) const {
+  const TModuleItem* module = GetModule();
+  if (module == nullptr) return nullptr;
+  constexpr TCodeItems kInterfaceKinds{ckInterface, ckDispInterface};
+  if (TCodeItem* found = module->FindChild(name, kInterfaceKinds)) return found;
+  // Interfaces normally sit in a section of the module: the module's type
+  // registry holds them all.
+  return module->FindTypeByName(name, kInterfaceKinds);
+}
+
+TCodeItem* TResClauseItem::FindInterfaceMethod(const String& interfaceName, const String& methodName) const {
+  const TCodeItem* intf = FindInterface(interfaceName);
+  return intf != nullptr ? intf->FindChild(methodName, TCodeItems{ckMethod}) : nullptr;
+}
+
+void TResClauseItem::GetPublishedValues(TPublishedValues& values) const {
+  TMemberItem::GetPublishedValues(values);
+  values.push_back({u"ImplMethod", implMethod_});
+  values.push_back({u"MethodKind", MethodKindName(methodKind_)});
+}
+
+}  // namespace qor

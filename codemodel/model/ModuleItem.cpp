@@ -1,0 +1,651 @@
+#include "codemodel/model/ModuleItem.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "foundation/QoExceptions.h"
+#include "foundation/QoStrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace qor {
+
+namespace {
+
+[[noreturn]] void ListIndexError(int index) { throw EListError(Format(u"List index out of bounds (%d)", {index})); }
+
+String BoolText(bool b) { return b ? u"True" : u"False"; }
+
+String ModuleSectionKindName(TModuleSectionKind k) {
+  static constexpr const Char* kNames[] = {u"msInterface", u"msImplementation", u"msInitialization",
+                                           u"msFinalization"};
+  return static_cast<unsigned>(k) < std::size(kNames) ? String(kNames[k]) : String();
+}
+
+String CodeSectionKindName(TCodeSectionKind k) {
+  static constexpr const Char* kNames[] = {u"cskUndefined",      u"cskVar",  u"cskClassVar", u"cskConst",
+                                           u"cskResourceString", u"cskType", u"cskLabel",    u"cskThreadVar"};
+  return static_cast<unsigned>(k) < std::size(kNames) ? String(kNames[k]) : String();
+}
+
+bool SameNameIn(const TSourceLanguage* language, TSourceLanguageKind kind, StringView a, StringView b) {
+  if (language != nullptr) return language->SameName(a, b);
+  return kind == TSourceLanguageKind::lanCSharp ? a == b : AnsiSameText(a, b);
+}
+
+}  // namespace
+
+// ============================================================================
+// TTypeItem
+// ============================================================================
+
+TTypeItem::TTypeItem(TCodeItem* parent) : TCodeItem(parent) {
+  if (TModuleItem* module = GetModule()) module->RegisterType(this);
+}
+
+TTypeItem::~TTypeItem() {
+  if (registry_ != nullptr) registry_->UnregisterType(this);
+}
+
+// ============================================================================
+// TSourceRegion
+// ============================================================================
+
+TSourceRegion::TSourceRegion(TSourceRegion* parent) {
+  if (parent != nullptr) {
+    parent->children_.emplace_back(this);
+    parent_ = parent;
+  }
+}
+
+TSourceRegion::~TSourceRegion() {
+  Clear();
+  if (parent_ != nullptr) static_cast<void>(parent_->RemoveRegion(this).release());
+}
+
+void TSourceRegion::Clear() {
+  while (!children_.empty()) {
+    std::unique_ptr<TSourceRegion> child = std::move(children_.back());
+    children_.pop_back();
+    child->parent_ = nullptr;
+  }
+  children_.shrink_to_fit();
+}
+
+void TSourceRegion::Shift(int line, int64_t delta) {
+  StartLine = ShiftLine(StartLine, line, delta);
+  EndLine = ShiftLine(EndLine, line, delta);
+  for (const auto& child : children_) child->Shift(line, delta);
+}
+
+void TSourceRegion::LinesDeleted(int line, int count) { Shift(line, -static_cast<int64_t>(count)); }
+void TSourceRegion::LinesInserted(int line, int count) { Shift(line, count); }
+
+TSourceRegion* TSourceRegion::GetRegion(int index) const {
+  if (index < 0 || index >= GetRegionCount()) ListIndexError(index);
+  return children_[static_cast<size_t>(index)].get();
+}
+
+TSourceRegion* TSourceRegion::AddRegion(std::unique_ptr<TSourceRegion> child) {
+  if (!child) return nullptr;
+  if (child->parent_ != nullptr) throw EInvalidOperation(u"The region already has a parent");
+  children_.reserve(children_.size() + 1);
+  TSourceRegion* region = child.release();
+  children_.emplace_back(region);
+  region->parent_ = this;
+  return region;
+}
+
+std::unique_ptr<TSourceRegion> TSourceRegion::RemoveRegion(TSourceRegion* child) {
+  for (size_t i = children_.size(); i-- > 0;) {
+    if (children_[i].get() == child) {
+      std::unique_ptr<TSourceRegion> owned = std::move(children_[i]);
+      children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+      owned->parent_ = nullptr;
+      if (children_.empty()) children_.shrink_to_fit();
+      return owned;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool RegionHoldsSpan(const TSourceRegion& region, int first, int last) {
+  return first >= region.StartLine && last <= region.GetRegionLastLine();
+}
+
+void FindItemRegionFrom(const TSourceRegion& region, int first, int last, const TSourceRegion*& found) {
+  if (!RegionHoldsSpan(region, first, last)) return;
+  found = &region;
+  const int count = region.GetRegionCount();
+  for (int i = 0; i < count; ++i) FindItemRegionFrom(*region.GetRegion(i), first, last, found);
+}
+
+void FindRegionAtLineInto(TSourceRegion* region, int line, TSourceRegion*& answer) {
+  if (line < region->StartLine || line > region->GetRegionLastLine()) return;
+  answer = region;
+  const int count = region->GetRegionCount();
+  for (int i = 0; i < count; ++i) FindRegionAtLineInto(region->GetRegion(i), line, answer);
+}
+
+}  // namespace
+
+TSourceRegion* FindItemRegion(const TModuleItem& module, const TCodeItem& item) {
+  const TSourceRegion* found = &module.RootRegion();
+  FindItemRegionFrom(module.RootRegion(), item.GetStartLine(), item.GetLastLine(), found);
+  return const_cast<TSourceRegion*>(found);
+}
+
+void AssignItemRegions(const TModuleItem& module, TCodeItem& item) {
+  item.SetRegion(FindItemRegion(module, item));
+  const int count = item.GetChildCount();
+  for (int i = 0; i < count; ++i) AssignItemRegions(module, *item.GetChild(i));
+}
+
+void AssignRegionItems(TModuleItem& module, TSourceRegion& region) {
+  TCodeItem* first = FindChildAtLine(&module, region.StartLine);
+  TCodeItem* last = FindChildAtLine(&module, region.GetRegionLastLine());
+  region.FirstItem = first != nullptr ? first : &module;
+  region.LastItem = last != nullptr ? last : &module;
+  const int count = region.GetRegionCount();
+  for (int i = 0; i < count; ++i) AssignRegionItems(module, *region.GetRegion(i));
+}
+
+void UpdateRegions(TModuleItem& module) {
+  AssignItemRegions(module, module);
+  AssignRegionItems(module, module.RootRegion());
+}
+
+TSourceRegion* FindRegionAtLineFrom(TSourceRegion* region, int line) {
+  TSourceRegion* answer = nullptr;
+  if (region != nullptr) FindRegionAtLineInto(region, line, answer);
+  return answer;
+}
+
+TSourceRegion* FindRegionAtLine(TModuleItem& module, int line) {
+  return FindRegionAtLineFrom(&module.RootRegion(), line);
+}
+
+bool IsInTopRegion(const TModuleItem& module, const TCodeItem& item) {
+  if (item.LineNr() < 0) return false;
+  const int first = item.LineNr();
+  const int last = item.GetLastLine();
+  const TSourceRegion& root = module.RootRegion();
+  const int count = root.GetRegionCount();
+  for (int i = 0; i < count; ++i) {
+    const TSourceRegion* region = root.GetRegion(i);
+    if (first <= region->GetRegionLastLine() && region->StartLine <= last) return true;
+  }
+  return false;
+}
+
+bool IsItemInRegion(const TModuleItem& module, const TCodeItem& item) {
+  if (module.RootRegion().GetRegionCount() == 0) return false;
+  if (!item.IsRoutine()) return IsInTopRegion(module, item);
+  if (IsInTopRegion(module, item)) return true;
+  if (const TCodeItem* impl = item.GetImplementationLink()) return IsInTopRegion(module, *impl);
+  if (const TCodeItem* decl = item.GetDeclarationLink()) return IsInTopRegion(module, *decl);
+  return false;
+}
+
+// ============================================================================
+// TModuleItem
+// ============================================================================
+
+TModuleItem::TModuleItem() : TCodeItem(nullptr), rootRegion_(std::make_unique<TSourceRegion>()) {
+  SetKind(ckModule);
+  SetLineNr(0);
+  ResetRootRegion();
+}
+
+TModuleItem::~TModuleItem() {
+  // The registry goes first: the tree below then frees its types without
+  // searching the list once per type.
+  ReleaseTypes();
+  FreeChildren();
+  designInfo_.reset();
+  docItems_.clear();
+}
+
+void TModuleItem::RegisterType(TTypeItem* type) {
+  types_.push_back(type);
+  type->registry_ = this;
+}
+
+void TModuleItem::UnregisterType(TTypeItem* type) {
+  type->registry_ = nullptr;
+  // Types are mostly freed newest first: search from the end.
+  for (size_t i = types_.size(); i-- > 0;) {
+    if (types_[i] == type) {
+      types_.erase(types_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void TModuleItem::ReleaseTypes() {
+  for (TTypeItem* type : types_) type->registry_ = nullptr;
+  types_.clear();
+}
+
+void TModuleItem::Clear() {
+  ReleaseTypes();
+  FreeChildren();
+  fileName_.clear();
+  designInfo_.reset();
+  rootRegion_->Clear();
+  anonymousMethodLines_.Clear();
+  ResetRootRegion();
+}
+
+void TModuleItem::LinesDeleted(const TCodeItem* sender, int line, int count) {
+  TCodeItem::LinesDeleted(sender, line, count);
+  const int64_t delta = -static_cast<int64_t>(count);
+  if (intfLineNr_ != -1) intfLineNr_ = ShiftLine(intfLineNr_, line, delta);
+  if (implLineNr_ != -1) implLineNr_ = ShiftLine(implLineNr_, line, delta);
+  rootRegion_->LinesDeleted(line, count);
+  if (designInfo_) designInfo_->LinesDeleted(line, count);
+}
+
+void TModuleItem::LinesInserted(const TCodeItem* sender, int line, int count) {
+  TCodeItem::LinesInserted(sender, line, count);
+  if (intfLineNr_ != -1) intfLineNr_ = ShiftLine(intfLineNr_, line, count);
+  if (implLineNr_ != -1) implLineNr_ = ShiftLine(implLineNr_, line, count);
+  rootRegion_->LinesInserted(line, count);
+  if (designInfo_) designInfo_->LinesInserted(line, count);
+}
+
+void TModuleItem::GetPublishedValues(TPublishedValues& values) const {
+  TCodeItem::GetPublishedValues(values);
+  values.push_back({u"ImplLineNr", IntToStr(implLineNr_)});
+  values.push_back({u"IntfLineNr", IntToStr(intfLineNr_)});
+  values.push_back({u"ModuleType", ModuleTypeName(moduleType_)});
+}
+
+void TModuleItem::ResetModuleHeader() {
+  SetBadFormat(false);
+  FreeCommentLines();
+  SetEndLine(0);
+  SetEndPos(0);
+  SetHeaderEndLine(0);
+  SetHeaderEndPos(0);
+  SetHintDirectives({});
+  SetItemStartPos(0);
+  SetIndention(0);
+  SetLineNr(0);
+  SetName(String());
+  SetCommentText(String());
+  SetDeprecatedText(String());
+  SetPrologLine(-1);
+  SetVisibility(scPublic);
+  moduleType_ = mtNone;
+  intfLineNr_ = -1;
+  implLineNr_ = -1;
+  rootRegion_->StartLine = 0;
+  rootRegion_->EndLine = 0;
+  rootRegion_->Caption.clear();
+}
+
+void TModuleItem::ResetRootRegion() {
+  rootRegion_->FirstItem = this;
+  rootRegion_->LastItem = this;
+  SetRegion(rootRegion_.get());
+}
+
+TModuleSectionItem* TModuleItem::AddModuleSection(TCodeItem* parent, TModuleSectionKind section) {
+  auto* item = new TModuleSectionItem(parent);
+  item->SetSection(section);
+  return item;
+}
+
+void TModuleItem::SetDesignInfo(std::unique_ptr<TModuleDesignInfo> info) {
+  if (info.get() == designInfo_.get()) {
+    // Already attached: the caller's pointer must not free it as well.
+    static_cast<void>(info.release());
+    return;
+  }
+  designInfo_ = std::move(info);
+}
+
+TDocItem* TModuleItem::AddDocItem(std::unique_ptr<TDocItem> item) {
+  if (!item) return nullptr;
+  docItems_.push_back(std::move(item));
+  return docItems_.back().get();
+}
+
+void TModuleItem::ClearDocItems() { docItems_.clear(); }
+
+TDocItem* TModuleItem::GetDocItem(int index) const {
+  if (index < 0 || index >= GetDocItemCount()) ListIndexError(index);
+  return docItems_[static_cast<size_t>(index)].get();
+}
+
+TTypeItem* TModuleItem::GetType(int index) const {
+  if (index < 0 || index >= GetTypeCount()) ListIndexError(index);
+  return types_[static_cast<size_t>(index)];
+}
+
+void TModuleItem::CollectTypes(std::vector<TTypeItem*>& list, TCodeItems kinds) const {
+  for (TTypeItem* type : types_) {
+    if (kinds.Contains(type->Kind())) list.push_back(type);
+  }
+}
+
+bool TModuleItem::FindTypeBy(StringView name, TCodeItems kinds, bool generic, int& index) const {
+  const TSourceLanguage* language = GetLanguage();
+  const TSourceLanguageKind kind = GetLanguageKind();
+  for (size_t i = 0; i < types_.size(); ++i) {
+    const TTypeItem* type = types_[i];
+    if (!kinds.Contains(type->Kind())) continue;
+    const String typeName = generic ? type->GetGenericName() : type->Name();
+    if (SameNameIn(language, kind, typeName, name)) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  }
+  index = -1;
+  return false;
+}
+
+bool TModuleItem::FindType(StringView name, TCodeItems kinds, int& index) const {
+  return FindTypeBy(name, kinds, true, index);
+}
+
+TTypeItem* TModuleItem::FindType(StringView name, TCodeItems kinds) const {
+  int index = -1;
+  return FindTypeBy(name, kinds, true, index) ? types_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool TModuleItem::FindTypeByName(StringView name, TCodeItems kinds, int& index) const {
+  return FindTypeBy(name, kinds, false, index);
+}
+
+TTypeItem* TModuleItem::FindTypeByName(StringView name, TCodeItems kinds) const {
+  int index = -1;
+  return FindTypeBy(name, kinds, false, index) ? types_[static_cast<size_t>(index)] : nullptr;
+}
+
+// ============================================================================
+// sections
+// ============================================================================
+
+TModuleSectionItem::TModuleSectionItem(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckModuleSection); }
+
+void TModuleSectionItem::SetSection(TModuleSectionKind section) {
+  section_ = section;
+  SetIsPublic(section == msInterface);
+  SetName(ModuleSectionKeyword(section));
+}
+
+void TModuleSectionItem::AssignDeclaration(const TCodeItem& source) {
+  TCodeItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TModuleSectionItem*>(&source)) SetSection(src->section_);
+}
+
+void TModuleSectionItem::GetPublishedValues(TPublishedValues& values) const {
+  TCodeItem::GetPublishedValues(values);
+  values.push_back({u"Section", ModuleSectionKindName(section_)});
+}
+
+TCodeSectionItem::TCodeSectionItem(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckCodeSection); }
+
+void TCodeSectionItem::SetSectionKind(TCodeSectionKind kind) {
+  sectionKind_ = kind;
+  SetName(GetDeclaration());
+}
+
+void TCodeSectionItem::AssignDeclaration(const TCodeItem& source) {
+  TCodeItem::AssignDeclaration(source);
+  if (const auto* src = dynamic_cast<const TCodeSectionItem*>(&source)) SetSectionKind(src->sectionKind_);
+}
+
+void TCodeSectionItem::GetPublishedValues(TPublishedValues& values) const {
+  TCodeItem::GetPublishedValues(values);
+  values.push_back({u"SectionKind", CodeSectionKindName(sectionKind_)});
+}
+
+// ============================================================================
+// TNameSpaceItem
+// ============================================================================
+
+TNameSpaceItem::TNameSpaceItem(TCodeItem* parent) : TCodeItem(parent) {
+  SetKind(ckNameSpace);
+  SetVisibility(scPublic);
+}
+
+String TNameSpaceItem::GetDeclaration() const { return Format(u"namespace %s;", {Name()}); }
+
+void TNameSpaceItem::ValidateName(const String& oldName, const String& newName) const {
+  if (auto validator = GetIdentifierValidator()) CheckNamespaceName(*validator, newName);
+  CheckUniqueName(oldName, newName);
+}
+
+void TNameSpaceItem::CheckUniqueName(const String& oldName, const String& newName) const {
+  if (NamesEqual(oldName, newName)) return;
+  const TCodeItem* owner = GetOwnerItem();
+  int index = -1;
+  if (owner == nullptr || !owner->IndexOfLookupName(newName, index)) return;
+  const String question = Format(u"namespace %s already exists. Accept anyway?", {newName});
+  if (MessageDlg(question, TMsgDlgType::mtWarning, mbOKCancel) != mrOk) Abort();
+}
+
+// ============================================================================
+// TUsesClause
+// ============================================================================
+
+TUsesClause::TUsesClause(TCodeItem* parent) : TCodeItem(parent) {
+  SetKind(ckUses);
+  SetVisibility(scPublic);
+}
+
+void TUsesClause::AddUnit(const String& name, const String& path) {
+  units_.Add(name);
+  try {
+    paths_.Add(path);
+  } catch (...) {
+    units_.Delete(units_.Count() - 1);
+    throw;
+  }
+}
+
+bool TUsesClause::IndexOfUnit(StringView name, int& index) const {
+  const TSourceLanguage* language = GetLanguage();
+  const TSourceLanguageKind kind = GetLanguageKind();
+  const int count = units_.Count();
+  for (int i = 0; i < count; ++i) {
+    if (SameNameIn(language, kind, units_.Get(i), name)) {
+      index = i;
+      return true;
+    }
+  }
+  index = -1;
+  return false;
+}
+
+bool TUsesClause::Contains(StringView name) const {
+  int index = -1;
+  return IndexOfUnit(name, index);
+}
+
+void TUsesClause::RemoveUnit(StringView name) {
+  int index = -1;
+  if (!IndexOfUnit(name, index)) return;
+  units_.Delete(index);
+  // Keep the parallel list in step, so that every remaining unit keeps its
+  // own path.
+  if (index < paths_.Count()) paths_.Delete(index);
+}
+
+String TUsesClause::GetDeclaration() const {
+  const TSourceLanguage* language = GetLanguage();
+  if (language == nullptr) return TCodeItem::GetDeclaration();
+  return language->GetUsesDeclaration(*this);
+}
+
+String TUsesClause::GetDisplayText() const {
+  if (GetLanguageKind() == TSourceLanguageKind::lanCSharp) return GetDeclaration();
+  return GetIsPublic() ? u"interface uses clause" : u"implementation uses clause";
+}
+
+void TUsesClause::AssignDeclaration(const TCodeItem& source) {
+  TCodeItem::AssignDeclaration(source);
+  const auto* src = dynamic_cast<const TUsesClause*>(&source);
+  if (src == nullptr || src == this) return;
+  units_.Assign(src->units_);
+  paths_.Assign(src->paths_);
+  usesList_ = src->usesList_;
+  hasDirective_ = src->hasDirective_;
+  externAlias_ = src->externAlias_;
+}
+
+void TUsesClause::Clear() {
+  TCodeItem::Clear();
+  units_.Clear();
+  paths_.Clear();
+  usesList_.clear();
+  hasDirective_ = false;
+}
+
+bool TUsesClause::CanAddTo(const TCodeItem* newParent) const {
+  if (GetLanguageKind() == TSourceLanguageKind::lanCSharp) return true;
+  return TCodeItem::CanAddTo(newParent);
+}
+
+void TUsesClause::GetPublishedValues(TPublishedValues& values) const {
+  TCodeItem::GetPublishedValues(values);
+  values.push_back({u"ExternAlias", BoolText(externAlias_)});
+  values.push_back({u"HasDirective", BoolText(hasDirective_)});
+}
+
+void TUsesClause::GetProperties(TDictionary& dictionary) const {
+  TCodeItem::GetProperties(dictionary);
+  dictionary.AddIfValue(u"Units", EscapeLineBreaks(units_.Text()));
+  dictionary.AddIfValue(u"UsesList", EscapeLineBreaks(usesList_));
+  dictionary.AddIfValue(u"ModulePaths", EscapeLineBreaks(paths_.Text()));
+}
+
+bool TUsesClause::IsUnitUsedElsewhere(const TUsesClause& clause, const TCodeItem& container) {
+  const String& name = clause.GetLanguageKind() == TSourceLanguageKind::lanCSharp ? clause.UsesList() : clause.Name();
+  const int count = container.GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    const auto* other = dynamic_cast<const TUsesClause*>(container.GetChild(i));
+    if (other != nullptr && other != &clause && other->Contains(name)) return true;
+  }
+  return false;
+}
+
+// ============================================================================
+// TMessagesItem
+// ============================================================================
+
+TMessagesItem::TMessagesItem(TCodeItem* parent) : TCodeItem(parent) {
+  SetKind(ckError);
+  SetLineNr(0);
+}
+
+TMessageDetails* TMessagesItem::AddMessage(const String& text, int line, int severity, int column) {
+  auto message = std::make_unique<TMessageDetails>();
+  message->Column = column;
+  message->Line = line;
+  message->Text = text;
+  message->Severity = static_cast<uint8_t>(severity);
+  messages_.push_back(std::move(message));
+  return messages_.back().get();
+}
+
+TMessageDetails* TMessagesItem::AddMessageFmt(const String& text, int line, int severity, int column) {
+  return AddMessage(Format(u"%s in line %d col %d", {text, line, column}), line, severity, column);
+}
+
+TMessageDetails* TMessagesItem::GetMessage(int index) const {
+  if (index < 0 || index >= GetMsgCount()) ListIndexError(index);
+  return messages_[static_cast<size_t>(index)].get();
+}
+
+int TMessagesItem::GetWorstSeverity() const {
+  int worst = 2;
+  for (const auto& message : messages_) {
+    if (message->Severity == 0) return 0;
+    worst = std::min(worst, static_cast<int>(message->Severity));
+  }
+  return worst;
+}
+
+String TMessagesItem::GetText() const {
+  String text;
+  for (const auto& message : messages_) {
+    text += message->Text;
+    text += u"\r\n";
+  }
+  return text;
+}
+
+TMessagesItem* TMessagesItem::CategoryItem(const String& category) {
+  const int count = GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    auto* item = dynamic_cast<TMessagesItem*>(GetChild(i));
+    if (item != nullptr && AnsiSameText(item->category_, category)) return item;
+  }
+  auto* item = AddChild(std::make_unique<TMessagesItem>());
+  item->SetCategory(category);
+  return item;
+}
+
+void TMessagesItem::GroupByCategory() {
+  FreeChildren();
+  // Taken from the last message to the first, each categorised message goes
+  // to the front of its category's list; collecting them per category and
+  // reversing once gives the same order without repeated insertions.
+  std::unordered_map<TMessagesItem*, std::vector<std::unique_ptr<TMessageDetails>>> moved;
+  std::vector<std::unique_ptr<TMessageDetails>> kept;
+  for (size_t i = messages_.size(); i-- > 0;) {
+    std::unique_ptr<TMessageDetails>& message = messages_[i];
+    if (message->Category.empty()) {
+      kept.push_back(std::move(message));
+    } else {
+      TMessagesItem* item = CategoryItem(message->Category);
+      moved[item].push_back(std::move(message));
+    }
+  }
+  std::reverse(kept.begin(), kept.end());
+  messages_ = std::move(kept);
+  for (auto& [item, list] : moved) {
+    std::reverse(list.begin(), list.end());
+    for (auto& message : item->messages_) list.push_back(std::move(message));
+    item->messages_ = std::move(list);
+  }
+  SortChildren([](TCodeItem* a, TCodeItem* b) {
+    const auto* ma = dynamic_cast<const TMessagesItem*>(a);
+    const auto* mb = dynamic_cast<const TMessagesItem*>(b);
+    return AnsiCompareText(ma != nullptr ? ma->category_ : String(), mb != nullptr ? mb->category_ : String());
+  });
+}
+
+void TMessagesItem::Assign(const TPersistent& source) {
+  if (&source == this) return;
+  const auto* src = dynamic_cast<const TMessagesItem*>(&source);
+  if (src == nullptr) {
+    TCodeItem::Assign(source);
+    return;
+  }
+  ClearMessages();
+  for (const auto& message : src->messages_) messages_.push_back(std::make_unique<TMessageDetails>(*message));
+  SetCategory(src->category_);
+}
+
+void TMessagesItem::GetPublishedValues(TPublishedValues& values) const {
+  TCodeItem::GetPublishedValues(values);
+  values.push_back({u"Category", category_});
+  values.push_back({u"MsgCount", IntToStr(GetMsgCount())});
+}
+
+void TMessagesItem::GetProperties(TDictionary& dictionary) const {
+  TCodeItem::GetProperties(dictionary);
+  dictionary.AddIfValue(u"Messages", EscapeLineBreaks(GetText()));
+}
+
+}  // namespace qor

@@ -1,0 +1,583 @@
+// The routine grammar of the Delphi explorer: routine keywords, headings
+// with their directives, method declarations, implementations, resolution
+// clauses, procedures, anonymous methods, and the local declarations that
+// ExploreRoutineBody reads on demand.
+//
+// Bodies are not modelled in the main parse: a routine that has a body
+// becomes the current container, and the framework's BEGIN / END handling
+// (BeginBlock, PopContainer) records where its body begins and ends.
+#include <memory>
+
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const Char* kUnexpectedDirective = u"Unexpected directive";
+constexpr const Char* kIllegalProcedureDirectives = u"Illegal procedure directives";
+constexpr const Char* kNotAProcDirective = u"Reserved word %d is not a proc directive";
+
+// What EXTERNAL's text stops at (besides ";" and the end of the text).
+constexpr TKeywordSet kExternalStopSet{kwBegin,     kwAsm,        kwImplementation, kwVar,     kwConst,
+                                       kwResourceString, kwType,  kwLabel,          kwThreadVar, kwConstructor,
+                                       kwDestructor, kwProcedure, kwFunction,       kwOperator, kwDelayed};
+
+// The directives a stand-alone procedure may carry.
+constexpr TMethodDirectives kProcedureDirectives{pdForward, pdExternal, pdOverload, pdUnsafe, pdInline, pdDelayed};
+
+// What ends a local type section: the keyword is handed back to the loop.
+constexpr TKeywordSet kLocalTypeSectionEnd{kwBegin, kwAsm,   kwEnd,      kwVar,      kwConst,
+                                           kwResourceString, kwLabel, kwThreadVar};
+
+TMethodKind MethodKindOfKeyword(int keywordId) {
+  switch (keywordId) {
+    case kwConstructor:
+      return mkConstructor;
+    case kwDestructor:
+      return mkDestructor;
+    case kwFunction:
+      return mkFunction;
+    case kwOperator:
+      return mkOperator;
+    default:
+      return mkProcedure;
+  }
+}
+
+bool IsRoutineItemKind(TCodeItemKind kind) {
+  return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl;
+}
+
+// Ends the tokenizer's mark when a reader leaves early.
+class MarkGuard {
+ public:
+  explicit MarkGuard(TQoBaseTokenizer& tokenizer) : tokenizer_(tokenizer) { tokenizer_.StartMark(); }
+  ~MarkGuard() {
+    if (tokenizer_.Marking()) tokenizer_.GetMarkText();
+  }
+  MarkGuard(const MarkGuard&) = delete;
+  MarkGuard& operator=(const MarkGuard&) = delete;
+
+ private:
+  TQoBaseTokenizer& tokenizer_;
+};
+
+}  // namespace
+
+// ============================================================================
+// routine keywords
+// ============================================================================
+
+TMethodDirective TDelphiModuleExplorer::RoutineDirectiveOf(int keywordId) {
+  if (keywordId >= kwForward && keywordId <= kwDelayed) {
+    return static_cast<TMethodDirective>(pdForward + (keywordId - kwForward));
+  }
+  if (keywordId >= kwVirtual && keywordId <= kwFinal) {
+    return static_cast<TMethodDirective>(pdVirtual + (keywordId - kwVirtual));
+  }
+  throw Exception(Format(kNotAProcDirective, {keywordId}));
+}
+
+void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
+  const TMethodKind kind = MethodKindOfKeyword(keywordId);
+  const String previous = PreviousTokenText();
+  // The type of a field, variable or parameter: the field reader skips it.
+  if (previous == u":") return;
+  const bool atModelLevel = Container() == &ModelRef();
+  if (previous == u"=" && atModelLevel) {
+    ParseProceduralType(kind, false, false);
+    return;
+  }
+  // A procedural type in a routine's local type section ("= procedure",
+  // "reference to procedure", "array of procedure") or after "of" / "to"
+  // in a variable's type: read over it like a field's type. A routine of
+  // its own never follows these words.
+  const bool declarations = !InRoutineBody() && !InClassBody();
+  if (declarations && ((previous == u"=" && Container() != nullptr && IsRoutineItemKind(Container()->Kind())) ||
+                       SameText(previous, u"of") || SameText(previous, u"to"))) {
+    try {
+      ParseProceduralType(kind, true, false);
+    } catch (const ETokenError&) {
+    }
+    // The token after the type (the next declaration, or BEGIN) is the
+    // loop's.
+    if (!AtEnd()) PushBack();
+    return;
+  }
+
+  const bool classRoutine = SameText(previous, u"class") && SameText(Ident(0).Text, u"class");
+  const TItemPos keywordPos = CurrentPos();
+  const int prolog = classRoutine ? Ident(0).PrologLine : keywordPos.PrologLine;
+  TItemPos memberPos = classRoutine ? IdentItemPos(0) : keywordPos;
+  memberPos.PrologLine = prolog;
+  TItemPos procedurePos = keywordPos;
+  procedurePos.PrologLine = prolog;
+  SetDeclState(cskUndefined);
+
+  try {
+    const bool anonymousAllowed = InRoutineBody() && LanguageSupportsGenerics();
+    TGenericIdentPath path;
+    Helper().ReadIdentPath(path, false, anonymousAllowed);
+    if (localRoutine_ != nullptr && (path.size() > 1 || (path.size() == 1 && StackCount() > 1))) {
+      // Reading one routine's declarations: a method implementation, or a
+      // named routine inside a body, lies outside it; nothing outside the
+      // routine is touched.
+      localStop_ = true;
+      PushBack();
+      return;
+    }
+    if (path.empty()) {
+      AddAnonymousMethodLine(keywordPos.Line + 1);
+    } else if (path.size() == 1) {
+      if (InClassBody()) {
+        ParseMethodDeclaration(kind, path.front(), memberPos, classRoutine);
+      } else {
+        if (!path.front().Args.empty()) Error(String());
+        ParseProcedure(kind, path.front(), procedurePos);
+      }
+    } else if (InClassBody()) {
+      ParseResolutionClause(kind, path, procedurePos);
+    } else {
+      ParseMethodImplementation(kind, path, memberPos, classRoutine);
+    }
+  } catch (const ETokenError&) {
+    // The item is marked already; the loop goes on with the current token.
+  }
+  PushBack();
+}
+
+void TDelphiModuleExplorer::AddAnonymousMethodLine(int line) {
+  // Lines come in text order; a second parse of the same routine
+  // (ExploreRoutineBody) meets lines the main parse recorded already.
+  TIntList& lines = ModelRef().AnonymousMethodLines();
+  if (lines.Count() == 0 || lines.Last() < line) lines.Add(line);
+}
+
+void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, const TGenericIdentifer& part,
+                                                   const TItemPos& position, bool classRoutine) {
+  auto* method = new TMethodItem(Container());
+  method->SetPrologLine(position.PrologLine);
+  method->SetVisibility(CurrentVisibility());
+  if (classRoutine) method->SetDirective(pdClassMethod, true);
+  if (part.ArgCount > 0) method->SetGenericName(part.Name, part.ArgCount);
+  try {
+    ParseRoutineHeading(method, kind, position, part.Name + part.Args);
+    if (method->HasDirective(pdForward)) Error(kUnexpectedDirective);
+  } catch (const ETokenError&) {
+    method->SetBadFormat(true);
+    SetStandardEnd(*method);
+    throw;
+  }
+  SetStandardEnd(*method);
+}
+
+void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TGenericIdentPath& path,
+                                                      const TItemPos& position, bool classRoutine) {
+  PopAll();
+  TModuleItem& model = ModelRef();
+  if (model.ImplLineNr() < 0) {
+    // A fragment that starts with method bodies: implementation code from
+    // here on.
+    model.SetImplLineNr(TokenLine());
+    ComputeDefaultVisibility();
+  }
+  auto* impl = new TMethodImplItem(&model);
+  impl->SetPrologLine(position.PrologLine);
+  impl->SetVisibility(CurrentVisibility());
+  if (classRoutine) impl->SetDirective(pdClassMethod, true);
+  const int count = static_cast<int>(path.size());
+  impl->SetBaseClass(JoinIdentPath(path, count - 1));
+  impl->SetRefBaseClass(JoinIdentPathArity(path, count - 1));
+  const TGenericIdentifer& last = path.back();
+  if (last.ArgCount > 0) impl->SetGenericName(last.Name, last.ArgCount);
+  // Whatever happens, the body that follows belongs to the implementation.
+  const auto finish = [this, impl] {
+    SetStandardEnd(*impl);
+    SetContainer(impl);
+  };
+  try {
+    ParseRoutineHeading(impl, kind, position, last.Name + last.Args);
+    if (impl->HasDirective(pdForward) || impl->HasDirective(pdExternal)) Error(kUnexpectedDirective);
+    if (count > 2 && !NestedTypesSupported()) Error(String());
+  } catch (const ETokenError&) {
+    impl->SetBadFormat(true);
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdentifer& part,
+                                           const TItemPos& position) {
+  if (StackCount() > 1) PopAll();
+  if (AtEnd()) Error(String());
+  auto* proc = new TProcData(Container());
+  proc->SetPrologLine(position.PrologLine);
+  proc->SetVisibility(CurrentVisibility());
+  // A routine with a body becomes the container of what follows; in a
+  // unit's interface part (no implementation line yet) none has one.
+  const auto finish = [this, proc] {
+    SetStandardEnd(*proc);
+    if (!proc->HasDirective(pdForward) && !proc->HasDirective(pdExternal) && ModelRef().ImplLineNr() >= 0) {
+      SetContainer(proc);
+    }
+  };
+  try {
+    ParseRoutineHeading(proc, kind, position, part.Name);
+    if (!(proc->Directives() - kProcedureDirectives).Empty()) Error(kIllegalProcedureDirectives);
+  } catch (const ETokenError&) {
+    proc->SetBadFormat(true);
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, const TGenericIdentPath& path,
+                                                  const TItemPos& position) {
+  auto* clause = new TResClauseItem(Container());
+  clause->SetPrologLine(position.PrologLine);
+  clause->SetMethodKind(kind);
+  clause->SetVisibility(CurrentVisibility());
+  clause->SetName(JoinIdentPath(path, static_cast<int>(path.size())));
+  clause->SetLineNr(position.Line);
+  clause->SetItemStartPos(position.Column);
+  try {
+    if (!TokenIs(u"=")) Error(String());
+    clause->SetImplMethod(Helper().NextIdent());
+    NextToken();
+    if (!TokenIs(u";")) Error(String());
+  } catch (const ETokenError&) {
+    clause->SetBadFormat(true);
+    SetStandardEnd(*clause);
+    throw;
+  }
+  SetStandardEnd(*clause);
+}
+
+// ============================================================================
+// the heading
+// ============================================================================
+
+void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
+                                                const String& name) {
+  routine->SetMethodKind(kind);
+  routine->SetName(name);
+  routine->SetLineNr(position.Line);
+  routine->SetItemStartPos(position.Column);
+  if (TokenIs(u"(")) {
+    routine->SetParameters(Helper().ReadBracketed(u'(', u')', false));
+    NextToken();
+  }
+  if (TokenIs(u":")) {
+    if (!IsFunctionLikeKind(kind)) Error(String());
+    routine->SetDataName(Helper().NextTypeName());
+  } else {
+    routine->SetDataName(String());
+  }
+  if (IsSymbol() && !TokenIs(u";")) Error(String());
+  for (;;) {
+    if (TokenIs(u";")) NextToken();
+    if (!IsIdent() || !ApplyRoutineDirective(*routine, DirectiveKeyword())) return;
+  }
+}
+
+bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywordId) {
+  switch (keywordId) {
+    case kwExternal:
+      routine.SetDirective(pdExternal, true);
+      ReadExternalSpec(routine);
+      return true;
+    case kwForward:
+    case kwOverload:
+    case kwUnsafe:
+    case kwInline:
+    case kwDelayed:
+    case kwVirtual:
+    case kwDynamic:
+    case kwAbstract:
+    case kwOverride:
+    case kwStatic:
+    case kwReintroduce:
+    case kwFinal:
+      routine.SetDirective(RoutineDirectiveOf(keywordId), true);
+      NextToken();
+      return true;
+    case kwMessage:
+      routine.SetDirective(pdMessage, true);
+      NextToken();
+      routine.SetDataName(ReadTypeText(RoutineDirectiveStopSet()));
+      return true;
+    case kwDispId:
+      NextToken();
+      routine.SetDispID(ReadTypeText(RoutineDirectiveStopSet()));
+      return true;
+    case kwRegister:
+    case kwPascal:
+    case kwCDecl:
+    case kwStdCall:
+    case kwExport:
+    case kwSafeCall:
+    case kwFar: {
+      const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
+      const TCallConvention current = routine.CallConvention();
+      // EXPORT and FAR never replace one of the five real conventions.
+      const bool weak = convention == ccExport || convention == ccFar;
+      const bool currentWeak = current == ccDefault || current == ccExport || current == ccFar;
+      if (!weak || currentWeak) routine.SetCallConvention(convention);
+      NextToken();
+      return true;
+    }
+    case kwDeprecated:
+    case kwPlatform:
+    case kwLibrary:
+    case kwExperimental: {
+      // The reader starts a fresh set; hints met before other directives
+      // ("deprecated; overload; platform;") are kept.
+      const THintDirectives before = routine.HintDirectivesField();
+      const String deprecatedText = routine.DeprecatedText();
+      ReadHintDirectives(&routine, true, true, false);
+      routine.SetHintDirectives(routine.HintDirectivesField() | before);
+      if (routine.DeprecatedText().empty()) routine.SetDeprecatedText(deprecatedText);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
+  MarkGuard mark(Tokenizer());
+  for (;;) {
+    const TTokenKind kind = NextToken();
+    if (kind == TTokenKind::End) break;
+    if (kind == TTokenKind::Symbol) {
+      if (TokenIs(u";")) break;
+      if (TokenIs(u"+")) continue;
+      Error(String());
+    }
+    if (kind == TTokenKind::Reserved) Error(String());
+    if (kind == TTokenKind::Identifier) {
+      const int id = DirectiveKeyword();
+      if (kExternalStopSet.Contains(id)) break;
+      if (id != kNoKeyword && id <= kLastBlockKeyword) Error(String());
+    }
+  }
+  routine.SetExternalSpec(Tokenizer().GetMarkedText(false));
+}
+
+// ============================================================================
+// local declarations
+// ============================================================================
+
+void TDelphiModuleExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) {
+  cancelled = false;
+  if (routine == nullptr) return;
+  struct Scope {
+    TDelphiModuleExplorer& explorer;
+    ~Scope() {
+      explorer.localRoutine_ = nullptr;
+      explorer.localStop_ = false;
+    }
+  } scope{*this};
+  localRoutine_ = routine;
+  localStop_ = false;
+  Tokenizer().GotoLine(routine->GetHeaderLastLine() + 1, routine->HeaderEndPos() + 1, false);
+  SetDeclState(cskUndefined);
+  SetCurrentVisibility(scDefault);
+  bool inStatements = false;
+  const int bodyStartLine = routine->GetBodyStartLine();
+  for (;;) {
+    if (!wholeBody && Tokenizer().LineNo() - 1 >= bodyStartLine) return;
+    const bool resumed = PushedBack();
+    const TTokenKind kind = TakeToken();
+    if (kind == TTokenKind::End) return;
+    const int line = Tokenizer().LineNo();
+    const int column = Tokenizer().Column();
+    try {
+      const int id = kind == TTokenKind::Identifier ? BlockKeyword() : kNoKeyword;
+      switch (id) {
+        case kwBegin:
+        case kwAsm:
+          BeginBlock(id);
+          inStatements = true;
+          if (id == kwAsm) SkipAsmBlock();
+          break;
+        case kwEnd: {
+          // Only the bodies of nested routines end here; an END without
+          // an open block ends the declarations.
+          if (StackCount() <= 1) return;
+          TCodeItem* before = Container();
+          PopContainer(true);
+          // The routine's own END (whole bodies): nothing after it is its.
+          if (!routine->ContainsItem(Container())) return;
+          if (Container() != before) inStatements = false;
+          break;
+        }
+        case kwVar:
+        case kwConst:
+        case kwResourceString:
+        case kwType:
+        case kwLabel:
+        case kwThreadVar:
+          if (inStatements) break;
+          ParseCodeSection(id, true);
+          if (id == kwType) SkipLocalTypeSection();
+          if (id == kwLabel) ReadLabelList();
+          break;
+        case kwCase:
+        case kwTry:
+          BeginBlock(id);
+          break;
+        case kwProcedure:
+        case kwFunction: {
+          TCodeItem* before = Container();
+          ParseRoutineKeyword(id);
+          if (localStop_) return;
+          if (Container() != before) {
+            inStatements = false;
+            SetDeclState(cskUndefined);
+          }
+          break;
+        }
+        case kNoKeyword:
+          if (kind == TTokenKind::Identifier && !inStatements) {
+            switch (DeclState()) {
+              case cskVar:
+              case cskClassVar:
+              case cskConst:
+              case cskResourceString:
+                ParseFieldList(false);
+                break;
+              case cskType:
+              case cskLabel:
+                break;
+              default:
+                Error(String());
+            }
+          } else if (kind == TTokenKind::Symbol && TokenIs(u"[") && AttributesAllowed()) {
+            SkipAttribute();
+          }
+          break;
+        default:
+          break;
+      }
+    } catch (const ETokenError&) {
+      // The step ends; the next one goes on after the offending token.
+    }
+    // A token taken again that the step handed back unread is skipped, so
+    // the loop always moves on.
+    if (resumed && PushedBack() && Tokenizer().LineNo() == line && Tokenizer().Column() == column) ClearPushBack();
+    if (PollCancel(Tokenizer().LineNo())) {
+      cancelled = true;
+      return;
+    }
+  }
+}
+
+void TDelphiModuleExplorer::SkipLocalTypeSection() {
+  bool reExamine = false;
+  for (;;) {
+    const TTokenKind kind = reExamine ? Kind() : NextToken();
+    reExamine = false;
+    if (kind == TTokenKind::End) return;
+    if (kind == TTokenKind::Symbol) {
+      if (TokenIs(u"(")) {
+        Helper().ReadBracketed(u'(', u')', false);
+      } else if (TokenIs(u"[")) {
+        Helper().SkipSquareBrackets(1);
+      }
+      continue;
+    }
+    if (kind != TTokenKind::Identifier) continue;
+    const int id = BlockKeyword();
+    if (kLocalTypeSectionEnd.Contains(id)) {
+      PushBack();
+      return;
+    }
+    if (id == kwRecord) {
+      // The reader stops on the token after the record's END.
+      SkipInlineRecord();
+      reExamine = true;
+    } else if (id == kwProcedure || id == kwFunction) {
+      // A local routine ends the section; a procedural type's keyword
+      // follows "=", "to" (reference to) or "of" (array of).
+      const String& previous = PreviousTokenText();
+      if (previous != u"=" && !SameText(previous, u"to") && !SameText(previous, u"of")) {
+        PushBack();
+        return;
+      }
+    }
+  }
+}
+
+void TDelphiModuleExplorer::ReadLabelList() {
+  // label a, b; (numbers are labels too).
+  for (;;) {
+    const TTokenKind kind = NextToken();
+    if (kind != TTokenKind::Identifier && kind != TTokenKind::Number) Error(String());
+    if (kind == TTokenKind::Identifier) ValidateName();
+    NextToken();
+    if (TokenIs(u";")) return;
+    if (!TokenIs(u",")) Error(String());
+  }
+}
+
+// ============================================================================
+// the global delegates
+// ============================================================================
+
+void TDelphiModuleExplorer::EditGlobalDelegates() { ::qor::EditGlobalDelegates(); }
+
+void TDelphiModuleExplorer::LoadGlobalDelegates() { ::qor::LoadGlobalDelegates(); }
+
+// ============================================================================
+// ExploreRoutineBody
+// ============================================================================
+
+void TCustomPascalModuleExplorer::ExploreRoutineBody(TProcItem* routine, const TStrings* lines) {
+  if (routine == nullptr || routine->ImplRef() != nullptr || routine->LineNr() < 0 || !routine->HasHeaderEnd() ||
+      Inhibited() != 0) {
+    return;
+  }
+  TModuleItem* module = routine->GetModule();
+  if (module == nullptr) return;
+  UpdateGuard update(*this);
+  // Work on the routine's module without owning it; the explorer's own
+  // model is dropped (and, afterwards, replaced by an empty one, so the
+  // explorer never keeps a pointer to a module someone else frees).
+  const bool ownModel = module == &Model();
+  if (!ownModel) SetModel(std::shared_ptr<TModuleItem>(std::shared_ptr<void>(), module));
+  Messages().ClearMessages();
+  routine->Clear();
+
+  TSourceRegion regionRoot;
+  struct Finish {
+    TCustomPascalModuleExplorer& explorer;
+    bool ownModel;
+    ~Finish() {
+      explorer.FinishParse();
+      if (!ownModel) explorer.SetModel(nullptr);
+    }
+  } finish{*this, ownModel};
+  if (lines == nullptr) return;
+  ResetParseState(&regionRoot);
+  SetContainer(routine);
+  StartTokenizer(lines, StringView(), true);
+  PrepareExplore();
+  if (lines->Count() == 0) return;
+  bool cancelled = false;
+  try {
+    ParseRoutineDeclarations(routine, false, cancelled);
+  } catch (const ENoMoreTokens&) {
+    // The end of the text ends the declarations.
+  }
+}
+
+}  // namespace qor

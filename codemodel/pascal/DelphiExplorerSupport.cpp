@@ -1,0 +1,429 @@
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/MemberItems.h"
+#include "foundation/ProductFolders.h"
+#include "foundation/QoExceptions.h"
+#include "foundation/TextStreams.h"
+#include "platform/rtl/Files.h"
+#include "platform/os/MainLoop.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Resources.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+// ============================================================================
+// event recognition
+// ============================================================================
+
+bool IsKnownEventType(const TPropertyItem& property, const TStrings* localProcTypes, bool fixEvents) {
+  if (property.IsMulticast()) return true;
+  const String& typeName = property.DataNameField();
+  if (PascalDataTypeOf(typeName) != TDataType::dtUser) return false;
+  if (localProcTypes != nullptr && localProcTypes->IndexOf(typeName) >= 0) return true;
+  if (IsGlobalDelegate(typeName)) return true;
+  if (const std::shared_ptr<TCodeItemModel> model = GetCodeItemModel()) {
+    if (model->IsKnownTypeName(typeName)) return true;
+  }
+  if (!fixEvents || property.HasPropertyDirective(prDefaultArray)) return false;
+  const String& name = property.Name();
+  return name.size() >= 3 && name[0] == u'O' && name[1] == u'n' && !(name[2] >= u'a' && name[2] <= u'z');
+}
+
+// ============================================================================
+// global delegates
+// ============================================================================
+
+TGlobalDelegateList::TGlobalDelegateList(std::vector<String> names) : names_(std::move(names)) {
+  keys_.reserve(names_.size());
+  for (const String& name : names_) keys_.push_back(AnsiUpperCase(name));
+  std::sort(keys_.begin(), keys_.end());
+  keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+}
+
+bool TGlobalDelegateList::Contains(StringView name) const {
+  if (keys_.empty() || name.empty()) return false;
+  return std::binary_search(keys_.begin(), keys_.end(), AnsiUpperCase(name));
+}
+
+namespace {
+
+const std::shared_ptr<const TGlobalDelegateList>& EmptyDelegateList() {
+  static const std::shared_ptr<const TGlobalDelegateList> empty = std::make_shared<const TGlobalDelegateList>();
+  return empty;
+}
+
+// The published snapshot: readers take a copy of the pointer, a load swaps
+// in a new list. The swap is guarded by a mutex held only for the pointer
+// copy (the standard library's atomic shared_ptr hides its lock from the
+// thread checker).
+struct DelegateSlot {
+  std::mutex mutex;
+  std::shared_ptr<const TGlobalDelegateList> list = EmptyDelegateList();
+};
+
+DelegateSlot& Delegates() {
+  static DelegateSlot slot;
+  return slot;
+}
+
+TOpenFileHandlerSlot& Opener() {
+  static TOpenFileHandlerSlot opener;
+  return opener;
+}
+
+}  // namespace
+
+std::shared_ptr<const TGlobalDelegateList> GlobalDelegates() {
+  DelegateSlot& slot = Delegates();
+  std::lock_guard lock(slot.mutex);
+  return slot.list;
+}
+
+void SetGlobalDelegates(std::shared_ptr<const TGlobalDelegateList> list) {
+  if (!list) list = EmptyDelegateList();
+  DelegateSlot& slot = Delegates();
+  std::shared_ptr<const TGlobalDelegateList> previous;
+  {
+    std::lock_guard lock(slot.mutex);
+    previous = std::move(slot.list);
+    slot.list = std::move(list);
+  }
+  // The previous list goes here, outside the lock, unless a reader holds it.
+}
+
+bool IsGlobalDelegate(StringView name) { return GlobalDelegates()->Contains(name); }
+
+std::vector<String> ParseGlobalDelegateLines(const TStrings& lines, const TIdentifierValidator& validator) {
+  std::vector<String> names;
+  const int count = lines.Count();
+  names.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    String line = lines.Get(i);
+    const size_t eq = line.find(u'=');
+    if (eq != String::npos) line.erase(eq);
+    String name = Trim(line);
+    if (!name.empty() && validator.IsValidTypeName(ckDelegate, name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+String GlobalDelegatesFileName() {
+  const String dir = SharedDataDir();
+  if (dir.empty()) return String();
+  return IncludeTrailingPathDelimiter(dir) + kGlobalDelegatesFile;
+}
+
+void LoadGlobalDelegatesFrom(const String& fileName) {
+  try {
+    if (!FileExists(fileName)) WriteFileAtomic(fileName, LoadResource(kGlobalDelegatesResource));
+    TStringList lines;
+    {
+      std::unique_ptr<TTextString> text = TTextString::FromFile(fileName);
+      String line;
+      while (!text->Eof()) {
+        text->ReadLine(line);
+        lines.Add(line);
+      }
+    }
+    std::shared_ptr<TIdentifierValidator> validator;
+    if (const TPascalLanguage* pascal = PascalLanguage()) validator = pascal->GetIdentifierValidator();
+    if (!validator) validator = std::make_shared<TPascalIdentValidator>();
+    SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(ParseGlobalDelegateLines(lines, *validator)));
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+}
+
+void LoadGlobalDelegates() {
+  String fileName;
+  try {
+    fileName = GlobalDelegatesFileName();
+  } catch (const std::exception& e) {
+    HandleException(e);
+    return;
+  }
+  if (!fileName.empty()) LoadGlobalDelegatesFrom(fileName);
+}
+
+void EditGlobalDelegates() {
+  const String fileName = GlobalDelegatesFileName();
+  if (fileName.empty() || !FileExists(fileName)) {
+    throw EQoToolsException(String(kGlobalDelegatesNotFound) + u"\r\n" + fileName);
+  }
+  Opener().Get()(fileName);
+}
+
+TOpenFileHandler SetGlobalDelegatesOpenHandler(TOpenFileHandler handler) {
+  return Opener().Exchange(std::move(handler));
+}
+
+// ============================================================================
+// TPascalGenericsIdentValidator
+// ============================================================================
+
+namespace {
+
+// One parse of a name: the tokenizer over the text, the generics-aware
+// reader and the reader's context. Made per question, so the validator
+// itself stays free of state.
+class TNameParser final : public ITokenizerContext {
+ public:
+  TNameParser(const TPascalGenericsIdentValidator& validator, StringView text, bool validate)
+      : validator_(validator), tokenizer_(text), validate_(validate) {
+    tokenizer_.SetNumberMode(true);
+    tokenizer_.SetAmpersandEscapes(true);
+    // A non-owning pointer: the reader lives inside this object.
+    helper_ = std::make_unique<TPascalGenericsTokenizerHelper>(
+        tokenizer_, std::shared_ptr<ITokenizerContext>(std::shared_ptr<void>(), this));
+  }
+
+  // The path read to the end of the text.
+  bool ReadPath(TGenericIdentPath& path) {
+    try {
+      helper_->ReadIdentPath(path, true, false);
+      return tokenizer_.TokenKind() == TTokenKind::End;
+    } catch (const Exception&) {
+      path.clear();
+      return false;
+    }
+  }
+
+  // Type names separated by "," to the end of the text.
+  bool ReadTypeNames(std::vector<String>& names) {
+    try {
+      for (;;) {
+        names.push_back(helper_->NextTypeName());
+        if (tokenizer_.TokenKind() == TTokenKind::End) return true;
+        if (!tokenizer_.TokenIs(u",")) return false;
+      }
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+
+  // ---- ITokenizerContext
+  void Error(const String&) override { throw EAbort(String()); }
+  void ValidateIdentifier() override {}
+  void CheckBracketAfterKeyword(Char openChar) override {
+    if (openChar != u'<') {
+      ValidateName();
+      return;
+    }
+    const String& word = tokenizer_.TokenText();
+    const TPascalLanguage* pascal = PascalLanguage();
+    if (pascal == nullptr || !pascal->IsReservedWord(word)) return;
+    static constexpr const Char* kAllowed[] = {u"class", u"record", u"operator", u"constructor", u"string"};
+    for (const Char* allowed : kAllowed) {
+      if (SameText(word, allowed)) return;
+    }
+    Error(String());
+  }
+  void ValidateName() override {
+    if (validate_ && !validator_.IsValidIdentifierEx(tokenizer_.TokenText(), false)) Error(String());
+  }
+  String NormalizeText(const String& s) override { return s; }
+  void Warning(const String&) override {}
+  TTokenKinds GetSkipKinds() override { return tokenizer_.SkipKinds(); }
+  bool IsReservedWord() override { return false; }
+  TTokenKind NextToken() override { return tokenizer_.NextToken(); }
+  void SetSkipKinds(TTokenKinds kinds) override { tokenizer_.SetSkipKinds(kinds); }
+
+ private:
+  const TPascalGenericsIdentValidator& validator_;
+  TPascalTokenizer tokenizer_;
+  std::unique_ptr<TPascalGenericsTokenizerHelper> helper_;
+  bool validate_;
+};
+
+bool IsBlank(const String& text) {
+  return std::all_of(text.begin(), text.end(), [](Char c) { return c <= u' '; });
+}
+
+}  // namespace
+
+bool TPascalGenericsIdentValidator::ParsePath(const String& text, bool validate, TGenericIdentPath& path) const {
+  path.clear();
+  if (text.empty()) return false;
+  TNameParser parser(*this, text, validate);
+  return parser.ReadPath(path) && !path.empty();
+}
+
+String TPascalGenericsIdentValidator::GetUnqualifiedName(const String& name) const {
+  TGenericIdentPath path;
+  if (!ParsePath(name, false, path)) return name;
+  const TGenericIdentifer& last = path.back();
+  return TCodeItem::FormatGenericName(last.Name, last.ArgCount);
+}
+
+bool TPascalGenericsIdentValidator::IsValidName(TCodeItemKind kind, const String& name) const {
+  if (name.empty()) return false;
+  TGenericIdentPath path;
+  switch (kind) {
+    case ckMethod:
+      return ParsePath(name, true, path) && path.size() == 1 &&
+             TPascalIdentValidator::IsValidName(ckMethod, path.front().Name);
+    case ckResClause:
+      if (!ParsePath(name, true, path) || path.size() < 2) return false;
+      if (!TPascalIdentValidator::IsValidName(ckField, path.front().Name)) return false;
+      for (size_t i = 1; i < path.size(); ++i) {
+        if (!IsValidIdentifierEx(path[i].Name, false)) return false;
+      }
+      return true;
+    default:
+      return TPascalIdentValidator::IsValidName(kind, name);
+  }
+}
+
+bool TPascalGenericsIdentValidator::IsValidTypeName(TCodeItemKind kind, const String& name) const {
+  if (kind == ckDelegate || (kind >= ckClass && kind <= ckRecord)) {
+    TGenericIdentPath path;
+    return ParsePath(name, true, path) && path.size() == 1;
+  }
+  return TPascalIdentValidator::IsValidTypeName(kind, name);
+}
+
+bool TPascalGenericsIdentValidator::IsValidNamespaceName(const String& name) const {
+  if (name.empty()) return false;
+  TNameParser parser(*this, name, true);
+  std::vector<String> names;
+  return parser.ReadTypeNames(names) && names.size() == 1;
+}
+
+void TPascalGenericsIdentValidator::SplitGenericName(const String& name, String& baseName, int& isGeneric,
+                                                     String& typeParams) const {
+  TGenericIdentPath path;
+  if (!ParsePath(name, false, path)) {
+    baseName = name;
+    isGeneric = 0;
+    typeParams.clear();
+    return;
+  }
+  const int count = static_cast<int>(path.size());
+  const TGenericIdentifer& last = path.back();
+  baseName = count > 1 ? JoinIdentPath(path, count - 1) + u"." + last.Name : last.Name;
+  typeParams = last.Args;
+  isGeneric = last.ArgCount;
+}
+
+bool TPascalGenericsIdentValidator::SplitQualifiedName(const String& name, int, String& namePart,
+                                                       String& qualifier) const {
+  TGenericIdentPath path;
+  if (!ParsePath(name, false, path)) {
+    qualifier.clear();
+    namePart = name;
+    return false;
+  }
+  const int count = static_cast<int>(path.size());
+  qualifier = JoinIdentPath(path, count - 1);
+  namePart = path.back().Name + path.back().Args;
+  return !qualifier.empty() && !namePart.empty();
+}
+
+bool TPascalGenericsIdentValidator::SplitNameListInto(const String& text, TStrings& strings) const {
+  if (IsBlank(text)) return true;
+  TNameParser parser(*this, text, true);
+  std::vector<String> names;
+  if (!parser.ReadTypeNames(names)) {
+    strings.Clear();
+    return false;
+  }
+  for (const String& n : names) strings.Add(n);
+  return true;
+}
+
+// ============================================================================
+// the synchronizer
+// ============================================================================
+
+bool ModeHasAmpersandEscapes(TDelphiLanguageMode mode) { return mode != dlmDelphi7Win32; }
+
+bool ModeHasTokenizerGenerics(TDelphiLanguageMode mode) {
+  return (mode >= dlmD2009Win32 && mode <= dlmDelphi10_2Win32) || mode == dlmDelphiDotNet2;
+}
+
+TTokenizerSynchronizer::TTokenizerSynchronizer(TPascalLanguage* language) : TLanguageObserver(language) {
+  LanguageChanged();
+}
+
+void TTokenizerSynchronizer::LanguageChanged() {
+  const TDelphiLanguageMode mode = DelphiLanguageMode();
+  const bool generics = ModeHasTokenizerGenerics(mode);
+  {
+    SharedLockGuard lock;
+    PascalAmpersandEscapes.store(ModeHasAmpersandEscapes(mode));
+    PascalGenerics.store(generics);
+  }
+  if (TSourceLanguage* language = Language()) {
+    std::shared_ptr<TIdentifierValidator> validator;
+    if (generics) {
+      validator = std::make_shared<TPascalGenericsIdentValidator>();
+    } else {
+      validator = std::make_shared<TPascalIdentValidator>();
+    }
+    language->SetIdentifierValidator(std::move(validator));
+  }
+  TLanguageObserver::LanguageChanged();
+}
+
+// ============================================================================
+// start-up and shut-down
+// ============================================================================
+
+namespace {
+
+constexpr const Char* kDelphiReservedWords[] = {
+    u"and",       u"array",     u"as",        u"asm",          u"begin",         u"case",
+    u"class",     u"const",     u"constructor", u"destructor", u"dispinterface", u"div",
+    u"do",        u"downto",    u"else",      u"end",          u"except",        u"exports",
+    u"file",      u"final",     u"finalization", u"finally",   u"for",           u"function",
+    u"goto",      u"if",        u"implementation", u"in",      u"inherited",     u"initialization",
+    u"inline",    u"interface", u"is",        u"label",        u"library",       u"mod",
+    u"nil",       u"not",       u"object",    u"of",           u"or",            u"out",
+    u"packed",    u"procedure", u"program",   u"property",     u"raise",         u"record",
+    u"repeat",    u"resourcestring", u"sealed", u"set",        u"shl",           u"shr",
+    u"static",    u"string",    u"then",      u"threadvar",    u"to",            u"try",
+    u"type",      u"unit",      u"unsafe",    u"until",        u"uses",          u"var",
+    u"while",     u"with",      u"xor",
+};
+
+std::unique_ptr<TTokenizerSynchronizer>& SynchronizerSlot() {
+  static std::unique_ptr<TTokenizerSynchronizer> slot;
+  return slot;
+}
+
+}  // namespace
+
+std::span<const Char* const> DelphiReservedWords() { return kDelphiReservedWords; }
+
+void InitDelphiExplorerSupport() {
+  RegisterResource(kGlobalDelegatesResource, kDefaultGlobalDelegates);
+  TPascalLanguage* pascal = PascalLanguage();
+  if (pascal != nullptr) {
+    for (const Char* word : kDelphiReservedWords) pascal->AddReservedWord(word);
+  }
+  std::unique_ptr<TTokenizerSynchronizer>& slot = SynchronizerSlot();
+  if (!slot) {
+    SetGlobalDelegates(nullptr);
+    slot = std::make_unique<TTokenizerSynchronizer>(pascal);
+  } else if (slot->Language() != pascal) {
+    slot->SetLanguage(pascal);
+    slot->LanguageChanged();
+  }
+}
+
+void DoneDelphiExplorerSupport() {
+  SynchronizerSlot().reset();
+  SetGlobalDelegates(nullptr);
+}
+
+TTokenizerSynchronizer* PascalTokenizerSynchronizer() { return SynchronizerSlot().get(); }
+
+}  // namespace qor

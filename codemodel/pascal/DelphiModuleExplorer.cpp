@@ -1,0 +1,1471 @@
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+
+#include <cassert>
+
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "foundation/QoStrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+// Ends a tokenizer's recording however a reader leaves, so that a failed
+// read never leaves the tokenizer recording the rest of the text.
+class MarkGuard {
+ public:
+  explicit MarkGuard(TQoBaseTokenizer& tokenizer) : tokenizer_(tokenizer) {}
+  ~MarkGuard() {
+    if (!tokenizer_.Marking()) return;
+    try {
+      static_cast<void>(tokenizer_.GetMarkText());
+    } catch (...) {
+    }
+  }
+  MarkGuard(const MarkGuard&) = delete;
+  MarkGuard& operator=(const MarkGuard&) = delete;
+
+ private:
+  TQoBaseTokenizer& tokenizer_;
+};
+
+bool IsHintDirective(int id) { return id >= kwDeprecated && id <= kwExperimental; }
+
+THintDirective HintOf(int id) {
+  switch (id) {
+    case kwPlatform: return hdPlatform;
+    case kwLibrary: return hdLibrary;
+    case kwExperimental: return hdExperimental;
+    default: return hdDeprecated;
+  }
+}
+
+TCallConvention CallConventionOf(int id) {
+  switch (id) {
+    case kwRegister: return ccRegister;
+    case kwPascal: return ccPascal;
+    case kwCDecl: return ccCDecl;
+    case kwStdCall: return ccStdCall;
+    case kwExport: return ccExport;
+    case kwSafeCall: return ccSafeCall;
+    case kwFar: return ccFar;
+    default: return ccDefault;
+  }
+}
+
+TClassKind ClassKindOfKeyword(int id) {
+  switch (id) {
+    case kwClass: return clClass;
+    case kwInterface: return clInterface;
+    case kwRecord: return clRecord;
+    case kwObject: return clObject;
+    case kwDispInterface: return clDispInterface;
+    default: return clUndefined;
+  }
+}
+
+TVisibility VisibilityOfKeyword(int id) {
+  switch (id) {
+    case kwPrivate: return scPrivate;
+    case kwProtected: return scProtected;
+    case kwPublic: return scPublic;
+    case kwPublished: return scPublished;
+    case kwAutomated: return scAutomated;
+    default: return scDefault;
+  }
+}
+
+TFieldKind FieldKindOfState(TCodeSectionKind state) {
+  switch (state) {
+    case cskClassVar: return fkStatic;
+    case cskConst: return fkConst;
+    case cskResourceString: return fkResourceString;
+    default: return fkInstance;
+  }
+}
+
+// The keywords that end a property without ";": END, CLASS, INTERFACE, the
+// routine keywords, PROPERTY and the visibility words.
+constexpr TKeywordSet kPropertyEndKeywords =
+    TKeywordSet{kwEnd, kwClass, kwInterface} + TKeywordSet::Range(kwConstructor, kwProperty) +
+    TKeywordSet::Range(kwPrivate, kwStrict);
+
+bool IsRoutineItem(const TCodeItem* item) {
+  if (item == nullptr) return false;
+  const TCodeItemKind kind = item->Kind();
+  return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl;
+}
+
+String TrimTrailingSemicolon(String text) {
+  text = Trim(text);
+  if (!text.empty() && text.back() == u';') text = Trim(StringView(text).substr(0, text.size() - 1));
+  return text;
+}
+
+std::unique_ptr<TModuleExplorer> CreateDelphiExplorer() { return std::make_unique<TDelphiModuleExplorer>(); }
+std::unique_ptr<TModuleExplorerOptions> CreateDelphiOptions() { return std::make_unique<TDelphiExplorerOptions>(); }
+
+}  // namespace
+
+// ---- options ------------------------------------------------------------------------------------
+
+TDelphiExplorerOptions::TDelphiExplorerOptions() { SetFileExtensions(u"pas;dpr;dpk;inc"); }
+
+const TClassInfo& TDelphiExplorerOptions::PublishedClassInfo() const { return StaticClassInfo(); }
+
+const TClassInfo& TDelphiExplorerOptions::StaticClassInfo() {
+  using T = TDelphiExplorerOptions;
+  static const TClassInfo info =
+      TClassInfoBuilder<T>(u"TDelphiExplorerOptions", u"DelphiModuleExplorer", &TModuleExplorerOptions::StaticClassInfo())
+          .Boolean(u"DelphiDotNetSyntax", &T::DelphiDotNetSyntax, &T::SetDelphiDotNetSyntax)
+          .Boolean(u"FixEvents", &T::FixEvents, &T::SetFixEvents)
+          .Default(1)
+          .Enum(u"LanguageMode", TypeInfoTDelphiLanguageMode, &T::LanguageMode, &T::SetLanguageMode)
+          .Build();
+  return info;
+}
+
+void TDelphiExplorerOptions::Assign(const TPersistent& source) {
+  TModuleExplorerOptions::Assign(source);
+  if (const auto* other = dynamic_cast<const TDelphiExplorerOptions*>(&source); other != nullptr && other != this) {
+    SetFixEvents(other->FixEvents());
+  }
+}
+
+bool TDelphiExplorerOptions::DelphiDotNetSyntax() const { return IsDotNetMode(DelphiLanguageMode()); }
+
+void TDelphiExplorerOptions::SetDelphiDotNetSyntax(bool on) {
+  if (TPascalLanguage* language = PascalLanguage()) {
+    language->SetDotNet(on);
+  } else if (on != IsDotNetMode(DelphiLanguageMode())) {
+    SetDelphiLanguageMode(on ? dlmDelphiDotNet2 : kDefaultDelphiLanguageMode);
+  }
+}
+
+TDelphiLanguageMode TDelphiExplorerOptions::LanguageMode() const { return DelphiLanguageMode(); }
+
+void TDelphiExplorerOptions::SetLanguageMode(TDelphiLanguageMode mode) {
+  if (mode < dlmDelphi7Win32 || mode > dlmDelphiDotNet2) return;
+  SetDelphiLanguageMode(mode);
+}
+
+// ---- registration -------------------------------------------------------------------------------
+
+const TModuleExplorerClass kDelphiModuleExplorerClass{u"TDelphiModuleExplorer", TSourceLanguageKind::lanPascal,
+                                                      &CreateDelphiExplorer};
+const TModuleExplorerOptionsClass kDelphiExplorerOptionsClass{u"TDelphiExplorerOptions",
+                                                              TSourceLanguageKind::lanPascal, &CreateDelphiOptions};
+
+void RegisterDelphiExplorer() {
+  TModuleExplorerRegistry* registry = ModuleExplorerRegistry();
+  if (registry == nullptr) return;
+  registry->RegisterOptions(kDelphiExplorerOptionsClass);
+  registry->RegisterExplorer(kDelphiModuleExplorerClass);
+}
+
+void UnregisterDelphiExplorer() {
+  TModuleExplorerRegistry* registry = ModuleExplorerRegistry();
+  if (registry == nullptr) return;
+  registry->UnregisterExplorer(kDelphiModuleExplorerClass);
+  registry->UnregisterOptions(kDelphiExplorerOptionsClass);
+}
+
+void StartPascalParsing() {
+  InitSourceLanguages();
+  InitModuleExplorerRegistry();
+  InitDelphiExplorerSupport();
+  RegisterDelphiExplorer();
+  TStringList lines;
+  lines.SetText(FromAnsi(kDefaultGlobalDelegates));
+  SetGlobalDelegates(std::make_shared<const TGlobalDelegateList>(
+      ParseGlobalDelegateLines(lines, *PascalLanguage()->GetIdentifierValidator())));
+}
+
+void StopPascalParsing() {
+  UnregisterDelphiExplorer();
+  DoneDelphiExplorerSupport();
+  DoneModuleExplorerRegistry();
+  DoneSourceLanguages();
+}
+
+// ---- the explorer -------------------------------------------------------------------------------
+
+TDelphiModuleExplorer::TDelphiModuleExplorer() {
+  localProceduralTypes_.SetCaseSensitive(false);
+  localProceduralTypes_.SetDuplicates(TDuplicates::dupIgnore);
+  localProceduralTypes_.SetSorted(true);
+}
+
+TDelphiModuleExplorer::~TDelphiModuleExplorer() = default;
+
+bool TDelphiModuleExplorer::LookupModuleKind(StringView word, TModuleType& kind) const {
+  return TCustomPascalModuleExplorer::LookupModuleKind(word, kind);
+}
+
+void TDelphiModuleExplorer::PrepareExplore() {
+  TCustomPascalModuleExplorer::PrepareExplore();
+  SetDotRule(Mode() != dlmDelphi7Win32);
+  SetAttributesAllowed(Mode() >= dlmD2010Win32);
+  fixEvents_ = true;
+  if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
+    if (const auto* options =
+            dynamic_cast<const TDelphiExplorerOptions*>(&registry->Options(TSourceLanguageKind::lanPascal))) {
+      fixEvents_ = options->FixEvents();
+    }
+  }
+  localProceduralTypes_.Clear();
+}
+
+bool TDelphiModuleExplorer::IsKnownEventType(const TPropertyItem& property) const {
+  return ::qor::IsKnownEventType(property, &localProceduralTypes_, fixEvents_);
+}
+
+const TKeywordSet& TDelphiModuleExplorer::PropertyStopSet() {
+  static constexpr TKeywordSet kSet = TKeywordSet{kwEnd, kwClass, kwInterface} +
+                                      TKeywordSet::Range(kwConstructor, kwProperty) +
+                                      TKeywordSet::Range(kwPrivate, kwStrict) + TKeywordSet::Range(kwRead, kwDispId);
+  return kSet;
+}
+
+const TKeywordSet& TDelphiModuleExplorer::RoutineDirectiveStopSet() {
+  static constexpr TKeywordSet kSet = TKeywordSet{kwEnd, kwClass, kwInterface, kwDispId} +
+                                      TKeywordSet::Range(kwConstructor, kwProperty) +
+                                      TKeywordSet::Range(kwPrivate, kwStrict) + TKeywordSet::Range(kwForward, kwFinal);
+  return kSet;
+}
+
+// ---- the declaration loop -----------------------------------------------------------------------------
+
+void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
+  cancelled = false;
+  SetDeclState(cskUndefined);
+  int stalledSteps = 0;
+  for (;;) {
+    const bool resumed = PushedBack();
+    const int line = Tokenizer().LineNo();
+    const int column = Tokenizer().Column();
+    bool more = true;
+    try {
+      more = DispatchToken();
+    } catch (const ETokenError&) {
+      // The step ends; the message is recorded already.
+    }
+    if (!more) break;
+    // Progress: a token taken again that the step handed back without
+    // reading anything is skipped, so no input makes the loop spin.
+    const bool moved = Tokenizer().LineNo() != line || Tokenizer().Column() != column;
+    if (!moved && resumed && PushedBack()) ClearPushBack();
+    stalledSteps = moved ? 0 : stalledSteps + 1;
+    assert(stalledSteps < 3 && "the declaration loop makes no progress");
+    if (PollCancel(Tokenizer().LineNo())) {
+      cancelled = true;
+      break;
+    }
+    if (AtEnd()) break;
+  }
+}
+
+bool TDelphiModuleExplorer::DispatchToken() {
+  const TTokenKind kind = TakeToken();
+  switch (kind) {
+    case TTokenKind::End:
+      return false;
+    case TTokenKind::Identifier:
+      break;
+    case TTokenKind::Symbol:
+      if (TokenIs(u"<")) {
+        if (DeclState() == cskType && GenericsAllowed()) {
+          try {
+            if (ParseGenericParams()) ParseTypeBody();
+          } catch (const EBadFormat&) {
+            PushBack();
+          }
+        }
+      } else if (TokenIs(u"[")) {
+        if (AttributesAllowed()) SkipAttribute();
+      }
+      return true;
+    default:
+      return true;
+  }
+
+  const int id = DirectiveKeyword();
+  switch (id) {
+    case kwAsm:
+      // Statements follow: a type or var section before them has ended.
+      SetDeclState(cskUndefined);
+      BeginBlock(kwAsm);
+      SkipAsmBlock();
+      return true;
+    case kwBegin:
+      SetDeclState(cskUndefined);
+      BeginBlock(id);
+      return true;
+    case kwCase:
+    case kwTry:
+      BeginBlock(id);
+      return true;
+    case kwEnd:
+      PopContainer(true);
+      return true;
+    case kwImplementation:
+    case kwInitialization:
+    case kwFinalization:
+      ParseModuleSection(id);
+      return true;
+    case kwVar:
+    case kwConst:
+    case kwResourceString:
+    case kwType:
+    case kwThreadVar: {
+      if (InClassBody()) {
+        TClassItem* cls = ContainerClass();
+        if (Mode() != dlmDelphi7Win32 && cls != nullptr &&
+            (cls->Kind() == ckClass || cls->Kind() == ckRecord || cls->Kind() == ckHelper ||
+             cls->Kind() == ckRecordHelper)) {
+          ParseCodeSection(id, false);
+          return true;
+        }
+        SetInClassBody(false);
+      }
+      if (Container() == &ModelRef()) {
+        const String& previous = PreviousTokenText();
+        if (id == kwConst && SameText(previous, u"OF")) return true;
+        if (id == kwType && previous == u"=") return true;
+        switch (id) {
+          case kwVar: SetDeclState(cskVar); break;
+          case kwConst: SetDeclState(cskConst); break;
+          case kwResourceString: SetDeclState(cskResourceString); break;
+          case kwType: SetDeclState(cskType); break;
+          default: SetDeclState(cskThreadVar); break;
+        }
+      }
+      return true;
+    }
+    case kwLabel:
+      SetInClassBody(false);
+      return true;
+    case kwPacked:
+    case kwClass:
+    case kwInterface:
+    case kwRecord:
+    case kwObject:
+    case kwDispInterface:
+      ParseClassType(id);
+      return true;
+    case kwConstructor:
+    case kwDestructor:
+    case kwProcedure:
+    case kwFunction:
+    case kwOperator:
+      ParseRoutineKeyword(id);
+      return true;
+    case kwProperty:
+      if (InClassBody()) ParseProperty();
+      return true;
+    case kwUses:
+      PopAll();
+      ParseUsesClause();
+      return true;
+    default:
+      break;
+  }
+  if (InClassBody() && id >= kwPrivate && id <= kwStrict) {
+    ParseVisibilitySection(id);
+  } else if (DeclState() == cskType) {
+    ParseTypeDefinition();
+  } else if (InClassBody()) {
+    ParseFieldList(true);
+  }
+  return true;
+}
+
+void TDelphiModuleExplorer::ParseModuleSection(int keywordId) {
+  PopAll();
+  TModuleItem& model = ModelRef();
+  const int line = TokenLine();
+  const int column = TokenStartColumn();
+  const TModuleSectionKind kind = keywordId == kwImplementation ? msImplementation
+                                  : keywordId == kwInitialization ? msInitialization
+                                                                  : msFinalization;
+  TModuleSectionItem* section = TModuleItem::AddModuleSection(&model, kind);
+  section->SetLineNr(line);
+  section->SetItemStartPos(column);
+  section->SetPrologLine(PrologLine());
+  section->SetEndPosition(line - 1, std::max(1, Tokenizer().Column() - 1));
+  SetDeclState(cskUndefined);
+  if (model.ModuleType() == mtUnknown) model.SetModuleType(mtUnit);
+  if (keywordId == kwImplementation && model.ImplLineNr() < 0) model.SetImplLineNr(line);
+  ComputeDefaultVisibility();
+}
+
+void TDelphiModuleExplorer::ParseInterfaceSection() {
+  TModuleItem& model = ModelRef();
+  const int line = TokenLine();
+  if (model.ModuleType() == mtUnknown) {
+    model.SetModuleType(mtUnit);
+    ComputeDefaultVisibility();
+  }
+  if (model.ModuleType() == mtUnit && model.IntfLineNr() < 0) model.SetIntfLineNr(line);
+  TModuleSectionItem* section = TModuleItem::AddModuleSection(&model, msInterface);
+  section->SetLineNr(line);
+  section->SetItemStartPos(TokenStartColumn());
+  section->SetPrologLine(PrologLine());
+  section->SetEndPosition(line - 1, std::max(1, Tokenizer().Column() - 1));
+}
+
+// ---- uses clauses ---------------------------------------------------------------------------------
+
+void TDelphiModuleExplorer::ParseUsesClause() {
+  auto* clause = new TUsesClause(Container());
+  clause->SetLineNr(TokenLine());
+  clause->SetItemStartPos(TokenStartColumn());
+  clause->SetPrologLine(PrologLine());
+  clause->SetVisibility(CurrentVisibility());
+
+  const TTokenKinds savedSkip = GetSkipKinds();
+  const bool savedHarmless = DirectivesHarmless();
+  SetSkipKinds(savedSkip + TTokenKinds{TTokenKind::Directive});
+  SetDirectivesHarmless(false);
+  SetDirectiveSeen(false);
+  TPascalTokenizer& t = Tokenizer();
+  MarkGuard mark(t);
+  t.StartMark();
+  try {
+    for (;;) {
+      const String name = Helper().ReadQualifiedName();
+      String path;
+      try {
+        if (IdentIs(u"IN")) {
+          const TTokenKind kind = t.NextToken();
+          // The tokenizer gives an unterminated literal as an invalid token.
+          const bool unterminated = kind == TTokenKind::Invalid && !Token().empty() && Token()[0] == u'\'';
+          if (kind != TTokenKind::Literal && !unterminated) Error(String());
+          if (unterminated || !TryPascalStrToStr(Token(), path)) {
+            AddPlainMessage(kUsesClauseUnterminated, t.LineNo() - 1, t.Column(), kSeverityError);
+            path.clear();
+          }
+          NextToken();
+        }
+        if (IdentIs(u"AS")) {
+          if (t.NextToken() != TTokenKind::Identifier || IsBlockKeyword()) Error(String());
+          NextToken();
+        }
+      } catch (const ETokenError&) {
+        clause->AddUnit(name, path);
+        throw;
+      }
+      clause->AddUnit(name, path);
+      if (!IsSymbol()) Error(String());
+      if (TokenIs(u",")) continue;
+      if (TokenIs(u";")) break;
+      Error(String());
+    }
+    clause->SetUsesList(t.GetMarkedText(false));
+  } catch (const ETokenError&) {
+    clause->SetBadFormat(true);
+    if (t.Marking()) clause->SetUsesList(t.GetMarkedText(false));
+  }
+  SetSkipKinds(savedSkip);
+  SetDirectivesHarmless(savedHarmless);
+  if (!AtEnd()) PushBack();
+  SetStandardEnd(*clause);
+  clause->SetHasDirective(DirectiveSeen());
+}
+
+// ---- type definitions ------------------------------------------------------------------------------
+
+void TDelphiModuleExplorer::ParseTypeDefinition() {
+  try {
+    NextToken();
+    if (!IsSymbol()) Error(String());
+    if (TokenIs(u"<")) {
+      if (!ParseGenericParams()) return;
+    }
+    if (!TokenIs(u"=")) Error(String());
+    ParseTypeBody();
+  } catch (const EBadFormat&) {
+    if (!AtEnd()) PushBack();
+  }
+}
+
+void TDelphiModuleExplorer::ParseTypeBody() {
+  const TTokenKind kind = NextToken();
+  const TIdentPos name = Ident(0);
+  const int id = kind == TTokenKind::Identifier ? BlockKeyword() : kNoKeyword;
+  switch (id) {
+    case kwType:
+      ParseUnhandledType(name, name.Text + u" = " + Token());
+      return;
+    case kwPacked:
+    case kwClass:
+    case kwInterface:
+    case kwRecord:
+    case kwObject:
+    case kwDispInterface:
+      ParseClassType(id);
+      return;
+    case kwProcedure:
+      ParseProceduralType(mkProcedure, false, false);
+      return;
+    case kwFunction:
+      ParseProceduralType(mkFunction, false, false);
+      return;
+    case kNoKeyword:
+      break;
+    default:
+      Error(String());
+  }
+  switch (kind) {
+    case TTokenKind::Identifier:
+      if (LanguageSupportsGenerics() && SameText(Token(), u"reference")) {
+        ParseReferenceType();
+        return;
+      }
+      [[fallthrough]];
+    case TTokenKind::Literal:
+    case TTokenKind::Number:
+      ParseUnhandledType(name, name.Text + u" = " + Token());
+      return;
+    case TTokenKind::Symbol:
+      if (TokenIs(u"(") || TokenIs(u"+") || TokenIs(u"-") || TokenIs(u"^")) {
+        ParseUnhandledType(name, name.Text + u" = " + Token());
+        return;
+      }
+      [[fallthrough]];
+    default:
+      Error(String());
+  }
+}
+
+TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, const String& text, int category) {
+  auto* item = new TUnhandledTypeItem(Container());
+  item->SetName(name.Text);
+  item->SetLineNr(name.Line - 1);
+  item->SetItemStartPos(name.Column - static_cast<int>(name.Text.size()));
+  item->SetPrologLine(name.PrologLine);
+  item->SetVisibility(CurrentVisibility());
+  item->SetTypeCategory(category);
+  item->SetTypeText(text);
+  return item;
+}
+
+void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, const String& text) {
+  TUnhandledTypeItem* item = NewUnhandledType(name, text, 0);
+  ReadUnhandledRest(*item);
+}
+
+void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
+  TPascalTokenizer& t = Tokenizer();
+  const bool firstIsIdent = IsIdent();
+  MarkGuard mark(t);
+  t.StartMark();
+  try {
+    bool first = true;
+    bool reExamine = false;
+    for (;;) {
+      if (!reExamine) NextToken();
+      reExamine = false;
+      if (first && firstIsIdent && IsIdent()) item.SetTypeText(item.TypeText() + u" ");
+      first = false;
+      if (AtEnd()) Error(String());
+      if (TokenIs(u";")) break;
+      if (!IsIdent()) continue;
+      const int id = BlockKeyword();
+      if (id == kNoKeyword || id == kwPacked) continue;
+      if (id == kwConst && SameText(PreviousTokenText(), u"OF")) continue;
+      if (id == kwRecord) {
+        SkipInlineRecord();
+        reExamine = true;
+        continue;
+      }
+      Error(String());
+    }
+    item.SetTypeText(item.TypeText() + t.GetMarkedText(true));
+    SetEndAtCurrent(item);
+  } catch (const ETokenError&) {
+    // The text made so far stays; the item is marked and gets an end, so
+    // that no editor acts on a range that holds only its first line.
+    item.SetBadFormat(true);
+    SetEndAtLast(item);
+    throw;
+  }
+}
+
+void TDelphiModuleExplorer::ParseReferenceType() {
+  const TIdentPos name = Ident(0);
+  const String word = Token();
+  NextToken();
+  if (IdentIs(u"to")) {
+    NextToken();
+    const int id = BlockKeyword();
+    if (id != kwProcedure && id != kwFunction) Error(String());
+    IdentRef(0) = name;
+    ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, false, true);
+    return;
+  }
+  const String text = name.Text + u" = " + word + (IsIdent() ? u" " : u"") + Token();
+  TUnhandledTypeItem* item = NewUnhandledType(name, text, 0);
+  if (TokenIs(u";")) {
+    SetEndAtCurrent(*item);
+    return;
+  }
+  ReadUnhandledRest(*item);
+}
+
+bool TDelphiModuleExplorer::ParseGenericParams() {
+  if (!GenericsAllowed()) Error(String());
+  const TIdentPos name = Ident(0);
+  TGenericParamList list;
+  try {
+    Helper().ReadGenericParams(&list);
+  } catch (const EBadFormat&) {
+    if (!AtEnd()) PushBack();
+    return false;
+  }
+  NextToken();
+  if (!TokenIs(u"=")) {
+    if (!AtEnd()) PushBack();
+    return false;
+  }
+  const String params = list.GetText();
+  ResetIdentHistory();
+  TIdentPos& entry = IdentRef(0);
+  entry = name;
+  entry.Text += params;
+  entry.Column += static_cast<int>(params.size());
+  return true;
+}
+
+// ---- procedural types ---------------------------------------------------------------------------------
+
+TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool inFieldType, bool methodReference) {
+  const TIdentPos name = Ident(0);
+  auto stops = [this] {
+    const int id = DirectiveKeyword();
+    return id != kNoKeyword && id <= kLastBlockKeyword;
+  };
+  NextToken();
+  if (AtEnd()) Error(String());
+  if (stops()) {
+    if (!inFieldType) PushBack();
+    return nullptr;
+  }
+  String params;
+  if (TokenIs(u"(")) {
+    params = Helper().ReadBracketed(u'(', u')', inFieldType);
+    NextToken();
+    if (AtEnd()) Error(String());
+    if (stops()) {
+      if (!inFieldType) PushBack();
+      return nullptr;
+    }
+  }
+  String result;
+  bool hasResult = false;
+  if (TokenIs(u":")) {
+    result = Helper().NextTypeName();
+    hasResult = true;
+  }
+  bool ofObject = false;
+  TCallConvention convention = ccDefault;
+  for (;;) {
+    if (TokenIs(u";")) {
+      NextToken();
+      continue;
+    }
+    if (IdentIs(u"of")) {
+      NextToken();
+      if (!IdentIs(u"object")) Error(String());
+      ofObject = true;
+      NextToken();
+      continue;
+    }
+    const int id = DirectiveKeyword();
+    if (id >= kwRegister && id <= kwFar) {
+      if (convention != ccDefault) AddMessageAtToken(kCallingConventionRedefined, kSeverityWarning);
+      convention = CallConventionOf(id);
+      NextToken();
+      continue;
+    }
+    break;
+  }
+  if (inFieldType) return nullptr;
+
+  if (hasResult != IsFunctionLikeKind(kind)) Error(String());
+  if (Mode() == dlmDelphi7Win32) SetInClassBody(false);
+  SetDeclState(cskType);
+  auto* item = new TDelegateItem(Container());
+  item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
+  item->SetName(name.Text);
+  item->SetLineNr(name.Line - 1);
+  item->SetItemStartPos(name.Column - static_cast<int>(name.Text.size()));
+  item->SetPrologLine(name.PrologLine);
+  item->SetVisibility(CurrentVisibility());
+  item->SetMethodKind(kind);
+  item->SetParameters(params);
+  item->SetDataName(result);
+  item->SetCallConvention(convention);
+  localProceduralTypes_.Add(name.Text);
+  if (!AtEnd()) PushBack();
+  SetStandardEnd(*item);
+  return item;
+}
+
+// ---- class types ---------------------------------------------------------------------------------------
+
+void TDelphiModuleExplorer::ParseClassType(int keywordId) {
+  const bool afterEquals = PreviousTokenText() == u"=";
+  bool packed = false;
+  int id = keywordId;
+  if (id == kwPacked) {
+    const TIdentPos name = Ident(0);
+    NextToken();
+    const int next = IsIdent() ? BlockKeyword() : kNoKeyword;
+    if (next != kwClass && next != kwInterface && next != kwRecord && next != kwObject && next != kwDispInterface) {
+      if (afterEquals && DeclState() == cskType && !IsRoutineItem(Container())) {
+        // packed arrays, sets and files
+        ParseUnhandledType(name, name.Text + u" = packed " + Token());
+      } else if (!AtEnd()) {
+        PushBack();
+      }
+      return;
+    }
+    packed = true;
+    id = next;
+    const TClassKind kind = ClassKindOfKeyword(id);
+    bool canBePacked = true;
+    if (TPascalLanguage* language = PascalLanguage()) {
+      if (const TPascalClassifierKind* classifier = AsPascalClassifier(language->GetClassifier(kind).get())) {
+        canBePacked = classifier->CanBePacked();
+      }
+    }
+    if (!canBePacked) AddMessageAtToken(Format(kUnexpectedToken, {String(u"packed")}), kSeverityError);
+  }
+
+  if (!afterEquals) {
+    if (id == kwInterface) {
+      ParseInterfaceSection();
+    } else if (id == kwRecord) {
+      BeginBlock(kwRecord);
+    }
+    return;
+  }
+  if (IsRoutineItem(Container())) {
+    if (id == kwRecord) BeginBlock(kwRecord);
+    return;
+  }
+
+  // A type declaration.
+  const TIdentPos name = packed ? Ident(1) : Ident(0);
+  const String keyword = Token();
+  NextTokenRaw();
+  if (IdentIs(u"OF")) {
+    TUnhandledTypeItem* item = NewUnhandledType(name, String(), 2);
+    try {
+      const String target = Helper().ReadQualifiedName();
+      item->SetTypeText(Format(u"%s = class of %s;", {name.Text, target}));
+      if (!TokenIs(u";")) Error(String());
+      SetEndAtCurrent(*item);
+    } catch (const ETokenError&) {
+      item->SetBadFormat(true);
+      SetEndAtLast(*item);
+      throw;
+    }
+    return;
+  }
+  if (TokenIs(u";")) {
+    TUnhandledTypeItem* item = NewUnhandledType(name, Format(u"%s = %s;", {name.Text, keyword}), 1);
+    SetEndAtCurrent(*item);
+    return;
+  }
+
+  TClassItem* cls = NewClassItem(ClassKindOfKeyword(id), packed, name);
+  if (SameText(Ident(0).Text, u"CLASS")) IdentRef(0).Text.clear();
+  bool inAncestorList = false;
+  try {
+    ParseClassHeader(*cls, inAncestorList);
+  } catch (const ETokenError&) {
+    cls->SetBadFormat(true);
+    // An ancestor list the grammar does not take is passed over to its ")",
+    // so that "TX = class(...);" stays body-less and the declarations after
+    // it are not read as members.
+    if (inAncestorList) {
+      int depth = 1;
+      while (!AtEnd() && !TokenIs(u";")) {
+        if (TokenIs(u"(")) {
+          ++depth;
+        } else if (TokenIs(u")") && --depth == 0) {
+          NextToken();
+          break;
+        }
+        NextToken();
+      }
+    }
+  }
+
+  if (TokenIs(u";")) {
+    // No body: "TX = class(TY);".
+    cls->SetNormalized(false);
+    SetEndAtCurrent(*cls);
+    if (NestedTypesSupported()) {
+      TCodeItem* parent = cls->Parent() != nullptr ? cls->Parent() : &ModelRef();
+      SetContainer(parent);
+      if (!IsClassLikeKind(parent->Kind())) SetInClassBody(false);
+    } else {
+      if (InClassBody()) {
+        SetInClassBody(false);
+      } else {
+        PopAll();
+      }
+    }
+    // The type section goes on after the declaration.
+    SetDeclState(cskType);
+    SetCurrentVisibility(cls->Visibility());
+    return;
+  }
+
+  if (NestedTypesSupported() && InClassBody()) {
+    PushContainer(cls);
+  } else {
+    SetInClassBody(true);
+  }
+  cls->SetHeaderEndLine(std::max(cls->LineNr(), LastTokenLine() - 1));
+  cls->SetHeaderEndPos(std::max(1, LastTokenColumn() - 1));
+  if (!AtEnd()) PushBack();
+}
+
+TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, const TIdentPos& name) {
+  if (!(NestedTypesSupported() && DeclState() == cskType)) {
+    if (InClassBody()) {
+      SetInClassBody(false);
+    } else {
+      PopAll();
+    }
+  }
+  auto* cls = new TClassItem(Container());
+  cls->SetClassKind(kind);
+  cls->SetName(name.Text);
+  const size_t lt = name.Text.find(u'<');
+  if (lt != String::npos) {
+    TGenericParamList params;
+    try {
+      params.SetText(StringView(name.Text).substr(lt));
+      cls->SetGenericName(name.Text.substr(0, lt), params.Count());
+    } catch (const Exception&) {
+      // A parameter text the list does not take: the plain name stays.
+    }
+  }
+  cls->SetLineNr(name.Line - 1);
+  cls->SetItemStartPos(name.Column - static_cast<int>(name.Text.size()));
+  cls->SetPrologLine(name.PrologLine);
+  cls->SetVisibility(CurrentVisibility());
+  cls->SetNormalized(true);
+  if (packed) cls->SetPacked(true);
+  SetContainer(cls);
+  SetCurrentVisibility(scDefault);
+  SetDeclState(cskVar);
+  return cls;
+}
+
+void TDelphiModuleExplorer::ParseClassHeader(TClassItem& cls, bool& inAncestorList) {
+  if (Mode() != dlmDelphi7Win32 && IsIdent() && Token().size() >= 6) {
+    bool matched = true;
+    if (SameText(Token(), u"ABSTRACT")) {
+      cls.SetDirective(cldAbstract, true);
+    } else if (SameText(Token(), u"SEALED")) {
+      cls.SetDirective(cldSealed, true);
+    } else if (SameText(Token(), u"HELPER")) {
+      cls.SetClassKind(cls.ClassKind() == clRecord ? clRecordHelper : clHelper);
+    } else {
+      matched = false;
+    }
+    if (matched) NextTokenRaw();
+  }
+  if (TokenIs(u"(")) {
+    inAncestorList = true;
+    ReadAncestorList(cls);
+    inAncestorList = false;
+  }
+  if (cls.ClassKind() == clHelper || cls.ClassKind() == clRecordHelper) {
+    if (!IdentIs(u"FOR")) Error(String());
+    cls.SetHelperTarget(Helper().NextTypeName());
+  }
+  if (TokenIs(u"[")) {
+    if (cls.ClassKind() == clInterface || cls.ClassKind() == clDispInterface) {
+      ReadInterfaceGuid(cls);
+    } else {
+      if (!AttributesAllowed()) Error(String());
+      SkipAttribute();
+      NextToken();
+    }
+  }
+}
+
+void TDelphiModuleExplorer::ReadAncestorList(TClassItem& cls) {
+  if (cls.ClassKind() == clDispInterface) Error(String());
+  const String first = Helper().NextTypeName();
+  const std::shared_ptr<TClassifierKind> classifier = cls.GetClassifier();
+  if (classifier == nullptr || classifier->SupportsAncestor()) cls.SetAncestorText(first);
+  if (!IsSymbol()) Error(String());
+  String rest;
+  int count = 1;
+  while (TokenIs(u",")) {
+    const String name = Helper().NextTypeName();
+    if (!rest.empty()) rest += u", ";
+    rest += name;
+    ++count;
+    if (!IsSymbol()) Error(String());
+  }
+  if (!TokenIs(u")")) Error(String());
+  switch (cls.ClassKind()) {
+    case clClass:
+    case clHelper:
+      cls.SetInterfaces(rest);
+      break;
+    case clInterface:
+      if (count > 1 && (classifier == nullptr || !classifier->SupportsMultipleAncestors())) Error(String());
+      cls.SetAdditionalAncestors(rest);
+      break;
+    case clRecord:
+      if (classifier != nullptr && !classifier->SupportsInterfaces()) Error(String());
+      cls.SetAncestorText(String());
+      cls.SetInterfaces(rest.empty() ? first : first + u", " + rest);
+      break;
+    default:
+      if (count > 1) Error(String());
+      break;
+  }
+
+  if (cls.ClassKind() != clClass) {
+    NextToken();
+    return;
+  }
+  // A comment right after the list may hold the class's IO metadata.
+  // The end of the ")" stays the end of the last token.
+  const int lastLine = Tokenizer().LineNo();
+  const int lastColumn = Tokenizer().Column();
+  TPascalTokenizer& t = Tokenizer();
+  const TCommentTextMode savedMode = t.CommentTextMode();
+  bool sawComment = false;
+  {
+    SkipKindsGuard guard(*this);
+    SetSkipKinds(guard.Saved() - TTokenKinds{TTokenKind::Comment});
+    t.SetCommentTextMode(TCommentTextMode::Whole);
+    try {
+      SetIOMetaDataExpected(true);
+      while (NextToken() == TTokenKind::Comment) {
+        sawComment = true;
+        const String& text = Token();
+        const size_t opener = (!text.empty() && text[0] == u'{') ? 1 : 2;
+        if (text.size() > opener && StringView(text).substr(opener).starts_with(u"IOMETADATA ")) {
+          if (cls.IOMetaData().empty()) cls.SetIOMetaData(text);
+          ClearPendingCommentLine();
+        }
+      }
+      SetIOMetaDataExpected(false);
+    } catch (...) {
+      SetIOMetaDataExpected(false);
+      t.SetCommentTextMode(savedMode);
+      throw;
+    }
+    t.SetCommentTextMode(savedMode);
+  }
+  if (sawComment) RestoreLastTokenPosition(lastLine, lastColumn);
+}
+
+void TDelphiModuleExplorer::ReadInterfaceGuid(TClassItem& cls) {
+  const TTokenKind kind = NextToken();
+  if (kind == TTokenKind::Literal || (kind == TTokenKind::Identifier && !IsBlockKeyword())) {
+    const String guid = Token();
+    NextToken();
+    if (TokenIs(u"]")) {
+      cls.SetGUID(guid);
+      // The GUID's "[" is no attribute of the first member.
+      ClearPendingLines();
+      NextToken();
+      return;
+    }
+  }
+  // Attributes in brackets.
+  if (!AttributesAllowed() || AttributeDepth() <= 0) Error(String());
+  int depth = 1;
+  for (;;) {
+    if (AtEnd()) Error(String());
+    if (TokenIs(u"[")) {
+      ++depth;
+    } else if (TokenIs(u"]")) {
+      if (--depth == 0) break;
+    }
+    NextToken();
+  }
+  if (TClassItem* container = ContainerClass()) container->SetAttributeWarning(true);
+  NextToken();
+}
+
+// ---- class bodies ----------------------------------------------------------------------------------------
+
+void TDelphiModuleExplorer::ParseVisibilitySection(int keywordId) {
+  Irregular(PrologLine());
+  std::unique_ptr<TVisibilityItem> item = std::make_unique<TVisibilityItem>();
+  item->SetLineNr(TokenLine());
+  item->SetItemStartPos(TokenStartColumn());
+  TVisibility visibility = VisibilityOfKeyword(keywordId);
+  try {
+    if (keywordId == kwStrict) {
+      NextToken();
+      const int next = DirectiveKeyword();
+      if (next == kwPrivate) {
+        visibility = scStrictPrivate;
+      } else if (next == kwProtected) {
+        visibility = scStrictProtected;
+      } else {
+        Error(String());
+      }
+    }
+  } catch (const ETokenError&) {
+    if (!AtEnd()) PushBack();
+    return;
+  }
+  SetCurrentVisibility(visibility);
+  item->SetVisibility(visibility);
+  SetEndAtCurrent(*item);
+  Container()->AddChild(std::move(item));
+  SetDeclState(cskVar);
+}
+
+TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool local) {
+  TCodeSectionKind state = cskUndefined;
+  TItemPos pos = CurrentPos();
+  switch (keywordId) {
+    case kwVar:
+      if (SameText(Ident(0).Text, u"CLASS")) {
+        state = cskClassVar;
+        pos = IdentItemPos(0);
+      } else {
+        state = cskVar;
+      }
+      break;
+    case kwConst: state = cskConst; break;
+    case kwType: state = cskType; break;
+    case kwResourceString:
+      if (local) state = cskResourceString;
+      break;
+    case kwLabel:
+      if (local) state = cskLabel;
+      break;
+    case kwThreadVar:
+      if (local) state = cskThreadVar;
+      break;
+    default:
+      break;
+  }
+  if (state == cskUndefined) Error(String());
+  if (state == cskClassVar) {
+    Irregular(Ident(0).PrologLine);
+  } else {
+    Irregular(PrologLine());
+  }
+  auto* item = new TCodeSectionItem(Container());
+  item->SetSectionKind(state);
+  item->SetLineNr(pos.Line);
+  item->SetItemStartPos(pos.Column);
+  item->SetVisibility(CurrentVisibility());
+  SetEndAtCurrent(*item);
+  SetDeclState(state);
+  return item;
+}
+
+TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
+  const TCodeSectionKind state = DeclState();
+  auto* field = new TFieldItem(Container());
+  field->SetLineNr(TokenLine());
+  field->SetItemStartPos(TokenStartColumn());
+  field->SetPrologLine(PrologLine());
+  field->SetVisibility(CurrentVisibility());
+  field->SetFieldKind(FieldKindOfState(state));
+  String names = Token();
+  field->SetName(names);
+  try {
+    NextToken();
+    while (TokenIs(u",")) {
+      names += u", ";
+      names += Helper().NextIdent();
+      field->SetName(names);
+      NextToken();
+    }
+    if (!IsSymbol()) Error(String());
+    const bool colon = TokenIs(u":");
+    const bool equals = TokenIs(u"=");
+    if (checkSeparator) {
+      switch (state) {
+        case cskUndefined:
+        case cskVar:
+        case cskClassVar:
+          if (!colon) Error(String());
+          break;
+        case cskConst:
+          if (!colon && !equals) Error(String());
+          break;
+        case cskResourceString:
+          if (!equals) Error(String());
+          break;
+        default:
+          Error(String());
+      }
+    }
+    if (colon) ReadFieldType(*field);
+    if (TokenIs(u"=")) {
+      if (checkSeparator && state != cskConst && state != cskResourceString) Error(String());
+      ReadInitializer(*field);
+    }
+    ReadHintDirectives(field, true, false, false);
+  } catch (const ETokenError&) {
+    field->SetBadFormat(true);
+  }
+  if (!AtEnd()) PushBack();
+  SetStandardEnd(*field);
+  return field;
+}
+
+void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
+  TPascalTokenizer& t = Tokenizer();
+  MarkGuard mark(t);
+  t.StartMark();
+  bool first = true;
+  bool reExamine = false;
+  for (;;) {
+    if (!reExamine) NextToken();
+    reExamine = false;
+    if (AtEnd()) Error(String());
+    if (TokenIs(u";") || TokenIs(u"=")) break;
+    if (IsIdent()) {
+      const int id = DirectiveKeyword();
+      if (id == kwRecord) {
+        SkipInlineRecord();
+        reExamine = true;
+      } else if (id == kwProcedure || id == kwFunction) {
+        const String& previous = PreviousTokenText();
+        if (previous != u":" && !SameText(previous, u"OF")) Error(String());
+        ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, true, false);
+        if (IsIdent()) break;
+        reExamine = true;
+      } else if (!first && (id == kwEnd || IsHintDirective(id))) {
+        break;
+      } else if (id != kNoKeyword && id != kwPacked && id <= kLastBlockKeyword) {
+        Error(String());
+      }
+    }
+    first = false;
+  }
+  field.SetDataName(TrimTrailingSemicolon(t.GetMarkedText(false)));
+}
+
+void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
+  TPascalTokenizer& t = Tokenizer();
+  MarkGuard mark(t);
+  t.StartMark();
+  int parens = 0;
+  bool first = true;
+  for (;;) {
+    const TTokenKind kind = t.NextToken();
+    if (kind == TTokenKind::End || kind == TTokenKind::Reserved || kind == TTokenKind::Invalid) break;
+    if (kind == TTokenKind::Symbol) {
+      const String& s = Token();
+      if (s == u"(") {
+        ++parens;
+      } else if (s == u")") {
+        --parens;
+      } else if (s == u";" && parens <= 0) {
+        break;
+      }
+    } else if (kind == TTokenKind::Identifier) {
+      const int id = LookupDirectiveKeyword(Token(), Mode());
+      if (!first && (id == kwEnd || IsHintDirective(id))) break;
+      if (id != kNoKeyword && id <= kLastBlockKeyword && id != kwOperator) Error(String());
+    }
+    first = false;
+  }
+  field.SetInitializer(Trim(t.GetMarkedText(false)));
+}
+
+void TDelphiModuleExplorer::SkipInlineRecord() {
+  int depth = 1;
+  bool first = true;
+  bool reExamine = false;
+  for (;;) {
+    if (!reExamine) NextToken();
+    reExamine = false;
+    if (AtEnd() || TokenIs(u"=")) return;
+    if (IsIdent()) {
+      const int id = DirectiveKeyword();
+      if (id == kwRecord) {
+        ++depth;
+      } else if (id == kwCase || id == kwPacked) {
+      } else if (id == kwProcedure || id == kwFunction) {
+        const String& previous = PreviousTokenText();
+        if (previous != u":" && !SameText(previous, u"OF")) Error(String());
+        ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, true, false);
+        reExamine = true;
+      } else if (id == kwEnd) {
+        if (--depth == 0) break;
+      } else if (!first && IsHintDirective(id)) {
+        return;
+      } else if (id != kNoKeyword && id <= kLastBlockKeyword) {
+        Error(String());
+      }
+    }
+    first = false;
+  }
+  // Hint directives after the END are read over.
+  NextToken();
+  while (IsIdent() && IsHintDirective(DirectiveKeyword())) {
+    NextToken();
+    if (Kind() == TTokenKind::Literal) NextToken();
+  }
+}
+
+// ---- properties -------------------------------------------------------------------------------------------
+
+String TDelphiModuleExplorer::ReadSpecifierName() {
+  String name = Helper().NextIdent();
+  for (;;) {
+    NextToken();
+    if (TokenIs(u"[")) {
+      name += u'[';
+      name += Helper().ReadBracketed(u'[', u']', false);
+      name += u']';
+      continue;
+    }
+    if (TokenIs(u".")) {
+      name += u'.';
+      name += Helper().NextIdent();
+      continue;
+    }
+    return name;
+  }
+}
+
+String TDelphiModuleExplorer::ReadTypeText(const TKeywordSet& stopSet) {
+  if (AtEnd() || Kind() == TTokenKind::Invalid || TokenIs(u";")) return String();
+  if (IsBlockKeyword() && !stopSet.Contains(BlockKeyword())) Error(String());
+  String text = Token();
+  TPascalTokenizer& t = Tokenizer();
+  MarkGuard mark(t);
+  t.StartMark();
+  for (;;) {
+    const TTokenKind kind = NextToken();
+    if (kind == TTokenKind::End || kind == TTokenKind::Invalid || TokenIs(u";")) break;
+    if (kind == TTokenKind::Identifier) {
+      const int id = DirectiveKeyword();
+      if (stopSet.Contains(id)) break;
+      if (id != kNoKeyword && id <= kLastBlockKeyword) Error(String());
+    }
+  }
+  const String& raw = t.MarkText();
+  const bool blank = !raw.empty() && raw[0] <= u' ';
+  const String rest = t.GetMarkedText(false);
+  if (!rest.empty()) {
+    if (blank) text += u' ';
+    text += rest;
+  }
+  return text;
+}
+
+void TDelphiModuleExplorer::ParseProperty() {
+  const bool classProperty = SameText(PreviousTokenText(), u"class") && SameText(Ident(0).Text, u"CLASS");
+  const TItemPos pos = classProperty ? IdentItemPos(0) : CurrentPos();
+  SetDeclState(cskUndefined);
+  if (NextToken() != TTokenKind::Identifier) return;
+  if (IsBlockKeyword()) Error(String());
+  auto* property = new TPropertyItem(Container());
+  property->SetName(Token());
+  property->SetPrologLine(pos.PrologLine);
+  property->SetVisibility(CurrentVisibility());
+  if (classProperty) property->SetDirective(prStatic, true);
+  property->SetLineNr(pos.Line);
+  property->SetItemStartPos(pos.Column);
+  try {
+    NextToken();
+    if (IsBlockKeyword()) Error(String());
+    bool redeclaration = true;
+    if (TokenIs(u"[")) {
+      property->SetArrayStr(Helper().ReadBracketed(u'[', u']', false));
+      property->SetDirective(prArray, true);
+      NextToken();
+      if (IsBlockKeyword()) Error(String());
+      if (!TokenIs(u":")) Error(String());
+    }
+    if (TokenIs(u":")) {
+      property->SetDataName(Helper().NextTypeName());
+      redeclaration = false;
+    }
+    if (redeclaration) property->SetDirective(prOverride, true);
+
+    bool ended = false;
+    while (!ended && !TokenIs(u";")) {
+      if (!IsIdent()) Error(String());
+      const int id = DirectiveKeyword();
+      switch (id) {
+        case kwRead:
+          property->SetReadSpec(ReadSpecifierName());
+          break;
+        case kwWrite:
+          property->SetWriteSpec(ReadSpecifierName());
+          break;
+        case kwAdd:
+          property->SetIsMulticast(true);
+          property->SetReadSpec(ReadSpecifierName());
+          break;
+        case kwRemove:
+          property->SetIsMulticast(true);
+          property->SetWriteSpec(ReadSpecifierName());
+          break;
+        case kwIndex:
+          if (redeclaration) Error(String());
+          NextToken();
+          property->SetIndexStr(Trim(ReadTypeText(PropertyStopSet())));
+          property->SetDirective(prIndex, true);
+          break;
+        case kwImplements: {
+          String list;
+          for (;;) {
+            const String name = Helper().NextTypeName();
+            if (!list.empty()) list += u", ";
+            list += name;
+            if (!TokenIs(u",")) break;
+          }
+          property->SetImplementsStr(list);
+          if (!TokenIs(u";") && !PropertyStopSet().Contains(DirectiveKeyword())) Error(String());
+          break;
+        }
+        case kwStored:
+          property->SetStorageStr(Helper().ReadQualifiedName());
+          property->SetDirective(prStored, true);
+          break;
+        case kwDefault:
+          property->SetDefaultSpec(dsDefault);
+          NextToken();
+          property->SetDefaultStr(ReadTypeText(PropertyStopSet()));
+          break;
+        case kwNoDefault:
+          property->SetDefaultSpec(dsNoDefault);
+          NextToken();
+          if (IsBlockKeyword()) Error(String());
+          break;
+        case kwReadOnly:
+          property->SetDirective(prReadOnly, true);
+          NextToken();
+          break;
+        case kwWriteOnly:
+          property->SetDirective(prWriteOnly, true);
+          NextToken();
+          break;
+        case kwDispId:
+          NextToken();
+          property->SetDispID(ReadTypeText(PropertyStopSet()));
+          break;
+        default:
+          if (kPropertyEndKeywords.Contains(id)) {
+            ended = true;
+          } else {
+            Error(String());
+          }
+          break;
+      }
+    }
+    // Checked at the token that ends the specifiers, before anything after
+    // the ";" is read.
+    if (property->HasPropertyDirective(prReadOnly) && property->HasPropertyDirective(prWriteOnly)) Error(String());
+    if (!ended) {
+      // After the ";": an array property may be the class's default one.
+      NextToken();
+      if (IdentIs(u"DEFAULT")) {
+        property->SetDirective(prDefaultArray, true);
+        if (redeclaration) property->SetDirective(prArray, true);
+        NextToken();
+        if (IsSymbol() && !TokenIs(u";")) Error(String());
+      }
+    }
+  } catch (const ETokenError&) {
+    property->SetBadFormat(true);
+  }
+  if (!AtEnd()) PushBack();
+  SetStandardEnd(*property);
+  FinishProperty(property);
+}
+
+void TDelphiModuleExplorer::FinishProperty(TPropertyItem* property) {
+  if (!IsKnownEventType(*property)) return;
+  TCodeItem* parent = property->Parent();
+  auto event = std::make_unique<TEventItem>();
+  event->Assign(*property);
+  delete property;
+  if (parent != nullptr) parent->AddChild(std::move(event));
+}
+
+// ---- variant parts and hint directives ----------------------------------------------------------------------
+
+void TDelphiModuleExplorer::ParseVariantPart() {
+  auto* item = new TRecordVariantSection(Container());
+  item->SetLineNr(TokenLine());
+  item->SetItemStartPos(TokenStartColumn());
+  item->SetPrologLine(PrologLine());
+  item->SetVisibility(CurrentVisibility());
+  const String keyword = Token();
+  TPascalTokenizer& t = Tokenizer();
+  MarkGuard mark(t);
+  t.StartMark();
+  int depth = 0;
+  try {
+    for (;;) {
+      const TTokenKind kind = NextToken();
+      if (kind == TTokenKind::End || kind == TTokenKind::Reserved) break;
+      if (kind != TTokenKind::Identifier) continue;
+      const int id = BlockKeyword();
+      if (id == kwRecord) {
+        ++depth;
+      } else if (id == kwEnd) {
+        if (--depth < 0) break;
+      } else if (id != kNoKeyword && id != kwCase && id != kwPacked) {
+        Error(String());
+      }
+    }
+  } catch (const ETokenError&) {
+    item->SetBadFormat(true);
+  }
+  item->SetName(keyword + u" " + t.GetMarkedText(false));
+  if (!AtEnd()) PushBack();
+  SetEndAtLast(*item);
+}
+
+void TDelphiModuleExplorer::ReadHintDirectives(TCodeItem* item, bool currentIsRead, bool acrossSemicolons,
+                                               bool strictEnd) {
+  item->SetHintDirectives(THintDirectives{});
+  item->SetDeprecatedText(String());
+  if (!currentIsRead) NextToken();
+  for (;;) {
+    if (AtEnd()) return;
+    const int id = DirectiveKeyword();
+    if (IsHintDirective(id)) {
+      item->SetHintDirectives(item->HintDirectivesField() | THintDirectives{HintOf(id)});
+      NextToken();
+      if (Kind() == TTokenKind::Literal) {
+        if (id != kwDeprecated || Mode() < dlmD2009Win32) Error(String());
+        item->SetDeprecatedText(Token());
+        NextToken();
+      }
+      continue;
+    }
+    if (IsIdent() || !TokenIs(u";")) {
+      if (strictEnd) Error(String());
+      return;
+    }
+    if (!acrossSemicolons) return;
+    NextToken();
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,257 @@
+// The Delphi dialect of the Pascal parser, its options and its registration.
+//
+// TDelphiModuleExplorer is the parser the explorer registry creates for
+// Pascal files (language lanPascal). On the framework of
+// PascalModuleExplorer.h it supplies the declaration loop and the grammar of
+// everything that is not a routine:
+//
+//   - uses clauses (dotted names, "in 'path'", "as Alias");
+//   - type definitions: class-like types (classes, interfaces, records,
+//     objects, dispinterfaces, helpers) with ancestors, GUIDs, helper
+//     targets, forward declarations and class references; procedural types
+//     and method references (TDelegateItem); every other type (aliases,
+//     subranges, enumerations, sets, arrays, pointers) as a
+//     TUnhandledTypeItem that holds its source text;
+//   - generic parameters of types;
+//   - class bodies: visibility sections, class sections (var, class var,
+//     const, type), fields (one item per name list), properties and events,
+//     variant record parts, hint directives.
+//
+// The routine grammar (headings, method declarations and implementations,
+// resolution clauses, bodies, ExploreRoutineBody) is in
+// DelphiExplorerRoutines.cpp, the event recognition, global delegates and the
+// language synchronizer in DelphiExplorerSupport.*.
+//
+// Errors are recorded at the offending token; the item concerned is marked
+// BadFormat and parsing goes on with the next declaration.
+#pragma once
+
+#include <memory>
+
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/PascalModuleExplorer.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/String.h"
+#include "platform/rtl/TypInfo.h"
+
+namespace qor {
+
+// ---- options -------------------------------------------------------------------------
+
+inline constexpr StringView kDelphiLanguageModeNames[] = {
+    u"dlmDelphi7Win32",    u"dlmDelphi9Win32",    u"dlmDelphi10Win32",   u"dlmD2009Win32",
+    u"dlmD2010Win32",      u"dlmDelphiXEWin32",   u"dlmDelphiXE2Win32",  u"dlmDelphiXE3Win32",
+    u"dlmDelphiXE4Win32",  u"dlmDelphiXE5Win32",  u"dlmDelphiXE6Win32",  u"dlmDelphiXE7Win32",
+    u"dlmDelphiXE8Win32",  u"dlmDelphiXE9Win32",  u"dlmDelphi10_1Win32", u"dlmDelphi10_2Win32",
+    u"dlmDelphiDotNet",    u"dlmDelphiDotNet2"};
+inline constexpr TTypeInfo TypeInfoTDelphiLanguageMode =
+    EnumTypeInfo(u"TDelphiLanguageMode", kDelphiLanguageModeNames);
+
+inline constexpr const Char* kCallingConventionRedefined = u"Calling convention redefined";
+
+// The options of the Pascal parsers.
+class TCustomPascalExplorerOptions : public TModuleExplorerOptions {
+  QOR_PERSISTENT_CLASS(TCustomPascalExplorerOptions)
+
+ public:
+  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
+};
+
+class TDelphiExplorerOptions : public TCustomPascalExplorerOptions {
+  QOR_PERSISTENT_CLASS(TDelphiExplorerOptions)
+
+ public:
+  // FileExtensions "pas;dpr;dpk;inc", FixEvents on.
+  TDelphiExplorerOptions();
+
+  // The base properties, then DelphiDotNetSyntax, FixEvents and
+  // LanguageMode.
+  const TClassInfo& PublishedClassInfo() const override;
+  static const TClassInfo& StaticClassInfo();
+  // The base settings and, from another TDelphiExplorerOptions, FixEvents
+  // (the two language views are not copied: they are the language's).
+  void Assign(const TPersistent& source) override;
+
+  // Properties whose name is "On" followed by no lower-case letter a..z are
+  // taken as events (any thread).
+  bool FixEvents() const { return fixEvents_.load(); }
+  void SetFixEvents(bool on) { fixEvents_.exchange(on); }
+
+  // Views of the Pascal language object (nothing is stored here): the mode
+  // is dlmDelphiDotNet or dlmDelphiDotNet2 / switching between
+  // dlmDelphiDotNet2 and the default Win32 mode.
+  bool DelphiDotNetSyntax() const;
+  void SetDelphiDotNetSyntax(bool on);
+  TDelphiLanguageMode LanguageMode() const;
+  void SetLanguageMode(TDelphiLanguageMode mode);
+
+ private:
+  std::atomic<bool> fixEvents_{true};
+};
+
+// ---- the explorer ------------------------------------------------------------------------
+
+class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
+ public:
+  TDelphiModuleExplorer();
+  ~TDelphiModuleExplorer() override;
+
+  bool LookupModuleKind(StringView word, TModuleType& kind) const override;
+  void ParseDeclarations(bool& cancelled) override;
+  // The base's preparation, then the "." keyword rule (every mode but
+  // dlmDelphi7Win32), attributes (when the language supports them), FixEvents
+  // from the options and an empty procedural-type list.
+  void PrepareExplore() override;
+  void ReadHintDirectives(TCodeItem* item, bool currentIsRead, bool acrossSemicolons, bool strictEnd) override;
+  void ParseVariantPart() override;
+
+  // The names of the procedural types declared so far in the module being
+  // parsed (sorted, case-insensitive, duplicates ignored).
+  const TStringList& LocalProceduralTypes() const { return localProceduralTypes_; }
+  // FixEvents of the options, copied when the parse started.
+  bool FixEventsEnabled() const { return fixEvents_; }
+
+  // The property is an event: IsKnownEventType of DelphiExplorerSupport.h
+  // with the module's procedural types and FixEvents.
+  bool IsKnownEventType(const TPropertyItem& property) const;
+
+  // ---- routines (DelphiExplorerRoutines.cpp)
+  // (ExploreRoutineBody is declared on TCustomPascalModuleExplorer.)
+  //
+  // CONSTRUCTOR .. OPERATOR met by a declaration loop (the current token is
+  // the keyword): after ":" nothing (a procedural type the field reader
+  // skips); after "=" a procedural type (read over in a routine's local
+  // types, and after "of" or "to" in declarations); otherwise, by the name that
+  // follows, a method declaration (one part in a class body), a method
+  // resolution clause (several parts in a class body), a method
+  // implementation (several parts elsewhere), a procedure (one part
+  // elsewhere) or an anonymous method (no name inside a routine body).
+  // Errors are recorded and mark the item; the token that ended the routine
+  // is handed back to the loop.
+  void ParseRoutineKeyword(int keywordId) override;
+  // Kind, name and position; "(...)" into Parameters; ": Type" into
+  // DataName (only for function-like kinds); then the directives.
+  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
+                           const String& name) override;
+  // The local sections, fields and nested routines of routine, up to its
+  // body start line (or to its end with wholeBody).
+  void ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) override;
+  // The global delegates file (DelphiExplorerSupport.h).
+  void EditGlobalDelegates() override;
+  void LoadGlobalDelegates() override;
+  // The method directive of a keyword id of the groups FORWARD .. DELAYED
+  // and VIRTUAL .. FINAL; any other id raises Exception "Reserved word %d is
+  // not a proc directive".
+  static TMethodDirective RoutineDirectiveOf(int keywordId);
+
+ private:
+  void ParseMethodDeclaration(TMethodKind kind, const TGenericIdentifer& part, const TItemPos& position,
+                              bool classRoutine);
+  void ParseMethodImplementation(TMethodKind kind, const TGenericIdentPath& path, const TItemPos& position,
+                                 bool classRoutine);
+  void ParseProcedure(TMethodKind kind, const TGenericIdentifer& part, const TItemPos& position);
+  void ParseResolutionClause(TMethodKind kind, const TGenericIdentPath& path, const TItemPos& position);
+  bool ApplyRoutineDirective(TProcItem& routine, int keywordId);
+  void ReadExternalSpec(TProcItem& routine);
+  void SkipLocalTypeSection();
+  void ReadLabelList();
+  void AddAnonymousMethodLine(int line);
+
+  // While ParseRoutineDeclarations runs: the routine whose declarations are
+  // read; set when a token there would start something outside it.
+  TProcItem* localRoutine_ = nullptr;
+  bool localStop_ = false;
+
+ protected:
+  // ---- the grammar of types and members (DelphiModuleExplorer.cpp)
+  // USES: the current token is the keyword.
+  void ParseUsesClause();
+  // A type name in a type section: the current token is the name.
+  void ParseTypeDefinition();
+  // PACKED, CLASS, INTERFACE, RECORD, OBJECT or DISPINTERFACE (keywordId)
+  // met by the declaration loop or after "=".
+  void ParseClassType(int keywordId);
+  // PROCEDURE or FUNCTION after "=" (or after "reference to", or inside a
+  // field's type when inFieldType): the current token is the keyword. The
+  // name and position are identifier history entry 0. Answers the new item
+  // (nullptr inside a field type or when nothing was made).
+  TDelegateItem* ParseProceduralType(TMethodKind kind, bool inFieldType, bool methodReference);
+  // "<" in a type section: the generic parameters of the type being named.
+  // Answers true when "=" follows the list (identifier history entry 0 is
+  // then the name with its parameters); otherwise the token is pushed back.
+  bool ParseGenericParams();
+  // The token after "=" of a type definition (the name is identifier
+  // history entry 0).
+  void ParseTypeBody();
+  // PRIVATE .. STRICT in a class body.
+  void ParseVisibilitySection(int keywordId);
+  // VAR, CONST, TYPE in a class body (local: RESOURCESTRING, LABEL and
+  // THREADVAR too, no class checks): the section item, which also sets the
+  // declaration state. Any other keyword is an error (Error raises before
+  // an item exists).
+  TCodeSectionItem* ParseCodeSection(int keywordId, bool local);
+  // A field list at the current identifier; checkSeparator: the separator
+  // must fit the declaration state (class bodies).
+  TFieldItem* ParseFieldList(bool checkSeparator);
+  // PROPERTY in a class body.
+  void ParseProperty();
+  // A dotted name whose parts may carry an index in brackets; the first part
+  // is the next token.
+  String ReadSpecifierName();
+  // The text from the current token to the first token of stopSet (after
+  // the first token), ";", the end or an invalid token; other block keywords
+  // are errors.
+  String ReadTypeText(const TKeywordSet& stopSet);
+  // The current token is RECORD: reads to the matching END.
+  void SkipInlineRecord();
+  // An unhandled type named name whose text starts as text (the current
+  // token included); reads the rest up to ";".
+  void ParseUnhandledType(const TIdentPos& name, const String& text);
+
+  // The stop sets of the type text readers.
+  static const TKeywordSet& PropertyStopSet();
+  static const TKeywordSet& RoutineDirectiveStopSet();
+
+ private:
+  TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, const String& text, int category);
+  void ReadUnhandledRest(TUnhandledTypeItem& item);
+  void ParseReferenceType();
+  void ParseClassHeader(TClassItem& cls, bool& inAncestorList);
+  void ReadAncestorList(TClassItem& cls);
+  void ReadInterfaceGuid(TClassItem& cls);
+  TClassItem* NewClassItem(TClassKind kind, bool packed, const TIdentPos& name);
+  void ReadFieldType(TFieldItem& field);
+  void ReadInitializer(TFieldItem& field);
+  void FinishProperty(TPropertyItem* property);
+  // One step of the declaration loop; false at the end of the text.
+  bool DispatchToken();
+  void ParseModuleSection(int keywordId);
+  void ParseInterfaceSection();
+
+  TStringList localProceduralTypes_;
+  bool fixEvents_ = true;
+};
+
+// ---- registration ----------------------------------------------------------------------
+
+// The class descriptors the explorer registry holds.
+extern const TModuleExplorerClass kDelphiModuleExplorerClass;
+extern const TModuleExplorerOptionsClass kDelphiExplorerOptionsClass;
+
+// Registers the explorer and its options with the global registry (nothing
+// when there is none) / removes them.
+void RegisterDelphiExplorer();
+void UnregisterDelphiExplorer();
+
+// Brings up everything a Pascal parse needs, in the library's order: the
+// languages, the explorer registry, the Delphi explorer support and the
+// registration; the global delegates are the built-in defaults (no settings
+// file is read or written). For programs that parse without the add-in.
+void StartPascalParsing();
+// Takes it down again, in the reverse order.
+void StopPascalParsing();
+
+}  // namespace qor

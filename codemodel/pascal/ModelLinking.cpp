@@ -1,0 +1,247 @@
+#include "codemodel/pascal/ModelLinking.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Sort.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+// The form names are compared in: upper case (every letter).
+String NameKey(const String& name) { return AnsiUpperCase(name); }
+
+String OverloadKeyOf(const TProcItem& item) {
+  try {
+    return AnsiUpperCase(item.GetOverloadKey());
+  } catch (const Exception&) {
+    // A parameter text that cannot be read still pairs with an identical one.
+    return u"+" + AnsiUpperCase(item.Parameters());
+  }
+}
+
+void AddItemWarning(TMessagesItem& messages, const String& text, const TCodeItem& item) {
+  messages.AddMessageFmt(text, item.LineNr() + 1, 1, item.ItemStartPos());
+}
+
+bool HasMethodBodies(TCodeItemKind kind, TDelphiLanguageMode mode) {
+  switch (kind) {
+    case ckClass:
+    case ckObject:
+    case ckHelper:
+    case ckRecordHelper: return true;
+    case ckRecord: return mode != dlmDelphi7Win32 && mode != dlmDelphi9Win32;
+    default: return false;
+  }
+}
+
+struct TKeyedRoutine {
+  TProcItem* item;
+  String key;
+};
+
+std::vector<TKeyedRoutine> SortedByName(const std::vector<TProcItem*>& items) {
+  std::vector<TKeyedRoutine> list;
+  list.reserve(items.size());
+  for (TProcItem* item : items) {
+    if (item != nullptr) list.push_back({item, NameKey(item->GetGenericName())});
+  }
+  SafeSort(list, [](const TKeyedRoutine& a, const TKeyedRoutine& b) { return a.key.compare(b.key); });
+  return list;
+}
+
+void Link(TProcItem& declaration, TProcItem& implementation) {
+  declaration.SetImplRef(&implementation);
+  implementation.SetDeclRef(&declaration);
+}
+
+// An implementation without declaration: a stub method in a class owner.
+void Unmatched(TCodeItem& owner, TProcItem& implementation, TMessagesItem& messages) {
+  auto* cls = dynamic_cast<TClassItem*>(&owner);
+  if (cls == nullptr) return;
+  auto* stub = new TMethodItem(cls);
+  stub->Assign(implementation);
+  stub->SetStub(true);
+  stub->SetDeclRef(nullptr);
+  Link(*stub, implementation);
+  if (!cls->Stub()) AddItemWarning(messages, Format(kDeclarationNotFound, {cls->Name(), implementation.Name()}), implementation);
+}
+
+}  // namespace
+
+void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFlags, bool detailedMetaDataHints,
+                         TMessagesItem& messages) {
+  if (detailedMetaDataHints) return;
+  for (int i = 0; i < model.GetChildCount(); ++i) {
+    const TCodeItem* child = model.GetChild(i);
+    if (!IsClassLikeKind(child->Kind())) continue;
+    const auto* cls = dynamic_cast<const TClassItem*>(child);
+    if (cls == nullptr) continue;
+    if (!(cls->Warnings() & messageFlags).Contains(cwIrregularMetaData)) continue;
+    messages.AddMessage(Format(kIrregularMetaData, {cls->Name()}), cls->LineNr() + 1, 2, cls->ItemStartPos());
+  }
+}
+
+void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::vector<TProcItem*> implementations,
+                   TMessagesItem& messages) {
+  const std::vector<TKeyedRoutine> decls = SortedByName(declarations);
+  const std::vector<TKeyedRoutine> impls = SortedByName(implementations);
+  size_t declEnd = decls.size();
+  size_t implEnd = impls.size();
+
+  std::vector<TProcItem*> candidates;
+  std::vector<TProcItem*> group;
+  std::vector<bool> candidateLinked;
+  std::vector<bool> groupLinked;
+  std::unordered_map<String, std::vector<size_t>> groupByKey;
+
+  while (implEnd > 0) {
+    if (declEnd == 0) {
+      for (size_t i = 0; i < implEnd; ++i) Unmatched(owner, *impls[i].item, messages);
+      break;
+    }
+    // The group: the last implementation and every one before it of the same
+    // name.
+    const String& name = impls[implEnd - 1].key;
+    size_t groupStart = implEnd - 1;
+    while (groupStart > 0 && impls[groupStart - 1].key == name) --groupStart;
+    group.clear();
+    for (size_t i = groupStart; i < implEnd; ++i) group.push_back(impls[i].item);
+    implEnd = groupStart;
+
+    // The candidates: the declarations of that name; those that sort after
+    // it have no implementation left and are passed over.
+    candidates.clear();
+    while (declEnd > 0) {
+      const int cmp = decls[declEnd - 1].key.compare(name);
+      if (cmp < 0) break;
+      if (cmp == 0) candidates.push_back(decls[declEnd - 1].item);
+      --declEnd;
+    }
+    // candidates holds them from the last; the group from the first.
+
+    candidateLinked.assign(candidates.size(), false);
+    groupLinked.assign(group.size(), false);
+    size_t linkedCount = 0;
+    if (!candidates.empty()) {
+      groupByKey.clear();
+      for (size_t g = 0; g < group.size(); ++g) groupByKey[OverloadKeyOf(*group[g])].push_back(g);
+      for (size_t c = 0; c < candidates.size(); ++c) {
+        auto it = groupByKey.find(OverloadKeyOf(*candidates[c]));
+        if (it == groupByKey.end() || it->second.empty()) continue;
+        // The member of the group nearest its end.
+        const size_t g = it->second.back();
+        it->second.pop_back();
+        Link(*candidates[c], *group[g]);
+        candidateLinked[c] = true;
+        groupLinked[g] = true;
+        ++linkedCount;
+      }
+      // One declaration and one implementation left over: they belong
+      // together, with different parameter lists.
+      if (candidates.size() - linkedCount == 1 && group.size() - linkedCount == 1) {
+        size_t c = 0;
+        while (candidateLinked[c]) ++c;
+        size_t g = 0;
+        while (groupLinked[g]) ++g;
+        AddItemWarning(messages, kDifferentParameterList, *group[g]);
+        Link(*candidates[c], *group[g]);
+        candidateLinked[c] = true;
+        groupLinked[g] = true;
+      }
+    }
+    for (size_t g = 0; g < group.size(); ++g) {
+      if (!groupLinked[g]) Unmatched(owner, *group[g], messages);
+    }
+  }
+}
+
+void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMessagesItem& messages) {
+  // The reference names of every class-like item, at every nesting level.
+  std::vector<TClassItem*> classes;
+  std::unordered_set<String> names;
+  for (TTypeItem* type : model.Types()) {
+    if (!IsClassLikeKind(type->Kind())) continue;
+    auto* cls = dynamic_cast<TClassItem*>(type);
+    if (cls == nullptr) continue;
+    classes.push_back(cls);
+    names.insert(NameKey(cls->GetScopedGenericName()));
+  }
+
+  // The top-level implementations, in model order, by class.
+  std::vector<TMethodImplItem*> allImpls;
+  std::unordered_map<String, std::vector<TProcItem*>> implsByClass;
+  for (int i = 0; i < model.GetChildCount(); ++i) {
+    TCodeItem* child = model.GetChild(i);
+    if (child->Kind() != ckMethodImpl) continue;
+    auto* impl = dynamic_cast<TMethodImplItem*>(child);
+    if (impl == nullptr) continue;
+    allImpls.push_back(impl);
+    implsByClass[NameKey(impl->RefBaseClass())].push_back(impl);
+  }
+
+  std::vector<TProcItem*> declarations;
+  for (TClassItem* cls : classes) {
+    if (!HasMethodBodies(cls->Kind(), mode)) continue;
+    auto it = implsByClass.find(NameKey(cls->GetScopedGenericName()));
+    if (it == implsByClass.end()) continue;
+    declarations.clear();
+    for (int i = 0; i < cls->GetChildCount(); ++i) {
+      TCodeItem* child = cls->GetChild(i);
+      if (child->Kind() != ckMethod) continue;
+      if (auto* method = dynamic_cast<TProcItem*>(child)) declarations.push_back(method);
+    }
+    MatchRoutines(*cls, declarations, it->second, messages);
+    // The first class of a name takes its implementations: a second class
+    // of that name (both branches of a conditional) links none, so every
+    // link stays two-way.
+    implsByClass.erase(it);
+  }
+
+  // Implementations of classes the model does not declare.
+  for (TMethodImplItem* impl : allImpls) {
+    String key = NameKey(impl->RefBaseClass());
+    if (names.count(key) != 0) continue;
+    auto* stub = new TClassItem(&model);
+    stub->SetName(impl->BaseClass());
+    stub->SetGenericNameText(impl->RefBaseClass());
+    stub->SetBadFormat(true);
+    stub->SetStub(true);
+    AddItemWarning(messages, Format(kClassInterfaceNotFound, {impl->RefBaseClass()}), *impl);
+    MatchRoutines(*stub, {}, implsByClass[key], messages);
+    names.insert(std::move(key));
+  }
+}
+
+void LinkProcedures(TModuleItem& model, TMessagesItem& messages) {
+  const int implLine = model.ImplLineNr();
+  std::vector<TProcItem*> declarations;
+  std::vector<TProcItem*> implementations;
+  for (int i = 0; i < model.GetChildCount(); ++i) {
+    TCodeItem* child = model.GetChild(i);
+    if (child->Kind() != ckProcedure) continue;
+    auto* proc = dynamic_cast<TProcItem*>(child);
+    if (proc == nullptr) continue;
+    const bool beforeImplementation = proc->LineNr() < implLine;
+    const bool forward = proc->HasDirective(pdForward) && !proc->HasDirective(pdExternal);
+    (beforeImplementation || forward ? declarations : implementations).push_back(proc);
+    proc->SetIsPublic(beforeImplementation);
+  }
+  MatchRoutines(model, std::move(declarations), std::move(implementations), messages);
+}
+
+void RunPascalLinkingPasses(TModuleItem& model, TMessagesItem& messages, TClassItemWarnings messageFlags,
+                            bool detailedMetaDataHints, TDelphiLanguageMode mode) {
+  ReportClassWarnings(model, messageFlags, detailedMetaDataHints, messages);
+  LinkMethodImplementations(model, mode, messages);
+  LinkProcedures(model, messages);
+}
+
+}  // namespace qor

@@ -1,0 +1,952 @@
+#include "codemodel/pascal/PascalModuleExplorer.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/pascal/ModelLinking.h"
+#include "foundation/QoStrUtils.h"
+#include "foundation/TextFiles.h"
+#include "foundation/TextStreams.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+// ---- keyword tables ------------------------------------------------------------------------
+
+namespace {
+
+struct TKeywordEntry {
+  const char* Word;
+  uint8_t Id;
+};
+
+// Every keyword, by id.
+constexpr TKeywordEntry kKeywords[kPascalKeywordCount] = {
+    {"BEGIN", kwBegin},
+    {"ASM", kwAsm},
+    {"END", kwEnd},
+    {"IMPLEMENTATION", kwImplementation},
+    {"INITIALIZATION", kwInitialization},
+    {"FINALIZATION", kwFinalization},
+    {"VAR", kwVar},
+    {"CONST", kwConst},
+    {"RESOURCESTRING", kwResourceString},
+    {"TYPE", kwType},
+    {"LABEL", kwLabel},
+    {"THREADVAR", kwThreadVar},
+    {"CASE", kwCase},
+    {"TRY", kwTry},
+    {"PACKED", kwPacked},
+    {"CLASS", kwClass},
+    {"INTERFACE", kwInterface},
+    {"RECORD", kwRecord},
+    {"OBJECT", kwObject},
+    {"DISPINTERFACE", kwDispInterface},
+    {"CONSTRUCTOR", kwConstructor},
+    {"DESTRUCTOR", kwDestructor},
+    {"PROCEDURE", kwProcedure},
+    {"FUNCTION", kwFunction},
+    {"OPERATOR", kwOperator},
+    {"PROPERTY", kwProperty},
+    {"USES", kwUses},
+    {"PRIVATE", kwPrivate},
+    {"PROTECTED", kwProtected},
+    {"PUBLIC", kwPublic},
+    {"PUBLISHED", kwPublished},
+    {"AUTOMATED", kwAutomated},
+    {"STRICT", kwStrict},
+    {"FORWARD", kwForward},
+    {"EXTERNAL", kwExternal},
+    {"OVERLOAD", kwOverload},
+    {"UNSAFE", kwUnsafe},
+    {"INLINE", kwInline},
+    {"DELAYED", kwDelayed},
+    {"REGISTER", kwRegister},
+    {"PASCAL", kwPascal},
+    {"CDECL", kwCDecl},
+    {"STDCALL", kwStdCall},
+    {"EXPORT", kwExport},
+    {"SAFECALL", kwSafeCall},
+    {"FAR", kwFar},
+    {"VIRTUAL", kwVirtual},
+    {"DYNAMIC", kwDynamic},
+    {"ABSTRACT", kwAbstract},
+    {"MESSAGE", kwMessage},
+    {"OVERRIDE", kwOverride},
+    {"STATIC", kwStatic},
+    {"REINTRODUCE", kwReintroduce},
+    {"FINAL", kwFinal},
+    {"READ", kwRead},
+    {"WRITE", kwWrite},
+    {"ADD", kwAdd},
+    {"REMOVE", kwRemove},
+    {"INDEX", kwIndex},
+    {"IMPLEMENTS", kwImplements},
+    {"STORED", kwStored},
+    {"DEFAULT", kwDefault},
+    {"NODEFAULT", kwNoDefault},
+    {"READONLY", kwReadOnly},
+    {"WRITEONLY", kwWriteOnly},
+    {"DISPID", kwDispId},
+    {"DEPRECATED", kwDeprecated},
+    {"PLATFORM", kwPlatform},
+    {"LIBRARY", kwLibrary},
+    {"EXPERIMENTAL", kwExperimental},
+};
+
+constexpr size_t Length(const char* s) {
+  size_t n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+// The keywords grouped by first letter: for letter L the ids
+// kIds[kStart[L] .. kStart[L + 1]).
+struct TLetterIndex {
+  uint8_t Start[27] = {};
+  uint8_t Ids[kPascalKeywordCount] = {};
+  uint8_t Lengths[kPascalKeywordCount] = {};
+};
+
+constexpr TLetterIndex BuildLetterIndex() {
+  TLetterIndex index;
+  int count[26] = {};
+  for (const TKeywordEntry& e : kKeywords) ++count[e.Word[0] - 'A'];
+  int at = 0;
+  for (int l = 0; l < 26; ++l) {
+    index.Start[l] = static_cast<uint8_t>(at);
+    at += count[l];
+  }
+  index.Start[26] = static_cast<uint8_t>(at);
+  int fill[26] = {};
+  for (const TKeywordEntry& e : kKeywords) {
+    const int l = e.Word[0] - 'A';
+    index.Ids[index.Start[l] + fill[l]++] = e.Id;
+  }
+  for (int i = 0; i < kPascalKeywordCount; ++i) index.Lengths[i] = static_cast<uint8_t>(Length(kKeywords[i].Word));
+  return index;
+}
+
+constexpr TLetterIndex kLetterIndex = BuildLetterIndex();
+
+constexpr Char UpperAscii(Char c) { return (c >= u'a' && c <= u'z') ? static_cast<Char>(c - 32) : c; }
+
+// The mode rules of the ids.
+bool KnownInMode(int id, TDelphiLanguageMode mode) {
+  switch (id) {
+    case kwOperator: return mode > 1;
+    case kwDelayed: return mode > 3;
+    case kwStatic:
+    case kwFinal:
+    case kwStrict:
+    case kwExperimental: return mode > 0;
+    case kwUnsafe:
+    case kwAdd:
+    case kwRemove: return mode > 15;
+    default: return true;
+  }
+}
+
+int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
+  const size_t n = word.size();
+  if (n <= 2 || n > 14) return kNoKeyword;
+  const Char first = UpperAscii(word[0]);
+  if (first < u'A' || first > u'Z') return kNoKeyword;
+  const int letter = first - u'A';
+  for (int i = kLetterIndex.Start[letter]; i < kLetterIndex.Start[letter + 1]; ++i) {
+    const int id = kLetterIndex.Ids[i];
+    if (id > maxId || kLetterIndex.Lengths[id] != n) continue;
+    const char* kw = kKeywords[id].Word;
+    size_t k = 1;
+    while (k < n && UpperAscii(word[k]) == static_cast<Char>(kw[k])) ++k;
+    if (k == n) return KnownInMode(id, mode) ? id : kNoKeyword;
+  }
+  return kNoKeyword;
+}
+
+bool IsRoutineKind(TCodeItemKind kind) {
+  return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl;
+}
+
+std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
+std::atomic<TDesignInfoExtractorClass> gDesignInfoExtractorClass{nullptr};
+
+// Restores the tokenizer's asm mode and the explorer's flag however the
+// skip ends.
+template <class F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F f) : f_(std::move(f)) {}
+  ~ScopeExit() { f_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F f_;
+};
+
+}  // namespace
+
+int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode) { return Lookup(word, mode, kLastBlockKeyword); }
+
+int LookupDirectiveKeyword(StringView word, TDelphiLanguageMode mode) {
+  return Lookup(word, mode, kPascalKeywordCount - 1);
+}
+
+String PascalKeywordText(int id) {
+  if (id < 0 || id >= kPascalKeywordCount) return String();
+  return S(kKeywords[id].Word);
+}
+
+// ---- class variables ---------------------------------------------------------------------------
+
+void SetPascalMetricsHandlerClass(TMetricsHandlerFactory factory) { gMetricsHandlerClass.store(factory); }
+TMetricsHandlerFactory PascalMetricsHandlerClass() { return gMetricsHandlerClass.load(); }
+void SetPascalDesignInfoExtractorClass(TDesignInfoExtractorClass extractorClass) {
+  gDesignInfoExtractorClass.store(extractorClass);
+}
+TDesignInfoExtractorClass PascalDesignInfoExtractorClass() { return gDesignInfoExtractorClass.load(); }
+
+// ---- the explorer -------------------------------------------------------------------------------
+
+TCustomPascalModuleExplorer::TCustomPascalModuleExplorer() : TModuleExplorer(TSourceLanguageKind::lanPascal) {
+  if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
+    const TModuleExplorerOptions& options = registry->Options(TSourceLanguageKind::lanPascal);
+    commentMode_ = options.CommentAssociationMode();
+    detailedHints_ = options.DetailedMetaDataHints();
+    emptyLineUnassociates_ = options.EmptyLineUnassociatesComment();
+    commentSignature_ = options.CommentSignature();  // read under the shared lock
+  }
+}
+
+TCustomPascalModuleExplorer::~TCustomPascalModuleExplorer() = default;
+
+std::unique_ptr<TExplorerMetricsHandler> TCustomPascalModuleExplorer::CreateMetricsHandler() {
+  if (TMetricsHandlerFactory factory = PascalMetricsHandlerClass()) {
+    if (std::unique_ptr<TExplorerMetricsHandler> handler = factory(this)) return handler;
+  }
+  return std::make_unique<TExplorerMetricsHandler>(this);
+}
+
+void TCustomPascalModuleExplorer::SetExploreLevel(int level) {
+  exploreLevel_ = level < 0 ? 0 : level;
+  ComputeDefaultVisibility();
+}
+
+bool TCustomPascalModuleExplorer::LookupModuleKind(StringView word, TModuleType& kind) const {
+  static constexpr struct {
+    const Char* Word;
+    TModuleType Kind;
+  } kModules[] = {{u"program", mtProgram}, {u"unit", mtUnit}, {u"library", mtLibrary}, {u"package", mtPackage}};
+  for (const auto& m : kModules) {
+    if (SameText(word, m.Word)) {
+      kind = m.Kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TCustomPascalModuleExplorer::ParseRoutineDeclarations(TProcItem*, bool, bool& cancelled) { cancelled = false; }
+
+void TCustomPascalModuleExplorer::PrepareExplore() { MetricsHandler().ExploreStart(*tokenizer_); }
+
+void TCustomPascalModuleExplorer::ReadHintDirectives(TCodeItem*, bool currentIsRead, bool, bool) {
+  if (currentIsRead) return;
+  NextToken();
+  PushBack();
+}
+
+void TCustomPascalModuleExplorer::ParseRoutineHeading(TProcItem*, TMethodKind, const TItemPos&, const String&) {}
+
+void TCustomPascalModuleExplorer::ParseVariantPart() { Error(kVariantRecordsNotSupported); }
+
+void TCustomPascalModuleExplorer::ParseRoutineKeyword(int) {}
+
+void TCustomPascalModuleExplorer::EditGlobalDelegates() {}
+
+void TCustomPascalModuleExplorer::LoadGlobalDelegates() {}
+
+// ---- Explore -------------------------------------------------------------------------------------
+
+void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberList, StringView text) {
+  if (Inhibited() != 0) return;
+  UpdateGuard update(*this);
+  ClearModel();
+  bool cancelled = false;
+  TModuleItem& model = Model();
+  model.SetIntfLineNr(-1);
+  model.SetImplLineNr(exploreLevel_ - 1);
+  model.SetLanguageKind(TSourceLanguageKind::lanPascal);
+
+  ScopeExit finish([this] { FinishParse(); });
+  StartTokenizer(strings, text, !memberList);
+  if (tokenizer_->Source().GetEncoding() >= teUtf16BE) {
+    AddPlainMessage(kUnsupportedEncoding, 1, 1, kSeverityError);
+    return;
+  }
+
+  if (strings != nullptr || !text.empty()) {
+    ResetParseState(nullptr);
+    PrepareExplore();
+    if (memberList) {
+      SetInClassBody(true);
+    } else {
+      ReadModuleHeader();
+    }
+    ParseDeclarations(cancelled);
+
+    const int lastLine = std::max(0, tokenizer_->LineNo() - 1);
+    if (exploreLevel_ > 0) {
+      model.SetLineNr(0);
+      model.SetEndLine(lastLine);
+    }
+    if (stack_.size() > 1) {
+      PopAll();
+      model.SetEndLine(lastLine);
+    } else if (model.EndLine() == 0 && tokenizer_->LineNo() > 0) {
+      model.SetEndLine(lastLine);
+    }
+    CloseRegions();
+  }
+  // Step 10 of a parse: nothing stays pointing into the model.
+  container_ = nullptr;
+  region_ = nullptr;
+  inClassBody_ = false;
+  directivesHarmless_ = true;
+  stack_.clear();
+
+  if (cancelled) return;
+  RunPascalLinkingPasses(model, Messages(), MessageFlags(), detailedHints_, mode_);
+  if (memberList) return;
+  if (TDesignInfoExtractorClass extractorClass = PascalDesignInfoExtractorClass()) {
+    if (std::unique_ptr<TDesignInfoExtractorBase> extractor = extractorClass()) {
+      extractor->Initialize(model, strings, text);
+    }
+  }
+  MetricsHandler().ExploreDone(tokenizer_->Source());
+}
+
+void TCustomPascalModuleExplorer::StartTokenizer(const TStrings* strings, StringView text, bool tolerateInvalid) {
+  helper_.reset();
+  tokenizer_.reset();
+  mode_ = DelphiLanguageMode();
+  tokenizer_ = std::make_unique<TPascalTokenizer>(strings, text);
+  // The explorer is never freed through the interface: a non-owning pointer.
+  std::shared_ptr<ITokenizerContext> context(std::shared_ptr<void>(), static_cast<ITokenizerContext*>(this));
+  if (GenericsAllowed()) {
+    helper_ = std::make_unique<TPascalGenericsTokenizerHelper>(*tokenizer_, std::move(context));
+  } else {
+    helper_ = std::make_unique<TPascalTokenizerHelper>(*tokenizer_, std::move(context));
+  }
+  effectiveCommentMode_ = commentMode_;
+  const bool signed_ = commentMode_ == camSignOnly || commentMode_ == camSignUnassociate;
+  if (signed_ && commentSignature_.empty()) effectiveCommentMode_ = camEnabled;
+  const bool useSignature = effectiveCommentMode_ == camSignOnly || effectiveCommentMode_ == camSignUnassociate;
+  tokenizer_->SetSkipKinds(TTokenKinds{});
+  tokenizer_->SetNumberMode(true);
+  tokenizer_->SetTrackComments(true);
+  tokenizer_->SetCommentTextMode(useSignature ? TCommentTextMode::FirstLine : TCommentTextMode::Opener);
+  tokenizer_->SetTolerateInvalid(tolerateInvalid);
+  if (emptyLineUnassociates_) {
+    tokenizer_->OnEmptyLine = [this](TObject*) { pendingCommentLine_ = -1; };
+  }
+  metrics_ = &MetricsHandler();
+  metricsActive_ = !metrics_->IsNull();
+}
+
+void TCustomPascalModuleExplorer::ResetParseState(TSourceRegion* rootRegion) {
+  prevTokenText_.clear();
+  prevTokenKind_ = TTokenKind::End;
+  lastTokenLine_ = 0;
+  lastTokenCol_ = 0;
+  ClearPendingLines();
+  attributeDepth_ = 0;
+  directiveSeen_ = false;
+  ResetIdentHistory();
+  inClassBody_ = false;
+  declState_ = cskUndefined;
+  pushedBack_ = false;
+  directivesHarmless_ = true;
+  inRoutineBody_ = false;
+  inAsm_ = false;
+  stack_.clear();
+  stack_.push_back(TStackEntry{&Model(), kNoKeyword});
+  container_ = &Model();
+  ComputeDefaultVisibility();
+  if (rootRegion != nullptr) {
+    region_ = rootRegion;
+  } else {
+    region_ = &Model().RootRegion();
+    region_->StartLine = 0;
+  }
+  // Compiler directives are handled (regions, resources, warnings) as they
+  // are read and then passed over like comments: a conditional directive
+  // inside a declaration must not break the declaration's grammar.
+  skipKinds_ = kDefaultSkipKinds;
+}
+
+void TCustomPascalModuleExplorer::FinishParse() {
+  container_ = nullptr;
+  region_ = nullptr;
+  inClassBody_ = false;
+  directivesHarmless_ = true;
+  inRoutineBody_ = false;
+  stack_.clear();
+  helper_.reset();
+  tokenizer_.reset();
+  metrics_ = nullptr;
+  metricsActive_ = false;
+}
+
+void TCustomPascalModuleExplorer::ReadModuleHeader() {
+  TModuleItem& model = Model();
+  model.SetModuleType(mtUnknown);
+  model.SetHintDirectives(THintDirectives{});
+  model.SetDeprecatedText(String());
+  const TTokenKind kind = NextToken();
+  TModuleType moduleType = mtNone;
+  if (exploreLevel_ == 0 && kind == TTokenKind::Identifier && LookupModuleKind(Token(), moduleType)) {
+    model.SetModuleType(moduleType);
+    ComputeDefaultVisibility();
+    model.SetLineNr(TokenLine());
+    model.SetItemStartPos(TokenStartColumn());
+    model.SetPrologLine(PrologLine());
+    if (moduleType != mtUnit) model.SetImplLineNr(0);
+    try {
+      Helper().NextIdent();
+      model.SetName(Helper().ReadDottedName());
+      ReadHintDirectives(&model, true, false, true);
+    } catch (const ETokenError&) {
+      model.SetBadFormat(true);
+    }
+    model.SetHeaderEndLine(TokenLine());
+    model.SetHeaderEndPos(std::max(1, tokenizer_->Column() - 1));
+    model.SetEndLine(TokenLine());
+    model.SetEndPos(std::max(1, tokenizer_->Column() - 1));
+    // A header that ended on something else than ";" hands that token on.
+    if (!TokenIs(u";") && !AtEnd()) PushBack();
+  } else if (kind != TTokenKind::End) {
+    PushBack();
+  }
+}
+
+// ---- tokens -----------------------------------------------------------------------------------------
+
+bool TCustomPascalModuleExplorer::IdentIs(StringView word) const { return IsIdent() && SameText(Token(), word); }
+
+int TCustomPascalModuleExplorer::DirectiveKeyword() const {
+  if (!IsIdent()) return kNoKeyword;
+  if (dotRule_ && prevTokenKind_ == TTokenKind::Symbol && prevTokenText_ == u".") return kNoKeyword;
+  const int id = LookupDirectiveKeyword(Token(), mode_);
+  if (id == kwOperator && !SameText(idents_[0].Text, u"CLASS")) return kNoKeyword;
+  return id;
+}
+
+int TCustomPascalModuleExplorer::BlockKeyword() const {
+  const int id = DirectiveKeyword();
+  return id <= kLastBlockKeyword ? id : kNoKeyword;
+}
+
+TItemPos TCustomPascalModuleExplorer::IdentItemPos(int i) const {
+  const TIdentPos& p = Ident(i);
+  return TItemPos{p.Line - 1, IdentColumn(i), p.PrologLine};
+}
+
+int TCustomPascalModuleExplorer::IdentColumn(int i) const {
+  const TIdentPos& p = Ident(i);
+  return p.Column - static_cast<int>(p.Text.size());
+}
+
+void TCustomPascalModuleExplorer::ResetIdentHistory() {
+  for (TIdentPos& p : idents_) p = TIdentPos{};
+}
+
+TTokenKind TCustomPascalModuleExplorer::NextToken() {
+  TPascalTokenizer& t = *tokenizer_;
+  lastTokenLine_ = t.LineNo();
+  lastTokenCol_ = t.Column();
+  if (t.TokenKind() == TTokenKind::Identifier) {
+    std::swap(idents_[1], idents_[0]);
+    TIdentPos& entry = idents_[0];
+    entry.Text = t.TokenText();
+    entry.Line = lastTokenLine_;
+    entry.Column = lastTokenCol_;
+    entry.PrologLine = PrologLine();
+    if (attributeDepth_ == 0) ClearPendingLines();
+  }
+  prevTokenText_ = t.TokenText();
+  prevTokenKind_ = t.TokenKind();
+  for (;;) {
+    const TTokenKind kind = t.NextToken();
+    switch (kind) {
+      case TTokenKind::Identifier:
+        if (inRoutineBody_ && metricsActive_) metrics_->IdentifierFound(container_, t);
+        break;
+      case TTokenKind::Comment:
+        HandleComment();
+        if (metricsActive_) metrics_->CommentFound(t);
+        break;
+      case TTokenKind::Directive:
+        pendingCommentLine_ = -1;
+        directiveSeen_ = true;
+        HandleDirective();
+        break;
+      case TTokenKind::Literal:
+        if (inRoutineBody_ && !inAsm_ && metricsActive_) metrics_->StringFound(container_, t);
+        break;
+      case TTokenKind::Symbol:
+        if (attributesAllowed_) {
+          const String& s = t.TokenText();
+          if (s == u"[") {
+            if (attributeDepth_ == 0 && pendingAttributeLine_ < 0) pendingAttributeLine_ = t.LineNo() - 1;
+            ++attributeDepth_;
+          } else if (s == u"]") {
+            if (attributeDepth_ > 0) --attributeDepth_;
+          } else if (attributeDepth_ == 0) {
+            ClearPendingLines();
+          }
+        } else {
+          ClearPendingLines();
+        }
+        break;
+      case TTokenKind::Number:
+        if (inRoutineBody_ && metricsActive_) metrics_->NumberFound(container_, t);
+        break;
+      case TTokenKind::Invalid:
+        ClearPendingLines();
+        AddMessageAtToken(kInvalidToken, kSeverityError);
+        break;
+      default:
+        ClearPendingLines();
+        break;
+    }
+    if (kind == TTokenKind::End || kind == TTokenKind::Invalid || !skipKinds_.Contains(kind)) return kind;
+  }
+}
+
+TTokenKind TCustomPascalModuleExplorer::NextTokenRaw() {
+  const bool saved = directivesHarmless_;
+  directivesHarmless_ = false;
+  try {
+    const TTokenKind kind = NextToken();
+    directivesHarmless_ = saved;
+    return kind;
+  } catch (...) {
+    directivesHarmless_ = saved;
+    throw;
+  }
+}
+
+TTokenKind TCustomPascalModuleExplorer::TakeToken() {
+  if (pushedBack_) {
+    pushedBack_ = false;
+    return Kind();
+  }
+  return NextToken();
+}
+
+bool TCustomPascalModuleExplorer::UngetToken() {
+  const TTokenKind kind = Kind();
+  const bool bracket = TokenIs(u"[");
+  if (kind == TTokenKind::Identifier || kind == TTokenKind::Reserved || bracket) pushedBack_ = true;
+  return bracket;
+}
+
+// ---- comments and directives ---------------------------------------------------------------------
+
+int TCustomPascalModuleExplorer::PrologLine() const {
+  if (pendingAttributeLine_ >= 0 && pendingCommentLine_ >= 0) {
+    return std::min(pendingAttributeLine_, pendingCommentLine_);
+  }
+  return pendingAttributeLine_ >= 0 ? pendingAttributeLine_ : pendingCommentLine_;
+}
+
+void TCustomPascalModuleExplorer::Irregular(int line) {
+  if (line < 0) return;
+  TClassItem* cls = ContainerClass();
+  if (cls == nullptr) return;
+  cls->SetIrregularMetaDataWarning(true);
+  if (detailedHints_) {
+    AddPlainMessage(Format(kIrregularMetaDataInLine, {cls->Name(), line + 1}), line + 1, 1, kSeverityHint);
+  }
+}
+
+void TCustomPascalModuleExplorer::HandleComment() {
+  const TPascalTokenizer& t = *tokenizer_;
+  const int line = t.CommentLine() - 1;
+  if (ioMetaDataExpected_) {
+    const String& text = t.TokenText();
+    const size_t opener = (!text.empty() && text[0] == u'{') ? 1 : 2;
+    if (text.size() > opener && StringView(text).substr(opener).starts_with(u"IOMETADATA ")) return;
+  }
+  bool associates = true;
+  bool irregular = false;
+  auto signed_ = [&]() {
+    const String& text = t.TokenText();
+    const size_t opener = (!text.empty() && text[0] == u'{') ? 1 : 2;
+    return text.size() >= opener && StringView(text).substr(opener).starts_with(commentSignature_);
+  };
+  switch (effectiveCommentMode_) {
+    case camEnabled:
+      break;
+    case camDisabled:
+      associates = false;
+      break;
+    case camSignOnly:
+      if (!signed_()) {
+        associates = false;
+        irregular = true;
+      }
+      break;
+    case camSignUnassociate:
+      if (signed_()) {
+        associates = false;
+        irregular = true;
+        pendingCommentLine_ = -1;
+      }
+      break;
+  }
+  if (associates) {
+    if (!t.CommentOnOwnLine()) {
+      irregular = true;
+    } else if (pendingCommentLine_ < 0) {
+      pendingCommentLine_ = line;
+    }
+  }
+  if (irregular) Irregular(line);
+}
+
+void TCustomPascalModuleExplorer::HandleDirective() {
+  const TPascalTokenizer& t = *tokenizer_;
+  const String& token = t.TokenText();
+  StringView rest(token);
+  if (rest.starts_with(u"{$")) {
+    rest.remove_prefix(2);
+    if (rest.ends_with(u"}")) rest.remove_suffix(1);
+  } else if (rest.starts_with(u"(*$")) {
+    rest.remove_prefix(3);
+    if (rest.ends_with(u"*)")) rest.remove_suffix(2);
+  }
+  if (rest.empty()) return;
+  const int line = t.LineNo() - 1;  // 0-based line of the directive
+  bool regionDirective = false;
+  if (StartsText(u"ENDREGION", rest)) {
+    regionDirective = true;
+    if (region_ != nullptr) {
+      region_->EndLine = line;
+      if (region_->Parent() != nullptr) {
+        region_ = region_->Parent();
+      } else {
+        AddMessageAt(kUnmatchedEndRegion, line + 1, 1, kSeverityError);
+      }
+    }
+  } else if (StartsText(u"REGION", rest)) {
+    regionDirective = true;
+    const String captionText = Trim(rest.substr(6));
+    String caption;
+    if (!TryPascalStrToStr(captionText, caption)) {
+      AddPlainMessage(kRegionNameUnterminated, t.LineNo() - 1, t.Column(), kSeverityError);
+    }
+    if (region_ != nullptr) {
+      auto region = std::make_unique<TSourceRegion>();
+      region->Caption = caption;
+      region->StartLine = line;
+      region_ = region_->AddRegion(std::move(region));
+    }
+  } else if ((rest[0] == u'R' || rest[0] == u'r') && rest.size() > 6) {
+    const String tail = Trim(rest.substr(rest.size() - 6));
+    if (SameText(tail, u"*.dfm") || SameText(tail, u"*.nfm") || SameText(tail, u"*.fmx")) {
+      TModuleItem& model = Model();
+      if (model.DesignInfo() == nullptr) model.SetDesignInfo(std::make_unique<TDFMModuleDesignInfo>(model, line));
+    }
+  }
+  if (TClassItem* cls = ContainerClass()) {
+    if (regionDirective) {
+      cls->SetRegionWarning(true);
+    } else if (!directivesHarmless_) {
+      cls->SetDirectiveWarning(true);
+    }
+  }
+  if (!directivesHarmless_ && !regionDirective) {
+    AddMessageAtToken(Format(kIgnoredCompilerDirective, {token}), kSeverityWarning);
+  }
+}
+
+void TCustomPascalModuleExplorer::CloseRegions() {
+  if (region_ == nullptr) return;
+  const int lastLine = Model().GetLastLine();
+  region_->EndLine = lastLine;
+  while (region_->Parent() != nullptr) {
+    AddMessageAt(kUnmatchedRegion, region_->StartLine + 1, 0, kSeverityError);
+    region_ = region_->Parent();
+    region_->EndLine = lastLine;
+  }
+}
+
+// ---- ITokenizerContext ------------------------------------------------------------------------------
+
+void TCustomPascalModuleExplorer::Error(const String& msg) {
+  const String text = msg.empty() ? Format(kUnexpectedToken, {Token()}) : msg;
+  AddMessageAtToken(text, kSeverityError);
+  throw EBadFormat(text);
+}
+
+void TCustomPascalModuleExplorer::CheckBracketAfterKeyword(Char openChar) {
+  const int id = DirectiveKeyword();
+  if (id == kNoKeyword) return;
+  if (openChar == u'(' || openChar == u'[') {
+    // The reserved words that never stand inside brackets. STRICT, DELAYED
+    // and FINAL are only directives: as parameter or field names they are
+    // valid identifiers.
+    static constexpr TKeywordSet kNeverBeforeBracket =
+        TKeywordSet::Range(0, 5) + TKeywordSet::Range(8, 17) + TKeywordSet::Range(19, 21) +
+        TKeywordSet{kwProperty, kwUses, kwInline};
+    if (kNeverBeforeBracket.Contains(id)) Error(String());
+  } else if (openChar == u'<') {
+    if (id <= kLastBlockKeyword && id != kwClass && id != kwRecord && id != kwConstructor) Error(String());
+  }
+}
+
+void TCustomPascalModuleExplorer::ValidateName() {
+  if (IsBlockKeyword()) Error(String());
+}
+
+void TCustomPascalModuleExplorer::Warning(const String& msg) {
+  Messages().AddMessageFmt(msg, lastTokenLine_ - 1, kSeverityWarning, lastTokenCol_);
+}
+
+// ---- positions and messages ----------------------------------------------------------------------------
+
+void TCustomPascalModuleExplorer::SetEndAtCurrent(TCodeItem& item) const {
+  item.SetEndPosition(TokenLine(), std::max(1, tokenizer_->Column() - 1));
+}
+
+void TCustomPascalModuleExplorer::SetEndAtLast(TCodeItem& item) const {
+  item.SetEndPosition(std::max(0, lastTokenLine_ - 1), std::max(1, lastTokenCol_ - 1));
+}
+
+void TCustomPascalModuleExplorer::SetStandardEnd(TCodeItem& item) const {
+  if (TokenIs(u";")) {
+    SetEndAtCurrent(item);
+  } else {
+    SetEndAtLast(item);
+  }
+}
+
+void TCustomPascalModuleExplorer::AddMessageAt(const String& msg, int line, int column, int severity) {
+  Messages().AddMessageFmt(msg, line, severity, column);
+}
+
+void TCustomPascalModuleExplorer::AddPlainMessage(const String& msg, int line, int column, int severity) {
+  Messages().AddMessage(msg, line, severity, column);
+}
+
+void TCustomPascalModuleExplorer::AddMessageAtToken(const String& msg, int severity) {
+  AddMessageAt(msg, tokenizer_->LineNo(), tokenizer_->TokenColumn(), severity);
+}
+
+// ---- the container stack -----------------------------------------------------------------------------
+
+void TCustomPascalModuleExplorer::SetContainer(TCodeItem* item) {
+  container_ = item != nullptr ? item : &Model();
+  declState_ = cskUndefined;
+  ComputeDefaultVisibility();
+}
+
+TClassItem* TCustomPascalModuleExplorer::ContainerClass() const {
+  if (container_ == nullptr || !IsClassLikeKind(container_->Kind())) return nullptr;
+  return dynamic_cast<TClassItem*>(container_);
+}
+
+void TCustomPascalModuleExplorer::PushContainer(TCodeItem* item) { stack_.push_back(TStackEntry{item, kNoKeyword}); }
+
+void TCustomPascalModuleExplorer::PushMarker(int keywordId) { stack_.push_back(TStackEntry{nullptr, keywordId}); }
+
+bool TCustomPascalModuleExplorer::TopIsMarker(int keywordId) const {
+  return !stack_.empty() && stack_.back().Item == nullptr && stack_.back().Marker == keywordId;
+}
+
+TCodeItem* TCustomPascalModuleExplorer::TopItem() const { return stack_.empty() ? nullptr : stack_.back().Item; }
+
+void TCustomPascalModuleExplorer::BeginBlock(int keywordId) {
+  switch (keywordId) {
+    case kwBegin:
+    case kwAsm: {
+      if (stack_.size() == 1 && container_ != nullptr &&
+          (container_->Kind() == ckModule || IsRoutineKind(container_->Kind()))) {
+        PushContainer(container_);
+        if (auto* routine = dynamic_cast<TProcItem*>(container_)) {
+          routine->SetBeginLine(TokenLine());
+          routine->SetBeginPos(TokenStartColumn());
+          routine->SetIsPureAsmProc(keywordId == kwAsm);
+        }
+        inRoutineBody_ = true;
+      } else {
+        PushMarker(keywordId);
+      }
+      break;
+    }
+    case kwCase: {
+      if (stack_.empty() || TopIsMarker(kwRecord)) break;
+      TCodeItem* top = TopItem();
+      if (top != nullptr && IsClassLikeKind(top->Kind())) {
+        if (auto* cls = dynamic_cast<TClassItem*>(top); cls != nullptr && cls->ClassKind() == clRecord) {
+          ParseVariantPart();
+          break;
+        }
+      }
+      PushMarker(keywordId);
+      break;
+    }
+    default:
+      PushMarker(keywordId);
+      break;
+  }
+}
+
+void TCustomPascalModuleExplorer::PopEntry(bool setEnd) {
+  const TStackEntry entry = stack_.back();
+  stack_.pop_back();
+  if (entry.Item == nullptr) return;
+  TCodeItem* item = entry.Item;
+  auto* routine = IsRoutineKind(item->Kind()) ? dynamic_cast<TProcItem*>(item) : nullptr;
+  TClassItem* cls = IsClassLikeKind(item->Kind()) ? dynamic_cast<TClassItem*>(item) : nullptr;
+  if (setEnd) {
+    const int endLine = TokenLine();
+    item->SetEndLine(endLine);
+    item->SetEndPos(std::max(1, tokenizer_->Column() - 1));
+    if (routine != nullptr) {
+      routine->SetBodyEndLine(endLine);
+      routine->SetBodyEndPos(TokenStartColumn());
+      inRoutineBody_ = false;
+    }
+    bool failed = false;
+    if (cls != nullptr) {
+      Irregular(PrologLine());
+      try {
+        ReadHintDirectives(cls, false, false, true);
+      } catch (const ETokenError&) {
+        cls->SetBadFormat(true);
+        failed = true;
+      }
+    } else {
+      NextToken();
+    }
+    // Only the end moves: the header end stays where the header ended.
+    if (!failed && TokenIs(u";")) {
+      item->SetEndLine(TokenLine());
+      item->SetEndPos(std::max(1, tokenizer_->Column() - 1));
+    } else if (!AtEnd()) {
+      PushBack();
+    }
+  } else {
+    const int endLine = std::max(item->LineNr(), TokenLine() - 1);
+    item->SetEndLine(endLine);
+    item->SetEndPos(kMaxPosition);
+    if (routine != nullptr) {
+      routine->SetBodyEndLine(endLine);
+      routine->SetBodyEndPos(kMaxPosition);
+      inRoutineBody_ = false;
+    }
+  }
+  if (item == container_) {
+    TCodeItem* parent = item->Parent() != nullptr ? item->Parent() : &Model();
+    container_ = parent;
+    if (cls != nullptr) {
+      const bool parentIsClass = IsClassLikeKind(parent->Kind());
+      if (!NestedTypesSupported() || !parentIsClass) {
+        inClassBody_ = false;
+        directivesHarmless_ = true;
+      }
+      declState_ = cskType;
+      visibility_ = cls->Visibility();
+    } else {
+      declState_ = cskUndefined;
+      ComputeDefaultVisibility();
+    }
+  } else {
+    declState_ = cskUndefined;
+  }
+}
+
+void TCustomPascalModuleExplorer::PopContainer(bool setEnd) {
+  if (stack_.size() <= 1) {
+    SetContainer(&Model());
+    Model().SetEndLine(TokenLine());
+    inClassBody_ = false;
+    directivesHarmless_ = true;
+    return;
+  }
+  PopEntry(setEnd);
+  if (stack_.size() <= 1 && inClassBody_) {
+    // The last class closed: nothing is open any more.
+    inClassBody_ = false;
+    directivesHarmless_ = true;
+  }
+}
+
+void TCustomPascalModuleExplorer::PopAll() {
+  while (stack_.size() > 1) PopEntry(false);
+  inClassBody_ = false;
+  directivesHarmless_ = true;
+  inRoutineBody_ = false;
+  SetContainer(&Model());
+}
+
+void TCustomPascalModuleExplorer::SetInClassBody(bool value) {
+  if (value == inClassBody_) return;
+  if (value) {
+    inClassBody_ = true;
+    directivesHarmless_ = false;
+    PushContainer(container_);
+  } else {
+    PopAll();
+  }
+}
+
+void TCustomPascalModuleExplorer::ComputeDefaultVisibility() {
+  TModuleItem& model = Model();
+  if (container_ != &model) return;
+  const bool unitInterface = model.ImplLineNr() < 0 && exploreLevel_ == 0 && model.ModuleType() == mtUnit;
+  visibility_ = unitInterface ? scPublic : scPrivate;
+}
+
+bool TCustomPascalModuleExplorer::GenericsAllowed() const {
+  return (mode_ >= dlmD2009Win32 && mode_ <= dlmDelphi10_2Win32) || mode_ == dlmDelphiDotNet2;
+}
+
+bool TCustomPascalModuleExplorer::LanguageSupportsGenerics() const {
+  return mode_ >= dlmD2009Win32 && mode_ <= dlmDelphi10_2Win32;
+}
+
+// ---- skipping ---------------------------------------------------------------------------------------
+
+void TCustomPascalModuleExplorer::SkipAsmBlock() {
+  inAsm_ = true;
+  tokenizer_->SetAsmMode(true);
+  ScopeExit restore([this] {
+    inAsm_ = false;
+    if (tokenizer_) tokenizer_->SetAsmMode(false);
+  });
+  for (;;) {
+    const TTokenKind kind = NextToken();
+    if (kind == TTokenKind::End) return;
+    if (kind != TTokenKind::Identifier || prevTokenText_ == u"@") continue;
+    const int id = BlockKeyword();
+    if (id != kNoKeyword && id != kwType && id != kwPacked) {
+      PushBack();
+      return;
+    }
+  }
+}
+
+void TCustomPascalModuleExplorer::SkipAttribute() {
+  if (TClassItem* cls = ContainerClass()) cls->SetAttributeWarning(true);
+  Helper().SkipSquareBrackets(1);
+}
+
+}  // namespace qor

@@ -1,0 +1,458 @@
+// The framework of the Object Pascal parser.
+//
+// TCustomPascalModuleExplorer reads the text of one unit, program, library
+// or package (or a fragment of one) into the code item tree under the
+// explorer's model, plus messages. It is not a compiler front end: it models
+// declarations and walks routine bodies only far enough to find where they
+// begin and end. The concrete dialect (TDelphiModuleExplorer,
+// DelphiModuleExplorer.h) supplies the grammar; this class holds what the
+// grammar relies on:
+//
+//   - the keyword tables (LookupBlockKeyword, LookupDirectiveKeyword), which
+//     dispatch on the first letter and know some words only in some language
+//     modes;
+//   - Explore: the module header, the declaration loop (of the dialect), the
+//     closing of open containers and regions, the linking passes, design
+//     information and metrics;
+//   - NextToken and its bookkeeping: identifier history, pending
+//     documentation-comment and attribute lines (the prolog line of the next
+//     item), comment association, regions and compiler directives, metrics;
+//   - the container stack (BeginBlock, PopContainer, PopAll, SetInClassBody)
+//     and the default visibility;
+//   - Error: records "Unexpected token ..." (or the given text) at the
+//     current token and raises EBadFormat, which the declaration loops catch
+//     per step.
+//
+// The explorer is also the tokenizer context (ITokenizerContext) of its
+// Pascal tokenizer helper, so the helper reads every token through the
+// explorer's NextToken and reports errors through Error.
+//
+// Positions: item lines are 0-based, columns 1-based (CodeItem.h). Messages
+// carry 1-based lines except where a routine below says otherwise.
+//
+// Threads: an explorer is used by one thread at a time. The language mode is
+// read once when a parse starts and holds for that parse; the comment
+// signature is copied under the shared lock when the explorer is created;
+// the language's validator and classifiers are held through the shared_ptr
+// copies the language hands out.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/lex/PascalTokenizerHelpers.h"
+#include "codemodel/lex/Tokenizers.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+class TClassItem;
+class TProcItem;
+
+// ---- keywords -------------------------------------------------------------------------
+
+// The keyword ids. 0 .. 26 form the block table, 0 .. 69 the directive table.
+enum TPascalKeyword : uint8_t {
+  kwBegin, kwAsm, kwEnd, kwImplementation, kwInitialization, kwFinalization, kwVar, kwConst,
+  kwResourceString, kwType, kwLabel, kwThreadVar, kwCase, kwTry, kwPacked, kwClass, kwInterface, kwRecord,
+  kwObject, kwDispInterface, kwConstructor, kwDestructor, kwProcedure, kwFunction, kwOperator, kwProperty,
+  kwUses,
+  // directive table only
+  kwPrivate, kwProtected, kwPublic, kwPublished, kwAutomated, kwStrict, kwForward, kwExternal, kwOverload,
+  kwUnsafe, kwInline, kwDelayed, kwRegister, kwPascal, kwCDecl, kwStdCall, kwExport, kwSafeCall, kwFar,
+  kwVirtual, kwDynamic, kwAbstract, kwMessage, kwOverride, kwStatic, kwReintroduce, kwFinal, kwRead, kwWrite,
+  kwAdd, kwRemove, kwIndex, kwImplements, kwStored, kwDefault, kwNoDefault, kwReadOnly, kwWriteOnly,
+  kwDispId, kwDeprecated, kwPlatform, kwLibrary, kwExperimental
+};
+inline constexpr int kLastBlockKeyword = kwUses;         // 26
+inline constexpr int kPascalKeywordCount = 70;           // ids 0 .. 69
+inline constexpr int kNoKeyword = -1;
+
+// The id of word in the block table (ids 0 .. 26) / the directive table
+// (0 .. 69) under the mode's rules, kNoKeyword when it is none. Case is
+// ignored and words of two characters or fewer are never keywords. Mode
+// rules: OPERATOR from dlmDelphi10Win32 on, DELAYED from dlmD2010Win32 on,
+// STATIC, FINAL, STRICT and EXPERIMENTAL in every mode but dlmDelphi7Win32,
+// UNSAFE, ADD and REMOVE in the .NET modes only. The context
+// rules ("." before the word, CLASS before OPERATOR) are the explorer's
+// (TCustomPascalModuleExplorer::BlockKeyword).
+int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode);
+int LookupDirectiveKeyword(StringView word, TDelphiLanguageMode mode);
+// The keyword as the tables hold it ("BEGIN" .. "EXPERIMENTAL"); empty for
+// ids out of range.
+String PascalKeywordText(int id);
+
+// A set of keyword ids (0 .. 69), usable as a constant.
+class TKeywordSet {
+ public:
+  constexpr TKeywordSet() = default;
+  constexpr TKeywordSet(std::initializer_list<int> ids) {
+    for (int id : ids) Include(id);
+  }
+  // The ids first .. last.
+  static constexpr TKeywordSet Range(int first, int last) {
+    TKeywordSet s;
+    for (int id = first; id <= last; ++id) s.Include(id);
+    return s;
+  }
+  constexpr bool Contains(int id) const {
+    return id >= 0 && id < 128 && (bits_[id >> 6] & (uint64_t{1} << (id & 63))) != 0;
+  }
+  constexpr TKeywordSet& Include(int id) {
+    if (id >= 0 && id < 128) bits_[id >> 6] |= uint64_t{1} << (id & 63);
+    return *this;
+  }
+  friend constexpr TKeywordSet operator+(TKeywordSet a, TKeywordSet b) {
+    TKeywordSet s;
+    s.bits_[0] = a.bits_[0] | b.bits_[0];
+    s.bits_[1] = a.bits_[1] | b.bits_[1];
+    return s;
+  }
+
+ private:
+  uint64_t bits_[2] = {0, 0};
+};
+
+// ---- messages ----------------------------------------------------------------------------
+
+inline constexpr int kSeverityError = 0;
+inline constexpr int kSeverityWarning = 1;
+inline constexpr int kSeverityHint = 2;
+
+inline constexpr const Char* kUnexpectedToken = u"Unexpected token \"%s\"";
+inline constexpr const Char* kUnsupportedEncoding = u"Unsupported encoding in input stream";
+inline constexpr const Char* kRegionNameUnterminated = u"Error in region name (unterminated string)";
+inline constexpr const Char* kUsesClauseUnterminated = u"Error in uses clause (unterminated string)";
+inline constexpr const Char* kIrregularMetaDataInLine = u"Irregular Comment or Attribute in %s in line %d";
+inline constexpr const Char* kUnmatchedEndRegion = u"Unmatched $ENDREGION";
+inline constexpr const Char* kUnmatchedRegion = u"Unmatched $REGION";
+inline constexpr const Char* kVariantRecordsNotSupported = u"variant records not supported";
+
+// The token kinds the explorer's NextToken passes over at the start of a
+// parse: comments, compiler directives and kind 7.
+inline constexpr TTokenKinds kDefaultSkipKinds{TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Reserved};
+
+// ---- positions ----------------------------------------------------------------------------
+
+// An identifier as the history keeps it: its text, its 1-based line, the
+// 1-based column just after it and the prolog line pending when it was read.
+struct TIdentPos {
+  String Text;
+  int Line = 0;
+  int Column = 0;
+  int PrologLine = -1;
+};
+
+// Where an item starts: 0-based line, 1-based start column, prolog line.
+struct TItemPos {
+  int Line = 0;
+  int Column = 0;
+  int PrologLine = -1;
+};
+
+// ---- class variables ------------------------------------------------------------------------
+
+// The metrics handler class of the Pascal parsers: a plain
+// TExplorerMetricsHandler until the metrics tool installs its own (nullptr
+// restores the plain one). Any thread may read it.
+using TMetricsHandlerFactory = std::unique_ptr<TExplorerMetricsHandler> (*)(TModuleExplorer* explorer);
+void SetPascalMetricsHandlerClass(TMetricsHandlerFactory factory);
+TMetricsHandlerFactory PascalMetricsHandlerClass();
+// The design-information extractor class run after complete parses (none
+// until the IDE integration installs one).
+void SetPascalDesignInfoExtractorClass(TDesignInfoExtractorClass extractorClass);
+TDesignInfoExtractorClass PascalDesignInfoExtractorClass();
+
+// ---- the explorer --------------------------------------------------------------------------
+
+class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerContext {
+ public:
+  // The comment options are copied from the registry's Pascal options (the
+  // signature under the shared lock); defaults when there is no registry.
+  TCustomPascalModuleExplorer();
+  ~TCustomPascalModuleExplorer() override;
+
+  // Parses strings when given, else text (see the class comment). Nothing
+  // while inhibited.
+  void Explore(const TStrings* strings, bool memberList, StringView text) override;
+
+  // 1: the text is a fragment of implementation code (no module header; the
+  // model then spans the whole text). 0: a whole module.
+  void SetExploreLevel(int level);
+  int ExploreLevel() const { return exploreLevel_; }
+
+  // Parses the local declarations of routine from lines into the routine's
+  // own module (Routine's children are replaced). Defined with the routine
+  // grammar (DelphiExplorerRoutines.cpp); the state helpers below
+  // (ResetParseState, StartTokenizer, FinishParse) are meant for it.
+  void ExploreRoutineBody(TProcItem* routine, const TStrings* lines);
+
+  // ---- the virtual operations
+  // "program", "unit", "library", "package" (ignoring case) give mtProgram ..
+  // mtPackage.
+  virtual bool LookupModuleKind(StringView word, TModuleType& kind) const;
+  // The declaration loop; cancelled is set when the cancel poll stopped it.
+  virtual void ParseDeclarations(bool& cancelled) = 0;
+  // The local declarations of one routine. Base: nothing.
+  virtual void ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled);
+  // After the tokenizer exists and before the first token. Base: the metrics
+  // handler's ExploreStart.
+  virtual void PrepareExplore();
+  // Base: unless currentIsRead, reads one token and pushes it back.
+  virtual void ReadHintDirectives(TCodeItem* item, bool currentIsRead, bool acrossSemicolons, bool strictEnd);
+  // Base: nothing.
+  virtual void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
+                                   const String& name);
+  // Base: Error "variant records not supported".
+  virtual void ParseVariantPart();
+  // A routine keyword (CONSTRUCTOR .. OPERATOR, id in keywordId) met by a
+  // declaration loop; the current token is the keyword. Base: nothing.
+  virtual void ParseRoutineKeyword(int keywordId);
+  // Base: nothing.
+  virtual void EditGlobalDelegates();
+  virtual void LoadGlobalDelegates();
+
+  // ---- ITokenizerContext
+  // Records the message (empty: "Unexpected token "<token>"") as an error at
+  // the current token and raises EBadFormat with it.
+  [[noreturn]] void Error(const String& msg) override;
+  void ValidateIdentifier() override {}
+  void CheckBracketAfterKeyword(Char openChar) override;
+  void ValidateName() override;
+  String NormalizeText(const String& s) override { return TModuleExplorer::NormalizeText(s); }
+  // A warning at the end of the previous token (0-based line).
+  void Warning(const String& msg) override;
+  TTokenKinds GetSkipKinds() override { return skipKinds_; }
+  void SetSkipKinds(TTokenKinds kinds) override { skipKinds_ = kinds; }
+  bool IsReservedWord() override { return IsBlockKeyword(); }
+  // The next token whose kind is not in the skip set, with all bookkeeping.
+  TTokenKind NextToken() override;
+
+  // The language mode of the running (or last) parse.
+  TDelphiLanguageMode Mode() const { return mode_; }
+
+ protected:
+  // An instance of PascalMetricsHandlerClass.
+  std::unique_ptr<TExplorerMetricsHandler> CreateMetricsHandler() override;
+
+  // ---- the current token
+  TPascalTokenizer& Tokenizer() const { return *tokenizer_; }
+  TPascalTokenizerHelper& Helper() const { return *helper_; }
+  bool HasTokenizer() const { return tokenizer_ != nullptr; }
+  TTokenKind Kind() const { return tokenizer_->TokenKind(); }
+  const String& Token() const { return tokenizer_->TokenText(); }
+  bool AtEnd() const { return Kind() == TTokenKind::End; }
+  bool IsIdent() const { return Kind() == TTokenKind::Identifier; }
+  bool IsSymbol() const { return Kind() == TTokenKind::Symbol; }
+  // The current token is the symbol s.
+  bool TokenIs(StringView s) const { return tokenizer_->TokenIs(s); }
+  // The current token is an identifier equal to word ignoring case.
+  bool IdentIs(StringView word) const;
+  // The current token's keyword id under the context rules (no keyword after
+  // "." outside dlmDelphi7Win32; OPERATOR only after the identifier CLASS),
+  // kNoKeyword when none. BlockKeyword answers only ids 0 .. 26.
+  int DirectiveKeyword() const;
+  int BlockKeyword() const;
+  bool IsBlockKeyword() const { return BlockKeyword() != kNoKeyword; }
+  bool IsDirectiveKeyword() const { return DirectiveKeyword() != kNoKeyword; }
+  const String& PreviousTokenText() const { return prevTokenText_; }
+  // 0-based line of the current token, its 1-based start column.
+  int TokenLine() const { return tokenizer_->LineNo() - 1; }
+  int TokenStartColumn() const { return tokenizer_->TokenColumn(); }
+  // Where an item starting at the current token starts.
+  TItemPos CurrentPos() const { return TItemPos{TokenLine(), TokenStartColumn(), PrologLine()}; }
+  // Where an item starting at identifier history entry i starts.
+  TItemPos IdentItemPos(int i) const;
+
+  // NextToken with the directives-harmless flag false for this one call.
+  TTokenKind NextTokenRaw();
+  // The pushed-back token when there is one (the flag is cleared), else
+  // NextToken.
+  TTokenKind TakeToken();
+  // The next NextToken-free step takes the current token again.
+  void PushBack() { pushedBack_ = true; }
+  bool PushedBack() const { return pushedBack_; }
+  void ClearPushBack() { pushedBack_ = false; }
+  // Pushes back the current token when it is an identifier, a kind-7 token
+  // or "["; true only for "[".
+  bool UngetToken();
+
+  // ---- identifier history
+  const TIdentPos& Ident(int i) const { return idents_[i & 1]; }
+  TIdentPos& IdentRef(int i) { return idents_[i & 1]; }
+  // The 1-based start column of history entry i.
+  int IdentColumn(int i) const;
+  void ResetIdentHistory();
+
+  // ---- prolog lines
+  // The earlier of the pending attribute and comment lines (-1: none).
+  int PrologLine() const;
+  int PendingCommentLine() const { return pendingCommentLine_; }
+  void ClearPendingCommentLine() { pendingCommentLine_ = -1; }
+  void ClearPendingLines() {
+    pendingCommentLine_ = -1;
+    pendingAttributeLine_ = -1;
+  }
+  // A documentation comment or attribute at line (0-based) that no item
+  // takes: the current class gets cwIrregularMetaData and, with detailed
+  // hints, the hint "Irregular Comment or Attribute in <class> in line <n>".
+  void Irregular(int line);
+
+  // ---- positions of the last tokens
+  // The end of the token before the current one: its 1-based line and the
+  // column after it.
+  int LastTokenLine() const { return lastTokenLine_; }
+  int LastTokenColumn() const { return lastTokenCol_; }
+  // Puts the end of the last token back (a reader that looked past comments).
+  void RestoreLastTokenPosition(int line, int column) {
+    lastTokenLine_ = line;
+    lastTokenCol_ = column;
+  }
+  // While set, a comment that starts with "IOMETADATA " is class metadata:
+  // it is neither a documentation comment nor irregular.
+  void SetIOMetaDataExpected(bool on) { ioMetaDataExpected_ = on; }
+  // End positions: at the current token (its line, the column after it - 1),
+  // at the token before it, and the standard end (at the current token when
+  // it is ";", else at the one before).
+  void SetEndAtCurrent(TCodeItem& item) const;
+  void SetEndAtLast(TCodeItem& item) const;
+  void SetStandardEnd(TCodeItem& item) const;
+
+  // ---- messages
+  // "%s in line %d col %d" (the given 1-based line and column).
+  void AddMessageAt(const String& msg, int line, int column, int severity);
+  // Plain text.
+  void AddPlainMessage(const String& msg, int line, int column, int severity);
+  // Formatted at the current token (1-based line, start column).
+  void AddMessageAtToken(const String& msg, int severity);
+
+  // ---- the container stack
+  TCodeItem* Container() const { return container_; }
+  // Makes item the current container (declaration state cskUndefined,
+  // default visibility recomputed).
+  void SetContainer(TCodeItem* item);
+  // The current container as a class item, else nullptr.
+  TClassItem* ContainerClass() const;
+  void PushContainer(TCodeItem* item);
+  void PushMarker(int keywordId);
+  int StackCount() const { return static_cast<int>(stack_.size()); }
+  // The top entry: a marker (keyword id, item nullptr) or an item (marker -1).
+  bool TopIsMarker(int keywordId) const;
+  TCodeItem* TopItem() const;
+  // BEGIN, ASM, CASE, TRY or RECORD (see the Delphi grammar).
+  void BeginBlock(int keywordId);
+  // On END: pops one entry (see the Delphi grammar for the end positions).
+  void PopContainer(bool setEnd);
+  // Pops without end positions until one entry is left, leaves class-body
+  // mode and makes the model the current container.
+  void PopAll();
+  bool InClassBody() const { return inClassBody_; }
+  // Entering pushes the current container; leaving calls PopAll.
+  void SetInClassBody(bool value);
+  // The current visibility from the container: scPublic in a unit's
+  // interface section, scPrivate elsewhere at module level.
+  void ComputeDefaultVisibility();
+
+  // ---- state shared with the grammar
+  TModuleItem& ModelRef() const { return Model(); }
+  TCodeSectionKind DeclState() const { return declState_; }
+  void SetDeclState(TCodeSectionKind state) { declState_ = state; }
+  TVisibility CurrentVisibility() const { return visibility_; }
+  void SetCurrentVisibility(TVisibility v) { visibility_ = v; }
+  bool DirectivesHarmless() const { return directivesHarmless_; }
+  void SetDirectivesHarmless(bool on) { directivesHarmless_ = on; }
+  bool InRoutineBody() const { return inRoutineBody_; }
+  void SetInRoutineBody(bool on) { inRoutineBody_ = on; }
+  bool DirectiveSeen() const { return directiveSeen_; }
+  void SetDirectiveSeen(bool on) { directiveSeen_ = on; }
+  bool AttributesAllowed() const { return attributesAllowed_; }
+  void SetAttributesAllowed(bool on) { attributesAllowed_ = on; }
+  // The "." rule of keyword lookup (off in dlmDelphi7Win32).
+  bool DotRule() const { return dotRule_; }
+  void SetDotRule(bool on) { dotRule_ = on; }
+  int AttributeDepth() const { return attributeDepth_; }
+  bool InAsmBlock() const { return inAsm_; }
+  // Nested types are supported (every mode but dlmDelphi7Win32).
+  bool NestedTypesSupported() const { return mode_ != dlmDelphi7Win32; }
+  // Generic type parameters are allowed (dlmD2009Win32 .. dlmDelphi10_2Win32
+  // and dlmDelphiDotNet2).
+  bool GenericsAllowed() const;
+  // The language supports generics (dlmD2009Win32 .. dlmDelphi10_2Win32).
+  bool LanguageSupportsGenerics() const;
+
+  // The asm block: reads tokens in asm mode until a block keyword other than
+  // TYPE and PACKED (never right after "@") or the end, which is pushed back.
+  void SkipAsmBlock();
+  // Skips an attribute: the current token is its "["; the current class
+  // gets cwAttribute.
+  void SkipAttribute();
+
+  // ---- parse state for ExploreRoutineBody and Explore
+  // Resets the token bookkeeping and the container stack (the model on it
+  // and current), the region (rootRegion: nullptr for the model's) and the
+  // skip set.
+  void ResetParseState(TSourceRegion* rootRegion);
+  // A new tokenizer and helper over strings or text; tolerateInvalid as
+  // given. Reads the mode and sets the tokenizer up (numbers, comments).
+  void StartTokenizer(const TStrings* strings, StringView text, bool tolerateInvalid);
+  // Frees the tokenizer and helper, clears the container and region, leaves
+  // class-body mode.
+  void FinishParse();
+
+ private:
+  struct TStackEntry {
+    TCodeItem* Item;
+    int Marker;
+  };
+
+  void ReadModuleHeader();
+  void HandleComment();
+  void HandleDirective();
+  void CloseRegions();
+  void PopEntry(bool setEnd);
+
+  std::unique_ptr<TPascalTokenizer> tokenizer_;
+  std::unique_ptr<TPascalTokenizerHelper> helper_;
+  std::vector<TStackEntry> stack_;
+  TCodeItem* container_ = nullptr;
+  TCodeSectionKind declState_ = cskUndefined;
+  TVisibility visibility_ = scPrivate;
+  bool inClassBody_ = false;
+  bool directivesHarmless_ = true;
+  bool inRoutineBody_ = false;
+  bool pushedBack_ = false;
+  bool directiveSeen_ = false;
+  bool attributesAllowed_ = false;
+  bool dotRule_ = true;
+  bool inAsm_ = false;
+  bool metricsActive_ = false;
+  bool ioMetaDataExpected_ = false;
+  TExplorerMetricsHandler* metrics_ = nullptr;
+  String prevTokenText_;
+  TTokenKind prevTokenKind_ = TTokenKind::End;
+  TIdentPos idents_[2];
+  int lastTokenLine_ = 0;
+  int lastTokenCol_ = 0;
+  int pendingCommentLine_ = -1;
+  int pendingAttributeLine_ = -1;
+  int attributeDepth_ = 0;
+  TSourceRegion* region_ = nullptr;
+  TTokenKinds skipKinds_ = kDefaultSkipKinds;
+  int exploreLevel_ = 0;
+  TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
+  // comment options
+  TCommentAssociationMode commentMode_ = camEnabled;
+  TCommentAssociationMode effectiveCommentMode_ = camEnabled;
+  String commentSignature_;
+  bool detailedHints_ = true;
+  bool emptyLineUnassociates_ = false;
+};
+
+}  // namespace qor

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/Timers.h"
 #include "platform/os/MainLoop.h"
@@ -47,8 +47,8 @@ String GeneratedUnit(int lines) {
             u"    property Name: string read FName write SetName;\r\n  end;\r\n\r\n";
     bodies += u"constructor " + name + u".Create(AValue: Integer);\r\nbegin\r\n  inherited Create;\r\n" +
               u"  FValue := AValue;\r\nend;\r\n\r\n" + u"destructor " + name +
-              u".Destroy;\r\nbegin\r\n  FName := '';\r\n  inherited Destroy;\r\nend;\r\n\r\n" + u"function " +
-              name + u".GetValue: Integer;\r\nbegin\r\n  if FValue > 0 then\r\n    Result := FValue\r\n" +
+              u".Destroy;\r\nbegin\r\n  FName := '';\r\n  inherited Destroy;\r\nend;\r\n\r\n" + u"function " + name +
+              u".GetValue: Integer;\r\nbegin\r\n  if FValue > 0 then\r\n    Result := FValue\r\n" +
               u"  else\r\n    Result := -FValue;\r\nend;\r\n\r\n" + u"procedure " + name +
               u".SetName(const AName: string);\r\nbegin\r\n  FName := Trim(AName);\r\nend;\r\n\r\n";
     count += 13 + 25;

@@ -42,12 +42,12 @@
 #include <system_error>
 #include <vector>
 
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/pascal/PascalModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/pascal/PascalModuleExplorer.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"

@@ -156,7 +156,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("corpus: %lld bytes, %zu lines\n", g_corpusSize, g_lines.size());
-  benchmark::RegisterBenchmark("BufTextFile/read", BM_BufTextFileRead)->Arg(16384)->Arg(65535)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BufTextFile/read", BM_BufTextFileRead)
+      ->Arg(16384)
+      ->Arg(65535)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ifstream+getline/read", BM_IfstreamGetline)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BufTextFile/write", BM_BufTextFileWrite)
       ->Arg(static_cast<int>(qor::TBufTextFileEncoding::Ansi))

@@ -74,8 +74,8 @@ void BM_LoadXMLFile(benchmark::State& state) {
     benchmark::DoNotOptimize(doc.GetRootElement());
   }
   state.SetBytesProcessed(state.iterations() * g_fileSize);
-  state.counters["elements"] = benchmark::Counter(static_cast<double>(state.iterations()) * kModules,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["elements"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kModules, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadXMLFile)->Unit(benchmark::kMillisecond);
 

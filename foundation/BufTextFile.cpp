@@ -86,19 +86,14 @@ TBufTextFile::TBufTextFile(const String& fileName, TTextStreamMode mode, TBufTex
   encoding_ = (encoding == TBufTextFileEncoding::Default || encoding == TBufTextFileEncoding::Utf8) ? teUtf8 : teAnsi;
   file_ = std::make_unique<TFileStream>(fileName, OpenMode(mode));
   switch (mode) {
-    case TTextStreamMode::Read:
-      StartReading();
-      break;
-    case TTextStreamMode::Write:
-      truncateOnClose_ = true;
-      break;
+    case TTextStreamMode::Read: StartReading(); break;
+    case TTextStreamMode::Write: truncateOnClose_ = true; break;
     case TTextStreamMode::Append:
       // An empty file still needs its mark; a file with content has one (or
       // is ANSI) already.
       bomDone_ = file_->Seek(0, soFromEnd) > 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -50,8 +50,7 @@ class TBufTextFile : public TTextStream {
   static constexpr size_t kDefaultBufferSize = 16384;
 
   TBufTextFile(const String& fileName, TTextStreamMode mode,
-               TBufTextFileEncoding encoding = TBufTextFileEncoding::Default,
-               size_t bufferSize = kDefaultBufferSize);
+               TBufTextFileEncoding encoding = TBufTextFileEncoding::Default, size_t bufferSize = kDefaultBufferSize);
   // Close, dropping its errors (a destructor never throws).
   ~TBufTextFile() override;
 

@@ -147,14 +147,12 @@ int TCollection::InsertItem(int index, TObject* item, bool useIndex, DuplicateCh
     const bool found = Search(KeyOf(item), pos);
     if (found && applyRule) {
       switch (duplicates_) {
-        case cdIgnore:
-          return -1;
+        case cdIgnore: return -1;
         case cdFreeAndRaise:
           if (check == DuplicateCheck::kApply) FreeItem(item);
           RaiseContainerError(0);
         case cdRaise:
-        case cdAccept:
-          RaiseContainerError(0);
+        case cdAccept: RaiseContainerError(0);
       }
     }
   }
@@ -326,9 +324,7 @@ void TDictionary::Grow() {
   items_.reserve(static_cast<size_t>(capacity_));
 }
 
-void TDictionary::Error(StringView message, int value) const {
-  throw EQoToolsException(Format(message, {value}));
-}
+void TDictionary::Error(StringView message, int value) const { throw EQoToolsException(Format(message, {value})); }
 
 void TDictionary::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) Error(kListIndexError, index);
@@ -340,9 +336,7 @@ int TDictionary::Add(const String& name, const String& value) {
   return Count() - 1;
 }
 
-int TDictionary::AddIfValue(const String& name, const String& value) {
-  return value.empty() ? -1 : Add(name, value);
-}
+int TDictionary::AddIfValue(const String& name, const String& value) { return value.empty() ? -1 : Add(name, value); }
 
 int TDictionary::AddBool(const String& name, bool value) { return Add(name, value ? u"True" : u"False"); }
 
@@ -531,12 +525,9 @@ int TIntList::Add(int value) {
   int index = count_;
   if (sorted_ && Find(value, index)) {
     switch (duplicates_) {
-      case TDuplicates::dupIgnore:
-        return index;
-      case TDuplicates::dupError:
-        Error(u"Duplicate value", value);
-      case TDuplicates::dupAccept:
-        break;
+      case TDuplicates::dupIgnore: return index;
+      case TDuplicates::dupError: Error(u"Duplicate value", value);
+      case TDuplicates::dupAccept: break;
     }
   }
   InsertAt(index, value);

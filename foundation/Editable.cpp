@@ -40,8 +40,8 @@ TEditorFactory* TEditorFactory::Instance() { return g_factory; }
 
 void TEditorFactory::RegisterEditor(const TQoEditorClass& editorClass) {
   if (!editorClass.construct) {
-    throw EInvalidOperation(Format(u"Editor class %s has no constructor",
-                                   {editorClass.name ? editorClass.name : u"(unnamed)"}));
+    throw EInvalidOperation(
+        Format(u"Editor class %s has no constructor", {editorClass.name ? editorClass.name : u"(unnamed)"}));
   }
   classes_.Register(editorClass.editorId, &editorClass);
 }

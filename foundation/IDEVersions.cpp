@@ -2,8 +2,8 @@
 
 #include "foundation/QoStrUtils.h"
 #include "foundation/SettingsKey.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -14,10 +14,9 @@ bool ValidId(int id) { return id >= kFirstIDEVersion && id <= kLastIDEVersion; }
 
 // The display names that are not made from a format (ids 5 to 22).
 constexpr const Char* kBdsNames[] = {
-    u"C# Builder", u"Delphi 8",   u"Delphi 2005", u"Delphi 2006", u"Delphi 2007",       u"Delphi 2009",
-    u"Delphi 2010", u"Delphi XE", u"Delphi XE2",  u"Delphi XE3",  u"Delphi XE4",        u"Delphi XE5",
-    u"Delphi XE6", u"Delphi XE7", u"Delphi XE8",  u"Delphi 10.0 Seattle", u"Delphi 10.1 Berlin",
-    u"Delphi 10.2 Tokyo"};
+    u"C# Builder",  u"Delphi 8",   u"Delphi 2005", u"Delphi 2006",         u"Delphi 2007",        u"Delphi 2009",
+    u"Delphi 2010", u"Delphi XE",  u"Delphi XE2",  u"Delphi XE3",          u"Delphi XE4",         u"Delphi XE5",
+    u"Delphi XE6",  u"Delphi XE7", u"Delphi XE8",  u"Delphi 10.0 Seattle", u"Delphi 10.1 Berlin", u"Delphi 10.2 Tokyo"};
 
 static_assert(std::size(kBdsNames) == kLastIDEVersion - 4);
 
@@ -81,7 +80,7 @@ String IDERegistryKey(int id) {
 
 String ExpertDllName(int id) {
   if (!ValidId(id) || id < 2) return String();
-  String base = id == 22  ? String(u"Qor_DIR19")
+  String base = id == 22 ? String(u"Qor_DIR19")
                 : id < 5 ? Format(u"RavonD%d", {IDEVersionMajor(id)})
                          : Format(u"Qor_BDS%d", {IDEVersionMajor(id)});
   return base + kExpertLibraryExt;

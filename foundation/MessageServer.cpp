@@ -14,8 +14,7 @@ TQorMessageServer* g_server = nullptr;
 
 }  // namespace
 
-void TQorMessageServer::AddMessage(const String& /*fileName*/, const String& /*text*/, int /*line*/,
-                                   int /*column*/) {}
+void TQorMessageServer::AddMessage(const String& /*fileName*/, const String& /*text*/, int /*line*/, int /*column*/) {}
 
 void TQorMessageServer::ShowMessages() {}
 
@@ -27,8 +26,8 @@ void TQorMessageServer::AddTextFmt(StringView fmt, std::initializer_list<FormatA
   AddText(Format(fmt, args));
 }
 
-void TQorMessageServer::AddMessageFmt(StringView fmt, std::initializer_list<FormatArg> args, int line,
-                                      int column, const String& fileName) {
+void TQorMessageServer::AddMessageFmt(StringView fmt, std::initializer_list<FormatArg> args, int line, int column,
+                                      const String& fileName) {
   AddMessage(fileName, Format(fmt, args), line, column);
 }
 

@@ -14,10 +14,14 @@ bool IsStringKind(TTypeKind kind) {
 // The kinds that have a text form to set from.
 bool IsTextKind(TTypeKind kind) {
   switch (kind) {
-    case tkInteger: case tkChar: case tkWChar: case tkEnumeration: case tkFloat: case tkSet: case tkInt64:
-      return true;
-    default:
-      return IsStringKind(kind);
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration:
+    case tkFloat:
+    case tkSet:
+    case tkInt64: return true;
+    default: return IsStringKind(kind);
   }
 }
 
@@ -71,9 +75,7 @@ void TObjectAccess::Rebuild() {
   if (published_) props_ = GetPropList(published_->PublishedClassInfo(), kinds_, true);
 }
 
-String TObjectAccess::UnitName() const {
-  return published_ ? published_->PublishedClassInfo().UnitName() : String();
-}
+String TObjectAccess::UnitName() const { return published_ ? published_->PublishedClassInfo().UnitName() : String(); }
 
 bool TObjectAccess::FindProp(StringView name, int& index) const {
   for (size_t i = 0; i < props_.size(); ++i) {
@@ -114,21 +116,16 @@ String TObjectAccess::GetPropValue(int index) const {
       // Code 0 reads as "" (which writes back as 0), so no NUL reaches a file.
       return code == 0 ? String() : String(1, static_cast<Char>(code));
     }
-    case tkEnumeration:
-      return GetEnumName(*prop.type, GetOrdProp(obj, prop));
-    case tkFloat:
-      return PropFloatToText(GetFloatProp(obj, prop));
+    case tkEnumeration: return GetEnumName(*prop.type, GetOrdProp(obj, prop));
+    case tkFloat: return PropFloatToText(GetFloatProp(obj, prop));
     case tkString:
     case tkLString:
     case tkWString:
-    case tkUString:
-      return GetStrProp(obj, prop);
+    case tkUString: return GetStrProp(obj, prop);
     case tkSet:
-      return prop.type->compType
-                 ? SetToText(static_cast<std::uint32_t>(GetOrdProp(obj, prop)), *prop.type->compType)
-                 : String(u"[]");
-    case tkInt64:
-      return IntToStr(GetOrdProp(obj, prop));
+      return prop.type->compType ? SetToText(static_cast<std::uint32_t>(GetOrdProp(obj, prop)), *prop.type->compType)
+                                 : String(u"[]");
+    case tkInt64: return IntToStr(GetOrdProp(obj, prop));
     default:
       // Object references and methods have no text form.
       return String();
@@ -156,26 +153,16 @@ void TObjectAccess::SetFromText(const TPropInfo& prop, const String& text) {
       return;
     }
     case tkChar:
-    case tkWChar:
-      SetOrdProp(obj, prop, text.empty() ? 0 : static_cast<long long>(text[0]));
-      return;
+    case tkWChar: SetOrdProp(obj, prop, text.empty() ? 0 : static_cast<long long>(text[0])); return;
     case tkEnumeration: {
       int value = GetEnumValue(*prop.type, text);
       if (value >= 0) SetOrdProp(obj, prop, value);
       return;
     }
-    case tkFloat:
-      SetFloatProp(obj, prop, PropTextToFloat(text));
-      return;
-    case tkSet:
-      SetOrdProp(obj, prop, prop.type->compType ? TextToSet(*prop.type->compType, text) : 0);
-      return;
-    case tkInt64:
-      SetOrdProp(obj, prop, StrToInt64(text));
-      return;
-    default:
-      SetStrProp(obj, prop, text);
-      return;
+    case tkFloat: SetFloatProp(obj, prop, PropTextToFloat(text)); return;
+    case tkSet: SetOrdProp(obj, prop, prop.type->compType ? TextToSet(*prop.type->compType, text) : 0); return;
+    case tkInt64: SetOrdProp(obj, prop, StrToInt64(text)); return;
+    default: SetStrProp(obj, prop, text); return;
   }
 }
 
@@ -250,7 +237,8 @@ void SavePublishedPropsToRegistry(TObject* obj, TRegistry& registry) {
   // One file write for the whole object instead of one per property.
   TRegistryTransaction transaction(registry.RootKey());
   for (int i = 0; i < access.Count(); ++i) {
-    if (access.CanReadWrite(i) && access.IsStored(i)) registry.WriteString(access.GetPropName(i), access.GetPropValue(i));
+    if (access.CanReadWrite(i) && access.IsStored(i))
+      registry.WriteString(access.GetPropName(i), access.GetPropValue(i));
   }
   transaction.Commit();
 }

@@ -13,9 +13,7 @@ TIStringList::TIStringList(const String& text) {
 
 int TIStringList::Add(const String& s) { return list_.Add(s); }
 
-int TIStringList::AddFmt(StringView fmt, std::initializer_list<FormatArg> args) {
-  return list_.Add(Format(fmt, args));
-}
+int TIStringList::AddFmt(StringView fmt, std::initializer_list<FormatArg> args) { return list_.Add(Format(fmt, args)); }
 
 int TIStringList::AddObject(const String& s, TObject* obj) { return list_.AddObject(s, obj); }
 

@@ -186,8 +186,7 @@ class IObjectGuard : public virtual IObjectProvider {
 
   // The same for a derived class, returning the typed pointer.
   template <class T>
-    requires(std::is_base_of_v<TObject, T> && !std::is_same_v<T, TObject>)
-  T* Guard(std::unique_ptr<T> obj) {
+  requires(std::is_base_of_v<TObject, T> && !std::is_same_v<T, TObject>) T* Guard(std::unique_ptr<T> obj) {
     T* raw = obj.get();
     Guard(std::unique_ptr<TObject>(std::move(obj)));
     return raw;

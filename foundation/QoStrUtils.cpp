@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/rtl/Files.h"
 #include "platform/os/KnownFolders.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
@@ -371,9 +371,7 @@ String CompressLeadingSpaces(StringView s, int tabWidth) {
   return r;
 }
 
-int IndentWidth(StringView s, int tabWidth) {
-  return static_cast<int>(LeadingBlanks(ExpandLeadingTabs(s, tabWidth)));
-}
+int IndentWidth(StringView s, int tabWidth) { return static_cast<int>(LeadingBlanks(ExpandLeadingTabs(s, tabWidth))); }
 
 String ConvertLeadingWhiteSpace(StringView s, int tabWidth, bool useTabs) {
   return useTabs ? CompressLeadingSpaces(s, tabWidth) : ExpandLeadingTabs(s, tabWidth);
@@ -512,8 +510,7 @@ String JoinLines(const TStrings& lines, StringView separator, bool trim) {
   return result;
 }
 
-void ExtractLineRange(const TStrings& lines, int startLine, int startCol, TStrings& target,
-                      int endCol, int endLine) {
+void ExtractLineRange(const TStrings& lines, int startLine, int startCol, TStrings& target, int endCol, int endLine) {
   const int count = lines.Count();
   auto inRange = [count](int line) { return line >= 0 && line < count; };
   UpdateGuard guard(target);
@@ -730,8 +727,7 @@ int Utf8CharUnits(const char* p) {
   // nothing past the terminating zero is read.
   if (!IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) return 1;
   const unsigned code = ((lead & 0x07u) << 18) | ((static_cast<unsigned char>(p[1]) & 0x3Fu) << 12) |
-                        ((static_cast<unsigned char>(p[2]) & 0x3Fu) << 6) |
-                        (static_cast<unsigned char>(p[3]) & 0x3Fu);
+                        ((static_cast<unsigned char>(p[2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(p[3]) & 0x3Fu);
   return code >= 0x10000 && code <= 0x10FFFF ? 2 : 1;
 }
 

@@ -170,8 +170,7 @@ String JoinLines(const TStrings& lines, StringView separator, bool trim);
 // and is added unless blank; lines in between are added unchanged; the last
 // line (endLine > startLine, endCol > 0) is cut before endCol, right-trimmed
 // and added unless blank. Lines outside the list are skipped.
-void ExtractLineRange(const TStrings& lines, int startLine, int startCol, TStrings& target,
-                      int endCol, int endLine);
+void ExtractLineRange(const TStrings& lines, int startLine, int startCol, TStrings& target, int endCol, int endLine);
 // Sets the list's delimiter, then its DelimitedText (the list's quoting rules).
 void SetDelimitedTextWith(TStrings& list, Char delimiter, StringView text);
 

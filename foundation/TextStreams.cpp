@@ -71,9 +71,7 @@ String TTextStream::NextLine() {
 
 void TTextStream::NewLine() { WriteLine(StringView()); }
 
-void TTextStream::WriteLineFmt(StringView fmt, std::initializer_list<FormatArg> args) {
-  WriteLine(Format(fmt, args));
-}
+void TTextStream::WriteLineFmt(StringView fmt, std::initializer_list<FormatArg> args) { WriteLine(Format(fmt, args)); }
 
 void TTextStream::WriteStrings(const TStrings& strings) {
   const int n = strings.Count();
@@ -216,7 +214,9 @@ void TOptimalFillFilter::WriteLine(StringView text) { CheckedTarget().WriteLine(
 
 // ---- TStringsText ------------------------------------------------------------------
 
-TStringsText::TStringsText(TStrings* strings, bool readOnly) : readOnly_(readOnly) { TStringsText::SetStrings(strings); }
+TStringsText::TStringsText(TStrings* strings, bool readOnly) : readOnly_(readOnly) {
+  TStringsText::SetStrings(strings);
+}
 
 TStringsText::~TStringsText() {
   try {
@@ -395,10 +395,8 @@ TClipbrdTextStream::TClipbrdTextStream(TTextStreamMode mode) : mode_(mode) {
       if (mode == TTextStreamMode::Append) index_ = lines_.Count();
       break;
     case TTextStreamMode::Write:
-    case TTextStreamMode::Create:
-      break;
-    default:
-      throw EInOutError(u"Illegal mode for clipboard text stream", 0);
+    case TTextStreamMode::Create: break;
+    default: throw EInOutError(u"Illegal mode for clipboard text stream", 0);
   }
 }
 

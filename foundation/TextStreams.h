@@ -154,7 +154,7 @@ class TWrapFilter : public TTextFilter {
   void WriteLine(StringView text) override;
 
   int Width() const { return width_; }
-  void SetWidth(int width);    // at least 20
+  void SetWidth(int width);  // at least 20
   int Indent() const { return indent_; }
   void SetIndent(int indent);  // 0 when not positive, else at most Width / 2
   bool Enabled() const { return enabled_; }

@@ -256,13 +256,11 @@ void TTimerPoolComponent::PoolTimerEvent(TObject* /*sender*/, int id) {
   handler(this);
 }
 
-int TIntervalTimer::AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler,
-                                 const void* owner) {
+int TIntervalTimer::AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler, const void* owner) {
   return pool.AddIntervalTimer(interval, std::move(handler), owner);
 }
 
-int TOneShotTimer::AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler,
-                                const void* owner) {
+int TOneShotTimer::AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler, const void* owner) {
   return pool.AddOneShotTimer(interval, std::move(handler), owner);
 }
 

@@ -208,8 +208,7 @@ class TTimerPoolComponent : public TComponent {
   virtual void UpdateTimer();
   // Registers the kind of pool timer the component stands for, bound to
   // owner, and answers its id.
-  virtual int AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler,
-                           const void* owner) = 0;
+  virtual int AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler, const void* owner) = 0;
 
  private:
   bool enabled_ = false;
@@ -224,8 +223,7 @@ class TIntervalTimer : public TTimerPoolComponent {
   using TTimerPoolComponent::TTimerPoolComponent;
 
  protected:
-  int AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler,
-                   const void* owner) override;
+  int AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler, const void* owner) override;
 };
 
 // Fires once per Enabled := true. Retriggerable (the default) restarts the
@@ -243,8 +241,7 @@ class TOneShotTimer : public TTimerPoolComponent {
   void SetEnabled(bool value) override;
 
  protected:
-  int AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler,
-                   const void* owner) override;
+  int AddPoolTimer(TTimerPool& pool, std::uint32_t interval, TPoolTimerEvent handler, const void* owner) override;
 
  private:
   bool retriggerable_ = true;

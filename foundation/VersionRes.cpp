@@ -35,12 +35,9 @@ TVersionBlock GeneratedVersionBlock() {
   for (int i = 0; i < 4; ++i) block.productVersion[i] = block.fileVersion[i];
   block.fileType = kVftDll;
   block.strings = {
-      {u"CompanyName", QOR_COMPANY_NAME},
-      {u"FileDescription", QOR_FILE_DESCRIPTION},
-      {u"FileVersion", QOR_FILE_VERSION_TEXT},
-      {u"LegalCopyright", QOR_LEGAL_COPYRIGHT},
-      {u"ProductName", QOR_PRODUCT_NAME},
-      {u"ProductVersion", QOR_FILE_VERSION_TEXT},
+      {u"CompanyName", QOR_COMPANY_NAME},      {u"FileDescription", QOR_FILE_DESCRIPTION},
+      {u"FileVersion", QOR_FILE_VERSION_TEXT}, {u"LegalCopyright", QOR_LEGAL_COPYRIGHT},
+      {u"ProductName", QOR_PRODUCT_NAME},      {u"ProductVersion", QOR_FILE_VERSION_TEXT},
   };
   return block;
 }

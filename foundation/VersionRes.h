@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kVftApp = 1;  // the platform's file types
 inline constexpr std::uint32_t kVftDll = 2;
 
 struct TVersionBlock {
-  std::uint16_t fileVersion[4] = {0, 0, 0, 0};     // major, minor, release, build
+  std::uint16_t fileVersion[4] = {0, 0, 0, 0};  // major, minor, release, build
   std::uint16_t productVersion[4] = {0, 0, 0, 0};
   std::uint32_t fileFlags = 0;
   std::uint32_t fileOS = 0;

@@ -36,8 +36,7 @@ TXMLElement::~TXMLElement() {
 
 TXMLElement* TXMLElement::Create(TXMLElement* parent, const String& name) { return new TXMLElement(parent, name); }
 
-TXMLElement* TXMLElement::CreateNode(TXMLElement* parent, const String& value, const String& name,
-                                     TXMLNodeKind kind) {
+TXMLElement* TXMLElement::CreateNode(TXMLElement* parent, const String& value, const String& name, TXMLNodeKind kind) {
   return new TXMLElement(parent, value, name, kind);
 }
 
@@ -201,10 +200,8 @@ bool NeedsEscape(Char c, bool escapeControls) {
     case u'<':
     case u'>':
     case u'\'':
-    case u'"':
-      return true;
-    default:
-      return escapeControls && c < 32;
+    case u'"': return true;
+    default: return escapeControls && c < 32;
   }
 }
 
@@ -221,21 +218,11 @@ void AppendEscapedXMLText(String& out, StringView s, bool escapeControls) {
     out.append(s.substr(start, i - start));
     start = i + 1;
     switch (c) {
-      case u'&':
-        out.append(u"&amp;");
-        break;
-      case u'>':
-        out.append(u"&gt;");
-        break;
-      case u'<':
-        out.append(u"&lt;");
-        break;
-      case u'\'':
-        out.append(u"&apos;");
-        break;
-      case u'"':
-        out.append(u"&quot;");
-        break;
+      case u'&': out.append(u"&amp;"); break;
+      case u'>': out.append(u"&gt;"); break;
+      case u'<': out.append(u"&lt;"); break;
+      case u'\'': out.append(u"&apos;"); break;
+      case u'"': out.append(u"&quot;"); break;
       default: {
         static constexpr char kHex[] = "0123456789ABCDEF";
         out.append(u"&#x");
@@ -424,16 +411,13 @@ bool IsValidUtf8(std::string_view bytes) {
 
 String DecodeXMLFileBytes(std::string_view bytes) {
   switch (DetectBom(bytes)) {
-    case teUtf8:
-      return FromUtf8(bytes.substr(3));
-    case teUtf16LE:
-      return FromUtf16LE(bytes.substr(2));
+    case teUtf8: return FromUtf8(bytes.substr(3));
+    case teUtf16LE: return FromUtf16LE(bytes.substr(2));
     case teAnsi:
       // Without a mark, UTF-8 is what XML files are in unless their bytes
       // say otherwise; a file that is not valid UTF-8 keeps every byte as ANSI.
       return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromAnsi(bytes);
-    default:
-      RaiseUnsupportedEncoding();
+    default: RaiseUnsupportedEncoding();
   }
 }
 

@@ -125,8 +125,7 @@ class TXMLElement : public TObject {
   // new TXMLElement(...) with the ownership spelled out: the result belongs
   // to parent, or to the caller when parent is nullptr.
   static TXMLElement* Create(TXMLElement* parent, const String& name);
-  static TXMLElement* CreateNode(TXMLElement* parent, const String& value, const String& name,
-                                 TXMLNodeKind kind);
+  static TXMLElement* CreateNode(TXMLElement* parent, const String& value, const String& name, TXMLNodeKind kind);
   // A new child element / node of this node.
   TXMLElement* AddElement(const String& name) { return Create(this, name); }
   TXMLElement* AddNode(const String& value, const String& name, TXMLNodeKind kind) {

@@ -300,8 +300,7 @@ void TXMLReader::Read(StringView text) {
         break;
       }
       case xtComment:
-      case xtEntity:
-        break;
+      case xtEntity: break;
       case xtInstruction: {
         const StringView token = parser.TokenText();
         TXMLElement* node = document_.AddNode(String(token), u"Instruction", xnInstruction);
@@ -325,9 +324,7 @@ void TXMLReader::Read(StringView text) {
         document_.SetName(name);
         break;
       }
-      case xtText:
-        current->AddNode(TrimXMLText(parser.TokenText()), String(), xnText);
-        break;
+      case xtText: current->AddNode(TrimXMLText(parser.TokenText()), String(), xnText); break;
       case xtCData: {
         // The section's content as it stands.
         const StringView token = parser.TokenText();

@@ -48,15 +48,9 @@ void TXMLWriter::Write() {
   for (int i = 0; i < document_.GetChildCount(); ++i) {
     const TXMLElement& child = *document_.GetChild(i);
     switch (child.Kind()) {
-      case xnElement:
-        WriteElement(child, 0);
-        break;
-      case xnComment:
-        WriteComment(child);
-        break;
-      case xnText:
-        WriteText(child);
-        break;
+      case xnElement: WriteElement(child, 0); break;
+      case xnComment: WriteComment(child); break;
+      case xnText: WriteText(child); break;
       default:
         // The declaration and DOCTYPE lines stand for instruction and
         // document type nodes.
@@ -154,17 +148,10 @@ void TXMLWriter::WriteElement(const TXMLElement& element, int level) {
       case xnElement:
         if (WriteStartTag(child, childLevel)) stack.push_back({&child, 0, childLevel});
         break;
-      case xnComment:
-        WriteComment(child);
-        break;
-      case xnText:
-        WriteText(child);
-        break;
-      case xnCData:
-        WriteCData(child);
-        break;
-      default:
-        break;
+      case xnComment: WriteComment(child); break;
+      case xnText: WriteText(child); break;
+      case xnCData: WriteCData(child); break;
+      default: break;
     }
   }
 }

@@ -14,13 +14,13 @@
 #include <memory>
 #include <string_view>
 
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 

@@ -29,12 +29,9 @@ void Check(bool ok) {
 
 std::unique_ptr<TQoBaseTokenizer> Make(int scanner, const TStrings* lines, const String& text) {
   switch (scanner) {
-    case 1:
-      return std::make_unique<TCSharpTokenizer>(lines, text);
-    case 2:
-      return std::make_unique<TPlainTextTokenizer>(lines, text);
-    default:
-      return std::make_unique<TPascalTokenizer>(lines, text);
+    case 1: return std::make_unique<TCSharpTokenizer>(lines, text);
+    case 2: return std::make_unique<TPlainTextTokenizer>(lines, text);
+    default: return std::make_unique<TPascalTokenizer>(lines, text);
   }
 }
 

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Classes.h"

@@ -28,10 +28,10 @@
 #include "foundation/SettingsKey.h"
 #include "foundation/TextFiles.h"
 #include "foundation/VersionRes.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "wizards/ResStrUtils.h"
@@ -64,14 +64,9 @@ TVersionBlock ScannerVersionBlock() {
   block.productVersion[0] = 13;
   block.fileType = kVftApp;
   block.strings = {
-      {u"CompanyName", u"Orvel Software"},
-      {u"FileDescription", kFileDescription},
-      {u"FileVersion", u"1.0.0.0"},
-      {u"InternalName", u"QorStrScan"},
-      {u"LegalCopyright", kLegalCopyright},
-      {u"OriginalFilename", u"QorStrScan"},
-      {u"ProductName", u"Qor Lumen"},
-      {u"ProductVersion", u"13.0"},
+      {u"CompanyName", u"Orvel Software"}, {u"FileDescription", kFileDescription}, {u"FileVersion", u"1.0.0.0"},
+      {u"InternalName", u"QorStrScan"},    {u"LegalCopyright", kLegalCopyright},   {u"OriginalFilename", u"QorStrScan"},
+      {u"ProductName", u"Qor Lumen"},      {u"ProductVersion", u"13.0"},
   };
   return block;
 }
@@ -200,7 +195,8 @@ int Run(int argc, char** argv) {
     WriteReport(settings, description, report);
     std::fflush(stdout);
     DoneResStrUtils();
-    if (settings.exitWithCount && total > 0) return total > kMaxCountExitCode ? kMaxCountExitCode : static_cast<int>(total);
+    if (settings.exitWithCount && total > 0)
+      return total > kMaxCountExitCode ? kMaxCountExitCode : static_cast<int>(total);
     return 0;
   } catch (const Exception& e) {
     WriteLine(description + kFatalError);

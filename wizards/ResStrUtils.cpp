@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <set>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/IdentValidators.h"
@@ -14,8 +14,8 @@
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
 #include "foundation/Utf8IniFile.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/MainLoop.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
@@ -68,17 +68,31 @@ struct CharRules {
   }
 };
 
-CharRules RulesOf(const TResStrOptions& options) {
-  return CharRules{options.CharPolicy() == TResStrCharPolicy::Ansi8};
-}
+CharRules RulesOf(const TResStrOptions& options) { return CharRules{options.CharPolicy() == TResStrCharPolicy::Ansi8}; }
 
 bool IsFormatEnd(Char c) {
   switch (c) {
-    case u'D': case u'E': case u'F': case u'G': case u'M': case u'N': case u'P': case u'S': case u'U': case u'X':
-    case u'd': case u'e': case u'f': case u'g': case u'm': case u'n': case u'p': case u's': case u'u': case u'x':
-      return true;
-    default:
-      return false;
+    case u'D':
+    case u'E':
+    case u'F':
+    case u'G':
+    case u'M':
+    case u'N':
+    case u'P':
+    case u'S':
+    case u'U':
+    case u'X':
+    case u'd':
+    case u'e':
+    case u'f':
+    case u'g':
+    case u'm':
+    case u'n':
+    case u'p':
+    case u's':
+    case u'u':
+    case u'x': return true;
+    default: return false;
   }
 }
 
@@ -879,10 +893,10 @@ class SectionWalker {
 // The structural keywords that end the search for an interface section.
 bool IsBlockKeyword(const String& word) {
   static constexpr const Char* kWords[] = {
-      u"BEGIN",     u"CONST",      u"CONSTRUCTOR", u"DESTRUCTOR",     u"END",       u"EXPORTS",
+      u"BEGIN",        u"CONST",    u"CONSTRUCTOR",    u"DESTRUCTOR",     u"END",       u"EXPORTS",
       u"FINALIZATION", u"FUNCTION", u"IMPLEMENTATION", u"INITIALIZATION", u"INTERFACE", u"LABEL",
-      u"LIBRARY",   u"OPERATOR",   u"PROCEDURE",   u"PROGRAM",        u"PROPERTY",  u"RESOURCESTRING",
-      u"THREADVAR", u"TYPE",       u"UNIT",        u"USES",           u"VAR",
+      u"LIBRARY",      u"OPERATOR", u"PROCEDURE",      u"PROGRAM",        u"PROPERTY",  u"RESOURCESTRING",
+      u"THREADVAR",    u"TYPE",     u"UNIT",           u"USES",           u"VAR",
   };
   if (word.size() < 3) return false;
   for (const Char* w : kWords) {
@@ -1010,8 +1024,7 @@ TSectionPlace FindImplementationSectionPos(StringView sourceText, TSectionType s
       }
       if (haveAnchor) {
         if (IsRoutineKeyword(w.Token())) break;
-        if (typeDepth == 0 &&
-            (w.IsIdent(u"BEGIN") || w.IsIdent(u"INITIALIZATION") || w.IsIdent(u"FINALIZATION"))) {
+        if (typeDepth == 0 && (w.IsIdent(u"BEGIN") || w.IsIdent(u"INITIALIZATION") || w.IsIdent(u"FINALIZATION"))) {
           break;
         }
         const bool afterEquals = prevKind == TTokenKind::Symbol && (prevToken == u"=" || prevToken == u":");

@@ -76,10 +76,9 @@ enum TResStrIdentifierCase : std::uint8_t { icMixedcase, icUppercase, icLowercas
 
 constexpr TIdentifierScopes ScopeBit(TIdentifierScope s) { return static_cast<TIdentifierScopes>(1u << s); }
 
-inline constexpr StringView kSectionTypeNames[] = {u"stResourceString", u"stConst", u"stUnlocalized",
-                                                   u"stCustomMark"};
-inline constexpr StringView kIdentifierScopeNames[] = {u"risModuleInterface", u"risModuleImplementation",
-                                                       u"risLocal", u"risFile"};
+inline constexpr StringView kSectionTypeNames[] = {u"stResourceString", u"stConst", u"stUnlocalized", u"stCustomMark"};
+inline constexpr StringView kIdentifierScopeNames[] = {u"risModuleInterface", u"risModuleImplementation", u"risLocal",
+                                                       u"risFile"};
 inline constexpr StringView kResStrIdentifierCaseNames[] = {u"icMixedcase", u"icUppercase", u"icLowercase"};
 inline constexpr TTypeInfo TypeInfoTSectionType = EnumTypeInfo(u"TSectionType", kSectionTypeNames);
 inline constexpr TTypeInfo TypeInfoTIdentifierScope = EnumTypeInfo(u"TIdentifierScope", kIdentifierScopeNames);
@@ -137,8 +136,8 @@ class TCharMap {
 
  private:
   std::vector<TCharMapping> mappings_;
-  std::vector<std::int32_t> low_;                       // c < 256: index + 1, 0 for none
-  std::unordered_map<Char, std::int32_t> high_;         // c >= 256: index
+  std::vector<std::int32_t> low_;                // c < 256: index + 1, 0 for none
+  std::unordered_map<Char, std::int32_t> high_;  // c >= 256: index
 };
 
 // The default mappings (58 accented letters), in the order they are written.

@@ -16,23 +16,49 @@ String TableText(const Char* const (&table)[N], unsigned index) {
   return index < N ? String(table[index]) : String();
 }
 
-constexpr const Char* kCodeItemKindNames[] = {
-    u"ckNone", u"ckError", u"ckCustom", u"ckModule", u"ckModuleSection", u"ckUses", u"ckDelegate",
-    u"ckFunctionPointer", u"ckMethodReference", u"ckQoTag", u"ckVar", u"ckNameSpace", u"ckEnum", u"ckEnumValue",
-    u"ckUnhandledType", u"ckCodeSection", u"ckVisibility", u"ckProcedure", u"ckClass", u"ckInterface", u"ckRecord",
-    u"ckObject", u"ckDispInterface", u"ckHelper", u"ckRecordHelper", u"ckField", u"ckMethod", u"ckProperty",
-    u"ckEvent", u"ckResClause", u"ckVariantSection", u"ckMethodImpl"};
+constexpr const Char* kCodeItemKindNames[] = {u"ckNone",
+                                              u"ckError",
+                                              u"ckCustom",
+                                              u"ckModule",
+                                              u"ckModuleSection",
+                                              u"ckUses",
+                                              u"ckDelegate",
+                                              u"ckFunctionPointer",
+                                              u"ckMethodReference",
+                                              u"ckQoTag",
+                                              u"ckVar",
+                                              u"ckNameSpace",
+                                              u"ckEnum",
+                                              u"ckEnumValue",
+                                              u"ckUnhandledType",
+                                              u"ckCodeSection",
+                                              u"ckVisibility",
+                                              u"ckProcedure",
+                                              u"ckClass",
+                                              u"ckInterface",
+                                              u"ckRecord",
+                                              u"ckObject",
+                                              u"ckDispInterface",
+                                              u"ckHelper",
+                                              u"ckRecordHelper",
+                                              u"ckField",
+                                              u"ckMethod",
+                                              u"ckProperty",
+                                              u"ckEvent",
+                                              u"ckResClause",
+                                              u"ckVariantSection",
+                                              u"ckMethodImpl"};
 static_assert(std::size(kCodeItemKindNames) == kCodeItemKindCount);
 
 constexpr const Char* kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
                                             u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
 
-constexpr const Char* kModuleTypeNames[] = {u"mtNone", u"mtUnknown", u"mtProgram", u"mtUnit", u"mtLibrary",
-                                            u"mtPackage"};
+constexpr const Char* kModuleTypeNames[] = {u"mtNone", u"mtUnknown", u"mtProgram",
+                                            u"mtUnit", u"mtLibrary", u"mtPackage"};
 
-constexpr const Char* kCSModifierWords[] = {u"abstract", u"extern",   u"new",      u"override", u"readonly",
-                                            u"sealed",   u"static",   u"unsafe",   u"virtual",  u"volatile",
-                                            u"internal", u"private",  u"protected", u"public",  u"async"};
+constexpr const Char* kCSModifierWords[] = {u"abstract", u"extern",  u"new",       u"override", u"readonly",
+                                            u"sealed",   u"static",  u"unsafe",    u"virtual",  u"volatile",
+                                            u"internal", u"private", u"protected", u"public",   u"async"};
 static_assert(std::size(kCSModifierWords) == kCSModifierCount);
 
 constexpr const Char* kVisibilityKeywords[] = {u"default",   u"strict private", u"private",   u"strict protected",
@@ -48,29 +74,28 @@ constexpr const Char* kCallConventionKeywords[] = {u"default", u"register", u"pa
 
 constexpr const Char* kHintDirectiveKeywords[] = {u"deprecated", u"platform", u"library", u"experimental"};
 
-constexpr const Char* kClassKindKeywords[] = {u"",       u"class",         u"interface",    u"record",       u"object",
-                                              u"dispinterface", u"class helper", u"record helper", u"module"};
+constexpr const Char* kClassKindKeywords[] = {
+    u"", u"class", u"interface", u"record", u"object", u"dispinterface", u"class helper", u"record helper", u"module"};
 static_assert(std::size(kClassKindKeywords) == kClassKindCount);
 
-constexpr const Char* kModuleSectionKeywords[] = {u"interface", u"implementation", u"initialization",
-                                                  u"finalization"};
+constexpr const Char* kModuleSectionKeywords[] = {u"interface", u"implementation", u"initialization", u"finalization"};
 
 constexpr const Char* kClassDirectiveKeywords[] = {u"abstract", u"pureabstract", u"sealed",  u"new",    u"unsafe",
                                                    u"packed",   u"static",       u"partial", u"forward"};
 
-constexpr const Char* kCodeSectionKeywords[] = {u"",     u"var",  u"class var", u"const", u"resourcestring",
+constexpr const Char* kCodeSectionKeywords[] = {u"",     u"var",   u"class var", u"const", u"resourcestring",
                                                 u"type", u"label", u"threadvar"};
 
 constexpr const Char* kFieldKindNames[] = {u"Instance Field", u"Static Field", u"Constant", u"resourcestring"};
 
 constexpr const Char* kSeverityNames[] = {u"Error", u"Warning", u"Information"};
 
-constexpr const Char* kDelphiModeNames[] = {
-    u"Delphi 7 win32",        u"Delphi 2005 win32",     u"Delphi 2006 win32",     u"Delphi 2009 win32",
-    u"Delphi 2010 win32",     u"Delphi XE win32",       u"Delphi XE2 win32/64",   u"Delphi XE3 win32/64",
-    u"Delphi XE4 win32/64",   u"Delphi XE5 win32/64",   u"Delphi XE6 win32/64",   u"Delphi XE7 win32/64",
-    u"Delphi XE8 win32/64",   u"Delphi 10 Seattle",     u"Delphi 10.1 Berlin",    u"Delphi 10.2 Tokyo",
-    u"Delphi.Net",            u"Delphi.Net 2"};
+constexpr const Char* kDelphiModeNames[] = {u"Delphi 7 win32",      u"Delphi 2005 win32",   u"Delphi 2006 win32",
+                                            u"Delphi 2009 win32",   u"Delphi 2010 win32",   u"Delphi XE win32",
+                                            u"Delphi XE2 win32/64", u"Delphi XE3 win32/64", u"Delphi XE4 win32/64",
+                                            u"Delphi XE5 win32/64", u"Delphi XE6 win32/64", u"Delphi XE7 win32/64",
+                                            u"Delphi XE8 win32/64", u"Delphi 10 Seattle",   u"Delphi 10.1 Berlin",
+                                            u"Delphi 10.2 Tokyo",   u"Delphi.Net",          u"Delphi.Net 2"};
 static_assert(std::size(kDelphiModeNames) == kDelphiLanguageModeCount);
 
 constexpr const Char* kCSharpModeNames[] = {u"C# version 1", u"C# version 2", u"C# version 3", u"C# version 4",
@@ -177,11 +202,26 @@ bool MethodKindFromKeyword(StringView word, TMethodKind& kind) {
   const Char* keyword = nullptr;
   TMethodKind candidate = mkProcedure;
   switch (UpperCase(word.substr(0, 1))[0]) {
-    case u'C': keyword = u"CONSTRUCTOR"; candidate = mkConstructor; break;
-    case u'D': keyword = u"DESTRUCTOR"; candidate = mkDestructor; break;
-    case u'F': keyword = u"FUNCTION"; candidate = mkFunction; break;
-    case u'O': keyword = u"OPERATOR"; candidate = mkOperator; break;
-    case u'P': keyword = u"PROCEDURE"; candidate = mkProcedure; break;
+    case u'C':
+      keyword = u"CONSTRUCTOR";
+      candidate = mkConstructor;
+      break;
+    case u'D':
+      keyword = u"DESTRUCTOR";
+      candidate = mkDestructor;
+      break;
+    case u'F':
+      keyword = u"FUNCTION";
+      candidate = mkFunction;
+      break;
+    case u'O':
+      keyword = u"OPERATOR";
+      candidate = mkOperator;
+      break;
+    case u'P':
+      keyword = u"PROCEDURE";
+      candidate = mkProcedure;
+      break;
     default: return false;
   }
   if (!SameText(word, keyword)) return false;
@@ -206,7 +246,7 @@ TClassKind ClassKindOfItemKind(TCodeItemKind kind) {
 }
 
 TCodeItemKind ItemKindOfClassKind(TClassKind kind) {
-  static constexpr TCodeItemKind kTable[] = {ckNone,   ckClass,         ckInterface, ckRecord,      ckObject,
+  static constexpr TCodeItemKind kTable[] = {ckNone,          ckClass,  ckInterface,    ckRecord, ckObject,
                                              ckDispInterface, ckHelper, ckRecordHelper, ckModule};
   return static_cast<unsigned>(kind) < std::size(kTable) ? kTable[kind] : ckNone;
 }
@@ -220,9 +260,7 @@ TCodeSectionKind SectionKindOfFieldKind(TFieldKind kind) {
   }
 }
 
-TMethodKind OverloadKindOf(TMethodKind kind) {
-  return (kind == mkProcedure || kind == mkFunction) ? mkMethod : kind;
-}
+TMethodKind OverloadKindOf(TMethodKind kind) { return (kind == mkProcedure || kind == mkFunction) ? mkMethod : kind; }
 
 TMethodKind MethodKindSortOrder(TMethodKind kind) {
   return (kind == mkFunction || kind == mkMethod) ? mkProcedure : kind;
@@ -347,14 +385,9 @@ void FilterCSMethodModifiers(TCSModifiers& m, TCodeItemKind parentKind, TMethodK
         m &= TCSModifiers{csExtern, csUnsafe} | kCSAccessModifiers;
       }
       return;
-    case mkDestructor:
-      m &= TCSModifiers{csExtern, csUnsafe};
-      return;
-    case mkOperator:
-      m = (m & TCSModifiers{csExtern, csUnsafe}) | TCSModifiers{csStatic, csPublic};
-      return;
-    default:
-      break;
+    case mkDestructor: m &= TCSModifiers{csExtern, csUnsafe}; return;
+    case mkOperator: m = (m & TCSModifiers{csExtern, csUnsafe}) | TCSModifiers{csStatic, csPublic}; return;
+    default: break;
   }
   if (parentKind == ckRecord) m -= TCSModifiers{csAbstract, csSealed, csVirtual};
   if (CSharpLanguageMode() != clmCSharp5) m.Exclude(csAsync);

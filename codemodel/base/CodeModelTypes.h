@@ -64,8 +64,12 @@ class TSmallSet {
     return n;
   }
 
-  friend constexpr TSmallSet operator|(TSmallSet a, TSmallSet b) { return FromBits(static_cast<Bits>(a.bits_ | b.bits_)); }
-  friend constexpr TSmallSet operator&(TSmallSet a, TSmallSet b) { return FromBits(static_cast<Bits>(a.bits_ & b.bits_)); }
+  friend constexpr TSmallSet operator|(TSmallSet a, TSmallSet b) {
+    return FromBits(static_cast<Bits>(a.bits_ | b.bits_));
+  }
+  friend constexpr TSmallSet operator&(TSmallSet a, TSmallSet b) {
+    return FromBits(static_cast<Bits>(a.bits_ & b.bits_));
+  }
   // Set difference: the members of a that are not in b.
   friend constexpr TSmallSet operator-(TSmallSet a, TSmallSet b) {
     return FromBits(static_cast<Bits>(a.bits_ & static_cast<Bits>(~b.bits_)));
@@ -86,10 +90,38 @@ class TSmallSet {
 // ---- item kinds ----------------------------------------------------------------
 
 enum TCodeItemKind : uint8_t {
-  ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckUses, ckDelegate, ckFunctionPointer,
-  ckMethodReference, ckQoTag, ckVar, ckNameSpace, ckEnum, ckEnumValue, ckUnhandledType, ckCodeSection,
-  ckVisibility, ckProcedure, ckClass, ckInterface, ckRecord, ckObject, ckDispInterface, ckHelper,
-  ckRecordHelper, ckField, ckMethod, ckProperty, ckEvent, ckResClause, ckVariantSection, ckMethodImpl
+  ckNone,
+  ckError,
+  ckCustom,
+  ckModule,
+  ckModuleSection,
+  ckUses,
+  ckDelegate,
+  ckFunctionPointer,
+  ckMethodReference,
+  ckQoTag,
+  ckVar,
+  ckNameSpace,
+  ckEnum,
+  ckEnumValue,
+  ckUnhandledType,
+  ckCodeSection,
+  ckVisibility,
+  ckProcedure,
+  ckClass,
+  ckInterface,
+  ckRecord,
+  ckObject,
+  ckDispInterface,
+  ckHelper,
+  ckRecordHelper,
+  ckField,
+  ckMethod,
+  ckProperty,
+  ckEvent,
+  ckResClause,
+  ckVariantSection,
+  ckMethodImpl
 };
 inline constexpr int kCodeItemKindCount = 32;
 
@@ -118,23 +150,38 @@ String CodeItemKindName(TCodeItemKind kind);
 
 // C# items use ordinals 0-5 with the meanings of the kCS... constants below.
 enum TVisibility : uint8_t {
-  scDefault, scStrictPrivate, scPrivate, scStrictProtected, scProtected, scPublic, scPublished, scAutomated
+  scDefault,
+  scStrictPrivate,
+  scPrivate,
+  scStrictProtected,
+  scProtected,
+  scPublic,
+  scPublished,
+  scAutomated
 };
 using TVisibilities = TSmallSet<TVisibility, uint8_t>;
 
-inline constexpr TVisibility kCSDefault = scDefault;                    // 0: no modifier
-inline constexpr TVisibility kCSPrivate = scStrictPrivate;              // 1
-inline constexpr TVisibility kCSInternal = scPrivate;                   // 2
-inline constexpr TVisibility kCSProtected = scStrictProtected;          // 3
-inline constexpr TVisibility kCSProtectedInternal = scProtected;        // 4
-inline constexpr TVisibility kCSPublic = scPublic;                      // 5
+inline constexpr TVisibility kCSDefault = scDefault;              // 0: no modifier
+inline constexpr TVisibility kCSPrivate = scStrictPrivate;        // 1
+inline constexpr TVisibility kCSInternal = scPrivate;             // 2
+inline constexpr TVisibility kCSProtected = scStrictProtected;    // 3
+inline constexpr TVisibility kCSProtectedInternal = scProtected;  // 4
+inline constexpr TVisibility kCSPublic = scPublic;                // 5
 
 String VisibilityName(TVisibility v);  // "scPublic"
 
 // ---- class kinds and directives -------------------------------------------------
 
 enum TClassKind : uint8_t {
-  clUndefined, clClass, clInterface, clRecord, clObject, clDispInterface, clHelper, clRecordHelper, clModule
+  clUndefined,
+  clClass,
+  clInterface,
+  clRecord,
+  clObject,
+  clDispInterface,
+  clHelper,
+  clRecordHelper,
+  clModule
 };
 inline constexpr int kClassKindCount = 9;
 
@@ -142,7 +189,15 @@ enum THintDirective : uint8_t { hdDeprecated, hdPlatform, hdLibrary, hdExperimen
 using THintDirectives = TSmallSet<THintDirective, uint8_t>;
 
 enum TClassDirective : uint8_t {
-  cldAbstract, cldPureAbstract, cldSealed, cldReintroduce, cldUnsafe, cldPacked, cldStatic, cldPartial, cldForward
+  cldAbstract,
+  cldPureAbstract,
+  cldSealed,
+  cldReintroduce,
+  cldUnsafe,
+  cldPacked,
+  cldStatic,
+  cldPartial,
+  cldForward
 };
 using TClassDirectives = TSmallSet<TClassDirective, uint16_t>;
 
@@ -164,15 +219,38 @@ enum TBindingKind : uint8_t { bkStatic, bkVirtual, bkAbstract, bkOverride, bkDyn
 using TBindingKinds = TSmallSet<TBindingKind, uint8_t>;
 
 enum TCSMethodBinding : uint8_t {
-  csmbUndefined, csmbNonVirtual, csmbVirtual, csmbOverride, csmbStatic, csmbAbstract, csmbOverrideAbstract,
+  csmbUndefined,
+  csmbNonVirtual,
+  csmbVirtual,
+  csmbOverride,
+  csmbStatic,
+  csmbAbstract,
+  csmbOverrideAbstract,
   csmbOverrideSealed
 };
 
 enum TCallConvention : uint8_t { ccDefault, ccRegister, ccPascal, ccCDecl, ccStdCall, ccExport, ccSafeCall, ccFar };
 
 enum TMethodDirective : uint8_t {
-  pdForward, pdExternal, pdOverload, pdUnsafe, pdInline, pdDelayed, pdVirtual, pdDynamic, pdAbstract, pdMessage,
-  pdOverride, pdStatic, pdReintroduce, pdSealed, pdPartial, pdClassMethod, pdAsync, pdLocked, pdEmpty
+  pdForward,
+  pdExternal,
+  pdOverload,
+  pdUnsafe,
+  pdInline,
+  pdDelayed,
+  pdVirtual,
+  pdDynamic,
+  pdAbstract,
+  pdMessage,
+  pdOverride,
+  pdStatic,
+  pdReintroduce,
+  pdSealed,
+  pdPartial,
+  pdClassMethod,
+  pdAsync,
+  pdLocked,
+  pdEmpty
 };
 using TMethodDirectives = TSmallSet<TMethodDirective, uint32_t>;
 
@@ -185,8 +263,22 @@ enum TFieldKind : uint8_t { fkInstance, fkStatic, fkConst, fkResourceString };
 using TFieldKinds = TSmallSet<TFieldKind, uint8_t>;
 
 enum TPropertyDirective : uint8_t {
-  prArray, prDefaultArray, prIndex, prStored, prReadOnly, prWriteOnly, prStatic, prVirtual, prOverride, prAbstract,
-  prExternal, prReintroduce, prSealed, prUnsafe, prAutoImplemented, prNotify
+  prArray,
+  prDefaultArray,
+  prIndex,
+  prStored,
+  prReadOnly,
+  prWriteOnly,
+  prStatic,
+  prVirtual,
+  prOverride,
+  prAbstract,
+  prExternal,
+  prReintroduce,
+  prSealed,
+  prUnsafe,
+  prAutoImplemented,
+  prNotify
 };
 using TPropertyDirectives = TSmallSet<TPropertyDirective, uint16_t>;
 
@@ -203,7 +295,14 @@ enum TInterfaceRoot : uint8_t { irIInterface, irIUnknown, irUnspecified };
 enum TModuleType : uint8_t { mtNone, mtUnknown, mtProgram, mtUnit, mtLibrary, mtPackage };
 enum TModuleSectionKind : uint8_t { msInterface, msImplementation, msInitialization, msFinalization };
 enum TCodeSectionKind : uint8_t {
-  cskUndefined, cskVar, cskClassVar, cskConst, cskResourceString, cskType, cskLabel, cskThreadVar
+  cskUndefined,
+  cskVar,
+  cskClassVar,
+  cskConst,
+  cskResourceString,
+  cskType,
+  cskLabel,
+  cskThreadVar
 };
 
 enum TClassItemWarning : uint8_t { cwRegion, cwDirective, cwAttribute, cwIrregularMetaData };
@@ -215,10 +314,24 @@ String ModuleTypeName(TModuleType t);  // "mtUnit"
 
 // Ordinals 16 and 17 are the .NET modes; "from" and "after" compare ordinals.
 enum TDelphiLanguageMode : int32_t {
-  dlmDelphi7Win32, dlmDelphi9Win32, dlmDelphi10Win32, dlmD2009Win32, dlmD2010Win32, dlmDelphiXEWin32,
-  dlmDelphiXE2Win32, dlmDelphiXE3Win32, dlmDelphiXE4Win32, dlmDelphiXE5Win32, dlmDelphiXE6Win32,
-  dlmDelphiXE7Win32, dlmDelphiXE8Win32, dlmDelphiXE9Win32, dlmDelphi10_1Win32, dlmDelphi10_2Win32,
-  dlmDelphiDotNet, dlmDelphiDotNet2
+  dlmDelphi7Win32,
+  dlmDelphi9Win32,
+  dlmDelphi10Win32,
+  dlmD2009Win32,
+  dlmD2010Win32,
+  dlmDelphiXEWin32,
+  dlmDelphiXE2Win32,
+  dlmDelphiXE3Win32,
+  dlmDelphiXE4Win32,
+  dlmDelphiXE5Win32,
+  dlmDelphiXE6Win32,
+  dlmDelphiXE7Win32,
+  dlmDelphiXE8Win32,
+  dlmDelphiXE9Win32,
+  dlmDelphi10_1Win32,
+  dlmDelphi10_2Win32,
+  dlmDelphiDotNet,
+  dlmDelphiDotNet2
 };
 inline constexpr int kDelphiLanguageModeCount = 18;
 
@@ -235,8 +348,21 @@ constexpr bool IsDotNetMode(TDelphiLanguageMode m) { return m == dlmDelphiDotNet
 
 // The fifteen C# modifier words, by index; bits 10-13 are the access bits.
 enum TCSModifier : uint8_t {
-  csAbstract, csExtern, csNew, csOverride, csReadonly, csSealed, csStatic, csUnsafe, csVirtual, csVolatile,
-  csInternal, csPrivate, csProtected, csPublic, csAsync
+  csAbstract,
+  csExtern,
+  csNew,
+  csOverride,
+  csReadonly,
+  csSealed,
+  csStatic,
+  csUnsafe,
+  csVirtual,
+  csVolatile,
+  csInternal,
+  csPrivate,
+  csProtected,
+  csPublic,
+  csAsync
 };
 inline constexpr int kCSModifierCount = 15;
 using TCSModifiers = TSmallSet<TCSModifier, uint16_t>;
@@ -257,17 +383,17 @@ inline constexpr TCSModifiers kCSDelegateModifierMask = TCSModifiers::FromBits(0
 // private, public, async, static, virtual, abstract, override, sealed, new,
 // extern, readonly, volatile, unsafe.
 inline constexpr TCSModifier kDefaultCSModifiersOrder[kCSModifierCount] = {
-    csInternal, csProtected, csPrivate, csPublic, csAsync, csStatic, csVirtual, csAbstract,
-    csOverride, csSealed, csNew, csExtern, csReadonly, csVolatile, csUnsafe};
+    csInternal, csProtected, csPrivate, csPublic, csAsync,    csStatic,   csVirtual, csAbstract,
+    csOverride, csSealed,    csNew,     csExtern, csReadonly, csVolatile, csUnsafe};
 
 // The modifier's word ("abstract" .. "async").
 String CSModifierKeyword(TCSModifier m);
 
 // ---- keyword tables ------------------------------------------------------------------
 
-String VisibilityKeyword(TVisibility v);        // "default", "strict private", ...
-String CSVisibilityKeyword(TVisibility v);      // 0 "default" .. 4 "protected internal", other "public"
-String MethodKindKeyword(TMethodKind k);        // "constructor" .. "method"
+String VisibilityKeyword(TVisibility v);    // "default", "strict private", ...
+String CSVisibilityKeyword(TVisibility v);  // 0 "default" .. 4 "protected internal", other "public"
+String MethodKindKeyword(TMethodKind k);    // "constructor" .. "method"
 // Abstract methods are written "virtual" with a separate abstract directive.
 String BindingKindKeyword(TBindingKind k);
 String CallConventionKeyword(TCallConvention c);

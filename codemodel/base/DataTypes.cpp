@@ -174,10 +174,8 @@ void CheckAutomatable(TDataType dataType) {
     case TDataType::dtVariant:
     case TDataType::dtOLEVariant:
     case TDataType::dtUser:
-    case TDataType::dtVoid:
-      return;
-    default:
-      throw EQoToolsException(Format(kAutomationNotAllowed, {PascalDataTypeName(dataType)}));
+    case TDataType::dtVoid: return;
+    default: throw EQoToolsException(Format(kAutomationNotAllowed, {PascalDataTypeName(dataType)}));
   }
 }
 
@@ -306,11 +304,10 @@ void AddVarLookupHistory(const String& name, const String& value, TSourceLanguag
   if (name.empty()) return;
   Histories& h = History();
   std::lock_guard lock(h.mutex);
-  MoveToTop(h.varLookups[HistoryIndex(language)], name + u"=" + value, kMaxVarLookupHistory,
-            [&](const String& entry) {
-              return entry.size() > name.size() && entry[name.size()] == u'=' &&
-                     SameName(language, StringView(entry).substr(0, name.size()), name);
-            });
+  MoveToTop(h.varLookups[HistoryIndex(language)], name + u"=" + value, kMaxVarLookupHistory, [&](const String& entry) {
+    return entry.size() > name.size() && entry[name.size()] == u'=' &&
+           SameName(language, StringView(entry).substr(0, name.size()), name);
+  });
 }
 
 void SetTypeNamesHistory(TSourceLanguageKind language, std::vector<String> names) {

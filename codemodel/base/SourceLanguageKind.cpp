@@ -10,12 +10,9 @@ TSourceLanguageKind DefaultLanguageKind(TSourceLanguageKind kind) {
 
 String LanguageKindName(TSourceLanguageKind kind) {
   switch (kind) {
-    case TSourceLanguageKind::lanPascal:
-      return u"Object Pascal";
-    case TSourceLanguageKind::lanCSharp:
-      return u"C#";
-    default:
-      return u"Default language";
+    case TSourceLanguageKind::lanPascal: return u"Object Pascal";
+    case TSourceLanguageKind::lanCSharp: return u"C#";
+    default: return u"Default language";
   }
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
@@ -27,7 +27,9 @@ bool OnMainThread() { return IsMainThread() || MainLoop() == nullptr; }
 
 void FreeText(String& text) { String().swap(text); }
 
-bool IsInList(const TModuleInfo& info, TModuleCache* cache) { return cache != nullptr && cache->GetList().Contains(&info); }
+bool IsInList(const TModuleInfo& info, TModuleCache* cache) {
+  return cache != nullptr && cache->GetList().Contains(&info);
+}
 
 }  // namespace
 
@@ -500,8 +502,7 @@ void TModuleCache::FindTypes(TSourceLanguageKind language, const String& name, T
           if (found) AddLocation(*options.Locations, *type, info.GetFileName());
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -745,8 +746,7 @@ std::unique_ptr<TDelegateItem> TModuleCache::FindDelegate(const String& name, TS
   return nullptr;
 }
 
-void TModuleCache::CollectInheritedMembers(const TCodeItem* classItem, const TCodeItem* methodItem,
-                                           TCodeItem& target) {
+void TModuleCache::CollectInheritedMembers(const TCodeItem* classItem, const TCodeItem* methodItem, TCodeItem& target) {
   const auto* start = dynamic_cast<const TClassItem*>(classItem);
   if (start == nullptr || methodItem == nullptr) return;
   TModuleCacheLock guard(this);
@@ -899,26 +899,13 @@ void TModuleCache::ApplyPendingResults() {
 void TModuleCache::WndProc(TMessage& message) {
   try {
     switch (message.Msg) {
-      case MC_LOADSTALE:
-        LoadStaleSources();
-        break;
-      case MC_MODULECHANGED:
-        NotifyModuleChanged(static_cast<int>(message.LParam));
-        break;
-      case MC_LISTCHANGED:
-        NotifyListChanged(message.WParam != 0, static_cast<int>(message.LParam));
-        break;
-      case MC_RESULTSPENDING:
-        SetResultsPending(true);
-        break;
-      case MC_STARTTIMER:
-        StartTimerOf(static_cast<int>(message.LParam));
-        break;
-      case MC_FREETIMERS:
-        FreeKeptTimers();
-        break;
-      default:
-        break;
+      case MC_LOADSTALE: LoadStaleSources(); break;
+      case MC_MODULECHANGED: NotifyModuleChanged(static_cast<int>(message.LParam)); break;
+      case MC_LISTCHANGED: NotifyListChanged(message.WParam != 0, static_cast<int>(message.LParam)); break;
+      case MC_RESULTSPENDING: SetResultsPending(true); break;
+      case MC_STARTTIMER: StartTimerOf(static_cast<int>(message.LParam)); break;
+      case MC_FREETIMERS: FreeKeptTimers(); break;
+      default: break;
     }
   } catch (const std::exception& e) {
     HandleException(e);
@@ -996,8 +983,8 @@ void TModCacheCodeItemModel::GetDelegateNames(TStrings& strings, const TSourceLa
   if (TModuleCache* cache = CurrentModuleCache()) cache->GetDelegateNames(strings, KindOfLanguage(language));
 }
 
-bool TModCacheCodeItemModel::FindDeclaringModule(const TSourceLanguage* language, const String& ident,
-                                                 bool nameOnly, String& moduleName, TCodeItems kinds) {
+bool TModCacheCodeItemModel::FindDeclaringModule(const TSourceLanguage* language, const String& ident, bool nameOnly,
+                                                 String& moduleName, TCodeItems kinds) {
   TModuleCache* cache = CurrentModuleCache();
   if (cache == nullptr) {
     moduleName.clear();

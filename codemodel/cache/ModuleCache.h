@@ -70,13 +70,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/cache/ModuleRefreshThread.h"
 #include "codemodel/model/CachedTypes.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/cache/ModuleRefreshThread.h"
-#include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/parse/ModuleExplorer.h"
 #include "foundation/Timers.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Classes.h"
@@ -308,9 +308,9 @@ class TModuleInfoList {
 // ---- queries ----------------------------------------------------------------------
 
 enum TFindTypesMode : int {
-  ftmByName = 0,      // the type of that name
-  ftmDescendants = 1, // every type whose ancestor list holds the name
-  ftmImplementers = 2 // every type whose interface list holds the name
+  ftmByName = 0,       // the type of that name
+  ftmDescendants = 1,  // every type whose ancestor list holds the name
+  ftmImplementers = 2  // every type whose interface list holds the name
 };
 
 struct TFindTypesOptions {
@@ -375,8 +375,8 @@ class TModuleCache : public TPersistent {
   // Locked: ident mapped through the language's aliases; the first model of
   // the language that has a type of that name and a kind in kindMask gives
   // its entry's file name (nameOnly: without folder and extension).
-  virtual bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly,
-                                   String& moduleName, TCodeItems kindMask);
+  virtual bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly, String& moduleName,
+                                   TCodeItems kindMask);
   // The model of the entry with that Id; nullptr when none. Base: no parse.
   virtual std::shared_ptr<TModuleItem> ModelById(int id);
   // Base: nullptr.
@@ -581,8 +581,8 @@ class TModCacheCodeItemModel : public TCodeItemModel {
                                TCodeItem::TCodeItemList& target) override;
   void GetTypeNames(TStrings& strings, TCodeItems kinds, const TSourceLanguage* language) override;
   void GetDelegateNames(TStrings& strings, const TSourceLanguage* language) override;
-  bool FindDeclaringModule(const TSourceLanguage* language, const String& ident, bool nameOnly,
-                           String& moduleName, TCodeItems kinds) override;
+  bool FindDeclaringModule(const TSourceLanguage* language, const String& ident, bool nameOnly, String& moduleName,
+                           TCodeItems kinds) override;
 
  private:
   std::unique_ptr<TCodeItem> inherited_;

@@ -57,8 +57,8 @@ constexpr ByMode<T> InDotNet(T win32, T net) {
 // The adjusted visibility for each requested one, by ordinal.
 using TVisibilityMap = std::array<TVisibility, 8>;
 
-constexpr TVisibilityMap kKeepVisibility = {scDefault,         scStrictPrivate, scPrivate,  scStrictProtected,
-                                            scProtected,       scPublic,        scPublished, scAutomated};
+constexpr TVisibilityMap kKeepVisibility = {scDefault,   scStrictPrivate, scPrivate,   scStrictProtected,
+                                            scProtected, scPublic,        scPublished, scAutomated};
 constexpr TVisibilityMap kAllDefault = {scDefault, scDefault, scDefault, scDefault,
                                         scDefault, scDefault, scDefault, scDefault};
 // Records from Delphi 2006 on: protected is private, published and
@@ -72,8 +72,8 @@ constexpr TVisibilityMap kObjectVisibility = {scDefault, scPrivate, scPrivate, s
 constexpr TVisibilityMap kHelperVisibility = {scDefault,   scPrivate, scPrivate, scProtected,
                                               scProtected, scPublic,  scPublic,  scPublic};
 // Modules: strict private .. protected are private, the rest public.
-constexpr TVisibilityMap kModuleVisibility = {scPublic, scPrivate, scPrivate, scPrivate,
-                                              scPrivate, scPublic, scPublic,  scPublic};
+constexpr TVisibilityMap kModuleVisibility = {scPublic,  scPrivate, scPrivate, scPrivate,
+                                              scPrivate, scPublic,  scPublic,  scPublic};
 
 enum TDefaultAncestorRule : uint8_t {
   darNone,           // no default ancestor
@@ -317,9 +317,7 @@ TVisibilities PascalLanguageVisibilities() {
   return all;
 }
 
-TInterfaceRoot PascalInterfaceRoot() {
-  return LanguagePreferences(TSourceLanguageKind::lanPascal).InterfaceRoot();
-}
+TInterfaceRoot PascalInterfaceRoot() { return LanguagePreferences(TSourceLanguageKind::lanPascal).InterfaceRoot(); }
 
 // ---- the C# answer table ----------------------------------------------------------
 
@@ -328,8 +326,7 @@ using TCSharpVisibilityMap = std::array<TVisibility, 6>;
 
 constexpr TCSharpVisibilityMap kCSharpKeep = {kCSDefault,   kCSPrivate,           kCSInternal,
                                               kCSProtected, kCSProtectedInternal, kCSPublic};
-constexpr TCSharpVisibilityMap kCSharpModule = {kCSPublic,  kCSPrivate, kCSPrivate,
-                                                kCSPrivate, kCSPrivate, kCSPublic};
+constexpr TCSharpVisibilityMap kCSharpModule = {kCSPublic, kCSPrivate, kCSPrivate, kCSPrivate, kCSPrivate, kCSPublic};
 constexpr TCSharpVisibilityMap kCSharpAllDefault = {kCSDefault, kCSDefault, kCSDefault,
                                                     kCSDefault, kCSDefault, kCSDefault};
 
@@ -581,9 +578,7 @@ bool TCSharpClassifierKind::SupportsAncestor() const { return CSharpAnswers(Clas
 
 bool TCSharpClassifierKind::SupportsInterfaces() const { return CSharpAnswers(ClassKind()).interfaces; }
 
-bool TCSharpClassifierKind::SupportsMultipleAncestors() const {
-  return CSharpAnswers(ClassKind()).multipleAncestors;
-}
+bool TCSharpClassifierKind::SupportsMultipleAncestors() const { return CSharpAnswers(ClassKind()).multipleAncestors; }
 
 bool TCSharpClassifierKind::HasVisibilitySections() const { return CSharpAnswers(ClassKind()).visibilitySections; }
 

@@ -141,17 +141,14 @@ bool TBasicIdentValidator::IsValidTypeName(TCodeItemKind kind, const String& nam
   return rules_->IsValidTypeName(kind, name);
 }
 
-bool TBasicIdentValidator::IsValidNamespaceName(const String& name) const {
-  return rules_->IsValidNamespaceName(name);
-}
+bool TBasicIdentValidator::IsValidNamespaceName(const String& name) const { return rules_->IsValidNamespaceName(name); }
 
 void TBasicIdentValidator::SplitGenericName(const String& name, String& baseName, int& isGeneric,
                                             String& typeParams) const {
   rules_->SplitGenericName(name, baseName, isGeneric, typeParams);
 }
 
-bool TBasicIdentValidator::SplitQualifiedName(const String& name, int mode, String& namePart,
-                                              String& qualifier) const {
+bool TBasicIdentValidator::SplitQualifiedName(const String& name, int mode, String& namePart, String& qualifier) const {
   return rules_->SplitQualifiedName(name, mode, namePart, qualifier);
 }
 

@@ -199,8 +199,6 @@ inline bool IsInterfaceClassKind(const TClassifierKind& classifier) {
   return classifier.ClassKind() == clInterface || classifier.ClassKind() == clDispInterface;
 }
 // bkOverride is among the classifier's binding kinds.
-inline bool CanOverride(const TClassifierKind& classifier) {
-  return classifier.GetBindingKinds().Contains(bkOverride);
-}
+inline bool CanOverride(const TClassifierKind& classifier) { return classifier.GetBindingKinds().Contains(bkOverride); }
 
 }  // namespace qor

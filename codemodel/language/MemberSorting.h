@@ -28,9 +28,9 @@
 #include <functional>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/model/CodeItem.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Persistent.h"
@@ -67,7 +67,11 @@ int CompareByVisibilityThenKind(const TCodeItem* a, const TCodeItem* b);
 enum TMemberOrder : uint8_t { moCode, moName, moVisibility, moKind, moVisibilityKind, moKindVisibility };
 
 enum TDetailsSortOption : uint8_t {
-  dsoGroupAccess, dsoAccessLast, dsoMsgHandlersLast, dsoGroupCSFields, dsoGroupDispatchMethods
+  dsoGroupAccess,
+  dsoAccessLast,
+  dsoMsgHandlersLast,
+  dsoGroupCSFields,
+  dsoGroupDispatchMethods
 };
 using TDetailsSortOptions = TSmallSet<TDetailsSortOption, uint8_t>;
 
@@ -78,7 +82,7 @@ enum TRegionSortPosition : uint8_t { rspRegionsTop, rspRegionsBottom };
 enum TQorSortingHint : uint8_t { shShowHints, shDesignerClass, shDirectiveClass, shRecords, shModule };
 using TQorSortingHints = TSmallSet<TQorSortingHint, uint8_t>;
 
-inline constexpr StringView kMemberOrderNames[] = {u"moCode", u"moName", u"moVisibility",
+inline constexpr StringView kMemberOrderNames[] = {u"moCode", u"moName",           u"moVisibility",
                                                    u"moKind", u"moVisibilityKind", u"moKindVisibility"};
 inline constexpr StringView kDetailsSortOptionNames[] = {u"dsoGroupAccess", u"dsoAccessLast", u"dsoMsgHandlersLast",
                                                          u"dsoGroupCSFields", u"dsoGroupDispatchMethods"};
@@ -90,7 +94,8 @@ inline constexpr StringView kQorSortingHintNames[] = {u"shShowHints", u"shDesign
 
 inline constexpr TTypeInfo TypeInfoTMemberOrder = EnumTypeInfo(u"TMemberOrder", kMemberOrderNames);
 inline constexpr TTypeInfo TypeInfoTDetailsSortOption = EnumTypeInfo(u"TDetailsSortOption", kDetailsSortOptionNames);
-inline constexpr TTypeInfo TypeInfoTDetailsSortOptions = SetTypeInfo(u"TDetailsSortOptions", TypeInfoTDetailsSortOption);
+inline constexpr TTypeInfo TypeInfoTDetailsSortOptions =
+    SetTypeInfo(u"TDetailsSortOptions", TypeInfoTDetailsSortOption);
 inline constexpr TTypeInfo TypeInfoTLocalVarNormalizeMode =
     EnumTypeInfo(u"TLocalVarNormalizeMode", kLocalVarNormalizeModeNames);
 inline constexpr TTypeInfo TypeInfoTLocalVarSortMode = EnumTypeInfo(u"TLocalVarSortMode", kLocalVarSortModeNames);

@@ -18,17 +18,16 @@ namespace {
 
 // ---- enumeration types of the published properties ------------------------------
 
-constexpr StringView kVisibilityNames[] = {u"scDefault",         u"scStrictPrivate", u"scPrivate",
-                                           u"scStrictProtected", u"scProtected",     u"scPublic",
-                                           u"scPublished",       u"scAutomated"};
+constexpr StringView kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
+                                           u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
 constexpr StringView kRWAccessNames[] = {u"rwNone", u"rwField", u"rwMethod", u"rwCustom"};
 constexpr StringView kBindingKindNames[] = {u"bkStatic",   u"bkVirtual", u"bkAbstract",
                                             u"bkOverride", u"bkDynamic", u"bkMessage"};
 constexpr StringView kInterfaceRootNames[] = {u"irIInterface", u"irIUnknown", u"irUnspecified"};
 constexpr StringView kCallConventionNames[] = {u"ccDefault", u"ccRegister", u"ccPascal",   u"ccCDecl",
                                                u"ccStdCall", u"ccExport",   u"ccSafeCall", u"ccFar"};
-constexpr StringView kCSMethodBindingNames[] = {u"csmbUndefined",       u"csmbNonVirtual", u"csmbVirtual",
-                                                u"csmbOverride",        u"csmbStatic",     u"csmbAbstract",
+constexpr StringView kCSMethodBindingNames[] = {u"csmbUndefined",        u"csmbNonVirtual",    u"csmbVirtual",
+                                                u"csmbOverride",         u"csmbStatic",        u"csmbAbstract",
                                                 u"csmbOverrideAbstract", u"csmbOverrideSealed"};
 constexpr StringView kStateFieldCaseNames[] = {u"sfcUnchanged", u"sfcCamelCase", u"sfcLowerCase", u"sfcUpperCase"};
 
@@ -247,8 +246,8 @@ void TPreferences::SetAutoModuleNameFmt(const String& value) {
     return;
   }
   const StringView text(value);
-  autoModuleNameFormat_ = EscapePercent(text.substr(0, pos)) + u"%s" +
-                          EscapePercent(text.substr(pos + kClassPlaceholder.size()));
+  autoModuleNameFormat_ =
+      EscapePercent(text.substr(0, pos)) + u"%s" + EscapePercent(text.substr(pos + kClassPlaceholder.size()));
 }
 
 String TPreferences::InterfacePrefix() const {
@@ -282,17 +281,12 @@ String TPreferences::StateFieldName(const String& propName) const {
   String name = validator ? validator->GetUnqualifiedName(propName)
                           : TBasicIdentValidator(TSourceLanguageKind::lanCSharp).GetUnqualifiedName(propName);
   switch (stateFieldCase_) {
-    case sfcUnchanged:
-      break;
+    case sfcUnchanged: break;
     case sfcCamelCase:
       if (!name.empty() && name[0] >= u'A' && name[0] <= u'Z') name[0] = static_cast<Char>(name[0] - u'A' + u'a');
       break;
-    case sfcLowerCase:
-      name = AnsiLowerCase(name);
-      break;
-    case sfcUpperCase:
-      name = AnsiUpperCase(name);
-      break;
+    case sfcLowerCase: name = AnsiLowerCase(name); break;
+    case sfcUpperCase: name = AnsiUpperCase(name); break;
   }
   return stateFieldPrefix_ + name;
 }

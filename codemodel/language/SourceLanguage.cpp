@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "codemodel/language/Classifiers.h"
+#include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/Preferences.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "codemodel/language/IdentValidators.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/language/Preferences.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -35,12 +35,8 @@ void TCSharpTokenizer::ReadToken() {
   }
   switch (c) {
     case u'"':
-    case u'\'':
-      ScanLiteral(start);
-      return;
-    case u'#':
-      EmitToLineEnd(start, TTokenKind::Directive, StringView(line_).substr(start));
-      return;
+    case u'\'': ScanLiteral(start); return;
+    case u'#': EmitToLineEnd(start, TTokenKind::Directive, StringView(line_).substr(start)); return;
     case u'@':
       if (start + 1 < n && s[start + 1] == u'"') {
         ScanVerbatim(start);
@@ -52,8 +48,7 @@ void TCSharpTokenizer::ReadToken() {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   ScanSymbol(start);
 }
@@ -140,8 +135,7 @@ void TCSharpTokenizer::ScanNumber(std::size_t start) {
           numberType_ = TNumberType::UInt;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   pos_ = p;
@@ -265,8 +259,7 @@ void TCSharpTokenizer::ScanSymbol(std::size_t start) {
     case u'^':
       if (d == u'=') len = 2;
       break;
-    default:
-      break;
+    default: break;
   }
   pos_ = start + len;
   Emit(start, TTokenKind::Symbol);

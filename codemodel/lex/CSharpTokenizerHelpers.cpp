@@ -110,11 +110,8 @@ String TCSharpTokenizerHelper::ReadArrayRanks() {
       switch (Next()) {
         case TTokenKind::End:
         case TTokenKind::Invalid:
-        case TTokenKind::Reserved:
-          Error();
-        case TTokenKind::Identifier:
-          context_->ValidateName();
-          break;
+        case TTokenKind::Reserved: Error();
+        case TTokenKind::Identifier: context_->ValidateName(); break;
         case TTokenKind::Symbol:
           if (tokenizer_.TokenIs(u"[")) {
             ++depth;
@@ -124,8 +121,7 @@ String TCSharpTokenizerHelper::ReadArrayRanks() {
             Error();
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
     Next();
@@ -151,17 +147,12 @@ String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBr
       switch (Next()) {
         case TTokenKind::End:
         case TTokenKind::Invalid:
-        case TTokenKind::Reserved:
-          Error();
-        case TTokenKind::Identifier:
-          context_->CheckBracketAfterKeyword(open);
-          break;
+        case TTokenKind::Reserved: Error();
+        case TTokenKind::Identifier: context_->CheckBracketAfterKeyword(open); break;
         case TTokenKind::Comment:
           if (IsLineComment(tokenizer_.TokenText())) Warning(kLineCommentInParams);
           break;
-        case TTokenKind::Directive:
-          Warning(kDirectiveInParams);
-          break;
+        case TTokenKind::Directive: Warning(kDirectiveInParams); break;
         case TTokenKind::Symbol: {
           const String& t = tokenizer_.TokenText();
           if (t == u",") {
@@ -182,14 +173,15 @@ String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBr
           } else if (t[0] == close) {
             --depth;
             if (close == u'>') {
-              if (t == u">>") --depth;
-              else if (t == u">>=") ++depth;
+              if (t == u">>")
+                --depth;
+              else if (t == u">>=")
+                ++depth;
             }
           }
           break;
         }
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -204,11 +196,8 @@ void TCSharpTokenizerHelper::SkipSquareBrackets(int depth) {
     switch (Next()) {
       case TTokenKind::End:
       case TTokenKind::Invalid:
-      case TTokenKind::Reserved:
-        Error();
-      case TTokenKind::Identifier:
-        context_->ValidateIdentifier();
-        break;
+      case TTokenKind::Reserved: Error();
+      case TTokenKind::Identifier: context_->ValidateIdentifier(); break;
       case TTokenKind::Symbol: {
         const String& t = tokenizer_.TokenText();
         if (t == u"(") {
@@ -227,8 +216,7 @@ void TCSharpTokenizerHelper::SkipSquareBrackets(int depth) {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -18,9 +18,7 @@ constexpr TSourceLanguageKind kCSharp = TSourceLanguageKind::lanCSharp;
 
 constexpr std::array<const Char*, 7> kModifierKeywords = {u"", u"const", u"var", u"out", u"ref", u"params", u"this"};
 
-TSourceLanguageKind ListLanguageOf(TSourceLanguageKind language) {
-  return language == kCSharp ? kCSharp : kPascal;
-}
+TSourceLanguageKind ListLanguageOf(TSourceLanguageKind language) { return language == kCSharp ? kCSharp : kPascal; }
 
 bool IsBlank(StringView s) {
   return std::all_of(s.begin(), s.end(), [](Char c) { return c <= u' '; });
@@ -28,9 +26,7 @@ bool IsBlank(StringView s) {
 
 bool CSharpDefaultsSupported() { return CSharpLanguageMode() >= clmCSharp4; }
 
-[[noreturn]] void RaiseIndexError(int index) {
-  throw EListError(Format(u"List index out of bounds (%d)", {index}));
-}
+[[noreturn]] void RaiseIndexError(int index) { throw EListError(Format(u"List index out of bounds (%d)", {index})); }
 
 // The trimmed text of line between the 1-based columns from (inclusive) and
 // to (exclusive), both clamped to the line.
@@ -173,7 +169,8 @@ void TParam::CheckDefaultValue(const String& s) const {
 
 String TParam::TypeKey() const {
   const TSourceLanguageKind language = Language();
-  const String normalized = NormalizeTokenSpacing(typeName_.empty() ? StringView(u"&") : StringView(typeName_), language);
+  const String normalized =
+      NormalizeTokenSpacing(typeName_.empty() ? StringView(u"&") : StringView(typeName_), language);
   return DataTypeCode(language, normalized);
 }
 
@@ -496,8 +493,7 @@ void TPascalParamParser::Parse(StringView text) {
 
   const String joined = NeedsJoin(text) ? JoinPascalLines(text) : String();
   TPascalTokenizer tokenizer(joined.empty() ? text : StringView(joined));
-  tokenizer.SetSkipKinds(
-      {TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
+  tokenizer.SetSkipKinds({TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
 
   for (;;) {
     const TTokenKind kind = tokenizer.NextToken();
@@ -546,8 +542,10 @@ void TPascalParamParser::Parse(StringView text) {
         const TTokenKind k = tokenizer.NextToken();
         if (k == TTokenKind::End) break;
         if (k != TTokenKind::Symbol) continue;
-        if (tokenizer.TokenText() == u"[") ++depth;
-        else if (tokenizer.TokenText() == u"]") --depth;
+        if (tokenizer.TokenText() == u"[")
+          ++depth;
+        else if (tokenizer.TokenText() == u"]")
+          --depth;
       }
     } else {
       RaiseIllegal();
@@ -598,8 +596,7 @@ void TCSharpParamParser::Parse(StringView text) {
   list_.Clear();
   helper_.reset();
   tokenizer_ = std::make_unique<TCSharpTokenizer>(text);
-  tokenizer_->SetSkipKinds(
-      {TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
+  tokenizer_->SetSkipKinds({TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
   // The parser is the helper's context; it outlives the helper.
   helper_ = CreateCSharpTokenizerHelper(
       *tokenizer_, std::shared_ptr<ITokenizerContext>(std::shared_ptr<void>(), static_cast<ITokenizerContext*>(this)));
@@ -620,10 +617,14 @@ void TCSharpParamParser::Parse(StringView text) {
     if (kind != TTokenKind::Identifier) RaiseIllegal();
     TParamModifier modifier = pmNone;
     const String& word = t.TokenText();
-    if (word == u"out") modifier = pmOut;
-    else if (word == u"params") modifier = pmParams;
-    else if (word == u"ref") modifier = pmRef;
-    else if (word == u"this") modifier = pmThis;
+    if (word == u"out")
+      modifier = pmOut;
+    else if (word == u"params")
+      modifier = pmParams;
+    else if (word == u"ref")
+      modifier = pmRef;
+    else if (word == u"this")
+      modifier = pmThis;
     if (modifier != pmNone && t.NextToken() != TTokenKind::Identifier) RaiseIllegal();
 
     String typeName = helper_->ReadTypeName();
@@ -720,10 +721,8 @@ void CheckPascalParamList(String& text) {
         trimmed.pop_back();
         text = TrimRight(trimmed);
         break;
-      case mrNo:
-        break;
-      default:
-        Abort();
+      case mrNo: break;
+      default: Abort();
     }
   }
   TParamList list(kPascal);

@@ -43,8 +43,8 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/lex/CSharpTokenizerHelpers.h"
 #include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/lex/CSharpTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"

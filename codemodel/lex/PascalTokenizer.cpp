@@ -33,14 +33,18 @@ void TPascalTokenizer::ReadToken() {
   }
   switch (c) {
     case u'$':
-    case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9':
-      ScanNumber(start);
-      return;
+    case u'0':
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'8':
+    case u'9': ScanNumber(start); return;
     case u'#':
-    case u'\'':
-      ScanString(start);
-      return;
+    case u'\'': ScanString(start); return;
     case u'"':
       if (asmMode_) {
         const std::size_t close = StringView(line_).find(u'"', start + 1);
@@ -66,8 +70,7 @@ void TPascalTokenizer::ReadToken() {
       pos_ = start + 1;
       ScanBlockComment(start, u'}', 0, TCommentStyle::Brace, true);
       return;
-    default:
-      break;
+    default: break;
   }
   ScanSymbol(start);
 }
@@ -168,8 +171,7 @@ void TPascalTokenizer::ScanSymbol(std::size_t start) {
     case u'>':
       if (d == u'=') len = 2;
       break;
-    default:
-      break;
+    default: break;
   }
   pos_ = start + len;
   Emit(start, TTokenKind::Symbol);

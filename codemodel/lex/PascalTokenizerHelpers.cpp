@@ -70,17 +70,12 @@ String TPascalTokenizerHelper::ReadBracketed(Char open, Char close, bool keepMar
       switch (Next()) {
         case TTokenKind::End:
         case TTokenKind::Invalid:
-        case TTokenKind::Reserved:
-          Error();
-        case TTokenKind::Identifier:
-          context_->CheckBracketAfterKeyword(open);
-          break;
+        case TTokenKind::Reserved: Error();
+        case TTokenKind::Identifier: context_->CheckBracketAfterKeyword(open); break;
         case TTokenKind::Comment:
           if (IsLineComment(tokenizer_.TokenText())) Warning(kLineCommentInParams);
           break;
-        case TTokenKind::Directive:
-          Warning(kDirectiveInParams);
-          break;
+        case TTokenKind::Directive: Warning(kDirectiveInParams); break;
         case TTokenKind::Symbol: {
           const String& t = tokenizer_.TokenText();
           if (t == u",") {
@@ -96,8 +91,7 @@ String TPascalTokenizerHelper::ReadBracketed(Char open, Char close, bool keepMar
           }
           break;
         }
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -111,11 +105,8 @@ void TPascalTokenizerHelper::SkipSquareBrackets(int depth) {
     switch (Next()) {
       case TTokenKind::End:
       case TTokenKind::Invalid:
-      case TTokenKind::Reserved:
-        Error();
-      case TTokenKind::Identifier:
-        context_->ValidateIdentifier();
-        break;
+      case TTokenKind::Reserved: Error();
+      case TTokenKind::Identifier: context_->ValidateIdentifier(); break;
       case TTokenKind::Symbol:
         if (tokenizer_.TokenIs(u"[")) {
           ++depth;
@@ -124,8 +115,7 @@ void TPascalTokenizerHelper::SkipSquareBrackets(int depth) {
           --depth;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -369,8 +359,7 @@ void TGenericParamList::SetText(StringView text) {
 
 // ---- TPascalGenericParamParser ---------------------------------------------------------------
 
-TPascalGenericParamParser::TPascalGenericParamParser(TGenericParamList& list)
-    : list_(list), tokenizer_(StringView()) {
+TPascalGenericParamParser::TPascalGenericParamParser(TGenericParamList& list) : list_(list), tokenizer_(StringView()) {
   tokenizer_.SetSkipKinds(
       TTokenKinds{TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
   // The helper's context is this parser; it shares no ownership of it.

@@ -11,8 +11,7 @@ using namespace lex_detail;
 
 // ---- TPlainTextTokenizer --------------------------------------------------------------
 
-TPlainTextTokenizer::TPlainTextTokenizer(std::unique_ptr<TTextStream> source)
-    : TQoBaseTokenizer(std::move(source)) {
+TPlainTextTokenizer::TPlainTextTokenizer(std::unique_ptr<TTextStream> source) : TQoBaseTokenizer(std::move(source)) {
   InitSyntax();
 }
 TPlainTextTokenizer::TPlainTextTokenizer(StringView text) : TPlainTextTokenizer(TextSource(text)) {}

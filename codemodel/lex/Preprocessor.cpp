@@ -13,32 +13,32 @@ namespace {
 
 // Long names by letter A..Z; "" for the letters without one.
 constexpr std::array<const Char*, 26> kLongSwitchNames = {{
-    u"ALIGN",          // A
-    u"BOOLEVAL",       // B
-    u"ASSERTIONS",     // C
-    u"DEBUGINFO",      // D
-    u"",               // E
-    u"",               // F
-    u"IMPORTEDDATA",   // G
-    u"LONGSTRINGS",    // H
-    u"IOCHECKS",       // I
-    u"WRITEABLECONST", // J
-    u"",               // K
-    u"LOCALSYMBOLS",   // L
-    u"TYPEINFO",       // M
-    u"",               // N
-    u"OPTIMIZATION",   // O
-    u"OPENSTRINGS",    // P
-    u"OVERFLOWCHECKS", // Q
-    u"RANGECHECKS",    // R
-    u"",               // S
-    u"TYPEDADDRESS",   // T
-    u"SAFEDIVIDE",     // U
-    u"VARSTRINGCHECKS",// V
-    u"STACKFRAMES",    // W
-    u"EXTENDEDSYNTAX", // X
-    u"REFERENCEINFO",  // Y
-    u"MINENUMSIZE",    // Z
+    u"ALIGN",            // A
+    u"BOOLEVAL",         // B
+    u"ASSERTIONS",       // C
+    u"DEBUGINFO",        // D
+    u"",                 // E
+    u"",                 // F
+    u"IMPORTEDDATA",     // G
+    u"LONGSTRINGS",      // H
+    u"IOCHECKS",         // I
+    u"WRITEABLECONST",   // J
+    u"",                 // K
+    u"LOCALSYMBOLS",     // L
+    u"TYPEINFO",         // M
+    u"",                 // N
+    u"OPTIMIZATION",     // O
+    u"OPENSTRINGS",      // P
+    u"OVERFLOWCHECKS",   // Q
+    u"RANGECHECKS",      // R
+    u"",                 // S
+    u"TYPEDADDRESS",     // T
+    u"SAFEDIVIDE",       // U
+    u"VARSTRINGCHECKS",  // V
+    u"STACKFRAMES",      // W
+    u"EXTENDEDSYNTAX",   // X
+    u"REFERENCEINFO",    // Y
+    u"MINENUMSIZE",      // Z
 }};
 
 // 0..25 for an ASCII letter of either case, -1 otherwise.
@@ -48,8 +48,8 @@ int LetterIndex(Char c) {
   return -1;
 }
 
-constexpr int kNoSwitch = -1;     // not a valid switch
-constexpr int kSwitchKeep = -2;   // a valid switch that leaves the letter as it is
+constexpr int kNoSwitch = -1;    // not a valid switch
+constexpr int kSwitchKeep = -2;  // a valid switch that leaves the letter as it is
 
 // The value letter (0..25) takes from the character after it in a switch
 // list (the text is upper case).
@@ -57,16 +57,20 @@ int SwitchValue(int letter, Char c) {
   switch (letter) {
     case 0:  // A
       switch (c) {
-        case u'+': case u'8': return 8;
-        case u'-': case u'1': return 1;
+        case u'+':
+        case u'8': return 8;
+        case u'-':
+        case u'1': return 1;
         case u'2': return 2;
         case u'4': return 4;
         default: return kNoSwitch;
       }
     case 25:  // Z
       switch (c) {
-        case u'+': case u'4': return 4;
-        case u'-': case u'1': return 1;
+        case u'+':
+        case u'4': return 4;
+        case u'-':
+        case u'1': return 1;
         case u'2': return 2;
         default: return kNoSwitch;
       }
@@ -165,8 +169,8 @@ TCompilerContext::~TCompilerContext() = default;
 void TCompilerContext::ResetSwitches() {
   switches_.fill(0);
   for (Char c : StringView(u"CDGHILNOPVXZ")) switches_[static_cast<std::size_t>(c - u'A')] = 1;
-  switches_[0] = 8;                 // A
-  switches_[24] = kSwitchYD;        // Y
+  switches_[0] = 8;           // A
+  switches_[24] = kSwitchYD;  // Y
 }
 
 bool TCompilerContext::IsDefined(StringView name) const {
@@ -258,9 +262,7 @@ void TCompilerContext::SetDefines(StringView text) { SplitFields(text, MakeCharS
 
 String TCompilerContext::IfExpressions() const { return JoinFields(*ifExpressions_, u';'); }
 
-void TCompilerContext::SetIfExpressions(StringView text) {
-  SplitFields(text, MakeCharSet(u";"), *ifExpressions_);
-}
+void TCompilerContext::SetIfExpressions(StringView text) { SplitFields(text, MakeCharSet(u";"), *ifExpressions_); }
 
 void TCompilerContext::SetCompilerVersion(int index) {
   if (index < 0) index = 0;

@@ -80,11 +80,10 @@ inline constexpr int kCompilerVersionCount = 23;
 inline constexpr int kDefaultCompilerVersion = 8;
 
 inline constexpr std::array<TCompilerVersionInfo, kCompilerVersionCount> kCompilerVersions = {{
-    {u"VER120", 12},  {u"VER130", 13},  {u"VER140", 14},  {u"VER150", 15},  {u"VER170", 17},
-    {u"VER170", 17},  {u"VER180", 18},  {u"VER180", 18},  {u"VER185", 18.5}, {u"VER190", 18.5},
-    {u"VER200", 20},  {u"VER210", 21},  {u"VER220", 22},  {u"VER230", 23},  {u"VER240", 24},
-    {u"VER250", 25},  {u"VER260", 26},  {u"VER270", 27},  {u"VER280", 28},  {u"VER290", 29},
-    {u"VER300", 30},  {u"VER310", 31},  {u"VER320", 32},
+    {u"VER120", 12}, {u"VER130", 13}, {u"VER140", 14},   {u"VER150", 15},   {u"VER170", 17}, {u"VER170", 17},
+    {u"VER180", 18}, {u"VER180", 18}, {u"VER185", 18.5}, {u"VER190", 18.5}, {u"VER200", 20}, {u"VER210", 21},
+    {u"VER220", 22}, {u"VER230", 23}, {u"VER240", 24},   {u"VER250", 25},   {u"VER260", 26}, {u"VER270", 27},
+    {u"VER280", 28}, {u"VER290", 29}, {u"VER300", 30},   {u"VER310", 31},   {u"VER320", 32},
 }};
 
 // The first version index that knows $IF, $ELSEIF, $IFEND and
@@ -261,9 +260,7 @@ class TPascalPreprocessor : public TObject {
   TTokenKind TokenKind() const { return Tokenizer().TokenKind(); }
   // As on the tokenizer, over the filtered stream.
   bool NextIdent() { return NextToken() == TTokenKind::Identifier; }
-  bool NextTokenIs(StringView symbol) {
-    return NextToken() == TTokenKind::Symbol && TokenText() == symbol;
-  }
+  bool NextTokenIs(StringView symbol) { return NextToken() == TTokenKind::Symbol && TokenText() == symbol; }
   bool ReadQualifiedIdent(String& name);
 
   // Kinds of the filtered stream that NextToken passes over (directives are

@@ -193,17 +193,13 @@ void TQoBaseTokenizer::SetSkipKinds(TTokenKinds kinds) {
 
 // ---- TQoBaseTokenizer: positions -------------------------------------------------------
 
-int TQoBaseTokenizer::Column() const {
-  return pos_ >= kEndOfTextPos ? kEndOfTextColumn : static_cast<int>(pos_) + 1;
-}
+int TQoBaseTokenizer::Column() const { return pos_ >= kEndOfTextPos ? kEndOfTextColumn : static_cast<int>(pos_) + 1; }
 
 int TQoBaseTokenizer::TokenColumn() const {
   return ClampToInt(static_cast<long long>(Column()) - static_cast<long long>(tokenText_.size()));
 }
 
-int TQoBaseTokenizer::EndOfLineColumn() const {
-  return ClampToInt(static_cast<long long>(line_.size()) + 1);
-}
+int TQoBaseTokenizer::EndOfLineColumn() const { return ClampToInt(static_cast<long long>(line_.size()) + 1); }
 
 std::size_t TQoBaseTokenizer::TextPosition() const {
   const auto* source = dynamic_cast<const TTextString*>(source_.get());
@@ -493,8 +489,7 @@ bool StripCommentDelimiters(String& s) {
       if (s.empty()) return false;
       if (s.back() == u'}') s.pop_back();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

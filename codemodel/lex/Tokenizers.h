@@ -55,12 +55,12 @@ enum class TTokenKind : std::uint8_t {
   End = 0,         // end of text (no token)
   Identifier = 1,  // identifier or word; Pascal numbers too when NumberMode is off
   Comment = 2,
-  Directive = 3,   // Pascal "{$...}" / "(*$...*)"; C# "#" and the rest of its line
-  Literal = 4,     // string or character literal
-  Symbol = 5,      // one to three characters
-  Number = 6,      // only in NumberMode
-  Reserved = 7,    // never produced; readers treat it as unexpected
-  Invalid = 8,     // unterminated literal or comment, malformed number
+  Directive = 3,  // Pascal "{$...}" / "(*$...*)"; C# "#" and the rest of its line
+  Literal = 4,    // string or character literal
+  Symbol = 5,     // one to three characters
+  Number = 6,     // only in NumberMode
+  Reserved = 7,   // never produced; readers treat it as unexpected
+  Invalid = 8,    // unterminated literal or comment, malformed number
 };
 
 // A set of token kinds (bit n for kind n).
@@ -79,12 +79,16 @@ class TTokenKinds {
   constexpr bool Contains(TTokenKind k) const { return (bits_ & Bit(k)) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
   constexpr TTokenKinds operator+(TTokenKinds o) const { return FromBits(static_cast<std::uint16_t>(bits_ | o.bits_)); }
-  constexpr TTokenKinds operator-(TTokenKinds o) const { return FromBits(static_cast<std::uint16_t>(bits_ & ~o.bits_)); }
+  constexpr TTokenKinds operator-(TTokenKinds o) const {
+    return FromBits(static_cast<std::uint16_t>(bits_ & ~o.bits_));
+  }
   constexpr TTokenKinds operator*(TTokenKinds o) const { return FromBits(static_cast<std::uint16_t>(bits_ & o.bits_)); }
   constexpr bool operator==(const TTokenKinds&) const = default;
 
  private:
-  static constexpr std::uint16_t Bit(TTokenKind k) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(k)); }
+  static constexpr std::uint16_t Bit(TTokenKind k) {
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(k));
+  }
   std::uint16_t bits_ = 0;
 };
 
@@ -99,7 +103,16 @@ enum class TCommentTextMode : std::uint8_t {
 };
 
 // Type of a C# or plain-text number.
-enum class TNumberType : std::uint8_t { None = 0, Int = 1, Long = 2, UInt = 3, ULong = 4, Double = 5, Float = 6, Decimal = 7 };
+enum class TNumberType : std::uint8_t {
+  None = 0,
+  Int = 1,
+  Long = 2,
+  UInt = 3,
+  ULong = 4,
+  Double = 5,
+  Float = 6,
+  Decimal = 7
+};
 // Form of a number's digits.
 enum class TNumberKind : std::uint8_t { None = 0, Integer = 1, Hex = 2, Real = 3 };
 

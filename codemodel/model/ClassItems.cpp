@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "codemodel/base/DataTypes.h"
-#include "codemodel/lex/ParamLists.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/ParamLists.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -72,12 +72,11 @@ void FillList(TStrings& list, const std::vector<String>& names) {
   list.EndUpdate();
 }
 
-constexpr const Char* kClassKindNames[] = {u"clUndefined",     u"clClass",  u"clInterface",
-                                           u"clRecord",        u"clObject", u"clDispInterface",
-                                           u"clHelper",        u"clRecordHelper", u"clModule"};
-constexpr const Char* kClassDirectiveNames[] = {u"cldAbstract", u"cldPureAbstract", u"cldSealed",
-                                                u"cldReintroduce", u"cldUnsafe",   u"cldPacked",
-                                                u"cldStatic",   u"cldPartial",      u"cldForward"};
+constexpr const Char* kClassKindNames[] = {u"clUndefined",     u"clClass",  u"clInterface",    u"clRecord", u"clObject",
+                                           u"clDispInterface", u"clHelper", u"clRecordHelper", u"clModule"};
+constexpr const Char* kClassDirectiveNames[] = {u"cldAbstract",    u"cldPureAbstract", u"cldSealed",
+                                                u"cldReintroduce", u"cldUnsafe",       u"cldPacked",
+                                                u"cldStatic",      u"cldPartial",      u"cldForward"};
 constexpr const Char* kClassWarningNames[] = {u"cwRegion", u"cwDirective", u"cwAttribute", u"cwIrregularMetaData"};
 constexpr const Char* kEnumDirectiveNames[] = {u"eoReintroduce", u"eoFlags"};
 constexpr const Char* kDelegateDirectiveNames[] = {u"doReintroduce", u"doUnsafe"};
@@ -85,11 +84,13 @@ constexpr const Char* kDelegateDirectiveNames[] = {u"doReintroduce", u"doUnsafe"
 using detail::PublishedName;
 using detail::PublishedSetText;
 
-constexpr detail::TCSModifierDirective<TClassDirective> kClassModifiers[] = {
-    {csSealed, cldSealed}, {csAbstract, cldAbstract}, {csNew, cldReintroduce}, {csUnsafe, cldUnsafe},
-    {csStatic, cldStatic}};
+constexpr detail::TCSModifierDirective<TClassDirective> kClassModifiers[] = {{csSealed, cldSealed},
+                                                                             {csAbstract, cldAbstract},
+                                                                             {csNew, cldReintroduce},
+                                                                             {csUnsafe, cldUnsafe},
+                                                                             {csStatic, cldStatic}};
 constexpr detail::TCSModifierDirective<TDelegateDirective> kDelegateModifiers[] = {{csUnsafe, doUnsafe},
-                                                                                  {csNew, doReintroduce}};
+                                                                                   {csNew, doReintroduce}};
 
 }  // namespace
 
@@ -197,12 +198,9 @@ bool TClassItem::HasNestedTypes() const {
 String TClassItem::GetClassPrefix() const {
   const TPreferences& prefs = LanguagePreferences(GetLanguageKind());
   switch (classKind_) {
-    case clInterface:
-      return prefs.InterfacePrefix();
-    case clRecord:
-      return prefs.StructPrefix();
-    default:
-      return prefs.ClassPrefix();
+    case clInterface: return prefs.InterfacePrefix();
+    case clRecord: return prefs.StructPrefix();
+    default: return prefs.ClassPrefix();
   }
 }
 
@@ -526,9 +524,7 @@ String TVisibilityItem::GetDisplayText() const {
   return IsCSharpItem(*this) ? CSVisibilityKeyword(Visibility()) : VisibilityKeyword(Visibility());
 }
 
-String TVisibilityItem::GetDeclaration() const {
-  return Visibility() == scDefault ? String() : GetDisplayText();
-}
+String TVisibilityItem::GetDeclaration() const { return Visibility() == scDefault ? String() : GetDisplayText(); }
 
 TRecordVariantSection::TRecordVariantSection(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckVariantSection); }
 

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "codemodel/model/CodeItem.h"
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/Classes.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
@@ -140,9 +140,7 @@ std::unique_ptr<TCodeItem> TCodeItem::RemoveChild(TCodeItem* child) {
   return std::unique_ptr<TCodeItem>(child != nullptr ? ReleaseChild(child) : nullptr);
 }
 
-std::unique_ptr<TCodeItem> TCodeItem::Detach() {
-  return parent_ != nullptr ? parent_->RemoveChild(this) : nullptr;
-}
+std::unique_ptr<TCodeItem> TCodeItem::Detach() { return parent_ != nullptr ? parent_->RemoveChild(this) : nullptr; }
 
 void TCodeItem::SetParent(TCodeItem* newParent) {
   if (newParent == parent_) return;
@@ -268,8 +266,7 @@ void TCodeItem::GetItemsByName(StringView name, TCodeItemList& list, TCodeItems 
 }
 
 void TCodeItem::CollectItems(TCodeItemList& list, TCodeItems kinds) const {
-  const bool recursive =
-      GetLanguageKind() == TSourceLanguageKind::lanCSharp || DelphiLanguageMode() > dlmDelphi7Win32;
+  const bool recursive = GetLanguageKind() == TSourceLanguageKind::lanCSharp || DelphiLanguageMode() > dlmDelphi7Win32;
   GetItems(list, kinds, recursive);
 }
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -18,8 +18,8 @@
 #include <memory>
 #include <utility>
 
-#include "codemodel/model/CodeItem.h"
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/model/CodeItem.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 
-#include "codemodel/model/ClassItems.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/ModuleItem.h"
-#include "codemodel/lex/ParamLists.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/ParamLists.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/ModuleItem.h"
 #include "foundation/Collections.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,8 +22,7 @@ namespace {
 std::atomic<bool> gShowParamsInDisplayTexts{true};
 
 // The links class table, by TSourceLanguageKind (constant-initialised).
-const TPropLinksClass* gLinksClasses[3] = {&TPropLinksData::kClass, &TPropLinksData::kClass,
-                                           &TPropLinksData::kClass};
+const TPropLinksClass* gLinksClasses[3] = {&TPropLinksData::kClass, &TPropLinksData::kClass, &TPropLinksData::kClass};
 
 int LinksSlot(TSourceLanguageKind language) {
   const int slot = static_cast<int>(language);
@@ -74,20 +73,20 @@ bool ClassHasMemberBodies(const TClassItem& owner) {
   return !owner.IsInterface();
 }
 
-constexpr const Char* kCallConventionNames[] = {u"ccDefault", u"ccRegister", u"ccPascal", u"ccCDecl",
+constexpr const Char* kCallConventionNames[] = {u"ccDefault", u"ccRegister", u"ccPascal",   u"ccCDecl",
                                                 u"ccStdCall", u"ccExport",   u"ccSafeCall", u"ccFar"};
 constexpr const Char* kMethodKindNames[] = {u"mkConstructor", u"mkDestructor", u"mkProcedure",
                                             u"mkFunction",    u"mkOperator",   u"mkMethod"};
 constexpr const Char* kMethodDirectiveNames[] = {
-    u"pdForward", u"pdExternal", u"pdOverload",   u"pdUnsafe",      u"pdInline",  u"pdDelayed", u"pdVirtual",
-    u"pdDynamic", u"pdAbstract", u"pdMessage",    u"pdOverride",    u"pdStatic",  u"pdReintroduce",
-    u"pdSealed",  u"pdPartial",  u"pdClassMethod", u"pdAsync",      u"pdLocked",  u"pdEmpty"};
+    u"pdForward", u"pdExternal",    u"pdOverload", u"pdUnsafe",   u"pdInline", u"pdDelayed",     u"pdVirtual",
+    u"pdDynamic", u"pdAbstract",    u"pdMessage",  u"pdOverride", u"pdStatic", u"pdReintroduce", u"pdSealed",
+    u"pdPartial", u"pdClassMethod", u"pdAsync",    u"pdLocked",   u"pdEmpty"};
 constexpr const Char* kFieldDirectiveNames[] = {u"foReintroduce", u"foReadOnly", u"foVolatile", u"foUnsafe"};
 constexpr const Char* kFieldKindNames[] = {u"fkInstance", u"fkStatic", u"fkConst", u"fkResourceString"};
 constexpr const Char* kPropertyDirectiveNames[] = {
-    u"prArray",    u"prDefaultArray", u"prIndex",       u"prStored", u"prReadOnly", u"prWriteOnly",
-    u"prStatic",   u"prVirtual",      u"prOverride",    u"prAbstract", u"prExternal", u"prReintroduce",
-    u"prSealed",   u"prUnsafe",       u"prAutoImplemented", u"prNotify"};
+    u"prArray",  u"prDefaultArray", u"prIndex",           u"prStored",   u"prReadOnly", u"prWriteOnly",
+    u"prStatic", u"prVirtual",      u"prOverride",        u"prAbstract", u"prExternal", u"prReintroduce",
+    u"prSealed", u"prUnsafe",       u"prAutoImplemented", u"prNotify"};
 constexpr const Char* kDefaultSpecNames[] = {u"dsUnspecified", u"dsDefault", u"dsNoDefault"};
 
 using detail::PublishedName;
@@ -145,43 +144,34 @@ void TMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const Strin
     const String keyword = MethodKindKeyword(OverloadKindOf(item.MethodKind()));
     switch (level) {
       case 1:
-        AskToContinue(Format(
-            Format(u"A %s named %%s with a different signature already exists. Continue?", {keyword}), {newName}));
+        AskToContinue(Format(Format(u"A %s named %%s with a different signature already exists. Continue?", {keyword}),
+                             {newName}));
         return;
       case 3:
-        AskToContinue(Format(
-            Format(u"A %s named %%s with identical parameter signature already exists. Continue?", {keyword}),
-            {newName}));
+        AskToContinue(
+            Format(Format(u"A %s named %%s with identical parameter signature already exists. Continue?", {keyword}),
+                   {newName}));
         return;
-      case 4:
-        RaiseAlreadyExists(newName);
-      case 5:
-        throw EQoToolsException(u"A static constructor already exists");
-      case 6:
-        throw EQoToolsException(u"A destructor already exists");
-      default:
-        return;
+      case 4: RaiseAlreadyExists(newName);
+      case 5: throw EQoToolsException(u"A static constructor already exists");
+      case 6: throw EQoToolsException(u"A destructor already exists");
+      default: return;
     }
   }
   switch (level) {
-    case 1:
-      AskToContinue(Format(u"An overloaded procedure named %s already exists. Continue?", {newName}));
-      return;
-    case 2:
-      AskToContinue(Format(u"A non-overloaded procedure named %s already exists. Continue?", {newName}));
-      return;
+    case 1: AskToContinue(Format(u"An overloaded procedure named %s already exists. Continue?", {newName})); return;
+    case 2: AskToContinue(Format(u"A non-overloaded procedure named %s already exists. Continue?", {newName})); return;
     case 3:
       if (item.MethodKind() == mkOperator) {
-        AskToContinue(Format(u"An operator %s with identical parameter signature already exists. Continue?", {newName}));
+        AskToContinue(
+            Format(u"An operator %s with identical parameter signature already exists. Continue?", {newName}));
       } else {
         AskToContinue(
             Format(u"A procedure named %s with identical parameter signature already exists. Continue?", {newName}));
       }
       return;
-    case 4:
-      RaiseAlreadyExists(newName);
-    default:
-      return;
+    case 4: RaiseAlreadyExists(newName);
+    default: return;
   }
 }
 
@@ -486,8 +476,8 @@ String TProcItem::GetDisplayText() const {
 
 bool TProcItem::IsPositioned() const {
   if (!TMemberItem::IsPositioned()) return false;
-  return (beginPos_ > 0 && bodyEndPos_ > 0) || Kind() == ckMethod || implRef_ != nullptr ||
-         HasDirective(pdForward) || HasDirective(pdExternal) || HasDirective(pdAbstract);
+  return (beginPos_ > 0 && bodyEndPos_ > 0) || Kind() == ckMethod || implRef_ != nullptr || HasDirective(pdForward) ||
+         HasDirective(pdExternal) || HasDirective(pdAbstract);
 }
 
 void TProcItem::GetProperties(TDictionary& dictionary) const {
@@ -586,23 +576,12 @@ void TMethodItem::SetBindingKind(TBindingKind binding) {
   TMethodDirectives directives = Directives();
   directives -= TMethodDirectives{pdVirtual, pdDynamic, pdMessage, pdOverride};
   switch (binding) {
-    case bkVirtual:
-      directives.Include(pdVirtual);
-      break;
-    case bkAbstract:
-      directives.Include(pdVirtual).Include(pdAbstract);
-      break;
-    case bkOverride:
-      directives.Include(pdOverride);
-      break;
-    case bkDynamic:
-      directives.Include(pdDynamic);
-      break;
-    case bkMessage:
-      directives.Include(pdMessage);
-      break;
-    case bkStatic:
-      break;
+    case bkVirtual: directives.Include(pdVirtual); break;
+    case bkAbstract: directives.Include(pdVirtual).Include(pdAbstract); break;
+    case bkOverride: directives.Include(pdOverride); break;
+    case bkDynamic: directives.Include(pdDynamic); break;
+    case bkMessage: directives.Include(pdMessage); break;
+    case bkStatic: break;
   }
   if (binding == bkStatic || binding == bkMessage) directives.Exclude(pdAbstract);
   SetDirectives(directives);
@@ -623,12 +602,12 @@ void TMethodItem::SetAbstract(bool on) {
 namespace {
 
 constexpr detail::TCSModifierDirective<TMethodDirective> kMethodModifiers[] = {
-    {csStatic, pdStatic},         {csVirtual, pdVirtual}, {csOverride, pdOverride},
-    {csAbstract, pdAbstract},     {csNew, pdReintroduce}, {csExtern, pdExternal},
-    {csSealed, pdSealed},         {csUnsafe, pdUnsafe},   {csAsync, pdAsync}};
+    {csStatic, pdStatic},     {csVirtual, pdVirtual}, {csOverride, pdOverride},
+    {csAbstract, pdAbstract}, {csNew, pdReintroduce}, {csExtern, pdExternal},
+    {csSealed, pdSealed},     {csUnsafe, pdUnsafe},   {csAsync, pdAsync}};
 
 constexpr detail::TCSModifierDirective<TPropertyDirective> kPropertyModifiers[] = {
-    {csNew, prReintroduce}, {csStatic, prStatic},     {csVirtual, prVirtual}, {csOverride, prOverride},
+    {csNew, prReintroduce},   {csStatic, prStatic},   {csVirtual, prVirtual}, {csOverride, prOverride},
     {csAbstract, prAbstract}, {csExtern, prExternal}, {csSealed, prSealed},   {csUnsafe, prUnsafe}};
 
 constexpr detail::TCSModifierDirective<TFieldDirective> kFieldModifiers[] = {
@@ -830,7 +809,9 @@ String TPropertyItem::PropertyWriteMethodName(const String& name) const {
   return (isMulticast_ ? prefs.MulticastRemovePrefix() : prefs.WriteMethodPrefix()) + name;
 }
 
-String TPropertyItem::StateFieldNameFor() const { return LanguagePreferences(GetLanguageKind()).StateFieldName(Name()); }
+String TPropertyItem::StateFieldNameFor() const {
+  return LanguagePreferences(GetLanguageKind()).StateFieldName(Name());
+}
 
 TPropLinksData* TPropertyItem::GetLinks(const TPropLinksClass& linksClass) {
   if (links_ && linksClass.isInstance(*links_)) return links_.get();
@@ -893,17 +874,13 @@ void TPropertyItem::ValidateName(const String& oldName, const String& newName) c
 void TPropertyItem::CheckUniqueName(const String& oldName, const String& newName) const {
   if (NamesEqual(oldName, newName)) return;
   switch (ConflictLevel(GetOwnerItem(), newName)) {
-    case 1:
-      AskToContinue(Format(u"An indexer property named %s already exists. Continue?", {newName}));
-      return;
+    case 1: AskToContinue(Format(u"An indexer property named %s already exists. Continue?", {newName})); return;
     case 2:
-      AskToContinue(Format(u"An indexer property named %s with identical signature already exists. Continue?",
-                           {newName}));
+      AskToContinue(
+          Format(u"An indexer property named %s with identical signature already exists. Continue?", {newName}));
       return;
-    case 3:
-      RaiseAlreadyExists(newName);
-    default:
-      return;
+    case 3: RaiseAlreadyExists(newName);
+    default: return;
   }
 }
 
@@ -970,8 +947,7 @@ void TPropertyItem::FilterCSModifiers(TCSModifiers& modifiers) const {
 }
 
 bool TPropertyItem::PropertyNeedsImplementation() const {
-  if (directives_.Contains(prAbstract) || directives_.Contains(prExternal) ||
-      directives_.Contains(prAutoImplemented)) {
+  if (directives_.Contains(prAbstract) || directives_.Contains(prExternal) || directives_.Contains(prAutoImplemented)) {
     return false;
   }
   if (const TClassItem* owner = OwningClass(*this)) return ClassHasMemberBodies(*owner);

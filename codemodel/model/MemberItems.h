@@ -29,10 +29,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/model/CodeItem.h"
 #include "platform/rtl/String.h"
 
 namespace qor {

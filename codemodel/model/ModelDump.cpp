@@ -11,14 +11,13 @@ namespace qor {
 
 namespace {
 
-constexpr const Char* kMethodDirectiveWords[] = {
-    u"forward",  u"external", u"overload", u"unsafe",      u"inline", u"delayed", u"virtual",
-    u"dynamic",  u"abstract", u"message",  u"override",    u"static", u"reintroduce", u"sealed",
-    u"partial",  u"class",    u"async",    u"locked",      u"empty"};
+constexpr const Char* kMethodDirectiveWords[] = {u"forward",  u"external", u"overload",    u"unsafe",   u"inline",
+                                                 u"delayed",  u"virtual",  u"dynamic",     u"abstract", u"message",
+                                                 u"override", u"static",   u"reintroduce", u"sealed",   u"partial",
+                                                 u"class",    u"async",    u"locked",      u"empty"};
 constexpr const Char* kPropertyDirectiveWords[] = {
-    u"array",    u"defaultarray", u"index",    u"stored",      u"readonly", u"writeonly",
-    u"static",   u"virtual",      u"override", u"abstract",    u"external", u"reintroduce",
-    u"sealed",   u"unsafe",       u"auto",     u"notify"};
+    u"array",    u"defaultarray", u"index",    u"stored",      u"readonly", u"writeonly", u"static", u"virtual",
+    u"override", u"abstract",     u"external", u"reintroduce", u"sealed",   u"unsafe",    u"auto",   u"notify"};
 constexpr const Char* kFieldDirectiveWords[] = {u"reintroduce", u"readonly", u"volatile", u"unsafe"};
 constexpr const Char* kFieldKindWords[] = {u"instance", u"static", u"const", u"resourcestring"};
 constexpr const Char* kClassWarningWords[] = {u"region", u"directive", u"attribute", u"irregular"};
@@ -302,8 +301,10 @@ String Title(const TCodeItem& item) {
   if (const auto* impl = dynamic_cast<const TMethodImplItem*>(&item)) {
     return u"impl " + RoutineSignature(*impl, impl->BaseClass().empty() ? impl->Name() : impl->GetLookupName());
   }
-  if (const auto* method = dynamic_cast<const TMethodItem*>(&item)) return u"method " + RoutineSignature(*method, method->Name());
-  if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) return u"routine " + RoutineSignature(*proc, proc->Name());
+  if (const auto* method = dynamic_cast<const TMethodItem*>(&item))
+    return u"method " + RoutineSignature(*method, method->Name());
+  if (const auto* proc = dynamic_cast<const TProcItem*>(&item))
+    return u"routine " + RoutineSignature(*proc, proc->Name());
   if (const auto* clause = dynamic_cast<const TResClauseItem*>(&item)) {
     return Plain(u"resolution " + MethodKindKeyword(clause->MethodKind()) + u" " + clause->Name() + u" = " +
                  clause->ImplMethod());
@@ -354,8 +355,8 @@ void CommonAttributes(const TCodeItem& item, TLineBuilder& b, const TModelDumpOp
   b.Attr(u"end", LinePos(item.EndLine(), item.EndPos()));
   if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) {
     if (proc->BeginLine() != 0 || proc->BeginPos() != 0 || proc->BodyEndLine() != 0 || proc->BodyEndPos() != 0) {
-      b.Attr(u"body", LinePos(proc->BeginLine(), proc->BeginPos()) + u"-" +
-                          LinePos(proc->BodyEndLine(), proc->BodyEndPos()));
+      b.Attr(u"body",
+             LinePos(proc->BeginLine(), proc->BeginPos()) + u"-" + LinePos(proc->BodyEndLine(), proc->BodyEndPos()));
     }
   }
 }
@@ -393,7 +394,8 @@ void DumpModelLines(const TModuleItem& model, const TMessagesItem* messages, TSt
     }
     if (const TModuleDesignInfo* info = model.DesignInfo()) {
       String line = u"designinfo";
-      if (const auto* dfm = dynamic_cast<const TDFMModuleDesignInfo*>(info)) line += u" line " + IntToStr(dfm->FormLine());
+      if (const auto* dfm = dynamic_cast<const TDFMModuleDesignInfo*>(info))
+        line += u" line " + IntToStr(dfm->FormLine());
       if (!info->DesignClassName().empty()) line += u" class " + Value(info->DesignClassName());
       lines.Add(line);
     }

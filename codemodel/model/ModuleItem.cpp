@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "codemodel/model/CodeItemModel.h"
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/CodeItemModel.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,8 +20,7 @@ namespace {
 String BoolText(bool b) { return b ? u"True" : u"False"; }
 
 String ModuleSectionKindName(TModuleSectionKind k) {
-  static constexpr const Char* kNames[] = {u"msInterface", u"msImplementation", u"msInitialization",
-                                           u"msFinalization"};
+  static constexpr const Char* kNames[] = {u"msInterface", u"msImplementation", u"msInitialization", u"msFinalization"};
   return static_cast<unsigned>(k) < std::size(kNames) ? String(kNames[k]) : String();
 }
 

@@ -43,9 +43,9 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/ModuleItem.h"
 #include "foundation/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Persistent.h"

@@ -8,10 +8,10 @@
 // (BeginBlock, PopContainer) records where its body begins and ends.
 #include <memory>
 
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -24,35 +24,28 @@ constexpr const Char* kIllegalProcedureDirectives = u"Illegal procedure directiv
 constexpr const Char* kNotAProcDirective = u"Reserved word %d is not a proc directive";
 
 // What EXTERNAL's text stops at (besides ";" and the end of the text).
-constexpr TKeywordSet kExternalStopSet{kwBegin,     kwAsm,        kwImplementation, kwVar,     kwConst,
-                                       kwResourceString, kwType,  kwLabel,          kwThreadVar, kwConstructor,
-                                       kwDestructor, kwProcedure, kwFunction,       kwOperator, kwDelayed};
+constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplementation, kwVar,       kwConst,
+                                       kwResourceString, kwType,      kwLabel,          kwThreadVar, kwConstructor,
+                                       kwDestructor,     kwProcedure, kwFunction,       kwOperator,  kwDelayed};
 
 // The directives a stand-alone procedure may carry.
 constexpr TMethodDirectives kProcedureDirectives{pdForward, pdExternal, pdOverload, pdUnsafe, pdInline, pdDelayed};
 
 // What ends a local type section: the keyword is handed back to the loop.
-constexpr TKeywordSet kLocalTypeSectionEnd{kwBegin, kwAsm,   kwEnd,      kwVar,      kwConst,
+constexpr TKeywordSet kLocalTypeSectionEnd{kwBegin,          kwAsm,   kwEnd,      kwVar, kwConst,
                                            kwResourceString, kwLabel, kwThreadVar};
 
 TMethodKind MethodKindOfKeyword(int keywordId) {
   switch (keywordId) {
-    case kwConstructor:
-      return mkConstructor;
-    case kwDestructor:
-      return mkDestructor;
-    case kwFunction:
-      return mkFunction;
-    case kwOperator:
-      return mkOperator;
-    default:
-      return mkProcedure;
+    case kwConstructor: return mkConstructor;
+    case kwDestructor: return mkDestructor;
+    case kwFunction: return mkFunction;
+    case kwOperator: return mkOperator;
+    default: return mkProcedure;
   }
 }
 
-bool IsRoutineItemKind(TCodeItemKind kind) {
-  return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl;
-}
+bool IsRoutineItemKind(TCodeItemKind kind) { return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl; }
 
 // Ends the tokenizer's mark when a reader leaves early.
 class MarkGuard {
@@ -213,8 +206,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TG
   finish();
 }
 
-void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdentifer& part,
-                                           const TItemPos& position) {
+void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdentifer& part, const TItemPos& position) {
   if (StackCount() > 1) PopAll();
   if (AtEnd()) Error(String());
   auto* proc = new TProcData(Container());
@@ -347,8 +339,7 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
       if (routine.DeprecatedText().empty()) routine.SetDeprecatedText(deprecatedText);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -432,9 +423,7 @@ void TDelphiModuleExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wh
           if (id == kwLabel) ReadLabelList();
           break;
         case kwCase:
-        case kwTry:
-          BeginBlock(id);
-          break;
+        case kwTry: BeginBlock(id); break;
         case kwProcedure:
         case kwFunction: {
           TCodeItem* before = Container();
@@ -452,21 +441,16 @@ void TDelphiModuleExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wh
               case cskVar:
               case cskClassVar:
               case cskConst:
-              case cskResourceString:
-                ParseFieldList(false);
-                break;
+              case cskResourceString: ParseFieldList(false); break;
               case cskType:
-              case cskLabel:
-                break;
-              default:
-                Error(String());
+              case cskLabel: break;
+              default: Error(String());
             }
           } else if (kind == TTokenKind::Symbol && TokenIs(u"[") && AttributesAllowed()) {
             SkipAttribute();
           }
           break;
-        default:
-          break;
+        default: break;
       }
     } catch (const ETokenError&) {
       // The step ends; the next one goes on after the offending token.

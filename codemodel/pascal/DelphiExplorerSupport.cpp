@@ -11,9 +11,9 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextStreams.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -277,8 +277,7 @@ bool TPascalGenericsIdentValidator::IsValidName(TCodeItemKind kind, const String
         if (!IsValidIdentifierEx(path[i].Name, false)) return false;
       }
       return true;
-    default:
-      return TPascalIdentValidator::IsValidName(kind, name);
+    default: return TPascalIdentValidator::IsValidName(kind, name);
   }
 }
 
@@ -380,18 +379,75 @@ void TTokenizerSynchronizer::LanguageChanged() {
 namespace {
 
 constexpr const Char* kDelphiReservedWords[] = {
-    u"and",       u"array",     u"as",        u"asm",          u"begin",         u"case",
-    u"class",     u"const",     u"constructor", u"destructor", u"dispinterface", u"div",
-    u"do",        u"downto",    u"else",      u"end",          u"except",        u"exports",
-    u"file",      u"final",     u"finalization", u"finally",   u"for",           u"function",
-    u"goto",      u"if",        u"implementation", u"in",      u"inherited",     u"initialization",
-    u"inline",    u"interface", u"is",        u"label",        u"library",       u"mod",
-    u"nil",       u"not",       u"object",    u"of",           u"or",            u"out",
-    u"packed",    u"procedure", u"program",   u"property",     u"raise",         u"record",
-    u"repeat",    u"resourcestring", u"sealed", u"set",        u"shl",           u"shr",
-    u"static",    u"string",    u"then",      u"threadvar",    u"to",            u"try",
-    u"type",      u"unit",      u"unsafe",    u"until",        u"uses",          u"var",
-    u"while",     u"with",      u"xor",
+    u"and",
+    u"array",
+    u"as",
+    u"asm",
+    u"begin",
+    u"case",
+    u"class",
+    u"const",
+    u"constructor",
+    u"destructor",
+    u"dispinterface",
+    u"div",
+    u"do",
+    u"downto",
+    u"else",
+    u"end",
+    u"except",
+    u"exports",
+    u"file",
+    u"final",
+    u"finalization",
+    u"finally",
+    u"for",
+    u"function",
+    u"goto",
+    u"if",
+    u"implementation",
+    u"in",
+    u"inherited",
+    u"initialization",
+    u"inline",
+    u"interface",
+    u"is",
+    u"label",
+    u"library",
+    u"mod",
+    u"nil",
+    u"not",
+    u"object",
+    u"of",
+    u"or",
+    u"out",
+    u"packed",
+    u"procedure",
+    u"program",
+    u"property",
+    u"raise",
+    u"record",
+    u"repeat",
+    u"resourcestring",
+    u"sealed",
+    u"set",
+    u"shl",
+    u"shr",
+    u"static",
+    u"string",
+    u"then",
+    u"threadvar",
+    u"to",
+    u"try",
+    u"type",
+    u"unit",
+    u"unsafe",
+    u"until",
+    u"uses",
+    u"var",
+    u"while",
+    u"with",
+    u"xor",
 };
 
 std::unique_ptr<TTokenizerSynchronizer>& SynchronizerSlot() {

@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -88,9 +88,9 @@ TFieldKind FieldKindOfState(TCodeSectionKind state) {
 
 // The keywords that end a property without ";": END, CLASS, INTERFACE, the
 // routine keywords, PROPERTY and the visibility words.
-constexpr TKeywordSet kPropertyEndKeywords =
-    TKeywordSet{kwEnd, kwClass, kwInterface} + TKeywordSet::Range(kwConstructor, kwProperty) +
-    TKeywordSet::Range(kwPrivate, kwStrict);
+constexpr TKeywordSet kPropertyEndKeywords = TKeywordSet{kwEnd, kwClass, kwInterface} +
+                                             TKeywordSet::Range(kwConstructor, kwProperty) +
+                                             TKeywordSet::Range(kwPrivate, kwStrict);
 
 bool IsRoutineItem(const TCodeItem* item) {
   if (item == nullptr) return false;
@@ -118,7 +118,8 @@ const TClassInfo& TDelphiExplorerOptions::PublishedClassInfo() const { return St
 const TClassInfo& TDelphiExplorerOptions::StaticClassInfo() {
   using T = TDelphiExplorerOptions;
   static const TClassInfo info =
-      TClassInfoBuilder<T>(u"TDelphiExplorerOptions", u"DelphiModuleExplorer", &TModuleExplorerOptions::StaticClassInfo())
+      TClassInfoBuilder<T>(u"TDelphiExplorerOptions", u"DelphiModuleExplorer",
+                           &TModuleExplorerOptions::StaticClassInfo())
           .Boolean(u"DelphiDotNetSyntax", &T::DelphiDotNetSyntax, &T::SetDelphiDotNetSyntax)
           .Boolean(u"FixEvents", &T::FixEvents, &T::SetFixEvents)
           .Default(1)
@@ -155,8 +156,8 @@ void TDelphiExplorerOptions::SetLanguageMode(TDelphiLanguageMode mode) {
 
 const TModuleExplorerClass kDelphiModuleExplorerClass{u"TDelphiModuleExplorer", TSourceLanguageKind::lanPascal,
                                                       &CreateDelphiExplorer};
-const TModuleExplorerOptionsClass kDelphiExplorerOptionsClass{u"TDelphiExplorerOptions",
-                                                              TSourceLanguageKind::lanPascal, &CreateDelphiOptions};
+const TModuleExplorerOptionsClass kDelphiExplorerOptionsClass{u"TDelphiExplorerOptions", TSourceLanguageKind::lanPascal,
+                                                              &CreateDelphiOptions};
 
 void RegisterDelphiExplorer() {
   TModuleExplorerRegistry* registry = ModuleExplorerRegistry();
@@ -270,10 +271,8 @@ void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
 bool TDelphiModuleExplorer::DispatchToken() {
   const TTokenKind kind = TakeToken();
   switch (kind) {
-    case TTokenKind::End:
-      return false;
-    case TTokenKind::Identifier:
-      break;
+    case TTokenKind::End: return false;
+    case TTokenKind::Identifier: break;
     case TTokenKind::Symbol:
       if (TokenIs(u"<")) {
         if (DeclState() == cskType && GenericsAllowed()) {
@@ -287,8 +286,7 @@ bool TDelphiModuleExplorer::DispatchToken() {
         if (AttributesAllowed()) SkipAttribute();
       }
       return true;
-    default:
-      return true;
+    default: return true;
   }
 
   const int id = DirectiveKeyword();
@@ -304,17 +302,11 @@ bool TDelphiModuleExplorer::DispatchToken() {
       BeginBlock(id);
       return true;
     case kwCase:
-    case kwTry:
-      BeginBlock(id);
-      return true;
-    case kwEnd:
-      PopContainer(true);
-      return true;
+    case kwTry: BeginBlock(id); return true;
+    case kwEnd: PopContainer(true); return true;
     case kwImplementation:
     case kwInitialization:
-    case kwFinalization:
-      ParseModuleSection(id);
-      return true;
+    case kwFinalization: ParseModuleSection(id); return true;
     case kwVar:
     case kwConst:
     case kwResourceString:
@@ -344,24 +336,18 @@ bool TDelphiModuleExplorer::DispatchToken() {
       }
       return true;
     }
-    case kwLabel:
-      SetInClassBody(false);
-      return true;
+    case kwLabel: SetInClassBody(false); return true;
     case kwPacked:
     case kwClass:
     case kwInterface:
     case kwRecord:
     case kwObject:
-    case kwDispInterface:
-      ParseClassType(id);
-      return true;
+    case kwDispInterface: ParseClassType(id); return true;
     case kwConstructor:
     case kwDestructor:
     case kwProcedure:
     case kwFunction:
-    case kwOperator:
-      ParseRoutineKeyword(id);
-      return true;
+    case kwOperator: ParseRoutineKeyword(id); return true;
     case kwProperty:
       if (InClassBody()) ParseProperty();
       return true;
@@ -369,8 +355,7 @@ bool TDelphiModuleExplorer::DispatchToken() {
       PopAll();
       ParseUsesClause();
       return true;
-    default:
-      break;
+    default: break;
   }
   if (InClassBody() && id >= kwPrivate && id <= kwStrict) {
     ParseVisibilitySection(id);
@@ -387,7 +372,7 @@ void TDelphiModuleExplorer::ParseModuleSection(int keywordId) {
   TModuleItem& model = ModelRef();
   const int line = TokenLine();
   const int column = TokenStartColumn();
-  const TModuleSectionKind kind = keywordId == kwImplementation ? msImplementation
+  const TModuleSectionKind kind = keywordId == kwImplementation   ? msImplementation
                                   : keywordId == kwInitialization ? msInitialization
                                                                   : msFinalization;
   TModuleSectionItem* section = TModuleItem::AddModuleSection(&model, kind);
@@ -496,27 +481,17 @@ void TDelphiModuleExplorer::ParseTypeBody() {
   const TIdentPos name = Ident(0);
   const int id = kind == TTokenKind::Identifier ? BlockKeyword() : kNoKeyword;
   switch (id) {
-    case kwType:
-      ParseUnhandledType(name, name.Text + u" = " + Token());
-      return;
+    case kwType: ParseUnhandledType(name, name.Text + u" = " + Token()); return;
     case kwPacked:
     case kwClass:
     case kwInterface:
     case kwRecord:
     case kwObject:
-    case kwDispInterface:
-      ParseClassType(id);
-      return;
-    case kwProcedure:
-      ParseProceduralType(mkProcedure, false, false);
-      return;
-    case kwFunction:
-      ParseProceduralType(mkFunction, false, false);
-      return;
-    case kNoKeyword:
-      break;
-    default:
-      Error(String());
+    case kwDispInterface: ParseClassType(id); return;
+    case kwProcedure: ParseProceduralType(mkProcedure, false, false); return;
+    case kwFunction: ParseProceduralType(mkFunction, false, false); return;
+    case kNoKeyword: break;
+    default: Error(String());
   }
   switch (kind) {
     case TTokenKind::Identifier:
@@ -526,17 +501,14 @@ void TDelphiModuleExplorer::ParseTypeBody() {
       }
       [[fallthrough]];
     case TTokenKind::Literal:
-    case TTokenKind::Number:
-      ParseUnhandledType(name, name.Text + u" = " + Token());
-      return;
+    case TTokenKind::Number: ParseUnhandledType(name, name.Text + u" = " + Token()); return;
     case TTokenKind::Symbol:
       if (TokenIs(u"(") || TokenIs(u"+") || TokenIs(u"-") || TokenIs(u"^")) {
         ParseUnhandledType(name, name.Text + u" = " + Token());
         return;
       }
       [[fallthrough]];
-    default:
-      Error(String());
+    default: Error(String());
   }
 }
 
@@ -922,9 +894,7 @@ void TDelphiModuleExplorer::ReadAncestorList(TClassItem& cls) {
   if (!TokenIs(u")")) Error(String());
   switch (cls.ClassKind()) {
     case clClass:
-    case clHelper:
-      cls.SetInterfaces(rest);
-      break;
+    case clHelper: cls.SetInterfaces(rest); break;
     case clInterface:
       if (count > 1 && (classifier == nullptr || !classifier->SupportsMultipleAncestors())) Error(String());
       cls.SetAdditionalAncestors(rest);
@@ -1059,8 +1029,7 @@ TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool lo
     case kwThreadVar:
       if (local) state = cskThreadVar;
       break;
-    default:
-      break;
+    default: break;
   }
   if (state == cskUndefined) Error(String());
   if (state == cskClassVar) {
@@ -1112,8 +1081,7 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
         case cskResourceString:
           if (!equals) Error(String());
           break;
-        default:
-          Error(String());
+        default: Error(String());
       }
     }
     if (colon) ReadFieldType(*field);
@@ -1309,12 +1277,8 @@ void TDelphiModuleExplorer::ParseProperty() {
       if (!IsIdent()) Error(String());
       const int id = DirectiveKeyword();
       switch (id) {
-        case kwRead:
-          property->SetReadSpec(ReadSpecifierName());
-          break;
-        case kwWrite:
-          property->SetWriteSpec(ReadSpecifierName());
-          break;
+        case kwRead: property->SetReadSpec(ReadSpecifierName()); break;
+        case kwWrite: property->SetWriteSpec(ReadSpecifierName()); break;
         case kwAdd:
           property->SetIsMulticast(true);
           property->SetReadSpec(ReadSpecifierName());

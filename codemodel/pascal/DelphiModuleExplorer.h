@@ -28,8 +28,8 @@
 
 #include <memory>
 
-#include "codemodel/model/ClassItems.h"
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
@@ -42,13 +42,11 @@ namespace qor {
 // ---- options -------------------------------------------------------------------------
 
 inline constexpr StringView kDelphiLanguageModeNames[] = {
-    u"dlmDelphi7Win32",    u"dlmDelphi9Win32",    u"dlmDelphi10Win32",   u"dlmD2009Win32",
-    u"dlmD2010Win32",      u"dlmDelphiXEWin32",   u"dlmDelphiXE2Win32",  u"dlmDelphiXE3Win32",
-    u"dlmDelphiXE4Win32",  u"dlmDelphiXE5Win32",  u"dlmDelphiXE6Win32",  u"dlmDelphiXE7Win32",
-    u"dlmDelphiXE8Win32",  u"dlmDelphiXE9Win32",  u"dlmDelphi10_1Win32", u"dlmDelphi10_2Win32",
-    u"dlmDelphiDotNet",    u"dlmDelphiDotNet2"};
-inline constexpr TTypeInfo TypeInfoTDelphiLanguageMode =
-    EnumTypeInfo(u"TDelphiLanguageMode", kDelphiLanguageModeNames);
+    u"dlmDelphi7Win32",    u"dlmDelphi9Win32",   u"dlmDelphi10Win32",  u"dlmD2009Win32",     u"dlmD2010Win32",
+    u"dlmDelphiXEWin32",   u"dlmDelphiXE2Win32", u"dlmDelphiXE3Win32", u"dlmDelphiXE4Win32", u"dlmDelphiXE5Win32",
+    u"dlmDelphiXE6Win32",  u"dlmDelphiXE7Win32", u"dlmDelphiXE8Win32", u"dlmDelphiXE9Win32", u"dlmDelphi10_1Win32",
+    u"dlmDelphi10_2Win32", u"dlmDelphiDotNet",   u"dlmDelphiDotNet2"};
+inline constexpr TTypeInfo TypeInfoTDelphiLanguageMode = EnumTypeInfo(u"TDelphiLanguageMode", kDelphiLanguageModeNames);
 
 inline constexpr const Char* kCallingConventionRedefined = u"Calling convention redefined";
 
@@ -134,8 +132,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ParseRoutineKeyword(int keywordId) override;
   // Kind, name and position; "(...)" into Parameters; ": Type" into
   // DataName (only for function-like kinds); then the directives.
-  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
-                           const String& name) override;
+  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, const String& name) override;
   // The local sections, fields and nested routines of routine, up to its
   // body start line (or to its end with wholeBody).
   void ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) override;

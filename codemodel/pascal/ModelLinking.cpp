@@ -71,7 +71,8 @@ void Unmatched(TCodeItem& owner, TProcItem& implementation, TMessagesItem& messa
   stub->SetStub(true);
   stub->SetDeclRef(nullptr);
   Link(*stub, implementation);
-  if (!cls->Stub()) AddItemWarning(messages, Format(kDeclarationNotFound, {cls->Name(), implementation.Name()}), implementation);
+  if (!cls->Stub())
+    AddItemWarning(messages, Format(kDeclarationNotFound, {cls->Name(), implementation.Name()}), implementation);
 }
 
 }  // namespace

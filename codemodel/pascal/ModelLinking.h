@@ -35,7 +35,8 @@ class TProcItem;
 
 inline constexpr const Char* kClassInterfaceNotFound = u"Class %s interface not found";
 inline constexpr const Char* kDeclarationNotFound = u"%s.%s declaration not found";
-inline constexpr const Char* kDifferentParameterList = u"Associated method implementation with different parameter list";
+inline constexpr const Char* kDifferentParameterList =
+    u"Associated method implementation with different parameter list";
 
 // Pass 1: for every top-level class-like item whose warnings, masked with
 // messageFlags, contain cwIrregularMetaData, and only when

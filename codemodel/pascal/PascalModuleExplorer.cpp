@@ -167,9 +167,7 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   return kNoKeyword;
 }
 
-bool IsRoutineKind(TCodeItemKind kind) {
-  return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl;
-}
+bool IsRoutineKind(TCodeItemKind kind) { return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl; }
 
 std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
 std::atomic<TDesignInfoExtractorClass> gDesignInfoExtractorClass{nullptr};
@@ -520,9 +518,7 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
         ClearPendingLines();
         AddMessageAtToken(kInvalidToken, kSeverityError);
         break;
-      default:
-        ClearPendingLines();
-        break;
+      default: ClearPendingLines(); break;
     }
     if (kind == TTokenKind::End || kind == TTokenKind::Invalid || !skipKinds_.Contains(kind)) return kind;
   }
@@ -591,11 +587,8 @@ void TCustomPascalModuleExplorer::HandleComment() {
     return text.size() >= opener && StringView(text).substr(opener).starts_with(commentSignature_);
   };
   switch (effectiveCommentMode_) {
-    case camEnabled:
-      break;
-    case camDisabled:
-      associates = false;
-      break;
+    case camEnabled: break;
+    case camDisabled: associates = false; break;
     case camSignOnly:
       if (!signed_()) {
         associates = false;
@@ -702,9 +695,9 @@ void TCustomPascalModuleExplorer::CheckBracketAfterKeyword(Char openChar) {
     // The reserved words that never stand inside brackets. STRICT, DELAYED
     // and FINAL are only directives: as parameter or field names they are
     // valid identifiers.
-    static constexpr TKeywordSet kNeverBeforeBracket =
-        TKeywordSet::Range(0, 5) + TKeywordSet::Range(8, 17) + TKeywordSet::Range(19, 21) +
-        TKeywordSet{kwProperty, kwUses, kwInline};
+    static constexpr TKeywordSet kNeverBeforeBracket = TKeywordSet::Range(0, 5) + TKeywordSet::Range(8, 17) +
+                                                       TKeywordSet::Range(19, 21) +
+                                                       TKeywordSet{kwProperty, kwUses, kwInline};
     if (kNeverBeforeBracket.Contains(id)) Error(String());
   } else if (openChar == u'<') {
     if (id <= kLastBlockKeyword && id != kwClass && id != kwRecord && id != kwConstructor) Error(String());
@@ -802,9 +795,7 @@ void TCustomPascalModuleExplorer::BeginBlock(int keywordId) {
       PushMarker(keywordId);
       break;
     }
-    default:
-      PushMarker(keywordId);
-      break;
+    default: PushMarker(keywordId); break;
   }
 }
 

@@ -42,12 +42,12 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
 #include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/parse/ModuleExplorer.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
@@ -60,19 +60,80 @@ class TProcItem;
 
 // The keyword ids. 0 .. 26 form the block table, 0 .. 69 the directive table.
 enum TPascalKeyword : uint8_t {
-  kwBegin, kwAsm, kwEnd, kwImplementation, kwInitialization, kwFinalization, kwVar, kwConst,
-  kwResourceString, kwType, kwLabel, kwThreadVar, kwCase, kwTry, kwPacked, kwClass, kwInterface, kwRecord,
-  kwObject, kwDispInterface, kwConstructor, kwDestructor, kwProcedure, kwFunction, kwOperator, kwProperty,
+  kwBegin,
+  kwAsm,
+  kwEnd,
+  kwImplementation,
+  kwInitialization,
+  kwFinalization,
+  kwVar,
+  kwConst,
+  kwResourceString,
+  kwType,
+  kwLabel,
+  kwThreadVar,
+  kwCase,
+  kwTry,
+  kwPacked,
+  kwClass,
+  kwInterface,
+  kwRecord,
+  kwObject,
+  kwDispInterface,
+  kwConstructor,
+  kwDestructor,
+  kwProcedure,
+  kwFunction,
+  kwOperator,
+  kwProperty,
   kwUses,
   // directive table only
-  kwPrivate, kwProtected, kwPublic, kwPublished, kwAutomated, kwStrict, kwForward, kwExternal, kwOverload,
-  kwUnsafe, kwInline, kwDelayed, kwRegister, kwPascal, kwCDecl, kwStdCall, kwExport, kwSafeCall, kwFar,
-  kwVirtual, kwDynamic, kwAbstract, kwMessage, kwOverride, kwStatic, kwReintroduce, kwFinal, kwRead, kwWrite,
-  kwAdd, kwRemove, kwIndex, kwImplements, kwStored, kwDefault, kwNoDefault, kwReadOnly, kwWriteOnly,
-  kwDispId, kwDeprecated, kwPlatform, kwLibrary, kwExperimental
+  kwPrivate,
+  kwProtected,
+  kwPublic,
+  kwPublished,
+  kwAutomated,
+  kwStrict,
+  kwForward,
+  kwExternal,
+  kwOverload,
+  kwUnsafe,
+  kwInline,
+  kwDelayed,
+  kwRegister,
+  kwPascal,
+  kwCDecl,
+  kwStdCall,
+  kwExport,
+  kwSafeCall,
+  kwFar,
+  kwVirtual,
+  kwDynamic,
+  kwAbstract,
+  kwMessage,
+  kwOverride,
+  kwStatic,
+  kwReintroduce,
+  kwFinal,
+  kwRead,
+  kwWrite,
+  kwAdd,
+  kwRemove,
+  kwIndex,
+  kwImplements,
+  kwStored,
+  kwDefault,
+  kwNoDefault,
+  kwReadOnly,
+  kwWriteOnly,
+  kwDispId,
+  kwDeprecated,
+  kwPlatform,
+  kwLibrary,
+  kwExperimental
 };
-inline constexpr int kLastBlockKeyword = kwUses;         // 26
-inline constexpr int kPascalKeywordCount = 70;           // ids 0 .. 69
+inline constexpr int kLastBlockKeyword = kwUses;  // 26
+inline constexpr int kPascalKeywordCount = 70;    // ids 0 .. 69
 inline constexpr int kNoKeyword = -1;
 
 // The id of word in the block table (ids 0 .. 26) / the directive table
@@ -208,8 +269,7 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // Base: unless currentIsRead, reads one token and pushes it back.
   virtual void ReadHintDirectives(TCodeItem* item, bool currentIsRead, bool acrossSemicolons, bool strictEnd);
   // Base: nothing.
-  virtual void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
-                                   const String& name);
+  virtual void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, const String& name);
   // Base: Error "variant records not supported".
   virtual void ParseVariantPart();
   // A routine keyword (CONSTRUCTOR .. OPERATOR, id in keywordId) met by a

@@ -52,9 +52,9 @@ String TClipboard::AsText() {
 
 void TClipboard::SetAsText(const String& text) {
   if (text.size() > kMaxClipboardTextLength) {
-    throw EOutOfResources(Format(u"Clipboard text too large (%d characters; at most %d)",
-                                 {static_cast<long long>(text.size()),
-                                  static_cast<long long>(kMaxClipboardTextLength)}));
+    throw EOutOfResources(
+        Format(u"Clipboard text too large (%d characters; at most %d)",
+               {static_cast<long long>(text.size()), static_cast<long long>(kMaxClipboardTextLength)}));
   }
   ClipboardState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);

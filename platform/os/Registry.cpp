@@ -13,9 +13,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/rtl/Files.h"
 #include "platform/os/KnownFolders.h"
 #include "platform/os/RegistryFile.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -32,10 +32,10 @@ struct RegistryRootState {
 
   bool valid = false;  // tree (or error) describe the file identified by fd and st
   bool missing = false;
-  int fd = -1;         // the parsed file, kept open so that its inode cannot be reused
+  int fd = -1;  // the parsed file, kept open so that its inode cannot be reused
   struct stat st {};
   std::unique_ptr<Key> tree;
-  String error;        // the parsed file is damaged
+  String error;  // the parsed file is damaged
 
   int txDepth = 0;
   int lockFd = -1;     // the transaction's file lock

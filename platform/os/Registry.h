@@ -192,8 +192,7 @@ class TRegistry {
  private:
   String Resolve(const String& key) const;
   bool KeyWriteBlocked(const String& key) const;
-  void WriteValue(const String& name, TRegDataType type, const String& text, int integer,
-                  std::string_view bytes);
+  void WriteValue(const String& name, TRegDataType type, const String& text, int integer, std::string_view bytes);
   TRootKey root_;
   bool readOnly_;
   bool open_ = false;

@@ -18,14 +18,10 @@ String Fold(StringView name) {
 int Value::DataSize() const {
   switch (type) {
     case TRegDataType::rdString:
-    case TRegDataType::rdExpandString:
-      return static_cast<int>((text.size() + 1) * 2);
-    case TRegDataType::rdInteger:
-      return 4;
-    case TRegDataType::rdBinary:
-      return static_cast<int>(bytes.size());
-    case TRegDataType::rdUnknown:
-      break;
+    case TRegDataType::rdExpandString: return static_cast<int>((text.size() + 1) * 2);
+    case TRegDataType::rdInteger: return 4;
+    case TRegDataType::rdBinary: return static_cast<int>(bytes.size());
+    case TRegDataType::rdUnknown: break;
   }
   return 0;
 }
@@ -34,14 +30,10 @@ bool Value::SameData(const Value& other) const {
   if (type != other.type) return false;
   switch (type) {
     case TRegDataType::rdString:
-    case TRegDataType::rdExpandString:
-      return text == other.text;
-    case TRegDataType::rdInteger:
-      return integer == other.integer;
-    case TRegDataType::rdBinary:
-      return bytes == other.bytes;
-    case TRegDataType::rdUnknown:
-      break;
+    case TRegDataType::rdExpandString: return text == other.text;
+    case TRegDataType::rdInteger: return integer == other.integer;
+    case TRegDataType::rdBinary: return bytes == other.bytes;
+    case TRegDataType::rdUnknown: break;
   }
   return true;
 }
@@ -253,8 +245,7 @@ const char* DecodeField(std::string_view in, String& out) {
       if ((t & 0xC0) != 0x80) return "invalid UTF-8";
       cp = (cp << 6) | (t & 0x3F);
     }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
       return "invalid UTF-8";
     }
     if (cp >= 0x10000) {
@@ -290,16 +281,11 @@ bool ParseInt32(std::string_view s, int32_t& value) {
 
 const char* TypeToken(TRegDataType type) {
   switch (type) {
-    case TRegDataType::rdString:
-      return "sz";
-    case TRegDataType::rdExpandString:
-      return "expand_sz";
-    case TRegDataType::rdInteger:
-      return "dword";
-    case TRegDataType::rdBinary:
-      return "binary";
-    case TRegDataType::rdUnknown:
-      break;
+    case TRegDataType::rdString: return "sz";
+    case TRegDataType::rdExpandString: return "expand_sz";
+    case TRegDataType::rdInteger: return "dword";
+    case TRegDataType::rdBinary: return "binary";
+    case TRegDataType::rdUnknown: break;
   }
   return "sz";
 }
@@ -342,8 +328,7 @@ class Parser {
  private:
   [[noreturn]] void Fail(const char* reason) { Fail(FromUtf8(reason)); }
   [[noreturn]] void Fail(const String& reason) {
-    throw ERegistryException(
-        Format(u"Registry file %s is damaged at line %d: %s", {fileName_, line_, reason}));
+    throw ERegistryException(Format(u"Registry file %s is damaged at line %d: %s", {fileName_, line_, reason}));
   }
 
   Key* KeyLine(Key& root, std::string_view line) {
@@ -423,17 +408,12 @@ void SerializeKey(const Key& key, bool isRoot, std::string& path, std::string& o
     out += '=';
     switch (value.type) {
       case TRegDataType::rdString:
-      case TRegDataType::rdExpandString:
-        AppendEncoded(out, value.text, false, true);
-        break;
-      case TRegDataType::rdInteger:
-        out += std::to_string(value.integer);
-        break;
+      case TRegDataType::rdExpandString: AppendEncoded(out, value.text, false, true); break;
+      case TRegDataType::rdInteger: out += std::to_string(value.integer); break;
       case TRegDataType::rdBinary:
         for (char b : value.bytes) AppendHex(out, static_cast<unsigned char>(b), 2);
         break;
-      case TRegDataType::rdUnknown:
-        break;
+      case TRegDataType::rdUnknown: break;
     }
     out += '\n';
   }
@@ -448,9 +428,7 @@ void SerializeKey(const Key& key, bool isRoot, std::string& path, std::string& o
 
 }  // namespace
 
-std::unique_ptr<Key> Parse(std::string_view bytes, const String& fileName) {
-  return Parser(bytes, fileName).Run();
-}
+std::unique_ptr<Key> Parse(std::string_view bytes, const String& fileName) { return Parser(bytes, fileName).Run(); }
 
 std::string Serialize(const Key& root) {
   std::string out;

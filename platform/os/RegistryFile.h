@@ -36,9 +36,9 @@ String Fold(StringView name);
 struct Value {
   String name;
   TRegDataType type = TRegDataType::rdString;
-  String text;        // rdString, rdExpandString
+  String text;          // rdString, rdExpandString
   int32_t integer = 0;  // rdInteger
-  std::string bytes;  // rdBinary
+  std::string bytes;    // rdBinary
   int DataSize() const;
   bool SameData(const Value& other) const;
 };

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -247,16 +247,11 @@ String HexUpper(std::string_view bytes) {
 
 String TypeName(TRegDataType type) {
   switch (type) {
-    case TRegDataType::rdString:
-      return u"REG_SZ";
-    case TRegDataType::rdExpandString:
-      return u"REG_EXPAND_SZ";
-    case TRegDataType::rdInteger:
-      return u"REG_DWORD";
-    case TRegDataType::rdBinary:
-      return u"REG_BINARY";
-    case TRegDataType::rdUnknown:
-      break;
+    case TRegDataType::rdString: return u"REG_SZ";
+    case TRegDataType::rdExpandString: return u"REG_EXPAND_SZ";
+    case TRegDataType::rdInteger: return u"REG_DWORD";
+    case TRegDataType::rdBinary: return u"REG_BINARY";
+    case TRegDataType::rdUnknown: break;
   }
   return u"REG_NONE";
 }
@@ -266,23 +261,17 @@ String ValueLine(const TRegistry& reg, const String& name) {
   String data;
   switch (type) {
     case TRegDataType::rdString:
-    case TRegDataType::rdExpandString:
-      data = Printable(reg.ReadString(name));
-      break;
+    case TRegDataType::rdExpandString: data = Printable(reg.ReadString(name)); break;
     case TRegDataType::rdInteger:
       data = u"0x" + LowerCase(IntToHex(static_cast<unsigned>(reg.ReadInteger(name)), 1));
       break;
-    case TRegDataType::rdBinary:
-      data = HexUpper(reg.ReadBinaryData(name));
-      break;
-    case TRegDataType::rdUnknown:
-      break;
+    case TRegDataType::rdBinary: data = HexUpper(reg.ReadBinaryData(name)); break;
+    case TRegDataType::rdUnknown: break;
   }
   return u"    " + Printable(ShownValueName(name)) + u"    " + TypeName(type) + u"    " + data + u"\n";
 }
 
-void QueryKey(TRegistry& reg, const String& path, const String& shown, const Options& o, String& out,
-              int& matches) {
+void QueryKey(TRegistry& reg, const String& path, const String& shown, const Options& o, String& out, int& matches) {
   if (!reg.OpenKeyReadOnly(u"\\" + path)) return;
   TStringList values, keys;
   reg.GetValueNames(values);
@@ -391,7 +380,8 @@ std::string Add(const std::vector<std::string>& args) {
       Fail("ERROR: Invalid syntax. Specify valid numeric value for REG_DWORD.");
     }
   } else if (type == "REG_BINARY") {
-    if (text.size() % 2 != 0) Fail("ERROR: Invalid syntax. Specify an even number of hexadecimal digits for REG_BINARY.");
+    if (text.size() % 2 != 0)
+      Fail("ERROR: Invalid syntax. Specify an even number of hexadecimal digits for REG_BINARY.");
     for (size_t i = 0; i < text.size(); i += 2) {
       int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
       if (hi < 0 || lo < 0) Fail("ERROR: Invalid syntax. Specify valid hexadecimal data for REG_BINARY.");
@@ -401,7 +391,8 @@ std::string Add(const std::vector<std::string>& args) {
     Fail("ERROR: Invalid syntax. The type must be REG_SZ, REG_EXPAND_SZ, REG_DWORD or REG_BINARY.");
   }
   if (!o.force && reg.OpenKeyReadOnly(key.Absolute()) && reg.ValueExists(o.valueName)) {
-    if (!Confirm(ConsoleText(Format(u"Value %s exists, overwrite(Yes/No)? ", {Printable(ShownValueName(o.valueName))})))) {
+    if (!Confirm(
+            ConsoleText(Format(u"Value %s exists, overwrite(Yes/No)? ", {Printable(ShownValueName(o.valueName))})))) {
       Fail(kCanceled);
     }
   }
@@ -448,8 +439,8 @@ std::string Delete(const std::vector<std::string>& args) {
     return "The operation completed successfully.\n";
   }
   if (!reg.OpenKey(key.Absolute(), false) || !reg.ValueExists(o.valueName)) Fail(kNotFound);
-  if (!o.force &&
-      !Confirm(ConsoleText(Format(u"Delete the registry value %s (Yes/No)? ", {Printable(ShownValueName(o.valueName))})))) {
+  if (!o.force && !Confirm(ConsoleText(
+                      Format(u"Delete the registry value %s (Yes/No)? ", {Printable(ShownValueName(o.valueName))})))) {
     Fail(kCanceled);
   }
   if (!reg.DeleteValue(o.valueName)) {
@@ -499,7 +490,8 @@ std::string Utf16Bytes(StringView text) {
 }
 
 void ExportKey(TRegistry& reg, const String& path, const String& shown, String& out) {
-  if (HasLineBreakOrNul(shown)) Fail("ERROR: The key " + ConsoleText(Printable(shown)) + " has a line break in its name and cannot be exported.");
+  if (HasLineBreakOrNul(shown))
+    Fail("ERROR: The key " + ConsoleText(Printable(shown)) + " has a line break in its name and cannot be exported.");
   if (!reg.OpenKeyReadOnly(u"\\" + path)) Fail(kNotFound);
   out += u"[" + shown + u"]\r\n";
   TStringList values, keys;
@@ -508,7 +500,8 @@ void ExportKey(TRegistry& reg, const String& path, const String& shown, String& 
   for (int i = 0; i < values.Count(); ++i) {
     const String name = values[i];
     if (HasLineBreakOrNul(name)) {
-      Fail("ERROR: The value " + ConsoleText(Printable(name)) + " has a line break in its name and cannot be exported.");
+      Fail("ERROR: The value " + ConsoleText(Printable(name)) +
+           " has a line break in its name and cannot be exported.");
     }
     const String prefix = (name.empty() ? String(u"@") : Escaped(name)) + u"=";
     switch (reg.GetDataType(name)) {
@@ -527,11 +520,8 @@ void ExportKey(TRegistry& reg, const String& path, const String& shown, String& 
       case TRegDataType::rdInteger:
         out += prefix + u"dword:" + LowerCase(IntToHex(static_cast<unsigned>(reg.ReadInteger(name)), 8)) + u"\r\n";
         break;
-      case TRegDataType::rdBinary:
-        AppendHexData(out, prefix + u"hex:", reg.ReadBinaryData(name));
-        break;
-      case TRegDataType::rdUnknown:
-        break;
+      case TRegDataType::rdBinary: AppendHexData(out, prefix + u"hex:", reg.ReadBinaryData(name)); break;
+      case TRegDataType::rdUnknown: break;
     }
   }
   out += u"\r\n";
@@ -807,19 +797,11 @@ void ApplyImport(const std::vector<ImportStep>& steps, TRootKey root) {
       case ImportStep::Kind::SetValue:
         if (!reg.OpenKey(u"\\" + step.path, true)) Fail("ERROR: Access is denied.");
         switch (step.type) {
-          case TRegDataType::rdString:
-            reg.WriteString(step.name, step.text);
-            break;
-          case TRegDataType::rdExpandString:
-            reg.WriteExpandString(step.name, step.text);
-            break;
-          case TRegDataType::rdInteger:
-            reg.WriteInteger(step.name, step.integer);
-            break;
+          case TRegDataType::rdString: reg.WriteString(step.name, step.text); break;
+          case TRegDataType::rdExpandString: reg.WriteExpandString(step.name, step.text); break;
+          case TRegDataType::rdInteger: reg.WriteInteger(step.name, step.integer); break;
           case TRegDataType::rdBinary:
-          case TRegDataType::rdUnknown:
-            reg.WriteBinaryData(step.name, step.bytes);
-            break;
+          case TRegDataType::rdUnknown: reg.WriteBinaryData(step.name, step.bytes); break;
         }
         break;
     }

@@ -105,13 +105,17 @@ TRegExprModifiers ParseRegExprModifiers(StringView text, TRegExprModifiers base)
     TRegExprModifiers bit = 0;
     switch (c) {
       case u'-': off = true; continue;
-      case u'i': case u'I': bit = rmIgnoreCase; break;
-      case u'x': case u'X': bit = rmExtended; break;
-      case u'm': case u'M': bit = rmMultiLine; break;
-      case u's': case u'S': bit = rmSingleLine; break;
-      case u'g': case u'G': bit = rmGreedy; break;
-      default:
-        throw ERegExpr(u"TRegExpr(modifier): unknown modifier \"" + String(1, c) + u"\"");
+      case u'i':
+      case u'I': bit = rmIgnoreCase; break;
+      case u'x':
+      case u'X': bit = rmExtended; break;
+      case u'm':
+      case u'M': bit = rmMultiLine; break;
+      case u's':
+      case u'S': bit = rmSingleLine; break;
+      case u'g':
+      case u'G': bit = rmGreedy; break;
+      default: throw ERegExpr(u"TRegExpr(modifier): unknown modifier \"" + String(1, c) + u"\"");
     }
     if (off) {
       result &= ~bit;
@@ -211,8 +215,8 @@ void TRegExpr::Compile(bool raise) {
   if (!(modifiers_ & rmGreedy)) options |= PCRE2_UNGREEDY;
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  pcre2_code* code = pcre2_compile(Ptr(expression_), expression_.size(), options, &errorCode, &errorOffset,
-                                   CompileContext());
+  pcre2_code* code =
+      pcre2_compile(Ptr(expression_), expression_.size(), options, &errorCode, &errorOffset, CompileContext());
   if (!code) {
     compileErrorOffset_ = errorOffset;
     compileError_ = u"TRegExpr(comp): " + ErrorText(errorCode) + u" (pos " +
@@ -228,8 +232,8 @@ int TRegExpr::SubExprCount() const { return code_ ? static_cast<int>(code_->capt
 namespace {
 
 // One pcre2_match call; fills match on success.
-bool MatchAt(const pcre2_code* code, uint32_t captureCount, StringView subject, std::size_t offset,
-             uint32_t options, TRegExprMatch* match) {
+bool MatchAt(const pcre2_code* code, uint32_t captureCount, StringView subject, std::size_t offset, uint32_t options,
+             TRegExprMatch* match) {
   ThreadState& state = State();
   state.limitHit = false;
   if (offset > subject.size()) return false;
@@ -306,8 +310,8 @@ String TRegExpr::Replace(StringView subject, StringView replacement, bool all, b
   std::vector<PCRE2_UCHAR16> out(subject.size() + replacement.size() + 64);
   for (int attempt = 0; attempt < 2; ++attempt) {
     PCRE2_SIZE outLength = out.size();
-    const int rc = pcre2_substitute(code_->code, Ptr(subject), subject.size(), 0, options, nullptr,
-                                    state.Context(), Ptr(replacement), replacement.size(), out.data(), &outLength);
+    const int rc = pcre2_substitute(code_->code, Ptr(subject), subject.size(), 0, options, nullptr, state.Context(),
+                                    Ptr(replacement), replacement.size(), out.data(), &outLength);
     if (rc >= 0) return String(reinterpret_cast<const Char*>(out.data()), outLength);
     if (rc == PCRE2_ERROR_NOMEMORY && attempt == 0 && outLength > out.size()) {
       out.resize(outLength);
@@ -349,8 +353,8 @@ bool ExecRegExpr(StringView expression, StringView subject, TRegExprModifiers mo
   return TRegExpr(expression, modifiers).IsMatch(subject);
 }
 
-String ReplaceRegExpr(StringView expression, StringView subject, StringView replacement,
-                      TRegExprModifiers modifiers, bool useSubstitution) {
+String ReplaceRegExpr(StringView expression, StringView subject, StringView replacement, TRegExprModifiers modifiers,
+                      bool useSubstitution) {
   return TRegExpr(expression, modifiers).Replace(subject, replacement, true, useSubstitution);
 }
 

@@ -48,8 +48,7 @@ class TClassRegistry {
     size_t pos = 0;
     while (pos < entries_.size() && less_(entries_[pos].key, key)) ++pos;
     if (pos < entries_.size() && !less_(key, entries_[pos].key)) return false;
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos),
-                    Entry{std::move(key), std::move(value)});
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), Entry{std::move(key), std::move(value)});
     return true;
   }
 
@@ -81,7 +80,7 @@ class TClassRegistry {
   // Calls the factory registered under key with args. Answers a
   // value-initialised result (nullptr for pointers) when the key is absent.
   template <class... Args>
-    requires std::invocable<const Value&, Args...>
+  requires std::invocable<const Value&, Args...>
   auto Create(const Key& key, Args&&... args) const -> std::invoke_result_t<const Value&, Args...> {
     const Value* factory = Find(key);
     if (!factory) return {};

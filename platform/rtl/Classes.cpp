@@ -21,13 +21,9 @@ String BoundsMessage(const char16_t* what, int value) {
   return String(what) + u" out of bounds (" + IntToStr(value) + u")";
 }
 
-[[noreturn]] void SortedListError() {
-  throw EStringListError(u"Operation not allowed on sorted list");
-}
+[[noreturn]] void SortedListError() { throw EStringListError(u"Operation not allowed on sorted list"); }
 
-[[noreturn]] void DuplicateStringError() {
-  throw EStringListError(u"String list does not allow duplicates");
-}
+[[noreturn]] void DuplicateStringError() { throw EStringListError(u"String list does not allow duplicates"); }
 
 // Runs body inside an update bracket. The bracket is closed on every path; when
 // body throws, a failure while closing is dropped so that body's exception is
@@ -278,9 +274,7 @@ String TStrings::CommaText() const { return JoinDelimited(*this, u',', u'"', fal
 
 void TStrings::SetCommaText(StringView text) { SplitDelimited(*this, text, u',', u'"', false); }
 
-String TStrings::DelimitedText() const {
-  return JoinDelimited(*this, delimiter_, quoteChar_, strictDelimiter_);
-}
+String TStrings::DelimitedText() const { return JoinDelimited(*this, delimiter_, quoteChar_, strictDelimiter_); }
 
 void TStrings::SetDelimitedText(StringView text) {
   SplitDelimited(*this, text, delimiter_, quoteChar_, strictDelimiter_);
@@ -369,15 +363,9 @@ void TStrings::SaveToFile(const String& fileName) const {
   const String text = Text();
   std::string bytes;
   switch (encoding_) {
-    case TStringsEncoding::Ansi:
-      bytes = ToAnsi(text);
-      break;
-    case TStringsEncoding::Utf8:
-      bytes = "\xEF\xBB\xBF" + ToUtf8(text);
-      break;
-    case TStringsEncoding::Utf16LE:
-      bytes = "\xFF\xFE" + ToUtf16LE(text);
-      break;
+    case TStringsEncoding::Ansi: bytes = ToAnsi(text); break;
+    case TStringsEncoding::Utf8: bytes = "\xEF\xBB\xBF" + ToUtf8(text); break;
+    case TStringsEncoding::Utf16LE: bytes = "\xFF\xFE" + ToUtf16LE(text); break;
   }
   WriteFileAtomic(fileName, bytes);
 }
@@ -394,9 +382,7 @@ void TStrings::SetUpdateState(bool /*updating*/) {}
 
 int TStrings::CompareStrings(const String& a, const String& b) const { return AnsiCompareText(a, b); }
 
-void TStrings::Error(int index) const {
-  throw EStringListError(BoundsMessage(u"List index", index));
-}
+void TStrings::Error(int index) const { throw EStringListError(BoundsMessage(u"List index", index)); }
 
 // ============================================================================
 // TStringList
@@ -510,12 +496,9 @@ int TStringList::AddObject(const String& s, TObject* obj) {
   int index = Count();
   if (sorted_ && Find(s, index)) {
     switch (duplicates_) {
-      case TDuplicates::dupIgnore:
-        return index;
-      case TDuplicates::dupError:
-        DuplicateStringError();
-      case TDuplicates::dupAccept:
-        break;
+      case TDuplicates::dupIgnore: return index;
+      case TDuplicates::dupError: DuplicateStringError();
+      case TDuplicates::dupAccept: break;
     }
   }
   InsertItem(index, s, obj);
@@ -559,8 +542,7 @@ bool TStringList::Find(const String& s, int& index) const {
 
 void TStringList::Sort() {
   CustomSort([](TStringList& list, int index1, int index2) {
-    return list.CompareStrings(list.items_[static_cast<size_t>(index1)].s,
-                               list.items_[static_cast<size_t>(index2)].s);
+    return list.CompareStrings(list.items_[static_cast<size_t>(index1)].s, list.items_[static_cast<size_t>(index2)].s);
   });
 }
 

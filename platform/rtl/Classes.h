@@ -254,7 +254,7 @@ class TList : public TObject {
   int Add(void* item);
   void Insert(int index, void* item);
   void Delete(int index);
-  int Remove(void* item);  // index it had, -1 when absent
+  int Remove(void* item);     // index it had, -1 when absent
   void* Extract(void* item);  // removes without Notify(deleted); nullptr when absent
   void Clear();
   void Exchange(int index1, int index2);
@@ -262,7 +262,7 @@ class TList : public TObject {
   int IndexOf(const void* item) const;
   void* First() const;
   void* Last() const;
-  void Pack();  // removes nullptr items
+  void Pack();                        // removes nullptr items
   void Sort(const Compare& compare);  // SafeSort
   void Assign(const TList& source);
   const std::vector<void*>& Items() const { return items_; }

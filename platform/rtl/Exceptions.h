@@ -30,11 +30,11 @@ class Exception : public std::exception {
   std::string utf8_;
 };
 
-#define QOR_DECLARE_EXCEPTION(Name, Base)                                    \
-  class Name : public Base {                                                 \
-   public:                                                                   \
-    using Base::Base;                                                        \
-    const char* ClassName() const noexcept override { return #Name; }        \
+#define QOR_DECLARE_EXCEPTION(Name, Base)                             \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 QOR_DECLARE_EXCEPTION(EAbort, Exception);

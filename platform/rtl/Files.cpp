@@ -150,8 +150,8 @@ std::string TempNameFor(const std::string& name, unsigned attempt) {
     while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
     base.resize(cut);
   }
-  unsigned long long stamp = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned long long stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   unsigned long long mix = stamp ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL) ^
                            (static_cast<unsigned long long>(::getpid()) << 32) ^ attempt;
   char hex[17];
@@ -408,9 +408,7 @@ bool RenameFile(const String& oldPath, const String& newPath) {
   return Native(oldPath, from) && Native(newPath, to) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-void CopyFile(const String& source, const String& target) {
-  WriteFileAtomic(target, ReadFileBytes(source));
-}
+void CopyFile(const String& source, const String& target) { WriteFileAtomic(target, ReadFileBytes(source)); }
 
 bool CreateDir(const String& path) {
   std::string native;
@@ -474,8 +472,7 @@ std::vector<String> ListDirectory(const String& path) {
 String GetModuleFileName() {
   Dl_info info{};
   link_map* map = nullptr;
-  if (::dladdr1(reinterpret_cast<void*>(&ModuleAnchor), &info, reinterpret_cast<void**>(&map),
-                RTLD_DL_LINKMAP) == 0) {
+  if (::dladdr1(reinterpret_cast<void*>(&ModuleAnchor), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
     return GetExecutableFileName();
   }
   // The program itself has an empty name in the link map; dladdr then reports

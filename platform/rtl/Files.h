@@ -57,7 +57,7 @@ bool RenameFile(const String& oldPath, const String& newPath);
 void CopyFile(const String& source, const String& target);
 bool CreateDir(const String& path);
 bool ForceDirectories(const String& path);  // creates every missing folder
-bool RemoveDir(const String& path);          // an empty folder
+bool RemoveDir(const String& path);         // an empty folder
 String GetCurrentDir();
 // Absolute, with "." and ".." resolved lexically (links not followed) and
 // repeated '/' collapsed; a trailing '/' stays. Empty for an empty path.

@@ -35,8 +35,7 @@ Decimal ToDecimal(double value) {
   d.negative = std::signbit(value);
   if (value == 0) return d;
   char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                         kFloatDigits - 1);
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kFloatDigits - 1);
   // buf: "d.dddddddddddddde[+-]xx"
   const char* p = buf;
   d.digits[d.count++] = *p++;
@@ -192,8 +191,7 @@ constexpr long long kMaxWidth = 1 << 24;
 
 class Formatter {
  public:
-  Formatter(StringView fmt, const FormatArg* args, size_t count)
-      : fmt_(fmt), args_(args), count_(count) {}
+  Formatter(StringView fmt, const FormatArg* args, size_t count) : fmt_(fmt), args_(args), count_(count) {}
 
   String Run() {
     String out;
@@ -232,8 +230,7 @@ class Formatter {
     const FormatArg& a = NextArg();
     if (a.kind() == FormatArg::Kind::Int) return a.AsInt();
     if (a.kind() == FormatArg::Kind::UInt) {
-      return a.AsUInt() > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX
-                                                                    : static_cast<long long>(a.AsUInt());
+      return a.AsUInt() > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(a.AsUInt());
     }
     Invalid();
   }
@@ -327,8 +324,8 @@ class Formatter {
         if (a.kind() == K::Int) {
           long long v = a.AsInt();
           if (v < 0) out.push_back(u'-');
-          unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v)
-                                         : static_cast<unsigned long long>(v);
+          unsigned long long mag =
+              v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
           r = std::to_chars(buf, buf + sizeof buf, mag);
         } else if (a.kind() == K::UInt) {
           r = std::to_chars(buf, buf + sizeof buf, a.AsUInt());
@@ -375,8 +372,7 @@ class Formatter {
       case u'G': {
         const FormatArg& a = NextArg();
         if (a.kind() != K::Float) Invalid();
-        int p = precision < 0 ? kFloatDigits
-                              : static_cast<int>(std::min<long long>(precision, kFloatDigits));
+        int p = precision < 0 ? kFloatDigits : static_cast<int>(std::min<long long>(precision, kFloatDigits));
         AppendGeneral(out, a.AsFloat(), p < 1 ? 1 : p);
         return;
       }
@@ -421,8 +417,7 @@ class Formatter {
                             static_cast<int>(sizeof(void*) * 2)));
         return;
       }
-      default:
-        Invalid();
+      default: Invalid();
     }
   }
 

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 
 namespace qor {
 
@@ -91,8 +91,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
       case fmOpenRead: flags |= O_RDONLY; break;
       case fmOpenWrite: flags |= O_WRONLY; break;
       case fmOpenReadWrite: flags |= O_RDWR; break;
-      default:
-        throw EFOpenError(u"Cannot open file \"" + ExpandFileName(fileName) + u"\". " + SystemReason(EINVAL));
+      default: throw EFOpenError(u"Cannot open file \"" + ExpandFileName(fileName) + u"\". " + SystemReason(EINVAL));
     }
   }
   const std::string path = ToUtf8(fileName);
@@ -107,7 +106,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
     error = path.empty() ? ENOENT : errno;
   } else {
     // A folder opens for reading on Linux but is not a file.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
       error = errno;
     } else if (S_ISDIR(st.st_mode)) {
@@ -172,7 +171,7 @@ long long TFileStream::Seek(long long offset, TSeekOrigin origin) {
 }
 
 long long TFileStream::Size() {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0) return TStream::Size();
   return static_cast<long long>(st.st_size);
 }
@@ -205,8 +204,7 @@ long long TMemoryStream::Read(void* buffer, long long count) {
 long long TMemoryStream::Write(const void* buffer, long long count) {
   if (count <= 0) return 0;
   long long end = 0;
-  if (__builtin_add_overflow(position_, count, &end) ||
-      static_cast<unsigned long long>(end) > data_.max_size())
+  if (__builtin_add_overflow(position_, count, &end) || static_cast<unsigned long long>(end) > data_.max_size())
     return 0;
   if (end > Size()) data_.resize(static_cast<size_t>(end));
   std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));

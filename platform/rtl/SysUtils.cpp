@@ -76,9 +76,8 @@ bool ParseInteger(StringView s, int bits, long long& value) {
     }
     return true;
   }
-  const unsigned long long limit =
-      bits == 32 ? (negative ? 2147483648ull : 2147483647ull)
-                 : (negative ? 9223372036854775808ull : 9223372036854775807ull);
+  const unsigned long long limit = bits == 32 ? (negative ? 2147483648ull : 2147483647ull)
+                                              : (negative ? 9223372036854775808ull : 9223372036854775807ull);
   for (; i < n; ++i) {
     Char c = s[i];
     if (c < u'0' || c > u'9') return false;
@@ -87,8 +86,7 @@ bool ParseInteger(StringView s, int bits, long long& value) {
     acc = acc * 10 + d;
   }
   if (negative) {
-    value = acc == 9223372036854775808ull ? std::numeric_limits<long long>::min()
-                                          : -static_cast<long long>(acc);
+    value = acc == 9223372036854775808ull ? std::numeric_limits<long long>::min() : -static_cast<long long>(acc);
   } else {
     value = static_cast<long long>(acc);
   }
@@ -194,8 +192,7 @@ bool TryStrToFloat(StringView s, double& value) {
     return k == a.size();
   };
   if (sameAscii(body, "INF") || sameAscii(body, "INFINITY")) {
-    value = negative ? -std::numeric_limits<double>::infinity()
-                     : std::numeric_limits<double>::infinity();
+    value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return true;
   }
   if (sameAscii(body, "NAN")) {
@@ -355,9 +352,7 @@ bool EndsText(StringView suffix, StringView s) {
   return suffix.size() <= s.size() && AnsiSameText(suffix, s.substr(s.size() - suffix.size()));
 }
 
-bool ContainsText(StringView s, StringView sub) {
-  return FindFolded(s, sub, 0) != StringView::npos;
-}
+bool ContainsText(StringView s, StringView sub) { return FindFolded(s, sub, 0) != StringView::npos; }
 
 // ---- trimming, searching, replacing ----------------------------------------
 

@@ -128,18 +128,18 @@ int CompareStr(StringView a, StringView b);
 // ASCII letters folded to upper case, as the platform does: "a" < "_"
 // because 'A' < '_'.
 int CompareText(StringView a, StringView b);
-int AnsiCompareStr(StringView a, StringView b);   // ordinal, as CompareStr
+int AnsiCompareStr(StringView a, StringView b);  // ordinal, as CompareStr
 // Characters compared by FoldCase (Unicode.h), whose keys are lower case:
 // "_" < "a" here, unlike CompareText.
 int AnsiCompareText(StringView a, StringView b);
 bool SameStr(StringView a, StringView b);
-bool SameText(StringView a, StringView b);        // ASCII case folded
-bool AnsiSameText(StringView a, StringView b);    // Unicode case folded
+bool SameText(StringView a, StringView b);      // ASCII case folded
+bool AnsiSameText(StringView a, StringView b);  // Unicode case folded
 bool StartsStr(StringView prefix, StringView s);
 bool StartsText(StringView prefix, StringView s);  // Unicode case folded
 bool EndsStr(StringView suffix, StringView s);
-bool EndsText(StringView suffix, StringView s);    // Unicode case folded
-bool ContainsText(StringView s, StringView sub);   // Unicode case folded
+bool EndsText(StringView suffix, StringView s);   // Unicode case folded
+bool ContainsText(StringView s, StringView sub);  // Unicode case folded
 
 // ---- trimming, searching, replacing ----------------------------------------
 
@@ -150,7 +150,7 @@ String TrimRight(StringView s);
 // 1-based position of sub in s at or after offset; 0 when absent, when sub is
 // empty, or when offset is 0 or past the end of s.
 size_t Pos(StringView sub, StringView s, size_t offset = 1);
-size_t PosText(StringView sub, StringView s);  // Unicode case folded
+size_t PosText(StringView sub, StringView s);               // Unicode case folded
 size_t LastDelimiter(StringView delimiters, StringView s);  // 1-based, 0 when none
 // Copy(s, index, count) with the platform's clamping: index below 1 counts as
 // 1 (count unchanged), a negative count as 0, and the copy stops at the end.
@@ -177,8 +177,8 @@ String AnsiDequotedStr(StringView s, Char quote);
 
 // ---- file names (paths use '/') ---------------------------------------------
 
-String ExtractFileName(StringView path);   // after the last '/'
-String ExtractFilePath(StringView path);   // up to and with the last '/'
+String ExtractFileName(StringView path);  // after the last '/'
+String ExtractFilePath(StringView path);  // up to and with the last '/'
 // Without the trailing '/', except for the root ("/a" gives "/").
 String ExtractFileDir(StringView path);
 // From the last '.' after the last '/' ("a/b.tar.gz" gives ".gz",

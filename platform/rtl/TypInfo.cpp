@@ -29,11 +29,11 @@ size_t SetElementCount(const TTypeInfo& elementType) {
 }  // namespace
 
 String TypeKindName(TTypeKind kind) {
-  static constexpr StringView kNames[] = {
-      u"tkUnknown", u"tkInteger",   u"tkChar",  u"tkEnumeration", u"tkFloat",    u"tkString",
-      u"tkSet",     u"tkClass",     u"tkMethod", u"tkWChar",      u"tkLString",  u"tkWString",
-      u"tkVariant", u"tkArray",     u"tkRecord", u"tkInterface",  u"tkInt64",    u"tkDynArray",
-      u"tkUString", u"tkClassRef",  u"tkPointer", u"tkProcedure"};
+  static constexpr StringView kNames[] = {u"tkUnknown",   u"tkInteger",  u"tkChar",     u"tkEnumeration", u"tkFloat",
+                                          u"tkString",    u"tkSet",      u"tkClass",    u"tkMethod",      u"tkWChar",
+                                          u"tkLString",   u"tkWString",  u"tkVariant",  u"tkArray",       u"tkRecord",
+                                          u"tkInterface", u"tkInt64",    u"tkDynArray", u"tkUString",     u"tkClassRef",
+                                          u"tkPointer",   u"tkProcedure"};
   size_t index = static_cast<size_t>(kind);
   return String(index < std::size(kNames) ? kNames[index] : kNames[0]);
 }
@@ -60,7 +60,10 @@ bool SamePropName(StringView a, StringView b) { return SameText(a, b); }
 bool TPropInfo::CanRead() const {
   switch (Kind()) {
     case tkFloat: return static_cast<bool>(getFloat);
-    case tkString: case tkLString: case tkWString: case tkUString: return static_cast<bool>(getStr);
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: return static_cast<bool>(getStr);
     case tkClass: return static_cast<bool>(getObj);
     case tkMethod: return static_cast<bool>(getMethod);
     default: return static_cast<bool>(getOrd);
@@ -70,7 +73,10 @@ bool TPropInfo::CanRead() const {
 bool TPropInfo::CanWrite() const {
   switch (Kind()) {
     case tkFloat: return static_cast<bool>(setFloat);
-    case tkString: case tkLString: case tkWString: case tkUString: return static_cast<bool>(setStr);
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: return static_cast<bool>(setStr);
     case tkClass: return static_cast<bool>(setObj);
     case tkMethod: return static_cast<bool>(setMethod);
     default: return static_cast<bool>(setOrd);
@@ -164,8 +170,7 @@ void SetOrdProp(IPublished& instance, const TPropInfo& prop, long long value) {
       value = static_cast<long long>(static_cast<unsigned long long>(value) & mask);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   prop.setOrd(instance, value);
 }

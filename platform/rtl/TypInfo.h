@@ -457,8 +457,7 @@ class TClassInfoBuilder {
     return *this;
   }
   template <class P>
-    requires(!std::same_as<P, bool>)
-  TClassInfoBuilder& Stored(P predicate) {
+  requires(!std::same_as<P, bool>) TClassInfoBuilder& Stored(P predicate) {
     Last().stored = [predicate](const IPublished& obj) {
       return static_cast<bool>(typinfo_detail::Get<T>(predicate, obj));
     };
@@ -469,9 +468,8 @@ class TClassInfoBuilder {
   // callable (T&, TObject*).
   template <class M>
   TClassInfoBuilder& Method(StringView name, M method) {
-    TMethodInfo m{String(name), [method](IPublished& obj, TObject* sender) {
-                    std::invoke(method, static_cast<T&>(obj), sender);
-                  }};
+    TMethodInfo m{String(name),
+                  [method](IPublished& obj, TObject* sender) { std::invoke(method, static_cast<T&>(obj), sender); }};
     for (TMethodInfo& existing : info_.methods_) {
       if (SameName(existing.name, m.name)) {
         existing = std::move(m);

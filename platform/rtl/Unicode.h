@@ -11,14 +11,14 @@
 
 namespace qor {
 
-bool IsLetter(Char c);          // Unicode general categories Lu, Ll, Lt, Lm, Lo
-bool IsUpper(Char c);           // Lu (and Lt with an upper-case mapping of itself)
-bool IsLower(Char c);           // Ll
-bool IsDigit(Char c);           // Nd (every script's decimal digits, not only '0'..'9')
+bool IsLetter(Char c);  // Unicode general categories Lu, Ll, Lt, Lm, Lo
+bool IsUpper(Char c);   // Lu (and Lt with an upper-case mapping of itself)
+bool IsLower(Char c);   // Ll
+bool IsDigit(Char c);   // Nd (every script's decimal digits, not only '0'..'9')
 bool IsLetterOrDigit(Char c);
-bool IsWhiteSpace(Char c);      // Unicode White_Space
-Char ToUpper(Char c);           // simple (one-to-one) upper-case mapping
-Char ToLower(Char c);           // simple (one-to-one) lower-case mapping
+bool IsWhiteSpace(Char c);  // Unicode White_Space
+Char ToUpper(Char c);       // simple (one-to-one) upper-case mapping
+Char ToLower(Char c);       // simple (one-to-one) lower-case mapping
 // The case-insensitive key of a character: ToLower(ToUpper(c)). Two texts
 // are equal ignoring case when their characters fold alike ('K', 'k' and
 // the Kelvin sign; 'S', 's' and the long s; the three Greek sigmas).

@@ -6,10 +6,10 @@ namespace qor {
 
 namespace {
 
-constexpr TMsgDlgBtn kAllButtons[] = {
-    TMsgDlgBtn::mbYes,   TMsgDlgBtn::mbNo,     TMsgDlgBtn::mbOK,       TMsgDlgBtn::mbCancel,
-    TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,  TMsgDlgBtn::mbIgnore,   TMsgDlgBtn::mbAll,
-    TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp, TMsgDlgBtn::mbClose};
+constexpr TMsgDlgBtn kAllButtons[] = {TMsgDlgBtn::mbYes,      TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbOK,
+                                      TMsgDlgBtn::mbCancel,   TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,
+                                      TMsgDlgBtn::mbIgnore,   TMsgDlgBtn::mbAll,   TMsgDlgBtn::mbNoToAll,
+                                      TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,  TMsgDlgBtn::mbClose};
 
 TDialogHandler& Handler() {
   static TDialogHandler handler;

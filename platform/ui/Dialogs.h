@@ -41,7 +41,18 @@ inline constexpr TModalResult mrClose = 11;
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum class TMsgDlgBtn {
-  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose
 };
 
 // A set of buttons, shown in the order of TMsgDlgBtn.
@@ -150,7 +161,10 @@ class ScriptedDialogs {
   int Count() const { return static_cast<int>(shown_.size()); }
   // Scripted answers that no box has used.
   int PendingAnswers() const { return static_cast<int>(answers_.size()); }
-  void Clear() { shown_.clear(); results_.clear(); }
+  void Clear() {
+    shown_.clear();
+    results_.clear();
+  }
 
  private:
   TModalResult Handle(TDialogRequest& request);

@@ -152,14 +152,10 @@ TEST(CSharpHelperSuffix, NullablePointersAndRanks) {
     const char16_t* next;
   };
   const SuffixCase cases[] = {
-      {u"? x", true, u"?", u"x"},
-      {u"** x", true, u"**", u"x"},
-      {u"[,][] x", true, u"[,][]", u"x"},
-      {u"[ , ] [] x", true, u"[, ] []", u"x"},
-      {u"?*[] x", true, u"?*[]", u"x"},
-      {u"[] x", false, u"", u"["},
-      {u"[n][m]", true, u"[n][m]", u""},
-      {u"x", true, u"", u"x"},
+      {u"? x", true, u"?", u"x"},         {u"** x", true, u"**", u"x"},
+      {u"[,][] x", true, u"[,][]", u"x"}, {u"[ , ] [] x", true, u"[, ] []", u"x"},
+      {u"?*[] x", true, u"?*[]", u"x"},   {u"[] x", false, u"", u"["},
+      {u"[n][m]", true, u"[n][m]", u""},  {u"x", true, u"", u"x"},
   };
   for (const SuffixCase& c : cases) {
     Reader r(c.text, 2);
@@ -226,8 +222,12 @@ TEST(CSharpHelperBracketed, SkipSquareBrackets) {
     bool ok;
   };
   const SkipCase cases[] = {
-      {u"[Obsolete(\"x\")] int", true}, {u"[A(new[] {1, 2})] x", true}, {u"[A, [B]] x", true},
-      {u"[A {]", false},                 {u"[A;]", false},                {u"[A(1)", false},
+      {u"[Obsolete(\"x\")] int", true},
+      {u"[A(new[] {1, 2})] x", true},
+      {u"[A, [B]] x", true},
+      {u"[A {]", false},
+      {u"[A;]", false},
+      {u"[A(1)", false},
   };
   for (const SkipCase& c : cases) {
     Reader r(c.text, 2);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/CodeItem.h"
 
 namespace qor {
 namespace {
@@ -100,8 +100,8 @@ TEST(CachedTypes, ResolveLocationsConvertsOnceAndKeepsTheFirstOfEachLocation) {
 
 TEST(CachedTypes, LocationLookupAndRemoval) {
   TTypeLocationList list;
-  for (const Char* location : {u"System.Classes", u"system.sysutils", u"Systems.X", u"System", u"Vcl.Forms",
-                               u"SYSTEM.Types"}) {
+  for (const Char* location :
+       {u"System.Classes", u"system.sysutils", u"Systems.X", u"System", u"Vcl.Forms", u"SYSTEM.Types"}) {
     list.AddItem(std::make_unique<TTypeLocationItem>(location, ckClass, u"T"));
   }
   EXPECT_EQ(list.IndexOf(u"VCL.FORMS"), 4);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"
 #include "tests/codemodel/LanguageStateGuard.h"
@@ -56,9 +56,8 @@ TEST_F(ClassItemsTest, ClassKindSetsTheItemKind) {
   EXPECT_EQ(cls.Kind(), ckClass);
   EXPECT_EQ(cls.Visibility(), scPublic);
   const std::pair<TClassKind, TCodeItemKind> cases[] = {
-      {clRecordHelper, ckRecordHelper}, {clModule, ckModule},           {clInterface, ckInterface},
-      {clRecord, ckRecord},             {clDispInterface, ckDispInterface}, {clHelper, ckHelper},
-      {clObject, ckObject},             {clClass, ckClass}};
+      {clRecordHelper, ckRecordHelper},   {clModule, ckModule}, {clInterface, ckInterface}, {clRecord, ckRecord},
+      {clDispInterface, ckDispInterface}, {clHelper, ckHelper}, {clObject, ckObject},       {clClass, ckClass}};
   for (const auto& [classKind, itemKind] : cases) {
     cls.SetClassKind(classKind);
     EXPECT_EQ(cls.Kind(), itemKind);
@@ -85,8 +84,7 @@ TEST_F(ClassItemsTest, SetAncestorLeavesTheAdditionalAncestors) {
       {"every occurrence", kCSharp, dlmDelphi10_1Win32, clInterface, u"TBase, IA, TBase", u"TBase", u"IA"},
       {"C# keeps case", kCSharp, dlmDelphi10_1Win32, clInterface, u"IA, TBase, IB", u"tbase", u"IA, TBase, IB"},
       {"nothing removed: text as it was", kCSharp, dlmDelphi10_1Win32, clInterface, u"IA,IB", u"IC", u"IA,IB"},
-      {"Pascal .NET interface ignores case", kPascal, dlmDelphiDotNet2, clInterface, u"IA, ibase", u"IBase",
-       u"IA"},
+      {"Pascal .NET interface ignores case", kPascal, dlmDelphiDotNet2, clInterface, u"IA, ibase", u"IBase", u"IA"},
       {"a Win32 Pascal class has one ancestor", kPascal, dlmDelphi10_1Win32, clClass, u"TBase, IA", u"TBase",
        u"TBase, IA"},
   };
@@ -186,8 +184,7 @@ TEST_F(ClassItemsTest, ClassModifiers) {
             (TClassDirectives{cldPacked, cldPartial, cldSealed, cldReintroduce, cldUnsafe, cldStatic}).ToBits())
       << "packed and partial stay, forward goes, sealed wins over abstract";
   EXPECT_EQ(cls->Visibility(), kCSInternal);
-  EXPECT_EQ(cls->GetCSModifiers().ToBits(),
-            (TCSModifiers{csInternal, csSealed, csNew, csUnsafe, csStatic}).ToBits());
+  EXPECT_EQ(cls->GetCSModifiers().ToBits(), (TCSModifiers{csInternal, csSealed, csNew, csUnsafe, csStatic}).ToBits());
   cls->SetCSModifiers({csPublic, csAbstract});
   EXPECT_TRUE(cls->IsAbstractClass());
   EXPECT_TRUE(cls->IsPackedClass());
@@ -268,14 +265,10 @@ TEST_F(ClassItemsTest, FindMethodBySignature) {
     bool uniqueOut;
   };
   const Case cases[] = {
-      {u"Run", u"X: Integer", true, nullptr, true},
-      {u"Run", u"X: Integer", false, first, false},
-      {u"run", u"T: string", true, other, true},
-      {u"Run", u"T: string", false, other, true},
-      {u"Run", u"D: Double", false, first, false},
-      {u"Run", u"D: Double", true, nullptr, true},
-      {u"Walk", u"", false, nullptr, false},
-      {u"Jump", u"", false, nullptr, false},
+      {u"Run", u"X: Integer", true, nullptr, true}, {u"Run", u"X: Integer", false, first, false},
+      {u"run", u"T: string", true, other, true},    {u"Run", u"T: string", false, other, true},
+      {u"Run", u"D: Double", false, first, false},  {u"Run", u"D: Double", true, nullptr, true},
+      {u"Walk", u"", false, nullptr, false},        {u"Jump", u"", false, nullptr, false},
   };
   for (const Case& c : cases) {
     bool unique = c.uniqueIn;

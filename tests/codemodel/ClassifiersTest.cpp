@@ -32,12 +32,12 @@ std::string ModeText(TDelphiLanguageMode m) { return ToUtf8(DelphiLanguageModeNa
 // header are checked against them.
 const TCodeItems kDelegates{ckDelegate, ckFunctionPointer, ckMethodReference};
 const TCodeItems kClassLike{ckClass, ckInterface, ckRecord, ckObject, ckDispInterface, ckHelper, ckRecordHelper};
-const TCodeItems kFull = kDelegates | kClassLike |
-                         TCodeItems{ckEnum, ckUnhandledType, ckField, ckMethod, ckProperty, ckEvent, ckResClause};
+const TCodeItems kFull =
+    kDelegates | kClassLike | TCodeItems{ckEnum, ckUnhandledType, ckField, ckMethod, ckProperty, ckEvent, ckResClause};
 const TCodeItems kD7Class{ckField, ckMethod, ckProperty, ckEvent, ckResClause};
 const TCodeItems kPasModule = kDelegates | kClassLike | TCodeItems{ckUses, ckEnum, ckUnhandledType, ckProcedure};
-const TCodeItems kCSType = kDelegates | TCodeItems{ckEnum,  ckUnhandledType, ckClass,    ckInterface,
-                                                   ckRecord, ckField,         ckMethod,   ckProperty, ckEvent};
+const TCodeItems kCSType = kDelegates | TCodeItems{ckEnum,  ckUnhandledType, ckClass,    ckInterface, ckRecord,
+                                                   ckField, ckMethod,        ckProperty, ckEvent};
 const TCodeItems kCSModule =
     kDelegates | TCodeItems{ckUses, ckNameSpace, ckEnum, ckUnhandledType, ckClass, ckInterface, ckRecord};
 
@@ -96,8 +96,8 @@ const TBindingKinds kAllSix{bkStatic, bkVirtual, bkAbstract, bkOverride, bkDynam
 const TMethodKinds kCDPF{mkConstructor, mkDestructor, mkProcedure, mkFunction};
 const TMethodKinds kCPF{mkConstructor, mkProcedure, mkFunction};
 const TMethodKinds kPF{mkProcedure, mkFunction};
-const TVisibilities kAll8{scDefault, scStrictPrivate, scPrivate,  scStrictProtected,
-                          scProtected, scPublic,      scPublished, scAutomated};
+const TVisibilities kAll8{scDefault,   scStrictPrivate, scPrivate,   scStrictProtected,
+                          scProtected, scPublic,        scPublished, scAutomated};
 const TVisibilities kNoStrict = kAll8 - TVisibilities{scStrictPrivate, scStrictProtected};
 const TFieldKinds kISC{fkInstance, fkStatic, fkConst};
 
@@ -114,24 +114,60 @@ const PascalRow kPascalRows[] = {
 
     {clRecord, D7, {ckField}, {fkInstance}, {bkStatic, bkOverride}, kCPF, {scDefault}, "PX"},
     {clRecord, D2005, {ckField}, {fkInstance}, {bkStatic, bkOverride}, kCPF, {scDefault}, "PX"},
-    {clRecord, Win32, kFull, kISC, {bkStatic, bkOverride}, kCPF | TMethodKinds{mkOperator},
-     {scDefault, scStrictPrivate, scPrivate, scPublic}, "NBScvPX"},
-    {clRecord, Net, kFull, kISC, {bkStatic, bkOverride}, kCPF | TMethodKinds{mkOperator},
-     {scDefault, scStrictPrivate, scPrivate, scPublic}, "NBIScvPXE"},
+    {clRecord,
+     Win32,
+     kFull,
+     kISC,
+     {bkStatic, bkOverride},
+     kCPF | TMethodKinds{mkOperator},
+     {scDefault, scStrictPrivate, scPrivate, scPublic},
+     "NBScvPX"},
+    {clRecord,
+     Net,
+     kFull,
+     kISC,
+     {bkStatic, bkOverride},
+     kCPF | TMethodKinds{mkOperator},
+     {scDefault, scStrictPrivate, scPrivate, scPublic},
+     "NBIScvPXE"},
 
     {clObject, AnyMode, {ckField, ckMethod}, {fkInstance}, {bkStatic}, kPF, {scDefault, scPrivate}, "BASP"},
 
     {clDispInterface, AnyMode, {}, {}, {bkStatic}, kPF, {scDefault}, "X"},
 
-    {clHelper, D7, {ckField, ckMethod, ckProperty}, {fkStatic}, kAllSix, kCPF | TMethodKinds{mkOperator},
-     kNoStrict - TVisibilities{scAutomated}, "NBAIScvX"},
-    {clHelper, D2005 | Win32 | Net, {ckField, ckMethod, ckProperty}, {fkStatic}, kAllSix,
-     kCPF | TMethodKinds{mkOperator}, kAll8 - TVisibilities{scAutomated}, "NBAIScvX"},
+    {clHelper,
+     D7,
+     {ckField, ckMethod, ckProperty},
+     {fkStatic},
+     kAllSix,
+     kCPF | TMethodKinds{mkOperator},
+     kNoStrict - TVisibilities{scAutomated},
+     "NBAIScvX"},
+    {clHelper,
+     D2005 | Win32 | Net,
+     {ckField, ckMethod, ckProperty},
+     {fkStatic},
+     kAllSix,
+     kCPF | TMethodKinds{mkOperator},
+     kAll8 - TVisibilities{scAutomated},
+     "NBAIScvX"},
 
-    {clRecordHelper, D7, {ckField, ckMethod, ckProperty}, {fkStatic}, {bkStatic}, kCPF,
-     {scDefault, scPrivate, scProtected, scPublic}, "NBScvX"},
-    {clRecordHelper, D2005 | Win32 | Net, {ckField, ckMethod, ckProperty}, {fkStatic}, {bkStatic}, kCPF,
-     {scDefault, scStrictPrivate, scPrivate, scStrictProtected, scProtected, scPublic}, "NBScvX"},
+    {clRecordHelper,
+     D7,
+     {ckField, ckMethod, ckProperty},
+     {fkStatic},
+     {bkStatic},
+     kCPF,
+     {scDefault, scPrivate, scProtected, scPublic},
+     "NBScvX"},
+    {clRecordHelper,
+     D2005 | Win32 | Net,
+     {ckField, ckMethod, ckProperty},
+     {fkStatic},
+     {bkStatic},
+     kCPF,
+     {scDefault, scStrictPrivate, scPrivate, scStrictProtected, scProtected, scPublic},
+     "NBScvX"},
 
     {clModule, AnyMode, kPasModule, {}, {bkStatic}, kPF, {scPrivate, scPublic}, "BSX"},
 };
@@ -316,17 +352,37 @@ struct CSharpRow {
 
 const TMethodKinds kCSAllSix{mkConstructor, mkDestructor, mkProcedure, mkFunction, mkOperator, mkMethod};
 const TMethodKinds kCSRoutines{mkProcedure, mkFunction, mkMethod};
-const TVisibilities kCS0to5{kCSDefault,   kCSPrivate,           kCSInternal,
-                            kCSProtected, kCSProtectedInternal, kCSPublic};
+const TVisibilities kCS0to5{kCSDefault, kCSPrivate, kCSInternal, kCSProtected, kCSProtectedInternal, kCSPublic};
 
 const CSharpRow kCSharpRows[] = {
     {clUndefined, u"", {}, {}, {bkStatic}, kCSRoutines, {kCSDefault}, "", "00000000"},
-    {clClass, u"class", kCSType, kISC, {bkStatic, bkVirtual, bkAbstract, bkOverride}, kCSAllSix, kCS0to5,
-     "NBIAS", "01234555"},
-    {clInterface, u"interface", {ckMethod, ckProperty, ckEvent}, {}, {bkStatic}, kCSRoutines, {kCSDefault}, "AM",
+    {clClass,
+     u"class",
+     kCSType,
+     kISC,
+     {bkStatic, bkVirtual, bkAbstract, bkOverride},
+     kCSAllSix,
+     kCS0to5,
+     "NBIAS",
+     "01234555"},
+    {clInterface,
+     u"interface",
+     {ckMethod, ckProperty, ckEvent},
+     {},
+     {bkStatic},
+     kCSRoutines,
+     {kCSDefault},
+     "AM",
      "00000000"},
-    {clRecord, u"struct", kCSType, kISC, {bkStatic, bkOverride}, kCSAllSix - TMethodKinds{mkDestructor},
-     {kCSDefault, kCSPrivate, kCSInternal, kCSPublic}, "NBIS", "01234555"},
+    {clRecord,
+     u"struct",
+     kCSType,
+     kISC,
+     {bkStatic, bkOverride},
+     kCSAllSix - TMethodKinds{mkDestructor},
+     {kCSDefault, kCSPrivate, kCSInternal, kCSPublic},
+     "NBIS",
+     "01234555"},
     {clObject, u"object", {}, {}, {bkStatic}, kCSRoutines, {kCSDefault}, "", "00000000"},
     {clDispInterface, u"dispinterface", {}, {}, {bkStatic}, kCSRoutines, {kCSDefault}, "", "00000000"},
     {clHelper, u"class helper", {}, {}, {bkStatic}, kCSRoutines, {kCSDefault}, "", "00000000"},
@@ -359,9 +415,8 @@ TEST_F(ClassifiersTest, CSharpStructProtectedIsMappedByTheLanguage) {
   ASSERT_TRUE(structClassifier);
   EXPECT_FALSE(structClassifier->GetVisibilities().Contains(kCSProtected));
   EXPECT_EQ(structClassifier->AdjustVisibility(kCSProtected), kCSProtected);
-  const TVisibility mapped =
-      CSharpLanguage()->AdjustVisibility(structClassifier->AdjustVisibility(kCSProtected),
-                                         structClassifier->GetVisibilities());
+  const TVisibility mapped = CSharpLanguage()->AdjustVisibility(structClassifier->AdjustVisibility(kCSProtected),
+                                                                structClassifier->GetVisibilities());
   EXPECT_TRUE(structClassifier->GetVisibilities().Contains(mapped));
   EXPECT_EQ(mapped, kCSInternal);
 }
@@ -420,10 +475,10 @@ TEST_F(ClassifiersTest, ClassifierKindHelpers) {
     TClassKind kind;
     bool classOrInterface, interfaceKind, pascalOverride, csharpOverride;
   } rows[] = {
-      {clUndefined, false, false, false, false},  {clClass, true, false, true, true},
-      {clInterface, true, true, false, false},    {clRecord, false, false, true, true},
-      {clObject, false, false, false, false},     {clDispInterface, false, true, false, false},
-      {clHelper, false, false, true, false},      {clRecordHelper, false, false, false, false},
+      {clUndefined, false, false, false, false}, {clClass, true, false, true, true},
+      {clInterface, true, true, false, false},   {clRecord, false, false, true, true},
+      {clObject, false, false, false, false},    {clDispInterface, false, true, false, false},
+      {clHelper, false, false, true, false},     {clRecordHelper, false, false, false, false},
       {clModule, false, false, false, false},
   };
   for (const auto& row : rows) {
@@ -498,8 +553,7 @@ TEST_F(ClassifiersTest, PascalModeEdgeCases) {
   EXPECT_FALSE(cls->SupportsClassDirectives());
   EXPECT_TRUE((cls->GetMemberKinds() & kClassLike).Empty());
   EXPECT_EQ(cls->AdjustVisibility(scStrictPrivate), scPrivate);
-  EXPECT_EQ(pascal.AdjustVisibility(cls->AdjustVisibility(scStrictProtected), cls->GetVisibilities()),
-            scProtected);
+  EXPECT_EQ(pascal.AdjustVisibility(cls->AdjustVisibility(scStrictProtected), cls->GetVisibilities()), scProtected);
 
   SetDelphiLanguageMode(dlmDelphi9Win32);
   EXPECT_TRUE(cls->GetFieldKinds().Contains(fkConst));

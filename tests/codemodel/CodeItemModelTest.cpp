@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -269,7 +269,7 @@ TEST_F(CodeItemShiftTest, ExtremePositionsNeverOverflow) {
 // ---- finding items ------------------------------------------------------------------------
 
 TEST_F(CodeItemShiftTest, FindItemAtLineAtTheEdges) {
-  EXPECT_EQ(root->FindItemAtLine(6), cls);   // the prolog belongs to the class
+  EXPECT_EQ(root->FindItemAtLine(6), cls);  // the prolog belongs to the class
   EXPECT_EQ(root->FindItemAtLine(5), root.get());
   EXPECT_EQ(root->FindItemAtLine(9), at9);
   EXPECT_EQ(root->FindItemAtLine(10), at10);
@@ -298,14 +298,14 @@ TEST_F(CodeItemTest, FindItemAtDecidesByHeaderEndAndColumns) {
   auto* later = new Node(cls, ckMethod, u"Run", 8, 8);
   later->SetItemStartPos(5);
 
-  EXPECT_EQ(FindItemAt(&module, 5, 10), cls);   // before the header end column
+  EXPECT_EQ(FindItemAt(&module, 5, 10), cls);  // before the header end column
   EXPECT_EQ(FindItemAt(&module, 5, 24), cls);
-  EXPECT_EQ(FindItemAt(&module, 5, 30), fa);    // after it: the field there
-  EXPECT_EQ(FindItemAt(&module, 5, 41), fb);    // in the second one's text
-  EXPECT_EQ(FindItemAt(&module, 5, 39), fb);    // ItemStartPos - 1 <= Col
+  EXPECT_EQ(FindItemAt(&module, 5, 30), fa);  // after it: the field there
+  EXPECT_EQ(FindItemAt(&module, 5, 41), fb);  // in the second one's text
+  EXPECT_EQ(FindItemAt(&module, 5, 39), fb);  // ItemStartPos - 1 <= Col
   EXPECT_EQ(FindItemAt(&module, 5, 38), fa);
   EXPECT_EQ(FindItemAt(&module, 8, 1), later);
-  EXPECT_EQ(FindItemAt(&module, 12, 1), cls);   // in the body, no member there
+  EXPECT_EQ(FindItemAt(&module, 12, 1), cls);  // in the body, no member there
   EXPECT_EQ(FindItemAt(&module, 21, 1), &module);
   EXPECT_EQ(FindItemAt(&module, 41, 1), nullptr);
   EXPECT_EQ(FindChildAt(&module, 21, 1), nullptr);
@@ -391,8 +391,8 @@ TEST_F(CodeItemTest, MakeUniqueName) {
       {{}, u"Edit", u"Edit"},
       {{u"Edit", u"Edit1"}, u"Edit", u"Edit2"},
       {{u"Edit5", u"Edit2"}, u"Edit5", u"Edit1"},  // the counter starts at 1
-      {{u"edit"}, u"EDIT", u"EDIT1"},                // Pascal ignores case
-      {{u"edit"}, u"Edit", u"Edit", true},           // C# does not
+      {{u"edit"}, u"EDIT", u"EDIT1"},              // Pascal ignores case
+      {{u"edit"}, u"Edit", u"Edit", true},         // C# does not
       {{u"List<T>", u"List1<T>"}, u"List<T>", u"List2<T>"},
       {{u"Item99999999999"}, u"Item99999999999", u"Item999999999991"},  // too many digits to strip
       {{u"7"}, u"7", u"1"},

@@ -56,8 +56,7 @@ TEST(CodeModelTypes, KindGroupsAreTheListedOrdinals) {
   };
   EXPECT_EQ(kClassLikeKinds.ToBits(), mask({18, 19, 20, 21, 22, 23, 24}));
   EXPECT_EQ(kContainerKinds.ToBits(), mask({3, 11, 12, 18, 19, 20, 21, 22, 23, 24}));
-  EXPECT_EQ(kEntityKinds.ToBits(),
-            mask({6, 7, 8, 12, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31}));
+  EXPECT_EQ(kEntityKinds.ToBits(), mask({6, 7, 8, 12, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31}));
   EXPECT_EQ(static_cast<int>(ckMethodImpl), 31);
   EXPECT_EQ(static_cast<int>(dlmDelphiDotNet), 16);
   EXPECT_TRUE(IsEntityKind(ckMethodImpl));
@@ -96,12 +95,12 @@ TEST(CodeModelTypes, SmallSetOperations) {
 // ---- keyword tables -------------------------------------------------------------
 
 TEST(CodeModelTypes, KeywordTables) {
-  const std::vector<String> visibility = {u"default", u"strict private", u"private", u"strict protected",
-                                          u"protected", u"public", u"published", u"automated"};
+  const std::vector<String> visibility = {u"default",   u"strict private", u"private",   u"strict protected",
+                                          u"protected", u"public",         u"published", u"automated"};
   for (int v = 0; v < 8; ++v) EXPECT_EQ(VisibilityKeyword(static_cast<TVisibility>(v)), visibility[v]);
 
-  const std::vector<String> csVisibility = {u"default",   u"private", u"internal", u"protected",
-                                            u"protected internal", u"public", u"public", u"public"};
+  const std::vector<String> csVisibility = {u"default", u"private", u"internal", u"protected", u"protected internal",
+                                            u"public",  u"public",  u"public"};
   for (int v = 0; v < 8; ++v) EXPECT_EQ(CSVisibilityKeyword(static_cast<TVisibility>(v)), csVisibility[v]);
 
   EXPECT_EQ(MethodKindKeyword(mkConstructor), u"constructor");
@@ -141,9 +140,9 @@ TEST(CodeModelTypes, ClassKindKeywordsPerLanguage) {
     TClassKind expected;
   };
   const Case cases[] = {
-      {u"struct", cs, clRecord},        {u"Struct", pas, clUndefined}, {u"record", cs, clUndefined},
-      {u"RECORD", pas, clRecord},       {u"class helper", pas, clHelper}, {u"Class", cs, clClass},
-      {u"module", pas, clModule},       {u"", pas, clUndefined},       {u"classes", pas, clUndefined},
+      {u"struct", cs, clRecord},  {u"Struct", pas, clUndefined},    {u"record", cs, clUndefined},
+      {u"RECORD", pas, clRecord}, {u"class helper", pas, clHelper}, {u"Class", cs, clClass},
+      {u"module", pas, clModule}, {u"", pas, clUndefined},          {u"classes", pas, clUndefined},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ClassKindFromKeyword(c.word, c.language), c.expected) << ToUtf8(c.word);
@@ -193,11 +192,19 @@ TEST(CodeModelTypes, MethodKindFromKeyword) {
     TMethodKind kind;
   };
   const Case cases[] = {
-      {u"function", true, mkFunction},     {u"FUNCTION", true, mkFunction}, {u"Function", true, mkFunction},
-      {u"constructor", true, mkConstructor}, {u"Destructor", true, mkDestructor},
-      {u"operator", true, mkOperator},     {u"procedure", true, mkProcedure},
-      {u"method", false, mkMethod},        {u"Proc", false, mkMethod},     {u"funct", false, mkMethod},
-      {u"functions", false, mkMethod},     {u"xfunction", false, mkMethod}, {u"", false, mkMethod},
+      {u"function", true, mkFunction},
+      {u"FUNCTION", true, mkFunction},
+      {u"Function", true, mkFunction},
+      {u"constructor", true, mkConstructor},
+      {u"Destructor", true, mkDestructor},
+      {u"operator", true, mkOperator},
+      {u"procedure", true, mkProcedure},
+      {u"method", false, mkMethod},
+      {u"Proc", false, mkMethod},
+      {u"funct", false, mkMethod},
+      {u"functions", false, mkMethod},
+      {u"xfunction", false, mkMethod},
+      {u"", false, mkMethod},
   };
   for (const Case& c : cases) {
     TMethodKind kind = mkMethod;
@@ -293,10 +300,11 @@ TEST(CodeModelTypesCSModifiers, VisibilityFromAndToModifiers) {
       {{u"private", u"protected"}, 1},
   };
   for (const Case& c : fromModifiers) {
-    EXPECT_EQ(static_cast<int>(VisibilityFromCSModifiers(Words(c.words))), c.visibility) << ToUtf8(Text(Words(c.words)));
+    EXPECT_EQ(static_cast<int>(VisibilityFromCSModifiers(Words(c.words))), c.visibility)
+        << ToUtf8(Text(Words(c.words)));
   }
-  const std::vector<String> toModifiers = {u"", u"private", u"internal", u"protected", u"internal protected",
-                                           u"public", u"public", u"public"};
+  const std::vector<String> toModifiers = {u"",       u"private", u"internal", u"protected", u"internal protected",
+                                           u"public", u"public",  u"public"};
   for (int v = 0; v < 8; ++v) EXPECT_EQ(Text(CSModifiersFromVisibility(static_cast<TVisibility>(v))), toModifiers[v]);
 }
 
@@ -319,10 +327,14 @@ TEST(CodeModelTypesCSModifiers, BindingFromAndToModifiers) {
   for (const Case& c : cases) EXPECT_EQ(CSBindingFromModifiers(Words(c.words)), c.binding);
 
   const std::pair<TCSMethodBinding, const Char*> back[] = {
-      {csmbUndefined, u""},          {csmbNonVirtual, u""},
-      {csmbVirtual, u"virtual"},     {csmbOverride, u"override"},
-      {csmbStatic, u"static"},       {csmbAbstract, u"abstract"},
-      {csmbOverrideAbstract, u"abstract override"}, {csmbOverrideSealed, u"override sealed"},
+      {csmbUndefined, u""},
+      {csmbNonVirtual, u""},
+      {csmbVirtual, u"virtual"},
+      {csmbOverride, u"override"},
+      {csmbStatic, u"static"},
+      {csmbAbstract, u"abstract"},
+      {csmbOverrideAbstract, u"abstract override"},
+      {csmbOverrideSealed, u"override sealed"},
   };
   for (const auto& [binding, text] : back) EXPECT_EQ(Text(CSModifiersFromBinding(binding)), text);
 }
@@ -391,8 +403,8 @@ TEST(CodeModelTypesCSFilters, ClassKeepsMask3CE5AndInCSharp1Mask3CA5) {
     FilterCSClassModifiers(m);
     EXPECT_EQ(Text(m), Text(Words(c.out))) << "mode " << int(c.mode);
   }
-  for (auto [mode, mask] : {std::pair{clmCSharp5, 0x3CE5}, std::pair{clmCSharp2, 0x3CE5},
-                            std::pair{clmCSharp1, 0x3CA5}}) {
+  for (auto [mode, mask] :
+       {std::pair{clmCSharp5, 0x3CE5}, std::pair{clmCSharp2, 0x3CE5}, std::pair{clmCSharp1, 0x3CA5}}) {
     SetCSharpLanguageMode(mode);
     TCSModifiers all = kCSAllModifiers;
     FilterCSClassModifiers(all);
@@ -444,7 +456,9 @@ TEST(CodeModelTypesCSFilters, MethodRulesByOwnerAndKind) {
       {ckProperty, mkMethod, {u"private", u"static", u"virtual", u"unsafe"}, {u"private"}},
       {ckProperty, mkMethod, {u"protected", u"internal", u"new"}, {u"protected", u"internal"}},
       {ckEvent, mkMethod, {u"private", u"static"}, {}},
-      {ckClass, mkConstructor, {u"static", u"public", u"extern", u"unsafe", u"virtual"},
+      {ckClass,
+       mkConstructor,
+       {u"static", u"public", u"extern", u"unsafe", u"virtual"},
        {u"static", u"extern", u"unsafe"}},
       {ckClass, mkConstructor, {u"public", u"extern", u"virtual", u"new"}, {u"public", u"extern"}},
       {ckClass, mkDestructor, {u"public", u"extern", u"unsafe", u"virtual"}, {u"extern", u"unsafe"}},
@@ -458,8 +472,8 @@ TEST(CodeModelTypesCSFilters, MethodRulesByOwnerAndKind) {
   for (const Case& c : cases) {
     TCSModifiers m = Words(c.in);
     FilterCSMethodModifiers(m, c.owner, c.kind);
-    EXPECT_EQ(Text(m), Text(Words(c.out))) << "owner " << int(c.owner) << " kind " << int(c.kind) << " from "
-                                          << ToUtf8(Text(Words(c.in)));
+    EXPECT_EQ(Text(m), Text(Words(c.out)))
+        << "owner " << int(c.owner) << " kind " << int(c.kind) << " from " << ToUtf8(Text(Words(c.in)));
   }
   // async needs the C# 5 mode.
   SetCSharpLanguageMode(clmCSharp4);

@@ -14,8 +14,8 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/Utf8IniFile.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
@@ -43,8 +43,8 @@ TEST(LanguageKinds, NamesAndTheirReverse) {
     const Char* name;
     TSourceLanguageKind kind;
   } cases[] = {
-      {u"Object Pascal", kPascal}, {u"OBJECT pascal", kPascal}, {u"c#", kCSharp},
-      {u"Default language", kUndefined}, {u"Pascal", kUndefined}, {u" C#", kUndefined}, {u"", kUndefined},
+      {u"Object Pascal", kPascal}, {u"OBJECT pascal", kPascal}, {u"c#", kCSharp},  {u"Default language", kUndefined},
+      {u"Pascal", kUndefined},     {u" C#", kUndefined},        {u"", kUndefined},
   };
   for (const auto& c : cases) EXPECT_EQ(LanguageKindFromName(c.name), c.kind) << ToUtf8(c.name);
 }
@@ -105,29 +105,18 @@ TEST(DataTypes, NamesToTypes) {
     const Char* name;
     TDataType type;
   } cases[] = {
-      {kPascal, u"", TDataType::dtVoid},
-      {kPascal, u"integer", TDataType::dtInteger},
-      {kPascal, u"INT64", TDataType::dtInt64},
-      {kPascal, u"String", TDataType::dtString},
-      {kPascal, u"Void", TDataType::dtVoid},
-      {kPascal, u"Foo", TDataType::dtUser},   // three letters: never looked up
-      {kPascal, u"Int", TDataType::dtUser},
-      {kPascal, u"Class", TDataType::dtUser}, // never _dtClass
-      {kPascal, u"TObject", TDataType::dtUser},
-      {kPascal, u"Integer ", TDataType::dtUser},
-      {kPascal, u"int", TDataType::dtUser},
-      {kUndefined, u"Pointer", TDataType::dtPointer},
-      {kCSharp, u"", TDataType::dtVoid},
-      {kCSharp, u"int", TDataType::dtInteger},
-      {kCSharp, u"Int", TDataType::dtUser},   // exact comparison
-      {kCSharp, u"String", TDataType::dtUser},
-      {kCSharp, u"string", TDataType::dtString},
-      {kCSharp, u"void", TDataType::dtVoid},
-      {kCSharp, u"Void", TDataType::dtUser},
-      {kCSharp, u"class", TDataType::dtUser},
-      {kCSharp, u"LongInt", TDataType::dtLongInt},
-      {kCSharp, u"ab", TDataType::dtUser},
-      {kCSharp, u"Integer", TDataType::dtUser},
+      {kPascal, u"", TDataType::dtVoid},        {kPascal, u"integer", TDataType::dtInteger},
+      {kPascal, u"INT64", TDataType::dtInt64},  {kPascal, u"String", TDataType::dtString},
+      {kPascal, u"Void", TDataType::dtVoid},    {kPascal, u"Foo", TDataType::dtUser},  // three letters: never looked up
+      {kPascal, u"Int", TDataType::dtUser},     {kPascal, u"Class", TDataType::dtUser},  // never _dtClass
+      {kPascal, u"TObject", TDataType::dtUser}, {kPascal, u"Integer ", TDataType::dtUser},
+      {kPascal, u"int", TDataType::dtUser},     {kUndefined, u"Pointer", TDataType::dtPointer},
+      {kCSharp, u"", TDataType::dtVoid},        {kCSharp, u"int", TDataType::dtInteger},
+      {kCSharp, u"Int", TDataType::dtUser},  // exact comparison
+      {kCSharp, u"String", TDataType::dtUser},  {kCSharp, u"string", TDataType::dtString},
+      {kCSharp, u"void", TDataType::dtVoid},    {kCSharp, u"Void", TDataType::dtUser},
+      {kCSharp, u"class", TDataType::dtUser},   {kCSharp, u"LongInt", TDataType::dtLongInt},
+      {kCSharp, u"ab", TDataType::dtUser},      {kCSharp, u"Integer", TDataType::dtUser},
   };
   for (const auto& c : cases) EXPECT_EQ(DataTypeOf(c.language, c.name), c.type) << ToUtf8(c.name);
   EXPECT_EQ(PascalDataTypeOf(u"cardinal"), TDataType::dtCardinal);
@@ -140,11 +129,20 @@ TEST(DataTypes, SignatureCodes) {
     const Char* name;
     const Char* code;
   } cases[] = {
-      {kPascal, u"integer", u"I"},       {kPascal, u"ShortInt", u"I16"},   {kPascal, u"SmallInt", u"I8"},
-      {kPascal, u"TStrings", u"UTStrings"}, {kPascal, u"Class", u"UClass"}, {kPascal, u"Foo", u"UFoo"},
-      {kPascal, u"", u""},               {kPascal, u"void", u""},          {kUndefined, u"Double", u"D"},
-      {kCSharp, u"short", u"I8"},        {kCSharp, u"Int", u"UInt"},       {kCSharp, u"List<int>", u"UList<int>"},
-      {kCSharp, u"class", u"Uclass"},    {kCSharp, u"void", u""},
+      {kPascal, u"integer", u"I"},
+      {kPascal, u"ShortInt", u"I16"},
+      {kPascal, u"SmallInt", u"I8"},
+      {kPascal, u"TStrings", u"UTStrings"},
+      {kPascal, u"Class", u"UClass"},
+      {kPascal, u"Foo", u"UFoo"},
+      {kPascal, u"", u""},
+      {kPascal, u"void", u""},
+      {kUndefined, u"Double", u"D"},
+      {kCSharp, u"short", u"I8"},
+      {kCSharp, u"Int", u"UInt"},
+      {kCSharp, u"List<int>", u"UList<int>"},
+      {kCSharp, u"class", u"Uclass"},
+      {kCSharp, u"void", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(DataTypeCode(c.language, c.name), c.code) << ToUtf8(c.name);
 }
@@ -163,10 +161,9 @@ String RefusalOf(const std::function<void()>& check) {
 TEST(DataTypes, PublishableAndAutomatableTypes) {
   const std::set<TDataType> notPublishable = {TDataType::dtReal48, TDataType::dtPointer, TDataType::_dtClass};
   const std::set<TDataType> automatable = {
-      TDataType::dtInteger, TDataType::dtSmallInt,   TDataType::dtLongInt, TDataType::dtByte,
-      TDataType::dtWordBool, TDataType::dtSingle,    TDataType::dtDouble,  TDataType::dtCurrency,
-      TDataType::dtReal,    TDataType::dtAnsiString, TDataType::dtVariant, TDataType::dtOLEVariant,
-      TDataType::dtUser,    TDataType::dtVoid};
+      TDataType::dtInteger, TDataType::dtSmallInt,   TDataType::dtLongInt,  TDataType::dtByte, TDataType::dtWordBool,
+      TDataType::dtSingle,  TDataType::dtDouble,     TDataType::dtCurrency, TDataType::dtReal, TDataType::dtAnsiString,
+      TDataType::dtVariant, TDataType::dtOLEVariant, TDataType::dtUser,     TDataType::dtVoid};
   for (int i = 0; i < kDataTypeCount; ++i) {
     const TDataType dt = DT(i);
     const String field = RefusalOf([&] { CheckPublishable(true, dt); });
@@ -278,8 +275,7 @@ TEST_F(Histories, VariableLookupsAreKeyedByName) {
   AddVarLookupHistory(u"Counter", u"Int64", kPascal);
   AddVarLookupHistory(u"Name", u"string", kPascal);
   AddVarLookupHistory(u"count", u"Cardinal", kPascal);  // same name in Pascal
-  EXPECT_EQ(VarLookupHistory(kPascal),
-            (std::vector<String>{u"count=Cardinal", u"Name=string", u"Counter=Int64"}));
+  EXPECT_EQ(VarLookupHistory(kPascal), (std::vector<String>{u"count=Cardinal", u"Name=string", u"Counter=Int64"}));
   AddVarLookupHistory(u"count", u"int", kCSharp);
   AddVarLookupHistory(u"Count", u"long", kCSharp);
   AddVarLookupHistory(u"count", u"uint", kCSharp);
@@ -389,10 +385,8 @@ TEST_F(HungarianLookupFile, ReplaceRenamesOnlyWhenTheLanguageAsksForIt) {
     const Char* ident;
     const Char* renamed;
   } cases[] = {
-      {kPascal, true, u"sName", u"AName"},
-      {kUndefined, true, u"sName", u"AName"},
-      {kPascal, false, u"sName", u"sName"},
-      {kPascal, true, u"xName", u"xName"},  // no match: unchanged
+      {kPascal, true, u"sName", u"AName"},  {kUndefined, true, u"sName", u"AName"},
+      {kPascal, false, u"sName", u"sName"}, {kPascal, true, u"xName", u"xName"},  // no match: unchanged
       {kCSharp, true, u"sName", u"sName"},
   };
   for (const auto& c : cases) {
@@ -458,7 +452,9 @@ TEST_F(HungarianLookupFile, ACompleteFileIsNeverRewritten) {
       "[C#.Params]\r\n"
       "ReplacePrefix=Yes\r\n"
       "ReplaceWith=The\r\n";
-  Load("[Object Pascal.Params]\r\nReplacePrefix=True\r\nReplaceWith=X\r\n[C#.Params]\r\nReplacePrefix=F\r\nReplaceWith=\r\n");
+  Load(
+      "[Object "
+      "Pascal.Params]\r\nReplacePrefix=True\r\nReplaceWith=X\r\n[C#.Params]\r\nReplacePrefix=F\r\nReplaceWith=\r\n");
   Load(complete);
   EXPECT_EQ(test::ReadBytes(file_), complete);
   THungarianLookup pascal;

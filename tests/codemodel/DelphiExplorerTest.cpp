@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/QoExceptions.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Files.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -139,9 +139,9 @@ TEST_F(DelphiSupportTest, ParsedPropertiesBecomeEvents) {
 
 TEST_F(DelphiSupportTest, DelegateLinesKeepValidNamesBeforeTheEqualSign) {
   TStringList lines;
-  for (const Char* line : {u"TFoo = procedure (Sender: TObject) of object;", u"  TBar  ", u"", u"   = procedure;",
-                           u"not valid = procedure;", u"procedure = x", u"TBaz=function: Integer of object;",
-                           u"1Bad"}) {
+  for (const Char* line :
+       {u"TFoo = procedure (Sender: TObject) of object;", u"  TBar  ", u"", u"   = procedure;",
+        u"not valid = procedure;", u"procedure = x", u"TBaz=function: Integer of object;", u"1Bad"}) {
     lines.Add(line);
   }
   const TPascalIdentValidator plain;
@@ -300,8 +300,7 @@ TEST_F(DelphiSupportTest, GenericsValidatorSplitsNames) {
     int count;
     const Char* params;
   };
-  for (const SplitCase& c : {SplitCase{u"A.TList<K, V>", u"A.TList", 2, u"<K, V>"},
-                             SplitCase{u"TFoo", u"TFoo", 0, u""},
+  for (const SplitCase& c : {SplitCase{u"A.TList<K, V>", u"A.TList", 2, u"<K, V>"}, SplitCase{u"TFoo", u"TFoo", 0, u""},
                              SplitCase{u"TOuter<T>.TInner<U>", u"TOuter<T>.TInner", 1, u"<U>"},
                              SplitCase{u"not a name", u"not a name", 0, u""}}) {
     String base, params;
@@ -345,8 +344,8 @@ TEST_F(DelphiSupportTest, SynchronizerFollowsTheMode) {
     bool generics;
   };
   const Case cases[] = {
-      {dlmDelphi7Win32, false, false},    {dlmDelphi9Win32, true, false},   {dlmD2009Win32, true, true},
-      {dlmDelphi10_2Win32, true, true},   {dlmDelphiDotNet, true, false},   {dlmDelphiDotNet2, true, true},
+      {dlmDelphi7Win32, false, false},  {dlmDelphi9Win32, true, false}, {dlmD2009Win32, true, true},
+      {dlmDelphi10_2Win32, true, true}, {dlmDelphiDotNet, true, false}, {dlmDelphiDotNet2, true, true},
       {dlmDelphi7Win32, false, false},
   };
   for (const Case& c : cases) {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/ClassItems.h"
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModelDump.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/language/SourceLanguage.h"
-#include "codemodel/lex/Tokenizers.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/codemodel/PascalParserFixture.h"
@@ -63,8 +63,12 @@ TEST_F(DelphiRoutinesTest, HeadingsReadParametersResultAndDirectives) {
   };
   const Case cases[] = {
       {u"procedure P;", u"", u"", {}, ccDefault, u""},
-      {u"function F(const A: Integer; var B): string; overload;", u"const A: Integer; var B", u"string",
-       {pdOverload}, ccDefault, u""},
+      {u"function F(const A: Integer; var B): string; overload;",
+       u"const A: Integer; var B",
+       u"string",
+       {pdOverload},
+       ccDefault,
+       u""},
       // Calling-convention precedence.
       {u"procedure P; stdcall; export;", u"", u"", {}, ccStdCall, u""},
       {u"procedure P; export; stdcall;", u"", u"", {}, ccStdCall, u""},
@@ -72,9 +76,17 @@ TEST_F(DelphiRoutinesTest, HeadingsReadParametersResultAndDirectives) {
       {u"procedure P; far; export;", u"", u"", {}, ccExport, u""},
       {u"procedure P; safecall far;", u"", u"", {}, ccSafeCall, u""},
       // What follows EXTERNAL is kept as written.
-      {u"function F: Cardinal; stdcall; external 'kernel32.dll' name 'GetTickCount';", u"", u"Cardinal",
-       {pdExternal}, ccStdCall, u"'kernel32.dll' name 'GetTickCount'"},
-      {u"procedure P; external LibName + '.dll' index 3 delayed;", u"", u"", {pdExternal, pdDelayed}, ccDefault,
+      {u"function F: Cardinal; stdcall; external 'kernel32.dll' name 'GetTickCount';",
+       u"",
+       u"Cardinal",
+       {pdExternal},
+       ccStdCall,
+       u"'kernel32.dll' name 'GetTickCount'"},
+      {u"procedure P; external LibName + '.dll' index 3 delayed;",
+       u"",
+       u"",
+       {pdExternal, pdDelayed},
+       ccDefault,
        u"LibName + '.dll' index 3"},
       {u"procedure P; external;", u"", u"", {pdExternal}, ccDefault, u""},
       {u"procedure P; inline; forward;", u"", u"", {pdInline, pdForward}, ccDefault, u""},
@@ -93,18 +105,19 @@ TEST_F(DelphiRoutinesTest, HeadingsReadParametersResultAndDirectives) {
 }
 
 TEST_F(DelphiRoutinesTest, MethodDirectivesMessagesAndHints) {
-  Parse(Unit(u"type\n"
-             u"  TA = class\n"
-             u"    procedure V; virtual; abstract;\n"
-             u"    procedure D; dynamic;\n"
-             u"    procedure O; override; final;\n"
-             u"    procedure R(X: Integer); reintroduce; overload;\n"
-             u"    class procedure S; static;\n"
-             u"    procedure WMPaint(var Msg: TWMPaint); message WM_PAINT;\n"
-             u"    procedure Old; deprecated 'use New'; overload; platform;\n"
-             u"    function Id: Integer; dispid 12;\n"
-             u"  end;",
-             u""));
+  Parse(
+      Unit(u"type\n"
+           u"  TA = class\n"
+           u"    procedure V; virtual; abstract;\n"
+           u"    procedure D; dynamic;\n"
+           u"    procedure O; override; final;\n"
+           u"    procedure R(X: Integer); reintroduce; overload;\n"
+           u"    class procedure S; static;\n"
+           u"    procedure WMPaint(var Msg: TWMPaint); message WM_PAINT;\n"
+           u"    procedure Old; deprecated 'use New'; overload; platform;\n"
+           u"    function Id: Integer; dispid 12;\n"
+           u"  end;",
+           u""));
   EXPECT_EQ(Method(u"V")->Directives(), (TMethodDirectives{pdVirtual, pdAbstract}));
   EXPECT_EQ(Method(u"D")->Directives(), TMethodDirectives{pdDynamic});
   EXPECT_EQ(Method(u"O")->Directives(), (TMethodDirectives{pdOverride, pdSealed}));
@@ -136,14 +149,15 @@ TEST_F(DelphiRoutinesTest, DirectiveIdsMapToMethodDirectives) {
 // ---- what a keyword starts ---------------------------------------------------------------
 
 TEST_F(DelphiRoutinesTest, ClassRoutinesStartAtClassExceptProcedures) {
-  Parse(Unit(u"type\n"
-             u"  TA = class\n"
-             u"    class function Make: TA;\n"
-             u"    procedure Plain;\n"
-             u"  end;",
-             u"class function TA.Make: TA;\nbegin\nend;\n"
-             u"procedure TA.Plain;\nbegin\nend;\n"
-             u"  class procedure Odd;\nbegin\nend;"));
+  Parse(
+      Unit(u"type\n"
+           u"  TA = class\n"
+           u"    class function Make: TA;\n"
+           u"    procedure Plain;\n"
+           u"  end;",
+           u"class function TA.Make: TA;\nbegin\nend;\n"
+           u"procedure TA.Plain;\nbegin\nend;\n"
+           u"  class procedure Odd;\nbegin\nend;"));
   // unit U; / interface / type / TA = class / class function Make
   const TMethodItem* make = Method(u"Make");
   ASSERT_NE(make, nullptr);
@@ -211,10 +225,10 @@ TEST_F(DelphiRoutinesTest, ErrorsMarkTheRoutineAndParsingGoesOn) {
     const Char* message;
   };
   const Case cases[] = {
-      {u"unit U; interface type TA = class procedure P; forward; end; implementation end.", dlmDelphi10_1Win32,
-       u"P", u"Unexpected directive in line 1 col 57"},
-      {u"unit U; interface implementation procedure TA.P; external 'x'; begin end; end.", dlmDelphi10_1Win32,
-       u"P", u"Unexpected directive in line 1 col 64"},
+      {u"unit U; interface type TA = class procedure P; forward; end; implementation end.", dlmDelphi10_1Win32, u"P",
+       u"Unexpected directive in line 1 col 57"},
+      {u"unit U; interface implementation procedure TA.P; external 'x'; begin end; end.", dlmDelphi10_1Win32, u"P",
+       u"Unexpected directive in line 1 col 64"},
       {u"unit U; interface procedure P; virtual; implementation end.", dlmDelphi10_1Win32, u"P",
        u"Illegal procedure directives in line 1 col 41"},
       {u"unit U; interface procedure P: Integer; implementation end.", dlmDelphi10_1Win32, u"P",
@@ -241,26 +255,27 @@ TEST_F(DelphiRoutinesTest, ErrorsMarkTheRoutineAndParsingGoesOn) {
 // ---- bodies -------------------------------------------------------------------------------
 
 TEST_F(DelphiRoutinesTest, BodiesNestedRoutinesAndAnonymousMethods) {
-  Parse(u"unit U;\n"                             // 0
-        u"interface\n"                           // 1
-        u"procedure Outer;\n"                    // 2
-        u"procedure Next;\n"                     // 3
-        u"implementation\n"                      // 4
-        u"procedure Outer;\n"                    // 5
-        u"var R: record A: Integer; end;\n"      // 6
-        u"  procedure Inner;\n"                  // 7
-        u"  begin\n"                             // 8
-        u"    case R.A of 1: ; end;\n"           // 9
-        u"  end;\n"                              // 10
-        u"begin\n"                               // 11
-        u"  try Run(procedure begin end);\n"     // 12
-        u"  finally end;\n"                      // 13
-        u"end;\n"                                // 14
-        u"procedure Next; asm\n"                 // 15
-        u"  mov eax, 1\n"                        // 16
-        u"end;\n"                                // 17
-        u"end.\n",
-        dlmD2009Win32);
+  Parse(
+      u"unit U;\n"                          // 0
+      u"interface\n"                        // 1
+      u"procedure Outer;\n"                 // 2
+      u"procedure Next;\n"                  // 3
+      u"implementation\n"                   // 4
+      u"procedure Outer;\n"                 // 5
+      u"var R: record A: Integer; end;\n"   // 6
+      u"  procedure Inner;\n"               // 7
+      u"  begin\n"                          // 8
+      u"    case R.A of 1: ; end;\n"        // 9
+      u"  end;\n"                           // 10
+      u"begin\n"                            // 11
+      u"  try Run(procedure begin end);\n"  // 12
+      u"  finally end;\n"                   // 13
+      u"end;\n"                             // 14
+      u"procedure Next; asm\n"              // 15
+      u"  mov eax, 1\n"                     // 16
+      u"end;\n"                             // 17
+      u"end.\n",
+      dlmD2009Win32);
   EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
   // The interface declarations hold no bodies and nest nothing.
   const TProcData* outerDecl = dynamic_cast<TProcData*>(Model().GetChild(1));
@@ -361,22 +376,23 @@ class DelphiRoutineBodyTest : public DelphiRoutinesTest {
 };
 
 TEST_F(DelphiRoutineBodyTest, LocalsUpToTheBeginLine) {
-  TProcItem* routine = ExploreBody(u"unit U;\ninterface\nimplementation\n"
-                                   u"procedure TA.Run(X: Integer);\n"
-                                   u"label Again, 10;\n"
-                                   u"const Max = 10;\n"
-                                   u"type TRec = record A: Integer; end;\n"
-                                   u"  TProc = procedure;\n"
-                                   u"var\n"
-                                   u"  A, B: Integer;\n"
-                                   u"  procedure Nested;\n"
-                                   u"  var N: string;\n"
-                                   u"  begin end;\n"
-                                   u"var C: TRec;\n"
-                                   u"begin\n"
-                                   u"  A := 1;\n"
-                                   u"end;\nend.\n",
-                                   u"Run");
+  TProcItem* routine = ExploreBody(
+      u"unit U;\ninterface\nimplementation\n"
+      u"procedure TA.Run(X: Integer);\n"
+      u"label Again, 10;\n"
+      u"const Max = 10;\n"
+      u"type TRec = record A: Integer; end;\n"
+      u"  TProc = procedure;\n"
+      u"var\n"
+      u"  A, B: Integer;\n"
+      u"  procedure Nested;\n"
+      u"  var N: string;\n"
+      u"  begin end;\n"
+      u"var C: TRec;\n"
+      u"begin\n"
+      u"  A := 1;\n"
+      u"end;\nend.\n",
+      u"Run");
   ASSERT_NE(routine, nullptr);
   EXPECT_EQ(Describe(*routine), (std::vector<String>{
                                     u"ckCodeSection label",
@@ -395,38 +411,41 @@ TEST_F(DelphiRoutineBodyTest, LocalsUpToTheBeginLine) {
 
 TEST_F(DelphiRoutineBodyTest, NothingOnTheBeginLine) {
   // BEGIN on the heading's last line: no locals, whatever follows.
-  TProcItem* routine = ExploreBody(u"unit U;\ninterface\nimplementation\n"
-                                   u"procedure P; var A: Integer; begin\nend;\nend.\n",
-                                   u"P");
+  TProcItem* routine = ExploreBody(
+      u"unit U;\ninterface\nimplementation\n"
+      u"procedure P; var A: Integer; begin\nend;\nend.\n",
+      u"P");
   ASSERT_NE(routine, nullptr);
   EXPECT_TRUE(Describe(*routine).empty());
 
   // Declarations on the BEGIN line are not read.
-  routine = ExploreBody(u"unit U;\ninterface\nimplementation\n"
-                        u"procedure P;\nvar A: Integer;\nvar B: Integer; begin\nend;\nend.\n",
-                        u"P");
+  routine = ExploreBody(
+      u"unit U;\ninterface\nimplementation\n"
+      u"procedure P;\nvar A: Integer;\nvar B: Integer; begin\nend;\nend.\n",
+      u"P");
   ASSERT_NE(routine, nullptr);
-  EXPECT_EQ(Describe(*routine), (std::vector<String>{u"ckCodeSection var", u"ckField A: Integer",
-                                                     u"ckCodeSection var"}));
+  EXPECT_EQ(Describe(*routine),
+            (std::vector<String>{u"ckCodeSection var", u"ckField A: Integer", u"ckCodeSection var"}));
 }
 
 // What cannot belong to the routine ends its declarations, and the rest of
 // the module stays as it was. (An editor explores the text it holds now,
 // which may differ from the text of the last parse.)
 TEST_F(DelphiRoutineBodyTest, NothingOutsideTheRoutineChanges) {
-  const String parsed = u"unit U;\ninterface\nimplementation\n"
-                        u"procedure P;\n"
-                        u"type\n"
-                        u"  TRec = Integer;\n"
-                        u"var After: Integer;\n"
-                        u"begin\nend;\n"
-                        u"procedure Q;\n"
-                        u"var\n"
-                        u"  A: Integer;\n"
-                        u"\n"
-                        u"  B: Integer;\n"
-                        u"begin\nend;\n"
-                        u"end.\n";
+  const String parsed =
+      u"unit U;\ninterface\nimplementation\n"
+      u"procedure P;\n"
+      u"type\n"
+      u"  TRec = Integer;\n"
+      u"var After: Integer;\n"
+      u"begin\nend;\n"
+      u"procedure Q;\n"
+      u"var\n"
+      u"  A: Integer;\n"
+      u"\n"
+      u"  B: Integer;\n"
+      u"begin\nend;\n"
+      u"end.\n";
   Parse(parsed);
   lines_.SetText(parsed);
   lines_.Put(5, u"  TRec = record A: Integer; end; TObj = object F: Integer; end;");
@@ -446,8 +465,9 @@ TEST_F(DelphiRoutineBodyTest, NothingOutsideTheRoutineChanges) {
 }
 
 TEST_F(DelphiRoutineBodyTest, OnlyRoutinesWithTheirOwnBody) {
-  const String text = u"unit U;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nvar A: Integer;\n"
-                      u"begin\nend;\nend.\n";
+  const String text =
+      u"unit U;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nvar A: Integer;\n"
+      u"begin\nend;\nend.\n";
   lines_.SetText(text);
   Parse(text);
   auto* decl = dynamic_cast<TProcData*>(Model().GetChild(1));

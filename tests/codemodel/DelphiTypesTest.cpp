@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModelDump.h"
-#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "platform/rtl/Classes.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
@@ -104,19 +104,17 @@ TEST_F(DelphiTypesTest, ProceduralTypes) {
     int warnings;
   };
   const Case cases[] = {
-      {"TEv = procedure(Sender: TObject) of object;", dlmDelphi10_1Win32, ckDelegate, mkProcedure,
-       "Sender: TObject", "", ccDefault, 0},
+      {"TEv = procedure(Sender: TObject) of object;", dlmDelphi10_1Win32, ckDelegate, mkProcedure, "Sender: TObject",
+       "", ccDefault, 0},
       {"TFn = function(a, b: Integer): Boolean; stdcall;", dlmDelphi10_1Win32, ckFunctionPointer, mkFunction,
        "a, b: Integer", "Boolean", ccStdCall, 0},
       {"TP = procedure;", dlmDelphi7Win32, ckFunctionPointer, mkProcedure, "", "", ccDefault, 0},
-      {"TCb = procedure(x: Integer) cdecl of object;", dlmDelphi10_1Win32, ckDelegate, mkProcedure, "x: Integer",
-       "", ccCDecl, 0},
-      {"TTwo = procedure; cdecl; stdcall;", dlmDelphi10_1Win32, ckFunctionPointer, mkProcedure, "", "",
-       ccStdCall, 1},
+      {"TCb = procedure(x: Integer) cdecl of object;", dlmDelphi10_1Win32, ckDelegate, mkProcedure, "x: Integer", "",
+       ccCDecl, 0},
+      {"TTwo = procedure; cdecl; stdcall;", dlmDelphi10_1Win32, ckFunctionPointer, mkProcedure, "", "", ccStdCall, 1},
       {"TRef = reference to function(const s: string): Integer;", dlmD2009Win32, ckMethodReference, mkFunction,
        "const s: string", "Integer", ccDefault, 0},
-      {"TRef = reference to procedure;", dlmDelphi10_2Win32, ckMethodReference, mkProcedure, "", "", ccDefault,
-       0},
+      {"TRef = reference to procedure;", dlmDelphi10_2Win32, ckMethodReference, mkProcedure, "", "", ccDefault, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.decl);
@@ -195,14 +193,19 @@ TEST_F(DelphiTypesTest, ClassHeaders) {
       {"TA = class(TB);", dlmDelphi10_1Win32, clClass, "TB", "", "", "", {}, false},
       {"TA = class sealed(TB) end;", dlmDelphi10_1Win32, clClass, "TB", "", "", "", {cldSealed}, true},
       // "abstract" adds to the directives: a packed class stays packed.
-      {"TA = packed class abstract end;", dlmDelphi10_1Win32, clClass, "", "", "", "", {cldPacked, cldAbstract},
-       true},
+      {"TA = packed class abstract end;", dlmDelphi10_1Win32, clClass, "", "", "", "", {cldPacked, cldAbstract}, true},
       {"TA = class helper for TB.TC end;", dlmDelphi10_1Win32, clHelper, "", "", "", "TB.TC", {}, true},
       {"TA = class helper(TBase) for TB end;", dlmDelphi10_1Win32, clHelper, "TBase", "", "", "TB", {}, true},
-      {"TA = record helper for Integer end;", dlmDelphi10_1Win32, clRecordHelper, "", "", "", "Integer", {},
+      {"TA = record helper for Integer end;", dlmDelphi10_1Win32, clRecordHelper, "", "", "", "Integer", {}, true},
+      {"IA = interface(IB) ['{0000-1111}'] end;",
+       dlmDelphi10_1Win32,
+       clInterface,
+       "IB",
+       "",
+       "",
+       "'{0000-1111}'",
+       {},
        true},
-      {"IA = interface(IB) ['{0000-1111}'] end;", dlmDelphi10_1Win32, clInterface, "IB", "", "", "'{0000-1111}'",
-       {}, true},
       {"IA = dispinterface ['{AB}'] end;", dlmDelphi10_1Win32, clDispInterface, "", "", "", "'{AB}'", {}, true},
       {"IA = interface(IB, IC) end;", dlmDelphiDotNet2, clInterface, "IB", "", "IC", "", {}, true},
       {"TA = record(IA, IB) end;", dlmDelphiDotNet2, clRecord, "", "IA, IB", "", "", {}, true},
@@ -260,19 +263,19 @@ TEST_F(DelphiTypesTest, ClassHeaderErrors) {
 
 TEST_F(DelphiTypesTest, ClassBodyMembers) {
   ParseTypes(
-      u"  TA = class\n"                         // 3
-      u"    FA, FB: Integer;\n"                 // 4
-      u"  strict private\n"                     // 5
-      u"    FC: array[0..1] of string;\n"       // 6
-      u"  protected\n"                          // 7
-      u"    class var FD: Integer;\n"           // 8
-      u"    var FE: TList<Integer>;\n"          // 9
-      u"  public\n"                             // 10
-      u"    const CX = 10; CY: Integer = 2;\n"  // 11
-      u"    type TInner = (i1, i2);\n"          // 12
-      u"    var FRec: record X, Y: Integer; end;\n"  // 13
+      u"  TA = class\n"                                 // 3
+      u"    FA, FB: Integer;\n"                         // 4
+      u"  strict private\n"                             // 5
+      u"    FC: array[0..1] of string;\n"               // 6
+      u"  protected\n"                                  // 7
+      u"    class var FD: Integer;\n"                   // 8
+      u"    var FE: TList<Integer>;\n"                  // 9
+      u"  public\n"                                     // 10
+      u"    const CX = 10; CY: Integer = 2;\n"          // 11
+      u"    type TInner = (i1, i2);\n"                  // 12
+      u"    var FRec: record X, Y: Integer; end;\n"     // 13
       u"    FProc: procedure(A: Integer) of object;\n"  // 14
-      u"    FOld: Integer platform;\n"          // 15
+      u"    FOld: Integer platform;\n"                  // 15
       u"  end;");
   EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
   struct Expect {
@@ -338,8 +341,12 @@ TEST_F(DelphiTypesTest, FieldSeparatorsFitTheSection) {
     bool bad;
   };
   const Case cases[] = {
-      {"const C: Integer = 1;", false}, {"const C = 1;", false}, {"var F: Integer;", false},
-      {"var F = 1;", true},              {"F = 1;", true},        {"class var F: Integer = 1;", true},
+      {"const C: Integer = 1;", false},
+      {"const C = 1;", false},
+      {"var F: Integer;", false},
+      {"var F = 1;", true},
+      {"F = 1;", true},
+      {"class var F: Integer = 1;", true},
       {"F: Integer = 1;", true},
       // OPERATOR is a keyword only after CLASS.
       {"Operator: Integer;", false},
@@ -500,8 +507,8 @@ TEST_F(DelphiTypesTest, EventsReplaceProperties) {
     const char* name;
     TCodeItemKind kind;
   };
-  const Case cases[] = {{"OnA", ckEvent},   {"OnClick", ckEvent}, {"Handler", ckEvent},
-                        {"OnX", ckEvent},   {"Once", ckProperty}, {"OnY", ckProperty}};
+  const Case cases[] = {{"OnA", ckEvent}, {"OnClick", ckEvent}, {"Handler", ckEvent},
+                        {"OnX", ckEvent}, {"Once", ckProperty}, {"OnY", ckProperty}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TCodeItem* item = Find(FromUtf8(c.name));
@@ -553,8 +560,7 @@ TEST_F(DelphiTypesTest, HintDirectives) {
       {"F: Integer deprecated 'use G';", dlmD2009Win32, {hdDeprecated}, "'use G'", false},
       {"F: Integer deprecated 'use G';", dlmDelphi10Win32, {hdDeprecated}, "", true},
       {"F: Integer platform 'x';", dlmD2009Win32, {hdPlatform}, "", true},
-      {"F: Integer library experimental platform;", dlmD2009Win32, {hdLibrary, hdExperimental, hdPlatform}, "",
-       false},
+      {"F: Integer library experimental platform;", dlmD2009Win32, {hdLibrary, hdExperimental, hdPlatform}, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);

@@ -22,8 +22,7 @@ namespace qor {
 namespace {
 
 // The modes after Delphi 7 that the tables are run in.
-constexpr TDelphiLanguageMode kLaterModes[] = {dlmDelphi9Win32, dlmD2009Win32, dlmDelphi10_1Win32,
-                                               dlmDelphiDotNet2};
+constexpr TDelphiLanguageMode kLaterModes[] = {dlmDelphi9Win32, dlmD2009Win32, dlmDelphi10_1Win32, dlmDelphiDotNet2};
 
 class IdentValidatorsTest : public ::testing::Test {
  protected:
@@ -63,23 +62,14 @@ struct ModeCase {
 
 TEST_F(IdentValidatorsTest, PascalIdentifiersByMode) {
   const std::vector<ModeCase> identifiers = {
-      {u"Abc", true, true},
-      {u"_x1", true, true},
-      {u"begin", false, false},
-      {u"BEGIN", false, false},          // reserved words ignore case
-      {u"&begin", false, true},          // the escape, unknown to Delphi 7
-      {u"&Foo", false, true},
-      {u"&", false, false},
-      {u"&&x", false, false},
-      {u"a&b", false, false},
-      {u"\u00c4rger", false, true},      // a Unicode letter
-      {u"\u03a3igma", false, true},
-      {u"x\u0660", false, false},        // only 0-9 are digits
-      {u"9lives", false, false},
-      {u"", false, false},
-      {u"a b", false, false},
-      {u"a.b", false, false},
-      {u"private", true, true},          // a directive word is still an identifier
+      {u"Abc", true, true},         {u"_x1", true, true},         {u"begin", false, false},
+      {u"BEGIN", false, false},  // reserved words ignore case
+      {u"&begin", false, true},  // the escape, unknown to Delphi 7
+      {u"&Foo", false, true},       {u"&", false, false},         {u"&&x", false, false},
+      {u"a&b", false, false},       {u"\u00c4rger", false, true},  // a Unicode letter
+      {u"\u03a3igma", false, true}, {u"x\u0660", false, false},    // only 0-9 are digits
+      {u"9lives", false, false},    {u"", false, false},          {u"a b", false, false},
+      {u"a.b", false, false},       {u"private", true, true},  // a directive word is still an identifier
       {u"strict", true, true},
   };
   ForEachMode([&](const TIdentifierValidator& v, bool delphi7) {
@@ -249,13 +239,10 @@ TEST_F(IdentValidatorsTest, SplitGenericAndQualifiedNames) {
     bool result;
   };
   const std::vector<QualifiedCase> qualified = {
-      {u"A.B.C", u"C", u"A.B", true},
-      {u"Unit1.TFoo", u"TFoo", u"Unit1", true},
-      {u"TFoo", u"TFoo", u"", false},
-      {u" TFoo ", u"TFoo", u"", false},
+      {u"A.B.C", u"C", u"A.B", true}, {u"Unit1.TFoo", u"TFoo", u"Unit1", true},
+      {u"TFoo", u"TFoo", u"", false}, {u" TFoo ", u"TFoo", u"", false},
       {u"A.B.", u"", u"A.B", false},  // a trailing dot: no name part
-      {u".B", u"B", u"", false},
-      {u" A . B ", u"B", u"A", true},
+      {u".B", u"B", u"", false},      {u" A . B ", u"B", u"A", true},
       {u"", u"", u"", false},
   };
   for (const auto& v : {Pascal().GetIdentifierValidator(), CSharp().GetIdentifierValidator()}) {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/ModuleItem.h"
 #include "foundation/Collections.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Exceptions.h"
@@ -170,22 +170,70 @@ TEST_F(MemberItemsTest, DuplicateReportsAskOrRaise) {
     const Char* error;
   };
   const Case cases[] = {
-      {"Pascal overload", kPascal, mkProcedure, {pdOverload}, mkProcedure, {pdOverload}, u"A: string",
-       u"An overloaded procedure named Foo already exists. Continue?", nullptr},
-      {"Pascal no overload", kPascal, mkProcedure, {}, mkProcedure, {}, u"A: string",
-       u"A non-overloaded procedure named Foo already exists. Continue?", nullptr},
-      {"Pascal same signature", kPascal, mkProcedure, {pdOverload}, mkProcedure, {pdOverload}, u"B: Integer",
-       u"A procedure named Foo with identical parameter signature already exists. Continue?", nullptr},
-      {"Pascal operator", kPascal, mkOperator, {}, mkOperator, {}, u"A: Integer",
-       u"An operator Foo with identical parameter signature already exists. Continue?", nullptr},
-      {"C# overload", kCSharp, mkProcedure, {}, mkFunction, {}, u"string a",
-       u"A method named Foo with a different signature already exists. Continue?", nullptr},
-      {"C# same signature", kCSharp, mkProcedure, {}, mkProcedure, {}, u"int b",
-       u"A method named Foo with identical parameter signature already exists. Continue?", nullptr},
-      {"C# static constructors", kCSharp, mkConstructor, {pdStatic}, mkConstructor, {pdStatic}, u"", nullptr,
+      {"Pascal overload",
+       kPascal,
+       mkProcedure,
+       {pdOverload},
+       mkProcedure,
+       {pdOverload},
+       u"A: string",
+       u"An overloaded procedure named Foo already exists. Continue?",
+       nullptr},
+      {"Pascal no overload",
+       kPascal,
+       mkProcedure,
+       {},
+       mkProcedure,
+       {},
+       u"A: string",
+       u"A non-overloaded procedure named Foo already exists. Continue?",
+       nullptr},
+      {"Pascal same signature",
+       kPascal,
+       mkProcedure,
+       {pdOverload},
+       mkProcedure,
+       {pdOverload},
+       u"B: Integer",
+       u"A procedure named Foo with identical parameter signature already exists. Continue?",
+       nullptr},
+      {"Pascal operator",
+       kPascal,
+       mkOperator,
+       {},
+       mkOperator,
+       {},
+       u"A: Integer",
+       u"An operator Foo with identical parameter signature already exists. Continue?",
+       nullptr},
+      {"C# overload",
+       kCSharp,
+       mkProcedure,
+       {},
+       mkFunction,
+       {},
+       u"string a",
+       u"A method named Foo with a different signature already exists. Continue?",
+       nullptr},
+      {"C# same signature",
+       kCSharp,
+       mkProcedure,
+       {},
+       mkProcedure,
+       {},
+       u"int b",
+       u"A method named Foo with identical parameter signature already exists. Continue?",
+       nullptr},
+      {"C# static constructors",
+       kCSharp,
+       mkConstructor,
+       {pdStatic},
+       mkConstructor,
+       {pdStatic},
+       u"",
+       nullptr,
        u"A static constructor already exists"},
-      {"C# destructors", kCSharp, mkDestructor, {}, mkDestructor, {}, u"", nullptr,
-       u"A destructor already exists"},
+      {"C# destructors", kCSharp, mkDestructor, {}, mkDestructor, {}, u"", nullptr, u"A destructor already exists"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,8 +324,10 @@ TEST_F(MemberItemsTest, BindingKindsAndAbstractness) {
     TMethodDirectives directives;
     TBindingKind binding;
   };
-  const Read reads[] = {{{pdOverride, pdVirtual}, bkOverride}, {{pdVirtual, pdAbstract}, bkVirtual},
-                        {{pdDynamic}, bkDynamic},               {{pdMessage}, bkMessage},
+  const Read reads[] = {{{pdOverride, pdVirtual}, bkOverride},
+                        {{pdVirtual, pdAbstract}, bkVirtual},
+                        {{pdDynamic}, bkDynamic},
+                        {{pdMessage}, bkMessage},
                         {{pdAbstract}, bkStatic}};
   for (const Read& r : reads) {
     TMethodItem method;
@@ -744,8 +794,8 @@ TEST_F(MemberItemsTest, PropertyModifiers) {
   property->SetDirectives({prArray, prAutoImplemented, prOverride});
   property->SetCSModifiers({csProtected, csNew, csStatic, csVirtual, csAbstract, csExtern, csSealed, csUnsafe});
   EXPECT_EQ(property->Directives().ToBits(),
-            (TPropertyDirectives{prArray, prAutoImplemented, prReintroduce, prStatic, prVirtual, prAbstract,
-                                 prExternal, prSealed, prUnsafe})
+            (TPropertyDirectives{prArray, prAutoImplemented, prReintroduce, prStatic, prVirtual, prAbstract, prExternal,
+                                 prSealed, prUnsafe})
                 .ToBits())
       << "the eight modifier directives are set or cleared, the others stay";
   EXPECT_EQ(property->GetCSModifiers().ToBits(),
@@ -851,8 +901,7 @@ TEST_F(MemberItemsTest, FieldModifiersAndDisplay) {
   field->SetDataName(u"int");
   field->SetCSModifiers({csPrivate, csStatic, csReadonly, csNew, csVolatile, csUnsafe});
   EXPECT_EQ(field->FieldKind(), fkStatic);
-  EXPECT_EQ(field->Directives().ToBits(),
-            (TFieldDirectives{foReadOnly, foReintroduce, foVolatile, foUnsafe}).ToBits());
+  EXPECT_EQ(field->Directives().ToBits(), (TFieldDirectives{foReadOnly, foReintroduce, foVolatile, foUnsafe}).ToBits());
   EXPECT_EQ(field->GetCSModifiers().ToBits(),
             (TCSModifiers{csPrivate, csStatic, csReadonly, csNew, csVolatile, csUnsafe}).ToBits());
   field->SetCSModifiers({csPublic});

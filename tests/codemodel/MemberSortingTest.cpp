@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/SettingsKey.h"
 #include "platform/os/Registry.h"
@@ -78,12 +78,9 @@ TEST_F(MemberSortingCompareTest, PositionOrdersByLineThenColumn) {
   struct Case {
     int lineA, colA, lineB, colB, expected;
   } cases[] = {
-      {3, 9, 4, 1, -1},   // the line decides before the column
-      {7, 1, 2, 40, 1},
-      {5, 3, 5, 12, -1},  // one line: by column
-      {5, 12, 5, 3, 1},
-      {5, 3, 5, 3, 0},
-      {-1, 0, 0, 1, -1},  // an unplaced item comes first
+      {3, 9, 4, 1, -1},                                        // the line decides before the column
+      {7, 1, 2, 40, 1}, {5, 3, 5, 12, -1},                     // one line: by column
+      {5, 12, 5, 3, 1}, {5, 3, 5, 3, 0},   {-1, 0, 0, 1, -1},  // an unplaced item comes first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lineA << ":" << c.colA << " vs " << c.lineB << ":" << c.colB);
@@ -155,11 +152,9 @@ TEST_F(MemberSortingCompareTest, NamesFollowTheLanguageAndOverloadsSortBySignatu
     Kind language;
     int expected;
   } cases[] = {
-      {u"alpha", u"Beta", Kind::lanPascal, -1},  // ignoring case
-      {u"Count", u"COUNT", Kind::lanPascal, 0},
-      {u"Beta", u"alpha", Kind::lanCSharp, -1},  // exactly: upper case first
-      {u"Count", u"COUNT", Kind::lanCSharp, 1},
-      {u"Count", u"Count", Kind::lanCSharp, 0},
+      {u"alpha", u"Beta", Kind::lanPascal, -1},                                            // ignoring case
+      {u"Count", u"COUNT", Kind::lanPascal, 0}, {u"Beta", u"alpha", Kind::lanCSharp, -1},  // exactly: upper case first
+      {u"Count", u"COUNT", Kind::lanCSharp, 1}, {u"Count", u"Count", Kind::lanCSharp, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.language == Kind::lanCSharp ? "C# " : "Pascal ") << ToUtf8(c.a) << " "
@@ -205,12 +200,12 @@ TEST_F(MemberSortingCompareTest, SortingAClassOrdersItsMembers) {
   };
 
   cls->SortChildren(CompareByVisibilityKindName);
-  EXPECT_EQ(names(), (std::vector<String>{u"FCount", u"Max", u"Put(X: Boolean)", u"Put(X: Word)", u"Create",
-                                          u"Destroy", u"GetCount", u"SetCount(Value: Integer)"}));
+  EXPECT_EQ(names(), (std::vector<String>{u"FCount", u"Max", u"Put(X: Boolean)", u"Put(X: Word)", u"Create", u"Destroy",
+                                          u"GetCount", u"SetCount(Value: Integer)"}));
 
   cls->SortChildren(CompareByKindName);
-  EXPECT_EQ(names(), (std::vector<String>{u"FCount", u"Max", u"Create", u"Destroy", u"GetCount",
-                                          u"Put(X: Boolean)", u"Put(X: Word)", u"SetCount(Value: Integer)"}));
+  EXPECT_EQ(names(), (std::vector<String>{u"FCount", u"Max", u"Create", u"Destroy", u"GetCount", u"Put(X: Boolean)",
+                                          u"Put(X: Word)", u"SetCount(Value: Integer)"}));
 
   // The same order through the sort helper on a plain list.
   std::vector<TCodeItem*> list;
@@ -278,12 +273,12 @@ TEST_F(SortingOptionsTest, ObjectsPerLanguageWithTheirPublishedDefaults) {
   EXPECT_EQ(Pascal().LanguageKind(), Kind::lanPascal);
   EXPECT_EQ(CSharp().LanguageKind(), Kind::lanCSharp);
 
-  EXPECT_EQ(PublishedNames(TPascalSortingOptions::StaticInfo()),
-            (std::vector<String>{u"AlignVarsInColumns", u"ClassImplSortMode", u"ClassImplSortOptions",
-                                 u"ClassIntfSortMode", u"ClassIntfSortOptions", u"CustomUsesWrapWidth",
-                                 u"ForceSingleLineUses", u"GroupAndSortUsesClause", u"ModuleImplSortMode",
-                                 u"ModuleIntfSortMode", u"RegionPosition", u"SortingHints", u"SortInRegions",
-                                 u"UsesWrapWidth", u"VarNormalizeMode", u"VarSortMode"}));
+  EXPECT_EQ(
+      PublishedNames(TPascalSortingOptions::StaticInfo()),
+      (std::vector<String>{u"AlignVarsInColumns", u"ClassImplSortMode", u"ClassImplSortOptions", u"ClassIntfSortMode",
+                           u"ClassIntfSortOptions", u"CustomUsesWrapWidth", u"ForceSingleLineUses",
+                           u"GroupAndSortUsesClause", u"ModuleImplSortMode", u"ModuleIntfSortMode", u"RegionPosition",
+                           u"SortingHints", u"SortInRegions", u"UsesWrapWidth", u"VarNormalizeMode", u"VarSortMode"}));
   EXPECT_EQ(PublishedNames(TCSharpSortingOptions::StaticInfo()),
             (std::vector<String>{u"RegionPosition", u"SortingHints", u"SortInRegions", u"SortMode"}));
 
@@ -292,26 +287,16 @@ TEST_F(SortingOptionsTest, ObjectsPerLanguageWithTheirPublishedDefaults) {
     const char16_t* name;
     const char16_t* text;
   } cases[] = {
-      {&Pascal(), u"AlignVarsInColumns", u"False"},
-      {&Pascal(), u"ClassImplSortMode", u"moKind"},
-      {&Pascal(), u"ClassImplSortOptions", u"[]"},
-      {&Pascal(), u"ClassIntfSortMode", u"moVisibilityKind"},
-      {&Pascal(), u"ClassIntfSortOptions", u"[]"},
-      {&Pascal(), u"CustomUsesWrapWidth", u"False"},
-      {&Pascal(), u"ForceSingleLineUses", u"False"},
-      {&Pascal(), u"GroupAndSortUsesClause", u"False"},
-      {&Pascal(), u"ModuleImplSortMode", u"moCode"},
-      {&Pascal(), u"ModuleIntfSortMode", u"moName"},
-      {&Pascal(), u"RegionPosition", u"rspRegionsTop"},
-      {&Pascal(), u"SortInRegions", u"False"},
-      {&Pascal(), u"SortingHints", u"[shShowHints]"},
-      {&Pascal(), u"UsesWrapWidth", u"80"},
-      {&Pascal(), u"VarNormalizeMode", u"vnmSplitVars"},
-      {&Pascal(), u"VarSortMode", u"vsmVarName"},
-      {&CSharp(), u"RegionPosition", u"rspRegionsTop"},
-      {&CSharp(), u"SortInRegions", u"False"},
-      {&CSharp(), u"SortingHints", u"[shShowHints]"},
-      {&CSharp(), u"SortMode", u"moKindVisibility"},
+      {&Pascal(), u"AlignVarsInColumns", u"False"},      {&Pascal(), u"ClassImplSortMode", u"moKind"},
+      {&Pascal(), u"ClassImplSortOptions", u"[]"},       {&Pascal(), u"ClassIntfSortMode", u"moVisibilityKind"},
+      {&Pascal(), u"ClassIntfSortOptions", u"[]"},       {&Pascal(), u"CustomUsesWrapWidth", u"False"},
+      {&Pascal(), u"ForceSingleLineUses", u"False"},     {&Pascal(), u"GroupAndSortUsesClause", u"False"},
+      {&Pascal(), u"ModuleImplSortMode", u"moCode"},     {&Pascal(), u"ModuleIntfSortMode", u"moName"},
+      {&Pascal(), u"RegionPosition", u"rspRegionsTop"},  {&Pascal(), u"SortInRegions", u"False"},
+      {&Pascal(), u"SortingHints", u"[shShowHints]"},    {&Pascal(), u"UsesWrapWidth", u"80"},
+      {&Pascal(), u"VarNormalizeMode", u"vnmSplitVars"}, {&Pascal(), u"VarSortMode", u"vsmVarName"},
+      {&CSharp(), u"RegionPosition", u"rspRegionsTop"},  {&CSharp(), u"SortInRegions", u"False"},
+      {&CSharp(), u"SortingHints", u"[shShowHints]"},    {&CSharp(), u"SortMode", u"moKindVisibility"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.name));
@@ -330,9 +315,14 @@ TEST_F(SortingOptionsTest, SortSettingsNotifyOnlyWhenTheyChange) {
       {"ModuleIntfSortMode", Kind::lanPascal, [&] { Pascal().SetModuleIntfSortMode(moCode); }},
       {"ModuleImplSortMode", Kind::lanPascal, [&] { Pascal().SetModuleImplSortMode(moKindVisibility); }},
       {"ClassIntfSortOptions", Kind::lanPascal,
-       [&] { Pascal().SetClassIntfSortOptions({dsoGroupAccess, dsoAccessLast}); }},
+       [&] {
+         Pascal().SetClassIntfSortOptions({dsoGroupAccess, dsoAccessLast});
+       }},
       {"ClassImplSortOptions", Kind::lanPascal, [&] { Pascal().SetClassImplSortOptions({dsoMsgHandlersLast}); }},
-      {"Pascal SortingHints", Kind::lanPascal, [&] { Pascal().SetSortingHints({shShowHints, shRecords}); }},
+      {"Pascal SortingHints", Kind::lanPascal,
+       [&] {
+         Pascal().SetSortingHints({shShowHints, shRecords});
+       }},
       {"Pascal RegionPosition", Kind::lanPascal, [&] { Pascal().SetRegionPosition(rspRegionsBottom); }},
       {"C# SortMode", Kind::lanCSharp, [&] { CSharp().SetSortMode(moName); }},
       {"C# SortingHints", Kind::lanCSharp, [&] { CSharp().SetSortingHints({}); }},

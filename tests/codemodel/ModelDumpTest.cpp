@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/language/SourceLanguage.h"
 
 namespace qor {
 namespace {
@@ -167,8 +167,9 @@ TEST_F(ModelDumpTest, OptionsLeaveOutPositionsExtrasAndMessages) {
   EXPECT_EQ(dump.find(u"regions"), String::npos);
   EXPECT_EQ(dump.find(u"messages"), String::npos);
   EXPECT_NE(dump.find(u"  class TShape kind=class ancestor=TPersistent"), String::npos);
-  EXPECT_EQ(DumpItemLine(*method_, options), u"method function Area: Double directives=[virtual,abstract] "
-                                             u"impl=TShape.Area@16 vis=public");
+  EXPECT_EQ(DumpItemLine(*method_, options),
+            u"method function Area: Double directives=[virtual,abstract] "
+            u"impl=TShape.Area@16 vis=public");
 }
 
 TEST_F(ModelDumpTest, StubsLinksAndControlCharactersAreReadable) {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/language/SourceLanguage.h"
 
 namespace qor {
 namespace {
@@ -64,7 +64,9 @@ class ModelLinkingTest : public ::testing::Test {
     return texts;
   }
 
-  void LinkMethods(TDelphiLanguageMode mode = dlmDelphi10_1Win32) { LinkMethodImplementations(model_, mode, messages_); }
+  void LinkMethods(TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
+    LinkMethodImplementations(model_, mode, messages_);
+  }
 
   TModuleItem model_;
   TMessagesItem messages_;
@@ -203,8 +205,11 @@ TEST_F(ModelLinkingTest, RecordsLinkOnlyAfterTheOldModesAndInterfacesNever) {
     TDelphiLanguageMode mode;
     bool linked;
   };
-  const Case cases[] = {{dlmDelphi7Win32, false}, {dlmDelphi9Win32, false}, {dlmDelphi10Win32, true},
-                        {dlmDelphi10_2Win32, true}, {dlmDelphiDotNet2, true}};
+  const Case cases[] = {{dlmDelphi7Win32, false},
+                        {dlmDelphi9Win32, false},
+                        {dlmDelphi10Win32, true},
+                        {dlmDelphi10_2Win32, true},
+                        {dlmDelphiDotNet2, true}};
   for (const Case& c : cases) {
     TModuleItem model;
     TMessagesItem messages;
@@ -290,9 +295,8 @@ TEST_F(ModelLinkingTest, IrregularMetaDataHintOnlyForTopLevelClassesWithoutDetai
     bool detailed;
     int expected;
   };
-  const Case cases[] = {{kExplorerMessageFlags, false, 1},
-                        {kExplorerMessageFlags, true, 0},
-                        {TClassItemWarnings{cwDirective}, false, 0}};
+  const Case cases[] = {
+      {kExplorerMessageFlags, false, 1}, {kExplorerMessageFlags, true, 0}, {TClassItemWarnings{cwDirective}, false, 0}};
   for (const Case& c : cases) {
     TMessagesItem messages;
     ReportClassWarnings(model_, c.mask, c.detailed, messages);

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/Timers.h"
 #include "platform/os/MainLoop.h"
@@ -79,9 +79,8 @@ class TStressExplorer : public TModuleExplorer {
   }
 };
 
-const TModuleExplorerClass kStressExplorerClass{
-    u"TStressExplorer", TSourceLanguageKind::lanPascal,
-    [] { return std::unique_ptr<TModuleExplorer>(new TStressExplorer()); }};
+const TModuleExplorerClass kStressExplorerClass{u"TStressExplorer", TSourceLanguageKind::lanPascal,
+                                                [] { return std::unique_ptr<TModuleExplorer>(new TStressExplorer()); }};
 
 class TStressInfo : public TModuleInfo {
  public:
@@ -274,12 +273,8 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
         cache_->Edit(name, 1 + static_cast<int>(random() % 5));
         info->SetState(msStale);
         break;
-      case 3:
-        cache_->LoadSource(*info);
-        break;
-      case 4:
-        (void)cache_->GetModel(info);
-        break;
+      case 3: cache_->LoadSource(*info); break;
+      case 4: (void)cache_->GetModel(info); break;
       case 5:  // an edit transaction begins or ends
         if (locked[static_cast<std::size_t>(index)]) {
           info->Unlock(&owner);
@@ -296,9 +291,7 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
         cache_->AddModule(entries[static_cast<std::size_t>(index)]);
         break;
       }
-      default:
-        cache_->MarkChanged(info);
-        break;
+      default: cache_->MarkChanged(info); break;
     }
     if (step % 3 == 0) Pump();
     if (step % 50 == 0) {

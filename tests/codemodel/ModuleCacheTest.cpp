@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/MemberItems.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/Timers.h"
@@ -348,9 +348,8 @@ TEST_F(ModuleCacheTest, EnteringStaleOrLaterStatesDropsTextAndTimer) {
     TModuleState to;
     bool keeps;
   };
-  const Case cases[] = {{msStale, false},        {msChanged, true},  {msQueued, true},
-                        {msParsing, true},       {msResultPending, false}, {msUpToDate, false},
-                        {msNoSource, false},     {msDeleted, false}};
+  const Case cases[] = {{msStale, false},         {msChanged, true},   {msQueued, true},    {msParsing, true},
+                        {msResultPending, false}, {msUpToDate, false}, {msNoSource, false}, {msDeleted, false}};
   for (const Case& c : cases) {
     auto info = Cache().Add(u"a.pas", u"class A");
     Cache().LoadSource(*info);
@@ -610,8 +609,8 @@ TEST_F(ModuleCacheTest, TimerKeepsItsDelayAndTheNextOneTakesTheNewDelay) {
 }
 
 TEST_F(ModuleCacheTest, SettleDelayIsKeptWithinItsRange) {
-  const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 10}, {9, 10}, {10, 10}, {2500, 2500},
-                                                            {10000, 10000}, {10001, 10000}, {UINT32_MAX, 10000}};
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+      {0, 10}, {9, 10}, {10, 10}, {2500, 2500}, {10000, 10000}, {10001, 10000}, {UINT32_MAX, 10000}};
   for (const auto& [set, kept] : cases) {
     SetModuleCacheSettleDelay(set);
     EXPECT_EQ(ModuleCacheSettleDelay(), kept) << set;
@@ -648,13 +647,11 @@ TEST_F(ModuleCacheTest, EditLockHasOneOwnerAndCountsLevels) {
     int count;
   };
   const Step steps[] = {
-      {kUnlock, &linkA, true, 0},    // not locked
-      {kLock, &linkA, false, 1},     {kLock, &linkA, false, 2},
-      {kLock, &linkB, true, 2},      // another owner
-      {kUnlock, &linkB, true, 2},    {kRelease, &linkB, false, 2},
-      {kUnlock, &linkA, false, 1},   {kLock, &linkA, false, 2},
-      {kRelease, &linkA, false, 0},  // every level at once
-      {kLock, &linkB, false, 1},     {kUnlock, &linkB, false, 0},
+      {kUnlock, &linkA, true, 0},                                                          // not locked
+      {kLock, &linkA, false, 1},  {kLock, &linkA, false, 2},    {kLock, &linkB, true, 2},  // another owner
+      {kUnlock, &linkB, true, 2}, {kRelease, &linkB, false, 2}, {kUnlock, &linkA, false, 1},
+      {kLock, &linkA, false, 2},  {kRelease, &linkA, false, 0},  // every level at once
+      {kLock, &linkB, false, 1},  {kUnlock, &linkB, false, 0},
   };
   auto info = Cache().Add(u"a.pas", u"class A");
   int n = 0;
@@ -854,11 +851,8 @@ TEST_F(ModuleCacheTest, StaleSourcesLoadInSlicesAndAlwaysLeaveTheLock) {
     std::vector<int> firstSlice;  // indexes loaded by the first request
   };
   const Case cases[] = {
-      {true, {200000, 200000, 200000}, {0, 1}},
-      {true, {250000, 10, 10}, {0}},
-      {true, {249999, 1, 10}, {0, 1}},
-      {true, {10, 20, 30}, {0, 1, 2}},
-      {false, {10, 20}, {}},
+      {true, {200000, 200000, 200000}, {0, 1}}, {true, {250000, 10, 10}, {0}}, {true, {249999, 1, 10}, {0, 1}},
+      {true, {10, 20, 30}, {0, 1, 2}},          {false, {10, 20}, {}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -873,7 +867,8 @@ TEST_F(ModuleCacheTest, StaleSourcesLoadInSlicesAndAlwaysLeaveTheLock) {
     ASSERT_EQ(Cache().LockDepth(), 0) << n;
     ASSERT_FALSE(Cache().Loading()) << n;
     for (std::size_t i = 0; i < infos.size(); ++i) {
-      const bool loaded = std::find(c.firstSlice.begin(), c.firstSlice.end(), static_cast<int>(i)) != c.firstSlice.end();
+      const bool loaded =
+          std::find(c.firstSlice.begin(), c.firstSlice.end(), static_cast<int>(i)) != c.firstSlice.end();
       EXPECT_EQ(infos[i]->State(), loaded ? msQueued : msStale) << n << " entry " << i;
     }
     // The lock is free for another thread.
@@ -1023,8 +1018,8 @@ TEST_F(ModuleCacheTest, FindsEntriesByIdAndByNameIgnoringCase) {
   EXPECT_EQ(Cache().FindByIdLocked(a->Id()), a);
   EXPECT_EQ(Cache().FindById(77), nullptr);
   const std::pair<const Char*, TModuleInfo*> cases[] = {{u"/src/Unit1.pas", a.get()}, {u"/SRC/UNIT1.PAS", a.get()},
-                                                         {u"/src/ünit2.PAS", b.get()}, {u"/src/Unit1.pa", nullptr},
-                                                         {u"Unit1.pas", nullptr},      {u"", nullptr}};
+                                                        {u"/src/ünit2.PAS", b.get()}, {u"/src/Unit1.pa", nullptr},
+                                                        {u"Unit1.pas", nullptr},      {u"", nullptr}};
   for (const auto& [name, found] : cases) EXPECT_EQ(Cache().FindByName(name), found) << ToUtf8(name);
   EXPECT_EQ(Cache().ModelById(a->Id()), a->Model());
   EXPECT_EQ(Cache().ModelById(77), nullptr);
@@ -1042,8 +1037,9 @@ class ModuleCacheQueryTest : public ModuleCacheTest {
  protected:
   void SetUp() override {
     ModuleCacheTest::SetUp();
-    Add(u"/p/Base.pas", u"class TBase - IFoo\nclass TMid TBase\ninterface IFoo\ninterface IInterface\n"
-                        u"delegate TNotify\ndelegate TClick\nrecord TPoint");
+    Add(u"/p/Base.pas",
+        u"class TBase - IFoo\nclass TMid TBase\ninterface IFoo\ninterface IInterface\n"
+        u"delegate TNotify\ndelegate TClick\nrecord TPoint");
     Add(u"/p/Other.pas", u"class TLeaf TMid IBar,IFoo\ndelegate TNotify\ninterface IBar");
     Add(u"/p/Sharp.cs", u"csharp\nclass Widget TBase IFoo\ndelegate Handler");
   }
@@ -1160,9 +1156,10 @@ TEST_F(ModuleCacheQueryTest, FindDelegateHandsOutIndependentCopies) {
 }
 
 TEST_F(ModuleCacheTest, InheritedMembersWalkAncestorsAcrossModules) {
-  auto base = Cache().Add(u"/p/Base.pas",
-                          u"class TRoot\nmethod TRoot Create ctor\nmethod TRoot Paint proc\nmethod TRoot Paint func\n"
-                          u"class TBase TRoot\nmethod TBase Create ctor\nmethod TBase Make ctor\nmethod TBase Draw proc");
+  auto base =
+      Cache().Add(u"/p/Base.pas",
+                  u"class TRoot\nmethod TRoot Create ctor\nmethod TRoot Paint proc\nmethod TRoot Paint func\n"
+                  u"class TBase TRoot\nmethod TBase Create ctor\nmethod TBase Make ctor\nmethod TBase Draw proc");
   auto mid = Cache().Add(u"/p/Mid.pas", u"class TMid TBase\nmethod TMid draw proc\nmethod TMid Other proc");
   auto loopA = Cache().Add(u"/p/LoopA.pas", u"class TA TB");
   auto loopB = Cache().Add(u"/p/LoopB.pas", u"class TB TA");
@@ -1181,7 +1178,7 @@ TEST_F(ModuleCacheTest, InheritedMembersWalkAncestorsAcrossModules) {
     std::vector<String> found;  // "Owner.Name"
   };
   const Case cases[] = {
-      {u"TMine", u"Draw", mkProcedure, {u"TMid.draw"}},              // nearest ancestor that has one
+      {u"TMine", u"Draw", mkProcedure, {u"TMid.draw"}},                    // nearest ancestor that has one
       {u"TMine", u"Paint", mkFunction, {u"TRoot.Paint", u"TRoot.Paint"}},  // function and procedure overload alike
       {u"TMine", u"Anything", mkConstructor, {u"TBase.Create", u"TBase.Make"}},  // constructors match by kind
       {u"TMine", u"Missing", mkProcedure, {}},

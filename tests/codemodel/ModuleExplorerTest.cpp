@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -69,8 +69,7 @@ TEST(ModuleExplorerOptionsTest, DefaultsPublishedPropertiesAndAssign) {
   std::vector<String> names;
   for (const TPropInfo& p : info.Properties()) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<String>{u"CommentAssociationMode", u"CommentSignature", u"CompressParams",
-                                        u"DetailedMetaDataHints", u"EmptyLineUnassociatesComment",
-                                        u"FileExtensions"}));
+                                        u"DetailedMetaDataHints", u"EmptyLineUnassociatesComment", u"FileExtensions"}));
 
   // Written through the descriptors, as the settings stores do.
   SetOrdProp(options, *info.FindProperty(u"CommentAssociationMode"), camSignUnassociate);
@@ -102,10 +101,10 @@ class CSharpTestOptions : public TModuleExplorerOptions {
   TSourceLanguageKind Language() const override { return kCSharp; }
 };
 
-const TModuleExplorerOptionsClass kPascalTestOptions{u"PascalTestOptions", kPascal,
-                                                     [] { return std::unique_ptr<TModuleExplorerOptions>(new PascalTestOptions); }};
-const TModuleExplorerOptionsClass kCSharpTestOptions{u"CSharpTestOptions", kCSharp,
-                                                     [] { return std::unique_ptr<TModuleExplorerOptions>(new CSharpTestOptions); }};
+const TModuleExplorerOptionsClass kPascalTestOptions{
+    u"PascalTestOptions", kPascal, [] { return std::unique_ptr<TModuleExplorerOptions>(new PascalTestOptions); }};
+const TModuleExplorerOptionsClass kCSharpTestOptions{
+    u"CSharpTestOptions", kCSharp, [] { return std::unique_ptr<TModuleExplorerOptions>(new CSharpTestOptions); }};
 
 // Records what the explorer is asked to do.
 class TestExplorer : public TModuleExplorer {
@@ -145,8 +144,8 @@ class MetricsExplorer : public TestExplorer {
   }
 };
 
-const TModuleExplorerClass kPascalTestExplorer{u"TestExplorer", kPascal,
-                                               [] { return std::unique_ptr<TModuleExplorer>(new TestExplorer(kPascal)); }};
+const TModuleExplorerClass kPascalTestExplorer{
+    u"TestExplorer", kPascal, [] { return std::unique_ptr<TModuleExplorer>(new TestExplorer(kPascal)); }};
 const TModuleExplorerClass kOtherPascalExplorer{u"OtherExplorer", kPascal,
                                                 [] { return std::unique_ptr<TModuleExplorer>(new MetricsExplorer); }};
 
@@ -158,9 +157,8 @@ TEST(ModuleExplorerRegistryTest, LanguageOfFileTriesPascalFirst) {
     const Char* file;
     TSourceLanguageKind language;
   };
-  const Case cases[] = {{u"/src/a.pas", kPascal}, {u"b.INC", kPascal},   {u"dir/c.cs", kCSharp},
-                        {u"d.txt", kNone},        {u"noext", kNone},     {u"dir.pas/file", kNone},
-                        {u"e.tar.cs", kCSharp}};
+  const Case cases[] = {{u"/src/a.pas", kPascal}, {u"b.INC", kPascal},      {u"dir/c.cs", kCSharp}, {u"d.txt", kNone},
+                        {u"noext", kNone},        {u"dir.pas/file", kNone}, {u"e.tar.cs", kCSharp}};
   for (const Case& c : cases) {
     EXPECT_EQ(registry.LanguageOfFile(c.file), c.language) << ToUtf8(c.file);
     EXPECT_EQ(registry.IsSupportedFile(c.file), c.language != kNone) << ToUtf8(c.file);

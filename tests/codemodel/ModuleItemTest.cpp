@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/CodeModelServices.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
 #include "platform/ui/Dialogs.h"
 
@@ -17,8 +17,7 @@ namespace {
 
 class Node : public TCodeItem {
  public:
-  Node(TCodeItem* parent, TCodeItemKind kind, const String& name, int line = -1, int endLine = -1)
-      : TCodeItem(parent) {
+  Node(TCodeItem* parent, TCodeItemKind kind, const String& name, int line = -1, int endLine = -1) : TCodeItem(parent) {
     SetKind(kind);
     SetName(name);
     Place(line, endLine);
@@ -293,7 +292,7 @@ TEST_F(ModuleItemTest, NamespaceDuplicateAsksAndCancelAborts) {
   }
   {
     ScriptedDialogs dialogs;
-    EXPECT_NO_THROW(other->CheckUniqueName(u"Acme.Data", u"Acme.Data"));  // unchanged
+    EXPECT_NO_THROW(other->CheckUniqueName(u"Acme.Data", u"Acme.Data"));   // unchanged
     EXPECT_NO_THROW(other->CheckUniqueName(u"Acme.Data", u"acme.tools"));  // C# tells them apart
     EXPECT_THROW(other->ValidateName(u"Acme.Data", u"Acme..Data"), EQoToolsException);
     EXPECT_EQ(dialogs.Count(), 0);
@@ -428,8 +427,7 @@ TEST_F(ModuleItemTest, MessagesTextAndWorstSeverity) {
 
 TEST_F(ModuleItemTest, GroupByCategory) {
   TMessagesItem messages;
-  const std::pair<const Char*, const Char*> input[] = {
-      {u"b1", u"B"}, {u"a1", u"A"}, {u"plain", u""}, {u"b2", u"b"}};
+  const std::pair<const Char*, const Char*> input[] = {{u"b1", u"B"}, {u"a1", u"A"}, {u"plain", u""}, {u"b2", u"b"}};
   for (const auto& [text, category] : input) messages.AddMessage(text, 1, 1, 1)->Category = category;
   new TMessagesItem(&messages);  // an old category item goes
 
@@ -511,10 +509,10 @@ TEST_F(ModuleItemRegionTest, UpdateRegionsAssignsBothDirections) {
   EXPECT_EQ(member->Region(), inner);
   EXPECT_EQ(outsideAll->Region(), &module.RootRegion());
   EXPECT_EQ(module.Region(), &module.RootRegion());
-  EXPECT_EQ(inner->FirstItem, &module);         // no item at line 11
-  EXPECT_EQ(inner->LastItem, &module);          // nor at line 16
-  EXPECT_EQ(outer->FirstItem, &module);         // nothing starts on line 10
-  EXPECT_EQ(outer->LastItem, crossing);         // line 20 is inside "Crossing"
+  EXPECT_EQ(inner->FirstItem, &module);  // no item at line 11
+  EXPECT_EQ(inner->LastItem, &module);   // nor at line 16
+  EXPECT_EQ(outer->FirstItem, &module);  // nothing starts on line 10
+  EXPECT_EQ(outer->LastItem, crossing);  // line 20 is inside "Crossing"
   EXPECT_EQ(second->FirstItem, &module);
 }
 

@@ -186,11 +186,23 @@ class AmpersandScope {
 
 std::vector<fs::path> CorpusFiles(const fs::path& root, size_t maxFiles) {
   const std::vector<std::string> dirs = {
-      "rtl/inc",                 "rtl/objpas",              "rtl/objpas/sysutils",    "rtl/objpas/classes",
-      "rtl/unix",                "packages/fcl-base/src",   "packages/fcl-xml/src",   "packages/fcl-json/src",
-      "packages/fcl-passrc/src", "packages/fcl-db/src/base", "packages/fcl-image/src", "packages/fcl-web/src/base",
-      "packages/numlib/src",     "packages/fcl-process/src", "packages/rtl-objpas/src/inc",
-      "packages/fcl-registry/src", "packages/fcl-res/src",
+      "rtl/inc",
+      "rtl/objpas",
+      "rtl/objpas/sysutils",
+      "rtl/objpas/classes",
+      "rtl/unix",
+      "packages/fcl-base/src",
+      "packages/fcl-xml/src",
+      "packages/fcl-json/src",
+      "packages/fcl-passrc/src",
+      "packages/fcl-db/src/base",
+      "packages/fcl-image/src",
+      "packages/fcl-web/src/base",
+      "packages/numlib/src",
+      "packages/fcl-process/src",
+      "packages/rtl-objpas/src/inc",
+      "packages/fcl-registry/src",
+      "packages/fcl-res/src",
   };
   std::vector<fs::path> files;
   for (const std::string& d : dirs) {

@@ -71,8 +71,7 @@ TEST(PascalParamList, ParsesAndRendersTheForms) {
   const std::vector<PascalCase> cases = {
       {"", "", ""},
       // Groups, an untyped var, a quoted default holding a semicolon.
-      {"const a, b: Integer; var c; d: string = 'x;y'",
-       "const a:Integer | const b:Integer | var c | - d:string='x;y'",
+      {"const a, b: Integer; var c; d: string = 'x;y'", "const a:Integer | const b:Integer | var c | - d:string='x;y'",
        "const a, b: Integer; var c; d: string = 'x;y'"},
       // Names separated by blanks only.
       {"a b  c: Integer", "- a:Integer | - b:Integer | - c:Integer", "a, b, c: Integer"},
@@ -129,15 +128,15 @@ TEST(PascalParamList, ParsesAndRendersTheForms) {
 
 TEST(PascalParamList, RefusesTextsThatAreNoParameterLists) {
   const std::vector<const char*> illegal = {
-      "a, (b): Integer",     // a symbol between names
-      "a := 1",              // assignment is no type
-      ": Integer",           // a type without a name
-      "a: ; b: Byte",        // an empty type
-      "a: Integer = ; b",    // an empty default
-      "var",                 // a modifier without a name
-      "const var a: Byte",   // two modifiers
-      "a var: Byte",         // a reserved word as a name
-      "1: Integer",          // a number as a name
+      "a, (b): Integer",    // a symbol between names
+      "a := 1",             // assignment is no type
+      ": Integer",          // a type without a name
+      "a: ; b: Byte",       // an empty type
+      "a: Integer = ; b",   // an empty default
+      "var",                // a modifier without a name
+      "const var a: Byte",  // two modifiers
+      "a var: Byte",        // a reserved word as a name
+      "1: Integer",         // a number as a name
       "a: Integer; 2",
   };
   for (const char* text : illegal) {
@@ -265,8 +264,8 @@ TEST(CSharpParamList, GenericTypesNeedTheCSharp2Reader) {
 TEST(CSharpParamList, RefusesTextsThatAreNoParameterLists) {
   CSharpModeScope mode(clmCSharp5);
   const std::vector<const char*> illegal = {
-      "int",         "int x y",         "ref 5 x",     "int x,",   "int x = ", "int x = , int y",
-      "int x; int y", "(int x)",        "[A] ",        "ref",      "int x = \"open",
+      "int",          "int x y", "ref 5 x", "int x,", "int x = ",       "int x = , int y",
+      "int x; int y", "(int x)", "[A] ",    "ref",    "int x = \"open",
   };
   for (const char* text : illegal) {
     SCOPED_TRACE(text);
@@ -304,8 +303,8 @@ TEST(ParamSignatures, KeysOfBothLanguages) {
       {kPascal, "x: TFooI", "+UTFooI", "+UTFooI"},
       {kPascal, "x: TFoo; y: Integer", "+UTFoo+I", "+UTFoo+I"},
       {kCSharp, "", "+", "+"},
-      {kCSharp, "ref int x, out string s, this T t, params int[] a, bool b = true",
-       "+ref:I+out:S+this:UT+Uint[]+B", "+ref:I+out:S+this:UT+Uint[]+B=true"},
+      {kCSharp, "ref int x, out string s, this T t, params int[] a, bool b = true", "+ref:I+out:S+this:UT+Uint[]+B",
+       "+ref:I+out:S+this:UT+Uint[]+B=true"},
       {kCSharp, "List<int> a, Int32 b", "+UList<int>+UInt32", "+UList<int>+UInt32"},
   };
   for (const KeyCase& c : cases) {
@@ -513,9 +512,9 @@ TEST(ParamListOperations, InvalidDefaultRaisesAfterTheParameterIsAdded) {
   };
   CSharpModeScope mode(clmCSharp5);
   const std::vector<DefaultCase> cases = {
-      {kPascal, "", true},          {kPascal, "  ", true},        {kPascal, "'a;b'", true},
-      {kPascal, "[1, 2] + x", true}, {kPascal, "'open", false},    {kPascal, "1 { open", false},
-      {kCSharp, "\"a\" + 1", true},  {kCSharp, "\"open", false},   {kCSharp, "'x", false},
+      {kPascal, "", true},           {kPascal, "  ", true},      {kPascal, "'a;b'", true},
+      {kPascal, "[1, 2] + x", true}, {kPascal, "'open", false},  {kPascal, "1 { open", false},
+      {kCSharp, "\"a\" + 1", true},  {kCSharp, "\"open", false}, {kCSharp, "'x", false},
   };
   for (const DefaultCase& c : cases) {
     SCOPED_TRACE(c.value);

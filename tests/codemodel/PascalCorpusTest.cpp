@@ -34,13 +34,13 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/pascal/PascalModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/pascal/PascalModuleExplorer.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"

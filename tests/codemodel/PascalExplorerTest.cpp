@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModelDump.h"
-#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/model/ModuleItem.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/Classes.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
@@ -165,7 +165,9 @@ TEST_F(PascalExplorerTest, ModuleHeaderAndDefaultVisibility) {
 }
 
 TEST_F(PascalExplorerTest, HeaderPositionsHintsAndSections) {
-  Parse(u"{ doc }\nunit Lib platform deprecated 'old';\n\ninterface\n\nimplementation\n\ninitialization\nfinalization\nend.");
+  Parse(
+      u"{ doc }\nunit Lib platform deprecated "
+      u"'old';\n\ninterface\n\nimplementation\n\ninitialization\nfinalization\nend.");
   TModuleItem& m = Model();
   EXPECT_EQ(m.LineNr(), 1);
   EXPECT_EQ(m.ItemStartPos(), 1);
@@ -183,8 +185,8 @@ TEST_F(PascalExplorerTest, HeaderPositionsHintsAndSections) {
       EXPECT_EQ(s->ItemStartPos(), 1);
     }
   }
-  EXPECT_EQ(sections, (std::vector<TModuleSectionKind>{msInterface, msImplementation, msInitialization,
-                                                       msFinalization}));
+  EXPECT_EQ(sections,
+            (std::vector<TModuleSectionKind>{msInterface, msImplementation, msInitialization, msFinalization}));
   // The final END closes the module.
   EXPECT_EQ(m.EndLine(), 9);
   EXPECT_TRUE(MessageLines().empty()) << ::testing::PrintToString(MessageLines());
@@ -276,15 +278,15 @@ TEST_F(PascalExplorerTest, EmptyLineUnassociatesComment) {
 
 TEST_F(PascalExplorerTest, RegionsAndTheirErrors) {
   Parse(
-      u"unit U;\n"                   // 0
-      u"{$REGION 'Outer'}\n"         // 1
-      u"{$region Inner}\n"           // 2
-      u"{$ENDREGION}\n"              // 3
-      u"{$ENDREGION}\n"              // 4
-      u"{$ENDREGION}\n"              // 5: unmatched
-      u"{$REGION 'open}\n"           // 6: unterminated caption, never closed
+      u"unit U;\n"            // 0
+      u"{$REGION 'Outer'}\n"  // 1
+      u"{$region Inner}\n"    // 2
+      u"{$ENDREGION}\n"       // 3
+      u"{$ENDREGION}\n"       // 4
+      u"{$ENDREGION}\n"       // 5: unmatched
+      u"{$REGION 'open}\n"    // 6: unterminated caption, never closed
       u"interface\nimplementation\n"
-      u"end.\n");                    // 9
+      u"end.\n");  // 9
   const TSourceRegion& root = Model().RootRegion();
   ASSERT_EQ(root.GetRegionCount(), 2);
   const TSourceRegion* outer = root.GetRegion(0);
@@ -342,11 +344,10 @@ TEST_F(PascalExplorerTest, DirectivesInClassesAndUsesAreReported) {
   EXPECT_EQ(b->Warnings(), TClassItemWarnings{cwDirective});
   ASSERT_NE(Find(u"FY"), nullptr);
   // Directives at module level are harmless.
-  EXPECT_EQ(MessageLines(), (std::vector<std::string>{
-                                "1 3:7 Ignored compiler directive: {$IFDEF X} in line 3 col 7",
-                                "1 3:20 Ignored compiler directive: {$ENDIF} in line 3 col 20",
-                                "1 11:5 Ignored compiler directive: {$IFDEF Y} in line 11 col 5",
-                                "1 13:5 Ignored compiler directive: {$ENDIF} in line 13 col 5"}));
+  EXPECT_EQ(MessageLines(), (std::vector<std::string>{"1 3:7 Ignored compiler directive: {$IFDEF X} in line 3 col 7",
+                                                      "1 3:20 Ignored compiler directive: {$ENDIF} in line 3 col 20",
+                                                      "1 11:5 Ignored compiler directive: {$IFDEF Y} in line 11 col 5",
+                                                      "1 13:5 Ignored compiler directive: {$ENDIF} in line 13 col 5"}));
 }
 
 TEST_F(PascalExplorerTest, InvalidTokensAreReportedAndSkipped) {
@@ -389,12 +390,25 @@ TEST_F(PascalExplorerTest, BrokenDeclarationsDoNotHideTheNextOnes) {
 // hang without the progress rule.
 TEST_F(PascalExplorerTest, HostileInputsFinish) {
   const char* texts[] = {
-      "unit", "unit;;;", "type = = = <<<>>> [[[ ]]] (((", "type TA = class(", "type TA = class TB = class",
-      "type T<T<T<T<", "uses in in in as as ,,,", "property property property", "end end end end.",
-      "type TA = record case Integer of 0: (a: (b: record end)); end", "type TA = packed packed packed",
-      "type TA = reference to reference to", "type TA = class property A[:", "asm mov eax, @end end",
-      "{$REGION '", "type TA = class strict strict strict end;", "type X = procedure(; of ; of object",
-      "type TA = class [[ [ ] end;", "var a: record b: record c: procedure of object end",
+      "unit",
+      "unit;;;",
+      "type = = = <<<>>> [[[ ]]] (((",
+      "type TA = class(",
+      "type TA = class TB = class",
+      "type T<T<T<T<",
+      "uses in in in as as ,,,",
+      "property property property",
+      "end end end end.",
+      "type TA = record case Integer of 0: (a: (b: record end)); end",
+      "type TA = packed packed packed",
+      "type TA = reference to reference to",
+      "type TA = class property A[:",
+      "asm mov eax, @end end",
+      "{$REGION '",
+      "type TA = class strict strict strict end;",
+      "type X = procedure(; of ; of object",
+      "type TA = class [[ [ ] end;",
+      "var a: record b: record c: procedure of object end",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -404,11 +418,47 @@ TEST_F(PascalExplorerTest, HostileInputsFinish) {
     }
   }
   // A random soup of the grammar's tokens.
-  const char* tokens[] = {"type",  "class", "record", "end",  "=",     ";",        "(",     ")",    "[",
-                          "]",     "<",     ">",      ":",    ",",     "property", "read",  "of",   "object",
-                          "TA",    "case",  "packed", "begin", "var",  "const",    "uses",  "in",   "'s'",
-                          "procedure", "function", "strict", "private", "{c}", "{$R *.dfm}", "default",
-                          "index", "interface", "implementation", "helper", "for", "reference", "to"};
+  const char* tokens[] = {"type",
+                          "class",
+                          "record",
+                          "end",
+                          "=",
+                          ";",
+                          "(",
+                          ")",
+                          "[",
+                          "]",
+                          "<",
+                          ">",
+                          ":",
+                          ",",
+                          "property",
+                          "read",
+                          "of",
+                          "object",
+                          "TA",
+                          "case",
+                          "packed",
+                          "begin",
+                          "var",
+                          "const",
+                          "uses",
+                          "in",
+                          "'s'",
+                          "procedure",
+                          "function",
+                          "strict",
+                          "private",
+                          "{c}",
+                          "{$R *.dfm}",
+                          "default",
+                          "index",
+                          "interface",
+                          "implementation",
+                          "helper",
+                          "for",
+                          "reference",
+                          "to"};
   std::mt19937 random(12345);
   for (int round = 0; round < 20; ++round) {
     String text;

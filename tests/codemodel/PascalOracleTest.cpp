@@ -41,14 +41,14 @@
 #include <utility>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/model/ModuleItem.h"
-#include "codemodel/lex/ParamLists.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"

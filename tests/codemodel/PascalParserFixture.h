@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PascalTokenizerHelpers.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/model/ModuleItem.h"
-#include "codemodel/lex/PascalTokenizerHelpers.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 

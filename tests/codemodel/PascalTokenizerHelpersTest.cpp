@@ -209,7 +209,8 @@ TEST(GenericParamList, ReadGenericParams) {
       {u"<T, U: class, constructor; V>", "{|T|class, constructor}{|U|class, constructor}{|V|}",
        u"<T, U: class, constructor; V>"},
       {u"<[Weak] T, U>", "{[Weak]|T|}{|U|}", u"<[Weak] T; U>"},
-      {u"<[A] [B(1, 'x')] T; [C] U: record>", "{[A] [B(1, 'x')]|T|}{[C]|U|record}", u"<[A] [B(1, 'x')] T; [C] U: record>"},
+      {u"<[A] [B(1, 'x')] T; [C] U: record>", "{[A] [B(1, 'x')]|T|}{[C]|U|record}",
+       u"<[A] [B(1, 'x')] T; [C] U: record>"},
       {u"<T: IComparer<T>, IEquatable<T>>", "{|T|IComparer<T>, IEquatable<T>}", u"<T: IComparer<T>, IEquatable<T>>"},
       {u"<K: Class; V: RECORD>", "{|K|Class}{|V|RECORD}", u"<K: Class; V: RECORD>"},
       {u"<A; B>", "{|A|}{|B|}", u"<A, B>"},
@@ -240,7 +241,8 @@ TEST(GenericParamList, ReadGenericParams) {
 }
 
 TEST(GenericParamList, ReadGenericParamsRefusals) {
-  for (const char16_t* text : {u"<T U>", u"<>", u"<T: >", u"<T,>", u"<T; >", u"<T: class U>", u"<1>", u"<T", u"<T: A B>"}) {
+  for (const char16_t* text :
+       {u"<T U>", u"<>", u"<T: >", u"<T,>", u"<T; >", u"<T: class U>", u"<1>", u"<T", u"<T: A B>"}) {
     Reader r(text);
     EXPECT_THROW(r.helper->ReadGenericParams(nullptr), EReaderRefused) << ToUtf8(text);
   }
@@ -250,7 +252,7 @@ TEST(GenericParamList, Operations) {
   TGenericParamList list;
   EXPECT_EQ(list.GetText(), u"");
   EXPECT_EQ(list.GetNamesText(), u"");
-  list.Add(u"", u"T", u"class");          // attributes, name, constraints
+  list.Add(u"", u"T", u"class");            // attributes, name, constraints
   list.Insert(0, u"[A]", u"record", u"K");  // attributes, constraints, name
   list.InsertParam(2, std::make_unique<TGenericParam>(u"", u"class", u"U"));
   list.Add(u"", u"V", u"");

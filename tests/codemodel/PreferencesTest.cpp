@@ -158,8 +158,8 @@ TEST_F(PreferencesTest, SetLanguageAndForceWriteAccessorsActOnlyOnChange) {
 
 TEST_F(PreferencesTest, ForceWriteAccessorsAllForcesTheLanguageInstancesOnly) {
   ForceWriteAccessorsAll();
-  for (auto kind : {TSourceLanguageKind::lanUndefined, TSourceLanguageKind::lanPascal,
-                    TSourceLanguageKind::lanCSharp}) {
+  for (auto kind :
+       {TSourceLanguageKind::lanUndefined, TSourceLanguageKind::lanPascal, TSourceLanguageKind::lanCSharp}) {
     TPreferences& prefs = LanguagePreferences(kind);
     EXPECT_TRUE(prefs.ForceWriteAccessors());
     EXPECT_EQ(prefs.DefaultWriteAccess(), rwMethod);
@@ -177,7 +177,7 @@ TEST_F(PreferencesTest, ForceWriteAccessorsAllForcesTheLanguageInstancesOnly) {
 TEST_F(PreferencesTest, StateFieldAndFieldParamNames) {
   struct Case {
     TSourceLanguageKind language;
-    String prefix;          // StateFieldPrefix
+    String prefix;  // StateFieldPrefix
     TStateFieldCase fieldCase;
     const Char* input;
     const Char* stateField;  // StateFieldName(input)
@@ -236,15 +236,11 @@ TEST_F(PreferencesTest, AutoModuleNameFmtRoundTrips) {
     const Char* format;   // AutoModuleNameFormat afterwards
   };
   const std::vector<Case> cases = {
-      {u"[Class]Utils", u"%sUtils"},
-      {u"[Class]", u"%s"},
-      {u"My[Class]s", u"My%ss"},
-      {u"[Class][Class]", u"%s[Class]"},  // only the first is the placeholder
-      {u"Utils", u"Utils"},
-      {u"", u""},
-      {u"100%[Class]", u"100%%%s"},  // other "%" are kept as text
-      {u"[Class]%s%d", u"%s%%s%%d"},
-      {u"[class]", u"[class]"},  // the placeholder is case-sensitive
+      {u"[Class]Utils", u"%sUtils"}, {u"[Class]", u"%s"},
+      {u"My[Class]s", u"My%ss"},     {u"[Class][Class]", u"%s[Class]"},  // only the first is the placeholder
+      {u"Utils", u"Utils"},          {u"", u""},
+      {u"100%[Class]", u"100%%%s"},                             // other "%" are kept as text
+      {u"[Class]%s%d", u"%s%%s%%d"}, {u"[class]", u"[class]"},  // the placeholder is case-sensitive
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(String(c.written)));
@@ -391,30 +387,40 @@ class PreferencesRegistryTest : public PreferencesTest {
 };
 
 TEST_F(PreferencesRegistryTest, StoredRulesDecideWhatIsWritten) {
-  const std::set<String> always = {
-      u"AccessVisibility", u"ClassPrefix", u"DefaultReadAccess", u"DefaultWriteAccess", u"EmptyInterfaceRoot",
-      u"EventDispatchBinding", u"EventDispatchPrefix", u"EventDispatchVisibility", u"FieldParamPrefix",
-      u"InterfacePrefix", u"InterfaceRoot", u"IntfCallConvention", u"MulticastAddPrefix",
-      u"MulticastMethodVisibility", u"MulticastRemovePrefix", u"MulticastUsesEventVisibility",
-      u"PropConstWriteParam", u"PropExtWriteCode", u"PropReadCode", u"PropReadSnippet", u"PropStateField",
-      u"PropWriteCode", u"PropWriteParam", u"PropWriteSnippet", u"ReadMethodPrefix", u"StateFieldPrefix",
-      u"StateFieldVisibility", u"StructPrefix", u"WriteMethodPrefix"};
+  const std::set<String> always = {u"AccessVisibility",      u"ClassPrefix",
+                                   u"DefaultReadAccess",     u"DefaultWriteAccess",
+                                   u"EmptyInterfaceRoot",    u"EventDispatchBinding",
+                                   u"EventDispatchPrefix",   u"EventDispatchVisibility",
+                                   u"FieldParamPrefix",      u"InterfacePrefix",
+                                   u"InterfaceRoot",         u"IntfCallConvention",
+                                   u"MulticastAddPrefix",    u"MulticastMethodVisibility",
+                                   u"MulticastRemovePrefix", u"MulticastUsesEventVisibility",
+                                   u"PropConstWriteParam",   u"PropExtWriteCode",
+                                   u"PropReadCode",          u"PropReadSnippet",
+                                   u"PropStateField",        u"PropWriteCode",
+                                   u"PropWriteParam",        u"PropWriteSnippet",
+                                   u"ReadMethodPrefix",      u"StateFieldPrefix",
+                                   u"StateFieldVisibility",  u"StructPrefix",
+                                   u"WriteMethodPrefix"};
   struct Case {
     TSourceLanguageKind language;
     bool forced;
     std::set<String> extra;
   };
   const std::vector<Case> cases = {
-      {TSourceLanguageKind::lanPascal, false,
+      {TSourceLanguageKind::lanPascal,
+       false,
        {u"ApplyPropCats", u"AutoDeriveModuleName", u"AutoModuleNameFormat", u"InstrumentedMethods",
         u"ShowEmptyParamLists"}},
       {TSourceLanguageKind::lanPascal, true, {u"EventhandlerVisibility", u"ShowEmptyParamLists"}},
       {TSourceLanguageKind::lanUndefined, true, {u"EventhandlerVisibility", u"ShowEmptyParamLists"}},
-      {TSourceLanguageKind::lanCSharp, false,
-       {u"ApplyPropCats", u"AutoDeriveModuleName", u"AutoModuleNameFormat", u"InstrumentedMethods",
-        u"ModifiersOrder", u"NewMethodSnippet", u"PropBinding", u"StateFieldCase"}},
+      {TSourceLanguageKind::lanCSharp,
+       false,
+       {u"ApplyPropCats", u"AutoDeriveModuleName", u"AutoModuleNameFormat", u"InstrumentedMethods", u"ModifiersOrder",
+        u"NewMethodSnippet", u"PropBinding", u"StateFieldCase"}},
       // The C# page edits the modifier order, so it is written while forced too.
-      {TSourceLanguageKind::lanCSharp, true,
+      {TSourceLanguageKind::lanCSharp,
+       true,
        {u"EventhandlerVisibility", u"ModifiersOrder", u"StateFieldCase", u"UsingInModule"}},
   };
   int n = 0;
@@ -472,7 +478,8 @@ TEST_F(PreferencesRegistryTest, SaveAndLoadRoundTrip) {
   std::vector<std::pair<String, String>> stored;
   TObjectAccess access(&saved);
   for (int i = 0; i < access.Count(); ++i) {
-    if (access.CanReadWrite(i) && access.IsStored(i)) stored.emplace_back(access.GetPropName(i), access.GetPropValue(i));
+    if (access.CanReadWrite(i) && access.IsStored(i))
+      stored.emplace_back(access.GetPropName(i), access.GetPropValue(i));
   }
 
   FreeAllPreferences();

@@ -109,10 +109,10 @@ const char* const kUnits[] = {
 constexpr const char* kNever = "QOR_PROBE_NEVER";
 
 struct Summary {
-  int replacedIf = 0;        // difference 3
-  int replacedIfopt = 0;     // difference 4
-  int droppedUndef = 0;      // difference 1
-  int mismatchedClosers = 0; // difference 5
+  int replacedIf = 0;               // difference 3
+  int replacedIfopt = 0;            // difference 4
+  int droppedUndef = 0;             // difference 1
+  int mismatchedClosers = 0;        // difference 5
   std::set<std::string> keptByFpc;  // difference 2
 };
 
@@ -464,7 +464,8 @@ TEST(PreprocessorFpcTest, BranchesMatchFpc) {
         if (implicit.IsDefined(FromUtf8(sym))) {
           EXPECT_TRUE(fpc.defined.count(sym)) << sym << " given with -d but not defined in fpc";
         }
-        if (config > 0 && fpc.defined.count(sym) && (Hash(sym, config) & 1) == 0 && !implicit.IsDefined(FromUtf8(sym))) {
+        if (config > 0 && fpc.defined.count(sym) && (Hash(sym, config) & 1) == 0 &&
+            !implicit.IsDefined(FromUtf8(sym))) {
           summary.keptByFpc.insert(sym);  // difference 2
         }
       }
@@ -475,21 +476,21 @@ TEST(PreprocessorFpcTest, BranchesMatchFpc) {
       const OurRun written = Preprocess(asWritten, fpc.defined);
       EXPECT_EQ(written.markers, fpc.markers);
       EXPECT_EQ(static_cast<int>(written.errors.size()), probe.mismatchedClosers);
-      for (const std::string& e : written.errors) EXPECT_EQ(e.rfind("Unmatched conditional define at line ", 0), 0u) << e;
+      for (const std::string& e : written.errors)
+        EXPECT_EQ(e.rfind("Unmatched conditional define at line ", 0), 0u) << e;
       markers += static_cast<int>(fpc.markers.size());
     }
     summary.mismatchedClosers += probe.mismatchedClosers;
     ++compared;
   }
 
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "[ fpc      ] " << compared << " units, " << runs << " probes compiled, " << markers
             << " markers kept by fpc, " << seconds << " s\n"
-            << "[ fpc      ] explained differences: " << summary.droppedUndef << " UNDEFs of implicit symbols left out, "
-            << summary.replacedIf << " $IF expressions and " << summary.replacedIfopt << " IFOPTs replaced, "
-            << summary.mismatchedClosers << " mismatched closers, " << summary.keptByFpc.size()
-            << " symbols fpc keeps under -u:";
+            << "[ fpc      ] explained differences: " << summary.droppedUndef
+            << " UNDEFs of implicit symbols left out, " << summary.replacedIf << " $IF expressions and "
+            << summary.replacedIfopt << " IFOPTs replaced, " << summary.mismatchedClosers << " mismatched closers, "
+            << summary.keptByFpc.size() << " symbols fpc keeps under -u:";
   for (const std::string& s : summary.keptByFpc) std::cout << ' ' << s;
   std::cout << "\n";
   for (const std::string& s : skipped) std::cout << "[ fpc      ] left out " << s << "\n";

@@ -27,7 +27,7 @@ struct RunResult {
 // Preprocesses text with the given defines (";"-joined) and version index,
 // collecting errors through OnError.
 RunResult Preprocess(StringView text, StringView defines = u"", int version = kDefaultCompilerVersion,
-              const TPreprocessorIncludeEvent& onInclude = {}) {
+                     const TPreprocessorIncludeEvent& onInclude = {}) {
   TPascalPreprocessor pre(text);
   TCompilerContext context;
   context.SetDefines(defines);
@@ -80,11 +80,11 @@ const DirectiveCase kConditionalCases[] = {
     {"paren-star directives", u"(*$IFDEF A*) x (*$ELSE*) y (*$ENDIF*)", u"A", 8, u"x", u""},
     {"text after the symbol", u"{$IFDEF A some words} x {$ENDIF A}", u"A", 8, u"x", u""},
     // nesting is followed in excluded code
-    {"nested in excluded", u"{$IFDEF NO} a {$IFDEF A} b {$ELSE} c {$ENDIF} d {$ELSE} e {$ENDIF} f", u"A", 8,
-     u"e f", u""},
+    {"nested in excluded", u"{$IFDEF NO} a {$IFDEF A} b {$ELSE} c {$ENDIF} d {$ELSE} e {$ENDIF} f", u"A", 8, u"e f",
+     u""},
     {"nested active", u"{$IFDEF A} a {$IFDEF B} b {$ELSE} c {$ENDIF} d {$ENDIF}", u"A", 8, u"a c d", u""},
-    {"deep nesting", u"{$IFDEF A}{$IFDEF A}{$IFDEF A}{$IFDEF NO} x {$ELSE} y {$ENDIF}{$ENDIF}{$ENDIF}{$ENDIF}",
-     u"A", 8, u"y", u""},
+    {"deep nesting", u"{$IFDEF A}{$IFDEF A}{$IFDEF A}{$IFDEF NO} x {$ELSE} y {$ENDIF}{$ENDIF}{$ENDIF}{$ENDIF}", u"A", 8,
+     u"y", u""},
     // DEFINE / UNDEF apply in active code only and are returned there
     {"define in excluded", u"{$IFDEF NO}{$DEFINE X}{$ENDIF}{$IFDEF X} yes {$ELSE} no {$ENDIF}", u"", 8, u"no", u""},
     {"define in active", u"{$DEFINE X}{$IFDEF X} yes {$ENDIF}", u"", 8, u"{$DEFINE X} yes", u""},
@@ -94,18 +94,16 @@ const DirectiveCase kConditionalCases[] = {
     // implicit symbols
     {"win32 in lower case", u"{$IFDEF win32} w {$ENDIF}", u"", 8, u"w", u""},
     {"mswindows and cpu386", u"{$IFDEF MSWINDOWS}{$IFDEF CPU386} w {$ENDIF}{$ENDIF}", u"", 8, u"w", u""},
-    {"VER185 at 8", u"{$IFDEF VER185} a {$ENDIF}{$IFDEF VER180} b {$ENDIF}{$IFDEF VER200} c {$ENDIF}", u"", 8,
-     u"a b", u""},
+    {"VER185 at 8", u"{$IFDEF VER185} a {$ENDIF}{$IFDEF VER180} b {$ENDIF}{$IFDEF VER200} c {$ENDIF}", u"", 8, u"a b",
+     u""},
     {"VER200 at 10", u"{$IFDEF VER185} a {$ENDIF}{$IFDEF VER200} c {$ENDIF}{$IFDEF UNICODE} u {$ENDIF}", u"", 10,
      u"c u", u""},
-    {"CLR at 9", u"{$IFDEF CLR} c {$ENDIF}{$IFDEF VER190} v {$ENDIF}{$IFDEF UNICODE} u {$ENDIF}", u"", 9, u"c v",
-     u""},
+    {"CLR at 9", u"{$IFDEF CLR} c {$ENDIF}{$IFDEF VER190} v {$ENDIF}{$IFDEF UNICODE} u {$ENDIF}", u"", 9, u"c v", u""},
     {"no CONDITIONALEXPRESSIONS at 2", u"{$IFDEF CONDITIONALEXPRESSIONS} c {$ENDIF}", u"", 2, u"", u""},
     {"CONDITIONALEXPRESSIONS at 3", u"{$IFDEF CONDITIONALEXPRESSIONS} c {$ENDIF}", u"", 3, u"c", u""},
     // IF / ELSEIF / IFEND
     {"if defined and not", u"{$IF Defined(A) and not Defined(B)} t {$ELSE} f {$IFEND}", u"A", 8, u"t", u""},
-    {"if defined and not, B too", u"{$IF Defined(A) and not Defined(B)} t {$ELSE} f {$IFEND}", u"A;B", 8, u"f",
-     u""},
+    {"if defined and not, B too", u"{$IF Defined(A) and not Defined(B)} t {$ELSE} f {$IFEND}", u"A;B", 8, u"f", u""},
     {"if parentheses", u"{$IF (Defined(A) or Defined(B)) and Defined(C)} t {$ELSE} f {$IFEND}", u"A", 8, u"f", u""},
     {"if precedence", u"{$IF Defined(A) or Defined(B) and Defined(C)} t {$ELSE} f {$IFEND}", u"A", 8, u"t", u""},
     {"if not parenthesised", u"{$IF not (Defined(A) or Defined(B))} t {$ELSE} f {$IFEND}", u"B", 8, u"f", u""},
@@ -123,16 +121,16 @@ const DirectiveCase kConditionalCases[] = {
      u"", 8, u"b c d", u""},
     {"CompilerVersion against 0 is false", u"{$IF CompilerVersion > 0} t {$ELSE} f {$IFEND}", u"", 8, u"f", u""},
     {"CompilerVersion unreadable is false", u"{$IF CompilerVersion > X} t {$ELSE} f {$IFEND}", u"", 8, u"f", u""},
-    {"elseif first", u"{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$ELSEIF Defined(C)} c {$ELSE} d {$IFEND}",
-     u"A;B;C", 8, u"a", u""},
-    {"elseif second", u"{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$ELSEIF Defined(C)} c {$ELSE} d {$IFEND}",
-     u"B;C", 8, u"b", u""},
-    {"elseif third", u"{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$ELSEIF Defined(C)} c {$ELSE} d {$IFEND}", u"C",
-     8, u"c", u""},
+    {"elseif first", u"{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$ELSEIF Defined(C)} c {$ELSE} d {$IFEND}", u"A;B;C",
+     8, u"a", u""},
+    {"elseif second", u"{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$ELSEIF Defined(C)} c {$ELSE} d {$IFEND}", u"B;C", 8,
+     u"b", u""},
+    {"elseif third", u"{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$ELSEIF Defined(C)} c {$ELSE} d {$IFEND}", u"C", 8,
+     u"c", u""},
     {"elseif none", u"{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$ELSEIF Defined(C)} c {$ELSE} d {$IFEND}", u"", 8,
      u"d", u""},
-    {"elseif in excluded code",
-     u"{$IFDEF NO}{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$IFEND} x {$ELSE} y {$ENDIF}", u"B", 8, u"y", u""},
+    {"elseif in excluded code", u"{$IFDEF NO}{$IF Defined(A)} a {$ELSEIF Defined(B)} b {$IFEND} x {$ELSE} y {$ENDIF}",
+     u"B", 8, u"y", u""},
     {"if spanning lines", u"{$IF Defined(A)\r\n  and Defined(B)} t {$ELSE} f {$IFEND}", u"A;B", 8, u"t", u""},
     // IF, ELSEIF and IFEND need index 3: below it they are ordinary directives
     {"if below index 3", u"{$IF True} a {$IFEND}", u"", 2, u"{$IF True} a {$IFEND}", u""},
@@ -145,8 +143,8 @@ const DirectiveCase kConditionalCases[] = {
     {"switch list", u"{$A1,B+,R+}{$IFOPT B+}{$IFOPT R+} br {$ENDIF}{$ENDIF}", u"", 8, u"{$A1,B+,R+} br", u""},
     {"long switch name", u"{$RANGECHECKS ON}{$IFOPT R+} r {$ENDIF}{$BOOLEVAL off}{$IFOPT B-} b {$ENDIF}", u"", 8,
      u"{$RANGECHECKS ON} r {$BOOLEVAL off} b", u""},
-    {"long switch in excluded code", u"{$IFDEF NO}{$RANGECHECKS ON}{$ENDIF}{$IFOPT R-} off {$ENDIF}", u"", 8,
-     u"off", u""},
+    {"long switch in excluded code", u"{$IFDEF NO}{$RANGECHECKS ON}{$ENDIF}{$IFOPT R-} off {$ENDIF}", u"", 8, u"off",
+     u""},
     // errors (processing goes on with OnError set)
     {"if closed by endif", u"{$IF True} a {$ENDIF} b", u"", 8, u"a b", u"Unmatched conditional define"},
     {"if closed by ifend", u"{$IF True} a {$IFEND} b", u"", 8, u"a b", u""},
@@ -211,20 +209,39 @@ TEST(PreprocessorDirectiveTest, SwitchListsAndLongNamesSetTheContext) {
     int value;
   };
   const Case cases[] = {
-      {u"{$A4}", u'A', 4},         {u"{$A+}", u'A', 8},         {u"{$A-}", u'A', 1},
-      {u"{$A2}", u'A', 2},         {u"{$a1}", u'A', 1},         {u"{$A3}", u'A', 8},  // not a switch
-      {u"{$Z4}", u'Z', 4},         {u"{$Z+}", u'Z', 4},         {u"{$Z-}", u'Z', 1},
-      {u"{$Z2}", u'Z', 2},         {u"{$Z8}", u'Z', 1},         // not a switch
-      {u"{$YD}", u'Y', 68},        {u"{$Y+}", u'Y', 1},         {u"{$Y-}", u'Y', 0},
-      {u"{$Y-,YQ}", u'Y', 0},      // Y with another character keeps Y
-      {u"{$B+,C-}", u'C', 0},      {u"{$B+,C-}", u'B', 1},
-      {u"{$B+ ,C-}", u'C', 1},     // the list ends where no comma follows
-      {u"{$B+,C?,D-}", u'D', 1},   // and at the first thing that is not a switch
-      {u"{$ALIGN ON}", u'A', 8},   {u"{$ALIGN OFF}", u'A', 1},  {u"{$ALIGN 2}", u'A', 2},
-      {u"{$ALIGN 16}", u'A', 8},   {u"{$ALIGN 3}", u'A', 8},    {u"{$MINENUMSIZE 8}", u'Z', 4},
-      {u"{$MINENUMSIZE ON}", u'Z', 4}, {u"{$MINENUMSIZE 2}", u'Z', 2}, {u"{$minenumsize off}", u'Z', 1},
-      {u"{$RANGECHECKS ON}", u'R', 1}, {u"{$LONGSTRINGS OFF}", u'H', 0}, {u"{$REFERENCEINFO ON}", u'Y', 1},
-      {u"{$TYPEINFO ON}", u'M', 1}, {u"{$OVERFLOWCHECKS 1}", u'Q', 0},  // only ON and OFF
+      {u"{$A4}", u'A', 4},
+      {u"{$A+}", u'A', 8},
+      {u"{$A-}", u'A', 1},
+      {u"{$A2}", u'A', 2},
+      {u"{$a1}", u'A', 1},
+      {u"{$A3}", u'A', 8},  // not a switch
+      {u"{$Z4}", u'Z', 4},
+      {u"{$Z+}", u'Z', 4},
+      {u"{$Z-}", u'Z', 1},
+      {u"{$Z2}", u'Z', 2},
+      {u"{$Z8}", u'Z', 1},  // not a switch
+      {u"{$YD}", u'Y', 68},
+      {u"{$Y+}", u'Y', 1},
+      {u"{$Y-}", u'Y', 0},
+      {u"{$Y-,YQ}", u'Y', 0},  // Y with another character keeps Y
+      {u"{$B+,C-}", u'C', 0},
+      {u"{$B+,C-}", u'B', 1},
+      {u"{$B+ ,C-}", u'C', 1},    // the list ends where no comma follows
+      {u"{$B+,C?,D-}", u'D', 1},  // and at the first thing that is not a switch
+      {u"{$ALIGN ON}", u'A', 8},
+      {u"{$ALIGN OFF}", u'A', 1},
+      {u"{$ALIGN 2}", u'A', 2},
+      {u"{$ALIGN 16}", u'A', 8},
+      {u"{$ALIGN 3}", u'A', 8},
+      {u"{$MINENUMSIZE 8}", u'Z', 4},
+      {u"{$MINENUMSIZE ON}", u'Z', 4},
+      {u"{$MINENUMSIZE 2}", u'Z', 2},
+      {u"{$minenumsize off}", u'Z', 1},
+      {u"{$RANGECHECKS ON}", u'R', 1},
+      {u"{$LONGSTRINGS OFF}", u'H', 0},
+      {u"{$REFERENCEINFO ON}", u'Y', 1},
+      {u"{$TYPEINFO ON}", u'M', 1},
+      {u"{$OVERFLOWCHECKS 1}", u'Q', 0},  // only ON and OFF
       {u"(*$R+*)", u'R', 1},
   };
   for (const Case& c : cases) {
@@ -447,8 +464,8 @@ TEST(CompilerContextTest, CompilerSwitchesRoundTrips) {
 TEST(CompilerContextTest, IsDefinedByVersion) {
   struct Case {
     int version;
-    const Char* defined;     // ";"-joined names that are implicit at the version
-    const Char* undefined;   // and some that are not
+    const Char* defined;    // ";"-joined names that are implicit at the version
+    const Char* undefined;  // and some that are not
   };
   const Case cases[] = {
       {0, u"VER120;MSWINDOWS;WIN32;CPU386", u"VER130;CONDITIONALEXPRESSIONS;CLR;UNICODE"},
@@ -577,8 +594,8 @@ TEST(PreprocessorIncludeTest, IncludedTextAppearsInPlace) {
   Files files;
   files.texts[u"inc.inc"] = u"i1 {$DEFINE FROMINC} i2";
   files.texts[u"My File.inc"] = u"q";
-  const RunResult r = Preprocess(u"a {$I inc.inc} b {$IFDEF FROMINC} d {$ENDIF} {$INCLUDE 'My File.inc'} e", u"", 8,
-                          files.Handler());
+  const RunResult r =
+      Preprocess(u"a {$I inc.inc} b {$IFDEF FROMINC} d {$ENDIF} {$INCLUDE 'My File.inc'} e", u"", 8, files.Handler());
   EXPECT_EQ(U8(r.tokens), "a i1 {$DEFINE FROMINC} i2 b d q e");
   EXPECT_EQ(files.asked, (std::vector<String>{u"inc.inc", u"My File.inc"}));
   EXPECT_TRUE(r.errors.empty());
@@ -642,14 +659,30 @@ TEST(PreprocessorIncludeTest, AFileIncludingItselfIsAnError) {
     const Char* error;
   };
   const Case cases[] = {
-      {"directly", {{u"a.inc", u"a {$I a.inc} b"}}, u"", u"{$I a.inc} m", u"a {$I a.inc} b m",
+      {"directly",
+       {{u"a.inc", u"a {$I a.inc} b"}},
+       u"",
+       u"{$I a.inc} m",
+       u"a {$I a.inc} b m",
        u"Include file \"a.inc\" includes itself"},
-      {"through another", {{u"a.inc", u"a {$I b.inc}"}, {u"b.inc", u"b {$I A.INC}"}}, u"", u"{$I a.inc}",
-       u"a b {$I A.INC}", u"Include file \"A.INC\" includes itself"},
-      {"the outermost file", {{u"x.inc", u"x {$I unit1}"}}, u"/src/Unit1.pas", u"{$I x.inc} u",
-       u"x {$I unit1} u", u"Include file \"unit1\" includes itself"},
-      {"spelled differently", {{u"sub/a.inc", u"a {$I ./sub/../sub\\A.inc}"}}, u"", u"{$I sub/a.inc}",
-       u"a {$I ./sub/../sub\\A.inc}", u"Include file \"./sub/../sub\\A.inc\" includes itself"},
+      {"through another",
+       {{u"a.inc", u"a {$I b.inc}"}, {u"b.inc", u"b {$I A.INC}"}},
+       u"",
+       u"{$I a.inc}",
+       u"a b {$I A.INC}",
+       u"Include file \"A.INC\" includes itself"},
+      {"the outermost file",
+       {{u"x.inc", u"x {$I unit1}"}},
+       u"/src/Unit1.pas",
+       u"{$I x.inc} u",
+       u"x {$I unit1} u",
+       u"Include file \"unit1\" includes itself"},
+      {"spelled differently",
+       {{u"sub/a.inc", u"a {$I ./sub/../sub\\A.inc}"}},
+       u"",
+       u"{$I sub/a.inc}",
+       u"a {$I ./sub/../sub\\A.inc}",
+       u"Include file \"./sub/../sub\\A.inc\" includes itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -717,7 +750,8 @@ TEST(PreprocessorIncludeTest, UnterminatedCommentEndsOnlyItsOwnFile) {
   const RunResult r = Preprocess(u"a {$I x.inc} b {$IFDEF HIDDEN} h {$ENDIF} {$ELSE}", u"", 8, files.Handler());
   EXPECT_EQ(U8(r.tokens), "a x (* b");  // the comment token holds its opener only
   ASSERT_EQ(r.errors.size(), 1u);
-  EXPECT_EQ(U8(r.errors[0]), "Unmatched ELSE at line 1; column 43\r\na {$I x.inc} b {$IFDEF HIDDEN} h {$ENDIF} {$ELSE}");
+  EXPECT_EQ(U8(r.errors[0]),
+            "Unmatched ELSE at line 1; column 43\r\na {$I x.inc} b {$IFDEF HIDDEN} h {$ENDIF} {$ELSE}");
 }
 
 TEST(PreprocessorIncludeTest, CycleWithoutHandlerRaises) {

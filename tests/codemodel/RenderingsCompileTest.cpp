@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/Preferences.h"
+#include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/language/Preferences.h"
-#include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 #include "tests/support/TestSupport.h"
@@ -62,8 +62,8 @@ class PascalModel {
 
   TModuleItem& Module() { return module_; }
   std::vector<TClassItem*> Types;
-  std::vector<TProcData*> Routines;        // in the interface part
-  std::vector<TProcData*> LocalRoutines;   // in the implementation part
+  std::vector<TProcData*> Routines;       // in the interface part
+  std::vector<TProcData*> LocalRoutines;  // in the implementation part
 
   bool Has(TDelphiLanguageMode from) const { return mode_ >= from; }
 
@@ -382,7 +382,8 @@ class PascalUnitWriter {
 };
 
 TEST_F(RenderingsCompileTest, PascalUnitsCompileWithFpcInEveryWin32Mode) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc): rendered Pascal declarations were not compiled";
+  if (test::FindProgram("fpc").empty())
+    GTEST_SKIP() << "fpc not found (package fpc): rendered Pascal declarations were not compiled";
 
   struct Variant {
     TDelphiLanguageMode mode;
@@ -393,9 +394,9 @@ TEST_F(RenderingsCompileTest, PascalUnitsCompileWithFpcInEveryWin32Mode) {
   // the mode of record helpers, the start-up mode (also with empty
   // parentheses) and the last Win32 mode.
   const Variant variants[] = {
-      {dlmDelphi7Win32, false, "rend_d7"},       {dlmDelphi9Win32, false, "rend_d2005"},
-      {dlmDelphi10Win32, false, "rend_d2006"},   {dlmDelphiXE3Win32, false, "rend_xe3"},
-      {dlmDelphi10_1Win32, false, "rend_d101"},  {dlmDelphi10_1Win32, true, "rend_d101_parens"},
+      {dlmDelphi7Win32, false, "rend_d7"},      {dlmDelphi9Win32, false, "rend_d2005"},
+      {dlmDelphi10Win32, false, "rend_d2006"},  {dlmDelphiXE3Win32, false, "rend_xe3"},
+      {dlmDelphi10_1Win32, false, "rend_d101"}, {dlmDelphi10_1Win32, true, "rend_d101_parens"},
       {dlmDelphi10_2Win32, false, "rend_d102"},
   };
   test::TempDir dir;
@@ -424,8 +425,9 @@ class CSharpModel {
   TModuleItem& Module() { return module_; }
   bool Has(TCSharpLanguageMode from) const { return mode_ >= from; }
 
-  TClassItem* Class(TCodeItem* owner, TClassKind kind, TVisibility v, const Char* name, TClassDirectives directives = {},
-                    const Char* ancestor = u"", const Char* additional = u"", const Char* interfaces = u"") {
+  TClassItem* Class(TCodeItem* owner, TClassKind kind, TVisibility v, const Char* name,
+                    TClassDirectives directives = {}, const Char* ancestor = u"", const Char* additional = u"",
+                    const Char* interfaces = u"") {
     auto* item = new TClassItem(owner);
     item->SetClassKind(kind);
     item->SetVisibility(v);
@@ -462,7 +464,8 @@ class CSharpModel {
   }
 
   template <class T = TPropertyItem>
-  T* Property(TCodeItem* owner, TVisibility v, const Char* name, const Char* type, TPropertyDirectives directives = {}) {
+  T* Property(TCodeItem* owner, TVisibility v, const Char* name, const Char* type,
+              TPropertyDirectives directives = {}) {
     auto* item = new T(owner);
     item->SetVisibility(v);
     item->SetName(name);
@@ -632,7 +635,8 @@ TEST_F(RenderingsCompileTest, CSharpFilesCompileWithMcsInEveryMode) {
   test::TempDir dir;
   for (const Variant& v : variants) {
     SetCSharpLanguageMode(v.mode);
-    CSharpLanguage()->SetModifiersOrder(*v.modifiersOrder != 0 ? String(v.modifiersOrder) : test::DefaultModifiersOrderText());
+    CSharpLanguage()->SetModifiersOrder(*v.modifiersOrder != 0 ? String(v.modifiersOrder)
+                                                               : test::DefaultModifiersOrderText());
     CSharpModel model(v.mode);
     BuildCSharpModel(model);
     const String source = CSharpFileWriter(model, v.mode).Write();

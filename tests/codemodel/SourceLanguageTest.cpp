@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "codemodel/language/LanguageInterfaces.h"
 #include "platform/rtl/Classes.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
@@ -155,18 +155,13 @@ TEST_F(SourceLanguageTest, CSharpAdjustVisibility) {
     int expected;
   };
   const Case cases[] = {
-      {4, set({4}), 4},
-      {4, set({2, 3}), 2},           // protected internal: internal first
-      {4, set({3, 5}), 3},           // then protected
-      {4, set({1, 5}), 1},           // then below protected, down to private
-      {4, set({5}), 5},              // then upwards
-      {3, set({2, 5}), 2},
-      {1, set({5}), 5},
-      {0, set({1, 5}), 1},
-      {2, set({0}), 0},              // nothing between 1 and 5: default
-      {7, set({5}), 5},
-      {6, set({5, 6}), 6},
-      {7, set({1}), 0},
+      {4, set({4}), 4},    {4, set({2, 3}), 2},  // protected internal: internal first
+      {4, set({3, 5}), 3},                       // then protected
+      {4, set({1, 5}), 1},                       // then below protected, down to private
+      {4, set({5}), 5},                          // then upwards
+      {3, set({2, 5}), 2}, {1, set({5}), 5},    {0, set({1, 5}), 1},
+      {2, set({0}), 0},  // nothing between 1 and 5: default
+      {7, set({5}), 5},    {6, set({5, 6}), 6}, {7, set({1}), 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<int>(CSharp().AdjustVisibility(static_cast<TVisibility>(c.v), c.allowed)), c.expected)
@@ -182,12 +177,9 @@ TEST_F(SourceLanguageTest, CapabilitiesFollowTheMode) {
     bool generics, attributes, classDirectives, dotNet, experimental;
   };
   const Case cases[] = {
-      {dlmDelphi7Win32, false, false, false, false, false},
-      {dlmDelphi9Win32, false, false, true, false, true},
-      {dlmD2009Win32, true, false, true, false, true},
-      {dlmD2010Win32, true, true, true, false, true},
-      {dlmDelphi10_2Win32, true, true, true, false, true},
-      {dlmDelphiDotNet, false, true, true, true, true},
+      {dlmDelphi7Win32, false, false, false, false, false}, {dlmDelphi9Win32, false, false, true, false, true},
+      {dlmD2009Win32, true, false, true, false, true},      {dlmD2010Win32, true, true, true, false, true},
+      {dlmDelphi10_2Win32, true, true, true, false, true},  {dlmDelphiDotNet, false, true, true, true, true},
       {dlmDelphiDotNet2, false, true, true, true, true},
   };
   for (const Case& c : cases) {
@@ -447,8 +439,8 @@ TEST_F(SourceLanguageTest, ClassifierSlots) {
   auto enumeration = std::make_shared<FixedClassifier>();
   auto ns = std::make_shared<FixedClassifier>();
   auto undefined = std::make_shared<FixedClassifier>();
-  for (TSourceLanguage* language : {static_cast<TSourceLanguage*>(PascalLanguage()),
-                                    static_cast<TSourceLanguage*>(CSharpLanguage())}) {
+  for (TSourceLanguage* language :
+       {static_cast<TSourceLanguage*>(PascalLanguage()), static_cast<TSourceLanguage*>(CSharpLanguage())}) {
     language->SetClassifier(clRecord, record);
     language->SetClassifier(clUndefined, undefined);
     language->SetEnumClassifier(enumeration);
@@ -471,8 +463,8 @@ TEST_F(SourceLanguageTest, ClassifierSlots) {
   EXPECT_EQ(CSharp().ClassifierOfKeyword(u"Enum"), undefined);  // C# compares exactly
   EXPECT_EQ(CSharp().ClassifierOfKeyword(u"enum"), enumeration);
 
-  for (TSourceLanguage* language : {static_cast<TSourceLanguage*>(PascalLanguage()),
-                                    static_cast<TSourceLanguage*>(CSharpLanguage())}) {
+  for (TSourceLanguage* language :
+       {static_cast<TSourceLanguage*>(PascalLanguage()), static_cast<TSourceLanguage*>(CSharpLanguage())}) {
     language->SetClassifier(clRecord, nullptr);
     language->SetClassifier(clUndefined, nullptr);
     language->SetEnumClassifier(nullptr);

@@ -79,7 +79,8 @@ std::string LazarusSourceDir() {
 
 bool IsPascalFile(const fs::path& p) {
   std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == ".pas" || ext == ".pp" || ext == ".inc" || ext == ".lpr";
 }
 
@@ -99,12 +100,9 @@ enum class Scanner { Pascal, CSharp, PlainText };
 
 std::unique_ptr<TQoBaseTokenizer> MakeTokenizer(Scanner scanner, std::unique_ptr<TTextString> source) {
   switch (scanner) {
-    case Scanner::CSharp:
-      return std::make_unique<TCSharpTokenizer>(std::move(source));
-    case Scanner::PlainText:
-      return std::make_unique<TPlainTextTokenizer>(std::move(source));
-    case Scanner::Pascal:
-      break;
+    case Scanner::CSharp: return std::make_unique<TCSharpTokenizer>(std::move(source));
+    case Scanner::PlainText: return std::make_unique<TPlainTextTokenizer>(std::move(source));
+    case Scanner::Pascal: break;
   }
   auto t = std::make_unique<TPascalTokenizer>(std::move(source));
   t->SetAmpersandEscapes(true);
@@ -256,8 +254,8 @@ void RunCorpus(const std::string& corpus, const std::string& dir) {
           << "invalid token in a file that is not on the list: " << r.file << " (" << r.firstInvalid
           << "); a tokenizer fault, or a file that really holds one: then list it with the reason";
     } else {
-      EXPECT_FALSE(expected.count(r.file)) << "listed file no longer holds an invalid token: " << r.file
-                                           << " (listed for: " << expected[r.file] << ")";
+      EXPECT_FALSE(expected.count(r.file))
+          << "listed file no longer holds an invalid token: " << r.file << " (listed for: " << expected[r.file] << ")";
     }
   }
   for (const auto& [file, reason] : expected) EXPECT_TRUE(seen.count(file)) << "listed file not found: " << file;

@@ -76,7 +76,8 @@ TEST(TokenizerPascal, TokenStreams) {
       {u"x (* open\r\nmore", "[I x][X (* open\r\nmore]"},
       {u"{ open", "[X { open]"},
       {u"//c\r\ny", "[C //c][I y]"},
-      {u"a(.b.)**c+=d<>e<=f>=g", "[I a][S (][S .][I b][S .][S )][S *][S *][I c][S +][S =][I d][S <>][I e][S <=][I f][S >=][I g]"},
+      {u"a(.b.)**c+=d<>e<=f>=g",
+       "[I a][S (][S .][I b][S .][S )][S *][S *][I c][S +][S =][I d][S <>][I e][S <=][I f][S >=][I g]"},
       {u"\"s\"", "[S \"][I s][S \"]"},
       {u"@x^.y", "[S @][I x][S ^][S .][I y]"},
       {u"_a1:=b_2", "[I _a1][S :=][I b_2]"},
@@ -109,7 +110,8 @@ TEST(TokenizerPascal, CommentTextModes) {
 }
 
 TEST(TokenizerPascal, NumbersAreIdentifiersOutsideNumberMode) {
-  EXPECT_EQ(PascalTokens(u"x:=12+$1F+1.5", TCommentTextMode::Whole, false), "[I x][S :=][I 12][S +][I $1F][S +][I 1.5]");
+  EXPECT_EQ(PascalTokens(u"x:=12+$1F+1.5", TCommentTextMode::Whole, false),
+            "[I x][S :=][I 12][S +][I $1F][S +][I 1.5]");
 }
 
 TEST(TokenizerPascal, NumberKinds) {
@@ -118,7 +120,7 @@ TEST(TokenizerPascal, NumberKinds) {
     TNumberKind kind;
   };
   const KindCase cases[] = {
-      {u"12", TNumberKind::Integer}, {u"$1F", TNumberKind::Hex},  {u"1.5", TNumberKind::Real},
+      {u"12", TNumberKind::Integer}, {u"$1F", TNumberKind::Hex},   {u"1.5", TNumberKind::Real},
       {u"1e5", TNumberKind::Real},   {u"1e+5", TNumberKind::Real}, {u"$", TNumberKind::Hex},
   };
   for (const KindCase& c : cases) {
@@ -333,7 +335,7 @@ TEST(TokenizerBase, LinesAndColumns) {
     int line, tokenColumn, column;
   };
   const Pos expected[] = {
-      {u"unit", 1, 1, 5}, {u"A", 1, 6, 7},    {u";", 1, 7, 8},  {u"x", 3, 3, 4},
+      {u"unit", 1, 1, 5}, {u"A", 1, 6, 7},     {u";", 1, 7, 8},   {u"x", 3, 3, 4},
       {u":=", 3, 5, 7},   {u"'ab'", 3, 8, 12}, {u";", 3, 12, 13}, {u"y", 5, 8, 9},
   };
   t.SetSkipKinds({TTokenKind::Comment});
@@ -471,9 +473,10 @@ TEST_P(TokenizerGotoLine, PositionsOnLineAndColumn) {
     int lineNo;
   };
   const GotoCase cases[] = {
-      {2, 7, false, u"b", 2},  {1, 1, true, u"line1", 1}, {5, 1, false, u"line5", 5}, {2, 100, false, u"line4", 4},
-      {3, 5, false, u"ne4", 4},  // a blank target line: the next non-blank line, at the column
-      {4, 1, true, u"line4", 4}, {2, 9, true, u"c", 2},
+      {2, 7, false, u"b", 2},       {1, 1, true, u"line1", 1}, {5, 1, false, u"line5", 5},
+      {2, 100, false, u"line4", 4}, {3, 5, false, u"ne4", 4},  // a blank target line: the next non-blank line, at the
+                                                               // column
+      {4, 1, true, u"line4", 4},    {2, 9, true, u"c", 2},
   };
   for (const GotoCase& c : cases) {
     t_->GotoLine(c.line, c.column, c.skipBlanks);
@@ -678,10 +681,18 @@ TEST(TokenizerRoutines, StripCommentDelimiters) {
     const char16_t* result;
   };
   const StripCase cases[] = {
-      {u"  { note }  ", true, u" note "}, {u"(* note *)", true, u" note "}, {u"// note", true, u" note"},
-      {u"/* note */", true, u" note "},   {u"{ open", true, u" open"},      {u"(*", true, u""},
-      {u"{", false, u""},                 {u"(", false, u"("},              {u"/", false, u"/"},
-      {u"note", false, u"note"},          {u"", false, u""},                {u"(*)", true, u""},
+      {u"  { note }  ", true, u" note "},
+      {u"(* note *)", true, u" note "},
+      {u"// note", true, u" note"},
+      {u"/* note */", true, u" note "},
+      {u"{ open", true, u" open"},
+      {u"(*", true, u""},
+      {u"{", false, u""},
+      {u"(", false, u"("},
+      {u"/", false, u"/"},
+      {u"note", false, u"note"},
+      {u"", false, u""},
+      {u"(*)", true, u""},
   };
   for (const StripCase& c : cases) {
     String s = c.text;
@@ -702,8 +713,9 @@ TEST(TokenizerRobustness, GarbageTokenizesToTheEnd) {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  const Char interesting[] = {u'\'', u'"', u'#', u'$', u'{', u'}', u'(', u'*', u')', u'/', u'@', u'&', u'.',
-                              u'e', u'x', u'0', u'9', u'\\', u'\r', u'\n', u' ', u'\0', 0xD800, 0xDFFF, 0xFFFF, u'<', u'>', u'='};
+  const Char interesting[] = {u'\'', u'"',  u'#',   u'$',   u'{',   u'}', u'(', u'*',  u')',  u'/',
+                              u'@',  u'&',  u'.',   u'e',   u'x',   u'0', u'9', u'\\', u'\r', u'\n',
+                              u' ',  u'\0', 0xD800, 0xDFFF, 0xFFFF, u'<', u'>', u'='};
   for (int round = 0; round < 600; ++round) {
     String text;
     const size_t len = next() % 120;

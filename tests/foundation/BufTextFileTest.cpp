@@ -77,7 +77,9 @@ TEST(BufTextFileRead, SplitsLinesAtEveryKindOfLineEnd) {
       {"\n", {u""}},
       {"", {}},
       {"\xEF\xBB\xBF", {}},
-      {"\xEF\xBB\xBF" "x\r\ny", {u"x", u"y"}},
+      {"\xEF\xBB\xBF"
+       "x\r\ny",
+       {u"x", u"y"}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -110,7 +112,9 @@ TEST(BufTextFileRead, DecodesByTheByteOrderMark) {
   WriteBytes(dir.File("bare.txt"), "\xC3\xA9");
   EXPECT_EQ(ReadFile(dir.FileU("bare.txt"), 16384, &encoding), (Lines{u"\u00c3\u00a9"}));
   // A multi-byte character split between buffers decodes whole.
-  WriteBytes(dir.File("utf8.txt"), "\xEF\xBB\xBF" "z\xC3\xA9ro \xE2\x82\xAC\xF0\x9F\x98\x80\nok");
+  WriteBytes(dir.File("utf8.txt"),
+             "\xEF\xBB\xBF"
+             "z\xC3\xA9ro \xE2\x82\xAC\xF0\x9F\x98\x80\nok");
   for (size_t size : kSizes) {
     EXPECT_EQ(ReadFile(dir.FileU("utf8.txt"), size, &encoding), (Lines{u"z\u00e9ro \u20ac\U0001F600", u"ok"}));
     EXPECT_EQ(encoding, teUtf8);
@@ -119,9 +123,12 @@ TEST(BufTextFileRead, DecodesByTheByteOrderMark) {
 
 TEST(BufTextFileRead, RefusesMarksOfWiderEncodings) {
   TempDir dir;
-  for (const std::string& bytes : {std::string("\xFF\xFE"), std::string("\xFF\xFE" "a\0", 4),
-                                  std::string("\xFE\xFF\0a", 4), std::string("\xFF\xFE\0\0", 4),
-                                  std::string("\0\0\xFE\xFF", 4)}) {
+  for (const std::string& bytes :
+       {std::string("\xFF\xFE"),
+        std::string("\xFF\xFE"
+                    "a\0",
+                    4),
+        std::string("\xFE\xFF\0a", 4), std::string("\xFF\xFE\0\0", 4), std::string("\0\0\xFE\xFF", 4)}) {
     WriteBytes(dir.File("wide.txt"), bytes);
     ExpectRaises<EUnsupportedTextEncoding>([&] { ReadFile(dir.FileU("wide.txt")); }, u"Unsupported text encoding");
   }
@@ -191,7 +198,9 @@ TEST(BufTextFileRead, ReadsRealSourcesAsTheStringListDoes) {
 
 TEST(BufTextFileRead, ResetStartsOverAndReadingIsGuarded) {
   TempDir dir;
-  WriteBytes(dir.File("t.txt"), "\xEF\xBB\xBF" "one\ntwo");
+  WriteBytes(dir.File("t.txt"),
+             "\xEF\xBB\xBF"
+             "one\ntwo");
   TBufTextFile file(dir.FileU("t.txt"), TTextStreamMode::Read, TBufTextFileEncoding::Default, 2);
   EXPECT_EQ(file.NextLine(), u"one");
   EXPECT_EQ(file.NextLine(), u"two");
@@ -229,8 +238,12 @@ TEST(BufTextFileWrite, CreateWritesTheRequestedEncoding) {
     TBufTextFileEncoding request;
     std::string bytes;
   } cases[] = {
-      {TBufTextFileEncoding::Default, "\xEF\xBB\xBF" "a\r\n\xC3\xA9\xE2\x82\xAC\r\n"},
-      {TBufTextFileEncoding::Utf8, "\xEF\xBB\xBF" "a\r\n\xC3\xA9\xE2\x82\xAC\r\n"},
+      {TBufTextFileEncoding::Default,
+       "\xEF\xBB\xBF"
+       "a\r\n\xC3\xA9\xE2\x82\xAC\r\n"},
+      {TBufTextFileEncoding::Utf8,
+       "\xEF\xBB\xBF"
+       "a\r\n\xC3\xA9\xE2\x82\xAC\r\n"},
       {TBufTextFileEncoding::Ansi, "a\r\n\xE9\x80\r\n"},
   };
   TempDir dir;
@@ -286,7 +299,9 @@ TEST(BufTextFileWrite, ResetStartsTheFileOver) {
     EXPECT_EQ(file.GetLineNr(), 0);
     file.SetText(u"x\r\ny");
   }
-  EXPECT_EQ(ReadBytes(dir.File("w.txt")), "\xEF\xBB\xBF" "x\r\ny\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("w.txt")),
+            "\xEF\xBB\xBF"
+            "x\r\ny\r\n");
 }
 
 TEST(BufTextFileWrite, EveryAnsiCharacterSurvivesAWriteAndARead) {
@@ -308,7 +323,9 @@ TEST(BufTextFileWrite, WritingAfterCloseIsRefused) {
   TBufTextFile file(dir.FileU("c.txt"), TTextStreamMode::Create);
   file.WriteLine(u"x");
   file.Close();
-  EXPECT_EQ(ReadBytes(dir.File("c.txt")), "\xEF\xBB\xBF" "x\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("c.txt")),
+            "\xEF\xBB\xBF"
+            "x\r\n");
   ExpectRaises<Exception>([&] { file.WriteLine(u"y"); }, u"Illegal buffered text file operation");
   file.Close();  // a second close does nothing
 }
@@ -320,14 +337,18 @@ TEST(LogStream, AppendsUtf8AndMarksOnlyAnEmptyFile) {
   const String name = dir.FileU("log.txt");
   AppendToLogFile(name, u"first \u00e9\r\n");  // a missing file is created
   AppendToLogFile(name, u"second");
-  EXPECT_EQ(ReadBytes(dir.File("log.txt")), "\xEF\xBB\xBF" "first \xC3\xA9\r\nsecond");
+  EXPECT_EQ(ReadBytes(dir.File("log.txt")),
+            "\xEF\xBB\xBF"
+            "first \xC3\xA9\r\nsecond");
   WriteBytes(dir.File("empty.txt"), "");
   {
     TLogStream log(dir.FileU("empty.txt"));
     log.AppendText(u"a");
     log.AppendText(u"b");
   }
-  EXPECT_EQ(ReadBytes(dir.File("empty.txt")), "\xEF\xBB\xBF" "ab");
+  EXPECT_EQ(ReadBytes(dir.File("empty.txt")),
+            "\xEF\xBB\xBF"
+            "ab");
   WriteBytes(dir.File("old.txt"), "old\n");
   AppendToLogFile(dir.FileU("old.txt"), u"new");
   EXPECT_EQ(ReadBytes(dir.File("old.txt")), "old\nnew");

@@ -73,14 +73,14 @@ TEST_F(CollectionTest, DuplicatesRuleOnAddAndInsert) {
     bool raises;
     bool freed;
   } cases[] = {
-      {cdIgnore, false, false, false, false},      {cdIgnore, false, true, false, false},
-      {cdIgnore, true, false, false, false},       {cdIgnore, true, true, false, false},
-      {cdAccept, false, false, false, false},      {cdAccept, false, true, false, false},
-      {cdAccept, true, false, false, false},       {cdAccept, true, true, false, false},
-      {cdFreeAndRaise, false, false, true, true},  {cdFreeAndRaise, false, true, true, true},
-      {cdFreeAndRaise, true, false, true, true},   {cdFreeAndRaise, true, true, true, true},
-      {cdRaise, false, false, true, false},        {cdRaise, false, true, true, false},
-      {cdRaise, true, false, true, false},         {cdRaise, true, true, true, false},
+      {cdIgnore, false, false, false, false},     {cdIgnore, false, true, false, false},
+      {cdIgnore, true, false, false, false},      {cdIgnore, true, true, false, false},
+      {cdAccept, false, false, false, false},     {cdAccept, false, true, false, false},
+      {cdAccept, true, false, false, false},      {cdAccept, true, true, false, false},
+      {cdFreeAndRaise, false, false, true, true}, {cdFreeAndRaise, false, true, true, true},
+      {cdFreeAndRaise, true, false, true, true},  {cdFreeAndRaise, true, true, true, true},
+      {cdRaise, false, false, true, false},       {cdRaise, false, true, true, false},
+      {cdRaise, true, false, true, false},        {cdRaise, true, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rule " << c.rule << " sorted " << c.sorted << " insert " << c.useInsert);
@@ -469,8 +469,8 @@ TEST(DictionaryTest, TypedValues) {
     const char16_t* name;
     bool def;
     bool expected;
-  } bools[] = {{u"On", false, true},    {u"Off", true, false},   {u"Word", true, true},
-               {u"Word", false, false}, {u"Blank", true, true},  {u"Missing", true, true}};
+  } bools[] = {{u"On", false, true},    {u"Off", true, false},  {u"Word", true, true},
+               {u"Word", false, false}, {u"Blank", true, true}, {u"Missing", true, true}};
   for (const auto& c : bools) EXPECT_EQ(d.GetBool(c.name, c.def), c.expected) << ToUtf8(c.name);
   EXPECT_EQ(d.GetInt(u"N", 7), -42);
   EXPECT_EQ(d.GetInt(u"Hex", 7), 31);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/ui/Dialogs.h"
@@ -129,7 +129,7 @@ TEST_P(ConfigStoreTest, AnObjectWithEveryKindSavesAndLoadsBackEqual) {
   // Stored properties of the text kinds only (the read-only one too); the
   // remark is empty and so not stored.
   EXPECT_EQ(SortedSection(*store, u"Options"), (std::vector<String>{u"Fixed", u"Flag", u"Huge", u"Letter", u"Number",
-                                                                     u"Scale", u"Side", u"Sides", u"Title"}));
+                                                                    u"Scale", u"Side", u"Sides", u"Title"}));
   EXPECT_EQ(store->ReadString(u"Options", u"Sides", u""), u"[sdLeft,sdTop]");
   EXPECT_EQ(store->ReadString(u"Options", u"Scale", u""), u"-0.000125");
 

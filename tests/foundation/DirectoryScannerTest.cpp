@@ -94,17 +94,18 @@ TEST_F(DirectoryScannerTest, ReportsEverythingInNameOrderAndSkipsDotFolders) {
   EXPECT_TRUE(scanner_.Recursive());
   EXPECT_EQ(scanner_.Extension(), u"");
   const std::vector<std::string> expected = {
-      "F .hidden.pas", "F a.pas",          "F b.txt",          "D sub",           "S sub",
-      "F sub/c.pas",   "F sub/d.PAS",      "D sub/deep",       "S sub/deep",      "F sub/deep/f.pas",
-      "F sub/deep/f2.pas", "F sub/e.pas.bak", "D z",           "S z",             "F z/g.pas"};
+      "F .hidden.pas",     "F a.pas",         "F b.txt",    "D sub",      "S sub",
+      "F sub/c.pas",       "F sub/d.PAS",     "D sub/deep", "S sub/deep", "F sub/deep/f.pas",
+      "F sub/deep/f2.pas", "F sub/e.pas.bak", "D z",        "S z",        "F z/g.pas"};
   EXPECT_EQ(Scan(), expected);
 }
 
 TEST_F(DirectoryScannerTest, ExtensionIgnoresCaseAndComparesFromTheLastDot) {
   scanner_.SetExtension(u".PAS");
-  const std::vector<std::string> expected = {
-      "F .hidden.pas", "F a.pas",          "D sub",             "S sub", "F sub/c.pas", "F sub/d.PAS", "D sub/deep",
-      "S sub/deep",    "F sub/deep/f.pas", "F sub/deep/f2.pas", "D z",   "S z",         "F z/g.pas"};
+  const std::vector<std::string> expected = {"F .hidden.pas",    "F a.pas",           "D sub",      "S sub",
+                                             "F sub/c.pas",      "F sub/d.PAS",       "D sub/deep", "S sub/deep",
+                                             "F sub/deep/f.pas", "F sub/deep/f2.pas", "D z",        "S z",
+                                             "F z/g.pas"};
   EXPECT_EQ(Scan(), expected);
 }
 
@@ -117,9 +118,9 @@ TEST_F(DirectoryScannerTest, StopEndsOnlyTheCurrentFoldersListing) {
   // Stop at the first file of sub/deep: the rest of sub/deep is not listed,
   // sub and the root go on.
   recorder_.stopAtFile = "sub/deep/f.pas";
-  std::vector<std::string> expected = {
-      "F .hidden.pas", "F a.pas",    "F b.txt",          "D sub",           "S sub", "F sub/c.pas", "F sub/d.PAS",
-      "D sub/deep",    "S sub/deep", "F sub/deep/f.pas", "F sub/e.pas.bak", "D z",   "S z",         "F z/g.pas"};
+  std::vector<std::string> expected = {"F .hidden.pas",   "F a.pas",     "F b.txt",    "D sub",      "S sub",
+                                       "F sub/c.pas",     "F sub/d.PAS", "D sub/deep", "S sub/deep", "F sub/deep/f.pas",
+                                       "F sub/e.pas.bak", "D z",         "S z",        "F z/g.pas"};
   EXPECT_EQ(Scan(), expected);
 
   // Stop at the first file of sub: the rest of sub is not listed.
@@ -133,15 +134,15 @@ TEST_F(DirectoryScannerTest, StopEndsOnlyTheCurrentFoldersListing) {
   recorder_.calls.clear();
   recorder_.stopAtFile.clear();
   recorder_.stopAtDirectory = "sub/deep";
-  expected = {"F .hidden.pas", "F a.pas", "F b.txt", "D sub",     "S sub",
-              "F sub/c.pas",   "F sub/d.PAS", "D sub/deep", "D z", "S z", "F z/g.pas"};
+  expected = {"F .hidden.pas", "F a.pas",    "F b.txt", "D sub", "S sub",    "F sub/c.pas",
+              "F sub/d.PAS",   "D sub/deep", "D z",     "S z",   "F z/g.pas"};
   EXPECT_EQ(Scan(), expected);
 }
 
 TEST_F(DirectoryScannerTest, SkipDirectoryPreventsDescent) {
   recorder_.skipDirectory = "sub";
-  const std::vector<std::string> expected = {"F .hidden.pas", "F a.pas", "F b.txt", "D sub", "S sub",
-                                             "D z",           "S z",     "F z/g.pas"};
+  const std::vector<std::string> expected = {"F .hidden.pas", "F a.pas", "F b.txt", "D sub",
+                                             "S sub",         "D z",     "S z",     "F z/g.pas"};
   EXPECT_EQ(Scan(), expected);
 }
 
@@ -208,21 +209,33 @@ TEST(DirectoryScanner, SymbolicLinkLoopsEndAndOtherLinksAreFollowed) {
   recorder.Attach(scanner);
   scanner.Scan(dir.PathU());
   const std::vector<std::string> expected = {
-      "D a", "S a",
-      "D a/b", "S a/b",
-      "D a/b/side", "S a/b/side",          // c, reached through a link: not on the path yet
-      "D a/b/side/back", "S a/b/side/back",  // a again: on the path, not entered
+      "D a",
+      "S a",
+      "D a/b",
+      "S a/b",
+      "D a/b/side",
+      "S a/b/side",  // c, reached through a link: not on the path yet
+      "D a/b/side/back",
+      "S a/b/side/back",  // a again: on the path, not entered
       "F a/b/side/other.pas",
       "F a/b/unit.pas",
-      "D a/b/up", "S a/b/up",  // the root: not entered
-      "D a/self", "S a/self",  // a: not entered
-      "D c", "S c",
-      "D c/back", "S c/back",  // a, not on this path: entered once more
-      "D c/back/b", "S c/back/b",
-      "D c/back/b/side", "S c/back/b/side",  // c: on the path
+      "D a/b/up",
+      "S a/b/up",  // the root: not entered
+      "D a/self",
+      "S a/self",  // a: not entered
+      "D c",
+      "S c",
+      "D c/back",
+      "S c/back",  // a, not on this path: entered once more
+      "D c/back/b",
+      "S c/back/b",
+      "D c/back/b/side",
+      "S c/back/b/side",  // c: on the path
       "F c/back/b/unit.pas",
-      "D c/back/b/up", "S c/back/b/up",
-      "D c/back/self", "S c/back/self",
+      "D c/back/b/up",
+      "S c/back/b/up",
+      "D c/back/self",
+      "S c/back/self",
       "F c/other.pas",  // neither the fifo nor the dangling link
   };
   EXPECT_EQ(recorder.calls, expected);

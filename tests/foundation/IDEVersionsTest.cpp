@@ -7,8 +7,8 @@
 #include <string>
 
 #include "foundation/SettingsKey.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
+#include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

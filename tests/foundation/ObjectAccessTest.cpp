@@ -27,26 +27,25 @@ class TEveryKind : public TPersistent, public IPublished {
 
  public:
   const TClassInfo& PublishedClassInfo() const override {
-    static const TClassInfo info =
-        TClassInfoBuilder<TEveryKind>(u"TEveryKind", u"EveryKindUnit")
-            .Integer(u"Count", &TEveryKind::count, &TEveryKind::SetCount)
-            .Integer(u"Color", TypeInfoTColor, &TEveryKind::color, &TEveryKind::color)
-            .Integer(u"Cursor", TypeInfoTCursor, &TEveryKind::cursor, &TEveryKind::cursor)
-            .Character(u"Sep", &TEveryKind::sep, &TEveryKind::sep)
-            .Boolean(u"Enabled", &TEveryKind::enabled, &TEveryKind::SetEnabled)
-            .Enum(u"Mode", TypeInfoTMode, &TEveryKind::mode, &TEveryKind::mode)
-            .Float(u"Ratio", &TEveryKind::ratio, &TEveryKind::ratio)
-            .Str(u"Name", &TEveryKind::name, &TEveryKind::SetName)
-            .Set(u"Modes", TypeInfoTModes, &TEveryKind::modes, &TEveryKind::modes)
-            .Int64(u"Big", &TEveryKind::big, &TEveryKind::big)
-            .Object(u"Link", &TEveryKind::link, &TEveryKind::link)
-            .Event(u"OnChange", &TEveryKind::onChange, &TEveryKind::onChange)
-            .Integer(u"ReadOnlyValue", &TEveryKind::readOnlyValue)
-            .Str(u"Hidden", &TEveryKind::hidden, &TEveryKind::hidden)
-            .Stored(false)
-            .Str(u"Note", &TEveryKind::note, &TEveryKind::note)
-            .Stored(&TEveryKind::HasNote)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<TEveryKind>(u"TEveryKind", u"EveryKindUnit")
+                                       .Integer(u"Count", &TEveryKind::count, &TEveryKind::SetCount)
+                                       .Integer(u"Color", TypeInfoTColor, &TEveryKind::color, &TEveryKind::color)
+                                       .Integer(u"Cursor", TypeInfoTCursor, &TEveryKind::cursor, &TEveryKind::cursor)
+                                       .Character(u"Sep", &TEveryKind::sep, &TEveryKind::sep)
+                                       .Boolean(u"Enabled", &TEveryKind::enabled, &TEveryKind::SetEnabled)
+                                       .Enum(u"Mode", TypeInfoTMode, &TEveryKind::mode, &TEveryKind::mode)
+                                       .Float(u"Ratio", &TEveryKind::ratio, &TEveryKind::ratio)
+                                       .Str(u"Name", &TEveryKind::name, &TEveryKind::SetName)
+                                       .Set(u"Modes", TypeInfoTModes, &TEveryKind::modes, &TEveryKind::modes)
+                                       .Int64(u"Big", &TEveryKind::big, &TEveryKind::big)
+                                       .Object(u"Link", &TEveryKind::link, &TEveryKind::link)
+                                       .Event(u"OnChange", &TEveryKind::onChange, &TEveryKind::onChange)
+                                       .Integer(u"ReadOnlyValue", &TEveryKind::readOnlyValue)
+                                       .Str(u"Hidden", &TEveryKind::hidden, &TEveryKind::hidden)
+                                       .Stored(false)
+                                       .Str(u"Note", &TEveryKind::note, &TEveryKind::note)
+                                       .Stored(&TEveryKind::HasNote)
+                                       .Build();
     return info;
   }
 
@@ -126,9 +125,9 @@ TEST(ObjectAccessTest, ListsTheKindsAskedForSortedByName) {
   TObjectAccess access(&obj);
   EXPECT_EQ(access.Kinds(), 0x50E7Eu);
   EXPECT_EQ(access.UnitName(), u"EveryKindUnit");
-  EXPECT_EQ(PropNames(access), (std::vector<String>{u"Big", u"Color", u"Count", u"Cursor", u"Enabled", u"Hidden",
-                                                    u"Mode", u"Modes", u"Name", u"Note", u"Ratio", u"ReadOnlyValue",
-                                                    u"Sep"}));
+  EXPECT_EQ(PropNames(access),
+            (std::vector<String>{u"Big", u"Color", u"Count", u"Cursor", u"Enabled", u"Hidden", u"Mode", u"Modes",
+                                 u"Name", u"Note", u"Ratio", u"ReadOnlyValue", u"Sep"}));
   access.SetKinds(TypeKindBit(tkClass) | TypeKindBit(tkMethod));
   EXPECT_EQ(PropNames(access), (std::vector<String>{u"Link", u"OnChange"}));
   int index = -1;
@@ -177,12 +176,12 @@ TEST(ObjectAccessTest, ValuesAsTextByKind) {
     bool identConversion;
   };
   const Case cases[] = {
-      {u"Count", u"5", false},           {u"Color", u"-16777201", false},
-      {u"Color", u"clBtnFace", true},    {u"Cursor", u"crDefault", true},
-      {u"Sep", u";", false},             {u"Enabled", u"True", false},
-      {u"Mode", u"mdOn", false},         {u"Ratio", u"0.1", false},
-      {u"Name", u"abc", false},          {u"Modes", u"[mdOff,mdAuto]", false},
-      {u"Big", u"-9000000000", false},   {u"ReadOnlyValue", u"42", false},
+      {u"Count", u"5", false},         {u"Color", u"-16777201", false},
+      {u"Color", u"clBtnFace", true},  {u"Cursor", u"crDefault", true},
+      {u"Sep", u";", false},           {u"Enabled", u"True", false},
+      {u"Mode", u"mdOn", false},       {u"Ratio", u"0.1", false},
+      {u"Name", u"abc", false},        {u"Modes", u"[mdOff,mdAuto]", false},
+      {u"Big", u"-9000000000", false}, {u"ReadOnlyValue", u"42", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(&obj, c.prop, c.identConversion), c.text) << ToUtf8(c.prop);
   // A colour without a name stays a number.

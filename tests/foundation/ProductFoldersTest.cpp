@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/QoStrUtils.h"
-#include "platform/rtl/Files.h"
 #include "platform/os/Registry.h"
+#include "platform/rtl/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
@@ -100,7 +100,7 @@ TEST_F(ProductFoldersTest, ReadingAndWritingTheSharedRootDir) {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kSharedRootKey, false));
     EXPECT_EQ(reg.ReadString(u"RootDir"), u"/srv/shared");  // written as given
-    reg.WriteInteger(u"RootDir", 1);                         // of another type: as missing
+    reg.WriteInteger(u"RootDir", 1);                        // of another type: as missing
   }
   EXPECT_EQ(ReadSharedRootDir(TRootKey::CurrentUser), u"");
 }

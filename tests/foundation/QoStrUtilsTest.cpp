@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,9 +108,9 @@ TEST(QoStrUtilsText, HasNonCrLfLineBreak) {
     String text;
     bool expected;
   } cases[] = {
-      {u"", false},          {u"a\r\nb", false},   {u"a\r\nb\r\n", false}, {u"a\nb", true},
-      {u"a\rb", true},       {u"a\r", true},       {u"\n", true},          {u"a\r\n\nb", true},
-      {u"a\r\r\nb", true},   {u"\r\n\r\n", false}, {u"plain", false},
+      {u"", false},        {u"a\r\nb", false},   {u"a\r\nb\r\n", false}, {u"a\nb", true},
+      {u"a\rb", true},     {u"a\r", true},       {u"\n", true},          {u"a\r\n\nb", true},
+      {u"a\r\r\nb", true}, {u"\r\n\r\n", false}, {u"plain", false},
   };
   for (const auto& c : cases) EXPECT_EQ(HasNonCrLfLineBreak(c.text), c.expected) << U8(c.text);
 }
@@ -165,7 +165,7 @@ TEST(QoStrUtilsPascalLiteral, DecodingTable) {
       {u"'a'b'", true, u"a"},
       {u"#", true, String(1, u'\0')},
       {u"#'a'", true, String(u"\0a", 2)},
-      {u"#$", true, String(1, u'\0')},          // "#$" without a digit: character 0, then the end
+      {u"#$", true, String(1, u'\0')},  // "#$" without a digit: character 0, then the end
       {u"#$'a'", true, String(1, u'\0')},
       {u"#$G", true, String(1, u'\0')},
       {u"'\u00E9\u20AC'#$20AC", true, u"\u00E9\u20AC\u20AC"},
@@ -200,7 +200,7 @@ TEST(QoStrUtilsEscape, EscapeLineBreaksTable) {
       {u"a\\b\r\nc", u"a\\\\b\\Nc"},
       {u"a\rb", u"a\\Nb"},
       {u"a\nb", u"a\\Nb"},
-      {u"\n\r", u"\\N\\N"},          // LF CR is two breaks
+      {u"\n\r", u"\\N\\N"},  // LF CR is two breaks
       {u"\r\n\r\n", u"\\N\\N"},
       {u"\r\r\n", u"\\N\\N"},
       {u"\\N", u"\\\\N"},
@@ -217,14 +217,9 @@ TEST(QoStrUtilsEscape, RoundTripNormalisesBreaksToCrLf) {
   struct Case {
     String in, back;
   } cases[] = {
-      {u"a\\b\r\nc", u"a\\b\r\nc"},
-      {u"lone\rcr", u"lone\r\ncr"},
-      {u"lone\nlf", u"lone\r\nlf"},
-      {u"\\\\\r\n\\", u"\\\\\r\n\\"},
-      {u"\\N\\L", u"\\N\\L"},  // escaped escapes come back literally
-      {u"x\\\ny", u"x\\\r\ny"},
-      {u"\r\n\n\r", u"\r\n\r\n\r\n"},
-      {u"end\\", u"end\\"},
+      {u"a\\b\r\nc", u"a\\b\r\nc"},   {u"lone\rcr", u"lone\r\ncr"},   {u"lone\nlf", u"lone\r\nlf"},
+      {u"\\\\\r\n\\", u"\\\\\r\n\\"}, {u"\\N\\L", u"\\N\\L"},  // escaped escapes come back literally
+      {u"x\\\ny", u"x\\\r\ny"},       {u"\r\n\n\r", u"\r\n\r\n\r\n"}, {u"end\\", u"end\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(UnescapeLineBreaks(EscapeLineBreaks(c.in)), c.back) << U8(c.in);
 }
@@ -233,9 +228,9 @@ TEST(QoStrUtilsEscape, UnescapeLineBreaksTable) {
   struct Case {
     String in, out;
   } cases[] = {
-      {u"x\\Ly", u"xy"},      {u"\\q", u"q"},          {u"\\\\", u"\\"},     {u"a\\", u"a\\"},
-      {u"a\\Nb", u"a\r\nb"},  {u"a\vb\v", u"ab"},      {u"\\\v", u""},       {u"\\n", u"n"},
-      {u"\\\\N", u"\\N"},     {u"\\L\\N", u"\r\n"},    {u"", u""},           {u"\\", u"\\"},
+      {u"x\\Ly", u"xy"},     {u"\\q", u"q"},       {u"\\\\", u"\\"}, {u"a\\", u"a\\"},
+      {u"a\\Nb", u"a\r\nb"}, {u"a\vb\v", u"ab"},   {u"\\\v", u""},   {u"\\n", u"n"},
+      {u"\\\\N", u"\\N"},    {u"\\L\\N", u"\r\n"}, {u"", u""},       {u"\\", u"\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(UnescapeLineBreaks(c.in), c.out) << U8(c.in);
 }
@@ -265,12 +260,12 @@ TEST(QoStrUtilsWords, WordAtPos) {
     int newPos;
   } cases[] = {
       {u"  foo  ", 7, true, u"foo", 3},
-      {u"  foo  ", 1, true, u"foo", 3},     // nothing before: search forwards
+      {u"  foo  ", 1, true, u"foo", 3},  // nothing before: search forwards
       {u"  foo  ", 4, true, u"foo", 3},
       {u"a.bcd(e)", 5, true, u"bcd", 3},
-      {u"a.bcd(e)", 6, true, u"bcd", 3},    // just after the word: searched backwards
-      {u"a.bcd(e)", 100, true, u"e", 7},    // clamped to the end
-      {u"a.bcd(e)", -5, true, u"a", 1},     // clamped to 1
+      {u"a.bcd(e)", 6, true, u"bcd", 3},  // just after the word: searched backwards
+      {u"a.bcd(e)", 100, true, u"e", 7},  // clamped to the end
+      {u"a.bcd(e)", -5, true, u"a", 1},   // clamped to 1
       {u"x_1\u00E9z", 2, true, u"x_1\u00E9z", 1},
       {u"   ", 2, false, u"", 2},
       {u"", 1, false, u"", 1},
@@ -324,14 +319,14 @@ TEST(QoStrUtilsLeading, ExpandCompressIndentTable) {
       {u"      x", 4, u"      x", u"\t  x", 6},
       {u"\t  \tx", 8, u"                x", u"\t\tx", 16},
       {u"   \t  x", 4, u"      x", u"\t  x", 6},
-      {u"\t\f x", 4, u"      x", u"\t  x", 6},    // other white characters become one blank
-      {u"\f x", 4, u"\f x", u"\f x", 0},          // no tab: unchanged
-      {u"  \t", 4, u"    ", u"\t", 4},            // an all-blank line counts whole
+      {u"\t\f x", 4, u"      x", u"\t  x", 6},  // other white characters become one blank
+      {u"\f x", 4, u"\f x", u"\f x", 0},        // no tab: unchanged
+      {u"  \t", 4, u"    ", u"\t", 4},          // an all-blank line counts whole
       {u"     ", 4, u"     ", u"\t ", 5},
       {u"x", 4, u"x", u"x", 0},
       {u"", 4, u"", u"", 0},
       {u"\tx", 1, u" x", u"\tx", 1},
-      {u"\tx", 0, u" x", u"\tx", 1},              // width below 1 counts as 1
+      {u"\tx", 0, u" x", u"\tx", 1},  // width below 1 counts as 1
       {u"\t\u20AC", 3, u"   \u20AC", u"\t\u20AC", 3},
   };
   for (const auto& c : cases) {
@@ -450,13 +445,13 @@ TEST(QoStrUtilsLines, ExtractLineRange) {
     int startLine, startCol, endCol, endLine;
     std::vector<String> expected;
   } cases[] = {
-      {0, 8, 14, 0, {u"       foo(1)"}},                                // one line, cut before column 14
+      {0, 8, 14, 0, {u"       foo(1)"}},  // one line, cut before column 14
       {0, 8, 99, 0, {u"       foo(1);"}},
-      {0, 8, 6, 3, {u"       foo(1);", u"  bar;", u"", u"  baz"}},    // inner lines unchanged, blank kept
-      {0, 1, 0, 2, {u"begin  foo(1);", u"  bar;"}},                    // EndCol 0: nothing of the last line
-      {1, 7, 3, 3, {u""}},                                             // blank end parts are dropped
+      {0, 8, 6, 3, {u"       foo(1);", u"  bar;", u"", u"  baz"}},  // inner lines unchanged, blank kept
+      {0, 1, 0, 2, {u"begin  foo(1);", u"  bar;"}},                 // EndCol 0: nothing of the last line
+      {1, 7, 3, 3, {u""}},                                          // blank end parts are dropped
       {3, 1, 1, 3, {}},
-      {4, 1, 2, 9, {u"end"}},                                          // lines outside are skipped
+      {4, 1, 2, 9, {u"end"}},  // lines outside are skipped
       {-3, 1, 3, 1, {u"begin  foo(1);  "}},
       {7, 1, 3, 9, {}},
   };
@@ -466,8 +461,7 @@ TEST(QoStrUtilsLines, ExtractLineRange) {
     ExtractLineRange(lines, c.startLine, c.startCol, target, c.endCol, c.endLine);
     std::vector<String> expected{u"kept"};
     for (const auto& e : c.expected) expected.push_back(e);
-    EXPECT_EQ(Lines(target), expected) << c.startLine << "," << c.startCol << " .. " << c.endLine << ","
-                                        << c.endCol;
+    EXPECT_EQ(Lines(target), expected) << c.startLine << "," << c.startCol << " .. " << c.endLine << "," << c.endCol;
   }
 }
 
@@ -489,9 +483,8 @@ struct Tracked : TObject {
 TEST(QoStrUtilsLines, PointerLists) {
   int a = 1, b = 2, c = 3;
   TList list;
-  for (void* p : {static_cast<void*>(&a), static_cast<void*>(&b), static_cast<void*>(&a),
-                  static_cast<void*>(&c), static_cast<void*>(&b), static_cast<void*>(nullptr),
-                  static_cast<void*>(nullptr)}) {
+  for (void* p : {static_cast<void*>(&a), static_cast<void*>(&b), static_cast<void*>(&a), static_cast<void*>(&c),
+                  static_cast<void*>(&b), static_cast<void*>(nullptr), static_cast<void*>(nullptr)}) {
     list.Add(p);
   }
   RemoveDuplicatePointers(list);
@@ -620,12 +613,17 @@ TEST(QoStrUtilsUtf8, NextUtf8CharSteps) {
       {"\xC3\xA9x", {2, 3}},
       {"\xE2\x82\xAC!", {3, 4}},
       {"\xF0\x9F\x98\x80z", {4, 5}},
-      {"\xC3", {1}},                 // truncated: stops at the zero
+      {"\xC3", {1}},  // truncated: stops at the zero
       {"\xE2\x82", {2}},
       {"\xE2", {1}},
-      {"\xE2" "A" "B", {2, 3}},      // second byte not a continuation byte: two bytes
+      {"\xE2"
+       "A"
+       "B",
+       {2, 3}},  // second byte not a continuation byte: two bytes
       {"\xF0\x9F", {2}},
-      {"\xF8\x88\x80\x80\x80" "a", {5, 6}},
+      {"\xF8\x88\x80\x80\x80"
+       "a",
+       {5, 6}},
       {"\xFC\x84\x80\x80\x80\x80", {6}},
       {"\xFF", {1}},
       {"\x80x", {1, 2}},
@@ -666,7 +664,8 @@ TEST(QoStrUtilsUtf8, ColumnsAgreeWithTheStringOfTheLine) {
   const std::string lines[] = {
       "plain ascii",
       "x := '\xF0\x9F\x98\x80' + '\xC3\xA9t\xC3\xA9'; // \xE2\x82\xAC",
-      "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82" "abc",
+      "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82"
+      "abc",
       "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x90\x8D\x88 end",
   };
   for (const std::string& line : lines) {

@@ -33,8 +33,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> PascalFiles(const std::string& root) {
   std::vector<std::string> all;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-       it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end; it != end;
+       it.increment(ec)) {
     if (ec) break;
     if (!it->is_regular_file(ec)) continue;
     const std::string ext = it->path().extension().string();
@@ -70,16 +70,19 @@ std::vector<SampleFile> LiteralSample(const std::string& root) {
     bool (*fits)(const std::string&);
     size_t taken = 0;
   } quotas[] = {
-      {12, [](const std::string& b) {
+      {12,
+       [](const std::string& b) {
          for (size_t p = b.find("#$"); p != std::string::npos; p = b.find("#$", p + 1)) {
            if (p + 2 < b.size() && std::isxdigit(static_cast<unsigned char>(b[p + 2]))) return true;
          }
          return false;
        }},
-      {10, [](const std::string& b) {
+      {10,
+       [](const std::string& b) {
          return std::any_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
        }},
-      {10, [](const std::string& b) {
+      {10,
+       [](const std::string& b) {
          for (size_t p = b.find('#'); p != std::string::npos; p = b.find('#', p + 1)) {
            if (p + 1 < b.size() && b[p + 1] >= '0' && b[p + 1] <= '9') return true;
          }
@@ -135,7 +138,8 @@ void ExtractLiterals(const std::string& src, const std::string& file, std::vecto
   auto skipTo = [&](const std::string& close) {
     size_t end = src.find(close, i);
     if (end == std::string::npos) end = n;
-    line += static_cast<int>(std::count(src.begin() + static_cast<long>(i), src.begin() + static_cast<long>(end), '\n'));
+    line +=
+        static_cast<int>(std::count(src.begin() + static_cast<long>(i), src.begin() + static_cast<long>(end), '\n'));
     i = std::min(n, end + close.size());
   };
   while (i < n) {
@@ -216,9 +220,12 @@ unsigned long long LargestCode(const String& literal) {
     for (; j < literal.size(); ++j) {
       const Char d = literal[j];
       int digit = -1;
-      if (d >= u'0' && d <= u'9') digit = d - u'0';
-      else if (hex && d >= u'a' && d <= u'f') digit = d - u'a' + 10;
-      else if (hex && d >= u'A' && d <= u'F') digit = d - u'A' + 10;
+      if (d >= u'0' && d <= u'9')
+        digit = d - u'0';
+      else if (hex && d >= u'a' && d <= u'f')
+        digit = d - u'a' + 10;
+      else if (hex && d >= u'A' && d <= u'F')
+        digit = d - u'A' + 10;
       if (digit < 0) break;
       v = std::min<unsigned long long>(v * (hex ? 16 : 10) + static_cast<unsigned>(digit), 1ull << 40);
     }
@@ -228,8 +235,8 @@ unsigned long long LargestCode(const String& literal) {
 }
 
 struct Batch {
-  bool utf8 = false;           // source code page of the generated program
-  std::vector<size_t> items;   // indexes into the literal list
+  bool utf8 = false;          // source code page of the generated program
+  std::vector<size_t> items;  // indexes into the literal list
 };
 
 // Writes, compiles and runs one program printing the codes of each literal.
@@ -336,9 +343,9 @@ TEST(RealSourceStrUtils, PascalLiteralsDecodeAsFpcDoes) {
   ASSERT_GT(literals.size(), 500u) << "the sample should hold many literals";
   const size_t fromSample = literals.size();
   // The forms the unit tests decode, checked against the compiler as well.
-  for (const char* extra : {"'It''s'#13#10'ok'", "'a'#$41", "'a'#$0D#$0A'b'", "#$ff#$FFFF'x'", "''''",
-                            "#0065'x'#9", "'\xC3\xA9\xE2\x82\xAC'#$20AC#233", "#$D83D#$DE00", "'\xF0\x9F\x98\x80'",
-                            "#0", "''", "'a'#128#159#160'b'"}) {
+  for (const char* extra :
+       {"'It''s'#13#10'ok'", "'a'#$41", "'a'#$0D#$0A'b'", "#$ff#$FFFF'x'", "''''", "#0065'x'#9",
+        "'\xC3\xA9\xE2\x82\xAC'#$20AC#233", "#$D83D#$DE00", "'\xF0\x9F\x98\x80'", "#0", "''", "'a'#128#159#160'b'"}) {
     if (seen.insert(extra).second) literals.push_back({extra, "(cases)"});
   }
 
@@ -394,21 +401,23 @@ TEST(RealSourceStrUtils, PascalLiteralsDecodeAsFpcDoes) {
   EXPECT_EQ(mismatches, 0u);
   EXPECT_GT(compared, 500u);
   std::string rejectedList;
-  for (size_t k = 0; k < rejected.size() && k < 5; ++k) rejectedList += "\n  " + literals[rejected[k]].where + ": " + literals[rejected[k]].bytes;
+  for (size_t k = 0; k < rejected.size() && k < 5; ++k)
+    rejectedList += "\n  " + literals[rejected[k]].where + ": " + literals[rejected[k]].bytes;
   size_t withCodes = 0, withHex = 0;
   for (size_t i = 0; i < fromSample; ++i) {
     const Literal& lit = literals[i];
     withCodes += lit.bytes.find('#') != std::string::npos;
     withHex += lit.bytes.find("#$") != std::string::npos;
   }
-  std::printf("[ RealSource ] %zu files, %zu literals (%zu distinct: %zu with #-codes, %zu of them hexadecimal, "
-              "%zu with characters above 255) and %zu of the unit tests' forms; compared %zu with fpc %s, %zu rejected by fpc, "
-              "%zu with codes above 65535 left out%s\n",
-              files.size(), total, fromSample, withCodes, withHex,
-              static_cast<size_t>(std::count_if(utf8.items.begin(), utf8.items.end(),
-                                                [fromSample](size_t i) { return i < fromSample; })),
-              literals.size() - fromSample, compared,
-              version.substr(0, version.find('\n')).c_str(), rejected.size(), wideCodes, rejectedList.c_str());
+  std::printf(
+      "[ RealSource ] %zu files, %zu literals (%zu distinct: %zu with #-codes, %zu of them hexadecimal, "
+      "%zu with characters above 255) and %zu of the unit tests' forms; compared %zu with fpc %s, %zu rejected by fpc, "
+      "%zu with codes above 65535 left out%s\n",
+      files.size(), total, fromSample, withCodes, withHex,
+      static_cast<size_t>(
+          std::count_if(utf8.items.begin(), utf8.items.end(), [fromSample](size_t i) { return i < fromSample; })),
+      literals.size() - fromSample, compared, version.substr(0, version.find('\n')).c_str(), rejected.size(), wideCodes,
+      rejectedList.c_str());
 }
 
 // ---- leading white space against coreutils
@@ -445,7 +454,8 @@ TEST(RealSourceStrUtils, LeadingWhiteSpaceAgreesWithExpandAndUnexpand) {
   const std::string root = test::FpcSourceDir();
   if (root.empty()) GTEST_SKIP() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
   std::string probe;
-  if (test::RunProgram({"expand", "--version"}, &probe) != 0 || test::RunProgram({"unexpand", "--version"}, &probe) != 0) {
+  if (test::RunProgram({"expand", "--version"}, &probe) != 0 ||
+      test::RunProgram({"unexpand", "--version"}, &probe) != 0) {
     GTEST_SKIP() << "coreutils expand/unexpand not available";
   }
 
@@ -508,9 +518,10 @@ TEST(RealSourceStrUtils, LeadingWhiteSpaceAgreesWithExpandAndUnexpand) {
     EXPECT_EQ(compressDiffs, 0) << "tab width " << width;
     EXPECT_EQ(indentDiffs, 0) << "tab width " << width;
   }
-  std::printf("[ RealSource ] %zu lines with tabs and %zu blank-indented lines compared at tab widths 8 and 4; "
-              "%zu lines with other control characters in their indentation left out\n",
-              withTabs, blanksOnly, otherWhite);
+  std::printf(
+      "[ RealSource ] %zu lines with tabs and %zu blank-indented lines compared at tab widths 8 and 4; "
+      "%zu lines with other control characters in their indentation left out\n",
+      withTabs, blanksOnly, otherWhite);
 }
 
 }  // namespace

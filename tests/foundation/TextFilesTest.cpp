@@ -82,12 +82,21 @@ TEST_F(TextFilesRead, DecodesByTheMark) {
       {"", teAnsi, u""},
       {"\xFF", teAnsi, u"\u00ff"},
       {"\xFF\xFE", teUtf16LE, u""},  // only the mark: empty UTF-16 text
-      {std::string("\xFF\xFE" "a\0\xAC\x20", 6), teUtf16LE, u"a\u20ac"},
-      {std::string("\xFF\xFE" "a\0b", 5), teUtf16LE, u"a"},  // odd last byte dropped
+      {std::string("\xFF\xFE"
+                   "a\0\xAC\x20",
+                   6),
+       teUtf16LE, u"a\u20ac"},
+      {std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       teUtf16LE, u"a"},  // odd last byte dropped
       {"\xEF\xBB\xBF", teUtf8, u""},
       {"\xEF\xBB\xBF\xC3\xA9\r\nx", teUtf8, u"\u00e9\r\nx"},
-      {"\xEF\xBB\xBF" "a\xFF" "b", teUtf8, u"a\ufffdb"},  // invalid UTF-8
-      {"\xC3\xA9", teAnsi, u"\u00c3\u00a9"},            // UTF-8 without a mark is ANSI
+      {"\xEF\xBB\xBF"
+       "a\xFF"
+       "b",
+       teUtf8, u"a\ufffdb"},                  // invalid UTF-8
+      {"\xC3\xA9", teAnsi, u"\u00c3\u00a9"},  // UTF-8 without a mark is ANSI
       {"\x80\x81", teAnsi, u"\u20ac\u0081"},
   };
   for (const auto& c : cases) {
@@ -115,8 +124,13 @@ TEST_F(TextFilesRead, RefusesUtf16BigEndianAndUtf32) {
     int id;
   } cases[] = {
       {std::string("\xFF\xFE\x00\x00", 4), teUtf32LE},  // not read as UTF-16
-      {std::string("\xFF\xFE\x00\x00" "a\0\0\0", 8), teUtf32LE},
-      {"\xFE\xFF\x00" "a", teUtf16BE},
+      {std::string("\xFF\xFE\x00\x00"
+                   "a\0\0\0",
+                   8),
+       teUtf32LE},
+      {"\xFE\xFF\x00"
+       "a",
+       teUtf16BE},
       {std::string("\x00\x00\xFE\xFF", 4), teUtf32BE},
   };
   for (const auto& c : cases) {
@@ -178,18 +192,23 @@ TEST_F(TextFilesRead, Utf8ReaderTakesAnyFileAsUtf8) {
   } cases[] = {
       {"", u""},
       {"\xEF\xBB\xBF", u""},
-      {"\xC3\xA9", u"\u00e9"},                       // no mark needed
+      {"\xC3\xA9", u"\u00e9"},  // no mark needed
       {"\xEF\xBB\xBF\xC3\xA9", u"\u00e9"},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF", u"\ufeff"},       // only one mark is skipped
-      {"\xFF\xFE" "a", u"\ufffd\ufffd" "a"},         // no other mark is recognised
-      {"\xC3", u"\ufffd"},                           // truncated sequence
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", u"\ufeff"},  // only one mark is skipped
+      {"\xFF\xFE"
+       "a",
+       u"\ufffd\ufffd"
+       "a"},                // no other mark is recognised
+      {"\xC3", u"\ufffd"},  // truncated sequence
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
   };
   for (const auto& c : cases) EXPECT_EQ(LoadUtf8TextFile(Write(c.bytes)), c.text) << testing::PrintToString(c.bytes);
 }
 
 TEST_F(TextFilesRead, StringsTakeTheLinesAndTheEncoding) {
-  const String name = Write("\xEF\xBB\xBF" "one\r\ntwo\nthree\rfour");
+  const String name = Write(
+      "\xEF\xBB\xBF"
+      "one\r\ntwo\nthree\rfour");
   TStringList lines;
   lines.Add(u"replaced");
   int id = -1;
@@ -217,8 +236,12 @@ TEST_F(TextFilesWrite, WritesTheMarkAndTheBytesOfEachEncoding) {
     std::string bytes;
   } cases[] = {
       {teAnsi, "a\xE9\x80\r\n"},
-      {teUtf8, "\xEF\xBB\xBF" "a\xC3\xA9\xE2\x82\xAC\r\n"},
-      {teUtf16LE, std::string("\xFF\xFE" "a\0\xE9\0\xAC\x20\r\0\n\0", 12)},
+      {teUtf8,
+       "\xEF\xBB\xBF"
+       "a\xC3\xA9\xE2\x82\xAC\r\n"},
+      {teUtf16LE, std::string("\xFF\xFE"
+                              "a\0\xE9\0\xAC\x20\r\0\n\0",
+                              12)},
   };
   for (const auto& c : cases) {
     SaveTextFile(Name(), text, c.id);
@@ -269,7 +292,9 @@ TEST_F(TextFilesWrite, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   lines.Add(u"a");
   lines.Add(u"b");
   SaveStringsUtf8(lines, Name());
-  EXPECT_EQ(Bytes(), "\xEF\xBB\xBF" "a\r\nb\r\n");
+  EXPECT_EQ(Bytes(),
+            "\xEF\xBB\xBF"
+            "a\r\nb\r\n");
   EXPECT_EQ(ListDirectory(dir_.PathU()), std::vector<String>{u"out.txt"});
 }
 
@@ -277,7 +302,7 @@ TEST_F(TextFilesWrite, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
 TEST_F(TextFilesWrite, AFailedWriteKeepsTheOldFile) {
   const std::string old(100, 'o');
   test::WriteBytes(dir_.File("out.txt"), old);
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "file-size limit too small";
   void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);

@@ -400,8 +400,12 @@ TEST(WrapFilter, PiecesFitTheWidthAndKeepEveryCharacter) {
 // ---- TResourceTextStream -------------------------------------------------------------
 
 TEST(TextStreamResource, ReadsALinesResourceWithItsMark) {
-  static constexpr char kUtf8[] = "\xEF\xBB\xBF" "first\r\nz\xC3\xA9ro\nlast";
-  static constexpr char kUtf16[] = "\xFF\xFE" "a\0\r\0\n\0b\0";
+  static constexpr char kUtf8[] =
+      "\xEF\xBB\xBF"
+      "first\r\nz\xC3\xA9ro\nlast";
+  static constexpr char kUtf16[] =
+      "\xFF\xFE"
+      "a\0\r\0\n\0b\0";
   RegisterResource(u"TS_UTF8", std::string_view(kUtf8, sizeof kUtf8 - 1));
   RegisterResource(u"TS_UTF16", std::string_view(kUtf16, sizeof kUtf16 - 1));
   TResourceTextStream utf8(u"ts_utf8");

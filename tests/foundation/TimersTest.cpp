@@ -55,12 +55,8 @@ TEST(TimerTicksTest, TickDiffReadsBothCountsAsUnsignedAndHandlesTheWrap) {
   struct Case {
     std::uint32_t from, to, diff;
   } cases[] = {
-      {0, 0, 0},
-      {10, 25, 15},
-      {0xFFFFFFF0u, 0x10u, 0x20u},
-      {0xFFFFFFFFu, 0, 1},
-      {5, 4, 0xFFFFFFFFu},
-      {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu},
+      {0, 0, 0},           {10, 25, 15},        {0xFFFFFFF0u, 0x10u, 0x20u},
+      {0xFFFFFFFFu, 0, 1}, {5, 4, 0xFFFFFFFFu}, {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu},
   };
   for (const auto& c : cases) EXPECT_EQ(TickDiff(c.from, c.to), c.diff) << c.from << " -> " << c.to;
 }
@@ -317,11 +313,15 @@ TEST_F(TimersTest, NothingFiresAfterShutdown) {
 TEST_F(TimersTest, ShutdownFromInsideATimerEventEndsTheTickSafely) {
   std::vector<std::string> log;
   int owner = 0;
-  TimerPool()->AddIntervalTimer(0, [&](TObject*, int) {
-    log.push_back("first");
-    FinalizeTimers();
-  }, &owner);
-  TimerPool()->AddIntervalTimer(0, [&](TObject*, int) { log.push_back("second"); }, &owner);
+  TimerPool()->AddIntervalTimer(
+      0,
+      [&](TObject*, int) {
+        log.push_back("first");
+        FinalizeTimers();
+      },
+      &owner);
+  TimerPool()->AddIntervalTimer(
+      0, [&](TObject*, int) { log.push_back("second"); }, &owner);
   h_.RunFor(1000);
   EXPECT_EQ(log, (std::vector<std::string>{"first"}));
   EXPECT_EQ(TimerPool(), nullptr);
@@ -332,7 +332,8 @@ TEST_F(TimersTest, AnEventThatRaisesIsReportedAndAOneShotIsFinishedAllTheSame) {
   int owner = 0;
   // The one-shot has the higher id, so the walk reaches it first; its
   // exception ends that tick's walk.
-  const int shot = TimerPool()->AddOneShotTimer(250, [](TObject*, int) { throw Exception(u"event failed"); }, &owner);
+  const int shot = TimerPool()->AddOneShotTimer(
+      250, [](TObject*, int) { throw Exception(u"event failed"); }, &owner);
   TimerPool()->AddIntervalTimer(250, h_.Recorder(at), &owner);
   h_.RunFor(1000);
   EXPECT_EQ(h_.errors, (std::vector<std::string>{"event failed"}));

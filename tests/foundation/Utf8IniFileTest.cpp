@@ -154,8 +154,14 @@ TEST(Utf8IniFileTest, EntriesThatWouldNotReadBackAreRefused) {
     const char16_t* value;
   };
   const Case cases[] = {
-      {u"S", u"k", u"line\r\n[Injected]"}, {u"S", u"k", u"a\nb"}, {u"S\r", u"k", u"v"}, {u"S", u"k\nx", u"v"},
-      {u"S", u"", u"v"},  {u"S", u"   ", u"v"}, {u"S", u"a=b", u"v"}, {u"S", u";c", u"v"},
+      {u"S", u"k", u"line\r\n[Injected]"},
+      {u"S", u"k", u"a\nb"},
+      {u"S\r", u"k", u"v"},
+      {u"S", u"k\nx", u"v"},
+      {u"S", u"", u"v"},
+      {u"S", u"   ", u"v"},
+      {u"S", u"a=b", u"v"},
+      {u"S", u";c", u"v"},
       {u"S", u"[d", u"v"},
   };
   for (const Case& c : cases) {
@@ -266,8 +272,7 @@ Spec Read(const TMemIniFile& ini) {
 // case, no blanks at the ends, keys without '=' and not starting with ';' or
 // '[', section names without ']'.
 Spec RandomSpec(std::mt19937& rng) {
-  const std::u32string alphabet =
-      U"abcdefXYZ0189_-.:#!$%&()*+/<>?@^`{|}~'\"\\ ;=[]\u00e9\u00df\u0416\u4e2d\U0001F600";
+  const std::u32string alphabet = U"abcdefXYZ0189_-.:#!$%&()*+/<>?@^`{|}~'\"\\ ;=[]\u00e9\u00df\u0416\u4e2d\U0001F600";
   auto text = [&](size_t maxLen, auto allowed) {
     std::u32string s;
     size_t len = std::uniform_int_distribution<size_t>(0, maxLen)(rng);
@@ -351,9 +356,7 @@ else:
         p.write(f)
 )PY";
 
-bool HavePython() {
-  return test::RunProgram({"python3", "-c", "import configparser, json"}, nullptr) == 0;
-}
+bool HavePython() { return test::RunProgram({"python3", "-c", "import configparser, json"}, nullptr) == 0; }
 
 TEST(Utf8IniFileTest, FilesReadTheSameWithConfigParserBothWays) {
   if (!HavePython()) GTEST_SKIP() << "python3 with configparser is not installed";
@@ -383,7 +386,8 @@ TEST(Utf8IniFileTest, FilesReadTheSameWithConfigParserBothWays) {
     std::string output;
     EXPECT_EQ(test::RunProgram({"python3", "-c", kConfigParserScript, "check", ours, dir.File("spec.json")}, &output),
               0)
-        << "round " << round << "\n" << output;
+        << "round " << round << "\n"
+        << output;
 
     // Written by configparser, read here.
     const std::string theirs = dir.File("theirs" + std::to_string(round) + ".ini");
@@ -421,19 +425,17 @@ TEST(Utf8IniFileTest, ARewrittenHandMadeFileReadsTheSameWithConfigParser) {
     expected = Read(ini);
     ini.UpdateFile();
   }
-  ASSERT_EQ(Json(expected), Json(Spec{{u"Main",
-                                       {{u"Key One", u"value with blanks"},
-                                        {u"indented", u"x"},
-                                        {u"dup", u"first"},
-                                        {u"later", u"x"}}},
-                                      {u"other", {{u"a", u"1=2"}}}}));
+  ASSERT_EQ(Json(expected),
+            Json(Spec{{u"Main",
+                       {{u"Key One", u"value with blanks"}, {u"indented", u"x"}, {u"dup", u"first"}, {u"later", u"x"}}},
+                      {u"other", {{u"a", u"1=2"}}}}));
   EXPECT_EQ(Json(Read(TUtf8IniFile(file))), Json(expected));
   test::WriteBytes(dir.File("expected.json"), Json(expected));
   std::string output;
-  EXPECT_EQ(test::RunProgram({"python3", "-c", kConfigParserScript, "check", dir.File("hand.ini"),
-                              dir.File("expected.json")},
-                             &output),
-            0)
+  EXPECT_EQ(
+      test::RunProgram({"python3", "-c", kConfigParserScript, "check", dir.File("hand.ini"), dir.File("expected.json")},
+                       &output),
+      0)
       << output;
   // The comments and the line without '=' stay.
   String text = FromUtf8(test::ReadBytes(dir.File("hand.ini")));

@@ -52,8 +52,7 @@ TEST(WordScanner, ScanTable) {
       {"quote inside a word is ordinary", u"ab\"cd ef\"", u"", false, u'"', {u"ab\"cd", u"ef\""}},
       {"no quote character", u"\"a b\"", u"", false, 0, {u"\"a", u"b\""}},
       {"other quote character", u"'a b' c", u"", false, u'\'', {u"a b", u"c"}},
-      {"characters above 255 never separate", u"a\u2028b\u00A0c", u"\u2028\u00A0", false, u'"',
-       {u"a\u2028b", u"c"}},
+      {"characters above 255 never separate", u"a\u2028b\u00A0c", u"\u2028\u00A0", false, u'"', {u"a\u2028b", u"c"}},
   };
   for (const auto& c : cases) {
     TWordScanner scanner;

@@ -147,8 +147,8 @@ std::vector<std::string> SampleFiles() {
   constexpr size_t kPerFolder = 12;
   constexpr std::uintmax_t kMaxSize = 2u << 20;
   const std::vector<std::pair<std::string, bool>> roots = {
-      {"/etc/fonts", true},        {"/usr/share/fontconfig", true}, {"/usr/share/xml", true},
-      {"/usr/share/mime", true},   {"/usr/share/polkit-1", true},   {"/usr/share/dbus-1", true},
+      {"/etc/fonts", true},      {"/usr/share/fontconfig", true}, {"/usr/share/xml", true},
+      {"/usr/share/mime", true}, {"/usr/share/polkit-1", true},   {"/usr/share/dbus-1", true},
   };
   std::set<std::string> seen;
   std::vector<std::string> files;
@@ -246,9 +246,30 @@ class TreeMaker {
   }
 
   String Text(bool anyWhiteSpaceAtEnds) {
-    static const char* const kPieces[] = {"a", "Z", "9", " ", "\t", "\n", "\r", "\r\n", "&", "<", ">", "'", "\"",
-                                          "&amp;", ";", "#", "=", "]]", "\xc3\xa9", "\xe2\x82\xac", "\xe4\xb8\xad",
-                                          "\xf0\x9f\x98\x80", "/", "?"};
+    static const char* const kPieces[] = {"a",
+                                          "Z",
+                                          "9",
+                                          " ",
+                                          "\t",
+                                          "\n",
+                                          "\r",
+                                          "\r\n",
+                                          "&",
+                                          "<",
+                                          ">",
+                                          "'",
+                                          "\"",
+                                          "&amp;",
+                                          ";",
+                                          "#",
+                                          "=",
+                                          "]]",
+                                          "\xc3\xa9",
+                                          "\xe2\x82\xac",
+                                          "\xe4\xb8\xad",
+                                          "\xf0\x9f\x98\x80",
+                                          "/",
+                                          "?"};
     String s;
     const uint32_t length = 1 + Next(12);
     for (uint32_t i = 0; i < length; ++i) s += FromUtf8(kPieces[Next(24)]);
@@ -287,8 +308,7 @@ class TreeMaker {
             continue;
           }
           break;
-        default:
-          break;
+        default: break;
       }
       TXMLElement* e = parent.AddElement(Name());
       static const Char* const kAttributes[] = {u"Name", u"file", u"Line_Nr", u"x.y", u"kind-2"};
@@ -312,8 +332,8 @@ TEST(XmlOracle, WrittenFilesAreWellFormedAndReadTheSameEverywhere) {
   if (!xmllint && !python) GTEST_SKIP() << "neither xmllint nor python3 is installed";
 
   TempDir dir;
-  std::vector<std::string> files;      // for xmllint
-  std::vector<std::string> compared;   // for etree too (etree merges CDATA into the text around it)
+  std::vector<std::string> files;     // for xmllint
+  std::vector<std::string> compared;  // for etree too (etree merges CDATA into the text around it)
   std::vector<std::vector<std::string>> ours;
   auto save = [&](const TXMLDocument& doc, const std::string& name, bool compare) {
     const std::string path = dir.File(name);

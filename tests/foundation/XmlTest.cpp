@@ -28,9 +28,7 @@ std::unique_ptr<TXMLDocument> Parse(std::string_view utf8) {
   return doc;
 }
 
-String FixtureText() {
-  return FromUtf8(test::ReadBytes(test::DataDir() + "/xml/favorites.xml"));
-}
+String FixtureText() { return FromUtf8(test::ReadBytes(test::DataDir() + "/xml/favorites.xml")); }
 
 // Children of a kind, in order.
 std::vector<TXMLElement*> ChildrenOf(const TXMLElement& e, TXMLNodeKind kind) {
@@ -233,14 +231,14 @@ TEST(XmlText, DecodeXMLEntities) {
       {"no entities", "no entities"},
       {"&amp;&gt;&lt;&apos;&quot;", "&><'\""},
       {"&AMP;&Lt;&QUOT;", "&<\""},  // any letter case
-      {"&amp;lt;", "&lt;"},        // decoded once
+      {"&amp;lt;", "&lt;"},         // decoded once
       {"&#65;&#x42;&#x6a;&#x6A;", "ABjj"},
       {"&#xA;&#10;&#13;", "\n\n\r"},
       {"&#xE4;&#8364;", "\xc3\xa4\xe2\x82\xac"},
       // Above U+FFFF: a surrogate pair.
       {"&#x1F600;&#128512;&#x10FFFF;", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
       // Invalid references stay as written.
-      {"&#X41;", "&#X41;"},   // only a lower-case x
+      {"&#X41;", "&#X41;"},  // only a lower-case x
       {"&#x;&#;&#12", "&#x;&#;&#12"},
       {"&#x110000;&#0;&#xD800;", "&#x110000;&#0;&#xD800;"},
       {"&#99999999999999999999;", "&#99999999999999999999;"},
@@ -264,7 +262,7 @@ TEST(XmlText, TrimXMLTextCutsOnlyToTheOuterLineBreaks) {
       {"  \r\n\ttext\t\r\n", "\ttext\t"},
       {"\n\n  text\n\n", "\n  text\n"},  // one line break at each end
       {"\r\r text", "\r text"},
-      {"\n\rtext\r\n", "text"},    // LF CR is one line break
+      {"\n\rtext\r\n", "text"},  // LF CR is one line break
       {"text\n\r", "text"},
       {"a\n\nb", "a\n\nb"},
       {"\r\n", ""},
@@ -314,7 +312,7 @@ TEST(XmlParser, AttributeQuirks) {
   } cases[] = {
       {"<item a=\"1\" b='2'>", "item", "a=1;b=2;"},
       {"<item a = \"1\"\tb\n=\n'2'/>", "item", "a=1;b=2;"},
-      {"<item flag>", "item", "flag=;"},                      // no value
+      {"<item flag>", "item", "flag=;"},                       // no value
       {"<item a=unquoted>", "item", "a=;unquoted=;"},          // the value becomes a name
       {"<item a=\"1\" b=\"2\" A=\"3\">", "item", "a=3;b=2;"},  // first place, last value
       {"<item a=\"1\"b=\"2\"/>", "item", "a=1;b=2;"},
@@ -515,13 +513,13 @@ TEST(XmlReader, BrokenCopiesReportMessageLineAndColumn) {
       {"<note>", "<note><![CDATA[", "Unterminated element", 9, 9},
       {"Remember the &lt;interface&gt; section", "&nbsp section", "Unterminated element", 9, 9},
       {"</favorites>\n", "</favorites>\n<?pi data\n", "Unterminated element", 12, 1},
-      {"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE favorites>\n<favorites version=\"2\">\n"
-           "\t<folder name=\"Projects\">\n\t\t<item name=\"Main unit\" file=\"/home/dev/src/Main.pas\" line=\"12\"/>\n"
-           "\t\t<item name=\"Tools",
+      {"",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE favorites>\n<favorites version=\"2\">\n"
+       "\t<folder name=\"Projects\">\n\t\t<item name=\"Main unit\" file=\"/home/dev/src/Main.pas\" line=\"12\"/>\n"
+       "\t\t<item name=\"Tools",
        "Unterminated element", 6, 3},
       {"", "<?xml version=\"1.0\"?>\n<!DOCTYPE favorites", "Unterminated DTD", 2, 1},
-      {"<!DOCTYPE favorites>", "<!DOCTYPE favorites [\n<!ELEMENT favorites ANY>\n", "Unterminated internal DTD", 2,
-       1},
+      {"<!DOCTYPE favorites>", "<!DOCTYPE favorites [\n<!ELEMENT favorites ANY>\n", "Unterminated internal DTD", 2, 1},
       {"line=\"12\"", "line=\"12\" =\"13\"", "Illegal attribute value definition", 5, 66},
       {"<note>", "<note \"x\">", "Illegal attribute value definition", 9, 9},
       {"name=\"Notes\"", "name='No>tes'", "Unterminated value string", 8, 15},
@@ -555,12 +553,15 @@ TEST(XmlReader, BrokenCopiesReportMessageLineAndColumn) {
         TXMLFiler::LoadXMLText(text, doc);
         ADD_FAILURE() << "no exception: " << c.to;
       } catch (const EQoXMLException& e) {
-        const std::string where = std::string(c.to) + " with line end " + (lineEnd[1] ? "CR LF" : lineEnd[0] == '\r' ? "CR" : "LF");
+        const std::string where = std::string(c.to) + " with line end " +
+                                  (lineEnd[1]           ? "CR LF"
+                                   : lineEnd[0] == '\r' ? "CR"
+                                                        : "LF");
         EXPECT_EQ(N(e.Detail()), c.message) << where;
         EXPECT_EQ(e.Line(), c.line) << where;
         EXPECT_EQ(e.Col(), c.col) << where;
         EXPECT_EQ(N(e.Message()), std::string("Error ") + c.message + " in line " + std::to_string(c.line) + " col " +
-                                     std::to_string(c.col));
+                                      std::to_string(c.col));
       }
     }
   }
@@ -670,11 +671,8 @@ std::string Shape(const TXMLElement& e, bool lowerNames) {
         break;
       }
       case xnText:
-      case xnCData:
-        out += "{" + N(c.Value()) + "}";
-        break;
-      default:
-        break;
+      case xnCData: out += "{" + N(c.Value()) + "}"; break;
+      default: break;
     }
   }
   return out;
@@ -687,7 +685,8 @@ TEST(XmlWriter, RoundTripThroughTextAndFile) {
   for (int i = 0; i < 20; ++i) {
     TXMLElement* item = root->AddElement(i % 2 ? u"Entry" : u"OtherEntry");
     item->Attributes().AddInt(u"Index", i);
-    item->Attributes().Add(u"Text", U("tab\there & \"quoted\" <x> 'apos'\r\nline2 \xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"));
+    item->Attributes().Add(u"Text",
+                           U("tab\there & \"quoted\" <x> 'apos'\r\nline2 \xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"));
     item->Attributes().Add(u"Empty", u"");
     if (i % 3 == 0) item->AddNode(U("  indented text with <, > and & \xe2\x82\xac\n  and a second line"), u"", xnText);
     if (i % 4 == 0) item->AddElement(u"Child")->AddNode(u"x", u"", xnCData);
@@ -749,8 +748,9 @@ TEST(XmlFiles, SaveReplacesTheFileThroughATemporaryFile) {
   doc.SetName(u"favorites");
   doc.AddElement(u"favorites")->AddElement(u"item")->Attributes().Add(u"name", u"x");
   TXMLFiler::SaveXMLFile(FromUtf8(target), doc);
-  EXPECT_EQ(test::ReadBytes(target), "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!DOCTYPE favorites>\r\n<favorites>\r\n"
-                                     "\t<item name=\"x\"/>\r\n</favorites>\r\n");
+  EXPECT_EQ(test::ReadBytes(target),
+            "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!DOCTYPE favorites>\r\n<favorites>\r\n"
+            "\t<item name=\"x\"/>\r\n</favorites>\r\n");
   // Nothing else is left in the folder.
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;

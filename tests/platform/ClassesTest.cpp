@@ -173,21 +173,21 @@ TEST(StringListDelimited, CommaTextSetterFollowsThePlatformRules) {
       {u"   ", {}},
       {u"\"\"", {u""}},
       {u"a,b", {u"a", u"b"}},
-      {u" a , b ", {u"a", u"b"}},        // blanks around items are skipped
-      {u"a b", {u"a", u"b"}},            // a blank ends an unquoted item
+      {u" a , b ", {u"a", u"b"}},  // blanks around items are skipped
+      {u"a b", {u"a", u"b"}},      // a blank ends an unquoted item
       {u"a\tb\r\nc", {u"a", u"b", u"c"}},
       {u"a,,b", {u"a", u"", u"b"}},
       {u",a", {u"", u"a"}},
-      {u"a,", {u"a", u""}},              // a delimiter at the very end adds an empty item
+      {u"a,", {u"a", u""}},  // a delimiter at the very end adds an empty item
       {u"a,,", {u"a", u"", u""}},
-      {u"a, ", {u"a"}},                  // ... but not when blanks follow it
+      {u"a, ", {u"a"}},  // ... but not when blanks follow it
       {u",", {u"", u""}},
       {u"\"a b\",c", {u"a b", u"c"}},
       {u"\"a\"\"b\"", {u"a\"b"}},
       {u"\"a,b\" , \"\" ,c", {u"a,b", u"", u"c"}},
-      {u"\"ab\"cd", {u"ab", u"cd"}},     // text right after a closing quote is a new item
-      {u"x\"y", {u"x\"y"}},              // a quote inside an unquoted item is kept
-      {u"a,\"b c", {u"a", u"b c"}},       // an unterminated quote takes the rest
+      {u"\"ab\"cd", {u"ab", u"cd"}},       // text right after a closing quote is a new item
+      {u"x\"y", {u"x\"y"}},                // a quote inside an unquoted item is kept
+      {u"a,\"b c", {u"a", u"b c"}},        // an unterminated quote takes the rest
       {String(u"a\0b", 3), {u"a", u"b"}},  // NUL separates like a blank
   };
   for (const auto& c : cases) {
@@ -203,14 +203,8 @@ TEST(StringListDelimited, StrictDelimiterKeepsBlanks) {
     String text;
     Lines lines;
   } cases[] = {
-      {u"", {}},
-      {u"a b;c", {u"a b", u"c"}},
-      {u" a ; b ", {u" a ", u" b "}},
-      {u"a;", {u"a", u""}},
-      {u";", {u"", u""}},
-      {u"\"x;y\";z", {u"x;y", u"z"}},
-      {u"\"x\" ;z", {u"x", u" ", u"z"}},
-      {u"a,b", {u"a,b"}},
+      {u"", {}},          {u"a b;c", {u"a b", u"c"}},     {u" a ; b ", {u" a ", u" b "}},    {u"a;", {u"a", u""}},
+      {u";", {u"", u""}}, {u"\"x;y\";z", {u"x;y", u"z"}}, {u"\"x\" ;z", {u"x", u" ", u"z"}}, {u"a,b", {u"a,b"}},
   };
   TStringList list;
   list.SetDelimiter(u';');
@@ -242,7 +236,7 @@ TEST(StringListDelimited, OtherQuoteAndDelimiterCharacters) {
 }
 
 TEST(StringListDelimited, EveryListSurvivesTheRoundTrip) {
-  const Lines pieces = {u"",  u" ",   u"a",  u"a b", u"\"",      u",",  u";",
+  const Lines pieces = {u"",   u" ",   u"a",     u"a b",   u"\"",     u",",  u";",
                         u"\t", u"x\"", u"\"y\"", u" lead", u"\u00e9", u"''", String(u"n\0l", 3)};
   // Every list of up to three of the pieces, with both delimiter modes.
   std::vector<Lines> lists = {{}};
@@ -335,8 +329,7 @@ TEST_F(StringListNameValue, OtherSeparatorAndSortedLists) {
   sorted.SetValues(u"m", u"1");
   sorted.SetValues(u"c", u"2");  // a new name is placed by the sort
   EXPECT_EQ(LinesOf(sorted), (Lines{u"c=2", u"m=1"}));
-  EXPECT_EQ(StringListErrorOf([&] { sorted.SetValues(u"m", u"3"); }),
-            "Operation not allowed on sorted list");
+  EXPECT_EQ(StringListErrorOf([&] { sorted.SetValues(u"m", u"3"); }), "Operation not allowed on sorted list");
   sorted.SetValues(u"M", u"");
   EXPECT_EQ(LinesOf(sorted), (Lines{u"c=2"}));
 }
@@ -496,9 +489,8 @@ TEST(StringListSorted, CustomSortKeepsObjectsWithTheirStrings) {
     list.AddObject(w, objects.back().get());
   }
   // By length, then stable: "a" before "f", "bb" before "ee".
-  list.CustomSort([](TStringList& l, int i1, int i2) {
-    return static_cast<int>(l[i1].size()) - static_cast<int>(l[i2].size());
-  });
+  list.CustomSort(
+      [](TStringList& l, int i1, int i2) { return static_cast<int>(l[i1].size()) - static_cast<int>(l[i2].size()); });
   EXPECT_EQ(LinesOf(list), (Lines{u"a", u"f", u"bb", u"ee", u"ccc", u"dddd"}));
   for (int i = 0; i < list.Count(); ++i) {
     const auto original = std::find(words.begin(), words.end(), list[i]) - words.begin();
@@ -604,7 +596,11 @@ TEST(StringListEvents, EachChangeIsAnnouncedBeforeAndAfter) {
       {"Delete", [&] { list.Delete(0); }, pair},
       {"SetText", [&] { list.SetText(u"p\r\nq\r\nr"); }, bracket},
       {"SetCommaText", [&] { list.SetCommaText(u"p,q"); }, bracket},
-      {"AddStrings", [&] { list.AddStrings(Lines{u"s", u"t"}); }, bracket},
+      {"AddStrings",
+       [&] {
+         list.AddStrings(Lines{u"s", u"t"});
+       },
+       bracket},
       {"Clear", [&] { list.Clear(); }, pair},
       {"Clear of an empty list", [&] { list.Clear(); }, Log{}},
       {"Get", [&] { list.IndexOf(u"x"); }, Log{}},
@@ -642,8 +638,7 @@ TEST(StringListEvents, BracketClosesWhenAChangeFails) {
   list.SetSorted(true);
   list.SetDuplicates(TDuplicates::dupError);
   list.Take();
-  EXPECT_EQ(StringListErrorOf([&] { list.SetCommaText(u"a,b,A,c"); }),
-            "String list does not allow duplicates");
+  EXPECT_EQ(StringListErrorOf([&] { list.SetCommaText(u"a,b,A,c"); }), "String list does not allow duplicates");
   EXPECT_EQ(list.UpdateCount(), 0);
   EXPECT_EQ(LinesOf(list), (Lines{u"a", u"b"}));
   EXPECT_EQ(list.Take(), (Log{"update on", "changing", "update off", "change"}));
@@ -792,15 +787,31 @@ TEST(StringListFiles, LoadDetectsTheByteOrderMarkAndSaveKeepsIt) {
     TStringsEncoding encoding;
     std::string saved;  // what SaveToFile writes back
   } cases[] = {
-      {"utf8", "\xEF\xBB\xBF" "a\r\nb\xC3\xA9", {u"a", u"b\u00e9"}, TStringsEncoding::Utf8,
-       "\xEF\xBB\xBF" "a\r\nb\xC3\xA9\r\n"},
-      {"utf8 invalid", "\xEF\xBB\xBF" "x\xFFy\n", {u"x\ufffdy"}, TStringsEncoding::Utf8,
-       "\xEF\xBB\xBF" "x\xEF\xBF\xBDy\r\n"},
-      {"utf16", std::string("\xFF\xFE" "a\0\n\0\xE9\0", 8), {u"a", u"\u00e9"},
-       TStringsEncoding::Utf16LE, std::string("\xFF\xFE" "a\0\r\0\n\0\xE9\0\r\0\n\0", 14)},
+      {"utf8",
+       "\xEF\xBB\xBF"
+       "a\r\nb\xC3\xA9",
+       {u"a", u"b\u00e9"},
+       TStringsEncoding::Utf8,
+       "\xEF\xBB\xBF"
+       "a\r\nb\xC3\xA9\r\n"},
+      {"utf8 invalid",
+       "\xEF\xBB\xBF"
+       "x\xFFy\n",
+       {u"x\ufffdy"},
+       TStringsEncoding::Utf8,
+       "\xEF\xBB\xBF"
+       "x\xEF\xBF\xBDy\r\n"},
+      {"utf16",
+       std::string("\xFF\xFE"
+                   "a\0\n\0\xE9\0",
+                   8),
+       {u"a", u"\u00e9"},
+       TStringsEncoding::Utf16LE,
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0\xE9\0\r\0\n\0",
+                   14)},
       {"utf16 bom only", "\xFF\xFE", {}, TStringsEncoding::Utf16LE, "\xFF\xFE"},
-      {"ansi", "caf\xE9\rx\x81", {u"caf\u00e9", u"x\u0081"}, TStringsEncoding::Ansi,
-       "caf\xE9\r\nx\x81\r\n"},
+      {"ansi", "caf\xE9\rx\x81", {u"caf\u00e9", u"x\u0081"}, TStringsEncoding::Ansi, "caf\xE9\r\nx\x81\r\n"},
       {"empty", "", {}, TStringsEncoding::Ansi, ""},
   };
   for (const auto& c : cases) {

@@ -73,9 +73,9 @@ TEST_F(FilesExamine, ExistenceFollowsLinksAndTellsFilesFromFolders) {
     std::string name;
     bool file, directory;
   } cases[] = {
-      {"file.txt", true, false},     {"sub", false, true},           {"link-to-file", true, false},
-      {"link-to-dir", false, true},  {"dangling", false, false},     {"missing", false, false},
-      {"sub/", false, true},         {"file.txt/", false, false},
+      {"file.txt", true, false},    {"sub", false, true},        {"link-to-file", true, false},
+      {"link-to-dir", false, true}, {"dangling", false, false},  {"missing", false, false},
+      {"sub/", false, true},        {"file.txt/", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileExists(dir_.FileU(c.name)), c.file) << c.name;

@@ -23,9 +23,9 @@ TEST(Format, IntegersWithWidthPrecisionAndAlignment) {
 }
 
 TEST(Format, UnsignedAndHexadecimal) {
-  EXPECT_EQ(Format(u"%u", {-1}), u"4294967295");  // a negative Integer as 32 bits
+  EXPECT_EQ(Format(u"%u", {-1}), u"4294967295");                      // a negative Integer as 32 bits
   EXPECT_EQ(Format(u"%u", {-(1LL << 40)}), u"18446742974197923840");  // below 32 bits: 64
-  EXPECT_EQ(Format(u"%x|%X", {255, 255}), u"FF|FF");  // upper-case digits either way
+  EXPECT_EQ(Format(u"%x|%X", {255, 255}), u"FF|FF");                  // upper-case digits either way
   EXPECT_EQ(Format(u"%.4x|%8x|%-6x|", {10, 0xBEEF, 1}), u"000A|    BEEF|1     |");
   EXPECT_EQ(Format(u"%x", {-1}), u"FFFFFFFF");
   EXPECT_EQ(Format(u"%x", {ULLONG_MAX}), u"FFFFFFFFFFFFFFFF");
@@ -75,8 +75,7 @@ TEST(Format, Floats) {
 
 TEST(Format, TextsAndCharacters) {
   EXPECT_EQ(Format(u"%s-%s", {u"ab", String(u"cd")}), u"ab-cd");
-  EXPECT_EQ(Format(u"[%5s][%-5s][%.2s][%4.1s]", {u"ab", u"cd", u"efg", u"xyz"}),
-            u"[   ab][cd   ][ef][   x]");
+  EXPECT_EQ(Format(u"[%5s][%-5s][%.2s][%4.1s]", {u"ab", u"cd", u"efg", u"xyz"}), u"[   ab][cd   ][ef][   x]");
   EXPECT_EQ(Format(u"%s", {StringView(u"view")}), u"view");
   EXPECT_EQ(Format(u"%s", {static_cast<const Char*>(nullptr)}), u"");
   EXPECT_EQ(Format(u"%s%c%c", {Char(u'x'), Char(u'y'), 0x41}), u"xyA");
@@ -113,17 +112,17 @@ TEST(Format, VectorOfArguments) {
 
 TEST(Format, InvalidOrIncompatibleRaises) {
   const char16_t* bad[] = {
-      u"%d",           // missing argument
-      u"%s %s",        // one too few
-      u"%",            // no type
-      u"%5",           // no type after the width
-      u"%.",           // no type after the dot
-      u"%q",           // unknown type
-      u"%5%",          // '%' is not a type
-      u"%3:s",         // index past the arguments
+      u"%d",                      // missing argument
+      u"%s %s",                   // one too few
+      u"%",                       // no type
+      u"%5",                      // no type after the width
+      u"%.",                      // no type after the dot
+      u"%q",                      // unknown type
+      u"%5%",                     // '%' is not a type
+      u"%3:s",                    // index past the arguments
       u"%99999999999999999999d",  // width overflows
-      u"%100000000d",  // absurd width
-      u"%-:d",         // index out of place
+      u"%100000000d",             // absurd width
+      u"%-:d",                    // index out of place
   };
   for (const char16_t* f : bad) {
     SCOPED_TRACE(ToUtf8(f));

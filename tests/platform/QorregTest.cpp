@@ -259,7 +259,8 @@ TEST_F(QorregTest, ArgumentsAreDataNeverExpanded) {
   }
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(u"Data", false));
-  for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(ToUtf8(reg.ReadString(FromUtf8("v" + std::to_string(i)))), data[i]);
+  for (size_t i = 0; i < data.size(); ++i)
+    EXPECT_EQ(ToUtf8(reg.ReadString(FromUtf8("v" + std::to_string(i)))), data[i]);
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   // A file name is used as given.
   const std::string odd = files_.File("$HOME *.reg");
@@ -373,7 +374,8 @@ TEST_F(QorregTest, ImportReadsEveryEncodingAndTheDeletionForms) {
       {"UTF-16LE with byte-order mark", Utf16File(v5)},
       {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + v5},
       {"UTF-8", v5},
-      {"LF line ends", [&] {
+      {"LF line ends",
+       [&] {
          std::string text = v5;
          for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
          return text;
@@ -466,7 +468,7 @@ TEST_F(QorregTest, ParallelProcessesLoseNoValue) {
     threads.emplace_back([t, &failures] {
       for (int i = 0; i < kEach; ++i) {
         RunResult run = Qorreg({"add", "HKCU\\Parallel", "/v", "p" + std::to_string(t) + "_" + std::to_string(i), "/t",
-                          "REG_DWORD", "/d", std::to_string(t * 100 + i), "/f"});
+                                "REG_DWORD", "/d", std::to_string(t * 100 + i), "/f"});
         if (run.status != 0) ++failures;
       }
     });

@@ -366,7 +366,7 @@ TEST_F(RegistryTest, ReadOnlyRegistriesAndKeysRefuseChanges) {
     EXPECT_EQ(e.Message(), u"Failed to set data for 'v'");
   }
   EXPECT_FALSE(reg.DeleteValue(u"v"));
-  EXPECT_FALSE(reg.OpenKey(u"Child", true));  // relative to the read-only key
+  EXPECT_FALSE(reg.OpenKey(u"Child", true));   // relative to the read-only key
   EXPECT_TRUE(reg.OpenKey(u"\\Other", true));  // absolute: fine
   EXPECT_EQ(test::ReadBytes(UserFile()).find("[Settings\\Child]"), std::string::npos);
   EXPECT_NE(before, "");
@@ -454,8 +454,8 @@ TEST_F(RegistryTest, DamagedFileIsAClearErrorAndStaysUntouched) {
   };
   for (const Case& c : cases) {
     WriteUserFile(c.bytes);
-    const std::string expected = "Registry file " + UserFile() + " is damaged at line " + std::to_string(c.line) +
-                                 ": " + c.reason;
+    const std::string expected =
+        "Registry file " + UserFile() + " is damaged at line " + std::to_string(c.line) + ": " + c.reason;
     TRegistry reg;
     auto expectDamaged = [&](const char* what, auto&& call) {
       try {

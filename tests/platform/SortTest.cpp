@@ -52,8 +52,7 @@ TEST(SafeSort, SortsStablyLikeAStableSort) {
     for (int distinct : {1, 3, 1000000}) {
       std::vector<Keyed> items = RandomKeys(n, distinct, static_cast<uint32_t>(n * 31 + distinct));
       std::vector<Keyed> expected = items;
-      std::stable_sort(expected.begin(), expected.end(),
-                       [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+      std::stable_sort(expected.begin(), expected.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
       SafeSort(items, CompareKeys);
       ASSERT_EQ(items.size(), expected.size());
       for (size_t i = 0; i < n; ++i) {
@@ -83,8 +82,8 @@ TEST(SafeSort, OrderedAndReversedInputs) {
 }
 
 TEST(SafeSort, MovesNonTrivialElements) {
-  std::vector<std::string> words = {"pear", "apple", "fig", "banana", "cherry", "date", "kiwi",
-                                    "lime", "mango", "nut", "olive", "plum", "quince", "rasp",
+  std::vector<std::string> words = {"pear", "apple",    "fig",  "banana",  "cherry", "date",   "kiwi",
+                                    "lime", "mango",    "nut",  "olive",   "plum",   "quince", "rasp",
                                     "sloe", "tamarind", "ugli", "vanilla", "walnut", "yam"};
   std::vector<std::string> expected = words;
   std::sort(expected.begin(), expected.end());
@@ -109,7 +108,9 @@ TEST(SafeSort, SurvivesComparisonsThatAreNoOrder) {
          return d == 0 ? 0 : d == 1 ? 1 : -1;
        }},
       {"not antisymmetric", [](int a, int b, Lcg&) { return a % 5 == 0 || b % 5 == 0 ? -1 : a - b; }},
-      {"huge results", [](int a, int b, Lcg&) { return a < b ? INT32_MIN : a > b ? INT32_MAX : 0; }},
+      {"huge results", [](int a, int b, Lcg&) { return a < b   ? INT32_MIN
+                                                       : a > b ? INT32_MAX
+                                                               : 0; }},
   };
   for (const auto& c : cases) {
     for (size_t n : {2u, 15u, 16u, 17u, 100u, 1000u}) {
@@ -127,8 +128,8 @@ TEST(SafeSort, SurvivesComparisonsThatAreNoOrder) {
         return c.compare(a, b, rng);
       });
       EXPECT_FALSE(outside) << c.name << " n=" << n << ": compared an element outside the range";
-      const double bound = 16.0 * static_cast<double>(n) +
-                           2.0 * static_cast<double>(n) * std::ceil(std::log2(static_cast<double>(n)));
+      const double bound =
+          16.0 * static_cast<double>(n) + 2.0 * static_cast<double>(n) * std::ceil(std::log2(static_cast<double>(n)));
       EXPECT_LE(static_cast<double>(calls), bound) << c.name << " n=" << n;
       std::sort(before.begin(), before.end());
       std::vector<int> after = items;

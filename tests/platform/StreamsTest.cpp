@@ -34,7 +34,7 @@ TEST(StreamsMemory, SeekReadWriteFollowTheOrigins) {
       {6, soFromBeginning, 6, "world"},
       {-5, soFromEnd, 6, "world"},
       {0, soFromEnd, 11, ""},
-      {20, soFromBeginning, 20, ""},   // beyond the end is allowed
+      {20, soFromBeginning, 20, ""},  // beyond the end is allowed
       {-1, soFromBeginning, -1, ""},  // before the start is refused
       {-12, soFromEnd, -1, ""},
   };
@@ -214,7 +214,8 @@ TEST(StreamsFile, OpenAndCreateFailuresNameTheFileAndTheReason) {
       {dir.PathU(), fmCreate, true, u"Is a directory"},
   };
   for (const auto& c : cases) {
-    const String expected = (c.create ? u"Cannot create file \"" : u"Cannot open file \"") + c.name + u"\". " + c.reason;
+    const String expected =
+        (c.create ? u"Cannot create file \"" : u"Cannot open file \"") + c.name + u"\". " + c.reason;
     try {
       TFileStream f(c.name, c.mode);
       ADD_FAILURE() << "opened " << ToUtf8(c.name);

@@ -17,20 +17,26 @@ TEST(Utf8, InvalidInputBecomesReplacementCharacters) {
     String expected;
   } cases[] = {
       {"\xff", u"\ufffd"},
-      {"a\x80" "b", u"a\ufffdb"},
-      {"\xc3", u"\ufffd"},                  // truncated at the end
-      {"\xe2\x82" "x", u"\ufffdx"},         // truncated before an ASCII byte
-      {"\xc0\xaf", u"\ufffd\ufffd"},        // overlong lead byte is never valid
-      {"\xe0\x80\xaf", u"\ufffd"},          // overlong three-byte form
-      {"\xed\xa0\x80", u"\ufffd"},          // encoded surrogate
-      {"\xf4\x90\x80\x80", u"\ufffd"},      // above U+10FFFF
+      {"a\x80"
+       "b",
+       u"a\ufffdb"},
+      {"\xc3", u"\ufffd"},  // truncated at the end
+      {"\xe2\x82"
+       "x",
+       u"\ufffdx"},                     // truncated before an ASCII byte
+      {"\xc0\xaf", u"\ufffd\ufffd"},    // overlong lead byte is never valid
+      {"\xe0\x80\xaf", u"\ufffd"},      // overlong three-byte form
+      {"\xed\xa0\x80", u"\ufffd"},      // encoded surrogate
+      {"\xf4\x90\x80\x80", u"\ufffd"},  // above U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.bytes), c.expected) << c.bytes;
 }
 
 TEST(Utf8, LoneSurrogatesAreReplacedOnOutput) {
   EXPECT_EQ(ToUtf8(String(1, Char(0xD800))), "\xef\xbf\xbd");
-  EXPECT_EQ(ToUtf8(String(1, Char(0xDC00)) + u"a"), "\xef\xbf\xbd" "a");
+  EXPECT_EQ(ToUtf8(String(1, Char(0xDC00)) + u"a"),
+            "\xef\xbf\xbd"
+            "a");
 }
 
 TEST(Ansi, EveryByteSurvivesReadAndWrite) {

@@ -318,9 +318,17 @@ TEST(SysUtilsSearchText, CopyClampsLikeThePlatform) {
     long long index, count;
     const char16_t* expected;
   } cases[] = {
-      {1, 2, u"ab"},  {2, 100, u"bcde"}, {0, 2, u"ab"},     {-5, 2, u"ab"},
-      {5, 1, u"e"},   {6, 1, u""},       {100, 1, u""},     {2, 0, u""},
-      {2, -1, u""},   {1, LLONG_MAX, u"abcde"},             {LLONG_MIN, LLONG_MAX, u"abcde"},
+      {1, 2, u"ab"},
+      {2, 100, u"bcde"},
+      {0, 2, u"ab"},
+      {-5, 2, u"ab"},
+      {5, 1, u"e"},
+      {6, 1, u""},
+      {100, 1, u""},
+      {2, 0, u""},
+      {2, -1, u""},
+      {1, LLONG_MAX, u"abcde"},
+      {LLONG_MIN, LLONG_MAX, u"abcde"},
       {LLONG_MAX, LLONG_MAX, u""},
   };
   for (const auto& c : cases) {
@@ -344,9 +352,9 @@ TEST(SysUtilsReplaceText, StringReplaceFlags) {
       {u"aXbxc", u"x", u"_", rfReplaceAll, u"aXb_c"},
       {u"aXbxc", u"x", u"_", rfReplaceAll | rfIgnoreCase, u"a_b_c"},
       {u"aXbxc", u"x", u"_", rfIgnoreCase, u"a_bxc"},
-      {u"aaaa", u"aa", u"a", rfReplaceAll, u"aa"},        // non-overlapping, no rescan
-      {u"abc", u"b", u"bb", rfReplaceAll, u"abbc"},       // replacement not searched again
-      {u"abc", u"", u"x", rfReplaceAll, u"abc"},          // empty pattern: unchanged
+      {u"aaaa", u"aa", u"a", rfReplaceAll, u"aa"},   // non-overlapping, no rescan
+      {u"abc", u"b", u"bb", rfReplaceAll, u"abbc"},  // replacement not searched again
+      {u"abc", u"", u"x", rfReplaceAll, u"abc"},     // empty pattern: unchanged
       {u"abc", u"abc", u"", rfReplaceAll, u""},
       {u"abc", u"abcd", u"x", rfReplaceAll, u"abc"},
       {u"", u"a", u"b", rfReplaceAll, u""},
@@ -373,15 +381,11 @@ TEST(SysUtilsQuoteText, ExtractQuotedStr) {
     const char16_t* expected;
     size_t endPos;
   } cases[] = {
-      {u"'abc' rest", 0, u"abc", 5},
-      {u"'It''s' x", 0, u"It's", 7},
-      {u"x 'a''' y", 2, u"a'", 7},
-      {u"''", 0, u"", 2},
-      {u"''''", 0, u"'", 4},
-      {u"'abc", 0, u"abc", 4},     // unterminated: to the end
-      {u"'ab''", 0, u"ab'", 5},
-      {u"'", 0, u"", 1},
-      {u"abc", 0, u"", 0},         // not at a quote: nothing, pos unchanged
+      {u"'abc' rest", 0, u"abc", 5}, {u"'It''s' x", 0, u"It's", 7},
+      {u"x 'a''' y", 2, u"a'", 7},   {u"''", 0, u"", 2},
+      {u"''''", 0, u"'", 4},         {u"'abc", 0, u"abc", 4},  // unterminated: to the end
+      {u"'ab''", 0, u"ab'", 5},      {u"'", 0, u"", 1},
+      {u"abc", 0, u"", 0},  // not at a quote: nothing, pos unchanged
       {u"abc", 7, u"", 7},
   };
   for (const auto& c : cases) {
@@ -397,9 +401,8 @@ TEST(SysUtilsQuoteText, DequotedStr) {
     const char16_t* s;
     const char16_t* expected;
   } cases[] = {
-      {u"'abc'", u"abc"},  {u"'It''s'", u"It's"}, {u"abc", u"abc"},  {u"'abc", u"'abc"},
-      {u"'ab'c", u"ab"},   {u"''", u""},          {u"'", u""},       {u"", u""},
-      {u"a'b'", u"a'b'"},
+      {u"'abc'", u"abc"}, {u"'It''s'", u"It's"}, {u"abc", u"abc"}, {u"'abc", u"'abc"}, {u"'ab'c", u"ab"},
+      {u"''", u""},       {u"'", u""},           {u"", u""},       {u"a'b'", u"a'b'"},
   };
   for (const auto& c : cases) EXPECT_EQ(AnsiDequotedStr(c.s, u'\''), c.expected) << ToUtf8(c.s);
 }

@@ -24,18 +24,19 @@ class TBaseSettings : public TPersistent, public IPublished {
 
  public:
   static const TClassInfo& StaticInfo() {
-    static const TClassInfo info = TClassInfoBuilder<TBaseSettings>(u"TBaseSettings", u"BaseUnit")
-                                       .Integer(u"width", &TBaseSettings::width, &TBaseSettings::width)
-                                       .Default(80)
-                                       .Enum(u"Shape", TypeInfoTShape, &TBaseSettings::Shape, &TBaseSettings::SetShape)
-                                       .Set(u"Shapes", TypeInfoTShapes, &TBaseSettings::shapes, &TBaseSettings::shapes)
-                                       .Str(u"Title", &TBaseSettings::Title)  // read-only
-                                       .Character(u"Sep", [](const TBaseSettings& s) { return s.sep; },
-                                                  [](TBaseSettings& s, Char c) { s.sep = c; })
-                                       .Str(u"Note", &TBaseSettings::note, &TBaseSettings::note)
-                                       .Stored(&TBaseSettings::HasNote)
-                                       .Method(u"ResetClick", &TBaseSettings::ResetClick)
-                                       .Build();
+    static const TClassInfo info =
+        TClassInfoBuilder<TBaseSettings>(u"TBaseSettings", u"BaseUnit")
+            .Integer(u"width", &TBaseSettings::width, &TBaseSettings::width)
+            .Default(80)
+            .Enum(u"Shape", TypeInfoTShape, &TBaseSettings::Shape, &TBaseSettings::SetShape)
+            .Set(u"Shapes", TypeInfoTShapes, &TBaseSettings::shapes, &TBaseSettings::shapes)
+            .Str(u"Title", &TBaseSettings::Title)  // read-only
+            .Character(
+                u"Sep", [](const TBaseSettings& s) { return s.sep; }, [](TBaseSettings& s, Char c) { s.sep = c; })
+            .Str(u"Note", &TBaseSettings::note, &TBaseSettings::note)
+            .Stored(&TBaseSettings::HasNote)
+            .Method(u"ResetClick", &TBaseSettings::ResetClick)
+            .Build();
     return info;
   }
   const TClassInfo& PublishedClassInfo() const override { return StaticInfo(); }
@@ -96,15 +97,14 @@ TEST(TypInfoTest, PropertyListsAreSortedIgnoringCaseAndFilteredByKinds) {
             (std::vector<String>{u"active", u"Big", u"Note", u"OnChange", u"Part", u"Ratio", u"Sep", u"Shape",
                                  u"Shapes", u"TITLE", u"width"}));
   // The default kinds leave out objects and methods.
-  EXPECT_EQ(Names(GetPropList(info, tkDefaultKinds)),
-            (std::vector<String>{u"active", u"Big", u"Note", u"Ratio", u"Sep", u"Shape", u"Shapes", u"TITLE",
-                                 u"width"}));
+  EXPECT_EQ(Names(GetPropList(info, tkDefaultKinds)), (std::vector<String>{u"active", u"Big", u"Note", u"Ratio", u"Sep",
+                                                                           u"Shape", u"Shapes", u"TITLE", u"width"}));
   EXPECT_EQ(Names(GetPropList(info, TypeKindBit(tkInteger) | TypeKindBit(tkFloat))),
             (std::vector<String>{u"Ratio", u"width"}));
   // Declaration order, the parent's first; the redeclared Title keeps its place.
   EXPECT_EQ(Names(GetPropList(info, tkAny, false)),
-            (std::vector<String>{u"width", u"Shape", u"Shapes", u"TITLE", u"Sep", u"Note", u"Ratio", u"Big",
-                                 u"active", u"Part", u"OnChange"}));
+            (std::vector<String>{u"width", u"Shape", u"Shapes", u"TITLE", u"Sep", u"Note", u"Ratio", u"Big", u"active",
+                                 u"Part", u"OnChange"}));
   EXPECT_EQ(Names(GetPropList(TBaseSettings::StaticInfo(), tkAny)),
             (std::vector<String>{u"Note", u"Sep", u"Shape", u"Shapes", u"Title", u"width"}));
 }
@@ -164,7 +164,8 @@ TEST(TypInfoTest, TypedAccessRefusesWhatThePropertyCannotHold) {
   };
   TOther other;
   std::vector<Case> cases = {
-      {"enum ordinal past the names", [&] { SetOrdProp(d, *GetPropInfo(info, u"Shape"), 3); }, u"Invalid property value"},
+      {"enum ordinal past the names", [&] { SetOrdProp(d, *GetPropInfo(info, u"Shape"), 3); },
+       u"Invalid property value"},
       {"negative enum ordinal", [&] { SetOrdProp(d, *GetPropInfo(info, u"Shape"), -1); }, u"Invalid property value"},
       {"Boolean 2", [&] { SetOrdProp(d, *GetPropInfo(info, u"active"), 2); }, u"Invalid property value"},
       {"char above 16 bits", [&] { SetOrdProp(d, *GetPropInfo(info, u"Sep"), 0x10000); }, u"Invalid property value"},
@@ -277,8 +278,8 @@ TEST(TypInfoTest, ColourAndCursorIdentifiers) {
     EXPECT_TRUE(ColorToIdent(c.value, ident));
     EXPECT_EQ(ident, c.name);
   }
-  const Case cursors[] = {{u"crDefault", 0}, {u"crHourGlass", -11}, {u"crHandPoint", -21}, {u"crSizeAll", -22},
-                          {u"crNone", -1}};
+  const Case cursors[] = {
+      {u"crDefault", 0}, {u"crHourGlass", -11}, {u"crHandPoint", -21}, {u"crSizeAll", -22}, {u"crNone", -1}};
   for (const Case& c : cursors) {
     int value = 99;
     EXPECT_TRUE(IdentToCursor(c.name, value)) << ToUtf8(c.name);

@@ -194,7 +194,8 @@ TEST_F(QorStrScanFpcTest, EveryFileOfTheFreePascalSources) {
     const int rc = test::RunProgram({QORSTRSCAN_PATH, r.path}, &out);
     EXPECT_EQ(rc, 255) << r.path;
     EXPECT_NE(out.find("Qor Lumen string scanner: Fatal Error\n" + ToUtf8(r.message) + "\n"), std::string::npos)
-        << r.path << "\n" << out;
+        << r.path << "\n"
+        << out;
     EXPECT_EQ(r.message, u"Invalid string constant") << r.path;
     std::string lineText;
     const int line = FindUnclosedLiteral(test::ReadBytes(r.path), lineText);

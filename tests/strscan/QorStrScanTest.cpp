@@ -194,7 +194,9 @@ TEST_F(QorStrScanTest, TextEncodingsOfSourceFiles) {
   // each is read into the code page, so each gives the same count. Without
   // a mark UTF-8 bytes are 8-bit text as well.
   const std::string ansi = File("ansi.pas", "begin X('\xE9t\xE9', '\xC9T\xC9', '\xE9t\xE9') end.");
-  const std::string utf8 = File("utf8.pas", "\xEF\xBB\xBF" "begin X('\xC3\xA9t\xC3\xA9', '\xC3\x89T\xC3\x89', '\xC3\xA9t\xC3\xA9') end.");
+  const std::string utf8 = File("utf8.pas",
+                                "\xEF\xBB\xBF"
+                                "begin X('\xC3\xA9t\xC3\xA9', '\xC3\x89T\xC3\x89', '\xC3\xA9t\xC3\xA9') end.");
   std::string utf16 = "\xFF\xFE";
   for (unsigned char ch : std::string("begin X('\xE9t\xE9', '\xC9T\xC9', '\xE9t\xE9') end.")) {
     utf16 += static_cast<char>(ch);
@@ -207,8 +209,8 @@ TEST_F(QorStrScanTest, TextEncodingsOfSourceFiles) {
   EXPECT_EQ(Scan({le, "-x"}, &out), 2);
   EXPECT_EQ(out, kBanner + le + "  contains 3 hard coded strings (2 unique strings)\n");
 
-  for (const std::string& bom : {std::string("\xFE\xFF\0b", 4), std::string("\xFF\xFE\0\0", 4),
-                                 std::string("\0\0\xFE\xFF", 4)}) {
+  for (const std::string& bom :
+       {std::string("\xFE\xFF\0b", 4), std::string("\xFF\xFE\0\0", 4), std::string("\0\0\xFE\xFF", 4)}) {
     const std::string bad = File("bad.pas", bom + "begin X('abc') end.");
     EXPECT_EQ(Scan({bad}, &out), 255);
     EXPECT_EQ(out, kBanner + kFatal + "Unsupported text encoding\n");

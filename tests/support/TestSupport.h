@@ -55,8 +55,7 @@ std::string FpcSourceDir();
 
 // Runs a program with an argument vector (no shell), capturing its standard
 // output; returns the exit status, or -1 when it could not start.
-int RunProgram(const std::vector<std::string>& argv, std::string* output,
-               const std::string& input = "");
+int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& input = "");
 
 // The path of an executable program of that name in /usr/bin or
 // /usr/local/bin, or "" (tests that need it then skip).

@@ -121,13 +121,13 @@ TEST(ResStrFpcTest, ConvertedUnitsCompileAndTheirResourceStringsMatch) {
   // new names clash with names they declare cannot become resource strings
   // as a whole; they are not in this list.
   const std::vector<std::string> units = {
-      "packages/fcl-passrc/src/pastree.pp",     "packages/fcl-xml/src/xmltextreader.pp",
-      "packages/fcl-base/src/fpexprpars.pp",    "packages/fcl-xml/src/dom.pp",
-      "packages/fcl-base/src/whtml.pp",         "packages/fcl-web/src/base/fphttpclient.pp",
-      "packages/fcl-image/src/fpreadxpm.pp",    "packages/fcl-web/src/base/cgiapp.pp",
-      "packages/fcl-base/src/avl_tree.pp",      "packages/fcl-base/src/rtfpars.pp",
-      "packages/fcl-base/src/inifiles.pp",      "packages/fcl-json/src/fpjson.pp",
-      "packages/fcl-xml/src/xmlcfg.pp",         "packages/rtl-objpas/src/inc/stdconvs.pp",
+      "packages/fcl-passrc/src/pastree.pp",  "packages/fcl-xml/src/xmltextreader.pp",
+      "packages/fcl-base/src/fpexprpars.pp", "packages/fcl-xml/src/dom.pp",
+      "packages/fcl-base/src/whtml.pp",      "packages/fcl-web/src/base/fphttpclient.pp",
+      "packages/fcl-image/src/fpreadxpm.pp", "packages/fcl-web/src/base/cgiapp.pp",
+      "packages/fcl-base/src/avl_tree.pp",   "packages/fcl-base/src/rtfpars.pp",
+      "packages/fcl-base/src/inifiles.pp",   "packages/fcl-json/src/fpjson.pp",
+      "packages/fcl-xml/src/xmlcfg.pp",      "packages/rtl-objpas/src/inc/stdconvs.pp",
   };
   const TResStrOptions options(TResStrCharPolicy::Unicode, false);
   int checked = 0;

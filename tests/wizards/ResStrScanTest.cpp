@@ -74,9 +74,11 @@ TEST(ResStrCollectTest, SettingsChangeWhatIsTaken) {
     std::vector<const Char*> texts;
   } cases[] = {
       {"defaults", nullptr, {u"'ab'", u"'abc'", u"'Abc'", u"'http://x.org'"}},
-      {"MinStringLength 3", [](TResStrOptions& o) { o.Filter().SetMinStringLength(3); },
+      {"MinStringLength 3",
+       [](TResStrOptions& o) { o.Filter().SetMinStringLength(3); },
        {u"'abc'", u"'Abc'", u"'http://x.org'"}},
-      {"no line filter", [](TResStrOptions& o) { o.Filter().SetUseLineFilter(false); },
+      {"no line filter",
+       [](TResStrOptions& o) { o.Filter().SetUseLineFilter(false); },
        {u"'ab'", u"'abc'", u"'Abc'", u"'in check'", u"'http://x.org'"}},
       {"string filter",
        [](TResStrOptions& o) {
@@ -84,12 +86,12 @@ TEST(ResStrCollectTest, SettingsChangeWhatIsTaken) {
          o.Filter().SetUseStringFilter(true);
        },
        {u"'ab'", u"'abc'", u"'Abc'"}},
-      {"case-sensitive line filter skips no ASSERT", [](TResStrOptions& o) {
-         o.Filter().SetCaseSensitive(true);
-       },
+      {"case-sensitive line filter skips no ASSERT",
+       [](TResStrOptions& o) { o.Filter().SetCaseSensitive(true); },
        {u"'ab'", u"'abc'", u"'Abc'", u"'in check'", u"'http://x.org'"}},
       // The empty prefix makes 'ab' an identifier of 2 characters still.
-      {"empty prefix", [](TResStrOptions& o) { o.SetIdentPrefix(u""); },
+      {"empty prefix",
+       [](TResStrOptions& o) { o.SetIdentPrefix(u""); },
        {u"'ab'", u"'abc'", u"'Abc'", u"'http://x.org'"}},
   };
   for (const Case& c : cases) {
@@ -148,10 +150,10 @@ TEST(ResStrConvertTest, SeveralReplacementsInOneLineAndBothMarks) {
   const String original =
       u"unit U;\r\ninterface\r\nimplementation\r\nprocedure P;\r\nbegin\r\n"
       u"  A('one', 'second one', 'one', 'x');\r\n"  // line 5
-      u"  B('marked', 'keep me');\r\n"               // line 6
-      u"  C('one');\r\n"                             // line 7
-      u"  D('removed');\r\n"                         // line 8
-      u"  E('Tagged'); // do not localize\r\n"       // line 9
+      u"  B('marked', 'keep me');\r\n"              // line 6
+      u"  C('one');\r\n"                            // line 7
+      u"  D('removed');\r\n"                        // line 8
+      u"  E('Tagged'); // do not localize\r\n"      // line 9
       u"end;\r\nend.";
   TStringTokenList list;
   CollectStringTokens(list, original, *o);
@@ -216,11 +218,13 @@ TEST(ResStrConvertTest, DeclarationSectionsAndFiltersAreRespected) {
   AddStringToken(list, u"'abc'", 0, *o);
   list[0].Ident = u"SAbc";
   String text =
-      u"const C = 'abc';\r\nprocedure P(const S: string = 'abc');\r\nbegin\r\n  X('abc');\r\n  Assert(Y, 'abc');\r\nend;";
+      u"const C = 'abc';\r\nprocedure P(const S: string = 'abc');\r\nbegin\r\n  X('abc');\r\n  Assert(Y, "
+      u"'abc');\r\nend;";
   int replaced = 0, marked = 0;
   EXPECT_TRUE(ConvertStringTokens(list, text, replaced, marked, *o));
   EXPECT_EQ(text,
-            u"const C = 'abc';\r\nprocedure P(const S: string = 'abc');\r\nbegin\r\n  X(SAbc);\r\n  Assert(Y, 'abc');\r\nend;");
+            u"const C = 'abc';\r\nprocedure P(const S: string = 'abc');\r\nbegin\r\n  X(SAbc);\r\n  Assert(Y, "
+            u"'abc');\r\nend;");
   EXPECT_EQ(replaced, 1);
 }
 
@@ -254,8 +258,8 @@ void CheckPlaces(const std::vector<PlaceCase>& cases, bool implementation) {
     EXPECT_EQ(ToUtf8(text.substr(static_cast<size_t>(place.pos) - 1, String(c.after).size())), ToUtf8(c.after))
         << c.name;
     EXPECT_EQ(RequirePlace(place), place.pos);
-    const TSectionPlace lines = implementation ? FindImplementationSectionPos(text, c.type, true)
-                                               : FindInterfaceSectionPos(text, c.type, true);
+    const TSectionPlace lines =
+        implementation ? FindImplementationSectionPos(text, c.type, true) : FindInterfaceSectionPos(text, c.type, true);
     EXPECT_EQ(lines.pos, c.line) << c.name;
     EXPECT_EQ(lines.found, c.found) << c.name;
   }
@@ -264,20 +268,25 @@ void CheckPlaces(const std::vector<PlaceCase>& cases, bool implementation) {
 TEST(ResStrPlaceTest, InterfaceSection) {
   CheckPlaces(
       {
-          {"after the uses clause", u"unit A;\r\ninterface\r\nuses\r\n  B, C;\r\ntype\r\n  T = Integer;\r\nimplementation\r\nend.",
+          {"after the uses clause",
+           u"unit A;\r\ninterface\r\nuses\r\n  B, C;\r\ntype\r\n  T = Integer;\r\nimplementation\r\nend.",
            stResourceString, true, false, u"\r\ntype", 4},
-          {"an existing section", u"unit A;\r\ninterface\r\nuses B;\r\nresourcestring\r\n  S = 'x';\r\nimplementation\r\nend.",
+          {"an existing section",
+           u"unit A;\r\ninterface\r\nuses B;\r\nresourcestring\r\n  S = 'x';\r\nimplementation\r\nend.",
            stResourceString, true, true, u"\r\n  S = 'x'", 4},
           {"the other section is passed over",
-           u"unit A;\r\ninterface\r\nconst\r\n  N: array[0..1] of string = ('a', 'b');\r\nresourcestring S = 'x';\r\nend.",
+           u"unit A;\r\ninterface\r\nconst\r\n  N: array[0..1] of string = ('a', 'b');\r\nresourcestring S = "
+           u"'x';\r\nend.",
            stResourceString, true, true, u" S = 'x'", 5},
           {"a const section", u"unit A;\r\ninterface\r\nresourcestring S = 'x';\r\nconst C = 1;\r\nend.", stConst, true,
            true, u" C = 1", 4},
           {"a type section ends the search", u"unit A;\r\ninterface\r\ntype T = Integer;\r\nconst C = 1;\r\nend.",
            stConst, true, false, u"\r\ntype", 2},
-          {"after interface without uses", u"{$mode delphi}\r\nunit A; // comment\r\n\r\ninterface\r\n\r\nimplementation\r\nend.",
-           stResourceString, true, false, u"\r\n\r\nimplementation", 4},
-          {"uses without its semicolon", u"unit A;\r\ninterface\r\nuses B", stResourceString, true, false, u"\r\nuses", 2},
+          {"after interface without uses",
+           u"{$mode delphi}\r\nunit A; // comment\r\n\r\ninterface\r\n\r\nimplementation\r\nend.", stResourceString,
+           true, false, u"\r\n\r\nimplementation", 4},
+          {"uses without its semicolon", u"unit A;\r\ninterface\r\nuses B", stResourceString, true, false, u"\r\nuses",
+           2},
           {"a namespace", u"namespace N;\r\ninterface\r\nimplementation\r\nend.", stResourceString, true, false,
            u"\r\nimplementation", 2},
           {"a program", u"program P;\r\nuses A;\r\nbegin\r\nend.", stResourceString, false, false, u"", 0},
@@ -294,7 +303,8 @@ TEST(ResStrPlaceTest, ImplementationSection) {
   CheckPlaces(
       {
           {"after the implementation uses clause",
-           u"unit A;\r\ninterface\r\nuses B;\r\nimplementation\r\nuses\r\n  C;\r\nprocedure X;\r\nbegin\r\nend;\r\nend.",
+           u"unit A;\r\ninterface\r\nuses B;\r\nimplementation\r\nuses\r\n  C;\r\nprocedure "
+           u"X;\r\nbegin\r\nend;\r\nend.",
            stResourceString, true, false, u"\r\nprocedure X", 6},
           {"after implementation; an interface uses clause does not count",
            u"unit A;\r\ninterface\r\nuses B;\r\nimplementation\r\n\r\nprocedure X;\r\nbegin\r\nend;\r\nend.",
@@ -303,11 +313,12 @@ TEST(ResStrPlaceTest, ImplementationSection) {
            u"unit A;\r\ninterface\r\nimplementation\r\nuses C;\r\nconst\r\n  K = 1;\r\nprocedure X;\r\nend.", stConst,
            true, true, u"\r\n  K = 1", 5},
           {"a section after the first routine is not taken",
-           u"unit A;\r\ninterface\r\nimplementation\r\nprocedure X;\r\nbegin\r\nend;\r\nconst K = 1;\r\nend.", stConst, true,
-           false, u"\r\nprocedure", 3},
+           u"unit A;\r\ninterface\r\nimplementation\r\nprocedure X;\r\nbegin\r\nend;\r\nconst K = 1;\r\nend.", stConst,
+           true, false, u"\r\nprocedure", 3},
           {"a const inside a class of the implementation is no section",
            u"unit A;\r\ninterface\r\nimplementation\r\ntype\r\n  TFoo = class(TObject)\r\n  const\r\n    Inner = 1;\r\n"
-           u"  end;\r\n  TBar = class;\r\n  TRec = packed record\r\n  const R = 2;\r\n  end;\r\nconst\r\n  Outer = 1;\r\nend.",
+           u"  end;\r\n  TBar = class;\r\n  TRec = packed record\r\n  const R = 2;\r\n  end;\r\nconst\r\n  Outer = "
+           u"1;\r\nend.",
            stConst, true, true, u"\r\n  Outer = 1", 13},
           {"class forward and class of are no bodies",
            u"unit A;\r\ninterface\r\nimplementation\r\ntype\r\n  TFoo = class;\r\n  TMeta = class of TFoo;\r\n"
@@ -316,9 +327,10 @@ TEST(ResStrPlaceTest, ImplementationSection) {
           {"the main block of a program ends the search",
            u"program P;\r\nuses A, B;\r\nbegin\r\n  const X = 1;\r\nend.", stConst, true, false, u"\r\nbegin", 2},
           {"after the program header", u"program P;\r\n\r\nbegin\r\nend.", stConst, true, false, u"\r\n\r\nbegin", 1},
-          {"a library", u"library L;\r\nresourcestring\r\n  S = 'x';\r\nexports X;\r\nend.", stResourceString, true, true,
-           u"\r\n  S = 'x'", 2},
-          {"a uses clause without an anchor", u"uses A,\r\n  B;\r\nprocedure X;", stConst, true, false, u"\r\nprocedure", 2},
+          {"a library", u"library L;\r\nresourcestring\r\n  S = 'x';\r\nexports X;\r\nend.", stResourceString, true,
+           true, u"\r\n  S = 'x'", 2},
+          {"a uses clause without an anchor", u"uses A,\r\n  B;\r\nprocedure X;", stConst, true, false,
+           u"\r\nprocedure", 2},
           {"no anchor and no uses", u"procedure X;\r\nbegin\r\nend;", stConst, false, false, u"", 0},
           {"a unit without implementation keyword", u"unit A;\r\ninterface\r\nconst C = 1;\r\nend.", stConst, false,
            false, u"", 0},

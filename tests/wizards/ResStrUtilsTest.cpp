@@ -78,12 +78,21 @@ TEST(ResStrIdentTest, BuildStringIdentUnicodeRules) {
          o.SetMaxIdentLength(12);
        },
        u"SVeryLongModu"},
-      {"char map &=And", u"'Fish & Chips'", [](TResStrOptions& o) { o.SetCharMap({{u'&', u"And"}}); },
+      {"char map &=And", u"'Fish & Chips'",
+       [](TResStrOptions& o) {
+         o.SetCharMap({{u'&', u"And"}});
+       },
        u"SFishAndChips"},
-      {"a mapped letter is never looked up", u"'B\u00E4r'", [](TResStrOptions& o) { o.SetCharMap({{u'\u00E4', u"ae"}}); },
+      {"a mapped letter is never looked up", u"'B\u00E4r'",
+       [](TResStrOptions& o) {
+         o.SetCharMap({{u'\u00E4', u"ae"}});
+       },
        u"SB\u00E4r"},
       {"a replacement starts a word when it comes first", u"'&co'",
-       [](TResStrOptions& o) { o.SetCharMap({{u'&', u"and"}}); }, u"SAndco"},
+       [](TResStrOptions& o) {
+         o.SetCharMap({{u'&', u"and"}});
+       },
+       u"SAndco"},
       {"Unicode letters are kept and upper-cased", u"'\u00E9l\u00E8ve gr\u00F6\u00DFe'", nullptr,
        u"S\u00C9l\u00E8veGr\u00F6\u00DFe"},
       {"codes and hex codes", u"'a'#$42'c'#32'd'", nullptr, u"SABcD"},
@@ -105,11 +114,20 @@ TEST(ResStrIdentTest, BuildStringIdentAnsi8Rules) {
       {"192..255 kept, only a-z upper-cased", u"'\u00E9l\u00E8ve'", nullptr, u"S\u00E9l\u00E8ve"},
       {"below 192 breaks the word", u"'\u0153uvre \u00BDprice'", nullptr, u"SUvrePrice"},
       {"a code point of the code page is looked up as its byte", u"'\u0153uvre'",
-       [](TResStrOptions& o) { o.SetCharMap({{u'\u0153', u"oe"}}); }, u"SOeuvre"},
+       [](TResStrOptions& o) {
+         o.SetCharMap({{u'\u0153', u"oe"}});
+       },
+       u"SOeuvre"},
       {"#156 is the byte of that character", u"#156'uvre'",
-       [](TResStrOptions& o) { o.SetCharMap({{u'\u0153', u"oe"}}); }, u"SOeuvre"},
+       [](TResStrOptions& o) {
+         o.SetCharMap({{u'\u0153', u"oe"}});
+       },
+       u"SOeuvre"},
       {"keys the code page cannot hold are skipped", u"'a?b'",
-       [](TResStrOptions& o) { o.SetCharMap({{u'\u2192', u"To"}}); }, u"SAB"},
+       [](TResStrOptions& o) {
+         o.SetCharMap({{u'\u2192', u"To"}});
+       },
+       u"SAB"},
       {"the multiplication sign is in 192..255", u"'a\u00D7b'", nullptr, u"SA\u00D7b"},
   };
   RunIdentCases(cases, TResStrCharPolicy::Ansi8);
@@ -227,22 +245,37 @@ TEST(ResStrOptionsTest, SettersClampAndIgnoreInvalidValues) {
     const Char* stored;
   };
   const std::vector<StrCase> strs = {
-      {"IdentPrefix digit", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"1S", u"S"},
-      {"IdentPrefix reserved", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"Begin", u"S"},
-      {"IdentPrefix blank", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"R s", u"S"},
-      {"IdentPrefix valid", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"rs_", u"rs_"},
+      {"IdentPrefix digit", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"1S",
+       u"S"},
+      {"IdentPrefix reserved", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); },
+       u"Begin", u"S"},
+      {"IdentPrefix blank", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"R s",
+       u"S"},
+      {"IdentPrefix valid", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"rs_",
+       u"rs_"},
       {"IdentPrefix empty", [&](const String& v) { o->SetIdentPrefix(v); }, [&] { return o->IdentPrefix(); }, u"", u""},
-      {"ConstPrefix invalid", [&](const String& v) { o->SetConstPrefix(v); }, [&] { return o->ConstPrefix(); }, u"c-", u"S"},
-      {"ConstPrefix valid", [&](const String& v) { o->SetConstPrefix(v); }, [&] { return o->ConstPrefix(); }, u"c", u"c"},
-      {"ModuleConcatStr invalid", [&](const String& v) { o->SetModuleConcatStr(v); }, [&] { return o->ModuleConcatStr(); }, u"-", u"_"},
-      {"ModuleConcatStr digits", [&](const String& v) { o->SetModuleConcatStr(v); }, [&] { return o->ModuleConcatStr(); }, u"_2", u"_2"},
-      {"ModuleConcatStr empty", [&](const String& v) { o->SetModuleConcatStr(v); }, [&] { return o->ModuleConcatStr(); }, u"", u""},
-      {"WordConcatStr invalid", [&](const String& v) { o->SetWordConcatStr(v); }, [&] { return o->WordConcatStr(); }, u" ", u""},
-      {"WordConcatStr valid", [&](const String& v) { o->SetWordConcatStr(v); }, [&] { return o->WordConcatStr(); }, u"__", u"__"},
-      {"LineFilter blank", [&](const String& v) { f.SetLineFilter(v); }, [&] { return f.LineFilter(); }, u" \t\r\n ", kDefaultLineFilter},
-      {"LineFilter valid", [&](const String& v) { f.SetLineFilter(v); }, [&] { return f.LineFilter(); }, u"^\\s*Log", u"^\\s*Log"},
-      {"StringFilter blank", [&](const String& v) { f.SetStringFilter(v); }, [&] { return f.StringFilter(); }, u"  ", u""},
-      {"StringFilter valid", [&](const String& v) { f.SetStringFilter(v); }, [&] { return f.StringFilter(); }, u"'http", u"'http"},
+      {"ConstPrefix invalid", [&](const String& v) { o->SetConstPrefix(v); }, [&] { return o->ConstPrefix(); }, u"c-",
+       u"S"},
+      {"ConstPrefix valid", [&](const String& v) { o->SetConstPrefix(v); }, [&] { return o->ConstPrefix(); }, u"c",
+       u"c"},
+      {"ModuleConcatStr invalid", [&](const String& v) { o->SetModuleConcatStr(v); },
+       [&] { return o->ModuleConcatStr(); }, u"-", u"_"},
+      {"ModuleConcatStr digits", [&](const String& v) { o->SetModuleConcatStr(v); },
+       [&] { return o->ModuleConcatStr(); }, u"_2", u"_2"},
+      {"ModuleConcatStr empty", [&](const String& v) { o->SetModuleConcatStr(v); },
+       [&] { return o->ModuleConcatStr(); }, u"", u""},
+      {"WordConcatStr invalid", [&](const String& v) { o->SetWordConcatStr(v); }, [&] { return o->WordConcatStr(); },
+       u" ", u""},
+      {"WordConcatStr valid", [&](const String& v) { o->SetWordConcatStr(v); }, [&] { return o->WordConcatStr(); },
+       u"__", u"__"},
+      {"LineFilter blank", [&](const String& v) { f.SetLineFilter(v); }, [&] { return f.LineFilter(); }, u" \t\r\n ",
+       kDefaultLineFilter},
+      {"LineFilter valid", [&](const String& v) { f.SetLineFilter(v); }, [&] { return f.LineFilter(); }, u"^\\s*Log",
+       u"^\\s*Log"},
+      {"StringFilter blank", [&](const String& v) { f.SetStringFilter(v); }, [&] { return f.StringFilter(); }, u"  ",
+       u""},
+      {"StringFilter valid", [&](const String& v) { f.SetStringFilter(v); }, [&] { return f.StringFilter(); }, u"'http",
+       u"'http"},
   };
   for (const StrCase& c : strs) {
     c.set(c.value);
@@ -314,7 +347,7 @@ TEST(ResStrFilterTest, OnChangeFiresOnRealChangesOnly) {
   };
   f.SetCaseSensitive(false);
   f.SetMinStringLength(2);
-  f.SetMinStringLength(0);  // clamped to 1: a change
+  f.SetMinStringLength(0);   // clamped to 1: a change
   f.SetMinStringLength(-5);  // clamped to 1 again: none
   f.SetUseLineFilter(true);
   f.SetUseStringFilter(false);
@@ -480,10 +513,11 @@ TEST(ResStrRegistryTest, RoundTripOfAll21ValuesInOrder) {
   TStringList names;
   reg.GetValueNames(names);
   const std::vector<String> expectedNames = {
-      u"DefaultConversion", u"IdentPrefix", u"ModuleConcatStr", u"PrefixModuleName", u"MaxIdentLength",
-      u"ConstPrefix", u"MarkSection", u"UnlocalizedComment", u"CustomMarkComment", u"DefaultStringFile",
-      u"DefaultStringScope", u"ScrollOffset", u"IdentCase", u"WordConcatStr", u"WrapWidth",
-      u"CaseSensitive", u"LineFilter", u"MinStringLength", u"StringFilter", u"UseLineFilter", u"UseStringFilter"};
+      u"DefaultConversion",  u"IdentPrefix",  u"ModuleConcatStr",    u"PrefixModuleName",  u"MaxIdentLength",
+      u"ConstPrefix",        u"MarkSection",  u"UnlocalizedComment", u"CustomMarkComment", u"DefaultStringFile",
+      u"DefaultStringScope", u"ScrollOffset", u"IdentCase",          u"WordConcatStr",     u"WrapWidth",
+      u"CaseSensitive",      u"LineFilter",   u"MinStringLength",    u"StringFilter",      u"UseLineFilter",
+      u"UseStringFilter"};
   EXPECT_EQ(names.ToVector(), expectedNames);
   EXPECT_EQ(reg.ReadString(u"DefaultConversion"), u"stCustomMark");
   EXPECT_EQ(reg.ReadString(u"PrefixModuleName"), u"True");

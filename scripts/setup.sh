@@ -14,8 +14,8 @@ packages=(
   fp-utils-3.2.2
   # The C# compiler that checks rendered C# declarations.
   mono-mcs
-  # clang with libFuzzer for the fuzz targets.
-  clang libclang-rt-14-dev
+  # clang with libFuzzer for the fuzz targets, and the formatter CI checks with.
+  clang libclang-rt-14-dev clang-format
   # xmllint checks the XML writer's output; expand/unexpand the white-space routines.
   libxml2-utils
   coreutils

@@ -473,10 +473,14 @@ TEST_P(TokenizerGotoLine, PositionsOnLineAndColumn) {
     int lineNo;
   };
   const GotoCase cases[] = {
-      {2, 7, false, u"b", 2},       {1, 1, true, u"line1", 1}, {5, 1, false, u"line5", 5},
-      {2, 100, false, u"line4", 4}, {3, 5, false, u"ne4", 4},  // a blank target line: the next non-blank line, at the
-                                                               // column
-      {4, 1, true, u"line4", 4},    {2, 9, true, u"c", 2},
+      {2, 7, false, u"b", 2},
+      {1, 1, true, u"line1", 1},
+      {5, 1, false, u"line5", 5},
+      {2, 100, false, u"line4", 4},
+      {3, 5, false, u"ne4", 4},  // a blank target line: the next non-blank line, at the
+                                 // column
+      {4, 1, true, u"line4", 4},
+      {2, 9, true, u"c", 2},
   };
   for (const GotoCase& c : cases) {
     t_->GotoLine(c.line, c.column, c.skipBlanks);

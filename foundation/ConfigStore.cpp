@@ -28,7 +28,19 @@ String TrimBackslashes(const String& path) {
   return path.substr(first, last - first + 1);
 }
 
+// The registry back end's batch: one transaction on the root.
+class TRegistryBatch final : public TStoreBatch {
+ public:
+  TRegistryBatch(TRootKey root, bool forWriting) : transaction_(root, forWriting) {}
+  void Commit() override { transaction_.Commit(); }
+
+ private:
+  TRegistryTransaction transaction_;
+};
+
 }  // namespace
+
+std::unique_ptr<TStoreBatch> TStore::BeginBatch(bool) { return nullptr; }
 
 // ---- TIniStore ---------------------------------------------------------------------
 
@@ -69,6 +81,10 @@ String TRegistryStore::SectionKey(const String& section) const {
   return key;
 }
 
+std::unique_ptr<TStoreBatch> TRegistryStore::BeginBatch(bool forWriting) {
+  return std::make_unique<TRegistryBatch>(root_, forWriting);
+}
+
 void TRegistryStore::DeleteKey(const String& section, const String& ident) {
   TRegistry reg(root_);
   if (reg.OpenKey(SectionKey(section), false)) reg.DeleteValue(ident);
@@ -84,9 +100,11 @@ void TRegistryStore::EraseSection(const String& section) {
   // The unnamed section is the store's own key: only its values go, the
   // other sections stay.
   if (!reg.OpenKey(key, false)) return;
+  TRegistryTransaction transaction(root_);
   TStringList names;
   reg.GetValueNames(names);
   for (int i = 0; i < names.Count(); ++i) reg.DeleteValue(names.Get(i));
+  transaction.Commit();
 }
 
 void TRegistryStore::ReadSection(const String& section, TStrings& strings) {
@@ -123,8 +141,11 @@ bool TRegistryStore::ValueExists(const String& section, const String& ident) {
 void TRegistryStore::WriteString(const String& section, const String& ident, const String& value) {
   TRegistry reg(root_);
   String key = SectionKey(section);
+  // A new key and its value are one change.
+  TRegistryTransaction transaction(root_);
   if (!reg.OpenKey(key, true)) throw ERegistryException(Format(u"Failed to create key %s", {key}));
   reg.WriteString(ident, value);
+  transaction.Commit();
 }
 
 // ---- TConfigStore ------------------------------------------------------------------
@@ -144,6 +165,13 @@ std::unique_ptr<TConfigStore> TConfigStore::CreateRegistry(TRootKey root, const 
 void TConfigStore::SetStore(std::unique_ptr<TStore> store) {
   if (!store) throw EInvalidOperation(u"A configuration store needs a back end");
   store_ = std::move(store);
+}
+
+template <class F>
+void TConfigStore::InBatch(bool forWriting, F&& f) {
+  std::unique_ptr<TStoreBatch> batch = store_->BeginBatch(forWriting);
+  f();
+  if (batch) batch->Commit();
 }
 
 void TConfigStore::DeleteKey(const String& section, const String& ident) { store_->DeleteKey(section, ident); }
@@ -171,18 +199,22 @@ void TConfigStore::WriteInteger(const String& section, const String& ident, int 
 void TConfigStore::ReadStrings(const String& section, TStrings& strings) {
   UpdateGuard guard(strings);
   strings.Clear();
-  int count = ReadInteger(section, u"Count", 0);
-  if (count <= 0) return;
-  TStringList names;
-  ReadSection(section, names);
-  count = std::min(count, names.Count());
-  for (int i = 0; i < count; ++i) strings.Add(ReadString(section, u"H" + IntToStr(i), String()));
+  InBatch(false, [&] {
+    int count = ReadInteger(section, u"Count", 0);
+    if (count <= 0) return;
+    TStringList names;
+    ReadSection(section, names);
+    count = std::min(count, names.Count());
+    for (int i = 0; i < count; ++i) strings.Add(ReadString(section, u"H" + IntToStr(i), String()));
+  });
 }
 
 void TConfigStore::WriteStrings(const String& section, const TStrings& strings) {
-  EraseSection(section);
-  WriteInteger(section, u"Count", strings.Count());
-  for (int i = 0; i < strings.Count(); ++i) WriteString(section, u"H" + IntToStr(i), strings.Get(i));
+  InBatch(true, [&] {
+    EraseSection(section);
+    WriteInteger(section, u"Count", strings.Count());
+    for (int i = 0; i < strings.Count(); ++i) WriteString(section, u"H" + IntToStr(i), strings.Get(i));
+  });
 }
 
 void TConfigStore::ReadObject(TObject* obj, const String& section, bool all) {
@@ -198,10 +230,12 @@ void TConfigStore::ReadObject(TObject* obj, const String& section, bool all) {
 
 void TConfigStore::WriteObject(TObject* obj, const String& section, bool all) {
   TObjectAccess access(obj);
-  for (int i = 0; i < access.Count(); ++i) {
-    if (!access.CanRead(i) || (!all && !access.IsStored(i))) continue;
-    WriteString(section, access.GetPropName(i), access.GetPropValue(i));
-  }
+  InBatch(true, [&] {
+    for (int i = 0; i < access.Count(); ++i) {
+      if (!access.CanRead(i) || (!all && !access.IsStored(i))) continue;
+      WriteString(section, access.GetPropName(i), access.GetPropValue(i));
+    }
+  });
 }
 
 }  // namespace qor

@@ -23,6 +23,15 @@
 // Errors of the back ends (an unwritable file, a key without access) reach
 // the caller; conversion errors while setting a property are reported as
 // TObjectAccess reports them and do not stop the loop.
+//
+// On the registry back end every write of a list, an object or a section
+// (WriteStrings, WriteObject, EraseSection, and a WriteString that creates
+// its section's key) is one change of the registry file: it replaces the
+// file once, so another process, or the file after a crash or a kill, holds
+// all of the old content or all of the new. A write that fails half-way
+// (a value beyond the registry's bounds) changes nothing. ReadStrings reads
+// the whole list from one consistent view of the file. The ini back end
+// keeps everything in memory until UpdateFile writes the file whole.
 #pragma once
 
 #include <memory>
@@ -34,11 +43,27 @@
 
 namespace qor {
 
+// A group of operations on a store that the back end carries out as one
+// (see TStore::BeginBatch).
+class TStoreBatch {
+ public:
+  virtual ~TStoreBatch() = default;
+  // Makes the group's writes take effect at once; a batch destroyed without
+  // Commit drops them.
+  virtual void Commit() = 0;
+};
+
 class TStore : public TObject {
  public:
   TStore() = default;
   TStore(const TStore&) = delete;
   TStore& operator=(const TStore&) = delete;
+
+  // Groups the operations that follow on this thread, until the batch ends,
+  // into one: with forWriting, one change that reaches the file at Commit;
+  // without it, reads from one consistent view (writes then fail). nullptr
+  // when the back end needs no grouping (each operation stands alone).
+  virtual std::unique_ptr<TStoreBatch> BeginBatch(bool forWriting);
 
   // The file name of an ini store, the key path of a registry store.
   virtual String GetFileName() const = 0;
@@ -84,6 +109,8 @@ class TRegistryStore final : public TStore {
   TRegistryStore(TRootKey root, String path);
 
   String GetFileName() const override { return path_; }
+  // A registry transaction on the root (TRegistryTransaction).
+  std::unique_ptr<TStoreBatch> BeginBatch(bool forWriting) override;
   void DeleteKey(const String& section, const String& ident) override;
   // Deletes the section's key with everything below it; for the unnamed
   // section (the store's own key) only the key's values.
@@ -137,7 +164,8 @@ class TConfigStore : public TObject {
   // section holds is cut to that number, so a damaged value cannot make
   // the list grow without bound.
   void ReadStrings(const String& section, TStrings& strings);
-  // Erases the section, then writes "Count" and "H0", "H1", ...
+  // Erases the section, then writes "Count" and "H0", "H1", ... (in one
+  // batch of the back end).
   void WriteStrings(const String& section, const TStrings& strings);
   // For every published property of the default kinds that can be read and
   // written, in name order, and that is stored (or every one with all): the
@@ -150,6 +178,10 @@ class TConfigStore : public TObject {
   void WriteObject(TObject* obj, const String& section, bool all = false);
 
  private:
+  // Runs f inside one batch of the back end, committed when f returns.
+  template <class F>
+  void InBatch(bool forWriting, F&& f);
+
   std::unique_ptr<TStore> store_;
 };
 

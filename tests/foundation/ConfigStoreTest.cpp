@@ -1,16 +1,25 @@
 #include "foundation/ConfigStore.h"
 
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
@@ -320,6 +329,141 @@ TEST_F(ConfigStoreRegistryTest, SectionsAreSubkeysAndIdentsAreValues) {
   EXPECT_TRUE(store->Store().SectionExists(u"Grid"));
   store->UpdateFile();  // nothing to do
   EXPECT_EQ(store->ReadString(u"Grid", u"H0", u""), u"x");
+}
+
+// Counts how often a file of a folder is replaced by a rename over it.
+class ReplacementCounter {
+ public:
+  explicit ReplacementCounter(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // The kernel merges an event with an identical one still queued; the
+    // moves away from the (uniquely named) temporaries keep them apart.
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ReplacementCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReplacementCounter(const ReplacementCounter&) = delete;
+  ReplacementCounter& operator=(const ReplacementCounter&) = delete;
+  bool Ok() const { return fd_ >= 0; }
+
+  // The renames onto name since the last call.
+  int Take(const std::string& name) {
+    int count = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((event->mask & IN_MOVED_TO) && event->len > 0 && name == event->name) ++count;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+std::vector<String> Numbered(const char* prefix, int count) {
+  std::vector<String> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(FromUtf8(prefix) + IntToStr(i));
+  return lines;
+}
+
+void Fill(TStrings& list, const std::vector<String>& lines) {
+  list.Clear();
+  for (const String& line : lines) list.Add(line);
+}
+
+// A list, an object or a section is one change of the registry file: the
+// file is replaced once, so a reader or a crash sees all of it or none.
+TEST_F(ConfigStoreRegistryTest, EachListObjectOrSectionWriteReplacesTheFileOnce) {
+  auto store = TConfigStore::CreateRegistry(TRootKey::CurrentUser, u"Software\\QorTest");
+  store->WriteString(u"", u"Top", u"1");
+  const std::string folder = user_.Path() + "/Qor/registry";
+  ReplacementCounter renames(folder);
+  ASSERT_TRUE(renames.Ok());
+
+  TStringList lines;
+  Fill(lines, Numbered("line ", 3000));
+  store->WriteStrings(u"History", lines);
+  EXPECT_EQ(renames.Take("HKCU.qreg"), 1) << "a 3,000-line list";
+  Fill(lines, Numbered("shorter ", 20));
+  store->WriteStrings(u"History", lines);
+  EXPECT_EQ(renames.Take("HKCU.qreg"), 1) << "a list over a longer one";
+  TAllKinds obj;
+  obj.Change();
+  store->WriteObject(&obj, u"Options", true);
+  EXPECT_EQ(renames.Take("HKCU.qreg"), 1) << "an object";
+  store->WriteString(u"New\\Section", u"k", u"v");
+  EXPECT_EQ(renames.Take("HKCU.qreg"), 1) << "a value in a new section";
+  for (int i = 0; i < 50; ++i) store->WriteString(u"", u"V" + IntToStr(i), u"x");
+  renames.Take("HKCU.qreg");
+  store->EraseSection(u"");
+  EXPECT_EQ(renames.Take("HKCU.qreg"), 1) << "erasing the store's own values";
+
+  FlushRegistryCache();
+  TStringList read;
+  store->ReadStrings(u"History", read);
+  EXPECT_EQ(List(read), Numbered("shorter ", 20));
+  TAllKinds back;
+  store->ReadObject(&back, u"Options", true);
+  EXPECT_TRUE(back == obj);
+  EXPECT_FALSE(store->Store().ValueExists(u"", u"V0"));
+  EXPECT_EQ(renames.Take("HKCU.qreg"), 0) << "reading";
+}
+
+// A writer killed at any moment of a list save leaves the previous list or
+// the new one, never a mixture.
+TEST_F(ConfigStoreRegistryTest, AListSaveKilledHalfWayLeavesTheOldList) {
+  const std::vector<String> linesA = Numbered("first list, line ", 300);
+  const std::vector<String> linesB = Numbered("second list ", 250);
+  TStringList listA, listB;
+  Fill(listA, linesA);
+  Fill(listB, linesB);
+  auto store = TConfigStore::CreateRegistry(TRootKey::CurrentUser, u"Software\\QorTest");
+  store->WriteStrings(u"History", listA);
+  for (int delayMs : {1, 3, 7, 15, 30, 60, 120}) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      auto child = TConfigStore::CreateRegistry(TRootKey::CurrentUser, u"Software\\QorTest");
+      (void)!::write(ready[1], "r", 1);
+      try {
+        for (bool b = true;; b = !b) child->WriteStrings(u"History", b ? listB : listA);
+      } catch (...) {
+        ::_exit(3);
+      }
+    }
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself after " << delayMs << " ms";
+
+    FlushRegistryCache();
+    TStringList read;
+    store->ReadStrings(u"History", read);
+    const std::vector<String> lines = List(read);
+    EXPECT_TRUE(lines == linesA || lines == linesB)
+        << "killed after " << delayMs << " ms: " << lines.size() << " lines, Count "
+        << ToUtf8(store->ReadString(u"History", u"Count", u"-"));
+    TStringList names;
+    store->ReadSection(u"History", names);
+    EXPECT_EQ(names.Count(), static_cast<int>(lines.size()) + 1) << "stale values after " << delayMs << " ms";
+  }
 }
 
 TEST_F(ConfigStoreRegistryTest, AReadOnlyRootRaisesOnWrite) {

@@ -138,10 +138,12 @@ void SplitNative(const std::string& path, std::string& dir, std::string& name) {
   }
 }
 
-// A name for the temporary file: hidden, derived from the target's name, short
-// enough for any file system's name limit, and unlikely to repeat.
-std::string TempNameFor(const std::string& name, unsigned attempt) {
-  static std::atomic<unsigned long long> counter{0};
+// The temporary files of a target are named "." + base + ".tmp" and 16
+// hexadecimal digits, base being the target's name cut short enough for any
+// file system's name limit.
+constexpr size_t kTempDigits = 16;
+
+std::string TempPrefixFor(const std::string& name) {
   std::string base = name;
   constexpr size_t kMaxBase = 160;
   if (base.size() > kMaxBase) {
@@ -150,17 +152,33 @@ std::string TempNameFor(const std::string& name, unsigned attempt) {
     while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
     base.resize(cut);
   }
+  return "." + base + ".tmp";
+}
+
+// A name for the temporary file: hidden, derived from the target's name, and
+// unlikely to repeat.
+std::string TempNameFor(const std::string& name, unsigned attempt) {
+  static std::atomic<unsigned long long> counter{0};
   unsigned long long stamp =
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   unsigned long long mix = stamp ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL) ^
                            (static_cast<unsigned long long>(::getpid()) << 32) ^ attempt;
-  char hex[17];
-  for (int i = 15; i >= 0; --i) {
+  char hex[kTempDigits + 1];
+  for (int i = static_cast<int>(kTempDigits) - 1; i >= 0; --i) {
     hex[i] = "0123456789abcdef"[mix & 0xF];
     mix >>= 4;
   }
-  hex[16] = '\0';
-  return "." + base + ".tmp" + hex;
+  hex[kTempDigits] = '\0';
+  return TempPrefixFor(name) + hex;
+}
+
+bool IsTempNameFor(const std::string& entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + kTempDigits || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 constexpr size_t kDefaultReadLimit = size_t(1) << 30;  // 1 GiB
@@ -204,6 +222,17 @@ std::string CurrentDirNative() {
 std::string RealPathOf(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
   return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// The file a write of native replaces: the file a symbolic link names, else
+// native itself.
+std::string WriteTargetOf(const std::string& native) {
+  struct stat st;
+  if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::string resolved = RealPathOf(native);
+    if (!resolved.empty()) return resolved;
+  }
+  return native;
 }
 
 // Marks this file's code for dladdr.
@@ -339,18 +368,9 @@ void WriteFileAtomic(const String& path, std::string_view bytes) {
 
   // Write through a symbolic link to the file it names, as a plain write would,
   // instead of replacing the link by a file.
-  std::string target = native;
+  const std::string target = WriteTargetOf(native);
   struct stat st;
-  bool exists = false;
-  if (::lstat(native.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      std::string resolved = RealPathOf(native);
-      if (!resolved.empty()) target = resolved;
-      exists = ::stat(target.c_str(), &st) == 0;
-    } else {
-      exists = true;
-    }
-  }
+  const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) RaiseCreateError(path, EISDIR);
   // A device or FIFO must never be replaced by a regular file.
   if (exists && !S_ISREG(st.st_mode)) RaiseCreateError(path, u"Not a regular file");
@@ -395,6 +415,31 @@ void WriteFileAtomic(const String& path, std::string_view bytes) {
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
+  }
+}
+
+void RemoveAtomicWriteLeftovers(const String& path) {
+  std::string native;
+  if (!Native(path, native) || native.back() == '/') return;
+  std::string dir, name;
+  SplitNative(WriteTargetOf(native), dir, name);
+  const std::string prefix = TempPrefixFor(name);
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(dirFd), &::closedir);
+  if (!listing) {
+    ::close(dirFd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (IsTempNameFor(entry->d_name, prefix)) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& entry : stale) {
+    struct stat st;
+    if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      ::unlinkat(dirFd, entry.c_str(), 0);
+    }
   }
 }
 

@@ -49,6 +49,13 @@ std::string ReadFileBytes(const String& path, std::size_t maxBytes);
 // the link stays). A target that is not a regular file (a folder, a device)
 // or that its permissions make read-only is refused and left alone.
 void WriteFileAtomic(const String& path, std::string_view bytes);
+// Removes the temporary files that WriteFileAtomic calls on path left
+// behind when they were killed before their rename (regular files named
+// like them, beside the file a symbolic link at path names). It cannot tell
+// such a leftover from the temporary of a write still running: call it only
+// where no other write of that file can run meanwhile (under the file's own
+// lock).
+void RemoveAtomicWriteLeftovers(const String& path);
 
 bool DeleteFile(const String& path);
 // The system's rename: an existing file at newPath is replaced.

@@ -173,18 +173,22 @@ TEST(DirectoryScanner, MissingAndEmptyFoldersReportNothing) {
 }
 
 TEST(DirectoryScanner, UnreadableFolderIsSilent) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser can read every folder";
   TempDir dir;
   fs::create_directories(dir.File("locked"));
   Touch(dir.File("locked/x.pas"));
   Touch(dir.File("y.pas"));
   chmod(dir.File("locked").c_str(), 0);
-  std::vector<std::string> files;
-  TDirectoryScanner scanner;
-  scanner.OnFile = [&](const String& path, int, bool&) { files.push_back(N(ExtractFileName(path))); };
-  scanner.Scan(dir.PathU());
+  // Without the superuser's override rights, which could read every folder.
+  const int rc = test::RunWithoutOverrideRights([&] {
+    std::vector<std::string> files;
+    TDirectoryScanner scanner;
+    scanner.OnFile = [&](const String& path, int, bool&) { files.push_back(N(ExtractFileName(path))); };
+    scanner.Scan(dir.PathU());
+    return files == std::vector<std::string>{"y.pas"} ? 0 : 2;
+  });
   chmod(dir.File("locked").c_str(), 0755);
-  EXPECT_EQ(files, std::vector<std::string>{"y.pas"});
+  if (rc == 77) GTEST_SKIP() << "cannot drop the right to override permissions";
+  EXPECT_EQ(rc, 0);
 }
 
 TEST(DirectoryScanner, SymbolicLinkLoopsEndAndOtherLinksAreFollowed) {

@@ -1,11 +1,9 @@
 #include "platform/rtl/Files.h"
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@ namespace qor {
 namespace {
 
 using test::TempDir;
+namespace fs = std::filesystem;
 
 // Every entry of a folder, "." entries included, straight from the system.
 std::vector<std::string> RawEntries(const std::string& dir) {
@@ -282,31 +281,13 @@ TEST(FilesWriteAtomic, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(RawEntries(dir.Path()), std::vector<std::string>{"target"});
 }
 
-// Runs body in a child process without the superuser's right to override file
-// permissions; returns the child's exit code (77 when the rights could not be dropped).
-int RunWithoutOverrideRights(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (::syscall(SYS_capget, &header, data) != 0) ::_exit(77);
-    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-    if (::syscall(SYS_capset, &header, data) != 0) ::_exit(77);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(FilesWriteAtomic, ReadOnlyTargetIsRefused) {
   // Replacing by rename needs only a writable folder; the file's own
   // permissions must still be honoured.
   TempDir dir;
   test::WriteBytes(dir.File("ro"), "old");
   ::chmod(dir.File("ro").c_str(), 0444);
-  int rc = RunWithoutOverrideRights([&] {
+  int rc = test::RunWithoutOverrideRights([&] {
     try {
       WriteFileAtomic(dir.FileU("ro"), "new");
     } catch (const EFCreateError& e) {
@@ -328,6 +309,60 @@ TEST(FilesWriteAtomic, LongNamesStillGetATemporary) {
   WriteFileAtomic(dir.FileU(name), "x");
   EXPECT_EQ(test::ReadBytes(dir.File(name)), "x");
   EXPECT_EQ(RawEntries(dir.Path()), std::vector<std::string>{name});
+}
+
+// A write killed before its rename, as a file-size limit and a handler that
+// ends the process at once make it: its temporary stays behind.
+void KillWriteHalfWay(const String& path) {
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, [](int) { ::_exit(9); });
+    try {
+      WriteFileAtomic(path, std::string(1 << 16, 'x'));
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+}
+
+TEST(FilesWriteAtomic, LeftoversOfKilledWritesAreRemovedOnRequest) {
+  TempDir dir;
+  fs::create_directories(dir.File("real"));
+  const std::string longName(250, 'n');
+  test::WriteBytes(dir.File("keep"), "old");
+  test::WriteBytes(dir.File(longName), "old");
+  test::WriteBytes(dir.File("real/target"), "old");
+  fs::create_symlink("real/target", dir.File("link"));
+  struct Case {
+    std::string name;    // written
+    std::string folder;  // where its temporaries go
+  };
+  const Case cases[] = {{"keep", ""}, {longName, ""}, {"link", "real"}};
+  for (const Case& c : cases) {
+    const std::string folder = c.folder.empty() ? dir.Path() : dir.File(c.folder);
+    const size_t before = RawEntries(folder).size();
+    KillWriteHalfWay(dir.FileU(c.name));
+    KillWriteHalfWay(dir.FileU(c.name));
+    EXPECT_EQ(RawEntries(folder).size(), before + 2) << c.name.substr(0, 8);
+  }
+  // Each call removes the leftovers of its own file only.
+  RemoveAtomicWriteLeftovers(dir.FileU("keep"));
+  EXPECT_EQ(RawEntries(dir.Path()).size(), 4u + 2);
+  RemoveAtomicWriteLeftovers(dir.FileU(longName));
+  RemoveAtomicWriteLeftovers(dir.FileU("link"));
+  std::vector<std::string> entries = RawEntries(dir.Path());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"keep", "link", longName, "real"}));
+  EXPECT_EQ(RawEntries(dir.File("real")), std::vector<std::string>{"target"});
+  EXPECT_EQ(test::ReadBytes(dir.File("keep")), "old");
+  RemoveAtomicWriteLeftovers(dir.FileU("missing/file"));  // no folder: nothing happens
 }
 
 // ---- copy, rename, delete, folders -----------------------------------------

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -396,7 +398,6 @@ TEST_F(RegistryTest, MachineRootIsWritableWhereItsFolderIs) {
 }
 
 TEST_F(RegistryTest, MachineRootInAReadOnlyFolderReadsButRefusesWrites) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not stop writes";
   {
     TRegistry reg(TRootKey::LocalMachine);
     ASSERT_TRUE(reg.OpenKey(u"Software", true));
@@ -405,14 +406,24 @@ TEST_F(RegistryTest, MachineRootInAReadOnlyFolderReadsButRefusesWrites) {
   const std::string before = test::ReadBytes(MachineFile());
   ::chmod(machine_.Path().c_str(), 0555);
   ::chmod(MachineFile().c_str(), 0444);
-  FlushRegistryCache();
-  TRegistry reg(TRootKey::LocalMachine);
-  ASSERT_TRUE(reg.OpenKey(u"Software", false));
-  EXPECT_EQ(reg.ReadString(u"v"), u"1");
-  EXPECT_THROW(reg.WriteString(u"v", u"2"), ERegistryException);
-  EXPECT_FALSE(reg.OpenKey(u"\\New", true));
-  EXPECT_EQ(test::ReadBytes(MachineFile()), before);
+  // Without the superuser's override rights, as an ordinary user is.
+  const int rc = test::RunWithoutOverrideRights([] {
+    FlushRegistryCache();
+    TRegistry reg(TRootKey::LocalMachine);
+    if (!reg.OpenKey(u"Software", false)) return 2;
+    if (reg.ReadString(u"v") != u"1") return 3;
+    try {
+      reg.WriteString(u"v", u"2");
+      return 4;
+    } catch (const ERegistryException&) {
+    }
+    if (reg.OpenKey(u"\\New", true)) return 5;
+    return 0;
+  });
   ::chmod(machine_.Path().c_str(), 0755);
+  if (rc == 77) GTEST_SKIP() << "cannot drop the right to override permissions";
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(test::ReadBytes(MachineFile()), before);
 }
 
 // A damaged file raises on every operation, names the file and the line, and
@@ -629,6 +640,69 @@ TEST_F(RegistryTest, WritesWaitForTheFileLock) {
   ::close(fd);  // releases the lock
   ASSERT_EQ(Wait(child), 0);
   EXPECT_EQ(reg.ReadString(u"v"), u"written");
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    entries.push_back(entry.path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A writer killed while it writes leaves its temporary file behind; the next
+// write, under the lock, removes every such leftover of that root file and
+// nothing else.
+TEST_F(RegistryTest, StaleTemporariesOfAKilledWriterAreRemoved) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(u"Big", true));
+  reg.WriteString(u"small", u"1");
+  const std::string folder = user_.Path() + "/Qor/registry";
+  std::string leftover;
+  for (int round = 0; round < 2; ++round) {
+    // A file-size limit stops the child in the middle of its temporary file,
+    // and its handler ends the process there, as a kill would.
+    pid_t child = Spawn([] {
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = 64 * 1024;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, [](int) { ::_exit(9); });
+      TRegistry other;
+      if (!other.OpenKey(u"Big", false)) _exit(2);
+      other.WriteBinaryData(u"large", std::string(400 * 1024, 'x'));
+    });
+    ASSERT_EQ(Wait(child), 9);
+    // One temporary is left; the second writer removed the first one's.
+    const std::vector<std::string> entries = FolderEntries(folder);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].rfind(".HKCU.qreg.tmp", 0), 0u) << entries[0];
+    EXPECT_NE(entries[0], leftover);
+    EXPECT_EQ(std::filesystem::file_size(folder + "/" + entries[0]), 64u * 1024);
+    leftover = entries[0];
+  }
+  // Look-alikes that are not temporaries of this file stay.
+  const std::vector<std::string> others = {".HKCU.qreg.tmp",
+                                           ".HKCU.qreg.tmp0123",
+                                           ".HKCU.qreg.tmp0123456789abcdefX",
+                                           ".HKLM.qreg.tmp0123456789abcdef",
+                                           "HKCU.qreg.tmp0123456789abcdef",
+                                           "notes.txt"};
+  for (const std::string& name : others) test::WriteBytes(folder + "/" + name, "keep");
+  std::filesystem::create_directory(folder + "/.HKCU.qreg.tmp00000000000000ff");
+
+  EXPECT_EQ(reg.ReadString(u"small"), u"1");  // reading removes nothing
+  EXPECT_EQ(FolderEntries(folder).size(), 3u + others.size() + 1);
+  reg.WriteString(u"small", u"2");
+  std::vector<std::string> expected = others;
+  expected.push_back(".HKCU.qreg.tmp00000000000000ff");
+  expected.push_back("HKCU.qreg");
+  expected.push_back("HKCU.qreg.lock");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(folder), expected);
+  FlushRegistryCache();
+  EXPECT_EQ(reg.ReadString(u"small"), u"2");
+  EXPECT_FALSE(reg.ValueExists(u"large"));
 }
 
 TEST_F(RegistryTest, TransactionWritesOnceOnCommitAndDropsChangesOtherwise) {

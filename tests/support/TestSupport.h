@@ -1,6 +1,7 @@
 // Shared helpers of the test suites.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ std::string FpcSourceDir();
 // Runs a program with an argument vector (no shell), capturing its standard
 // output; returns the exit status, or -1 when it could not start.
 int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& input = "");
+
+// Runs body in a forked child process without the superuser's rights to
+// override file permissions (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH,
+// CAP_FOWNER), so that a refusal by permissions can be tested as root too;
+// answers the child's exit code (body's result), 77 when the rights could
+// not be dropped, -1 when the child did not end normally.
+int RunWithoutOverrideRights(const std::function<int()>& body);
 
 // The path of an executable program of that name in /usr/bin or
 // /usr/local/bin, or "" (tests that need it then skip).

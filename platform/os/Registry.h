@@ -33,7 +33,7 @@
 // write by another process is always seen by the next call.
 //
 // File format (UTF-8, one item per line, a UTF-8 byte-order mark allowed):
-//   QorRegistry 1          the first line, exactly
+//   QorRegistry 2          the first line, exactly
 //   # text                 a comment; empty lines are ignored too
 //   [Software\Orvel\Qor]   a key by its full path (names joined by '\');
 //                          "[]" is the root itself; parents need no line
@@ -42,14 +42,24 @@
 //                          expand_sz, dword (signed decimal, 32 bits) or
 //                          binary (two hexadecimal digits per byte); an
 //                          empty NAME is the key's default value
+//   QorRegistry end        the last line (only empty lines may follow): a
+//                          file without it was cut short and is damaged
 // Names and string data are text in which "%XX" stands for the character
 // U+00XX and "%uXXXX" for one UTF-16 code unit; the writer uses them for '%',
 // control characters, lone surrogates, '=' in value names and a blank at the
-// end of a line. A line ending in CR LF is read as ending in LF. The writer
-// lists every key, parents before children, subkeys ordered by name, values
-// in creation order. Bounds (larger files are damaged, larger changes fail):
-// key names 255 and value names 16383 code units, 512 nested keys, 1 MiB per
-// value (as TRegDataInfo counts it), 8 MiB per line, 16 MiB per file.
+// end of a line, so a raw control character (below U+0020, or U+007F) in a
+// key name, value name or string is damage. A line ending in CR LF is read
+// as ending in LF. The writer lists every key, parents before children,
+// subkeys ordered by name, values in creation order. Bounds (larger files are
+// damaged, larger changes fail): key names 255 and value names 16383 code
+// units, 512 nested keys, 1 MiB per value (as TRegDataInfo counts it), 8 MiB
+// per line, 16 MiB per file.
+//
+// Earlier versions wrote "QorRegistry 1" as the first line and no end line.
+// Such a file is read by the same rules, without the end line (so a cut at
+// a line break goes unnoticed in it), and the first write replaces it by a
+// file of the current format. The earlier versions refuse a file of the
+// current format as damaged (they never overwrite it).
 #pragma once
 
 #include <cstdint>

@@ -138,7 +138,9 @@ Key* FindPath(Key& root, const std::vector<String>& names) {
 
 namespace {
 
-constexpr std::string_view kHeader = "QorRegistry 1";
+constexpr std::string_view kHeader = "QorRegistry 2";
+constexpr std::string_view kEarlierHeader = "QorRegistry 1";  // no end line
+constexpr std::string_view kEndLine = "QorRegistry end";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -200,6 +202,8 @@ const char* DecodeField(std::string_view in, String& out) {
   const size_t n = in.size();
   while (i < n) {
     const unsigned char b = static_cast<unsigned char>(in[i]);
+    // The writer escapes every control character: a raw one is damage.
+    if (b < 0x20 || b == 0x7F) return "raw control character";
     if (b == '%') {
       if (i + 1 < n && in[i + 1] == 'u') {
         if (i + 6 > n) return "broken escape";
@@ -299,11 +303,9 @@ class Parser {
     if (bytes_.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes_.remove_prefix(kUtf8Bom.size());
     size_t pos = 0;
     Key* current = nullptr;
-    if (bytes_.empty()) {
-      line_ = 1;
-      Fail("the first line is not \"QorRegistry 1\"");
-    }
-    while (pos < bytes_.size()) {
+    bool earlier = false;  // the format of earlier versions, without the end line
+    bool ended = false;
+    while (pos < bytes_.size() || line_ == 0) {
       size_t end = bytes_.find('\n', pos);
       if (end == std::string_view::npos) end = bytes_.size();
       std::string_view line = bytes_.substr(pos, end - pos);
@@ -312,7 +314,21 @@ class Parser {
       if (line.size() > kMaxLineBytes) Fail("the line is too long");
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (line_ == 1) {
-        if (line != kHeader) Fail("the first line is not \"QorRegistry 1\"");
+        if (line == kEarlierHeader) {
+          earlier = true;
+        } else if (line != kHeader) {
+          Fail("the first line is not \"QorRegistry 2\"");
+        } else if (!EndsWithEndLine()) {
+          Fail("the file ends before its line \"QorRegistry end\" (it was cut short)");
+        }
+        continue;
+      }
+      if (ended) {
+        if (!line.empty()) Fail("text after the line \"QorRegistry end\"");
+        continue;
+      }
+      if (line == kEndLine && !earlier) {
+        ended = true;
         continue;
       }
       if (line.empty() || line[0] == '#') continue;
@@ -326,6 +342,18 @@ class Parser {
   }
 
  private:
+  // Whether the last line that is not empty is the end line; else line_
+  // becomes that line's number, for the message.
+  bool EndsWithEndLine() {
+    std::string_view rest = bytes_;
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+    const size_t lastBreak = rest.rfind('\n');
+    const size_t start = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+    if (rest.substr(start) == kEndLine) return true;
+    line_ = 1 + static_cast<int>(std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+    return false;
+  }
+
   [[noreturn]] void Fail(const char* reason) { Fail(FromUtf8(reason)); }
   [[noreturn]] void Fail(const String& reason) {
     throw ERegistryException(Format(u"Registry file %s is damaged at line %d: %s", {fileName_, line_, reason}));
@@ -436,6 +464,8 @@ std::string Serialize(const Key& root) {
   out += '\n';
   std::string path;
   SerializeKey(root, true, path, out);
+  out += kEndLine;
+  out += '\n';
   return out;
 }
 

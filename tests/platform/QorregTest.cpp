@@ -452,9 +452,9 @@ TEST_F(QorregTest, BrokenImportChangesNothing) {
   // A damaged root is reported by name and left alone.
   test::WriteBytes(UserFile(), "not a registry\n");
   Fails({"query", "HKCU\\Keep"},
-        "ERROR: Registry file " + UserFile() + " is damaged at line 1: the first line is not \"QorRegistry 1\"\n");
+        "ERROR: Registry file " + UserFile() + " is damaged at line 1: the first line is not \"QorRegistry 2\"\n");
   Fails({"add", "HKCU\\Keep", "/v", "v", "/d", "3", "/f"},
-        "ERROR: Registry file " + UserFile() + " is damaged at line 1: the first line is not \"QorRegistry 1\"\n");
+        "ERROR: Registry file " + UserFile() + " is damaged at line 1: the first line is not \"QorRegistry 2\"\n");
   EXPECT_EQ(test::ReadBytes(UserFile()), "not a registry\n");
 }
 

@@ -439,29 +439,45 @@ TEST_F(RegistryTest, DamagedFileIsAClearErrorAndStaysUntouched) {
     int line;
     const char* reason;
   };
+  const std::string v2 = "QorRegistry 2\n";
+  const std::string end = "QorRegistry end\n";
   const Case cases[] = {
-      {"", 1, "the first line is not \"QorRegistry 1\""},
-      {"garbage\n[A]\n", 1, "the first line is not \"QorRegistry 1\""},
-      {"QorRegistry 2\n", 1, "the first line is not \"QorRegistry 1\""},
-      {"QorRegistry 1\nsz a=b\n", 2, "value before the first key"},
-      {"QorRegistry 1\n[A]\nfoo a=b\n", 3, "unknown value type \"foo\""},
+      {"", 1, "the first line is not \"QorRegistry 2\""},
+      {"garbage\n[A]\n", 1, "the first line is not \"QorRegistry 2\""},
+      {"QorRegistry 3\n" + end, 1, "the first line is not \"QorRegistry 2\""},
+      // The end line is missing: the file was cut short.
+      {v2, 1, "the file ends before its line \"QorRegistry end\" (it was cut short)"},
+      {v2 + "[A]\nsz a=1\n", 3, "the file ends before its line \"QorRegistry end\" (it was cut short)"},
+      {v2 + "[A]\nsz a=par", 3, "the file ends before its line \"QorRegistry end\" (it was cut short)"},
+      {v2 + "[A]\nQorRegistry en", 3, "the file ends before its line \"QorRegistry end\" (it was cut short)"},
+      {v2 + end + "[B]\n" + end, 3, "text after the line \"QorRegistry end\""},
+      // Raw control characters, which the writer always escapes.
+      {v2 + "[A]\nsz a=x\ty\n" + end, 3, "raw control character"},
+      {v2 + "[A]\nsz a\x01=1\n" + end, 3, "raw control character"},
+      {v2 + "[A\x7F]\n" + end, 2, "raw control character"},
+      {v2 + "[A]\nsz a=x\ry\r\n" + end, 3, "raw control character"},
+      {"QorRegistry 1\n[A]\nsz a=\x1B[0m\n", 3, "raw control character"},
+      {v2 + "sz a=b\n" + end, 2, "value before the first key"},
+      {v2 + "[A]\nfoo a=b\n" + end, 3, "unknown value type \"foo\""},
+      {v2 + "[A]\nsz a\n" + end, 3, "value without '='"},
+      {v2 + "[A]\nnonsense\n" + end, 3, "neither a key nor a value"},
+      {v2 + "[A]\ndword a=12x\n" + end, 3, "invalid integer"},
+      {v2 + "[A]\ndword a=2147483648\n" + end, 3, "invalid integer"},
+      {v2 + "[A]\nbinary a=abc\n" + end, 3, "invalid hexadecimal data"},
+      {v2 + "[A]\nsz a=%zz\n" + end, 3, "broken escape"},
+      {v2 + "[A]\nsz a=%u12\n" + end, 3, "broken escape"},
+      {v2 + "[A]\nsz a=\xC3\x28\n" + end, 3, "invalid UTF-8"},
+      {v2 + "[A]\nsz a=\xED\xA0\x80\n" + end, 3, "invalid UTF-8"},  // an encoded surrogate
+      {v2 + "[A]\nsz a=1\r\nsz A=2\r\n" + end, 4, "duplicate value \"A\""},
+      {v2 + "[A\\\\B]\n" + end, 2, "empty key name"},
+      {v2 + "[A%5CB]\n" + end, 2, "key name with '\\'"},
+      {v2 + "[A\n" + end, 2, "the key line does not end with ']'"},
+      {v2 + "[" + std::string(256, 'k') + "]\n" + end, 2, "key name longer than 255 characters"},
+      {v2 + deep + end, 2, "keys nested deeper than 512 levels"},
+      {v2 + "[A]\nsz " + std::string(16384, 'n') + "=1\n" + end, 3, "value name longer than 16383 characters"},
+      {v2 + "[A]\nbinary b=" + std::string(2 * (1 << 20) + 2, '0') + "\n" + end, 3, "value larger than 1 MiB"},
+      // The format of earlier versions (no end line) is read by the same rules.
       {"QorRegistry 1\n[A]\nsz a\n", 3, "value without '='"},
-      {"QorRegistry 1\n[A]\nnonsense\n", 3, "neither a key nor a value"},
-      {"QorRegistry 1\n[A]\ndword a=12x\n", 3, "invalid integer"},
-      {"QorRegistry 1\n[A]\ndword a=2147483648\n", 3, "invalid integer"},
-      {"QorRegistry 1\n[A]\nbinary a=abc\n", 3, "invalid hexadecimal data"},
-      {"QorRegistry 1\n[A]\nsz a=%zz\n", 3, "broken escape"},
-      {"QorRegistry 1\n[A]\nsz a=%u12\n", 3, "broken escape"},
-      {"QorRegistry 1\n[A]\nsz a=\xC3\x28\n", 3, "invalid UTF-8"},
-      {"QorRegistry 1\n[A]\nsz a=\xED\xA0\x80\n", 3, "invalid UTF-8"},  // an encoded surrogate
-      {"QorRegistry 1\n[A]\nsz a=1\r\nsz A=2\r\n", 4, "duplicate value \"A\""},
-      {"QorRegistry 1\n[A\\\\B]\n", 2, "empty key name"},
-      {"QorRegistry 1\n[A%5CB]\n", 2, "key name with '\\'"},
-      {"QorRegistry 1\n[A\n", 2, "the key line does not end with ']'"},
-      {"QorRegistry 1\n[" + std::string(256, 'k') + "]\n", 2, "key name longer than 255 characters"},
-      {"QorRegistry 1\n" + deep, 2, "keys nested deeper than 512 levels"},
-      {"QorRegistry 1\n[A]\nsz " + std::string(16384, 'n') + "=1\n", 3, "value name longer than 16383 characters"},
-      {"QorRegistry 1\n[A]\nbinary b=" + std::string(2 * (1 << 20) + 2, '0') + "\n", 3, "value larger than 1 MiB"},
   };
   for (const Case& c : cases) {
     WriteUserFile(c.bytes);
@@ -493,10 +509,69 @@ TEST_F(RegistryTest, DamagedFileIsAClearErrorAndStaysUntouched) {
   EXPECT_EQ(entries, (std::vector<std::string>{"HKCU.qreg", "HKCU.qreg.lock"}));
 
   // Once repaired, the root works again.
-  WriteUserFile("QorRegistry 1\n# repaired by hand\n\n[A]\nsz a=fixed\n");
+  WriteUserFile("QorRegistry 2\n# repaired by hand\n\n[A]\nsz a=fixed\nQorRegistry end\n\n");
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(u"A", false));
   EXPECT_EQ(reg.ReadString(u"a"), u"fixed");
+}
+
+// A file cut short anywhere is damaged: nothing of it is read, and no write
+// replaces it.
+TEST_F(RegistryTest, ATruncatedFileIsRefusedWhereverItIsCut) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(u"Software\\Qor\\History", true));
+    reg.WriteString(u"Count", u"2");
+    reg.WriteString(u"H0", u"first line, with 100% = %41");
+    reg.WriteExpandString(u"Path", u"$HOME/src \u4e2d ");
+    reg.WriteInteger(u"Width", -40);
+    reg.WriteBinaryData(u"Blob", std::string("\x00\x01\xFF", 3));
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Qor\\Empty", true));
+  }
+  const std::string whole = test::ReadBytes(UserFile());
+  ASSERT_EQ(whole.substr(0, 14), "QorRegistry 2\n");
+  ASSERT_EQ(whole.substr(whole.size() - 16), "QorRegistry end\n");
+  // Every cut but the one of the last line break leaves a damaged file.
+  for (size_t cut = 0; cut + 1 < whole.size(); ++cut) {
+    const std::string part = whole.substr(0, cut);
+    WriteUserFile(part);
+    TRegistry reg;
+    try {
+      reg.KeyExists(u"Software");
+      ADD_FAILURE() << "a file cut after " << cut << " bytes was read";
+    } catch (const ERegistryException& e) {
+      EXPECT_NE(ToUtf8(e.Message()).find(" is damaged at line "), std::string::npos) << cut;
+    }
+    EXPECT_THROW(reg.CreateKey(u"\\New"), ERegistryException) << cut;
+    EXPECT_EQ(test::ReadBytes(UserFile()), part) << cut;
+  }
+  WriteUserFile(whole.substr(0, whole.size() - 1));
+  FlushRegistryCache();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(u"Software\\Qor\\History", false));
+  EXPECT_EQ(reg.ReadInteger(u"Width"), -40);
+}
+
+// Files of earlier versions ("QorRegistry 1", no end line) are read as they
+// are, and the first write stores them in the current format.
+TEST_F(RegistryTest, AFileOfTheEarlierFormatIsReadAndUpgradedByTheFirstWrite) {
+  const std::string old =
+      "QorRegistry 1\n[Software\\Qor]\nsz Name=100%25 = %41\ndword Width=-40\n"
+      "[Software\\Qor\\Empty]\n[Software\\Other]\nbinary Blob=0001ff\n";
+  WriteUserFile(old);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(u"Software\\Qor", false));
+  EXPECT_EQ(reg.ReadString(u"Name"), u"100% = A");
+  EXPECT_EQ(reg.ReadInteger(u"Width"), -40);
+  EXPECT_TRUE(reg.KeyExists(u"Empty"));
+  EXPECT_EQ(test::ReadBytes(UserFile()), old);  // reading changes nothing
+  reg.WriteInteger(u"Width", 41);
+  EXPECT_EQ(test::ReadBytes(UserFile()),
+            "QorRegistry 2\n[Software]\n[Software\\Other]\nbinary Blob=0001ff\n[Software\\Qor]\n"
+            "sz Name=100%25 = A\ndword Width=41\n[Software\\Qor\\Empty]\nQorRegistry end\n");
+  FlushRegistryCache();
+  ASSERT_TRUE(reg.OpenKey(u"\\Software\\Other", false));
+  EXPECT_EQ(reg.ReadBinaryData(u"Blob"), std::string("\x00\x01\xFF", 3));
 }
 
 TEST_F(RegistryTest, UnreadableRootIsAnErrorNamingTheFile) {

@@ -12,10 +12,15 @@
 //     (".git", ".svn"; files beginning with '.' are still reported); else
 //     OnDirectory is called (Stop ends this folder's listing), then
 //     OnSkipDirectory is asked and, unless it sets Skip, the folder is
-//     scanned the same way before the listing goes on. A folder that is
-//     already on the path being walked (the same device and inode, reached
-//     through a symbolic link) is reported but not entered again, so a link
-//     loop ends;
+//     scanned the same way before the listing goes on. Every folder is
+//     entered at most once per scan (by device and inode): one reached again
+//     through a symbolic link is reported but not entered, so link loops and
+//     diamonds end and no file is reported twice through links to folders;
+//   - a symbolic link to a folder outside the scan's root (the folder given
+//     to Scan, links resolved), such as a link to "/" or to the home folder
+//     inside a source tree: neither reported nor entered, unless
+//     FollowLinksOutsideRoot is set. Links to files are reported wherever
+//     they lead;
 //   - a folder when Recursive is not set: ignored.
 // A Stop ends only the listing in which it was set: the parent folder's
 // listing goes on with its next entry. A folder that cannot be listed
@@ -49,6 +54,10 @@ class TDirectoryScanner : public TObject {
   // Default true.
   bool Recursive() const { return recursive_; }
   void SetRecursive(bool recursive) { recursive_ = recursive; }
+  // Follow links to folders outside the root too (each folder still once).
+  // Default false.
+  bool FollowLinksOutsideRoot() const { return followLinksOutsideRoot_; }
+  void SetFollowLinksOutsideRoot(bool follow) { followLinksOutsideRoot_ = follow; }
 
   TEntryEvent OnDirectory;
   TEntryEvent OnFile;
@@ -57,6 +66,7 @@ class TDirectoryScanner : public TObject {
  private:
   String extension_;
   bool recursive_ = true;
+  bool followLinksOutsideRoot_ = false;
 };
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -218,29 +219,17 @@ TEST(DirectoryScanner, SymbolicLinkLoopsEndAndOtherLinksAreFollowed) {
       "D a/b",
       "S a/b",
       "D a/b/side",
-      "S a/b/side",  // c, reached through a link: not on the path yet
+      "S a/b/side",  // c, reached through a link: not entered yet
       "D a/b/side/back",
-      "S a/b/side/back",  // a again: on the path, not entered
-      "F a/b/side/other.pas",
+      "S a/b/side/back",       // a again: not entered
+      "F a/b/side/other.pas",  // neither the fifo nor the dangling link
       "F a/b/unit.pas",
       "D a/b/up",
       "S a/b/up",  // the root: not entered
       "D a/self",
       "S a/self",  // a: not entered
       "D c",
-      "S c",
-      "D c/back",
-      "S c/back",  // a, not on this path: entered once more
-      "D c/back/b",
-      "S c/back/b",
-      "D c/back/b/side",
-      "S c/back/b/side",  // c: on the path
-      "F c/back/b/unit.pas",
-      "D c/back/b/up",
-      "S c/back/b/up",
-      "D c/back/self",
-      "S c/back/self",
-      "F c/other.pas",  // neither the fifo nor the dangling link
+      "S c",  // entered already through a/b/side: every folder once per scan
   };
   EXPECT_EQ(recorder.calls, expected);
   int symlinked = 0;
@@ -248,7 +237,103 @@ TEST(DirectoryScanner, SymbolicLinkLoopsEndAndOtherLinksAreFollowed) {
   scanner.OnFile = nullptr;
   scanner.OnSkipDirectory = nullptr;
   scanner.Scan(dir.PathU());
-  EXPECT_EQ(symlinked, 8);
+  EXPECT_EQ(symlinked, 4);
+}
+
+// Folders that link twice to the next one: every folder is entered once, so
+// the scan ends after one file per folder instead of doubling per level.
+TEST(DirectoryScanner, LinkDiamondsEnterEachFolderOnce) {
+  TempDir dir;
+  constexpr int kLevels = 14;
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string level = dir.File("l" + std::to_string(i));
+    fs::create_directories(level);
+    Touch(level + "/unit.pas");
+    if (i + 1 < kLevels) {
+      fs::create_directory_symlink("../l" + std::to_string(i + 1), level + "/a");
+      fs::create_directory_symlink("../l" + std::to_string(i + 1), level + "/b");
+    }
+  }
+  std::vector<String> files;
+  TDirectoryScanner scanner;
+  scanner.OnFile = [&](const String& path, int, bool&) { files.push_back(path); };
+  scanner.Scan(dir.FileU("l0"));
+  // l0 lies below the scan's root, l1 ... beside it: nothing else is found.
+  EXPECT_EQ(files, std::vector<String>{dir.FileU("l0/unit.pas")});
+  files.clear();
+  scanner.Scan(dir.PathU());
+  EXPECT_EQ(files.size(), static_cast<size_t>(kLevels));
+  std::vector<std::string> names;
+  for (const String& file : files) names.push_back(N(file));
+  SafeSort(names, [](const std::string& a, const std::string& b) { return a.compare(b); });
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a file reported twice";
+  files.clear();
+  scanner.SetFollowLinksOutsideRoot(true);
+  scanner.Scan(dir.FileU("l0"));
+  EXPECT_EQ(files.size(), static_cast<size_t>(kLevels));
+}
+
+// A link to a folder outside the root (the file system's root, the home
+// folder, a parent) is neither reported nor entered unless the caller asks;
+// links to files are reported wherever they lead.
+TEST(DirectoryScanner, LinksOutOfTheRootAreNotFollowedUnlessAsked) {
+  TempDir dir;
+  fs::create_directories(dir.File("tree/src"));
+  fs::create_directories(dir.File("outside/lib"));
+  Touch(dir.File("tree/src/unit.pas"));
+  Touch(dir.File("outside/lib/shared.pas"));
+  Touch(dir.File("outside/single.pas"));
+  fs::create_directory_symlink("/", dir.File("tree/src/disk"));
+  fs::create_directory_symlink(dir.Path(), dir.File("tree/parent"));
+  fs::create_directory_symlink("../../outside/lib", dir.File("tree/src/lib"));
+  fs::create_directory_symlink("src", dir.File("tree/inside"));
+  fs::create_symlink("../outside/single.pas", dir.File("tree/single.pas"));
+  fs::create_directory_symlink("tree", dir.File("via-link"));
+
+  for (const char* root : {"tree", "via-link"}) {
+    Recorder recorder;
+    recorder.root = dir.File(root) + "/";
+    TDirectoryScanner scanner;
+    recorder.Attach(scanner);
+    scanner.Scan(dir.FileU(root));
+    const std::vector<std::string> expected = {
+        "D inside", "S inside", "F inside/unit.pas", "F single.pas", "D src", "S src",  // src: entered already
+    };
+    EXPECT_EQ(recorder.calls, expected) << root;
+
+    recorder.calls.clear();
+    scanner.SetFollowLinksOutsideRoot(true);
+    scanner.OnSkipDirectory = [&](const String& path, int, bool& skip) {
+      recorder.calls.push_back("S " + recorder.Rel(path));
+      skip = EndsStr(u"/disk", path);  // not the whole disk, in a test
+    };
+    scanner.Scan(dir.FileU(root));
+    const std::vector<std::string> followed = {
+        "D inside",
+        "S inside",
+        "D inside/disk",
+        "S inside/disk",
+        "D inside/lib",
+        "S inside/lib",
+        "F inside/lib/shared.pas",
+        "F inside/unit.pas",
+        "D parent",
+        "S parent",
+        "D parent/outside",
+        "S parent/outside",
+        "D parent/outside/lib",
+        "S parent/outside/lib",  // entered already
+        "F parent/outside/single.pas",
+        "D parent/tree",
+        "S parent/tree",  // the root
+        "D parent/via-link",
+        "S parent/via-link",  // the root again
+        "F single.pas",
+        "D src",
+        "S src",
+    };
+    EXPECT_EQ(recorder.calls, followed) << root;
+  }
 }
 
 // The .pas files of the Free Pascal sources are those find lists.

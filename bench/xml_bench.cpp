@@ -7,7 +7,8 @@
 // The file is generated in a temporary folder at start-up and removed at the
 // end. Load is LoadXMLFile (file bytes, decoding, scanning and building the
 // tree); Parse the reader alone over the decoded text; Save is SaveXMLFile
-// (writing and the atomic replace); ToText the writer into a string.
+// (writing and the atomic replace); ToText the writer into a string;
+// ManyAttributes the reader over one element with 100 to 100,000 attributes.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -108,6 +109,22 @@ void BM_XMLToText(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long long>(g_text.size() * sizeof(Char)));
 }
 BENCHMARK(BM_XMLToText)->Unit(benchmark::kMillisecond);
+
+// One element with many attributes (a hostile or broken file): reading
+// stays linear in their number.
+void BM_ParseManyAttributes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  String text = u"<root";
+  for (int i = 0; i < count; ++i) text += Format(u" attribute%d=\"v\"", {i});
+  text += u"/>";
+  for (auto _ : state) {
+    TXMLDocument doc;
+    TXMLFiler::LoadXMLText(text, doc);
+    benchmark::DoNotOptimize(doc.GetRootElement());
+  }
+  state.SetComplexityN(count);
+}
+BENCHMARK(BM_ParseManyAttributes)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -16,7 +16,8 @@
 //     early (and the value is then reported unterminated);
 //   - an attribute without a value, and an unquoted value, become attributes
 //     with the empty value; a repeated attribute keeps its first place and its
-//     last value;
+//     last value (names are looked up by hash, so a tag with any number of
+//     attributes reads in linear time);
 //   - text keeps its white space except that, at the start, blanks and
 //     control characters are removed up to and including the first line break
 //     (CR, LF, CR LF or LF CR) and, at the end, back to and including the last

@@ -1,9 +1,11 @@
 // The XML scanner and the tree builder.
 
 #include <string>
+#include <unordered_map>
 
 #include "foundation/Xml.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
@@ -165,6 +167,16 @@ void TXMLParser::ParseAttributes(TXMLElement& element) const {
   const size_t base = tokenStart_ + marks.open;
   const StringView s = text_.substr(base, length - marks.open - marks.close);
   TDictionary& attributes = element.Attributes();
+  // The index of each attribute by its case-folded name, so that a tag with
+  // many attributes is read in linear time; the first of equal names counts,
+  // as in the dictionary's own look-ups.
+  std::unordered_map<String, int> indexOf;
+  auto folded = [](StringView name) {
+    String key(name);
+    for (Char& c : key) c = FoldCase(c);
+    return key;
+  };
+  for (int k = 0; k < attributes.Count(); ++k) indexOf.try_emplace(folded(attributes.GetName(k)), k);
   bool haveName = false;
   int pending = -1;  // the attribute that may still receive a value
   size_t i = 0;
@@ -190,7 +202,13 @@ void TXMLParser::ParseAttributes(TXMLElement& element) const {
         element.SetName(word);
         haveName = true;
       } else {
-        pending = attributes.SetValue(String(word), String());
+        auto [it, added] = indexOf.try_emplace(folded(word), attributes.Count());
+        if (added) {
+          attributes.Add(String(word), String());
+        } else {
+          attributes.SetValueAt(it->second, String());
+        }
+        pending = it->second;
       }
       i = j;
     }

@@ -312,9 +312,11 @@ TEST(XmlParser, AttributeQuirks) {
   } cases[] = {
       {"<item a=\"1\" b='2'>", "item", "a=1;b=2;"},
       {"<item a = \"1\"\tb\n=\n'2'/>", "item", "a=1;b=2;"},
-      {"<item flag>", "item", "flag=;"},                       // no value
-      {"<item a=unquoted>", "item", "a=;unquoted=;"},          // the value becomes a name
-      {"<item a=\"1\" b=\"2\" A=\"3\">", "item", "a=3;b=2;"},  // first place, last value
+      {"<item flag>", "item", "flag=;"},                                // no value
+      {"<item a=unquoted>", "item", "a=;unquoted=;"},                   // the value becomes a name
+      {"<item a=\"1\" b=\"2\" A=\"3\">", "item", "a=3;b=2;"},           // first place, last value
+      {"<item a=\"1\" b=\"2\" A>", "item", "a=;b=2;"},                  // a bare repeat empties it
+      {"<item \xc3\x84=\"1\" \xc3\xa4=\"2\">", "item", "\xc3\x84=2;"},  // names fold beyond ASCII
       {"<item a=\"1\"b=\"2\"/>", "item", "a=1;b=2;"},
       {"<item a \"1\">", "item", "a=1;"},  // '=' is optional
       {"<item a=\"x &amp; &lt;y&gt; &#xA;\">", "item", "a=x & <y> \n;"},
@@ -337,6 +339,29 @@ TEST(XmlParser, AttributeQuirks) {
     }
     EXPECT_EQ(attributes, c.attributes) << c.tag;
   }
+}
+
+// A tag with very many attributes, every name given twice in other letter
+// case: the same rules hold (first place, last value), and such a tag is read
+// in linear time (bench/xml_bench.cpp).
+TEST(XmlParser, ManyAttributesFollowTheSameRules) {
+  constexpr int kNames = 20000;
+  String tag = u"<item";
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kNames; ++i) {
+      tag += Format(round == 0 ? u" name%d=\"first\"" : u" NAME%d=\"%d\"", {i, i});
+    }
+  }
+  tag += u" extra/>";
+  TXMLDocument doc;
+  TXMLFiler::LoadXMLText(tag, doc);
+  const TDictionary& attributes = doc.GetRootElement()->Attributes();
+  ASSERT_EQ(attributes.Count(), kNames + 1);
+  for (int i = 0; i < kNames; ++i) {
+    ASSERT_EQ(attributes.GetName(i), Format(u"name%d", {i}));
+    ASSERT_EQ(attributes.GetValueAt(i), IntToStr(i));
+  }
+  EXPECT_EQ(attributes.GetName(kNames), u"extra");
 }
 
 // ============================================================================

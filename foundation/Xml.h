@@ -35,6 +35,21 @@
 //   - elements nested deeper than kMaxXMLDepth are refused.
 // A U+0000 character ends the text.
 //
+// Writing (TXMLWriter below) gives well-formed XML 1.0 in UTF-8 whenever
+// names are XML names and texts and attribute values hold only characters
+// XML 1.0 allows. The dialect writes the others as they come, in a form this
+// reader reads back but other XML processors (xmllint, ...) refuse:
+//   - U+0001..U+0008, U+000B, U+000C and U+000E..U+001F raw in a text and
+//     as "&#xN;" in an attribute value (tab, line feed and carriage return
+//     too, which XML allows in both forms);
+//   - U+FFFE and U+FFFF raw (in UTF-8) in both;
+//   - U+0000 raw in a text, where it ends the document for this reader too
+//     (the file then reads as cut short), and as "&#x0;" in an attribute
+//     value, which reads back as those five characters;
+//   - a lone surrogate becomes U+FFFD, as every conversion to UTF-8 does.
+// Other processors also read a carriage return in a text as a line feed
+// (XML's line-end rule); this reader keeps it.
+//
 // Reading errors raise EQoXMLException "Error %s in line %d col %d" with one
 // of the messages below and a 1-based line (counted at each CR, LF or CR LF)
 // and column (UTF-16 code units). The position is that of the first

@@ -386,5 +386,125 @@ TEST(XmlOracle, WrittenFilesAreWellFormedAndReadTheSameEverywhere) {
   }
 }
 
+// What the writer makes of the characters XML 1.0 does not allow, and of its
+// neighbours, in a text and in an attribute value (Xml.h, "Writing"): the
+// form written, whether xmllint takes the file, and what this reader reads
+// back from it.
+TEST(XmlOracle, ControlCharactersAreWrittenAsTheHeaderSays) {
+  const bool xmllint = HaveXmllint();
+  if (!xmllint) std::printf("xmllint (libxml2-utils) is not installed: its verdicts are not checked\n");
+  struct Case {
+    Char c;
+    const char* text;       // the text node's line
+    const char* attribute;  // the attribute's written value
+    bool wellFormed;        // for xmllint, in both places
+    bool readsBack;         // this reader gives the character back, in both places
+  };
+  const Case cases[] = {
+      {0x01,
+       "a\x01"
+       "b",
+       "a&#x1;b", false, true},
+      {0x08,
+       "a\x08"
+       "b",
+       "a&#x8;b", false, true},
+      {0x09, "a\tb", "a&#x9;b", true, true},
+      {0x0A, "a\nb", "a&#xA;b", true, true},
+      {0x0B,
+       "a\x0B"
+       "b",
+       "a&#xB;b", false, true},
+      {0x0C,
+       "a\x0C"
+       "b",
+       "a&#xC;b", false, true},
+      {0x0D, "a\rb", "a&#xD;b", true, true},
+      {0x0E,
+       "a\x0E"
+       "b",
+       "a&#xE;b", false, true},
+      {0x1F,
+       "a\x1F"
+       "b",
+       "a&#x1F;b", false, true},
+      {0x7F,
+       "a\x7F"
+       "b",
+       "a\x7F"
+       "b",
+       true, true},
+      {0x85,
+       "a\xC2\x85"
+       "b",
+       "a\xC2\x85"
+       "b",
+       true, true},
+      {0xD800,
+       "a\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       true, false},  // a lone surrogate: U+FFFD
+      {0xDFFF,
+       "a\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       true, false},
+      {0xFFFD,
+       "a\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       true, true},
+      {0xFFFE,
+       "a\xEF\xBF\xBE"
+       "b",
+       "a\xEF\xBF\xBE"
+       "b",
+       false, true},
+      {0xFFFF,
+       "a\xEF\xBF\xBF"
+       "b",
+       "a\xEF\xBF\xBF"
+       "b",
+       false, true},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    String value = u"a";
+    value.push_back(c.c);
+    value += u"b";
+    for (const bool inAttribute : {false, true}) {
+      TXMLDocument doc;
+      doc.SetWriteDeclaration(false);
+      TXMLElement* root = doc.AddElement(u"root");
+      if (inAttribute) {
+        root->Attributes().Add(u"v", value);
+      } else {
+        root->AddNode(value, u"", xnText);
+      }
+      const std::string path = dir.File("c.xml");
+      TXMLFiler::SaveXMLFile(FromUtf8(path), doc);
+      const std::string written = test::ReadBytes(path);
+      const std::string expected = inAttribute ? std::string("\xEF\xBB\xBF<root v=\"") + c.attribute + "\"/>\r\n"
+                                               : std::string("\xEF\xBB\xBF<root>\r\n") + c.text + "\r\n</root>\r\n";
+      const std::string where = "U+" + std::to_string(c.c) + (inAttribute ? " in an attribute" : " in a text");
+      EXPECT_EQ(written, expected) << where;
+      if (xmllint) {
+        std::string out;
+        EXPECT_EQ(test::RunProgram({"xmllint", "--noout", path}, &out) == 0, c.wellFormed) << where;
+      }
+      TXMLDocument back;
+      TXMLFiler::LoadXMLFile(FromUtf8(path), back);
+      ASSERT_NE(back.GetRootElement(), nullptr) << where;
+      const TXMLElement& read = *back.GetRootElement();
+      const String got = inAttribute ? read.Attributes().GetValue(u"v") : read.GetChild(0)->Value();
+      EXPECT_EQ(got == value, c.readsBack) << where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

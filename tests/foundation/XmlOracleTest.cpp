@@ -504,6 +504,22 @@ TEST(XmlOracle, ControlCharactersAreWrittenAsTheHeaderSays) {
       EXPECT_EQ(got == value, c.readsBack) << where;
     }
   }
+  // U+0000 ends the text on reading: in a text node it leaves the document
+  // unfinished; in an attribute value it is written as a reference that
+  // reads back as written.
+  TXMLDocument doc;
+  TXMLElement* root = doc.AddElement(u"root");
+  root->Attributes().Add(u"v", String(u"a\0b", 3));
+  root->AddNode(String(u"a\0b", 3), u"", xnText);
+  TXMLDocument back;
+  try {
+    TXMLFiler::LoadXMLText(TXMLFiler::XMLToText(doc), back);
+    ADD_FAILURE() << "a text with U+0000 was read";
+  } catch (const EQoXMLException& e) {
+    EXPECT_EQ(e.Detail(), kXMLUnexpectedEnd);
+  }
+  ASSERT_NE(back.GetRootElement(), nullptr);
+  EXPECT_EQ(back.GetRootElement()->Attributes().GetValue(u"v"), u"a&#x0;b");
 }
 
 }  // namespace

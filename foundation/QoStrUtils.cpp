@@ -623,10 +623,8 @@ String GetTrueCasePath(const String& path) {
         }
         if (!match && AnsiSameText(entry, component)) match = &entry;
       }
-      if (!match) {
-        result += AnsiUpperCase(StringView(path).substr(i));
-        break;
-      }
+      // A path that does not exist is not the disk's: the input in upper case.
+      if (!match) return AnsiUpperCase(path);
       result += *match;
     }
     while (end < n && path[end] == u'/') result.push_back(path[end++]);

@@ -203,9 +203,9 @@ bool FileExistsSilent(const String& fileName);
 void CopyFileByStreams(const String& source, const String& target);
 // The path with each component's case as stored on disk: every component is
 // matched in its parent's listing (exact name first, then ignoring case).
-// From the first component that cannot be found, the rest is upper-cased and
-// the walk stops. When the result would differ from the input in more than
-// case, the input in upper case is returned. "" stays "".
+// A path that does not exist (a component that cannot be found, such as a
+// file in a missing folder) gives the input in upper case, and so does a
+// result that would differ from the input in more than case. "" stays "".
 String GetTrueCasePath(const String& path);
 // The file name of the library (or program) that holds this code; its folder
 // with a trailing '/'.

@@ -134,19 +134,31 @@ TEST(MessageSinkTest, WritersOnSeveralThreadsLoseNoLine) {
       for (int i = 0; i < kLines; ++i) WriteMessageLine({u"", u"x", t, i});
     });
   }
-  // Replacing the sink meanwhile is safe too.
+  // Replacing the sink meanwhile is safe too: each line reaches the sink
+  // installed when it was written.
+  std::vector<std::shared_ptr<TRecordingMessageSink>> sinks = {sink};
   for (int i = 0; i < 50; ++i) {
     auto other = std::make_shared<TRecordingMessageSink>();
+    sinks.push_back(other);
     auto previous = SetMessageSink(other);
+    EXPECT_EQ(previous, sink);
     SetMessageSink(previous);
   }
   for (auto& th : threads) th.join();
-  EXPECT_LE(sink->Lines().size(), static_cast<size_t>(kThreads * kLines));
-  // Each thread's lines that reached this sink arrived in order.
-  std::vector<int> last(kThreads, -1);
-  for (const auto& line : sink->Lines()) {
-    EXPECT_GT(line.Column, last[line.Line]);
-    last[line.Line] = line.Column;
+  // Every line arrived exactly once, in one of the sinks, and each thread's
+  // lines arrived in order within each sink.
+  std::vector<std::vector<int>> seen(kThreads, std::vector<int>(kLines, 0));
+  for (const auto& s : sinks) {
+    std::vector<int> last(kThreads, -1);
+    for (const auto& line : s->Lines()) {
+      ASSERT_TRUE(line.Line >= 0 && line.Line < kThreads && line.Column >= 0 && line.Column < kLines);
+      EXPECT_GT(line.Column, last[line.Line]);
+      last[line.Line] = line.Column;
+      ++seen[line.Line][line.Column];
+    }
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kLines; ++i) ASSERT_EQ(seen[t][i], 1) << "thread " << t << ", line " << i;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,13 +51,27 @@ TEST(QoStrUtilsDebugHook, HookMayReplaceItselfAndConcurrentCallsAreSafe) {
   CallDebugLogHook();
   EXPECT_EQ(calls.load(), 1);
 
+  // Threads replace the hook while others call it: every call runs exactly
+  // one installed hook (each a counting one, so the slot is never empty).
+  // A hook replaced during its call must stay alive until it returns (the
+  // sanitizer builds see a use after free).
+  constexpr int kCallers = 2;
+  constexpr int kCalls = 2000;
   std::atomic<int> counted{0};
+  auto makeHook = [&counted] {
+    auto owned = std::make_shared<std::atomic<int>>(0);  // freed with the last copy of the hook
+    return [&counted, owned] {
+      ++*owned;
+      ++counted;
+    };
+  };
+  SetDebugLogHook(makeHook());
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&counted, t] {
-      for (int i = 0; i < 500; ++i) {
-        if (t % 2 == 0) {
-          SetDebugLogHook([&counted] { ++counted; });
+  for (int t = 0; t < 2 + kCallers; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCalls; ++i) {
+        if (t < 2) {
+          SetDebugLogHook(makeHook());
         } else {
           CallDebugLogHook();
         }
@@ -64,8 +79,10 @@ TEST(QoStrUtilsDebugHook, HookMayReplaceItselfAndConcurrentCallsAreSafe) {
     });
   }
   for (auto& th : threads) th.join();
+  EXPECT_EQ(counted.load(), kCallers * kCalls);
   SetDebugLogHook(nullptr);
-  SUCCEED();
+  CallDebugLogHook();
+  EXPECT_EQ(counted.load(), kCallers * kCalls);
 }
 
 // ---- numbers and text tests
@@ -569,9 +586,11 @@ TEST(QoStrUtilsPaths, GetTrueCasePath) {
   EXPECT_EQ(GetTrueCasePath(root + u"/src/subdir/myunit.PAS"), root + u"/Src/SubDir/myunit.PAS");  // exact wins
   EXPECT_EQ(GetTrueCasePath(root + u"/SRC/SUBDIR/"), root + u"/Src/SubDir/");
   EXPECT_EQ(GetTrueCasePath(root + u"/src/./subdir"), root + u"/Src/./SubDir");
-  // From the first missing component on, the rest is upper case.
-  EXPECT_EQ(GetTrueCasePath(root + u"/src/Missing/file.pas"), root + u"/Src/MISSING/FILE.PAS");
-  EXPECT_EQ(GetTrueCasePath(root + u"/src/subdir/MyUnit.pas/x"), root + u"/Src/SubDir/MyUnit.pas/X");
+  // A path that does not exist is the input in upper case, the folders
+  // that exist included.
+  EXPECT_EQ(GetTrueCasePath(root + u"/src/Missing/file.pas"), AnsiUpperCase(root + u"/src/Missing/file.pas"));
+  EXPECT_EQ(GetTrueCasePath(root + u"/src/subdir/new.pas"), AnsiUpperCase(root + u"/src/subdir/new.pas"));
+  EXPECT_EQ(GetTrueCasePath(root + u"/src/subdir/MyUnit.pas/x"), AnsiUpperCase(root + u"/src/subdir/MyUnit.pas/x"));
   EXPECT_EQ(GetTrueCasePath(u""), u"");
 }
 

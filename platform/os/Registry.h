@@ -23,10 +23,11 @@
 // A write takes an exclusive flock on "<file>.lock" beside the root file
 // (the root file itself cannot carry the lock, since every write replaces it
 // by a new file), re-reads the file, applies the change, writes a temporary
-// file, flushes it and renames it over the root file. Reads take no lock: the
-// file is only ever replaced whole, so a reader sees the old or the new
-// content, never a mixture, and needs no write access (the machine's folder
-// may be read-only). Each process caches the parsed root and keeps the file
+// file, flushes it and renames it over the root file; the temporaries that
+// writers killed before their rename left beside the root file go first.
+// Reads take no lock: the file is only ever replaced whole, so a reader sees
+// the old or the new content, never a mixture, and needs no write access
+// (the machine's folder may be read-only). Each process caches the parsed root and keeps the file
 // it parsed open; the cache is used while the path still names that same
 // file (device, inode, size, modification and change times). Holding the
 // file open keeps its inode from being reused by a later replacement, so a

@@ -1,0 +1,155 @@
+// The host's edit buffers: the UTF-8 text of one open source file, its
+// undo history, readers, undoable writers and views.
+//
+// Every change of the text goes through Change (or a writer, which ends in
+// it): one change is one undo step and one Modified notice, sent to the
+// buffer's notifiers and then to its module's. A change that leaves the text
+// as it was adds no step and sends nothing. While a writer is alive the
+// buffer refuses every other change (the writer's offsets refer to the text
+// it started from); a closed or read-only buffer refuses them all.
+//
+// Closing sends ViewNotification(opRemove) for each view, then Destroyed to
+// each notifier; afterwards the buffer answers as an empty, closed buffer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Registrations.h"
+#include "host/Utf8Text.h"
+#include "platform/ota/OtaEditor.h"
+
+namespace qor::host {
+
+class THostEditView;
+class THostModule;
+
+class THostBufferOptions final : public IOTABufferOptions {
+ public:
+  int GetBlockIndent() override { return blockIndent_; }
+  void SetBlockIndent(int value) override { blockIndent_ = value; }
+  bool GetUseTabCharacter() override { return useTabCharacter_; }
+  void SetUseTabCharacter(bool value) override { useTabCharacter_ = value; }
+  int GetTabWidth() override { return tabWidth_; }
+  void SetTabWidth(int value) override { tabWidth_ = value; }
+  String GetTabStops() override { return tabStops_; }
+  void SetTabStops(const String& value) override { tabStops_ = value; }
+  TTabStops Tabs() const { return TTabStops(tabWidth_, tabStops_); }
+
+ private:
+  int blockIndent_ = 2;
+  bool useTabCharacter_ = false;
+  int tabWidth_ = 8;
+  String tabStops_ = u"9 17";
+};
+
+class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_from_this<THostEditBuffer> {
+ public:
+  THostEditBuffer(String fileName, std::string text, long long initialDate,
+                  std::shared_ptr<TRegistrationDirectory> directory);
+  ~THostEditBuffer() override;
+
+  // ---- IOTAEditor
+  String GetFileName() override { return closed_ ? String() : fileName_; }
+  bool GetModified() override { return !closed_ && modified_; }
+  void MarkModified() override;
+  void Show() override;
+  std::shared_ptr<IOTAModule> GetModule() override;
+  int AddNotifier(std::shared_ptr<IOTANotifier> notifier) override { return notifiers_.Add(std::move(notifier)); }
+  void RemoveNotifier(int index) override { notifiers_.Remove(index); }
+  // ---- IOTASourceEditor
+  std::shared_ptr<IOTAEditReader> CreateReader() override;
+  std::shared_ptr<IOTAEditWriter> CreateUndoableWriter() override;
+  int GetEditViewCount() override { return static_cast<int>(views_.size()); }
+  std::shared_ptr<IOTAEditView> GetEditView(int index) override;
+  int GetLinesInBuffer() override { return closed_ ? 0 : lines_.RowCount(); }
+  // ---- IOTAEditBuffer
+  std::shared_ptr<IOTAEditView> GetTopView() override;
+  std::shared_ptr<IOTABufferOptions> GetBufferOptions() override { return options_; }
+  bool IsReadOnly() override { return readOnly_; }
+  void SetIsReadOnly(bool value) override { readOnly_ = value; }
+  long long GetInitialDate() override { return initialDate_; }
+
+  // ---- the host's side
+  const String& FileName() const { return fileName_; }
+  void SetFileName(String fileName);
+  const std::string& Text() const { return text_; }
+  const TLineIndex& Lines() const { return lines_; }
+  TTabStops Tabs() const { return options_->Tabs(); }
+  const std::shared_ptr<THostBufferOptions>& Options() const { return options_; }
+  bool IsClosed() const { return closed_; }
+  bool WriterAlive() const { return writerAlive_; }
+  void SetModified(bool value) { modified_ = value; }
+  void SetInitialDate(long long date) { initialDate_ = date; }
+  std::shared_ptr<THostModule> Module() const { return module_.lock(); }
+  void SetModule(const std::shared_ptr<THostModule>& module) { module_ = module; }
+
+  // The text becomes newText as one undo step, with one Modified notice;
+  // false (no step, no notice) when nothing changes. Raises
+  // EInvalidOperation when the buffer is closed or read only, or a writer is
+  // alive.
+  bool Change(std::string newText);
+  // Replaces the text as the file was read again: not undoable (the history
+  // is cleared), not modified, one Modified notice.
+  void Reload(std::string text, long long date);
+  // One step back or forth (a Modified notice each); false when there is
+  // none, or the buffer refuses changes.
+  bool Undo();
+  bool Redo();
+  int UndoCount() const { return static_cast<int>(undo_.size()); }
+  int RedoCount() const { return static_cast<int>(redo_.size()); }
+  // The largest chunk a reader hands out; 0 (the default) for no limit.
+  void SetReaderChunkLimit(int bytes) { chunkLimit_ = bytes < 0 ? 0 : bytes; }
+  int ReaderChunkLimit() const { return chunkLimit_; }
+
+  // ---- views
+  // A new view: ViewNotification(opInsert) goes out before the view is
+  // listed; then it is listed and becomes the top view.
+  std::shared_ptr<THostEditView> OpenView();
+  // ViewNotification(opRemove) goes out while the view is still listed;
+  // then it is unlisted and closed.
+  void CloseView(const std::shared_ptr<THostEditView>& view);
+  const std::vector<std::shared_ptr<THostEditView>>& Views() const { return views_; }
+  std::shared_ptr<THostEditView> TopView() const { return topView_; }
+  void SetTopView(const std::shared_ptr<THostEditView>& view);
+  void NotifyViewActivated(const std::shared_ptr<THostEditView>& view);
+  TRegistrations<IOTANotifier>& Notifiers() { return notifiers_; }
+
+  void Close();
+
+ private:
+  friend class THostEditWriter;
+  struct UndoStep {
+    std::size_t start = 0;
+    std::string removed;
+    std::string inserted;
+  };
+
+  void CheckChangeable() const;
+  // Puts the text in place and tells the views and notifiers.
+  void Apply(std::string text);
+  void NotifyModified();
+  // The writer's end.
+  void WriterDone(std::string* newText) noexcept;
+
+  String fileName_;
+  std::string text_;
+  TLineIndex lines_;
+  long long initialDate_ = 0;
+  bool modified_ = false;
+  bool readOnly_ = false;
+  bool closed_ = false;
+  bool closing_ = false;
+  bool writerAlive_ = false;
+  int chunkLimit_ = 0;
+  std::shared_ptr<THostBufferOptions> options_;
+  std::weak_ptr<THostModule> module_;
+  std::vector<UndoStep> undo_;
+  std::vector<UndoStep> redo_;
+  std::vector<std::shared_ptr<THostEditView>> views_;
+  std::shared_ptr<THostEditView> topView_;
+  TRegistrations<IOTANotifier> notifiers_;
+};
+
+}  // namespace qor::host

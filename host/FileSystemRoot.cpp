@@ -1,0 +1,73 @@
+#include "host/FileSystemRoot.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+
+namespace qor::host {
+
+namespace {
+
+std::filesystem::path ToPath(const String& name) { return std::filesystem::path(ToUtf8(name)); }
+
+String FromPath(const std::filesystem::path& path) { return FromUtf8(path.generic_string()); }
+
+}  // namespace
+
+TFileSystemRoot::TFileSystemRoot(const String& folder) {
+  std::error_code ec;
+  auto resolved = std::filesystem::canonical(ToPath(folder), ec);
+  if (ec || !std::filesystem::is_directory(resolved, ec)) {
+    throw EFOpenError(u"The host's root folder \"" + folder + u"\" does not exist");
+  }
+  folder_ = FromPath(resolved);
+}
+
+String TFileSystemRoot::Resolve(const String& name) const {
+  if (name.empty() || name.find(u'\0') != String::npos) return String();
+  std::filesystem::path path = ToPath(name);
+  if (path.is_relative()) path = ToPath(folder_) / path;
+  std::error_code ec;
+  // Links are followed as far as the path exists, ".." is resolved.
+  auto resolved = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return String();
+  const String result = FromPath(resolved);
+  const String prefix = folder_ == u"/" ? folder_ : folder_ + u"/";
+  if (result.size() <= prefix.size() || result.compare(0, prefix.size(), prefix) != 0) return String();
+  return result;
+}
+
+bool TFileSystemRoot::Exists(const String& name) const {
+  const String path = Resolve(name);
+  return !path.empty() && FileExists(path);
+}
+
+std::string TFileSystemRoot::Read(const String& name) const {
+  const String path = Resolve(name);
+  if (path.empty()) throw EFOpenError(u"Cannot open file \"" + name + u"\": outside the host's folder");
+  return ReadFileBytes(path);
+}
+
+void TFileSystemRoot::Write(const String& name, std::string_view bytes) const {
+  const String path = Resolve(name);
+  if (path.empty()) throw EFCreateError(u"Cannot create file \"" + name + u"\": outside the host's folder");
+  WriteFileAtomic(path, bytes);
+}
+
+long long TFileSystemRoot::Date(const String& name) const {
+  const String path = Resolve(name);
+  if (path.empty()) return 0;
+  const long long age = FileAge(path);
+  return age < 0 ? 0 : age;
+}
+
+bool TFileSystemRoot::Rename(const String& oldName, const String& newName) const {
+  const String from = Resolve(oldName);
+  const String to = Resolve(newName);
+  if (from.empty() || to.empty()) return false;
+  return RenameFile(from, to);
+}
+
+}  // namespace qor::host

@@ -71,7 +71,8 @@ int TKeyboardRegistry::Add(std::shared_ptr<IOTAKeyboardBinding> binding) {
   binding->BindKeyboard(collector);
   Entry entry;
   entry.index = next_++;
-  entry.type = &typeid(*binding);
+  const IOTAKeyboardBinding& object = *binding;
+  entry.type = &typeid(object);
   entry.binding = std::move(binding);
   entry.keys = std::move(collector.bound);
   entries_.push_back(std::move(entry));

@@ -103,7 +103,8 @@ class TRegistrations final : public TRegistrationList {
     if (!item || closed_) return -1;
     auto entry = std::make_shared<Entry>();
     entry->index = next_++;
-    entry->type = &typeid(*item);
+    const T& object = *item;
+    entry->type = &typeid(object);  // the dynamic type: the class the registrant defined
     entry->item = std::move(item);
     entries_.push_back(entry);
     return entry->index;

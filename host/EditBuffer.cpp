@@ -164,29 +164,25 @@ void THostEditBuffer::Reload(std::string text, long long date) {
   Apply(std::move(text));
 }
 
-bool THostEditBuffer::Undo() {
-  if (closed_ || readOnly_ || writerAlive_ || undo_.empty()) return false;
-  UndoStep step = std::move(undo_.back());
-  undo_.pop_back();
+bool THostEditBuffer::Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back) {
+  if (closed_ || readOnly_ || writerAlive_ || from.empty()) return false;
+  UndoStep step = std::move(from.back());
+  from.pop_back();
   std::string text = text_;
-  text.replace(step.start, step.inserted.size(), step.removed);
-  redo_.push_back(std::move(step));
+  if (back) {
+    text.replace(step.start, step.inserted.size(), step.removed);
+  } else {
+    text.replace(step.start, step.removed.size(), step.inserted);
+  }
+  to.push_back(std::move(step));
   modified_ = true;
   Apply(std::move(text));
   return true;
 }
 
-bool THostEditBuffer::Redo() {
-  if (closed_ || readOnly_ || writerAlive_ || redo_.empty()) return false;
-  UndoStep step = std::move(redo_.back());
-  redo_.pop_back();
-  std::string text = text_;
-  text.replace(step.start, step.removed.size(), step.inserted);
-  undo_.push_back(std::move(step));
-  modified_ = true;
-  Apply(std::move(text));
-  return true;
-}
+bool THostEditBuffer::Undo() { return Step(undo_, redo_, true); }
+
+bool THostEditBuffer::Redo() { return Step(redo_, undo_, false); }
 
 void THostEditBuffer::Apply(std::string text) {
   text_ = std::move(text);

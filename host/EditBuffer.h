@@ -127,6 +127,8 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
   };
 
   void CheckChangeable() const;
+  // Takes the last step of from back (or forth) and keeps it in to.
+  bool Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back);
   // Puts the text in place and tells the views and notifiers.
   void Apply(std::string text);
   void NotifyModified();

@@ -165,26 +165,23 @@ void THostEditView::ClosePage() {
   if (host) host->CloseModule(buffer->Module(), false);
 }
 
-void THostEditView::ElideNearestBlock() {
+TFold* THostEditView::NearestFold(bool elidedOnly) {
   TFold* nearest = nullptr;
   for (TFold& fold : folds_) {
-    if (fold.FirstRow <= cursor_.Line && cursor_.Line <= fold.LastRow &&
+    if ((fold.Elided || !elidedOnly) && fold.FirstRow <= cursor_.Line && cursor_.Line <= fold.LastRow &&
         (!nearest || fold.LastRow - fold.FirstRow < nearest->LastRow - nearest->FirstRow)) {
       nearest = &fold;
     }
   }
-  if (nearest) nearest->Elided = true;
+  return nearest;
+}
+
+void THostEditView::ElideNearestBlock() {
+  if (TFold* fold = NearestFold(false)) fold->Elided = true;
 }
 
 void THostEditView::UnElideNearestBlock() {
-  TFold* nearest = nullptr;
-  for (TFold& fold : folds_) {
-    if (fold.Elided && fold.FirstRow <= cursor_.Line && cursor_.Line <= fold.LastRow &&
-        (!nearest || fold.LastRow - fold.FirstRow < nearest->LastRow - nearest->FirstRow)) {
-      nearest = &fold;
-    }
-  }
-  if (nearest) nearest->Elided = false;
+  if (TFold* fold = NearestFold(true)) fold->Elided = false;
 }
 
 void THostEditView::UnElideAllBlocks() {

@@ -92,6 +92,8 @@ class THostEditView final : public IOTAEditView,
   bool BlockIsValid(const THostEditBuffer& buffer) const;
   std::size_t LinearOf(const THostEditBuffer& buffer, const TOTACharPos& pos) const;
   int RowCount() const;
+  // The innermost fold around the caret (only elided ones when asked).
+  TFold* NearestFold(bool elidedOnly);
 
   std::weak_ptr<THostEditBuffer> buffer_;
   bool closed_ = false;

@@ -361,15 +361,7 @@ bool THost::PressKey(TShortCut key) {
 
 // ---- macros -------------------------------------------------------------------------------------------
 
-void THost::SetRootMacro(const String& name, const String& value) {
-  for (auto& [key, current] : macros_) {
-    if (AnsiSameText(key, name)) {
-      current = value;
-      return;
-    }
-  }
-  macros_.emplace_back(name, value);
-}
+void THost::SetRootMacro(const String& name, const String& value) { macros_.Set(name, value); }
 
 String THost::ExpandRootMacro(const String& text) const {
   String result;
@@ -378,11 +370,8 @@ String THost::ExpandRootMacro(const String& text) const {
     if (text.compare(pos, 2, u"$(") == 0) {
       const std::size_t close = text.find(u')', pos + 2);
       if (close != String::npos) {
-        const StringView name = StringView(text).substr(pos + 2, close - pos - 2);
-        const auto it = std::find_if(macros_.begin(), macros_.end(),
-                                     [&](const auto& macro) { return AnsiSameText(macro.first, name); });
-        if (it != macros_.end()) {
-          result += it->second;
+        if (const String* value = macros_.Find(StringView(text).substr(pos + 2, close - pos - 2))) {
+          result += *value;
           pos = close + 1;
           continue;
         }

@@ -43,6 +43,7 @@
 #include "host/FileSystemRoot.h"
 #include "host/HostRecords.h"
 #include "host/Modules.h"
+#include "host/NamedValues.h"
 #include "host/Registrations.h"
 #include "platform/ota/OtaServices.h"
 
@@ -169,7 +170,7 @@ class THost : public std::enable_shared_from_this<THost> {
   std::shared_ptr<THostEnvironmentOptions> environment_;
   int inspectorShown_ = 0;
 
-  std::vector<std::pair<String, String>> macros_;
+  TNamedValues<String> macros_;
   String registryKey_ = u"Software\\Embarcadero\\BDS\\19.0";
   String rootDirectory_;
 };

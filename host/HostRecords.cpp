@@ -138,33 +138,19 @@ std::vector<TRegistration> TKeyboardRegistry::Drop(const TRegistrationFilter& fi
 // ---- environment options ---------------------------------------------------------------------------
 
 THostEnvironmentOptions::THostEnvironmentOptions() {
-  values_.emplace_back(u"GutterWidth", std::int64_t{30});
-  values_.emplace_back(u"VisibleGutter", true);
-  values_.emplace_back(u"EditorFont", String(u"Courier New"));
-  values_.emplace_back(u"FontSize", std::int64_t{10});
+  values_.Set(u"GutterWidth", std::int64_t{30});
+  values_.Set(u"VisibleGutter", true);
+  values_.Set(u"EditorFont", String(u"Courier New"));
+  values_.Set(u"FontSize", std::int64_t{10});
 }
 
 TOTAVariant THostEnvironmentOptions::GetOptionValue(const String& name) {
-  for (const auto& [key, value] : values_) {
-    if (SameText(key, name)) return value;
-  }
-  return std::monostate{};
+  const TOTAVariant* value = values_.Find(name);
+  return value ? *value : TOTAVariant();
 }
 
-void THostEnvironmentOptions::SetOptionValue(const String& name, const TOTAVariant& value) {
-  for (auto& [key, current] : values_) {
-    if (SameText(key, name)) {
-      current = value;
-      return;
-    }
-  }
-  values_.emplace_back(name, value);
-}
+void THostEnvironmentOptions::SetOptionValue(const String& name, const TOTAVariant& value) { values_.Set(name, value); }
 
-std::vector<String> THostEnvironmentOptions::GetOptionNames() {
-  std::vector<String> names;
-  for (const auto& entry : values_) names.push_back(entry.first);
-  return names;
-}
+std::vector<String> THostEnvironmentOptions::GetOptionNames() { return values_.Names(); }
 
 }  // namespace qor::host

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/NamedValues.h"
 #include "host/Registrations.h"
 #include "platform/ota/OtaServices.h"
 
@@ -135,7 +136,7 @@ class THostEnvironmentOptions final : public IOTAEnvironmentOptions {
   std::vector<String> GetOptionNames() override;
 
  private:
-  std::vector<std::pair<String, TOTAVariant>> values_;
+  TNamedValues<TOTAVariant> values_;
 };
 
 }  // namespace qor::host

@@ -196,22 +196,12 @@ void THostFormEditor::Close() {
 
 // ---- projects ---------------------------------------------------------------------------------
 
-bool THostBuildConfiguration::Own(const String& name, String& value) const {
-  for (const auto& [key, text] : values_) {
-    if (SameText(key, name)) {
-      value = text;
-      return true;
-    }
-  }
-  return false;
-}
-
 String THostBuildConfiguration::GetValue(const String& name, bool includeInherited) {
-  String value;
-  const bool own = Own(name, value);
-  if (!includeInherited || !parent_) return value;
+  const String* own = values_.Find(name);
+  if (!includeInherited || !parent_) return own ? *own : String();
   const String inherited = parent_->GetValue(name, true);
   if (!own) return inherited;
+  const String& value = *own;
   // "$(Name)" of the option itself stands for what the parent gives.
   const String self = u"$(" + name + u")";
   String result;
@@ -227,15 +217,7 @@ String THostBuildConfiguration::GetValue(const String& name, bool includeInherit
   return result;
 }
 
-void THostBuildConfiguration::SetValue(const String& name, const String& value) {
-  for (auto& [key, text] : values_) {
-    if (SameText(key, name)) {
-      text = value;
-      return;
-    }
-  }
-  values_.emplace_back(name, value);
-}
+void THostBuildConfiguration::SetValue(const String& name, const String& value) { values_.Set(name, value); }
 
 THostProjectOptions::THostProjectOptions() {
   AddConfiguration(u"Base", String());
@@ -245,21 +227,11 @@ THostProjectOptions::THostProjectOptions() {
 }
 
 TOTAVariant THostProjectOptions::GetOptionValue(const String& name) {
-  for (const auto& [key, value] : values_) {
-    if (SameText(key, name)) return value;
-  }
-  return std::monostate{};
+  const TOTAVariant* value = values_.Find(name);
+  return value ? *value : TOTAVariant();
 }
 
-void THostProjectOptions::SetOptionValue(const String& name, const TOTAVariant& value) {
-  for (auto& [key, current] : values_) {
-    if (SameText(key, name)) {
-      current = value;
-      return;
-    }
-  }
-  values_.emplace_back(name, value);
-}
+void THostProjectOptions::SetOptionValue(const String& name, const TOTAVariant& value) { values_.Set(name, value); }
 
 std::shared_ptr<IOTABuildConfiguration> THostProjectOptions::GetConfiguration(int index) {
   if (index < 0 || index >= static_cast<int>(configurations_.size())) return nullptr;

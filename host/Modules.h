@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/EditBuffer.h"
+#include "host/NamedValues.h"
 #include "host/Registrations.h"
 #include "platform/ota/OtaModules.h"
 
@@ -125,11 +126,9 @@ class THostBuildConfiguration final : public IOTABuildConfiguration {
   void SetValue(const String& name, const String& value) override;
 
  private:
-  // The value here; false when it is not set here.
-  bool Own(const String& name, String& value) const;
   String name_;
   std::shared_ptr<THostBuildConfiguration> parent_;
-  std::vector<std::pair<String, String>> values_;
+  TNamedValues<String> values_;
 };
 
 class THostProjectOptions final : public IOTAProjectOptionsConfigurations {
@@ -151,7 +150,7 @@ class THostProjectOptions final : public IOTAProjectOptionsConfigurations {
  private:
   std::vector<std::shared_ptr<THostBuildConfiguration>> configurations_;
   std::shared_ptr<THostBuildConfiguration> active_;
-  std::vector<std::pair<String, TOTAVariant>> values_;
+  TNamedValues<TOTAVariant> values_;
 };
 
 class THostModuleInfo final : public IOTAModuleInfo {

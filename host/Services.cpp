@@ -159,34 +159,37 @@ void THostServices::RemoveWizard(int index) {
 
 // ---- splash screen and about box ------------------------------------------------------------------------
 
-void THostServices::AddPluginBitmap(const String& caption, const TOTABitmap& bitmap, bool isUnRegistered,
-                                    const String& licenseStatus, const String& skuName) {
-  const auto host = Live();
-  if (!host) return;
+namespace {
+
+TPluginEntry PluginEntry(bool splash, const String& title, const String& description, const TOTABitmap& bitmap,
+                         bool isUnRegistered, const String& licenseStatus, const String& skuName) {
   TPluginEntry entry;
-  entry.Splash = true;
-  entry.Title = caption;
+  entry.Splash = splash;
+  entry.Title = title;
+  entry.Description = description;
   entry.BitmapWidth = bitmap.Width;
   entry.BitmapHeight = bitmap.Height;
   entry.IsUnRegistered = isUnRegistered;
   entry.LicenseStatus = licenseStatus;
   entry.SkuName = skuName;
-  host->Plugins().push_back(std::move(entry));
+  return entry;
+}
+
+}  // namespace
+
+void THostServices::AddPluginBitmap(const String& caption, const TOTABitmap& bitmap, bool isUnRegistered,
+                                    const String& licenseStatus, const String& skuName) {
+  if (const auto host = Live()) {
+    host->Plugins().push_back(PluginEntry(true, caption, String(), bitmap, isUnRegistered, licenseStatus, skuName));
+  }
 }
 
 int THostServices::AddPluginInfo(const String& title, const String& description, const TOTABitmap& image,
                                  bool isUnRegistered, const String& licenseStatus, const String& skuName) {
   const auto host = Live();
   if (!host) return -1;
-  TPluginEntry entry;
+  TPluginEntry entry = PluginEntry(false, title, description, image, isUnRegistered, licenseStatus, skuName);
   entry.Index = host->NextPluginIndex();
-  entry.Title = title;
-  entry.Description = description;
-  entry.BitmapWidth = image.Width;
-  entry.BitmapHeight = image.Height;
-  entry.IsUnRegistered = isUnRegistered;
-  entry.LicenseStatus = licenseStatus;
-  entry.SkuName = skuName;
   host->Plugins().push_back(std::move(entry));
   return host->Plugins().back().Index;
 }

@@ -2,6 +2,7 @@
 // records what callbacks threw, and a notifier that records every call.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -78,7 +78,6 @@ TEST_F(LibraryLoaderTest, TheAddinRegistersAndLeavesNothingBehindWhileItsWindows
   ASSERT_TRUE(ide.SwitchTo(u"Open.pas"));
   ASSERT_TRUE(ide.Type(u"y"));
   EXPECT_FALSE(host->PressKey(0x4000 | 'T'));
-  ASSERT_TRUE(ide.Close() || true);
   host->Shutdown();
   EXPECT_EQ(AddinMessages().size(), heard);
 }

@@ -1,15 +1,9 @@
 // Reading and writing whole text files, with byte-order-mark detection.
 //
 // Every text file of the system (settings, templates, sources, XML) passes
-// through here. Encodings are small integer ids:
-//
-//   id  encoding              mark          bytes per code unit
-//   0   ANSI (Windows-1252)   none          1
-//   1   UTF-8                 EF BB BF      1
-//   2   UTF-16 little-endian  FF FE         2
-//   3   UTF-16 big-endian     FE FF         2
-//   4   UTF-32 little-endian  FF FE 00 00   4
-//   5   UTF-32 big-endian     00 00 FE FF   4
+// through here. The encoding ids and the mark detection are those of
+// platform/rtl/TextEncoding.h (0 ANSI, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE,
+// 4 UTF-32LE, 5 UTF-32BE).
 //
 // Only ids 0, 1 and 2 can be read or written; 3 to 5 are detected and
 // refused with EUnsupportedTextEncoding ("Unsupported text encoding", or
@@ -23,39 +17,19 @@
 // an existing file as it was.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/TextEncoding.h"
 
 namespace qor {
-
-enum TTextEncodingId : int {
-  teAnsi = 0,
-  teUtf8 = 1,
-  teUtf16LE = 2,
-  teUtf16BE = 3,
-  teUtf32LE = 4,
-  teUtf32BE = 5,
-};
-
-// The encoding id from the first up to four bytes of a file (more are
-// ignored; missing bytes count as zero). Fewer than two bytes give ANSI.
-int DetectBom(const unsigned char* firstBytes, size_t count);
-int DetectBom(std::string_view firstBytes);
-// 3 for UTF-8, 2 for UTF-16, 4 for UTF-32, 0 for ANSI and unknown ids.
-int BomSize(int id);
-// 1, 1, 2, 2, 4, 4 for ids 0 to 5; 1 for unknown ids.
-int CodeUnitSize(int id);
 
 // ---- reading
 
 // Reads the whole stream (from its start): true with the text and the id for
 // ids 0 to 2; false for ids 3 to 5 (the text is then empty). An empty stream
 // is the empty ANSI text. The mark is not part of the text; an odd last byte
-// of UTF-16 is dropped.
+// of UTF-16 becomes U+FFFD.
 bool TryLoadTextFromStream(TStream& stream, String& text, int& id);
 // The same, raising EUnsupportedTextEncoding in place of false.
 void LoadTextFromStream(TStream& stream, String& text);

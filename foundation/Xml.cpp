@@ -286,16 +286,6 @@ bool ParseCharRef(StringView s, size_t index, char32_t& code, size_t& length) {
   return true;
 }
 
-void AppendCodePoint(String& out, char32_t code) {
-  if (code < 0x10000) {
-    out.push_back(static_cast<Char>(code));
-  } else {
-    code -= 0x10000;
-    out.push_back(static_cast<Char>(0xD800 + (code >> 10)));
-    out.push_back(static_cast<Char>(0xDC00 + (code & 0x3FF)));
-  }
-}
-
 }  // namespace
 
 String DecodeXMLEntities(StringView s) {
@@ -372,53 +362,13 @@ String TrimXMLText(StringView s) {
 
 namespace {
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (size_t k = 2; k < len; ++k) {
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 String DecodeXMLFileBytes(std::string_view bytes) {
-  switch (DetectBom(bytes)) {
-    case teUtf8: return FromUtf8(bytes.substr(3));
-    case teUtf16LE: return FromUtf16LE(bytes.substr(2));
-    case teAnsi:
-      // Without a mark, UTF-8 is what XML files are in unless their bytes
-      // say otherwise; a file that is not valid UTF-8 keeps every byte as ANSI.
-      return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromAnsi(bytes);
-    default: RaiseUnsupportedEncoding();
-  }
+  // Without a mark, UTF-8 is what XML files are in unless their bytes say
+  // otherwise; a file that is not valid UTF-8 keeps every byte as ANSI.
+  String text;
+  int id = teAnsi;
+  if (!TryDecodeText(bytes, TUnmarkedText::Utf8IfValid, text, id)) RaiseUnsupportedEncoding();
+  return text;
 }
 
 // Collects the written lines as UTF-8, each ended by CR LF, after a

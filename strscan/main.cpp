@@ -81,17 +81,10 @@ void WriteLine(StringView line) {
 // without one when the bytes are valid UTF-8 (file names on this system are
 // UTF-8); anything else as Windows-1252.
 String ReadListText(const String& fileName) {
-  const std::string bytes = ReadFileBytes(fileName);
-  switch (DetectBom(bytes)) {
-    case teUtf8: return FromUtf8(std::string_view(bytes).substr(3));
-    case teUtf16LE: return FromUtf16LE(std::string_view(bytes).substr(2));
-    case teUtf16BE:
-    case teUtf32LE:
-    case teUtf32BE: RaiseUnsupportedEncoding();
-    default: break;
-  }
-  const String utf8 = FromUtf8(bytes);
-  return ToUtf8(utf8) == bytes ? utf8 : FromAnsi(bytes);
+  String text;
+  int id = teAnsi;
+  if (!TryDecodeText(ReadFileBytes(fileName), TUnmarkedText::Utf8IfValid, text, id)) RaiseUnsupportedEncoding();
+  return text;
 }
 
 // A source file as the 8-bit variant reads it.

@@ -51,20 +51,6 @@ struct WriteFailure {
   String reason;
 };
 
-[[maybe_unused]] std::string ErrnoTextOf(int result, const char* buffer) {
-  return result == 0 ? std::string(buffer) : std::string();
-}
-[[maybe_unused]] std::string ErrnoTextOf(const char* result, const char*) {
-  return result ? std::string(result) : std::string();
-}
-
-String ReasonOf(int error) {
-  char buffer[256] = {};
-  std::string text = ErrnoTextOf(strerror_r(error, buffer, sizeof buffer), buffer);
-  if (text.empty()) text = "System error " + std::to_string(error);
-  return FromUtf8(text);
-}
-
 [[noreturn]] void RaiseUnreadable(const String& file, const String& reason) {
   throw ERegistryException(Format(u"Registry file %s cannot be read: %s", {file, reason}));
 }
@@ -124,13 +110,13 @@ void Load(RegistryRootState& s, const std::string& native) {
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) return SetMissing(s);
-    RaiseUnreadable(s.file, ReasonOf(error));
+    RaiseUnreadable(s.file, SysErrorMessage(error));
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int error = errno;
     ::close(fd);
-    RaiseUnreadable(s.file, ReasonOf(error));
+    RaiseUnreadable(s.file, SysErrorMessage(error));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -157,7 +143,7 @@ void Load(RegistryRootState& s, const std::string& native) {
       if (errno == EINTR) continue;
       int error = errno;
       ::close(fd);
-      RaiseUnreadable(s.file, ReasonOf(error));
+      RaiseUnreadable(s.file, SysErrorMessage(error));
     }
     if (r == 0) break;
     done += static_cast<size_t>(r);
@@ -193,7 +179,7 @@ void Refresh(RegistryRootState& s) {
       return;
     }
     Invalidate(s);
-    RaiseUnreadable(s.file, ReasonOf(error));
+    RaiseUnreadable(s.file, SysErrorMessage(error));
   }
   if (s.valid && !s.missing && SameFile(st, s.st)) {
     if (!s.error.empty()) throw ERegistryException(s.error);
@@ -213,7 +199,7 @@ class FileLock {
     // account is usable read-only.
     fd_ = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
     if (fd_ < 0) {
-      throw WriteFailure{Format(u"Registry file %s cannot be locked: %s", {file, ReasonOf(errno)})};
+      throw WriteFailure{Format(u"Registry file %s cannot be locked: %s", {file, SysErrorMessage(errno)})};
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto pause = std::chrono::microseconds(100);
@@ -223,7 +209,7 @@ class FileLock {
       if (error == EINTR) continue;
       if (error != EWOULDBLOCK) {
         Close();
-        throw WriteFailure{Format(u"Registry file %s cannot be locked: %s", {file, ReasonOf(error)})};
+        throw WriteFailure{Format(u"Registry file %s cannot be locked: %s", {file, SysErrorMessage(error)})};
       }
       if (std::chrono::steady_clock::now() >= deadline) {
         Close();

@@ -252,13 +252,7 @@ const char* DecodeField(std::string_view in, String& out) {
     if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
       return "invalid UTF-8";
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<Char>(0xD800 + (cp >> 10));
-      out += static_cast<Char>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<Char>(cp);
-    }
+    AppendCodePoint(out, cp);
     i += len;
   }
   return nullptr;

@@ -34,6 +34,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextEncoding.h"
 
 namespace qor {
 namespace {
@@ -567,21 +568,19 @@ struct ImportStep {
   std::string bytes;
 };
 
-bool IsValidUtf8(std::string_view bytes) { return ToUtf8(FromUtf8(bytes)) == bytes; }
-
 String DecodeImportFile(const std::string& bytes) {
-  auto starts = [&](std::string_view prefix) { return bytes.compare(0, prefix.size(), prefix) == 0; };
-  if (starts("\xFF\xFE")) return FromUtf16LE(std::string_view(bytes).substr(2));
-  if (starts("\xFE\xFF")) {
+  if (DetectBom(bytes) == teUtf16BE) {
     std::string swapped = bytes.substr(2);
     for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
-    return FromUtf16LE(swapped);
+    return DecodeText(swapped, teUtf16LE);
   }
-  if (starts("\xEF\xBB\xBF")) return FromUtf8(std::string_view(bytes).substr(3));
-  if (IsValidUtf8(bytes)) return FromUtf8(bytes);
+  String text;
+  int id = teAnsi;
+  // A UTF-32 file is no export: its empty text fails the header check.
+  if (!TryDecodeText(bytes, TUnmarkedText::Utf8IfValid, text, id)) return String();
   // UTF-16LE without byte-order mark ("W\0i\0..."), else the ANSI code page.
-  if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') return FromUtf16LE(bytes);
-  return FromAnsi(bytes);
+  if (id == teAnsi && bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') return DecodeText(bytes, teUtf16LE);
+  return text;
 }
 
 class ImportParser {

@@ -10,6 +10,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextEncoding.h"
 
 namespace qor {
 namespace {
@@ -349,7 +350,7 @@ void TStrings::LoadFromFile(const String& fileName) {
     text = FromUtf8(view.substr(3));
   } else if (view.substr(0, 2) == "\xFF\xFE") {
     encoding = TStringsEncoding::Utf16LE;
-    text = FromUtf16LE(view.substr(2));
+    text = DecodeText(view.substr(2), teUtf16LE);
   } else {
     text = FromAnsi(view);
   }

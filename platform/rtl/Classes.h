@@ -122,8 +122,8 @@ class TStrings : public TObject {
   void EndUpdate();
   int UpdateCount() const { return updateCount_; }
 
-  // Files: Load detects a byte-order mark (UTF-8, UTF-16LE); without one the
-  // bytes are ANSI. Save writes in the encoding last loaded or set (ANSI by
+  // Files: Load detects a byte-order mark (UTF-8, UTF-16LE: an odd last byte
+  // reads as U+FFFD); without one the bytes are ANSI. Save writes in the encoding last loaded or set (ANSI by
   // default), with its mark, through a temporary file renamed over the target.
   // Raises EFOpenError / EFCreateError naming the file; a failed load leaves
   // the list unchanged.

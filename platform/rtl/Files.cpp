@@ -18,44 +18,30 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
 namespace {
 
-// The system's text for an error number (thread-safe, both strerror_r forms).
-[[maybe_unused]] std::string ErrnoTextOf(int result, const char* buffer) {
-  return result == 0 ? std::string(buffer) : std::string();
-}
-[[maybe_unused]] std::string ErrnoTextOf(const char* result, const char*) {
-  return result ? std::string(result) : std::string();
-}
-
-String ReasonOf(int error) {
-  char buffer[256] = {};
-  std::string text = ErrnoTextOf(strerror_r(error, buffer, sizeof buffer), buffer);
-  if (text.empty()) text = "System error " + std::to_string(error);
-  return FromUtf8(text);
-}
-
 String Quoted(const String& path) { return u"\"" + path + u"\""; }
 
 [[noreturn]] void RaiseOpenError(const String& path, int error) {
-  throw EFOpenError(u"Cannot open file " + Quoted(path) + u". " + ReasonOf(error));
+  throw EFOpenError(u"Cannot open file " + Quoted(path) + u". " + SysErrorMessage(error));
 }
 
 [[noreturn]] void RaiseCreateError(const String& path, const String& reason) {
   throw EFCreateError(u"Cannot create file " + Quoted(path) + u". " + reason);
 }
 
-[[noreturn]] void RaiseCreateError(const String& path, int error) { RaiseCreateError(path, ReasonOf(error)); }
+[[noreturn]] void RaiseCreateError(const String& path, int error) { RaiseCreateError(path, SysErrorMessage(error)); }
 
 [[noreturn]] void RaiseReadError(const String& path, const String& reason) {
   throw EReadError(u"Cannot read file " + Quoted(path) + u". " + reason);
 }
 
 [[noreturn]] void RaiseWriteError(const String& path, int error) {
-  throw EWriteError(u"Cannot write file " + Quoted(path) + u". " + ReasonOf(error));
+  throw EWriteError(u"Cannot write file " + Quoted(path) + u". " + SysErrorMessage(error));
 }
 
 // The UTF-8 form of a path for a system call. False for an empty path and for
@@ -352,7 +338,7 @@ std::string ReadFileBytes(const String& path, size_t maxBytes) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      RaiseReadError(path, ReasonOf(errno));
+      RaiseReadError(path, SysErrorMessage(errno));
     }
     if (n == 0) break;
     if (static_cast<size_t>(n) > maxBytes - bytes.size()) RaiseReadError(path, tooLarge);

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
@@ -20,8 +20,6 @@ namespace {
 constexpr long long kCopyChunk = 64 * 1024;
 // Largest single read() / write() request; the loops go round for more.
 constexpr long long kIoChunk = 1LL << 30;
-
-String SystemReason(int error) { return FromUtf8(std::generic_category().message(error)); }
 
 // A stream position plus an offset, or -1 when it would fall before the start
 // or overflow.
@@ -91,7 +89,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
       case fmOpenRead: flags |= O_RDONLY; break;
       case fmOpenWrite: flags |= O_WRONLY; break;
       case fmOpenReadWrite: flags |= O_RDWR; break;
-      default: throw EFOpenError(u"Cannot open file \"" + ExpandFileName(fileName) + u"\". " + SystemReason(EINVAL));
+      default: throw EFOpenError(u"Cannot open file \"" + ExpandFileName(fileName) + u"\". " + SysErrorMessage(EINVAL));
     }
   }
   const std::string path = ToUtf8(fileName);
@@ -121,7 +119,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
     }
   }
   if (fd < 0) {
-    const String message = u"\"" + ExpandFileName(fileName) + u"\". " + SystemReason(error);
+    const String message = u"\"" + ExpandFileName(fileName) + u"\". " + SysErrorMessage(error);
     if (create) throw EFCreateError(u"Cannot create file " + message);
     throw EFOpenError(u"Cannot open file " + message);
   }
@@ -177,7 +175,7 @@ long long TFileStream::Size() {
 }
 
 void TFileStream::SetSize(long long newSize) {
-  if (newSize < 0) throw EInOutError(SystemReason(EINVAL), EINVAL);
+  if (newSize < 0) throw EInOutError(SysErrorMessage(EINVAL), EINVAL);
   const long long pos = Position();
   int rc;
   do {
@@ -185,7 +183,7 @@ void TFileStream::SetSize(long long newSize) {
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const int error = errno;
-    throw EInOutError(SystemReason(error), error);
+    throw EInOutError(SysErrorMessage(error), error);
   }
   if (pos > newSize) Seek(newSize, soFromBeginning);
 }

@@ -8,6 +8,14 @@ namespace {
 
 constexpr Char kReplacement = 0xFFFD;
 
+// Windows-1252 bytes 0x80..0x9F; the five undefined ones map to themselves.
+constexpr std::array<Char, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
 void AppendCodePoint(String& out, char32_t cp) {
   if (cp < 0x10000) {
     out.push_back(static_cast<Char>(cp));
@@ -17,14 +25,6 @@ void AppendCodePoint(String& out, char32_t cp) {
     out.push_back(static_cast<Char>(0xDC00 + (cp & 0x3FF)));
   }
 }
-
-// Windows-1252 bytes 0x80..0x9F; the five undefined ones map to themselves.
-constexpr std::array<Char, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-}  // namespace
 
 String FromUtf8(std::string_view utf8) {
   String out;

@@ -36,6 +36,10 @@ Char AnsiCharOf(unsigned char byte);
 String FromUtf16LE(std::string_view bytes);
 std::string ToUtf16LE(StringView text);
 
+// Appends one code point: itself below U+10000, else its surrogate pair. The
+// caller passes a valid code point (at most U+10FFFF).
+void AppendCodePoint(String& out, char32_t cp);
+
 // Convenience for ASCII/UTF-8 literals in code that builds messages.
 inline String S(std::string_view utf8) { return FromUtf8(utf8); }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -515,6 +516,28 @@ String IncludeTrailingPathDelimiter(StringView path) {
 String ExcludeTrailingPathDelimiter(StringView path) {
   if (!path.empty() && path.back() == u'/') path.remove_suffix(1);
   return String(path);
+}
+
+// ---- system errors ------------------------------------------------------------
+
+namespace {
+
+// The text strerror_r gave, for both of its forms (XSI: an int result; GNU:
+// the text itself, which need not be in the buffer).
+[[maybe_unused]] std::string ErrnoTextOf(int result, const char* buffer) {
+  return result == 0 ? std::string(buffer) : std::string();
+}
+[[maybe_unused]] std::string ErrnoTextOf(const char* result, const char*) {
+  return result ? std::string(result) : std::string();
+}
+
+}  // namespace
+
+String SysErrorMessage(int error) {
+  char buffer[256] = {};
+  std::string text = ErrnoTextOf(strerror_r(error, buffer, sizeof buffer), buffer);
+  if (text.empty()) text = "System error " + std::to_string(error);
+  return FromUtf8(text);
 }
 
 }  // namespace qor

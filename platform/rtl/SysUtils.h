@@ -191,4 +191,11 @@ String IncludeTrailingPathDelimiter(StringView path);
 // Removes one trailing '/' ("/" gives "").
 String ExcludeTrailingPathDelimiter(StringView path);
 
+// ---- system errors ------------------------------------------------------------
+
+// The system's text for an error number (errno), as "No such file or
+// directory"; "System error N" when the system has no text for it. Safe from
+// any thread.
+String SysErrorMessage(int error);
+
 }  // namespace qor

@@ -89,7 +89,7 @@ TEST_F(TextFilesRead, DecodesByTheMark) {
       {std::string("\xFF\xFE"
                    "a\0b",
                    5),
-       teUtf16LE, u"a"},  // odd last byte dropped
+       teUtf16LE, u"a\ufffd"},  // an odd last byte is a replacement character, not dropped
       {"\xEF\xBB\xBF", teUtf8, u""},
       {"\xEF\xBB\xBF\xC3\xA9\r\nx", teUtf8, u"\u00e9\r\nx"},
       {"\xEF\xBB\xBF"

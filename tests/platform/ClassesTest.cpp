@@ -811,6 +811,15 @@ TEST(StringListFiles, LoadDetectsTheByteOrderMarkAndSaveKeepsIt) {
                    "a\0\r\0\n\0\xE9\0\r\0\n\0",
                    14)},
       {"utf16 bom only", "\xFF\xFE", {}, TStringsEncoding::Utf16LE, "\xFF\xFE"},
+      {"utf16 odd last byte",
+       std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       {u"a\ufffd"},
+       TStringsEncoding::Utf16LE,
+       std::string("\xFF\xFE"
+                   "a\0\xFD\xFF\r\0\n\0",
+                   10)},
       {"ansi", "caf\xE9\rx\x81", {u"caf\u00e9", u"x\u0081"}, TStringsEncoding::Ansi, "caf\xE9\r\nx\x81\r\n"},
       {"empty", "", {}, TStringsEncoding::Ansi, ""},
   };

@@ -5,25 +5,9 @@
 namespace qor {
 
 TCSharpTokenizerHelper::TCSharpTokenizerHelper(TCSharpTokenizer& tokenizer, std::shared_ptr<ITokenizerContext> context)
-    : tokenizer_(tokenizer), context_(std::move(context)) {
-  if (!context_) context_ = std::make_shared<TDefaultTokenizerContext>(tokenizer_);
-}
+    : TTokenizerHelperBase(tokenizer, std::move(context)) {}
 
 TCSharpTokenizerHelper::~TCSharpTokenizerHelper() = default;
-
-void TCSharpTokenizerHelper::Error(const String& msg) {
-  context_->Error(msg);
-  Abort();  // a context whose Error returns must not let the reader go on
-}
-
-void TCSharpTokenizerHelper::Warning(const String& msg) { context_->Warning(msg); }
-
-String TCSharpTokenizerHelper::NextIdent() {
-  if (Next() != TTokenKind::Identifier) Error();
-  String name = tokenizer_.TokenText();
-  context_->ValidateName();
-  return name;
-}
 
 String TCSharpTokenizerHelper::NextSymbol() {
   if (Next() != TTokenKind::Symbol) Error();
@@ -137,57 +121,30 @@ String TCSharpTokenizerHelper::ReadTypeSuffix(bool withRanks) {
 }
 
 String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBraces, bool keepMark, int* count) {
-  if (!keepMark) tokenizer_.StartMark();
-  int depth = 1;
-  int items = 1;
-  {
-    SkipKindsGuard guard(*context_);
-    context_->SetSkipKinds(guard.Saved() - TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
-    while (depth > 0) {
-      switch (Next()) {
-        case TTokenKind::End:
-        case TTokenKind::Invalid:
-        case TTokenKind::Reserved: Error();
-        case TTokenKind::Identifier: context_->CheckBracketAfterKeyword(open); break;
-        case TTokenKind::Comment:
-          if (IsLineComment(tokenizer_.TokenText())) Warning(kLineCommentInParams);
-          break;
-        case TTokenKind::Directive: Warning(kDirectiveInParams); break;
-        case TTokenKind::Symbol: {
-          const String& t = tokenizer_.TokenText();
-          if (t == u",") {
-            if (depth == 1) ++items;
-          } else if (t == u":") {
-            if (open != u'(') Error();
-          } else if (t == u";") {
-            Error();
-          } else if (t == u"[") {
-            SkipSquareBrackets(1);
-          } else if (t == u"{" || t == u"}") {
-            if (!allowBraces) Error();
-            // A brace that is also the run's opener or closer counts below.
-            if (t[0] == open) ++depth;
-            if (t[0] == close) --depth;
-          } else if (t[0] == open) {
-            ++depth;
-          } else if (t[0] == close) {
-            --depth;
-            if (close == u'>') {
-              if (t == u">>")
-                --depth;
-              else if (t == u">>=")
-                ++depth;
-            }
-          }
-          break;
-        }
-        default: break;
+  return ReadBracketedRun(open, keepMark, count, [&](const String& t, int& depth) {
+    if (t == u":") {
+      if (open != u'(') Error();
+    } else if (t == u";") {
+      Error();
+    } else if (t == u"[") {
+      SkipSquareBrackets(1);
+    } else if (t == u"{" || t == u"}") {
+      if (!allowBraces) Error();
+      // A brace that is also the run's opener or closer counts below.
+      if (t[0] == open) ++depth;
+      if (t[0] == close) --depth;
+    } else if (t[0] == open) {
+      ++depth;
+    } else if (t[0] == close) {
+      --depth;
+      if (close == u'>') {
+        if (t == u">>")
+          --depth;
+        else if (t == u">>=")
+          ++depth;
       }
     }
-  }
-  if (count) *count = items;
-  if (keepMark) return String();
-  return context_->NormalizeText(tokenizer_.GetMarkedText(false));
+  });
 }
 
 void TCSharpTokenizerHelper::SkipSquareBrackets(int depth) {

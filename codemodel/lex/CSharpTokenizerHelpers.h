@@ -18,27 +18,20 @@
 
 #include <memory>
 
+#include "codemodel/lex/TokenizerHelperBase.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
 
-class TCSharpTokenizerHelper : public TObject {
+class TCSharpTokenizerHelper : public TTokenizerHelperBase<TCSharpTokenizer> {
  public:
   // The tokenizer is not owned; without a context a TDefaultTokenizerContext
   // over the tokenizer is used.
   TCSharpTokenizerHelper(TCSharpTokenizer& tokenizer, std::shared_ptr<ITokenizerContext> context);
   ~TCSharpTokenizerHelper() override;
-  TCSharpTokenizerHelper(const TCSharpTokenizerHelper&) = delete;
-  TCSharpTokenizerHelper& operator=(const TCSharpTokenizerHelper&) = delete;
 
-  // Forward to the context (when a context's Error returns, EAbort is raised).
-  [[noreturn]] void Error(const String& msg = String());
-  void Warning(const String& msg);
-
-  // The next token, which must be an identifier.
-  String NextIdent();
   // The next token, which must be a symbol.
   String NextSymbol();
   // The current token, which must be a symbol; reads nothing.
@@ -88,15 +81,6 @@ class TCSharpTokenizerHelper : public TObject {
 
   // Removes a trailing "." or "::".
   static void StripTrailingQualifier(String& qualifier);
-
-  ITokenizerContext& Context() const { return *context_; }
-  TCSharpTokenizer& Tokenizer() const { return tokenizer_; }
-
- protected:
-  TTokenKind Next() { return context_->NextToken(); }
-
-  TCSharpTokenizer& tokenizer_;
-  std::shared_ptr<ITokenizerContext> context_;
 };
 
 class TCSharp2TokenizerHelper : public TCSharpTokenizerHelper {

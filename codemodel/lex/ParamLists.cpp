@@ -556,18 +556,19 @@ void TPascalParamParser::Parse(StringView text) {
 
 // C# ------------------------------------------------------------------------------------------------
 
+// The context is bound to the tokenizer before the tokenizer is built; it
+// first reads it once the constructor has run.
+TCSharpParamParser::TCSharpParamParser(TParamList& list)
+    : TParamParser(list), TDefaultTokenizerContext(tokenizer_), tokenizer_(StringView()) {}
+
+TCSharpParamParser::~TCSharpParamParser() = default;
+
 void TCSharpParamParser::Error(const String&) { RaiseIllegal(); }
 
 String TCSharpParamParser::NormalizeText(const String& s) { return NormalizeTokenSpacing(s, kCSharp); }
 
-TTokenKinds TCSharpParamParser::GetSkipKinds() { return tokenizer_->SkipKinds(); }
-
-TTokenKind TCSharpParamParser::NextToken() { return tokenizer_->NextToken(); }
-
-void TCSharpParamParser::SetSkipKinds(TTokenKinds kinds) { tokenizer_->SetSkipKinds(kinds); }
-
 String TCSharpParamParser::ReadDefaultValue() {
-  TCSharpTokenizer& t = *tokenizer_;
+  TCSharpTokenizer& t = tokenizer_;
   t.StartMark();
   t.SetTolerateInvalid(true);
   int depth = 0;
@@ -595,12 +596,12 @@ void TCSharpParamParser::Parse(StringView text) {
   text_ = String(text);
   list_.Clear();
   helper_.reset();
-  tokenizer_ = std::make_unique<TCSharpTokenizer>(text);
-  tokenizer_->SetSkipKinds({TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
+  tokenizer_.SetText(text);
+  tokenizer_.SetSkipKinds({TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
   // The parser is the helper's context; it outlives the helper.
   helper_ = CreateCSharpTokenizerHelper(
-      *tokenizer_, std::shared_ptr<ITokenizerContext>(std::shared_ptr<void>(), static_cast<ITokenizerContext*>(this)));
-  TCSharpTokenizer& t = *tokenizer_;
+      tokenizer_, std::shared_ptr<ITokenizerContext>(std::shared_ptr<void>(), static_cast<ITokenizerContext*>(this)));
+  TCSharpTokenizer& t = tokenizer_;
 
   bool afterComma = false;
   for (;;) {
@@ -643,7 +644,6 @@ void TCSharpParamParser::Parse(StringView text) {
     afterComma = true;
   }
   helper_.reset();
-  tokenizer_.reset();
 }
 
 // ---- free routines -----------------------------------------------------------------------------

@@ -307,27 +307,22 @@ class TPascalParamParser : public TParamParser {
 // name and an optional "= default" that runs to the next "," outside
 // brackets. The generic-aware type reader is used from C# 2 on. A trailing
 // "," and an "=" without a value are refused.
-class TCSharpParamParser : public TParamParser, private ITokenizerContext {
+// The parser is the readers' context: the default one over its tokenizer,
+// with Error refusing the text and the recorded runs' token spacing
+// normalised.
+class TCSharpParamParser : public TParamParser, private TDefaultTokenizerContext {
  public:
-  using TParamParser::TParamParser;
+  explicit TCSharpParamParser(TParamList& list);
+  ~TCSharpParamParser() override;
   void Parse(StringView text) override;
 
  private:
-  // ITokenizerContext
   void Error(const String& msg) override;
-  void ValidateIdentifier() override {}
-  void CheckBracketAfterKeyword(Char) override {}
-  void ValidateName() override {}
   String NormalizeText(const String& s) override;
-  void Warning(const String&) override {}
-  TTokenKinds GetSkipKinds() override;
-  bool IsReservedWord() override { return false; }
-  TTokenKind NextToken() override;
-  void SetSkipKinds(TTokenKinds kinds) override;
 
   String ReadDefaultValue();
 
-  std::unique_ptr<TCSharpTokenizer> tokenizer_;
+  TCSharpTokenizer tokenizer_;
   std::unique_ptr<TCSharpTokenizerHelper> helper_;
 };
 

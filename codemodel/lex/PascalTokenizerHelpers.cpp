@@ -9,25 +9,9 @@ namespace qor {
 // ---- TPascalTokenizerHelper ------------------------------------------------------------
 
 TPascalTokenizerHelper::TPascalTokenizerHelper(TPascalTokenizer& tokenizer, std::shared_ptr<ITokenizerContext> context)
-    : tokenizer_(tokenizer), context_(std::move(context)) {
-  if (!context_) context_ = std::make_shared<TDefaultTokenizerContext>(tokenizer_);
-}
+    : TTokenizerHelperBase(tokenizer, std::move(context)) {}
 
 TPascalTokenizerHelper::~TPascalTokenizerHelper() = default;
-
-void TPascalTokenizerHelper::Error(const String& msg) {
-  context_->Error(msg);
-  Abort();  // a context whose Error returns must not let the reader go on
-}
-
-void TPascalTokenizerHelper::Warning(const String& msg) { context_->Warning(msg); }
-
-String TPascalTokenizerHelper::NextIdent() {
-  if (Next() != TTokenKind::Identifier) Error();
-  String name = tokenizer_.TokenText();
-  context_->ValidateName();
-  return name;
-}
 
 String TPascalTokenizerHelper::ReadDottedName() {
   String name = tokenizer_.TokenText();
@@ -60,44 +44,17 @@ bool TPascalTokenizerHelper::AtAngleCloser() {
 }
 
 String TPascalTokenizerHelper::ReadBracketed(Char open, Char close, bool keepMark, int* count) {
-  if (!keepMark) tokenizer_.StartMark();
-  int depth = 1;
-  int items = 1;
-  {
-    SkipKindsGuard guard(*context_);
-    context_->SetSkipKinds(guard.Saved() - TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
-    while (depth > 0) {
-      switch (Next()) {
-        case TTokenKind::End:
-        case TTokenKind::Invalid:
-        case TTokenKind::Reserved: Error();
-        case TTokenKind::Identifier: context_->CheckBracketAfterKeyword(open); break;
-        case TTokenKind::Comment:
-          if (IsLineComment(tokenizer_.TokenText())) Warning(kLineCommentInParams);
-          break;
-        case TTokenKind::Directive: Warning(kDirectiveInParams); break;
-        case TTokenKind::Symbol: {
-          const String& t = tokenizer_.TokenText();
-          if (t == u",") {
-            if (depth == 1) ++items;
-          } else if (t == u"[") {
-            SkipSquareBrackets(1);
-          } else if (t[0] == open) {
-            ++depth;
-          } else if (t[0] == close) {
-            // ">=" closes like ">" followed by "=" (TFoo<T>=...).
-            if (close == u'>' && t.size() > 1) tokenizer_.SplitToken(1);
-            --depth;
-          }
-          break;
-        }
-        default: break;
-      }
+  return ReadBracketedRun(open, keepMark, count, [&](const String& t, int& depth) {
+    if (t == u"[") {
+      SkipSquareBrackets(1);
+    } else if (t[0] == open) {
+      ++depth;
+    } else if (t[0] == close) {
+      // ">=" closes like ">" followed by "=" (TFoo<T>=...).
+      if (close == u'>' && t.size() > 1) tokenizer_.SplitToken(1);
+      --depth;
     }
-  }
-  if (count) *count = items;
-  if (keepMark) return String();
-  return context_->NormalizeText(tokenizer_.GetMarkedText(false));
+  });
 }
 
 void TPascalTokenizerHelper::SkipSquareBrackets(int depth) {
@@ -359,7 +316,10 @@ void TGenericParamList::SetText(StringView text) {
 
 // ---- TPascalGenericParamParser ---------------------------------------------------------------
 
-TPascalGenericParamParser::TPascalGenericParamParser(TGenericParamList& list) : list_(list), tokenizer_(StringView()) {
+// The context is bound to the tokenizer before the tokenizer is built; it
+// first reads it once the constructor has run.
+TPascalGenericParamParser::TPascalGenericParamParser(TGenericParamList& list)
+    : TDefaultTokenizerContext(tokenizer_), list_(list), tokenizer_(StringView()) {
   tokenizer_.SetSkipKinds(
       TTokenKinds{TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
   // The helper's context is this parser; it shares no ownership of it.

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/lex/TokenizerHelperBase.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
@@ -42,22 +43,13 @@ using TGenericIdentPath = std::vector<TGenericIdentifer>;
 
 inline constexpr const Char* kIllegalGenericParamList = u"Illegal generic parameter list:";
 
-class TPascalTokenizerHelper : public TObject {
+class TPascalTokenizerHelper : public TTokenizerHelperBase<TPascalTokenizer> {
  public:
   // The tokenizer is not owned; without a context a TDefaultTokenizerContext
   // over the tokenizer is used.
   TPascalTokenizerHelper(TPascalTokenizer& tokenizer, std::shared_ptr<ITokenizerContext> context);
   ~TPascalTokenizerHelper() override;
-  TPascalTokenizerHelper(const TPascalTokenizerHelper&) = delete;
-  TPascalTokenizerHelper& operator=(const TPascalTokenizerHelper&) = delete;
 
-  // Forward to the context (Error never returns: when a context's Error
-  // returns, EAbort is raised).
-  [[noreturn]] void Error(const String& msg = String());
-  void Warning(const String& msg);
-
-  // The next token, which must be an identifier.
-  String NextIdent();
   // The current token's text and, while the next token is ".", the dot and
   // the next identifier.
   String ReadDottedName();
@@ -89,17 +81,10 @@ class TPascalTokenizerHelper : public TObject {
   // of an empty path ends the read without error.
   void ReadIdentPath(TGenericIdentPath& path, bool rawArgs, bool stopAtReserved);
 
-  ITokenizerContext& Context() const { return *context_; }
-  TPascalTokenizer& Tokenizer() const { return tokenizer_; }
-
  protected:
-  TTokenKind Next() { return context_->NextToken(); }
   // The current token ends a generic run or list: ">", or ">=" split into ">"
   // and "=".
   bool AtAngleCloser();
-
-  TPascalTokenizer& tokenizer_;
-  std::shared_ptr<ITokenizerContext> context_;
 };
 
 class TPascalGenericsTokenizerHelper : public TPascalTokenizerHelper {
@@ -178,7 +163,9 @@ QOR_DECLARE_EXCEPTION(EGenericParamListError, EAbort);
 // literals are skipped; an invalid token raises ETokenError "Invalid token";
 // any other refusal raises EGenericParamListError
 // "Illegal generic parameter list:" CR LF and the text.
-class TPascalGenericParamParser : public ITokenizerContext {
+// The parser is the readers' context: the default one over its tokenizer,
+// with Error raising that refusal.
+class TPascalGenericParamParser : public TDefaultTokenizerContext {
  public:
   explicit TPascalGenericParamParser(TGenericParamList& list);
   ~TPascalGenericParamParser() override;
@@ -188,15 +175,6 @@ class TPascalGenericParamParser : public ITokenizerContext {
   void Parse(StringView text);
 
   void Error(const String& msg) override;
-  void ValidateIdentifier() override {}
-  void CheckBracketAfterKeyword(Char) override {}
-  void ValidateName() override {}
-  String NormalizeText(const String& s) override { return s; }
-  void Warning(const String&) override {}
-  TTokenKinds GetSkipKinds() override { return tokenizer_.SkipKinds(); }
-  bool IsReservedWord() override { return false; }
-  TTokenKind NextToken() override { return tokenizer_.NextToken(); }
-  void SetSkipKinds(TTokenKinds kinds) override { tokenizer_.SetSkipKinds(kinds); }
 
  private:
   String text_;

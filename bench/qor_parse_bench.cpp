@@ -48,6 +48,7 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
+#include "corpus/PascalCorpus.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
@@ -71,32 +72,6 @@ struct SourceFile {
 };
 
 void Write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
-
-bool ModeFromName(StringView name, TDelphiLanguageMode& mode) {
-  for (int i = 0; i < kDelphiLanguageModeCount; ++i) {
-    if (SameText(kDelphiLanguageModeNames[i], name)) {
-      mode = static_cast<TDelphiLanguageMode>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
-// Lines as an editor counts them: every line break (CR LF, LF or a lone CR)
-// ends one, and a last line without a break counts too.
-size_t CountLines(StringView text) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\n') {
-      ++count;
-    } else if (text[i] == u'\r') {
-      ++count;
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    }
-  }
-  if (!text.empty() && text.back() != u'\n' && text.back() != u'\r') ++count;
-  return count;
-}
 
 // The paths of the list file; false when it cannot be read.
 bool ReadList(const char* listFile, std::vector<std::string>& paths) {
@@ -131,57 +106,6 @@ bool LoadFile(const std::string& path, SourceFile& file) {
   if (ec) file.bytes = 0;
   file.lines = CountLines(file.text);
   return true;
-}
-
-// The first token, comments and compiler directives skipped, is unit,
-// program, library or package.
-bool IsModuleText(StringView text) {
-  TPascalTokenizer tokenizer(text);
-  tokenizer.SetTolerateInvalid(true);
-  tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
-  if (tokenizer.NextToken() != TTokenKind::Identifier) return false;
-  const String& word = tokenizer.TokenText();
-  return SameText(word, u"unit") || SameText(word, u"program") || SameText(word, u"library") ||
-         SameText(word, u"package");
-}
-
-Char LowerAscii(Char c) { return c >= u'A' && c <= u'Z' ? static_cast<Char>(c - u'A' + u'a') : c; }
-
-// text at pos starts with word (lower case), ignoring ASCII case.
-bool HasWordAt(StringView text, size_t pos, StringView word) {
-  if (pos + word.size() > text.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (LowerAscii(text[pos + i]) != word[i]) return false;
-  }
-  return true;
-}
-
-// At "at" of a directive's text: "mode", blanks, "delphi" (any case).
-bool IsDelphiModeDirective(StringView directive, size_t at) {
-  if (!HasWordAt(directive, at, u"mode")) return false;
-  size_t p = at + 4;
-  const size_t blanks = p;
-  while (p < directive.size() && (directive[p] == u' ' || directive[p] == u'\t')) ++p;
-  return p > blanks && HasWordAt(directive, p, u"delphi");
-}
-
-// A {$mode delphi} directive token in the text (the text is searched first,
-// the tokenizer confirms that it is no comment).
-bool IsDelphiModeText(StringView text) {
-  bool candidate = false;
-  for (size_t pos = text.find(u"{$"); pos != StringView::npos && !candidate; pos = text.find(u"{$", pos + 2)) {
-    candidate = IsDelphiModeDirective(text, pos + 2);
-  }
-  if (!candidate) return false;
-  TPascalTokenizer tokenizer(text);
-  tokenizer.SetTolerateInvalid(true);
-  tokenizer.SetCommentTextMode(TCommentTextMode::Whole);
-  for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
-    if (kind != TTokenKind::Directive) continue;
-    const String& directive = tokenizer.TokenText();
-    if (IsDelphiModeDirective(directive, directive.size() > 2 && directive[0] == u'{' ? 2 : 3)) return true;
-  }
-  return false;
 }
 
 // The parser as the add-in runs it; method pointer types outside the files
@@ -285,7 +209,7 @@ int Run(int argc, char** argv) {
         return 2;
       }
     } else if (arg.rfind("--mode=", 0) == 0) {
-      if (!ModeFromName(FromUtf8(arg.substr(7)), mode)) {
+      if (!DelphiLanguageModeFromName(FromUtf8(arg.substr(7)), mode)) {
         Write(stderr, "qor-parse-bench: unknown language mode: " + arg.substr(7) + "\n");
         return 2;
       }
@@ -324,7 +248,8 @@ int Run(int argc, char** argv) {
     // memory.
     for (const std::string& path : paths) {
       SourceFile file;
-      if (LoadFile(path, file) && IsModuleText(file.text) && (!delphiUnitsOnly || IsDelphiModeText(file.text))) {
+      if (LoadFile(path, file) && ModuleKindOfText(file.text) != mtNone &&
+          (!delphiUnitsOnly || IsDelphiModeText(file.text))) {
         Write(stdout, file.path + "\n");
       }
     }

@@ -28,6 +28,7 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "corpus/PascalCorpus.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
 #include "platform/rtl/Classes.h"
@@ -51,16 +52,6 @@ void Write(std::FILE* stream, StringView text) {
 
 void Report(const String& fileName, const String& reason) {
   Write(stderr, u"qor-dump: " + fileName + u": " + reason + u"\n");
-}
-
-bool ModeFromName(StringView name, TDelphiLanguageMode& mode) {
-  for (int i = 0; i < kDelphiLanguageModeCount; ++i) {
-    if (SameText(kDelphiLanguageModeNames[i], name)) {
-      mode = static_cast<TDelphiLanguageMode>(i);
-      return true;
-    }
-  }
-  return false;
 }
 
 void StartUp(TDelphiLanguageMode mode) {
@@ -117,7 +108,7 @@ int Run(int argc, char** argv) {
     } else if (options && arg == u"--pascal") {
       forcePascal = true;
     } else if (options && StartsStr(u"--mode=", arg)) {
-      if (!ModeFromName(StringView(arg).substr(7), mode)) {
+      if (!DelphiLanguageModeFromName(StringView(arg).substr(7), mode)) {
         Write(stderr, u"qor-dump: unknown language mode: " + arg.substr(7) + u"\n");
         std::fputs(kUsage, stderr);
         return 2;

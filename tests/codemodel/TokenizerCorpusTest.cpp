@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "codemodel/lex/Tokenizers.h"
+#include "corpus/PascalCorpus.h"
 #include "foundation/TextStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestSupport.h"
@@ -64,18 +65,6 @@ struct FileResult {
   std::string firstInvalid;  // "line N: text"
   std::string problem;       // a broken invariant or an exception, "" when sound
 };
-
-std::string LazarusSourceDir() {
-  if (const char* env = std::getenv("QOR_LAZARUS_SOURCE")) return fs::is_directory(env) ? env : std::string();
-  // The Debian package installs under /usr/lib/lazarus/<version>.
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/usr/lib/lazarus", ec)) {
-    if (entry.is_directory() && fs::is_directory(entry.path() / "lcl")) found.push_back(entry.path().string());
-  }
-  std::sort(found.begin(), found.end());
-  return found.empty() ? std::string() : found.back();
-}
 
 bool IsPascalFile(const fs::path& p) {
   std::string ext = p.extension().string();

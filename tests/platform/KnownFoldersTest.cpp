@@ -5,13 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Files.h"
+#include "tests/support/TestSupport.h"
 
 namespace qor {
 namespace {
@@ -19,29 +20,15 @@ namespace {
 // Sets variables for one test and restores every one of them afterwards.
 class KnownFoldersEnv : public testing::Test {
  protected:
-  void Set(const char* name, const char* value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
+  void Set(const char* name, const char* value) { scopes_.push_back(std::make_unique<test::EnvScope>(name, value)); }
+  // The newest scope first, so that each variable ends as it was before the
+  // test.
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
+    while (!scopes_.empty()) scopes_.pop_back();
   }
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_;
+  std::vector<std::unique_ptr<test::EnvScope>> scopes_;
 };
 
 std::string AccountHome() {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,29 +115,8 @@ int FindUnclosedLiteral(const std::string& bytes, std::string& lineText) {
 
 class QorStrScanFpcTest : public testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    fs::create_directories(home_.File(".config"));
-    fs::create_directories(home_.File(".local/share"));
-    setenv("HOME", home_.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home_.File(".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", home_.File(".local/share").c_str(), 1);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-  test::TempDir home_;
+  test::HomeScope home_;
   test::TempDir work_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(QorStrScanFpcTest, EveryFileOfTheFreePascalSources) {

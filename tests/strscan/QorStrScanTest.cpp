@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,27 +25,6 @@ const std::string kNoStrings = "unit B;\r\ninterface\r\nconst C = 'constant';\r\
 
 class QorStrScanTest : public testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    std::filesystem::create_directories(home_.File(".config"));
-    std::filesystem::create_directories(home_.File(".local/share"));
-    setenv("HOME", home_.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home_.File(".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", home_.File(".local/share").c_str(), 1);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
   // The wizard's settings key with one value (the program needs the key).
   void WriteSetting(const std::string& name, const std::string& data) {
     std::string out;
@@ -66,9 +44,8 @@ class QorStrScanTest : public testing::Test {
     return path;
   }
 
-  test::TempDir home_;
+  test::HomeScope home_;
   test::TempDir files_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(QorStrScanTest, NoArgumentsReportsNoFiles) {

@@ -70,6 +70,14 @@ void EnvScope::Set(const char* value) {
   }
 }
 
+HomeScope::HomeScope()
+    : home_("HOME", dir_.Path()),
+      config_("XDG_CONFIG_HOME", dir_.File(".config")),
+      data_("XDG_DATA_HOME", dir_.File(".local/share")) {
+  std::filesystem::create_directories(dir_.File(".config"));
+  std::filesystem::create_directories(dir_.File(".local/share"));
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

@@ -44,6 +44,25 @@ class EnvScope {
   std::string old_;
 };
 
+// A fresh home folder, with .config and .local/share in it, that HOME,
+// XDG_CONFIG_HOME and XDG_DATA_HOME point at for the object's lifetime (for
+// programs the tests start); the variables are restored, then the folder is
+// removed.
+class HomeScope {
+ public:
+  HomeScope();
+  HomeScope(const HomeScope&) = delete;
+  HomeScope& operator=(const HomeScope&) = delete;
+  const std::string& Path() const { return dir_.Path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+
+ private:
+  TempDir dir_;
+  EnvScope home_;
+  EnvScope config_;
+  EnvScope data_;
+};
+
 // Raw bytes of a file, and writing raw bytes (no temporary file).
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -1,8 +1,8 @@
 #include "foundation/Editable.h"
 
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -21,7 +21,7 @@ bool TEditable::Edit() { return TEditorFactory::EditObject(*this); }
 // ---- TQoEditor -------------------------------------------------------------------
 
 bool TQoEditor::Execute() {
-  MessageDlg(kNoEditorFound, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+  AskUser(kNoEditorFound, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
   return true;
 }
 

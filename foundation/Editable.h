@@ -73,7 +73,8 @@ std::unique_ptr<TQoEditor> ConstructEditor(TEditable& editable) {
 }
 
 // The base of every editor. The base editor shows kNoEditorFound in an
-// information box and answers true.
+// information box through AskUser (foundation/UserQuestions.h) and answers
+// true.
 class TQoEditor : public TObject {
  public:
   static const TQoEditorClass kClass;

@@ -1,7 +1,7 @@
 #include "foundation/ObjectAccess.h"
 
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -32,7 +32,7 @@ bool StartsLikeNumber(StringView text) {
 }
 
 // The exception display of the application: an error box with the message.
-void ShowException(const String& message) { MessageDlg(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); }
+void ShowException(const String& message) { AskUser(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); }
 
 }  // namespace
 

@@ -23,9 +23,10 @@
 // SetPropValue reports every failure of the run-time library's exception
 // class (conversion errors, refused kinds, read-only properties) to OnError,
 // or, without a handler, shows it as an error box "%s\r%s is not a valid
-// value for %s" (the message, the text, the property name) through the
-// dialog service; the property keeps its value and the caller goes on. The
-// silent abort is not shown. Other exceptions pass through.
+// value for %s" (the message, the text, the property name) through AskUser
+// (foundation/UserQuestions.h: not shown without a question handler); the
+// property keeps its value and the caller goes on. The silent abort is not
+// shown. Other exceptions pass through.
 //
 // The routines below each use a temporary TObjectAccess with the default
 // kinds (tkDefaultKinds) unless they take kinds.

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "foundation/QoStrUtils.h"
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -36,7 +36,7 @@ void EnsureFolder(const String& dir, const Char* failureFormat) {
   if (dir.empty() || !MarkChecked(dir)) return;
   if (!DirectoryExists(dir)) ForceDirectories(dir);
   if (!DirectoryExists(dir)) {
-    MessageDlgCaption(String(), Format(failureFormat, {dir}), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    AskUserCaption(String(), Format(failureFormat, {dir}), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
   }
 }
 

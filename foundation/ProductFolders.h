@@ -12,10 +12,11 @@
 // process: when it is not in the checked-folders list (compared ignoring
 // case) it is added, created with its missing parents when it does not
 // exist, and when it still does not exist an error box without caption
-// tells so through the dialog service. The folder is answered in every
-// case. An unknown application-data folder gives "" (nothing is created at
-// the file-system root). Safe to call from any thread; the boxes show on the
-// calling thread.
+// tells so through AskUser (foundation/UserQuestions.h). The folder is
+// answered in every case. An unknown application-data folder gives ""
+// (nothing is created at the file-system root). Safe to call from any
+// thread; the boxes reach the dialog service only on the thread that
+// installed the question routing.
 #pragma once
 
 #include <vector>

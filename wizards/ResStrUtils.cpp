@@ -13,12 +13,12 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
+#include "foundation/UserQuestions.h"
 #include "foundation/Utf8IniFile.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -427,7 +427,7 @@ void TResStrOptions::WriteDefaultCharMap() {
 }
 
 void TResStrOptions::EditCharMap() {
-  if (MessageDlg(kEditCharMapMessage, TMsgDlgType::mtInformation, mbYesNo) != mrYes) return;
+  if (AskUser(kEditCharMapMessage, TMsgDlgType::mtInformation, mbYesNo) != mrYes) return;
   const String fileName = CharMapFileName();
   if (fileName.empty()) return;
   try {

@@ -284,7 +284,8 @@ class TResStrOptions : public TPersistent, public IPublished {
   void LoadCharMap();
   // Writes the defaults when the section holds no names, and saves.
   void WriteDefaultCharMap();
-  // Asks (information box, Yes/No) whether to edit the file; on Yes opens it
+  // Asks through AskUser (foundation/UserQuestions.h; information box,
+  // Yes/No, silently No) whether to edit the file; on Yes opens it
   // with the default program. The map is not reloaded.
   void EditCharMap();
   // The opener EditCharMap uses (default: ShellOpen).

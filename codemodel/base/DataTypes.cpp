@@ -10,10 +10,10 @@
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
+#include "foundation/UserQuestions.h"
 #include "foundation/Utf8IniFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -519,7 +519,7 @@ void EditHungarianLookup() {
     }
   }
   if (const TOpenFileHandler open = LookupOpener().Get()) open(fileName);
-  if (MessageDlg(kEditHungarianLookupMessage, TMsgDlgType::mtInformation, mbOKCancel) == mrOk) {
+  if (AskUser(kEditHungarianLookupMessage, TMsgDlgType::mtInformation, mbOKCancel) == mrOk) {
     LoadHungarianLookup(fileName);
   }
 }

@@ -261,8 +261,10 @@ void LoadHungarianLookup(const String& fileName);
 // handler (an empty one restores the default) and answers the one it
 // replaces.
 TOpenFileHandler SetHungarianLookupOpenHandler(TOpenFileHandler handler);
-// Opens the lookup file with the opener, then shows an information box (OK,
-// Cancel) with kEditHungarianLookupMessage; OK reloads the file. The default
+// Opens the lookup file with the opener, then asks through AskUser
+// (foundation/UserQuestions.h) in an information box (OK, Cancel) with
+// kEditHungarianLookupMessage; OK reloads the file (the silent answer,
+// Cancel, does not). The default
 // file is written first when none exists. Nothing happens without a shared
 // data folder. File errors of the reload pass on.
 void EditHungarianLookup();

@@ -6,8 +6,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/DataTypes.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -716,7 +716,7 @@ void CheckParamList(String& text, TSourceLanguageKind language) {
 void CheckPascalParamList(String& text) {
   String trimmed = TrimRight(text);
   if (!trimmed.empty() && trimmed.back() == u';') {
-    switch (MessageDlg(kRemoveFinalSemicolon, TMsgDlgType::mtConfirmation, mbYesNoCancel)) {
+    switch (AskUser(kRemoveFinalSemicolon, TMsgDlgType::mtConfirmation, mbYesNoCancel)) {
       case mrYes:
         trimmed.pop_back();
         text = TrimRight(trimmed);

@@ -11,9 +11,9 @@
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/Collections.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -35,7 +35,7 @@ String BoolText(bool b) { return b ? u"True" : u"False"; }
 
 // A warning question with OK and Cancel; anything but OK is the silent abort.
 void AskToContinue(const String& question) {
-  if (MessageDlg(question, TMsgDlgType::mtWarning, mbOKCancel) != mrOk) Abort();
+  if (AskUser(question, TMsgDlgType::mtWarning, mbOKCancel) != mrOk) Abort();
 }
 
 [[noreturn]] void RaiseAlreadyExists(const String& name) {

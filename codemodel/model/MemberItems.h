@@ -14,9 +14,10 @@
 // (so freeing an implementation clears its declaration's ImplRef, freeing a
 // property clears the PropRef of its accessors).
 //
-// Duplicate questions ("... already exists. Continue?") go through the
-// dialog service (platform/ui/Dialogs.h) as warnings with OK and Cancel; any
-// answer but OK ends the edit with the silent abort (EAbort). Naming errors
+// Duplicate questions ("... already exists. Continue?") go through AskUser
+// (foundation/UserQuestions.h) as warnings with OK and Cancel; any answer but
+// OK ends the edit with the silent abort (EAbort), and so does the silent
+// answer (Cancel) when no question handler is installed. Naming errors
 // are EQoToolsException.
 //
 // Editor ids:   stand-alone routine 20, field 22, method 23 (C# 29),

@@ -8,8 +8,8 @@
 #include "codemodel/model/CodeItemModel.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 
 namespace qor {
 
@@ -429,7 +429,7 @@ void TNameSpaceItem::CheckUniqueName(const String& oldName, const String& newNam
   int index = -1;
   if (owner == nullptr || !owner->IndexOfLookupName(newName, index)) return;
   const String question = Format(u"namespace %s already exists. Accept anyway?", {newName});
-  if (MessageDlg(question, TMsgDlgType::mtWarning, mbOKCancel) != mrOk) Abort();
+  if (AskUser(question, TMsgDlgType::mtWarning, mbOKCancel) != mrOk) Abort();
 }
 
 // ============================================================================

@@ -13,6 +13,7 @@
 
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
 #include "foundation/Utf8IniFile.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
@@ -555,6 +556,7 @@ TEST_F(HungarianLookupShared, InitWritesTheDefaultFileOnceAndLoadsIt) {
 }
 
 TEST_F(HungarianLookupShared, EditOpensTheFileAndReloadsOnOk) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   test::WriteBytes(file_, "[Object Pascal]\r\ni=Integer\r\n");
   InitHungarianLookups();
   test::WriteBytes(file_, "[Object Pascal]\r\ni=Int64\r\n");
@@ -578,6 +580,7 @@ TEST_F(HungarianLookupShared, EditOpensTheFileAndReloadsOnOk) {
 }
 
 TEST_F(HungarianLookupShared, EditWritesTheDefaultFileWhenItIsMissing) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   ScriptedDialogs dialogs{mrOk};
   EditHungarianLookup();
   EXPECT_EQ(opened_, std::vector<String>{FromUtf8(file_)});

@@ -11,6 +11,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/Collections.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/codemodel/LanguageStateGuard.h"
@@ -158,6 +159,7 @@ TEST_F(MemberItemsTest, CSharpConflictLevels) {
 
 // The questions and errors of a rename, through the dialog service.
 TEST_F(MemberItemsTest, DuplicateReportsAskOrRaise) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   struct Case {
     const char* what;
     TSourceLanguageKind language;
@@ -739,6 +741,7 @@ TEST_F(MemberItemsTest, IndexerRulesPerLanguage) {
 }
 
 TEST_F(MemberItemsTest, PascalPropertyConflicts) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   struct Case {
     const char* what;
     bool newIndexer;

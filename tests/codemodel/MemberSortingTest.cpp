@@ -13,6 +13,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/SettingsKey.h"
+#include "foundation/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Sort.h"
 #include "platform/ui/Dialogs.h"
@@ -580,6 +581,7 @@ TEST_F(SortingOptionsRegistryTest, KeysPerLanguage) {
 }
 
 TEST_F(SortingOptionsRegistryTest, SavedOptionsLoadBackWithOneNotificationPerLanguage) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   Pascal().SetClassIntfSortMode(moName);
   Pascal().SetClassImplSortOptions({dsoGroupAccess, dsoMsgHandlersLast});
   Pascal().SetSortingHints({shDesignerClass, shModule});
@@ -653,6 +655,7 @@ TEST_F(SortingOptionsRegistryTest, SavedOptionsLoadBackWithOneNotificationPerLan
 }
 
 TEST_F(SortingOptionsRegistryTest, MissingKeysAndValuesKeepTheOptions) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   Recorder recorder;
   TRegistry reg;
   LoadSortingOptions(reg, Base(), kSuffix);  // no keys at all

@@ -10,6 +10,7 @@
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/CodeModelServices.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {
@@ -268,6 +269,7 @@ TEST_F(ModuleItemTest, SectionItems) {
 }
 
 TEST_F(ModuleItemTest, NamespaceDuplicateAsksAndCancelAborts) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TModuleItem module;
   module.SetLanguage(CSharpLanguage());
   auto* ns = new TNameSpaceItem(&module);
@@ -297,6 +299,19 @@ TEST_F(ModuleItemTest, NamespaceDuplicateAsksAndCancelAborts) {
     EXPECT_THROW(other->ValidateName(u"Acme.Data", u"Acme..Data"), EQoToolsException);
     EXPECT_EQ(dialogs.Count(), 0);
   }
+}
+
+// Without a question handler the duplicate question is silent: Cancel, so
+// the rename is refused with the silent abort.
+TEST_F(ModuleItemTest, NamespaceDuplicateWithoutAHandlerKeepsTheName) {
+  TModuleItem module;
+  module.SetLanguage(CSharpLanguage());
+  (new TNameSpaceItem(&module))->SetName(u"Acme.Tools");
+  auto* other = new TNameSpaceItem(&module);
+  other->SetName(u"Acme.Data");
+  ScriptedDialogs dialogs{mrOk};
+  EXPECT_THROW(other->ValidateName(u"Acme.Data", u"Acme.Tools"), EAbort);
+  EXPECT_EQ(dialogs.Count(), 0);
 }
 
 // ---- uses clauses -------------------------------------------------------------------------

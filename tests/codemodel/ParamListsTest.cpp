@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
@@ -558,6 +560,7 @@ TEST(ParamModifiers, KeywordsBothWays) {
 // ---- checking texts ---------------------------------------------------------------------------
 
 TEST(CheckParamListTest, PascalFinalSemicolonIsConfirmed) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   struct ConfirmCase {
     const char* text;
     TModalResult answer;  // mrNone: no question expected
@@ -588,7 +591,31 @@ TEST(CheckParamListTest, PascalFinalSemicolonIsConfirmed) {
   }
 }
 
+// With no question handler (QorStrScan, the background parse) the question
+// is silent: Cancel, so the text is not taken and nothing is changed.
+TEST(CheckParamListTest, WithoutAHandlerTheQuestionAbortsSilently) {
+  ScriptedDialogs dialogs{mrYes};
+  String text = u"a: Integer;";
+  EXPECT_THROW(CheckPascalParamList(text), EAbort);
+  EXPECT_EQ(text, u"a: Integer;");
+  EXPECT_EQ(dialogs.Count(), 0);
+  // The same from another thread with the add-in's routing installed.
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());
+  bool aborted = false;
+  std::thread([&] {
+    String copy = u"a: Integer;";
+    try {
+      CheckPascalParamList(copy);
+    } catch (const EAbort&) {
+      aborted = copy == u"a: Integer;";
+    }
+  }).join();
+  EXPECT_TRUE(aborted);
+  EXPECT_EQ(dialogs.Count(), 0);
+}
+
 TEST(CheckParamListTest, CancelAbortsAndErrorsPropagate) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   {
     ScriptedDialogs dialogs{mrCancel};
     String text = u"a: Integer;";

@@ -9,6 +9,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/ObjectAccess.h"
+#include "foundation/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
@@ -454,6 +455,7 @@ TEST_F(PreferencesRegistryTest, StoredRulesDecideWhatIsWritten) {
 }
 
 TEST_F(PreferencesRegistryTest, SaveAndLoadRoundTrip) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   ForceWriteAccessorsAll();
   TPreferences& saved = CSharp();
   saved.SetAccessVisibility(kCSInternal);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Persistent.h"
@@ -130,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, ConfigStoreTest, testing::Values(Backend::Ini
                          });
 
 TEST_P(ConfigStoreTest, AnObjectWithEveryKindSavesAndLoadsBackEqual) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TAllKinds saved;
   saved.Change();
   auto store = Open();
@@ -157,6 +159,7 @@ TEST_P(ConfigStoreTest, AnObjectWithEveryKindSavesAndLoadsBackEqual) {
 }
 
 TEST_P(ConfigStoreTest, ReadObjectKeepsMissingValuesAndReportsABadOneOnce) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   auto store = Open();
   store->WriteString(u"Options", u"number", u"abc");
   store->WriteString(u"Options", u"TITLE", u"read");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/UserQuestions.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {
@@ -92,6 +93,7 @@ TEST_F(EditorFactoryTest, UnregisterRemovesWhateverClassHoldsTheId) {
 }
 
 TEST_F(EditorFactoryTest, EditRunsTheRegisteredEditor) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   factory_->RegisterEditor(TestEditor<20>::kClass);
   ScriptedDialogs dialogs;
   Entity entity(20);
@@ -104,6 +106,7 @@ TEST_F(EditorFactoryTest, EditRunsTheRegisteredEditor) {
 }
 
 TEST_F(EditorFactoryTest, WithoutEditorTheDefaultInformsAndConfirms) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   factory_->RegisterEditor(TestEditor<20>::kClass);
   ScriptedDialogs dialogs{mrCancel};  // whatever the answer, the edit counts as confirmed
   Entity plain(0);
@@ -127,6 +130,7 @@ TEST_F(EditorFactoryTest, EditorIsFreedWhenExecuteRaises) {
 }
 
 TEST_F(EditorFactoryTest, OneFactoryAtATime) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   EXPECT_THROW(TEditorFactory second, EInvalidOperation);
   EXPECT_EQ(TEditorFactory::Instance(), factory_.get());
   InitEditorFactory();  // one exists: nothing

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/ui/Dialogs.h"
@@ -201,6 +202,7 @@ TEST(ObjectAccessTest, ValuesAsTextByKind) {
 }
 
 TEST(ObjectAccessTest, SettingFromText) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   struct Case {
     const char16_t* prop;
     const char16_t* text;
@@ -253,6 +255,7 @@ TEST(ObjectAccessTest, SettingFromText) {
 }
 
 TEST(ObjectAccessTest, ABadValueIsShownOnceAndTheOldValueStays) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TEveryKind obj;
   ScriptedDialogs dialogs;
   EXPECT_TRUE(SetPublishedProp(&obj, u"count", u"abc"));
@@ -272,6 +275,7 @@ TEST(ObjectAccessTest, ABadValueIsShownOnceAndTheOldValueStays) {
 }
 
 TEST(ObjectAccessTest, OnErrorReplacesTheBoxForEveryRefusal) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TEveryKind obj;
   TLink link;
   obj.link = &link;
@@ -327,6 +331,7 @@ TEST(ObjectAccessTest, GetAndSetByName) {
 }
 
 TEST(ObjectAccessTest, CopyTakesSameNamedReadablePropertiesAsText) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TEveryKind source;
   source.count = 33;
   source.enabled = true;
@@ -362,6 +367,7 @@ class ObjectAccessRegistryTest : public ::testing::Test {
 };
 
 TEST_F(ObjectAccessRegistryTest, SaveWritesStoredReadWritePropertiesAndLoadReadsThemBack) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TEveryKind saved;
   saved.count = -3;
   saved.color = clRed;
@@ -397,6 +403,7 @@ TEST_F(ObjectAccessRegistryTest, SaveWritesStoredReadWritePropertiesAndLoadReads
 }
 
 TEST_F(ObjectAccessRegistryTest, LoadKeepsMissingValuesSkipsOtherTypesAndGoesInNameOrder) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(key_, false));
   reg.WriteString(u"name", u"N");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/QoStrUtils.h"
+#include "foundation/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/Dialogs.h"
@@ -48,6 +49,7 @@ class ProductFoldersTest : public testing::Test {
 };
 
 TEST_F(ProductFoldersTest, UserFoldersAreCreatedAndCheckedOncePerProcess) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   ScriptedDialogs dialogs;
   const String user = UserDataDir();
   EXPECT_EQ(user, Roaming() + u"/Orvel Software/Qor Lumen/13.0/");
@@ -66,6 +68,7 @@ TEST_F(ProductFoldersTest, UserFoldersAreCreatedAndCheckedOncePerProcess) {
 }
 
 TEST_F(ProductFoldersTest, AFolderThatCannotBeCreatedIsReportedOnceAndAnsweredAnyway) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   // The roaming folder lies below a plain file.
   test::WriteBytes(home_.File("blocker"), "x");
   EnvScope roaming("XDG_CONFIG_HOME", home_.File("blocker") + "/config");
@@ -106,6 +109,7 @@ TEST_F(ProductFoldersTest, ReadingAndWritingTheSharedRootDir) {
 }
 
 TEST_F(ProductFoldersTest, SharedDataDirChoosesKeepsOrReplacesTheRootDir) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   const String elsewhere = home_.FileU("elsewhere/shared dir");
   const String insidePrefix = home_.FileU("prefix") + u"/share/Orvel";
   struct Case {

@@ -14,6 +14,7 @@
 #include "foundation/Editable.h"
 #include "foundation/ProductFolders.h"
 #include "foundation/TextFiles.h"
+#include "foundation/UserQuestions.h"
 #include "foundation/Utf8IniFile.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
@@ -654,6 +655,7 @@ TEST_F(ResStrCharMapFileTest, LoadTakesOneCharacterKeysInFileOrder) {
 }
 
 TEST_F(ResStrCharMapFileTest, EditCharMapAsksAndOpensTheFile) {
+  const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   auto o = std::make_unique<TResStrOptions>(TResStrCharPolicy::Unicode, true);
   std::vector<String> opened;
   o->SetOpenFileHandler([&](const String& name) {
@@ -673,6 +675,21 @@ TEST_F(ResStrCharMapFileTest, EditCharMapAsksAndOpensTheFile) {
   o->EditCharMap();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], FromUtf8(file_));
+}
+
+// Without a question handler (QorStrScan) the question is silent: No, so
+// nothing is written or opened.
+TEST_F(ResStrCharMapFileTest, EditCharMapWithoutAHandlerOpensNothing) {
+  auto o = std::make_unique<TResStrOptions>(TResStrCharPolicy::Unicode, true);
+  bool opened = false;
+  o->SetOpenFileHandler([&](const String&) {
+    opened = true;
+    return true;
+  });
+  ScriptedDialogs dialogs{mrYes};
+  o->EditCharMap();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(dialogs.Count(), 0);
 }
 
 TEST(ResStrCharMapTest, ReplacingTheMapWhileAnotherThreadBuildsIdentifiers) {

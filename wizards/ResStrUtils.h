@@ -431,7 +431,7 @@ int TotalOccurrences(const TStringTokenList& list);
 
 // The list and the IDE editor (an opaque handle here: the engine does not
 // depend on the IDE layer; may be empty), edited by the dialog registered
-// for editor id 127. The dialog sets RescanRequested when the user changed
+// for kStringIdentTypesEditorId. The dialog sets RescanRequested when the user changed
 // the scan filter and asked for a new scan.
 class TStringIdentTypesWrapper : public TEditable {
   QOR_PERSISTENT_CLASS(TStringIdentTypesWrapper)

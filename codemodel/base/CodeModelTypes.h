@@ -310,6 +310,25 @@ using TClassItemWarnings = TSmallSet<TClassItemWarning, uint8_t>;
 
 String ModuleTypeName(TModuleType t);  // "mtUnit"
 
+// ---- editor ids -------------------------------------------------------------------------
+
+// The editor ids the code items answer (TEditable::EditorId): the entity
+// editor registered for an id edits the items that name it.
+enum TCodeItemEditorId : uint16_t {
+  eidRoutine = 20,    // a stand-alone routine (Pascal)
+  eidClass = 21,      // classes, interfaces, records and the other class-like types
+  eidField = 22,      // fields, constants, variables
+  eidMethod = 23,     // methods (Pascal)
+  eidProperty = 24,   // properties and events (Pascal)
+  eidResClause = 25,  // a method resolution clause
+  eidModule = 26,
+  eidDelegate = 27,  // procedural types (Pascal)
+  eidCSharpMethod = 29,
+  eidCSharpProperty = 30,
+  eidCSharpClass = 31,
+  eidCSharpDelegate = 32,
+};
+
 // ---- language modes -------------------------------------------------------------------
 
 // Ordinals 16 and 17 are the .NET modes; "from" and "after" compare ordinals.

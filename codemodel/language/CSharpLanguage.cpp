@@ -86,25 +86,32 @@ void TCSharpLanguage::SetModifiersOrder(const String& text) {
   std::copy(order.begin(), order.end(), modifiersOrder_.begin());
 }
 
-TVisibilities TCSharpLanguage::GetVisibilities() const { return TVisibilities::FromBits(63); }
+// The C# visibilities: kCSDefault .. kCSPublic.
+TVisibilities TCSharpLanguage::GetVisibilities() const {
+  return TVisibilities{kCSDefault, kCSPrivate, kCSInternal, kCSProtected, kCSProtectedInternal, kCSPublic};
+}
 
+// A C# visibility below public goes to the nearest allowed one below it down
+// to private, else above it up to public ("protected internal" tries
+// "internal", then "protected" first); published and automated go to
+// published or public.
 TVisibility TCSharpLanguage::AdjustVisibility(TVisibility visibility, TVisibilities allowed) const {
   if (allowed.Contains(visibility)) return visibility;
   int v = visibility;
-  if (v < 5) {
-    if (v == 4) {
-      if (InVisibilitySet(allowed, 2)) return kCSInternal;
-      if (InVisibilitySet(allowed, 3)) return kCSProtected;
-      v = 3;
+  if (v < kCSPublic) {
+    if (v == kCSProtectedInternal) {
+      if (allowed.Contains(kCSInternal)) return kCSInternal;
+      if (allowed.Contains(kCSProtected)) return kCSProtected;
+      v = kCSProtected;
     }
-    for (int w = v - 1; w >= 1; --w) {
+    for (int w = v - 1; w >= kCSPrivate; --w) {
       if (InVisibilitySet(allowed, w)) return static_cast<TVisibility>(w);
     }
-    for (int w = v + 1; w <= 5; ++w) {
+    for (int w = v + 1; w <= kCSPublic; ++w) {
       if (InVisibilitySet(allowed, w)) return static_cast<TVisibility>(w);
     }
-  } else if (v > 5) {
-    for (int w = 6; w >= 5; --w) {
+  } else if (v > kCSPublic) {
+    for (int w = scPublished; w >= kCSPublic; --w) {
       if (InVisibilitySet(allowed, w)) return static_cast<TVisibility>(w);
     }
   }

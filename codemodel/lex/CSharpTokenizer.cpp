@@ -242,7 +242,7 @@ void TCSharpTokenizer::ScanSymbol(std::size_t start) {
       if (d == u'?') len = 2;
       break;
     case u':':
-      if (d == u':' && CSharpLanguageVersion.load(std::memory_order_relaxed) >= 2) len = 2;
+      if (d == u':' && CSharpLanguageVersion.load(std::memory_order_relaxed) >= kCSharpGenericsVersion) len = 2;
       break;
     case u'<':
     case u'>':

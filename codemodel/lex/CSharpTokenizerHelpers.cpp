@@ -181,7 +181,7 @@ void TCSharpTokenizerHelper::SkipSquareBrackets(int depth) {
 void TCSharpTokenizerHelper::ReadGenericParams(bool& hasAttributes, int& count, String& text) {
   hasAttributes = false;
   count = 0;
-  const bool variance = CSharpLanguageVersion.load(std::memory_order_relaxed) >= 4;
+  const bool variance = CSharpLanguageVersion.load(std::memory_order_relaxed) >= kCSharpVarianceVersion;
   String params;
   for (;;) {
     Next();
@@ -262,7 +262,7 @@ void TCSharp2TokenizerHelper::ReadNameAndQualifier(String& qualifier, String& na
 
 std::unique_ptr<TCSharpTokenizerHelper> CreateCSharpTokenizerHelper(TCSharpTokenizer& tokenizer,
                                                                     std::shared_ptr<ITokenizerContext> context) {
-  if (CSharpLanguageVersion.load(std::memory_order_relaxed) >= 2) {
+  if (CSharpLanguageVersion.load(std::memory_order_relaxed) >= kCSharpGenericsVersion) {
     return std::make_unique<TCSharp2TokenizerHelper>(tokenizer, std::move(context));
   }
   return std::make_unique<TCSharpTokenizerHelper>(tokenizer, std::move(context));

@@ -12,7 +12,7 @@
 // themselves; warnings do not interrupt reading.
 //
 // TCSharpTokenizerHelper reads C# 1 syntax; TCSharp2TokenizerHelper (chosen by
-// CreateCSharpTokenizerHelper from CSharpLanguageVersion 2 on) also reads
+// CreateCSharpTokenizerHelper from kCSharpGenericsVersion on) also reads
 // generic type arguments after any part of a type name.
 #pragma once
 
@@ -95,7 +95,8 @@ class TCSharp2TokenizerHelper : public TCSharpTokenizerHelper {
   void AppendTypeArgs(String& name);
 };
 
-// TCSharp2TokenizerHelper when CSharpLanguageVersion is 2 or more, else
+// TCSharp2TokenizerHelper when CSharpLanguageVersion is kCSharpGenericsVersion
+// or more, else
 // TCSharpTokenizerHelper.
 std::unique_ptr<TCSharpTokenizerHelper> CreateCSharpTokenizerHelper(TCSharpTokenizer& tokenizer,
                                                                     std::shared_ptr<ITokenizerContext> context);

@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextStreams.h"
@@ -128,9 +129,14 @@ extern std::atomic<bool> PascalAmpersandEscapes;
 // On in the language modes with generics; chooses the generics-aware Pascal
 // reader and is read by each identifier-path read.
 extern std::atomic<bool> PascalGenerics;
-// The C# language mode plus one (1 to 5): 2 or more makes "::" one symbol and
-// selects the generics-aware C# reader; 4 or more allows in/out variance.
+// The C# language mode plus one (1 to 5): kCSharpGenericsVersion or more
+// makes "::" one symbol and selects the generics-aware C# reader;
+// kCSharpVarianceVersion or more allows in/out variance.
 extern std::atomic<int> CSharpLanguageVersion;
+// The C# version of a language mode, and the versions the readers test.
+constexpr int CSharpVersionOf(TCSharpLanguageMode mode) { return static_cast<int>(mode) + 1; }
+inline constexpr int kCSharpGenericsVersion = CSharpVersionOf(clmCSharp2);
+inline constexpr int kCSharpVarianceVersion = CSharpVersionOf(clmCSharp4);
 
 // ---- errors ----------------------------------------------------------------------
 

@@ -314,7 +314,7 @@ void TClassItem::AssignDeclaration(const TCodeItem& source) {
   }
 }
 
-uint16_t TClassItem::EditorId() const { return IsCSharpItem(*this) ? 31 : 21; }
+uint16_t TClassItem::EditorId() const { return IsCSharpItem(*this) ? eidCSharpClass : eidClass; }
 
 String TClassItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetClassDeclaration(*this);
@@ -441,7 +441,7 @@ void TDelegateItem::SetKind(TCodeItemKind kind) {
   if (kind == ckDelegate || kind == ckFunctionPointer || kind == ckMethodReference) TCodeItem::SetKind(kind);
 }
 
-uint16_t TDelegateItem::EditorId() const { return IsCSharpItem(*this) ? 32 : 27; }
+uint16_t TDelegateItem::EditorId() const { return IsCSharpItem(*this) ? eidCSharpDelegate : eidDelegate; }
 
 String TDelegateItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetDelegateDeclaration(*this);

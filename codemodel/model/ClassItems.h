@@ -11,7 +11,8 @@
 // module (ModuleItem.h); TUnhandledTypeItem, TVisibilityItem and
 // TRecordVariantSection are plain code items and are not in the registry.
 //
-// Editor ids: class 21 (C# 31), delegate 27 (C# 32).
+// Editor ids (TCodeItemEditorId): class eidClass (C# eidCSharpClass),
+// delegate eidDelegate (C# eidCSharpDelegate).
 #pragma once
 
 #include <cstdint>
@@ -293,6 +294,13 @@ class TDelegateItem : public TTypeItem {
 
 // ---- other type declarations ----------------------------------------------------------
 
+// What a type kept as text is (TUnhandledTypeItem::TypeCategory).
+enum TUnhandledTypeCategory : int32_t {
+  utcOther = 0,           // any other type kept as text
+  utcForwardClass = 1,    // a forward class declaration "TX = class;"
+  utcClassReference = 2,  // a class reference type "TX = class of TY;"
+};
+
 // A type the parser keeps as text. Not a TTypeItem: not in the registry.
 class TUnhandledTypeItem : public TCodeItem {
   QOR_PERSISTENT_CLASS(TUnhandledTypeItem)
@@ -304,9 +312,7 @@ class TUnhandledTypeItem : public TCodeItem {
   // The declaration as the parser keeps it.
   const String& TypeText() const { return typeText_; }
   void SetTypeText(const String& text) { typeText_ = text; }
-  // The category the Pascal parser gives it: 0 any other type kept as
-  // text, 1 a forward class declaration "TX = class;", 2 a class reference
-  // type "TX = class of TY;".
+  // The category the Pascal parser gives it (TUnhandledTypeCategory).
   int TypeCategory() const { return typeCategory_; }
   void SetTypeCategory(int category) { typeCategory_ = category; }
 

@@ -54,6 +54,10 @@ int CompareByRule(const TCodeItem& item, StringView a, StringView b) {
   return IsCSharpItem(item) ? CompareStr(a, b) : AnsiCompareText(a, b);
 }
 
+// A conflict level as a flag: the levels found are collected as flags and
+// the most serious one is the highest flag's position.
+constexpr unsigned LevelFlag(int level) { return 1u << level; }
+
 // The position of the highest set bit of flags (0 when none).
 int HighestFlagPosition(unsigned flags) {
   int level = 0;
@@ -143,25 +147,29 @@ void TMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const Strin
   if (IsCSharpItem(item)) {
     const String keyword = MethodKindKeyword(OverloadKindOf(item.MethodKind()));
     switch (level) {
-      case 1:
+      case rcOverloads:
         AskToContinue(Format(Format(u"A %s named %%s with a different signature already exists. Continue?", {keyword}),
                              {newName}));
         return;
-      case 3:
+      case rcSameSignature:
         AskToContinue(
             Format(Format(u"A %s named %%s with identical parameter signature already exists. Continue?", {keyword}),
                    {newName}));
         return;
-      case 4: RaiseAlreadyExists(newName);
-      case 5: throw EQoToolsException(u"A static constructor already exists");
-      case 6: throw EQoToolsException(u"A destructor already exists");
+      case rcOtherItem: RaiseAlreadyExists(newName);
+      case rcStaticConstructor: throw EQoToolsException(u"A static constructor already exists");
+      case rcDestructor: throw EQoToolsException(u"A destructor already exists");
       default: return;
     }
   }
   switch (level) {
-    case 1: AskToContinue(Format(u"An overloaded procedure named %s already exists. Continue?", {newName})); return;
-    case 2: AskToContinue(Format(u"A non-overloaded procedure named %s already exists. Continue?", {newName})); return;
-    case 3:
+    case rcOverloads:
+      AskToContinue(Format(u"An overloaded procedure named %s already exists. Continue?", {newName}));
+      return;
+    case rcNotOverloaded:
+      AskToContinue(Format(u"A non-overloaded procedure named %s already exists. Continue?", {newName}));
+      return;
+    case rcSameSignature:
       if (item.MethodKind() == mkOperator) {
         AskToContinue(
             Format(u"An operator %s with identical parameter signature already exists. Continue?", {newName}));
@@ -170,7 +178,7 @@ void TMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const Strin
             Format(u"A procedure named %s with identical parameter signature already exists. Continue?", {newName}));
       }
       return;
-    case 4: RaiseAlreadyExists(newName);
+    case rcOtherItem: RaiseAlreadyExists(newName);
     default: return;
   }
 }
@@ -327,16 +335,16 @@ int TProcItem::GetRoutineNestingLevel() const {
 int PascalConflictLevel(const TProcItem& item, const TCodeItem& owner, const String& newName) {
   TCodeItem::TCodeItemList list;
   owner.GetItemsByName(newName, list, kAllKinds, false);
-  if (list.empty()) return 0;
+  if (list.empty()) return rcNone;
   const String signature = item.GetSignatureText();
   unsigned flags = 0;
   for (TCodeItem* child : list) {
     if (child == &item) continue;  // a renamed item never conflicts with itself
     const auto* routine = child->IsRoutine() ? dynamic_cast<const TProcItem*>(child) : nullptr;
-    if (routine == nullptr) return 4;
+    if (routine == nullptr) return rcOtherItem;
     if (routine->DeclRef() != nullptr) continue;
-    if (SameByRule(item, routine->GetSignatureText(), signature)) flags |= 8;
-    flags |= item.IsOverload() && routine->IsOverload() ? 2u : 4u;
+    if (SameByRule(item, routine->GetSignatureText(), signature)) flags |= LevelFlag(rcSameSignature);
+    flags |= LevelFlag(item.IsOverload() && routine->IsOverload() ? rcOverloads : rcNotOverloaded);
   }
   return HighestFlagPosition(flags);
 }
@@ -344,28 +352,28 @@ int PascalConflictLevel(const TProcItem& item, const TCodeItem& owner, const Str
 int CSharpConflictLevel(const TProcItem& item, const TCodeItem& owner, const String& newName) {
   TCodeItem::TCodeItemList list;
   owner.GetItemsByName(newName, list, kAllKinds, false);
-  if (list.empty()) return 0;
+  if (list.empty()) return rcNone;
   const TMethodKind kind = OverloadKindOf(item.MethodKind());
   const String signature = item.GetSignatureText();
   unsigned flags = 0;
   for (TCodeItem* child : list) {
     if (child == &item) continue;
     const auto* routine = child->IsRoutine() ? dynamic_cast<const TProcItem*>(child) : nullptr;
-    if (routine == nullptr) return 4;
+    if (routine == nullptr) return rcOtherItem;
     if (OverloadKindOf(routine->MethodKind()) != kind) continue;
-    if (kind == mkDestructor) return 6;
+    if (kind == mkDestructor) return rcDestructor;
     if (kind == mkConstructor) {
       const bool itemStatic = item.HasDirective(pdStatic);
       if (itemStatic != routine->HasDirective(pdStatic)) continue;
-      if (itemStatic) return 5;
+      if (itemStatic) return rcStaticConstructor;
     }
-    flags |= SameByRule(item, routine->GetSignatureText(), signature) ? 8u : 2u;
+    flags |= LevelFlag(SameByRule(item, routine->GetSignatureText(), signature) ? rcSameSignature : rcOverloads);
   }
   return HighestFlagPosition(flags);
 }
 
 int TProcItem::ConflictLevel(const TCodeItem* owner, const String& newName) const {
-  if (owner == nullptr) return 0;
+  if (owner == nullptr) return rcNone;
   return IsCSharpItem(*this) ? CSharpConflictLevel(*this, *owner, newName)
                              : PascalConflictLevel(*this, *owner, newName);
 }
@@ -401,7 +409,7 @@ void TProcItem::ValidateName(const String& oldName, const String& newName) const
 
 bool TProcItem::CanAddTo(const TCodeItem* newParent) const {
   if (methodKind_ == mkOperator) return true;
-  return ConflictLevel(newParent, Name()) < 2;
+  return ConflictLevel(newParent, Name()) < rcNotOverloaded;
 }
 
 int TProcItem::CompareName(const TCodeItem& other) const {
@@ -551,7 +559,7 @@ void TMethodItem::SetStub(bool on) {
   if (on) SetLineNr(kNoLine);
 }
 
-uint16_t TMethodItem::EditorId() const { return IsCSharpItem(*this) ? 29 : 23; }
+uint16_t TMethodItem::EditorId() const { return IsCSharpItem(*this) ? eidCSharpMethod : eidMethod; }
 
 String TMethodItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetMethodDeclaration(*this);
@@ -836,7 +844,7 @@ TPropLinksData* TPropertyItem::GetPropertyLinks() {
   return GetLinks(*linksClass);
 }
 
-uint16_t TPropertyItem::EditorId() const { return IsCSharpItem(*this) ? 30 : 24; }
+uint16_t TPropertyItem::EditorId() const { return IsCSharpItem(*this) ? eidCSharpProperty : eidProperty; }
 
 String TPropertyItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetPropertyDeclaration(*this);
@@ -874,18 +882,20 @@ void TPropertyItem::ValidateName(const String& oldName, const String& newName) c
 void TPropertyItem::CheckUniqueName(const String& oldName, const String& newName) const {
   if (NamesEqual(oldName, newName)) return;
   switch (ConflictLevel(GetOwnerItem(), newName)) {
-    case 1: AskToContinue(Format(u"An indexer property named %s already exists. Continue?", {newName})); return;
-    case 2:
+    case pcOtherIndexer:
+      AskToContinue(Format(u"An indexer property named %s already exists. Continue?", {newName}));
+      return;
+    case pcSameIndexSignature:
       AskToContinue(
           Format(u"An indexer property named %s with identical signature already exists. Continue?", {newName}));
       return;
-    case 3: RaiseAlreadyExists(newName);
+    case pcOtherItem: RaiseAlreadyExists(newName);
     default: return;
   }
 }
 
 int TPropertyItem::ConflictLevel(const TCodeItem* owner, const String& newName) const {
-  if (owner == nullptr) return 0;
+  if (owner == nullptr) return pcNone;
   const int count = owner->GetChildCount();
   if (IsCSharpItem(*this)) {
     if (IsIndexerProperty()) {
@@ -893,15 +903,15 @@ int TPropertyItem::ConflictLevel(const TCodeItem* owner, const String& newName) 
       for (int i = 0; i < count; ++i) {
         const auto* other = dynamic_cast<const TPropertyItem*>(owner->GetChild(i));
         if (other == nullptr || other == this || !other->IsIndexerProperty()) continue;
-        if (SameByRule(*this, other->GetIndexSignature(), signature)) return 2;
+        if (SameByRule(*this, other->GetIndexSignature(), signature)) return pcSameIndexSignature;
       }
-      return 0;
+      return pcNone;
     }
     for (int i = 0; i < count; ++i) {
       const TCodeItem* child = owner->GetChild(i);
-      if (child != this && SameByRule(*this, child->GetLookupName(), newName)) return 3;
+      if (child != this && SameByRule(*this, child->GetLookupName(), newName)) return pcOtherItem;
     }
-    return 0;
+    return pcNone;
   }
   TCodeItem::TCodeItemList list;
   owner->GetItemsByName(newName, list, kAllKinds, false);
@@ -911,16 +921,18 @@ int TPropertyItem::ConflictLevel(const TCodeItem* owner, const String& newName) 
     if (child == this) continue;
     const auto* other = dynamic_cast<const TPropertyItem*>(child);
     if (indexer && other != nullptr && other->IsIndexerProperty()) {
-      flags |= 2;
-      if (SameByRule(*this, other->GetIndexSignature(), GetIndexSignature())) flags |= 4;
+      flags |= LevelFlag(pcOtherIndexer);
+      if (SameByRule(*this, other->GetIndexSignature(), GetIndexSignature())) flags |= LevelFlag(pcSameIndexSignature);
     } else {
-      return 3;
+      return pcOtherItem;
     }
   }
-  return HighestFlagPosition(flags & 0x0F);
+  return HighestFlagPosition(flags);
 }
 
-bool TPropertyItem::CanAddTo(const TCodeItem* newParent) const { return ConflictLevel(newParent, Name()) < 2; }
+bool TPropertyItem::CanAddTo(const TCodeItem* newParent) const {
+  return ConflictLevel(newParent, Name()) < pcSameIndexSignature;
+}
 
 int TPropertyItem::CompareName(const TCodeItem& other) const {
   const int result = TMemberItem::CompareName(other);

@@ -20,8 +20,9 @@
 // answer (Cancel) when no question handler is installed. Naming errors
 // are EQoToolsException.
 //
-// Editor ids:   stand-alone routine 20, field 22, method 23 (C# 29),
-//               property and event 24 (C# 30), resolution clause 25.
+// Editor ids (TCodeItemEditorId): stand-alone routine eidRoutine, field
+// eidField, method eidMethod (C# eidCSharpMethod), property and event
+// eidProperty (C# eidCSharpProperty), resolution clause eidResClause.
 #pragma once
 
 #include <cstddef>
@@ -97,6 +98,29 @@ void SetCSModifierDirectives(TSmallSet<Directive, Bits>& directives, TCSModifier
 bool ShowParamsInDisplayTexts();
 void SetShowParamsInDisplayTexts(bool on);
 
+// ---- conflict levels ----------------------------------------------------------------------
+
+// How a routine's new name conflicts with its owner's other children
+// (PascalConflictLevel, CSharpConflictLevel), by seriousness; levels 1 to 3
+// ask, the others refuse.
+enum TRoutineConflict : int {
+  rcNone = 0,
+  rcOverloads = 1,          // Pascal: only overloaded routines; C#: another signature
+  rcNotOverloaded = 2,      // Pascal: a routine of the name that is not overloaded
+  rcSameSignature = 3,      // an identical parameter signature
+  rcOtherItem = 4,          // a child that is no routine
+  rcStaticConstructor = 5,  // C#: a second static constructor
+  rcDestructor = 6,         // C#: a second destructor
+};
+
+// How a property's new name conflicts (TPropertyItem::ConflictLevel).
+enum TPropertyConflict : int {
+  pcNone = 0,
+  pcOtherIndexer = 1,        // Pascal: another indexer of the name
+  pcSameIndexSignature = 2,  // an indexer with the identical index signature
+  pcOtherItem = 3,           // any other child of the name
+};
+
 // ---- duplicate reports ------------------------------------------------------------------
 
 // Turns a conflict level (TProcItem::ConflictLevel) into a question or an
@@ -109,16 +133,18 @@ class TMethodDuplicateHandler {
   TMethodDuplicateHandler(const TMethodDuplicateHandler&) = delete;
   TMethodDuplicateHandler& operator=(const TMethodDuplicateHandler&) = delete;
 
-  // C# items:  1 "A %s named %%s with a different signature already
-  //               exists. Continue?", 3 "... identical parameter signature
-  //               ..." (the first %s is the keyword of the overload kind),
-  //            4 raises "\"%s\" already exists", 5 "A static constructor
-  //               already exists", 6 "A destructor already exists".
-  // Pascal:    1 "An overloaded procedure named %s already exists.
-  //               Continue?", 2 "A non-overloaded procedure ...", 3 "An
-  //               operator %s with identical parameter signature ..." for
-  //               operators, else "A procedure named %s with identical
-  //               parameter signature ...", 4 raises "\"%s\" already exists".
+  // C# items:  rcOverloads "A %s named %%s with a different signature
+  //               already exists. Continue?", rcSameSignature "... identical
+  //               parameter signature ..." (the first %s is the keyword of
+  //               the overload kind), rcOtherItem raises "\"%s\" already
+  //               exists", rcStaticConstructor "A static constructor already
+  //               exists", rcDestructor "A destructor already exists".
+  // Pascal:    rcOverloads "An overloaded procedure named %s already
+  //               exists. Continue?", rcNotOverloaded "A non-overloaded
+  //               procedure ...", rcSameSignature "An operator %s with
+  //               identical parameter signature ..." for operators, else "A
+  //               procedure named %s with identical parameter signature
+  //               ...", rcOtherItem raises "\"%s\" already exists".
   // Questions are formatted with newName; any answer but OK: EAbort.
   // Other levels do nothing.
   virtual void ReportDuplicate(const TProcItem& item, const String& oldName, int level, const String& newName);
@@ -289,7 +315,8 @@ class TProcItem : public TMemberItem {
   // CheckSignature / ValidateSignature with the standard handler.
   void CheckUniqueName(const String& oldName, const String& newName) const override;
   void ValidateName(const String& oldName, const String& newName) const override;
-  // True for operators; else ConflictLevel(newParent, Name) below 2.
+  // True for operators; else ConflictLevel(newParent, Name) below
+  // rcNotOverloaded.
   bool CanAddTo(const TCodeItem* newParent) const override;
   // 0 for the same item; the name comparison; for equal names against
   // another routine, the comparison of the signatures (overloads sort by
@@ -339,16 +366,17 @@ class TProcItem : public TMemberItem {
   String parameters_;
 };
 
-// Over owner's children named newName (the language's case rule):
-// a non-routine gives 4; implementation items (with a DeclRef) are
-// skipped; an equal signature sets flag 8, then both overloaded flag 2,
-// else flag 4. Result: 3 (identical signature), 2 (a non-overloaded
-// routine of that name), 1 (only overloads), 0.
+// A TRoutineConflict, over owner's children named newName (the language's
+// case rule): a non-routine gives rcOtherItem; implementation items (with a
+// DeclRef) are skipped; else the most serious of rcSameSignature (an equal
+// signature), rcNotOverloaded (the two are not both overloaded) and
+// rcOverloads, or rcNone.
 int PascalConflictLevel(const TProcItem& item, const TCodeItem& owner, const String& newName);
-// Over owner's children named newName with the same overload kind: a
-// non-routine gives 4; destructors 6; two static constructors 5 (a static
-// and an instance constructor never conflict); then 3 for an equal
-// signature, 1 for a different one, 0.
+// A TRoutineConflict, over owner's children named newName with the same
+// overload kind: a non-routine gives rcOtherItem; destructors rcDestructor;
+// two static constructors rcStaticConstructor (a static and an instance
+// constructor never conflict); then rcSameSignature for an equal signature,
+// rcOverloads for a different one, rcNone.
 int CSharpConflictLevel(const TProcItem& item, const TCodeItem& owner, const String& newName);
 
 // A stand-alone routine (Pascal only).
@@ -364,7 +392,7 @@ class TProcData : public TProcItem {
 
   // The routine assignment plus ShowPublic.
   void Assign(const TPersistent& source) override;
-  uint16_t EditorId() const override { return 20; }
+  uint16_t EditorId() const override { return eidRoutine; }
   // The Pascal language's routine declaration.
   String GetDeclaration() const override;
   // The parent is a member item (a local routine).
@@ -476,7 +504,7 @@ class TFieldItem : public TMemberItem {
   const String& Initializer() const { return initializer_; }
   void SetInitializer(const String& text) { initializer_ = text; }
 
-  uint16_t EditorId() const override { return 22; }
+  uint16_t EditorId() const override { return eidField; }
   // The language's GetFieldDeclaration.
   String GetDeclaration() const override;
   // Pascal: the declaration; C#: "Name: Type;" or "Name: Type = Init;".
@@ -660,8 +688,9 @@ class TPropertyItem : public TMemberItem {
   // "this" ("Invalid indexer name"), others the identifier check; then
   // CheckUniqueName.
   void ValidateName(const String& oldName, const String& newName) const override;
-  // Level 1 and 2 ask ("An indexer property named %s ...already exists.
-  // Continue?"), level 3 raises "\"%s\" already exists".
+  // pcOtherIndexer and pcSameIndexSignature ask ("An indexer property named
+  // %s ...already exists. Continue?"), pcOtherItem raises "\"%s\" already
+  // exists".
   void CheckUniqueName(const String& oldName, const String& newName) const override;
   // ConflictLevel(newParent, Name) below 2.
   bool CanAddTo(const TCodeItem* newParent) const override;
@@ -669,9 +698,10 @@ class TPropertyItem : public TMemberItem {
   int CompareName(const TCodeItem& other) const override;
   // False for a C# indexer.
   bool IsNameEditable() const override;
-  // C#: indexers 2 for an equal index signature; others 3 when a child has
-  // the lookup name. Pascal: 2 (identical index signature), 1 (another
-  // indexer of that name), 3 for any other child of that name, 0.
+  // A TPropertyConflict. C#: indexers pcSameIndexSignature for an equal
+  // index signature; others pcOtherItem when a child has the lookup name.
+  // Pascal: pcSameIndexSignature, pcOtherIndexer (another indexer of that
+  // name), pcOtherItem for any other child of that name, pcNone.
   int ConflictLevel(const TCodeItem* owner, const String& newName) const;
 
   TCSModifiers GetCSModifiers() const override;
@@ -747,7 +777,7 @@ class TResClauseItem : public TMemberItem {
   TMethodKind MethodKind() const { return methodKind_; }
   void SetMethodKind(TMethodKind kind) { methodKind_ = kind; }
 
-  uint16_t EditorId() const override { return 25; }
+  uint16_t EditorId() const override { return eidResClause; }
   // Keyword, " ", Name, " = ", ImplMethod, ";".
   String GetDeclaration() const override;
   // Name, "=", ImplMethod, ";".

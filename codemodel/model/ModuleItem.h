@@ -153,7 +153,7 @@ class TModuleItem : public TCodeItem {
 
   TModuleItem* AsModule() override { return this; }
   const TModuleItem* AsModule() const override { return this; }
-  uint16_t EditorId() const override { return 26; }
+  uint16_t EditorId() const override { return eidModule; }
 
   // Frees all children, empties FileName, frees the design information and
   // the child regions, empties AnonymousMethodLines and Types and resets

@@ -12,13 +12,13 @@ namespace {
 
 bool ValidId(int id) { return id >= kFirstIDEVersion && id <= kLastIDEVersion; }
 
-// The display names that are not made from a format (ids 5 to 22).
+// The display names that are not made from a format (the BDS ids).
 constexpr const Char* kBdsNames[] = {
     u"C# Builder",  u"Delphi 8",   u"Delphi 2005", u"Delphi 2006",         u"Delphi 2007",        u"Delphi 2009",
     u"Delphi 2010", u"Delphi XE",  u"Delphi XE2",  u"Delphi XE3",          u"Delphi XE4",         u"Delphi XE5",
     u"Delphi XE6",  u"Delphi XE7", u"Delphi XE8",  u"Delphi 10.0 Seattle", u"Delphi 10.1 Berlin", u"Delphi 10.2 Tokyo"};
 
-static_assert(std::size(kBdsNames) == kLastIDEVersion - 4);
+static_assert(std::size(kBdsNames) == kLastIDEVersion - kFirstBdsIDEVersion + 1);
 
 bool WriteExpertValue(TRootKey root, const String& key, const String& valueName, const String& fileName) {
   try {
@@ -52,37 +52,37 @@ bool ExpertValueSet(TRootKey root, const String& key, const String& valueName) {
 }  // namespace
 
 int IDEVersionMajor(int id) {
-  if (id >= 0 && id <= 4) return id + 3;
-  if (id >= 5 && id <= 16) return id - 4;
-  if (id >= 17 && id <= 22) return id - 3;
+  if (id >= kFirstIDEVersion && id < kFirstBdsIDEVersion) return id + 3;
+  if (id >= kFirstBdsIDEVersion && id < kFirstIDEVersionAfter13) return id - 4;
+  if (id >= kFirstIDEVersionAfter13 && id <= kLastIDEVersion) return id - 3;
   return 0;
 }
 
 String IDEVersionName(int id) {
   if (!ValidId(id)) return String();
-  if (id < 5) return Format(u"Delphi %d", {IDEVersionMajor(id)});
-  return kBdsNames[id - 5];
+  if (id < kFirstBdsIDEVersion) return Format(u"Delphi %d", {IDEVersionMajor(id)});
+  return kBdsNames[id - kFirstBdsIDEVersion];
 }
 
 String IDEVersionShortName(int id) {
   if (!ValidId(id)) return String();
-  return Format(id < 5 ? u"Delphi %d" : u"BDS %d", {IDEVersionMajor(id)});
+  return Format(id < kFirstBdsIDEVersion ? u"Delphi %d" : u"BDS %d", {IDEVersionMajor(id)});
 }
 
 String IDERegistryKey(int id) {
   if (!ValidId(id)) return String();
-  const Char* format = id < 5    ? u"Software\\Borland\\Delphi\\%d.0"
-                       : id < 10 ? u"Software\\Borland\\BDS\\%d.0"
-                       : id < 12 ? u"Software\\CodeGear\\BDS\\%d.0"
-                                 : u"Software\\Embarcadero\\BDS\\%d.0";
+  const Char* format = id < kFirstBdsIDEVersion           ? u"Software\\Borland\\Delphi\\%d.0"
+                       : id < kFirstCodeGearIDEVersion    ? u"Software\\Borland\\BDS\\%d.0"
+                       : id < kFirstEmbarcaderoIDEVersion ? u"Software\\CodeGear\\BDS\\%d.0"
+                                                          : u"Software\\Embarcadero\\BDS\\%d.0";
   return Format(format, {IDEVersionMajor(id)});
 }
 
 String ExpertDllName(int id) {
-  if (!ValidId(id) || id < 2) return String();
-  String base = id == 22 ? String(u"Qor_DIR19")
-                : id < 5 ? Format(u"RavonD%d", {IDEVersionMajor(id)})
-                         : Format(u"Qor_BDS%d", {IDEVersionMajor(id)});
+  if (!ValidId(id) || id < kFirstExpertIDEVersion) return String();
+  String base = id == kLastIDEVersion      ? String(u"Qor_DIR19")
+                : id < kFirstBdsIDEVersion ? Format(u"RavonD%d", {IDEVersionMajor(id)})
+                                           : Format(u"Qor_BDS%d", {IDEVersionMajor(id)});
   return base + kExpertLibraryExt;
 }
 
@@ -123,7 +123,8 @@ bool RegisterExpert(const String& valueName, const String& fileName, int id) {
   if (!IDEVersionInstalled(id) || !FileExists(fileName)) return false;
   String key = IDEExpertsKey(id);
   bool written = WriteExpertValue(TRootKey::CurrentUser, key, valueName, fileName);
-  if (id > 2 && WriteExpertValue(TRootKey::LocalMachine, key, valueName, fileName)) written = true;
+  if (id >= kFirstMachineExpertIDEVersion && WriteExpertValue(TRootKey::LocalMachine, key, valueName, fileName))
+    written = true;
   return written;
 }
 
@@ -131,14 +132,14 @@ void UnregisterExpert(const String& valueName, int id) {
   String key = IDEExpertsKey(id);
   if (key.empty()) return;
   DeleteExpertValue(TRootKey::CurrentUser, key, valueName);
-  if (id > 2) DeleteExpertValue(TRootKey::LocalMachine, key, valueName);
+  if (id >= kFirstMachineExpertIDEVersion) DeleteExpertValue(TRootKey::LocalMachine, key, valueName);
 }
 
 bool ExpertRegistered(const String& valueName, int id) {
   String key = IDEExpertsKey(id);
   if (key.empty()) return false;
   if (ExpertValueSet(TRootKey::CurrentUser, key, valueName)) return true;
-  return id > 2 && ExpertValueSet(TRootKey::LocalMachine, key, valueName);
+  return id >= kFirstMachineExpertIDEVersion && ExpertValueSet(TRootKey::LocalMachine, key, valueName);
 }
 
 bool RegisterThisExpert(const String& folder, int id) {

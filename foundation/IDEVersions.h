@@ -22,6 +22,17 @@ namespace qor {
 
 inline constexpr int kFirstIDEVersion = 0;
 inline constexpr int kLastIDEVersion = 22;
+// Where the ranges of ids begin: the Borland Developer Studio versions (the
+// ids before are Delphi 3 to 7), the CodeGear ones, the Embarcadero ones,
+// and the ones after the version 13 that was left out.
+inline constexpr int kFirstBdsIDEVersion = 5;
+inline constexpr int kFirstCodeGearIDEVersion = 10;
+inline constexpr int kFirstEmbarcaderoIDEVersion = 12;
+inline constexpr int kFirstIDEVersionAfter13 = 17;
+// The first version with an expert library of this add-in, and the first
+// one registered under the local machine too.
+inline constexpr int kFirstExpertIDEVersion = 2;
+inline constexpr int kFirstMachineExpertIDEVersion = 3;
 inline constexpr const Char* kExpertValueName = u"RavonExpert";
 inline constexpr const Char* kExpertLibraryExt = u".so";
 

@@ -36,10 +36,10 @@ bool IsDelphiModeDirective(StringView directive, size_t at) {
   return p > blanks && HasWordAt(directive, p, u"delphi");
 }
 
-bool IsPascalSource(const fs::path& p) {
+bool HasExtension(const fs::path& p, std::span<const std::string_view> extensions) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext == ".pas" || ext == ".pp" || ext == ".dpr" || ext == ".lpr" || ext == ".dpk" || ext == ".inc";
+  return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
 }
 
 }  // namespace
@@ -111,13 +111,14 @@ std::string LazarusSourceDir() {
   return found.empty() ? std::string() : found.back();
 }
 
-std::vector<std::string> PascalSources(const std::string& root) {
+std::vector<std::string> PascalSources(const std::string& root, std::span<const std::string_view> extensions) {
   std::vector<std::string> files;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (it->is_regular_file(ec) && IsPascalSource(it->path())) files.push_back(fs::relative(it->path(), root).string());
+    if (it->is_regular_file(ec) && HasExtension(it->path(), extensions))
+      files.push_back(fs::relative(it->path(), root).string());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -39,9 +41,13 @@ size_t CountLines(StringView text);
 // "".
 std::string LazarusSourceDir();
 
-// The Pascal sources below root (.pas .pp .dpr .lpr .dpk .inc in any case),
-// relative to it and sorted bytewise; folders that cannot be read are passed
-// over.
-std::vector<std::string> PascalSources(const std::string& root);
+// The file name extensions of Pascal sources (lower case).
+inline constexpr std::string_view kPascalSourceExtensions[] = {".pas", ".pp", ".dpr", ".lpr", ".dpk", ".inc"};
+
+// The files below root whose extension (in any case) is one of extensions,
+// relative to root and sorted bytewise; folders that cannot be read are
+// passed over.
+std::vector<std::string> PascalSources(const std::string& root,
+                                       std::span<const std::string_view> extensions = kPascalSourceExtensions);
 
 }  // namespace qor

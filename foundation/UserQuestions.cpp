@@ -44,12 +44,7 @@ TModalResult SilentAnswer(const TDialogRequest& request) {
 }
 
 TModalResult AskUserCaption(const String& caption, const String& text, TMsgDlgType type, TMsgDlgButtons buttons) {
-  TDialogRequest request;
-  request.caption = caption;
-  request.text = text;
-  request.type = type;
-  request.buttons = buttons;
-  request.defaultButton = DefaultButtonOf(buttons);
+  TDialogRequest request = MessageDlgRequest(caption, text, type, buttons);
   return Ask(request);
 }
 

@@ -75,8 +75,8 @@ TModalResult ShowDialog(TDialogRequest& request) {
   return DefaultResult(request);
 }
 
-TModalResult MessageDlgCaption(const String& caption, const String& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                               int helpContext) {
+TDialogRequest MessageDlgRequest(const String& caption, const String& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                 int helpContext) {
   TDialogRequest request;
   request.caption = caption;
   request.text = text;
@@ -84,6 +84,12 @@ TModalResult MessageDlgCaption(const String& caption, const String& text, TMsgDl
   request.buttons = buttons;
   request.defaultButton = DefaultButtonOf(buttons);
   request.helpContext = helpContext;
+  return request;
+}
+
+TModalResult MessageDlgCaption(const String& caption, const String& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                               int helpContext) {
+  TDialogRequest request = MessageDlgRequest(caption, text, type, buttons, helpContext);
   return ShowDialog(request);
 }
 

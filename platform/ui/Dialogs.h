@@ -123,6 +123,10 @@ TModalResult ShowDialog(TDialogRequest& request);
 
 // ---- the calls the program makes -------------------------------------------
 
+// The request of a message box: the default button is DefaultButtonOf(buttons).
+TDialogRequest MessageDlgRequest(const String& caption, const String& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                 int helpContext = 0);
+
 // A message box of the given kind with the given buttons; the default
 // button is DefaultButtonOf(buttons) unless one is named.
 TModalResult MessageDlg(const String& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);

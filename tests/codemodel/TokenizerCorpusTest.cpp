@@ -66,24 +66,8 @@ struct FileResult {
   std::string problem;       // a broken invariant or an exception, "" when sound
 };
 
-bool IsPascalFile(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".pas" || ext == ".pp" || ext == ".inc" || ext == ".lpr";
-}
-
-std::vector<std::string> PascalFiles(const std::string& root) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (it->is_regular_file(ec) && IsPascalFile(it->path())) files.push_back(fs::relative(it->path(), root).string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+// The sources the tokenizers read here (no .dpr or .dpk files).
+constexpr std::string_view kTokenizedExtensions[] = {".pas", ".pp", ".inc", ".lpr"};
 
 enum class Scanner { Pascal, CSharp, PlainText };
 
@@ -192,7 +176,7 @@ void RunCorpus(const std::string& corpus, const std::string& dir) {
   }
 
   std::vector<FileResult> results;
-  const std::vector<std::string> files = PascalFiles(dir);
+  const std::vector<std::string> files = PascalSources(dir, kTokenizedExtensions);
   for (size_t i = 0; i < files.size(); ++i) {
     // The sample: every sampleStep-th file and the listed ones.
     if (i % sampleStep != 0 && !expected.count(files[i])) continue;

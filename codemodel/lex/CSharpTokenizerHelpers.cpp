@@ -39,11 +39,6 @@ String TCSharpTokenizerHelper::NextQualifiedName() {
 
 String TCSharpTokenizerHelper::ReadTypeName() { return ReadQualifiedName(); }
 
-String TCSharpTokenizerHelper::NextTypeName() {
-  NextIdent();
-  return ReadTypeName();
-}
-
 void TCSharpTokenizerHelper::StripTrailingQualifier(String& qualifier) {
   if (qualifier.size() >= 2 && qualifier.compare(qualifier.size() - 2, 2, u"::") == 0) {
     qualifier.resize(qualifier.size() - 2);
@@ -149,33 +144,17 @@ String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBr
 
 void TCSharpTokenizerHelper::SkipSquareBrackets(int depth) {
   int parens = 0;
-  for (;;) {
-    switch (Next()) {
-      case TTokenKind::End:
-      case TTokenKind::Invalid:
-      case TTokenKind::Reserved: Error();
-      case TTokenKind::Identifier: context_->ValidateIdentifier(); break;
-      case TTokenKind::Symbol: {
-        const String& t = tokenizer_.TokenText();
-        if (t == u"(") {
-          ++parens;
-        } else if (t == u")") {
-          --parens;
-        } else if (t == u"[") {
-          ++depth;
-        } else if (t == u"]") {
-          if (depth <= 1) return;
-          --depth;
-        } else if (t == u";") {
-          Error();
-        } else if (t == u"{" || t == u"}") {
-          if (parens <= 0) Error();
-        }
-        break;
-      }
-      default: break;
+  SkipSquareRun(depth, [&](const String& t) {
+    if (t == u"(") {
+      ++parens;
+    } else if (t == u")") {
+      --parens;
+    } else if (t == u";") {
+      Error();
+    } else if (t == u"{" || t == u"}") {
+      if (parens <= 0) Error();
     }
-  }
+  });
 }
 
 void TCSharpTokenizerHelper::ReadGenericParams(bool& hasAttributes, int& count, String& text) {

@@ -42,9 +42,7 @@ class TCSharpTokenizerHelper : public TTokenizerHelperBase<TCSharpTokenizer> {
   // NextIdent, then ReadQualifiedName.
   String NextQualifiedName();
   // C# 1: ReadQualifiedName. The C# 2 reader adds the angle-bracket runs.
-  virtual String ReadTypeName();
-  // NextIdent, then ReadTypeName.
-  String NextTypeName();
+  String ReadTypeName() override;
   // Reads a dotted name starting with the next token; name is its last part
   // and qualifier the parts before it without the trailing separator (A.B.C
   // gives A.B and C; a single identifier gives an empty qualifier).

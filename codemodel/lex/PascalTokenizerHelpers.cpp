@@ -29,11 +29,6 @@ String TPascalTokenizerHelper::ReadQualifiedName() {
 
 String TPascalTokenizerHelper::ReadTypeName() { return ReadDottedName(); }
 
-String TPascalTokenizerHelper::NextTypeName() {
-  NextIdent();
-  return ReadTypeName();
-}
-
 bool TPascalTokenizerHelper::AtAngleCloser() {
   if (tokenizer_.TokenIs(u">")) return true;
   if (tokenizer_.TokenIs(u">=")) {
@@ -58,23 +53,7 @@ String TPascalTokenizerHelper::ReadBracketed(Char open, Char close, bool keepMar
 }
 
 void TPascalTokenizerHelper::SkipSquareBrackets(int depth) {
-  for (;;) {
-    switch (Next()) {
-      case TTokenKind::End:
-      case TTokenKind::Invalid:
-      case TTokenKind::Reserved: Error();
-      case TTokenKind::Identifier: context_->ValidateIdentifier(); break;
-      case TTokenKind::Symbol:
-        if (tokenizer_.TokenIs(u"[")) {
-          ++depth;
-        } else if (tokenizer_.TokenIs(u"]")) {
-          if (depth <= 1) return;
-          --depth;
-        }
-        break;
-      default: break;
-    }
-  }
+  SkipSquareRun(depth, [](const String&) {});
 }
 
 int TPascalTokenizerHelper::ReadGenericParams(TGenericParamList* list) {

@@ -57,9 +57,7 @@ class TPascalTokenizerHelper : public TTokenizerHelperBase<TPascalTokenizer> {
   String ReadQualifiedName();
   // The plain reader: ReadDottedName. The generics-aware reader also takes
   // "<...>" runs after every part.
-  virtual String ReadTypeName();
-  // NextIdent, then ReadTypeName.
-  String NextTypeName();
+  String ReadTypeName() override;
 
   // The run after the opener (the current token) up to its matching closer,
   // which becomes the current token. Comments and directives are read (not

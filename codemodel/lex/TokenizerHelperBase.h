@@ -46,11 +46,49 @@ class TTokenizerHelperBase : public TObject {
     return name;
   }
 
+  // The type name that starts at the current token, as each language reads
+  // it.
+  virtual String ReadTypeName() = 0;
+  // NextIdent, then ReadTypeName.
+  String NextTypeName() {
+    NextIdent();
+    return ReadTypeName();
+  }
+
   ITokenizerContext& Context() const { return *context_; }
   TTokenizer& Tokenizer() const { return tokenizer_; }
 
  protected:
   TTokenKind Next() { return context_->NextToken(); }
+
+  // The loop of an attribute bracket run, up to the "]" that closes depth
+  // open "[" (it stays current): an end, an invalid token or a reserved word
+  // is an error, each identifier goes to ValidateIdentifier, and every
+  // symbol but "[" and "]" to symbolRule(text).
+  template <class SymbolRule>
+  void SkipSquareRun(int depth, SymbolRule&& symbolRule) {
+    for (;;) {
+      switch (Next()) {
+        case TTokenKind::End:
+        case TTokenKind::Invalid:
+        case TTokenKind::Reserved: Error();
+        case TTokenKind::Identifier: context_->ValidateIdentifier(); break;
+        case TTokenKind::Symbol: {
+          const String& t = tokenizer_.TokenText();
+          if (t == u"[") {
+            ++depth;
+          } else if (t == u"]") {
+            if (depth <= 1) return;
+            --depth;
+          } else {
+            symbolRule(t);
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+  }
 
   // The loop of a bracketed run, from the opener (the current token) until
   // depth 1 is closed. Comments and directives are read, not skipped, during

@@ -311,9 +311,6 @@ TEST(MainLoopThreadsTest, PostsFromSeveralThreadsArriveInEachThreadsOrder) {
     received[m.WParam].push_back(static_cast<int>(m.LParam));
     if (++total == kThreads * kPerThread) loop.Terminate();
   });
-  int idleRuns = 0;
-  loop.AddIdleHandler([&](bool&) { ++idleRuns; });
-
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -333,8 +330,8 @@ TEST(MainLoopThreadsTest, PostsFromSeveralThreadsArriveInEachThreadsOrder) {
     ASSERT_EQ(received[t].size(), static_cast<size_t>(kPerThread));
     for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(received[t][i], i) << "thread " << t;
   }
-  // Idle ran at the start and again after batches of messages.
-  EXPECT_GE(idleRuns, 2);
+  // When idle runs between these batches depends on the scheduler; the next
+  // test checks the idle handler after a post from another thread.
 }
 
 TEST(MainLoopThreadsTest, RunWaitsForAPostFromAnotherThreadAndIdleRunsAgainAfterIt) {

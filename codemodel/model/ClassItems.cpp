@@ -1,5 +1,6 @@
 #include "codemodel/model/ClassItems.h"
 
+#include <utility>
 #include <vector>
 
 #include "codemodel/base/DataTypes.h"
@@ -258,11 +259,17 @@ TMethodItem* TClassItem::FindMethodBySignature(const String& name, const String&
 }
 
 void TClassItem::CollectMethodImplementations(TCodeItemList& list) const {
-  const int count = GetChildCount();
-  for (int i = 0; i < count; ++i) {
-    TCodeItem* child = GetChild(i);
+  // Nested classes in place, with an explicit stack of (class, next child).
+  std::vector<std::pair<const TClassItem*, int>> stack{{this, 0}};
+  while (!stack.empty()) {
+    auto& [cls, next] = stack.back();
+    if (next == cls->GetChildCount()) {
+      stack.pop_back();
+      continue;
+    }
+    TCodeItem* child = cls->GetChild(next++);
     if (IsClassLikeKind(child->Kind())) {
-      if (const auto* nested = dynamic_cast<const TClassItem*>(child)) nested->CollectMethodImplementations(list);
+      if (const auto* nested = dynamic_cast<const TClassItem*>(child)) stack.emplace_back(nested, 0);
     } else if (child->Kind() == ckMethod) {
       if (TCodeItem* impl = child->GetImplementationLink()) list.push_back(impl);
     }

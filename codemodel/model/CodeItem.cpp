@@ -91,18 +91,41 @@ TCodeItem::TCodeItem(TCodeItem* parent) {
 }
 
 TCodeItem::~TCodeItem() {
+  // Regions that start or end at this item forget it.
+  refAnchor_.ReleaseAll();
   FreeChildren();
   if (parent_ != nullptr) parent_->ReleaseChild(this);
 }
 
+namespace {
+
+// The items that the outermost FreeChildren running on this thread still
+// has to free. An item freed on its way frees its own children by handing
+// them over, so freeing never recurses, however deep the tree is.
+thread_local std::vector<std::unique_ptr<TCodeItem>>* tPendingFrees = nullptr;
+
+}  // namespace
+
 void TCodeItem::FreeChildren() {
-  while (!children_.empty()) {
-    std::unique_ptr<TCodeItem> child = std::move(children_.back());
-    children_.pop_back();
+  if (children_.empty()) return;
+  std::vector<std::unique_ptr<TCodeItem>> local;
+  std::vector<std::unique_ptr<TCodeItem>>& pending = tPendingFrees != nullptr ? *tPendingFrees : local;
+  // The last child ends on top, so it goes first, each item before its own
+  // children: the order of freeing them recursively.
+  for (auto& child : children_) {
     child->parent_ = nullptr;
-    child.reset();
+    pending.push_back(std::move(child));
   }
+  children_.clear();
   children_.shrink_to_fit();
+  if (&pending != &local) return;
+  tPendingFrees = &local;
+  while (!local.empty()) {
+    std::unique_ptr<TCodeItem> item = std::move(local.back());
+    local.pop_back();
+    item.reset();
+  }
+  tPendingFrees = nullptr;
 }
 
 void TCodeItem::AdoptChild(TCodeItem* child) {
@@ -120,7 +143,45 @@ TCodeItem* TCodeItem::AddChildItem(std::unique_ptr<TCodeItem> child) {
   children_.reserve(children_.size() + 1);
   TCodeItem* item = child.release();
   AdoptChild(item);
+  item->FollowModule();
   return item;
+}
+
+void TCodeItem::FollowModule() {
+  // A module keeps its own registry wherever it hangs.
+  if (AsModule() != nullptr) return;
+  // Each type item goes to the module of its owner chain, found once per
+  // subtree (and only when the subtree holds a type item): the module of
+  // the parent, unless an item's own override leads elsewhere.
+  struct Step {
+    TCodeItem* item;
+    TModuleItem* module;
+    bool known;
+  };
+  std::vector<Step> stack{{this, nullptr, false}};
+  while (!stack.empty()) {
+    Step step = stack.back();
+    stack.pop_back();
+    if (auto* type = dynamic_cast<TTypeItem*>(step.item)) {
+      if (!step.known) step.module = TTypeItem::ModuleOfChain(step.item->GetOwnerItem());
+      step.known = true;
+      type->MoveToRegistry(step.module);
+    }
+    for (const auto& child : step.item->children_) {
+      if (child->AsModule() != nullptr) continue;
+      if (child->ownerOverride_ != nullptr) {
+        stack.push_back({child.get(), child->ownerOverride_->GetModule(), true});
+      } else {
+        stack.push_back({child.get(), step.module, step.known});
+      }
+    }
+  }
+}
+
+void TCodeItem::SetOwnerOverride(TCodeItem* owner) {
+  if (owner == ownerOverride_) return;
+  ownerOverride_ = owner;
+  FollowModule();
 }
 
 TCodeItem* TCodeItem::ReleaseChild(TCodeItem* child) {
@@ -137,7 +198,9 @@ TCodeItem* TCodeItem::ReleaseChild(TCodeItem* child) {
 }
 
 std::unique_ptr<TCodeItem> TCodeItem::RemoveChild(TCodeItem* child) {
-  return std::unique_ptr<TCodeItem>(child != nullptr ? ReleaseChild(child) : nullptr);
+  std::unique_ptr<TCodeItem> released(child != nullptr ? ReleaseChild(child) : nullptr);
+  if (released) released->FollowModule();
+  return released;
 }
 
 std::unique_ptr<TCodeItem> TCodeItem::Detach() { return parent_ != nullptr ? parent_->RemoveChild(this) : nullptr; }
@@ -145,11 +208,14 @@ std::unique_ptr<TCodeItem> TCodeItem::Detach() { return parent_ != nullptr ? par
 void TCodeItem::SetParent(TCodeItem* newParent) {
   if (newParent == parent_) return;
   if (newParent == nullptr) throw EInvalidOperation(u"SetParent needs a parent; use Detach to take an item out");
+  // Whoever made a parentless item owns it: only AddChild takes it over.
+  if (parent_ == nullptr) throw EInvalidOperation(u"The item has no parent; hand it over with AddChild");
   if (ContainsItem(newParent)) throw EInvalidOperation(u"An item cannot become a child of its own subtree");
   // Make room first so that nothing can fail once the item has left.
   newParent->children_.reserve(newParent->children_.size() + 1);
-  if (parent_ != nullptr) parent_->ReleaseChild(this);
+  parent_->ReleaseChild(this);
   newParent->AdoptChild(this);
+  FollowModule();
 }
 
 void TCodeItem::MoveLast() {
@@ -247,13 +313,26 @@ bool TCodeItem::SameName(StringView text) const { return NamesEqual(name_, text)
 bool TCodeItem::NamesEqual(StringView a, StringView b) const { return NameRule(*this).Same(a, b); }
 
 void TCodeItem::CollectInto(TCodeItemList& list, const StringView* name, TCodeItems kinds, bool recursive) const {
-  const NameRule rule(*this);
-  for (const auto& owned : children_) {
-    TCodeItem* child = owned.get();
-    if (kinds.Contains(child->kind_) && (name == nullptr || rule.Same(child->name_, *name))) {
+  // Depth first with an explicit stack of (container, next child index), so
+  // that nesting of any depth is walked in bounded stack space.
+  // Each container compares by its own case rule.
+  struct Level {
+    const TCodeItem* container;
+    NameRule rule;
+    size_t next;
+  };
+  std::vector<Level> stack{{this, NameRule(*this), 0}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.container->children_.size()) {
+      stack.pop_back();
+      continue;
+    }
+    TCodeItem* child = level.container->children_[level.next++].get();
+    if (kinds.Contains(child->kind_) && (name == nullptr || level.rule.Same(child->name_, *name))) {
       list.push_back(child);
     }
-    if (recursive && IsContainerKind(child->kind_)) child->CollectInto(list, name, kinds, true);
+    if (recursive && IsContainerKind(child->kind_)) stack.push_back({child, NameRule(*child), 0});
   }
 }
 
@@ -317,10 +396,17 @@ String TCodeItem::FormatGenericName(const String& name, int count) {
 }
 
 String TCodeItem::JoinedScope(TCodeItems scopeKinds, bool generic) const {
-  String result = generic ? GetGenericName() : name_;
+  // The parts innermost first, joined once: prepending each would copy the
+  // name once per level.
+  std::vector<const TCodeItem*> parts{this};
   for (const TCodeItem* owner = GetOwnerItem(); owner != nullptr && scopeKinds.Contains(owner->kind_);
        owner = owner->GetOwnerItem()) {
-    result = (generic ? owner->GetGenericName() : owner->name_) + u"." + result;
+    parts.push_back(owner);
+  }
+  String result;
+  for (size_t i = parts.size(); i-- > 0;) {
+    result += generic ? parts[i]->GetGenericName() : parts[i]->name_;
+    if (i > 0) result += u'.';
   }
   return result;
 }
@@ -414,13 +500,18 @@ void TCodeItem::SetCommentLines(const TStrings* source) {
   GetCommentList().Assign(*source);
 }
 
-TDocItem* TCodeItem::GetDocItem(int index) const { return index == 0 || index == 1 ? docItems_[index] : nullptr; }
+TDocItem* TCodeItem::GetDocItem(int index) const { return index == 0 || index == 1 ? docItems_[index].Get() : nullptr; }
 
 void TCodeItem::SetDocItem(int index, TDocItem* item) {
-  if (index == 0 || index == 1) docItems_[index] = item;
+  if (index == 0 || index == 1) docItems_[index].Set(item);
 }
 
-void TCodeItem::ClearDocItems() { docItems_[0] = docItems_[1] = nullptr; }
+void TCodeItem::ClearDocItems() {
+  docItems_[0].Set(nullptr);
+  docItems_[1].Set(nullptr);
+}
+
+void TCodeItem::SetRegion(TSourceRegion* region) { region_.Set(region); }
 
 // ============================================================================
 // the virtual operations
@@ -445,11 +536,26 @@ int TCodeItem::GetLastLine() const { return std::max(endLine_, GetHeaderLastLine
 String TCodeItem::GetBaseClass() const { return parent_ != nullptr ? parent_->Name() : String(); }
 
 TCodeItem* TCodeItem::FindItemAtLine(int line) {
-  if (GetLastLine() < line || line < GetStartLine() || lineNr_ < 0) return nullptr;
-  for (const auto& child : children_) {
-    if (TCodeItem* found = child->FindItemAtLine(line)) return found;
+  const auto holds = [line](const TCodeItem& item) {
+    return item.GetLastLine() >= line && line >= item.GetStartLine() && item.lineNr_ >= 0;
+  };
+  if (!holds(*this)) return nullptr;
+  // Down through the first child that holds the line, level by level.
+  TCodeItem* found = this;
+  TCodeItem* answer = AnswersForDescendants() ? this : nullptr;
+  for (;;) {
+    TCodeItem* next = nullptr;
+    for (const auto& child : found->children_) {
+      if (holds(*child)) {
+        next = child.get();
+        break;
+      }
+    }
+    if (next == nullptr) break;
+    found = next;
+    if (answer == nullptr && found->AnswersForDescendants()) answer = found;
   }
-  return this;
+  return answer != nullptr ? answer : found;
 }
 
 void TCodeItem::SetCSModifiers(TCSModifiers modifiers) { visibility_ = VisibilityFromCSModifiers(modifiers); }
@@ -489,15 +595,25 @@ void TCodeItem::ShiftOwnLines(int line, int64_t delta) {
   }
 }
 
-void TCodeItem::LinesDeleted(const TCodeItem* sender, int line, int count) {
-  if (sender != this) ShiftOwnLines(line, -static_cast<int64_t>(count));
-  for (const auto& child : children_) child->LinesDeleted(sender, line, count);
+void TCodeItem::ShiftLines(int line, int64_t delta, bool isSender) {
+  if (!isSender) ShiftOwnLines(line, delta);
 }
 
-void TCodeItem::LinesInserted(const TCodeItem* sender, int line, int count) {
-  if (sender != this) ShiftOwnLines(line, count);
-  for (const auto& child : children_) child->LinesInserted(sender, line, count);
+void TCodeItem::ShiftSubtree(const TCodeItem* sender, int line, int64_t delta) {
+  std::vector<TCodeItem*> stack{this};
+  while (!stack.empty()) {
+    TCodeItem* item = stack.back();
+    stack.pop_back();
+    item->ShiftLines(line, delta, item == sender);
+    for (const auto& child : item->children_) stack.push_back(child.get());
+  }
 }
+
+void TCodeItem::LinesDeleted(const TCodeItem* sender, int line, int count) {
+  ShiftSubtree(sender, line, -static_cast<int64_t>(count));
+}
+
+void TCodeItem::LinesInserted(const TCodeItem* sender, int line, int count) { ShiftSubtree(sender, line, count); }
 
 int TCodeItem::CompareName(const TCodeItem& other) const { return NameRule(*this).Compare(name_, other.name_); }
 
@@ -577,10 +693,16 @@ void TCodeItem::Assign(const TPersistent& source) {
 // lookups over a tree
 // ============================================================================
 
-TCodeItem* FindItemAt(TCodeItem* item, int line, int col) {
-  if (item == nullptr || item->LineNr() < 0) return nullptr;
-  if (line < item->GetStartLine() || line > item->GetLastLine()) return nullptr;
-  if (item->GetChildCount() == 0) return item;
+namespace {
+
+// FindItemAt's answer for item when it needs no look at the children: false
+// when the children decide.
+bool DecidedWithoutChildren(TCodeItem* item, int line, int col, TCodeItem*& answer) {
+  answer = nullptr;
+  if (item->LineNr() < 0) return true;
+  if (line < item->GetStartLine() || line > item->GetLastLine()) return true;
+  answer = item;
+  if (item->GetChildCount() == 0) return true;
   int headerLine = 0;
   int headerCol = 0;
   if (const TBlockBounds* bounds = item->BlockBounds()) {
@@ -590,18 +712,50 @@ TCodeItem* FindItemAt(TCodeItem* item, int line, int col) {
     headerLine = item->GetHeaderLastLine();
     headerCol = item->HeaderEndPos();
   }
-  if (line < headerLine || (line == headerLine && col < headerCol)) return item;
-  std::vector<TCodeItem*> hits;
-  const int count = item->GetChildCount();
-  for (int i = 0; i < count; ++i) {
-    if (TCodeItem* found = FindItemAt(item->GetChild(i), line, col)) hits.push_back(found);
-  }
+  return line < headerLine || (line == headerLine && col < headerCol);
+}
+
+// The answer among the children's answers (item when there are none).
+TCodeItem* ChooseHit(TCodeItem* item, const std::vector<TCodeItem*>& hits, int col) {
   if (hits.empty()) return item;
   if (hits.size() == 1) return hits.front();
   for (size_t i = hits.size(); i-- > 0;) {
     if (static_cast<int64_t>(hits[i]->ItemStartPos()) - 1 <= col) return hits[i];
   }
   return hits.front();
+}
+
+}  // namespace
+
+TCodeItem* FindItemAt(TCodeItem* item, int line, int col) {
+  if (item == nullptr) return nullptr;
+  TCodeItem* answer = nullptr;
+  if (DecidedWithoutChildren(item, line, col, answer)) return answer;
+  // Every child that holds the position is asked, as a recursion would, but
+  // with an explicit stack of the items whose children are being asked.
+  struct Frame {
+    TCodeItem* item;
+    int next;
+    std::vector<TCodeItem*> hits;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({item, 0, {}});
+  for (;;) {
+    Frame& frame = stack.back();
+    if (frame.next < frame.item->GetChildCount()) {
+      TCodeItem* child = frame.item->GetChild(frame.next++);
+      if (DecidedWithoutChildren(child, line, col, answer)) {
+        if (answer != nullptr) frame.hits.push_back(answer);
+      } else {
+        stack.push_back({child, 0, {}});
+      }
+      continue;
+    }
+    answer = ChooseHit(frame.item, frame.hits, col);
+    stack.pop_back();
+    if (stack.empty()) return answer;
+    stack.back().hits.push_back(answer);
+  }
 }
 
 TCodeItem* FindChildAt(TCodeItem* item, int line, int col) {

@@ -9,13 +9,25 @@
 //   - `new TSomeItem(parent)` hangs the new item under parent, which owns it
 //     from then on; an item constructed without parent belongs to whoever
 //     created it (usually a std::unique_ptr or, for a module, a shared_ptr).
+//   - A parentless item reaches a parent only through AddChild, which takes
+//     its unique_ptr: ownership always changes hands explicitly. SetParent
+//     moves an item that has a parent to another parent and refuses a
+//     parentless one (its creator still owns it).
+//   - RemoveChild / Detach hand the ownership of a child back to the caller.
 //   - Deleting an item that has a parent detaches it first, so `delete item`
 //     on a child is safe and leaves its siblings in order.
-//   - RemoveChild / Detach hand the ownership of a child back to the caller;
-//     AddChild takes a parentless item; SetParent moves an item between
-//     parents.
-// Every other reference (OwnerOverride, Region, DocItems, links) is a plain,
-// non-owning pointer; references into a tree do not survive a re-parse.
+//   - Freeing a tree, however deep, takes bounded stack space.
+// Every other reference is non-owning. Region and DocItems (and a region's
+// FirstItem / LastItem) are tracked references (TrackedRef.h): freeing the
+// region, documentation item or code item they point at clears them.
+// OwnerOverride is a plain pointer; the routine and property links clear
+// themselves (MemberItems.h). References into a tree do not survive a
+// re-parse.
+//
+// The module's type registry (ModuleItem.h) follows the tree: every change
+// of an item's owner chain (AddChild, SetParent, RemoveChild, Detach,
+// SetOwnerOverride) moves the type items of its subtree to the registry of
+// the module the chain now reaches, or out of every registry.
 //
 // Positions: lines are 0-based line indexes of the module text (LineNr -1:
 // not placed in the text), columns 1-based. HeaderEndLine kNoHeaderEnd means
@@ -41,6 +53,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/model/TrackedRef.h"
 #include "foundation/Collections.h"
 #include "foundation/Editable.h"
 #include "platform/rtl/Classes.h"
@@ -117,7 +130,8 @@ class TCodeItem : public TEditable {
   // Base: the parent's Name; empty without a parent.
   virtual String GetBaseClass() const;
   // The deepest item of the subtree whose line span holds line; nullptr when
-  // none (unplaced items and their subtrees are skipped).
+  // none (unplaced items and their subtrees are skipped). An item on the
+  // way down that AnswersForDescendants answers instead (the outermost one).
   virtual TCodeItem* FindItemAtLine(int line);
   // The name that tells siblings apart. Base: Name.
   virtual String GetLookupName() const { return name_; }
@@ -137,7 +151,7 @@ class TCodeItem : public TEditable {
   // Line shifting over the whole subtree: every line of every item except
   // sender that is not below line moves by count (also items inside a
   // deleted range: no clamping; the editor rewrites those itself). Columns
-  // never change.
+  // never change. Each item of the subtree is shifted by its ShiftLines.
   virtual void LinesDeleted(const TCodeItem* sender, int line, int count);
   virtual void LinesInserted(const TCodeItem* sender, int line, int count);
   // The language's CompareNames of the two names / qualified names.
@@ -183,7 +197,8 @@ class TCodeItem : public TEditable {
 
   TCodeItem* Parent() const { return parent_; }
   TCodeItem* OwnerOverride() const { return ownerOverride_; }
-  void SetOwnerOverride(TCodeItem* owner) { ownerOverride_ = owner; }
+  // The subtree's type items follow to the module the new chain reaches.
+  void SetOwnerOverride(TCodeItem* owner);
   // OwnerOverride when set, else Parent.
   TCodeItem* GetOwnerItem() const { return ownerOverride_ != nullptr ? ownerOverride_ : parent_; }
   String GetOwnerName() const;
@@ -203,10 +218,9 @@ class TCodeItem : public TEditable {
   // a parentless item already).
   [[nodiscard]] std::unique_ptr<TCodeItem> Detach();
   // Nothing when newParent is the current parent; else moves the item to the
-  // end of newParent's children. A parentless item is adopted by newParent
-  // (only for items made with `new` that nobody else owns). newParent must
-  // not be nullptr (use Detach) nor lie in the item's own subtree:
-  // EInvalidOperation.
+  // end of newParent's children. EInvalidOperation, with nothing changed,
+  // for a parentless item (hand it over with AddChild), for nullptr (use
+  // Detach) and for a newParent in the item's own subtree.
   void SetParent(TCodeItem* newParent);
   // Moves the item to the end of its parent's children.
   void MoveLast();
@@ -358,14 +372,20 @@ class TCodeItem : public TEditable {
   void SetCommentText(const String& text) { commentText_ = text; }
 
   // Index 0: the documentation block, 1: the one-line summary (not owned;
-  // the module owns the documentation items). Other indexes: nullptr / ignored.
+  // the module owns the documentation items, and freeing one clears these
+  // references). Other indexes: nullptr / ignored.
   TDocItem* GetDocItem(int index) const;
   void SetDocItem(int index, TDocItem* item);
   void ClearDocItems();
 
-  // The innermost region holding the item (see UpdateRegions).
-  TSourceRegion* Region() const { return region_; }
-  void SetRegion(TSourceRegion* region) { region_ = region; }
+  // The innermost region holding the item (see UpdateRegions); nullptr once
+  // that region is freed.
+  TSourceRegion* Region() const { return region_.Get(); }
+  void SetRegion(TSourceRegion* region);
+
+  // What the tracked references to this item (a region's FirstItem and
+  // LastItem) link into.
+  TRefAnchor& RefAnchor() const { return refAnchor_; }
 
  protected:
   void SetKind(TCodeItemKind kind) { kind_ = kind; }
@@ -373,19 +393,30 @@ class TCodeItem : public TEditable {
   bool NamesEqual(StringView a, StringView b) const;
   // Shifts this item's own lines (not the children's).
   void ShiftOwnLines(int line, int64_t delta);
+  // One item's part of LinesDeleted / LinesInserted (delta negative for
+  // deleted lines); isSender: the item is the sender. Base: ShiftOwnLines
+  // unless isSender. Items with further line numbers add theirs.
+  virtual void ShiftLines(int line, int64_t delta, bool isSender);
+  // FindItemAtLine answers this item for any line of its subtree. Base:
+  // false.
+  virtual bool AnswersForDescendants() const { return false; }
   // Frees the children, the last first.
   void FreeChildren();
 
  private:
   void AdoptChild(TCodeItem* child);
   TCodeItem* ReleaseChild(TCodeItem* child);
+  // The subtree's type items register with the module the owner chain
+  // reaches now (or with none).
+  void FollowModule();
+  void ShiftSubtree(const TCodeItem* sender, int line, int64_t delta);
   void CollectInto(TCodeItemList& list, const StringView* name, TCodeItems kinds, bool recursive) const;
   String JoinedScope(TCodeItems scopeKinds, bool generic) const;
 
   std::unique_ptr<TBlockBounds> blockBounds_;
   std::vector<std::unique_ptr<TCodeItem>> children_;
   String deprecatedText_;
-  TDocItem* docItems_[2] = {nullptr, nullptr};
+  TTrackedRef<TDocItem> docItems_[2];
   std::unique_ptr<TStringList> commentLines_;
   int32_t endLine_ = 0;
   int32_t endPos_ = 0;
@@ -403,7 +434,8 @@ class TCodeItem : public TEditable {
   TCodeItem* ownerOverride_ = nullptr;
   int32_t prologLine_ = kNoLine;
   String genericName_;
-  TSourceRegion* region_ = nullptr;
+  TTrackedRef<TSourceRegion> region_;
+  mutable TRefAnchor refAnchor_;
   String typeConstraints_;
   uint32_t flags_ = 0;
   TVisibility visibility_ = scDefault;

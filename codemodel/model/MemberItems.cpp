@@ -308,20 +308,12 @@ int TProcItem::GetBodyLastLine() const { return std::max(bodyEndLine_, GetBodySt
 
 int TProcItem::GetLastLine() const { return std::max(TMemberItem::GetLastLine(), GetBodyLastLine()); }
 
-void TProcItem::LinesDeleted(const TCodeItem* sender, int line, int count) {
-  if (sender != this) {
-    beginLine_ = ShiftLine(beginLine_, line, -static_cast<int64_t>(count));
-    bodyEndLine_ = ShiftLine(bodyEndLine_, line, -static_cast<int64_t>(count));
+void TProcItem::ShiftLines(int line, int64_t delta, bool isSender) {
+  if (!isSender) {
+    beginLine_ = ShiftLine(beginLine_, line, delta);
+    bodyEndLine_ = ShiftLine(bodyEndLine_, line, delta);
   }
-  TMemberItem::LinesDeleted(sender, line, count);
-}
-
-void TProcItem::LinesInserted(const TCodeItem* sender, int line, int count) {
-  if (sender != this) {
-    beginLine_ = ShiftLine(beginLine_, line, count);
-    bodyEndLine_ = ShiftLine(bodyEndLine_, line, count);
-  }
-  TMemberItem::LinesInserted(sender, line, count);
+  TMemberItem::ShiftLines(line, delta, isSender);
 }
 
 int TProcItem::GetRoutineNestingLevel() const {
@@ -968,11 +960,7 @@ bool TPropertyItem::PropertyNeedsImplementation() const {
 
 bool TPropertyItem::NeedsImplementation() const { return PropertyNeedsImplementation(); }
 
-TCodeItem* TPropertyItem::FindItemAtLine(int line) {
-  TCodeItem* found = TMemberItem::FindItemAtLine(line);
-  if (found != nullptr && found != this && IsCSharpItem(*this) && !NeedsImplementation()) return this;
-  return found;
-}
+bool TPropertyItem::AnswersForDescendants() const { return IsCSharpItem(*this) && !NeedsImplementation(); }
 
 String TPropertyItem::GetDisplayText() const {
   String text = Name();

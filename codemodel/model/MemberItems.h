@@ -295,9 +295,6 @@ class TProcItem : public TMemberItem {
   // The larger of BodyEndLine and GetBodyStartLine.
   int GetBodyLastLine() const;
   int GetLastLine() const override;
-  // BeginLine and BodyEndLine move too (not for sender), then the base.
-  void LinesDeleted(const TCodeItem* sender, int line, int count) override;
-  void LinesInserted(const TCodeItem* sender, int line, int count) override;
   // The number of routine items among the ancestors (0 at module or class
   // level).
   int GetRoutineNestingLevel() const;
@@ -350,6 +347,8 @@ class TProcItem : public TMemberItem {
  protected:
   void ClearLinksTo(const TMemberItem* dying) override;
   void DropOwnLinks() override;
+  // BeginLine and BodyEndLine move too (not for the sender), then the base.
+  void ShiftLines(int line, int64_t delta, bool isSender) override;
 
  private:
   int32_t beginLine_ = 0;
@@ -711,9 +710,6 @@ class TPropertyItem : public TMemberItem {
   // False for abstract, external and auto-implemented properties; else the
   // owning class's classifier (HasMemberBodies), or true.
   virtual bool NeedsImplementation() const;
-  // The base lookup; for C#, an accessor of a property that needs no
-  // implementation answers the property.
-  TCodeItem* FindItemAtLine(int line) override;
   // Name, then " override" for a Pascal override property; otherwise
   // "[ArrayStr] " with prArray, ": " and GetDataName, " index " and IndexStr
   // with prIndex.
@@ -723,6 +719,9 @@ class TPropertyItem : public TMemberItem {
  protected:
   // The base rule of NeedsImplementation (shared with the events).
   bool PropertyNeedsImplementation() const;
+  // For C#: an accessor of a property that needs no implementation answers
+  // the property in FindItemAtLine.
+  bool AnswersForDescendants() const override;
 
  private:
   String arrayStr_;

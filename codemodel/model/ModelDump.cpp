@@ -1,6 +1,7 @@
 #include "codemodel/model/ModelDump.h"
 
 #include <iterator>
+#include <vector>
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
@@ -361,17 +362,37 @@ void CommonAttributes(const TCodeItem& item, TLineBuilder& b, const TModelDumpOp
   }
 }
 
-void DumpTree(const TCodeItem& item, int depth, TStrings& lines, const TModelDumpOptions& options) {
-  lines.Add(String(static_cast<size_t>(depth) * 2, u' ') + DumpItemLine(item, options));
-  for (int i = 0; i < item.GetChildCount(); ++i) DumpTree(*item.GetChild(i), depth + 1, lines, options);
+// Each item, then its children one level deeper; with an explicit stack, so
+// that trees of any depth are dumped in bounded stack space.
+void DumpTree(const TCodeItem& root, TStrings& lines, const TModelDumpOptions& options) {
+  struct Entry {
+    const TCodeItem* item;
+    size_t depth;
+  };
+  std::vector<Entry> stack{{&root, 0}};
+  while (!stack.empty()) {
+    const Entry entry = stack.back();
+    stack.pop_back();
+    lines.Add(String(entry.depth * 2, u' ') + DumpItemLine(*entry.item, options));
+    for (int i = entry.item->GetChildCount(); i-- > 0;) stack.push_back({entry.item->GetChild(i), entry.depth + 1});
+  }
 }
 
-void DumpRegions(const TSourceRegion& region, int depth, TStrings& lines) {
-  for (int i = 0; i < region.GetRegionCount(); ++i) {
-    const TSourceRegion& child = *region.GetRegion(i);
-    lines.Add(String(static_cast<size_t>(depth) * 2, u' ') + u"region " + Quoted(child.Caption) + u" lines " +
-              Pos(child.StartLine) + u"-" + Pos(child.EndLine));
-    DumpRegions(child, depth + 1, lines);
+// The regions below root, each followed by its own, one level deeper.
+void DumpRegions(const TSourceRegion& root, TStrings& lines) {
+  struct Entry {
+    const TSourceRegion* region;
+    size_t depth;
+  };
+  std::vector<Entry> stack;
+  for (int i = root.GetRegionCount(); i-- > 0;) stack.push_back({root.GetRegion(i), 1});
+  while (!stack.empty()) {
+    const Entry entry = stack.back();
+    stack.pop_back();
+    const TSourceRegion& region = *entry.region;
+    lines.Add(String(entry.depth * 2, u' ') + u"region " + Quoted(region.Caption) + u" lines " + Pos(region.StartLine) +
+              u"-" + Pos(region.EndLine));
+    for (int i = region.GetRegionCount(); i-- > 0;) stack.push_back({region.GetRegion(i), entry.depth + 1});
   }
 }
 
@@ -386,11 +407,11 @@ String DumpItemLine(const TCodeItem& item, const TModelDumpOptions& options) {
 
 void DumpModelLines(const TModuleItem& model, const TMessagesItem* messages, TStrings& lines,
                     const TModelDumpOptions& options) {
-  DumpTree(model, 0, lines, options);
+  DumpTree(model, lines, options);
   if (options.Extras) {
     if (model.RootRegion().GetRegionCount() > 0) {
       lines.Add(u"regions");
-      DumpRegions(model.RootRegion(), 1, lines);
+      DumpRegions(model.RootRegion(), lines);
     }
     if (const TModuleDesignInfo* info = model.DesignInfo()) {
       String line = u"designinfo";

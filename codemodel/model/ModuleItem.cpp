@@ -42,11 +42,25 @@ bool SameNameIn(const TSourceLanguage* language, TSourceLanguageKind kind, Strin
 // ============================================================================
 
 TTypeItem::TTypeItem(TCodeItem* parent) : TCodeItem(parent) {
-  if (TModuleItem* module = GetModule()) module->RegisterType(this);
+  if (TModuleItem* module = ModuleOfChain(parent)) module->RegisterType(this);
+}
+
+TModuleItem* TTypeItem::ModuleOfChain(const TCodeItem* item) {
+  for (; item != nullptr; item = item->GetOwnerItem()) {
+    if (const TModuleItem* module = item->AsModule()) return const_cast<TModuleItem*>(module);
+    if (const auto* type = dynamic_cast<const TTypeItem*>(item)) return type->registry_;
+  }
+  return nullptr;
 }
 
 TTypeItem::~TTypeItem() {
   if (registry_ != nullptr) registry_->UnregisterType(this);
+}
+
+void TTypeItem::MoveToRegistry(TModuleItem* module) {
+  if (module == registry_) return;
+  if (registry_ != nullptr) registry_->UnregisterType(this);
+  if (module != nullptr) module->RegisterType(this);
 }
 
 // ============================================================================
@@ -61,23 +75,43 @@ TSourceRegion::TSourceRegion(TSourceRegion* parent) {
 }
 
 TSourceRegion::~TSourceRegion() {
+  // Items that lie in this region forget it.
+  refAnchor_.ReleaseAll();
   Clear();
   if (parent_ != nullptr) static_cast<void>(parent_->RemoveRegion(this).release());
 }
 
 void TSourceRegion::Clear() {
-  while (!children_.empty()) {
-    std::unique_ptr<TSourceRegion> child = std::move(children_.back());
-    children_.pop_back();
-    child->parent_ = nullptr;
+  // With an explicit stack, each region before its children and siblings
+  // the last first (the recursive order): a region freed here has no
+  // children left, so nothing recurses however deep the regions nest.
+  std::vector<std::unique_ptr<TSourceRegion>> pending;
+  const auto take = [&pending](TSourceRegion& region) {
+    for (auto& child : region.children_) {
+      child->parent_ = nullptr;
+      pending.push_back(std::move(child));
+    }
+    region.children_.clear();
+    region.children_.shrink_to_fit();
+  };
+  take(*this);
+  while (!pending.empty()) {
+    std::unique_ptr<TSourceRegion> region = std::move(pending.back());
+    pending.pop_back();
+    take(*region);
+    region.reset();
   }
-  children_.shrink_to_fit();
 }
 
 void TSourceRegion::Shift(int line, int64_t delta) {
-  StartLine = ShiftLine(StartLine, line, delta);
-  EndLine = ShiftLine(EndLine, line, delta);
-  for (const auto& child : children_) child->Shift(line, delta);
+  std::vector<TSourceRegion*> stack{this};
+  while (!stack.empty()) {
+    TSourceRegion* region = stack.back();
+    stack.pop_back();
+    region->StartLine = ShiftLine(region->StartLine, line, delta);
+    region->EndLine = ShiftLine(region->EndLine, line, delta);
+    for (const auto& child : region->children_) stack.push_back(child.get());
+  }
 }
 
 void TSourceRegion::LinesDeleted(int line, int count) { Shift(line, -static_cast<int64_t>(count)); }
@@ -117,41 +151,66 @@ bool RegionHoldsSpan(const TSourceRegion& region, int first, int last) {
   return first >= region.StartLine && last <= region.GetRegionLastLine();
 }
 
-void FindItemRegionFrom(const TSourceRegion& region, int first, int last, const TSourceRegion*& found) {
-  if (!RegionHoldsSpan(region, first, last)) return;
-  found = &region;
-  const int count = region.GetRegionCount();
-  for (int i = 0; i < count; ++i) FindItemRegionFrom(*region.GetRegion(i), first, last, found);
+// Visits the regions of the tree below and including root that pass
+// `enters`, in the recursive order (a region, then its children in order;
+// a region that fails is not descended into), with an explicit stack.
+template <class Region, class Enters, class Visit>
+void WalkRegions(Region* root, Enters enters, Visit visit) {
+  std::vector<Region*> stack{root};
+  while (!stack.empty()) {
+    Region* region = stack.back();
+    stack.pop_back();
+    if (!enters(*region)) continue;
+    visit(*region);
+    for (int i = region->GetRegionCount(); i-- > 0;) stack.push_back(region->GetRegion(i));
+  }
 }
 
-void FindRegionAtLineInto(TSourceRegion* region, int line, TSourceRegion*& answer) {
-  if (line < region->StartLine || line > region->GetRegionLastLine()) return;
-  answer = region;
-  const int count = region->GetRegionCount();
-  for (int i = 0; i < count; ++i) FindRegionAtLineInto(region->GetRegion(i), line, answer);
+// Every region of the tree, each before its children.
+template <class Region, class Visit>
+void ForEachRegion(Region* root, Visit visit) {
+  WalkRegions(
+      root, [](const TSourceRegion&) { return true; }, visit);
+}
+
+TSourceRegion* FindRegionAtLineInto(TSourceRegion* root, int line) {
+  TSourceRegion* answer = nullptr;
+  WalkRegions(
+      root,
+      [line](const TSourceRegion& region) { return line >= region.StartLine && line <= region.GetRegionLastLine(); },
+      [&answer](TSourceRegion& region) { answer = &region; });
+  return answer;
 }
 
 }  // namespace
 
 TSourceRegion* FindItemRegion(const TModuleItem& module, const TCodeItem& item) {
   const TSourceRegion* found = &module.RootRegion();
-  FindItemRegionFrom(module.RootRegion(), item.GetStartLine(), item.GetLastLine(), found);
+  const int first = item.GetStartLine();
+  const int last = item.GetLastLine();
+  WalkRegions(
+      &module.RootRegion(), [&](const TSourceRegion& region) { return RegionHoldsSpan(region, first, last); },
+      [&found](const TSourceRegion& region) { found = &region; });
   return const_cast<TSourceRegion*>(found);
 }
 
 void AssignItemRegions(const TModuleItem& module, TCodeItem& item) {
-  item.SetRegion(FindItemRegion(module, item));
-  const int count = item.GetChildCount();
-  for (int i = 0; i < count; ++i) AssignItemRegions(module, *item.GetChild(i));
+  std::vector<TCodeItem*> stack{&item};
+  while (!stack.empty()) {
+    TCodeItem* next = stack.back();
+    stack.pop_back();
+    next->SetRegion(FindItemRegion(module, *next));
+    for (int i = next->GetChildCount(); i-- > 0;) stack.push_back(next->GetChild(i));
+  }
 }
 
 void AssignRegionItems(TModuleItem& module, TSourceRegion& region) {
-  TCodeItem* first = FindChildAtLine(&module, region.StartLine);
-  TCodeItem* last = FindChildAtLine(&module, region.GetRegionLastLine());
-  region.FirstItem = first != nullptr ? first : &module;
-  region.LastItem = last != nullptr ? last : &module;
-  const int count = region.GetRegionCount();
-  for (int i = 0; i < count; ++i) AssignRegionItems(module, *region.GetRegion(i));
+  ForEachRegion(&region, [&module](TSourceRegion& each) {
+    TCodeItem* first = FindChildAtLine(&module, each.StartLine);
+    TCodeItem* last = FindChildAtLine(&module, each.GetRegionLastLine());
+    each.SetFirstItem(first != nullptr ? first : &module);
+    each.SetLastItem(last != nullptr ? last : &module);
+  });
 }
 
 void UpdateRegions(TModuleItem& module) {
@@ -160,9 +219,7 @@ void UpdateRegions(TModuleItem& module) {
 }
 
 TSourceRegion* FindRegionAtLineFrom(TSourceRegion* region, int line) {
-  TSourceRegion* answer = nullptr;
-  if (region != nullptr) FindRegionAtLineInto(region, line, answer);
-  return answer;
+  return region != nullptr ? FindRegionAtLineInto(region, line) : nullptr;
 }
 
 TSourceRegion* FindRegionAtLine(TModuleItem& module, int line) {
@@ -290,8 +347,8 @@ void TModuleItem::ResetModuleHeader() {
 }
 
 void TModuleItem::ResetRootRegion() {
-  rootRegion_->FirstItem = this;
-  rootRegion_->LastItem = this;
+  rootRegion_->SetFirstItem(this);
+  rootRegion_->SetLastItem(this);
   SetRegion(rootRegion_.get());
 }
 

@@ -9,11 +9,14 @@
 // the explorer) share it as std::shared_ptr<TModuleItem>.
 //
 // The type registry: every TTypeItem registers with the module reached
-// through its owner chain when it is created and unregisters when it is
-// freed, so Types() always holds exactly the living type items, in creation
-// order. A module that is cleared or freed first empties its registry (and
-// tells each type it is no longer registered), so freeing a model costs the
-// same for every type however many there are.
+// through its owner chain when it is created, moves to the registry of the
+// module its chain reaches whenever that chain changes (AddChild, SetParent,
+// RemoveChild, Detach, SetOwnerOverride on it or an item above it; out of
+// every registry when it reaches none) and unregisters when it is freed, so
+// Types() always holds exactly the living type items of the module, in the
+// order they joined it. A module that is cleared or freed first empties its
+// registry (and tells each type it is no longer registered), so freeing a
+// model costs the same for every type however many there are.
 #pragma once
 
 #include <memory>
@@ -42,9 +45,17 @@ class TTypeItem : public TCodeItem {
 
   // The module whose registry holds the item; nullptr when none.
   TModuleItem* RegisteredModule() const { return registry_; }
+  // The module of item's owner chain (item included), as GetModule, found
+  // in time bounded by the distance to the nearest type item or module: a
+  // type item on the way knows its module already.
+  static TModuleItem* ModuleOfChain(const TCodeItem* item);
 
  private:
   friend class TModuleItem;
+  friend class TCodeItem;
+  // Leaves the current registry for module's (nullptr: for none).
+  void MoveToRegistry(TModuleItem* module);
+
   TModuleItem* registry_ = nullptr;
 };
 
@@ -52,13 +63,16 @@ class TTypeItem : public TCodeItem {
 
 // A documentation block of the module. The documentation parser derives
 // from it; the module owns its documentation items and code items only refer
-// to them (TCodeItem::GetDocItem).
+// to them (TCodeItem::GetDocItem); freeing one clears those references.
 class TDocItem : public TObject {
  public:
   TDocItem() = default;
   TDocItem(const TDocItem&) = delete;
   TDocItem& operator=(const TDocItem&) = delete;
   ~TDocItem() override = default;
+
+  // What the code items' references to the block link into.
+  TRefAnchor& RefAnchor() const { return refAnchor_; }
 
   TStringList& Lines() { return lines_; }
   const TStringList& Lines() const { return lines_; }
@@ -73,12 +87,17 @@ class TDocItem : public TObject {
 
  private:
   TStringList lines_;
+  mutable TRefAnchor refAnchor_;
 };
 
 // ---- regions ----------------------------------------------------------------------
 
 // A tree of source regions. Ownership as for code items: `new
-// TSourceRegion(parent)` hangs the region under parent.
+// TSourceRegion(parent)` hangs the region under parent. FirstItem and
+// LastItem are tracked references: freeing the item clears them, and
+// freeing a region clears the Region of every item that names it. Freeing,
+// shifting and searching a region tree take bounded stack space however
+// deep it is nested.
 class TSourceRegion : public TObject {
  public:
   // Adds the region to parent's children (when not nullptr); StartLine -1.
@@ -107,17 +126,27 @@ class TSourceRegion : public TObject {
 
   TSourceRegion* Parent() const { return parent_; }
 
-  TCodeItem* LastItem = nullptr;
+  // The item at the region's first / last line (see AssignRegionItems).
+  TCodeItem* FirstItem() const { return firstItem_.Get(); }
+  void SetFirstItem(TCodeItem* item) { firstItem_.Set(item); }
+  TCodeItem* LastItem() const { return lastItem_.Get(); }
+  void SetLastItem(TCodeItem* item) { lastItem_.Set(item); }
+
+  // What the code items' Region references link into.
+  TRefAnchor& RefAnchor() const { return refAnchor_; }
+
   int EndLine = 0;
   int StartLine = -1;
   String Caption;
-  TCodeItem* FirstItem = nullptr;
 
  private:
   void Shift(int line, int64_t delta);
 
   std::vector<std::unique_ptr<TSourceRegion>> children_;
+  TTrackedRef<TCodeItem> firstItem_;
+  TTrackedRef<TCodeItem> lastItem_;
   TSourceRegion* parent_ = nullptr;
+  mutable TRefAnchor refAnchor_;
 };
 
 // Region assignments and lookups over a module.

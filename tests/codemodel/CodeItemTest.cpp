@@ -135,6 +135,26 @@ TEST_F(CodeItemTest, DetachMoveAndAdopt) {
   EXPECT_THROW(b.GetChild(-1), EListError);
 }
 
+// A parentless item belongs to whoever made it: only AddChild, which takes
+// the owner's pointer, hands it to a parent.
+TEST_F(CodeItemTest, OnlyAddChildTakesOverAParentlessItem) {
+  std::vector<String> freed;
+  {
+    Node root(nullptr, ckClass, u"Root", -1, -1, &freed);
+    auto loose = std::make_unique<Node>(nullptr, ckField, u"Loose", -1, -1, &freed);
+    Node onStack(nullptr, ckField, u"OnStack", -1, -1, &freed);
+    EXPECT_THROW(loose->SetParent(&root), EInvalidOperation);
+    EXPECT_THROW(onStack.SetParent(&root), EInvalidOperation);
+    EXPECT_EQ(loose->Parent(), nullptr);
+    EXPECT_EQ(root.GetChildCount(), 0);
+    Node* given = root.AddChild(std::move(loose));
+    EXPECT_EQ(given->Parent(), &root);
+    EXPECT_EQ(ChildNames(root), std::vector<String>{u"Loose"});
+  }
+  // Each freed once, by its one owner.
+  EXPECT_EQ(freed, (std::vector<String>{u"OnStack", u"Root", u"Loose"}));
+}
+
 TEST_F(CodeItemTest, SortChildrenByName) {
   Node root(nullptr, ckClass, u"R");
   for (const Char* n : {u"d", u"B", u"a", u"C"}) new Node(&root, ckField, n);

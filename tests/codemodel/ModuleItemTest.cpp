@@ -117,7 +117,7 @@ TEST_F(ModuleItemTest, CreatedClearedAndReset) {
   EXPECT_EQ(module->PrologLine(), -1);
   EXPECT_EQ(module->Indention(), 0);
   EXPECT_EQ(module->Region(), &module->RootRegion());  // its own root region
-  EXPECT_EQ(module->RootRegion().FirstItem, module.get());
+  EXPECT_EQ(module->RootRegion().FirstItem(), module.get());
 }
 
 TEST_F(ModuleItemTest, LineShiftingCoversSectionLinesRegionsAndTheFormLine) {
@@ -193,16 +193,59 @@ TEST_F(ModuleItemTest, TypesRegisterAtEveryDepthAndLeaveWhenFreed) {
   EXPECT_EQ(module.FindTypeByName(u"Node"), nullptr);
   EXPECT_THROW(module.GetType(3), EListError);
 
-  // A type that leaves the tree and outlives its module does not touch it.
+  // A type that leaves the tree leaves the registry, and outliving its
+  // module does not touch it.
   std::unique_ptr<TCodeItem> detached;
   {
     auto other = std::make_unique<TModuleItem>();
     auto* loose = new TypeNode(other.get(), ckClass, u"Loose");
     detached = loose->Detach();
-    EXPECT_EQ(other->GetTypeCount(), 1);  // still registered
+    EXPECT_EQ(other->GetTypeCount(), 0);
   }
   EXPECT_EQ(static_cast<TTypeItem*>(detached.get())->RegisteredModule(), nullptr);
   detached.reset();
+}
+
+// The registry follows every change of an item's owner chain, for the
+// whole subtree, and never keeps a type that another module frees.
+TEST_F(ModuleItemTest, TheRegistryFollowsAdoptionAndRelease) {
+  auto first = std::make_unique<TModuleItem>();
+  auto second = std::make_unique<TModuleItem>();
+  auto* holder = new Node(second.get(), ckClass, u"Holder");
+
+  // A parentless type with a nested one, handed over with AddChild.
+  auto made = std::make_unique<TypeNode>(nullptr, ckClass, u"Outer");
+  new TypeNode(made.get(), ckRecord, u"Inner");
+  EXPECT_EQ(made->RegisteredModule(), nullptr);
+  auto* outer = first->AddChild(std::move(made));
+  EXPECT_EQ(TypeNames(*first), (std::vector<String>{u"Outer", u"Inner"}));
+  EXPECT_EQ(first->FindTypeByName(u"Inner")->RegisteredModule(), first.get());
+
+  // Moved to another module: both go along.
+  outer->SetParent(holder);
+  EXPECT_EQ(TypeNames(*first), std::vector<String>{});
+  EXPECT_EQ(TypeNames(*second), (std::vector<String>{u"Outer", u"Inner"}));
+
+  // Taken out of every tree: out of every registry; and back.
+  std::unique_ptr<TCodeItem> taken = outer->Detach();
+  EXPECT_EQ(second->GetTypeCount(), 0);
+  EXPECT_EQ(outer->RegisteredModule(), nullptr);
+  first->AddChild(std::move(taken));
+  EXPECT_EQ(TypeNames(*first), (std::vector<String>{u"Outer", u"Inner"}));
+
+  // A logical owner in another module takes a parentless item's types.
+  TypeNode loose(nullptr, ckClass, u"Loose");
+  loose.SetOwnerOverride(holder);
+  EXPECT_EQ(loose.RegisteredModule(), second.get());
+  loose.SetOwnerOverride(nullptr);
+  EXPECT_EQ(second->GetTypeCount(), 0);
+
+  // The other module frees the moved types; the first one no longer lists
+  // them (it would read freed items).
+  outer->SetParent(holder);
+  second.reset();
+  EXPECT_EQ(first->GetTypeCount(), 0);
+  EXPECT_EQ(first->FindType(u"Outer"), nullptr);
 }
 
 TEST_F(ModuleItemTest, CSharpModuleFindsTypesByCase) {
@@ -524,11 +567,39 @@ TEST_F(ModuleItemRegionTest, UpdateRegionsAssignsBothDirections) {
   EXPECT_EQ(member->Region(), inner);
   EXPECT_EQ(outsideAll->Region(), &module.RootRegion());
   EXPECT_EQ(module.Region(), &module.RootRegion());
-  EXPECT_EQ(inner->FirstItem, &module);  // no item at line 11
-  EXPECT_EQ(inner->LastItem, &module);   // nor at line 16
-  EXPECT_EQ(outer->FirstItem, &module);  // nothing starts on line 10
-  EXPECT_EQ(outer->LastItem, crossing);  // line 20 is inside "Crossing"
-  EXPECT_EQ(second->FirstItem, &module);
+  EXPECT_EQ(inner->FirstItem(), &module);  // no item at line 11
+  EXPECT_EQ(inner->LastItem(), &module);   // nor at line 16
+  EXPECT_EQ(outer->FirstItem(), &module);  // nothing starts on line 10
+  EXPECT_EQ(outer->LastItem(), crossing);  // line 20 is inside "Crossing"
+  EXPECT_EQ(second->FirstItem(), &module);
+}
+
+// Regions and items refer to each other without owning; whichever is freed
+// first, the other forgets it.
+TEST_F(ModuleItemRegionTest, FreedItemsAndRegionsAreForgotten) {
+  UpdateRegions(module);
+  ASSERT_EQ(outer->LastItem(), crossing);
+  ASSERT_EQ(member->Region(), inner);
+  delete crossing;
+  EXPECT_EQ(outer->LastItem(), nullptr);
+  EXPECT_EQ(outer->FirstItem(), &module);
+  delete outer;  // and inner with it
+  EXPECT_EQ(member->Region(), nullptr);
+  EXPECT_EQ(inside->Region(), nullptr);
+  EXPECT_EQ(outsideAll->Region(), &module.RootRegion());
+
+  // Clearing the module frees items the root region and the second region
+  // named, and the regions the remaining references named.
+  UpdateRegions(module);
+  second->StartLine = 70;
+  AssignRegionItems(module, *second);
+  ASSERT_EQ(second->FirstItem(), outsideAll);
+  auto* kept = new Node(nullptr, ckClass, u"Kept", 1);
+  std::unique_ptr<TCodeItem> keep(kept);
+  kept->SetRegion(second);
+  module.Clear();
+  EXPECT_EQ(kept->Region(), nullptr);
+  EXPECT_EQ(module.RootRegion().FirstItem(), &module);
 }
 
 TEST_F(ModuleItemRegionTest, RegionAtLineAndTopRegions) {
@@ -594,8 +665,13 @@ TEST_F(ModuleItemTest, DocumentationItems) {
   EXPECT_EQ(item->GetDocItem(1), summary);
   EXPECT_EQ(item->GetDocItem(2), nullptr);
 
-  ClearItemDocumentation(*item);
+  // Freeing the documentation items clears the references to them.
+  auto* other = new Node(&module, ckClass, u"TBar", 9);
+  other->SetDocItem(0, block);
   module.ClearDocItems();
+  EXPECT_EQ(other->GetDocItem(0), nullptr);
+
+  ClearItemDocumentation(*item);
   EXPECT_EQ(item->GetDocItem(0), nullptr);
   EXPECT_EQ(item->GetDocItem(1), nullptr);
   EXPECT_FALSE(item->HasCommentLines());

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -193,6 +196,35 @@ int CompileWithFpc(const std::string& outDir, const std::string& source, const s
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   argv.push_back(source);
   return RunProgram(argv, output);
+}
+
+void RunWithStack(size_t stackBytes, const std::function<void()>& body) {
+  struct Run {
+    const std::function<void()>* body;
+    std::exception_ptr error;
+  } run{&body, nullptr};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) throw std::runtime_error("pthread_attr_init failed");
+  const size_t size = stackBytes < static_cast<size_t>(PTHREAD_STACK_MIN) ? PTHREAD_STACK_MIN : stackBytes;
+  const int sized = pthread_attr_setstacksize(&attr, size);
+  pthread_t thread;
+  const int started = sized != 0 ? sized
+                                 : pthread_create(
+                                       &thread, &attr,
+                                       [](void* arg) -> void* {
+                                         auto* r = static_cast<Run*>(arg);
+                                         try {
+                                           (*r->body)();
+                                         } catch (...) {
+                                           r->error = std::current_exception();
+                                         }
+                                         return nullptr;
+                                       },
+                                       &run);
+  pthread_attr_destroy(&attr);
+  if (started != 0) throw std::runtime_error("cannot start a thread with a stack of " + std::to_string(size));
+  pthread_join(thread, nullptr);
+  if (run.error) std::rethrow_exception(run.error);
 }
 
 }  // namespace qor::test

@@ -1,6 +1,7 @@
 // Shared helpers of the test suites.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,5 +95,11 @@ std::string FindProgram(const std::string& name);
 // not installed or could not start; its messages land in *output.
 int CompileWithFpc(const std::string& outDir, const std::string& source, const std::vector<std::string>& extraArgs,
                    std::string* output);
+
+// Runs body on a thread of its own whose stack holds stackBytes (raised to
+// the system's minimum) and waits for it; an exception body raises is raised
+// again here. A walk that recurses once per level of a deep tree overflows
+// such a stack where the main thread's would still hold it.
+void RunWithStack(size_t stackBytes, const std::function<void()>& body);
 
 }  // namespace qor::test

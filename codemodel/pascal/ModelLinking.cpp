@@ -42,6 +42,79 @@ bool HasMethodBodies(TCodeItemKind kind, TDelphiLanguageMode mode) {
   }
 }
 
+// The reference names of the classes, interned part by part: a name is the
+// id of its last part under the id of the name before it, so that each
+// class costs its own part however deeply it is nested (building every
+// scoped name as text costs the square of the depth). Parts are the texts
+// between the dots of the joined name, upper-cased, so two names have the
+// same id exactly when their joined texts have the same NameKey.
+class TScopedNameIds {
+ public:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // The id of a class's reference name (its GetScopedGenericName); the ids
+  // of the owners on its scope path are computed once and remembered.
+  size_t OfItem(const TCodeItem& item) {
+    // The scope path, innermost first, up to the first owner known already.
+    std::vector<const TCodeItem*> path;
+    size_t id = kRoot;
+    for (const TCodeItem* at = &item; at != nullptr; at = at->GetOwnerItem()) {
+      if (at != &item && !kScopeKinds.Contains(at->Kind())) break;
+      auto known = items_.find(at);
+      if (known != items_.end()) {
+        id = known->second;
+        break;
+      }
+      path.push_back(at);
+    }
+    for (size_t i = path.size(); i-- > 0;) {
+      id = Chain(id, path[i]->GetGenericName(), true);
+      items_.emplace(path[i], id);
+    }
+    return id;
+  }
+
+  // The id of a dotted name's text; kNone when no class has that name.
+  size_t OfText(const String& text) { return Chain(kRoot, text, false); }
+
+ private:
+  static constexpr size_t kRoot = 0;
+  static constexpr TCodeItems kScopeKinds = kClassLikeKinds | TCodeItems{ckNameSpace, ckEnum};
+
+  struct Key {
+    size_t parent;
+    String part;
+    bool operator==(const Key& other) const { return parent == other.parent && part == other.part; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const { return std::hash<String>()(key.part) * 31 + key.parent; }
+  };
+
+  // id followed by the parts of text; new parts are added only with add.
+  size_t Chain(size_t id, const String& text, bool add) {
+    size_t start = 0;
+    for (;;) {
+      const size_t dot = text.find(u'.', start);
+      const size_t end = dot == String::npos ? text.size() : dot;
+      Key key{id, NameKey(text.substr(start, end - start))};
+      auto found = parts_.find(key);
+      if (found != parts_.end()) {
+        id = found->second;
+      } else {
+        if (!add) return kNone;
+        const size_t next = parts_.size() + 1;
+        parts_.emplace(std::move(key), next);
+        id = next;
+      }
+      if (dot == String::npos) return id;
+      start = dot + 1;
+    }
+  }
+
+  std::unordered_map<Key, size_t, KeyHash> parts_;
+  std::unordered_map<const TCodeItem*, size_t> items_;
+};
+
 struct TKeyedRoutine {
   TProcItem* item;
   String key;
@@ -166,32 +239,41 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
 
 void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMessagesItem& messages) {
   // The reference names of every class-like item, at every nesting level.
-  std::vector<TClassItem*> classes;
-  std::unordered_set<String> names;
+  TScopedNameIds ids;
+  std::vector<std::pair<TClassItem*, size_t>> classes;
+  std::unordered_set<size_t> names;
   for (TTypeItem* type : model.Types()) {
     if (!IsClassLikeKind(type->Kind())) continue;
     auto* cls = dynamic_cast<TClassItem*>(type);
     if (cls == nullptr) continue;
-    classes.push_back(cls);
-    names.insert(NameKey(cls->GetScopedGenericName()));
+    const size_t id = ids.OfItem(*cls);
+    classes.emplace_back(cls, id);
+    names.insert(id);
   }
 
-  // The top-level implementations, in model order, by class.
+  // The top-level implementations, in model order, by class: by the id of
+  // a class the model declares, else by the name's text.
   std::vector<TMethodImplItem*> allImpls;
-  std::unordered_map<String, std::vector<TProcItem*>> implsByClass;
+  std::unordered_map<size_t, std::vector<TProcItem*>> implsByClass;
+  std::unordered_map<String, std::vector<TProcItem*>> implsWithoutClass;
   for (int i = 0; i < model.GetChildCount(); ++i) {
     TCodeItem* child = model.GetChild(i);
     if (child->Kind() != ckMethodImpl) continue;
     auto* impl = dynamic_cast<TMethodImplItem*>(child);
     if (impl == nullptr) continue;
     allImpls.push_back(impl);
-    implsByClass[NameKey(impl->RefBaseClass())].push_back(impl);
+    const size_t id = ids.OfText(impl->RefBaseClass());
+    if (names.count(id) != 0) {
+      implsByClass[id].push_back(impl);
+    } else {
+      implsWithoutClass[NameKey(impl->RefBaseClass())].push_back(impl);
+    }
   }
 
   std::vector<TProcItem*> declarations;
-  for (TClassItem* cls : classes) {
+  for (const auto& [cls, id] : classes) {
     if (!HasMethodBodies(cls->Kind(), mode)) continue;
-    auto it = implsByClass.find(NameKey(cls->GetScopedGenericName()));
+    auto it = implsByClass.find(id);
     if (it == implsByClass.end()) continue;
     declarations.clear();
     for (int i = 0; i < cls->GetChildCount(); ++i) {
@@ -206,18 +288,19 @@ void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMe
     implsByClass.erase(it);
   }
 
-  // Implementations of classes the model does not declare.
+  // Implementations of classes the model does not declare: one stub class
+  // per name, at the first of its implementations.
   for (TMethodImplItem* impl : allImpls) {
-    String key = NameKey(impl->RefBaseClass());
-    if (names.count(key) != 0) continue;
+    auto it = implsWithoutClass.find(NameKey(impl->RefBaseClass()));
+    if (it == implsWithoutClass.end()) continue;
     auto* stub = new TClassItem(&model);
     stub->SetName(impl->BaseClass());
     stub->SetGenericNameText(impl->RefBaseClass());
     stub->SetBadFormat(true);
     stub->SetStub(true);
     AddItemWarning(messages, Format(kClassInterfaceNotFound, {impl->RefBaseClass()}), *impl);
-    MatchRoutines(*stub, {}, implsByClass[key], messages);
-    names.insert(std::move(key));
+    MatchRoutines(*stub, {}, it->second, messages);
+    implsWithoutClass.erase(it);
   }
 }
 

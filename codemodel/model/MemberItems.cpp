@@ -292,7 +292,19 @@ String TProcItem::GetParamsInParens() const {
   return u"(" + text + u")";
 }
 
-String TProcItem::GetSignatureText() const { return ParamSignature(parameters_, GetLanguageKind()); }
+void TProcItem::SetParameters(const String& text) {
+  parameters_ = text;
+  signatureLanguage_ = TSourceLanguageKind::lanUndefined;
+}
+
+const String& TProcItem::GetSignatureText() const {
+  const TSourceLanguageKind language = GetLanguageKind();
+  if (signatureLanguage_ != language) {
+    signatureKey_ = ParamSignature(parameters_, language);
+    signatureLanguage_ = language;
+  }
+  return signatureKey_;
+}
 
 String TProcItem::GetOverloadKey() const {
   String key = GetSignatureText();
@@ -430,7 +442,7 @@ void TProcItem::AssignDeclaration(const TCodeItem& source) {
     callConvention_ = src->callConvention_;
     directives_ = src->directives_;
     methodKind_ = src->methodKind_;
-    parameters_ = src->parameters_;
+    SetParameters(src->parameters_);
     externalSpec_ = src->externalSpec_;
     isPureAsmProc_ = src->isPureAsmProc_;
   }

@@ -253,7 +253,7 @@ class TProcItem : public TMemberItem {
   void SetMethodKind(TMethodKind kind) { methodKind_ = kind; }
   // The parameter list as written, without parentheses.
   const String& Parameters() const { return parameters_; }
-  void SetParameters(const String& text) { parameters_ = text; }
+  void SetParameters(const String& text);
 
   // ---- directives
   bool HasDirective(TMethodDirective directive) const { return directives_.Contains(directive); }
@@ -282,8 +282,10 @@ class TProcItem : public TMemberItem {
   String GetParamsText() const;
   // GetParamsText in parentheses when not empty; for C# always ("()").
   String GetParamsInParens() const;
-  // The overload key of Parameters (ParamSignature).
-  String GetSignatureText() const;
+  // The overload key of Parameters (ParamSignature). Computed once and kept
+  // until Parameters (or the item's language) changes: the overload checks
+  // and comparisons ask for it again and again.
+  const String& GetSignatureText() const;
   // GetSignatureText; for operators followed by "+" and GetDataName.
   String GetOverloadKey() const;
   // The parameter types joined by ", ".
@@ -363,6 +365,10 @@ class TProcItem : public TMemberItem {
   bool isPureAsmProc_ = false;
   TMethodKind methodKind_ = mkProcedure;
   String parameters_;
+  // GetSignatureText's key and the language it was computed in
+  // (lanUndefined: not computed).
+  mutable String signatureKey_;
+  mutable TSourceLanguageKind signatureLanguage_ = TSourceLanguageKind::lanUndefined;
 };
 
 // A TRoutineConflict, over owner's children named newName (the language's

@@ -1020,6 +1020,49 @@ TEST_F(MemberItemsTest, ParameterTexts) {
   EXPECT_EQ(other.CompareName(op), 0) << "same name, same signature";
 }
 
+// The signature key is kept on the item; every change of what it is made
+// of gives a new one (the same as a fresh item with that text computes).
+TEST_F(MemberItemsTest, TheSignatureKeyFollowsParametersAndLanguage) {
+  const auto freshKey = [](TSourceLanguageKind language, const String& params) {
+    TProcItem fresh;
+    fresh.SetLanguageKind(language);
+    fresh.SetParameters(params);
+    return fresh.GetSignatureText();
+  };
+  TClassItem* cls = NewClass(kPascal);
+  TMethodItem* a = AddMethod(cls, u"Foo", u"A: Integer", {pdOverload});
+  TMethodItem* b = AddMethod(cls, u"Foo", u"S: string", {pdOverload});
+  EXPECT_NE(a->GetSignatureText(), b->GetSignatureText());
+  EXPECT_EQ(a->ConflictLevel(cls, u"Foo"), 1);  // only overloads
+  EXPECT_NE(a->CompareName(*b), 0);
+
+  b->SetParameters(u"X: Integer");
+  EXPECT_EQ(b->GetSignatureText(), a->GetSignatureText());
+  EXPECT_EQ(a->ConflictLevel(cls, u"Foo"), 3);  // now the same signature
+  EXPECT_EQ(a->CompareName(*b), 0);
+
+  TMethodItem source;
+  source.SetParameters(u"const S: string; var N: Integer");
+  source.SetDirectives({pdOverload});
+  b->AssignDeclaration(source);
+  EXPECT_EQ(b->GetSignatureText(), freshKey(kPascal, u"const S: string; var N: Integer"));
+  EXPECT_EQ(b->Name(), u"");
+  b->SetName(u"Foo");
+  EXPECT_EQ(a->ConflictLevel(cls, u"Foo"), 1);
+
+  // The same text in the other language, once the item (or its owner)
+  // changes language.
+  TProcItem loose;
+  loose.SetParameters(u"ref int a, string b");
+  const String pascalKey = loose.GetSignatureText();
+  EXPECT_EQ(pascalKey, freshKey(kPascal, u"ref int a, string b"));
+  TProcItem owner;
+  loose.SetOwnerOverride(&owner);
+  owner.SetLanguageKind(kCSharp);
+  EXPECT_EQ(loose.GetSignatureText(), freshKey(kCSharp, u"ref int a, string b"));
+  EXPECT_NE(loose.GetSignatureText(), pascalKey);
+}
+
 TEST_F(MemberItemsTest, EditorIdsPerLanguage) {
   struct Case {
     const char* what;

@@ -20,15 +20,34 @@ TPascalLanguage::TPascalLanguage() : TSourceLanguage(TSourceLanguageKind::lanPas
 
 void TPascalLanguage::SetLanguageMode(TDelphiLanguageMode mode) {
   if (mode == GetLanguageMode()) return;
-  detail::StoreDelphiLanguageMode(mode);
-  // A fresh validator for the new mode; one that a background parse holds
-  // stays alive and is never changed in place.
-  SetIdentifierValidator(CreateIdentifierValidator());
+  // A fresh validator for the new mode (one that a background parse holds
+  // stays alive and is never changed in place), published together with
+  // the mode: no reader finds the new mode with the old validator or the
+  // other way round, and the observers hear of the change once both are in.
+  ReplaceValidator(ValidatorFor(mode), [mode] { detail::StoreDelphiLanguageMode(mode); });
   Changed();
 }
 
-std::shared_ptr<TIdentifierValidator> TPascalLanguage::CreateIdentifierValidator() const {
+std::shared_ptr<TIdentifierValidator> TPascalLanguage::GetIdentifierValidator(TDelphiLanguageMode& mode) const {
+  return ValidatorWith([&mode] { mode = DelphiLanguageMode(); });
+}
+
+void TPascalLanguage::SetValidatorFactory(TValidatorFactory factory) {
+  if (factory == validatorFactory_.load()) return;
+  validatorFactory_.store(factory);
+  const TDelphiLanguageMode mode = GetLanguageMode();
+  ReplaceValidator(ValidatorFor(mode), [] {});
+}
+
+std::shared_ptr<TIdentifierValidator> TPascalLanguage::ValidatorFor(TDelphiLanguageMode mode) const {
+  if (const TValidatorFactory factory = validatorFactory_.load()) {
+    if (std::shared_ptr<TIdentifierValidator> validator = factory(mode)) return validator;
+  }
   return std::make_shared<TPascalIdentValidator>();
+}
+
+std::shared_ptr<TIdentifierValidator> TPascalLanguage::CreateIdentifierValidator() const {
+  return ValidatorFor(GetLanguageMode());
 }
 
 void TPascalLanguage::SetDotNet(bool on) {

@@ -146,6 +146,19 @@ void TSourceLanguage::SetIdentifierValidator(std::shared_ptr<TIdentifierValidato
   // unless a reader still holds it.
 }
 
+void TSourceLanguage::ReplaceValidator(std::shared_ptr<TIdentifierValidator> validator,
+                                       const std::function<void()>& publish) {
+  std::lock_guard lock(slotsLock_);
+  validator_.swap(validator);
+  publish();
+}
+
+std::shared_ptr<TIdentifierValidator> TSourceLanguage::ValidatorWith(const std::function<void()>& read) const {
+  std::lock_guard lock(slotsLock_);
+  read();
+  return validator_;
+}
+
 std::shared_ptr<TIdentifierValidator> TSourceLanguage::CreateIdentifierValidator() const {
   return std::make_shared<TBasicIdentValidator>(languageKind_);
 }

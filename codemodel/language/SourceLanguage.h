@@ -20,12 +20,16 @@
 // (the option pages) and read by the background parse as well. The modes are
 // atomics; validators and classifiers are held in shared_ptr slots under a
 // lock, and readers receive their own shared_ptr copy, so replacing a
-// validator while a parse runs never frees the one the parse uses. Reserved
+// validator while a parse runs never frees the one the parse uses. A Pascal
+// mode change publishes the new mode and the validator made for it together
+// (under that lock) before any observer hears of it. Reserved
 // words and aliases are filled at start-up and only read afterwards; the
 // observer list belongs to the main thread.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -148,6 +152,12 @@ class TSourceLanguage : public TPersistent {
 
  protected:
   TSourceLanguage(TSourceLanguageKind kind, bool caseSensitive);
+  // Installs validator (also when it is the current one), with publish run
+  // under the validator's lock; ValidatorWith's readers see what publish
+  // stores and the validator change together.
+  void ReplaceValidator(std::shared_ptr<TIdentifierValidator> validator, const std::function<void()>& publish);
+  // The validator, with read run under the same lock.
+  std::shared_ptr<TIdentifierValidator> ValidatorWith(const std::function<void()>& read) const;
   // Whether the visibility numbered v (0..7) is in set.
   static bool InVisibilitySet(TVisibilities set, int v) {
     return v >= 0 && v < 8 && set.Contains(static_cast<TVisibility>(v));
@@ -177,9 +187,22 @@ class TPascalLanguage : public TSourceLanguage {
   TPascalLanguage();
 
   TDelphiLanguageMode GetLanguageMode() const { return DelphiLanguageMode(); }
-  // Nothing when unchanged; else stores the mode, swaps in a new identifier
-  // validator (a holder of the old one keeps it) and notifies the observers.
+  // Nothing when unchanged; else makes the validator for the new mode,
+  // stores the mode and swaps in that validator at once (a holder of the
+  // old one keeps it), then notifies the observers.
   void SetLanguageMode(TDelphiLanguageMode mode);
+  // The validator and the mode in force, read together: they always belong
+  // to each other.
+  std::shared_ptr<TIdentifierValidator> GetIdentifierValidator(TDelphiLanguageMode& mode) const;
+  using TSourceLanguage::GetIdentifierValidator;
+
+  // How the validator of a mode is made; nullptr (the start): a
+  // TPascalIdentValidator for every mode. The Pascal parser's support
+  // installs the one that knows its generics validator. A different factory
+  // at once replaces the validator with its own for the mode in force.
+  using TValidatorFactory = std::shared_ptr<TIdentifierValidator> (*)(TDelphiLanguageMode mode);
+  void SetValidatorFactory(TValidatorFactory factory);
+  TValidatorFactory ValidatorFactory() const { return validatorFactory_.load(); }
   bool IsDotNetMode() const { return ::qor::IsDotNetMode(GetLanguageMode()); }
   // When different from IsDotNetMode: dlmDelphiDotNet2 for on,
   // dlmDelphi10_1Win32 for off.
@@ -187,7 +210,8 @@ class TPascalLanguage : public TSourceLanguage {
   // All four hint directives, without hdExperimental in the Delphi 7 mode.
   THintDirectives GetHintDirectives() const;
 
-  // A TPascalIdentValidator (IdentValidators.h).
+  // The factory's validator for the mode in force; without a factory a
+  // TPascalIdentValidator (IdentValidators.h).
   std::shared_ptr<TIdentifierValidator> CreateIdentifierValidator() const override;
   bool IsDotNet() const override { return IsDotNetMode(); }
   // All eight; without the two strict visibilities in the Delphi 7 mode.
@@ -245,6 +269,11 @@ class TPascalLanguage : public TSourceLanguage {
   // to 10.2) or unsafe (.NET); forward; external spec [delayed (Delphi 2010
   // to 10.2)]; the hint directives.
   virtual String GetRoutineDeclaration(const TProcData& item) const;
+
+ private:
+  std::shared_ptr<TIdentifierValidator> ValidatorFor(TDelphiLanguageMode mode) const;
+
+  std::atomic<TValidatorFactory> validatorFactory_{nullptr};
 };
 
 class TCSharpLanguage : public TSourceLanguage {

@@ -348,27 +348,35 @@ bool ModeHasTokenizerGenerics(TDelphiLanguageMode mode) {
   return (mode >= dlmD2009Win32 && mode <= dlmDelphi10_2Win32) || mode == dlmDelphiDotNet2;
 }
 
+namespace {
+
+std::shared_ptr<TIdentifierValidator> ValidatorOfMode(TDelphiLanguageMode mode) {
+  if (ModeHasTokenizerGenerics(mode)) return std::make_shared<TPascalGenericsIdentValidator>();
+  return std::make_shared<TPascalIdentValidator>();
+}
+
+}  // namespace
+
 TTokenizerSynchronizer::TTokenizerSynchronizer(TPascalLanguage* language) : TLanguageObserver(language) {
   LanguageChanged();
 }
 
+TTokenizerSynchronizer::~TTokenizerSynchronizer() {
+  if (auto* pascal = dynamic_cast<TPascalLanguage*>(Language())) {
+    if (pascal->ValidatorFactory() == &ValidatorOfMode) pascal->SetValidatorFactory(nullptr);
+  }
+}
+
 void TTokenizerSynchronizer::LanguageChanged() {
   const TDelphiLanguageMode mode = DelphiLanguageMode();
-  const bool generics = ModeHasTokenizerGenerics(mode);
   {
     SharedLockGuard lock;
     PascalAmpersandEscapes.store(ModeHasAmpersandEscapes(mode));
-    PascalGenerics.store(generics);
+    PascalGenerics.store(ModeHasTokenizerGenerics(mode));
   }
-  if (TSourceLanguage* language = Language()) {
-    std::shared_ptr<TIdentifierValidator> validator;
-    if (generics) {
-      validator = std::make_shared<TPascalGenericsIdentValidator>();
-    } else {
-      validator = std::make_shared<TPascalIdentValidator>();
-    }
-    language->SetIdentifierValidator(std::move(validator));
-  }
+  // The language makes the validator of each mode itself, before it tells
+  // anyone of the change (nothing when the factory is in place already).
+  if (auto* pascal = dynamic_cast<TPascalLanguage*>(Language())) pascal->SetValidatorFactory(&ValidatorOfMode);
   TLanguageObserver::LanguageChanged();
 }
 

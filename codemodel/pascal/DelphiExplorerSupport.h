@@ -170,13 +170,16 @@ bool ModeHasTokenizerGenerics(TDelphiLanguageMode mode);
 
 // Observes the Pascal language: on every change (and once when created) sets
 // PascalAmpersandEscapes and PascalGenerics for the current mode under the
-// shared lock, then gives the language a new validator, a
-// TPascalGenericsIdentValidator when generics are on, else a
-// TPascalIdentValidator (a parse that holds the old one keeps it alive).
+// shared lock, and gives the language the validator factory of the parser:
+// a TPascalGenericsIdentValidator for the modes with generics, else a
+// TPascalIdentValidator. The language then makes each mode's validator
+// itself, together with the mode change (a parse that holds the old one
+// keeps it alive); freeing the synchronizer takes the factory back.
 class TTokenizerSynchronizer : public TLanguageObserver {
  public:
   // language may be nullptr (then only the switches follow the mode).
   explicit TTokenizerSynchronizer(TPascalLanguage* language);
+  ~TTokenizerSynchronizer() override;
   void LanguageChanged() override;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -361,6 +362,53 @@ TEST_F(DelphiSupportTest, SynchronizerFollowsTheMode) {
   SetDelphiLanguageMode(dlmDelphi7Win32);
   EXPECT_NE(held, PascalLanguage()->GetIdentifierValidator());
   EXPECT_TRUE(held->IsValidName(ckMethod, u"Foo"));
+}
+
+// The generics modes come with the generics validator and the others with
+// the plain one, whoever looks: an observer that hears of a change before
+// the synchronizer does, and a thread that reads while the mode changes
+// back and forth (judging only reads around which the validator stayed).
+TEST_F(DelphiSupportTest, EveryModeComesWithItsValidator) {
+  SetDelphiLanguageMode(dlmDelphi7Win32);
+  DoneDelphiExplorerSupport();
+  TLanguageObserver early(PascalLanguage());
+  std::vector<int> wrong;
+  early.OnLanguageChanged = [&wrong](TObject*) {
+    const TDelphiLanguageMode mode = DelphiLanguageMode();
+    if (HasGenericsValidator() != ModeHasTokenizerGenerics(mode)) wrong.push_back(mode);
+  };
+  InitDelphiExplorerSupport();  // the synchronizer now comes after it
+  for (TDelphiLanguageMode mode :
+       {dlmD2009Win32, dlmDelphi7Win32, dlmDelphiDotNet2, dlmDelphiDotNet, dlmDelphiXE2Win32, dlmDelphi9Win32}) {
+    SetDelphiLanguageMode(mode);
+    EXPECT_EQ(HasGenericsValidator(), ModeHasTokenizerGenerics(mode)) << mode;
+  }
+  EXPECT_EQ(wrong, std::vector<int>{});
+  early.SetLanguage(nullptr);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> judged{0};
+  std::atomic<int> mismatches{0};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      const auto before = PascalLanguage()->GetIdentifierValidator();
+      const TDelphiLanguageMode mode = DelphiLanguageMode();
+      const auto after = PascalLanguage()->GetIdentifierValidator();
+      if (before != after) continue;
+      const bool generics = dynamic_cast<TPascalGenericsIdentValidator*>(before.get()) != nullptr;
+      if (generics != ModeHasTokenizerGenerics(mode)) mismatches.fetch_add(1);
+      judged.fetch_add(1);
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; i < 2000 || (judged.load() < 200 && std::chrono::steady_clock::now() < deadline); ++i) {
+    SetDelphiLanguageMode(i % 2 == 0 ? dlmDelphiXE2Win32 : dlmDelphi7Win32);
+    std::this_thread::yield();
+  }
+  stop.store(true);
+  reader.join();
+  EXPECT_GT(judged.load(), 0);
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(DelphiSupportTest, StartUpFillsTheReservedWords) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/CodeItemModel.h"
@@ -395,28 +396,70 @@ TEST_F(SourceLanguageTest, ReplacingTheValidatorKeepsTheOldOneForItsHolders) {
   EXPECT_EQ(Pascal().GetIdentifierValidator().use_count(), 3);
 }
 
-TEST_F(SourceLanguageTest, ABackgroundReaderSeesConsistentModesAndValidators) {
+// A validator that remembers the mode it was made for.
+class ModeValidator : public TPascalIdentValidator {
+ public:
+  explicit ModeValidator(TDelphiLanguageMode made) : made_(made) {}
+  TDelphiLanguageMode Made() const { return made_; }
+
+ private:
+  TDelphiLanguageMode made_;
+};
+
+std::shared_ptr<TIdentifierValidator> MakeModeValidator(TDelphiLanguageMode mode) {
+  return std::make_shared<ModeValidator>(mode);
+}
+
+// The mode a validator was made for; -1 for any other validator.
+int MadeFor(const std::shared_ptr<TIdentifierValidator>& validator) {
+  const auto* v = dynamic_cast<const ModeValidator*>(validator.get());
+  return v != nullptr ? static_cast<int>(v->Made()) : -1;
+}
+
+// A mode change publishes the mode and the validator made for it together:
+// a reader on another thread, taking both as one (GetIdentifierValidator with
+// the mode) or checking that the validator did not change around its read
+// of the mode, never finds one with the other's partner.
+TEST_F(SourceLanguageTest, ABackgroundReaderSeesEachModeWithItsOwnValidator) {
   Pascal().SetLanguageMode(dlmDelphi7Win32);
+  const TPascalLanguage::TValidatorFactory previous = Pascal().ValidatorFactory();
+  struct Restore {
+    TPascalLanguage& pascal;
+    TPascalLanguage::TValidatorFactory factory;
+    ~Restore() { pascal.SetValidatorFactory(factory); }
+  } restore{Pascal(), previous};
+  Pascal().SetValidatorFactory(&MakeModeValidator);
+  EXPECT_EQ(MadeFor(Pascal().GetIdentifierValidator()), dlmDelphi7Win32);  // replaced at once
+
   std::atomic<bool> stop{false};
   std::atomic<int> reads{0};
+  std::atomic<int> mismatches{0};
   std::thread reader([&] {
     while (!stop.load()) {
-      const TDelphiLanguageMode mode = DelphiLanguageMode();
-      EXPECT_TRUE(mode == dlmDelphi7Win32 || mode == dlmDelphiXE2Win32);
-      auto validator = PascalLanguage()->GetIdentifierValidator();
-      EXPECT_TRUE(validator->IsValidIdentifier(u"Abc"));
+      TDelphiLanguageMode mode = dlmDelphi7Win32;
+      const auto paired = PascalLanguage()->GetIdentifierValidator(mode);
+      if (MadeFor(paired) != mode) mismatches.fetch_add(1);
+      const auto before = PascalLanguage()->GetIdentifierValidator();
+      const TDelphiLanguageMode between = DelphiLanguageMode();
+      const auto after = PascalLanguage()->GetIdentifierValidator();
+      if (before == after && MadeFor(before) != between) mismatches.fetch_add(1);
       reads.fetch_add(1);
     }
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (int i = 0; i < 200 || (reads.load() < 50 && std::chrono::steady_clock::now() < deadline); ++i) {
+  for (int i = 0; i < 2000 || (reads.load() < 200 && std::chrono::steady_clock::now() < deadline); ++i) {
     Pascal().SetLanguageMode(i % 2 == 0 ? dlmDelphiXE2Win32 : dlmDelphi7Win32);
-    Pascal().SetIdentifierValidator(std::make_shared<TBasicIdentValidator>(TSourceLanguageKind::lanPascal));
     std::this_thread::yield();
   }
   stop.store(true);
   reader.join();
   EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(mismatches.load(), 0);
+
+  // Without a factory every mode has the plain Pascal validator again.
+  Pascal().SetValidatorFactory(nullptr);
+  EXPECT_EQ(MadeFor(Pascal().GetIdentifierValidator()), -1);
+  EXPECT_NE(dynamic_cast<TPascalIdentValidator*>(Pascal().GetIdentifierValidator().get()), nullptr);
 }
 
 // A classifier that answers from a fixed table, to fill the slots.

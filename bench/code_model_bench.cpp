@@ -131,7 +131,7 @@ void BM_DumpNestedRegions(benchmark::State& state) {
   explorer->ExploreText(nullptr, text);
   for (auto _ : state) benchmark::DoNotOptimize(DumpModel(explorer->Model(), &explorer->Messages()).size());
 }
-BENCHMARK(BM_DumpNestedRegions)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpNestedRegions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -169,8 +169,8 @@ void TCodeItem::FollowModule() {
     }
     for (const auto& child : step.item->children_) {
       if (child->AsModule() != nullptr) continue;
-      if (child->ownerOverride_ != nullptr) {
-        stack.push_back({child.get(), child->ownerOverride_->GetModule(), true});
+      if (TCodeItem* owner = child->ownerOverride_.Get()) {
+        stack.push_back({child.get(), owner->GetModule(), true});
       } else {
         stack.push_back({child.get(), step.module, step.known});
       }
@@ -179,8 +179,8 @@ void TCodeItem::FollowModule() {
 }
 
 void TCodeItem::SetOwnerOverride(TCodeItem* owner) {
-  if (owner == ownerOverride_) return;
-  ownerOverride_ = owner;
+  if (owner == ownerOverride_.Get()) return;
+  ownerOverride_.Set(owner);
   FollowModule();
 }
 

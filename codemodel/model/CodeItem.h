@@ -17,10 +17,10 @@
 //   - Deleting an item that has a parent detaches it first, so `delete item`
 //     on a child is safe and leaves its siblings in order.
 //   - Freeing a tree, however deep, takes bounded stack space.
-// Every other reference is non-owning. Region and DocItems (and a region's
-// FirstItem / LastItem) are tracked references (TrackedRef.h): freeing the
-// region, documentation item or code item they point at clears them.
-// OwnerOverride is a plain pointer; the routine and property links clear
+// Every other reference is non-owning and never dangles. OwnerOverride,
+// Region and DocItems (and a region's FirstItem / LastItem) are tracked
+// references (TrackedRef.h): freeing the item, region or documentation item
+// they point at clears them. The routine and property links clear
 // themselves (MemberItems.h). References into a tree do not survive a
 // re-parse.
 //
@@ -196,11 +196,15 @@ class TCodeItem : public TEditable {
   // ==== the tree ==========================================================
 
   TCodeItem* Parent() const { return parent_; }
-  TCodeItem* OwnerOverride() const { return ownerOverride_; }
+  // nullptr once the overriding owner is freed.
+  TCodeItem* OwnerOverride() const { return ownerOverride_.Get(); }
   // The subtree's type items follow to the module the new chain reaches.
   void SetOwnerOverride(TCodeItem* owner);
   // OwnerOverride when set, else Parent.
-  TCodeItem* GetOwnerItem() const { return ownerOverride_ != nullptr ? ownerOverride_ : parent_; }
+  TCodeItem* GetOwnerItem() const {
+    TCodeItem* owner = ownerOverride_.Get();
+    return owner != nullptr ? owner : parent_;
+  }
   String GetOwnerName() const;
 
   // Appends a parentless item and answers it. An item that has a parent
@@ -383,8 +387,8 @@ class TCodeItem : public TEditable {
   TSourceRegion* Region() const { return region_.Get(); }
   void SetRegion(TSourceRegion* region);
 
-  // What the tracked references to this item (a region's FirstItem and
-  // LastItem) link into.
+  // What the tracked references to this item (OwnerOverride of other items,
+  // a region's FirstItem and LastItem) link into.
   TRefAnchor& RefAnchor() const { return refAnchor_; }
 
  protected:
@@ -431,7 +435,7 @@ class TCodeItem : public TEditable {
   String name_;
   String commentText_;
   TCodeItem* parent_ = nullptr;
-  TCodeItem* ownerOverride_ = nullptr;
+  TTrackedRef<TCodeItem> ownerOverride_;
   int32_t prologLine_ = kNoLine;
   String genericName_;
   TTrackedRef<TSourceRegion> region_;

@@ -155,6 +155,22 @@ TEST_F(CodeItemTest, OnlyAddChildTakesOverAParentlessItem) {
   EXPECT_EQ(freed, (std::vector<String>{u"OnStack", u"Root", u"Loose"}));
 }
 
+// An item built for an owner it does not hang under yet forgets that owner
+// when it is freed, and inherits from the tree again.
+TEST_F(CodeItemTest, AFreedOverridingOwnerIsForgotten) {
+  Node loose(nullptr, ckMethod, u"M");
+  {
+    Node owner(nullptr, ckClass, u"C");
+    owner.SetLanguage(CSharpLanguage());
+    loose.SetOwnerOverride(&owner);
+    EXPECT_EQ(loose.GetOwnerItem(), &owner);
+    EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::lanCSharp);
+  }
+  EXPECT_EQ(loose.OwnerOverride(), nullptr);
+  EXPECT_EQ(loose.GetOwnerItem(), nullptr);
+  EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::lanPascal);
+}
+
 TEST_F(CodeItemTest, SortChildrenByName) {
   Node root(nullptr, ckClass, u"R");
   for (const Char* n : {u"d", u"B", u"a", u"C"}) new Node(&root, ckField, n);

@@ -169,7 +169,7 @@ void TCodeItem::FollowModule() {
     }
     for (const auto& child : step.item->children_) {
       if (child->AsModule() != nullptr) continue;
-      if (TCodeItem* owner = child->ownerOverride_.Get()) {
+      if (TCodeItem* owner = child->OwnerOverride()) {
         stack.push_back({child.get(), owner->GetModule(), true});
       } else {
         stack.push_back({child.get(), step.module, step.known});
@@ -179,8 +179,8 @@ void TCodeItem::FollowModule() {
 }
 
 void TCodeItem::SetOwnerOverride(TCodeItem* owner) {
-  if (owner == ownerOverride_.Get()) return;
-  ownerOverride_.Set(owner);
+  if (owner == OwnerOverride()) return;
+  Links().ownerOverride.Set(owner);
   FollowModule();
 }
 
@@ -500,18 +500,28 @@ void TCodeItem::SetCommentLines(const TStrings* source) {
   GetCommentList().Assign(*source);
 }
 
-TDocItem* TCodeItem::GetDocItem(int index) const { return index == 0 || index == 1 ? docItems_[index].Get() : nullptr; }
+TCodeItem::TLinks& TCodeItem::Links() {
+  if (!links_) links_ = std::make_unique<TLinks>();
+  return *links_;
+}
+
+TDocItem* TCodeItem::GetDocItem(int index) const {
+  return links_ && (index == 0 || index == 1) ? links_->docItems[index].Get() : nullptr;
+}
 
 void TCodeItem::SetDocItem(int index, TDocItem* item) {
-  if (index == 0 || index == 1) docItems_[index].Set(item);
+  if ((index == 0 || index == 1) && (item != nullptr || links_)) Links().docItems[index].Set(item);
 }
 
 void TCodeItem::ClearDocItems() {
-  docItems_[0].Set(nullptr);
-  docItems_[1].Set(nullptr);
+  if (!links_) return;
+  links_->docItems[0].Set(nullptr);
+  links_->docItems[1].Set(nullptr);
 }
 
-void TCodeItem::SetRegion(TSourceRegion* region) { region_.Set(region); }
+void TCodeItem::SetRegion(TSourceRegion* region) {
+  if (region != nullptr || links_) Links().region.Set(region);
+}
 
 // ============================================================================
 // the virtual operations

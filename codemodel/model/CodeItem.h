@@ -197,12 +197,12 @@ class TCodeItem : public TEditable {
 
   TCodeItem* Parent() const { return parent_; }
   // nullptr once the overriding owner is freed.
-  TCodeItem* OwnerOverride() const { return ownerOverride_.Get(); }
+  TCodeItem* OwnerOverride() const { return links_ ? links_->ownerOverride.Get() : nullptr; }
   // The subtree's type items follow to the module the new chain reaches.
   void SetOwnerOverride(TCodeItem* owner);
   // OwnerOverride when set, else Parent.
   TCodeItem* GetOwnerItem() const {
-    TCodeItem* owner = ownerOverride_.Get();
+    TCodeItem* owner = OwnerOverride();
     return owner != nullptr ? owner : parent_;
   }
   String GetOwnerName() const;
@@ -384,7 +384,7 @@ class TCodeItem : public TEditable {
 
   // The innermost region holding the item (see UpdateRegions); nullptr once
   // that region is freed.
-  TSourceRegion* Region() const { return region_.Get(); }
+  TSourceRegion* Region() const { return links_ ? links_->region.Get() : nullptr; }
   void SetRegion(TSourceRegion* region);
 
   // What the tracked references to this item (OwnerOverride of other items,
@@ -408,11 +408,19 @@ class TCodeItem : public TEditable {
   void FreeChildren();
 
  private:
+  // The references most items never set, made on first use.
+  struct TLinks {
+    TTrackedRef<TCodeItem> ownerOverride;
+    TTrackedRef<TSourceRegion> region;
+    TTrackedRef<TDocItem> docItems[2];
+  };
+
   void AdoptChild(TCodeItem* child);
   TCodeItem* ReleaseChild(TCodeItem* child);
   // The subtree's type items register with the module the owner chain
   // reaches now (or with none).
   void FollowModule();
+  TLinks& Links();
   void ShiftSubtree(const TCodeItem* sender, int line, int64_t delta);
   void CollectInto(TCodeItemList& list, const StringView* name, TCodeItems kinds, bool recursive) const;
   String JoinedScope(TCodeItems scopeKinds, bool generic) const;
@@ -420,7 +428,6 @@ class TCodeItem : public TEditable {
   std::unique_ptr<TBlockBounds> blockBounds_;
   std::vector<std::unique_ptr<TCodeItem>> children_;
   String deprecatedText_;
-  TTrackedRef<TDocItem> docItems_[2];
   std::unique_ptr<TStringList> commentLines_;
   int32_t endLine_ = 0;
   int32_t endPos_ = 0;
@@ -435,10 +442,9 @@ class TCodeItem : public TEditable {
   String name_;
   String commentText_;
   TCodeItem* parent_ = nullptr;
-  TTrackedRef<TCodeItem> ownerOverride_;
   int32_t prologLine_ = kNoLine;
   String genericName_;
-  TTrackedRef<TSourceRegion> region_;
+  std::unique_ptr<TLinks> links_;
   mutable TRefAnchor refAnchor_;
   String typeConstraints_;
   uint32_t flags_ = 0;

@@ -3,8 +3,8 @@
 // Nothing is painted: a canvas keeps its font and brush and records every
 // drawing call, with the font and brush in force at the time, so tests can
 // check what an owner-drawn control would have shown. Text is measured with
-// a fixed cell per UTF-16 code unit, which is all layout code needs to be
-// exercised deterministically.
+// a fixed cell per UTF-16 code unit and a fixed line height, whatever the
+// font, which is all layout code needs to be exercised deterministically.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +86,15 @@ class TCanvas {
   void TextOut(int x, int y, const String& text);
   int TextWidth(const String& text) const;
   int TextHeight(const String& text) const;
+  // The size of text drawn with word wrapping within maxWidth, as the
+  // platform's text drawing measures it: lines end at CR LF, CR or LF, and
+  // a line longer than maxWidth breaks after the last blank that fits (a
+  // word longer than the width stays whole on its own line). The width is
+  // the widest line's, the height one line height per line (one line for
+  // an empty text).
+  TRect MeasureWrapped(const String& text, int maxWidth) const;
+  // The lines MeasureWrapped counts.
+  std::vector<String> WrapLines(const String& text, int maxWidth) const;
 
   const std::vector<Op>& Ops() const { return ops_; }
   // The texts of the TextOut calls, in order.

@@ -11,9 +11,9 @@ constexpr TMsgDlgBtn kAllButtons[] = {TMsgDlgBtn::mbYes,      TMsgDlgBtn::mbNo, 
                                       TMsgDlgBtn::mbIgnore,   TMsgDlgBtn::mbAll,   TMsgDlgBtn::mbNoToAll,
                                       TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,  TMsgDlgBtn::mbClose};
 
-TDialogHandler& Handler() {
-  static TDialogHandler handler;
-  return handler;
+TModalDriver*& Driver() {
+  static TModalDriver* driver = nullptr;
+  return driver;
 }
 
 }  // namespace
@@ -63,16 +63,19 @@ TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons) {
 
 TModalResult DefaultResult(const TDialogRequest& request) { return ModalResultOf(request.defaultButton); }
 
-TDialogHandler SetDialogHandler(TDialogHandler handler) { return std::exchange(Handler(), std::move(handler)); }
+TModalDriver* SetModalDriver(TModalDriver* driver) { return std::exchange(Driver(), driver); }
 
-bool HasDialogHandler() { return static_cast<bool>(Handler()); }
+TModalDriver* ModalDriver() { return Driver(); }
 
 TModalResult ShowDialog(TDialogRequest& request) {
   if (request.buttons.Empty()) request.buttons = TMsgDlgButtons{TMsgDlgBtn::mbOK};
   if (!request.buttons.Contains(request.defaultButton)) request.defaultButton = DefaultButtonOf(request.buttons);
-  // Call a copy: a handler may replace itself while it runs.
-  if (TDialogHandler handler = Handler()) return handler(request);
+  if (TModalDriver* driver = Driver()) return driver->MessageBox(request);
   return DefaultResult(request);
+}
+
+void ReportShownText(const String& text) {
+  if (TModalDriver* driver = Driver()) driver->TextShown(text);
 }
 
 TDialogRequest MessageDlgRequest(const String& caption, const String& text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -116,40 +119,6 @@ void ShowMessage(const String& text) {
   request.buttons = TMsgDlgButtons{TMsgDlgBtn::mbOK};
   request.defaultButton = TMsgDlgBtn::mbOK;
   ShowDialog(request);
-}
-
-// ---- ScriptedDialogs -----------------------------------------------------------
-
-ScriptedDialogs::ScriptedDialogs() {
-  previous_ = SetDialogHandler([this](TDialogRequest& request) { return Handle(request); });
-}
-
-ScriptedDialogs::ScriptedDialogs(std::initializer_list<TModalResult> answers) : ScriptedDialogs() {
-  answers_.assign(answers.begin(), answers.end());
-}
-
-ScriptedDialogs::~ScriptedDialogs() { SetDialogHandler(std::move(previous_)); }
-
-std::vector<String> ScriptedDialogs::Texts() const {
-  std::vector<String> texts;
-  texts.reserve(shown_.size());
-  for (const TDialogRequest& r : shown_) texts.push_back(r.text);
-  return texts;
-}
-
-TModalResult ScriptedDialogs::Handle(TDialogRequest& request) {
-  shown_.push_back(request);
-  if (!request.checkBoxText.empty() && !checks_.empty()) {
-    request.checkBoxChecked = checks_.front();
-    checks_.pop_front();
-  }
-  TModalResult result = DefaultResult(request);
-  if (!answers_.empty()) {
-    result = answers_.front();
-    answers_.pop_front();
-  }
-  results_.push_back(result);
-  return result;
 }
 
 }  // namespace qor

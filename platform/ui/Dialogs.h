@@ -1,21 +1,28 @@
-// The dialog service of the headless widget layer: message boxes.
+// The dialog service of the headless widget layer: message boxes and the
+// modal driver.
 //
 // MessageDlg and ShowMessage describe the box in a TDialogRequest and hand it
-// to the installed dialog handler, which answers with the modal result of
-// the button that closed the box. With no handler installed nothing is shown
-// and a box answers its default button. The simulated IDE and the tests
-// install handlers; ScriptedDialogs below is the test double that records
-// every box and answers from a queue.
+// to the installed modal driver, which answers with the modal result of the
+// button that closed the box. With no driver installed nothing is shown and
+// a box answers its default button.
 //
-// Dialogs belong to the main thread; the handler is not guarded by a lock.
+// The modal driver is the user in front of the screen: it answers message
+// boxes (MessageBox) and performs the user's steps on forms shown modally
+// (Step, called by TCustomForm::ShowModal, Forms.h), and it is told about
+// texts shown outside message boxes (TextShown). The simulated IDE and the
+// tests install one; TScriptedDriver (ScriptedDriver.h) reads a plain-text
+// script of steps, and ScriptedDialogs below is its form for tests that only
+// answer message boxes.
+//
+// Dialogs belong to the main thread; the driver is not guarded by a lock.
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
@@ -88,9 +95,9 @@ TModalResult ModalResultOf(TMsgDlgBtn button);
 // "Confirm"; empty for mtCustom (the application title is used there).
 String MsgDlgTypeCaption(TMsgDlgType type);
 
-// ---- requests and handlers ---------------------------------------------------
+// ---- requests and the modal driver -------------------------------------------
 
-// Everything a handler needs to show one box. A handler may set
+// Everything a driver needs to show one box. A driver may set
 // checkBoxChecked when the box has a check box ("Don't ask me again").
 struct TDialogRequest {
   String caption;
@@ -109,17 +116,39 @@ TModalResult DefaultResult(const TDialogRequest& request);
 // first button shown.
 TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons);
 
-using TDialogHandler = std::function<TModalResult(TDialogRequest& request)>;
+// A script that cannot go on: a step that does not fit what is shown, a
+// modal form with no step left, no driver for a modal form. It ends a modal
+// run instead of being shown like other exceptions.
+QOR_DECLARE_EXCEPTION(EScriptError, Exception);
 
-// Installs handler (an empty one removes it) and answers the one it
+class TCustomForm;
+
+class TModalDriver {
+ public:
+  virtual ~TModalDriver() = default;
+  // Answers a message box with the result of the button that closed it.
+  virtual TModalResult MessageBox(TDialogRequest& request) = 0;
+  // Performs the user's next step on form, the innermost form shown
+  // modally; raises EScriptError when there is no step to perform.
+  virtual void Step(TCustomForm& form) = 0;
+  // A text shown to the user outside a message box (a long message); the
+  // base ignores it.
+  virtual void TextShown(const String& /*text*/) {}
+};
+
+// Installs driver (not owned; nullptr removes it) and answers the one it
 // replaces.
-TDialogHandler SetDialogHandler(TDialogHandler handler);
-bool HasDialogHandler();
+TModalDriver* SetModalDriver(TModalDriver* driver);
+TModalDriver* ModalDriver();
+// Whether a driver is installed to answer message boxes.
+inline bool HasDialogHandler() { return ModalDriver() != nullptr; }
 
-// Shows a request through the handler, or answers its default result when
+// Shows a request through the driver, or answers its default result when
 // none is installed. An empty button set counts as [mbOK]; a default button
 // outside the set is replaced by DefaultButtonOf(buttons).
 TModalResult ShowDialog(TDialogRequest& request);
+// Reports a shown text to the driver, when there is one.
+void ReportShownText(const String& text);
 
 // ---- the calls the program makes -------------------------------------------
 
@@ -140,11 +169,15 @@ void ShowMessage(const String& text);
 
 // ---- test double -------------------------------------------------------------
 
-// Installs itself as the dialog handler for its lifetime (restoring the
-// previous handler afterwards), records every request it is shown and
-// answers from a queue of scripted results; with the queue empty it answers
-// the request's default button. A scripted check box state, when queued,
-// is applied to the next box that has a check box.
+class TScriptedDriver;
+
+// A scripted driver (ScriptedDriver.h) for tests that answer message boxes:
+// installed for its lifetime (the previous driver comes back afterwards), it
+// records every request it is shown and answers from a queue of results;
+// with the queue empty it answers the request's default button, whatever
+// buttons the box has. A scripted check box state, when queued, is applied
+// to the next box that has a check box. Driver() gives the script behind it,
+// to which form steps can be added.
 class ScriptedDialogs {
  public:
   ScriptedDialogs();
@@ -153,31 +186,24 @@ class ScriptedDialogs {
   ScriptedDialogs(const ScriptedDialogs&) = delete;
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
-  void Answer(TModalResult result) { answers_.push_back(result); }
-  void CheckNextBox(bool checked) { checks_.push_back(checked); }
+  void Answer(TModalResult result);
+  void CheckNextBox(bool checked);
 
-  // Every request shown, in order, as the handler received it.
-  const std::vector<TDialogRequest>& Shown() const { return shown_; }
+  // Every request shown, in order, as the driver received it.
+  const std::vector<TDialogRequest>& Shown() const;
   // The texts of the shown requests.
   std::vector<String> Texts() const;
   // The results given, in order.
-  const std::vector<TModalResult>& Results() const { return results_; }
-  int Count() const { return static_cast<int>(shown_.size()); }
+  const std::vector<TModalResult>& Results() const;
+  int Count() const { return static_cast<int>(Shown().size()); }
   // Scripted answers that no box has used.
-  int PendingAnswers() const { return static_cast<int>(answers_.size()); }
-  void Clear() {
-    shown_.clear();
-    results_.clear();
-  }
+  int PendingAnswers() const;
+  void Clear();
+
+  TScriptedDriver& Driver() { return *driver_; }
 
  private:
-  TModalResult Handle(TDialogRequest& request);
-
-  TDialogHandler previous_;
-  std::deque<TModalResult> answers_;
-  std::deque<bool> checks_;
-  std::vector<TDialogRequest> shown_;
-  std::vector<TModalResult> results_;
+  std::unique_ptr<TScriptedDriver> driver_;
 };
 
 }  // namespace qor

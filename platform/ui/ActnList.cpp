@@ -1,0 +1,152 @@
+#include "platform/ui/ActnList.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+// ---- TBasicAction --------------------------------------------------------------------
+
+TBasicAction::TBasicAction(TComponent* owner) : TComponent(owner) {}
+
+TBasicAction::~TBasicAction() {
+  Destroying();
+  std::vector<TControl*> clients = std::move(clients_);
+  clients_.clear();
+  for (TControl* c : clients) c->SetAction(nullptr);
+}
+
+bool TBasicAction::Execute() {
+  if (!OnExecute) return false;
+  OnExecute(this);
+  return true;
+}
+
+bool TBasicAction::Update() {
+  if (!OnUpdate) return false;
+  OnUpdate(this);
+  return true;
+}
+
+void TBasicAction::RegisterClient(TControl* control) {
+  if (control && std::find(clients_.begin(), clients_.end(), control) == clients_.end()) clients_.push_back(control);
+}
+
+void TBasicAction::UnregisterClient(TControl* control) {
+  auto it = std::find(clients_.begin(), clients_.end(), control);
+  if (it != clients_.end()) clients_.erase(it);
+}
+
+void TBasicAction::Changed() {
+  std::vector<TControl*> clients = clients_;
+  for (TControl* c : clients) c->ActionChanged();
+}
+
+// ---- TCustomAction -------------------------------------------------------------------
+
+TCustomAction::TCustomAction(TComponent* owner) : TBasicAction(owner) {}
+
+TCustomAction::~TCustomAction() { SetActionList(nullptr); }
+
+void TCustomAction::SetActionList(TActionList* list) {
+  if (list == actionList_) return;
+  if (actionList_) {
+    auto& actions = actionList_->actions_;
+    auto it = std::find(actions.begin(), actions.end(), this);
+    if (it != actions.end()) actions.erase(it);
+  }
+  actionList_ = list;
+  if (list) list->actions_.push_back(this);
+}
+
+void TCustomAction::SetCaption(const String& value) {
+  if (value == caption_) return;
+  caption_ = value;
+  Changed();
+}
+
+void TCustomAction::SetHint(const String& value) {
+  if (value == hint_) return;
+  hint_ = value;
+  Changed();
+}
+
+void TCustomAction::SetEnabled(bool value) {
+  if (value == enabled_) return;
+  enabled_ = value;
+  Changed();
+}
+
+void TCustomAction::SetVisible(bool value) {
+  if (value == visible_) return;
+  visible_ = value;
+  Changed();
+}
+
+void TCustomAction::SetChecked(bool value) {
+  if (value == checked_) return;
+  checked_ = value;
+  if (value && groupIndex_ > 0 && actionList_) {
+    for (TCustomAction* other : actionList_->actions_) {
+      if (other != this && other->groupIndex_ == groupIndex_ && other->checked_) {
+        other->checked_ = false;
+        other->Changed();
+      }
+    }
+  }
+  Changed();
+}
+
+void TCustomAction::SetImageIndex(int value) {
+  if (value == imageIndex_) return;
+  imageIndex_ = value;
+  Changed();
+}
+
+void TCustomAction::SetShortCut(TShortCut value) {
+  if (value == shortCut_) return;
+  shortCut_ = value;
+  Changed();
+}
+
+bool TCustomAction::Execute() {
+  Update();
+  if (!enabled_) return false;
+  if (autoCheck_) SetChecked(!checked_);
+  return TBasicAction::Execute();
+}
+
+// ---- TActionList ---------------------------------------------------------------------
+
+TActionList::TActionList(TComponent* owner) : TComponent(owner) {}
+
+TActionList::~TActionList() {
+  Destroying();
+  while (!actions_.empty()) delete actions_.back();
+}
+
+TCustomAction* TActionList::Actions(int index) const {
+  if (index < 0 || index >= ActionCount()) throw EListError(Format(u"List index out of bounds (%d)", {index}));
+  return actions_[static_cast<size_t>(index)];
+}
+
+bool TActionList::IsShortCut(TWord key, TShiftState shift) {
+  TShortCut wanted = ShortCut(key, shift);
+  if (wanted == scNone) return false;
+  std::vector<TCustomAction*> actions = actions_;
+  for (TCustomAction* a : actions) {
+    bool match = a->ShortCut() == wanted;
+    for (TShortCut s : a->SecondaryShortCuts()) match = match || s == wanted;
+    if (match) return a->Execute();
+  }
+  return false;
+}
+
+void TActionList::UpdateActions() {
+  std::vector<TCustomAction*> actions = actions_;
+  for (TCustomAction* a : actions) a->Update();
+}
+
+}  // namespace qor

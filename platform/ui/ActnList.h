@@ -1,0 +1,138 @@
+// Actions and action lists of the headless widget layer.
+//
+// An action holds a command's caption, hint, shortcut and state; controls
+// linked to it (TControl::SetAction) show its caption, hint, enabled,
+// visible and checked state and execute it when clicked. Execute first runs
+// the update (OnUpdate), then, when the action is enabled, toggles Checked
+// for an AutoCheck action and runs OnExecute. An action list frees its
+// actions; it answers shortcuts (IsShortCut) for the form's keyboard
+// pipeline: the first action whose ShortCut or one of its secondary
+// shortcuts matches executes, and the key counts as handled when it did.
+//
+// OnUpdate runs "continuously" as the platform does it, in idle time: the
+// application's Idle (Forms.h) updates the actions of the shown forms.
+#pragma once
+
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/String.h"
+#include "platform/ui/Controls.h"
+
+namespace qor {
+
+class TActionList;
+
+class TBasicAction : public TComponent {
+  QOR_PERSISTENT_CLASS(TBasicAction)
+
+ public:
+  explicit TBasicAction(TComponent* owner);
+  // Unlinks every control that shows the action.
+  ~TBasicAction() override;
+
+  // Runs OnExecute; false when there is none.
+  virtual bool Execute();
+  // Runs OnUpdate; false when there is none.
+  virtual bool Update();
+
+  void RegisterClient(TControl* control);
+  void UnregisterClient(TControl* control);
+
+  TNotifyEvent OnExecute;
+  TNotifyEvent OnUpdate;
+
+ protected:
+  // Tells every linked control.
+  void Changed();
+
+ private:
+  std::vector<TControl*> clients_;
+};
+
+class TCustomAction : public TBasicAction {
+  QOR_PERSISTENT_CLASS(TCustomAction)
+
+ public:
+  explicit TCustomAction(TComponent* owner);
+  ~TCustomAction() override;
+
+  TActionList* ActionList() const { return actionList_; }
+  // Leaves the previous list and joins list (nullptr: none).
+  void SetActionList(TActionList* list);
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& value);
+  const String& Hint() const { return hint_; }
+  void SetHint(const String& value);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value);
+  // Checking an action of a group (GroupIndex > 0) unchecks the other
+  // actions of that group in the same list.
+  bool Checked() const { return checked_; }
+  void SetChecked(bool value);
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int value) { groupIndex_ = value; }
+  bool AutoCheck() const { return autoCheck_; }
+  void SetAutoCheck(bool value) { autoCheck_ = value; }
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value);
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int value) { helpContext_ = value; }
+  TShortCut ShortCut() const { return shortCut_; }
+  // scNone removes the shortcut.
+  void SetShortCut(TShortCut value);
+  std::vector<TShortCut>& SecondaryShortCuts() { return secondary_; }
+  const std::vector<TShortCut>& SecondaryShortCuts() const { return secondary_; }
+
+  // Update, then, when enabled, AutoCheck and OnExecute; true when
+  // OnExecute ran.
+  bool Execute() override;
+
+ private:
+  TActionList* actionList_ = nullptr;
+  String caption_;
+  String hint_;
+  bool enabled_ = true;
+  bool visible_ = true;
+  bool checked_ = false;
+  int groupIndex_ = 0;
+  bool autoCheck_ = false;
+  int imageIndex_ = -1;
+  int helpContext_ = 0;
+  TShortCut shortCut_ = scNone;
+  std::vector<TShortCut> secondary_;
+};
+
+class TAction : public TCustomAction {
+  QOR_PERSISTENT_CLASS(TAction)
+
+ public:
+  using TCustomAction::TCustomAction;
+};
+
+class TActionList : public TComponent {
+  QOR_PERSISTENT_CLASS(TActionList)
+
+ public:
+  explicit TActionList(TComponent* owner);
+  // Frees its actions.
+  ~TActionList() override;
+
+  int ActionCount() const { return static_cast<int>(actions_.size()); }
+  // EListError outside 0 .. count-1.
+  TCustomAction* Actions(int index) const;
+  // The action whose shortcut matches executes; true when it did.
+  bool IsShortCut(TWord key, TShiftState shift);
+  // Runs every action's update.
+  void UpdateActions();
+
+ private:
+  friend class TCustomAction;
+  std::vector<TCustomAction*> actions_;
+};
+
+}  // namespace qor

@@ -246,6 +246,12 @@ TModalResult TScriptedDriver::MessageBox(TDialogRequest& request) {
     }
     ApplyCheck(request, step.checked);
     results_.push_back(result);
+    // Expect steps right after the answer still speak of this box.
+    while (!steps_.empty() && steps_.front().kind == Kind::Expect) {
+      TStep expect = steps_.front();
+      steps_.pop_front();
+      RunExpect(expect);
+    }
     return result;
   }
   bool onlyOk = request.buttons == TMsgDlgButtons{TMsgDlgBtn::mbOK} || request.buttons.Empty();

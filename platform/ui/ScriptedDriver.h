@@ -39,10 +39,11 @@
 //                        SetClock advances and the main loop runs its due
 //                        timers; without one the main loop runs for MS
 //
-// A message box whose only button is OK needs no answer step (it is
-// acknowledged and recorded); any other box needs one. Leading expect steps
-// are checked when a box appears, so "expect" may come before or after the
-// "answer" of that box.
+// A message box takes the next answer step; a box whose only button is OK
+// needs none when the next step is no answer (it is acknowledged and
+// recorded), any other box needs one. The expect steps just before and just
+// after a box's answer are checked against that box's text, so "expect" may
+// come before or after the "answer" it speaks of.
 //
 // Failures (EScriptError, with the line number): a line that cannot be
 // read (from the constructor or Add); a step that does not fit (a name that

@@ -115,6 +115,19 @@ TEST_F(FormsTest, ADialogIsFilledByTheScriptAndItsCloseQueryKeepsItOpen) {
   EXPECT_EQ(app_.ModalLevel(), 0);
 }
 
+TEST_F(FormsTest, TheReadmeExampleRuns) {
+  auto* dialog = CreateForm<TRenameDialog>(&app_);
+  TScriptedDriver driver(
+      u"type NameEdit Ne w\n"
+      u"click OkButton\n"
+      u"expect \"Ne w\" is not a valid identifier\n"
+      u"type NameEdit NewName\n"
+      u"key Enter\n");
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(dialog->nameEdit->Text(), u"NewName");
+  EXPECT_EQ(driver.PendingSteps(), 0);
+}
+
 TEST_F(FormsTest, CodeSettersRunTheHandlersAndFoldingMovesTheBottomAnchoredButtons) {
   auto* dialog = CreateForm<TRenameDialog>(&app_);
   // Centred on the 1920 x 1080 screen.

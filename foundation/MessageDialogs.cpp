@@ -1,6 +1,7 @@
 #include "foundation/MessageDialogs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "foundation/Timers.h"
@@ -11,11 +12,6 @@
 namespace qor {
 
 namespace {
-
-constexpr TMsgDlgBtn kKindsDown[] = {TMsgDlgBtn::mbClose,   TMsgDlgBtn::mbHelp,  TMsgDlgBtn::mbYesToAll,
-                                     TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbAll,   TMsgDlgBtn::mbIgnore,
-                                     TMsgDlgBtn::mbRetry,   TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbCancel,
-                                     TMsgDlgBtn::mbOK,      TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbYes};
 
 TControl* ButtonOf(TMessageForm& form, TMsgDlgBtn kind) { return form.FindControl(MsgDlgButtonName(kind)); }
 
@@ -32,7 +28,8 @@ std::unique_ptr<TMessageForm> CreateMessageDlgWithCheckBox(const String& message
   // Two more kinds, the highest missing ones, leave room for the box.
   std::vector<TMsgDlgBtn> dummies;
   TMsgDlgButtons enlarged = buttons;
-  for (TMsgDlgBtn kind : kKindsDown) {
+  for (auto it = std::rbegin(kMsgDlgButtonKinds); it != std::rend(kMsgDlgButtonKinds); ++it) {
+    TMsgDlgBtn kind = *it;
     if (dummies.size() == 2) break;
     if (buttons.Contains(kind)) continue;
     dummies.push_back(kind);
@@ -44,7 +41,8 @@ std::unique_ptr<TMessageForm> CreateMessageDlgWithCheckBox(const String& message
   }
   int left = form->ClientWidth();
   TControl* leftmost = nullptr;
-  for (TMsgDlgBtn kind : kKindsDown) {
+  for (auto it = std::rbegin(kMsgDlgButtonKinds); it != std::rend(kMsgDlgButtonKinds); ++it) {
+    TMsgDlgBtn kind = *it;
     if (!buttons.Contains(kind)) continue;
     TControl* button = ButtonOf(*form, kind);
     if (!button) continue;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
@@ -401,28 +402,27 @@ void TControl::SetFont(const TFont& font) {
   FontChanged();
 }
 
-void TControl::SetFontName(const String& name) {
+template <class F>
+void TControl::ChangeFont(F change) {
   TFont f = font_;
-  f.Name = name;
+  change(f);
   SetFont(f);
+}
+
+void TControl::SetFontName(const String& name) {
+  ChangeFont([&](TFont& f) { f.Name = name; });
 }
 
 void TControl::SetFontSize(int size) {
-  TFont f = font_;
-  f.Size = size;
-  SetFont(f);
+  ChangeFont([&](TFont& f) { f.Size = size; });
 }
 
 void TControl::SetFontColor(TColor color) {
-  TFont f = font_;
-  f.Color = color;
-  SetFont(f);
+  ChangeFont([&](TFont& f) { f.Color = color; });
 }
 
 void TControl::SetFontStyle(TFontStyles style) {
-  TFont f = font_;
-  f.Style = style;
-  SetFont(f);
+  ChangeFont([&](TFont& f) { f.Style = style; });
 }
 
 void TControl::SetParentFont(bool value) {
@@ -740,10 +740,7 @@ void TWinControl::Realign() { AlignControls(); }
 void TWinControl::AlignControls() {
   if (aligning_ || LayoutSuspended()) return;
   aligning_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{aligning_};
+  ScopeExit reset([this] { aligning_ = false; });
 
   TRect r = ClientRect();
   auto place = [&](TAlign align) {

@@ -335,6 +335,8 @@ class TControl : public TComponent {
   virtual void ActionCheckedChanged(bool /*checked*/) {}
   void ParentFontChanged();
   void ParentColorChanged();
+  template <class F>
+  void ChangeFont(F change);
   void SetBoundsCore(int left, int top, int width, int height, bool updateAnchors);
 
  private:

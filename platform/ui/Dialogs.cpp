@@ -6,11 +6,6 @@ namespace qor {
 
 namespace {
 
-constexpr TMsgDlgBtn kAllButtons[] = {TMsgDlgBtn::mbYes,      TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbOK,
-                                      TMsgDlgBtn::mbCancel,   TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,
-                                      TMsgDlgBtn::mbIgnore,   TMsgDlgBtn::mbAll,   TMsgDlgBtn::mbNoToAll,
-                                      TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,  TMsgDlgBtn::mbClose};
-
 TModalDriver*& Driver() {
   static TModalDriver* driver = nullptr;
   return driver;
@@ -20,7 +15,7 @@ TModalDriver*& Driver() {
 
 std::vector<TMsgDlgBtn> TMsgDlgButtons::ToVector() const {
   std::vector<TMsgDlgBtn> result;
-  for (TMsgDlgBtn b : kAllButtons) {
+  for (TMsgDlgBtn b : kMsgDlgButtonKinds) {
     if (Contains(b)) result.push_back(b);
   }
   return result;

@@ -89,6 +89,12 @@ inline constexpr TMsgDlgButtons mbYesAllNoAllCancel{TMsgDlgBtn::mbYes, TMsgDlgBt
                                                     TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbCancel};
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore{TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore};
 
+// Every button kind, in the order of TMsgDlgBtn.
+inline constexpr TMsgDlgBtn kMsgDlgButtonKinds[] = {TMsgDlgBtn::mbYes,      TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbOK,
+                                                    TMsgDlgBtn::mbCancel,   TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,
+                                                    TMsgDlgBtn::mbIgnore,   TMsgDlgBtn::mbAll,   TMsgDlgBtn::mbNoToAll,
+                                                    TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,  TMsgDlgBtn::mbClose};
+
 // The modal result a button closes the box with (mrNone for mbHelp).
 TModalResult ModalResultOf(TMsgDlgBtn button);
 // The platform's title of a box kind: "Warning", "Error", "Information",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -51,10 +52,7 @@ void TCustomRadioGroup::Resize() {
 
 void TCustomRadioGroup::UpdateButtons() {
   updating_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{updating_};
+  ScopeExit reset([this] { updating_ = false; });
   int count = items_->Count();
   while (ButtonCount() > count) {
     TRadioButton* b = buttons_.back();

@@ -9,10 +9,26 @@ namespace qor {
 
 namespace {
 
-constexpr TMsgDlgBtn kKinds[] = {TMsgDlgBtn::mbYes,      TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbOK,
-                                 TMsgDlgBtn::mbCancel,   TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,
-                                 TMsgDlgBtn::mbIgnore,   TMsgDlgBtn::mbAll,   TMsgDlgBtn::mbNoToAll,
-                                 TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,  TMsgDlgBtn::mbClose};
+struct KindText {
+  TMsgDlgBtn kind;
+  const Char* name;
+  const Char* caption;
+};
+
+constexpr KindText kKindTexts[] = {
+    {TMsgDlgBtn::mbYes, u"Yes", u"&Yes"},
+    {TMsgDlgBtn::mbNo, u"No", u"&No"},
+    {TMsgDlgBtn::mbOK, u"OK", u"OK"},
+    {TMsgDlgBtn::mbCancel, u"Cancel", u"Cancel"},
+    {TMsgDlgBtn::mbAbort, u"Abort", u"&Abort"},
+    {TMsgDlgBtn::mbRetry, u"Retry", u"&Retry"},
+    {TMsgDlgBtn::mbIgnore, u"Ignore", u"&Ignore"},
+    {TMsgDlgBtn::mbAll, u"All", u"&All"},
+    {TMsgDlgBtn::mbNoToAll, u"NoToAll", u"N&o to All"},
+    {TMsgDlgBtn::mbYesToAll, u"YesToAll", u"Yes to &All"},
+    {TMsgDlgBtn::mbHelp, u"Help", u"&Help"},
+    {TMsgDlgBtn::mbClose, u"Close", u"&Close"},
+};
 
 // Dialog units of the recording canvas: a quarter of the average character
 // width, an eighth of the line height.
@@ -23,37 +39,15 @@ int VertUnits(int n) { return MulDiv(n, TCanvas::kLineHeight, 8); }
 }  // namespace
 
 String MsgDlgButtonName(TMsgDlgBtn button) {
-  switch (button) {
-    case TMsgDlgBtn::mbYes: return u"Yes";
-    case TMsgDlgBtn::mbNo: return u"No";
-    case TMsgDlgBtn::mbOK: return u"OK";
-    case TMsgDlgBtn::mbCancel: return u"Cancel";
-    case TMsgDlgBtn::mbAbort: return u"Abort";
-    case TMsgDlgBtn::mbRetry: return u"Retry";
-    case TMsgDlgBtn::mbIgnore: return u"Ignore";
-    case TMsgDlgBtn::mbAll: return u"All";
-    case TMsgDlgBtn::mbNoToAll: return u"NoToAll";
-    case TMsgDlgBtn::mbYesToAll: return u"YesToAll";
-    case TMsgDlgBtn::mbHelp: return u"Help";
-    case TMsgDlgBtn::mbClose: return u"Close";
+  for (const KindText& k : kKindTexts) {
+    if (k.kind == button) return k.name;
   }
   return String();
 }
 
 String MsgDlgButtonCaption(TMsgDlgBtn button) {
-  switch (button) {
-    case TMsgDlgBtn::mbYes: return u"&Yes";
-    case TMsgDlgBtn::mbNo: return u"&No";
-    case TMsgDlgBtn::mbOK: return u"OK";
-    case TMsgDlgBtn::mbCancel: return u"Cancel";
-    case TMsgDlgBtn::mbAbort: return u"&Abort";
-    case TMsgDlgBtn::mbRetry: return u"&Retry";
-    case TMsgDlgBtn::mbIgnore: return u"&Ignore";
-    case TMsgDlgBtn::mbAll: return u"&All";
-    case TMsgDlgBtn::mbNoToAll: return u"N&o to All";
-    case TMsgDlgBtn::mbYesToAll: return u"Yes to &All";
-    case TMsgDlgBtn::mbHelp: return u"&Help";
-    case TMsgDlgBtn::mbClose: return u"&Close";
+  for (const KindText& k : kKindTexts) {
+    if (k.kind == button) return k.caption;
   }
   return String();
 }
@@ -69,7 +63,7 @@ TDialogRequest TMessageForm::Request() const {
   request.helpContext = HelpContext();
   if (auto* message = dynamic_cast<TLabel*>(FindChildControl(u"Message"))) request.text = message->Caption();
   request.buttons = TMsgDlgButtons{};
-  for (TMsgDlgBtn kind : kKinds) {
+  for (TMsgDlgBtn kind : kMsgDlgButtonKinds) {
     auto* button = dynamic_cast<TButton*>(FindChildControl(MsgDlgButtonName(kind)));
     if (!button || !button->Visible()) continue;
     request.buttons.Include(kind);
@@ -116,7 +110,7 @@ std::unique_ptr<TMessageForm> CreateMessageDialog(const String& message, TMsgDlg
   int buttonHeight = VertUnits(14);
   int buttonSpacing = HorzUnits(4);
   TCanvas& canvas = f->Canvas();
-  for (TMsgDlgBtn kind : kKinds) {
+  for (TMsgDlgBtn kind : kMsgDlgButtonKinds) {
     if (buttons.Contains(kind)) {
       buttonWidth = std::max(buttonWidth, canvas.TextWidth(StripHotKey(MsgDlgButtonCaption(kind))) + 8);
     }
@@ -153,7 +147,7 @@ std::unique_ptr<TMessageForm> CreateMessageDialog(const String& message, TMsgDlg
   label->SetCaption(message);
   label->SetBounds(iconTextWidth - textRect.Right + horzMargin, vertMargin, textRect.Width(), textRect.Height());
   int x = (f->ClientWidth() - groupWidth) / 2;
-  for (TMsgDlgBtn kind : kKinds) {
+  for (TMsgDlgBtn kind : kMsgDlgButtonKinds) {
     if (!buttons.Contains(kind)) continue;
     auto* button = new TButton(f);
     button->SetName(MsgDlgButtonName(kind));

@@ -6,6 +6,7 @@
 
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -146,10 +147,7 @@ void TCustomEdit::PasteFromClipboard() {
 void TCustomEdit::MouseClick() {
   if (!Focused()) {
     mouseFocusing_ = true;
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{mouseFocusing_};
+    ScopeExit reset([this] { mouseFocusing_ = false; });
     SetFocus();
   }
   SetSelStart(Len(Text()));

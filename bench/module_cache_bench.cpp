@@ -6,6 +6,9 @@
 //                         a manual clock, so it is not part of the time.
 //   BM_ParseNow           the synchronous parse of the same unit, for
 //                         comparison.
+//   Both report longest_lock_ms: the longest time any thread held the cache
+//   lock during the measured runs (the main thread waits at most that long
+//   while the unit is parsed).
 //   BM_MemoryPerModule    the heap held per cached, parsed module (the text
 //                         is dropped once a module is up to date), for units
 //                         of 1,000 and of 20,000 lines; reported as counters.
@@ -13,6 +16,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -110,6 +114,10 @@ class Environment {
   std::unique_ptr<TMainLoop> loop_;
 };
 
+double LockMs(const TModuleCache& cache) {
+  return std::chrono::duration<double, std::milli>(cache.LongestLockHold()).count();
+}
+
 std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
@@ -123,6 +131,7 @@ void BM_ChangeToUpToDate(benchmark::State& state) {
     auto info = std::make_shared<TTextInfo>(u"/bench/Generated.pas");
     cache.AddModule(info);
     cache.ParseNow(*info);
+    cache.ResetLockStatistics();
     for (auto _ : state) {
       info->Invalidate();
       // The settle delay passes at once on the manual clock.
@@ -134,6 +143,7 @@ void BM_ChangeToUpToDate(benchmark::State& state) {
     state.counters["lines"] = LineCount(text);
     state.counters["types"] = static_cast<double>(info->Model()->GetTypeCount());
     state.counters["errors"] = info->Errors().GetMsgCount();
+    state.counters["longest_lock_ms"] = LockMs(cache);
   }
 }
 BENCHMARK(BM_ChangeToUpToDate)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -145,8 +155,10 @@ void BM_ParseNow(benchmark::State& state) {
     TTextCache cache(&text);
     auto info = std::make_shared<TTextInfo>(u"/bench/Generated.pas");
     cache.AddModule(info);
+    cache.ResetLockStatistics();
     for (auto _ : state) cache.ParseNow(*info);
     state.counters["lines"] = LineCount(text);
+    state.counters["longest_lock_ms"] = LockMs(cache);
   }
 }
 BENCHMARK(BM_ParseNow)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -424,10 +424,18 @@ void TModuleCache::Lock() {
   lock_.lock();
   if (lockDepth_.fetch_add(1, std::memory_order_acq_rel) == 0) {
     lockHolder_.store(std::this_thread::get_id(), std::memory_order_release);
+    lockedSince_ = std::chrono::steady_clock::now();
   }
 }
 
 void TModuleCache::Unlock() {
+  if (lockDepth_.load(std::memory_order_acquire) == 1) {
+    const std::int64_t held =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - lockedSince_).count();
+    std::int64_t longest = longestHoldNs_.load(std::memory_order_relaxed);
+    while (held > longest && !longestHoldNs_.compare_exchange_weak(longest, held, std::memory_order_acq_rel)) {
+    }
+  }
   if (lockDepth_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     lockHolder_.store(std::thread::id(), std::memory_order_release);
   }

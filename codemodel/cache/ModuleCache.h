@@ -62,6 +62,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -398,6 +399,12 @@ class TModuleCache : public TPersistent {
   // The number of Lock calls not yet matched by Unlock (of the holder).
   int LockDepth() const { return lockDepth_.load(std::memory_order_acquire); }
   bool LockHeldByCurrentThread() const;
+  // The longest time, since the last reset, that any thread held the lock
+  // (from its outermost Lock to the matching Unlock); for benchmarks.
+  std::chrono::nanoseconds LongestLockHold() const {
+    return std::chrono::nanoseconds(longestHoldNs_.load(std::memory_order_acquire));
+  }
+  void ResetLockStatistics() { longestHoldNs_.store(0, std::memory_order_release); }
   TModuleInfoList& LockList() {
     Lock();
     return modules_;
@@ -530,6 +537,9 @@ class TModuleCache : public TPersistent {
   std::recursive_mutex lock_;
   std::atomic<int> lockDepth_{0};
   std::atomic<std::thread::id> lockHolder_{};
+  // When the holder took the lock (written and read by the holder).
+  std::chrono::steady_clock::time_point lockedSince_{};
+  std::atomic<std::int64_t> longestHoldNs_{0};
   TAutoResetEvent wakeEvent_;
   HWND handle_ = 0;
   std::unique_ptr<TLanguageObserver> pascalObserver_;

@@ -9,6 +9,7 @@
 #include "foundation/DebugOptions.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -25,10 +26,21 @@ std::atomic<std::uint32_t> g_settleDelay{kInitialSettleDelay};
 // nothing else can run them, so the calling thread may.
 bool OnMainThread() { return IsMainThread() || MainLoop() == nullptr; }
 
-void FreeText(String& text) { String().swap(text); }
-
 bool IsInList(const TModuleInfo& info, TModuleCache* cache) {
   return cache != nullptr && cache->GetList().Contains(&info);
+}
+
+// visit(info, model) for every listed entry whose model has the language,
+// in list order, until visit answers true; answers whether one did. The
+// caller holds the cache lock.
+template <typename Visit>
+bool ForEachModelOf(const TModuleInfoList& modules, TSourceLanguageKind language, Visit&& visit) {
+  for (int i = 0; i < modules.Count(); ++i) {
+    const TModuleInfo& info = *modules.Get(i);
+    const TModuleItem& model = *info.Model();
+    if (model.GetLanguageKind() == language && visit(info, model)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,16 +91,20 @@ void TModuleInfo::SetState(TModuleState state) {
   TModuleCache* cache = CurrentModuleCache();
   TModuleCacheLock guard(cache);
   const TModuleState current = State();
-  if (state == current || current == msDeleted) return;
+  if (current == msDeleted) return;
+  // Also when the entry is there already: a load or parse under way began
+  // before this change.
+  if (state == msChanged || state == msStale) ++changes_;
+  if (state == current) return;
   state_.store(state, std::memory_order_release);
   if (current == msResultPending) {
     // Left without being swapped in: the result is out of date.
-    pendingModel_.reset();
+    DropModel(std::move(pendingModel_));
     pendingErrors_->ClearMessages();
     pendingHints_->ClearMessages();
   }
   if (state == msStale || state >= msResultPending) {
-    FreeText(sourceText_);
+    sourceText_.reset();
     DropChangeTimer(cache);
   }
   if (IsInList(*this, cache)) cache->PostModuleChanged(id_);
@@ -124,14 +140,20 @@ void TModuleInfo::StartChangeTimer() {
 
 void TModuleInfo::ChangeTimerFired(const TOneShotTimer* timer) {
   TModuleCache* cache = CurrentModuleCache();
-  TModuleCacheLock guard(cache);
-  // A timer that was dropped meanwhile (and waits to be freed) is not ours.
-  if (changeTimer_.get() != timer) return;
   // Freed when this returns, which the pool allows from the timer's own event.
-  const std::unique_ptr<TOneShotTimer> fired = std::move(changeTimer_);
-  if (State() != msChanged) return;
-  SetState(msStale);
-  if (cache != nullptr) cache->LoadSource(*this);
+  std::unique_ptr<TOneShotTimer> fired;
+  std::uint64_t changes = 0;
+  {
+    TModuleCacheLock guard(cache);
+    // A timer that was dropped meanwhile (and waits to be freed) is not ours.
+    if (changeTimer_.get() != timer) return;
+    fired = std::move(changeTimer_);
+    if (State() != msChanged) return;
+    SetState(msStale);
+    changes = changes_;
+  }
+  // The text is read outside the lock; a change meanwhile keeps it stale.
+  if (cache != nullptr) cache->LoadUnlessChanged(*this, changes, nullptr);
 }
 
 void TModuleInfo::DropChangeTimer(TModuleCache* cache) {
@@ -169,8 +191,11 @@ bool TModuleInfo::IsUpToDate() const {
 bool TModuleInfo::EnsureParsed() {
   TModuleCache* cache = CurrentModuleCache();
   if (cache == nullptr) return false;
-  TModuleCacheLock guard(cache);
-  if (!Locked() && State() < msUpToDate) cache->ParseNow(*this);
+  {
+    TModuleCacheLock guard(cache);
+    if (Locked() || State() >= msUpToDate) return State() == msUpToDate;
+  }
+  cache->Parse(*this, true);
   return State() == msUpToDate;
 }
 
@@ -202,16 +227,25 @@ int TModuleInfo::CacheIndex() const {
   return cache->GetList().IndexOf(this);
 }
 
+String TModuleInfo::Label() const {
+  const String name = GetFileName();
+  return name.empty() ? u"the module #" + IntToStr(id_) : u"the module " + name;
+}
+
 void TModuleInfo::Lock(const void* owner) {
   TModuleCacheLock guard(CurrentModuleCache());
-  if (LockCount() > 0 && lockOwner_ != owner) Abort();
+  if (LockCount() > 0 && lockOwner_ != owner) {
+    throw EInvalidOperation(Format(u"Cannot lock %s: another owner holds its edit lock", {Label()}));
+  }
   lockCount_.fetch_add(1, std::memory_order_acq_rel);
   lockOwner_ = owner;
 }
 
 void TModuleInfo::Unlock(const void* owner) {
   TModuleCacheLock guard(CurrentModuleCache());
-  if (LockCount() == 0 || lockOwner_ != owner) Abort();
+  if (LockCount() == 0 || lockOwner_ != owner) {
+    throw EInvalidOperation(Format(u"Cannot unlock %s: the owner does not hold its edit lock", {Label()}));
+  }
   if (lockCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) lockOwner_ = nullptr;
 }
 
@@ -233,9 +267,29 @@ void TModuleInfo::SetId(int id) {
   }
 }
 
+const String& TModuleInfo::SourceText() const {
+  static const String kNone;
+  return sourceText_ ? *sourceText_ : kNone;
+}
+
+void TModuleInfo::SetSourceText(String text) {
+  sourceText_ = text.empty() ? nullptr : std::make_shared<const String>(std::move(text));
+}
+
 void TModuleInfo::SetModel(std::shared_ptr<TModuleItem> model) {
   if (model && model == model_) return;
-  model_ = model ? std::move(model) : std::make_shared<TModuleItem>();
+  DropModel(std::exchange(model_, model ? std::move(model) : std::make_shared<TModuleItem>()));
+}
+
+void TModuleInfo::SetPendingModel(std::shared_ptr<TModuleItem> model) {
+  if (model && model == pendingModel_) return;
+  DropModel(std::exchange(pendingModel_, std::move(model)));
+}
+
+void TModuleInfo::DropModel(std::shared_ptr<TModuleItem> model) {
+  if (!model) return;
+  TModuleCache* cache = CurrentModuleCache();
+  if (cache != nullptr && cache->LockHeldByCurrentThread()) cache->Discard(std::move(model));
 }
 
 void TModuleInfo::SetExplorerState(std::unique_ptr<TObject> state) {
@@ -316,9 +370,11 @@ void TModuleInfoList::Deleted(const std::shared_ptr<TModuleInfo>& info) {
 }
 
 void TModuleInfoList::Delete(int index) {
+  // Released after the lock has been left (the entry may be freed with it).
+  std::shared_ptr<TModuleInfo> info;
   TModuleCacheLock guard(cache_);
   CheckIndex(index);
-  const std::shared_ptr<TModuleInfo> info = std::move(items_[static_cast<std::size_t>(index)]);
+  info = std::move(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
   Deleted(info);
 }
@@ -331,8 +387,9 @@ int TModuleInfoList::Remove(const TModuleInfo* info) {
 }
 
 void TModuleInfoList::Clear() {
-  TModuleCacheLock guard(cache_);
+  // Released after the lock has been left (the entries may be freed with it).
   std::vector<std::shared_ptr<TModuleInfo>> items;
+  TModuleCacheLock guard(cache_);
   items.swap(items_);
   byId_.clear();
   for (const std::shared_ptr<TModuleInfo>& info : items) {
@@ -376,7 +433,10 @@ TModuleCache::TModuleCache() {
       handle_ = AllocateHWnd([this](TMessage& message) { WndProc(message); });
     }
     const TDebugOptions& options = DebugOptions();
-    if (options.CreateThread()) thread_ = std::make_unique<TModuleRefreshThread>(*this, true);
+    if (options.CreateThread()) {
+      std::lock_guard<std::mutex> stopping(stopLock_);
+      thread_ = std::make_unique<TModuleRefreshThread>(*this, true);
+    }
     if (options.AppEvents() && handle_ != 0) {
       idleHandler_ = MainLoop()->AddIdleHandler([this](bool&) { ApplyPendingResults(); });
     }
@@ -388,8 +448,7 @@ TModuleCache::TModuleCache() {
     csharpObserver_ = std::make_unique<TLanguageObserver>(CSharpLanguage());
     csharpObserver_->OnLanguageChanged = onLanguageChanged;
   } catch (...) {
-    if (thread_) thread_->Stop();
-    thread_.reset();
+    StopThread();
     if (idleHandler_ != 0 && MainLoop() != nullptr) MainLoop()->RemoveIdleHandler(idleHandler_);
     if (handle_ != 0) DeallocateHWnd(handle_);
     g_cache.store(nullptr, std::memory_order_release);
@@ -416,12 +475,22 @@ TModuleCache::~TModuleCache() {
   pascalObserver_.reset();
   csharpObserver_.reset();
   keptTimers_.clear();
+  garbage_.clear();
 }
 
 // ---- the lock ------------------------------------------------------------------------------
 
 void TModuleCache::Lock() {
-  lock_.lock();
+  const TModuleRefreshThread* worker = TModuleRefreshThread::OfCallingThread();
+  if (worker != nullptr && &worker->Cache() == this) {
+    // Whoever stops the refresh thread may hold the lock while it waits for
+    // the thread's end: once told to stop, the thread gives up waiting.
+    while (!lock_.try_lock_for(std::chrono::milliseconds(1))) {
+      if (worker->Terminated()) throw ERefreshThreadStopped(u"The module refresh thread is stopping");
+    }
+  } else {
+    lock_.lock();
+  }
   if (lockDepth_.fetch_add(1, std::memory_order_acq_rel) == 0) {
     lockHolder_.store(std::this_thread::get_id(), std::memory_order_release);
     lockedSince_ = std::chrono::steady_clock::now();
@@ -429,7 +498,10 @@ void TModuleCache::Lock() {
 }
 
 void TModuleCache::Unlock() {
+  // Freed when this returns, after the lock has been left.
+  std::vector<std::shared_ptr<TModuleItem>> garbage;
   if (lockDepth_.load(std::memory_order_acquire) == 1) {
+    garbage.swap(garbage_);
     const std::int64_t held =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - lockedSince_).count();
     std::int64_t longest = longestHoldNs_.load(std::memory_order_relaxed);
@@ -440,6 +512,10 @@ void TModuleCache::Unlock() {
     lockHolder_.store(std::thread::id(), std::memory_order_release);
   }
   lock_.unlock();
+}
+
+void TModuleCache::Discard(std::shared_ptr<TModuleItem> model) {
+  if (model) garbage_.push_back(std::move(model));
 }
 
 bool TModuleCache::LockHeldByCurrentThread() const {
@@ -460,14 +536,13 @@ bool TModuleCache::AcceptsModule(const String&) { return true; }
 
 void TModuleCache::GetTopLevelNames(TStrings& list, TCodeItems kindMask, TSourceLanguageKind language) {
   TModuleCacheLock guard(this);
-  for (int i = 0; i < modules_.Count(); ++i) {
-    const TModuleItem& model = *modules_.Get(i)->Model();
-    if (model.GetLanguageKind() != language) continue;
+  ForEachModelOf(modules_, language, [&](const TModuleInfo&, const TModuleItem& model) {
     for (int c = 0; c < model.GetChildCount(); ++c) {
       const TCodeItem* child = model.GetChild(c);
       if (kindMask.Contains(child->Kind())) list.AddObject(child->Name(), KindAsObject(child->Kind()));
     }
-  }
+    return false;
+  });
 }
 
 String TModuleCache::GetModuleText(const String& fileName) { return LoadTextFile(fileName); }
@@ -489,19 +564,16 @@ void TModuleCache::FindTypes(TSourceLanguageKind language, const String& name, T
   if (options.Locations == nullptr) return;
   const TCodeItems kinds = options.KindMask & kClassLikeKinds;
   TModuleCacheLock guard(this);
-  for (int i = 0; i < modules_.Count(); ++i) {
-    TModuleInfo& info = *modules_.Get(i);
-    const std::shared_ptr<TModuleItem> model = info.Model();
-    if (model->GetLanguageKind() != language) continue;
+  ForEachModelOf(modules_, language, [&](const TModuleInfo& info, const TModuleItem& model) {
     switch (options.Mode) {
       case ftmByName:
-        if (const TTypeItem* type = model->FindType(name, kinds)) {
+        if (const TTypeItem* type = model.FindType(name, kinds)) {
           AddLocation(*options.Locations, *type, info.GetFileName());
         }
         break;
       case ftmDescendants:
       case ftmImplementers:
-        for (const TTypeItem* type : model->Types()) {
+        for (const TTypeItem* type : model.Types()) {
           if (!kinds.Contains(type->Kind())) continue;
           const auto* classItem = dynamic_cast<const TClassItem*>(type);
           if (classItem == nullptr) continue;
@@ -512,7 +584,8 @@ void TModuleCache::FindTypes(TSourceLanguageKind language, const String& name, T
         break;
       default: break;
     }
-  }
+    return false;
+  });
 }
 
 bool TModuleCache::FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly,
@@ -524,21 +597,17 @@ bool TModuleCache::FindDeclaringModule(TSourceLanguageKind language, const Strin
     mapped = GetSourceLanguage(language)->ResolveAlias(ident);
   }
   TModuleCacheLock guard(this);
-  for (int i = 0; i < modules_.Count(); ++i) {
-    TModuleInfo& info = *modules_.Get(i);
-    const TModuleItem& model = *info.Model();
-    if (model.GetLanguageKind() != language) continue;
-    if (model.FindType(mapped, kindMask) == nullptr) continue;
+  return ForEachModelOf(modules_, language, [&](const TModuleInfo& info, const TModuleItem& model) {
+    if (model.FindType(mapped, kindMask) == nullptr) return false;
     const String fileName = info.GetFileName();
     moduleName = nameOnly ? ChangeFileExt(ExtractFileName(fileName), u"") : fileName;
     return true;
-  }
-  return false;
+  });
 }
 
 std::shared_ptr<TModuleItem> TModuleCache::ModelById(int id) {
   TModuleCacheLock guard(this);
-  TModuleInfo* info = FindById(id);
+  const TModuleInfo* info = modules_.FindById(id);
   return info != nullptr ? info->Model() : nullptr;
 }
 
@@ -576,32 +645,34 @@ void TModuleCache::Clear() {
   PostListChanged(true, 0);
 }
 
-TModuleInfo* TModuleCache::FindById(int id) {
+std::shared_ptr<TModuleInfo> TModuleCache::GetModule(int index) {
   TModuleCacheLock guard(this);
-  return modules_.FindById(id);
+  return modules_.Ptr(index);
 }
 
-std::shared_ptr<TModuleInfo> TModuleCache::FindByIdLocked(int id) {
-  if (id == 0) return nullptr;
+std::shared_ptr<TModuleInfo> TModuleCache::FindById(int id) {
   TModuleCacheLock guard(this);
   TModuleInfo* info = modules_.FindById(id);
   return info != nullptr ? info->shared_from_this() : nullptr;
 }
 
-TModuleInfo* TModuleCache::FindByName(const String& fileName) {
+std::shared_ptr<TModuleInfo> TModuleCache::FindByName(const String& fileName) {
   TModuleCacheLock guard(this);
   for (int i = 0; i < modules_.Count(); ++i) {
-    TModuleInfo* info = modules_.Get(i);
-    if (AnsiSameText(info->GetFileName(), fileName)) return info;
+    if (AnsiSameText(modules_.Get(i)->GetFileName(), fileName)) return modules_.Ptr(i);
   }
   return nullptr;
 }
 
 std::shared_ptr<TModuleItem> TModuleCache::GetModel(TModuleInfo* info) {
   if (info == nullptr) return nullptr;
+  {
+    TModuleCacheLock guard(this);
+    // An entry in an edit transaction keeps the model its editor works on.
+    if (info->State() >= msUpToDate || info->Locked()) return info->Model();
+  }
+  Parse(*info, true);
   TModuleCacheLock guard(this);
-  // An entry in an edit transaction keeps the model its editor works on.
-  if (info->State() < msUpToDate && !info->Locked()) ParseNow(*info);
   return info->Model();
 }
 
@@ -632,9 +703,15 @@ TModuleCache::TParseResult TModuleCache::RunExplorer(TModuleExplorer* explorer, 
   return result;
 }
 
-void TModuleCache::ParseNow(TModuleInfo& info) {
-  TModuleCacheLock guard(this);
-  if (info.State() == msDeleted) return;
+void TModuleCache::ParseNow(TModuleInfo& info) { Parse(info, false); }
+
+bool TModuleCache::Parse(TModuleInfo& info, bool respectEditLock) {
+  std::uint64_t changes = 0;
+  {
+    TModuleCacheLock guard(this);
+    if (info.State() == msDeleted) return false;
+    changes = info.changes_;
+  }
   const String text = GetModuleSource(info);
   std::unique_ptr<TModuleExplorer> explorer;
   try {
@@ -642,20 +719,44 @@ void TModuleCache::ParseNow(TModuleInfo& info) {
   } catch (const std::exception&) {
     // No parser for the module: it gets an empty model.
   }
+  // Freed, with the explorer, after the lock has been left.
   TParseResult result = RunExplorer(explorer.get(), text, info.UnsupportedEncoding());
+  TModuleCacheLock guard(this);
+  // Deleted, or changed since its text was read: the result is out of date.
+  if (info.State() == msDeleted || info.changes_ != changes) return false;
+  if (respectEditLock && info.Locked()) return false;
   info.SetModel(std::move(result.Model));
   info.Errors().Assign(*result.Errors);
   info.Hints().Assign(*result.Hints);
   info.SetState(msUpToDate);
+  return true;
 }
 
-void TModuleCache::LoadSource(TModuleInfo& info) {
-  if (info.State() == msDeleted) return;
-  String text = GetModuleSource(info);
+bool TModuleCache::LoadSource(TModuleInfo& info) {
+  std::uint64_t changes = 0;
+  {
+    TModuleCacheLock guard(this);
+    if (info.State() == msDeleted) return false;
+    changes = info.changes_;
+  }
+  bool queued = false;
+  LoadUnlessChanged(info, changes, &queued);
+  return queued;
+}
+
+std::size_t TModuleCache::LoadUnlessChanged(TModuleInfo& info, std::uint64_t changes, bool* queued) {
+  String read = GetModuleSource(info);
+  const std::size_t length = read.size();
+  if (queued != nullptr) *queued = false;
+  std::shared_ptr<const String> text = read.empty() ? nullptr : std::make_shared<const String>(std::move(read));
+  // The text it replaces is freed after the lock has been left.
+  std::shared_ptr<const String> previous;
   TModuleCacheLock guard(this);
-  if (info.State() == msDeleted) return;
-  info.SetSourceText(std::move(text));
+  if (info.State() == msDeleted || info.changes_ != changes) return length;
+  previous = std::exchange(info.sourceText_, std::move(text));
   info.SetState(msQueued);
+  if (queued != nullptr) *queued = true;
+  return length;
 }
 
 void TModuleCache::MarkChanged(TModuleInfo* info) {
@@ -722,7 +823,7 @@ void TModuleCache::NotifyModuleChanged(int id) {
   {
     TModuleCacheLock guard(this);
     // Kept alive while observers run, also if one of them removes it.
-    const std::shared_ptr<TModuleInfo> info = FindByIdLocked(id);
+    const std::shared_ptr<TModuleInfo> info = FindById(id);
     if (info) {
       wake = info->State() == msStale || info->State() == msQueued;
       CallObservers([&](TModuleObserver& observer) {
@@ -736,77 +837,106 @@ void TModuleCache::NotifyModuleChanged(int id) {
 // ---- type queries ------------------------------------------------------------------------------
 
 std::unique_ptr<TDelegateItem> TModuleCache::FindDelegate(const String& name, TSourceLanguageKind language) {
+  std::unique_ptr<TDelegateItem> copy;
   TModuleCacheLock guard(this);
-  for (int i = 0; i < modules_.Count(); ++i) {
-    const TModuleItem& model = *modules_.Get(i)->Model();
-    if (model.GetLanguageKind() != language) continue;
+  ForEachModelOf(modules_, language, [&](const TModuleInfo&, const TModuleItem& model) {
     for (int c = 0; c < model.GetChildCount(); ++c) {
       const TCodeItem* child = model.GetChild(c);
       if (child->Kind() != ckDelegate || !AnsiSameText(child->Name(), name)) continue;
       const auto* delegate = dynamic_cast<const TDelegateItem*>(child);
       if (delegate == nullptr) continue;
-      auto copy = std::make_unique<TDelegateItem>();
+      copy = std::make_unique<TDelegateItem>();
       copy->Assign(*delegate);
       copy->SetLanguageKind(language);
-      return copy;
+      return true;
     }
-  }
-  return nullptr;
+    return false;
+  });
+  return copy;
 }
 
 void TModuleCache::CollectInheritedMembers(const TCodeItem* classItem, const TCodeItem* methodItem, TCodeItem& target) {
   const auto* start = dynamic_cast<const TClassItem*>(classItem);
-  if (start == nullptr || methodItem == nullptr) return;
-  TModuleCacheLock guard(this);
-  CollectInheritedFrom(*start, *methodItem, target);
-}
+  const auto* method = dynamic_cast<const TProcItem*>(methodItem);
+  if (start == nullptr || method == nullptr) return;
 
-void TModuleCache::CollectInheritedFrom(const TClassItem& start, const TCodeItem& methodItem, TCodeItem& target) {
-  const auto* method = dynamic_cast<const TProcItem*>(&methodItem);
-  if (method == nullptr) return;
-  const int targetCount = target.GetChildCount();
-  const TMethodKind overloadKind = OverloadKindOf(method->MethodKind());
-  const TSourceLanguageKind languageKind = start.GetLanguageKind();
-  const TSourceLanguage* language = start.GetLanguage();
-  const std::shared_ptr<TIdentifierValidator> validator = start.GetIdentifierValidator();
+  // What the walk needs of the caller's items, read before anything is
+  // parsed; the caller's model is kept for the walk and never replaced by it.
+  String ancestor;
+  TCodeItems kinds;
+  String methodName;
+  TMethodKind overloadKind = mkProcedure;
+  TSourceLanguageKind languageKind = TSourceLanguageKind::lanUndefined;
+  const TSourceLanguage* language = nullptr;
+  std::shared_ptr<TIdentifierValidator> validator;
+  std::shared_ptr<TModuleItem> callers;
+  {
+    TModuleCacheLock guard(this);
+    ancestor = start->Ancestor();
+    kinds = TCodeItems{start->Kind()};
+    methodName = method->Name();
+    overloadKind = OverloadKindOf(method->MethodKind());
+    languageKind = start->GetLanguageKind();
+    language = start->GetLanguage();
+    validator = start->GetIdentifierValidator();
+    callers = ModelHolding(*start);
+  }
   const auto sameName = [&](StringView a, StringView b) {
     if (language != nullptr) return language->SameName(a, b);
     return languageKind == TSourceLanguageKind::lanCSharp ? a == b : AnsiSameText(a, b);
   };
 
+  const int targetCount = target.GetChildCount();
   std::vector<String> visited;
-  // The ancestors' models stay alive while their classes are read.
-  std::vector<std::shared_ptr<TModuleItem>> models;
-  const TClassItem* current = &start;
-  while (!current->Ancestor().empty()) {
-    const String name = validator ? validator->GetUnqualifiedName(current->Ancestor()) : current->Ancestor();
+  while (!ancestor.empty()) {
+    const String name = validator ? validator->GetUnqualifiedName(ancestor) : ancestor;
     if (name.empty()) break;
     if (std::any_of(visited.begin(), visited.end(), [&](const String& seen) { return sameName(seen, name); })) break;
     visited.push_back(name);
 
-    const TCodeItems kinds{current->Kind()};
     String fileName;
     if (!FindDeclaringModule(languageKind, name, false, fileName, kinds)) break;
     const std::shared_ptr<TModuleInfo> module = FindOrAddModule(fileName);
-    if (!module || !module->EnsureParsed()) break;
-    models.push_back(module->Model());
-    const auto* ancestor = dynamic_cast<const TClassItem*>(models.back()->FindType(name, kinds));
-    if (ancestor == nullptr) break;
-    current = ancestor;
+    if (!module) break;
+    std::shared_ptr<TModuleItem> model;
+    {
+      TModuleCacheLock guard(this);
+      // The caller's own unit is read as the caller sees it.
+      if (callers && module->Model() == callers) model = callers;
+    }
+    if (!model) {
+      if (!module->EnsureParsed()) break;
+      TModuleCacheLock guard(this);
+      model = module->Model();
+    }
 
+    TModuleCacheLock guard(this);
+    const auto* current = dynamic_cast<const TClassItem*>(model->FindType(name, kinds));
+    if (current == nullptr) break;
     for (int c = 0; c < current->GetChildCount(); ++c) {
       const auto* candidate = dynamic_cast<const TMethodItem*>(current->GetChild(c));
       if (candidate == nullptr || candidate->Kind() != ckMethod) continue;
       if (OverloadKindOf(candidate->MethodKind()) != overloadKind) continue;
-      if (overloadKind != mkConstructor && overloadKind != mkDestructor &&
-          !sameName(candidate->Name(), method->Name())) {
+      if (overloadKind != mkConstructor && overloadKind != mkDestructor && !sameName(candidate->Name(), methodName)) {
         continue;
       }
       auto* copy = new TMethodItem(&target);
       copy->Assign(*candidate);
     }
     if (target.GetChildCount() != targetCount) break;
+    ancestor = current->Ancestor();
+    kinds = TCodeItems{current->Kind()};
   }
+}
+
+std::shared_ptr<TModuleItem> TModuleCache::ModelHolding(const TCodeItem& item) const {
+  const TModuleItem* module = item.GetModule();
+  if (module == nullptr) return nullptr;
+  for (int i = 0; i < modules_.Count(); ++i) {
+    const std::shared_ptr<TModuleItem>& model = modules_.Get(i)->Model();
+    if (model.get() == module) return model;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -835,61 +965,68 @@ void TModuleCache::GetDelegateNames(TStrings& strings, TSourceLanguageKind langu
   TStringList names;
   {
     TModuleCacheLock guard(this);
-    for (int i = 0; i < modules_.Count(); ++i) {
-      const TModuleItem& model = *modules_.Get(i)->Model();
-      if (model.GetLanguageKind() != language) continue;
+    ForEachModelOf(modules_, language, [&](const TModuleInfo&, const TModuleItem& model) {
       for (int c = 0; c < model.GetChildCount(); ++c) {
         const TCodeItem* child = model.GetChild(c);
         if (child->Kind() == ckDelegate) names.Add(child->Name());
       }
-    }
+      return false;
+    });
   }
   AssignSortedUnique(names, strings);
 }
 
 // ---- the thread, the window and idle time -----------------------------------------------------
 
+TModuleRefreshThread* TModuleCache::Thread() const {
+  std::lock_guard<std::mutex> stopping(stopLock_);
+  return thread_.get();
+}
+
 void TModuleCache::StopThread() {
-  if (!thread_) return;
-  if (thread_->IsCurrentThread()) {
+  if (TModuleRefreshThread* worker = TModuleRefreshThread::OfCallingThread(); worker != nullptr) {
     // The thread cannot wait for itself; it ends after this round.
-    thread_->Terminate();
+    if (&worker->Cache() == this) worker->Terminate();
     return;
   }
-  // The thread may be waiting for the lock: a caller that holds it leaves
-  // it for the wait.
-  int depth = 0;
-  if (LockHeldByCurrentThread()) {
-    depth = LockDepth();
-    for (int i = 0; i < depth; ++i) Unlock();
+  std::unique_ptr<TModuleRefreshThread> thread;
+  {
+    // A second caller waits here until the first one's wait has ended.
+    std::lock_guard<std::mutex> stopping(stopLock_);
+    thread = std::move(thread_);
+    if (!thread) return;
+    // Once told to stop, the thread gives up waiting for the cache lock, so
+    // a caller that holds it keeps it.
+    thread->Stop();
   }
-  thread_->Stop();
-  for (int i = 0; i < depth; ++i) Lock();
-  thread_.reset();
+  TModuleCacheLock guard(this);
+  thread->RequeueAbandoned();
 }
 
 void TModuleCache::LoadStaleSources() {
-  Lock();
-  const bool wasLoading = loading_;
-  loading_ = true;
-  struct Leave {
-    TModuleCache& cache;
-    bool wasLoading;
-    ~Leave() {
-      cache.loading_ = wasLoading;
-      cache.Unlock();
+  // The entries to load, each with its change count when it was seen stale.
+  std::vector<std::pair<std::shared_ptr<TModuleInfo>, std::uint64_t>> stale;
+  bool wasLoading = false;
+  {
+    TModuleCacheLock guard(this);
+    wasLoading = loading_;
+    loading_ = true;
+    if (DebugOptions().BkGndParsing()) {
+      for (int i = 0; i < modules_.Count(); ++i) {
+        if (modules_.Get(i)->State() == msStale) stale.emplace_back(modules_.Ptr(i), modules_.Get(i)->changes_);
+      }
     }
-  } leave{*this, wasLoading};
-
-  if (!DebugOptions().BkGndParsing()) return;
+  }
+  const ScopeExit restore([&] {
+    TModuleCacheLock guard(this);
+    loading_ = wasLoading;
+  });
+  // The texts are read outside the lock; an entry that changed since it
+  // was seen is left to its change.
   std::size_t loaded = 0;
-  for (int i = 0; i < modules_.Count(); ++i) {
-    if (modules_.Get(i)->State() != msStale) continue;
-    // Kept alive while its source is read, whatever the reader does.
-    const std::shared_ptr<TModuleInfo> info = modules_.Ptr(i);
-    LoadSource(*info);
-    loaded += info->SourceText().size();
+  for (const auto& [info, changes] : stale) {
     if (loaded >= kStaleLoadBatchChars) break;
+    loaded += LoadUnlessChanged(*info, changes, nullptr);
   }
 }
 
@@ -929,22 +1066,24 @@ void TModuleCache::PostListChanged(bool cleared, int id) {
 }
 
 void TModuleCache::KeepTimer(std::unique_ptr<TOneShotTimer> timer) {
-  TModuleCacheLock guard(this);
-  keptTimers_.push_back(std::move(timer));
+  {
+    std::lock_guard<std::mutex> keep(keptTimersLock_);
+    keptTimers_.push_back(std::move(timer));
+  }
   if (handle_ != 0) PostMessage(handle_, MC_FREETIMERS, 0, 0);
 }
 
 void TModuleCache::FreeKeptTimers() {
   std::vector<std::unique_ptr<TOneShotTimer>> timers;
   {
-    TModuleCacheLock guard(this);
+    std::lock_guard<std::mutex> keep(keptTimersLock_);
     timers.swap(keptTimers_);
   }
 }
 
 void TModuleCache::StartTimerOf(int id) {
   TModuleCacheLock guard(this);
-  const std::shared_ptr<TModuleInfo> info = FindByIdLocked(id);
+  const std::shared_ptr<TModuleInfo> info = FindById(id);
   if (info && info->State() == msChanged) info->StartChangeTimer();
 }
 

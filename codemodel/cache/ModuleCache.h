@@ -21,12 +21,14 @@
 //                                           timer starts or restarts)
 //   msChanged           -> msStale          the settle timer fires, and at
 //                       -> msQueued         once LoadSource
-//   any                 -> msQueued         LoadSource (main thread)
+//   any                 -> msQueued         LoadSource (main thread), unless
+//                                           a change came in while it read
 //   msQueued            -> msParsing        the refresh thread takes it
 //   msParsing           -> msResultPending  the thread stores its result
 //   msResultPending     -> msUpToDate       ApplyPendingResult at idle time,
 //                                           refused while the entry is locked
-//   below msUpToDate    -> msUpToDate       ParseNow (GetModel, EnsureParsed)
+//   below msUpToDate    -> msUpToDate       ParseNow (GetModel, EnsureParsed),
+//                                           unless a change came in meanwhile
 //   any                 -> msDeleted        removal from the list; final
 //
 // A pending result that is not swapped in (the entry changed, was reloaded
@@ -41,6 +43,25 @@
 // edit transaction, an observer) keeps it alive when the entry's model is
 // replaced. GetModel never re-parses an entry whose edit lock is held.
 //
+// A change is never lost to a load or a parse that ran while it came in:
+// every request for msChanged or msStale counts as a change of the entry,
+// and LoadSource and ParseNow, which read the text without the lock, move
+// the entry on (to msQueued, msUpToDate) only when no change came in since
+// they began; otherwise the entry stays as the change left it, and the
+// settle timer or the next batch of stale sources loads it again.
+//
+// Entry handles. The look-ups (FindById, FindByName, GetModule,
+// FindOrAddModule) answer a std::shared_ptr<TModuleInfo>, a handle:
+//   - it keeps the entry alive as long as it is held, on any thread, also
+//     after the entry has left the list (it is then msDeleted for good);
+//   - it keeps the entry, not its place: whether the entry is still listed
+//     is InCache(), and the fields are read under the cache lock as ever;
+//   - it does not keep the entry's model: a reader keeps the
+//     std::shared_ptr that Model() or GetModel answered;
+//   - it may be dropped on any thread.
+// The list's raw accessors (TModuleInfoList::Get, operator[], FindById) are
+// for code that holds the lock and lets go of the pointer before leaving it.
+//
 // Threads. Two threads use the cache: the main thread (timers, windows,
 // idle time, every observer callback, all source loading) and the refresh
 // thread. Every entry field the thread touches (State, SourceText, the
@@ -52,6 +73,13 @@
 // Settle timers belong to the main thread: a Changed on another thread asks
 // the main thread to start the timer, and a timer dropped on another thread
 // is freed on the main one.
+//
+// The lock is held for list walks and state changes only. Texts are read
+// (GetModuleSource) and parsed outside it, on a copy, and the result is
+// swapped in under it; a model or result that is dropped under the lock is
+// freed after the outermost Unlock. A caller that holds the lock while it
+// asks for a parse (GetModel, EnsureParsed, ParseNow, the ancestor walk)
+// keeps it held through the parse: those calls are best made without it.
 //
 // The cache needs the main loop (platform/os/MainLoop.h) for its window and
 // the timer pool (foundation/Timers.h) for its settle timers; it is created
@@ -171,9 +199,8 @@ class TModuleInfo : public TObject, public std::enable_shared_from_this<TModuleI
   void Prioritize();
   // Under the cache lock; false without a cache.
   bool IsUpToDate() const;
-  // Under the cache lock: not locked and below msUpToDate gives a ParseNow
-  // on the calling thread; answers State == msUpToDate. False without a
-  // cache.
+  // Not locked and below msUpToDate gives a parse on the calling thread (as
+  // GetModel); answers State == msUpToDate. False without a cache.
   bool EnsureParsed();
   // Main thread, under the caller's lock. False, changing nothing, while
   // the entry is locked. Otherwise, in msResultPending with a pending model,
@@ -186,10 +213,11 @@ class TModuleInfo : public TObject, public std::enable_shared_from_this<TModuleI
   int CacheIndex() const;
 
   // ---- the edit lock (single owner, counted)
-  // Another owner holding the lock: the silent abort, nothing changes.
+  // Another owner holding the lock is a programming error:
+  // EInvalidOperation naming the module, nothing changes.
   void Lock(const void* owner);
-  // Not the holder (or not locked): the silent abort. Else one level less;
-  // the owner is cleared at 0.
+  // Not the holder (or not locked): EInvalidOperation, as Lock. Else one
+  // level less; the owner is cleared at 0.
   void Unlock(const void* owner);
   // The holder drops every level at once; anyone else: nothing.
   void ReleaseLock(const void* owner);
@@ -201,9 +229,11 @@ class TModuleInfo : public TObject, public std::enable_shared_from_this<TModuleI
   int Id() const { return id_; }
   // Under the cache lock for a listed entry (its list indexes the Id).
   void SetId(int id);
-  // Held only in msChanged, msQueued and msParsing.
-  const String& SourceText() const { return sourceText_; }
-  void SetSourceText(String text) { sourceText_ = std::move(text); }
+  // Held only in msChanged, msQueued and msParsing. The refresh thread
+  // parses the text as it is held here (a held text is never changed, only
+  // replaced), so taking an entry copies nothing under the lock.
+  const String& SourceText() const;
+  void SetSourceText(String text);
   // The current model; never nullptr.
   const std::shared_ptr<TModuleItem>& Model() const { return model_; }
   // Replaces the model (nullptr installs a new empty one); a holder of the
@@ -214,7 +244,7 @@ class TModuleInfo : public TObject, public std::enable_shared_from_this<TModuleI
   TMessagesItem& Hints() { return *hints_; }
   const TMessagesItem& Hints() const { return *hints_; }
   const std::shared_ptr<TModuleItem>& PendingModel() const { return pendingModel_; }
-  void SetPendingModel(std::shared_ptr<TModuleItem> model) { pendingModel_ = std::move(model); }
+  void SetPendingModel(std::shared_ptr<TModuleItem> model);
   TMessagesItem& PendingErrors() { return *pendingErrors_; }
   TMessagesItem& PendingHints() { return *pendingHints_; }
   // The explorer window's view state of the module; owned, opaque here.
@@ -234,14 +264,20 @@ class TModuleInfo : public TObject, public std::enable_shared_from_this<TModuleI
  private:
   friend class TModuleInfoList;
   friend class TModuleCache;
+  friend class TModuleRefreshThread;
 
   void StartChangeTimer();
   void ChangeTimerFired(const TOneShotTimer* timer);
+  // A model the entry lets go of: freed after the outermost Unlock when the
+  // calling thread holds the cache lock, else at once.
+  static void DropModel(std::shared_ptr<TModuleItem> model);
+  // "the module NAME" (its Id when it has no file name), for messages.
+  String Label() const;
   // Drops the settle timer: freed here on the main thread, else handed to
   // the cache, which frees it on the main thread.
   void DropChangeTimer(TModuleCache* cache);
 
-  String sourceText_;
+  std::shared_ptr<const String> sourceText_;
   std::unique_ptr<TObject> explorerState_;
   std::unique_ptr<TMessagesItem> errors_;
   std::unique_ptr<TMessagesItem> hints_;
@@ -256,6 +292,8 @@ class TModuleInfo : public TObject, public std::enable_shared_from_this<TModuleI
   std::unique_ptr<TOneShotTimer> changeTimer_;
   long long fileAge_ = -1;
   bool unsupportedEncoding_ = false;
+  // Counts the requests for msChanged and msStale (under the lock).
+  std::uint64_t changes_ = 0;
   // The list that holds the entry (under the lock).
   TModuleInfoList* list_ = nullptr;
 };
@@ -356,8 +394,9 @@ class TModuleCache : public TPersistent {
   // Base: nothing (the file cache checks file ages).
   virtual void ApplicationActivated();
   // The parser for the entry. Base: the registry's explorer of Pascal (the
-  // silent abort when there is none). Called under the lock, also by the
-  // refresh thread.
+  // silent abort when there is none). Called without the lock, on the
+  // thread that parses (also the refresh thread): it may read what stays
+  // the same while the entry is listed, such as its file name.
   virtual std::unique_ptr<TModuleExplorer> CreateExplorer(TModuleInfo& info);
   // Base: true.
   virtual bool AcceptsModule(const String& fileName);
@@ -393,7 +432,9 @@ class TModuleCache : public TPersistent {
   virtual void Shutdown();
 
   // ---- the lock and the list
-  // Re-entrant; may be nested. Any thread.
+  // Re-entrant; may be nested. Any thread. On the refresh thread, once it
+  // has been told to stop, waiting for the lock ends with
+  // ERefreshThreadStopped (whoever stops the thread may hold the lock).
   void Lock();
   void Unlock();
   // The number of Lock calls not yet matched by Unlock (of the holder).
@@ -413,7 +454,8 @@ class TModuleCache : public TPersistent {
   TModuleInfoList& GetList() { return modules_; }
   const TModuleInfoList& GetList() const { return modules_; }
   int Count() const { return modules_.Count(); }
-  TModuleInfo* GetModule(int index) const { return modules_.Get(index); }
+  // Locked: a handle of the entry at index (EListError for a bad index).
+  std::shared_ptr<TModuleInfo> GetModule(int index);
 
   // ---- entries
   // Appends the entry (an Id of 0 gets the next free one) and posts
@@ -421,20 +463,25 @@ class TModuleCache : public TPersistent {
   void AddModule(std::shared_ptr<TModuleInfo> info);
   // Locked: empties the list and posts MC_LISTCHANGED with Cleared set.
   void Clear();
-  // nullptr when none (Id 0 names no entry).
-  TModuleInfo* FindById(int id);
-  std::shared_ptr<TModuleInfo> FindByIdLocked(int id);
-  // The first entry whose file name equals fileName ignoring case.
-  TModuleInfo* FindByName(const String& fileName);
+  // Locked: a handle of the entry with that Id; nullptr when none (Id 0
+  // names no entry).
+  std::shared_ptr<TModuleInfo> FindById(int id);
+  // Locked: a handle of the first entry whose file name equals fileName
+  // ignoring case; nullptr when none.
+  std::shared_ptr<TModuleInfo> FindByName(const String& fileName);
   // nullptr for nullptr. An entry below msUpToDate that is not locked is
-  // parsed first; a locked one answers the model it has.
+  // parsed first (as ParseNow, not when the edit lock was taken meanwhile);
+  // a locked one answers the model it has.
   std::shared_ptr<TModuleItem> GetModel(TModuleInfo* info);
-  // Locked: parses the entry's GetModuleSource on the calling thread; the
-  // result becomes its model, errors and hints, and the state msUpToDate.
-  // Nothing for a deleted entry.
+  // Parses the entry's GetModuleSource on the calling thread, outside the
+  // lock; under it, the result becomes the model, errors and hints, and the
+  // state msUpToDate, unless the entry was deleted or changed meanwhile
+  // (then the result is dropped and the entry stays as the change left it).
   void ParseNow(TModuleInfo& info);
-  // SourceText := GetModuleSource, then msQueued (not for a deleted entry).
-  void LoadSource(TModuleInfo& info);
+  // SourceText := GetModuleSource (read outside the lock), then msQueued;
+  // not for a deleted entry, nor for one that changed while its text was
+  // read. Answers whether the entry was queued.
+  bool LoadSource(TModuleInfo& info);
   // Locked: Changed of the entry (nothing for nullptr).
   void MarkChanged(TModuleInfo* info);
   // Locked: Invalidate of every entry.
@@ -457,12 +504,16 @@ class TModuleCache : public TPersistent {
   // name (ignoring case) among the models of the language; nullptr when
   // none. The caller owns it.
   std::unique_ptr<TDelegateItem> FindDelegate(const String& name, TSourceLanguageKind language);
-  // Locked: adds to target copies of the methods that the ancestors of
-  // classItem declare and that methodItem could override or overload (same
-  // overload kind; same name unless a constructor or destructor), nearest
-  // ancestor first; stops at the first ancestor that contributes, at a
-  // missing ancestor and on an ancestor cycle. Ancestor modules come from
-  // FindDeclaringModule and FindOrAddModule and are parsed when needed.
+  // Adds to target copies of the methods that the ancestors of classItem
+  // declare and that methodItem could override or overload (same overload
+  // kind; same name unless a constructor or destructor), nearest ancestor
+  // first; stops at the first ancestor that contributes, at a missing
+  // ancestor and on an ancestor cycle. Ancestor modules come from
+  // FindDeclaringModule and FindOrAddModule and are parsed when needed,
+  // outside the lock, which is taken for each look-up and each read of a
+  // model. The model that classItem belongs to is never replaced by the
+  // walk: an ancestor declared in the same unit is read from it as the
+  // caller sees it, so the caller's items stay valid.
   void CollectInheritedMembers(const TCodeItem* classItem, const TCodeItem* methodItem, TCodeItem& target);
   // GetTopLevelNames into a sorted list without duplicates; strings takes
   // its content.
@@ -476,9 +527,11 @@ class TModuleCache : public TPersistent {
   // Signals the wake event (any thread).
   void WakeThread() { wakeEvent_.SetEvent(); }
   TAutoResetEvent& WakeEvent() { return wakeEvent_; }
-  TModuleRefreshThread* Thread() const { return thread_.get(); }
-  // Terminates the refresh thread and waits for its end. A caller that
-  // holds the cache lock leaves it for the wait and takes it back after.
+  TModuleRefreshThread* Thread() const;
+  // Terminates the refresh thread and waits for its end; a second call
+  // while the first waits also waits, and then finds nothing to stop. A
+  // caller may hold the cache lock: it keeps it for the whole wait. On the
+  // refresh thread itself: only terminates it.
   void StopThread();
   // The handlers of the window's messages; main thread.
   // Observers first (under the lock, in registration order, those still
@@ -532,14 +585,25 @@ class TModuleCache : public TPersistent {
   void KeepTimer(std::unique_ptr<TOneShotTimer> timer);
   void FreeKeptTimers();
   void StartTimerOf(int id);
-  void CollectInheritedFrom(const TClassItem& start, const TCodeItem& method, TCodeItem& target);
+  // Reads the text and queues it unless the entry changed since changes
+  // was read (under the lock); answers the length of the text read.
+  std::size_t LoadUnlessChanged(TModuleInfo& info, std::uint64_t changes, bool* queued);
+  // ParseNow; respectEditLock: no result for an entry locked meanwhile.
+  // Answers whether the result was installed.
+  bool Parse(TModuleInfo& info, bool respectEditLock);
+  // Under the lock: the model is freed after the outermost Unlock.
+  void Discard(std::shared_ptr<TModuleItem> model);
+  // Under the lock: the cached model that item belongs to; nullptr.
+  std::shared_ptr<TModuleItem> ModelHolding(const TCodeItem& item) const;
 
-  std::recursive_mutex lock_;
+  std::recursive_timed_mutex lock_;
   std::atomic<int> lockDepth_{0};
   std::atomic<std::thread::id> lockHolder_{};
   // When the holder took the lock (written and read by the holder).
   std::chrono::steady_clock::time_point lockedSince_{};
   std::atomic<std::int64_t> longestHoldNs_{0};
+  // Models dropped under the lock (freed after the outermost Unlock).
+  std::vector<std::shared_ptr<TModuleItem>> garbage_;
   TAutoResetEvent wakeEvent_;
   HWND handle_ = 0;
   std::unique_ptr<TLanguageObserver> pascalObserver_;
@@ -548,10 +612,15 @@ class TModuleCache : public TPersistent {
   bool loading_ = false;
   TModuleInfoList modules_{this};
   std::vector<TModuleObserver*> observers_;
+  // Guards thread_; held by StopThread for the whole wait.
+  mutable std::mutex stopLock_;
   std::unique_ptr<TModuleRefreshThread> thread_;
   int nextId_ = 0;
   TIdleHandlerId idleHandler_ = 0;
-  // Settle timers dropped on another thread, freed on the main one.
+  // Settle timers dropped on another thread, freed on the main one. Their
+  // own lock: an entry may be released (and drop its timer) by a thread
+  // that cannot wait for the cache lock.
+  std::mutex keptTimersLock_;
   std::vector<std::unique_ptr<TOneShotTimer>> keptTimers_;
 };
 
@@ -563,9 +632,7 @@ class TModuleCache : public TPersistent {
 // skipped.
 //
 // The callbacks run on the main thread with the cache lock held: they must
-// be short, and must never call anything that waits for the refresh thread
-// (Shutdown, ShutdownModuleCache, destroying the cache), since the thread
-// may be waiting for that lock.
+// be short.
 class TModuleObserver : public TObject {
  public:
   TModuleObserver();

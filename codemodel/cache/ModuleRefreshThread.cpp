@@ -36,6 +36,14 @@ bool TAutoResetEvent::IsSet() const {
 
 // ---- TModuleRefreshThread -----------------------------------------------------------------
 
+namespace {
+
+thread_local TModuleRefreshThread* t_worker = nullptr;
+
+}  // namespace
+
+TModuleRefreshThread* TModuleRefreshThread::OfCallingThread() { return t_worker; }
+
 TModuleRefreshThread::TModuleRefreshThread(TModuleCache& cache, bool start) : cache_(cache) {
   if (start) thread_ = std::thread([this] { Execute(); });
 }
@@ -53,6 +61,7 @@ void TModuleRefreshThread::Stop() {
 }
 
 void TModuleRefreshThread::Execute() {
+  t_worker = this;
   while (!Terminated()) {
     try {
       RunRound(true);
@@ -67,7 +76,7 @@ void TModuleRefreshThread::Execute() {
 TModuleRefreshThread::TRound TModuleRefreshThread::RunRound(bool wait) {
   TRound round;
   current_.reset();
-  String().swap(sourceCopy_);
+  sourceCopy_.reset();
   explorer_.reset();
   {
     TModuleCacheLock guard(cache_);
@@ -80,14 +89,7 @@ TModuleRefreshThread::TRound TModuleRefreshThread::RunRound(bool wait) {
         (info.Locked() ? round.LockedStale : round.UnlockedStale) = true;
       } else if (state == msQueued) {
         current_ = list.Ptr(i);
-        sourceCopy_ = info.SourceText();
-        // The parser is chosen under the lock, where the entry's file name
-        // may be read.
-        try {
-          explorer_ = cache_.CreateExplorer(info);
-        } catch (const std::exception&) {
-          explorer_.reset();
-        }
+        sourceCopy_ = info.sourceText_;
         info.SetState(msParsing);
         round.Took = true;
         round.Id = info.Id();
@@ -108,18 +110,25 @@ TModuleRefreshThread::TRound TModuleRefreshThread::RunRound(bool wait) {
 }
 
 bool TModuleRefreshThread::ParseCurrent() {
+  try {
+    explorer_ = cache_.CreateExplorer(*current_);
+  } catch (const std::exception&) {
+    explorer_.reset();
+  }
   if (explorer_) {
     explorer_->OnProgress = [this](int, bool& cancel) {
       if (Terminated()) cancel = true;
     };
   }
   // Freed (when not stored) after the lock has been left.
-  TModuleCache::TParseResult result = TModuleCache::RunExplorer(explorer_.get(), sourceCopy_, false);
+  TModuleCache::TParseResult result =
+      TModuleCache::RunExplorer(explorer_.get(), sourceCopy_ ? StringView(*sourceCopy_) : StringView(), false);
   const std::shared_ptr<TModuleInfo> info = std::move(current_);
   bool stored = false;
+  // Kept when the thread is stopped before it gets the lock.
+  abandoned_ = info;
   {
     TModuleCacheLock guard(cache_);
-    String().swap(sourceCopy_);
     if (!Terminated()) {
       if (info->State() == msParsing) {
         if (info->UnsupportedEncoding()) result.Errors->AddMessage(kUnsupportedTextEncoding, 0, 0, 0);
@@ -140,9 +149,16 @@ bool TModuleRefreshThread::ParseCurrent() {
       // Shut down mid-parse: the entry keeps its text for a later parse.
       info->SetState(msQueued);
     }
+    abandoned_.reset();
   }
+  sourceCopy_.reset();
   explorer_.reset();
   return stored;
+}
+
+void TModuleRefreshThread::RequeueAbandoned() {
+  const std::shared_ptr<TModuleInfo> info = std::move(abandoned_);
+  if (info && info->State() == msParsing) info->SetState(msQueued);
 }
 
 }  // namespace qor

@@ -7,15 +7,16 @@
 //
 //   1. under the lock, walk the entries from index 0: stale entries are
 //      noted (locked and unlocked ones apart); the first queued entry is
-//      taken (the thread keeps a reference to it, copies its text, creates
-//      its parser through the cache and sets it to msParsing);
+//      taken (the thread keeps a reference to it and to its text, which is
+//      never changed but only replaced, and sets it to msParsing);
 //   2. when nothing was taken, an unlocked stale entry was seen and the
 //      cache is not loading, MC_LOADSTALE asks the main thread to load a
 //      batch of stale sources;
-//   3. outside the lock, the copy is parsed; the parser polls a cancel
-//      callback at every declaration step, which reports the thread's
-//      terminated flag. Nothing taken: the thread waits on the wake event,
-//      2000 ms when a locked stale entry was seen, else 5000 ms;
+//   3. outside the lock, the cache creates the parser and it parses the
+//      text; the parser polls a cancel callback at every declaration step,
+//      which reports the thread's terminated flag. Nothing taken: the
+//      thread waits on the wake event, 2000 ms when a locked stale entry
+//      was seen, else 5000 ms;
 //   4. under the lock again, a result is stored in the entry's pending slots
 //      (msResultPending, then MC_RESULTSPENDING) only when the entry is
 //      still in msParsing; otherwise it was changed, reloaded, parsed
@@ -29,9 +30,14 @@
 //
 // The cache owns the thread object and stops it in Shutdown (terminate,
 // signal, join); a parse in progress ends at its next declaration step and
-// its result is discarded (the entry goes back to msQueued). RunRound runs
-// one round on the calling thread, which lets tests walk the loop by hand
-// on a worker that was created without a thread.
+// its result is discarded (the entry goes back to msQueued). Whoever stops
+// the thread may hold the cache lock for the whole wait: once told to stop,
+// the thread gives up waiting for that lock (the cache's Lock raises
+// ERefreshThreadStopped on it), and an entry it could not put back in the
+// queue for that reason is put back by the stopper after the join
+// (RequeueAbandoned). RunRound runs one round on the calling thread, which
+// lets tests walk the loop by hand on a worker that was created without a
+// thread.
 #pragma once
 
 #include <atomic>
@@ -41,6 +47,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
@@ -69,6 +76,10 @@ class TAutoResetEvent {
   std::condition_variable signal_;
   bool set_ = false;
 };
+
+// Raised by the cache's Lock on the refresh thread when the thread has been
+// told to stop while it waited for the lock.
+QOR_DECLARE_EXCEPTION(ERefreshThreadStopped, Exception);
 
 // How long an idle round waits on the wake event.
 inline constexpr std::uint32_t kRefreshIdleWaitMs = 5000;
@@ -110,6 +121,13 @@ class TModuleRefreshThread {
   bool Running() const { return thread_.joinable(); }
   // Whether the calling thread is this worker's thread.
   bool IsCurrentThread() const { return thread_.get_id() == std::this_thread::get_id(); }
+  // The worker whose loop runs on the calling thread; nullptr on any other.
+  static TModuleRefreshThread* OfCallingThread();
+  TModuleCache& Cache() const { return cache_; }
+  // After the thread has ended, under the cache lock: an entry the thread
+  // left in msParsing because it was stopped while it waited for the lock
+  // goes back to msQueued (its text kept), as after any cancelled parse.
+  void RequeueAbandoned();
 
  private:
   void Execute();
@@ -123,8 +141,12 @@ class TModuleRefreshThread {
 
   // Used by the round that runs (one at a time).
   std::shared_ptr<TModuleInfo> current_;
-  String sourceCopy_;
+  // The taken entry's text (shared with the entry, never changed).
+  std::shared_ptr<const String> sourceCopy_;
   std::unique_ptr<TModuleExplorer> explorer_;
+  // The entry being parsed until its result has been dealt with under the
+  // lock (read after the join).
+  std::shared_ptr<TModuleInfo> abandoned_;
 };
 
 }  // namespace qor

@@ -1,8 +1,10 @@
 // The module cache under load: 2,000 modules, random edits, invalidations,
 // reloads, synchronous parses, edit locks and removals on the main thread and
-// on a helper thread, racing the refresh thread; then every module must come
-// up to date with its latest text, and a shut-down in the middle of a long
-// parse must return at the parser's next step. Built to run under
+// on a helper thread, racing the refresh thread; a racer that edits a few hot
+// modules while the main thread reloads them; a reader that holds the items
+// of a model across re-parses and walks their ancestors. Then every module
+// must come up to date with its latest text, and a shut-down in the middle of
+// a long parse must return at the parser's next step. Built to run under
 // ThreadSanitizer as well.
 #include "codemodel/cache/ModuleCache.h"
 
@@ -10,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +24,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/Timers.h"
 #include "platform/os/MainLoop.h"
@@ -32,8 +37,9 @@ constexpr int kModules = 2000;
 
 // ---- a parser that names its model after the text's first line ---------------------------
 //
-// "unit NAME GEN" names the model "NAME@GEN"; "class NAME" adds a class;
-// "slow" sleeps a millisecond (polling the cancel callback before each line).
+// "unit NAME GEN" names the model "NAME@GEN"; "class NAME [ANCESTOR]" adds a
+// class; "method NAME" adds a method to the last class; "slow" sleeps a
+// millisecond (polling the cancel callback before each line).
 
 struct StressControl {
   std::atomic<int> slowStarted{0};
@@ -55,6 +61,7 @@ class TStressExplorer : public TModuleExplorer {
     ClearModel();
     int lineNo = 0;
     bool slowSeen = false;
+    TClassItem* last = nullptr;
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find(u'\n', start);
@@ -68,8 +75,15 @@ class TStressExplorer : public TModuleExplorer {
       if (line.starts_with(u"unit ")) {
         Model().SetName(String(line.substr(5)));
       } else if (line.starts_with(u"class ")) {
-        auto* item = new TClassItem(&Model());
-        item->SetName(String(line.substr(6)));
+        const StringView rest = line.substr(6);
+        const std::size_t blank = rest.find(u' ');
+        last = new TClassItem(&Model());
+        last->SetName(String(rest.substr(0, blank)));
+        if (blank != StringView::npos) last->SetAncestorText(String(rest.substr(blank + 1)));
+      } else if (line.starts_with(u"method ") && last != nullptr) {
+        auto* method = new TMethodItem(last);
+        method->SetName(String(line.substr(7)));
+        method->SetMethodKind(mkProcedure);
       } else if (line == u"slow") {
         if (!slowSeen) ++Control().slowStarted;
         slowSeen = true;
@@ -97,17 +111,67 @@ class TStressCache : public TModuleCache {
  public:
   ~TStressCache() override { Shutdown(); }
 
+  // Every module has a chain of two classes of its own, "<M>A" and "<M>B",
+  // each with a method Run, before its other classes. Reading takes a
+  // little while, as a file does; a read that the main thread armed waits
+  // after it has the text until the racer has edited the module.
   String GetModuleSource(TModuleInfo& info) override {
     const String name = info.GetFileName();
-    std::lock_guard<std::mutex> lock(textsLock_);
-    const Entry& entry = texts_[name];
-    String text = u"unit " + name + u"@" + IntToStr(entry.generation) + u"\n";
-    for (int i = 0; i < entry.classes; ++i) text += u"class C" + IntToStr(i) + u"\n";
-    if (entry.slow) {
-      for (int i = 0; i < 5000; ++i) text += u"slow\n";
+    const String prefix = ChainPrefix(name);
+    String text;
+    {
+      std::lock_guard<std::mutex> lock(textsLock_);
+      const Entry& entry = texts_[name];
+      text = u"unit " + name + u"@" + IntToStr(entry.generation) + u"\n";
+      text += u"class " + prefix + u"A\nmethod Run\nclass " + prefix + u"B " + prefix + u"A\nmethod Run\n";
+      for (int i = 0; i < entry.classes; ++i) text += u"class C" + IntToStr(i) + u"\n";
+      if (entry.slow) {
+        for (int i = 0; i < 5000; ++i) text += u"slow\n";
+      }
+    }
+    std::unique_lock<std::mutex> race(raceLock_);
+    if (raceArmed_ && raceName_ == name && raceReader_ == std::this_thread::get_id()) {
+      raceArmed_ = false;
+      raceWaiting_ = true;
+      raceSignal_.notify_all();
+      raceSignal_.wait_for(race, std::chrono::milliseconds(50), [this] { return !raceWaiting_; });
+      raceWaiting_ = false;
+    } else {
+      race.unlock();
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     return text;
   }
+
+  // The next read of name on the calling thread waits, once it has the
+  // text, until the racer has edited the module (RunRacer).
+  void ArmRace(const String& name) {
+    std::lock_guard<std::mutex> race(raceLock_);
+    raceArmed_ = true;
+    raceName_ = name;
+    raceReader_ = std::this_thread::get_id();
+  }
+  void DisarmRace() {
+    std::lock_guard<std::mutex> race(raceLock_);
+    raceArmed_ = false;
+  }
+  // Waits (up to a millisecond) for an armed read; edit(name) runs while
+  // the reader waits. Answers whether one came.
+  bool RunRacer(const std::function<void(const String&)>& edit) {
+    std::unique_lock<std::mutex> race(raceLock_);
+    if (!raceSignal_.wait_for(race, std::chrono::milliseconds(1), [this] { return raceWaiting_; })) return false;
+    const String name = raceName_;
+    race.unlock();
+    edit(name);
+    race.lock();
+    raceWaiting_ = false;
+    raceSignal_.notify_all();
+    return true;
+  }
+
+  std::shared_ptr<TModuleInfo> FindOrAddModule(const String& fileName) override { return FindByName(fileName); }
+
+  static String ChainPrefix(const String& fileName) { return ChangeFileExt(ExtractFileName(fileName), u""); }
 
   void Edit(const String& name, int classes, bool slow = false) {
     std::lock_guard<std::mutex> lock(textsLock_);
@@ -129,9 +193,18 @@ class TStressCache : public TModuleCache {
   };
   std::mutex textsLock_;
   std::map<String, Entry> texts_;
+  std::mutex raceLock_;
+  std::condition_variable raceSignal_;
+  bool raceArmed_ = false;
+  bool raceWaiting_ = false;
+  String raceName_;
+  std::thread::id raceReader_;
 };
 
 String ModuleName(int i) { return u"/stress/M" + IntToStr(i) + u".pas"; }
+
+// The modules a racer edits while the main thread reloads them.
+constexpr int kHotModules = 16;
 
 class ModuleCacheStressTest : public ::testing::Test {
  protected:
@@ -247,9 +320,72 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
       } else {
         (void)info->IsUpToDate();
         (void)info->InCache();
-        (void)cache_->FindByIdLocked(info->Id());
+        (void)cache_->FindById(info->Id());
       }
       std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+
+  // A racer edits a hot module and calls Changed while the main thread
+  // reads its text for LoadSource, and edits the hot modules in between.
+  std::atomic<int> races{0};
+  std::thread racer([&] {
+    std::mt19937 random(11);
+    const auto edit = [&](const String& name) {
+      if (const std::shared_ptr<TModuleInfo> info = cache_->FindByName(name)) {
+        cache_->Edit(name, 1 + static_cast<int>(random() % 5));
+        info->Changed();
+      }
+    };
+    while (!stop.load()) {
+      if (cache_->RunRacer(edit)) {
+        ++races;
+      } else if (random() % 8 == 0) {
+        edit(ModuleName(static_cast<int>(random() % kHotModules)));
+      }
+    }
+  });
+
+  // A reader holds the items of a model across re-parses and walks the
+  // ancestors of the module's second class, with the lock held (the unit is
+  // read from the reader's own model: exactly one inherited Run) and without
+  // it (the walk may parse; an ancestor may be missing meanwhile).
+  std::atomic<int> badReads{0};
+  std::atomic<int> walksWithout{0};
+  std::atomic<int> foundWithout{0};
+  std::thread reader([&] {
+    std::mt19937 random(5);
+    while (!stop.load()) {
+      const String name = ModuleName(static_cast<int>(random() % kModules));
+      const String prefix = TStressCache::ChainPrefix(name);
+      std::shared_ptr<TModuleItem> model;
+      const TClassItem* second = nullptr;
+      const TCodeItem* run = nullptr;
+      {
+        TModuleCacheLock guard(*cache_);
+        const std::shared_ptr<TModuleInfo> info = cache_->FindByName(name);
+        if (!info) continue;
+        model = info->Model();
+        second = dynamic_cast<const TClassItem*>(model->FindChild(prefix + u"B"));
+        if (second == nullptr || second->GetChildCount() != 1) continue;  // not parsed yet
+        run = second->GetChild(0);
+        TCodeItem target;
+        cache_->CollectInheritedMembers(second, run, target);
+        if (target.GetChildCount() != 1 || target.GetChild(0)->Name() != u"Run") ++badReads;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      TCodeItem target;
+      cache_->CollectInheritedMembers(second, run, target);
+      ++walksWithout;
+      if (target.GetChildCount() > 1) ++badReads;
+      for (int i = 0; i < target.GetChildCount(); ++i) {
+        if (target.GetChild(i)->Name() != u"Run") ++badReads;
+      }
+      foundWithout += target.GetChildCount();
+      TModuleCacheLock guard(*cache_);
+      if (second->Name() != prefix + u"B" || second->Ancestor() != prefix + u"A" || run->Name() != u"Run") {
+        ++badReads;
+      }
     }
   });
 
@@ -273,7 +409,17 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
         cache_->Edit(name, 1 + static_cast<int>(random() % 5));
         info->SetState(msStale);
         break;
-      case 3: cache_->LoadSource(*info); break;
+      case 3:  // a reload; for half of them the racer edits the module meanwhile
+        if (random() % 2 == 0) {
+          const String hot = ModuleName(static_cast<int>(random() % kHotModules));
+          const std::shared_ptr<TModuleInfo> hotInfo = cache_->FindByName(hot);
+          cache_->ArmRace(hot);
+          cache_->LoadSource(*hotInfo);
+          cache_->DisarmRace();
+        } else {
+          cache_->LoadSource(*info);
+        }
+        break;
       case 4: (void)cache_->GetModel(info); break;
       case 5:  // an edit transaction begins or ends
         if (locked[static_cast<std::size_t>(index)]) {
@@ -301,7 +447,13 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
   }
   stop = true;
   helper.join();
+  racer.join();
+  reader.join();
   ExpectIntactList();
+  EXPECT_EQ(badReads.load(), 0);
+  EXPECT_GT(races.load(), 0);
+  EXPECT_GT(walksWithout.load(), 0);
+  EXPECT_GT(foundWithout.load(), 0);
 
   // Every transaction ends; then every module comes up to date with the text
   // it has now.
@@ -337,8 +489,8 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
 
   // A long parse is under way when the cache shuts down.
   const String slowName = ModuleName(kModules / 2);
-  TModuleInfo* slow = cache_->FindByName(slowName);
-  ASSERT_EQ(slow, entries[kModules / 2].get());
+  const std::shared_ptr<TModuleInfo> slow = cache_->FindByName(slowName);
+  ASSERT_EQ(slow, entries[kModules / 2]);
   cache_->Edit(slowName, 3, true);
   Control().slowStarted = 0;
   Control().cancels = 0;

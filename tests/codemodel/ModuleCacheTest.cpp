@@ -164,7 +164,9 @@ class TTestCache : public TModuleCache {
   String GetModuleSource(TModuleInfo& info) override {
     const String name = info.GetFileName();
     ++loads[name];
-    return texts[name];
+    String text = texts[name];
+    if (onSource) onSource(info);
+    return text;
   }
   std::shared_ptr<TModuleInfo> FindOrAddModule(const String& fileName) override {
     TModuleCacheLock guard(this);
@@ -183,6 +185,8 @@ class TTestCache : public TModuleCache {
 
   std::map<String, String> texts;
   std::map<String, int> loads;
+  // Runs after a text was read, before it is returned.
+  std::function<void(TModuleInfo&)> onSource;
 };
 
 // Records what the observers hear.
@@ -546,6 +550,133 @@ TEST_F(ModuleCacheTest, RemovalDeletesAndTheEntryStaysAliveForItsHolders) {
   EXPECT_EQ(heard_[0].id, 0);
 }
 
+TEST_F(ModuleCacheTest, AChangeWhileTheSourceIsReadIsNotLost) {
+  struct Load {
+    const char* name;
+    std::function<void(TModuleInfo&)> run;
+  };
+  const Load loads[] = {
+      {"LoadSource", [this](TModuleInfo& info) { Cache().LoadSource(info); }},
+      {"settle timer",
+       [this](TModuleInfo& info) {
+         info.Invalidate();
+         Advance(2600);
+       }},
+      {"stale batch",
+       [this](TModuleInfo& info) {
+         info.SetState(msStale);
+         SendMessage(Cache().Handle(), MC_LOADSTALE, 0, 1);
+       }},
+  };
+  struct Change {
+    const char* name;
+    std::function<void(TModuleInfo&)> run;
+    TModuleState state;
+  };
+  const Change changes[] = {
+      {"buffer edit", [](TModuleInfo& info) { info.Invalidate(); }, msChanged},
+      {"file changed", [](TModuleInfo& info) { info.SetState(msStale); }, msStale},
+  };
+  for (const Load& load : loads) {
+    for (const Change& change : changes) {
+      const std::string name = std::string(load.name) + " / " + change.name;
+      auto info = Cache().Add(u"a.pas", u"class A");
+      Cache().ParseNow(*info);
+      // Between reading the text and queueing it, the text changes.
+      bool once = true;
+      Cache().onSource = [&](TModuleInfo& read) {
+        if (!once) return;
+        once = false;
+        Cache().texts[u"a.pas"] = u"class A\nclass B";
+        change.run(read);
+      };
+      load.run(*info);
+      Cache().onSource = nullptr;
+      EXPECT_FALSE(once) << name;
+      EXPECT_EQ(info->State(), change.state) << name;
+
+      // The ordinary course then brings the new text in.
+      TModuleRefreshThread worker(Cache(), false);
+      for (int round = 0; round < 3 && info->State() != msUpToDate; ++round) {
+        Advance(2600);
+        if (info->State() == msStale) SendMessage(Cache().Handle(), MC_LOADSTALE, 0, 1);
+        worker.RunRound(false);
+        Pump();
+      }
+      EXPECT_EQ(info->State(), msUpToDate) << name;
+      EXPECT_EQ(info->Model()->GetChildCount(), 2) << name;
+      Cache().Clear();
+      Pump();
+    }
+  }
+}
+
+TEST_F(ModuleCacheTest, SourcesAreReadAndParsedOutsideTheLock) {
+  struct Case {
+    const char* name;
+    std::function<void(TModuleInfo& base, TModuleInfo& mine)> run;
+    bool parses;
+  };
+  const Case cases[] = {
+      {"ParseNow", [this](TModuleInfo& base, TModuleInfo&) { Cache().ParseNow(base); }, true},
+      {"GetModel", [this](TModuleInfo& base, TModuleInfo&) { Cache().GetModel(&base); }, true},
+      {"EnsureParsed", [](TModuleInfo& base, TModuleInfo&) { base.EnsureParsed(); }, true},
+      {"LoadSource", [this](TModuleInfo& base, TModuleInfo&) { Cache().LoadSource(base); }, false},
+      {"settle timer",
+       [this](TModuleInfo& base, TModuleInfo&) {
+         base.Invalidate();
+         Advance(2600);
+       },
+       false},
+      {"stale batch",
+       [this](TModuleInfo& base, TModuleInfo&) {
+         base.SetState(msStale);
+         SendMessage(Cache().Handle(), MC_LOADSTALE, 0, 1);
+       },
+       false},
+      {"ancestor walk",
+       [this](TModuleInfo&, TModuleInfo& mine) {
+         const std::shared_ptr<TModuleItem> model = mine.Model();
+         TMethodItem method;
+         method.SetName(u"Draw");
+         method.SetMethodKind(mkProcedure);
+         TCodeItem target;
+         Cache().CollectInheritedMembers(model->FindChild(u"TMine"), &method, target);
+         EXPECT_EQ(target.GetChildCount(), 1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    auto base = Cache().Add(u"/p/Base.pas", u"class TBase\nmethod TBase Draw proc");
+    auto mine = Cache().Add(u"/p/Mine.pas", u"class TMine TBase");
+    Cache().ParseNow(*base);
+    Cache().ParseNow(*mine);
+    base->SetState(msChanged);
+    int reads = 0;
+    int parses = 0;
+    bool heldReading = false;
+    bool heldParsing = false;
+    Cache().onSource = [&](TModuleInfo& info) {
+      if (info.GetFileName() != u"/p/Base.pas") return;
+      ++reads;
+      heldReading = heldReading || Cache().LockHeldByCurrentThread();
+    };
+    Fake().onExplore = [&] {
+      ++parses;
+      heldParsing = heldParsing || Cache().LockHeldByCurrentThread();
+    };
+    c.run(*base, *mine);
+    Cache().onSource = nullptr;
+    Fake().onExplore = nullptr;
+    EXPECT_EQ(reads, 1) << c.name;
+    EXPECT_EQ(parses, c.parses ? 1 : 0) << c.name;
+    EXPECT_FALSE(heldReading) << c.name;
+    EXPECT_FALSE(heldParsing) << c.name;
+    Cache().Clear();
+    Pump();
+  }
+}
+
 // ---- the settle timer --------------------------------------------------------------------------
 
 TEST_F(ModuleCacheTest, TwoChangesOneSecondApartLoadOnceAfterTheSecond) {
@@ -643,7 +774,7 @@ TEST_F(ModuleCacheTest, EditLockHasOneOwnerAndCountsLevels) {
   struct Step {
     Op op;
     const void* owner;
-    bool aborts;
+    bool refused;
     int count;
   };
   const Step steps[] = {
@@ -661,8 +792,17 @@ TEST_F(ModuleCacheTest, EditLockHasOneOwnerAndCountsLevels) {
       if (s.op == kUnlock) info->Unlock(s.owner);
       if (s.op == kRelease) info->ReleaseLock(s.owner);
     };
-    if (s.aborts) {
-      EXPECT_THROW(run(), EAbort) << "step " << n;
+    if (s.refused) {
+      // A programming error, reported with the module's name: not the
+      // silent abort.
+      try {
+        run();
+        ADD_FAILURE() << "step " << n << " was not refused";
+      } catch (const EAbort&) {
+        ADD_FAILURE() << "step " << n << " was refused silently";
+      } catch (const EInvalidOperation& e) {
+        EXPECT_NE(e.Message().find(u"a.pas"), String::npos) << "step " << n;
+      }
     } else {
       EXPECT_NO_THROW(run()) << "step " << n;
     }
@@ -1013,13 +1153,12 @@ TEST_F(ModuleCacheTest, FindsEntriesByIdAndByNameIgnoringCase) {
   auto a = Cache().Add(u"/src/Unit1.pas", u"");
   auto b = Cache().Add(u"/src/Ünit2.pas", u"");
   EXPECT_EQ(Cache().FindById(0), nullptr);
-  EXPECT_EQ(Cache().FindByIdLocked(0), nullptr);
-  EXPECT_EQ(Cache().FindById(b->Id()), b.get());
-  EXPECT_EQ(Cache().FindByIdLocked(a->Id()), a);
+  EXPECT_EQ(Cache().FindById(b->Id()), b);
+  EXPECT_EQ(Cache().FindById(a->Id()), a);
   EXPECT_EQ(Cache().FindById(77), nullptr);
-  const std::pair<const Char*, TModuleInfo*> cases[] = {{u"/src/Unit1.pas", a.get()}, {u"/SRC/UNIT1.PAS", a.get()},
-                                                        {u"/src/ünit2.PAS", b.get()}, {u"/src/Unit1.pa", nullptr},
-                                                        {u"Unit1.pas", nullptr},      {u"", nullptr}};
+  const std::pair<const Char*, std::shared_ptr<TModuleInfo>> cases[] = {
+      {u"/src/Unit1.pas", a},      {u"/SRC/UNIT1.PAS", a},  {u"/src/ünit2.PAS", b},
+      {u"/src/Unit1.pa", nullptr}, {u"Unit1.pas", nullptr}, {u"", nullptr}};
   for (const auto& [name, found] : cases) EXPECT_EQ(Cache().FindByName(name), found) << ToUtf8(name);
   EXPECT_EQ(Cache().ModelById(a->Id()), a->Model());
   EXPECT_EQ(Cache().ModelById(77), nullptr);
@@ -1027,10 +1166,28 @@ TEST_F(ModuleCacheTest, FindsEntriesByIdAndByNameIgnoringCase) {
   // A listed entry that gets another Id is found by the new one only.
   const int old = b->Id();
   b->SetId(50);
-  EXPECT_EQ(Cache().FindById(50), b.get());
+  EXPECT_EQ(Cache().FindById(50), b);
   EXPECT_EQ(Cache().FindById(old), nullptr);
   Cache().GetList().Remove(b.get());
   EXPECT_EQ(Cache().FindById(50), nullptr);
+}
+
+TEST_F(ModuleCacheTest, FoundEntriesStayAliveWhenTheListDropsThem) {
+  for (const Char* name : {u"a.pas", u"b.pas", u"c.pas"}) Cache().AddModule(std::make_shared<TTestInfo>(name));
+  // Only the list holds the entries; each look-up hands out its own handle.
+  const std::shared_ptr<TModuleInfo> byName = Cache().FindByName(u"A.PAS");
+  const std::shared_ptr<TModuleInfo> byId = Cache().FindById(2);
+  const std::shared_ptr<TModuleInfo> byIndex = Cache().GetModule(2);
+  ASSERT_TRUE(byName && byId && byIndex);
+  std::thread([&] { Cache().Clear(); }).join();  // a removal on another thread
+  EXPECT_EQ(Cache().Count(), 0);
+  const std::pair<const TModuleInfo*, const Char*> found[] = {
+      {byName.get(), u"a.pas"}, {byId.get(), u"b.pas"}, {byIndex.get(), u"c.pas"}};
+  for (const auto& [info, fileName] : found) {
+    EXPECT_EQ(info->State(), msDeleted) << ToUtf8(fileName);
+    EXPECT_EQ(info->GetFileName(), fileName);
+    EXPECT_FALSE(info->InCache()) << ToUtf8(fileName);
+  }
 }
 
 class ModuleCacheQueryTest : public ModuleCacheTest {
@@ -1205,6 +1362,42 @@ TEST_F(ModuleCacheTest, InheritedMembersWalkAncestorsAcrossModules) {
   EXPECT_EQ(target.GetChildCount(), 0);
 }
 
+TEST_F(ModuleCacheTest, InheritedMembersNeverFreeTheModelTheCallersItemsLiveIn) {
+  // Base and derived class share a unit whose entry has changed; the caller
+  // holds only the items, as the code item model hook does, not their model.
+  const String text = u"class TBase\nmethod TBase Draw proc\nclass TDerived TBase\nmethod TDerived Draw proc";
+  for (bool throughHook : {false, true}) {
+    auto info = Cache().Add(u"/p/Shapes.pas", text);
+    Cache().ParseNow(*info);
+    const std::weak_ptr<TModuleItem> watch = info->Model();
+    const auto* derived = dynamic_cast<const TClassItem*>(info->Model()->FindChild(u"TDerived"));
+    ASSERT_NE(derived, nullptr);
+    const TCodeItem* draw = derived->GetChild(0);
+    Cache().texts[u"/p/Shapes.pas"] = text + u"\nclass TOther";
+    info->Invalidate();
+
+    std::vector<String> found;
+    TModCacheCodeItemModel hook;
+    TCodeItem target;
+    if (throughHook) {
+      TCodeItem::TCodeItemList list;
+      hook.CollectInheritedMembers(*derived, draw, list);
+      for (const TCodeItem* item : list) found.push_back(item->Name());
+    } else {
+      Cache().CollectInheritedMembers(derived, draw, target);
+      for (int i = 0; i < target.GetChildCount(); ++i) found.push_back(target.GetChild(i)->Name());
+    }
+    EXPECT_EQ(found, std::vector<String>{u"Draw"}) << throughHook;
+    // The caller's items still belong to a living model: the walk read the
+    // unit from it and left the entry to its own refresh.
+    EXPECT_FALSE(watch.expired()) << throughHook;
+    EXPECT_EQ(draw->Name(), u"Draw");
+    EXPECT_EQ(derived->Ancestor(), u"TBase");
+    EXPECT_EQ(info->State(), msChanged);
+    Cache().Clear();
+  }
+}
+
 TEST_F(ModuleCacheQueryTest, TheCodeItemModelHookAnswersFromTheCache) {
   SetCodeItemModel(std::make_shared<TModCacheCodeItemModel>());
   std::unique_ptr<TCodeItem> delegate = CodeItemModelFindDelegate(u"TClick", PascalLanguage());
@@ -1302,6 +1495,63 @@ TEST_F(ModuleCacheTest, StoppingTheThreadWhileHoldingTheLockDoesNotDeadlock) {
   EXPECT_EQ(Cache().Thread(), nullptr);
   EXPECT_EQ(Cache().LockDepth(), 1);
   EXPECT_TRUE(Cache().LockHeldByCurrentThread());
+}
+
+TEST_F(ModuleCacheTest, StoppingTheThreadKeepsTheCallersLockForTheWholeWait) {
+  DebugOptions().SetCreateThread(true);
+  Fake().gateOpen = false;
+  auto info = Cache().Add(u"a.pas", u"class A\nwait\nclass B");
+  Cache().LoadSource(*info);
+  Cache().WakeThread();
+  ASSERT_TRUE(PumpUntil([] { return Fake().waiting.load() == 1; }));
+
+  std::atomic<bool> intruded{false};
+  std::thread other;
+  {
+    TModuleCacheLock guard(Cache());
+    // Another thread waits for the lock while this one stops the thread.
+    other = std::thread([&] {
+      TModuleCacheLock otherGuard(Cache());
+      intruded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Cache().StopThread();
+    EXPECT_EQ(Cache().Thread(), nullptr);
+    EXPECT_FALSE(intruded.load());
+    EXPECT_EQ(Cache().LockDepth(), 1);
+    // The parse was cancelled; the entry keeps its text for a later parse.
+    EXPECT_EQ(Fake().cancels, 1);
+    EXPECT_EQ(info->State(), msQueued);
+    EXPECT_FALSE(info->PendingModel());
+    EXPECT_EQ(info->SourceText(), u"class A\nwait\nclass B");
+  }
+  other.join();
+  EXPECT_TRUE(intruded.load());
+}
+
+TEST_F(ModuleCacheTest, TwoShutdownsAtOnceBothWaitForTheThreadsEnd) {
+  DebugOptions().SetCreateThread(true);
+  Fake().gateOpen = false;
+  auto info = Cache().Add(u"a.pas", u"class A\nwait");
+  Cache().LoadSource(*info);
+  Cache().WakeThread();
+  ASSERT_TRUE(PumpUntil([] { return Fake().waiting.load() == 1; }));
+  std::atomic<int> ready{0};
+  std::atomic<int> stillParsing{0};
+  const auto stop = [&] {
+    ++ready;
+    while (ready.load() < 2) std::this_thread::yield();
+    Cache().Shutdown();
+    if (Fake().waiting.load() != 0) ++stillParsing;
+  };
+  std::thread first(stop);
+  std::thread second(stop);
+  first.join();
+  second.join();
+  EXPECT_EQ(stillParsing.load(), 0);
+  EXPECT_EQ(Cache().Thread(), nullptr);
+  EXPECT_EQ(Fake().cancels, 1);
+  EXPECT_EQ(info->State(), msQueued);
 }
 
 // ---- the real Pascal parser ------------------------------------------------------------------------------

@@ -277,6 +277,18 @@ class ModuleCacheTest : public ::testing::Test {
     }
   }
 
+  // A refresh thread that is parsing "a.pas" and waits at its gate; nullptr
+  // when the parse did not start in time.
+  std::shared_ptr<TModuleInfo> StartLongParse() {
+    DebugOptions().SetCreateThread(true);
+    Fake().gateOpen = false;
+    auto info = Cache().Add(u"a.pas", u"class A\nwait\nclass B");
+    Cache().LoadSource(*info);
+    Cache().WakeThread();
+    if (!PumpUntil([] { return Fake().waiting.load() == 1; })) return nullptr;
+    return info;
+  }
+
   // Real time: pumps the loop until done() holds or the limit passes.
   bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
@@ -1465,12 +1477,8 @@ TEST_F(ModuleCacheTest, BackgroundThreadBringsAChangedModuleUpToDate) {
 }
 
 TEST_F(ModuleCacheTest, ShutdownDuringALongParseEndsAtTheNextStep) {
-  DebugOptions().SetCreateThread(true);
-  Fake().gateOpen = false;
-  auto info = Cache().Add(u"a.pas", u"class A\nwait\nclass B");
-  Cache().LoadSource(*info);
-  Cache().WakeThread();
-  ASSERT_TRUE(PumpUntil([] { return Fake().waiting.load() == 1; }));
+  const std::shared_ptr<TModuleInfo> info = StartLongParse();
+  ASSERT_TRUE(info);
   EXPECT_EQ(info->State(), msParsing);
   Cache().Shutdown();  // returns once the parser polled the flag
   EXPECT_EQ(Cache().Thread(), nullptr);
@@ -1498,12 +1506,8 @@ TEST_F(ModuleCacheTest, StoppingTheThreadWhileHoldingTheLockDoesNotDeadlock) {
 }
 
 TEST_F(ModuleCacheTest, StoppingTheThreadKeepsTheCallersLockForTheWholeWait) {
-  DebugOptions().SetCreateThread(true);
-  Fake().gateOpen = false;
-  auto info = Cache().Add(u"a.pas", u"class A\nwait\nclass B");
-  Cache().LoadSource(*info);
-  Cache().WakeThread();
-  ASSERT_TRUE(PumpUntil([] { return Fake().waiting.load() == 1; }));
+  const std::shared_ptr<TModuleInfo> info = StartLongParse();
+  ASSERT_TRUE(info);
 
   std::atomic<bool> intruded{false};
   std::thread other;
@@ -1530,12 +1534,8 @@ TEST_F(ModuleCacheTest, StoppingTheThreadKeepsTheCallersLockForTheWholeWait) {
 }
 
 TEST_F(ModuleCacheTest, TwoShutdownsAtOnceBothWaitForTheThreadsEnd) {
-  DebugOptions().SetCreateThread(true);
-  Fake().gateOpen = false;
-  auto info = Cache().Add(u"a.pas", u"class A\nwait");
-  Cache().LoadSource(*info);
-  Cache().WakeThread();
-  ASSERT_TRUE(PumpUntil([] { return Fake().waiting.load() == 1; }));
+  const std::shared_ptr<TModuleInfo> info = StartLongParse();
+  ASSERT_TRUE(info);
   std::atomic<int> ready{0};
   std::atomic<int> stillParsing{0};
   const auto stop = [&] {

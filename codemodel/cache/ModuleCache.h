@@ -75,11 +75,13 @@
 // is freed on the main one.
 //
 // The lock is held for list walks and state changes only. Texts are read
-// (GetModuleSource) and parsed outside it, on a copy, and the result is
-// swapped in under it; a model or result that is dropped under the lock is
-// freed after the outermost Unlock. A caller that holds the lock while it
-// asks for a parse (GetModel, EnsureParsed, ParseNow, the ancestor walk)
-// keeps it held through the parse: those calls are best made without it.
+// (GetModuleSource) and parsed outside it and the result is swapped in
+// under it. A model dropped under the lock (replaced, or a result that is
+// out of date) is freed once the lock has been left. Stopping
+// the refresh thread (StopThread, Shutdown) never leaves a lock its caller
+// holds. A caller that holds the lock while it asks for a parse (GetModel,
+// EnsureParsed, ParseNow, the ancestor walk) keeps it held through the
+// parse: those calls are best made without it.
 //
 // The cache needs the main loop (platform/os/MainLoop.h) for its window and
 // the timer pool (foundation/Timers.h) for its settle timers; it is created

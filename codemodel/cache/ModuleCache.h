@@ -77,9 +77,9 @@
 // The lock is held for list walks and state changes only. Texts are read
 // (GetModuleSource) and parsed outside it and the result is swapped in
 // under it. A model dropped under the lock (replaced, or a result that is
-// out of date) is freed once the lock has been left. Stopping
-// the refresh thread (StopThread, Shutdown) never leaves a lock its caller
-// holds. A caller that holds the lock while it asks for a parse (GetModel,
+// out of date) is freed once the lock has been left. Stopping the refresh
+// thread (StopThread, Shutdown) never leaves a lock its caller holds. A
+// caller that holds the lock while it asks for a parse (GetModel,
 // EnsureParsed, ParseNow, the ancestor walk) keeps it held through the
 // parse: those calls are best made without it.
 //

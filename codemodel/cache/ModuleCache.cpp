@@ -481,37 +481,49 @@ TModuleCache::~TModuleCache() {
 // ---- the lock ------------------------------------------------------------------------------
 
 void TModuleCache::Lock() {
-  const TModuleRefreshThread* worker = TModuleRefreshThread::OfCallingThread();
-  if (worker != nullptr && &worker->Cache() == this) {
+  const std::thread::id self = std::this_thread::get_id();
+  if (lockHolder_.load(std::memory_order_acquire) != self) {
     // Whoever stops the refresh thread may hold the lock while it waits for
     // the thread's end: once told to stop, the thread gives up waiting.
-    while (!lock_.try_lock_for(std::chrono::milliseconds(1))) {
-      if (worker->Terminated()) throw ERefreshThreadStopped(u"The module refresh thread is stopping");
+    const TModuleRefreshThread* worker = TModuleRefreshThread::OfCallingThread();
+    const bool stoppable = worker != nullptr && &worker->Cache() == this;
+    std::unique_lock<std::mutex> state(lockState_);
+    lockFree_.wait(state, [&] {
+      return lockHolder_.load(std::memory_order_acquire) == std::thread::id() || (stoppable && worker->Terminated());
+    });
+    if (lockHolder_.load(std::memory_order_acquire) != std::thread::id()) {
+      throw ERefreshThreadStopped(u"The module refresh thread is stopping");
     }
-  } else {
-    lock_.lock();
-  }
-  if (lockDepth_.fetch_add(1, std::memory_order_acq_rel) == 0) {
-    lockHolder_.store(std::this_thread::get_id(), std::memory_order_release);
+    lockHolder_.store(self, std::memory_order_release);
     lockedSince_ = std::chrono::steady_clock::now();
   }
+  lockDepth_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TModuleCache::Unlock() {
+  if (lockDepth_.load(std::memory_order_acquire) > 1) {
+    lockDepth_.fetch_sub(1, std::memory_order_acq_rel);
+    return;
+  }
   // Freed when this returns, after the lock has been left.
   std::vector<std::shared_ptr<TModuleItem>> garbage;
-  if (lockDepth_.load(std::memory_order_acquire) == 1) {
-    garbage.swap(garbage_);
-    const std::int64_t held =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - lockedSince_).count();
-    std::int64_t longest = longestHoldNs_.load(std::memory_order_relaxed);
-    while (held > longest && !longestHoldNs_.compare_exchange_weak(longest, held, std::memory_order_acq_rel)) {
-    }
+  garbage.swap(garbage_);
+  const std::int64_t held =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - lockedSince_).count();
+  std::int64_t longest = longestHoldNs_.load(std::memory_order_relaxed);
+  while (held > longest && !longestHoldNs_.compare_exchange_weak(longest, held, std::memory_order_acq_rel)) {
   }
-  if (lockDepth_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  {
+    std::lock_guard<std::mutex> state(lockState_);
+    lockDepth_.store(0, std::memory_order_release);
     lockHolder_.store(std::thread::id(), std::memory_order_release);
   }
-  lock_.unlock();
+  lockFree_.notify_one();
+}
+
+void TModuleCache::WakeLockWaiters() {
+  { const std::lock_guard<std::mutex> state(lockState_); }
+  lockFree_.notify_all();
 }
 
 void TModuleCache::Discard(std::shared_ptr<TModuleItem> model) {

@@ -93,6 +93,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -595,10 +596,17 @@ class TModuleCache : public TPersistent {
   bool Parse(TModuleInfo& info, bool respectEditLock);
   // Under the lock: the model is freed after the outermost Unlock.
   void Discard(std::shared_ptr<TModuleItem> model);
+  // Lets a refresh thread that was told to stop give up waiting for the
+  // lock (any thread).
+  void WakeLockWaiters();
   // Under the lock: the cached model that item belongs to; nullptr.
   std::shared_ptr<TModuleItem> ModelHolding(const TCodeItem& item) const;
 
-  std::recursive_timed_mutex lock_;
+  // The lock: its holder and depth (below) change under lockState_, and
+  // who waits for it waits on lockFree_ (the refresh thread also for its
+  // stop, see WakeLockWaiters).
+  std::mutex lockState_;
+  std::condition_variable lockFree_;
   std::atomic<int> lockDepth_{0};
   std::atomic<std::thread::id> lockHolder_{};
   // When the holder took the lock (written and read by the holder).

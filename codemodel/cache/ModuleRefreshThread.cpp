@@ -53,6 +53,7 @@ TModuleRefreshThread::~TModuleRefreshThread() { Stop(); }
 void TModuleRefreshThread::Terminate() {
   terminated_.store(true, std::memory_order_release);
   cache_.WakeThread();
+  cache_.WakeLockWaiters();
 }
 
 void TModuleRefreshThread::Stop() {

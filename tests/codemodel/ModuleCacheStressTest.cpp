@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -355,7 +356,7 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
   std::atomic<int> foundWithout{0};
   std::thread reader([&] {
     std::mt19937 random(5);
-    while (!stop.load()) {
+    const auto read = [&] {
       const String name = ModuleName(static_cast<int>(random() % kModules));
       const String prefix = TStressCache::ChainPrefix(name);
       std::shared_ptr<TModuleItem> model;
@@ -364,10 +365,10 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
       {
         TModuleCacheLock guard(*cache_);
         const std::shared_ptr<TModuleInfo> info = cache_->FindByName(name);
-        if (!info) continue;
+        if (!info) return;
         model = info->Model();
         second = dynamic_cast<const TClassItem*>(model->FindChild(prefix + u"B"));
-        if (second == nullptr || second->GetChildCount() != 1) continue;  // not parsed yet
+        if (second == nullptr || second->GetChildCount() != 1) return;  // not parsed yet
         run = second->GetChild(0);
         TCodeItem target;
         cache_->CollectInheritedMembers(second, run, target);
@@ -386,6 +387,14 @@ TEST_F(ModuleCacheStressTest, RandomChangesRaceTheThreadAndNothingIsLostOrDouble
       if (second->Name() != prefix + u"B" || second->Ancestor() != prefix + u"A" || run->Name() != u"Run") {
         ++badReads;
       }
+    };
+    while (!stop.load()) {
+      // Its look-ups scan the list under the lock: the reader takes at most
+      // a fifth of the time, in a sanitizer's build as well.
+      const auto began = std::chrono::steady_clock::now();
+      read();
+      std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
+          std::chrono::microseconds(100), 4 * (std::chrono::steady_clock::now() - began)));
     }
   });
 

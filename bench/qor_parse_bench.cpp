@@ -119,7 +119,7 @@ void StartUp(TDelphiLanguageMode mode) {
 std::string FirstError(const TMessagesItem& messages) {
   for (int i = 0; i < messages.GetMsgCount(); ++i) {
     const TMessageDetails* m = messages.GetMessage(i);
-    if (m->Severity == kSeverityError) return "line " + std::to_string(m->Line) + ": " + ToUtf8(m->Text);
+    if (m->Severity == TMessageSeverity::Error) return "line " + std::to_string(m->Line) + ": " + ToUtf8(m->Text);
   }
   return std::string();
 }
@@ -146,7 +146,7 @@ double ParseAll(const std::vector<SourceFile>& files, bool listErrors, size_t& f
       continue;
     }
     ms += MillisecondsSince(start);
-    if (explorer->Messages().GetWorstSeverity() == kSeverityError) {
+    if (explorer->Messages().GetWorstSeverity() == TMessageSeverity::Error) {
       ++failed;
       if (listErrors) Write(stderr, file.path + ": " + FirstError(explorer->Messages()) + "\n");
     }

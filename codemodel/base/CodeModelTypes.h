@@ -142,6 +142,8 @@ inline constexpr TCodeItems kAllKinds = TCodeItems::FromBits(0xFFFFFFFFu);
 constexpr bool IsClassLikeKind(TCodeItemKind k) { return kClassLikeKinds.Contains(k); }
 constexpr bool IsContainerKind(TCodeItemKind k) { return kContainerKinds.Contains(k); }
 constexpr bool IsEntityKind(TCodeItemKind k) { return kEntityKinds.Contains(k); }
+// The routines: stand-alone procedures, methods and method implementations.
+constexpr bool IsRoutineKind(TCodeItemKind k) { return k == ckProcedure || k == ckMethod || k == ckMethodImpl; }
 
 // The published name of a kind ("ckClass").
 String CodeItemKindName(TCodeItemKind kind);

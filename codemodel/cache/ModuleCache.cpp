@@ -701,9 +701,9 @@ TModuleCache::TParseResult TModuleCache::RunExplorer(TModuleExplorer* explorer, 
     } catch (const EBadFormat&) {
       // The parser recorded the message at the offending token.
     } catch (const Exception& e) {
-      explorer->Messages().AddMessage(e.Message(), 0, 0, 0);
+      explorer->Messages().AddMessage(e.Message(), 0, 0, TMessageSeverity::Error);
     } catch (const std::exception& e) {
-      explorer->Messages().AddMessage(FromUtf8(e.what()), 0, 0, 0);
+      explorer->Messages().AddMessage(FromUtf8(e.what()), 0, 0, TMessageSeverity::Error);
     }
     result.Model = explorer->TakeModel();
     result.Errors->Assign(explorer->Messages());
@@ -711,7 +711,7 @@ TModuleCache::TParseResult TModuleCache::RunExplorer(TModuleExplorer* explorer, 
   } else {
     result.Model = std::make_shared<TModuleItem>();
   }
-  if (unsupportedEncoding) result.Errors->AddMessage(kUnsupportedTextEncoding, 0, 0, 0);
+  if (unsupportedEncoding) result.Errors->AddMessage(kUnsupportedTextEncoding, 0, 0, TMessageSeverity::Error);
   return result;
 }
 

@@ -132,7 +132,8 @@ bool TModuleRefreshThread::ParseCurrent() {
     TModuleCacheLock guard(cache_);
     if (!Terminated()) {
       if (info->State() == msParsing) {
-        if (info->UnsupportedEncoding()) result.Errors->AddMessage(kUnsupportedTextEncoding, 0, 0, 0);
+        if (info->UnsupportedEncoding())
+          result.Errors->AddMessage(kUnsupportedTextEncoding, 0, 0, TMessageSeverity::Error);
         info->SetPendingModel(std::move(result.Model));
         info->PendingErrors().Assign(*result.Errors);
         info->PendingHints().Assign(*result.Hints);

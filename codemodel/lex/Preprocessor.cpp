@@ -579,17 +579,8 @@ bool TPascalPreprocessor::AtomValue(const String& atom) const {
 bool TPascalPreprocessor::ProcessDirective() {
   String body;
   {
-    const String& text = Tokenizer().TokenText();
-    StringView t(text);
-    if (t.starts_with(u"{$")) {
-      t.remove_prefix(2);
-      if (t.ends_with(u'}')) t.remove_suffix(1);
-    } else if (t.starts_with(u"(*$")) {
-      t.remove_prefix(3);
-      if (t.ends_with(u"*)")) t.remove_suffix(2);
-    } else {
-      return false;
-    }
+    StringView t;
+    if (!StripDirectiveDelimiters(Tokenizer().TokenText(), t)) return false;
     body = String(t);
   }
   if (body.size() < 2) return false;

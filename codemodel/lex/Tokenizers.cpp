@@ -468,6 +468,20 @@ bool SameTokens(StringView textA, StringView textB, TSourceLanguageKind language
   return SameTokenStreams(*a, *b, language == TSourceLanguageKind::lanCSharp);
 }
 
+bool StripDirectiveDelimiters(StringView token, StringView& body) {
+  if (token.starts_with(u"{$")) {
+    token.remove_prefix(2);
+    if (token.ends_with(u'}')) token.remove_suffix(1);
+  } else if (token.starts_with(u"(*$")) {
+    token.remove_prefix(3);
+    if (token.ends_with(u"*)")) token.remove_suffix(2);
+  } else {
+    return false;
+  }
+  body = token;
+  return true;
+}
+
 bool StripCommentDelimiters(String& s) {
   s = Trim(s);
   if (s.empty()) return false;

@@ -541,4 +541,9 @@ bool SameTokens(StringView textA, StringView textB, TSourceLanguageKind language
 // and for a lone "{".
 bool StripCommentDelimiters(String& s);
 
+// The text of a Pascal compiler directive between its opener ("{$" or "(*$")
+// and its closer ("}" or "*)", when present) into body. False, and body
+// unchanged, for a text that opens no directive.
+bool StripDirectiveDelimiters(StringView token, StringView& body);
+
 }  // namespace qor

@@ -27,12 +27,12 @@ inline void ClearItemDocumentation(TCodeItem& item) {
   item.SetCommentText(String());
 }
 
-// One information message (severity 2) "Anonymous method" in the category
+// One hint "Anonymous method" in the category
 // "Anonymous methods" per line of the module's AnonymousMethodLines.
 inline void ReportAnonymousMethods(const TModuleItem& module, TMessagesItem& messages) {
   const TIntList& lines = module.AnonymousMethodLines();
   for (int i = 0; i < lines.Count(); ++i) {
-    TMessageDetails* message = messages.AddMessage(kAnonymousMethodMessage, lines[i], 2, 0);
+    TMessageDetails* message = messages.AddMessage(kAnonymousMethodMessage, lines[i], 0, TMessageSeverity::Hint);
     message->Category = kAnonymousMethodsCategory;
   }
 }

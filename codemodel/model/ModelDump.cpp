@@ -431,8 +431,8 @@ void DumpModelLines(const TModuleItem& model, const TMessagesItem* messages, TSt
   lines.Add(u"messages");
   for (int i = 0; i < messages->GetMsgCount(); ++i) {
     const TMessageDetails& m = *messages->GetMessage(i);
-    String line = u"  " + WordOf(kSeverityWords, m.Severity) + u" " + IntToStr(m.Line) + u":" + IntToStr(m.Column) +
-                  u" " + Quoted(m.Text);
+    String line = u"  " + WordOf(kSeverityWords, static_cast<unsigned>(m.Severity)) + u" " + IntToStr(m.Line) + u":" +
+                  IntToStr(m.Column) + u" " + Quoted(m.Text);
     if (!m.Category.empty()) line += u" category=" + Value(m.Category);
     lines.Add(line);
   }

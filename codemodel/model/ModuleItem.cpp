@@ -603,18 +603,18 @@ TMessagesItem::TMessagesItem(TCodeItem* parent) : TCodeItem(parent) {
   SetLineNr(0);
 }
 
-TMessageDetails* TMessagesItem::AddMessage(const String& text, int line, int severity, int column) {
+TMessageDetails* TMessagesItem::AddMessage(const String& text, int line, int column, TMessageSeverity severity) {
   auto message = std::make_unique<TMessageDetails>();
   message->Column = column;
   message->Line = line;
   message->Text = text;
-  message->Severity = static_cast<uint8_t>(severity);
+  message->Severity = severity;
   messages_.push_back(std::move(message));
   return messages_.back().get();
 }
 
-TMessageDetails* TMessagesItem::AddMessageFmt(const String& text, int line, int severity, int column) {
-  return AddMessage(Format(u"%s in line %d col %d", {text, line, column}), line, severity, column);
+TMessageDetails* TMessagesItem::AddMessageFmt(const String& text, int line, int column, TMessageSeverity severity) {
+  return AddMessage(Format(u"%s in line %d col %d", {text, line, column}), line, column, severity);
 }
 
 TMessageDetails* TMessagesItem::GetMessage(int index) const {
@@ -622,11 +622,11 @@ TMessageDetails* TMessagesItem::GetMessage(int index) const {
   return messages_[static_cast<size_t>(index)].get();
 }
 
-int TMessagesItem::GetWorstSeverity() const {
-  int worst = 2;
+TMessageSeverity TMessagesItem::GetWorstSeverity() const {
+  TMessageSeverity worst = TMessageSeverity::Hint;
   for (const auto& message : messages_) {
-    if (message->Severity == 0) return 0;
-    worst = std::min(worst, static_cast<int>(message->Severity));
+    if (message->Severity == TMessageSeverity::Error) return TMessageSeverity::Error;
+    worst = std::min(worst, message->Severity);
   }
   return worst;
 }

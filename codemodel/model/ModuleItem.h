@@ -385,12 +385,15 @@ class TUsesClause : public TCodeItem {
 
 // ---- messages ----------------------------------------------------------------------------
 
+// How grave a parser message is; the lower, the graver.
+enum class TMessageSeverity : uint8_t { Error = 0, Warning = 1, Hint = 2 };
+
 struct TMessageDetails {
   String Category;
   int32_t Column = 0;
   int32_t Line = 0;
   String Text;
-  uint8_t Severity = 0;  // 0 error, 1 warning, 2 information
+  TMessageSeverity Severity = TMessageSeverity::Error;
 };
 
 class TMessagesItem : public TCodeItem {
@@ -407,15 +410,15 @@ class TMessagesItem : public TCodeItem {
 
   // Appends a message with an empty category; answers it so that the caller
   // can set one.
-  TMessageDetails* AddMessage(const String& text, int line, int severity, int column);
+  TMessageDetails* AddMessage(const String& text, int line, int column, TMessageSeverity severity);
   // The same with the text "%s in line %d col %d" (text, line, column).
-  TMessageDetails* AddMessageFmt(const String& text, int line, int severity, int column);
+  TMessageDetails* AddMessageFmt(const String& text, int line, int column, TMessageSeverity severity);
   void ClearMessages() { messages_.clear(); }
   int GetMsgCount() const { return static_cast<int>(messages_.size()); }
   // EListError "List index out of bounds (%d)" outside the range.
   TMessageDetails* GetMessage(int index) const;
-  // The lowest severity of all messages; 2 when there are none.
-  int GetWorstSeverity() const;
+  // The gravest severity of all messages; Hint when there are none.
+  TMessageSeverity GetWorstSeverity() const;
   // Every text followed by CR LF.
   String GetText() const;
 

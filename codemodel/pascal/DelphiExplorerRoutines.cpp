@@ -45,22 +45,6 @@ TMethodKind MethodKindOfKeyword(int keywordId) {
   }
 }
 
-bool IsRoutineItemKind(TCodeItemKind kind) { return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl; }
-
-// Ends the tokenizer's mark when a reader leaves early.
-class MarkGuard {
- public:
-  explicit MarkGuard(TQoBaseTokenizer& tokenizer) : tokenizer_(tokenizer) { tokenizer_.StartMark(); }
-  ~MarkGuard() {
-    if (tokenizer_.Marking()) tokenizer_.GetMarkText();
-  }
-  MarkGuard(const MarkGuard&) = delete;
-  MarkGuard& operator=(const MarkGuard&) = delete;
-
- private:
-  TQoBaseTokenizer& tokenizer_;
-};
-
 }  // namespace
 
 // ============================================================================
@@ -92,8 +76,8 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   // in a variable's type: read over it like a field's type. A routine of
   // its own never follows these words.
   const bool declarations = !InRoutineBody() && !InClassBody();
-  if (declarations && ((previous == u"=" && Container() != nullptr && IsRoutineItemKind(Container()->Kind())) ||
-                       SameText(previous, u"of") || SameText(previous, u"to"))) {
+  if (declarations &&
+      ((previous == u"=" && ContainerIsRoutine()) || SameText(previous, u"of") || SameText(previous, u"to"))) {
     try {
       ParseProceduralType(kind, true, false);
     } catch (const ETokenError&) {
@@ -131,7 +115,7 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
       if (InClassBody()) {
         ParseMethodDeclaration(kind, path.front(), memberPos, classRoutine);
       } else {
-        if (!path.front().Args.empty()) Error(String());
+        if (!path.front().Args.empty()) UnexpectedToken();
         ParseProcedure(kind, path.front(), procedurePos);
       }
     } else if (InClassBody()) {
@@ -155,8 +139,7 @@ void TDelphiModuleExplorer::AddAnonymousMethodLine(int line) {
 void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, const TGenericIdentifer& part,
                                                    const TItemPos& position, bool classRoutine) {
   auto* method = new TMethodItem(Container());
-  method->SetPrologLine(position.PrologLine);
-  method->SetVisibility(CurrentVisibility());
+  PlaceItem(*method, position);
   if (classRoutine) method->SetDirective(pdClassMethod, true);
   if (part.ArgCount > 0) method->SetGenericName(part.Name, part.ArgCount);
   try {
@@ -181,8 +164,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TG
     ComputeDefaultVisibility();
   }
   auto* impl = new TMethodImplItem(&model);
-  impl->SetPrologLine(position.PrologLine);
-  impl->SetVisibility(CurrentVisibility());
+  PlaceItem(*impl, position);
   if (classRoutine) impl->SetDirective(pdClassMethod, true);
   const int count = static_cast<int>(path.size());
   impl->SetBaseClass(JoinIdentPath(path, count - 1));
@@ -197,7 +179,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TG
   try {
     ParseRoutineHeading(impl, kind, position, last.Name + last.Args);
     if (impl->HasDirective(pdForward) || impl->HasDirective(pdExternal)) Error(kUnexpectedDirective);
-    if (count > 2 && !NestedTypesSupported()) Error(String());
+    if (count > 2 && !NestedTypesSupported()) UnexpectedToken();
   } catch (const ETokenError&) {
     impl->SetBadFormat(true);
     finish();
@@ -208,10 +190,9 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TG
 
 void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdentifer& part, const TItemPos& position) {
   if (StackCount() > 1) PopAll();
-  if (AtEnd()) Error(String());
+  if (AtEnd()) UnexpectedToken();
   auto* proc = new TProcData(Container());
-  proc->SetPrologLine(position.PrologLine);
-  proc->SetVisibility(CurrentVisibility());
+  PlaceItem(*proc, position);
   // A routine with a body becomes the container of what follows; in a
   // unit's interface part (no implementation line yet) none has one.
   const auto finish = [this, proc] {
@@ -234,17 +215,14 @@ void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdent
 void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, const TGenericIdentPath& path,
                                                   const TItemPos& position) {
   auto* clause = new TResClauseItem(Container());
-  clause->SetPrologLine(position.PrologLine);
+  PlaceItem(*clause, position);
   clause->SetMethodKind(kind);
-  clause->SetVisibility(CurrentVisibility());
   clause->SetName(JoinIdentPath(path, static_cast<int>(path.size())));
-  clause->SetLineNr(position.Line);
-  clause->SetItemStartPos(position.Column);
   try {
-    if (!TokenIs(u"=")) Error(String());
+    if (!TokenIs(u"=")) UnexpectedToken();
     clause->SetImplMethod(Helper().NextIdent());
     NextToken();
-    if (!TokenIs(u";")) Error(String());
+    if (!TokenIs(u";")) UnexpectedToken();
   } catch (const ETokenError&) {
     clause->SetBadFormat(true);
     SetStandardEnd(*clause);
@@ -268,12 +246,12 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
     NextToken();
   }
   if (TokenIs(u":")) {
-    if (!IsFunctionLikeKind(kind)) Error(String());
+    if (!IsFunctionLikeKind(kind)) UnexpectedToken();
     routine->SetDataName(Helper().NextTypeName());
   } else {
     routine->SetDataName(String());
   }
-  if (IsSymbol() && !TokenIs(u";")) Error(String());
+  if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
   for (;;) {
     if (TokenIs(u";")) NextToken();
     if (!IsIdent() || !ApplyRoutineDirective(*routine, DirectiveKeyword())) return;
@@ -344,20 +322,21 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
 }
 
 void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
-  MarkGuard mark(Tokenizer());
+  Tokenizer().StartMark();
+  const auto endMark = EndMarkOnExit(Tokenizer());
   for (;;) {
     const TTokenKind kind = NextToken();
     if (kind == TTokenKind::End) break;
     if (kind == TTokenKind::Symbol) {
       if (TokenIs(u";")) break;
       if (TokenIs(u"+")) continue;
-      Error(String());
+      UnexpectedToken();
     }
-    if (kind == TTokenKind::Reserved) Error(String());
+    if (kind == TTokenKind::Reserved) UnexpectedToken();
     if (kind == TTokenKind::Identifier) {
       const int id = DirectiveKeyword();
       if (kExternalStopSet.Contains(id)) break;
-      if (id != kNoKeyword && id <= kLastBlockKeyword) Error(String());
+      if (id != kNoKeyword && id <= kLastBlockKeyword) UnexpectedToken();
     }
   }
   routine.SetExternalSpec(Tokenizer().GetMarkedText(false));
@@ -370,13 +349,11 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
 void TDelphiModuleExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) {
   cancelled = false;
   if (routine == nullptr) return;
-  struct Scope {
-    TDelphiModuleExplorer& explorer;
-    ~Scope() {
-      explorer.localRoutine_ = nullptr;
-      explorer.localStop_ = false;
-    }
-  } scope{*this};
+  // The explorer reads the whole module again afterwards, however this ends.
+  ScopeExit reset([this]() noexcept {
+    localRoutine_ = nullptr;
+    localStop_ = false;
+  });
   localRoutine_ = routine;
   localStop_ = false;
   Tokenizer().GotoLine(routine->GetHeaderLastLine() + 1, routine->HeaderEndPos() + 1, false);
@@ -444,7 +421,7 @@ void TDelphiModuleExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wh
               case cskResourceString: ParseFieldList(false); break;
               case cskType:
               case cskLabel: break;
-              default: Error(String());
+              default: UnexpectedToken();
             }
           } else if (kind == TTokenKind::Symbol && TokenIs(u"[") && AttributesAllowed()) {
             SkipAttribute();
@@ -505,11 +482,11 @@ void TDelphiModuleExplorer::ReadLabelList() {
   // label a, b; (numbers are labels too).
   for (;;) {
     const TTokenKind kind = NextToken();
-    if (kind != TTokenKind::Identifier && kind != TTokenKind::Number) Error(String());
+    if (kind != TTokenKind::Identifier && kind != TTokenKind::Number) UnexpectedToken();
     if (kind == TTokenKind::Identifier) ValidateName();
     NextToken();
     if (TokenIs(u";")) return;
-    if (!TokenIs(u",")) Error(String());
+    if (!TokenIs(u",")) UnexpectedToken();
   }
 }
 
@@ -542,14 +519,14 @@ void TCustomPascalModuleExplorer::ExploreRoutineBody(TProcItem* routine, const T
   routine->Clear();
 
   TSourceRegion regionRoot;
-  struct Finish {
-    TCustomPascalModuleExplorer& explorer;
-    bool ownModel;
-    ~Finish() {
-      explorer.FinishParse();
-      if (!ownModel) explorer.SetModel(nullptr);
-    }
-  } finish{*this, ownModel};
+  // On every way out the parse state goes and the borrowed module is given
+  // back. The fresh model that replaces it is the one allocation here; a
+  // failure to make it while an exception unwinds ends the program, as any
+  // failing destructor would.
+  ScopeExit finish([this, ownModel] {
+    FinishParse();
+    if (!ownModel) SetModel(nullptr);
+  });
   if (lines == nullptr) return;
   ResetParseState(&regionRoot);
   SetContainer(routine);

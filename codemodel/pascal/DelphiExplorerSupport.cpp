@@ -171,25 +171,33 @@ TOpenFileHandler SetGlobalDelegatesOpenHandler(TOpenFileHandler handler) {
 
 namespace {
 
+// The tokenizer of a name parser, a base of its own so that it exists
+// before the context that forwards to it.
+struct TNameTokenizer {
+  explicit TNameTokenizer(StringView text) : NameTokenizer(text) {}
+  TPascalTokenizer NameTokenizer;
+};
+
 // One parse of a name: the tokenizer over the text, the generics-aware
 // reader and the reader's context. Made per question, so the validator
-// itself stays free of state.
-class TNameParser final : public ITokenizerContext {
+// itself stays free of state. As a context it is the silent default (any
+// error aborts the parse) with the name checks of the validator.
+class TNameParser final : private TNameTokenizer, public TDefaultTokenizerContext {
  public:
   TNameParser(const TPascalGenericsIdentValidator& validator, StringView text, bool validate)
-      : validator_(validator), tokenizer_(text), validate_(validate) {
-    tokenizer_.SetNumberMode(true);
-    tokenizer_.SetAmpersandEscapes(true);
+      : TNameTokenizer(text), TDefaultTokenizerContext(NameTokenizer), validator_(validator), validate_(validate) {
+    NameTokenizer.SetNumberMode(true);
+    NameTokenizer.SetAmpersandEscapes(true);
     // A non-owning pointer: the reader lives inside this object.
     helper_ = std::make_unique<TPascalGenericsTokenizerHelper>(
-        tokenizer_, std::shared_ptr<ITokenizerContext>(std::shared_ptr<void>(), this));
+        NameTokenizer, std::shared_ptr<ITokenizerContext>(std::shared_ptr<void>(), this));
   }
 
   // The path read to the end of the text.
   bool ReadPath(TGenericIdentPath& path) {
     try {
       helper_->ReadIdentPath(path, true, false);
-      return tokenizer_.TokenKind() == TTokenKind::End;
+      return NameTokenizer.TokenKind() == TTokenKind::End;
     } catch (const Exception&) {
       path.clear();
       return false;
@@ -201,23 +209,21 @@ class TNameParser final : public ITokenizerContext {
     try {
       for (;;) {
         names.push_back(helper_->NextTypeName());
-        if (tokenizer_.TokenKind() == TTokenKind::End) return true;
-        if (!tokenizer_.TokenIs(u",")) return false;
+        if (NameTokenizer.TokenKind() == TTokenKind::End) return true;
+        if (!NameTokenizer.TokenIs(u",")) return false;
       }
     } catch (const Exception&) {
       return false;
     }
   }
 
-  // ---- ITokenizerContext
-  void Error(const String&) override { throw EAbort(String()); }
-  void ValidateIdentifier() override {}
+  // ---- ITokenizerContext (the rest is the default's)
   void CheckBracketAfterKeyword(Char openChar) override {
     if (openChar != u'<') {
       ValidateName();
       return;
     }
-    const String& word = tokenizer_.TokenText();
+    const String& word = NameTokenizer.TokenText();
     const TPascalLanguage* pascal = PascalLanguage();
     if (pascal == nullptr || !pascal->IsReservedWord(word)) return;
     static constexpr const Char* kAllowed[] = {u"class", u"record", u"operator", u"constructor", u"string"};
@@ -227,18 +233,11 @@ class TNameParser final : public ITokenizerContext {
     Error(String());
   }
   void ValidateName() override {
-    if (validate_ && !validator_.IsValidIdentifierEx(tokenizer_.TokenText(), false)) Error(String());
+    if (validate_ && !validator_.IsValidIdentifierEx(NameTokenizer.TokenText(), false)) Error(String());
   }
-  String NormalizeText(const String& s) override { return s; }
-  void Warning(const String&) override {}
-  TTokenKinds GetSkipKinds() override { return tokenizer_.SkipKinds(); }
-  bool IsReservedWord() override { return false; }
-  TTokenKind NextToken() override { return tokenizer_.NextToken(); }
-  void SetSkipKinds(TTokenKinds kinds) override { tokenizer_.SetSkipKinds(kinds); }
 
  private:
   const TPascalGenericsIdentValidator& validator_;
-  TPascalTokenizer tokenizer_;
   std::unique_ptr<TPascalGenericsTokenizerHelper> helper_;
   bool validate_;
 };

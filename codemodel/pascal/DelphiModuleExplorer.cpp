@@ -12,25 +12,6 @@ namespace qor {
 
 namespace {
 
-// Ends a tokenizer's recording however a reader leaves, so that a failed
-// read never leaves the tokenizer recording the rest of the text.
-class MarkGuard {
- public:
-  explicit MarkGuard(TQoBaseTokenizer& tokenizer) : tokenizer_(tokenizer) {}
-  ~MarkGuard() {
-    if (!tokenizer_.Marking()) return;
-    try {
-      static_cast<void>(tokenizer_.GetMarkText());
-    } catch (...) {
-    }
-  }
-  MarkGuard(const MarkGuard&) = delete;
-  MarkGuard& operator=(const MarkGuard&) = delete;
-
- private:
-  TQoBaseTokenizer& tokenizer_;
-};
-
 bool IsHintDirective(int id) { return id >= kwDeprecated && id <= kwExperimental; }
 
 THintDirective HintOf(int id) {
@@ -91,12 +72,6 @@ TFieldKind FieldKindOfState(TCodeSectionKind state) {
 constexpr TKeywordSet kPropertyEndKeywords = TKeywordSet{kwEnd, kwClass, kwInterface} +
                                              TKeywordSet::Range(kwConstructor, kwProperty) +
                                              TKeywordSet::Range(kwPrivate, kwStrict);
-
-bool IsRoutineItem(const TCodeItem* item) {
-  if (item == nullptr) return false;
-  const TCodeItemKind kind = item->Kind();
-  return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl;
-}
 
 String TrimTrailingSemicolon(String text) {
   text = Trim(text);
@@ -405,10 +380,7 @@ void TDelphiModuleExplorer::ParseInterfaceSection() {
 
 void TDelphiModuleExplorer::ParseUsesClause() {
   auto* clause = new TUsesClause(Container());
-  clause->SetLineNr(TokenLine());
-  clause->SetItemStartPos(TokenStartColumn());
-  clause->SetPrologLine(PrologLine());
-  clause->SetVisibility(CurrentVisibility());
+  PlaceItem(*clause, CurrentPos());
 
   const TTokenKinds savedSkip = GetSkipKinds();
   const bool savedHarmless = DirectivesHarmless();
@@ -416,7 +388,7 @@ void TDelphiModuleExplorer::ParseUsesClause() {
   SetDirectivesHarmless(false);
   SetDirectiveSeen(false);
   TPascalTokenizer& t = Tokenizer();
-  MarkGuard mark(t);
+  const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   try {
     for (;;) {
@@ -427,15 +399,15 @@ void TDelphiModuleExplorer::ParseUsesClause() {
           const TTokenKind kind = t.NextToken();
           // The tokenizer gives an unterminated literal as an invalid token.
           const bool unterminated = kind == TTokenKind::Invalid && !Token().empty() && Token()[0] == u'\'';
-          if (kind != TTokenKind::Literal && !unterminated) Error(String());
+          if (kind != TTokenKind::Literal && !unterminated) UnexpectedToken();
           if (unterminated || !TryPascalStrToStr(Token(), path)) {
-            AddPlainMessage(kUsesClauseUnterminated, t.LineNo() - 1, t.Column(), kSeverityError);
+            AddPlainMessage(kUsesClauseUnterminated, t.LineNo() - 1, t.Column(), TMessageSeverity::Error);
             path.clear();
           }
           NextToken();
         }
         if (IdentIs(u"AS")) {
-          if (t.NextToken() != TTokenKind::Identifier || IsBlockKeyword()) Error(String());
+          if (t.NextToken() != TTokenKind::Identifier || IsBlockKeyword()) UnexpectedToken();
           NextToken();
         }
       } catch (const ETokenError&) {
@@ -443,10 +415,10 @@ void TDelphiModuleExplorer::ParseUsesClause() {
         throw;
       }
       clause->AddUnit(name, path);
-      if (!IsSymbol()) Error(String());
+      if (!IsSymbol()) UnexpectedToken();
       if (TokenIs(u",")) continue;
       if (TokenIs(u";")) break;
-      Error(String());
+      UnexpectedToken();
     }
     clause->SetUsesList(t.GetMarkedText(false));
   } catch (const ETokenError&) {
@@ -465,11 +437,11 @@ void TDelphiModuleExplorer::ParseUsesClause() {
 void TDelphiModuleExplorer::ParseTypeDefinition() {
   try {
     NextToken();
-    if (!IsSymbol()) Error(String());
+    if (!IsSymbol()) UnexpectedToken();
     if (TokenIs(u"<")) {
       if (!ParseGenericParams()) return;
     }
-    if (!TokenIs(u"=")) Error(String());
+    if (!TokenIs(u"=")) UnexpectedToken();
     ParseTypeBody();
   } catch (const EBadFormat&) {
     if (!AtEnd()) PushBack();
@@ -491,7 +463,7 @@ void TDelphiModuleExplorer::ParseTypeBody() {
     case kwProcedure: ParseProceduralType(mkProcedure, false, false); return;
     case kwFunction: ParseProceduralType(mkFunction, false, false); return;
     case kNoKeyword: break;
-    default: Error(String());
+    default: UnexpectedToken();
   }
   switch (kind) {
     case TTokenKind::Identifier:
@@ -508,17 +480,14 @@ void TDelphiModuleExplorer::ParseTypeBody() {
         return;
       }
       [[fallthrough]];
-    default: Error(String());
+    default: UnexpectedToken();
   }
 }
 
 TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, const String& text, int category) {
   auto* item = new TUnhandledTypeItem(Container());
   item->SetName(name.Text);
-  item->SetLineNr(name.Line - 1);
-  item->SetItemStartPos(name.Column - static_cast<int>(name.Text.size()));
-  item->SetPrologLine(name.PrologLine);
-  item->SetVisibility(CurrentVisibility());
+  PlaceItem(*item, NamePos(name));
   item->SetTypeCategory(category);
   item->SetTypeText(text);
   return item;
@@ -532,7 +501,7 @@ void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, const Stri
 void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
   TPascalTokenizer& t = Tokenizer();
   const bool firstIsIdent = IsIdent();
-  MarkGuard mark(t);
+  const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   try {
     bool first = true;
@@ -542,7 +511,7 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
       reExamine = false;
       if (first && firstIsIdent && IsIdent()) item.SetTypeText(item.TypeText() + u" ");
       first = false;
-      if (AtEnd()) Error(String());
+      if (AtEnd()) UnexpectedToken();
       if (TokenIs(u";")) break;
       if (!IsIdent()) continue;
       const int id = BlockKeyword();
@@ -553,7 +522,7 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
         reExamine = true;
         continue;
       }
-      Error(String());
+      UnexpectedToken();
     }
     item.SetTypeText(item.TypeText() + t.GetMarkedText(true));
     SetEndAtCurrent(item);
@@ -573,7 +542,7 @@ void TDelphiModuleExplorer::ParseReferenceType() {
   if (IdentIs(u"to")) {
     NextToken();
     const int id = BlockKeyword();
-    if (id != kwProcedure && id != kwFunction) Error(String());
+    if (id != kwProcedure && id != kwFunction) UnexpectedToken();
     IdentRef(0) = name;
     ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, false, true);
     return;
@@ -588,7 +557,7 @@ void TDelphiModuleExplorer::ParseReferenceType() {
 }
 
 bool TDelphiModuleExplorer::ParseGenericParams() {
-  if (!GenericsAllowed()) Error(String());
+  if (!GenericsAllowed()) UnexpectedToken();
   const TIdentPos name = Ident(0);
   TGenericParamList list;
   try {
@@ -620,7 +589,7 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
     return id != kNoKeyword && id <= kLastBlockKeyword;
   };
   NextToken();
-  if (AtEnd()) Error(String());
+  if (AtEnd()) UnexpectedToken();
   if (stops()) {
     if (!inFieldType) PushBack();
     return nullptr;
@@ -629,7 +598,7 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   if (TokenIs(u"(")) {
     params = Helper().ReadBracketed(u'(', u')', inFieldType);
     NextToken();
-    if (AtEnd()) Error(String());
+    if (AtEnd()) UnexpectedToken();
     if (stops()) {
       if (!inFieldType) PushBack();
       return nullptr;
@@ -650,14 +619,14 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
     }
     if (IdentIs(u"of")) {
       NextToken();
-      if (!IdentIs(u"object")) Error(String());
+      if (!IdentIs(u"object")) UnexpectedToken();
       ofObject = true;
       NextToken();
       continue;
     }
     const int id = DirectiveKeyword();
     if (id >= kwRegister && id <= kwFar) {
-      if (convention != ccDefault) AddMessageAtToken(kCallingConventionRedefined, kSeverityWarning);
+      if (convention != ccDefault) AddMessageAtToken(kCallingConventionRedefined, TMessageSeverity::Warning);
       convention = CallConventionOf(id);
       NextToken();
       continue;
@@ -666,16 +635,13 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   }
   if (inFieldType) return nullptr;
 
-  if (hasResult != IsFunctionLikeKind(kind)) Error(String());
+  if (hasResult != IsFunctionLikeKind(kind)) UnexpectedToken();
   if (Mode() == dlmDelphi7Win32) SetInClassBody(false);
   SetDeclState(cskType);
   auto* item = new TDelegateItem(Container());
   item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
   item->SetName(name.Text);
-  item->SetLineNr(name.Line - 1);
-  item->SetItemStartPos(name.Column - static_cast<int>(name.Text.size()));
-  item->SetPrologLine(name.PrologLine);
-  item->SetVisibility(CurrentVisibility());
+  PlaceItem(*item, NamePos(name));
   item->SetMethodKind(kind);
   item->SetParameters(params);
   item->SetDataName(result);
@@ -697,7 +663,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     NextToken();
     const int next = IsIdent() ? BlockKeyword() : kNoKeyword;
     if (next != kwClass && next != kwInterface && next != kwRecord && next != kwObject && next != kwDispInterface) {
-      if (afterEquals && DeclState() == cskType && !IsRoutineItem(Container())) {
+      if (afterEquals && DeclState() == cskType && !ContainerIsRoutine()) {
         // packed arrays, sets and files
         ParseUnhandledType(name, name.Text + u" = packed " + Token());
       } else if (!AtEnd()) {
@@ -714,7 +680,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
         canBePacked = classifier->CanBePacked();
       }
     }
-    if (!canBePacked) AddMessageAtToken(Format(kUnexpectedToken, {String(u"packed")}), kSeverityError);
+    if (!canBePacked) AddMessageAtToken(Format(kUnexpectedToken, {String(u"packed")}), TMessageSeverity::Error);
   }
 
   if (!afterEquals) {
@@ -725,7 +691,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     }
     return;
   }
-  if (IsRoutineItem(Container())) {
+  if (ContainerIsRoutine()) {
     if (id == kwRecord) BeginBlock(kwRecord);
     return;
   }
@@ -739,7 +705,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     try {
       const String target = Helper().ReadQualifiedName();
       item->SetTypeText(Format(u"%s = class of %s;", {name.Text, target}));
-      if (!TokenIs(u";")) Error(String());
+      if (!TokenIs(u";")) UnexpectedToken();
       SetEndAtCurrent(*item);
     } catch (const ETokenError&) {
       item->SetBadFormat(true);
@@ -830,10 +796,7 @@ TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, co
       // A parameter text the list does not take: the plain name stays.
     }
   }
-  cls->SetLineNr(name.Line - 1);
-  cls->SetItemStartPos(name.Column - static_cast<int>(name.Text.size()));
-  cls->SetPrologLine(name.PrologLine);
-  cls->SetVisibility(CurrentVisibility());
+  PlaceItem(*cls, NamePos(name));
   cls->SetNormalized(true);
   if (packed) cls->SetPacked(true);
   SetContainer(cls);
@@ -862,14 +825,14 @@ void TDelphiModuleExplorer::ParseClassHeader(TClassItem& cls, bool& inAncestorLi
     inAncestorList = false;
   }
   if (cls.ClassKind() == clHelper || cls.ClassKind() == clRecordHelper) {
-    if (!IdentIs(u"FOR")) Error(String());
+    if (!IdentIs(u"FOR")) UnexpectedToken();
     cls.SetHelperTarget(Helper().NextTypeName());
   }
   if (TokenIs(u"[")) {
     if (cls.ClassKind() == clInterface || cls.ClassKind() == clDispInterface) {
       ReadInterfaceGuid(cls);
     } else {
-      if (!AttributesAllowed()) Error(String());
+      if (!AttributesAllowed()) UnexpectedToken();
       SkipAttribute();
       NextToken();
     }
@@ -877,11 +840,11 @@ void TDelphiModuleExplorer::ParseClassHeader(TClassItem& cls, bool& inAncestorLi
 }
 
 void TDelphiModuleExplorer::ReadAncestorList(TClassItem& cls) {
-  if (cls.ClassKind() == clDispInterface) Error(String());
+  if (cls.ClassKind() == clDispInterface) UnexpectedToken();
   const String first = Helper().NextTypeName();
   const std::shared_ptr<TClassifierKind> classifier = cls.GetClassifier();
   if (classifier == nullptr || classifier->SupportsAncestor()) cls.SetAncestorText(first);
-  if (!IsSymbol()) Error(String());
+  if (!IsSymbol()) UnexpectedToken();
   String rest;
   int count = 1;
   while (TokenIs(u",")) {
@@ -889,23 +852,23 @@ void TDelphiModuleExplorer::ReadAncestorList(TClassItem& cls) {
     if (!rest.empty()) rest += u", ";
     rest += name;
     ++count;
-    if (!IsSymbol()) Error(String());
+    if (!IsSymbol()) UnexpectedToken();
   }
-  if (!TokenIs(u")")) Error(String());
+  if (!TokenIs(u")")) UnexpectedToken();
   switch (cls.ClassKind()) {
     case clClass:
     case clHelper: cls.SetInterfaces(rest); break;
     case clInterface:
-      if (count > 1 && (classifier == nullptr || !classifier->SupportsMultipleAncestors())) Error(String());
+      if (count > 1 && (classifier == nullptr || !classifier->SupportsMultipleAncestors())) UnexpectedToken();
       cls.SetAdditionalAncestors(rest);
       break;
     case clRecord:
-      if (classifier != nullptr && !classifier->SupportsInterfaces()) Error(String());
+      if (classifier != nullptr && !classifier->SupportsInterfaces()) UnexpectedToken();
       cls.SetAncestorText(String());
       cls.SetInterfaces(rest.empty() ? first : first + u", " + rest);
       break;
     default:
-      if (count > 1) Error(String());
+      if (count > 1) UnexpectedToken();
       break;
   }
 
@@ -924,24 +887,19 @@ void TDelphiModuleExplorer::ReadAncestorList(TClassItem& cls) {
     SkipKindsGuard guard(*this);
     SetSkipKinds(guard.Saved() - TTokenKinds{TTokenKind::Comment});
     t.SetCommentTextMode(TCommentTextMode::Whole);
-    try {
-      SetIOMetaDataExpected(true);
-      while (NextToken() == TTokenKind::Comment) {
-        sawComment = true;
-        const String& text = Token();
-        const size_t opener = (!text.empty() && text[0] == u'{') ? 1 : 2;
-        if (text.size() > opener && StringView(text).substr(opener).starts_with(u"IOMETADATA ")) {
-          if (cls.IOMetaData().empty()) cls.SetIOMetaData(text);
-          ClearPendingCommentLine();
-        }
-      }
-      SetIOMetaDataExpected(false);
-    } catch (...) {
+    SetIOMetaDataExpected(true);
+    // Both settings come back also when the read raises.
+    ScopeExit restore([this, &t, savedMode]() noexcept {
       SetIOMetaDataExpected(false);
       t.SetCommentTextMode(savedMode);
-      throw;
+    });
+    while (NextToken() == TTokenKind::Comment) {
+      sawComment = true;
+      if (IsIOMetaDataComment(Token())) {
+        if (cls.IOMetaData().empty()) cls.SetIOMetaData(Token());
+        ClearPendingCommentLine();
+      }
     }
-    t.SetCommentTextMode(savedMode);
   }
   if (sawComment) RestoreLastTokenPosition(lastLine, lastColumn);
 }
@@ -960,10 +918,10 @@ void TDelphiModuleExplorer::ReadInterfaceGuid(TClassItem& cls) {
     }
   }
   // Attributes in brackets.
-  if (!AttributesAllowed() || AttributeDepth() <= 0) Error(String());
+  if (!AttributesAllowed() || AttributeDepth() <= 0) UnexpectedToken();
   int depth = 1;
   for (;;) {
-    if (AtEnd()) Error(String());
+    if (AtEnd()) UnexpectedToken();
     if (TokenIs(u"[")) {
       ++depth;
     } else if (TokenIs(u"]")) {
@@ -992,7 +950,7 @@ void TDelphiModuleExplorer::ParseVisibilitySection(int keywordId) {
       } else if (next == kwProtected) {
         visibility = scStrictProtected;
       } else {
-        Error(String());
+        UnexpectedToken();
       }
     }
   } catch (const ETokenError&) {
@@ -1031,7 +989,7 @@ TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool lo
       break;
     default: break;
   }
-  if (state == cskUndefined) Error(String());
+  if (state == cskUndefined) UnexpectedToken();
   if (state == cskClassVar) {
     Irregular(Ident(0).PrologLine);
   } else {
@@ -1050,10 +1008,7 @@ TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool lo
 TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   const TCodeSectionKind state = DeclState();
   auto* field = new TFieldItem(Container());
-  field->SetLineNr(TokenLine());
-  field->SetItemStartPos(TokenStartColumn());
-  field->SetPrologLine(PrologLine());
-  field->SetVisibility(CurrentVisibility());
+  PlaceItem(*field, CurrentPos());
   field->SetFieldKind(FieldKindOfState(state));
   String names = Token();
   field->SetName(names);
@@ -1065,7 +1020,7 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
       field->SetName(names);
       NextToken();
     }
-    if (!IsSymbol()) Error(String());
+    if (!IsSymbol()) UnexpectedToken();
     const bool colon = TokenIs(u":");
     const bool equals = TokenIs(u"=");
     if (checkSeparator) {
@@ -1073,20 +1028,20 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
         case cskUndefined:
         case cskVar:
         case cskClassVar:
-          if (!colon) Error(String());
+          if (!colon) UnexpectedToken();
           break;
         case cskConst:
-          if (!colon && !equals) Error(String());
+          if (!colon && !equals) UnexpectedToken();
           break;
         case cskResourceString:
-          if (!equals) Error(String());
+          if (!equals) UnexpectedToken();
           break;
-        default: Error(String());
+        default: UnexpectedToken();
       }
     }
     if (colon) ReadFieldType(*field);
     if (TokenIs(u"=")) {
-      if (checkSeparator && state != cskConst && state != cskResourceString) Error(String());
+      if (checkSeparator && state != cskConst && state != cskResourceString) UnexpectedToken();
       ReadInitializer(*field);
     }
     ReadHintDirectives(field, true, false, false);
@@ -1100,14 +1055,14 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
 
 void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
   TPascalTokenizer& t = Tokenizer();
-  MarkGuard mark(t);
+  const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   bool first = true;
   bool reExamine = false;
   for (;;) {
     if (!reExamine) NextToken();
     reExamine = false;
-    if (AtEnd()) Error(String());
+    if (AtEnd()) UnexpectedToken();
     if (TokenIs(u";") || TokenIs(u"=")) break;
     if (IsIdent()) {
       const int id = DirectiveKeyword();
@@ -1116,14 +1071,14 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
         reExamine = true;
       } else if (id == kwProcedure || id == kwFunction) {
         const String& previous = PreviousTokenText();
-        if (previous != u":" && !SameText(previous, u"OF")) Error(String());
+        if (previous != u":" && !SameText(previous, u"OF")) UnexpectedToken();
         ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, true, false);
         if (IsIdent()) break;
         reExamine = true;
       } else if (!first && (id == kwEnd || IsHintDirective(id))) {
         break;
       } else if (id != kNoKeyword && id != kwPacked && id <= kLastBlockKeyword) {
-        Error(String());
+        UnexpectedToken();
       }
     }
     first = false;
@@ -1133,7 +1088,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
 
 void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
   TPascalTokenizer& t = Tokenizer();
-  MarkGuard mark(t);
+  const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   int parens = 0;
   bool first = true;
@@ -1152,7 +1107,7 @@ void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
     } else if (kind == TTokenKind::Identifier) {
       const int id = LookupDirectiveKeyword(Token(), Mode());
       if (!first && (id == kwEnd || IsHintDirective(id))) break;
-      if (id != kNoKeyword && id <= kLastBlockKeyword && id != kwOperator) Error(String());
+      if (id != kNoKeyword && id <= kLastBlockKeyword && id != kwOperator) UnexpectedToken();
     }
     first = false;
   }
@@ -1174,7 +1129,7 @@ void TDelphiModuleExplorer::SkipInlineRecord() {
       } else if (id == kwCase || id == kwPacked) {
       } else if (id == kwProcedure || id == kwFunction) {
         const String& previous = PreviousTokenText();
-        if (previous != u":" && !SameText(previous, u"OF")) Error(String());
+        if (previous != u":" && !SameText(previous, u"OF")) UnexpectedToken();
         ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, true, false);
         reExamine = true;
       } else if (id == kwEnd) {
@@ -1182,7 +1137,7 @@ void TDelphiModuleExplorer::SkipInlineRecord() {
       } else if (!first && IsHintDirective(id)) {
         return;
       } else if (id != kNoKeyword && id <= kLastBlockKeyword) {
-        Error(String());
+        UnexpectedToken();
       }
     }
     first = false;
@@ -1218,10 +1173,10 @@ String TDelphiModuleExplorer::ReadSpecifierName() {
 
 String TDelphiModuleExplorer::ReadTypeText(const TKeywordSet& stopSet) {
   if (AtEnd() || Kind() == TTokenKind::Invalid || TokenIs(u";")) return String();
-  if (IsBlockKeyword() && !stopSet.Contains(BlockKeyword())) Error(String());
+  if (IsBlockKeyword() && !stopSet.Contains(BlockKeyword())) UnexpectedToken();
   String text = Token();
   TPascalTokenizer& t = Tokenizer();
-  MarkGuard mark(t);
+  const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   for (;;) {
     const TTokenKind kind = NextToken();
@@ -1229,7 +1184,7 @@ String TDelphiModuleExplorer::ReadTypeText(const TKeywordSet& stopSet) {
     if (kind == TTokenKind::Identifier) {
       const int id = DirectiveKeyword();
       if (stopSet.Contains(id)) break;
-      if (id != kNoKeyword && id <= kLastBlockKeyword) Error(String());
+      if (id != kNoKeyword && id <= kLastBlockKeyword) UnexpectedToken();
     }
   }
   const String& raw = t.MarkText();
@@ -1247,24 +1202,21 @@ void TDelphiModuleExplorer::ParseProperty() {
   const TItemPos pos = classProperty ? IdentItemPos(0) : CurrentPos();
   SetDeclState(cskUndefined);
   if (NextToken() != TTokenKind::Identifier) return;
-  if (IsBlockKeyword()) Error(String());
+  if (IsBlockKeyword()) UnexpectedToken();
   auto* property = new TPropertyItem(Container());
   property->SetName(Token());
-  property->SetPrologLine(pos.PrologLine);
-  property->SetVisibility(CurrentVisibility());
+  PlaceItem(*property, pos);
   if (classProperty) property->SetDirective(prStatic, true);
-  property->SetLineNr(pos.Line);
-  property->SetItemStartPos(pos.Column);
   try {
     NextToken();
-    if (IsBlockKeyword()) Error(String());
+    if (IsBlockKeyword()) UnexpectedToken();
     bool redeclaration = true;
     if (TokenIs(u"[")) {
       property->SetArrayStr(Helper().ReadBracketed(u'[', u']', false));
       property->SetDirective(prArray, true);
       NextToken();
-      if (IsBlockKeyword()) Error(String());
-      if (!TokenIs(u":")) Error(String());
+      if (IsBlockKeyword()) UnexpectedToken();
+      if (!TokenIs(u":")) UnexpectedToken();
     }
     if (TokenIs(u":")) {
       property->SetDataName(Helper().NextTypeName());
@@ -1274,7 +1226,7 @@ void TDelphiModuleExplorer::ParseProperty() {
 
     bool ended = false;
     while (!ended && !TokenIs(u";")) {
-      if (!IsIdent()) Error(String());
+      if (!IsIdent()) UnexpectedToken();
       const int id = DirectiveKeyword();
       switch (id) {
         case kwRead: property->SetReadSpec(ReadSpecifierName()); break;
@@ -1288,7 +1240,7 @@ void TDelphiModuleExplorer::ParseProperty() {
           property->SetWriteSpec(ReadSpecifierName());
           break;
         case kwIndex:
-          if (redeclaration) Error(String());
+          if (redeclaration) UnexpectedToken();
           NextToken();
           property->SetIndexStr(Trim(ReadTypeText(PropertyStopSet())));
           property->SetDirective(prIndex, true);
@@ -1302,7 +1254,7 @@ void TDelphiModuleExplorer::ParseProperty() {
             if (!TokenIs(u",")) break;
           }
           property->SetImplementsStr(list);
-          if (!TokenIs(u";") && !PropertyStopSet().Contains(DirectiveKeyword())) Error(String());
+          if (!TokenIs(u";") && !PropertyStopSet().Contains(DirectiveKeyword())) UnexpectedToken();
           break;
         }
         case kwStored:
@@ -1317,7 +1269,7 @@ void TDelphiModuleExplorer::ParseProperty() {
         case kwNoDefault:
           property->SetDefaultSpec(dsNoDefault);
           NextToken();
-          if (IsBlockKeyword()) Error(String());
+          if (IsBlockKeyword()) UnexpectedToken();
           break;
         case kwReadOnly:
           property->SetDirective(prReadOnly, true);
@@ -1335,14 +1287,14 @@ void TDelphiModuleExplorer::ParseProperty() {
           if (kPropertyEndKeywords.Contains(id)) {
             ended = true;
           } else {
-            Error(String());
+            UnexpectedToken();
           }
           break;
       }
     }
     // Checked at the token that ends the specifiers, before anything after
     // the ";" is read.
-    if (property->HasPropertyDirective(prReadOnly) && property->HasPropertyDirective(prWriteOnly)) Error(String());
+    if (property->HasPropertyDirective(prReadOnly) && property->HasPropertyDirective(prWriteOnly)) UnexpectedToken();
     if (!ended) {
       // After the ";": an array property may be the class's default one.
       NextToken();
@@ -1350,7 +1302,7 @@ void TDelphiModuleExplorer::ParseProperty() {
         property->SetDirective(prDefaultArray, true);
         if (redeclaration) property->SetDirective(prArray, true);
         NextToken();
-        if (IsSymbol() && !TokenIs(u";")) Error(String());
+        if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
       }
     }
   } catch (const ETokenError&) {
@@ -1374,13 +1326,10 @@ void TDelphiModuleExplorer::FinishProperty(TPropertyItem* property) {
 
 void TDelphiModuleExplorer::ParseVariantPart() {
   auto* item = new TRecordVariantSection(Container());
-  item->SetLineNr(TokenLine());
-  item->SetItemStartPos(TokenStartColumn());
-  item->SetPrologLine(PrologLine());
-  item->SetVisibility(CurrentVisibility());
+  PlaceItem(*item, CurrentPos());
   const String keyword = Token();
   TPascalTokenizer& t = Tokenizer();
-  MarkGuard mark(t);
+  const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   int depth = 0;
   try {
@@ -1394,7 +1343,7 @@ void TDelphiModuleExplorer::ParseVariantPart() {
       } else if (id == kwEnd) {
         if (--depth < 0) break;
       } else if (id != kNoKeyword && id != kwCase && id != kwPacked) {
-        Error(String());
+        UnexpectedToken();
       }
     }
   } catch (const ETokenError&) {
@@ -1417,14 +1366,14 @@ void TDelphiModuleExplorer::ReadHintDirectives(TCodeItem* item, bool currentIsRe
       item->SetHintDirectives(item->HintDirectivesField() | THintDirectives{HintOf(id)});
       NextToken();
       if (Kind() == TTokenKind::Literal) {
-        if (id != kwDeprecated || Mode() < dlmD2009Win32) Error(String());
+        if (id != kwDeprecated || Mode() < dlmD2009Win32) UnexpectedToken();
         item->SetDeprecatedText(Token());
         NextToken();
       }
       continue;
     }
     if (IsIdent() || !TokenIs(u";")) {
-      if (strictEnd) Error(String());
+      if (strictEnd) UnexpectedToken();
       return;
     }
     if (!acrossSemicolons) return;

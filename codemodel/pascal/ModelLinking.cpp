@@ -28,7 +28,7 @@ String OverloadKeyOf(const TProcItem& item) {
 }
 
 void AddItemWarning(TMessagesItem& messages, const String& text, const TCodeItem& item) {
-  messages.AddMessageFmt(text, item.LineNr() + 1, 1, item.ItemStartPos());
+  messages.AddMessageFmt(text, item.LineNr() + 1, item.ItemStartPos(), TMessageSeverity::Warning);
 }
 
 bool HasMethodBodies(TCodeItemKind kind, TDelphiLanguageMode mode) {
@@ -159,7 +159,8 @@ void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFla
     const auto* cls = dynamic_cast<const TClassItem*>(child);
     if (cls == nullptr) continue;
     if (!(cls->Warnings() & messageFlags).Contains(cwIrregularMetaData)) continue;
-    messages.AddMessage(Format(kIrregularMetaData, {cls->Name()}), cls->LineNr() + 1, 2, cls->ItemStartPos());
+    messages.AddMessage(Format(kIrregularMetaData, {cls->Name()}), cls->LineNr() + 1, cls->ItemStartPos(),
+                        TMessageSeverity::Hint);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextFiles.h"
 #include "foundation/TextStreams.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -137,15 +138,15 @@ constexpr Char UpperAscii(Char c) { return (c >= u'a' && c <= u'z') ? static_cas
 // The mode rules of the ids.
 bool KnownInMode(int id, TDelphiLanguageMode mode) {
   switch (id) {
-    case kwOperator: return mode > 1;
-    case kwDelayed: return mode > 3;
+    case kwOperator: return mode >= dlmDelphi10Win32;
+    case kwDelayed: return mode >= dlmD2010Win32;
     case kwStatic:
     case kwFinal:
     case kwStrict:
-    case kwExperimental: return mode > 0;
+    case kwExperimental: return mode != dlmDelphi7Win32;
     case kwUnsafe:
     case kwAdd:
-    case kwRemove: return mode > 15;
+    case kwRemove: return IsDotNetMode(mode);
     default: return true;
   }
 }
@@ -167,26 +168,17 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   return kNoKeyword;
 }
 
-bool IsRoutineKind(TCodeItemKind kind) { return kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl; }
-
 std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
 std::atomic<TDesignInfoExtractorClass> gDesignInfoExtractorClass{nullptr};
 
-// Restores the tokenizer's asm mode and the explorer's flag however the
-// skip ends.
-template <class F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() { f_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F f_;
-};
-
 }  // namespace
+
+size_t CommentOpenerLength(StringView comment) { return (!comment.empty() && comment[0] == u'{') ? 1 : 2; }
+
+bool IsIOMetaDataComment(StringView comment) {
+  const size_t opener = CommentOpenerLength(comment);
+  return comment.size() > opener && comment.substr(opener).starts_with(u"IOMETADATA ");
+}
 
 int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode) { return Lookup(word, mode, kLastBlockKeyword); }
 
@@ -280,10 +272,12 @@ void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberLi
   model.SetImplLineNr(exploreLevel_ - 1);
   model.SetLanguageKind(TSourceLanguageKind::lanPascal);
 
-  ScopeExit finish([this] { FinishParse(); });
+  // Frees the tokenizer and clears the parse state on every way out; none
+  // of it can fail.
+  ScopeExit finish([this]() noexcept { FinishParse(); });
   StartTokenizer(strings, text, !memberList);
   if (tokenizer_->Source().GetEncoding() >= teUtf16BE) {
-    AddPlainMessage(kUnsupportedEncoding, 1, 1, kSeverityError);
+    AddPlainMessage(kUnsupportedEncoding, 1, 1, TMessageSeverity::Error);
     return;
   }
 
@@ -449,9 +443,11 @@ int TCustomPascalModuleExplorer::BlockKeyword() const {
   return id <= kLastBlockKeyword ? id : kNoKeyword;
 }
 
-TItemPos TCustomPascalModuleExplorer::IdentItemPos(int i) const {
-  const TIdentPos& p = Ident(i);
-  return TItemPos{p.Line - 1, IdentColumn(i), p.PrologLine};
+void TCustomPascalModuleExplorer::PlaceItem(TCodeItem& item, const TItemPos& pos) const {
+  item.SetLineNr(pos.Line);
+  item.SetItemStartPos(pos.Column);
+  item.SetPrologLine(pos.PrologLine);
+  item.SetVisibility(visibility_);
 }
 
 int TCustomPascalModuleExplorer::IdentColumn(int i) const {
@@ -516,7 +512,7 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
         break;
       case TTokenKind::Invalid:
         ClearPendingLines();
-        AddMessageAtToken(kInvalidToken, kSeverityError);
+        AddMessageAtToken(kInvalidToken, TMessageSeverity::Error);
         break;
       default: ClearPendingLines(); break;
     }
@@ -527,14 +523,9 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
 TTokenKind TCustomPascalModuleExplorer::NextTokenRaw() {
   const bool saved = directivesHarmless_;
   directivesHarmless_ = false;
-  try {
-    const TTokenKind kind = NextToken();
-    directivesHarmless_ = saved;
-    return kind;
-  } catch (...) {
-    directivesHarmless_ = saved;
-    throw;
-  }
+  // Back as it was also when NextToken raises.
+  ScopeExit restore([this, saved]() noexcept { directivesHarmless_ = saved; });
+  return NextToken();
 }
 
 TTokenKind TCustomPascalModuleExplorer::TakeToken() {
@@ -567,24 +558,20 @@ void TCustomPascalModuleExplorer::Irregular(int line) {
   if (cls == nullptr) return;
   cls->SetIrregularMetaDataWarning(true);
   if (detailedHints_) {
-    AddPlainMessage(Format(kIrregularMetaDataInLine, {cls->Name(), line + 1}), line + 1, 1, kSeverityHint);
+    AddPlainMessage(Format(kIrregularMetaDataInLine, {cls->Name(), line + 1}), line + 1, 1, TMessageSeverity::Hint);
   }
 }
 
 void TCustomPascalModuleExplorer::HandleComment() {
   const TPascalTokenizer& t = *tokenizer_;
   const int line = t.CommentLine() - 1;
-  if (ioMetaDataExpected_) {
-    const String& text = t.TokenText();
-    const size_t opener = (!text.empty() && text[0] == u'{') ? 1 : 2;
-    if (text.size() > opener && StringView(text).substr(opener).starts_with(u"IOMETADATA ")) return;
-  }
+  if (ioMetaDataExpected_ && IsIOMetaDataComment(t.TokenText())) return;
   bool associates = true;
   bool irregular = false;
   auto signed_ = [&]() {
     const String& text = t.TokenText();
-    const size_t opener = (!text.empty() && text[0] == u'{') ? 1 : 2;
-    return text.size() >= opener && StringView(text).substr(opener).starts_with(commentSignature_);
+    return text.size() >= CommentOpenerLength(text) &&
+           StringView(text).substr(CommentOpenerLength(text)).starts_with(commentSignature_);
   };
   switch (effectiveCommentMode_) {
     case camEnabled: break;
@@ -617,13 +604,7 @@ void TCustomPascalModuleExplorer::HandleDirective() {
   const TPascalTokenizer& t = *tokenizer_;
   const String& token = t.TokenText();
   StringView rest(token);
-  if (rest.starts_with(u"{$")) {
-    rest.remove_prefix(2);
-    if (rest.ends_with(u"}")) rest.remove_suffix(1);
-  } else if (rest.starts_with(u"(*$")) {
-    rest.remove_prefix(3);
-    if (rest.ends_with(u"*)")) rest.remove_suffix(2);
-  }
+  StripDirectiveDelimiters(token, rest);
   if (rest.empty()) return;
   const int line = t.LineNo() - 1;  // 0-based line of the directive
   bool regionDirective = false;
@@ -634,7 +615,7 @@ void TCustomPascalModuleExplorer::HandleDirective() {
       if (region_->Parent() != nullptr) {
         region_ = region_->Parent();
       } else {
-        AddMessageAt(kUnmatchedEndRegion, line + 1, 1, kSeverityError);
+        AddMessageAt(kUnmatchedEndRegion, line + 1, 1, TMessageSeverity::Error);
       }
     }
   } else if (StartsText(u"REGION", rest)) {
@@ -642,7 +623,7 @@ void TCustomPascalModuleExplorer::HandleDirective() {
     const String captionText = Trim(rest.substr(6));
     String caption;
     if (!TryPascalStrToStr(captionText, caption)) {
-      AddPlainMessage(kRegionNameUnterminated, t.LineNo() - 1, t.Column(), kSeverityError);
+      AddPlainMessage(kRegionNameUnterminated, t.LineNo() - 1, t.Column(), TMessageSeverity::Error);
     }
     if (region_ != nullptr) {
       auto region = std::make_unique<TSourceRegion>();
@@ -665,7 +646,7 @@ void TCustomPascalModuleExplorer::HandleDirective() {
     }
   }
   if (!directivesHarmless_ && !regionDirective) {
-    AddMessageAtToken(Format(kIgnoredCompilerDirective, {token}), kSeverityWarning);
+    AddMessageAtToken(Format(kIgnoredCompilerDirective, {token}), TMessageSeverity::Warning);
   }
 }
 
@@ -674,7 +655,7 @@ void TCustomPascalModuleExplorer::CloseRegions() {
   const int lastLine = Model().GetLastLine();
   region_->EndLine = lastLine;
   while (region_->Parent() != nullptr) {
-    AddMessageAt(kUnmatchedRegion, region_->StartLine + 1, 0, kSeverityError);
+    AddMessageAt(kUnmatchedRegion, region_->StartLine + 1, 0, TMessageSeverity::Error);
     region_ = region_->Parent();
     region_->EndLine = lastLine;
   }
@@ -684,7 +665,7 @@ void TCustomPascalModuleExplorer::CloseRegions() {
 
 void TCustomPascalModuleExplorer::Error(const String& msg) {
   const String text = msg.empty() ? Format(kUnexpectedToken, {Token()}) : msg;
-  AddMessageAtToken(text, kSeverityError);
+  AddMessageAtToken(text, TMessageSeverity::Error);
   throw EBadFormat(text);
 }
 
@@ -695,21 +676,21 @@ void TCustomPascalModuleExplorer::CheckBracketAfterKeyword(Char openChar) {
     // The reserved words that never stand inside brackets. STRICT, DELAYED
     // and FINAL are only directives: as parameter or field names they are
     // valid identifiers.
-    static constexpr TKeywordSet kNeverBeforeBracket = TKeywordSet::Range(0, 5) + TKeywordSet::Range(8, 17) +
-                                                       TKeywordSet::Range(19, 21) +
-                                                       TKeywordSet{kwProperty, kwUses, kwInline};
-    if (kNeverBeforeBracket.Contains(id)) Error(String());
+    static constexpr TKeywordSet kNeverBeforeBracket =
+        TKeywordSet::Range(kwBegin, kwFinalization) + TKeywordSet::Range(kwResourceString, kwRecord) +
+        TKeywordSet::Range(kwDispInterface, kwDestructor) + TKeywordSet{kwProperty, kwUses, kwInline};
+    if (kNeverBeforeBracket.Contains(id)) UnexpectedToken();
   } else if (openChar == u'<') {
-    if (id <= kLastBlockKeyword && id != kwClass && id != kwRecord && id != kwConstructor) Error(String());
+    if (id <= kLastBlockKeyword && id != kwClass && id != kwRecord && id != kwConstructor) UnexpectedToken();
   }
 }
 
 void TCustomPascalModuleExplorer::ValidateName() {
-  if (IsBlockKeyword()) Error(String());
+  if (IsBlockKeyword()) UnexpectedToken();
 }
 
 void TCustomPascalModuleExplorer::Warning(const String& msg) {
-  Messages().AddMessageFmt(msg, lastTokenLine_ - 1, kSeverityWarning, lastTokenCol_);
+  AddMessageAt(msg, lastTokenLine_ - 1, lastTokenCol_, TMessageSeverity::Warning);
 }
 
 // ---- positions and messages ----------------------------------------------------------------------------
@@ -730,15 +711,15 @@ void TCustomPascalModuleExplorer::SetStandardEnd(TCodeItem& item) const {
   }
 }
 
-void TCustomPascalModuleExplorer::AddMessageAt(const String& msg, int line, int column, int severity) {
-  Messages().AddMessageFmt(msg, line, severity, column);
+void TCustomPascalModuleExplorer::AddMessageAt(const String& msg, int line, int column, TMessageSeverity severity) {
+  Messages().AddMessageFmt(msg, line, column, severity);
 }
 
-void TCustomPascalModuleExplorer::AddPlainMessage(const String& msg, int line, int column, int severity) {
-  Messages().AddMessage(msg, line, severity, column);
+void TCustomPascalModuleExplorer::AddPlainMessage(const String& msg, int line, int column, TMessageSeverity severity) {
+  Messages().AddMessage(msg, line, column, severity);
 }
 
-void TCustomPascalModuleExplorer::AddMessageAtToken(const String& msg, int severity) {
+void TCustomPascalModuleExplorer::AddMessageAtToken(const String& msg, TMessageSeverity severity) {
   AddMessageAt(msg, tokenizer_->LineNo(), tokenizer_->TokenColumn(), severity);
 }
 
@@ -919,7 +900,8 @@ bool TCustomPascalModuleExplorer::LanguageSupportsGenerics() const {
 void TCustomPascalModuleExplorer::SkipAsmBlock() {
   inAsm_ = true;
   tokenizer_->SetAsmMode(true);
-  ScopeExit restore([this] {
+  // Asm mode ends however the skip ends (setting a flag cannot fail).
+  ScopeExit restore([this]() noexcept {
     inAsm_ = false;
     if (tokenizer_) tokenizer_->SetAsmMode(false);
   });

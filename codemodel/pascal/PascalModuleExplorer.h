@@ -49,6 +49,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
@@ -183,10 +184,6 @@ class TKeywordSet {
 
 // ---- messages ----------------------------------------------------------------------------
 
-inline constexpr int kSeverityError = 0;
-inline constexpr int kSeverityWarning = 1;
-inline constexpr int kSeverityHint = 2;
-
 inline constexpr const Char* kUnexpectedToken = u"Unexpected token \"%s\"";
 inline constexpr const Char* kUnsupportedEncoding = u"Unsupported encoding in input stream";
 inline constexpr const Char* kRegionNameUnterminated = u"Error in region name (unterminated string)";
@@ -199,6 +196,22 @@ inline constexpr const Char* kVariantRecordsNotSupported = u"variant records not
 // The token kinds the explorer's NextToken passes over at the start of a
 // parse: comments, compiler directives and kind 7.
 inline constexpr TTokenKinds kDefaultSkipKinds{TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Reserved};
+
+// The length of a comment token's opener: 1 for "{", 2 for "(*" and "//".
+size_t CommentOpenerLength(StringView comment);
+// A comment whose text after the opener starts with "IOMETADATA " (with the
+// blank): a class's IO metadata.
+bool IsIOMetaDataComment(StringView comment);
+
+// Ends the tokenizer's recording when the scope ends, on every way out, so
+// that a reader that fails never leaves the tokenizer recording the rest of
+// the text. Ending a running mark cannot fail (GetMarkText raises only when
+// no mark runs), so the guard is safe while an exception unwinds.
+inline auto EndMarkOnExit(TQoBaseTokenizer& tokenizer) {
+  return ScopeExit([&tokenizer]() noexcept {
+    if (tokenizer.Marking()) static_cast<void>(tokenizer.GetMarkText());
+  });
+}
 
 // ---- positions ----------------------------------------------------------------------------
 
@@ -282,7 +295,10 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // ---- ITokenizerContext
   // Records the message (empty: "Unexpected token "<token>"") as an error at
   // the current token and raises EBadFormat with it.
-  [[noreturn]] void Error(const String& msg) override;
+  [[noreturn]] void Error(const String& msg) final;
+  // Error "Unexpected token "<token>"": the grammar does not take the
+  // current token here.
+  [[noreturn]] void UnexpectedToken() { TCustomPascalModuleExplorer::Error(String()); }
   void ValidateIdentifier() override {}
   void CheckBracketAfterKeyword(Char openChar) override;
   void ValidateName() override;
@@ -329,7 +345,14 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // Where an item starting at the current token starts.
   TItemPos CurrentPos() const { return TItemPos{TokenLine(), TokenStartColumn(), PrologLine()}; }
   // Where an item starting at identifier history entry i starts.
-  TItemPos IdentItemPos(int i) const;
+  TItemPos IdentItemPos(int i) const { return NamePos(Ident(i)); }
+  // Where an item named by the identifier starts.
+  static TItemPos NamePos(const TIdentPos& name) {
+    return TItemPos{name.Line - 1, name.Column - static_cast<int>(name.Text.size()), name.PrologLine};
+  }
+  // A new item at pos (line, start column, prolog line) with the current
+  // visibility.
+  void PlaceItem(TCodeItem& item, const TItemPos& pos) const;
 
   // NextToken with the directives-harmless flag false for this one call.
   TTokenKind NextTokenRaw();
@@ -387,11 +410,11 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
 
   // ---- messages
   // "%s in line %d col %d" (the given 1-based line and column).
-  void AddMessageAt(const String& msg, int line, int column, int severity);
+  void AddMessageAt(const String& msg, int line, int column, TMessageSeverity severity);
   // Plain text.
-  void AddPlainMessage(const String& msg, int line, int column, int severity);
+  void AddPlainMessage(const String& msg, int line, int column, TMessageSeverity severity);
   // Formatted at the current token (1-based line, start column).
-  void AddMessageAtToken(const String& msg, int severity);
+  void AddMessageAtToken(const String& msg, TMessageSeverity severity);
 
   // ---- the container stack
   TCodeItem* Container() const { return container_; }
@@ -400,6 +423,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   void SetContainer(TCodeItem* item);
   // The current container as a class item, else nullptr.
   TClassItem* ContainerClass() const;
+  // The current container is a routine (a procedure, method or method
+  // implementation).
+  bool ContainerIsRoutine() const { return container_ != nullptr && IsRoutineKind(container_->Kind()); }
   void PushContainer(TCodeItem* item);
   void PushMarker(int keywordId);
   int StackCount() const { return static_cast<int>(stack_.size()); }

@@ -243,7 +243,7 @@ TEST_F(DelphiRoutinesTest, ErrorsMarkTheRoutineAndParsingGoesOn) {
     EXPECT_TRUE(item->GetBadFormat()) << ToUtf8(c.text);
     ASSERT_GE(Messages().GetMsgCount(), 1) << ToUtf8(c.text);
     EXPECT_EQ(Messages().GetMessage(0)->Text, c.message) << ToUtf8(c.text);
-    EXPECT_EQ(Messages().GetMessage(0)->Severity, 0) << ToUtf8(c.text);
+    EXPECT_EQ(Messages().GetMessage(0)->Severity, TMessageSeverity::Error) << ToUtf8(c.text);
   }
   // Three parts are fine once nested types exist.
   Parse(u"unit U; interface implementation procedure A.B.C; begin end; end.", dlmDelphi9Win32);

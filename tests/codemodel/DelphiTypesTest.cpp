@@ -38,7 +38,8 @@ class DelphiTypesTest : public test::PascalParserTest {
   }
   int ErrorCount() const {
     int n = 0;
-    for (int i = 0; i < Messages().GetMsgCount(); ++i) n += Messages().GetMessage(i)->Severity == 0 ? 1 : 0;
+    for (int i = 0; i < Messages().GetMsgCount(); ++i)
+      n += Messages().GetMessage(i)->Severity == TMessageSeverity::Error ? 1 : 0;
     return n;
   }
   // The item's line as the dump prints it.

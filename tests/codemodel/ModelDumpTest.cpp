@@ -117,8 +117,8 @@ class ModelDumpTest : public ::testing::Test {
     TModuleDesignInfo::CreateDesignInfo<TDFMModuleDesignInfo>(model_, 15);
     model_.AnonymousMethodLines().Add(18);
 
-    messages_.AddMessageFmt(u"Unexpected token \"x\"", 21, 0, 7);
-    messages_.AddMessage(u"Irregular Comment or Attribute in TShape", 6, 2, 3);
+    messages_.AddMessageFmt(u"Unexpected token \"x\"", 21, 7, TMessageSeverity::Error);
+    messages_.AddMessage(u"Irregular Comment or Attribute in TShape", 6, 3, TMessageSeverity::Hint);
   }
 
   TModuleItem model_;

@@ -126,7 +126,7 @@ TEST_F(ModelLinkingTest, LeftOverPairWithDifferentParametersIsLinkedWithAWarning
   EXPECT_EQ(changed->ImplRef(), implChanged);
   EXPECT_EQ(MessageTexts(),
             (std::vector<String>{u"Associated method implementation with different parameter list in line 25 col 3"}));
-  EXPECT_EQ(messages_.GetMessage(0)->Severity, 1);
+  EXPECT_EQ(messages_.GetMessage(0)->Severity, TMessageSeverity::Warning);
   EXPECT_EQ(messages_.GetMessage(0)->Line, 25);
   EXPECT_EQ(messages_.GetMessage(0)->Column, 3);
 }
@@ -304,7 +304,7 @@ TEST_F(ModelLinkingTest, IrregularMetaDataHintOnlyForTopLevelClassesWithoutDetai
     if (c.expected == 0) continue;
     const TMessageDetails& m = *messages.GetMessage(0);
     EXPECT_EQ(m.Text, u"Irregular Comment or Attribute in TIrregular");  // plain, no position text
-    EXPECT_EQ(m.Severity, 2);
+    EXPECT_EQ(m.Severity, TMessageSeverity::Hint);
     EXPECT_EQ(m.Line, line + 1);
     EXPECT_EQ(m.Column, 3);
   }

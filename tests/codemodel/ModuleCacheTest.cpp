@@ -119,9 +119,9 @@ class TFakeExplorer : public TModuleExplorer {
                             : kind == u"func" ? mkFunction
                                               : mkProcedure);
     } else if (w[0] == u"error") {
-      Messages().AddMessage(w.at(1), lineNo, 0, 1);
+      Messages().AddMessage(w.at(1), lineNo, 1, TMessageSeverity::Error);
     } else if (w[0] == u"hint") {
-      MetricsHandler().Hints().AddMessage(w.at(1), lineNo, 2, 1);
+      MetricsHandler().Hints().AddMessage(w.at(1), lineNo, 1, TMessageSeverity::Hint);
     } else if (w[0] == u"csharp") {
       model.SetLanguageKind(kCSharp);
     } else if (w[0] == u"wait") {

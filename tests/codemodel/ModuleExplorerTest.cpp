@@ -275,7 +275,7 @@ TEST_F(ExplorerChangeTest, ClearModelFiresOnlyWhenTheModelHadItems) {
   EXPECT_EQ(changes, 0);
 
   new TClassItem(&explorer.Model());
-  explorer.Messages().AddMessage(u"old", 1, 0, 1);
+  explorer.Messages().AddMessage(u"old", 1, 1, TMessageSeverity::Error);
   explorer.ClearModel();
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(explorer.ChildCount(), 0);
@@ -324,7 +324,7 @@ TEST(ModuleExplorerTest, MetricsHandlerComesFromTheVirtualFactoryAndIsResetByCle
   ASSERT_NE(metrics, nullptr);
   EXPECT_FALSE(metrics->IsNull());
   EXPECT_EQ(metrics->Explorer(), &explorer);
-  metrics->Hints().AddMessage(u"hint", 1, 2, 1);
+  metrics->Hints().AddMessage(u"hint", 1, 1, TMessageSeverity::Hint);
   explorer.ClearModel();
   EXPECT_EQ(metrics->resets, 1);
   EXPECT_EQ(metrics->Hints().GetMsgCount(), 0);

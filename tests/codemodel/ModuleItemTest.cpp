@@ -454,17 +454,17 @@ TEST_F(ModuleItemTest, MessagesTextAndWorstSeverity) {
   TMessagesItem messages;
   EXPECT_EQ(messages.Kind(), ckError);
   EXPECT_EQ(messages.LineNr(), 0);
-  EXPECT_EQ(messages.GetWorstSeverity(), 2);
-  messages.AddMessage(u"hint", 1, 2, 1);
-  TMessageDetails* warning = messages.AddMessageFmt(u"Unknown directive", 12, 1, 5);
-  messages.AddMessage(u"note", 20, 2, 1);
+  EXPECT_EQ(messages.GetWorstSeverity(), TMessageSeverity::Hint);
+  messages.AddMessage(u"hint", 1, 1, TMessageSeverity::Hint);
+  TMessageDetails* warning = messages.AddMessageFmt(u"Unknown directive", 12, 5, TMessageSeverity::Warning);
+  messages.AddMessage(u"note", 20, 1, TMessageSeverity::Hint);
   EXPECT_EQ(warning->Text, u"Unknown directive in line 12 col 5");
   EXPECT_EQ(warning->Line, 12);
   EXPECT_EQ(warning->Column, 5);
   EXPECT_EQ(warning->Category, u"");
-  EXPECT_EQ(messages.GetWorstSeverity(), 1);
-  messages.AddMessage(u"broken", 30, 0, 1);
-  EXPECT_EQ(messages.GetWorstSeverity(), 0);
+  EXPECT_EQ(messages.GetWorstSeverity(), TMessageSeverity::Warning);
+  messages.AddMessage(u"broken", 30, 1, TMessageSeverity::Error);
+  EXPECT_EQ(messages.GetWorstSeverity(), TMessageSeverity::Error);
   EXPECT_EQ(messages.GetText(), u"hint\r\nUnknown directive in line 12 col 5\r\nnote\r\nbroken\r\n");
   EXPECT_THROW(messages.GetMessage(4), EListError);
 
@@ -486,7 +486,8 @@ TEST_F(ModuleItemTest, MessagesTextAndWorstSeverity) {
 TEST_F(ModuleItemTest, GroupByCategory) {
   TMessagesItem messages;
   const std::pair<const Char*, const Char*> input[] = {{u"b1", u"B"}, {u"a1", u"A"}, {u"plain", u""}, {u"b2", u"b"}};
-  for (const auto& [text, category] : input) messages.AddMessage(text, 1, 1, 1)->Category = category;
+  for (const auto& [text, category] : input)
+    messages.AddMessage(text, 1, 1, TMessageSeverity::Warning)->Category = category;
   new TMessagesItem(&messages);  // an old category item goes
 
   messages.GroupByCategory();
@@ -514,7 +515,7 @@ TEST_F(ModuleItemTest, AnonymousMethodsAreReportedAsInformation) {
   ASSERT_EQ(messages.GetMsgCount(), 2);
   EXPECT_EQ(messages.GetMessage(1)->Line, 40);
   EXPECT_EQ(messages.GetMessage(1)->Text, u"Anonymous method");
-  EXPECT_EQ(messages.GetMessage(1)->Severity, 2);
+  EXPECT_EQ(messages.GetMessage(1)->Severity, TMessageSeverity::Hint);
   EXPECT_EQ(messages.GetMessage(1)->Category, u"Anonymous methods");
 }
 

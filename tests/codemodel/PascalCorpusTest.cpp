@@ -237,7 +237,7 @@ void ParseFile(TModuleExplorer& explorer, const std::string& path, FileResult& r
   const TMessagesItem& messages = explorer.Messages();
   for (int i = 0; i < messages.GetMsgCount(); ++i) {
     const TMessageDetails* m = messages.GetMessage(i);
-    if (m->Severity == kSeverityError) {
+    if (m->Severity == TMessageSeverity::Error) {
       result.firstError = "line " + std::to_string(m->Line) + ": " + ToUtf8(m->Text);
       break;
     }

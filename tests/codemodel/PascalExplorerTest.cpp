@@ -535,7 +535,7 @@ TEST_F(PascalExplorerTest, RealUnitsSmoke) {
     const String text = FromAnsi(test::ReadBytes(files[i]));
     Parse(text, dlmDelphi10_1Win32);
     ++parsed;
-    if (Messages().GetWorstSeverity() == 0) ++withErrors;
+    if (Messages().GetWorstSeverity() == TMessageSeverity::Error) ++withErrors;
     // The model is whole: every item lies inside the text.
     TCodeItem::TCodeItemList items;
     Model().GetItems(items, kAllKinds, true);

@@ -1024,7 +1024,8 @@ class PascalOracleTest : public ::testing::Test {
     if (errors) {
       *errors = 0;
       const TMessagesItem& messages = explorer->Messages();
-      for (int i = 0; i < messages.GetMsgCount(); ++i) *errors += messages.GetMessage(i)->Severity == 0 ? 1 : 0;
+      for (int i = 0; i < messages.GetMsgCount(); ++i)
+        *errors += messages.GetMessage(i)->Severity == TMessageSeverity::Error ? 1 : 0;
     }
     return ParsedFacts(explorer->Model());
   }

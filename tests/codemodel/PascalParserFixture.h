@@ -75,8 +75,8 @@ class PascalParserTest : public ::testing::Test {
     std::vector<std::string> lines;
     for (int i = 0; i < Messages().GetMsgCount(); ++i) {
       const TMessageDetails* m = Messages().GetMessage(i);
-      lines.push_back(std::to_string(m->Severity) + " " + std::to_string(m->Line) + ":" + std::to_string(m->Column) +
-                      " " + ToUtf8(m->Text));
+      lines.push_back(std::to_string(static_cast<int>(m->Severity)) + " " + std::to_string(m->Line) + ":" +
+                      std::to_string(m->Column) + " " + ToUtf8(m->Text));
     }
     return lines;
   }

@@ -537,6 +537,10 @@ void TCodeItem::CheckUniqueName(const String& oldName, const String& newName) co
   }
 }
 
+void TCodeItem::CheckCanRewriteHeader() const {
+  if (HeaderHasDirective()) throw EQoToolsException(Format(kHeaderHoldsDirectives, {name_}));
+}
+
 TCSModifiers TCodeItem::GetCSModifiers() const { return CSModifiersFromVisibility(visibility_); }
 
 String TCodeItem::GetDeclaration() const { return name_; }

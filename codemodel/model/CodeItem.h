@@ -93,6 +93,12 @@ struct TBlockBounds {
 // Flags.
 inline constexpr uint32_t kItemFlagFavorite = 1;
 inline constexpr uint32_t kItemFlagBadFormat = 2;
+// The item's header (from its first token to its header end) holds a
+// compiler directive, or is one alternative of a conditional heading.
+inline constexpr uint32_t kItemFlagHeaderDirective = 4;
+
+inline constexpr const Char* kHeaderHoldsDirectives =
+    u"The declaration of %s contains compiler directives and cannot be rewritten";
 
 // One published value, as GetProperties lists them.
 using TPublishedValues = std::vector<TNameValuePair>;
@@ -325,6 +331,15 @@ class TCodeItem : public TEditable {
   void SetFavorite(bool on) { SetFlag(kItemFlagFavorite, on); }
   bool GetBadFormat() const { return HasFlag(kItemFlagBadFormat); }
   void SetBadFormat(bool on) { SetFlag(kItemFlagBadFormat, on); }
+  // What the model holds of such a header is one reading of several: an
+  // operation that writes the header from the model would drop the
+  // directives and the other branches.
+  bool HeaderHasDirective() const { return HasFlag(kItemFlagHeaderDirective); }
+  void SetHeaderHasDirective(bool on) { SetFlag(kItemFlagHeaderDirective, on); }
+  // Operations that write the item's header from the model call this first:
+  // EQoToolsException kHeaderHoldsDirectives (with the name) when the header
+  // holds compiler directives.
+  void CheckCanRewriteHeader() const;
 
   // ==== positions ===========================================================
 

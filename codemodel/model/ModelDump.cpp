@@ -350,6 +350,7 @@ void CommonAttributes(const TCodeItem& item, TLineBuilder& b, const TModelDumpOp
   if (!item.CommentTextField().empty()) b.Attr(u"comment", Quoted(item.CommentTextField()));
   if (options.Positions && item.PrologLine() >= 0) b.Attr(u"prolog", IntToStr(item.PrologLine()));
   b.Flag(item.GetBadFormat(), u"bad");
+  b.Flag(item.HeaderHasDirective(), u"hdrdirective");
   if (!options.Positions) return;
   b.Raw(u"@" + LinePos(item.LineNr(), item.ItemStartPos()));
   if (item.HasHeaderEnd()) b.Attr(u"hdr", LinePos(item.HeaderEndLine(), item.HeaderEndPos()));

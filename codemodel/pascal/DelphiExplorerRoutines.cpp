@@ -539,6 +539,7 @@ void TCustomPascalModuleExplorer::ExploreRoutineBody(TProcItem* routine, const T
   } catch (const ENoMoreTokens&) {
     // The end of the text ends the declarations.
   }
+  MarkDirectiveHeaders(*routine);
 }
 
 }  // namespace qor

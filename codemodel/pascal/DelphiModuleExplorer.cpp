@@ -1095,6 +1095,7 @@ void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
   for (;;) {
     const TTokenKind kind = t.NextToken();
     if (kind == TTokenKind::End || kind == TTokenKind::Reserved || kind == TTokenKind::Invalid) break;
+    if (kind == TTokenKind::Directive) NoteDirective();
     if (kind == TTokenKind::Symbol) {
       const String& s = Token();
       if (s == u"(") {

@@ -303,6 +303,7 @@ void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberLi
       model.SetEndLine(lastLine);
     }
     CloseRegions();
+    MarkDirectiveHeaders(model);
   }
   // Step 10 of a parse: nothing stays pointing into the model.
   container_ = nullptr;
@@ -358,6 +359,7 @@ void TCustomPascalModuleExplorer::ResetParseState(TSourceRegion* rootRegion) {
   ClearPendingLines();
   attributeDepth_ = 0;
   directiveSeen_ = false;
+  directives_.clear();
   ResetIdentHistory();
   inClassBody_ = false;
   declState_ = cskUndefined;
@@ -487,6 +489,7 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
       case TTokenKind::Directive:
         pendingCommentLine_ = -1;
         directiveSeen_ = true;
+        NoteDirective();
         HandleDirective();
         break;
       case TTokenKind::Literal:
@@ -647,6 +650,31 @@ void TCustomPascalModuleExplorer::HandleDirective() {
   }
   if (!directivesHarmless_ && !regionDirective) {
     AddMessageAtToken(Format(kIgnoredCompilerDirective, {token}), TMessageSeverity::Warning);
+  }
+}
+
+void TCustomPascalModuleExplorer::NoteDirective() {
+  const TTextPos pos{tokenizer_->LineNo() - 1, tokenizer_->TokenColumn()};
+  // A reader that looks at a directive twice records it once.
+  if (directives_.empty() || directives_.back() < pos) directives_.push_back(pos);
+}
+
+void TCustomPascalModuleExplorer::MarkDirectiveHeaders(TCodeItem& root) const {
+  if (directives_.empty()) return;
+  // An explicit stack: nesting depth is the input's to choose.
+  std::vector<TCodeItem*> pending;
+  for (int i = root.GetChildCount() - 1; i >= 0; --i) pending.push_back(root.GetChild(i));
+  while (!pending.empty()) {
+    TCodeItem* item = pending.back();
+    pending.pop_back();
+    for (int i = item->GetChildCount() - 1; i >= 0; --i) pending.push_back(item->GetChild(i));
+    const TCodeItemKind kind = item->Kind();
+    if (kind == ckModule || kind == ckModuleSection || kind == ckUses) continue;
+    if (item->LineNr() < 0 || !item->HasHeaderEnd()) continue;
+    const TTextPos start{item->LineNr(), item->ItemStartPos()};
+    const TTextPos end{item->HeaderEndLine(), item->HeaderEndPos()};
+    const auto first = std::lower_bound(directives_.begin(), directives_.end(), start);
+    if (first != directives_.end() && !(end < *first)) item->SetHeaderHasDirective(true);
   }
 }
 

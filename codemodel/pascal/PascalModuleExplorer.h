@@ -473,6 +473,16 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // The language supports generics (dlmD2009Win32 .. dlmDelphi10_2Win32).
   bool LanguageSupportsGenerics() const;
 
+  // ---- compiler directives in headers
+  // Records the current token, a compiler directive, as one of the parse.
+  // NextToken does it for the directives it passes over; a reader that takes
+  // tokens from the tokenizer directly does it for those it meets.
+  void NoteDirective();
+  // Marks every item of the subtree below root (root excluded) whose header,
+  // from its first token to its header end, holds a recorded directive
+  // (modules, module sections and uses clauses keep their own marks).
+  void MarkDirectiveHeaders(TCodeItem& root) const;
+
   // The asm block: reads tokens in asm mode until a block keyword other than
   // TYPE and PACKED (never right after "@") or the end, which is pushed back.
   void SkipAsmBlock();
@@ -496,6 +506,14 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   struct TStackEntry {
     TCodeItem* Item;
     int Marker;
+  };
+  // A position in the text: 0-based line, 1-based column.
+  struct TTextPos {
+    int Line;
+    int Column;
+    friend bool operator<(const TTextPos& a, const TTextPos& b) {
+      return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+    }
   };
 
   void ReadModuleHeader();
@@ -530,6 +548,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   int pendingAttributeLine_ = -1;
   int attributeDepth_ = 0;
   TSourceRegion* region_ = nullptr;
+  // The directives of the parse, in text order.
+  std::vector<TTextPos> directives_;
   TTokenKinds skipKinds_ = kDefaultSkipKinds;
   int exploreLevel_ = 0;
   TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;

@@ -18,7 +18,9 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -663,6 +665,76 @@ TEST_F(DelphiTypesTest, OptionsAndRegistration) {
   RegisterDelphiExplorer();
 }
 
+// ---- compiler directives in headers -----------------------------------------------------------------
+
+// A header that holds a compiler directive is one reading of several: the
+// item is marked and refuses to have its header rewritten from the model;
+// an item whose directives stand outside its header (before it, in a body)
+// is not marked. Each case is one member of a class; the first directive of
+// its text is the one in question.
+TEST_F(DelphiTypesTest, DirectivesInsideAHeaderMarkTheItem) {
+  struct Case {
+    const char* member;
+    const char* name;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"function Count: Integer;{$IFDEF USE_INLINE}inline;{$ENDIF}", "Count", true},
+      {"procedure Call(A: Integer); {$IFNDEF WINDOWS}cdecl{$ELSE}stdcall{$ENDIF};", "Call", true},
+      {"procedure P(A: Integer{$IFDEF WIDE}; B: WideString{$ENDIF});", "P", true},
+      {"F: {$IFDEF BIG}Int64{$ELSE}Integer{$ENDIF};", "F", true},
+      {"property Size: Integer read FSize {$IFDEF RW}write FSize{$ENDIF};", "Size", true},
+      {"procedure Plain; {$IFDEF NEXT}", "Plain", false},
+      {"{$IFDEF DEBUG} procedure Debug; {$ENDIF}", "Debug", false},
+      {"property Plain: Integer read FPlain;", "Plain", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    ParseTypes(u"TA = class\n  " + FromUtf8(c.member) + u"\n  G: Byte;\nend;");
+    const TCodeItem* item = Find(FromUtf8(c.name));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->HeaderHasDirective(), c.marked);
+    if (c.marked) {
+      try {
+        item->CheckCanRewriteHeader();
+        ADD_FAILURE() << "the header was not refused";
+      } catch (const EQoToolsException& e) {
+        EXPECT_EQ(e.Message(), Format(kHeaderHoldsDirectives, {item->Name()}));
+      }
+    } else {
+      EXPECT_NO_THROW(item->CheckCanRewriteHeader());
+    }
+    // The member after it never is.
+    const TCodeItem* next = Find(u"G");
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->HeaderHasDirective());
+  }
+}
+
+// The mark of a local declaration, read on demand with the routine's body.
+TEST_F(DelphiTypesTest, DirectivesInLocalDeclarationsMarkThem) {
+  const String text =
+      u"unit U;\ninterface\nimplementation\nprocedure P;\nvar\n  A: {$IFDEF X}Byte{$ELSE}Word{$ENDIF};\n"
+      u"  B: Integer;\nbegin\nend;\nend.\n";
+  Parse(text);
+  auto* routine = Find<TProcItem>(u"P");
+  ASSERT_NE(routine, nullptr);
+  TStringList lines;
+  lines.SetText(text);
+  explorer_->ExploreRoutineBody(routine, &lines);
+  const TCodeItem* a = nullptr;
+  const TCodeItem* b = nullptr;
+  for (int i = 0; i < routine->GetChildCount(); ++i) {
+    const TCodeItem* child = routine->GetChild(i);
+    if (child->Name() == u"A") a = child;
+    if (child->Name() == u"B") b = child;
+  }
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(a->HeaderHasDirective());
+  EXPECT_FALSE(b->HeaderHasDirective());
+}
+
 // ---- golden models ---------------------------------------------------------------------------------
 
 using test::GoldenCase;
@@ -681,7 +753,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TypesGoldenTest,
                          ::testing::Values(GoldenCase{"types-classes", dlmDelphi10_1Win32},
                                            GoldenCase{"types-records", dlmD2009Win32},
                                            GoldenCase{"types-recovery", dlmDelphi10_1Win32},
-                                           GoldenCase{"framework-regions", dlmDelphi10_1Win32}),
+                                           GoldenCase{"framework-regions", dlmDelphi10_1Win32},
+                                           GoldenCase{"headers-directives", dlmDelphi10_1Win32}),
                          test::GoldenCaseName);
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace {
 constexpr TSourceLanguageKind kPascal = TSourceLanguageKind::lanPascal;
 constexpr TSourceLanguageKind kCSharp = TSourceLanguageKind::lanCSharp;
 
-constexpr std::array<const Char*, 7> kModifierKeywords = {u"", u"const", u"var", u"out", u"ref", u"params", u"this"};
+constexpr std::array<const Char*, 8> kModifierKeywords = {u"",    u"const",  u"var",  u"out",
+                                                          u"ref", u"params", u"this", u"constref"};
 
 TSourceLanguageKind ListLanguageOf(TSourceLanguageKind language) { return language == kCSharp ? kCSharp : kPascal; }
 
@@ -88,6 +89,7 @@ TParamModifier PascalModifierWord(StringView word) {
   if (SameText(word, u"const")) return pmConst;
   if (SameText(word, u"var")) return pmVar;
   if (SameText(word, u"out")) return pmOut;
+  if (SameText(word, u"constref")) return pmConstRef;
   return pmNone;
 }
 
@@ -314,6 +316,7 @@ void TParamList::Delete(int index) {
 void TParamList::Clear() {
   items_.clear();
   hasAttributes_ = false;
+  hasDirectives_ = false;
   Changed();
 }
 
@@ -437,6 +440,7 @@ void TParamList::SetText(StringView text) {
 
 void TParamList::CheckCanReformat() const {
   if (hasAttributes_) throw EParamListError(kCannotReformatParamList);
+  if (hasDirectives_) throw EParamListError(kCannotReformatParamListDirectives);
 }
 
 // ---- parsers -----------------------------------------------------------------------------------
@@ -451,8 +455,8 @@ void TParamParser::RaiseIllegal() const {
 // Pascal ---------------------------------------------------------------------------------------
 
 void TPascalParamParser::EndGroup(const TPascalTokenizer& tokenizer, int endColumn) {
-  if (names_.empty() && modifierIsOut_) {
-    // "out: Integer", "out; ...": a parameter called out.
+  if (names_.empty() && modifierIsName_) {
+    // "out: Integer", "constref; ...": a parameter called out or constref.
     names_.push_back(modifierWord_);
     modifier_ = pmNone;
   }
@@ -474,7 +478,8 @@ void TPascalParamParser::EndGroup(const TPascalTokenizer& tokenizer, int endColu
   names_.clear();
   inType_ = false;
   modifier_ = pmNone;
-  modifierIsOut_ = false;
+  modifierIsName_ = false;
+  directiveAfterModifier_ = false;
   modifierWord_.clear();
   equalsColumn_ = 0;
   typeStart_ = tokenizer.Column();
@@ -484,7 +489,8 @@ void TPascalParamParser::Parse(StringView text) {
   text_ = String(text);
   list_.Clear();
   modifier_ = pmNone;
-  modifierIsOut_ = false;
+  modifierIsName_ = false;
+  directiveAfterModifier_ = false;
   modifierWord_.clear();
   inType_ = false;
   typeStart_ = 1;
@@ -493,18 +499,28 @@ void TPascalParamParser::Parse(StringView text) {
 
   const String joined = NeedsJoin(text) ? JoinPascalLines(text) : String();
   TPascalTokenizer tokenizer(joined.empty() ? text : StringView(joined));
-  tokenizer.SetSkipKinds({TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Literal, TTokenKind::Reserved});
+  tokenizer.SetSkipKinds({TTokenKind::Comment, TTokenKind::Literal, TTokenKind::Reserved});
 
   for (;;) {
     const TTokenKind kind = tokenizer.NextToken();
     if (kind == TTokenKind::End) break;
+    if (kind == TTokenKind::Directive) {
+      list_.SetHasDirectives(true);
+      if (modifier_ != pmNone && names_.empty()) directiveAfterModifier_ = true;
+      continue;
+    }
     if (kind == TTokenKind::Identifier) {
       if (inType_) continue;
       const String& word = tokenizer.TokenText();
       const TParamModifier m = PascalModifierWord(word);
+      if (m != pmNone && modifier_ != pmNone && names_.empty() && directiveAfterModifier_) {
+        // "{$IFDEF X}constref{$ELSE}const{$ENDIF} A": the branches'
+        // modifiers stand for one; the first is kept.
+        continue;
+      }
       if (m != pmNone && modifier_ == pmNone && names_.empty()) {
         modifier_ = m;
-        modifierIsOut_ = m == pmOut;
+        modifierIsName_ = m == pmOut || m == pmConstRef;
         modifierWord_ = word;
       } else if (m == pmConst || m == pmVar || !IsNameStart(word[0])) {
         RaiseIllegal();  // reserved words and numbers are no names
@@ -524,11 +540,12 @@ void TPascalParamParser::Parse(StringView text) {
       continue;
     }
     if (symbol == u",") {
-      if (names_.empty() && modifierIsOut_) {
+      if (names_.empty() && modifierIsName_) {
         // "out, b: Integer": out is the first name.
         names_.push_back(modifierWord_);
         modifier_ = pmNone;
-        modifierIsOut_ = false;
+        modifierIsName_ = false;
+        directiveAfterModifier_ = false;
       }
     } else if (symbol == u":") {
       inType_ = true;

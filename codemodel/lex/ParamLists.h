@@ -62,14 +62,16 @@ QOR_DECLARE_EXCEPTION(EParamListError, EAbort);
 inline constexpr const Char* kIllegalParamList = u"Illegal parameter list:";
 inline constexpr const Char* kIllegalDefaultValue = u"Illegal default value: %s";
 inline constexpr const Char* kCannotReformatParamList = u"Cannot reformat parameter list containing Attributes";
+inline constexpr const Char* kCannotReformatParamListDirectives =
+    u"Cannot reformat parameter list containing compiler directives";
 inline constexpr const Char* kRemoveFinalSemicolon = u"Remove illegal final \";\" from parameter list?";
 
 // ---- modifiers ---------------------------------------------------------------------
 
-enum TParamModifier : std::uint8_t { pmNone = 0, pmConst, pmVar, pmOut, pmRef, pmParams, pmThis };
+enum TParamModifier : std::uint8_t { pmNone = 0, pmConst, pmVar, pmOut, pmRef, pmParams, pmThis, pmConstRef };
 
-// "const", "var", "out", "ref", "params", "this"; pmNone and any value outside
-// the enumeration give an empty text.
+// "const", "var", "out", "ref", "params", "this", "constref"; pmNone and any
+// value outside the enumeration give an empty text.
 String ParamModifierToStr(TParamModifier modifier);
 // The first modifier whose keyword equals s exactly (so "Var" and "" give
 // pmNone).
@@ -179,6 +181,10 @@ class TParamList : public TObject {
   // The parsed text contained attributes in square brackets.
   bool HasAttributes() const { return hasAttributes_; }
   void SetHasAttributes(bool value) { hasAttributes_ = value; }
+  // The parsed Pascal text contained compiler directives: the parameters are
+  // those of every branch read together.
+  bool HasDirectives() const { return hasDirectives_; }
+  void SetHasDirectives(bool value) { hasDirectives_ = value; }
 
   // Appends (inserts) a new parameter of the list's language and returns it.
   // The default value goes through SetDefaultValue, so an invalid default
@@ -195,7 +201,7 @@ class TParamList : public TObject {
   void AddList(const TParamList& other);
   // An index out of range raises EListError "List index out of bounds (%d)".
   void Delete(int index);
-  // Also clears HasAttributes.
+  // Also clears HasAttributes and HasDirectives.
   void Clear();
 
   int Count() const { return static_cast<int>(items_.size()); }
@@ -241,7 +247,8 @@ class TParamList : public TObject {
   void SetText(StringView text);
 
   // Raises EParamListError "Cannot reformat parameter list containing
-  // Attributes" when HasAttributes is set.
+  // Attributes" when HasAttributes is set, kCannotReformatParamListDirectives
+  // when HasDirectives is: a rendering would drop them.
   void CheckCanReformat() const;
 
  private:
@@ -252,6 +259,7 @@ class TParamList : public TObject {
 
   TSourceLanguageKind language_;
   bool hasAttributes_ = false;
+  bool hasDirectives_ = false;
   std::vector<std::unique_ptr<TParam>> items_;
   mutable bool keysValid_ = false;
   mutable String signature_;
@@ -277,12 +285,13 @@ class TParamParser : public TObject {
   String text_;
 };
 
-// Groups of names, an optional modifier (const, var or out in any letter
-// case) and an optional ": type = default", separated by ";". Names may be
-// separated by commas or blanks; "[...]" attributes before a group are
-// skipped (HasAttributes). A modifier word that follows a modifier or a name
-// of its group, or an "out" that stands alone before ":", is a name ("var
-// out: Text"). Refused: other symbols between names, a group with a type or
+// Groups of names, an optional modifier (const, var, out or constref in any
+// letter case) and an optional ": type = default", separated by ";". Names
+// may be separated by commas or blanks; "[...]" attributes before a group are
+// skipped (HasAttributes), compiler directives too (HasDirectives). A
+// modifier word that follows a modifier or a name of its group, or an "out"
+// or "constref" that stands alone before ":", ";", "," or the end, is a name
+// ("var out: Text", "constref: Integer"). Refused: other symbols between names, a group with a type or
 // modifier but no name, an empty type and a name that starts with a digit or
 // "$".
 class TPascalParamParser : public TParamParser {
@@ -294,7 +303,8 @@ class TPascalParamParser : public TParamParser {
   void EndGroup(const TPascalTokenizer& tokenizer, int endColumn);
 
   TParamModifier modifier_ = pmNone;
-  bool modifierIsOut_ = false;  // the modifier came from a word "out"
+  bool modifierIsName_ = false;          // the modifier came from a word that may be a name: out, constref
+  bool directiveAfterModifier_ = false;  // a compiler directive followed the modifier
   String modifierWord_;
   bool inType_ = false;
   int typeStart_ = 1;

@@ -217,6 +217,35 @@ TEST_F(DelphiRoutinesTest, ImplementationsResolutionClausesAndArityNames) {
   EXPECT_NE(run->DeclRef(), nullptr);
 }
 
+// constref is a parameter modifier: the overloads keep apart, each
+// implementation finds its own declaration, renderings and argument texts
+// are those of one parameter.
+TEST_F(DelphiRoutinesTest, ConstRefParametersKeepOverloadsApart) {
+  Parse(
+      Unit(u"type\n"
+           u"  TFoo = class\n"
+           u"    procedure P(constref A: Integer); overload;\n"
+           u"    procedure P(A, B: Integer); overload;\n"
+           u"  end;",
+           u"procedure TFoo.P(A, B: Integer);\nbegin\nend;\n"
+           u"procedure TFoo.P(constref A: Integer);\nbegin\nend;"));
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+  std::vector<const TMethodItem*> declarations;
+  const TCodeItem* cls = Find(u"TFoo");
+  ASSERT_NE(cls, nullptr);
+  for (int i = 0; i < cls->GetChildCount(); ++i) {
+    if (const auto* m = dynamic_cast<const TMethodItem*>(cls->GetChild(i))) declarations.push_back(m);
+  }
+  ASSERT_EQ(declarations.size(), 2u);
+  for (const TMethodItem* m : declarations) {
+    ASSERT_NE(m->ImplRef(), nullptr);
+    EXPECT_EQ(m->ImplRef()->Parameters(), m->Parameters());
+  }
+  EXPECT_EQ(ToUtf8(declarations[0]->GetDeclaration()), "procedure P(constref A: Integer); overload;");
+  EXPECT_EQ(ToUtf8(declarations[0]->GetParamsText()), "A");
+  EXPECT_NE(declarations[0]->GetOverloadKey(), declarations[1]->GetOverloadKey());
+}
+
 TEST_F(DelphiRoutinesTest, ErrorsMarkTheRoutineAndParsingGoesOn) {
   struct Case {
     const Char* text;

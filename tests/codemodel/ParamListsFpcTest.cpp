@@ -1,8 +1,9 @@
 // Real code: the parameter lists of routine headings in the Free Pascal
-// sources parse, render and parse again to the same list; the renderings
-// compile with "fpc -Mdelphi" in place of the original lists of real units
-// and inside generated routine headings. Skips where the sources or fpc are
-// missing.
+// sources parse, render and parse again to the same list (constref
+// parameters among them); a list that holds compiler directives refuses to be
+// reformatted; the renderings compile with fpc in place of the original
+// lists of real units (the refused ones keep their text) and inside generated
+// routine headings. Skips where the sources or fpc are missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,17 +132,33 @@ std::vector<ParamText> ExtractParamTexts(const String& s) {
   return found;
 }
 
-// Lists this test leaves alone: conditional parts (every branch would be
-// read) and FPC's constref modifier, which the Delphi dialect lacks.
-bool Excluded(const String& text) {
-  if (text.find(u"{$") != String::npos || text.find(u"(*$") != String::npos) return true;
+// The word stands in the text as a whole word, ignoring case.
+bool HasWord(const String& text, StringView word) {
   const String lower = LowerCase(text);
-  for (size_t p = lower.find(u"constref"); p != String::npos; p = lower.find(u"constref", p + 1)) {
+  for (size_t p = lower.find(word); p != String::npos; p = lower.find(word, p + 1)) {
     const bool before = p == 0 || !IsIdentChar(lower[p - 1]);
-    const bool after = p + 8 >= lower.size() || !IsIdentChar(lower[p + 8]);
+    const bool after = p + word.size() >= lower.size() || !IsIdentChar(lower[p + word.size()]);
     if (before && after) return true;
   }
   return false;
+}
+
+bool HasDirectiveText(const String& text) {
+  return text.find(u"{$") != String::npos || text.find(u"(*$") != String::npos;
+}
+
+// The list's rendering, or its text unchanged when it refuses to be
+// reformatted (as every operation that rewrites a list does).
+String RenderedOrKept(const String& text, bool& refused) {
+  const auto list = ParseParamList(text, kPascal);
+  refused = false;
+  try {
+    list->CheckCanReformat();
+  } catch (const EParamListError&) {
+    refused = true;
+    return text;
+  }
+  return list->GetPascalText();
 }
 
 std::string Describe(const TParamList& list) {
@@ -231,19 +248,29 @@ TEST(ParamListsFpcTest, RealParameterListsSurviveRenderingAndParsingAgain) {
   const std::vector<fs::path> files = CorpusFiles(root, 400);
   ASSERT_GE(files.size(), 200u) << "the corpus folders are incomplete";
 
-  int lists = 0, multiLine = 0, params = 0, defaults = 0, excluded = 0, failures = 0;
+  int lists = 0, multiLine = 0, params = 0, defaults = 0, withConstRef = 0, withDirectives = 0, failures = 0;
   for (const fs::path& file : files) {
     const String source = LoadTextFile(FromUtf8(file.string()));
     for (const ParamText& p : ExtractParamTexts(source)) {
-      if (Excluded(p.text)) {
-        ++excluded;
-        continue;
-      }
       ++lists;
       if (p.text.find_first_of(u"\r\n") != String::npos) ++multiLine;
       const std::string where = file.string() + ": (" + ToUtf8(p.text) + ")";
       try {
         const auto first = ParseParamList(p.text, kPascal);
+        // Every branch is read; the list knows it holds directives and
+        // refuses to be reformatted.
+        EXPECT_EQ(first->HasDirectives(), HasDirectiveText(p.text)) << where;
+        if (first->HasDirectives()) {
+          ++withDirectives;
+          EXPECT_THROW(first->CheckCanReformat(), EParamListError) << where;
+          continue;
+        }
+        if (HasWord(p.text, u"constref")) {
+          ++withConstRef;
+          bool modifier = false;
+          for (int i = 0; i < first->Count(); ++i) modifier = modifier || first->GetParam(i)->Modifier() == pmConstRef;
+          EXPECT_TRUE(modifier) << where << ": no constref parameter";
+        }
         const String rendered = first->GetPascalText();
         const auto second = ParseParamList(rendered, kPascal);
         params += first->Count();
@@ -264,26 +291,30 @@ TEST(ParamListsFpcTest, RealParameterListsSurviveRenderingAndParsingAgain) {
   EXPECT_EQ(failures, 0);
   EXPECT_GE(lists, 5000);
   EXPECT_GE(multiLine, 100);
+  EXPECT_GE(withConstRef, 10);
+  EXPECT_GE(withDirectives, 20);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   std::cout << "[ params ] " << files.size() << " files, " << lists << " lists (" << multiLine << " on several lines), "
-            << params << " parameters, " << defaults << " with defaults; " << excluded << " lists left out; " << ms
-            << " ms\n";
+            << params << " parameters, " << defaults << " with defaults; " << withConstRef << " lists with constref, "
+            << withDirectives << " with compiler directives (not reformatted); " << ms << " ms\n";
 }
 
 // ---- compiling renderings -------------------------------------------------------------------
 
-// Every parameter list of a unit replaced by the rendering of its parse.
-String RenderAllLists(const String& source, int& replaced, int& changed) {
+// Every parameter list of a unit replaced by the rendering of its parse
+// (kept where the list refuses to be reformatted).
+String RenderAllLists(const String& source, int& replaced, int& changed, int& kept) {
   String out;
   size_t at = 0;
   for (const ParamText& p : ExtractParamTexts(source)) {
-    if (Excluded(p.text)) continue;
-    const String rendered = ParseParamList(p.text, kPascal)->GetPascalText();
+    bool refused = false;
+    const String rendered = RenderedOrKept(p.text, refused);
     out.append(source, at, p.begin - at);
     out += rendered;
     at = p.end;
     ++replaced;
+    if (refused) ++kept;
     if (rendered != p.text) ++changed;
   }
   out.append(source, at, String::npos);
@@ -297,12 +328,11 @@ TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
 
   // Units that compile on their own, with many headings: grouped names,
   // defaults, untyped and open-array parameters, headings over several
-  // lines, a parameter called "out".
+  // lines, a parameter called "out", constref parameters (xmltextreader),
+  // conditional parts in lists (fpjson).
   const std::vector<std::string> units = {
-      "packages/fcl-base/src/avl_tree.pp",
-      "packages/fcl-base/src/inifiles.pp",
-      "packages/fcl-json/src/fpjson.pp",
-      "packages/numlib/src/iom.pas",
+      "packages/fcl-base/src/avl_tree.pp", "packages/fcl-base/src/inifiles.pp",     "packages/fcl-json/src/fpjson.pp",
+      "packages/numlib/src/iom.pas",       "packages/fcl-xml/src/xmltextreader.pp",
   };
   const AmpersandScope ampersands;
   int changedInAll = 0;
@@ -323,8 +353,8 @@ TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
       ADD_FAILURE() << relative << ": the original does not compile alone:\n" << out;
       continue;
     }
-    int replaced = 0, changed = 0;
-    const String rewritten = RenderAllLists(LoadTextFile(FromUtf8(source.string())), replaced, changed);
+    int replaced = 0, changed = 0, kept = 0;
+    const String rewritten = RenderAllLists(LoadTextFile(FromUtf8(source.string())), replaced, changed, kept);
     EXPECT_GT(replaced, 10);
     changedInAll += changed;
     fs::create_directories(dir.File("conv"));
@@ -334,7 +364,8 @@ TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
       ADD_FAILURE() << relative << ": the unit with rendered lists does not compile:\n" << out;
       continue;
     }
-    std::cout << "[ params ] " << relative << ": " << replaced << " lists rendered, " << changed << " changed\n";
+    std::cout << "[ params ] " << relative << ": " << replaced << " lists rendered, " << changed << " changed, " << kept
+              << " kept (compiler directives)\n";
   }
   EXPECT_GT(changedInAll, 100);
 }

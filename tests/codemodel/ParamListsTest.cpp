@@ -89,6 +89,13 @@ TEST(PascalParamList, ParsesAndRendersTheForms) {
       {"var out: Text; out: Integer", "var out:Text | - out:Integer", "var out: Text; out: Integer"},
       {"Out, b: Integer", "- Out:Integer | - b:Integer", "Out, b: Integer"},
       {"out Out: Integer", "out Out:Integer", "out Out: Integer"},
+      // constref is a modifier, and a name where nothing follows it.
+      {"constref X: TFoo; CONSTREF a, b: Integer", "constref X:TFoo | constref a:Integer | constref b:Integer",
+       "constref X: TFoo; constref a, b: Integer"},
+      {"constref Buf; var constref: Text", "constref Buf | var constref:Text", "constref Buf; var constref: Text"},
+      {"constref: Integer; constref, b: Byte", "- constref:Integer | - constref:Byte | - b:Byte",
+       "constref: Integer; constref, b: Byte"},
+      {"a: Integer; constref", "- a:Integer | - constref", "a: Integer; constref"},
       // Types as written: open arrays, array of const, short strings,
       // generics, comments; "=" inside a comment is no default.
       {"const Args: array of const; s: string[20]", "const Args:array of const | - s:string[20]",
@@ -304,6 +311,8 @@ TEST(ParamSignatures, KeysOfBothLanguages) {
       {kPascal, "x: array  of   Integer", "+Uarray of Integer", "+Uarray of Integer"},
       {kPascal, "x: TFooI", "+UTFooI", "+UTFooI"},
       {kPascal, "x: TFoo; y: Integer", "+UTFoo+I", "+UTFoo+I"},
+      {kPascal, "constref x: Integer", "+I", "+I"},
+      {kPascal, "constref a, b: TFoo = nil", "+UTFoo+UTFoo", "+UTFoo=nil+UTFoo=nil"},
       {kCSharp, "", "+", "+"},
       {kCSharp, "ref int x, out string s, this T t, params int[] a, bool b = true", "+ref:I+out:S+this:UT+Uint[]+B",
        "+ref:I+out:S+this:UT+Uint[]+B=true"},
@@ -316,6 +325,7 @@ TEST(ParamSignatures, KeysOfBothLanguages) {
   }
   // Different parameter lists never share a key.
   EXPECT_NE(ParamSignature(u"x: TFooI", kPascal), ParamSignature(u"x: TFoo; y: Integer", kPascal));
+  EXPECT_NE(ParamSignature(u"constref X: Integer", kPascal), ParamSignature(u"A, B: Integer", kPascal));
 }
 
 TEST(ParamSignatures, TextRoutinesFallBackToTheirInput) {
@@ -331,6 +341,7 @@ TEST(ParamSignatures, TextRoutinesFallBackToTheirInput) {
   const std::vector<FallbackCase> cases = {
       {kPascal, "", "", "", "+", "+"},
       {kPascal, "a, b: Integer; var c", "a, b, c", "Integer, Integer, ", "+I+I+U&", "+I+I+U&"},
+      {kPascal, "constref X: Integer; out Y", "X, Y", "Integer, ", "+I+U&", "+I+U&"},
       {kPascal, "a (b)", "a (b)", "a (b)", "+a (b)", "a (b)"},
       {kPascal, "a: string = 'open", "a: string = 'open", "a: string = 'open", "+a: string = 'open",
        "a: string = 'open"},
@@ -506,6 +517,34 @@ TEST(ParamListOperations, AttributesBlockReformatting) {
   }
 }
 
+// Every branch of a conditional is read into the list; a rendering would
+// drop the directives, so reformatting is refused.
+TEST(ParamListOperations, CompilerDirectivesBlockReformatting) {
+  for (const char16_t* text : {u"a{$IFDEF X}, b{$ENDIF}: Integer", u"a: Integer(*$IFDEF X*); b: Byte(*$ENDIF*)"}) {
+    TParamList list(kPascal);
+    list.SetText(text);
+    EXPECT_TRUE(list.HasDirectives());
+    EXPECT_EQ(list.Count(), 2);
+    try {
+      list.CheckCanReformat();
+      ADD_FAILURE() << "no error";
+    } catch (const EParamListError& e) {
+      EXPECT_EQ(ToUtf8(e.Message()), ToUtf8(kCannotReformatParamListDirectives));
+    }
+    list.Clear();
+    EXPECT_FALSE(list.HasDirectives());
+    EXPECT_NO_THROW(list.CheckCanReformat());
+  }
+  // The modifiers of the branches stand for one: the first is kept.
+  TParamList alternatives(kPascal);
+  alternatives.SetText(u"{$IFDEF FPC_HAS_CONSTREF}constref{$ELSE}const{$ENDIF} IID: TGUID; out Obj");
+  EXPECT_EQ(Describe(alternatives), "constref IID:TGUID | out Obj");
+  // Comments are no directives.
+  TParamList plain(kPascal);
+  plain.SetText(u"a { $IFDEF X }: Integer // {$ENDIF}");
+  EXPECT_FALSE(plain.HasDirectives());
+}
+
 TEST(ParamListOperations, InvalidDefaultRaisesAfterTheParameterIsAdded) {
   struct DefaultCase {
     TSourceLanguageKind language;
@@ -544,10 +583,18 @@ TEST(ParamModifiers, KeywordsBothWays) {
     int modifier;
     const char* keyword;
   };
-  for (const ModifierCase& c : std::vector<ModifierCase>{
-           {0, ""}, {1, "const"}, {2, "var"}, {3, "out"}, {4, "ref"}, {5, "params"}, {6, "this"}, {7, ""}, {255, ""}}) {
+  for (const ModifierCase& c : std::vector<ModifierCase>{{0, ""},
+                                                         {1, "const"},
+                                                         {2, "var"},
+                                                         {3, "out"},
+                                                         {4, "ref"},
+                                                         {5, "params"},
+                                                         {6, "this"},
+                                                         {7, "constref"},
+                                                         {8, ""},
+                                                         {255, ""}}) {
     EXPECT_EQ(ToUtf8(ParamModifierToStr(static_cast<TParamModifier>(c.modifier))), c.keyword) << c.modifier;
-    if (c.modifier <= 6) {
+    if (c.modifier <= 7) {
       EXPECT_EQ(StrToParamModifier(FromUtf8(c.keyword)), c.modifier) << c.keyword;
     }
   }

@@ -109,6 +109,9 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
       PushBack();
       return;
     }
+    // A heading in another branch of a conditional ends the copy of it that
+    // is open.
+    if (!path.empty()) CloseBrokenCopies(path.back().Name + path.back().Args);
     if (path.empty()) {
       AddAnonymousMethodLine(keywordPos.Line + 1);
     } else if (path.size() == 1) {

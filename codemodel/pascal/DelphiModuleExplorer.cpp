@@ -245,6 +245,9 @@ void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
 
 bool TDelphiModuleExplorer::DispatchToken() {
   const TTokenKind kind = TakeToken();
+  // The name of a type heading in another branch ends the copy of it that
+  // is open (in a class body it would read as a field).
+  if (kind == TTokenKind::Identifier && BrokenCopiesPending()) CloseBrokenCopies(Token());
   switch (kind) {
     case TTokenKind::End: return false;
     case TTokenKind::Identifier: break;

@@ -271,21 +271,33 @@ void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMe
     }
   }
 
-  std::vector<TProcItem*> declarations;
+  // The classes of one reference name (the branches of a conditional, or a
+  // broken copy and the declaration it begins) meet its implementations
+  // together, so that each implementation links to the copy that declares
+  // it; stub methods go to the first copy that is not bad-format.
+  std::vector<std::pair<size_t, std::vector<TClassItem*>>> copies;
+  std::unordered_map<size_t, size_t> copiesById;
   for (const auto& [cls, id] : classes) {
     if (!HasMethodBodies(cls->Kind(), mode)) continue;
+    const auto [at, added] = copiesById.emplace(id, copies.size());
+    if (added) copies.emplace_back(id, std::vector<TClassItem*>{});
+    copies[at->second].second.push_back(cls);
+  }
+  std::vector<TProcItem*> declarations;
+  for (const auto& [id, sameName] : copies) {
     auto it = implsByClass.find(id);
     if (it == implsByClass.end()) continue;
     declarations.clear();
-    for (int i = 0; i < cls->GetChildCount(); ++i) {
-      TCodeItem* child = cls->GetChild(i);
-      if (child->Kind() != ckMethod) continue;
-      if (auto* method = dynamic_cast<TProcItem*>(child)) declarations.push_back(method);
+    TClassItem* owner = nullptr;
+    for (TClassItem* cls : sameName) {
+      if (owner == nullptr && !cls->GetBadFormat()) owner = cls;
+      for (int i = 0; i < cls->GetChildCount(); ++i) {
+        TCodeItem* child = cls->GetChild(i);
+        if (child->Kind() != ckMethod) continue;
+        if (auto* method = dynamic_cast<TProcItem*>(child)) declarations.push_back(method);
+      }
     }
-    MatchRoutines(*cls, declarations, it->second, messages);
-    // The first class of a name takes its implementations: a second class
-    // of that name (both branches of a conditional) links none, so every
-    // link stays two-way.
+    MatchRoutines(owner != nullptr ? *owner : *sameName.front(), declarations, it->second, messages);
     implsByClass.erase(it);
   }
 

@@ -51,7 +51,10 @@ void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFla
 // method bodies (class, object, helper, record helper; records too in every
 // mode but dlmDelphi7Win32 and dlmDelphi9Win32) has its ckMethod children
 // matched with the top-level method implementations whose RefBaseClass is
-// its reference name. Then, for each implementation whose RefBaseClass names
+// its reference name; several classes of one reference name (the branches
+// of a conditional) are matched together, so that each implementation links
+// to the copy that declares it, and stub methods go to the first copy that
+// is not bad-format. Then, for each implementation whose RefBaseClass names
 // no class-like item of the model (interfaces and records of the two old
 // modes count as present), one stub class (BadFormat, Stub, Name =
 // BaseClass, generic name = RefBaseClass) is appended to the model with the

@@ -171,6 +171,16 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
 std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
 std::atomic<TDesignInfoExtractorClass> gDesignInfoExtractorClass{nullptr};
 
+// The last line of the placed children, -1 when there are none.
+int LastChildLine(const TCodeItem& item) {
+  int last = -1;
+  for (int i = 0; i < item.GetChildCount(); ++i) {
+    const TCodeItem* child = item.GetChild(i);
+    if (child->LineNr() >= 0) last = std::max(last, child->GetLastLine());
+  }
+  return last;
+}
+
 }  // namespace
 
 size_t CommentOpenerLength(StringView comment) { return (!comment.empty() && comment[0] == u'{') ? 1 : 2; }
@@ -178,6 +188,38 @@ size_t CommentOpenerLength(StringView comment) { return (!comment.empty() && com
 bool IsIOMetaDataComment(StringView comment) {
   const size_t opener = CommentOpenerLength(comment);
   return comment.size() > opener && comment.substr(opener).starts_with(u"IOMETADATA ");
+}
+
+void LiftFromBodilessRoutines(TCodeItem& root) {
+  std::vector<TCodeItem*> pending;
+  std::vector<TCodeItem*> reordered;
+  for (int i = root.GetChildCount() - 1; i >= 0; --i) pending.push_back(root.GetChild(i));
+  while (!pending.empty()) {
+    TCodeItem* item = pending.back();
+    pending.pop_back();
+    auto* routine = IsRoutineKind(item->Kind()) ? dynamic_cast<TProcItem*>(item) : nullptr;
+    TCodeItem* parent = item->Parent();
+    if (routine != nullptr && routine->BeginPos() == 0 && item->GetChildCount() > 0 && parent != nullptr) {
+      // No body began: what followed the heading were declarations of its
+      // parent.
+      while (item->GetChildCount() > 0) {
+        TCodeItem* child = item->GetLastChild();
+        parent->AddChildItem(item->RemoveChild(child));
+        pending.push_back(child);
+      }
+      if (std::find(reordered.begin(), reordered.end(), parent) == reordered.end()) reordered.push_back(parent);
+      continue;
+    }
+    for (int i = item->GetChildCount() - 1; i >= 0; --i) pending.push_back(item->GetChild(i));
+  }
+  // Back in text order.
+  for (TCodeItem* parent : reordered) {
+    parent->SortChildren([](TCodeItem* a, TCodeItem* b) {
+      if (a->LineNr() != b->LineNr()) return a->LineNr() < b->LineNr() ? -1 : 1;
+      if (a->ItemStartPos() != b->ItemStartPos()) return a->ItemStartPos() < b->ItemStartPos() ? -1 : 1;
+      return 0;
+    });
+  }
 }
 
 int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode) { return Lookup(word, mode, kLastBlockKeyword); }
@@ -304,6 +346,9 @@ void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberLi
     }
     CloseRegions();
     MarkDirectiveHeaders(model);
+    LiftFromBodilessRoutines(model);
+    // A stray END may have ended the model early; it holds all it holds.
+    model.SetEndLine(std::max(model.EndLine(), LastChildLine(model)));
   }
   // Step 10 of a parse: nothing stays pointing into the model.
   container_ = nullptr;
@@ -360,6 +405,9 @@ void TCustomPascalModuleExplorer::ResetParseState(TSourceRegion* rootRegion) {
   attributeDepth_ = 0;
   directiveSeen_ = false;
   directives_.clear();
+  conditionals_.clear();
+  endedBranches_.clear();
+  brokenCopies_.clear();
   ResetIdentHistory();
   inClassBody_ = false;
   declState_ = cskUndefined;
@@ -609,6 +657,7 @@ void TCustomPascalModuleExplorer::HandleDirective() {
   StringView rest(token);
   StripDirectiveDelimiters(token, rest);
   if (rest.empty()) return;
+  TrackConditional(rest);
   const int line = t.LineNo() - 1;  // 0-based line of the directive
   bool regionDirective = false;
   if (StartsText(u"ENDREGION", rest)) {
@@ -659,7 +708,98 @@ void TCustomPascalModuleExplorer::NoteDirective() {
   if (directives_.empty() || directives_.back() < pos) directives_.push_back(pos);
 }
 
+void TCustomPascalModuleExplorer::TrackConditional(StringView directive) {
+  size_t n = 0;
+  while (n < directive.size() &&
+         ((directive[n] >= u'A' && directive[n] <= u'Z') || (directive[n] >= u'a' && directive[n] <= u'z'))) {
+    ++n;
+  }
+  const StringView word = directive.substr(0, n);
+  const TTextPos pos{tokenizer_->LineNo() - 1, tokenizer_->TokenColumn()};
+  static constexpr const Char* kOpeners[] = {u"IF", u"IFDEF", u"IFNDEF", u"IFOPT", u"IFC"};
+  static constexpr const Char* kBranches[] = {u"ELSE", u"ELSEIF", u"ELSEC", u"ELIFC"};
+  static constexpr const Char* kClosers[] = {u"ENDIF", u"IFEND", u"ENDC"};
+  auto any = [word](const auto& words) {
+    return std::any_of(std::begin(words), std::end(words), [word](const Char* w) { return SameText(word, w); });
+  };
+  if (any(kOpeners)) {
+    conditionals_.push_back(TConditional{pos, ++conditionalSerial_});
+  } else if (any(kBranches)) {
+    if (conditionals_.empty()) return;
+    TConditional& current = conditionals_.back();
+    endedBranches_.push_back(TBranch{current.BranchStart, pos, current.Serial});
+    current.BranchStart = pos;
+  } else if (any(kClosers)) {
+    if (conditionals_.empty()) return;
+    // Its branches have no alternatives left.
+    const int serial = conditionals_.back().Serial;
+    conditionals_.pop_back();
+    std::erase_if(endedBranches_, [serial](const TBranch& b) { return b.Serial == serial; });
+  }
+}
+
+void TCustomPascalModuleExplorer::CloseBrokenCopies(StringView headingName) {
+  if (endedBranches_.empty()) return;
+  // An open item of that name whose heading lies in an ended branch.
+  // Names compare without their generic parameters.
+  auto plain = [](StringView name) { return name.substr(0, name.find(u'<')); };
+  auto brokenCopy = [&](const TCodeItem* item) {
+    if (item == nullptr || item == &Model() || item->LineNr() < 0 ||
+        !SameText(plain(item->Name()), plain(headingName))) {
+      return false;
+    }
+    const TTextPos start{item->LineNr(), item->ItemStartPos()};
+    return std::any_of(endedBranches_.begin(), endedBranches_.end(),
+                       [&start](const TBranch& b) { return !(start < b.Start) && start < b.End; });
+  };
+  auto broken = [this](TCodeItem* item) {
+    item->SetBadFormat(true);
+    item->SetHeaderHasDirective(true);
+    brokenCopies_.push_back(item);
+  };
+  // The copy on the stack, with everything above it.
+  size_t first = stack_.size();
+  for (size_t i = 1; i < stack_.size(); ++i) {
+    if (brokenCopy(stack_[i].Item)) {
+      first = i;
+      break;
+    }
+  }
+  while (stack_.size() > first) {
+    TCodeItem* item = stack_.back().Item;
+    PopEntry(false);
+    if (item != nullptr && std::find(brokenCopies_.begin(), brokenCopies_.end(), item) == brokenCopies_.end()) {
+      broken(item);
+    }
+  }
+  if (stack_.size() <= 1 && inClassBody_) {
+    inClassBody_ = false;
+    directivesHarmless_ = true;
+  }
+  // A routine whose heading is read and whose body has not begun.
+  if (!IsClassLikeKind(container_->Kind()) && brokenCopy(container_)) {
+    TCodeItem* item = container_;
+    SetContainer(item->Parent());
+    broken(item);
+  }
+}
+
 void TCustomPascalModuleExplorer::MarkDirectiveHeaders(TCodeItem& root) const {
+  // The alternative of a broken copy: the next sibling of its name.
+  for (TCodeItem* copy : brokenCopies_) {
+    TCodeItem* parent = copy->Parent();
+    if (parent == nullptr || !root.ContainsItem(copy)) continue;
+    bool after = false;
+    for (int i = 0; i < parent->GetChildCount(); ++i) {
+      TCodeItem* sibling = parent->GetChild(i);
+      if (sibling == copy) {
+        after = true;
+      } else if (after && sibling->Kind() == copy->Kind() && AnsiSameText(sibling->Name(), copy->Name())) {
+        sibling->SetHeaderHasDirective(true);
+        break;
+      }
+    }
+  }
   if (directives_.empty()) return;
   // An explicit stack: nesting depth is the input's to choose.
   std::vector<TCodeItem*> pending;
@@ -844,7 +984,9 @@ void TCustomPascalModuleExplorer::PopEntry(bool setEnd) {
       PushBack();
     }
   } else {
-    const int endLine = std::max(item->LineNr(), TokenLine() - 1);
+    // The line before the current one, or further when a member began on
+    // the current line: an item never ends before its children.
+    const int endLine = std::max({item->LineNr(), TokenLine() - 1, LastChildLine(*item)});
     item->SetEndLine(endLine);
     item->SetEndPos(kMaxPosition);
     if (routine != nullptr) {

@@ -231,6 +231,13 @@ struct TItemPos {
   int PrologLine = -1;
 };
 
+// Every routine below root that never began a body (its heading was followed
+// by another heading, say after a directive the dialect does not know)
+// hands its nested routines to its own parent: a routine without a body has
+// none. The parents that received items have their children sorted back
+// into text order. Run before the linking passes.
+void LiftFromBodilessRoutines(TCodeItem& root);
+
 // ---- class variables ------------------------------------------------------------------------
 
 // The metrics handler class of the Pascal parsers: a plain
@@ -480,8 +487,26 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   void NoteDirective();
   // Marks every item of the subtree below root (root excluded) whose header,
   // from its first token to its header end, holds a recorded directive
-  // (modules, module sections and uses clauses keep their own marks).
+  // (modules, module sections and uses clauses keep their own marks), and
+  // the alternative that follows each broken copy (below).
   void MarkDirectiveHeaders(TCodeItem& root) const;
+
+  // ---- conditional headings
+  // Every branch of a conditional is read. A class or routine whose heading
+  // stands in one branch, still open when a later branch of the same
+  // conditional begins a heading of the same name ({$IFDEF A} TX =
+  // class(TA) {$ELSE} TX = class(TB) {$ENDIF} ...), is a broken copy: the
+  // grammar calls this with the name of each class or routine heading it
+  // meets, before it makes the item. Each such open item (a container, or on
+  // the container stack) is closed before the new heading, marked BadFormat
+  // and HeaderHasDirective, and the parse goes on as it stood before the
+  // branch, so the new heading starts the declaration again; the members and
+  // the body that follow are the new one's. A branch without such a heading
+  // leaves the item open ({$IFDEF A} function F: Boolean; {$ELSE} const C =
+  // 1; {$ENDIF} begin ...: the body is F's).
+  void CloseBrokenCopies(StringView headingName);
+  // A branch has ended since the item of a heading of that name began.
+  bool BrokenCopiesPending() const { return !endedBranches_.empty(); }
 
   // The asm block: reads tokens in asm mode until a block keyword other than
   // TYPE and PACKED (never right after "@") or the end, which is pushed back.
@@ -519,6 +544,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   void ReadModuleHeader();
   void HandleComment();
   void HandleDirective();
+  // The conditional structure: {$IF...} opens a frame, {$ELSE...} ends the
+  // frame's current branch, {$ENDIF} / {$IFEND} closes the frame.
+  void TrackConditional(StringView directive);
   void CloseRegions();
   void PopEntry(bool setEnd);
 
@@ -550,6 +578,23 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   TSourceRegion* region_ = nullptr;
   // The directives of the parse, in text order.
   std::vector<TTextPos> directives_;
+  // The start of the current branch of each open conditional, innermost
+  // last; the branches that have ended since the last declaration step.
+  struct TConditional {
+    TTextPos BranchStart;
+    int Serial;
+  };
+  struct TBranch {
+    TTextPos Start;
+    TTextPos End;
+    int Serial;  // of its conditional
+  };
+  std::vector<TConditional> conditionals_;
+  std::vector<TBranch> endedBranches_;
+  int conditionalSerial_ = 0;
+  // The broken copies of the parse (items of the model, never freed while
+  // it runs).
+  std::vector<TCodeItem*> brokenCopies_;
   TTokenKinds skipKinds_ = kDefaultSkipKinds;
   int exploreLevel_ = 0;
   TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;

@@ -735,6 +735,78 @@ TEST_F(DelphiTypesTest, DirectivesInLocalDeclarationsMarkThem) {
   EXPECT_FALSE(b->HeaderHasDirective());
 }
 
+// ---- conditional headings --------------------------------------------------------------------------
+
+// No child lies outside its parent's lines (stubs are not placed).
+void ExpectChildrenInsideParents(const TCodeItem& item) {
+  for (int i = 0; i < item.GetChildCount(); ++i) {
+    const TCodeItem& child = *item.GetChild(i);
+    if (child.LineNr() >= 0 && child.Kind() != ckModuleSection && item.LineNr() >= 0) {
+      EXPECT_GE(child.LineNr(), item.LineNr()) << ToUtf8(child.Name()) << " in " << ToUtf8(item.Name());
+      EXPECT_LE(child.GetLastLine(), item.GetLastLine()) << ToUtf8(child.Name()) << " in " << ToUtf8(item.Name());
+    }
+    ExpectChildrenInsideParents(child);
+  }
+}
+
+// A class or routine heading in each branch of a conditional: the copy the
+// first branch leaves open is broken (marked, ended before the next
+// heading), the next copy takes the members and the body, implementations
+// link to the copy that declares them, and a branch without a second heading
+// leaves the body with the first.
+TEST_F(DelphiTypesTest, ConditionalHeadingsEndTheBrokenCopyBeforeTheNextOne) {
+  Parse(FromUtf8(test::ReadBytes(test::ParserFixtureBase("conditional-headings") + ".pas")));
+  ExpectChildrenInsideParents(Model());
+  for (int i = 0; i < Messages().GetMsgCount(); ++i) {
+    EXPECT_EQ(Messages().GetMessage(i)->Text.find(u"declaration not found"), String::npos)
+        << ToUtf8(Messages().GetMessage(i)->Text);
+  }
+  std::vector<const TCodeItem*> foos;
+  std::vector<const TCodeItem*> helpers;
+  const TCodeItem* plain = nullptr;
+  for (int i = 0; i < Model().GetChildCount(); ++i) {
+    const TCodeItem* child = Model().GetChild(i);
+    if (child->Name() == u"TFoo") foos.push_back(child);
+    if (child->Name() == u"Helper") helpers.push_back(child);
+    if (child->Name() == u"Plain" && child->LineNr() > Model().ImplLineNr()) plain = child;
+    if (const auto* impl = dynamic_cast<const TMethodImplItem*>(child)) {
+      ASSERT_NE(impl->DeclRef(), nullptr) << ToUtf8(impl->Name());
+      EXPECT_FALSE(static_cast<const TMethodItem*>(impl->DeclRef())->Stub()) << ToUtf8(impl->Name());
+    }
+  }
+  ASSERT_EQ(foos.size(), 2u);
+  EXPECT_TRUE(foos[0]->GetBadFormat());
+  EXPECT_EQ(foos[0]->GetChildCount(), 0);
+  EXPECT_LT(foos[0]->GetLastLine(), foos[1]->LineNr());
+  EXPECT_FALSE(foos[1]->GetBadFormat());
+  EXPECT_TRUE(foos[0]->HeaderHasDirective());
+  EXPECT_TRUE(foos[1]->HeaderHasDirective());
+  ASSERT_EQ(helpers.size(), 2u);
+  EXPECT_TRUE(helpers[0]->GetBadFormat());
+  EXPECT_EQ(helpers[1]->GetChildCount(), 1);  // Nested
+  EXPECT_GT(static_cast<const TProcItem*>(helpers[1])->BeginPos(), 0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->GetBadFormat());
+  EXPECT_GT(static_cast<const TProcItem*>(plain)->BeginPos(), 0);
+}
+
+// A routine whose heading no body follows (a directive the dialect does not
+// know stands after it) keeps no nested routines: the headings after it are
+// its parent's.
+TEST_F(DelphiTypesTest, RoutinesWithoutABodyNestNothing) {
+  Parse(
+      u"unit U;\ninterface\nimplementation\n"
+      u"function Examine(L: LongInt): LongBool; syscall Base 102;\n"
+      u"function Lock(N: PChar): LongInt; syscall Base 84;\n"
+      u"procedure Done;\nbegin\nend;\nend.\n");
+  ExpectChildrenInsideParents(Model());
+  for (const char16_t* name : {u"Examine", u"Lock", u"Done"}) {
+    const TCodeItem* item = Find(name);
+    ASSERT_NE(item, nullptr) << ToUtf8(name);
+    EXPECT_EQ(item->Parent(), &Model()) << ToUtf8(name);
+  }
+}
+
 // ---- golden models ---------------------------------------------------------------------------------
 
 using test::GoldenCase;
@@ -754,7 +826,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TypesGoldenTest,
                                            GoldenCase{"types-records", dlmD2009Win32},
                                            GoldenCase{"types-recovery", dlmDelphi10_1Win32},
                                            GoldenCase{"framework-regions", dlmDelphi10_1Win32},
-                                           GoldenCase{"headers-directives", dlmDelphi10_1Win32}),
+                                           GoldenCase{"headers-directives", dlmDelphi10_1Win32},
+                                           GoldenCase{"conditional-headings", dlmDelphi10_1Win32}),
                          test::GoldenCaseName);
 
 }  // namespace

@@ -93,25 +93,32 @@ TEST_F(ModelLinkingTest, OverloadsLinkToTheirOwnDeclarations) {
   EXPECT_EQ(cls->GetChildCount(), 3);
 }
 
-// Both branches of a conditional declare the class: the first takes the
-// implementations and the links stay two-way; the second links nothing and
-// gets no stub.
-TEST_F(ModelLinkingTest, SecondClassOfTheSameNameLinksNothing) {
+// Both branches of a conditional declare the class: each implementation links
+// to the copy that declares it, the links stay two-way, and a stub for an
+// implementation neither declares goes to the first copy that is not
+// bad-format (a broken copy, the heading of one branch, is).
+TEST_F(ModelLinkingTest, ImplementationsLinkToTheCopyThatDeclaresThem) {
+  TClassItem* broken = AddClass(&model_, u"TA");
+  broken->SetBadFormat(true);
   TClassItem* first = AddClass(&model_, u"TA");
   TMethodItem* firstP = AddMethod(first, u"P", u"");
   TClassItem* second = AddClass(&model_, u"TA");
-  TMethodItem* secondP = AddMethod(second, u"P", u"");
-  TMethodImplItem* impl = AddImpl(u"TA", u"TA", u"P", u"", 20);
-  TMethodImplItem* onlyImpl = AddImpl(u"TA", u"TA", u"Q", u"", 24);
+  TMethodItem* secondR = AddMethod(second, u"R", u"A: Integer");
+  TMethodImplItem* implP = AddImpl(u"TA", u"TA", u"P", u"", 20);
+  TMethodImplItem* implQ = AddImpl(u"TA", u"TA", u"Q", u"", 24);
+  TMethodImplItem* implR = AddImpl(u"TA", u"TA", u"R", u"A: Integer", 28);
   LinkMethods();
-  EXPECT_EQ(impl->DeclRef(), firstP);
-  EXPECT_EQ(firstP->ImplRef(), impl);
-  EXPECT_EQ(secondP->ImplRef(), nullptr);
-  // Q has no declaration: one stub method, in the first class only.
-  ASSERT_NE(onlyImpl->DeclRef(), nullptr);
-  EXPECT_EQ(onlyImpl->DeclRef()->Parent(), first);
-  EXPECT_EQ(static_cast<TProcItem*>(onlyImpl->DeclRef())->ImplRef(), onlyImpl);
+  EXPECT_EQ(implP->DeclRef(), firstP);
+  EXPECT_EQ(firstP->ImplRef(), implP);
+  EXPECT_EQ(implR->DeclRef(), secondR);
+  EXPECT_EQ(secondR->ImplRef(), implR);
+  // Q has no declaration: one stub method, in the first sound copy only.
+  ASSERT_NE(implQ->DeclRef(), nullptr);
+  EXPECT_EQ(implQ->DeclRef()->Parent(), first);
+  EXPECT_EQ(static_cast<TProcItem*>(implQ->DeclRef())->ImplRef(), implQ);
+  EXPECT_EQ(broken->GetChildCount(), 0);
   EXPECT_EQ(second->GetChildCount(), 1);
+  EXPECT_EQ(MessageTexts(), std::vector<String>{u"TA.Q declaration not found in line 25 col 3"});
 }
 
 TEST_F(ModelLinkingTest, LeftOverPairWithDifferentParametersIsLinkedWithAWarning) {

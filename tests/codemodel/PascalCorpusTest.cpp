@@ -2,8 +2,10 @@
 // token is unit, program, library or package) goes through the Delphi module
 // explorer, model and linking passes included: no exception, no endless loop,
 // no file that takes more than 2 s of processor time (30 s under the
-// sanitizers), a model that stays
-// inside its text, routine links that point both ways. The Delphi-mode units
+// sanitizers), a model that stays inside its text with every child inside its
+// parent's lines, routine links that point both ways, no top-level class
+// that a conditional duplicated into overlapping copies or copies that took
+// each other's implementations. The Delphi-mode units
 // (a {$mode delphi} directive in the text) must in addition parse without an
 // error message, apart from the ones listed in
 // tests/data/parser/corpus-expected-errors.txt with the reason (syntax of
@@ -36,6 +38,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
@@ -155,20 +158,75 @@ struct FileResult {
   double ms = 0;
 };
 
-// The first item (depth first) placed outside the text or ending before it
-// starts, as "Name: line N end M" (0-based lines). Module sections are
-// exempt from the second rule: their end is the line before their keyword.
-std::string MisplacedItem(const TCodeItem& item, int lines) {
-  for (int i = 0; i < item.GetChildCount(); ++i) {
-    const TCodeItem& child = *item.GetChild(i);
-    const bool placed = child.LineNr() >= 0 && child.Kind() != ckModuleSection;
-    if (child.LineNr() < -1 || child.LineNr() >= lines || child.EndLine() >= lines ||
-        (placed && child.EndLine() < child.LineNr())) {
-      return ToUtf8(child.Name()) + ": line " + std::to_string(child.LineNr()) + " end " +
-             std::to_string(child.EndLine());
+// The first item (depth first) placed outside the text, ending before it
+// starts, or lying outside its parent's lines (starting before the parent or
+// ending after its last line), as "Name: line N end M" (0-based lines).
+// Module sections are exempt from the second and third rules: their end is
+// the line before their keyword. Unplaced items (stubs) are exempt from the
+// third. An explicit stack: the nesting depth is the text's.
+std::string MisplacedItem(const TCodeItem& root, int lines) {
+  std::vector<const TCodeItem*> pending{&root};
+  while (!pending.empty()) {
+    const TCodeItem& item = *pending.back();
+    pending.pop_back();
+    const bool parentPlaced = item.LineNr() >= 0 && item.Kind() != ckModuleSection;
+    for (int i = item.GetChildCount() - 1; i >= 0; --i) {
+      const TCodeItem& child = *item.GetChild(i);
+      const bool placed = child.LineNr() >= 0 && child.Kind() != ckModuleSection;
+      const bool outsideParent =
+          placed && parentPlaced && (child.LineNr() < item.LineNr() || child.GetLastLine() > item.GetLastLine());
+      if (child.LineNr() < -1 || child.LineNr() >= lines || child.EndLine() >= lines ||
+          (placed && child.EndLine() < child.LineNr()) || outsideParent) {
+        std::string where = ToUtf8(child.Name()) + ": line " + std::to_string(child.LineNr()) + " end " +
+                            std::to_string(child.EndLine());
+        if (outsideParent) {
+          where += ", outside " + ToUtf8(item.Name()) + " (line " + std::to_string(item.LineNr()) + " last " +
+                   std::to_string(item.GetLastLine()) + ")";
+        }
+        return where;
+      }
+      pending.push_back(&child);
     }
-    std::string deeper = MisplacedItem(child, lines);
-    if (!deeper.empty()) return deeper;
+  }
+  return std::string();
+}
+
+// A top-level class that a conditional made twice in a way that breaks it
+// (both branches of a conditional declare it, or a heading stands in each):
+// two copies whose lines overlap, or a copy holding a stub method for what
+// another copy declares (it took that copy's implementations). "" when
+// none. Copies that stand apart, each with its own members, are two
+// declarations of the text.
+std::string DuplicatedClass(const TModuleItem& model) {
+  std::map<std::string, std::vector<const TCodeItem*>> byName;
+  for (int i = 0; i < model.GetChildCount(); ++i) {
+    const auto* cls = dynamic_cast<const TClassItem*>(model.GetChild(i));
+    if (cls == nullptr || cls->Stub() || cls->LineNr() < 0) continue;
+    byName[ToUtf8(AnsiUpperCase(cls->Name()))].push_back(cls);
+  }
+  for (const auto& [name, copies] : byName) {
+    for (size_t a = 0; a < copies.size(); ++a) {
+      for (size_t b = 0; b < copies.size(); ++b) {
+        if (a == b) continue;
+        const TCodeItem& x = *copies[a];
+        const TCodeItem& y = *copies[b];
+        if (a < b && x.LineNr() <= y.GetLastLine() && y.LineNr() <= x.GetLastLine()) {
+          return ToUtf8(x.Name()) + ": the copies at lines " + std::to_string(x.LineNr()) + " and " +
+                 std::to_string(y.LineNr()) + " overlap";
+        }
+        for (int i = 0; i < x.GetChildCount(); ++i) {
+          const auto* stub = dynamic_cast<const TMethodItem*>(x.GetChild(i));
+          if (stub == nullptr || !stub->Stub()) continue;
+          for (int j = 0; j < y.GetChildCount(); ++j) {
+            const auto* method = dynamic_cast<const TMethodItem*>(y.GetChild(j));
+            if (method != nullptr && !method->Stub() && AnsiSameText(method->Name(), stub->Name())) {
+              return ToUtf8(x.Name()) + ": the copy at line " + std::to_string(x.LineNr()) + " has a stub for " +
+                     ToUtf8(stub->Name()) + ", which the copy at line " + std::to_string(y.LineNr()) + " declares";
+            }
+          }
+        }
+      }
+    }
   }
   return std::string();
 }
@@ -233,6 +291,8 @@ void ParseFile(TModuleExplorer& explorer, const std::string& path, FileResult& r
 
   const std::string link = BrokenLink(model, true);
   if (!link.empty()) result.problem = "a broken link: " + link;
+  const std::string duplicated = DuplicatedClass(model);
+  if (!duplicated.empty()) result.problem = "a class duplicated by a conditional: " + duplicated;
 
   const TMessagesItem& messages = explorer.Messages();
   for (int i = 0; i < messages.GetMsgCount(); ++i) {

@@ -21,8 +21,11 @@
 // names (operators as "$plus", "$vmtdef$" records, specializations, class
 // variables' storage) and the classes it makes of constrained generic
 // parameters are left out; "&Name" is Name; the compiler makes a typed class
-// constant public whatever its section; the parameters of a list with FPC's
-// constref modifier are not counted.
+// constant public whatever its section; the parameters of a list with
+// compiler directives (every branch read) are not counted. A class the model
+// declares more than once (both branches of a conditional) is a difference;
+// its copy that is not bad-format (not the broken copy of a conditional
+// heading) is the one compared.
 //
 // Skips where fpc 3.2.2, ppudump or the Free Pascal sources are missing.
 #include <gtest/gtest.h>
@@ -325,6 +328,10 @@ struct ClassFacts {
   std::string ancestor;
   std::vector<std::string> interfaces;
   std::map<std::string, MemberFacts> members;  // by lower-case name
+  // The model: how many classes of the name it declares, and whether the
+  // one kept here is bad-format.
+  int copies = 1;
+  bool bad = false;
 };
 
 // By lower-case class name.
@@ -656,20 +663,6 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 
 std::vector<std::string> SplitNames(const std::string& text) { return SplitList(text, ','); }
 
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// text holds word as a whole identifier.
-bool HasWord(const std::string& text, const std::string& word) {
-  for (size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
-    const bool before = p == 0 || !IsIdentChar(text[p - 1]);
-    const bool after = p + word.size() >= text.size() || !IsIdentChar(text[p + word.size()]);
-    if (before && after) return true;
-  }
-  return false;
-}
-
 std::string ParsedMethodShape(const TMethodItem& method) {
   std::string kind;
   switch (method.MethodKind()) {
@@ -681,14 +674,12 @@ std::string ParsedMethodShape(const TMethodItem& method) {
   }
   if (method.IsClassMethod()) kind = "class " + kind;
   std::string count = "?";
-  // FPC's constref modifier is not Delphi's: the dialect's parameter reader
-  // takes it for a name.
-  if (!HasWord(Lower(ToUtf8(method.Parameters())), "constref")) {
-    try {
-      count = std::to_string(method.GetParamList()->Count());
-    } catch (const Exception&) {
-      // A list with directives or other text the parameter reader refuses.
-    }
+  try {
+    // A list with compiler directives holds the parameters of every branch.
+    const std::unique_ptr<TParamList> list = method.GetParamList();
+    if (!list->HasDirectives()) count = std::to_string(list->Count());
+  } catch (const Exception&) {
+    // Text the parameter reader refuses.
   }
   return kind + "(" + count + ")";
 }
@@ -719,6 +710,7 @@ void AddParsedChildren(const TCodeItem& parent, const std::string& outer, int im
 void AddParsedClass(const TClassItem& cls, const std::string& outer, UnitFacts& facts) {
   ClassFacts f;
   f.name = (outer.empty() ? "" : outer + ".") + GenericKey(Unescaped(ToUtf8(cls.Name())));
+  f.bad = cls.GetBadFormat();
   f.kind = ClassKindWord(cls.ClassKind());
   f.ancestor = ToUtf8(cls.Ancestor());
   f.interfaces = SplitNames(ToUtf8(cls.Interfaces()));
@@ -752,7 +744,17 @@ void AddParsedClass(const TClassItem& cls, const std::string& outer, UnitFacts& 
   }
   const std::string key = Lower(f.name);
   const std::string nested = f.name;
-  facts[key] = std::move(f);
+  if (auto it = facts.find(key); it != facts.end()) {
+    // A second class of the name: counted, and the first sound copy kept.
+    f.copies = it->second.copies + 1;
+    if (!it->second.bad || f.bad) {
+      it->second.copies = f.copies;
+    } else {
+      it->second = std::move(f);
+    }
+  } else {
+    facts.emplace(key, std::move(f));
+  }
   AddParsedChildren(cls, nested, -1, facts);
 }
 
@@ -851,6 +853,9 @@ std::vector<Difference> Compare(const UnitFacts& compiled, const UnitFacts& pars
       continue;
     }
     const ClassFacts& p = it->second;
+    if (p.copies > 1) {
+      diffs.push_back({c.name + ":copies", "declared " + std::to_string(p.copies) + " times in the model"});
+    }
     if (c.kind != p.kind) {
       diffs.push_back({c.name + ":kind", "a " + c.kind + " in the compiled unit, a " + p.kind + " in the model"});
     }
@@ -869,7 +874,11 @@ std::vector<Difference> Compare(const UnitFacts& compiled, const UnitFacts& pars
     CompareMembers(c, p, diffs);
   }
   for (const auto& [key, p] : parsed) {
-    if (!compiled.contains(key)) diffs.push_back({p.name, p.kind + " of the model is not in the compiled unit"});
+    if (compiled.contains(key)) continue;
+    diffs.push_back({p.name, p.kind + " of the model is not in the compiled unit"});
+    if (p.copies > 1) {
+      diffs.push_back({p.name + ":copies", "declared " + std::to_string(p.copies) + " times in the model"});
+    }
   }
   return diffs;
 }
@@ -1231,7 +1240,8 @@ TEST_F(PascalOracleTest, WrittenUnitAgrees) {
 // The comparison sees what a parser could get wrong: a member lost or
 // renamed, a visibility, an ancestor, an interface, a class kind, a lost
 // overload, a parameter, a routine kind, a default array property, a class
-// that is not there.
+// that is not there, a class declared twice (in a branch the compiler
+// drops).
 TEST_F(PascalOracleTest, ComparisonReportsEveryKindOfDifference) {
   test::TempDir dir;
   const std::string source = dir.File("oracleprobe.pas");
@@ -1254,14 +1264,17 @@ TEST_F(PascalOracleTest, ComparisonReportsEveryKindOfDifference) {
   text = ReplaceOnce(text, "read GetItem; default;", "read GetItem;");
   text = ReplaceOnce(text, "    procedure &Type;", "    class procedure &Type;");
   text = ReplaceOnce(text, "implementation\n\ntype\n", "type\n  TExtra = class\n  end;\n\nimplementation\n\ntype\n");
+  text = ReplaceOnce(text, "    property Name: string read FName write FName;\n  end;\n",
+                     "    property Name: string read FName write FName;\n  end;\n"
+                     "{$IFDEF NEVER}\n  TPersisted = class(TPersistent)\n  end;\n{$ENDIF}\n");
   const UnitFacts parsed = ParseFacts(FromUtf8(text));
 
   std::vector<std::string> items;
   for (const Difference& d : Compare(compiled, parsed)) items.push_back(d.item);
   SafeSort(items, [](const std::string& a, const std::string& b) { return a.compare(b); });
   EXPECT_EQ(items,
-            (std::vector<std::string>{"TExtra", "TObj:kind", "TPersisted.Name", "TPlain.Type", "TPlain:ancestor",
-                                      "TPoint3.Z", "TProbe.Pang", "TProbe.Pong", "TProbe:interfaces",
+            (std::vector<std::string>{"TExtra", "TObj:kind", "TPersisted.Name", "TPersisted:copies", "TPlain.Type",
+                                      "TPlain:ancestor", "TPoint3.Z", "TProbe.Pang", "TProbe.Pong", "TProbe:interfaces",
                                       "TProbeBase.Count", "TProbeBase.Create", "TProbeBase.Items", "TStringsHelper"}))
       << DescribeDifferences(Compare(compiled, parsed));
 }

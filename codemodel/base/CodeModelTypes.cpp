@@ -72,7 +72,8 @@ constexpr const Char* kBindingKindKeywords[] = {u"static", u"virtual", u"virtual
 constexpr const Char* kCallConventionKeywords[] = {u"default", u"register", u"pascal",   u"cdecl",
                                                    u"stdcall", u"export",   u"safecall", u"far"};
 
-constexpr const Char* kHintDirectiveKeywords[] = {u"deprecated", u"platform", u"library", u"experimental"};
+constexpr const Char* kHintDirectiveKeywords[] = {u"deprecated", u"platform", u"library", u"experimental",
+                                                  u"unimplemented"};
 
 constexpr const Char* kClassKindKeywords[] = {
     u"", u"class", u"interface", u"record", u"object", u"dispinterface", u"class helper", u"record helper", u"module"};
@@ -278,7 +279,7 @@ TVisibilities CompleteVisibilityFilter(TVisibilities set) {
 
 String HintDirectivesText(THintDirectives set, StringView deprecatedText, StringView separator) {
   String result;
-  for (int d = hdDeprecated; d <= hdExperimental; ++d) {
+  for (int d = hdDeprecated; d <= hdUnimplemented; ++d) {
     const auto directive = static_cast<THintDirective>(d);
     if (!set.Contains(directive)) continue;
     result += HintDirectiveKeyword(directive);

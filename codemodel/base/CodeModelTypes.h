@@ -187,7 +187,8 @@ enum TClassKind : uint8_t {
 };
 inline constexpr int kClassKindCount = 9;
 
-enum THintDirective : uint8_t { hdDeprecated, hdPlatform, hdLibrary, hdExperimental };
+// hdUnimplemented is Free Pascal's; a parsed source that has it keeps it.
+enum THintDirective : uint8_t { hdDeprecated, hdPlatform, hdLibrary, hdExperimental, hdUnimplemented };
 using THintDirectives = TSmallSet<THintDirective, uint8_t>;
 
 enum TClassDirective : uint8_t {

@@ -110,6 +110,13 @@ String PascalParamList(const String& params) {
 }
 
 // " hint1; hint2;" for the directives, or nothing.
+// The hint directives of an item the language writes: those of the mode,
+// and Free Pascal's unimplemented, which only a parsed source gives.
+THintDirectives WrittenHints(const TCodeItem& item, THintDirectives ofMode) {
+  ofMode.Include(hdUnimplemented);
+  return item.GetHintDirectives() & ofMode;
+}
+
 String PascalHintDirectives(THintDirectives hints, const String& deprecatedText) {
   const String text = HintDirectivesText(hints, deprecatedText, u"; ");
   return text.empty() ? String() : u" " + text + u";";
@@ -180,7 +187,7 @@ String TPascalLanguage::GetFieldDeclaration(const TFieldItem& item) const {
   const String type = item.GetDataName();
   if (!type.empty()) text += u": " + type;
   if (!item.Initializer().empty()) text += u" = " + item.Initializer();
-  text += HintDirectivesSuffix(item.GetHintDirectives() & GetHintDirectives(), item.DeprecatedText(), u" ");
+  text += HintDirectivesSuffix(WrittenHints(item, GetHintDirectives()), item.DeprecatedText(), u" ");
   text += u";";
   return text;
 }
@@ -222,7 +229,7 @@ String TPascalLanguage::GetMethodDeclaration(const TMethodItem& item) const {
     if (!dotNet && directives.Contains(pdInline)) text += u" inline;";
     if (dotNet && directives.Contains(pdUnsafe)) text += u" unsafe;";
   }
-  text += PascalHintDirectives(item.GetHintDirectives() & GetHintDirectives(), item.DeprecatedText());
+  text += PascalHintDirectives(WrittenHints(item, GetHintDirectives()), item.DeprecatedText());
   if (directives.Contains(pdAbstract)) text += u" abstract;";
   return text;
 }
@@ -259,6 +266,7 @@ String TPascalLanguage::GetPropertyDeclaration(const TPropertyItem& item) const 
   if (!dotNet && !item.ImplementsStr().empty()) text += u" implements " + item.ImplementsStr();
   if (directives.Contains(prDefaultArray)) text += u"; default";
   text += u";";
+  text += PascalHintDirectives(WrittenHints(item, GetHintDirectives()), item.DeprecatedText());
   return text;
 }
 
@@ -284,7 +292,7 @@ String TPascalLanguage::GetRoutineDeclaration(const TProcData& item) const {
     if (directives.Contains(pdDelayed) && mode >= dlmD2010Win32 && mode <= dlmDelphi10_2Win32) text += u" delayed";
     text += u";";
   }
-  text += PascalHintDirectives(item.GetHintDirectives() & GetHintDirectives(), item.DeprecatedText());
+  text += PascalHintDirectives(WrittenHints(item, GetHintDirectives()), item.DeprecatedText());
   return text;
 }
 

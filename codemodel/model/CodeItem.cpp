@@ -50,9 +50,10 @@ class StringsUpdate {
 String BoolText(bool b) { return b ? u"True" : u"False"; }
 
 String HintDirectivesSetText(THintDirectives set) {
-  static constexpr const Char* kNames[] = {u"hdDeprecated", u"hdPlatform", u"hdLibrary", u"hdExperimental"};
+  static constexpr const Char* kNames[] = {u"hdDeprecated", u"hdPlatform", u"hdLibrary", u"hdExperimental",
+                                           u"hdUnimplemented"};
   String text = u"[";
-  for (int d = hdDeprecated; d <= hdExperimental; ++d) {
+  for (int d = hdDeprecated; d <= hdUnimplemented; ++d) {
     if (!set.Contains(static_cast<THintDirective>(d))) continue;
     if (text.size() > 1) text += u',';
     text += kNames[d];

@@ -338,7 +338,7 @@ void CommonAttributes(const TCodeItem& item, TLineBuilder& b, const TModelDumpOp
   if (!item.HintDirectivesField().Empty()) {
     String text = u"[";
     bool first = true;
-    for (unsigned i = 0; i < 4; ++i) {
+    for (unsigned i = hdDeprecated; i <= hdUnimplemented; ++i) {
       if (!item.HintDirectivesField().Contains(static_cast<THintDirective>(i))) continue;
       if (!first) text += u',';
       first = false;

@@ -97,6 +97,10 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   procedurePos.PrologLine = prolog;
   SetDeclState(cskUndefined);
 
+  TCodeItem* const container = Container();
+  const int childrenBefore = container->GetChildCount();
+  const bool fpcGeneric = genericRoutinePending_;
+  genericRoutinePending_ = false;
   try {
     const bool anonymousAllowed = InRoutineBody() && LanguageSupportsGenerics();
     TGenericIdentPath path;
@@ -117,6 +121,9 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
     } else if (path.size() == 1) {
       if (InClassBody()) {
         ParseMethodDeclaration(kind, path.front(), memberPos, classRoutine);
+        // A Free Pascal generic method is marked: its item holds what the
+        // dialect reads of it.
+        if (fpcGeneric && container->GetChildCount() > childrenBefore) container->GetLastChild()->SetBadFormat(true);
       } else {
         if (!path.front().Args.empty()) UnexpectedToken();
         ParseProcedure(kind, path.front(), procedurePos);
@@ -127,7 +134,12 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
       ParseMethodImplementation(kind, path, memberPos, classRoutine);
     }
   } catch (const ETokenError&) {
-    // The item is marked already; the loop goes on with the current token.
+    // The item is marked already. In a class body the rest of the member
+    // goes with it; elsewhere the loop goes on with the current token.
+    if (InClassBody() && ContainerClass() != nullptr && Container() == container) {
+      SkipRestOfMember(container->GetChildCount() > childrenBefore ? container->GetLastChild() : nullptr);
+      return;
+    }
   }
   PushBack();
 }
@@ -147,13 +159,21 @@ void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, const TGene
   if (part.ArgCount > 0) method->SetGenericName(part.Name, part.ArgCount);
   try {
     ParseRoutineHeading(method, kind, position, part.Name + part.Args);
-    if (method->HasDirective(pdForward)) Error(kUnexpectedDirective);
+    // A heading that an identifier ends before any ";" holds syntax the
+    // dialect does not know ("function F: specialize TList<T>;").
+    if (IsIdent() && PreviousTokenText() != u";" && !IsDirectiveKeyword()) UnexpectedToken();
   } catch (const ETokenError&) {
     method->SetBadFormat(true);
     SetStandardEnd(*method);
     throw;
   }
   SetStandardEnd(*method);
+  // The heading is whole: the error is the member's and the next one is read
+  // as it stands.
+  if (method->HasDirective(pdForward)) {
+    method->SetBadFormat(true);
+    AddMessageAtToken(kUnexpectedDirective, TMessageSeverity::Error);
+  }
 }
 
 void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TGenericIdentPath& path,

@@ -226,7 +226,14 @@ void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
     try {
       more = DispatchToken();
     } catch (const ETokenError&) {
-      // The step ends; the message is recorded already.
+      // The step ends; the message is recorded already. In a class body the
+      // rest of the member goes with it.
+      if (InClassBody() && ContainerClass() != nullptr) {
+        try {
+          SkipRestOfMember(nullptr);
+        } catch (const ETokenError&) {
+        }
+      }
     }
     if (!more) break;
     // Progress: a token taken again that the step handed back without
@@ -268,6 +275,8 @@ bool TDelphiModuleExplorer::DispatchToken() {
   }
 
   const int id = DirectiveKeyword();
+  // A "generic" prefix holds only for the routine right after it.
+  if (id != kwClass && (id < kwConstructor || id > kwOperator)) genericRoutinePending_ = false;
   switch (id) {
     case kwAsm:
       // Statements follow: a type or var section before them has ended.
@@ -822,6 +831,19 @@ void TDelphiModuleExplorer::ParseClassHeader(TClassItem& cls, bool& inAncestorLi
     }
     if (matched) NextTokenRaw();
   }
+  // Free Pascal's external classes ("class external 'java.lang' name
+  // 'Object'"), syntax the dialect does not know: read over, the class is
+  // marked, and the header goes on.
+  if ((cls.ClassKind() == clClass || cls.ClassKind() == clInterface) && IdentIs(u"EXTERNAL")) {
+    AddMessageAtToken(Format(kUnexpectedToken, {Token()}), TMessageSeverity::Error);
+    cls.SetBadFormat(true);
+    NextTokenRaw();
+    if (Kind() == TTokenKind::Literal) NextTokenRaw();
+    if (IdentIs(u"NAME")) {
+      NextTokenRaw();
+      if (Kind() == TTokenKind::Literal) NextTokenRaw();
+    }
+  }
   if (TokenIs(u"(")) {
     inAncestorList = true;
     ReadAncestorList(cls);
@@ -1010,13 +1032,40 @@ TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool lo
 
 TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   const TCodeSectionKind state = DeclState();
-  auto* field = new TFieldItem(Container());
-  PlaceItem(*field, CurrentPos());
-  field->SetFieldKind(FieldKindOfState(state));
+  const TItemPos pos = CurrentPos();
   String names = Token();
+  // A hint directive after a member's ";" is the member's; a field of that
+  // name has ":", "," or "=" after it.
+  bool nameRead = false;
+  THintDirective hint = hdDeprecated;
+  if (checkSeparator && PreviousTokenText() == u";" && AtHintDirective(hint)) {
+    if (TCodeItem* member = MemberEndingAtLastToken()) {
+      NextToken();
+      if (!TokenIs(u":") && !TokenIs(u",") && !TokenIs(u"=")) {
+        ReadTrailingHints(*member, hint);
+        return nullptr;
+      }
+      nameRead = true;
+    }
+  } else if (checkSeparator && IdentIs(u"GENERIC")) {
+    // Free Pascal's generic routines ("generic function F<T>: T;"), syntax
+    // the dialect does not know: the routine is read and marked.
+    NextToken();
+    const int id = DirectiveKeyword();
+    if (id == kwClass || (id >= kwConstructor && id <= kwFunction)) {
+      AddMessageAt(Format(kUnexpectedToken, {names}), pos.Line + 1, pos.Column, TMessageSeverity::Error);
+      SetGenericRoutinePending(true);
+      PushBack();
+      return nullptr;
+    }
+    nameRead = true;
+  }
+  auto* field = new TFieldItem(Container());
+  PlaceItem(*field, pos);
+  field->SetFieldKind(FieldKindOfState(state));
   field->SetName(names);
   try {
-    NextToken();
+    if (!nameRead) NextToken();
     while (TokenIs(u",")) {
       names += u", ";
       names += Helper().NextIdent();
@@ -1049,11 +1098,72 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
     }
     ReadHintDirectives(field, true, false, false);
   } catch (const ETokenError&) {
+    if (checkSeparator) {
+      SkipRestOfMember(field);
+      return field;
+    }
     field->SetBadFormat(true);
   }
   if (!AtEnd()) PushBack();
   SetStandardEnd(*field);
   return field;
+}
+
+TCodeItem* TDelphiModuleExplorer::MemberEndingAtLastToken() const {
+  TCodeItem* member = Container() != nullptr ? Container()->GetLastChild() : nullptr;
+  if (member == nullptr) return nullptr;
+  const TCodeItemKind kind = member->Kind();
+  if (kind != ckField && kind != ckMethod && kind != ckProperty && kind != ckEvent) return nullptr;
+  // It ended at the token before the current one.
+  if (member->EndLine() != LastTokenLine() - 1 || member->EndPos() != LastTokenColumn() - 1) return nullptr;
+  return member;
+}
+
+void TDelphiModuleExplorer::ReadTrailingHints(TCodeItem& member, THintDirective first) {
+  // The current token is the one after the first hint word.
+  try {
+    member.SetHintDirectives(member.HintDirectivesField() | THintDirectives{first});
+    if (Kind() == TTokenKind::Literal) {
+      if (first != hdDeprecated || Mode() < dlmD2009Win32) UnexpectedToken();
+      member.SetDeprecatedText(Token());
+      NextToken();
+    }
+    THintDirective hint = hdDeprecated;
+    while (AtHintDirective(hint)) ReadHintDirective(member, hint);
+    if (!TokenIs(u";")) UnexpectedToken();
+    SetEndAtCurrent(member);
+  } catch (const ETokenError&) {
+    SkipRestOfMember(&member);
+  }
+}
+
+void TDelphiModuleExplorer::SkipRestOfMember(TCodeItem* made) {
+  int depth = 0;
+  while (!AtEnd()) {
+    if (IsSymbol()) {
+      if (TokenIs(u"(") || TokenIs(u"[")) {
+        ++depth;
+      } else if ((TokenIs(u")") || TokenIs(u"]")) && depth > 0) {
+        --depth;
+      } else if (depth == 0 && TokenIs(u";")) {
+        break;
+      }
+    } else if (depth == 0 && IsIdent()) {
+      const int id = DirectiveKeyword();
+      if (id == kwEnd || (id >= kwPrivate && id <= kwStrict)) {
+        PushBack();
+        break;
+      }
+    }
+    NextToken();
+  }
+  if (made == nullptr) return;
+  made->SetBadFormat(true);
+  if (TokenIs(u";")) {
+    SetEndAtCurrent(*made);
+  } else {
+    SetEndAtLast(*made);
+  }
 }
 
 void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
@@ -1310,7 +1420,10 @@ void TDelphiModuleExplorer::ParseProperty() {
       }
     }
   } catch (const ETokenError&) {
-    property->SetBadFormat(true);
+    // The rest of the member goes with it.
+    SkipRestOfMember(property);
+    FinishProperty(property);
+    return;
   }
   if (!AtEnd()) PushBack();
   SetStandardEnd(*property);
@@ -1346,8 +1459,11 @@ void TDelphiModuleExplorer::ParseVariantPart() {
         ++depth;
       } else if (id == kwEnd) {
         if (--depth < 0) break;
-      } else if (id != kNoKeyword && id != kwCase && id != kwPacked) {
-        UnexpectedToken();
+      } else if (id != kNoKeyword && id != kwCase && id != kwPacked && !item->GetBadFormat()) {
+        // The part is marked and the rest of it passed over to its END, so
+        // that none of its tokens makes a member of the record.
+        AddMessageAtToken(Format(kUnexpectedToken, {Token()}), TMessageSeverity::Error);
+        item->SetBadFormat(true);
       }
     }
   } catch (const ETokenError&) {
@@ -1358,6 +1474,30 @@ void TDelphiModuleExplorer::ParseVariantPart() {
   SetEndAtLast(*item);
 }
 
+bool TDelphiModuleExplorer::AtHintDirective(THintDirective& hint) const {
+  const int id = DirectiveKeyword();
+  if (IsHintDirective(id)) {
+    hint = HintOf(id);
+    return true;
+  }
+  // Free Pascal's, which no keyword table of the dialect holds.
+  if (IdentIs(u"UNIMPLEMENTED") && !(DotRule() && PreviousTokenText() == u".")) {
+    hint = hdUnimplemented;
+    return true;
+  }
+  return false;
+}
+
+void TDelphiModuleExplorer::ReadHintDirective(TCodeItem& item, THintDirective hint) {
+  item.SetHintDirectives(item.HintDirectivesField() | THintDirectives{hint});
+  NextToken();
+  if (Kind() == TTokenKind::Literal) {
+    if (hint != hdDeprecated || Mode() < dlmD2009Win32) UnexpectedToken();
+    item.SetDeprecatedText(Token());
+    NextToken();
+  }
+}
+
 void TDelphiModuleExplorer::ReadHintDirectives(TCodeItem* item, bool currentIsRead, bool acrossSemicolons,
                                                bool strictEnd) {
   item->SetHintDirectives(THintDirectives{});
@@ -1365,15 +1505,9 @@ void TDelphiModuleExplorer::ReadHintDirectives(TCodeItem* item, bool currentIsRe
   if (!currentIsRead) NextToken();
   for (;;) {
     if (AtEnd()) return;
-    const int id = DirectiveKeyword();
-    if (IsHintDirective(id)) {
-      item->SetHintDirectives(item->HintDirectivesField() | THintDirectives{HintOf(id)});
-      NextToken();
-      if (Kind() == TTokenKind::Literal) {
-        if (id != kwDeprecated || Mode() < dlmD2009Win32) UnexpectedToken();
-        item->SetDeprecatedText(Token());
-        NextToken();
-      }
+    THintDirective hint = hdDeprecated;
+    if (AtHintDirective(hint)) {
+      ReadHintDirective(*item, hint);
       continue;
     }
     if (IsIdent() || !TokenIs(u";")) {

@@ -221,6 +221,30 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ReadInterfaceGuid(TClassItem& cls);
   TClassItem* NewClassItem(TClassKind kind, bool packed, const TIdentPos& name);
   void ReadFieldType(TFieldItem& field);
+  // The current token is a hint directive (DEPRECATED, PLATFORM, LIBRARY,
+  // EXPERIMENTAL, or Free Pascal's UNIMPLEMENTED): which one.
+  bool AtHintDirective(THintDirective& hint) const;
+  // Adds the current hint directive to the item's and reads past it and a
+  // deprecation message after it (DEPRECATED only, from dlmD2009Win32 on,
+  // else an error).
+  void ReadHintDirective(TCodeItem& item, THintDirective hint);
+  // Free Pascal's "generic" stood before the routine keyword (or the CLASS
+  // before it) that comes next: the routine is marked.
+  void SetGenericRoutinePending(bool on) { genericRoutinePending_ = on; }
+  // The last member of the current container (a field, method, property or
+  // event) when it ended at the token before the current one, else nullptr.
+  TCodeItem* MemberEndingAtLastToken() const;
+  // A hint directive after a member's ";" (first, the word before the
+  // current token): the directives up to the next ";" are the member's,
+  // whose header and end move to that ";". A malformed run marks the
+  // member and skips to the end of it.
+  void ReadTrailingHints(TCodeItem& member, THintDirective first);
+  // In a class body, after an error: passes over the tokens to the end of
+  // the member (";" outside brackets, which stays current), or to an END or
+  // visibility keyword (which no member holds; handed back to the loop).
+  // made, the item the member's tokens had begun, is marked BadFormat and
+  // ends there.
+  void SkipRestOfMember(TCodeItem* made);
   void ReadInitializer(TFieldItem& field);
   void FinishProperty(TPropertyItem* property);
   // One step of the declaration loop; false at the end of the text.
@@ -230,6 +254,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
 
   TStringList localProceduralTypes_;
   bool fixEvents_ = true;
+  bool genericRoutinePending_ = false;
 };
 
 // ---- registration ----------------------------------------------------------------------

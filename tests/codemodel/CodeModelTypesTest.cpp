@@ -109,6 +109,7 @@ TEST(CodeModelTypes, KeywordTables) {
   EXPECT_EQ(BindingKindKeyword(bkMessage), u"message");
   EXPECT_EQ(CallConventionKeyword(ccSafeCall), u"safecall");
   EXPECT_EQ(HintDirectiveKeyword(hdExperimental), u"experimental");
+  EXPECT_EQ(HintDirectiveKeyword(hdUnimplemented), u"unimplemented");
   EXPECT_EQ(ModuleSectionKeyword(msFinalization), u"finalization");
   EXPECT_EQ(ClassDirectiveKeyword(cldReintroduce), u"new");
   EXPECT_EQ(CodeSectionKeyword(cskUndefined), u"");

@@ -807,6 +807,55 @@ TEST_F(DelphiTypesTest, RoutinesWithoutABodyNestNothing) {
   }
 }
 
+// ---- Free Pascal syntax in class bodies ----------------------------------------------------------------
+
+// Syntax the dialect does not know ends its member at the next ";": the items
+// its tokens made are marked and no other item comes of them; the members
+// after it stand as written. A hint directive after a member's ";" is the
+// member's, a field of a hint word's name stays a field.
+TEST_F(DelphiTypesTest, FreePascalSyntaxEndsItsMemberAndMarksIt) {
+  Parse(FromUtf8(test::ReadBytes(test::ParserFixtureBase("fpc-syntax") + ".pas")));
+  ExpectChildrenInsideParents(Model());
+  const TCodeItem* foo = Find(u"TFoo");
+  ASSERT_NE(foo, nullptr);
+  std::vector<std::string> members;
+  for (int i = 0; i < foo->GetChildCount(); ++i) {
+    const TCodeItem* child = foo->GetChild(i);
+    if (child->Kind() == ckVisibility) continue;
+    members.push_back(ToUtf8(child->Name()) + (child->GetBadFormat() ? " bad" : ""));
+  }
+  EXPECT_EQ(members, (std::vector<std::string>{"FList", "FX, FY", "Find<T> bad", "Swap<T> bad", "Items bad", "List bad",
+                                               "X", "Y", "Z", "W", "V", "U", "Platform", "Last"}));
+  struct HintCase {
+    const char16_t* name;
+    THintDirectives hints;
+  };
+  for (const HintCase& c :
+       {HintCase{u"X", {hdDeprecated}}, HintCase{u"Y", {hdUnimplemented}}, HintCase{u"Z", {hdPlatform}},
+        HintCase{u"W", {hdExperimental}}, HintCase{u"V", {hdDeprecated, hdLibrary}}, HintCase{u"U", {}}}) {
+    const TCodeItem* property = Find(c.name, TCodeItems{ckProperty});
+    ASSERT_NE(property, nullptr) << ToUtf8(c.name);
+    EXPECT_EQ(property->HintDirectivesField(), c.hints) << ToUtf8(c.name);
+    // The directives are part of its header.
+    EXPECT_EQ(property->HeaderEndLine(), property->LineNr()) << ToUtf8(c.name);
+  }
+  EXPECT_EQ(Find(u"V", TCodeItems{ckProperty})->DeprecatedText(), u"'use W'");
+  // The generic methods are linked to their implementations.
+  for (int i = 0; i < Model().GetChildCount(); ++i) {
+    if (const auto* impl = dynamic_cast<const TMethodImplItem*>(Model().GetChild(i))) {
+      ASSERT_NE(impl->DeclRef(), nullptr) << ToUtf8(impl->Name());
+      EXPECT_FALSE(static_cast<const TMethodItem*>(impl->DeclRef())->Stub()) << ToUtf8(impl->Name());
+    }
+  }
+  // The external class is marked; the variant part holds the rest of the
+  // record.
+  EXPECT_TRUE(Find(u"JLObject")->GetBadFormat());
+  const TCodeItem* rec = Find(u"TRec");
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->GetChildCount(), 1);
+  EXPECT_TRUE(rec->GetChild(0)->GetBadFormat());
+}
+
 // ---- golden models ---------------------------------------------------------------------------------
 
 using test::GoldenCase;
@@ -827,7 +876,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TypesGoldenTest,
                                            GoldenCase{"types-recovery", dlmDelphi10_1Win32},
                                            GoldenCase{"framework-regions", dlmDelphi10_1Win32},
                                            GoldenCase{"headers-directives", dlmDelphi10_1Win32},
-                                           GoldenCase{"conditional-headings", dlmDelphi10_1Win32}),
+                                           GoldenCase{"conditional-headings", dlmDelphi10_1Win32},
+                                           GoldenCase{"fpc-syntax", dlmDelphi10_1Win32}),
                          test::GoldenCaseName);
 
 }  // namespace

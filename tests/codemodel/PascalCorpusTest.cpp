@@ -3,7 +3,9 @@
 // explorer, model and linking passes included: no exception, no endless loop,
 // no file that takes more than 2 s of processor time (30 s under the
 // sanitizers), a model that stays inside its text with every child inside its
-// parent's lines, routine links that point both ways, no top-level class
+// parent's lines, no junk member that is not marked bad-format (the tail of
+// syntax the grammar did not take), routine links that point both ways, no
+// top-level class
 // that a conditional duplicated into overlapping copies or copies that took
 // each other's implementations. The Delphi-mode units
 // (a {$mode delphi} directive in the text) must in addition parse without an
@@ -231,6 +233,42 @@ std::string DuplicatedClass(const TModuleItem& model) {
   return std::string();
 }
 
+// The first member of a class that is junk and not marked bad-format: a
+// field whose type closes more brackets than it opens (the tail of a
+// heading the grammar did not take, "a, b: T): Boolean"), or a field named
+// like a hint directive without a type (a member's hint directive after its
+// ";"). "" when none.
+std::string JunkMember(const TCodeItem& root) {
+  std::vector<const TCodeItem*> pending{&root};
+  while (!pending.empty()) {
+    const TCodeItem& item = *pending.back();
+    pending.pop_back();
+    for (int i = 0; i < item.GetChildCount(); ++i) pending.push_back(item.GetChild(i));
+    if (!IsClassLikeKind(item.Kind())) continue;
+    for (int i = 0; i < item.GetChildCount(); ++i) {
+      const auto* field = dynamic_cast<const TFieldItem*>(item.GetChild(i));
+      if (field == nullptr || field->GetBadFormat()) continue;
+      TPascalTokenizer type(field->DataNameField());
+      type.SetTolerateInvalid(true);
+      type.SetSkipKinds(TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
+      int depth = 0;
+      for (TTokenKind kind = type.NextToken(); kind != TTokenKind::End && depth >= 0; kind = type.NextToken()) {
+        if (kind != TTokenKind::Symbol) continue;
+        if (type.TokenIs(u"(") || type.TokenIs(u"[")) ++depth;
+        if (type.TokenIs(u")") || type.TokenIs(u"]")) --depth;
+      }
+      const bool hintWord = AnsiSameText(field->Name(), u"deprecated") || AnsiSameText(field->Name(), u"platform") ||
+                            AnsiSameText(field->Name(), u"library") || AnsiSameText(field->Name(), u"experimental") ||
+                            AnsiSameText(field->Name(), u"unimplemented");
+      if (depth < 0 || (hintWord && field->DataNameField().empty())) {
+        return ToUtf8(item.Name()) + "." + ToUtf8(field->Name()) + ": " + ToUtf8(field->DataNameField()) + " (line " +
+               std::to_string(field->LineNr()) + ")";
+      }
+    }
+  }
+  return std::string();
+}
+
 // The first broken link between routines: a declaration and its
 // implementation point at each other, and after the linking passes every
 // method implementation at the top level has its declaration (a stub one
@@ -291,6 +329,8 @@ void ParseFile(TModuleExplorer& explorer, const std::string& path, FileResult& r
 
   const std::string link = BrokenLink(model, true);
   if (!link.empty()) result.problem = "a broken link: " + link;
+  const std::string junk = JunkMember(model);
+  if (!junk.empty()) result.problem = "a junk member not marked bad-format: " + junk;
   const std::string duplicated = DuplicatedClass(model);
   if (!duplicated.empty()) result.problem = "a class duplicated by a conditional: " + duplicated;
 

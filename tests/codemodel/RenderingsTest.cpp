@@ -658,6 +658,25 @@ TEST_F(RenderingsTest, PascalPropertyDeclarations) {
   }
 }
 
+// The hint directives a property holds (Free Pascal's, after its ";") are
+// written after it; unimplemented, which only a parsed source gives, too.
+TEST_F(RenderingsTest, PascalPropertyHintDirectives) {
+  SetDelphiLanguageMode(dlmDelphi10_1Win32);
+  TModuleItem& module = PascalModule();
+  auto* cls = new TClassItem(&module);
+  cls->SetName(u"TFoo");
+  auto* property = new TPropertyItem(cls);
+  Fill(*property, {u"Count", u"Integer", {}, u"FCount"});
+  property->SetHintDirectives({hdDeprecated, hdUnimplemented});
+  property->SetDeprecatedText(u"'use Size'");
+  EXPECT_EQ(property->GetDeclaration(), u"property Count: Integer read FCount; deprecated 'use Size'; unimplemented;");
+  auto* field = new TFieldItem(cls);
+  field->SetName(u"FOld");
+  field->SetDataName(u"Integer");
+  field->SetHintDirectives({hdUnimplemented});
+  EXPECT_EQ(field->GetDeclaration(), u"FOld: Integer unimplemented;");
+}
+
 // ============================================================================
 // C#
 // ============================================================================

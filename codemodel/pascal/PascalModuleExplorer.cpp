@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
@@ -777,7 +778,7 @@ void TCustomPascalModuleExplorer::CloseBrokenCopies(StringView headingName) {
     directivesHarmless_ = true;
   }
   // A routine whose heading is read and whose body has not begun.
-  if (!IsClassLikeKind(container_->Kind()) && brokenCopy(container_)) {
+  if (container_ != nullptr && !IsClassLikeKind(container_->Kind()) && brokenCopy(container_)) {
     TCodeItem* item = container_;
     SetContainer(item->Parent());
     broken(item);
@@ -785,19 +786,28 @@ void TCustomPascalModuleExplorer::CloseBrokenCopies(StringView headingName) {
 }
 
 void TCustomPascalModuleExplorer::MarkDirectiveHeaders(TCodeItem& root) const {
-  // The alternative of a broken copy: the next sibling of its name.
+  // The alternative of a broken copy: the next sibling of its kind and
+  // name. One walk over the children of each parent that holds copies.
+  std::unordered_set<const TCodeItem*> copies;
+  std::vector<TCodeItem*> parents;
   for (TCodeItem* copy : brokenCopies_) {
     TCodeItem* parent = copy->Parent();
     if (parent == nullptr || !root.ContainsItem(copy)) continue;
-    bool after = false;
+    copies.insert(copy);
+    if (std::find(parents.begin(), parents.end(), parent) == parents.end()) parents.push_back(parent);
+  }
+  for (TCodeItem* parent : parents) {
+    std::vector<const TCodeItem*> waiting;  // copies whose alternative has not come yet
     for (int i = 0; i < parent->GetChildCount(); ++i) {
       TCodeItem* sibling = parent->GetChild(i);
-      if (sibling == copy) {
-        after = true;
-      } else if (after && sibling->Kind() == copy->Kind() && AnsiSameText(sibling->Name(), copy->Name())) {
+      const auto match = std::find_if(waiting.begin(), waiting.end(), [sibling](const TCodeItem* copy) {
+        return copy->Kind() == sibling->Kind() && AnsiSameText(copy->Name(), sibling->Name());
+      });
+      if (match != waiting.end()) {
         sibling->SetHeaderHasDirective(true);
-        break;
+        waiting.erase(match);
       }
+      if (copies.count(sibling) != 0) waiting.push_back(sibling);
     }
   }
   if (directives_.empty()) return;

@@ -13,6 +13,14 @@ namespace qor {
 
 namespace {
 
+// Room for one more child, so that adopting it cannot fail once it has left
+// its owner; the vector keeps growing geometrically (reserving exactly one
+// more would copy the whole list on every addition).
+template <class Vector>
+void ReserveOneMore(Vector& children) {
+  if (children.size() == children.capacity()) children.reserve(children.size() < 4 ? 4 : children.size() * 2);
+}
+
 // The name rule of an item's language; before the language objects exist,
 // the rule its language kind implies.
 class NameRule {
@@ -141,7 +149,7 @@ void TCodeItem::AdoptChild(TCodeItem* child) {
 TCodeItem* TCodeItem::AddChildItem(std::unique_ptr<TCodeItem> child) {
   if (!child) return nullptr;
   if (child->parent_ != nullptr) throw EInvalidOperation(u"The item already has a parent");
-  children_.reserve(children_.size() + 1);
+  ReserveOneMore(children_);
   TCodeItem* item = child.release();
   AdoptChild(item);
   item->FollowModule();
@@ -213,7 +221,7 @@ void TCodeItem::SetParent(TCodeItem* newParent) {
   if (parent_ == nullptr) throw EInvalidOperation(u"The item has no parent; hand it over with AddChild");
   if (ContainsItem(newParent)) throw EInvalidOperation(u"An item cannot become a child of its own subtree");
   // Make room first so that nothing can fail once the item has left.
-  newParent->children_.reserve(newParent->children_.size() + 1);
+  ReserveOneMore(newParent->children_);
   parent_->ReleaseChild(this);
   newParent->AdoptChild(this);
   FollowModule();

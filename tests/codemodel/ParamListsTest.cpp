@@ -499,42 +499,42 @@ TEST(ParamListOperations, AddListCopiesIntoTheTargetsLanguage) {
   EXPECT_EQ(Describe(dropped), "ref a:int | - b:string");
 }
 
-TEST(ParamListOperations, AttributesBlockReformatting) {
+// Attributes, and in Pascal compiler directives (every branch of a
+// conditional is read into the list), would be dropped by a rendering:
+// reformatting is refused.
+TEST(ParamListOperations, AttributesAndDirectivesBlockReformatting) {
   CSharpModeScope mode(clmCSharp5);
-  for (const auto& [language, text] : std::vector<std::pair<TSourceLanguageKind, const char16_t*>>{
-           {kPascal, u"[Ref] const a: TFoo"}, {kCSharp, u"[In] int a"}}) {
-    TParamList list(language);
-    list.SetText(text);
+  struct Case {
+    TSourceLanguageKind language;
+    const char16_t* text;
+    const Char* message;
+  };
+  for (const Case& c :
+       {Case{kPascal, u"[Ref] const a: TFoo", kCannotReformatParamList},
+        Case{kCSharp, u"[In] int a", kCannotReformatParamList},
+        Case{kPascal, u"a{$IFDEF X}, b{$ENDIF}: Integer", kCannotReformatParamListDirectives},
+        Case{kPascal, u"a: Integer(*$IFDEF X*); b: Byte(*$ENDIF*)", kCannotReformatParamListDirectives}}) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    TParamList list(c.language);
+    list.SetText(c.text);
+    EXPECT_EQ(list.HasDirectives(), c.message == kCannotReformatParamListDirectives);
     try {
       list.CheckCanReformat();
       ADD_FAILURE() << "no error";
     } catch (const EParamListError& e) {
-      EXPECT_EQ(ToUtf8(e.Message()), ToUtf8(kCannotReformatParamList));
+      EXPECT_EQ(ToUtf8(e.Message()), ToUtf8(c.message));
     }
     list.Clear();
     EXPECT_FALSE(list.HasAttributes());
+    EXPECT_FALSE(list.HasDirectives());
     EXPECT_NO_THROW(list.CheckCanReformat());
   }
 }
 
-// Every branch of a conditional is read into the list; a rendering would
-// drop the directives, so reformatting is refused.
-TEST(ParamListOperations, CompilerDirectivesBlockReformatting) {
-  for (const char16_t* text : {u"a{$IFDEF X}, b{$ENDIF}: Integer", u"a: Integer(*$IFDEF X*); b: Byte(*$ENDIF*)"}) {
-    TParamList list(kPascal);
-    list.SetText(text);
-    EXPECT_TRUE(list.HasDirectives());
-    EXPECT_EQ(list.Count(), 2);
-    try {
-      list.CheckCanReformat();
-      ADD_FAILURE() << "no error";
-    } catch (const EParamListError& e) {
-      EXPECT_EQ(ToUtf8(e.Message()), ToUtf8(kCannotReformatParamListDirectives));
-    }
-    list.Clear();
-    EXPECT_FALSE(list.HasDirectives());
-    EXPECT_NO_THROW(list.CheckCanReformat());
-  }
+TEST(ParamListOperations, CompilerDirectivesReadEveryBranch) {
+  TParamList list(kPascal);
+  list.SetText(u"a{$IFDEF X}, b{$ENDIF}: Integer");
+  EXPECT_EQ(Describe(list), "- a:Integer | - b:Integer");
   // The modifiers of the branches stand for one: the first is kept.
   TParamList alternatives(kPascal);
   alternatives.SetText(u"{$IFDEF FPC_HAS_CONSTREF}constref{$ELSE}const{$ENDIF} IID: TGUID; out Obj");

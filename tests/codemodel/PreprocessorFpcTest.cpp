@@ -125,15 +125,9 @@ std::string Upper(std::string s) {
 
 // The text between a directive's delimiters.
 String DirectiveBody(const String& text) {
-  StringView t(text);
-  if (t.starts_with(u"{$")) {
-    t.remove_prefix(2);
-    if (t.ends_with(u'}')) t.remove_suffix(1);
-  } else if (t.starts_with(u"(*$")) {
-    t.remove_prefix(3);
-    if (t.ends_with(u"*)")) t.remove_suffix(2);
-  }
-  return String(t);
+  StringView body(text);
+  StripDirectiveDelimiters(text, body);
+  return String(body);
 }
 
 struct Token {

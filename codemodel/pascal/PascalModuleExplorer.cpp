@@ -658,7 +658,6 @@ void TCustomPascalModuleExplorer::HandleDirective() {
   StringView rest(token);
   StripDirectiveDelimiters(token, rest);
   if (rest.empty()) return;
-  TrackConditional(rest);
   const int line = t.LineNo() - 1;  // 0-based line of the directive
   bool regionDirective = false;
   if (StartsText(u"ENDREGION", rest)) {
@@ -706,7 +705,10 @@ void TCustomPascalModuleExplorer::HandleDirective() {
 void TCustomPascalModuleExplorer::NoteDirective() {
   const TTextPos pos{tokenizer_->LineNo() - 1, tokenizer_->TokenColumn()};
   // A reader that looks at a directive twice records it once.
-  if (directives_.empty() || directives_.back() < pos) directives_.push_back(pos);
+  if (!directives_.empty() && !(directives_.back() < pos)) return;
+  directives_.push_back(pos);
+  StringView body;
+  if (StripDirectiveDelimiters(tokenizer_->TokenText(), body)) TrackConditional(body);
 }
 
 void TCustomPascalModuleExplorer::TrackConditional(StringView directive) {
@@ -769,9 +771,7 @@ void TCustomPascalModuleExplorer::CloseBrokenCopies(StringView headingName) {
   while (stack_.size() > first) {
     TCodeItem* item = stack_.back().Item;
     PopEntry(false);
-    if (item != nullptr && std::find(brokenCopies_.begin(), brokenCopies_.end(), item) == brokenCopies_.end()) {
-      broken(item);
-    }
+    if (item != nullptr) broken(item);
   }
   if (stack_.size() <= 1 && inClassBody_) {
     inClassBody_ = false;

@@ -481,7 +481,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   bool LanguageSupportsGenerics() const;
 
   // ---- compiler directives in headers
-  // Records the current token, a compiler directive, as one of the parse.
+  // Records the current token, a compiler directive, as one of the parse,
+  // and follows the conditional structure it opens, continues or closes.
   // NextToken does it for the directives it passes over; a reader that takes
   // tokens from the tokenizer directly does it for those it meets.
   void NoteDirective();

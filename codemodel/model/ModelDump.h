@@ -38,7 +38,8 @@
 //
 // then, for every item where they apply: generic=<generic name>
 // constraints=".." vis=<visibility keyword> hints=[..] deprecated=".."
-// comment=".." prolog=<line> bad, and the positions
+// comment=".." prolog=<line> bad hdrdirective (a compiler directive in the
+// header), and the positions
 //
 //   @<LineNr>:<ItemStartPos> hdr=<HeaderEndLine>:<HeaderEndPos>
 //   end=<EndLine>:<EndPos> [body=<BeginLine>:<BeginPos>-<BodyEndLine>:<BodyEndPos>]

@@ -529,7 +529,6 @@ TEST_F(PascalExplorerTest, RealUnitsSmoke) {
   ASSERT_GT(files.size(), 100u);
   int parsed = 0;
   int withErrors = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < files.size(); i += 20) {
     SCOPED_TRACE(files[i]);
     const String text = FromAnsi(test::ReadBytes(files[i]));
@@ -548,12 +547,12 @@ TEST_F(PascalExplorerTest, RealUnitsSmoke) {
       EXPECT_LE(item->LineNr(), Model().GetLastLine() + 1);
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GT(parsed, 100);
   // Free Pascal's own dialects (objfpc, macpas, the JVM units) are not
   // Delphi; still, most units of the sample read without an error.
   EXPECT_LT(withErrors, parsed / 3) << withErrors << " of " << parsed;
-  EXPECT_LT(seconds, 60.0);
+  // A hang is caught by the test runner's time limit; speed is the parse
+  // benchmark's business.
 }
 
 }  // namespace

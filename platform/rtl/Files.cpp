@@ -44,11 +44,11 @@ String Quoted(const String& path) { return u"\"" + path + u"\""; }
   throw EWriteError(u"Cannot write file " + Quoted(path) + u". " + SysErrorMessage(error));
 }
 
-// The UTF-8 form of a path for a system call. False for an empty path and for
-// one holding U+0000, which no system call could see whole.
+// The bytes of a path for a system call (ToFileNameBytes). False for an empty
+// path and for one holding U+0000, which no system call could see whole.
 bool Native(const String& path, std::string& out) {
   if (path.empty() || path.find(u'\0') != String::npos) return false;
-  out = ToUtf8(path);
+  out = ToFileNameBytes(path);
   return true;
 }
 
@@ -429,6 +429,25 @@ void RemoveAtomicWriteLeftovers(const String& path) {
   }
 }
 
+void WriteFileOrDevice(const String& path, std::string_view bytes) {
+  std::string native;
+  struct stat st;
+  if (!Native(path, native) || ::stat(native.c_str(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    WriteFileAtomic(path, bytes);
+    return;
+  }
+  // As a plain write would: no O_CREAT, no O_TRUNC; a FIFO waits for a reader.
+  int fd;
+  do {
+    fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) RaiseCreateError(path, errno);
+  FdGuard guard(fd);
+  int error = 0;
+  if (!WriteAll(fd, bytes.data(), bytes.size(), error)) RaiseWriteError(path, error);
+  if (guard.Close() != 0 && errno != EINTR) RaiseWriteError(path, errno);
+}
+
 bool DeleteFile(const String& path) {
   std::string native;
   return Native(path, native) && ::unlink(native.c_str()) == 0;
@@ -483,7 +502,14 @@ String ExpandFileName(const String& path) {
     if (cwd.empty() || cwd[0] != '/') return String();
     native = cwd + "/" + native;
   }
-  return FromUtf8(NormaliseAbsolute(native));
+  return FromFileNameBytes(NormaliseAbsolute(native));
+}
+
+bool IsSameFile(const String& a, const String& b) {
+  struct stat sa, sb;
+  if (StatOf(a, sa) && StatOf(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  const String expanded = ExpandFileName(a);
+  return !expanded.empty() && expanded == ExpandFileName(b);
 }
 
 std::vector<String> ListDirectory(const String& path) {

@@ -1,7 +1,9 @@
 // Files and folders of the operating system.
 //
-// Paths are Strings with '/' separators, converted to UTF-8 at the system
-// call; an empty path or one holding U+0000 names no file. Tests and simple
+// Paths are Strings with '/' separators, converted to bytes at the system
+// call by ToFileNameBytes (String.h), so a name read with FromFileNameBytes
+// opens the file it came from even when it is not UTF-8; an empty path or
+// one holding U+0000 names no file. Tests and simple
 // operations (delete, rename, folders) report failure by false, -1 or an
 // empty value; reading and writing whole files raise EFOpenError /
 // EFCreateError / EReadError / EWriteError with the file's name and the
@@ -56,6 +58,10 @@ void WriteFileAtomic(const String& path, std::string_view bytes);
 // where no other write of that file can run meanwhile (under the file's own
 // lock).
 void RemoveAtomicWriteLeftovers(const String& path);
+// As WriteFileAtomic, except that an existing character device or FIFO (a
+// terminal, /dev/null, a pipe; links followed) is written in place as a plain
+// write would: opened for writing, never created, truncated or replaced.
+void WriteFileOrDevice(const String& path, std::string_view bytes);
 
 bool DeleteFile(const String& path);
 // The system's rename: an existing file at newPath is replaced.
@@ -69,6 +75,9 @@ String GetCurrentDir();
 // Absolute, with "." and ".." resolved lexically (links not followed) and
 // repeated '/' collapsed; a trailing '/' stays. Empty for an empty path.
 String ExpandFileName(const String& path);
+// Both paths name one existing file (the same device and inode, links
+// followed), or both expand to the same name (ExpandFileName).
+bool IsSameFile(const String& a, const String& b);
 // The file's entries (names only, no "." or ".."), sorted ordinally; empty on failure.
 std::vector<String> ListDirectory(const String& path);
 

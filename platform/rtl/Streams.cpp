@@ -92,7 +92,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
       default: throw EFOpenError(u"Cannot open file \"" + ExpandFileName(fileName) + u"\". " + SysErrorMessage(EINVAL));
     }
   }
-  const std::string path = ToUtf8(fileName);
+  const std::string path = ToFileNameBytes(fileName);
   int error = 0;
   int fd = -1;
   if (!path.empty()) {

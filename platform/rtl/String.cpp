@@ -159,4 +159,62 @@ std::string ToUtf16LE(StringView text) {
   return out;
 }
 
+namespace {
+
+constexpr Char kFirstByteEscape = 0xDC80;
+constexpr Char kLastByteEscape = 0xDCFF;
+
+// The length of the sequence a UTF-8 lead byte starts (1 for a byte that
+// starts none).
+size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+}  // namespace
+
+String FromFileNameBytes(std::string_view bytes) {
+  String name = FromUtf8(bytes);
+  if (ToUtf8(name) == bytes) return name;
+  // Not valid UTF-8 throughout: sequence by sequence, where a sequence is
+  // valid exactly when its decoding encodes back to the same bytes.
+  name.clear();
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      name.push_back(lead);
+      ++i;
+      continue;
+    }
+    const std::string_view sequence = bytes.substr(i, Utf8SequenceLength(lead));
+    const String decoded = sequence.size() > 1 ? FromUtf8(sequence) : String();
+    if (!decoded.empty() && ToUtf8(decoded) == sequence) {
+      name += decoded;
+      i += sequence.size();
+    } else {
+      name.push_back(static_cast<Char>(0xDC00 + lead));
+      ++i;
+    }
+  }
+  return name;
+}
+
+std::string ToFileNameBytes(StringView name) {
+  std::string bytes;
+  size_t from = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const Char c = name[i];
+    const bool afterHigh = i > 0 && name[i - 1] >= 0xD800 && name[i - 1] <= 0xDBFF;
+    if (c < kFirstByteEscape || c > kLastByteEscape || afterHigh) continue;
+    bytes += ToUtf8(name.substr(from, i - from));
+    bytes.push_back(static_cast<char>(c - 0xDC00));
+    from = i + 1;
+  }
+  bytes += ToUtf8(name.substr(from));
+  return bytes;
+}
+
 }  // namespace qor

@@ -22,6 +22,14 @@ using StringView = std::u16string_view;
 String FromUtf8(std::string_view utf8);
 std::string ToUtf8(StringView text);
 
+// File names are bytes on this system, and most of them are UTF-8. The name
+// form keeps every byte: valid UTF-8 decodes as FromUtf8 does, and each byte
+// of an invalid sequence becomes the lone surrogate U+DC00 + byte (U+DC80 ..
+// U+DCFF), which FromUtf8 never produces. ToFileNameBytes gives the bytes
+// back: those lone surrogates as their byte, everything else as ToUtf8 does.
+String FromFileNameBytes(std::string_view bytes);
+std::string ToFileNameBytes(StringView name);
+
 // Windows-1252 <-> UTF-16. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same-valued control characters.
 // Characters that have no byte become '?'.

@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -432,6 +434,48 @@ TEST(FilesFolders, ListDirectorySortsOrdinallyWithoutDots) {
   EXPECT_TRUE(ListDirectory(dir.FileU("b")).empty());
 }
 
+// ---- writing to a device or a pipe -----------------------------------------
+
+TEST(FilesWriteOrDevice, DevicesAndPipesAreWrittenInPlaceFilesAtomically) {
+  TempDir dir;
+  WriteFileOrDevice(u"/dev/null", "discarded");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  // A FIFO: the reader gets the bytes, and the FIFO stays one.
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ::alarm(30);  // a lost reader would otherwise hang the suite
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(dir.File("fifo").c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[256];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, size_t(n));
+    if (fd >= 0) ::close(fd);
+  });
+  WriteFileOrDevice(dir.FileU("fifo"), "through the pipe");
+  reader.join();
+  ::alarm(0);
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("fifo")));
+
+  // A device that refuses the bytes: the failure names the target.
+  try {
+    WriteFileOrDevice(u"/dev/full", "no room");
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), u"Cannot write file \"/dev/full\". No space left on device");
+  }
+
+  // Files and folders go the atomic way: created, replaced, refused.
+  WriteFileOrDevice(dir.FileU("report.txt"), "first");
+  WriteFileOrDevice(dir.FileU("report.txt"), "second");
+  EXPECT_EQ(test::ReadBytes(dir.File("report.txt")), "second");
+  std::filesystem::create_directory(dir.File("folder"));
+  EXPECT_THROW(WriteFileOrDevice(dir.FileU("folder"), "x"), EFCreateError);
+  auto entries = RawEntries(dir.Path());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"fifo", "folder", "report.txt"}));
+}
+
 // ---- names -----------------------------------------------------------------
 
 TEST(FilesNames, ExpandFileNameResolvesLexically) {
@@ -464,6 +508,57 @@ TEST(FilesNames, ExpandFileNameResolvesLexically) {
   // Links are not followed: ".." after a link removes the link's name.
   std::filesystem::create_symlink("/usr/share", dir.File("sub/ln"));
   EXPECT_EQ(ToUtf8(ExpandFileName(u"ln/..")), cwd);
+}
+
+TEST(FilesNames, NamesThatAreNotUtf8OpenTheirFile) {
+  TempDir dir;
+  // "\xE4" is a Latin-1 "ä", no UTF-8: the name form keeps the byte.
+  const std::string raw = dir.File("\xE4-latin1.pas");
+  test::WriteBytes(raw, "contents");
+  std::filesystem::create_directory(dir.File("sub\xFF"));
+  const String name = FromFileNameBytes(raw);
+  EXPECT_TRUE(FileExists(name));
+  EXPECT_FALSE(FileExists(FromUtf8(raw)));  // the lossy form names no file
+  EXPECT_TRUE(DirectoryExists(FromFileNameBytes(dir.File("sub\xFF"))));
+  EXPECT_EQ(FileSize(name), 8);
+  EXPECT_EQ(ReadFileBytes(name), "contents");
+  {
+    TFileStream stream(name, fmOpenRead | fmShareDenyWrite);
+    EXPECT_EQ(stream.ReadRest(), "contents");
+  }
+  EXPECT_EQ(ExpandFileName(name), name);
+  WriteFileAtomic(name, "replaced");
+  EXPECT_EQ(test::ReadBytes(raw), "replaced");
+  auto entries = RawEntries(dir.Path());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"sub\xFF", "\xE4-latin1.pas"}));
+}
+
+TEST(FilesNames, SameFileByIdentityOrByName) {
+  TempDir dir;
+  test::WriteBytes(dir.File("a.pas"), "a");
+  test::WriteBytes(dir.File("b.pas"), "a");
+  ASSERT_EQ(::link(dir.File("a.pas").c_str(), dir.File("hard.pas").c_str()), 0);
+  std::filesystem::create_symlink(dir.File("a.pas"), dir.File("soft.pas"));
+  CurrentDirScope scope(dir.Path());
+  struct Case {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"a.pas", "a.pas", true},
+      {"a.pas", dir.File("a.pas"), true},
+      {"a.pas", "./sub/../a.pas", true},
+      {"a.pas", "hard.pas", true},
+      {"soft.pas", "a.pas", true},
+      {"a.pas", "b.pas", false},  // same content, another file
+      {"missing.pas", "./missing.pas", true},
+      {"missing.pas", "other.pas", false},
+      {"a.pas", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSameFile(FromUtf8(c.a), FromUtf8(c.b)), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(IsSameFile(FromUtf8(c.b), FromUtf8(c.a)), c.same) << c.b << " / " << c.a;
+  }
 }
 
 TEST(FilesNames, ModuleAndExecutableFileNames) {

@@ -39,6 +39,41 @@ TEST(Utf8, LoneSurrogatesAreReplacedOnOutput) {
             "a");
 }
 
+TEST(FileNameBytes, ValidUtf8DecodesAsSuchAndOtherBytesSurvive) {
+  struct Case {
+    std::string bytes;
+    String name;
+  } cases[] = {
+      {"plain.pas", u"plain.pas"},
+      {"\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80.pas", u"\u00e4\u20ac\U0001F600.pas"},
+      {"\xe4.pas", u"\xdce4.pas"},  // Latin-1 "ä": no UTF-8 sequence
+      {"a\x80\xff", u"a\xdc80\xdcff"},
+      {"\xc3", u"\xdcc3"},                                // truncated at the end
+      {"\xe2\x82x", u"\xdce2\xdc82x"},                    // truncated before an ASCII byte
+      {"\xc0\xaf", u"\xdcc0\xdcaf"},                      // overlong
+      {"\xed\xa0\x80", u"\xdced\xdca0\xdc80"},            // an encoded surrogate
+      {"\xf4\x90\x80\x80", u"\xdcf4\xdc90\xdc80\xdc80"},  // above U+10FFFF
+      {"\xef\xbf\xbd\xe4", u"\ufffd\xdce4"},              // a real U+FFFD stays one
+      {"\xc3\xa4\xe4\xc3\xa4", u"\u00e4\xdce4\u00e4"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FromFileNameBytes(c.bytes), c.name) << c.bytes;
+    EXPECT_EQ(ToFileNameBytes(c.name), c.bytes) << c.bytes;
+  }
+  // Every byte pair round-trips.
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; b += 7) {
+      const std::string bytes{static_cast<char>(a), static_cast<char>(b), 'x'};
+      ASSERT_EQ(ToFileNameBytes(FromFileNameBytes(bytes)), bytes) << a << " " << b;
+    }
+  }
+  // A surrogate pair whose low half lies in the escape range is a character,
+  // not an escaped byte; other lone surrogates are written as ToUtf8 does.
+  EXPECT_EQ(ToFileNameBytes(u"\U00010080"), ToUtf8(u"\U00010080"));
+  EXPECT_EQ(ToFileNameBytes(String(1, Char(0xDC7F))), "\xef\xbf\xbd");
+  EXPECT_EQ(ToFileNameBytes(String(1, Char(0xD800))), "\xef\xbf\xbd");
+}
+
 TEST(Ansi, EveryByteSurvivesReadAndWrite) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));

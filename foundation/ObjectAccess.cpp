@@ -216,17 +216,31 @@ void CopyPublishedProps(TObject* source, TObject* dest, TTypeKinds kinds) {
   }
 }
 
-void LoadPublishedPropsFromRegistry(TObject* obj, TRegistry& registry) {
+void LoadPublishedPropsFromRegistry(TObject* obj, TRegistry& registry, const TUnreadableValueEvent& onUnreadable) {
   TObjectAccess access(obj);
+  int current = 0;
+  const auto unreadable = [&](const String& text, const String& reason) {
+    onUnreadable(TUnreadableValue{access.GetPropName(current), text, reason, access.GetPropValue(current)});
+  };
+  if (onUnreadable)
+    access.OnError = [&](const Exception& e, const String&, const String& text) { unreadable(text, e.Message()); };
   for (int i = 0; i < access.Count(); ++i) {
     if (!access.CanWrite(i)) continue;
     const String& name = access.GetPropName(i);
     if (!registry.ValueExists(name)) continue;
+    current = i;
     String text;
     try {
       text = registry.ReadString(name);
     } catch (const ERegistryException&) {
-      continue;  // not a string value: as if it were missing
+      // Not a string value: as if it were missing.
+      if (onUnreadable) unreadable(String(), u"not a string value");
+      continue;
+    }
+    const TPropInfo& prop = access.GetPropInfo(i);
+    if (onUnreadable && prop.Kind() == tkEnumeration && GetEnumValue(*prop.type, text) < 0) {
+      unreadable(text, u"not a value of " + String(prop.type->name));
+      continue;
     }
     access.SetPropValue(i, text);
   }

@@ -105,11 +105,27 @@ bool SetPublishedProp(TObject* obj, StringView name, const String& value);
 // order: when source has a readable property of the same name (and kinds),
 // dest's value := source's value as text.
 void CopyPublishedProps(TObject* source, TObject* dest, TTypeKinds kinds = tkDefaultKinds);
+// A registry value that its property cannot take: the property's name, the
+// value's text ("" for a value that is no string), why, and the property's
+// text as it stays.
+struct TUnreadableValue {
+  String name;
+  String text;
+  String reason;
+  String kept;
+};
+using TUnreadableValueEvent = std::function<void(const TUnreadableValue& value)>;
+
 // For every writable property, in name order: when the registry's open key
 // holds a value of the property's name, the property is set from it read as
 // text. A value that cannot be read as text (an integer or binary value)
-// counts as missing; properties without a value keep theirs.
-void LoadPublishedPropsFromRegistry(TObject* obj, TRegistry& registry);
+// counts as missing; properties without a value keep theirs. With
+// onUnreadable, every value the property cannot take is handed to it instead
+// of being passed over or reported as SetPropValue does: a value that is no
+// string, a text the conversion refuses (not a number, a number out of the
+// type's range) and a name the enumeration does not have; the property keeps
+// its value. Setter rules (clamping, ignored prefixes) are no failure.
+void LoadPublishedPropsFromRegistry(TObject* obj, TRegistry& registry, const TUnreadableValueEvent& onUnreadable = {});
 // For every property that can be read and written and is stored: the string
 // value of the property's name := its text.
 void SavePublishedPropsToRegistry(TObject* obj, TRegistry& registry);

@@ -49,11 +49,21 @@ bool IsValidPascalIdentifier(const String& s) {
 struct CharRules {
   bool ansi = false;
 
-  // Digits 0-9, "_" and letters (Unicode letters, or A-Z, a-z and 192-255).
+  // Digits 0-9, "_" and letters (Unicode letters, or A-Z, a-z and 192-255
+  // and every character the code page cannot hold; in the 8-bit variant a
+  // code below 256 is a byte of the code page, see Key).
   bool Kept(Char c) const {
     if (c < 128) return (c >= u'0' && c <= u'9') || c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    if (ansi) return c >= 192 && c <= 255;
+    if (ansi) return c < 256 ? c >= 192 : AnsiByteOf(c) < 0;
     return IsLetter(c);
+  }
+  // The code units of the kept character at i: two for a surrogate pair in
+  // the 8-bit variant, where it stands for one character the code page
+  // cannot hold.
+  size_t KeptUnits(StringView text, size_t i) const {
+    const bool pair = ansi && text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    return pair ? 2 : 1;
   }
   Char UpperFirst(Char c) const {
     if (c >= u'a' && c <= u'z') return static_cast<Char>(c - 32);
@@ -102,16 +112,16 @@ template <class F>
 void WalkIdentText(StringView decoded, const CharRules& rules, const TCharMap& map, F&& onText) {
   bool newWord = true;
   bool inFormat = false;
-  Char single[1];
-  for (Char c : decoded) {
+  for (size_t i = 0; i < decoded.size(); ++i) {
+    const Char c = decoded[i];
     if (inFormat) {
       if (IsFormatEnd(c)) inFormat = false;
       continue;
     }
     StringView text;
     if (rules.Kept(c)) {
-      single[0] = c;
-      text = StringView(single, 1);
+      text = decoded.substr(i, rules.KeptUnits(decoded, i));
+      i += text.size() - 1;
     } else if (const String* repl = map.Find(rules.Key(c))) {
       text = *repl;
     } else {
@@ -438,10 +448,10 @@ void TResStrOptions::EditCharMap() {
   if (openFile_) openFile_(fileName);
 }
 
-void TResStrOptions::LoadFromRegistry(TRegistry& registry) {
-  LoadPublishedPropsFromRegistry(this, registry);
+void TResStrOptions::LoadFromRegistry(TRegistry& registry, const TUnreadableValueEvent& onUnreadable) {
+  LoadPublishedPropsFromRegistry(this, registry, onUnreadable);
   SharedLockGuard shared;
-  LoadPublishedPropsFromRegistry(filter_.get(), registry);
+  LoadPublishedPropsFromRegistry(filter_.get(), registry, onUnreadable);
 }
 
 namespace {
@@ -691,11 +701,31 @@ struct SectionRule {
   bool inDeclSection = false;
   void Identifier(const String& word) {
     if (inDeclSection) {
-      if (SameText(word, u"BEGIN")) inDeclSection = false;
-    } else if (SameText(word, ResourceStringKeyword()) || SameText(word, ConstKeyword())) {
+      if (word.size() == 5 && SameText(word, u"BEGIN")) inDeclSection = false;
+    } else if ((word.size() == ResourceStringKeyword().size() && SameText(word, ResourceStringKeyword())) ||
+               (word.size() == ConstKeyword().size() && SameText(word, ConstKeyword()))) {
       inDeclSection = true;
     }
   }
+};
+
+// The line filter's answer for the tokenizer's current line, asked once per
+// line: a line of many literals is matched once, not once per literal.
+class LineFilterCache {
+ public:
+  explicit LineFilterCache(const TStringScanFilter& filter) : filter_(filter) {}
+  bool IsFiltered(const TPascalTokenizer& tokenizer) {
+    if (tokenizer.LineNo() != line_) {
+      line_ = tokenizer.LineNo();
+      filtered_ = filter_.IsLineFiltered(tokenizer.Line());
+    }
+    return filtered_;
+  }
+
+ private:
+  const TStringScanFilter& filter_;
+  int line_ = 0;  // no line yet: the tokenizer's lines count from 1
+  bool filtered_ = false;
 };
 
 bool IsLiteralToken(TTokenKind kind, const String& text) {
@@ -731,6 +761,7 @@ void CollectStringTokens(TStringTokenList& list, StringView sourceText, const TR
   ScanTokenizer(tokenizer);
   SectionRule rule;
   const TStringScanFilter& filter = options.Filter();
+  LineFilterCache lineFilter(filter);
   std::unordered_map<String, bool> textPasses;
   for (;;) {
     const TTokenKind kind = tokenizer.NextToken();
@@ -745,12 +776,17 @@ void CollectStringTokens(TStringTokenList& list, StringView sourceText, const TR
     // occurrence: each text is tested once per scan.
     auto tested = textPasses.find(token);
     if (tested == textPasses.end()) {
-      const String decoded = PascalStrToStr(token);
+      String decoded;
+      try {
+        decoded = PascalStrToStr(token);
+      } catch (const Exception& e) {
+        throw EInvalidStringLiteral(e.Message(), tokenizer.LineNo());
+      }
       const bool passes = static_cast<int>(decoded.size()) >= filter.MinStringLength() &&
                           BuildStringIdent(token, false, options).size() >= 2 && !filter.IsStringFiltered(token);
       tested = textPasses.emplace(token, passes).first;
     }
-    if (!tested->second || filter.IsLineFiltered(tokenizer.Line())) continue;
+    if (!tested->second || lineFilter.IsFiltered(tokenizer)) continue;
     AddStringToken(list, token, tokenizer.LineNo() - 1, options);
   }
 }
@@ -771,6 +807,7 @@ bool ConvertStringTokens(const TStringTokenList& list, String& sourceText, int& 
     TPascalTokenizer tokenizer(sourceText);
     ScanTokenizer(tokenizer);
     SectionRule rule;
+    LineFilterCache lineFilter(filter);
     for (;;) {
       const TTokenKind kind = tokenizer.NextToken();
       if (kind == TTokenKind::End) break;
@@ -782,7 +819,7 @@ bool ConvertStringTokens(const TStringTokenList& list, String& sourceText, int& 
       if (rule.inDeclSection || kind != TTokenKind::Literal) continue;
       const int index = list.IndexOfText(token);
       if (index < 0) continue;
-      if (filter.IsLineFiltered(tokenizer.Line()) || filter.IsStringFiltered(token)) continue;
+      if (lineFilter.IsFiltered(tokenizer) || filter.IsStringFiltered(token)) continue;
       const TStringTokenData& entry = list[index];
       const int line = tokenizer.LineNo() - 1;
       switch (entry.Kind) {

@@ -22,6 +22,11 @@
 //            are A-Z, a-z, 0-9, "_" and the codes 192 to 255; only a-z is
 //            upper-cased; character-map keys the code page cannot hold are
 //            skipped, and so are mappings whose replacement it cannot hold.
+//            A text read from UTF-8 or UTF-16 keeps the characters the code
+//            page cannot hold (Cyrillic, Japanese, ...), and each of them is
+//            one identifier character (a surrogate pair too), as its lead
+//            byte is when the same file is read as 8-bit bytes: the counts
+//            do not depend on a byte-order mark.
 // Either way a character is looked up in the character map only when it is no
 // identifier character (so a mapping for a letter never applies), and
 // literals are compared exactly as written.
@@ -52,9 +57,11 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/Editable.h"
+#include "foundation/ObjectAccess.h"
 #include "foundation/QoExceptions.h"
 #include "platform/os/Registry.h"
 #include "platform/os/ShellOpen.h"
@@ -292,7 +299,9 @@ class TResStrOptions : public TPersistent, public IPublished {
   void SetOpenFileHandler(TOpenFileHandler handler) { openFile_ = std::move(handler); }
 
   // ---- registry (a key the caller opened)
-  void LoadFromRegistry(TRegistry& registry);
+  // onUnreadable gets every value a property cannot take (see
+  // LoadPublishedPropsFromRegistry); the property keeps its value.
+  void LoadFromRegistry(TRegistry& registry, const TUnreadableValueEvent& onUnreadable = {});
   void SaveToRegistry(TRegistry& registry) const;
 
  private:
@@ -331,6 +340,18 @@ TResStrOptions* ResStrOptions();
 TResStrOptions& GlobalResStrOptions();
 
 // ---- scanned literals --------------------------------------------------------------
+
+// A malformed literal met by CollectStringTokens: the strict decoder's
+// message ("Invalid string constant") and the 1-based line of the literal.
+class EInvalidStringLiteral : public Exception {
+ public:
+  EInvalidStringLiteral(String message, int line) : Exception(std::move(message)), line_(line) {}
+  const char* ClassName() const noexcept override { return "EInvalidStringLiteral"; }
+  int Line() const noexcept { return line_; }
+
+ private:
+  int line_;
+};
 
 struct TStringTokenData {
   TSectionType Kind = stResourceString;
@@ -406,8 +427,10 @@ void BuildTokenIdentifiers(TStringTokenList& list, const TResStrOptions& options
 // "resourcestring" up to the next "begin" are skipped (const parameters
 // included), and so are literals whose decoded text is shorter than
 // MinStringLength, whose identifier has fewer than 2 characters, or that the
-// line or string filter rejects. A malformed literal raises the strict
-// decoder's "Invalid string constant".
+// line or string filter rejects. A malformed literal raises
+// EInvalidStringLiteral. The line filter runs once per line that holds a
+// literal, and the tests of a literal's text once per distinct text, so the
+// time grows with the length of the text, however many literals share a line.
 void CollectStringTokens(TStringTokenList& list, StringView sourceText,
                          const TResStrOptions& options = GlobalResStrOptions());
 // Replaces the literals of entries of kind resourcestring or const by their

@@ -120,12 +120,26 @@ TEST(ResStrCollectTest, ShortIdentifierAndDecodedLengthRules) {
 TEST(ResStrCollectTest, MalformedLiteralRaisesOutsideDeclarationsOnly) {
   auto o = NewOptions();
   TStringTokenList list;
-  try {
-    CollectStringTokens(list, u"begin\r\n  S := 'unterminated;\r\nend.", *o);
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), u"Invalid string constant");
+  // The error names the literal's line, also on a line that a literal with
+  // the same text already passed, and after multi-line comments.
+  struct {
+    const Char* text;
+    int line;
+  } cases[] = {
+      {u"begin\r\n  S := 'unterminated;\r\nend.", 2},
+      {u"begin\n  A('ok');\n  { a comment\n  over lines }\n  S := 'ok' + 'unterminated;\nend.", 5},
+      {u"begin\r  X('a''b'); X('broken\r  end.", 2},
+  };
+  for (const auto& c : cases) {
+    try {
+      CollectStringTokens(list, c.text, *o);
+      ADD_FAILURE() << "no error: " << ToUtf8(c.text);
+    } catch (const EInvalidStringLiteral& e) {
+      EXPECT_EQ(e.Message(), u"Invalid string constant");
+      EXPECT_EQ(e.Line(), c.line) << ToUtf8(c.text);
+    }
   }
+  list.Clear();
   // In a declaration section literals are not decoded at all.
   CollectStringTokens(list, u"const\r\n  S = 'unterminated;\r\nbegin\r\nend.", *o);
   EXPECT_EQ(list.Count(), 0);
@@ -141,6 +155,45 @@ TEST(ResStrCollectTest, Ansi8ComparesAsWrittenAndUsesItsRules) {
   EXPECT_EQ(list[0].Ident, u"S\u00E9t\u00E9");
   // Identifiers clash ignoring case, accented letters included.
   EXPECT_EQ(list[1].Ident, u"S\u00C9T\u00C9_1");
+}
+
+TEST(ResStrCollectTest, OneLineOfManyLiteralsCollectsAndConvertsThemAll) {
+  // About 1 MB on one line: 140,000 literals, 100,000 distinct texts (the
+  // line filter is asked once for the line, not once per literal).
+  const int kLiterals = 140000;
+  const int kDistinct = 100000;
+  const auto literal = [](int i) {
+    String text = u"'";
+    for (int k = 0; k < 4; ++k, i /= 26) text += static_cast<Char>(u'a' + i % 26);
+    return text + u"'";
+  };
+  String line = u"  X(";
+  for (int i = 0; i < kLiterals; ++i) {
+    if (i > 0) line += u',';
+    line += literal(i % kDistinct);
+  }
+  line += u");";
+  ASSERT_GT(line.size(), 980000u);
+  const String text = u"begin\r\n" + line + u"\r\n" + line + u" // do not localize\r\nend.\r\n";
+  auto o = NewOptions(TResStrCharPolicy::Ansi8);
+  TStringTokenList list;
+  CollectStringTokens(list, text, *o);
+  ASSERT_EQ(list.Count(), kDistinct);
+  EXPECT_EQ(TotalOccurrences(list), kLiterals);  // the tagged line gives none
+  EXPECT_EQ(list[0].Text, u"'aaaa'");
+  EXPECT_EQ(list[0].Count, 2);
+  EXPECT_EQ(list[kDistinct - 1].Count, 1);
+  EXPECT_EQ(list[5].Line, 1);
+
+  BuildTokenIdentifiers(list, *o);
+  String converted = text;
+  int replaced = 0, marked = 0;
+  ASSERT_TRUE(ConvertStringTokens(list, converted, replaced, marked, *o));
+  EXPECT_EQ(replaced, kLiterals);
+  const size_t firstEnd = converted.find(u"\r\n", 7);
+  EXPECT_EQ(converted.substr(0, 17), u"begin\r\n  X(SAaaa,");
+  EXPECT_EQ(converted.substr(0, firstEnd).find(u'\''), String::npos);  // every literal replaced
+  EXPECT_EQ(converted.substr(firstEnd + 2), line + u" // do not localize\r\nend.\r\n");
 }
 
 // ---- converting ------------------------------------------------------------------------------

@@ -130,6 +130,11 @@ TEST(ResStrIdentTest, BuildStringIdentAnsi8Rules) {
        },
        u"SAB"},
       {"the multiplication sign is in 192..255", u"'a\u00D7b'", nullptr, u"SA\u00D7b"},
+      // A text read from UTF-8 keeps what the code page cannot hold.
+      {"Cyrillic is kept, not upper-cased", u"'\u043f\u0440\u0438 \u0432\u0435\u0442'", nullptr,
+       u"S\u043f\u0440\u0438\u0432\u0435\u0442"},
+      {"so are Japanese and a surrogate pair", u"'\u65e5\u672c \U0001F600!'", nullptr, u"S\u65e5\u672c\U0001F600"},
+      {"a character the code page holds is no letter there", u"'a\u20ACb'", nullptr, u"SAB"},
   };
   RunIdentCases(cases, TResStrCharPolicy::Ansi8);
 
@@ -151,6 +156,26 @@ TEST(ResStrIdentTest, CountIdentCharsSkipsFormatsAndCountsMappings) {
       {u"'abc'", 3}, {u"'a b'", 2}, {u"'%d'", 0}, {u"'x%5.2fy'", 2}, {u"'a & b'", 3}, {u"''", 0}, {u"'-'", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(CountIdentChars(c.literal, *options), c.count) << ToUtf8(c.literal);
+
+  // The 8-bit variant: one per character the code page cannot hold, as one
+  // per lead byte when the same text is read as bytes (checked there too).
+  auto ansi = NewOptions(TResStrCharPolicy::Ansi8);
+  struct {
+    const Char* literal;
+    int count;
+  } ansiCases[] = {
+      {u"'\u043f\u0440\u0438\u0432\u0435\u0442'", 6},
+      {u"'\u65e5\u672c\u8a9e'", 3},
+      {u"'\U0001F600x'", 2},
+      {u"'a\u2192b'", 3},
+      {u"'\u20AC\u0153'", 0},  // the code page holds both, and neither is a letter there
+      {u"'\u00E9t\u00E9'", 3},
+  };
+  for (const auto& c : ansiCases) {
+    EXPECT_EQ(CountIdentChars(c.literal, *ansi), c.count) << ToUtf8(c.literal);
+    if (String(c.literal).find(u'\u20AC') != String::npos) continue;  // differs as bytes (E2 counts)
+    EXPECT_EQ(CountIdentChars(FromAnsi(ToUtf8(c.literal)), *ansi), c.count) << "as bytes: " << ToUtf8(c.literal);
+  }
 }
 
 TEST(ResStrIdentTest, BuildTokenIdentifiersMakesIdentsUniqueIgnoringCase) {
@@ -581,6 +606,58 @@ TEST(ResStrRegistryTest, LoadingGoesThroughTheSettersAndKeepsMissingValues) {
   EXPECT_EQ(o->ScrollOffset(), 0);
   EXPECT_EQ(o->ConstPrefix(), u"S");
   EXPECT_TRUE(o->Filter().UseLineFilter());
+}
+
+TEST(ResStrRegistryTest, ValuesThatCannotBeReadAreHandedToTheHandler) {
+  const String key = u"Software\\QorTest\\ResStrUnreadable";
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteString(u"WrapWidth", u"not a number");
+    reg.WriteString(u"MinStringLength", u"99999999999");
+    reg.WriteString(u"DefaultConversion", u"stNothing");
+    reg.WriteString(u"UseLineFilter", u"yes");
+    reg.WriteInteger(u"ScrollOffset", 5);
+    // Setter rules are no failure: clamped, ignored, taken.
+    reg.WriteString(u"MaxIdentLength", u"5");
+    reg.WriteString(u"IdentPrefix", u"9lives");
+    reg.WriteString(u"IdentCase", u"icuppercase");
+    reg.WriteString(u"CaseSensitive", u"True");
+  }
+  TRegistry reg(TRootKey::CurrentUser, true);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+  auto o = NewOptions();
+  std::vector<TUnreadableValue> seen;
+  o->LoadFromRegistry(reg, [&](const TUnreadableValue& v) { seen.push_back(v); });
+  struct Expected {
+    const Char* name;
+    const Char* text;
+    const Char* reason;
+    const Char* kept;
+  } expected[] = {
+      // The options' properties, then the filter's, each in name order.
+      {u"DefaultConversion", u"stNothing", u"not a value of TSectionType", u"stResourceString"},
+      {u"ScrollOffset", u"", u"not a string value", u"2"},
+      {u"WrapWidth", u"not a number", u"'not a number' is not a valid integer value", u"256"},
+      {u"MinStringLength", u"99999999999", u"'99999999999' is not a valid integer value", u"2"},
+      {u"UseLineFilter", u"yes", u"not a value of Boolean", u"True"},
+  };
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].name, expected[i].name) << i;
+    EXPECT_EQ(seen[i].text, expected[i].text) << i;
+    EXPECT_EQ(seen[i].reason, expected[i].reason) << i;
+    EXPECT_EQ(seen[i].kept, expected[i].kept) << i;
+  }
+  EXPECT_EQ(o->WrapWidth(), 256);
+  EXPECT_EQ(o->Filter().MinStringLength(), 2);
+  EXPECT_EQ(o->DefaultConversion(), stResourceString);
+  EXPECT_TRUE(o->Filter().UseLineFilter());
+  EXPECT_EQ(o->ScrollOffset(), 2);
+  EXPECT_EQ(o->MaxIdentLength(), 12);
+  EXPECT_EQ(o->IdentPrefix(), u"S");
+  EXPECT_EQ(o->IdentCase(), icUppercase);
+  EXPECT_TRUE(o->Filter().CaseSensitive());
 }
 
 // ---- the character map file ------------------------------------------------------------------

@@ -202,15 +202,22 @@ String FromFileNameBytes(std::string_view bytes) {
   return name;
 }
 
+int FileNameByteAt(StringView name, size_t i) {
+  const Char c = name[i];
+  if (c < kFirstByteEscape || c > kLastByteEscape) return -1;
+  // The low half of a surrogate pair is part of a character.
+  if (i > 0 && name[i - 1] >= 0xD800 && name[i - 1] <= 0xDBFF) return -1;
+  return c - 0xDC00;
+}
+
 std::string ToFileNameBytes(StringView name) {
   std::string bytes;
   size_t from = 0;
   for (size_t i = 0; i < name.size(); ++i) {
-    const Char c = name[i];
-    const bool afterHigh = i > 0 && name[i - 1] >= 0xD800 && name[i - 1] <= 0xDBFF;
-    if (c < kFirstByteEscape || c > kLastByteEscape || afterHigh) continue;
+    const int byte = FileNameByteAt(name, i);
+    if (byte < 0) continue;
     bytes += ToUtf8(name.substr(from, i - from));
-    bytes.push_back(static_cast<char>(c - 0xDC00));
+    bytes.push_back(static_cast<char>(byte));
     from = i + 1;
   }
   bytes += ToUtf8(name.substr(from));

@@ -6,6 +6,7 @@
 // byte string read as ANSI and written back never changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ std::string ToUtf8(StringView text);
 // back: those lone surrogates as their byte, everything else as ToUtf8 does.
 String FromFileNameBytes(std::string_view bytes);
 std::string ToFileNameBytes(StringView name);
+// The byte the name form keeps at index i (see above), or -1 for any other
+// code unit.
+int FileNameByteAt(StringView name, std::size_t i);
 
 // Windows-1252 <-> UTF-16. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same-valued control characters.

@@ -1,9 +1,4 @@
 // qorreg, run as a program against private registry roots.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -27,60 +22,14 @@ using test::TempDir;
 
 using test::EnvScope;
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
+using RunResult = test::ProgramResult;
 
 // Runs qorreg with an argument vector (no shell), feeding input and
 // capturing standard output and standard error.
 RunResult Qorreg(const std::vector<std::string>& args, const std::string& input = "") {
   std::vector<std::string> argv = {QORREG_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (auto& a : argv) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  int in[2], out[2], err[2];
-  RunResult run;
-  if (pipe2(in, O_CLOEXEC) != 0) return run;
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    execv(pointers[0], pointers.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
-    // The program may have ended without reading.
-  }
-  close(in[1]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[65536];
-      ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
-      if (r > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(r));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return test::RunProgramCaptured(argv, input);
 }
 
 std::string Utf16File(const std::string& text) { return "\xFF\xFE" + ToUtf16LE(FromUtf8(text)); }

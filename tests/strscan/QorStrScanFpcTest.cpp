@@ -34,23 +34,28 @@ struct FileResult {
   std::string path;
   bool fatal = false;
   String message;
+  int line = 0;  // of a malformed literal
   int occurrences = 0;
   int unique = 0;
 };
 
-// The engine as QorStrScan runs it: 8-bit text, default settings.
+// The engine as QorStrScan runs it: 8-bit text (a byte-order mark read, the
+// characters the code page lacks kept), default settings.
 FileResult ScanInProcess(const std::string& path, const TResStrOptions& options) {
   FileResult r;
   r.path = path;
   try {
     String text;
     int id = teAnsi;
-    if (!TryLoadTextFile(FromUtf8(path), text, id)) RaiseUnsupportedEncoding();
-    if (id != teAnsi) text = ToAnsiText(text);
+    if (!TryLoadTextFile(FromFileNameBytes(path), text, id)) RaiseUnsupportedEncoding();
     TStringTokenList list;
     CollectStringTokens(list, text, options);
     r.occurrences = TotalOccurrences(list);
     r.unique = list.Count();
+  } catch (const EInvalidStringLiteral& e) {
+    r.fatal = true;
+    r.message = e.Message();
+    r.line = e.Line();
   } catch (const Exception& e) {
     r.fatal = true;
     r.message = e.Message();
@@ -166,22 +171,75 @@ TEST_F(QorStrScanFpcTest, EveryFileOfTheFreePascalSources) {
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected) << "the report differs from the engine's counts";
 
-  // Each file that fails runs on its own: a fatal error, no crash, and a
-  // literal that is really malformed.
+  // Each file that fails runs on its own: a fatal error that names the file
+  // and the line of a literal that is really malformed, and no crash.
   for (const FileResult& r : fatal) {
     const int rc = test::RunProgram({QORSTRSCAN_PATH, r.path}, &out);
     EXPECT_EQ(rc, 255) << r.path;
-    EXPECT_NE(out.find("Qor Lumen string scanner: Fatal Error\n" + ToUtf8(r.message) + "\n"), std::string::npos)
-        << r.path << "\n"
-        << out;
     EXPECT_EQ(r.message, u"Invalid string constant") << r.path;
     std::string lineText;
     const int line = FindUnclosedLiteral(test::ReadBytes(r.path), lineText);
     EXPECT_GT(line, 0) << r.path << ": no unclosed literal found";
+    EXPECT_EQ(r.line, line) << r.path;
+    EXPECT_NE(out.find("Qor Lumen string scanner: Fatal Error\n" + r.path + "(" + std::to_string(line) +
+                       "): Invalid string constant\n"),
+              std::string::npos)
+        << r.path << "\n"
+        << out;
     std::cout << "[ malformed ] " << r.path << ":" << line << ": " << lineText << "\n";
   }
   std::cout << "[ scanned   ] " << files.size() << " files, " << total << " unique strings, " << fatal.size()
             << " with a malformed literal\n";
+}
+
+TEST_F(QorStrScanFpcTest, FiveFilesCountedByHand) {
+  const std::string root = test::FpcSourceDir();
+  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  // Counted by hand from the sources with the default settings, without the
+  // engine: every literal outside comments and outside the stretches from
+  // "const" / "resourcestring" (const parameters included) to the next
+  // "begin"; of those, the ones whose decoded text has at least 2 characters
+  // and at least 2 identifier characters (A-Z, a-z, 0-9, "_", codes 192-255;
+  // "%s"-style specifiers skipped), on a line without "assert" or
+  // "// do not localize" (any case). The counts were reproduced by a short
+  // Python script following the same rules, and read through line by line.
+  struct Case {
+    const char* file;
+    int occurrences;
+    int unique;
+  } cases[] = {
+      // 'ParamCount=', 'ParamStr(' twice, 'hh:nn:ss.zzz'; the resource string,
+      // the '' and ' ' literals and ') = "' (no identifier characters) are
+      // not taken, nor the apostrophe in the leading comment.
+      {"packages/fcl-process/examples/dbugsrv.pp", 4, 3},
+      // 'SQL error: %s' 7 times, 'Inserting row' 4 times, ten others once;
+      // the const DBFILE and '%s = ''%s'''#13 (no identifier characters) not.
+      {"packages/sqlite/tests/testapiv3x.pp", 21, 12},
+      // ' (TPQEventMonitor: ' 3 times, ' user=''' ' password=''' ' host='''
+      // ' dbname=''' 'LISTEN ' 'unlisten ' once; the two resource strings not.
+      {"packages/fcl-db/src/sqldb/postgres/pqeventmonitor.pp", 9, 7},
+      // 'Const' '+sLineBreak' 'With %s do' 'begin' 'Add(%s);' 'end;'; the const
+      // and resourcestring sections, the line tagged "Do not localize" and
+      // ' = ', ' ', '   +', ';' not.
+      {"packages/fcl-db/src/codegen/fpcgsqlconst.pp", 6, 6},
+      // 'Generating ' and 'Done!' 6 times each, '01' 3 times, four others once.
+      {"packages/gnutls/examples/srvcacert.pp", 19, 7},
+  };
+  std::string out;
+  ASSERT_EQ(test::RunProgram({QORREG_PATH, "add", kSettingsKey, "/v", "MinStringLength", "/d", "2", "/f"}, &out), 0);
+  std::vector<std::string> args = {QORSTRSCAN_PATH};
+  std::string expected;
+  int total = 0;
+  for (const Case& c : cases) {
+    const std::string path = root + "/" + c.file;
+    args.push_back(path);
+    expected = path + "  contains " + std::to_string(c.occurrences) + " hard coded strings (" +
+               std::to_string(c.unique) + " unique strings)\n" + expected;
+    total += c.unique;
+  }
+  args.push_back("-x");
+  EXPECT_EQ(test::RunProgram(args, &out), total);
+  EXPECT_EQ(out.substr(out.find('\n', out.find('\n') + 1) + 1), expected);
 }
 
 }  // namespace

@@ -85,6 +85,19 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output, const 
 // not be dropped, -1 when the child did not end normally.
 int RunWithoutOverrideRights(const std::function<int()>& body);
 
+// What RunProgramCaptured saw: the exit status (-1 when the program did not
+// start or did not exit normally) and both output streams.
+struct ProgramResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+// Runs a program as RunProgram does, capturing standard error too. With
+// stdoutPath, standard output goes to that file (such as /dev/full) instead
+// of being captured.
+ProgramResult RunProgramCaptured(const std::vector<std::string>& argv, const std::string& input = "",
+                                 const std::string& stdoutPath = "");
+
 // The path of an executable program of that name in /usr/bin or
 // /usr/local/bin, or "" (tests that need it then skip).
 std::string FindProgram(const std::string& name);

@@ -78,7 +78,7 @@ constexpr const Char* kFatalError = u": Fatal Error";
 constexpr int kFatalExitCode = 255;
 constexpr int kMaxCountExitCode = 254;
 // More threads than this gain little: the files come from one disk.
-constexpr unsigned kMaxScanThreads = 8;
+constexpr unsigned kMaxScanThreads = 16;
 
 TVersionBlock ScannerVersionBlock() {
   TVersionBlock block;
@@ -238,9 +238,8 @@ FileResult ScanFile(const String& fileName, const TResStrOptions& options) {
       return result;
     }
     try {
-      const String text = ReadSourceText(fileName);
       TStringTokenList list;
-      CollectStringTokens(list, text, options);
+      CollectStringTokens(list, ReadSourceText(fileName), options);
       result.state = FileResult::State::Scanned;
       result.occurrences = TotalOccurrences(list);
       result.unique = list.Count();

@@ -756,8 +756,8 @@ std::vector<size_t> LineStarts(StringView text) {
 
 }  // namespace
 
-void CollectStringTokens(TStringTokenList& list, StringView sourceText, const TResStrOptions& options) {
-  TPascalTokenizer tokenizer(sourceText);
+void CollectStringTokens(TStringTokenList& list, String sourceText, const TResStrOptions& options) {
+  TPascalTokenizer tokenizer(std::make_unique<TTextString>(std::move(sourceText)));
   ScanTokenizer(tokenizer);
   SectionRule rule;
   const TStringScanFilter& filter = options.Filter();

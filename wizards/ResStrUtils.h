@@ -431,7 +431,9 @@ void BuildTokenIdentifiers(TStringTokenList& list, const TResStrOptions& options
 // EInvalidStringLiteral. The line filter runs once per line that holds a
 // literal, and the tests of a literal's text once per distinct text, so the
 // time grows with the length of the text, however many literals share a line.
-void CollectStringTokens(TStringTokenList& list, StringView sourceText,
+// The text is taken by value: a caller that needs it no more moves it in, and
+// the scan reads it without a copy.
+void CollectStringTokens(TStringTokenList& list, String sourceText,
                          const TResStrOptions& options = GlobalResStrOptions());
 // Replaces the literals of entries of kind resourcestring or const by their
 // Ident and appends the mark comments (custom first, then unlocalized) to

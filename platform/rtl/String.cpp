@@ -127,8 +127,16 @@ int AnsiByteOf(Char c) {
 }
 
 String FromAnsi(std::string_view bytes) {
-  String out(bytes.size(), u'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) out[i] = AnsiCharOf(static_cast<unsigned char>(bytes[i]));
+  // Every byte as its own code first (a loop the compiler vectorizes), then
+  // the few bytes 0x80..0x9F, which the code page maps elsewhere.
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  String out(n, u'\0');
+  Char* o = out.data();
+  for (size_t i = 0; i < n; ++i) o[i] = p[i];
+  for (size_t i = 0; i < n; ++i) {
+    if (static_cast<unsigned>(p[i] - 0x80) < 0x20) o[i] = kCp1252High[p[i] - 0x80];
+  }
   return out;
 }
 

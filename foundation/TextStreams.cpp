@@ -307,9 +307,11 @@ void TTextString::Reset() {
 void TTextString::ReadLine(String& line) {
   const size_t n = text_.size();
   if (pos_ >= n) throw Exception(u"Read beyond end of text");
+  // Most characters lie above CR: one comparison each.
+  const Char* s = text_.data();
   size_t at = pos_;
-  while (at < n && text_[at] != u'\r' && text_[at] != u'\n') ++at;
-  line.assign(text_, pos_, at - pos_);
+  while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
+  line.assign(s + pos_, at - pos_);
   pos_ = at;
   if (pos_ < n) {
     if (text_[pos_] == u'\r' && pos_ + 1 < n && text_[pos_ + 1] == u'\n') ++pos_;

@@ -209,11 +209,17 @@ void ReadArguments(int argc, char** argv, Settings& settings) {
 }
 
 // The report must never replace a source: the same file (one inode, however
-// it is named) or the same name.
+// it is named) or the same name. Only a regular file can be a source, so any
+// other output can clash by its name only.
 void RefuseOutputOverSource(const Settings& settings) {
-  if (settings.outputFile.empty()) return;
+  const String& output = settings.outputFile;
+  if (output.empty()) return;
+  const bool regular = FileExists(output);
+  const String name = ExpandFileName(output);
   for (const String& file : settings.files) {
-    if (IsSameFile(settings.outputFile, file)) throw EQoToolsException(Format(kOutputIsSource, {settings.outputFile}));
+    if (regular ? IsSameFile(output, file) : ExpandFileName(file) == name) {
+      throw EQoToolsException(Format(kOutputIsSource, {output}));
+    }
   }
 }
 

@@ -570,16 +570,18 @@ String SectionKeyword(TSectionType sectionType) {
 
 // ---- identifiers ---------------------------------------------------------------------------------------
 
-String BuildStringIdent(StringView literal, bool forConst, const TResStrOptions& options) {
-  const String decoded = Decode(literal);
+namespace {
+
+// BuildStringIdent and CountIdentChars of a decoded literal, with a map
+// snapshot the caller holds (a scan takes one for all its literals).
+String IdentOfDecoded(StringView decoded, bool forConst, const TResStrOptions& options, const TCharMap& map) {
   const CharRules rules = RulesOf(options);
-  const std::shared_ptr<const TCharMap> map = options.CharMap();
   String ident;
   if (options.PrefixModuleName() && !options.ModuleName().empty()) {
     ident = options.ModuleName() + options.ModuleConcatStr();
   }
   const String& wordConcat = options.WordConcatStr();
-  WalkIdentText(decoded, rules, *map, [&](StringView text, bool newWord) {
+  WalkIdentText(decoded, rules, map, [&](StringView text, bool newWord) {
     if (newWord) {
       if (!ident.empty()) ident += wordConcat;
       ident += rules.UpperFirst(text[0]);
@@ -611,12 +613,20 @@ String BuildStringIdent(StringView literal, bool forConst, const TResStrOptions&
   return result;
 }
 
-int CountIdentChars(StringView literal, const TResStrOptions& options) {
-  const String decoded = Decode(literal);
-  const std::shared_ptr<const TCharMap> map = options.CharMap();
+int IdentCharsOfDecoded(StringView decoded, const TResStrOptions& options, const TCharMap& map) {
   int count = 0;
-  WalkIdentText(decoded, RulesOf(options), *map, [&](StringView, bool) { ++count; });
+  WalkIdentText(decoded, RulesOf(options), map, [&](StringView, bool) { ++count; });
   return count;
+}
+
+}  // namespace
+
+String BuildStringIdent(StringView literal, bool forConst, const TResStrOptions& options) {
+  return IdentOfDecoded(Decode(literal), forConst, options, *options.CharMap());
+}
+
+int CountIdentChars(StringView literal, const TResStrOptions& options) {
+  return IdentCharsOfDecoded(Decode(literal), options, *options.CharMap());
 }
 
 namespace {
@@ -762,6 +772,7 @@ void CollectStringTokens(TStringTokenList& list, String sourceText, const TResSt
   SectionRule rule;
   const TStringScanFilter& filter = options.Filter();
   LineFilterCache lineFilter(filter);
+  const std::shared_ptr<const TCharMap> map = options.CharMap();  // one snapshot for the whole scan
   std::unordered_map<String, bool> textPasses;
   for (;;) {
     const TTokenKind kind = tokenizer.NextToken();
@@ -782,8 +793,12 @@ void CollectStringTokens(TStringTokenList& list, String sourceText, const TResSt
       } catch (const Exception& e) {
         throw EInvalidStringLiteral(e.Message(), tokenizer.LineNo());
       }
-      const bool passes = static_cast<int>(decoded.size()) >= filter.MinStringLength() &&
-                          BuildStringIdent(token, false, options).size() >= 2 && !filter.IsStringFiltered(token);
+      // The length rules, then IsStringFiltered on the text already decoded.
+      const int minLength = filter.MinStringLength();
+      const bool passes = static_cast<int>(decoded.size()) >= minLength &&
+                          IdentOfDecoded(decoded, false, options, *map).size() >= 2 &&
+                          IdentCharsOfDecoded(decoded, options, *map) >= minLength &&
+                          !(filter.UseStringFilter() && filter.StringExpr().IsMatch(token));
       tested = textPasses.emplace(token, passes).first;
     }
     if (!tested->second || lineFilter.IsFiltered(tokenizer)) continue;

@@ -1,6 +1,8 @@
 #include "platform/rtl/String.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qor {
 
@@ -127,15 +129,24 @@ int AnsiByteOf(Char c) {
 }
 
 String FromAnsi(std::string_view bytes) {
-  // Every byte as its own code first (a loop the compiler vectorizes), then
-  // the few bytes 0x80..0x9F, which the code page maps elsewhere.
+  // Every byte as its own code, then the bytes 0x80..0x9F, which the code
+  // page maps elsewhere: looked for only in blocks of 8 that hold a byte
+  // above 0x7F (source text is mostly ASCII).
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   String out(n, u'\0');
   Char* o = out.data();
   for (size_t i = 0; i < n; ++i) o[i] = p[i];
-  for (size_t i = 0; i < n; ++i) {
-    if (static_cast<unsigned>(p[i] - 0x80) < 0x20) o[i] = kCp1252High[p[i] - 0x80];
+  for (size_t i = 0; i < n; i += 8) {
+    const size_t end = std::min(n, i + 8);
+    if (end - i == 8) {
+      std::uint64_t block;
+      std::memcpy(&block, p + i, 8);
+      if ((block & 0x8080808080808080ull) == 0) continue;
+    }
+    for (size_t k = i; k < end; ++k) {
+      if (static_cast<unsigned>(p[k] - 0x80) < 0x20) o[k] = kCp1252High[p[k] - 0x80];
+    }
   }
   return out;
 }

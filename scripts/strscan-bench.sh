@@ -75,7 +75,9 @@ timed() {
   if [ "$status" -eq 124 ]; then echo timeout; else echo $(((end - start) / 1000000)); fi
 }
 grep_tree() { xargs -0 grep -c "'" -- <"$work/list0" || true; }
-scan_tree() { "$1" "-files$work/list.txt" "-output$work/report.txt"; }
+# The report goes to standard output (thrown away, as grep's counts are):
+# an -output file is written with fsync, whose time depends on the disk.
+scan_tree() { "$1" "-files$work/list.txt"; }
 scan_long() { "$1" "$work/long.pas"; }
 export -f grep_tree scan_tree scan_long
 export work

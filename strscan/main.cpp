@@ -209,15 +209,17 @@ void ReadArguments(int argc, char** argv, Settings& settings) {
 }
 
 // The report must never replace a source: the same file (one inode, however
-// it is named) or the same name. Only a regular file can be a source, so any
-// other output can clash by its name only.
+// it is named) or the same name. Only an existing regular file can be a
+// source, so any other output can clash by its name only.
 void RefuseOutputOverSource(const Settings& settings) {
   const String& output = settings.outputFile;
   if (output.empty()) return;
-  const bool regular = FileExists(output);
+  TFileId outputId;
+  const bool regular = FileExists(output) && GetFileId(output, outputId);
   const String name = ExpandFileName(output);
   for (const String& file : settings.files) {
-    if (regular ? IsSameFile(output, file) : ExpandFileName(file) == name) {
+    TFileId id;
+    if (regular ? GetFileId(file, id) && id == outputId : ExpandFileName(file) == name) {
       throw EQoToolsException(Format(kOutputIsSource, {output}));
     }
   }

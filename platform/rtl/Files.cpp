@@ -505,11 +505,12 @@ String ExpandFileName(const String& path) {
   return FromFileNameBytes(NormaliseAbsolute(native));
 }
 
-bool IsSameFile(const String& a, const String& b) {
-  struct stat sa, sb;
-  if (StatOf(a, sa) && StatOf(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
-  const String expanded = ExpandFileName(a);
-  return !expanded.empty() && expanded == ExpandFileName(b);
+bool GetFileId(const String& path, TFileId& id) {
+  struct stat st;
+  if (!StatOf(path, st)) return false;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
 }
 
 std::vector<String> ListDirectory(const String& path) {

@@ -75,9 +75,14 @@ String GetCurrentDir();
 // Absolute, with "." and ".." resolved lexically (links not followed) and
 // repeated '/' collapsed; a trailing '/' stays. Empty for an empty path.
 String ExpandFileName(const String& path);
-// Both paths name one existing file (the same device and inode, links
-// followed), or both expand to the same name (ExpandFileName).
-bool IsSameFile(const String& a, const String& b);
+// Which file a path names (links followed): its device and inode, equal for
+// every name of one file. False when the path cannot be examined.
+struct TFileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const TFileId&) const = default;
+};
+bool GetFileId(const String& path, TFileId& id);
 // The file's entries (names only, no "." or ".."), sorted ordinally; empty on failure.
 std::vector<String> ListDirectory(const String& path);
 

@@ -534,31 +534,33 @@ TEST(FilesNames, NamesThatAreNotUtf8OpenTheirFile) {
   EXPECT_EQ(entries, (std::vector<std::string>{"sub\xFF", "\xE4-latin1.pas"}));
 }
 
-TEST(FilesNames, SameFileByIdentityOrByName) {
+TEST(FilesNames, FileIdsTellFilesApartWhateverTheirNames) {
   TempDir dir;
   test::WriteBytes(dir.File("a.pas"), "a");
   test::WriteBytes(dir.File("b.pas"), "a");
   ASSERT_EQ(::link(dir.File("a.pas").c_str(), dir.File("hard.pas").c_str()), 0);
   std::filesystem::create_symlink(dir.File("a.pas"), dir.File("soft.pas"));
   CurrentDirScope scope(dir.Path());
+  TFileId a;
+  ASSERT_TRUE(GetFileId(u"a.pas", a));
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("a.pas").c_str(), &st), 0);
+  EXPECT_EQ(a.inode, static_cast<std::uint64_t>(st.st_ino));
   struct Case {
-    std::string a, b;
+    std::string name;
     bool same;
   } cases[] = {
-      {"a.pas", "a.pas", true},
-      {"a.pas", dir.File("a.pas"), true},
-      {"a.pas", "./sub/../a.pas", true},
-      {"a.pas", "hard.pas", true},
-      {"soft.pas", "a.pas", true},
-      {"a.pas", "b.pas", false},  // same content, another file
-      {"missing.pas", "./missing.pas", true},
-      {"missing.pas", "other.pas", false},
-      {"a.pas", "", false},
+      {dir.File("a.pas"), true}, {"./sub/../a.pas", false},                    // "sub" does not exist: no file
+      {"hard.pas", true},        {"soft.pas", true},        {"b.pas", false},  // the same content, another file
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsSameFile(FromUtf8(c.a), FromUtf8(c.b)), c.same) << c.a << " / " << c.b;
-    EXPECT_EQ(IsSameFile(FromUtf8(c.b), FromUtf8(c.a)), c.same) << c.b << " / " << c.a;
+    TFileId id;
+    const bool found = GetFileId(FromUtf8(c.name), id);
+    EXPECT_EQ(found && id == a, c.same) << c.name;
   }
+  TFileId none;
+  EXPECT_FALSE(GetFileId(u"missing.pas", none));
+  EXPECT_FALSE(GetFileId(u"", none));
 }
 
 TEST(FilesNames, ModuleAndExecutableFileNames) {

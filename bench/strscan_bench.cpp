@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 using namespace qor;
 
 struct Corpus {
-  std::vector<String> ansiTexts;     // as QorStrScan reads them
-  std::vector<String> unicodeTexts;  // as the add-in holds them
+  // As QorStrScan reads them and as the add-in holds them: by the byte-order
+  // mark, 8-bit text without one (the 8-bit rules keep what the code page
+  // cannot hold).
+  std::vector<String> texts;
   size_t bytes = 0;
 };
 
@@ -61,8 +63,7 @@ Corpus& FpcCorpus() {
         continue;
       }
       c.bytes += static_cast<size_t>(fs::file_size(file, ec));
-      c.ansiTexts.push_back(id == teAnsi ? text : ToAnsiText(text));
-      c.unicodeTexts.push_back(std::move(text));
+      c.texts.push_back(std::move(text));
     }
     return c;
   }();
@@ -71,12 +72,12 @@ Corpus& FpcCorpus() {
 
 void ScanCorpus(benchmark::State& state, TResStrCharPolicy policy) {
   Corpus& corpus = FpcCorpus();
-  if (corpus.ansiTexts.empty()) {
+  if (corpus.texts.empty()) {
     state.SkipWithError("Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)");
     return;
   }
   TResStrOptions options(policy, false);
-  const std::vector<String>& texts = policy == TResStrCharPolicy::Ansi8 ? corpus.ansiTexts : corpus.unicodeTexts;
+  const std::vector<String>& texts = corpus.texts;
   long long unique = 0;
   long long fatal = 0;
   for (auto _ : state) {

@@ -286,8 +286,10 @@ std::vector<FileResult> ScanAll(const std::vector<String>& files, const TResStrO
       }
     }
   };
+  const unsigned threads = ScanThreadCount(files.size());
   std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < ScanThreadCount(files.size()); ++t) {
+  helpers.reserve(threads);
+  for (unsigned t = 1; t < threads; ++t) {
     try {
       helpers.emplace_back(work);
     } catch (const std::system_error&) {

@@ -51,6 +51,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextEncoding.h"
 #include "wizards/ResStrUtils.h"
 
 namespace qor {
@@ -141,16 +142,10 @@ void WriteFatal(const String& description, const String& message) {
 // Text read by its byte-order mark: UTF-16LE as such; UTF-8 with a mark;
 // unmarked bytes are file names as given (UTF-8, or bytes kept as they are).
 String ReadListText(const String& fileName) {
-  const std::string bytes = ReadFileBytes(fileName);
-  switch (DetectBom(bytes)) {
-    case teUtf8: return FromUtf8(std::string_view(bytes).substr(3));
-    case teUtf16LE: return FromUtf16LE(std::string_view(bytes).substr(2));
-    case teUtf16BE:
-    case teUtf32LE:
-    case teUtf32BE: RaiseUnsupportedEncoding();
-    default: break;
-  }
-  return FromFileNameBytes(bytes);
+  String text;
+  int id = teAnsi;
+  if (!TryDecodeText(ReadFileBytes(fileName), TUnmarkedText::FileNames, text, id)) RaiseUnsupportedEncoding();
+  return text;
 }
 
 // A source file as the 8-bit variant reads it: UTF-8 and UTF-16 text keeps

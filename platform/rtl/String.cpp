@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/rtl/TextEncoding.h"
+
 namespace qor {
 
 namespace {
@@ -195,11 +197,9 @@ size_t Utf8SequenceLength(unsigned char lead) {
 }  // namespace
 
 String FromFileNameBytes(std::string_view bytes) {
-  String name = FromUtf8(bytes);
-  if (ToUtf8(name) == bytes) return name;
-  // Not valid UTF-8 throughout: sequence by sequence, where a sequence is
-  // valid exactly when its decoding encodes back to the same bytes.
-  name.clear();
+  if (IsValidUtf8(bytes)) return FromUtf8(bytes);
+  // Sequence by sequence: a valid one decodes, any other byte is kept.
+  String name;
   size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -209,9 +209,8 @@ String FromFileNameBytes(std::string_view bytes) {
       continue;
     }
     const std::string_view sequence = bytes.substr(i, Utf8SequenceLength(lead));
-    const String decoded = sequence.size() > 1 ? FromUtf8(sequence) : String();
-    if (!decoded.empty() && ToUtf8(decoded) == sequence) {
-      name += decoded;
+    if (sequence.size() > 1 && IsValidUtf8(sequence)) {
+      name += FromUtf8(sequence);
       i += sequence.size();
     } else {
       name.push_back(static_cast<Char>(0xDC00 + lead));

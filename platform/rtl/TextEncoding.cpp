@@ -92,6 +92,11 @@ bool TryDecodeText(std::string_view bytes, TUnmarkedText unmarked, String& text,
   id = mark;
   if (mark > teUtf16LE) return false;
   bytes.remove_prefix(static_cast<size_t>(BomSize(mark)));  // a detected mark is all there
+  if (mark == teAnsi && unmarked == TUnmarkedText::FileNames && !bytes.empty()) {
+    id = teUtf8;
+    text = FromFileNameBytes(bytes);
+    return true;
+  }
   if (mark == teAnsi && unmarked == TUnmarkedText::Utf8IfValid && !bytes.empty() && IsValidUtf8(bytes)) id = teUtf8;
   text = DecodeText(bytes, id);
   return true;

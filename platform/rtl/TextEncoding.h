@@ -55,6 +55,8 @@ String DecodeText(std::string_view bytes, int id);
 enum class TUnmarkedText {
   Ansi,         // always Windows-1252 (every byte reads and writes back unchanged)
   Utf8IfValid,  // UTF-8 when they are valid UTF-8, else Windows-1252
+  FileNames,    // file names as given: UTF-8, the bytes of an invalid sequence
+                // kept as they are (FromFileNameBytes, String.h); id teUtf8
 };
 
 // The decode routine of text files: the byte-order mark decides; without one,

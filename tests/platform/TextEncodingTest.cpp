@@ -121,6 +121,10 @@ TEST(TextDecode, MarkElseUtf8IfValidElseAnsi) {
       {"utf-16le, odd last byte", std::string("\xFF\xFEx\0y", 5), Ansi, teUtf16LE, u"x\ufffd"},
       {"utf-16le, mark and one byte", "\xFF\xFEy", Utf8IfValid, teUtf16LE, u"\ufffd"},
       {"utf-16le, only the mark", "\xFF\xFE", Ansi, teUtf16LE, u""},
+      {"file names: utf-8", "caf\xC3\xA9", FileNames, teUtf8, u"caf\u00e9"},
+      {"file names: other bytes kept", "caf\xE9\n\xC3\xA9", FileNames, teUtf8, u"caf\xdce9\n\u00e9"},
+      {"file names: a mark decides", "\xEF\xBB\xBFx\xFF", FileNames, teUtf8, u"x\ufffd"},
+      {"file names: empty", "", FileNames, teAnsi, u""},
   };
   for (const Case& c : cases) {
     String text = u"stale";

@@ -122,7 +122,7 @@ void FlushOutput() {
 void FinishOutput() {
   FlushOutput();
   if (g_outputError != 0) {
-    throw EWriteError(Format(kCannotWriteOutput, {FromUtf8(std::generic_category().message(g_outputError))}));
+    throw EWriteError(Format(kCannotWriteOutput, {SysErrorMessage(g_outputError)}));
   }
 }
 

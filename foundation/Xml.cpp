@@ -400,7 +400,11 @@ class Utf8LineSink : public TTextStream {
 
 void TXMLFiler::LoadXMLFile(const String& fileName, TXMLDocument& document) {
   document.Clear();
-  const std::string bytes = ReadFileBytes(fileName);
+  LoadXMLBytes(ReadFileBytes(fileName), document);
+}
+
+void TXMLFiler::LoadXMLBytes(std::string_view bytes, TXMLDocument& document) {
+  document.Clear();
   const String text = DecodeXMLFileBytes(bytes);
   TXMLReader(document).Read(text);
 }

@@ -69,6 +69,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Collections.h"
@@ -408,6 +409,9 @@ class TXMLFiler {
   // Other marks raise EUnsupportedTextEncoding; file errors (EFOpenError,
   // EReadError) pass on.
   static void LoadXMLFile(const String& fileName, TXMLDocument& document);
+  // Clears the document and reads it from the bytes of a file (decoded as
+  // LoadXMLFile decodes them).
+  static void LoadXMLBytes(std::string_view bytes, TXMLDocument& document);
   // Clears the document and reads it from a text.
   static void LoadXMLText(StringView text, TXMLDocument& document);
   // Writes the document as UTF-8 with a byte-order mark and CR LF line ends,

@@ -1,0 +1,34 @@
+// What the template and snippet stores do with a store file they cannot
+// read.
+//
+// A store file that exists but cannot be read (unreadable, not XML, not a
+// file of its kind) is damaged. The store then works with its built-in
+// defaults and never writes over the file with what it half read: the file
+// stays on disk exactly as it was. The user hears of it once per process
+// for the same file state (path, size and modification time), so a store
+// that is loaded again and again (a popup loads its own copy each time)
+// does not repeat the box, while a file damaged anew is reported again.
+// When the store is saved later (the user changed something), the damaged
+// file is first copied aside to the first free name of "<file>.damaged",
+// "<file>.damaged.1", "<file>.damaged.2" ..., and only then replaced.
+#pragma once
+
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+inline constexpr const Char* kDamagedFileSuffix = u".damaged";
+
+// Shows message as an error box through AskUser unless it was shown for
+// this state of the file already; true when it was shown now.
+bool ReportDamagedStoreFile(const String& path, const String& message);
+
+// Copies the file to the first free aside name and answers that name; ""
+// when there is no file at path. File errors of the copy pass on, so the
+// caller does not go on to replace a file that could not be kept.
+String KeepStoreFileAside(const String& path);
+
+// Forgets which damaged files were reported (for tests).
+void ForgetReportedStoreFiles();
+
+}  // namespace qor

@@ -134,9 +134,9 @@ TCodeSnippet* TCodeSnippetType::Duplicate(const TCodeSnippet& source) {
 }
 
 bool TCodeSnippetType::EditSnippet(TCodeSnippet& snippet) {
-  const bool accepted = snippet.Edit();
+  if (!snippet.Edit()) return false;
   Changed();
-  return accepted;
+  return true;
 }
 
 void TCodeSnippetType::RenameSnippet(TCodeSnippet& snippet, StringView newName) {

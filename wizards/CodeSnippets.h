@@ -173,7 +173,8 @@ class TCodeSnippetType : public TEditable {
   // else freed (nullptr).
   TCodeSnippet* AddNew();
   TCodeSnippet* Duplicate(const TCodeSnippet& source);
-  // Opens the snippet's editor; true when accepted.
+  // Opens the snippet's editor; true when accepted (a change of the type
+  // then).
   bool EditSnippet(TCodeSnippet& snippet);
   // ValidateName, then the new name.
   void RenameSnippet(TCodeSnippet& snippet, StringView newName);

@@ -218,6 +218,10 @@ TEST_F(CodeSnippetsTest, RegisteredDefaults) {
 // ---- the file --------------------------------------------------------------------------------
 
 TEST_F(CodeSnippetsTest, AUsersSnippetIsSavedReloadedAndMergedWithoutDuplicates) {
+  g_editScript = [](TEditable&) { return false; };
+  EXPECT_FALSE(Getter().EditSnippet(*Getter().Snippet(0)));  // cancelled: no change of the type
+  EXPECT_EQ(Getter().AddNew(), nullptr);
+  EXPECT_FALSE(Pascal().Modified());
   g_editScript = [](TEditable& e) {
     auto& s = dynamic_cast<TCodeSnippet&>(e);
     s.ValidateName(u"Mine");

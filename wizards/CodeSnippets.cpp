@@ -43,6 +43,24 @@ std::unique_ptr<TXMLElement> CloneElement(const TXMLElement& source) {
   return copy;
 }
 
+// Snippets and types by name, ignoring case.
+template <class T>
+bool IndexOfName(const std::vector<std::unique_ptr<T>>& items, StringView name, int& index) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (AnsiSameText(items[i]->Name(), name)) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class T>
+T* FindByName(const std::vector<std::unique_ptr<T>>& items, StringView name) {
+  int index = 0;
+  return IndexOfName(items, name, index) ? items[static_cast<size_t>(index)].get() : nullptr;
+}
+
 TCodeSnippetStores* g_stores = nullptr;
 
 }  // namespace
@@ -92,20 +110,9 @@ TCodeSnippet* TCodeSnippetType::Snippet(int index) const {
   return snippets_[static_cast<size_t>(index)].get();
 }
 
-bool TCodeSnippetType::IndexOfSnippet(StringView name, int& index) const {
-  for (size_t i = 0; i < snippets_.size(); ++i) {
-    if (AnsiSameText(snippets_[i]->Name(), name)) {
-      index = static_cast<int>(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool TCodeSnippetType::IndexOfSnippet(StringView name, int& index) const { return IndexOfName(snippets_, name, index); }
 
-TCodeSnippet* TCodeSnippetType::FindSnippet(StringView name) const {
-  int index = 0;
-  return IndexOfSnippet(name, index) ? snippets_[static_cast<size_t>(index)].get() : nullptr;
-}
+TCodeSnippet* TCodeSnippetType::FindSnippet(StringView name) const { return FindByName(snippets_, name); }
 
 TCodeSnippet* TCodeSnippetType::Append(std::unique_ptr<TCodeSnippet> snippet) {
   snippet->SetSnippetType(this);
@@ -241,19 +248,10 @@ TCodeSnippetType* TCodeSnippetStore::AddSnippetType(StringView name) {
 }
 
 bool TCodeSnippetStore::IndexOfSnippetType(StringView name, int& index) const {
-  for (size_t i = 0; i < types_.size(); ++i) {
-    if (AnsiSameText(types_[i]->Name(), name)) {
-      index = static_cast<int>(i);
-      return true;
-    }
-  }
-  return false;
+  return IndexOfName(types_, name, index);
 }
 
-TCodeSnippetType* TCodeSnippetStore::FindSnippetType(StringView name) const {
-  int index = 0;
-  return IndexOfSnippetType(name, index) ? types_[static_cast<size_t>(index)].get() : nullptr;
-}
+TCodeSnippetType* TCodeSnippetStore::FindSnippetType(StringView name) const { return FindByName(types_, name); }
 
 TCodeSnippetType* TCodeSnippetStore::SnippetTypes(int index) const {
   if (index < 0 || index >= SnippetTypeCount()) IndexError(index);

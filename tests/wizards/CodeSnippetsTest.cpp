@@ -17,6 +17,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wizards/StoreTestSupport.h"
 #include "wizards/QorCodeSnippets.h"
 #include "wizards/StoreFiles.h"
 
@@ -79,24 +80,16 @@ class FakeCombo : public TSnippetCombo {
   int index_ = -1;
 };
 
-bool HaveXmllint() { return !test::FindProgram("xmllint").empty(); }
+using test::HaveXmllint;
+using test::WellFormed;
 
-testing::AssertionResult WellFormed(const String& path) {
-  std::string out;
-  const int rc = test::RunProgram({test::FindProgram("xmllint"), "--noout", N(path)}, &out);
-  if (rc == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "xmllint " << rc << ": " << out;
-}
-
-// "name|state|code" per snippet of the type, code with visible line breaks.
+// "name|state|code" per snippet of the type, the code with its line breaks
+// and tabs visible.
 std::vector<std::string> Snippets(const TCodeSnippetType& type) {
   std::vector<std::string> out;
   for (int i = 0; i < type.SnippetCount(); ++i) {
     const TCodeSnippet* s = type.Snippet(i);
-    std::string code;
-    for (char c : N(s->Code()))
-      code += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    out.push_back(N(s->Name()) + "|" + N(CodeSnippetStateName(s->State())) + "|" + code);
+    out.push_back(N(s->Name()) + "|" + N(CodeSnippetStateName(s->State())) + "|" + test::Visible(s->Code()));
   }
   return out;
 }
@@ -168,14 +161,14 @@ TEST_F(CodeSnippetsTest, RegisteredDefaults) {
        kPropertySetterSnippets,
        csProperty,
        {"Write Code|predefined|<!FieldName!> = value;",
-        "Ext. Write Code|predefined|if (<!FieldName!> != value) {\\r\t<!FieldName!> = value;\\r}"}},
+        "Ext. Write Code|predefined|if (<!FieldName!> != value) {\\r\\t<!FieldName!> = value;\\r}"}},
       {kCSharp, kMethodImplementationSnippets, method, methodSnippets},
       {kPascal, kPropertyGetterSnippets, pasProperty, {"Read Code|predefined|Result := <!FieldName!>;"}},
       {kPascal,
        kPropertySetterSnippets,
        pasProperty,
        {"Write Code|predefined|<!FieldName!> := <!WriteParam!>;",
-        "Ext. Write Code|predefined|if <!FieldName!> <> <!WriteParam!> then\\rbegin\\r\t<!FieldName!> := "
+        "Ext. Write Code|predefined|if <!FieldName!> <> <!WriteParam!> then\\rbegin\\r\\t<!FieldName!> := "
         "<!WriteParam!>;\\rend;"}},
       {kPascal, kMethodImplementationSnippets, method, methodSnippets},
   };
@@ -238,7 +231,7 @@ TEST_F(CodeSnippetsTest, AUsersSnippetIsSavedReloadedAndMergedWithoutDuplicates)
   EXPECT_TRUE(Pascal().Modified());
   const std::vector<std::string> edited = Snippets(Getter());
   EXPECT_EQ(edited, (std::vector<std::string>{"Read Code|override|Result := F<!FieldName!>;",
-                                              "Mine|custom|x := 1;\\r\\ny := \"a\\b\" < 2 & 3;\tz"}));
+                                              "Mine|custom|x := 1;\\r\\ny := \"a\\b\" < 2 & 3;\\tz"}));
   CodeSnippetStores()->SaveAll();
   EXPECT_FALSE(Pascal().Modified());
   const String path = Pascal().FileName();
@@ -289,7 +282,7 @@ TEST_F(CodeSnippetsTest, MergeRules) {
   // Write Code 4; the custom "write code" entry is ignored.
   EXPECT_EQ(Snippets(*Pascal().FindSnippetType(kPropertySetterSnippets)),
             (std::vector<std::string>{
-                "Ext. Write Code|predefined|if <!FieldName!> <> <!WriteParam!> then\\rbegin\\r\t<!FieldName!> := "
+                "Ext. Write Code|predefined|if <!FieldName!> <> <!WriteParam!> then\\rbegin\\r\\t<!FieldName!> := "
                 "<!WriteParam!>;\\rend;",
                 "mine|custom|a\\r\\nb", "Write Code|override|W\\"}));
   EXPECT_EQ(Snippets(Getter()), std::vector<std::string>{"Read Code|predefined|Result := <!FieldName!>;"});

@@ -18,6 +18,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wizards/StoreTestSupport.h"
 #include "wizards/StoreFiles.h"
 
 namespace qor {
@@ -25,24 +26,12 @@ namespace {
 
 std::string N(StringView s) { return ToUtf8(s); }
 
+using test::HaveXmllint;
+using test::Visible;
+using test::WellFormed;
+
 // One line per node, depth first: folders as "F full.name", templates with
 // every field; texts with their line breaks visible.
-std::string Visible(const String& s) {
-  std::string out;
-  for (char c : N(s)) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 void DumpNode(const TEmbraceSnippetNode& node, std::vector<std::string>& out) {
   for (int i = 0; i < node.ChildCount(); ++i) {
     const TEmbraceSnippetNode* child = node.Child(i);
@@ -74,16 +63,6 @@ std::vector<std::string> Names(const TEmbraceSnippetNode& node) {
     for (const std::string& n : Names(*child)) out.push_back(n);
   }
   return out;
-}
-
-bool HaveXmllint() { return !test::FindProgram("xmllint").empty(); }
-
-// xmllint's verdict on a file, with its messages.
-testing::AssertionResult WellFormed(const std::string& path) {
-  std::string out;
-  const int rc = test::RunProgram({test::FindProgram("xmllint"), "--noout", path}, &out);
-  if (rc == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "xmllint " << rc << " on " << path << ": " << out;
 }
 
 class SurroundsTest : public testing::Test {

@@ -165,6 +165,12 @@ void TEmbraceSnippetNode::AppendChild(std::unique_ptr<TEmbraceSnippetNode> child
   children_.push_back(std::move(child));
 }
 
+void TEmbraceSnippetNode::CheckNewChild(const TEmbraceSnippetNode* child) const {
+  if (child != nullptr && (IsTemplate() || child == this || child->IsAncestorOf(this))) {
+    throw EInvalidOperation(u"Invalid parent for a template node");
+  }
+}
+
 std::unique_ptr<TEmbraceSnippetNode> TEmbraceSnippetNode::ReleaseChild(TEmbraceSnippetNode* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == child) {

@@ -127,10 +127,13 @@ class TEmbraceSnippetNode {
   int ChildCount() const { return static_cast<int>(children_.size()); }
   // EListError "List index out of bounds (%d)" outside 0 .. count-1.
   TEmbraceSnippetNode* Child(int index) const;
-  // Appends the node and owns it; answers it.
+  // Appends the node and owns it; answers it. EInvalidOperation when this
+  // node is a template, and for this node or one of its ancestors (the tree
+  // would hold itself); the caller keeps the node then.
   template <class T>
-  T* AddChild(std::unique_ptr<T> child) {
+  T* AddChild(std::unique_ptr<T>&& child) {
     T* node = child.get();
+    CheckNewChild(node);
     AppendChild(std::unique_ptr<TEmbraceSnippetNode>(child.release()));
     return node;
   }
@@ -161,6 +164,7 @@ class TEmbraceSnippetNode {
   virtual void FilterLanguage(std::uint8_t language);
 
  private:
+  void CheckNewChild(const TEmbraceSnippetNode* child) const;
   void AppendChild(std::unique_ptr<TEmbraceSnippetNode> child);
   // The child's owner out of the list, or nullptr.
   std::unique_ptr<TEmbraceSnippetNode> ReleaseChild(TEmbraceSnippetNode* child);

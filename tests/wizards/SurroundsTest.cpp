@@ -586,6 +586,13 @@ TEST(EmbraceSnippetNodeTest, TreeOperations) {
   ASSERT_EQ(removed.get(), a);
   EXPECT_EQ(a->Parent(), nullptr);
   EXPECT_EQ(root.RemoveChild(a), nullptr);
+  // A folder cannot go into its own subtree; it stays with the caller.
+  EXPECT_THROW(a->AddChild(std::move(removed)), EInvalidOperation);
+  auto* inner = removed->AddChild(std::make_unique<TEmbraceSnippetNode>(u"inner"));
+  EXPECT_THROW(inner->AddChild(std::move(removed)), EInvalidOperation);
+  delete inner;
+  EXPECT_THROW(t->AddChild(std::make_unique<TEmbraceSnippetNode>()), EInvalidOperation);  // a template holds none
+  ASSERT_EQ(removed.get(), a);
   b->AddChild(std::move(removed));
   EXPECT_EQ(Names(root), (std::vector<std::string>{"b/", "b.try finally", "b.c/", "b.a/", "b.a.u"}));
 

@@ -194,7 +194,6 @@ TEST_F(RenderedDeclarationsFpcTest, RenderingsInPlaceOfTheHeadersParseAlikeAndCo
   if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
   int rendered = 0;
   int refused = 0;
-  int bad = 0;
   int changed = 0;
   for (const char* relative : kUnits) {
     SCOPED_TRACE(relative);
@@ -215,7 +214,6 @@ TEST_F(RenderedDeclarationsFpcTest, RenderingsInPlaceOfTheHeadersParseAlikeAndCo
     for (const std::string& p : rewrite.problems) ADD_FAILURE() << relative << ": " << p;
     rendered += rewrite.rendered;
     refused += rewrite.refused;
-    bad += rewrite.bad;
     if (rewrite.text != source) ++changed;
 
     const std::vector<std::string> after = Describe(Parse(rewrite.text));

@@ -8,6 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Regular expressions.
   libpcre2-dev
+  # Spell checking: Hunspell and its American English dictionary.
+  libhunspell-dev hunspell-en-us
   # Real code nobody here wrote, and the compiler that checks refactored output.
   fpc fpc-source-3.2.2 lazarus-src-2.2
   # ppudump lists what compiled units declare (the parser's oracle check).

@@ -125,8 +125,8 @@ bool TCustomDictionary::AddAutoCorrection(StringView wrong, StringView right) {
 }
 
 bool TCustomDictionary::RemoveAutoCorrection(StringView wrong) {
-  auto it = std::find_if(autoCorrections_.begin(), autoCorrections_.end(),
-                         [&](const auto& e) { return e.first == wrong; });
+  auto it =
+      std::find_if(autoCorrections_.begin(), autoCorrections_.end(), [&](const auto& e) { return e.first == wrong; });
   if (it == autoCorrections_.end()) return false;
   autoCorrections_.erase(it);
   return true;
@@ -211,7 +211,8 @@ String TLearningDictionary::ToText() const {
   String out;
   for (const String& key : order_) {
     const auto& [spelling, list] = choices_.at(key);
-    for (const TChoice& c : list) out += spelling + u"\t" + c.chosen + u"\t" + FromUtf8(std::to_string(c.count)) + u"\n";
+    for (const TChoice& c : list)
+      out += spelling + u"\t" + c.chosen + u"\t" + FromUtf8(std::to_string(c.count)) + u"\n";
   }
   return out;
 }

@@ -204,8 +204,8 @@ std::vector<TParsedWord> ParseSpellWords(StringView text, TSpellOptions options,
     }
     TParsedWord w{static_cast<int>(start), static_cast<int>(pos - start), false};
     if (repeated && prevStart >= 0 &&
-        SameIgnoringCase(text.substr(start, pos - start), text.substr(static_cast<std::size_t>(prevStart),
-                                                                      static_cast<std::size_t>(prevLength))))
+        SameIgnoringCase(text.substr(start, pos - start),
+                         text.substr(static_cast<std::size_t>(prevStart), static_cast<std::size_t>(prevLength))))
       w.repeated = true;
     words.push_back(w);
     prevStart = w.start;

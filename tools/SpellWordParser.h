@@ -82,9 +82,9 @@ class TSpellOptions {
 
 // The options the user can switch, and those a new configuration starts with.
 inline constexpr TSpellOptions kAvailableSpellOptions{
-    TSpellOption::soLiveSpelling, TSpellOption::soUpcase,      TSpellOption::soNumbers,
-    TSpellOption::soHTML,         TSpellOption::soQuoted,      TSpellOption::soAbbreviations,
-    TSpellOption::soRepeated,     TSpellOption::soDualCaps,    TSpellOption::soUser1};
+    TSpellOption::soLiveSpelling, TSpellOption::soUpcase,   TSpellOption::soNumbers,
+    TSpellOption::soHTML,         TSpellOption::soQuoted,   TSpellOption::soAbbreviations,
+    TSpellOption::soRepeated,     TSpellOption::soDualCaps, TSpellOption::soUser1};
 inline constexpr TSpellOptions kDefaultSpellOptions{TSpellOption::soLiveSpelling,  TSpellOption::soHTML,
                                                     TSpellOption::soAbbreviations, TSpellOption::soRepeated,
                                                     TSpellOption::soDualCaps,      TSpellOption::soUser1};
@@ -104,8 +104,8 @@ TSpellOptions SpellOptionsFromText(StringView text);
 inline constexpr const Char* kConcatenatedWordsCaption = u"Allow concatenated WordsLikeThis";
 
 struct TParsedWord {
-  int start = 0;   // UTF-16 code units from the start of the text
-  int length = 0;  // UTF-16 code units
+  int start = 0;          // UTF-16 code units from the start of the text
+  int length = 0;         // UTF-16 code units
   bool repeated = false;  // the word before it is the same (soRepeated)
   bool operator==(const TParsedWord&) const = default;
 };

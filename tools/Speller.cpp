@@ -117,9 +117,7 @@ std::vector<TSpellIssue> TSpeller::CheckText(StringView text) {
       case TWordCheck::wcAccepted:
         if (w.repeated) issues.push_back({w.start, w.length, TSpellIssueKind::Repeated});
         break;
-      case TWordCheck::wcAutoCorrect:
-        issues.push_back({w.start, w.length, TSpellIssueKind::AutoCorrect});
-        break;
+      case TWordCheck::wcAutoCorrect: issues.push_back({w.start, w.length, TSpellIssueKind::AutoCorrect}); break;
       case TWordCheck::wcDenied: {
         bool dual = options_.Contains(TSpellOption::soDualCaps) && HasDualCapitals(word) &&
                     WordAcceptable(FixDualCapitals(word));

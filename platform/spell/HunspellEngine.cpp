@@ -132,9 +132,7 @@ bool HunspellEngine::Encode(StringView word, std::string& out) const {
   out.clear();
   if (word.empty() || HasLoneSurrogate(word) || word.find(u'\0') != StringView::npos) return false;
   switch (encoding_) {
-    case TEncoding::Utf8:
-      out = ToUtf8(word);
-      return true;
+    case TEncoding::Utf8: out = ToUtf8(word); return true;
     case TEncoding::Latin1:
       for (Char c : word) {
         if (c > 0xFF) return false;
@@ -154,15 +152,13 @@ bool HunspellEngine::Encode(StringView word, std::string& out) const {
 
 String HunspellEngine::Decode(const std::string& bytes) const {
   switch (encoding_) {
-    case TEncoding::Utf8:
-      return FromUtf8(bytes);
+    case TEncoding::Utf8: return FromUtf8(bytes);
     case TEncoding::Latin1: {
       String s;
       for (unsigned char b : bytes) s.push_back(static_cast<Char>(b));
       return s;
     }
-    case TEncoding::Windows1252:
-      return FromAnsi(bytes);
+    case TEncoding::Windows1252: return FromAnsi(bytes);
   }
   return String();
 }

@@ -12,7 +12,9 @@ bool HasLetter(StringView s) {
   return std::any_of(s.begin(), s.end(), [](Char c) { return IsLetter(c); });
 }
 
-bool AllUpper(StringView s) { return HasLetter(s) && std::none_of(s.begin(), s.end(), [](Char c) { return IsLower(c); }); }
+bool AllUpper(StringView s) {
+  return HasLetter(s) && std::none_of(s.begin(), s.end(), [](Char c) { return IsLower(c); });
+}
 
 bool NoUpper(StringView s) {
   return std::none_of(s.begin(), s.end(), [](Char c) { return IsUpper(c); });

@@ -111,8 +111,8 @@ void TAutoLiveSpeller::Prepare() {
   configuration_ = unsaved_ ? *unsaved_ : Defaults();
   if (!ConfigRegistryKey.empty()) {
     try {
-      configuration_ = ReadSpellConfiguration(ExpandSpellMacros(ConfigRegistryKey), ExpandSpellMacros(ConfigID),
-                                              Defaults());
+      configuration_ =
+          ReadSpellConfiguration(ExpandSpellMacros(ConfigRegistryKey), ExpandSpellMacros(ConfigID), Defaults());
     } catch (const Exception& e) {
       ShowOnce(e.Message());
     }
@@ -128,8 +128,8 @@ void TAutoLiveSpeller::Prepare() {
   };
 
   const std::vector<String> dirs = ExpandedDirs();
-  const String language = configuration_.mainDictionaries.empty() ? String(u"en_US")
-                                                                  : configuration_.mainDictionaries.front();
+  const String language =
+      configuration_.mainDictionaries.empty() ? String(u"en_US") : configuration_.mainDictionaries.front();
   String why;
   std::unique_ptr<HunspellEngine> engine;
   try {
@@ -285,8 +285,8 @@ bool TAutoLiveSpeller::PopupAt(TCustomEdit* control, int index, int x, int y) {
                          [&](const TSpellIssue& i) { return index >= i.start && index < i.start + i.length; });
   if (it == issues.end()) return false;
   const TSpellIssue issue = *it;
-  const String word = control->Text().substr(static_cast<std::size_t>(issue.start),
-                                             static_cast<std::size_t>(issue.length));
+  const String word =
+      control->Text().substr(static_cast<std::size_t>(issue.start), static_cast<std::size_t>(issue.length));
   const std::vector<TSpellMenuEntry> entries =
       LiveMenuEntries(issue.kind, Speller().Suggestions(word, issue.kind), LiveMenuOptions);
   std::unique_ptr<TComponent> menu(OnPopupCreateMenu(this));
@@ -325,15 +325,9 @@ void TAutoLiveSpeller::ApplyMenuChoice(TCustomEdit* control, const TSpellIssue& 
           Replace(control, i->start, i->length, caption);
       return;
     }
-    case spAdd:
-      s.AddWord(word);
-      return;
-    case spIgnoreAll:
-      s.IgnoreAll(word);
-      return;
-    case spIgnore:
-      ignoredOnce_[control].emplace_back(issue.start, word);
-      return;
+    case spAdd: s.AddWord(word); return;
+    case spIgnoreAll: s.IgnoreAll(word); return;
+    case spIgnore: ignoredOnce_[control].emplace_back(issue.start, word); return;
     case spDelete: {
       const String text = control->Text();
       int from = issue.start;
@@ -349,8 +343,7 @@ void TAutoLiveSpeller::ApplyMenuChoice(TCustomEdit* control, const TSpellIssue& 
       StopSequenceCheck();
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -450,9 +443,7 @@ void TAutoLiveSpeller::CheckRange(TCustomEdit* control, int from, int to) {
     const TSpellAnswer answer = SpellingDialog->Ask(prompt);
     if (stopRequested_ || cancelled_) break;
     switch (answer.action) {
-      case TSpellAction::Ignore:
-        pos = wordEnd;
-        break;
+      case TSpellAction::Ignore: pos = wordEnd; break;
       case TSpellAction::IgnoreAll:
         s.IgnoreAll(word);
         pos = wordEnd;
@@ -495,9 +486,7 @@ void TAutoLiveSpeller::CheckRange(TCustomEdit* control, int from, int to) {
         to = undo.back().to;
         undo.pop_back();
         break;
-      case TSpellAction::Cancel:
-        cancelled_ = true;
-        break;
+      case TSpellAction::Cancel: cancelled_ = true; break;
     }
   }
 }

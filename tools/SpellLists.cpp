@@ -199,9 +199,11 @@ void TLearningDictionary::Rank(StringView misspelled, std::vector<String>& sugge
   auto it = choices_.find(ToLower(misspelled));
   if (it == choices_.end()) return;
   auto countOf = [&](const String& s) {
+    const String key = ToLower(s);
+    int n = 0;
     for (const TChoice& c : it->second.second)
-      if (c.chosen == s) return c.count;
-    return 0;
+      if (ToLower(c.chosen) == key) n = c.count > kMaxCount - n ? kMaxCount : n + c.count;
+    return n;
   };
   std::stable_sort(suggestions.begin(), suggestions.end(),
                    [&](const String& a, const String& b) { return countOf(a) > countOf(b); });

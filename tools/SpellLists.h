@@ -96,7 +96,9 @@ class TLearningDictionary {
   int Count(StringView misspelled, StringView chosen) const;
   // Moves the suggestions chosen before for misspelled to the front, the
   // most chosen first (ties: the engine's order); the others keep their
-  // order. A choice that is not among them is not added.
+  // order. Misspelling and choices compare ignoring case here ("relieve"
+  // chosen for "recieve" ranks "Relieve" for "Recieve"). A choice that is
+  // not among them is not added.
   void Rank(StringView misspelled, std::vector<String>& suggestions) const;
 
   String ToText() const;

@@ -61,7 +61,9 @@ TEST(SpellWordParserTest, HtmlOption) {
       {u"<summary>Returns the <c>Count</c> &amp; more</summary>", {O::soHTML}, {u"Returns", u"the", u"Count", u"more"}},
       // A tag may run over lines; a '<' that is no tag is plain text.
       {u"<param name=\"x\"\r\n  kind=\"y\">The x</param>", {O::soHTML}, {u"The", u"x"}},
-      {u"if a < b then <br/> &#160; x &nosemicolon y", {O::soHTML}, {u"if", u"a", u"b", u"then", u"x", u"nosemicolon", u"y"}},
+      {u"if a < b then <br/> &#160; x &nosemicolon y",
+       {O::soHTML},
+       {u"if", u"a", u"b", u"then", u"x", u"nosemicolon", u"y"}},
       {u"a <b without end", {O::soHTML}, {u"a", u"b", u"without", u"end"}},
       {u"<!-- note --> <?xml?> text", {O::soHTML}, {u"text"}},
   });
@@ -69,7 +71,9 @@ TEST(SpellWordParserTest, HtmlOption) {
 
 TEST(SpellWordParserTest, QuotedLinesOption) {
   RunCases({
-      {u"Reply\r\n> quoted teh text\r\n  >> also\r\nmine", {}, {u"Reply", u"quoted", u"teh", u"text", u"also", u"mine"}},
+      {u"Reply\r\n> quoted teh text\r\n  >> also\r\nmine",
+       {},
+       {u"Reply", u"quoted", u"teh", u"text", u"also", u"mine"}},
       {u"Reply\r\n> quoted teh text\r\n  >> also\r\nmine", {O::soQuoted}, {u"Reply", u"mine"}},
       {u"> first\nnot > quoted", {O::soQuoted}, {u"not", u"quoted"}},
   });
@@ -79,7 +83,9 @@ TEST(SpellWordParserTest, QuotedLinesOption) {
 
 TEST(SpellWordParserTest, AbbreviationsOption) {
   RunCases({
-      {u"see e.g. the U.S.A. and Ph.D. etc.", {}, {u"see", u"e", u"g", u"the", u"U", u"S", u"A", u"and", u"Ph", u"D", u"etc"}},
+      {u"see e.g. the U.S.A. and Ph.D. etc.",
+       {},
+       {u"see", u"e", u"g", u"the", u"U", u"S", u"A", u"and", u"Ph", u"D", u"etc"}},
       {u"see e.g. the U.S.A. and Ph.D. etc.", {O::soAbbreviations}, {u"see", u"the", u"and", u"etc"}},
       // Not abbreviations: one group, a group of four letters, a letter right after.
       {u"vs. Unit.pas e.gx Abcd.e.", {O::soAbbreviations}, {u"vs", u"Unit", u"pas", u"e", u"gx", u"Abcd", u"e"}},
@@ -101,7 +107,7 @@ TEST(SpellWordParserTest, DualCapitals) {
   struct DualCase {
     const Char* word;
     bool dual;
-  } cases[] = {{u"THe", true},  {u"MOnday", true}, {u"IDs", false}, {u"The", false},
+  } cases[] = {{u"THe", true},  {u"MOnday", true}, {u"IDs", false},         {u"The", false},
                {u"THE", false}, {u"TH", false},    {u"TStringList", false}, {u"ÄÖu", true}};
   for (const DualCase& c : cases) EXPECT_EQ(HasDualCapitals(c.word), c.dual) << ToUtf8(c.word);
   EXPECT_EQ(FixDualCapitals(u"THe"), u"The");

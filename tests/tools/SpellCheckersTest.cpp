@@ -475,6 +475,54 @@ TEST_F(SpellCheckersTest, TheSettingsOfTheAddInsChecker) {
   EXPECT_EQ(TQoCustomSpellChecker::Current(), checker_.get());
 }
 
+// The live menu's items: "caption tag", a submenu entry marked "+", a
+// disabled one "~", an item of a submenu indented by two blanks.
+std::vector<std::string> MenuLines(const std::vector<TSpellMenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const TSpellMenuEntry& e : entries)
+    out.push_back(std::string(e.parent >= 0 ? "  " : "") + ToUtf8(e.caption) + " " + std::to_string(e.tag) +
+                  (e.hasSubItems ? "+" : "") + (e.enabled ? "" : "~"));
+  return out;
+}
+
+TEST(LiveMenuEntriesTest, ItemsTagsAndSeparators) {
+  using K = TSpellIssueKind;
+  const std::vector<String> two{u"receive", u"relieve"};
+  struct Case {
+    const char* name;
+    K kind;
+    std::vector<String> suggestions;
+    TLiveMenuOptions options;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"misspelled, the add-in's options",
+       K::Misspelled,
+       two,
+       kAllLiveMenuOptionsButCancel,
+       {"receive 7", "relieve 7", "- 0", "Ignore 6", "Ignore All 5", "Add to Dictionary 4", "- 0", "Change All 0+",
+        "  receive 3", "  relieve 3", "AutoCorrect 0+", "  receive 2", "  relieve 2", "- 0", "Spelling... 1"}},
+      {"no suggestions: no submenus",
+       K::Misspelled,
+       {},
+       kAllLiveMenuOptionsButCancel,
+       {"(no suggestions) 0~", "- 0", "Ignore 6", "Ignore All 5", "Add to Dictionary 4", "- 0", "Spelling... 1"}},
+      {"repeated word", K::Repeated, two, kAllLiveMenuOptionsButCancel, {"Delete Repeated Word 9", "Ignore 6"}},
+      {"one command, no separators", K::Misspelled, two, TLiveMenuOptions{spAdd}, {"Add to Dictionary 4"}},
+      {"with Cancel",
+       K::Misspelled,
+       {u"receive"},
+       TLiveMenuOptions{spReplace, spIgnore, spCancel},
+       {"receive 7", "- 0", "Ignore 6", "- 0", "Cancel 8"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MenuLines(LiveMenuEntries(c.kind, c.suggestions, c.options)), c.lines) << c.name;
+  // Each submenu item names the index of its submenu entry.
+  const std::vector<TSpellMenuEntry> full = LiveMenuEntries(K::Misspelled, two, kAllLiveMenuOptionsButCancel);
+  EXPECT_EQ(full[8].parent, 7);
+  EXPECT_EQ(full[12].parent, 10);
+}
+
 // "Spelling..." from the live menu while the checker refuses the dialog:
 // the silent abort, and the menu is still freed.
 class NoDialogChecker final : public TQoCustomSpellChecker {

@@ -1,11 +1,7 @@
 #include "tools/SpellConfiguration.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "foundation/ConfigStore.h"
+#include "platform/os/KnownFolders.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -64,30 +60,12 @@ void WriteSpellConfiguration(const String& key, const String& id, const TSpellCo
   store->WriteStrings(id + u"\\" + kCustomSection, list);
 }
 
-String CurrentUserName() {
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  for (int tries = 0; tries < 8; ++tries) {
-    passwd entry{};
-    passwd* found = nullptr;
-    int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (rc == ERANGE) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (rc == 0 && found && found->pw_name && *found->pw_name) return FromUtf8(found->pw_name);
-    break;
-  }
-  String user = GetEnvironmentVariable(u"USER");
-  return user.empty() ? String(u"User") : user;
-}
-
 String ExpandSpellMacros(StringView text) {
   String out(text);
   if (out.find(u'%') == String::npos) return out;
   out = StringReplace(out, u"%AppDir%", FolderOf(GetExecutableFileName()), rfReplaceAll | rfIgnoreCase);
   out = StringReplace(out, u"%ModuleDir%", FolderOf(GetModuleFileName()), rfReplaceAll | rfIgnoreCase);
-  out = StringReplace(out, u"%UserName%", CurrentUserName(), rfReplaceAll | rfIgnoreCase);
+  out = StringReplace(out, u"%UserName%", GetCurrentUserName(), rfReplaceAll | rfIgnoreCase);
   return out;
 }
 

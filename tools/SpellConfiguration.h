@@ -16,7 +16,7 @@
 //
 // Folder macros in dictionary folders and file names: "%AppDir%" (the folder
 // of the running program), "%ModuleDir%" (the folder of the library holding
-// this code), "%UserName%" (the user's account name); each is replaced
+// this code), "%UserName%" (GetCurrentUserName(), platform/os/KnownFolders.h); each is replaced
 // wherever it appears, ignoring case; folders come without a trailing '/'.
 #pragma once
 
@@ -38,9 +38,6 @@ struct TSpellConfiguration {
 TSpellConfiguration ReadSpellConfiguration(const String& key, const String& id, const TSpellConfiguration& defaults);
 void WriteSpellConfiguration(const String& key, const String& id, const TSpellConfiguration& configuration);
 
-// The account name of the user running the process ($USER when the account
-// database has none; "User" when neither tells).
-String CurrentUserName();
 String ExpandSpellMacros(StringView text);
 
 }  // namespace qor

@@ -24,10 +24,9 @@ std::string AbsoluteFolder(const char* value) {
   return dir;
 }
 
-std::string HomeNative() {
-  std::string home = AbsoluteFolder(std::getenv("HOME"));
-  if (!home.empty()) return home;
-  // No usable $HOME: the account's home folder.
+// The account database's entry of the user running the process: its name
+// and home folder; false when there is none.
+bool AccountEntry(std::string& name, std::string& home) {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
   for (int tries = 0; tries < 8; ++tries) {
@@ -38,10 +37,21 @@ std::string HomeNative() {
       buffer.resize(buffer.size() * 2);
       continue;
     }
-    if (rc != 0 || !found) return std::string();
-    return AbsoluteFolder(found->pw_dir);
+    if (rc != 0 || !found) return false;
+    name = found->pw_name ? found->pw_name : "";
+    home = found->pw_dir ? found->pw_dir : "";
+    return true;
   }
-  return std::string();
+  return false;
+}
+
+std::string HomeNative() {
+  std::string home = AbsoluteFolder(std::getenv("HOME"));
+  if (!home.empty()) return home;
+  // No usable $HOME: the account's home folder.
+  std::string name, dir;
+  if (!AccountEntry(name, dir)) return std::string();
+  return AbsoluteFolder(dir.c_str());
 }
 
 // An XDG base folder: the variable when it holds an absolute path (relative
@@ -71,6 +81,13 @@ std::string ParentOf(const std::string& dir) {
 }  // namespace
 
 String GetHomeFolder() { return FromUtf8(HomeNative()); }
+
+String GetCurrentUserName() {
+  std::string name, home;
+  if (AccountEntry(name, home) && !name.empty()) return FromUtf8(name);
+  const char* user = std::getenv("USER");
+  return user && *user ? FromUtf8(user) : String(u"User");
+}
 
 String GetRoamingAppDataFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 

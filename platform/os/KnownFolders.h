@@ -16,6 +16,10 @@ String GetLocalAppDataFolder();
 String GetProgramFilesFolder();
 String GetHomeFolder();
 
+// The account name of the user running the process: the account database's,
+// else $USER, else "User".
+String GetCurrentUserName();
+
 // The install prefix for a module's absolute file name: the folder above the
 // one holding it, or two above for a subfolder of lib/ (multi-arch or private
 // library folders such as lib/x86_64-linux-gnu). Empty for a relative name.

@@ -78,6 +78,16 @@ TEST_F(KnownFoldersEnv, HomeFallsBackToTheAccount) {
   }
 }
 
+// The account's name as id(1) tells it, whatever $USER says.
+TEST_F(KnownFoldersEnv, UserNameIsTheAccountsName) {
+  std::string out;
+  ASSERT_EQ(test::RunProgram({"id", "-un"}, &out), 0) << out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  ASSERT_FALSE(out.empty());
+  Set("USER", "someone-else");
+  EXPECT_EQ(ToUtf8(GetCurrentUserName()), out);
+}
+
 TEST_F(KnownFoldersEnv, ProgramFilesIsThePrefixOrTheFolderAboveTheModule) {
   Set("QOR_PREFIX", "/opt/qor/");
   EXPECT_EQ(GetProgramFilesFolder(), u"/opt/qor");

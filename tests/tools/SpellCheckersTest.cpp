@@ -15,6 +15,7 @@
 
 #include "foundation/ProductFolders.h"
 #include "foundation/SettingsKey.h"
+#include "platform/os/KnownFolders.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
@@ -48,7 +49,7 @@ int CountOf(const std::vector<String>& list, const String& s) {
   return static_cast<int>(std::count(list.begin(), list.end(), s));
 }
 
-String SpellingKey() { return SettingsBaseKey(kSettingsVersion) + u"\\Spelling\\" + CurrentUserName(); }
+String SpellingKey() { return SettingsBaseKey(kSettingsVersion) + u"\\Spelling\\" + GetCurrentUserName(); }
 
 class SpellCheckersTest : public testing::Test {
  protected:

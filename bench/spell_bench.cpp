@@ -23,6 +23,8 @@
 #include "platform/spell/HunspellEngine.h"
 #include "tools/Speller.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,11 +38,7 @@ struct Corpus {
   std::size_t words = 0;  // as the word parser splits the comments
 };
 
-std::string FpcSourceDir() {
-  const char* env = std::getenv("QOR_FPC_SOURCE");
-  const std::string dir = env ? env : "/usr/share/fpcsrc/3.2.2";
-  return fs::is_directory(dir) ? dir : std::string();
-}
+using bench::FpcSourceDir;
 
 // The comments of text when it is a unit (its first token "unit"); false
 // for a program, a library or an include file.
@@ -71,15 +69,10 @@ Corpus& FpcCorpus() {
     Corpus c;
     const std::string root = FpcSourceDir();
     if (root.empty()) return c;
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (ec) break;
-      const std::string ext = it->path().extension().string();
-      if (it->is_regular_file(ec) && (ext == ".pas" || ext == ".pp")) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = bench::SortedFiles(root, [](const fs::path& p) {
+      const std::string ext = p.extension().string();
+      return ext == ".pas" || ext == ".pp";
+    });
     for (const fs::path& file : files) {
       if (c.units == kUnits) break;
       String text;

@@ -16,6 +16,8 @@
 #include "foundation/TextFiles.h"
 #include "wizards/ResStrUtils.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,11 +31,7 @@ struct Corpus {
   size_t bytes = 0;
 };
 
-std::string FpcSourceDir() {
-  const char* env = std::getenv("QOR_FPC_SOURCE");
-  const std::string dir = env ? env : "/usr/share/fpcsrc/3.2.2";
-  return fs::is_directory(dir) ? dir : std::string();
-}
+using bench::FpcSourceDir;
 
 bool IsPascalFile(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -46,14 +44,8 @@ Corpus& FpcCorpus() {
     Corpus c;
     const std::string root = FpcSourceDir();
     if (root.empty()) return c;
-    std::vector<fs::path> files;
+    const std::vector<fs::path> files = bench::SortedFiles(root, IsPascalFile);
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (ec) break;
-      if (it->is_regular_file(ec) && IsPascalFile(it->path())) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
       String text;
       int id = 0;

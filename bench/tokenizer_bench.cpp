@@ -15,6 +15,8 @@
 #include "foundation/TextFiles.h"
 #include "foundation/TextStreams.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,26 +28,18 @@ struct Corpus {
   size_t files = 0;
 };
 
-std::string FpcSourceDir() {
-  const char* env = std::getenv("QOR_FPC_SOURCE");
-  const std::string dir = env ? env : "/usr/share/fpcsrc/3.2.2";
-  return fs::is_directory(dir) ? dir : std::string();
-}
+using bench::FpcSourceDir;
 
 Corpus& FpcCorpus() {
   static Corpus corpus = [] {
     Corpus c;
     const std::string root = FpcSourceDir();
     if (root.empty()) return c;
-    std::vector<fs::path> files;
+    const std::vector<fs::path> files = bench::SortedFiles(root, [](const fs::path& p) {
+      const std::string ext = p.extension().string();
+      return ext == ".pas" || ext == ".pp" || ext == ".inc";
+    });
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (ec) break;
-      const std::string ext = it->path().extension().string();
-      if (it->is_regular_file(ec) && (ext == ".pas" || ext == ".pp" || ext == ".inc")) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
     String all;
     size_t bytes = 0;
     for (const fs::path& file : files) {

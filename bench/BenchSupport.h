@@ -1,0 +1,38 @@
+// Helpers the benchmarks share: where the Free Pascal sources are, and their
+// files.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace qor::bench {
+
+// $QOR_FPC_SOURCE, else /usr/share/fpcsrc/3.2.2; empty when it is no folder.
+inline std::string FpcSourceDir() {
+  const char* env = std::getenv("QOR_FPC_SOURCE");
+  const std::string dir = env ? env : "/usr/share/fpcsrc/3.2.2";
+  return std::filesystem::is_directory(dir) ? dir : std::string();
+}
+
+// The regular files below root that wanted accepts, sorted by path; the walk
+// stops at the first folder it cannot read.
+inline std::vector<std::filesystem::path> SortedFiles(const std::string& root,
+                                                      const std::function<bool(const std::filesystem::path&)>& wanted) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec) break;
+    if (it->is_regular_file(ec) && wanted(it->path())) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace qor::bench

@@ -9,7 +9,8 @@
 # (an older build, say) to compare them in one run, taking turns. Each is run
 # QOR_BENCH_RUNS times (default 5); the best and the median wall-clock time
 # are printed, and the ratio to grep. The settings come from a fresh home
-# folder (qorreg from build/platform). Files with a malformed literal end a
+# folder (qorreg from build/platform, or QORREG: an older qorreg writes a
+# store every build can read). Files with a malformed literal end a
 # run, so they are left out (found with the first program, whose fatal error
 # names the file). QOR_FPC_SOURCE overrides the source folder.
 set -euo pipefail
@@ -28,6 +29,11 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 "$qorreg" add 'HKCU\Software\Orvel Software\Qor\13.0\ResStrWizard' /v MinStringLength /d 2 /f >/dev/null
+# A program may write its settings back in its own store format; each run
+# starts from the store as qorreg wrote it, so builds of other formats can
+# take turns.
+cp -a "$XDG_CONFIG_HOME" "$work/settings"
+fresh_settings() { rm -rf "$XDG_CONFIG_HOME" && cp -a "$work/settings" "$XDG_CONFIG_HOME"; }
 
 # The files the tests scan: .pas .pp .inc .lpr .dpr in any case, sorted.
 find "$root" -type f \( -iname '*.pas' -o -iname '*.pp' -o -iname '*.inc' -o -iname '*.lpr' -o -iname '*.dpr' \) |
@@ -65,14 +71,20 @@ EOF
 
 now() { date +%s%N; }
 # Runs a command, printing its wall-clock time in milliseconds ("timeout"
-# when it was stopped after $limit seconds).
+# when it was stopped after $limit seconds, "failed" when it did not succeed).
 limit=${QOR_BENCH_LIMIT:-60}
 timed() {
   local start end status=0
   start=$(now)
   timeout "$limit" "$@" >/dev/null || status=$?
   end=$(now)
-  if [ "$status" -eq 124 ]; then echo timeout; else echo $(((end - start) / 1000000)); fi
+  if [ "$status" -eq 124 ]; then
+    echo timeout
+  elif [ "$status" -ne 0 ]; then
+    echo failed
+  else
+    echo $(((end - start) / 1000000))
+  fi
 }
 grep_tree() { xargs -0 grep -c "'" -- <"$work/list0" || true; }
 # The report goes to standard output (thrown away, as grep's counts are):
@@ -84,6 +96,7 @@ export work
 
 # Summary of a list of times: best and median, or that it timed out.
 summary() {
+  case " $* " in *" failed "*) echo "failed (exit status not 0)" && return ;; esac
   case " $* " in *" timeout "*) echo "stopped after ${limit} s" && return ;; esac
   printf '%s\n' "$@" | sort -n | awk '{t[NR]=$1} END {printf "best %6d ms  median %6d ms", t[1], t[int((NR+1)/2)]}'
 }
@@ -95,9 +108,11 @@ grep_times=()
 for _ in $(seq 1 "$runs"); do
   grep_times+=("$(timed bash -c grep_tree)")
   for i in "${!programs[@]}"; do
+    fresh_settings
     tree[$i]="${tree[$i]:-} $(timed bash -c 'scan_tree "$0"' "${programs[$i]}")"
     # A program that ran out of time on the long line is not run on it again.
     case "${long[$i]:-}" in *timeout*) continue ;; esac
+    fresh_settings
     long[$i]="${long[$i]:-} $(timed bash -c 'scan_long "$0"' "${programs[$i]}")"
   done
 done
@@ -109,7 +124,9 @@ for i in "${!programs[@]}"; do
   # shellcheck disable=SC2086
   t_best=$(best ${tree[$i]})
   # shellcheck disable=SC2086
-  echo "  ${programs[$i]}: tree  $(summary ${tree[$i]})  ($(awk -v a="$t_best" -v b="$grep_best" 'BEGIN {printf "%.1f", a / (b > 0 ? b : 1)}') x grep)"
+  ratio=""
+  case "$t_best" in *[!0-9]* | "") ;; *) ratio="  ($(awk -v a="$t_best" -v b="$grep_best" 'BEGIN {printf "%.1f", a / (b > 0 ? b : 1)}') x grep)" ;; esac
+  echo "  ${programs[$i]}: tree  $(summary ${tree[$i]})$ratio"
   # shellcheck disable=SC2086
   echo "  ${programs[$i]}: 1 MB line  $(summary ${long[$i]})"
 done

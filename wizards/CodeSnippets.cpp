@@ -9,7 +9,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
-#include "wizards/StoreFiles.h"
+#include "foundation/StoreFiles.h"
 
 namespace qor {
 

@@ -35,7 +35,7 @@
 //
 // A damaged file (unreadable, not XML, not a snippet file) is reported once
 // ("Error loading code snippets from <path>" and the error) and left as it
-// is (wizards/StoreFiles.h): nothing of it is merged, the registered
+// is (foundation/StoreFiles.h): nothing of it is merged, the registered
 // snippets stay as they are, and Save does not write over the file unless
 // the user changed something in the session; then the damaged file is
 // copied aside first.

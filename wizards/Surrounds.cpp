@@ -10,7 +10,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "wizards/EmbeddedData.h"
-#include "wizards/StoreFiles.h"
+#include "foundation/StoreFiles.h"
 
 namespace qor {
 

@@ -302,6 +302,12 @@ long long FileAge(const String& path) {
   return static_cast<long long>(st.st_mtime);
 }
 
+long long FileAgeNs(const String& path) {
+  struct stat st;
+  if (!StatOf(path, st) || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + static_cast<long long>(st.st_mtim.tv_nsec);
+}
+
 long long FileSize(const String& path) {
   struct stat st;
   if (!StatOf(path, st) || !S_ISREG(st.st_mode)) return -1;

@@ -35,6 +35,9 @@ enum FileAttribute : unsigned {
 int FileGetAttr(const String& path);
 // Modification time as seconds since 1970 (UTC), or -1 when unknown or a folder.
 long long FileAge(const String& path);
+// Modification time in nanoseconds since 1970 (UTC), or -1 when unknown or
+// a folder: two saves within one second still differ.
+long long FileAgeNs(const String& path);
 long long FileSize(const String& path);  // a regular file's size, -1 otherwise
 
 // Whole-file bytes. ReadFileBytes raises EFOpenError when the file cannot be

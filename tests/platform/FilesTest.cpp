@@ -118,6 +118,10 @@ TEST_F(FilesExamine, AgeAndSizeOfFilesOnly) {
   EXPECT_EQ(FileAge(dir_.FileU("link-to-file")), 1234567890);
   EXPECT_EQ(FileAge(dir_.FileU("sub")), -1);
   EXPECT_EQ(FileAge(dir_.FileU("missing")), -1);
+  EXPECT_EQ(FileAgeNs(dir_.FileU("file.txt")), 1234567890500000000LL);
+  EXPECT_EQ(FileAgeNs(dir_.FileU("link-to-file")), 1234567890500000000LL);
+  EXPECT_EQ(FileAgeNs(dir_.FileU("sub")), -1);
+  EXPECT_EQ(FileAgeNs(dir_.FileU("missing")), -1);
   EXPECT_EQ(FileSize(dir_.FileU("file.txt")), 5);
   EXPECT_EQ(FileSize(dir_.FileU(".hidden")), 0);
   EXPECT_EQ(FileSize(dir_.FileU("sub")), -1);

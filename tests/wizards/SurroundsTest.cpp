@@ -19,7 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
-#include "wizards/StoreFiles.h"
+#include "foundation/StoreFiles.h"
 
 namespace qor {
 namespace {

@@ -1,5 +1,5 @@
-// What the template and snippet stores do with a store file they cannot
-// read.
+// What the stores of the add-in (templates, snippets, known modules) do
+// with a store file they cannot read.
 //
 // A store file that exists but cannot be read (unreadable, not XML, not a
 // file of its kind) is damaged. The store then works with its built-in
@@ -10,7 +10,9 @@
 // does not repeat the box, while a file damaged anew is reported again.
 // When the store is saved later (the user changed something), the damaged
 // file is first copied aside to the first free name of "<file>.damaged",
-// "<file>.damaged.1", "<file>.damaged.2" ..., and only then replaced.
+// "<file>.damaged.1", "<file>.damaged.2" ..., and only then replaced. A
+// store that is rebuilt from what it learns (the known modules) moves the
+// damaged file aside at once instead, under the same names.
 #pragma once
 
 #include "platform/rtl/String.h"
@@ -27,6 +29,11 @@ bool ReportDamagedStoreFile(const String& path, const String& message);
 // when there is no file at path. File errors of the copy pass on, so the
 // caller does not go on to replace a file that could not be kept.
 String KeepStoreFileAside(const String& path);
+
+// Renames the file to the first free aside name and answers that name; ""
+// when there is no file at path. A failed rename raises EFCreateError, so
+// the caller does not go on to replace the file.
+String MoveStoreFileAside(const String& path);
 
 // Forgets which damaged files were reported (for tests).
 void ForgetReportedStoreFiles();

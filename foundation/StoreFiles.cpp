@@ -1,4 +1,4 @@
-#include "wizards/StoreFiles.h"
+#include "foundation/StoreFiles.h"
 
 #include <mutex>
 #include <set>
@@ -41,16 +41,34 @@ bool ReportDamagedStoreFile(const String& path, const String& message) {
   return true;
 }
 
-String KeepStoreFileAside(const String& path) {
-  if (FileGetAttr(path) < 0) return String();
+namespace {
+
+// The first aside name of path that names nothing yet.
+String FreeAsideName(const String& path) {
   const String base = path + kDamagedFileSuffix;
   for (int i = 0; i < kMaxAsideCopies; ++i) {
     const String candidate = i == 0 ? base : Format(u"%s.%d", {base, i});
-    if (FileGetAttr(candidate) >= 0) continue;
-    CopyFile(path, candidate);
-    return candidate;
+    if (FileGetAttr(candidate) < 0) return candidate;
   }
   throw EFCreateError(Format(u"Cannot create file \"%s\". No free name to keep the damaged file aside", {base}));
+}
+
+}  // namespace
+
+String KeepStoreFileAside(const String& path) {
+  if (FileGetAttr(path) < 0) return String();
+  const String candidate = FreeAsideName(path);
+  CopyFile(path, candidate);
+  return candidate;
+}
+
+String MoveStoreFileAside(const String& path) {
+  if (FileGetAttr(path) < 0) return String();
+  const String candidate = FreeAsideName(path);
+  if (!RenameFile(path, candidate)) {
+    throw EFCreateError(Format(u"Cannot create file \"%s\". The damaged file could not be moved aside", {candidate}));
+  }
+  return candidate;
 }
 
 void ForgetReportedStoreFiles() {

@@ -3,8 +3,8 @@
 #   scripts/test.sh             plain build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, running only the tests of
-#                               the background threads (module cache, file module cache, main-loop posting, the
-#                               string scanner's scanning threads)
+#                               the background threads (module cache, file module cache,
+#                               main-loop posting, the string scanner's scanning threads)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

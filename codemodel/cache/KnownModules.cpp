@@ -1,5 +1,7 @@
 #include "codemodel/cache/KnownModules.h"
 
+#include <utility>
+
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
@@ -30,6 +32,9 @@ bool HoldsName(TSourceLanguageKind language, const TStringList& names, const Str
   return false;
 }
 
+// The types of a module, read without counting as a change.
+const TCachedTypeList& TypesOf(const std::unique_ptr<TKnownModule>& module) { return std::as_const(*module).Types(); }
+
 // A module name read from the file names a file only when it is an absolute
 // path; it is kept in its resolved form.
 String CheckedModuleName(const String& name) {
@@ -51,10 +56,12 @@ void SetDamagedFileAside(const String& fileName, const String& message) {
 
 // ---- TKnownModule ----------------------------------------------------------------------
 
-TKnownModule::TKnownModule(const String& fileName, TSourceLanguageKind language)
-    : fileName_(fileName), language_(language), types_(CaseSensitiveLanguage(language)) {}
+TKnownModule::TKnownModule(const String& fileName, TSourceLanguageKind language,
+                           std::atomic<std::uint64_t>* changes)
+    : fileName_(fileName), language_(language), types_(CaseSensitiveLanguage(language)), changes_(changes) {}
 
 void TKnownModule::SetDisabled(bool value) {
+  Touch();
   disabled_ = value;
   if (value) types_.Clear();
 }
@@ -85,6 +92,7 @@ void TKnownModulesCache::Clear() {
 }
 
 void TKnownModulesCache::ClearLocked() {
+  changes_.fetch_add(1, std::memory_order_acq_rel);
   for (TList& list : lists_) list.clear();
   packageModules_.Clear();
 }
@@ -136,7 +144,7 @@ void TKnownModulesCache::ReadDocument(const TXMLDocument& document) {
       auto language = TSourceLanguageKind::lanUndefined;
       if (AnsiSameText(languageName, kLanguageNames[1])) language = TSourceLanguageKind::lanPascal;
       if (AnsiSameText(languageName, kLanguageNames[2])) language = TSourceLanguageKind::lanCSharp;
-      auto module = std::make_unique<TKnownModule>(name, language);
+      auto module = std::make_unique<TKnownModule>(name, language, &changes_);
       module->SetDisabled(disabled);
       const TXMLElement* types = disabled ? nullptr : node.FindChild(u"types");
       for (int t = 0; types != nullptr && t < types->GetChildCount(); ++t) {
@@ -165,7 +173,7 @@ void TKnownModulesCache::BuildDocument(TXMLDocument& document) const {
   TXMLElement* root = document.AddElement(u"modules");
   for (std::size_t slot = 0; slot < lists_.size(); ++slot) {
     for (const std::unique_ptr<TKnownModule>& module : lists_[slot]) {
-      if (!module->Disabled() && (module->Types().GetCount() == 0 || !FileExists(module->FileName()))) continue;
+      if (!module->Disabled() && (TypesOf(module).GetCount() == 0 || !FileExists(module->FileName()))) continue;
       TXMLElement* node = root->AddElement(u"module");
       node->Attributes().Add(u"name", module->FileName());
       if (slot != 0) node->Attributes().Add(u"language", kLanguageNames[slot]);
@@ -175,8 +183,8 @@ void TKnownModulesCache::BuildDocument(TXMLDocument& document) const {
       }
       TXMLElement* types = node->AddElement(u"types");
       const TSourceLanguageKind language = DefaultLanguageKind(module->Language());
-      for (int t = 0; t < module->Types().GetCount(); ++t) {
-        const TCachedTypeItem& item = *module->Types().GetCachedType(t);
+      for (int t = 0; t < TypesOf(module).GetCount(); ++t) {
+        const TCachedTypeItem& item = *TypesOf(module).GetCachedType(t);
         TXMLElement* typeNode = types->AddElement(ClassKindKeyword(ClassKindOfItemKind(item.Kind), language));
         typeNode->Attributes().Add(u"name", item.Name);
         if (item.Interfaces.Count() > 0) typeNode->Attributes().Add(u"interfaces", item.Interfaces.CommaText());
@@ -223,7 +231,8 @@ TKnownModule& TKnownModulesCache::FindOrAddLocked(const String& fileName, TSourc
   for (const std::unique_ptr<TKnownModule>& module : list) {
     if (AnsiSameText(module->FileName(), fileName)) return *module;
   }
-  list.push_back(std::make_unique<TKnownModule>(fileName, language));
+  changes_.fetch_add(1, std::memory_order_acq_rel);
+  list.push_back(std::make_unique<TKnownModule>(fileName, language, &changes_));
   return *list.back();
 }
 
@@ -281,7 +290,7 @@ void TKnownModulesCache::FindTypes(TSourceLanguageKind language, const String& n
   std::lock_guard<std::recursive_mutex> guard(lock_);
   for (const std::unique_ptr<TKnownModule>& module : lists_[Slot(language)]) {
     if (locations.Contains(module->FileName())) continue;
-    const TCachedTypeList& types = module->Types();
+    const TCachedTypeList& types = TypesOf(module);
     if (mode == ftmByName) {
       int index = -1;
       if (FindCachedType(types, name, kindMask, index)) {
@@ -299,12 +308,37 @@ void TKnownModulesCache::FindTypes(TSourceLanguageKind language, const String& n
   }
 }
 
+String TKnownModulesCache::IndexKey(TSourceLanguageKind language, const String& name) {
+  return CaseSensitiveLanguage(language) ? name : AnsiUpperCase(name);
+}
+
+void TKnownModulesCache::EnsureIndex() const {
+  const std::uint64_t now = changes_.load(std::memory_order_acquire);
+  if (indexedAt_ == now) return;
+  for (std::size_t slot = 0; slot < lists_.size(); ++slot) {
+    auto& index = index_[slot];
+    index.clear();
+    for (const std::unique_ptr<TKnownModule>& module : lists_[slot]) {
+      const TCachedTypeList& types = TypesOf(module);
+      for (int t = 0; t < types.GetCount(); ++t) {
+        const TCachedTypeItem& item = *types.GetCachedType(t);
+        index[IndexKey(static_cast<TSourceLanguageKind>(slot), item.Name)].push_back({module.get(), item.Kind});
+      }
+    }
+  }
+  indexedAt_ = now;
+}
+
 bool TKnownModulesCache::FindDeclaringModule(TSourceLanguageKind language, const String& ident, String& moduleName,
                                              TCodeItems kindMask) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  for (const std::unique_ptr<TKnownModule>& module : lists_[Slot(language)]) {
-    if (ContainsCachedType(module->Types(), ident, kindMask)) {
-      moduleName = module->FileName();
+  EnsureIndex();
+  const std::size_t slot = Slot(language);
+  const auto found = index_[slot].find(IndexKey(static_cast<TSourceLanguageKind>(slot), ident));
+  if (found == index_[slot].end()) return false;
+  for (const TIndexEntry& entry : found->second) {
+    if (kindMask.Contains(entry.kind)) {
+      moduleName = entry.module->FileName();
       return true;
     }
   }
@@ -314,8 +348,8 @@ bool TKnownModulesCache::FindDeclaringModule(TSourceLanguageKind language, const
 void TKnownModulesCache::GetTopLevelNames(TSourceLanguageKind language, TCodeItems kindMask, TStrings& list) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   for (const std::unique_ptr<TKnownModule>& module : lists_[Slot(language)]) {
-    for (int t = 0; t < module->Types().GetCount(); ++t) {
-      const TCachedTypeItem& item = *module->Types().GetCachedType(t);
+    for (int t = 0; t < TypesOf(module).GetCount(); ++t) {
+      const TCachedTypeItem& item = *TypesOf(module).GetCachedType(t);
       if (kindMask.Contains(item.Kind)) list.AddObject(item.Name, KindAsObject(item.Kind));
     }
   }
@@ -324,8 +358,8 @@ void TKnownModulesCache::GetTopLevelNames(TSourceLanguageKind language, TCodeIte
 void TKnownModulesCache::GetTypeRefs(TSourceLanguageKind language, TCodeItems kindMask, TModuleTypeRefs& refs) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   for (const std::unique_ptr<TKnownModule>& module : lists_[Slot(language)]) {
-    for (int t = 0; t < module->Types().GetCount(); ++t) {
-      const TCachedTypeItem& item = *module->Types().GetCachedType(t);
+    for (int t = 0; t < TypesOf(module).GetCount(); ++t) {
+      const TCachedTypeItem& item = *TypesOf(module).GetCachedType(t);
       if (kindMask.Contains(item.Kind)) refs.Add(item.Name, item.Kind, module->FileName());
     }
   }

@@ -53,8 +53,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -74,22 +77,33 @@ inline constexpr const Char* kNotAModuleCacheFile = u"File %s is not a valid mod
 
 class TKnownModule : public TObject {
  public:
-  TKnownModule(const String& fileName, TSourceLanguageKind language);
+  // changes (may be nullptr) counts every change of the module, so that
+  // the store's name index knows when to be rebuilt.
+  TKnownModule(const String& fileName, TSourceLanguageKind language, std::atomic<std::uint64_t>* changes = nullptr);
 
   const String& FileName() const { return fileName_; }
   TSourceLanguageKind Language() const { return language_; }
-  // Sorted by name, case-sensitively for C#.
-  TCachedTypeList& Types() { return types_; }
+  // Sorted by name, case-sensitively for C#. Asking for the list to change
+  // counts as a change.
+  TCachedTypeList& Types() {
+    Touch();
+    return types_;
+  }
   const TCachedTypeList& Types() const { return types_; }
   bool Disabled() const { return disabled_; }
   // Disabling empties Types.
   void SetDisabled(bool value);
 
  private:
+  void Touch() {
+    if (changes_ != nullptr) changes_->fetch_add(1, std::memory_order_acq_rel);
+  }
+
   String fileName_;
   TSourceLanguageKind language_;
   TCachedTypeList types_;
   bool disabled_ = false;
+  std::atomic<std::uint64_t>* changes_;
 };
 
 class TKnownModulesCache {
@@ -142,7 +156,8 @@ class TKnownModulesCache {
   void FindTypes(TSourceLanguageKind language, const String& name, TTypeLocationList& locations, int mode,
                  TCodeItems kindMask) const;
   // The file name of the first module of the language holding ident with a
-  // kind in kindMask.
+  // kind in kindMask (through an index of the type names, rebuilt after a
+  // change).
   bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, String& moduleName,
                            TCodeItems kindMask) const;
   // Every type of a kind in kindMask, as its name with the kind as object.
@@ -156,8 +171,21 @@ class TKnownModulesCache {
   TKnownModule& FindOrAddLocked(const String& fileName, TSourceLanguageKind language);
   void ClearLocked();
   void ReadDocument(const TXMLDocument& document);
+  // The type name as the language's index holds it (folded for Pascal).
+  static String IndexKey(TSourceLanguageKind language, const String& name);
+  void EnsureIndex() const;
 
   mutable std::recursive_mutex lock_;
+  // Counts the changes of the lists and their modules.
+  std::atomic<std::uint64_t> changes_{1};
+  // Per language: a type name -> (module, type) in list order; valid while
+  // indexedAt_ equals changes_.
+  struct TIndexEntry {
+    const TKnownModule* module;
+    TCodeItemKind kind;
+  };
+  mutable std::array<std::unordered_map<String, std::vector<TIndexEntry>>, 3> index_;
+  mutable std::uint64_t indexedAt_ = 0;
   String prefix_;
   TStringList packageModules_;
   std::array<TList, 3> lists_;

@@ -224,16 +224,34 @@ TEST_F(KnownModulesTest, WhatSaveWrites) {
 TEST_F(KnownModulesTest, DisablingDropsTypesAndAddingKeepsThemOut) {
   TKnownModulesCache store;
   Fill(store);
+  String module;
+  ASSERT_TRUE(store.FindDeclaringModule(kPascal, u"TA", module, kClassLikeKinds));
   TKnownModule& a = store.FindOrAdd(File("A.PAS"), kPascal);
   EXPECT_EQ(&a, &store.GetModule(kPascal, 0));
   a.SetDisabled(true);
   EXPECT_EQ(a.Types().GetCount(), 0);
+  EXPECT_FALSE(store.FindDeclaringModule(kPascal, u"TA", module, kClassLikeKinds));
+  // The first module of the list that declares a name answers.
+  TModuleItem first, second;
+  first.SetLanguageKind(kPascal);
+  second.SetLanguageKind(kPascal);
+  AddClass(&first, clInterface, u"TTwice");
+  AddClass(&second, clClass, u"TTwice");
+  store.AddModule(File("first.pas"), first);
+  store.AddModule(File("second.pas"), second);
+  EXPECT_TRUE(store.FindDeclaringModule(kPascal, u"ttwice", module, kClassLikeKinds));
+  EXPECT_EQ(module, File("first.pas"));
+  EXPECT_TRUE(store.FindDeclaringModule(kPascal, u"TTwice", module, TCodeItems{ckClass}));
+  EXPECT_EQ(module, File("second.pas"));
+  store.FindOrAdd(File("first.pas"), kPascal).Types().Clear();
+  EXPECT_TRUE(store.FindDeclaringModule(kPascal, u"TTwice", module, kClassLikeKinds));
+  EXPECT_EQ(module, File("second.pas"));
   TModuleItem model;
   model.SetLanguageKind(kPascal);
   AddClass(&model, clClass, u"TNew");
   store.AddModule(File("a.pas"), model);
   EXPECT_EQ(a.Types().GetCount(), 0);
-  EXPECT_EQ(store.CountOf(kPascal), 3);
+  EXPECT_EQ(store.CountOf(kPascal), 5);
 }
 
 TEST_F(KnownModulesTest, Queries) {

@@ -6,10 +6,10 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
+#include "foundation/StoreFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
-#include "foundation/StoreFiles.h"
 
 namespace qor {
 

@@ -5,12 +5,12 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
+#include "foundation/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "wizards/EmbeddedData.h"
-#include "foundation/StoreFiles.h"
 
 namespace qor {
 

@@ -70,8 +70,7 @@ inline constexpr std::uint32_t kFileSweepIntervalMs = 60000;
 inline constexpr std::uint32_t kFileSweepStepMs = 100;
 inline constexpr std::intptr_t kFileSweepFromEnd = INT_MAX;
 inline constexpr const Char* kExcludedModulesSubKey = u"\\ExcludedModules";
-inline constexpr const Char* kBadExcludedModules =
-    u"Qor Lumen: Bad formatted ExcludedModules string value in registry";
+inline constexpr const Char* kBadExcludedModules = u"Qor Lumen: Bad formatted ExcludedModules string value in registry";
 
 class TQorModuleInfo : public TModuleInfo {
  public:

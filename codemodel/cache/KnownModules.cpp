@@ -56,8 +56,7 @@ void SetDamagedFileAside(const String& fileName, const String& message) {
 
 // ---- TKnownModule ----------------------------------------------------------------------
 
-TKnownModule::TKnownModule(const String& fileName, TSourceLanguageKind language,
-                           std::atomic<std::uint64_t>* changes)
+TKnownModule::TKnownModule(const String& fileName, TSourceLanguageKind language, std::atomic<std::uint64_t>* changes)
     : fileName_(fileName), language_(language), types_(CaseSensitiveLanguage(language)), changes_(changes) {}
 
 void TKnownModule::SetDisabled(bool value) {

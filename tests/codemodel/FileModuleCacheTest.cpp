@@ -394,8 +394,8 @@ TEST_F(ExcludedModulesTest, BareNamesAndFullPaths) {
     String file;
     bool excluded;
   } rows[] = {
-      {dir_.FileU("Unit1.pas"), true},  {dir_.FileU("other/UNIT1.PAS"), true}, {dir_.FileU("Unit2.pas"), false},
-      {dir_.FileU("sub/unit3.pas"), true}, {dir_.FileU("Unit3.pas"), false},   {u"Unit1", true},
+      {dir_.FileU("Unit1.pas"), true},     {dir_.FileU("other/UNIT1.PAS"), true}, {dir_.FileU("Unit2.pas"), false},
+      {dir_.FileU("sub/unit3.pas"), true}, {dir_.FileU("Unit3.pas"), false},      {u"Unit1", true},
   };
   for (const Row& r : rows) EXPECT_EQ(Cache().IsExcluded(r.file), r.excluded) << ToUtf8(r.file);
 

@@ -63,7 +63,8 @@ TEST_F(IDELibraryPathsTest, LibraryKeysByVersionAndPlatform) {
       {11, u"Win64", u"Software\\CodeGear\\BDS\\7.0\\Library"},
       {4, u"", u"Software\\Borland\\Delphi\\7.0\\Library"},
   };
-  for (const Row& r : rows) EXPECT_EQ(IDELibraryKey(r.version, r.platform), r.key) << r.version << " " << ToUtf8(r.platform);
+  for (const Row& r : rows)
+    EXPECT_EQ(IDELibraryKey(r.version, r.platform), r.key) << r.version << " " << ToUtf8(r.platform);
 }
 
 TEST_F(IDELibraryPathsTest, ReadsBothKindsWithTheWin32Fallback) {

@@ -110,15 +110,21 @@ TEST_F(KnownModulesTest, TheFileForm) {
       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n"
       "<!DOCTYPE modulecache>\r\n"
       "<modules>\r\n"
-      "\t<module name=\"" + a + "\" language=\"pascal\">\r\n"
+      "\t<module name=\"" +
+      a +
+      "\" language=\"pascal\">\r\n"
       "\t\t<types>\r\n"
       "\t\t\t<interface name=\"IX\" ancestor=\"IInterface\"/>\r\n"
       "\t\t\t<class name=\"TA\" interfaces=\"IX,IY\" ancestor=\"TBase\"/>\r\n"
       "\t\t\t<class name=\"TInner\"/>\r\n"
       "\t\t</types>\r\n"
       "\t</module>\r\n"
-      "\t<module name=\"" + b + "\" language=\"pascal\" disabled=\"True\"/>\r\n"
-      "\t<module name=\"" + c + "\" language=\"C#\">\r\n"
+      "\t<module name=\"" +
+      b +
+      "\" language=\"pascal\" disabled=\"True\"/>\r\n"
+      "\t<module name=\"" +
+      c +
+      "\" language=\"C#\">\r\n"
       "\t\t<types>\r\n"
       "\t\t\t<interface name=\"IWidget\"/>\r\n"
       "\t\t\t<class name=\"Widget\" interfaces=\"IWidget\" ancestor=\"Control\"/>\r\n"
@@ -164,15 +170,24 @@ TEST_F(KnownModulesTest, ReadingRules) {
   const std::string a = ToUtf8(File("a.pas"));
   const std::string text =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE ModuleCache>\n<modules>\n"
-      "<module name=\"" + a + "\" language=\"PASCAL\"><types>"
+      "<module name=\"" +
+      a +
+      "\" language=\"PASCAL\"><types>"
       "<record name=\"TRec\"/><class name=\"TA\"/><class name=\"ta\"/><struct name=\"TNo\"/><class/>"
       "</types></module>\n"
-      "<module name=\"" + ToUtf8(File("gone.pas")) + "\" language=\"pascal\" disabled=\"True\"/>\n"
-      "<module name=\"" + ToUtf8(File("gone2.pas")) + "\" language=\"pascal\"><types><class name=\"TG\"/></types></module>\n"
+      "<module name=\"" +
+      ToUtf8(File("gone.pas")) +
+      "\" language=\"pascal\" disabled=\"True\"/>\n"
+      "<module name=\"" +
+      ToUtf8(File("gone2.pas")) +
+      "\" language=\"pascal\"><types><class name=\"TG\"/></types></module>\n"
       "<module name=\"relative/a.pas\" disabled=\"True\"/>\n"
       "<module name=\"\" disabled=\"True\"/>\n"
-      "<module name=\"" + a + "\"><types><class name=\"TZero\"/></types></module>\n"
-      "<pkgmodule name=\"Kept\" disabled=\"true\"/><pkgmodule name=\"Dropped\"/><pkgmodule name=\"\" disabled=\"True\"/>\n"
+      "<module name=\"" +
+      a +
+      "\"><types><class name=\"TZero\"/></types></module>\n"
+      "<pkgmodule name=\"Kept\" disabled=\"true\"/><pkgmodule name=\"Dropped\"/><pkgmodule name=\"\" "
+      "disabled=\"True\"/>\n"
       "<other name=\"x\"/>\n"
       "</modules>\n";
   test::WriteBytes(dir_.File("in.xml"), text);
@@ -189,8 +204,8 @@ TEST_F(KnownModulesTest, ReadingRules) {
   EXPECT_TRUE(store.GetModule(kPascal, 1).Disabled());
   // No language: the list of language 0.
   ASSERT_EQ(store.CountOf(TSourceLanguageKind::lanUndefined), 1);
-  EXPECT_TRUE(ContainsCachedType(store.GetModule(TSourceLanguageKind::lanUndefined, 0).Types(), u"TZero",
-                                 TCodeItems{ckClass}));
+  EXPECT_TRUE(
+      ContainsCachedType(store.GetModule(TSourceLanguageKind::lanUndefined, 0).Types(), u"TZero", TCodeItems{ckClass}));
   EXPECT_EQ(store.PackageModules().Count(), 1);
   EXPECT_TRUE(store.IsPackageModule(u"Kept"));
 }

@@ -13,13 +13,13 @@
 
 #include "foundation/Editable.h"
 #include "foundation/ProductFolders.h"
+#include "foundation/StoreFiles.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
 #include "wizards/QorCodeSnippets.h"
-#include "foundation/StoreFiles.h"
 
 namespace qor {
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/ProductFolders.h"
+#include "foundation/StoreFiles.h"
 #include "foundation/UserQuestions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
@@ -19,7 +20,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
-#include "foundation/StoreFiles.h"
 
 namespace qor {
 namespace {

@@ -26,6 +26,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/codemodel/LoopDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -124,30 +125,11 @@ class FileModuleCacheTest : public testing::Test {
     SetAge(path, seconds, 0);
     return FromUtf8(path);
   }
-  int Pump() {
-    int total = 0;
-    for (int i = 0; i < 100; ++i) {
-      const int n = loop_->ProcessMessages();
-      total += n;
-      if (n == 0) break;
-    }
-    return total;
-  }
-  void Advance(std::uint64_t ms) {
-    for (std::uint64_t done = 0; done < ms; done += 100) {
-      clock_.Advance(std::min<std::uint64_t>(100, ms - done));
-      Pump();
-    }
-  }
-  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  int Pump() { return driver_.Pump(); }
+  void Advance(std::uint64_t ms) { driver_.Advance(ms); }
+
+  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) { return driver_.PumpUntil(done, limitMs); }
+
   // The names of the classes of the entry's model, after a parse if needed.
   std::vector<String> Classes(const std::shared_ptr<TModuleInfo>& info) {
     std::vector<String> names;
@@ -159,6 +141,7 @@ class FileModuleCacheTest : public testing::Test {
   test::HomeScope home_;
   test::TempDir dir_;
   ManualClock clock_;
+  test::LoopDriver driver_{clock_};
   std::unique_ptr<TMainLoop> loop_;
   std::unique_ptr<TTestFileCache> cache_;
 

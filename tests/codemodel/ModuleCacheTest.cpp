@@ -21,6 +21,7 @@
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/codemodel/LoopDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -259,23 +260,8 @@ class ModuleCacheTest : public ::testing::Test {
     return n;
   }
 
-  // Dispatches until the queue stays empty (idle runs after every pass).
-  int Pump() {
-    int total = 0;
-    for (int i = 0; i < 100; ++i) {
-      const int n = loop_->ProcessMessages();
-      total += n;
-      if (n == 0) break;
-    }
-    return total;
-  }
-  // Moves the manual clock on in steps of the timer pool's tick.
-  void Advance(std::uint64_t ms) {
-    for (std::uint64_t done = 0; done < ms; done += 100) {
-      clock_.Advance(std::min<std::uint64_t>(100, ms - done));
-      Pump();
-    }
-  }
+  int Pump() { return driver_.Pump(); }
+  void Advance(std::uint64_t ms) { driver_.Advance(ms); }
 
   // A refresh thread that is parsing "a.pas" and waits at its gate; nullptr
   // when the parse did not start in time.
@@ -289,19 +275,10 @@ class ModuleCacheTest : public ::testing::Test {
     return info;
   }
 
-  // Real time: pumps the loop until done() holds or the limit passes.
-  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Pump();  // the notices of the last change
-    return true;
-  }
+  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) { return driver_.PumpUntil(done, limitMs); }
 
   ManualClock clock_;
+  test::LoopDriver driver_{clock_};
   std::unique_ptr<TMainLoop> loop_;
   std::unique_ptr<TTestCache> cache_;
   std::unique_ptr<TModuleObserver> observer_;

@@ -73,6 +73,11 @@ class TTestFileCache : public TFileModuleCache {
     return true;
   }
   bool IsOpenInIDE(const String& fileName) override { return buffers.count(fileName) != 0; }
+  void AddDefaultModules() override {
+    TStringList names;
+    for (const String& name : defaults) names.Add(name);
+    AddModules(names);
+  }
   bool WriteEditorSource(TModuleInfo& info, const String& text) override {
     const auto found = buffers.find(info.GetFileName());
     if (found == buffers.end()) return false;
@@ -85,6 +90,7 @@ class TTestFileCache : public TFileModuleCache {
   std::atomic<int> totalParses{0};
   std::map<String, String> buffers;
   long long bufferAge = 1;
+  std::vector<String> defaults;
 };
 
 class FileModuleCacheTest : public testing::Test {
@@ -233,6 +239,31 @@ TEST_F(FileModuleCacheTest, ModuleTextOfUncachedFilesAddsNoEntry) {
   const String c = dir_.FileU("c.pas");
   Cache().WriteModuleText(c, u"unit c; // \u00e9");
   EXPECT_EQ(test::ReadBytes(ToUtf8(c)), "\xEF\xBB\xBFunit c; // \xC3\xA9");
+  EXPECT_EQ(Cache().Count(), 0);
+}
+
+TEST_F(FileModuleCacheTest, ClearingStartsAgainFromTheDefaultModules) {
+  const String a = Unit("a.pas", "TA = class end;\n");
+  const String b = Unit("b.pas", "TB = class end;\n");
+  auto old = Cache().FindOrAddModule(Unit("old.pas", ""));
+  Cache().FindOrAddModule(a);
+  Cache().defaults = {b, dir_.FileU("missing.pas"), a};
+  Cache().ClearModules();
+  EXPECT_EQ(old->State(), msDeleted);
+  ASSERT_EQ(Cache().Count(), 2);
+  EXPECT_EQ(Cache().GetModule(0)->GetFileName(), b);
+  EXPECT_EQ(Cache().GetModule(0)->Id(), 1);
+  EXPECT_EQ(Cache().GetModule(1)->Id(), 2);
+  // Loaded at once, for the refresh thread.
+  EXPECT_EQ(Cache().GetModule(0)->State(), msQueued);
+  EXPECT_EQ(Cache().GetModule(1)->State(), msQueued);
+}
+
+TEST_F(FileModuleCacheTest, AddIfAcceptedListsEachAcceptedFileOnce) {
+  const String a = Unit("a.pas", "");
+  TStringList list;
+  for (const String& name : {a, AnsiUpperCase(a), dir_.FileU("missing.pas"), a}) Cache().AddIfAccepted(name, list);
+  EXPECT_EQ(list.Text(), a + u"\r\n");
   EXPECT_EQ(Cache().Count(), 0);
 }
 

@@ -1,8 +1,8 @@
 // The module cache over source files: entries keyed by file name, the
 // files it accepts, their text (an open editor buffer first, which a
 // subclass provides), the sweep that notices files changed on disk, the
-// user's list of excluded modules, and the known-modules store (Part of
-// KnownModules.h) for types of modules it does not hold.
+// user's list of excluded modules, and the known-modules store
+// (KnownModules.h) for types of modules it does not hold.
 //
 //   TQorModuleInfo    an entry with its file name (the full path)
 //   TFileModuleCache  the cache; five virtual operations stand for the

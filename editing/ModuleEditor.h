@@ -1,0 +1,260 @@
+// TModuleEditor: the edit transaction and the line operations every module
+// editor builds on.
+//
+// One module editor edits one module: its parsed model (a TModuleItem) and
+// its text, reached through the views of EditorInterfaces.h (not owned). The
+// rules every operation keeps:
+//
+//   1. Every change happens inside an edit transaction, opened by a
+//      TEditTransaction guard (BeginEdit; EndEdit when the guard goes, on
+//      every path). Transactions nest; only the outermost one loads the text
+//      (and copies the editor's file name and, when asked, the host's
+//      indentation settings into the model and options), and only the
+//      outermost end commits it, which is where the host re-parses. The end
+//      of a transaction never throws: a failure there goes to the
+//      application's exception handler.
+//   2. New text is put into the insertion buffer (Buffer()); ReplaceLines
+//      then deletes the old lines and inserts the buffer in one step.
+//   3. After every deletion or insertion of lines the model, the line
+//      markers and the edit result are shifted at once, so the model stays
+//      usable for the rest of the operation without re-parsing. Only the
+//      difference of a replacement is shifted: lines replaced one for one
+//      keep every stored position. Shifting never clamps: positions inside a
+//      deleted range move by the whole count.
+//   4. The caret survives: when the replaced lines held it, it goes back to
+//      the nearest valid place inside or just below the new text.
+//
+// Between the outermost BeginEdit and EndEdit, Lines() is the text; read it
+// through GetLine / IsBlankLine. A failure inside a transaction leaves what
+// was written: the outermost end still commits it (one undo step in a host
+// that records one).
+//
+// Ranges (TTextRange) have 0-based lines and 1-based character positions
+// with an exclusive end position.
+#pragma once
+
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "codemodel/base/SourceLanguageKind.h"
+#include "editing/EditResult.h"
+#include "editing/EditorInterfaces.h"
+#include "editing/ModuleEditorOptions.h"
+#include "foundation/Collections.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Canvas.h"
+
+namespace qor {
+
+class TCodeItem;
+class TModuleItem;
+
+inline constexpr const Char* kUnknownModuleType = u"Cannot modify source for unknown module type";
+inline constexpr const Char* kVirtualItemNoLine = u"Unable to update virtual item (no line number).";
+
+// Item flag: MarkItemStart has measured the item's indentation.
+inline constexpr uint32_t kItemFlagStartMarked = 8;
+
+struct TTextRange {
+  int StartLine = 0;
+  int StartPos = 1;
+  int EndLine = 0;
+  int EndPos = 1;
+  bool operator==(const TTextRange&) const = default;
+};
+
+// A selection rectangle as a range: Top/Left to Bottom/Right.
+TTextRange TextRangeFromRect(const TRect& rect);
+
+// Whether a line shift reaches the model too, or only the markers and the
+// edit result (for text that the model does not describe).
+enum class TModelShift { Shift, Skip };
+
+class TModuleEditor : public TObject {
+ public:
+  using TModuleItemSource = std::function<TModuleItem*()>;
+
+  TModuleEditor(TModuleItem* moduleItem, TEditSynchronizer* synchronizer);
+  ~TModuleEditor() override;
+  TModuleEditor(const TModuleEditor&) = delete;
+  TModuleEditor& operator=(const TModuleEditor&) = delete;
+
+  // ---- binding
+  TEditSynchronizer* Synchronizer() const { return synchronizer_; }
+  // Nothing for the current one; an open transaction of the current one is
+  // reset first.
+  void SetSynchronizer(TEditSynchronizer* synchronizer);
+  TEditorInterface* EditorInterface() const { return editorInterface_; }
+  void SetEditorInterface(TEditorInterface* editor) { editorInterface_ = editor; }
+  TDesignerInterface* Designer() const { return designer_; }
+  void SetDesigner(TDesignerInterface* designer) { designer_ = designer; }
+  // OnGetModuleItem's answer when set, else the model given at creation.
+  TModuleItem* GetModuleItem() const;
+  int ModuleChildCount() const;
+  TCodeItem* ModuleChild(int index) const;
+  TEditResult& EditResult() { return *editResult_; }
+  TModuleEditorOptions& Options() const { return *options_; }
+  void SetOptions(TModuleEditorOptions& options) { options_ = &options; }
+  // The source language of the editor class: lanUndefined for the base.
+  virtual TSourceLanguageKind Language() const { return TSourceLanguageKind::lanUndefined; }
+
+  TNotifyEvent OnBeforeEdit;
+  TModuleItemSource OnGetModuleItem;
+
+  // ---- transactions (open them with TEditTransaction)
+  // OnBeforeEdit; unless readOnly or force, EQoToolsException
+  // kUnknownModuleType for a model of type mtNone (the synchronizer is not
+  // touched); BeginUpdate of the synchronizer; at the outermost level
+  // SyncFromEditor, and when that raises the level is ended again before
+  // the exception passes on. Answers the lines.
+  TStrings* BeginEdit(bool readOnly = false, bool force = false);
+  // EndUpdate of the synchronizer; answers its lines.
+  TStrings* EndEdit();
+  // Reset of the synchronizer; no lines.
+  void ResetEdit();
+  bool IsEditing() const;
+  TStrings* Lines() const { return lines_; }
+  void DoBeforeEdit();
+  // The editor's file name into the model; SyncOptionsFromIDE when the
+  // options allow it.
+  virtual void SyncFromEditor();
+  // The host's block indent (clamped to 1..12), right margin (40..1024) and
+  // tab mode into the options, when the editor interface reports them.
+  void SyncOptionsFromIDE();
+  void UndoLastEdit();
+
+  // ---- lines
+  // The line, or empty outside Lines.
+  String GetLine(int index) const;
+  // Inside Lines and no character above the blank.
+  bool IsBlankLine(int index) const;
+  // The indentation width of a line, tabs expanded with BlockIndention.
+  virtual int GetLineIndent(int line) const;
+  virtual int GetItemIndent(const TCodeItem& item) const;
+  // Once per item, for a placed item: Indention from its line, ItemStartPos
+  // one behind.
+  void MarkItemStart(TCodeItem& item) const;
+
+  // ---- primitive edits
+  // item: the item being rewritten, whose own positions the caller sets (the
+  // model shift passes it over); nullptr shifts every item.
+  TStringList& Buffer() { return buffer_; }
+  // Deletes count lines at index (count >= 1), inserts the buffer there
+  // (leading white space converted first when reindent), keeps the caret,
+  // and shifts by the difference.
+  void ReplaceLines(TCodeItem* item, int index, bool reindent, int count);
+  void InsertBuffer(TCodeItem* item, int index, bool reindent) { ReplaceLines(item, index, reindent, 0); }
+  void DeleteLines(TCodeItem* item, int index, int count);
+  // The shift of the model (unless skipped; every item but item), of the
+  // line markers and of the edit result.
+  void LinesDeleted(TCodeItem* item, int line, int count, TModelShift shift = TModelShift::Shift);
+  void LinesInserted(TCodeItem* item, int line, int count, TModelShift shift = TModelShift::Shift);
+  // The line becomes text (leading white space converted when reindent).
+  void ReplaceLineText(int line, const String& text, bool reindent);
+  // The text of the range becomes text. On one line in place; over several
+  // lines the start line up to StartPos is followed by text and, with
+  // joinLines, by the end line from EndPos on, else the end line stays as a
+  // line of its own without what lay between its first non-blank character
+  // and EndPos. A text with line breaks gives several lines.
+  void ReplaceTextRange(TCodeItem* item, const TTextRange& range, bool joinLines, const String& text);
+  // Deletes the text of the range; a line that becomes blank goes. The
+  // buffer is kept as it was.
+  void DeleteTextRange(TCodeItem* item, const TTextRange& range, bool reindent);
+  // The prolog lines above the item (comments, attributes) become lines.
+  // EQoToolsException kVirtualItemNoLine for an unplaced item.
+  void ReplaceItemProlog(TCodeItem& item, const TStrings& lines);
+  // The item's lines (prolog included, with one blank line after it):
+  // deleted, or marked in marks when it is given.
+  void DeleteItemLines(TCodeItem& item, TBitArray* marks);
+  // Deletes the entities' lines, each run of adjacent marked lines with one
+  // deletion, bottom-up. Unless keepAllKinds the kinds that cannot be
+  // deleted are left out.
+  void DeleteEntities(std::vector<TCodeItem*> list, bool keepAllKinds);
+  void DeleteEntityLines(TCodeItem& item);
+  // Every identifier token oldName (by the model language's name rule) in
+  // the range becomes newName; false when none did or the names are equal.
+  bool ReplaceIdentifierInLines(int firstLine, int lastLine, bool plainText, const String& newName,
+                                const String& oldName);
+  bool ReplaceIdentifier(const TTextRange& range, const String& oldName, bool plainText, const String& newName);
+  // Appends the item's declaration wrapped at the wrap margin, indented by
+  // the item's Indention.
+  void WrapLines(const TCodeItem& item, TStrings& lines);
+
+  // ---- line markers: positions that follow the shifts
+  int* AddLineMarker(int line);
+  void RemoveLineMarker(int* cell);
+  int LineMarkerCount() const { return static_cast<int>(lineMarkers_.size()); }
+
+ private:
+  // The buffer from text: one line per line of text (one empty line for "").
+  void SetBufferText(const String& text);
+  int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }
+
+  TStrings* lines_ = nullptr;
+  TDesignerInterface* designer_ = nullptr;
+  TEditorInterface* editorInterface_ = nullptr;
+  std::unique_ptr<TEditResult> editResult_;
+  TStringList buffer_;
+  std::vector<std::unique_ptr<int>> lineMarkers_;
+  TModuleItem* moduleItem_;
+  TModuleEditorOptions* options_ = nullptr;
+  TEditSynchronizer* synchronizer_;
+};
+
+// The guard of one edit transaction. Constructing it opens the transaction
+// (BeginEdit; when that raises, nothing is open and nothing needs closing);
+// its destructor ends it on every path, and a failure of that end goes to
+// the application's exception handler instead of out of the destructor.
+class TEditTransaction {
+ public:
+  explicit TEditTransaction(TModuleEditor& editor, bool readOnly = false, bool force = false);
+  ~TEditTransaction();
+  TEditTransaction(const TEditTransaction&) = delete;
+  TEditTransaction& operator=(const TEditTransaction&) = delete;
+
+  TStrings* Lines() const { return lines_; }
+
+ private:
+  TModuleEditor& editor_;
+  TStrings* lines_;
+};
+
+// ---- line wrapping ------------------------------------------------------------------
+
+// Wraps declaration lines at a margin into Output (not owned): a line longer
+// than the margin is cut at the last break point that fits, else at the
+// first one beyond the margin; the rest goes on a continuation line indented
+// by the line's own indentation plus WrapIndention. A break point is a
+// character of BreakChars just before a token.
+class TStringWrapper {
+ public:
+  // tabWidth at least 1, wrapMargin at least 40, wrapIndention within
+  // 0 .. wrapMargin / 2.
+  TStringWrapper(TStrings& output, int tabWidth, int wrapMargin, int wrapIndention);
+
+  void WrapStrings(const TStrings& list);
+  void WrapLine(const String& text);
+  // The number of characters of line before the chosen break; the line's
+  // length when there is none.
+  int FindBreak(const String& line) const;
+
+  bool IsBreakChar(Char c) const;
+  void SetBreakChar(Char c, bool on);
+  TSourceLanguageKind Language() const { return language_; }
+  void SetLanguage(TSourceLanguageKind language) { language_ = language; }
+  int TabWidth() const { return tabWidth_; }
+  int WrapMargin() const { return wrapMargin_; }
+  int WrapIndention() const { return wrapIndention_; }
+
+ private:
+  std::bitset<256> breakChars_;  // characters above 255 are never break points
+  TSourceLanguageKind language_ = TSourceLanguageKind::lanPascal;
+  TStrings& output_;
+  int tabWidth_;
+  int wrapMargin_;
+  int wrapIndention_;
+};
+
+}  // namespace qor

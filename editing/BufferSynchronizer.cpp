@@ -89,7 +89,8 @@ TStrings* TBufferSynchronizer::BeginUpdate(bool readOnly, bool force) {
     if (const size_t nul = text_.find('\0'); nul != std::string::npos) {
       const size_t rowStart = text_.rfind('\n', nul) == std::string::npos ? 0 : text_.rfind('\n', nul) + 1;
       const int line = static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<long>(nul), '\n')) + 1;
-      const int column = static_cast<int>(FromUtf8(std::string_view(text_).substr(rowStart, nul - rowStart)).size()) + 1;
+      const int column =
+          static_cast<int>(FromUtf8(std::string_view(text_).substr(rowStart, nul - rowStart)).size()) + 1;
       throw EQoToolsException(Format(kBadNulCharacter, {line, column}));
     }
     readOnly_ = readOnly;

@@ -109,9 +109,8 @@ TStrings* TModuleEditor::BeginEdit(bool readOnly, bool force) {
 TStrings* TModuleEditor::EndEdit() {
   // The lines are taken again on every path: after the outermost end (which
   // may fail in its commit) the synchronizer's list is no text any more.
-  ScopeExit take([this] {
-    lines_ = synchronizer_ != nullptr && synchronizer_->IsUpdating() ? synchronizer_->Lines() : nullptr;
-  });
+  ScopeExit take(
+      [this] { lines_ = synchronizer_ != nullptr && synchronizer_->IsUpdating() ? synchronizer_->Lines() : nullptr; });
   if (synchronizer_ != nullptr) synchronizer_->EndUpdate();
   return synchronizer_ != nullptr && synchronizer_->IsUpdating() ? synchronizer_->Lines() : nullptr;
 }

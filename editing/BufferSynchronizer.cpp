@@ -18,17 +18,19 @@ bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::
 
 }  // namespace
 
-TBufferSynchronizer::TBufferSynchronizer(std::shared_ptr<IOTAEditBuffer> buffer) : buffer_(std::move(buffer)) {}
+TBufferSynchronizer::TBufferSynchronizer(std::shared_ptr<IOTAEditBuffer> buffer)
+    : buffer_(std::move(buffer)), lines_(std::make_unique<TStringList>()), cache_(std::make_unique<TStringList>()) {}
 
 TBufferSynchronizer::~TBufferSynchronizer() {
   depth_ = 0;
-  lines_.Clear();
+  lines_->Clear();
 }
 
 void TBufferSynchronizer::SetBuffer(std::shared_ptr<IOTAEditBuffer> buffer) {
   if (buffer == buffer_) return;
   Reset();
   buffer_ = std::move(buffer);
+  cacheValid_ = false;
 }
 
 std::string TBufferSynchronizer::ReadBufferText(IOTAEditBuffer& buffer) {
@@ -46,16 +48,31 @@ std::string TBufferSynchronizer::ReadBufferText(IOTAEditBuffer& buffer) {
 
 void TBufferSynchronizer::Load(std::string text) {
   text_ = std::move(text);
+  // Only the first load of a transaction may take the kept lines: the list
+  // a transaction has handed out stays the same object to its end.
+  const bool cached = cacheValid_ && text_ == cacheText_;
+  cacheValid_ = false;
+  if (cached) {
+    // The text the last transaction ended with: its lines are still right.
+    std::swap(lines_, cache_);
+    return;
+  }
   break_ = text_.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   finalBreak_ = text_.empty() || text_.back() == '\n';
-  lines_.Clear();
+  lines_->Clear();
+  lines_->SetCapacity(static_cast<int>(std::count(text_.begin(), text_.end(), '\n')) + 1);
   size_t start = 0;
   while (start < text_.size()) {
     size_t end = text_.find('\n', start);
     const size_t next = end == std::string::npos ? text_.size() : end + 1;
     if (end == std::string::npos) end = text_.size();
     if (end > start && end < text_.size() && text_[end - 1] == '\r') --end;
-    lines_.Add(FromUtf8(std::string_view(text_).substr(start, end - start)));
+    const std::string_view row = std::string_view(text_).substr(start, end - start);
+    // Most rows are ASCII: widened as they are, without the decoder.
+    if (std::all_of(row.begin(), row.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      lines_->Add(String(row.begin(), row.end()));
+    else
+      lines_->Add(FromUtf8(row));
     start = next;
   }
 }
@@ -72,7 +89,7 @@ size_t TBufferSynchronizer::RowStart(int row) const {
 }
 
 TStrings* TBufferSynchronizer::BeginUpdate(bool readOnly, bool force) {
-  if (depth_++ > 0) return &lines_;
+  if (depth_++ > 0) return lines_.get();
   try {
     if (!buffer_) Abort();
     const String fileName = buffer_->GetFileName();
@@ -99,17 +116,23 @@ TStrings* TBufferSynchronizer::BeginUpdate(bool readOnly, bool force) {
     if (!readOnly && RecordUndo) pending_ = UndoState{fileName, text_, std::string()};
   } catch (...) {
     depth_ = 0;
-    lines_.Clear();
+    lines_->Clear();
     text_.clear();
     pending_.reset();
+    cacheValid_ = false;
     throw;
   }
-  return &lines_;
+  return lines_.get();
 }
 
 void TBufferSynchronizer::Finish() {
   depth_ = 0;
-  lines_.Clear();
+  // The lines are kept aside with their text: the next transaction on the
+  // same text takes them back instead of splitting the text again.
+  std::swap(lines_, cache_);
+  lines_->Clear();
+  cacheText_ = text_;
+  cacheValid_ = true;
   if (pending_ && written_) {
     pending_->After = std::move(text_);
     undo_ = std::move(pending_);
@@ -154,7 +177,7 @@ void TBufferSynchronizer::Write(size_t from, size_t to, std::string_view insert)
 
 void TBufferSynchronizer::DeleteLines(int index, int count) {
   CheckWritable();
-  const int n = lines_.Count();
+  const int n = lines_->Count();
   if (index < 0 || index >= n || count <= 0) return;
   count = std::min(count, n - index);
   size_t from = RowStart(index);
@@ -164,12 +187,12 @@ void TBufferSynchronizer::DeleteLines(int index, int count) {
     from -= (from >= 2 && text_[from - 2] == '\r') ? 2 : 1;
   }
   Write(from, to, std::string_view());
-  for (int i = 0; i < count; ++i) lines_.Delete(index);
+  for (int i = 0; i < count; ++i) lines_->Delete(index);
 }
 
 void TBufferSynchronizer::InsertLines(int index, const TStrings& lines) {
   CheckWritable();
-  const int n = lines_.Count();
+  const int n = lines_->Count();
   if (index < 0 || index > n) throw EQoToolsException(kUnableToSynchronize);
   if (lines.Count() == 0) return;
   std::string payload;
@@ -185,19 +208,19 @@ void TBufferSynchronizer::InsertLines(int index, const TStrings& lines) {
     at = text_.size();
   }
   Write(at, at, payload);
-  for (int i = lines.Count() - 1; i >= 0; --i) lines_.Insert(index, lines.Get(i));
+  for (int i = lines.Count() - 1; i >= 0; --i) lines_->Insert(index, lines.Get(i));
 }
 
 void TBufferSynchronizer::InsertText(int line, int charIndex, const String& text) {
   if (text.empty() || line < 0) return;
   CheckWritable();
-  if (line >= lines_.Count()) {
+  if (line >= lines_->Count()) {
     TStringList one;
     one.Add(text);
-    InsertLines(lines_.Count(), one);
+    InsertLines(lines_->Count(), one);
     return;
   }
-  String row = lines_.Get(line);
+  String row = lines_->Get(line);
   const size_t at = std::min(charIndex < 0 ? size_t{0} : static_cast<size_t>(charIndex), row.size());
   const size_t offset = RowStart(line) + ToUtf8(StringView(row).substr(0, at)).size();
   Write(offset, offset, ToUtf8(text));
@@ -206,7 +229,7 @@ void TBufferSynchronizer::InsertText(int line, int charIndex, const String& text
     return;
   }
   row.insert(at, text);
-  lines_.Put(line, row);
+  lines_->Put(line, row);
 }
 
 void TBufferSynchronizer::SetText(const String& text) {

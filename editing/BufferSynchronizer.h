@@ -93,7 +93,7 @@ class TBufferSynchronizer : public TEditSynchronizer {
   void InsertLines(int index, const TStrings& lines) override;
   void InsertText(int line, int charIndex, const String& text) override;
   void SetText(const String& text) override;
-  TStrings* Lines() override { return &lines_; }
+  TStrings* Lines() override { return lines_.get(); }
   bool IsUpdating() override { return depth_ > 0; }
   int Depth() const { return depth_; }
 
@@ -129,8 +129,13 @@ class TBufferSynchronizer : public TEditSynchronizer {
   void Finish();
 
   std::shared_ptr<IOTAEditBuffer> buffer_;
-  TStringList lines_;
+  std::unique_ptr<TStringList> lines_;
   std::string text_;  // the buffer's text as the lines say it is
+  // The lines and text of the last transaction, taken back when the next
+  // one finds the same text.
+  std::unique_ptr<TStringList> cache_;
+  std::string cacheText_;
+  bool cacheValid_ = false;
   std::string break_ = "\n";
   bool finalBreak_ = true;
   int depth_ = 0;

@@ -101,6 +101,32 @@ TEST_F(BufferSynchronizerTest, LinesStayEqualToTheRowsWithAnyBreakStyle) {
   }
 }
 
+TEST_F(BufferSynchronizerTest, EveryTransactionSeesTheBufferAsItIsNow) {
+  Open("a\nb\n");
+  TStrings* lines = sync_->BeginUpdate(false, false);
+  sync_->InsertLines(1, *Lines({u"x"}));
+  sync_->EndUpdate();
+  // Unchanged since: the same lines.
+  EXPECT_EQ(sync_->BeginUpdate(true, false)->ToVector(), (std::vector<String>{u"a", u"x", u"b"}));
+  sync_->EndUpdate();
+  // Typed in between: loaded again.
+  ASSERT_TRUE(buffer_->Change("typed\na\nx\nb\n"));
+  lines = sync_->BeginUpdate(false, false);
+  EXPECT_EQ(lines->ToVector(), (std::vector<String>{u"typed", u"a", u"x", u"b"}));
+  // The list handed out stays the same object while the transaction runs,
+  // also when the whole text is replaced.
+  sync_->SetText(u"a\nx\nb\n");
+  EXPECT_EQ(sync_->Lines(), lines);
+  EXPECT_EQ(lines->ToVector(), (std::vector<String>{u"a", u"x", u"b"}));
+  sync_->EndUpdate();
+  // Another buffer with the same text is read too.
+  const auto other = NewBuffer("/src/other.pas", "a\nx\nb\n");
+  sync_->SetBuffer(other);
+  ASSERT_TRUE(other->Change("other\n"));
+  EXPECT_EQ(sync_->BeginUpdate(true, false)->ToVector(), (std::vector<String>{u"other"}));
+  sync_->EndUpdate();
+}
+
 TEST_F(BufferSynchronizerTest, InsertTextPlacementMatchesTheStringSynchronizer) {
   struct Case {
     int line;

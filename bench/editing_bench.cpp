@@ -1,0 +1,158 @@
+// The module editor's primitives in a 20,000-line unit: a one-line
+// ReplaceLines (a transaction, the write, the shift of the model, markers
+// and edit result) and a module-wide ReplaceIdentifier, each over the
+// string-list synchronizer and over the reference synchronizer on a host
+// edit buffer (write-through, one host undo step per write), without and
+// with the re-parse at the outermost end. A one-line replacement by two
+// lines shifts every item below it: its cost against the number of items
+// shows the shift is linear.
+//   build/bench/editing_bench --benchmark_min_time=1
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/BufferSynchronizer.h"
+#include "editing/ModuleEditor.h"
+#include "host/EditBuffer.h"
+#include "platform/rtl/String.h"
+
+namespace {
+
+using namespace qor;
+
+// A unit with one class of `methods` methods, each declared on one line and
+// implemented in eight: 9 * methods + 14 lines in all.
+std::string MakeUnit(int methods) {
+  std::string text = "unit Big;\n\ninterface\n\ntype\n  TBig = class\n  private\n    Count: Integer;\n  public\n";
+  for (int i = 0; i < methods; ++i) text += "    procedure Step" + std::to_string(i) + "(Value: Integer);\n";
+  text += "  end;\n\nimplementation\n\n";
+  for (int i = 0; i < methods; ++i) {
+    text += "procedure TBig.Step" + std::to_string(i) + "(Value: Integer);\nvar\n  I: Integer;\nbegin\n";
+    text += "  for I := 0 to Value do\n    Count := Count + I;\nend;\n\n";
+  }
+  text += "end.\n";
+  return text;
+}
+
+struct Session {
+  Session() {
+    InitSourceLanguages();
+    InitDelphiExplorerSupport();
+  }
+  ~Session() {
+    DoneDelphiExplorerSupport();
+    DoneSourceLanguages();
+  }
+};
+
+// One unit, parsed, behind an editor over either synchronizer.
+struct Fixture {
+  Fixture(int methods, bool host, bool reparse) : text(MakeUnit(methods)) {
+    explorer.ExploreText(nullptr, FromUtf8(text));
+    if (host) {
+      buffer = std::make_shared<host::THostEditBuffer>(u"/bench/Big.pas", text, 0,
+                                                       std::make_shared<host::TRegistrationDirectory>());
+      auto sync = std::make_unique<TBufferSynchronizer>(buffer);
+      if (reparse) sync->OnCommitted = [this](TObject*) { Reparse(FromUtf8(buffer->Text())); };
+      synchronizer = std::move(sync);
+    } else {
+      strings.SetText(FromUtf8(text));
+      auto sync = std::make_unique<TStringsSynchronizer>(strings);
+      if (reparse)
+        sync->OnChange = [this](TObject* s) {
+          if (!static_cast<TStringsSynchronizer*>(s)->IsUpdating()) Reparse(strings.Text());
+        };
+      synchronizer = std::move(sync);
+    }
+    editor = std::make_unique<TModuleEditor>(&explorer.Model(), synchronizer.get());
+    editor->OnGetModuleItem = [this] { return &explorer.Model(); };
+  }
+  void Reparse(const String& source) { explorer.ExploreText(nullptr, source); }
+  int Lines() const {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+  }
+
+  std::string text;
+  TDelphiModuleExplorer explorer;
+  TStringList strings;
+  std::shared_ptr<host::THostEditBuffer> buffer;
+  std::unique_ptr<TEditSynchronizer> synchronizer;
+  std::unique_ptr<TModuleEditor> editor;
+};
+
+constexpr int kMethods = 2221;  // 20,000 lines
+
+// Replaces the first line of the first method's body (one for one: no shift
+// but the transaction and the write).
+void BM_ReplaceOneLine(benchmark::State& state) {
+  Session session;
+  Fixture f(kMethods, state.range(0) != 0, state.range(1) != 0);
+  const int line = f.explorer.Model().FindChild(u"TBig")->LineNr() + 3;
+  int round = 0;
+  for (auto _ : state) {
+    TEditTransaction transaction(*f.editor);
+    f.editor->Buffer().Clear();
+    f.editor->Buffer().Add(FromUtf8("    Count: Integer; // " + std::to_string(round++ % 2)));
+    f.editor->ReplaceLines(nullptr, line, false, 1);
+  }
+  state.counters["lines"] = f.Lines();
+  state.SetLabel(std::string(state.range(0) ? "host buffer" : "string list") + (state.range(1) ? ", re-parse" : ""));
+}
+BENCHMARK(BM_ReplaceOneLine)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// One line near the top becomes two, then one again: every item below
+// moves twice per iteration. Arg: methods (9 lines and 2 items each).
+void BM_ShiftBelowTheTop(benchmark::State& state) {
+  Session session;
+  Fixture f(static_cast<int>(state.range(0)), false, false);
+  const int line = f.explorer.Model().FindChild(u"TBig")->LineNr() + 3;
+  for (auto _ : state) {
+    TEditTransaction transaction(*f.editor);
+    f.editor->Buffer().Clear();
+    f.editor->Buffer().Add(u"    Count: Integer;");
+    f.editor->Buffer().Add(u"");
+    f.editor->ReplaceLines(nullptr, line, false, 1);
+    f.editor->DeleteLines(nullptr, line + 1, 1);
+  }
+  state.counters["lines"] = f.Lines();
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ShiftBelowTheTop)->RangeMultiplier(2)->Range(250, 4000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// Count becomes Total in the whole module (one replacement a method, plus
+// the field), and back.
+void BM_ReplaceIdentifierModuleWide(benchmark::State& state) {
+  Session session;
+  Fixture f(kMethods, state.range(0) != 0, state.range(1) != 0);
+  bool forth = true;
+  int last = 0;
+  for (auto _ : state) {
+    {
+      TEditTransaction transaction(*f.editor);
+      last = f.editor->Lines()->Count() - 1;
+    }
+    f.editor->ReplaceIdentifierInLines(0, last, false, forth ? u"Total" : u"Count", forth ? u"Count" : u"Total");
+    forth = !forth;
+  }
+  state.counters["lines"] = f.Lines();
+  state.counters["replacements"] = 2 * kMethods + 1;
+  state.SetLabel(std::string(state.range(0) ? "host buffer" : "string list") + (state.range(1) ? ", re-parse" : ""));
+}
+BENCHMARK(BM_ReplaceIdentifierModuleWide)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+}  // namespace
+
+BENCHMARK_MAIN();

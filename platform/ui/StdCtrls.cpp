@@ -375,6 +375,38 @@ void TCustomMemo::ScrollCaret() {
   }
 }
 
+void TCustomMemo::LineScroll(int delta) {
+  const int count = static_cast<int>(SplitLines(Text()).size());
+  topLine_ = std::clamp(topLine_ + delta, 0, std::max(0, count - 1));
+}
+
+int TCustomMemo::LineIndex(int line) const {
+  const std::vector<LineSpan> lines = SplitLines(Text());
+  if (line == 0 && lines.empty()) return 0;
+  const int count = static_cast<int>(lines.size());
+  // After a final line break the caret stands on an empty line of its own.
+  if (line == count && count > 0 && lines.back().next > lines.back().start + lines.back().length)
+    return lines.back().next;
+  if (line < 0 || line >= count) return -1;
+  return lines[static_cast<size_t>(line)].start;
+}
+
+int TCustomMemo::LineFromChar(int offset) const {
+  const std::vector<LineSpan> lines = SplitLines(Text());
+  int line = 0;
+  for (size_t i = 1; i < lines.size() && lines[i].start <= offset; ++i) line = static_cast<int>(i);
+  if (!lines.empty() && offset >= lines.back().next && lines.back().next > lines.back().start + lines.back().length)
+    line = static_cast<int>(lines.size());
+  return line;
+}
+
+TPoint TCustomMemo::PosFromChar(int offset) const {
+  const int line = LineFromChar(offset);
+  const int start = std::max(LineIndex(line), 0);
+  return TPoint{(std::clamp(offset, start, Len(Text())) - start) * TCanvas::kCharWidth,
+                (line - topLine_) * TCanvas::kLineHeight};
+}
+
 unsigned TCustomMemo::GetDialogCode() const {
   unsigned code = DLGC_WANTCHARS | DLGC_WANTARROWS;
   if (wantReturns_) code |= DLGC_WANTALLKEYS;

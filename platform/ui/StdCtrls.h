@@ -154,6 +154,19 @@ class TCustomMemo : public TCustomEdit {
   int VisibleLineCount() const;
   // Scrolls so that the caret's line is in view.
   void ScrollCaret();
+  // Moves the first line in view by delta lines, kept within the lines.
+  void LineScroll(int delta);
+
+  // The character-offset queries of the platform's memo, in UTF-16 code
+  // units of Text (a line break counts as its one or two characters): the
+  // offset of a line's first character (0 for line 0 of an empty text, -1
+  // for a line outside the text; a text that ends with a line break has an
+  // empty line after it, as CaretPos counts); the line of an offset (kept
+  // within the lines); the client position of the character at an offset,
+  // one character cell a code unit from the first line in view.
+  int LineIndex(int line) const;
+  int LineFromChar(int offset) const;
+  TPoint PosFromChar(int offset) const;
 
  protected:
   unsigned GetDialogCode() const override;

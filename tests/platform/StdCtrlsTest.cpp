@@ -379,5 +379,43 @@ TEST_F(StdCtrlsTest, LabelsSizeToTheirCaptionAndBitButtonsToTheirKind) {
   EXPECT_EQ(form_->ShowModal(), mrCancel);
 }
 
+TEST_F(StdCtrlsTest, MemoCharacterOffsetsAndLineScroll) {
+  auto* memo = Make<TMemo>(form_, form_, u"Memo", 0, 0, 200, 4 + 3 * TCanvas::kLineHeight);
+  memo->SetText(u"ab\r\ncde\nf\r\n");
+  struct Case {
+    int offset;
+    int line;
+    TPoint pos;
+  };
+  // Offsets 0..1 "ab", 2..3 its CR LF, 4..6 "cde", 7 LF, 8 "f", 9..10 CR LF,
+  // 11 the empty line after the final break.
+  const Case cases[] = {{0, 0, {0, 0}},
+                        {1, 0, {TCanvas::kCharWidth, 0}},
+                        {3, 0, {3 * TCanvas::kCharWidth, 0}},
+                        {4, 1, {0, TCanvas::kLineHeight}},
+                        {6, 1, {2 * TCanvas::kCharWidth, TCanvas::kLineHeight}},
+                        {8, 2, {0, 2 * TCanvas::kLineHeight}},
+                        {11, 3, {0, 3 * TCanvas::kLineHeight}},
+                        {-5, 0, {0, 0}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(memo->LineFromChar(c.offset), c.line) << c.offset;
+    EXPECT_EQ(memo->PosFromChar(c.offset), c.pos) << c.offset;
+  }
+  const std::vector<int> starts = {0, 4, 8, 11};
+  for (int line = 0; line < 4; ++line) EXPECT_EQ(memo->LineIndex(line), starts[static_cast<size_t>(line)]) << line;
+  EXPECT_EQ(memo->LineIndex(4), -1);
+  EXPECT_EQ(memo->LineIndex(-1), -1);
+  memo->LineScroll(2);
+  EXPECT_EQ(memo->TopLine(), 2);
+  EXPECT_EQ(memo->PosFromChar(8), (TPoint{0, 0}));
+  memo->LineScroll(10);
+  EXPECT_EQ(memo->TopLine(), 2);  // kept within the lines
+  memo->LineScroll(-10);
+  EXPECT_EQ(memo->TopLine(), 0);
+  memo->SetText(u"");
+  EXPECT_EQ(memo->LineIndex(0), 0);
+  EXPECT_EQ(memo->LineFromChar(0), 0);
+}
+
 }  // namespace
 }  // namespace qor

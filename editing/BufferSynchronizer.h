@@ -73,7 +73,7 @@ inline constexpr const Char* kUndoBufferChanged =
 class TBufferSynchronizer : public TEditSynchronizer {
  public:
   explicit TBufferSynchronizer(std::shared_ptr<IOTAEditBuffer> buffer = nullptr);
-  // Ends an open transaction without committing it again.
+  // Drops an open transaction: no OnCommitted, no undo state.
   ~TBufferSynchronizer() override;
 
   const std::shared_ptr<IOTAEditBuffer>& Buffer() const { return buffer_; }

@@ -149,25 +149,21 @@ TStrings* TStringsSynchronizer::BeginUpdate(bool, bool) {
 void TStringsSynchronizer::EndUpdate() {
   if (updateCount_ <= 0) return;
   if (--updateCount_ > 0) return;
-  ScopeExit changed([this] {
-    try {
-      Changed();
-    } catch (...) {
-      // EndUpdate's own failure is the one that passes on
-    }
-  });
-  strings_.EndUpdate();
-  changed.Release();
-  Changed();
+  Finish();
 }
 
 void TStringsSynchronizer::Reset() {
   if (updateCount_ <= 0) return;
   updateCount_ = 0;
+  Finish();
+}
+
+void TStringsSynchronizer::Finish() {
   ScopeExit changed([this] {
     try {
       Changed();
     } catch (...) {
+      // the failure of the strings' EndUpdate is the one that passes on
     }
   });
   strings_.EndUpdate();

@@ -253,6 +253,8 @@ class TStringsSynchronizer : public TEditSynchronizer {
 
  private:
   void Changed();
+  // The strings' EndUpdate, then OnChange (also when EndUpdate raised).
+  void Finish();
 
   TStrings& strings_;
   int updateCount_ = 0;

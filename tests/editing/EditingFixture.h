@@ -1,6 +1,7 @@
-// The common ground of the editing suites: the languages and the Delphi
-// explorer brought up and taken down, Pascal texts parsed into models, a
-// standalone host edit buffer, and an editor interface with a caret.
+// The common ground of the editing suites: the parser suites' fixture (the
+// languages and the Delphi explorer brought up and taken down) with any
+// number of parsed models alive at once, a standalone host edit buffer, and
+// an editor interface with a caret.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,38 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/language/SourceLanguage.h"
-#include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/EditorInterfaces.h"
 #include "host/EditBuffer.h"
 #include "platform/rtl/String.h"
+#include "tests/codemodel/PascalParserFixture.h"
 
 namespace qor::test {
 
-class EditingTest : public ::testing::Test {
+class EditingTest : public PascalParserTest {
  protected:
-  void SetUp() override {
-    mode_ = DelphiLanguageMode();
-    ampersand_ = PascalAmpersandEscapes.load();
-    generics_ = PascalGenerics.load();
-    InitSourceLanguages();
-    InitDelphiExplorerSupport();
-    SetDelphiLanguageMode(dlmDelphi10_1Win32);
-  }
+  EditingTest() : PascalParserTest(false) {}
   void TearDown() override {
     explorers_.clear();
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-    SetDelphiLanguageMode(mode_);
-    PascalAmpersandEscapes.store(ampersand_);
-    PascalGenerics.store(generics_);
+    PascalParserTest::TearDown();
   }
 
   // A parsed model of text, kept until the test ends.
   TModuleItem& Parse(const String& text) {
+    SetDelphiLanguageMode(dlmDelphi10_1Win32);
     explorers_.push_back(std::make_unique<TDelphiModuleExplorer>());
     explorers_.back()->ExploreText(nullptr, text);
     return explorers_.back()->Model();
@@ -54,9 +43,6 @@ class EditingTest : public ::testing::Test {
 
  private:
   std::vector<std::unique_ptr<TDelphiModuleExplorer>> explorers_;
-  TDelphiLanguageMode mode_ = dlmDelphi10_1Win32;
-  bool ampersand_ = false;
-  bool generics_ = false;
 };
 
 // An editor with a caret that the test places; GotoPos moves it and is

@@ -114,7 +114,12 @@ String JoinLineRange(const TStrings& strings, int first, int last) {
 void TStringsEditorInterface::GetText(String& text) { text = strings_.Text(); }
 
 void TStringsEditorInterface::GetLinesText(int firstLine, int lastLine, String& text) {
-  text = JoinLineRange(strings_, firstLine, lastLine);
+  text.clear();
+  const int count = strings_.Count();
+  if (firstLine < 0 || firstLine >= count || lastLine < firstLine) return;
+  TStringList range;
+  for (int i = firstLine; i <= lastLine && i < count; ++i) range.Add(strings_.Get(i));
+  text = range.Text();
 }
 
 // ---- the synchronizer -------------------------------------------------------------

@@ -173,16 +173,18 @@ class TStringsEditorInterface : public TEditorInterface {
  public:
   explicit TStringsEditorInterface(TStrings& strings) : strings_(strings) {}
   void GetText(String& text) override;
-  // Empty when firstLine is not inside the list or lastLine < firstLine;
-  // lastLine is clipped to the last line.
+  // The text of a string list of the lines firstLine..lastLine (each line
+  // followed by CR LF); empty when firstLine is not inside the list or
+  // lastLine < firstLine; lastLine is clipped to the last line.
   void GetLinesText(int firstLine, int lastLine, String& text) override;
 
  private:
   TStrings& strings_;
 };
 
-// The lines first..last of strings joined with CR LF (clipped as
-// TStringsEditorInterface::GetLinesText says).
+// The lines first..last of strings joined with CR LF, none after the last:
+// empty when first is not inside the list or last < first; last is clipped
+// to the last line.
 String JoinLineRange(const TStrings& strings, int first, int last);
 
 // ---- the synchronizer -------------------------------------------------------------

@@ -207,11 +207,11 @@ TEST(StringsEditorInterface, GetTextAndClippedLineRanges) {
     String expected;
   };
   const Case cases[] = {
-      {3, 100, u"line3\r\nline4\r\nline5\r\nline6\r\nline7\r\nline8\r\nline9"},
+      {3, 100, u"line3\r\nline4\r\nline5\r\nline6\r\nline7\r\nline8\r\nline9\r\n"},
       {12, 20, u""},
       {10, 10, u""},
-      {2, 2, u"line2"},
-      {0, 1, u"line0\r\nline1"},
+      {2, 2, u"line2\r\n"},
+      {0, 1, u"line0\r\nline1\r\n"},
       {5, 4, u""},
       {-1, 3, u""},
   };

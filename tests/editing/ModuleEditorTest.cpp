@@ -409,6 +409,18 @@ TEST_F(ModuleEditorTest, ReplaceIdentifierIsTokenAwareAndKeepsColumns) {
   EXPECT_EQ(strings_.Get(6), u"  itemcount := 1;");
 }
 
+TEST_F(ModuleEditorTest, ReplaceIdentifierInACSharpModelComparesExactly) {
+  TModuleItem model;
+  model.SetLanguageKind(TSourceLanguageKind::lanCSharp);
+  model.SetModuleType(mtUnit);
+  TStringList strings;
+  strings.AddStrings(std::vector<String>{u"count = Count + count2; // Count", u"s = \"Count\"; Count++;"});
+  TStringsSynchronizer sync(strings);
+  TModuleEditor editor(&model, &sync);
+  EXPECT_TRUE(editor.ReplaceIdentifierInLines(0, 1, false, u"Total", u"Count"));
+  EXPECT_EQ(strings.ToVector(), (std::vector<String>{u"count = Total + count2; // Count", u"s = \"Count\"; Total++;"}));
+}
+
 TEST_F(ModuleEditorTest, DeleteEntitiesDeletesRunsBottomUp) {
   Load(JoinCrLf({u"unit U;",         // 0
                  u"interface",       // 1

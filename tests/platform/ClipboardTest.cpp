@@ -32,7 +32,9 @@ TEST_F(ClipboardTest, HoldsPlainTextInTheProcess) {
 // A system clipboard stand-in that serves a fixed text.
 class FixedBackend : public TMemoryClipboardBackend {
  public:
-  explicit FixedBackend(const String& text) { TMemoryClipboardBackend::SetBlock(CF_UNICODETEXT, TextToClipboardBlock(text)); }
+  explicit FixedBackend(const String& text) {
+    TMemoryClipboardBackend::SetBlock(CF_UNICODETEXT, TextToClipboardBlock(text));
+  }
   void SetBlock(TClipboardFormat format, TClipboardBlock block) override {
     TMemoryClipboardBackend::SetBlock(format, std::move(block));
     ++sets;

@@ -13,9 +13,9 @@ TBasicAction::TBasicAction(TComponent* owner) : TComponent(owner) {}
 
 TBasicAction::~TBasicAction() {
   Destroying();
-  std::vector<TControl*> clients = std::move(clients_);
+  std::vector<TActionClient*> clients = std::move(clients_);
   clients_.clear();
-  for (TControl* c : clients) c->SetAction(nullptr);
+  for (TActionClient* c : clients) c->ActionFreed();
 }
 
 bool TBasicAction::Execute() {
@@ -30,18 +30,21 @@ bool TBasicAction::Update() {
   return true;
 }
 
-void TBasicAction::RegisterClient(TControl* control) {
-  if (control && std::find(clients_.begin(), clients_.end(), control) == clients_.end()) clients_.push_back(control);
+void TBasicAction::RegisterClient(TActionClient* client) {
+  if (client && std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
 }
 
-void TBasicAction::UnregisterClient(TControl* control) {
-  auto it = std::find(clients_.begin(), clients_.end(), control);
+void TBasicAction::UnregisterClient(TActionClient* client) {
+  auto it = std::find(clients_.begin(), clients_.end(), client);
   if (it != clients_.end()) clients_.erase(it);
 }
 
 void TBasicAction::Changed() {
-  std::vector<TControl*> clients = clients_;
-  for (TControl* c : clients) c->ActionChanged();
+  std::vector<TActionClient*> clients = clients_;
+  for (TActionClient* c : clients) {
+    // A client unlinked by an earlier one's handler is skipped.
+    if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->ActionChanged();
+  }
 }
 
 // ---- TCustomAction -------------------------------------------------------------------

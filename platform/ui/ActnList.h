@@ -1,8 +1,9 @@
 // Actions and action lists of the headless widget layer.
 //
 // An action holds a command's caption, hint, shortcut and state; controls
-// linked to it (TControl::SetAction) show its caption, hint, enabled,
-// visible and checked state and execute it when clicked. Execute first runs
+// and menu items linked to it (TControl::SetAction, TMenuItem::SetAction)
+// show its caption, hint, enabled, visible and checked state and execute it
+// when clicked. Execute first runs
 // the update (OnUpdate), then, when the action is enabled, toggles Checked
 // for an AutoCheck action and runs OnExecute. An action list frees its
 // actions; it answers shortcuts (IsShortCut) for the form's keyboard
@@ -29,7 +30,7 @@ class TBasicAction : public TComponent {
 
  public:
   explicit TBasicAction(TComponent* owner);
-  // Unlinks every control that shows the action.
+  // Unlinks every client that shows the action.
   ~TBasicAction() override;
 
   // Runs OnExecute; false when there is none.
@@ -37,18 +38,18 @@ class TBasicAction : public TComponent {
   // Runs OnUpdate; false when there is none.
   virtual bool Update();
 
-  void RegisterClient(TControl* control);
-  void UnregisterClient(TControl* control);
+  void RegisterClient(TActionClient* client);
+  void UnregisterClient(TActionClient* client);
 
   TNotifyEvent OnExecute;
   TNotifyEvent OnUpdate;
 
  protected:
-  // Tells every linked control.
+  // Tells every linked client.
   void Changed();
 
  private:
-  std::vector<TControl*> clients_;
+  std::vector<TActionClient*> clients_;
 };
 
 class TCustomAction : public TBasicAction {

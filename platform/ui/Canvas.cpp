@@ -24,6 +24,25 @@ void TCanvas::TextOut(int x, int y, const String& text) {
   ops_.push_back(std::move(op));
 }
 
+void TCanvas::FrameRect(const TRect& rect) {
+  Op op;
+  op.kind = OpKind::FrameRect;
+  op.rect = rect;
+  op.color = Pen.Color;
+  op.width = Pen.Width;
+  ops_.push_back(std::move(op));
+}
+
+void TCanvas::DrawImage(int x, int y, const String& listName, int index, bool enabled) {
+  Op op;
+  op.kind = OpKind::DrawImage;
+  op.at = TPoint{x, y};
+  op.text = listName;
+  op.image = index;
+  op.enabled = enabled;
+  ops_.push_back(std::move(op));
+}
+
 int TCanvas::TextWidth(const String& text) const {
   // Bounded so that a huge text cannot overflow the int.
   constexpr size_t kMaxUnits = static_cast<size_t>(std::numeric_limits<int>::max() / kCharWidth);

@@ -61,15 +61,23 @@ struct TBrush {
   TColor Color = clWhite;
 };
 
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+};
+
 class TCanvas {
  public:
   // Width of one code unit and height of a line of text.
   static constexpr int kCharWidth = 7;
   static constexpr int kLineHeight = 13;
 
-  enum class OpKind { FillRect, TextOut };
+  enum class OpKind { FillRect, TextOut, FrameRect, DrawImage };
   // One recorded call: FillRect records rect and brush colour; TextOut
-  // records the position, the text and the font colour and style.
+  // records the position, the text and the font colour and style;
+  // FrameRect the rectangle, the pen's colour and width; DrawImage the
+  // position, the image list's name as text, the image index and whether
+  // the image was drawn enabled (a disabled one is greyed).
   struct Op {
     OpKind kind = OpKind::FillRect;
     TRect rect;
@@ -77,13 +85,21 @@ class TCanvas {
     String text;
     TColor color = clBlack;
     TFontStyles style = 0;
+    int width = 0;
+    int image = -1;
+    bool enabled = true;
   };
 
   TFont Font;
   TBrush Brush;
+  TPen Pen;
 
   void FillRect(const TRect& rect);
   void TextOut(int x, int y, const String& text);
+  // The outline of rect drawn with the pen, its width inside the rectangle.
+  void FrameRect(const TRect& rect);
+  // Records an image list's drawing (ImgList.h draws through it).
+  void DrawImage(int x, int y, const String& listName, int index, bool enabled);
   int TextWidth(const String& text) const;
   int TextHeight(const String& text) const;
   // The size of text drawn with word wrapping within maxWidth, as the

@@ -180,9 +180,21 @@ class TControlRef {
   T* ptr_ = nullptr;
 };
 
+// What an action (ActnList.h) tells the controls and menu items that show
+// it: its properties changed, or it is going away.
+class TActionClient {
+ public:
+  virtual void ActionChanged() = 0;
+  // The action is being destroyed: the client forgets it.
+  virtual void ActionFreed() = 0;
+
+ protected:
+  ~TActionClient() = default;
+};
+
 // ---- TControl -----------------------------------------------------------------------
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TActionClient {
   QOR_PERSISTENT_CLASS(TControl)
 
  public:
@@ -286,7 +298,8 @@ class TControl : public TComponent {
   // executes it unless OnClick was assigned.
   void SetAction(TBasicAction* action);
   // Called by the action when one of its properties changed.
-  virtual void ActionChanged();
+  void ActionChanged() override;
+  void ActionFreed() override { SetAction(nullptr); }
 
   // ---- clicks
   // The platform's Click: OnClick, or the action.

@@ -8,7 +8,8 @@
 //
 // The modal driver is the user in front of the screen: it answers message
 // boxes (MessageBox) and performs the user's steps on forms shown modally
-// (Step, called by TCustomForm::ShowModal, Forms.h), and it is told about
+// (Step, called by TCustomForm::ShowModal, Forms.h), chooses from popup
+// menus (PopupMenu, called by TPopupMenu::Popup, Menus.h), and it is told about
 // texts shown outside message boxes (TextShown). The simulated IDE and the
 // tests install one; TScriptedDriver (ScriptedDriver.h) reads a plain-text
 // script of steps, and ScriptedDialogs below is its form for tests that only
@@ -128,6 +129,8 @@ TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons);
 QOR_DECLARE_EXCEPTION(EScriptError, Exception);
 
 class TCustomForm;
+class TMenuItem;
+class TPopupMenu;
 
 class TModalDriver {
  public:
@@ -140,6 +143,11 @@ class TModalDriver {
   // A text shown to the user outside a message box (a long message); the
   // base ignores it.
   virtual void TextShown(const String& /*text*/) {}
+  // A popup menu shown at the screen point (x, y): the item the user chose,
+  // after running OnPopup (TMenuItem::DoPopup) of each submenu item opened
+  // on the way, or nullptr when the menu was dismissed. The base dismisses
+  // every menu.
+  virtual TMenuItem* PopupMenu(TPopupMenu& /*menu*/, int /*x*/, int /*y*/) { return nullptr; }
 };
 
 // Installs driver (not owned; nullptr removes it) and answers the one it

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qor {
@@ -801,8 +802,21 @@ bool TCustomForm::DoShortCut(TWord key, TShiftState shift) {
   return handled;
 }
 
+void TCustomForm::SetMenu(TMainMenu* menu) {
+  if (menu == menu_) return;
+  if (menu_) menu_->RemoveFreeNotification(this);
+  menu_ = menu;
+  if (menu_) menu_->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == menu_) menu_ = nullptr;
+}
+
 bool TCustomForm::IsShortCut(TWord key, TShiftState shift) {
   if (DoShortCut(key, shift)) return true;
+  if (menu_ && menu_->IsShortCut(key, shift)) return true;
   for (int i = 0; i < ComponentCount(); ++i) {
     if (auto* list = dynamic_cast<TActionList*>(Components(i)); list && list->IsShortCut(key, shift)) return true;
   }

@@ -77,6 +77,7 @@ namespace qor {
 
 class TButton;
 class TCustomForm;
+class TMainMenu;
 
 // ---- monitors and the screen --------------------------------------------------------------
 
@@ -363,9 +364,12 @@ class TCustomForm : public TWinControl {
   // blanks, Tab and line breaks (CR LF, CR or LF as one Enter), the
   // character stages alone for the others.
   void TypeText(StringView text);
-  // OnShortCut, then the main menu (none in this layer), then the action
-  // lists the form owns.
+  // OnShortCut, then the main menu, then the action lists the form owns.
   virtual bool IsShortCut(TWord key, TShiftState shift);
+
+  // The form's main menu (nullptr for none; forgotten when it is freed).
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
   bool DialogKey(TWord key, TShiftState shift) override;
 
   // ---- names
@@ -408,6 +412,7 @@ class TCustomForm : public TWinControl {
   // Runs OnShortCut; true when it handled the key.
   bool DoShortCut(TWord key, TShiftState shift);
   unsigned GetDialogCode() const override { return 0; }
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TControl;
@@ -448,6 +453,7 @@ class TCustomForm : public TWinControl {
   TWinControl* activeControl_ = nullptr;
   TWinControl* focusedControl_ = nullptr;
   unsigned focusGeneration_ = 0;
+  TMainMenu* menu_ = nullptr;
 };
 
 class TForm : public TCustomForm {

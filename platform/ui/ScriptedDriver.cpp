@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qor {
@@ -157,6 +158,13 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
   } else if (SameText(verb, u"expect")) {
     step.kind = Kind::Expect;
     step.text = Unescape(rest);
+  } else if (SameText(verb, u"popup")) {
+    step.kind = Kind::Popup;
+    step.text = Unescape(rest);
+    if (step.text.empty()) error(u"the step needs an item");
+    rest = {};
+  } else if (SameText(verb, u"dismiss")) {
+    step.kind = Kind::Dismiss;
   } else if (SameText(verb, u"wait")) {
     step.kind = Kind::Wait;
     if (!TryStrToInt(NextWord(rest), step.ms) || step.ms < 0) error(u"the wait needs a number of milliseconds");
@@ -164,7 +172,7 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
     error(u"unknown step \"" + verb + u"\"");
   }
   if (!rest.empty() && (step.kind == Kind::Click || step.kind == Kind::Focus || step.kind == Kind::Close ||
-                        step.kind == Kind::Answer || step.kind == Kind::Wait)) {
+                        step.kind == Kind::Answer || step.kind == Kind::Wait || step.kind == Kind::Dismiss)) {
     error(u"unexpected text after the step");
   }
   steps_.push_back(std::move(step));
@@ -179,12 +187,22 @@ void TScriptedDriver::AnswerNextBox(TModalResult result) {
   steps_.push_back(std::move(step));
 }
 
+void TScriptedDriver::ChooseNextPopup(const String& path) {
+  TStep step;
+  step.kind = path.empty() ? Kind::Dismiss : Kind::Popup;
+  step.line = ++lastLine_;
+  step.text = path;
+  step.source = path.empty() ? String(u"dismiss") : u"popup " + path;
+  steps_.push_back(std::move(step));
+}
+
 void TScriptedDriver::CheckNextBox(bool checked) { checks_.push_back(checked); }
 
 void TScriptedDriver::ClearRecords() {
   boxes_.clear();
   results_.clear();
   shown_.clear();
+  popups_.clear();
   log_.clear();
 }
 
@@ -269,6 +287,56 @@ TModalResult TScriptedDriver::MessageBox(TDialogRequest& request) {
 }
 
 void TScriptedDriver::TextShown(const String& text) { shown_.push_back(text); }
+
+TMenuItem* TScriptedDriver::PopupMenu(TPopupMenu& menu, int x, int y) {
+  CheckFailed();
+  TShownPopup record;
+  record.name = menu.Name().empty() ? menu.ClassName() : menu.Name();
+  record.x = x;
+  record.y = y;
+  record.items = menu.ItemPaths();
+  popups_.push_back(record);
+  const bool next = !steps_.empty() && (steps_.front().kind == Kind::Popup || steps_.front().kind == Kind::Dismiss);
+  if (!next) {
+    if (answerUnscripted_) return nullptr;
+    if (steps_.empty()) {
+      Fail(Format(u"The popup menu %s was shown, but the script has no step left to choose from it", {record.name}));
+    }
+    Fail(Format(u"The popup menu %s was shown, but the next step is line %d: %s",
+                {record.name, steps_.front().line, steps_.front().source}));
+  }
+  TStep step = steps_.front();
+  steps_.pop_front();
+  log_.push_back(Format(u"line %d: %s", {step.line, step.source}));
+  if (step.kind == Kind::Dismiss) return nullptr;
+  TMenuItem* item = ResolvePopup(menu.Items(), step.text, step);
+  popups_.back().chosen = step.text;
+  return item;
+}
+
+TMenuItem* TScriptedDriver::ResolvePopup(TMenuItem& parent, StringView path, const TStep& step) {
+  // The whole rest as one caption first, so that a caption may hold a '/'.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < parent.Count(); ++i) {
+      TMenuItem* item = parent.Items(i);
+      if (!item->Shown() || item->IsLine()) continue;
+      String caption = StripHotKey(item->Caption());
+      bool whole = SameText(caption, path);
+      bool prefix = !whole && path.size() > caption.size() && path[caption.size()] == u'/' &&
+                    SameText(caption, path.substr(0, caption.size()));
+      if (pass == 0 ? !whole : !prefix) continue;
+      if (!item->Enabled()) Fail(Format(u"Script line %d: the menu item \"%s\" is disabled", {step.line, caption}));
+      if (whole) {
+        if (item->IsSubmenu())
+          Fail(Format(u"Script line %d: the menu item \"%s\" opens a submenu", {step.line, caption}));
+        return item;
+      }
+      item->DoPopup();
+      return ResolvePopup(*item, path.substr(caption.size() + 1), step);
+    }
+  }
+  Fail(Format(u"Script line %d: the popup menu has no item \"%s\"", {step.line, step.text}));
+}
 
 void TScriptedDriver::Step(TCustomForm& form) {
   CheckFailed();
@@ -360,6 +428,9 @@ void TScriptedDriver::Perform(TCustomForm& form, const TStep& step) {
     case Kind::Answer:
       Fail(Format(u"Script line %d: no message box is shown to answer (form %s is)", {step.line, FormName(form)}));
     case Kind::Expect: RunExpect(step); break;
+    case Kind::Popup:
+    case Kind::Dismiss:
+      Fail(Format(u"Script line %d: no popup menu is shown to choose from (form %s is)", {step.line, FormName(form)}));
     case Kind::Wait:
       if (clock_) {
         clock_->Advance(static_cast<std::uint64_t>(step.ms));

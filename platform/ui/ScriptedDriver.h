@@ -38,7 +38,16 @@
 //   wait MS              let MS milliseconds pass: the manual clock given to
 //                        SetClock advances and the main loop runs its due
 //                        timers; without one the main loop runs for MS
+//   popup PATH           choose from the next popup menu the item PATH: its
+//                        caption without accelerator marks, ignoring case,
+//                        an item of a submenu as "Submenu/Item" (each
+//                        submenu's OnPopup runs as it opens)
+//   dismiss              close the next popup menu without a choice
 //
+// A popup menu takes the next step, which must be a popup or dismiss step
+// (with SetAnswerUnscriptedBoxes(true) a menu with no such step is
+// dismissed); the chosen item must be visible and enabled and not a
+// submenu.
 // A message box takes the next answer step; a box whose only button is OK
 // needs none when the next step is no answer (it is acknowledged and
 // recorded), any other box needs one. The expect steps just before and just
@@ -88,12 +97,25 @@ class TScriptedDriver : public TModalDriver {
   // (the form of ScriptedDialogs), and answers are not checked against the
   // box's buttons.
   void SetAnswerUnscriptedBoxes(bool value) { answerUnscripted_ = value; }
+  // Appends a popup step choosing path, or a dismiss step for "".
+  void ChooseNextPopup(const String& path);
   // The clock that wait advances (not owned).
   void SetClock(ManualClock* clock) { clock_ = clock; }
 
   // Every message box shown, as received, and the results given.
   const std::vector<TDialogRequest>& Boxes() const { return boxes_; }
   const std::vector<TModalResult>& Results() const { return results_; }
+  // Every popup menu shown: its name, point and visible item paths (as
+  // TMenu::ItemPaths gives them when it opened) and the chosen path ("" for
+  // a dismissed menu).
+  struct TShownPopup {
+    String name;
+    int x = 0;
+    int y = 0;
+    std::vector<String> items;
+    String chosen;
+  };
+  const std::vector<TShownPopup>& Popups() const { return popups_; }
   // Every shown text in order: the boxes' and the long messages'.
   const std::vector<String>& ShownTexts() const { return shown_; }
   String LastShownText() const { return shown_.empty() ? String() : shown_.back(); }
@@ -109,9 +131,10 @@ class TScriptedDriver : public TModalDriver {
   TModalResult MessageBox(TDialogRequest& request) override;
   void Step(TCustomForm& form) override;
   void TextShown(const String& text) override;
+  TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
 
  private:
-  enum class Kind { Type, Key, Click, Choose, Focus, Close, Answer, Expect, Wait };
+  enum class Kind { Type, Key, Click, Choose, Focus, Close, Answer, Expect, Wait, Popup, Dismiss };
   struct TStep {
     Kind kind = Kind::Type;
     int line = 0;
@@ -133,6 +156,7 @@ class TScriptedDriver : public TModalDriver {
   TControl* Find(TCustomForm& form, const TStep& step);
   void RequireUsable(const TControl* control, const TStep& step);
   void Perform(TCustomForm& form, const TStep& step);
+  TMenuItem* ResolvePopup(TMenuItem& parent, StringView path, const TStep& step);
 
   TModalDriver* previous_ = nullptr;
   std::deque<TStep> steps_;
@@ -143,6 +167,7 @@ class TScriptedDriver : public TModalDriver {
   std::vector<TDialogRequest> boxes_;
   std::vector<TModalResult> results_;
   std::vector<String> shown_;
+  std::vector<TShownPopup> popups_;
   std::vector<String> log_;
   std::optional<String> failure_;
 };

@@ -5,6 +5,7 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/SettingsKey.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Menus.h"
 
 namespace qor {
 
@@ -79,6 +80,31 @@ void TQoCustomSpellChecker::ConfigureSpeller() {
     menuFactory_->DoMenu(menu, x, y, tag, caption);
     if (tag == spDialog && !AllowSpellDialog()) RefuseSpellDialog();
   };
+}
+
+// ---- TSpellPopupMenus ------------------------------------------------------------------
+
+TComponent* TSpellPopupMenus::CreateMenu(TComponent* owner) { return new TPopupMenu(owner); }
+
+TComponent* TSpellPopupMenus::AddItem(TComponent* menu, const String& caption, bool hasSubItems, bool enabled, int tag,
+                                      TComponent* parent) {
+  auto* popup = dynamic_cast<TPopupMenu*>(menu);
+  if (!popup) return nullptr;
+  auto* under = dynamic_cast<TMenuItem*>(parent);
+  auto* item = new TMenuItem(nullptr);  // freed with the menu's tree
+  item->SetCaption(caption);
+  item->SetSubmenu(hasSubItems);
+  item->SetEnabled(enabled);
+  item->SetTag(tag);
+  (under ? *under : popup->Items()).Add(item);
+  return item;
+}
+
+void TSpellPopupMenus::DoMenu(TComponent* menu, int x, int y, int& tag, String& caption) {
+  auto* popup = dynamic_cast<TPopupMenu*>(menu);
+  TMenuItem* chosen = popup ? popup->Track(x, y) : nullptr;
+  tag = chosen ? static_cast<int>(chosen->Tag()) : 0;
+  caption = chosen ? chosen->Caption() : String();
 }
 
 void TQoCustomSpellChecker::RefuseSpellDialog() { throw EAbort(u"Operation aborted"); }

@@ -33,10 +33,11 @@
 // WordAcceptable.
 //
 // The live menu (OnPopupCreateMenu, OnPopupAddMenuItem, OnPopupDoMenu) is
-// built through a TSpellPopupMenuFactory; choosing "Spelling..." (tag
-// spDialog) while AllowSpellDialog answers false calls RefuseSpellDialog,
-// which raises EAbort (the silent abort). Without a factory there is no live
-// menu.
+// built through a TSpellPopupMenuFactory, by default the widget layer's
+// popup menu (TSpellPopupMenus); choosing "Spelling..." (tag spDialog)
+// while AllowSpellDialog answers false calls RefuseSpellDialog, which
+// raises EAbort (the silent abort). SetPopupMenuFactory(nullptr) leaves the
+// checker without a live menu.
 //
 // Main thread only.
 #pragma once
@@ -69,6 +70,16 @@ class TSpellPopupMenuFactory {
   virtual void DoMenu(TComponent* menu, int x, int y, int& tag, String& caption) = 0;
 };
 
+// The live menu as a popup menu of the widget layer (Menus.h): items carry
+// the entries' tags, and the user's choice comes from the modal driver.
+class TSpellPopupMenus final : public TSpellPopupMenuFactory {
+ public:
+  TComponent* CreateMenu(TComponent* owner) override;
+  TComponent* AddItem(TComponent* menu, const String& caption, bool hasSubItems, bool enabled, int tag,
+                      TComponent* parent) override;
+  void DoMenu(TComponent* menu, int x, int y, int& tag, String& caption) override;
+};
+
 class TQoCustomSpellChecker : public TComponent {
  public:
   explicit TQoCustomSpellChecker(TComponent* owner);
@@ -93,7 +104,8 @@ class TQoCustomSpellChecker : public TComponent {
   const std::vector<TSpellCheckerObserver*>& Observers() const { return observers_; }
 
   TAutoLiveSpeller& Speller() const { return *speller_; }
-  // The live menu's implementation (not owned; nullptr: no live menu).
+  // The live menu's implementation (not owned; nullptr: no live menu;
+  // TSpellPopupMenus until set).
   void SetPopupMenuFactory(TSpellPopupMenuFactory* factory) { menuFactory_ = factory; }
 
   virtual bool AllowSpellDialog() { return true; }
@@ -109,7 +121,8 @@ class TQoCustomSpellChecker : public TComponent {
   void ForwardBeginEditing(TControl* control);
   std::vector<TSpellCheckerObserver*> observers_;
   TAutoLiveSpeller* speller_ = nullptr;  // owned as a component
-  TSpellPopupMenuFactory* menuFactory_ = nullptr;
+  TSpellPopupMenus popupMenus_;
+  TSpellPopupMenuFactory* menuFactory_ = &popupMenus_;
 };
 
 // The add-in's checker: the dictionary folders get "%ModuleDir%" and the

@@ -428,13 +428,13 @@ TEST(TextStreamResource, ReadsALinesResourceWithItsMark) {
 // Records what reaches the clipboard.
 class CountingBackend : public TMemoryClipboardBackend {
  public:
-  String GetText() override {
+  bool GetBlock(TClipboardFormat format, TClipboardBlock& block) override {
     ++reads;
-    return TMemoryClipboardBackend::GetText();
+    return TMemoryClipboardBackend::GetBlock(format, block);
   }
-  void SetText(const String& text) override {
+  void SetBlock(TClipboardFormat format, TClipboardBlock block) override {
     ++writes;
-    TMemoryClipboardBackend::SetText(text);
+    TMemoryClipboardBackend::SetBlock(format, std::move(block));
   }
   int reads = 0;
   int writes = 0;

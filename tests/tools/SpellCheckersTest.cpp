@@ -21,6 +21,7 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ScriptedDriver.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SpellTestSupport.h"
@@ -393,6 +394,29 @@ TEST_F(SpellCheckersTest, LiveMenuChoices) {
   // Every menu was freed after its use.
   EXPECT_EQ(menus_.created, 5);
   EXPECT_EQ(menus_.freed, 5);
+}
+
+// The checker's own live menu is the widget layer's popup menu: the user's
+// choice from a submenu, made through the script, reaches the command.
+TEST_F(SpellCheckersTest, TheDefaultLiveMenuIsAPopupMenuChosenFromByTheScript) {
+  checker_.reset();
+  checker_ = std::make_unique<TQorSpellChecker>(nullptr);  // the menu factory left as it comes
+  TMemo memo(nullptr);
+  memo.SetText(u"occured, occured");
+  TQoCustomSpellChecker::AddControl(&memo);
+  TScriptedDriver driver(u"popup Change All/occurred\ndismiss");
+  EXPECT_TRUE(Live().PopupAt(&memo, 0, 30, 40));
+  EXPECT_EQ(memo.Text(), u"occurred, occurred");
+  ASSERT_EQ(driver.Popups().size(), 1u);
+  EXPECT_EQ(driver.Popups()[0].x, 30);
+  EXPECT_TRUE(Contains(driver.Popups()[0].items, u"Change All/occurred"));
+  EXPECT_TRUE(Contains(driver.Popups()[0].items, u"Ignore All"));
+  // Dismissed: nothing changes.
+  memo.SetText(u"acheive");
+  EXPECT_TRUE(Live().PopupAt(&memo, 0, 0, 0));
+  EXPECT_EQ(memo.Text(), u"acheive");
+  EXPECT_EQ(driver.PendingSteps(), 0);
+  TQoCustomSpellChecker::RemoveControl(&memo);
 }
 
 // "Add to Dictionary" writes the user's custom list; a new checker (a new

@@ -1,0 +1,468 @@
+// List views and tree views of the headless widget layer.
+//
+// TListView shows rows of items in report style (a caption and sub-items
+// under columns). Rows are addressed by index. In the ordinary mode the
+// view holds TListItem objects (Items()); in owner-data mode (SetOwnerData)
+// it holds only a count (SetItemCount) and asks OnData for a row's texts
+// each time it needs them, through a scratch item that is valid until the
+// next request: painting asks only for the rows that are visible, and no
+// other operation asks for any row but the one it hands out (Selected,
+// ItemFocusedItem, a custom-draw call). Selection and focus are kept by row
+// index in both modes; they change through SetSelected, SetItemIndex,
+// SetItemFocused, ClearSelection and SelectAll from code as by the user's
+// keys (Up, Down, Home, End, Page Up / Down move the focus and select the
+// focused row alone; with Shift held and MultiSelect the range from the
+// anchor), and fire OnSelectItem for each row whose state changed and
+// OnChange when the focused row moved. Changing the rows (adding, deleting,
+// a new count) keeps the selection of the rows that remain.
+//
+// Geometry: rows are ItemHeight pixels high (17 by default) below a header
+// of HeaderHeight when ShowColumnHeaders is set; TopIndex is the first
+// visible row and VisibleRowCount the rows that fit the client height.
+// MakeVisible scrolls the least that shows a row. A column with AutoSize
+// takes the width the others leave (the "fit last column" of the callers).
+//
+// Painting (Paint) draws each visible row into the control's canvas: the
+// custom-draw hook OnCustomDrawItem gets the row's item and state
+// (selected, focused, the list focused) and may draw it itself (clearing
+// defaultDraw); the default fills the row (clHighlight when selected) and
+// writes its caption. An empty list writes EmptyText instead.
+//
+// Drag and drop within the list: DragItem(from, to) is the user's drag of
+// row from onto row to (to = -1: below the last row): OnDragOver is asked
+// with the point of the target row and accepts when it has no handler's
+// "no" (without a handler nothing is accepted, as on the platform); an
+// accepted drag then fires OnDragDrop at that point. GetItemAt answers the
+// row under a point, -1 below the rows.
+//
+// TTreeView shows a tree of TTreeNode objects (Items(), a TTreeNodes):
+// nodes with text, data, image indexes and their expanded state. Expanding
+// and collapsing fire OnExpanding / OnCollapsing (which may refuse) and
+// OnExpanded / OnCollapsed. Selection is single (Selected, OnChanging may
+// refuse, OnChange tells) or, with MultiSelect, a set of nodes (Select with
+// Ctrl toggles one node, with Shift takes the visible range from the
+// anchor). Label editing starts with StartEdit (refused while ReadOnly or
+// when OnEditing clears allowEdit) and ends with EndEdit: OnEdited may change
+// the new text; a cancelled edit changes nothing. AlphaSort and CustomSort
+// order the children of every level (stable); FindData answers the first
+// node, depth first, with the data. Deleting a node deletes its subtree,
+// fires OnDeletion for each node (children first) and drops the deleted
+// nodes from the selection. BeginUpdate / EndUpdate bracket a refill.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/String.h"
+#include "platform/ui/Controls.h"
+
+namespace qor {
+
+class TCustomImageList;
+class TListView;
+class TTreeView;
+
+// ---- list view ------------------------------------------------------------------------
+
+enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+struct TListColumn {
+  String Caption;
+  int Width = 50;
+  // Takes the width the other columns leave.
+  bool AutoSize = false;
+};
+
+class TListItem {
+ public:
+  String Caption;
+  std::vector<String> SubItems;
+  std::intptr_t Data = 0;
+  int ImageIndex = -1;
+  // The row of the item (set by the view).
+  int Index() const { return index_; }
+
+ private:
+  friend class TListView;
+  int index_ = -1;
+};
+
+// The state a custom-draw hook gets with a row.
+struct TItemDrawState {
+  bool selected = false;
+  bool focused = false;
+  bool listFocused = false;
+};
+
+using TLVDataEvent = std::function<void(TObject* sender, TListItem& item)>;
+using TLVSelectItemEvent = std::function<void(TObject* sender, int index, bool selected)>;
+using TLVCustomDrawItemEvent = std::function<void(TObject* sender, TCanvas& canvas, const TRect& rect, TListItem& item,
+                                                  const TItemDrawState& state, bool& defaultDraw)>;
+using TDragOverEvent = std::function<void(TObject* sender, TObject* source, int x, int y, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+
+class TListView : public TWinControl {
+  QOR_PERSISTENT_CLASS(TListView)
+
+ public:
+  explicit TListView(TComponent* owner);
+  ~TListView() override;
+
+  // ---- appearance
+  TViewStyle ViewStyle() const { return viewStyle_; }
+  void SetViewStyle(TViewStyle value) { viewStyle_ = value; }
+  std::vector<TListColumn>& Columns() { return columns_; }
+  const std::vector<TListColumn>& Columns() const { return columns_; }
+  // The drawn width of a column: an AutoSize column takes what the others
+  // leave of the client width (never below 0). EListError outside the range.
+  int ColumnWidth(int index) const;
+  bool ShowColumnHeaders() const { return showColumnHeaders_; }
+  void SetShowColumnHeaders(bool value) { showColumnHeaders_ = value; }
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value) { readOnly_ = value; }
+  bool RowSelect() const { return rowSelect_; }
+  void SetRowSelect(bool value) { rowSelect_ = value; }
+  bool MultiSelect() const { return multiSelect_; }
+  // Leaving multi-select keeps the focused row's selection only.
+  void SetMultiSelect(bool value);
+  const String& EmptyText() const { return emptyText_; }
+  void SetEmptyText(const String& value) { emptyText_ = value; }
+  TCustomImageList* SmallImages() const { return smallImages_; }
+  void SetSmallImages(TCustomImageList* images) { smallImages_ = images; }
+
+  // ---- rows
+  bool OwnerData() const { return ownerData_; }
+  // Switching the mode empties the list.
+  void SetOwnerData(bool value);
+  int ItemCount() const;
+  // Owner-data mode only (EInvalidOperation otherwise); a negative count
+  // counts as 0.
+  void SetItemCount(int count);
+  // The item of a row: the held one, or in owner-data mode the scratch item
+  // filled by OnData. EListError outside the rows.
+  TListItem& Item(int index);
+  // Ordinary mode only (EInvalidOperation in owner-data mode).
+  TListItem& AddItem(const String& caption, std::intptr_t data = 0);
+  TListItem& InsertItem(int index, const String& caption, std::intptr_t data = 0);
+  void DeleteItem(int index);
+  // Moves the item with its selection and focus.
+  void MoveItem(int from, int to);
+  void Clear();
+  // The first row whose Data is data, -1 when none (ordinary mode).
+  int IndexOfData(std::intptr_t data) const;
+  // Held back repainting while filling; nests.
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate();
+  bool Updating() const { return updateCount_ > 0; }
+
+  // ---- selection and focus
+  bool IsSelected(int index) const;
+  void SetSelected(int index, bool selected);
+  int SelCount() const { return selCount_; }
+  // The first selected row, -1 when none.
+  int ItemIndex() const;
+  // Selects the row alone and focuses it (-1 clears the selection).
+  void SetItemIndex(int index);
+  // The first selected row's item, nullptr when none.
+  TListItem* Selected();
+  int ItemFocused() const { return focused_; }
+  void SetItemFocused(int index);
+  TListItem* ItemFocusedItem();
+  void ClearSelection();
+  // MultiSelect only.
+  void SelectAll();
+  // Every selected row in order.
+  std::vector<int> SelectedIndexes() const;
+
+  // ---- geometry
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int value);
+  int HeaderHeight() const { return showColumnHeaders_ ? headerHeight_ : 0; }
+  int TopIndex() const { return topIndex_; }
+  // Clamped so that the last page stays full.
+  void SetTopIndex(int value);
+  int VisibleRowCount() const;
+  void MakeVisible(int index);
+  // The rectangle of a row in client coordinates.
+  TRect ItemRect(int index) const;
+  int GetItemAt(int x, int y) const;
+
+  // ---- drag and drop within the list
+  bool DragItem(int from, int to);
+
+  // ---- painting
+  void Paint() override;
+
+  TLVDataEvent OnData;
+  TLVSelectItemEvent OnSelectItem;
+  TNotifyEvent OnChange;
+  TLVCustomDrawItemEvent OnCustomDrawItem;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+
+ protected:
+  void DefaultKeyDown(TWord key, TShiftState shift) override;
+  unsigned GetDialogCode() const override { return DLGC_WANTARROWS; }
+  void MouseClick() override;
+
+ private:
+  void CheckOrdinary() const;
+  void CheckIndex(int index) const;
+  void Renumber(int from);
+  void ChangeSelection(int index, bool selected);
+  void MoveFocus(int index, TShiftState shift);
+  void ClampRows();
+
+  TViewStyle viewStyle_ = TViewStyle::vsReport;
+  std::vector<TListColumn> columns_;
+  bool showColumnHeaders_ = true;
+  bool readOnly_ = false;
+  bool rowSelect_ = false;
+  bool multiSelect_ = false;
+  String emptyText_;
+  TCustomImageList* smallImages_ = nullptr;
+  bool ownerData_ = false;
+  int virtualCount_ = 0;
+  std::vector<std::unique_ptr<TListItem>> items_;
+  TListItem scratch_;
+  std::vector<char> selected_;  // per row
+  int selCount_ = 0;
+  int focused_ = -1;
+  int anchor_ = -1;
+  int itemHeight_ = 17;
+  int headerHeight_ = 19;
+  int topIndex_ = 0;
+  int updateCount_ = 0;
+};
+
+// ---- tree view ------------------------------------------------------------------------
+
+class TTreeNodes;
+
+class TTreeNode {
+ public:
+  TTreeNode(const TTreeNode&) = delete;
+  TTreeNode& operator=(const TTreeNode&) = delete;
+
+  const String& Text() const { return text_; }
+  void SetText(const String& value) { text_ = value; }
+  std::intptr_t Data() const { return data_; }
+  void SetData(std::intptr_t value) { data_ = value; }
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value) { imageIndex_ = value; }
+  int SelectedIndex() const { return selectedIndex_; }
+  void SetSelectedIndex(int value) { selectedIndex_ = value; }
+  int OverlayIndex() const { return overlayIndex_; }
+  void SetOverlayIndex(int value) { overlayIndex_ = value; }
+
+  TTreeNode* Parent() const { return parent_; }
+  int Count() const { return static_cast<int>(children_.size()); }
+  // EListError outside 0 .. count-1.
+  TTreeNode* Item(int index) const;
+  // The position among the siblings.
+  int Index() const;
+  // 0 for a root node.
+  int Level() const;
+  bool HasChildren() const { return !children_.empty() || hasChildren_; }
+  // Shows the expand button even without children (filled on expanding).
+  void SetHasChildren(bool value) { hasChildren_ = value; }
+  TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  // The next node depth first, nullptr after the last.
+  TTreeNode* GetNext() const;
+  // The next node whose parents are all expanded.
+  TTreeNode* GetNextVisible() const;
+  // Every parent is expanded.
+  bool IsVisible() const;
+  bool HasAsParent(const TTreeNode* node) const;
+
+  bool Expanded() const { return expanded_; }
+  // Through the view's expanding / collapsing events; recurse does the
+  // same for every node below.
+  void Expand(bool recurse = false);
+  void Collapse(bool recurse = false);
+  void SetExpanded(bool value);
+  // Expands the parents.
+  void MakeVisible();
+
+  bool Selected() const;
+  // Single selection: the view's Selected; MultiSelect: adds or removes the
+  // node.
+  void SetSelected(bool value);
+  bool Focused() const;
+
+  // Deletes the node and its subtree (see the header).
+  void Delete();
+  void DeleteChildren();
+  TTreeView* TreeView() const;
+
+ private:
+  friend class TTreeNodes;
+  friend class TTreeView;
+  explicit TTreeNode(TTreeNodes* owner) : owner_(owner) {}
+
+  TTreeNodes* owner_;
+  TTreeNode* parent_ = nullptr;
+  std::vector<TTreeNode*> children_;
+  String text_;
+  std::intptr_t data_ = 0;
+  int imageIndex_ = -1;
+  int selectedIndex_ = -1;
+  int overlayIndex_ = -1;
+  bool expanded_ = false;
+  bool hasChildren_ = false;
+  bool selected_ = false;
+};
+
+class TTreeNodes {
+ public:
+  explicit TTreeNodes(TTreeView* view) : view_(view) {}
+  ~TTreeNodes();
+  TTreeNodes(const TTreeNodes&) = delete;
+  TTreeNodes& operator=(const TTreeNodes&) = delete;
+
+  // Every node.
+  int Count() const { return count_; }
+  int RootCount() const { return static_cast<int>(roots_.size()); }
+  TTreeNode* Root(int index) const;
+  TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front(); }
+
+  // A node after the last sibling of sibling (a root when sibling is
+  // nullptr or a root).
+  TTreeNode* Add(TTreeNode* sibling, const String& text);
+  TTreeNode* AddObject(TTreeNode* sibling, const String& text, std::intptr_t data);
+  // A node after the last child of parent (a root when nullptr).
+  TTreeNode* AddChild(TTreeNode* parent, const String& text);
+  TTreeNode* AddChildObject(TTreeNode* parent, const String& text, std::intptr_t data);
+  // A node before sibling (appended as a root when sibling is nullptr).
+  TTreeNode* Insert(TTreeNode* sibling, const String& text);
+  void Delete(TTreeNode* node);
+  void Clear();
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate();
+  bool Updating() const { return updateCount_ > 0; }
+  TTreeView* Owner() const { return view_; }
+
+ private:
+  friend class TTreeNode;
+  friend class TTreeView;
+  TTreeNode* InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data);
+  std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
+  void Free(TTreeNode* node, bool notify);
+
+  TTreeView* view_;
+  std::vector<TTreeNode*> roots_;
+  int count_ = 0;
+  int updateCount_ = 0;
+};
+
+enum class TSortType { stNone, stText, stData, stBoth };
+
+using TTVChangingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
+using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+using TTVEditingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowEdit)>;
+using TTVEditedEvent = std::function<void(TObject* sender, TTreeNode* node, String& text)>;
+using TTVCompareEvent = std::function<void(TObject* sender, TTreeNode* a, TTreeNode* b, int& compare)>;
+using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
+using TTVExpandedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+
+class TTreeView : public TWinControl {
+  QOR_PERSISTENT_CLASS(TTreeView)
+
+ public:
+  explicit TTreeView(TComponent* owner);
+  ~TTreeView() override;
+
+  TTreeNodes& Items() { return items_; }
+  const TTreeNodes& Items() const { return items_; }
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* images) { images_ = images; }
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value) { readOnly_ = value; }
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool value) { hideSelection_ = value; }
+
+  // ---- selection
+  // The focused (single: the only) selected node.
+  TTreeNode* Selected() const { return selected_; }
+  // OnChanging may refuse; in MultiSelect the node becomes the only
+  // selected one. nullptr clears the selection.
+  void SetSelected(TTreeNode* node);
+  bool MultiSelect() const { return multiSelect_; }
+  // Leaving multi-select keeps Selected only.
+  void SetMultiSelect(bool value);
+  // The user's click with the modifiers (see the header).
+  void Select(TTreeNode* node, TShiftState shift = 0);
+  int SelectionCount() const { return static_cast<int>(selections_.size()); }
+  // In the order they were selected.
+  TTreeNode* Selections(int index) const;
+  void ClearSelection();
+
+  // ---- label editing
+  bool StartEdit(TTreeNode* node);
+  bool IsEditing() const { return editing_ != nullptr; }
+  TTreeNode* EditingNode() const { return editing_; }
+  void EndEdit(const String& text, bool cancel = false);
+
+  // ---- order and search
+  TSortType SortType() const { return sortType_; }
+  // Setting a sort type other than stNone sorts at once.
+  void SetSortType(TSortType value);
+  // By text (case-insensitive), or OnCompare when assigned; every level.
+  void AlphaSort();
+  void CustomSort(const std::function<int(TTreeNode* a, TTreeNode* b)>& compare);
+  TTreeNode* FindData(std::intptr_t data) const;
+
+  // ---- rows
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int value) { itemHeight_ = value > 0 ? value : 1; }
+  TTreeNode* TopItem() const { return topItem_; }
+  void SetTopItem(TTreeNode* node) { topItem_ = node; }
+  // The visible nodes from TopItem that fit the client height.
+  std::vector<TTreeNode*> VisibleNodes() const;
+  void Paint() override;
+
+  TTVChangingEvent OnChanging;
+  TTVChangedEvent OnChange;
+  TTVEditingEvent OnEditing;
+  TTVEditedEvent OnEdited;
+  TTVCompareEvent OnCompare;
+  TTVExpandingEvent OnExpanding;
+  TTVExpandedEvent OnExpanded;
+  TTVExpandingEvent OnCollapsing;
+  TTVExpandedEvent OnCollapsed;
+  TTVExpandedEvent OnDeletion;
+
+ protected:
+  void DefaultKeyDown(TWord key, TShiftState shift) override;
+  unsigned GetDialogCode() const override { return DLGC_WANTARROWS; }
+
+ private:
+  friend class TTreeNode;
+  friend class TTreeNodes;
+  void NodeDeleting(TTreeNode* node);
+  void AddToSelection(TTreeNode* node);
+  void RemoveFromSelection(TTreeNode* node);
+  void SortLevel(std::vector<TTreeNode*>& nodes, const std::function<int(TTreeNode*, TTreeNode*)>& compare);
+
+  TTreeNodes items_;
+  TCustomImageList* images_ = nullptr;
+  bool readOnly_ = false;
+  bool hideSelection_ = true;
+  bool multiSelect_ = false;
+  TTreeNode* selected_ = nullptr;
+  TTreeNode* anchor_ = nullptr;
+  std::vector<TTreeNode*> selections_;
+  TTreeNode* editing_ = nullptr;
+  TSortType sortType_ = TSortType::stNone;
+  int itemHeight_ = 17;
+  TTreeNode* topItem_ = nullptr;
+};
+
+}  // namespace qor

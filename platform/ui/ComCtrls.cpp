@@ -1,6 +1,7 @@
 #include "platform/ui/ComCtrls.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -512,9 +513,43 @@ TTreeView* TTreeNode::TreeView() const { return owner_->view_; }
 
 // ---- TTreeNodes -------------------------------------------------------------------------------
 
+namespace {
+constexpr size_t kNodeChunk = 1024;
+}
+
 TTreeNodes::~TTreeNodes() {
   for (TTreeNode* root : roots_) Free(root, false);
   roots_.clear();
+}
+
+void TTreeNodes::ChunkDeleter::operator()(TTreeNode* chunk) const {
+  ::operator delete (static_cast<void*>(chunk), std::align_val_t{alignof(TTreeNode)});
+}
+
+TTreeNode* TTreeNodes::NewNode() {
+  void* slot = nullptr;
+  if (!freeNodes_.empty()) {
+    slot = freeNodes_.back();
+    freeNodes_.pop_back();
+  } else {
+    if (chunks_.empty() || chunkUsed_ == kNodeChunk) {
+      if (chunks_.empty() || chunkIndex_ + 1 == chunks_.size()) {
+        void* raw = ::operator new (sizeof(TTreeNode) * kNodeChunk, std::align_val_t{alignof(TTreeNode)});
+        chunks_.emplace_back(static_cast<TTreeNode*>(raw));
+        chunkIndex_ = chunks_.size() - 1;
+      } else {
+        ++chunkIndex_;
+      }
+      chunkUsed_ = 0;
+    }
+    slot = chunks_[chunkIndex_].get() + chunkUsed_++;
+  }
+  return new (slot) TTreeNode(this);
+}
+
+void TTreeNodes::ReleaseNode(TTreeNode* node) {
+  node->~TTreeNode();
+  freeNodes_.push_back(node);
 }
 
 TTreeNode* TTreeNodes::Root(int index) const {
@@ -523,7 +558,7 @@ TTreeNode* TTreeNodes::Root(int index) const {
 }
 
 TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data) {
-  auto* node = new TTreeNode(this);
+  TTreeNode* node = NewNode();
   node->text_ = text;
   node->data_ = data;
   node->parent_ = parent;
@@ -570,7 +605,7 @@ void TTreeNodes::Free(TTreeNode* node, bool notify) {
   node->children_.clear();
   if (notify) view_->NodeDeleting(node);
   --count_;
-  delete node;
+  ReleaseNode(node);
 }
 
 void TTreeNodes::Delete(TTreeNode* node) {
@@ -584,6 +619,12 @@ void TTreeNodes::Clear() {
   std::vector<TTreeNode*> roots = std::move(roots_);
   roots_.clear();
   for (TTreeNode* root : roots) Free(root, true);
+  if (count_ == 0) {
+    // Every slot is free: hand them out again in order, from the first chunk.
+    freeNodes_.clear();
+    chunkIndex_ = 0;
+    chunkUsed_ = 0;
+  }
 }
 
 void TTreeNodes::EndUpdate() {

@@ -355,11 +355,23 @@ class TTreeNodes {
   TTreeNode* InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data);
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   void Free(TTreeNode* node, bool notify);
+  // Nodes come from chunks of the tree's own, kept at their high-water
+  // mark (a refill of many nodes would otherwise spend its time in the
+  // allocator); an emptied tree hands the slots out again in order.
+  TTreeNode* NewNode();
+  void ReleaseNode(TTreeNode* node);
+  struct ChunkDeleter {
+    void operator()(TTreeNode* chunk) const;
+  };
 
   TTreeView* view_;
   std::vector<TTreeNode*> roots_;
   int count_ = 0;
   int updateCount_ = 0;
+  std::vector<std::unique_ptr<TTreeNode, ChunkDeleter>> chunks_;
+  size_t chunkIndex_ = 0;  // the chunk slots are handed out of
+  size_t chunkUsed_ = 0;   // slots handed out of that chunk
+  std::vector<TTreeNode*> freeNodes_;
 };
 
 enum class TSortType { stNone, stText, stData, stBoth };

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/EventFilter.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -189,6 +190,10 @@ TApplication::~TApplication() {
 
 void TApplication::SetActive(bool value) {
   if (value == active_) return;
+  TInputEvent event;
+  event.kind = TInputEventKind::ActivateApp;
+  event.active = value;
+  FilterEvent(event);
   active_ = value;
   if (value) {
     if (OnActivate) OnActivate(this);
@@ -457,6 +462,24 @@ void TCustomForm::SetVisible(bool value) {
   }
 }
 
+void TCustomForm::ShowNoActivate() {
+  if (Parent()) {
+    TWinControl::SetVisible(true);
+    return;
+  }
+  if (Visible()) return;
+  EnsureCreated();
+  StoreVisible(true);
+  ApplyPosition();
+  DoShow();
+  TScreen* screen = Screen();
+  if (!Visible() || !screen) return;
+  auto& forms = screen->forms_;
+  if (std::find(forms.begin(), forms.end(), this) == forms.end()) {
+    forms.insert(forms.empty() ? forms.end() : forms.begin() + 1, this);
+  }
+}
+
 bool TCustomForm::Showing() const {
   if (Parent()) return TWinControl::Showing();
   return Visible();
@@ -471,6 +494,11 @@ void TCustomForm::Activate() {
 void TCustomForm::ActivateForm() {
   TScreen* screen = Screen();
   if (!screen || active_) return;
+  TInputEvent event;
+  event.kind = TInputEventKind::Activate;
+  event.target = this;
+  event.active = true;
+  FilterEvent(event);
   TWinControl* target = activeControl_;
   if (!target || !target->CanFocus()) target = FindNextControl(nullptr, true, true, false);
   auto& forms = screen->forms_;
@@ -490,6 +518,11 @@ void TCustomForm::ActivateForm() {
 }
 
 void TCustomForm::DeactivateForm(TWinControl* newFocus) {
+  TInputEvent event;
+  event.kind = TInputEventKind::Activate;
+  event.target = this;
+  event.active = false;
+  Guarded([&] { FilterEvent(event); });
   active_ = false;
   if (TWinControl* focused = focusedControl_) Guarded([&] { focused->DoKillFocus(newFocus); });
   Guarded([&] {
@@ -742,6 +775,15 @@ void TCustomForm::Keystroke(TWinControl* target, TWord key, TShiftState shift, c
   TControlRef<TWinControl> targetRef(target);
   bool handled = false;
   if (key) {
+    TInputEvent event;
+    event.kind = TInputEventKind::KeyDown;
+    event.target = target;
+    event.key = key;
+    event.shift = shift;
+    FilterEvent(event);
+    if (!self || !targetRef) return;
+  }
+  if (key) {
     if (IsShortCut(key, shift)) {
       handled = true;
     } else {
@@ -774,6 +816,13 @@ void TCustomForm::Keystroke(TWinControl* target, TWord key, TShiftState shift, c
     } else {
       char32_t ch = c ? c : (key ? CharOfKey(key, shift) : 0);
       if (ch) {
+        TInputEvent event;
+        event.kind = TInputEventKind::Char;
+        event.target = target;
+        event.ch = ch;
+        FilterEvent(event);
+      }
+      if (ch && self && targetRef) {
         bool accel = !(target->DialogCode() & DLGC_WANTCHARS) && ch >= 32 && DialogCharOf(ch);
         if (!accel && self && targetRef) {
           char32_t k = ch;

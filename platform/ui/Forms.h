@@ -245,6 +245,7 @@ enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum class TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
 enum class TPopupMode { pmNone, pmAuto, pmExplicit };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TFormStyle { fsNormal, fsStayOnTop };
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
@@ -316,6 +317,14 @@ class TCustomForm : public TWinControl {
 
   // ---- showing
   void SetVisible(bool value) override;
+  // Shows the form without activating it (a drop-down popup): the active
+  // form and its focus stay as they are, and the form is placed after the
+  // active one among the screen's forms; focusing one of its controls later
+  // activates it as usual. A shown form stays as it is.
+  void ShowNoActivate();
+  // A stay-on-top form is drawn above the others (a flag only here).
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle value) { formStyle_ = value; }
   bool Showing() const override;
   // True for the active form of the screen.
   bool Active() const;
@@ -454,6 +463,7 @@ class TCustomForm : public TWinControl {
   TWinControl* focusedControl_ = nullptr;
   unsigned focusGeneration_ = 0;
   TMainMenu* menu_ = nullptr;
+  TFormStyle formStyle_ = TFormStyle::fsNormal;
 };
 
 class TForm : public TCustomForm {

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/EventFilter.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -386,7 +387,7 @@ void TScriptedDriver::Perform(TCustomForm& form, const TStep& step) {
     case Kind::Click: {
       TControl* control = Find(form, step);
       RequireUsable(control, step);
-      control->MouseClick();
+      ClickControl(control);
       break;
     }
     case Kind::Choose: {
@@ -424,7 +425,15 @@ void TScriptedDriver::Perform(TCustomForm& form, const TStep& step) {
       control->SetFocus();
       break;
     }
-    case Kind::Close: form.Close(); break;
+    case Kind::Close: {
+      TInputEvent event;
+      event.kind = TInputEventKind::NcMouseDown;
+      event.target = &form;
+      event.screenPos = TPoint{form.Left() + form.Width() - 10, form.Top() + 5};
+      FilterEvent(event);
+      form.Close();
+      break;
+    }
     case Kind::Answer:
       Fail(Format(u"Script line %d: no message box is shown to answer (form %s is)", {step.line, FormName(form)}));
     case Kind::Expect: RunExpect(step); break;

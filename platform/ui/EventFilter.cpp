@@ -1,0 +1,101 @@
+#include "platform/ui/EventFilter.h"
+
+#include <utility>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace qor {
+
+namespace {
+
+struct FilterState {
+  TEventFilterProc filter;
+  TControlRef<TWinControl> window;
+  TControlRef<TWinControl> companion;
+};
+
+FilterState& State() {
+  static FilterState state;
+  return state;
+}
+
+TPoint CentreOnScreen(const TControl* control) {
+  TPoint origin = control->Parent() ? control->Parent()->ClientToScreen(TPoint{control->Left(), control->Top()})
+                                    : TPoint{control->Left(), control->Top()};
+  return TPoint{origin.X + control->Width() / 2, origin.Y + control->Height() / 2};
+}
+
+}  // namespace
+
+void InstallEventFilter(TEventFilterProc filter) {
+  if (State().filter) throw EInvalidOperation(u"An event filter is installed already");
+  State().filter = std::move(filter);
+}
+
+void RemoveEventFilter() { State().filter = nullptr; }
+
+bool EventFilterInstalled() { return static_cast<bool>(State().filter); }
+
+void FilterEvent(const TInputEvent& event) {
+  // A copy, so that the filter may remove itself.
+  TEventFilterProc filter = State().filter;
+  if (filter) filter(event);
+}
+
+std::vector<TControl*> ParentChain(TControl* control) {
+  std::vector<TControl*> chain;
+  for (TControl* c = control; c; c = c->Parent()) chain.push_back(c);
+  return chain;
+}
+
+bool IsInsideWindow(const TControl* control, const TControl* window) {
+  if (!window) return false;
+  for (const TControl* c = control; c; c = c->Parent()) {
+    if (c == window) return true;
+  }
+  return false;
+}
+
+void TrackWindow(TWinControl* window, TWinControl* companion) {
+  State().window = TControlRef<TWinControl>(window);
+  State().companion = TControlRef<TWinControl>(companion);
+}
+
+void UntrackWindow() { TrackWindow(nullptr, nullptr); }
+
+TWinControl* TrackedWindow() { return State().window.Get(); }
+
+TWinControl* TrackedCompanion() { return State().companion.Get(); }
+
+bool IsInsideTracked(const TControl* control) {
+  return IsInsideWindow(control, TrackedWindow()) || IsInsideWindow(control, TrackedCompanion());
+}
+
+LRESULT SendToTracked(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TWinControl* window = TrackedWindow();
+  return window ? window->Perform(msg, wParam, lParam) : 0;
+}
+
+void ClickControl(TControl* control, TMouseButton button) {
+  if (!control) return;
+  TControlRef<TControl> ref(control);
+  TInputEvent event;
+  event.kind = TInputEventKind::MouseDown;
+  event.target = control;
+  event.screenPos = CentreOnScreen(control);
+  event.button = button;
+  FilterEvent(event);
+  if (ref && button == TMouseButton::mbLeft) control->MouseClick();
+}
+
+void WheelControl(TControl* control, int delta) {
+  if (!control) return;
+  TInputEvent event;
+  event.kind = TInputEventKind::MouseWheel;
+  event.target = control;
+  event.screenPos = CentreOnScreen(control);
+  event.wheelDelta = delta;
+  FilterEvent(event);
+}
+
+}  // namespace qor

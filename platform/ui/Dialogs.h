@@ -130,7 +130,6 @@ QOR_DECLARE_EXCEPTION(EScriptError, Exception);
 
 class TCustomForm;
 class TMenuItem;
-class TPopupMenu;
 
 class TModalDriver {
  public:
@@ -143,11 +142,12 @@ class TModalDriver {
   // A text shown to the user outside a message box (a long message); the
   // base ignores it.
   virtual void TextShown(const String& /*text*/) {}
-  // A popup menu shown at the screen point (x, y): the item the user chose,
-  // after running OnPopup (TMenuItem::DoPopup) of each submenu item opened
-  // on the way, or nullptr when the menu was dismissed. The base dismisses
-  // every menu.
-  virtual TMenuItem* PopupMenu(TPopupMenu& /*menu*/, int /*x*/, int /*y*/) { return nullptr; }
+  // A popup menu (or a toolbar's submenu) named name, holding the items of
+  // root, shown at the screen point (x, y): the item the user chose, after
+  // running OnPopup (TMenuItem::DoPopup) of each submenu item opened on the
+  // way, or nullptr when the menu was dismissed. The base dismisses every
+  // menu.
+  virtual TMenuItem* PopupMenu(TMenuItem& /*root*/, const String& /*name*/, int /*x*/, int /*y*/) { return nullptr; }
 };
 
 // Installs driver (not owned; nullptr removes it) and answers the one it

@@ -162,6 +162,20 @@ void TMenuItem::DoPopup() {
   if (OnPopup) OnPopup(this);
 }
 
+std::vector<String> TMenuItem::ItemPaths() const {
+  std::vector<String> paths;
+  CollectPaths(*this, String(), paths);
+  return paths;
+}
+
+TMenuItem* TMenuItem::FindItem(StringView name) const {
+  for (TMenuItem* item : items_) {
+    if (SameText(item->Name(), name)) return item;
+    if (TMenuItem* found = item->FindItem(name)) return found;
+  }
+  return nullptr;
+}
+
 void TMenuItem::RethinkLines() {
   TMenuItem* lastShown = nullptr;  // the last item left visible
   for (TMenuItem* item : items_) {
@@ -244,12 +258,6 @@ bool TMenu::IsShortCut(TWord key, TShiftState shift) {
   return true;
 }
 
-std::vector<String> TMenu::ItemPaths() const {
-  std::vector<String> paths;
-  CollectPaths(*items_, String(), paths);
-  return paths;
-}
-
 // ---- TPopupMenu --------------------------------------------------------------------------
 
 TMenuItem* TPopupMenu::Track(int x, int y) {
@@ -257,7 +265,7 @@ TMenuItem* TPopupMenu::Track(int x, int y) {
   if (OnPopup) OnPopup(this);
   Items().DoPopup();
   TModalDriver* driver = ModalDriver();
-  TMenuItem* chosen = driver ? driver->PopupMenu(*this, x, y) : nullptr;
+  TMenuItem* chosen = driver ? driver->PopupMenu(Items(), Name().empty() ? ClassName() : Name(), x, y) : nullptr;
   if (OnClose) OnClose(this);
   return chosen;
 }

@@ -135,6 +135,13 @@ class TMenuItem : public TComponent, public TActionClient {
   // Before the item's submenu shows: OnPopup.
   virtual void DoPopup();
 
+  // The paths of the shown items below this one, depth first, as
+  // "Submenu/Item" with the accelerator marks left out.
+  std::vector<String> ItemPaths() const;
+  // The item (at any depth below this one) with the component name,
+  // ignoring case; nullptr when there is none.
+  TMenuItem* FindItem(StringView name) const;
+
   // ---- tidying (see the header)
   void RethinkLines();
   void RethinkHotkeys();
@@ -195,9 +202,7 @@ class TMenu : public TComponent {
   // action's update runs, then, when the item is enabled, it is clicked;
   // true when it was.
   bool IsShortCut(TWord key, TShiftState shift);
-  // The item path of the items as "Parent/Child", visible items only, for
-  // records and messages.
-  std::vector<String> ItemPaths() const;
+  std::vector<String> ItemPaths() const { return items_->ItemPaths(); }
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;

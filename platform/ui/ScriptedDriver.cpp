@@ -289,13 +289,13 @@ TModalResult TScriptedDriver::MessageBox(TDialogRequest& request) {
 
 void TScriptedDriver::TextShown(const String& text) { shown_.push_back(text); }
 
-TMenuItem* TScriptedDriver::PopupMenu(TPopupMenu& menu, int x, int y) {
+TMenuItem* TScriptedDriver::PopupMenu(TMenuItem& root, const String& name, int x, int y) {
   CheckFailed();
   TShownPopup record;
-  record.name = menu.Name().empty() ? menu.ClassName() : menu.Name();
+  record.name = name;
   record.x = x;
   record.y = y;
-  record.items = menu.ItemPaths();
+  record.items = root.ItemPaths();
   popups_.push_back(record);
   const bool next = !steps_.empty() && (steps_.front().kind == Kind::Popup || steps_.front().kind == Kind::Dismiss);
   if (!next) {
@@ -310,7 +310,7 @@ TMenuItem* TScriptedDriver::PopupMenu(TPopupMenu& menu, int x, int y) {
   steps_.pop_front();
   log_.push_back(Format(u"line %d: %s", {step.line, step.source}));
   if (step.kind == Kind::Dismiss) return nullptr;
-  TMenuItem* item = ResolvePopup(menu.Items(), step.text, step);
+  TMenuItem* item = ResolvePopup(root, step.text, step);
   popups_.back().chosen = step.text;
   return item;
 }

@@ -131,7 +131,7 @@ class TScriptedDriver : public TModalDriver {
   TModalResult MessageBox(TDialogRequest& request) override;
   void Step(TCustomForm& form) override;
   void TextShown(const String& text) override;
-  TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
+  TMenuItem* PopupMenu(TMenuItem& root, const String& name, int x, int y) override;
 
  private:
   enum class Kind { Type, Key, Click, Choose, Focus, Close, Answer, Expect, Wait, Popup, Dismiss };

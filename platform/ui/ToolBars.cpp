@@ -1,0 +1,340 @@
+#include "platform/ui/ToolBars.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/ImgList.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kSeparator = 6;
+constexpr int kButton = 23;
+constexpr int kBarThickness = 22;
+constexpr int kMargin = 1;
+
+}  // namespace
+
+// ---- TToolbarDock ---------------------------------------------------------------------------
+
+TToolbarDock::TToolbarDock(TComponent* owner) : TCustomControl(owner) {
+  SetAlign(TAlign::alTop);
+  SetHeight(0);
+}
+
+void TToolbarDock::SetPosition(TDockPosition value) {
+  position_ = value;
+  switch (value) {
+    case TDockPosition::dpTop: SetAlign(TAlign::alTop); break;
+    case TDockPosition::dpBottom: SetAlign(TAlign::alBottom); break;
+    case TDockPosition::dpLeft: SetAlign(TAlign::alLeft); break;
+    case TDockPosition::dpRight: SetAlign(TAlign::alRight); break;
+  }
+  for (TToolbar* bar : Toolbars()) bar->Relayout();
+  ArrangeToolbars();
+}
+
+std::vector<TToolbar*> TToolbarDock::Toolbars() const {
+  std::vector<TToolbar*> bars;
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (auto* bar = dynamic_cast<TToolbar*>(Controls(i))) bars.push_back(bar);
+  }
+  std::stable_sort(bars.begin(), bars.end(), [](const TToolbar* a, const TToolbar* b) {
+    return a->DockRow() != b->DockRow() ? a->DockRow() < b->DockRow() : a->DockPos() < b->DockPos();
+  });
+  return bars;
+}
+
+void TToolbarDock::ArrangeToolbars() {
+  const bool vertical = Vertical();
+  int rowStart = 0;
+  int size = 0;
+  std::vector<TToolbar*> bars = Toolbars();
+  for (size_t i = 0; i < bars.size();) {
+    int row = bars[i]->DockRow();
+    int along = 0;
+    int thickness = 0;
+    for (; i < bars.size() && bars[i]->DockRow() == row; ++i) {
+      TToolbar* bar = bars[i];
+      if (!bar->Visible()) continue;
+      int start = std::max(bar->DockPos(), along);
+      int length = vertical ? bar->Height() : bar->Width();
+      int thick = vertical ? bar->Width() : bar->Height();
+      if (vertical) {
+        bar->SetBounds(rowStart, start, thick, length);
+      } else {
+        bar->SetBounds(start, rowStart, length, thick);
+      }
+      along = start + length;
+      thickness = std::max(thickness, thick);
+    }
+    rowStart += thickness;
+    size = rowStart;
+  }
+  if (vertical) {
+    SetWidth(size);
+  } else {
+    SetHeight(size);
+  }
+}
+
+// ---- TToolbar -----------------------------------------------------------------------------
+
+TToolbar::TToolbar(TComponent* owner) : TCustomControl(owner), items_(new TMenuItem(nullptr)) {
+  SetBounds(0, 0, 2 * kMargin, kBarThickness + 2 * kMargin);
+}
+
+TToolbar::~TToolbar() {
+  Destroying();
+  SetImages(nullptr);
+  delete items_;
+}
+
+void TToolbar::SetImages(TCustomImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+  Changed();
+}
+
+void TToolbar::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) images_ = nullptr;
+}
+
+std::vector<TMenuItem*> TToolbar::ShownItems() const {
+  std::vector<TMenuItem*> shown;
+  for (int i = 0; i < items_->Count(); ++i) {
+    if (items_->Items(i)->Shown()) shown.push_back(items_->Items(i));
+  }
+  return shown;
+}
+
+bool TToolbar::Vertical() const {
+  TToolbarDock* dock = CurrentDock();
+  return dock && dock->Vertical();
+}
+
+int TToolbar::ItemLength(const TMenuItem* item) const {
+  if (item->IsLine()) return kSeparator;
+  if (auto* hosted = dynamic_cast<const TControlItem*>(item)) {
+    TControl* c = hosted->Control();
+    return c ? (Vertical() ? c->Height() : c->Width()) : 0;
+  }
+  bool image = images_ && item->ImageIndex() >= 0;
+  if (item->Caption().empty()) return kButton;
+  // A caption is drawn beside an image, or alone.
+  TCanvas measure;
+  return measure.TextWidth(StripHotKey(item->Caption())) + 14 + (image ? kButton : 0);
+}
+
+int TToolbar::Thickness() const {
+  int thick = kBarThickness;
+  for (TMenuItem* item : ShownItems()) {
+    if (auto* hosted = dynamic_cast<TControlItem*>(item); hosted && hosted->Control()) {
+      TControl* c = hosted->Control();
+      thick = std::max(thick, Vertical() ? c->Width() : c->Height());
+    }
+  }
+  return thick + 2 * kMargin;
+}
+
+TRect TToolbar::ItemRect(const TMenuItem* item) const {
+  const bool vertical = Vertical();
+  int along = kMargin;
+  int thick = Thickness() - 2 * kMargin;
+  for (TMenuItem* shown : ShownItems()) {
+    int length = ItemLength(shown);
+    if (shown == item) {
+      return vertical ? TRect{kMargin, along, kMargin + thick, along + length}
+                      : TRect{along, kMargin, along + length, kMargin + thick};
+    }
+    along += length;
+  }
+  return TRect{};
+}
+
+TMenuItem* TToolbar::ItemAt(int x, int y) const {
+  for (TMenuItem* item : ShownItems()) {
+    TRect r = ItemRect(item);
+    if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return item;
+  }
+  return nullptr;
+}
+
+void TToolbar::UpdateItems() {
+  if (!updateActions_) return;
+  std::vector<TMenuItem*> items;
+  for (int i = 0; i < items_->Count(); ++i) items.push_back(items_->Items(i));
+  for (TMenuItem* item : items) {
+    if (TBasicAction* action = item->Action()) action->Update();
+  }
+  Changed();
+}
+
+void TToolbar::SetCurrentDock(TToolbarDock* dock) {
+  if (dock == CurrentDock() && !(dock && floating_)) return;
+  if (!dock) {
+    SetFloating(true);
+    return;
+  }
+  if (dockMode_ == TToolbarDockMode::dmCannotFloatOrChangeDocks && everDocked_ && dock != CurrentDock()) {
+    throw EInvalidOperation(u"The toolbar cannot change docks");
+  }
+  TToolbarDock* previous = CurrentDock();
+  dock_ = TControlRef<TToolbarDock>(dock);
+  everDocked_ = true;
+  floating_ = false;
+  SetParent(dock);
+  Relayout();
+  if (previous && previous != dock) previous->ArrangeToolbars();
+}
+
+void TToolbar::SetDockRow(int value) {
+  dockRow_ = std::max(value, 0);
+  Changed();
+}
+
+void TToolbar::SetDockPos(int value) {
+  dockPos_ = std::max(value, 0);
+  Changed();
+}
+
+void TToolbar::SetFloating(bool value) {
+  if (value == floating_) return;
+  if (!value) {
+    if (TToolbarDock* dock = dock_.Get()) {
+      SetCurrentDock(dock);
+    }
+    return;
+  }
+  if (dockMode_ != TToolbarDockMode::dmCanFloat) throw EInvalidOperation(u"The toolbar cannot float");
+  TToolbarDock* previous = CurrentDock();
+  floating_ = true;
+  SetParent(nullptr);
+  Relayout();
+  if (previous) previous->ArrangeToolbars();
+}
+
+void TToolbar::EndUpdate() {
+  if (updateCount_ == 0) return;
+  if (--updateCount_ == 0) Relayout();
+}
+
+void TToolbar::Changed() {
+  if (!Updating()) Relayout();
+}
+
+void TToolbar::Relayout() {
+  if (Updating()) return;
+  const bool vertical = Vertical();
+  int along = kMargin;
+  int thick = Thickness();
+  for (int i = 0; i < items_->Count(); ++i) {
+    TMenuItem* item = items_->Items(i);
+    auto* hosted = dynamic_cast<TControlItem*>(item);
+    TControl* control = hosted ? hosted->Control() : nullptr;
+    if (!item->Shown()) {
+      if (control) control->SetVisible(false);
+      continue;
+    }
+    int length = ItemLength(item);
+    if (control) {
+      if (control->Parent() != this) control->SetParent(this);
+      if (vertical) {
+        control->SetBounds(kMargin, along, control->Width(), control->Height());
+      } else {
+        control->SetBounds(along, kMargin, control->Width(), control->Height());
+      }
+      control->SetVisible(true);
+    }
+    along += length;
+  }
+  along += kMargin;
+  if (vertical) {
+    SetBounds(Left(), Top(), thick, along);
+  } else {
+    SetBounds(Left(), Top(), along, thick);
+  }
+  if (TToolbarDock* dock = CurrentDock(); dock && !floating_) dock->ArrangeToolbars();
+}
+
+void TToolbar::ClickItem(TMenuItem* item) {
+  if (!item || !item->Shown() || !item->Enabled() || item->IsLine()) return;
+  if (!item->IsSubmenu()) {
+    item->Click();
+    return;
+  }
+  TRect r = ItemRect(item);
+  TPoint at = ClientToScreen(TPoint{r.Left, r.Bottom});
+  openSubmenu_ = item;
+  submenuCancelled_ = false;
+  item->DoPopup();
+  TMenuItem* chosen = nullptr;
+  {
+    struct Closing {
+      TToolbar* bar;
+      ~Closing() { bar->openSubmenu_ = nullptr; }
+    } closing{this};
+    if (TModalDriver* driver = ModalDriver()) {
+      chosen = driver->PopupMenu(*item, item->Name().empty() ? StripHotKey(item->Caption()) : item->Name(), at.X, at.Y);
+    }
+  }
+  if (submenuCancelled_) return;
+  if (chosen) chosen->Click();
+  if (TApplication* app = Application()) app->ProcessMessages();
+}
+
+void TToolbar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TControlRef<TToolbar> self(this);
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+  if (!self || button != TMouseButton::mbLeft) return;
+  ClickItem(ItemAt(x, y));
+}
+
+void TToolbar::MouseClick() { MouseDown(TMouseButton::mbLeft, 0, Width() / 2, Height() / 2); }
+
+void TToolbar::WndProc(TMessage& message) {
+  if (message.Msg == WM_CANCELMODE) {
+    if (openSubmenu_) submenuCancelled_ = true;
+    openSubmenu_ = nullptr;
+    return;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TToolbar::Paint() {
+  Relayout();
+  TCanvas& canvas = Canvas();
+  for (TMenuItem* item : ShownItems()) {
+    TRect r = ItemRect(item);
+    if (item->IsLine()) {
+      canvas.Pen.Color = clBtnShadow;
+      canvas.Pen.Width = 1;
+      canvas.FrameRect(Vertical() ? TRect{r.Left, r.Top + 2, r.Right, r.Top + 3}
+                                  : TRect{r.Left + 2, r.Top, r.Left + 3, r.Bottom});
+      continue;
+    }
+    if (dynamic_cast<TControlItem*>(item)) continue;
+    int x = r.Left + 3;
+    if (images_ && item->ImageIndex() >= 0) {
+      TRect imageRect{x, r.Top + 3, x + images_->Width(), r.Top + 3 + images_->Height()};
+      images_->Draw(canvas, imageRect.Left, imageRect.Top, item->ImageIndex(), item->Enabled());
+      if (OnDrawImage) OnDrawImage(this, item, canvas, imageRect);
+      x += kButton;
+    }
+    if (!item->Caption().empty()) {
+      canvas.Font = Font();
+      canvas.Font.Color = item->Enabled() ? clBtnText : clGrayText;
+      canvas.TextOut(x + 4, r.Top + 4, StripHotKey(item->Caption()));
+    }
+  }
+}
+
+}  // namespace qor

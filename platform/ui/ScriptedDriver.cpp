@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBars.h"
 
 namespace qor {
 
@@ -385,6 +386,18 @@ void TScriptedDriver::Perform(TCustomForm& form, const TStep& step) {
       break;
     }
     case Kind::Click: {
+      // A toolbar's item: the toolbar's name, '.', the item's name.
+      size_t dot = step.name.rfind(u'.');
+      if (!form.FindControl(step.name) && dot != String::npos) {
+        if (auto* bar = dynamic_cast<TToolbar*>(form.FindControl(StringView(step.name).substr(0, dot)))) {
+          TMenuItem* item = bar->FindItem(StringView(step.name).substr(dot + 1));
+          if (!item || !item->Shown()) Fail(Format(u"Script line %d: %s is not visible", {step.line, step.name}));
+          if (!item->Enabled()) Fail(Format(u"Script line %d: %s is disabled", {step.line, step.name}));
+          RequireUsable(bar, step);
+          bar->ClickItem(item);
+          break;
+        }
+      }
       TControl* control = Find(form, step);
       RequireUsable(control, step);
       ClickControl(control);

@@ -23,7 +23,9 @@
 //                        F4, Alt+Down, Space, Del, BkSp, A, 5 ...
 //   click NAME           click the control with the mouse (a button presses,
 //                        a check box toggles, a radio button checks, an edit
-//                        takes the focus ...)
+//                        takes the focus ...); BAR.ITEM clicks the item named
+//                        ITEM of the toolbar BAR (a submenu item opens its
+//                        submenu, which takes a popup step)
 //   choose NAME ITEM     pick ITEM by its text in a combo box, a radio group
 //                        or the tabs of a page control
 //   focus NAME           give the control the focus

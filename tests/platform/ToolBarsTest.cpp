@@ -288,5 +288,44 @@ TEST_F(ToolBarsTest, UpdateItemsRunsTheActionsUpdatesUnlessTurnedOff) {
   EXPECT_TRUE(paste->Enabled());
 }
 
+TEST_F(ToolBarsTest, TheScriptClicksAToolbarsItemsByName) {
+  bar_->SetParent(form_);  // on the form itself, as a frame's bar
+  TAction* add = NewAction(u"Add", 31);
+  int adds = 0;
+  add->OnExecute = [&](TObject*) { ++adds; };
+  AddButton(u"AddBtn", add);
+  auto* presets = new TSubmenuItem(form_);
+  presets->SetName(u"PresetsBtn");
+  bar_->Items().Add(presets);
+  auto* compact = new TMenuItem(form_);
+  compact->SetCaption(u"Compact");
+  compact->OnClick = [&](TObject*) { form_->SetModalResult(mrOk); };
+  presets->Add(compact);
+  TScriptedDriver driver(u"click EntityBar.AddBtn\nclick EntityBar.PresetsBtn\npopup Compact");
+  EXPECT_EQ(form_->ShowModal(), mrOk);
+  EXPECT_EQ(adds, 1);
+
+  add->SetEnabled(false);
+  struct Case {
+    const char16_t* script;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"click EntityBar.AddBtn", u"Script line 1: EntityBar.AddBtn is disabled"},
+      {u"click EntityBar.Missing", u"Script line 1: EntityBar.Missing is not visible"},
+      {u"click Nowhere.AddBtn", u"Script line 1: form TForm has no control named Nowhere.AddBtn"},
+  };
+  for (const Case& c : cases) {
+    TScriptedDriver failing(c.script);
+    try {
+      form_->ShowModal();
+      ADD_FAILURE() << ToUtf8(c.script);
+    } catch (const EScriptError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  EXPECT_EQ(adds, 1);
+}
+
 }  // namespace
 }  // namespace qor

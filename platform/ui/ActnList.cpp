@@ -39,6 +39,16 @@ void TBasicAction::UnregisterClient(TActionClient* client) {
   if (it != clients_.end()) clients_.erase(it);
 }
 
+void TBasicAction::Relink(TActionClient* client, TBasicAction*& slot, TBasicAction* action) {
+  if (action == slot) return;
+  if (slot) slot->UnregisterClient(client);
+  slot = action;
+  if (slot) {
+    slot->RegisterClient(client);
+    client->ActionChanged();
+  }
+}
+
 void TBasicAction::Changed() {
   std::vector<TActionClient*> clients = clients_;
   for (TActionClient* c : clients) {

@@ -40,6 +40,9 @@ class TBasicAction : public TComponent {
 
   void RegisterClient(TActionClient* client);
   void UnregisterClient(TActionClient* client);
+  // Links client, whose action is held in slot, to action instead: leaves
+  // the old action, joins the new one and tells the client (ActionChanged).
+  static void Relink(TActionClient* client, TBasicAction*& slot, TBasicAction* action);
 
   TNotifyEvent OnExecute;
   TNotifyEvent OnUpdate;

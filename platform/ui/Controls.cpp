@@ -436,15 +436,7 @@ void TControl::ParentFontChanged() {
   FontChanged();
 }
 
-void TControl::SetAction(TBasicAction* action) {
-  if (action == action_) return;
-  if (action_) action_->UnregisterClient(this);
-  action_ = action;
-  if (action_) {
-    action_->RegisterClient(this);
-    ActionChanged();
-  }
-}
+void TControl::SetAction(TBasicAction* action) { TBasicAction::Relink(this, action_, action); }
 
 void TControl::ActionChanged() {
   auto* action = dynamic_cast<TCustomAction*>(action_);

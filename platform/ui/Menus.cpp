@@ -123,15 +123,7 @@ void TMenuItem::SetChecked(bool value) {
   }
 }
 
-void TMenuItem::SetAction(TBasicAction* action) {
-  if (action == action_) return;
-  if (action_) action_->UnregisterClient(this);
-  action_ = action;
-  if (action_) {
-    action_->RegisterClient(this);
-    ActionChanged();
-  }
-}
+void TMenuItem::SetAction(TBasicAction* action) { TBasicAction::Relink(this, action_, action); }
 
 void TMenuItem::ActionChanged() {
   auto* action = dynamic_cast<TCustomAction*>(action_);

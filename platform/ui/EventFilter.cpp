@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Forms.h"
 
 namespace qor {
 
@@ -84,6 +85,7 @@ void ClickControl(TControl* control, TMouseButton button) {
   event.target = control;
   event.screenPos = CentreOnScreen(control);
   event.button = button;
+  if (TScreen* screen = Screen()) screen->SetCursorPos(event.screenPos);
   FilterEvent(event);
   if (ref && button == TMouseButton::mbLeft) control->MouseClick();
 }
@@ -95,6 +97,7 @@ void WheelControl(TControl* control, int delta) {
   event.target = control;
   event.screenPos = CentreOnScreen(control);
   event.wheelDelta = delta;
+  if (TScreen* screen = Screen()) screen->SetCursorPos(event.screenPos);
   FilterEvent(event);
 }
 

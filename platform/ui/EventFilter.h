@@ -74,8 +74,9 @@ bool IsInsideTracked(const TControl* control);
 LRESULT SendToTracked(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // ---- the user's mouse
-// The filter sees the button go down at the control's centre, then, for
-// the left button, the control's MouseClick runs.
+// The mouse cursor moves to the control's centre (TScreen::CursorPos), the
+// filter sees the button go down there, then, for the left button, the
+// control's MouseClick runs.
 void ClickControl(TControl* control, TMouseButton button = TMouseButton::mbLeft);
 void WheelControl(TControl* control, int delta);
 

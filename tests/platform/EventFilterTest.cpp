@@ -106,6 +106,8 @@ TEST_F(EventFilterTest, SeesAClickOnAControlOutsideATrackedPopup) {
   EXPECT_FALSE(drop_->Visible());
   EXPECT_EQ(clicks, 1);  // the click goes on to the button
   EXPECT_EQ(chains, (std::vector<std::string>{"List < DropDown", "TypeEdit < Editor", "OtherButton < Editor"}));
+  // The cursor went to the button's centre on the screen.
+  EXPECT_EQ(Screen()->CursorPos(), button_->ClientToScreen(TPoint{37, 12}));
 
   // The scripted click goes through the same filter.
   drop_->ShowNoActivate();

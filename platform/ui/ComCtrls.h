@@ -44,7 +44,8 @@
 // anchor). Label editing starts with StartEdit (refused while ReadOnly or
 // when OnEditing clears allowEdit) and ends with EndEdit: OnEdited may change
 // the new text; a cancelled edit changes nothing. AlphaSort and CustomSort
-// order the children of every level (stable); FindData answers the first
+// order the children of every level (stable); with a SortType other than
+// stNone (and no OnCompare) a new node takes its sorted place; FindData answers the first
 // node, depth first, with the data. Deleting a node deletes its subtree,
 // fires OnDeletion for each node (children first) and drops the deleted
 // nodes from the selection. BeginUpdate / EndUpdate bracket a refill.

@@ -179,12 +179,12 @@ void TToolbar::UpdateItems() {
 }
 
 void TToolbar::SetCurrentDock(TToolbarDock* dock) {
-  if (dock == CurrentDock() && !(dock && floating_)) return;
+  if (dock == dock_.Get() && !floating_) return;
   if (!dock) {
     SetFloating(true);
     return;
   }
-  if (dockMode_ == TToolbarDockMode::dmCannotFloatOrChangeDocks && everDocked_ && dock != CurrentDock()) {
+  if (dockMode_ == TToolbarDockMode::dmCannotFloatOrChangeDocks && everDocked_ && dock != dock_.Get()) {
     throw EInvalidOperation(u"The toolbar cannot change docks");
   }
   TToolbarDock* previous = CurrentDock();

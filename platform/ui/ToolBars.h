@@ -38,7 +38,7 @@
 // (a frame, an overlay image).
 //
 // Floating. A toolbar with dmCanFloat may float (SetFloating(true)): it
-// leaves its dock. A toolbar with dmCannotFloat raises EInvalidOperation
+// leaves its dock, and SetFloating(false) takes it back there. A toolbar with dmCannotFloat raises EInvalidOperation
 // "The toolbar cannot float"; one with dmCannotFloatOrChangeDocks also
 // refuses a dock other than its first ("The toolbar cannot change docks").
 //
@@ -139,7 +139,8 @@ class TToolbar : public TCustomControl {
   void UpdateItems();
 
   // ---- docking
-  TToolbarDock* CurrentDock() const { return dock_.Get(); }
+  // nullptr while floating.
+  TToolbarDock* CurrentDock() const { return floating_ ? nullptr : dock_.Get(); }
   // Docks the toolbar (nullptr: floats; see the header for the refusals).
   void SetCurrentDock(TToolbarDock* dock);
   int DockRow() const { return dockRow_; }

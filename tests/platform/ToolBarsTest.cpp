@@ -250,9 +250,12 @@ TEST_F(ToolBarsTest, DocksPlaceToolbarsByRowAndPositionAndFloatingFollowsTheDock
   second->SetFloating(true);
   EXPECT_TRUE(second->Floating());
   EXPECT_EQ(second->Parent(), nullptr);
+  EXPECT_EQ(second->CurrentDock(), nullptr);
+  EXPECT_FALSE(second->Vertical());
   EXPECT_EQ(left->Width(), 0);
   second->SetFloating(false);  // back to its dock
   EXPECT_EQ(second->Parent(), left);
+  EXPECT_EQ(second->CurrentDock(), left);
   bar_->SetDockMode(TToolbarDockMode::dmCannotFloat);
   EXPECT_THROW(bar_->SetFloating(true), EInvalidOperation);
   EXPECT_THROW(bar_->SetCurrentDock(nullptr), EInvalidOperation);

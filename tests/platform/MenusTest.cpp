@@ -110,6 +110,19 @@ TEST_F(MenusTest, APopupChoiceThatDoesNotFitFailsTheScript) {
   }
 }
 
+TEST_F(MenusTest, PopupStepsThatCannotBeReadAndPopupStepsWithoutAMenu) {
+  EXPECT_THROW(TScriptedDriver(u"popup"), EScriptError);
+  EXPECT_THROW(TScriptedDriver(u"dismiss now"), EScriptError);
+  auto* form = CreateForm<TForm>(&app_);
+  TScriptedDriver driver(u"popup Copy");
+  try {
+    form->ShowModal();
+    ADD_FAILURE();
+  } catch (const EScriptError& e) {
+    EXPECT_EQ(e.Message(), u"Script line 1: no popup menu is shown to choose from (form TForm is)");
+  }
+}
+
 TEST_F(MenusTest, APopupWithoutADriverOrStepIsDismissedAndPendingMessagesRunAfterIt) {
   auto* form = CreateForm<TForm>(&app_);
   PresetsMenu m(form);

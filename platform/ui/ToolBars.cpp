@@ -27,6 +27,8 @@ TToolbarDock::TToolbarDock(TComponent* owner) : TCustomControl(owner) {
   SetHeight(0);
 }
 
+TToolbarDock::~TToolbarDock() { Destroying(); }
+
 void TToolbarDock::SetPosition(TDockPosition value) {
   position_ = value;
   switch (value) {
@@ -91,7 +93,8 @@ TToolbar::TToolbar(TComponent* owner) : TCustomControl(owner), items_(new TMenuI
 
 TToolbar::~TToolbar() {
   Destroying();
-  SetImages(nullptr);
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = nullptr;
   delete items_;
 }
 
@@ -118,7 +121,7 @@ std::vector<TMenuItem*> TToolbar::ShownItems() const {
 
 bool TToolbar::Vertical() const {
   TToolbarDock* dock = CurrentDock();
-  return dock && dock->Vertical();
+  return dock && !dock->HasState(csDestroying) && dock->Vertical();
 }
 
 int TToolbar::ItemLength(const TMenuItem* item) const {
@@ -232,7 +235,9 @@ void TToolbar::Changed() {
 }
 
 void TToolbar::Relayout() {
-  if (Updating()) return;
+  // Nothing is laid out while the bar or its dock goes away.
+  TToolbarDock* dockNow = dock_.Get();
+  if (Updating() || HasState(csDestroying) || (dockNow && dockNow->HasState(csDestroying))) return;
   const bool vertical = Vertical();
   int along = kMargin;
   int thick = Thickness();

@@ -84,6 +84,7 @@ class TToolbarDock : public TCustomControl {
 
  public:
   explicit TToolbarDock(TComponent* owner);
+  ~TToolbarDock() override;
 
   TDockPosition Position() const { return position_; }
   // Aligns the dock to that side and lays it out.

@@ -77,16 +77,25 @@ LRESULT SendToTracked(UINT msg, WPARAM wParam, LPARAM lParam) {
   return window ? window->Perform(msg, wParam, lParam) : 0;
 }
 
+namespace {
+
+// The mouse moves to the control's centre and the filter sees the event.
+void MouseEventAt(TControl* control, TInputEvent event) {
+  event.target = control;
+  event.screenPos = CentreOnScreen(control);
+  if (TScreen* screen = Screen()) screen->SetCursorPos(event.screenPos);
+  FilterEvent(event);
+}
+
+}  // namespace
+
 void ClickControl(TControl* control, TMouseButton button) {
   if (!control) return;
   TControlRef<TControl> ref(control);
   TInputEvent event;
   event.kind = TInputEventKind::MouseDown;
-  event.target = control;
-  event.screenPos = CentreOnScreen(control);
   event.button = button;
-  if (TScreen* screen = Screen()) screen->SetCursorPos(event.screenPos);
-  FilterEvent(event);
+  MouseEventAt(control, event);
   if (ref && button == TMouseButton::mbLeft) control->MouseClick();
 }
 
@@ -94,11 +103,8 @@ void WheelControl(TControl* control, int delta) {
   if (!control) return;
   TInputEvent event;
   event.kind = TInputEventKind::MouseWheel;
-  event.target = control;
-  event.screenPos = CentreOnScreen(control);
   event.wheelDelta = delta;
-  if (TScreen* screen = Screen()) screen->SetCursorPos(event.screenPos);
-  FilterEvent(event);
+  MouseEventAt(control, event);
 }
 
 }  // namespace qor

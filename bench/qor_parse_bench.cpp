@@ -1,24 +1,26 @@
-// qor-parse-bench: the throughput of the Pascal parser over real files.
+// qor-parse-bench: the throughput of the Pascal and C# parsers over real files.
 //
 //   qor-parse-bench [options] LISTFILE
 //
 // Every file named in LISTFILE (one path a line; blank lines and lines
 // starting with "#" are skipped) is read into memory first (byte-order-mark
-// detection, no mark: Windows-1252), then parsed with the Delphi module
-// explorer the registry creates, the model and the linking passes included,
-// exactly as an editor parses a module. The program prints one line
+// detection, no mark: Windows-1252), then parsed with the explorer the
+// registry gives for its extension (.cs files: the C# module explorer; any
+// other file: the Delphi module explorer), the model and the linking passes
+// included, exactly as an editor parses a module. The program prints one line
 //
-//   files F lines L bytes B ms T messages M
+//   files F lines L bytes B ms T messages M lines/s R
 //
 // F files read, L their lines, B their bytes on disk, T the milliseconds of
 // the parses alone (reading and decoding not counted) and M the files whose
-// parse gave at least one error message.
+// parse gave at least one error message and R the lines parsed per second.
 //
 // Options:
 //   --repeat=N      parse the whole list N times and report the fastest run
 //   --mode=MODE     the Delphi language mode by name (default: the mode the
 //                   add-in starts with)
-//   --tokenize      run only the Pascal tokenizer, set up as the parser sets
+//   --tokenize      run only the tokenizer of each file's language, set up as
+//                   the parser sets
 //                   it up, over the same texts (M is then the files holding
 //                   an invalid token), for comparison with the parse
 //   --errors        also list each file with an error message on standard
@@ -42,6 +44,7 @@
 #include <system_error>
 #include <vector>
 
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/parse/ModuleExplorer.h"
@@ -61,14 +64,16 @@ namespace {
 constexpr const char* kUsage =
     "usage: qor-parse-bench [--repeat=N] [--mode=MODE] [--tokenize] [--errors] [--units | --delphi-units] "
     "LISTFILE\n"
-    "Parses every file named in LISTFILE (one path a line) with the Delphi module explorer and prints\n"
-    "  files F lines L bytes B ms T messages M\n";
+    "Parses every file named in LISTFILE (one path a line) with the Delphi module explorer (.cs files:\n"
+    "the C# module explorer) and prints\n"
+    "  files F lines L bytes B ms T messages M lines/s R\n";
 
 struct SourceFile {
   std::string path;
   String text;
   size_t lines = 0;
   size_t bytes = 0;
+  bool csharp = false;
 };
 
 void Write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
@@ -105,6 +110,8 @@ bool LoadFile(const std::string& path, SourceFile& file) {
   file.bytes = static_cast<size_t>(std::filesystem::file_size(path, ec));
   if (ec) file.bytes = 0;
   file.lines = CountLines(file.text);
+  file.csharp = path.size() > 3 && (path.compare(path.size() - 3, 3, ".cs") == 0 ||
+                                    path.compare(path.size() - 3, 3, ".CS") == 0);
   return true;
 }
 
@@ -112,6 +119,7 @@ bool LoadFile(const std::string& path, SourceFile& file) {
 // are known as a fresh installation knows them (TNotifyEvent).
 void StartUp(TDelphiLanguageMode mode) {
   StartPascalParsing();
+  StartCSharpParsing();
   SetDelphiLanguageMode(mode);
 }
 
@@ -131,10 +139,12 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 // One pass of the parser over all files: milliseconds; failed counts the
 // files with an error message.
 double ParseAll(const std::vector<SourceFile>& files, bool listErrors, size_t& failed) {
-  std::unique_ptr<TModuleExplorer> explorer = ModuleExplorerRegistry()->CreateExplorer(TSourceLanguageKind::lanPascal);
+  std::unique_ptr<TModuleExplorer> pascal = ModuleExplorerRegistry()->CreateExplorer(TSourceLanguageKind::lanPascal);
+  std::unique_ptr<TModuleExplorer> csharp = ModuleExplorerRegistry()->CreateExplorer(TSourceLanguageKind::lanCSharp);
   failed = 0;
   double ms = 0;
   for (const SourceFile& file : files) {
+    TModuleExplorer* explorer = file.csharp ? csharp.get() : pascal.get();
     explorer->Model().SetFileName(FromUtf8(file.path));
     const auto start = std::chrono::steady_clock::now();
     try {
@@ -163,8 +173,15 @@ double TokenizeAll(const std::vector<SourceFile>& files, bool listErrors, size_t
   const bool ampersandEscapes = ModeHasAmpersandEscapes(DelphiLanguageMode());
   const auto start = std::chrono::steady_clock::now();
   for (const SourceFile& file : files) {
-    TPascalTokenizer tokenizer(file.text);
-    tokenizer.SetAmpersandEscapes(ampersandEscapes);
+    std::unique_ptr<TQoBaseTokenizer> owned;
+    if (file.csharp) {
+      owned = std::make_unique<TCSharpTokenizer>(file.text);
+    } else {
+      auto pascal = std::make_unique<TPascalTokenizer>(file.text);
+      pascal->SetAmpersandEscapes(ampersandEscapes);
+      owned = std::move(pascal);
+    }
+    TQoBaseTokenizer& tokenizer = *owned;
     tokenizer.SetSkipKinds(TTokenKinds{});
     tokenizer.SetNumberMode(true);
     tokenizer.SetTrackComments(true);
@@ -278,10 +295,12 @@ int Run(int argc, char** argv) {
     if (best < 0 || ms < best) best = ms;
     failed = runFailed;
   }
+  StopCSharpParsing();
   StopPascalParsing();
+  const double rate = best > 0 ? static_cast<double>(lines) / (best / 1000.0) : 0.0;
   char line[256];
-  std::snprintf(line, sizeof line, "files %zu lines %zu bytes %zu ms %.1f messages %zu\n", files.size(), lines, bytes,
-                best, failed);
+  std::snprintf(line, sizeof line, "files %zu lines %zu bytes %zu ms %.1f messages %zu lines/s %.0f\n", files.size(),
+                lines, bytes, best, failed, rate);
   Write(stdout, line);
   return 0;
 }

@@ -4,7 +4,8 @@
 //
 // Each file is read with byte-order-mark detection (no mark: Windows-1252),
 // parsed by the explorer the registry gives for its extension (with
-// --pascal: the Pascal explorer whatever the extension) and printed as the
+// --pascal: the Pascal explorer whatever the extension; .cs files go to the
+// C# explorer) and printed as the
 // model dump of codemodel/ModelDump.h: the items, then the regions and the
 // parser messages. With several files each dump is preceded by a line
 // "==> FILE <==". --mode sets the Delphi language mode by its name
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModelDump.h"
@@ -56,6 +58,7 @@ void Report(const String& fileName, const String& reason) {
 
 void StartUp(TDelphiLanguageMode mode) {
   StartPascalParsing();
+  StartCSharpParsing();
   SetDelphiLanguageMode(mode);
 }
 
@@ -133,6 +136,7 @@ int Run(int argc, char** argv) {
     if (!DumpFile(file, forcePascal)) status = 1;
     std::fflush(stdout);
   }
+  StopCSharpParsing();
   StopPascalParsing();
   return status;
 }

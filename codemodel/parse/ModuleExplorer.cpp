@@ -2,10 +2,25 @@
 
 #include <utility>
 
+#include "codemodel/model/ClassItems.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
+
+void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFlags, bool detailedMetaDataHints,
+                         TMessagesItem& messages) {
+  if (detailedMetaDataHints) return;
+  for (int i = 0; i < model.GetChildCount(); ++i) {
+    const TCodeItem* child = model.GetChild(i);
+    if (!IsClassLikeKind(child->Kind())) continue;
+    const auto* cls = dynamic_cast<const TClassItem*>(child);
+    if (cls == nullptr) continue;
+    if (!(cls->Warnings() & messageFlags).Contains(cwIrregularMetaData)) continue;
+    messages.AddMessage(Format(kIrregularMetaData, {cls->Name()}), cls->LineNr() + 1, cls->ItemStartPos(),
+                        TMessageSeverity::Hint);
+  }
+}
 
 namespace {
 

@@ -76,6 +76,13 @@ String ClassWarningMessage(TClassItemWarning warning);
 // The class warnings that produce messages: {cwDirective, cwIrregularMetaData}.
 inline constexpr TClassItemWarnings kExplorerMessageFlags{cwDirective, cwIrregularMetaData};
 
+// The class-warnings pass of the parsers (pass 1 after a parse): for every top-level class-like item whose warnings,
+// masked with messageFlags, contain cwIrregularMetaData, and only when detailedMetaDataHints is off (otherwise the
+// parser gave a hint per comment), the hint "Irregular Comment or Attribute in %s" (class name), added plainly at the
+// class's line + 1 and its start column. Nested classes are not visited.
+void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFlags, bool detailedMetaDataHints,
+                         TMessagesItem& messages);
+
 // ---- options ------------------------------------------------------------------------
 
 enum TCommentAssociationMode : uint8_t { camEnabled, camDisabled, camSignOnly, camSignUnassociate };

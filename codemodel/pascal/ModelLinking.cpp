@@ -150,20 +150,6 @@ void Unmatched(TCodeItem& owner, TProcItem& implementation, TMessagesItem& messa
 
 }  // namespace
 
-void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFlags, bool detailedMetaDataHints,
-                         TMessagesItem& messages) {
-  if (detailedMetaDataHints) return;
-  for (int i = 0; i < model.GetChildCount(); ++i) {
-    const TCodeItem* child = model.GetChild(i);
-    if (!IsClassLikeKind(child->Kind())) continue;
-    const auto* cls = dynamic_cast<const TClassItem*>(child);
-    if (cls == nullptr) continue;
-    if (!(cls->Warnings() & messageFlags).Contains(cwIrregularMetaData)) continue;
-    messages.AddMessage(Format(kIrregularMetaData, {cls->Name()}), cls->LineNr() + 1, cls->ItemStartPos(),
-                        TMessageSeverity::Hint);
-  }
-}
-
 void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::vector<TProcItem*> implementations,
                    TMessagesItem& messages) {
   const std::vector<TKeyedRoutine> decls = SortedByName(declarations);

@@ -28,6 +28,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/model/ModuleItem.h"
+#include "codemodel/parse/ModuleExplorer.h"
 
 namespace qor {
 
@@ -38,14 +39,8 @@ inline constexpr const Char* kDeclarationNotFound = u"%s.%s declaration not foun
 inline constexpr const Char* kDifferentParameterList =
     u"Associated method implementation with different parameter list";
 
-// Pass 1: for every top-level class-like item whose warnings, masked with
-// messageFlags, contain cwIrregularMetaData, and only when
-// detailedMetaDataHints is off (otherwise the parser gave a hint per
-// comment), the hint "Irregular Comment or Attribute in %s" (class name),
-// added plainly at the class's line + 1 and its start column. Nested classes
-// are not visited.
-void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFlags, bool detailedMetaDataHints,
-                         TMessagesItem& messages);
+// Pass 1 is ReportClassWarnings (codemodel/parse/ModuleExplorer.h), shared
+// with the C# parser.
 
 // Pass 2. Every class-like item of the model's type registry whose kind has
 // method bodies (class, object, helper, record helper; records too in every

@@ -315,7 +315,23 @@ void TCSharpModuleExplorer::RecoverFromError() {
   if (decl_.LastItem != nullptr) decl_.LastItem->SetBadFormat(true);
   ClearDeclaration();
   decl_.LastItem = nullptr;
-  if (IsIdent()) {
+  if (container_ != nullptr && (container_->Kind() == ckProperty || container_->Kind() == ckEvent)) {
+    // Inside an accessor block: the rest of the block goes with the
+    // property or event.
+    container_->SetBadFormat(true);
+    int depth = 1;
+    if (TokenIs(u"{")) ++depth;
+    if (TokenIs(u"}")) --depth;
+    while (depth > 0) {
+      const TTokenKind kind = NextToken();
+      if (kind == TTokenKind::End) return;
+      if (TokenIs(u"{")) ++depth;
+      if (TokenIs(u"}")) --depth;
+    }
+    PopContainer(true);
+    return;
+  }
+  if (IsIdent() || TokenIs(u"}")) {
     PushBack();
   } else if (Kind() == TTokenKind::Symbol && !TokenIs(u"{") && !TokenIs(u"}") && !TokenIs(u"[")) {
     SkipRestOfDeclaration();

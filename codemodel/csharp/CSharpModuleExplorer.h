@@ -181,6 +181,7 @@ class TCSharpModuleExplorer : public TModuleExplorer, public ITokenizerContext {
   // neither is given, and for an unsupported encoding (with the message
   // "Unsupported encoding in input stream" and module type mtNone).
   bool ExploreText(const TStrings* strings, StringView text, bool force);
+  using TModuleExplorer::ExploreText;
 
   // ---- ITokenizerContext
   // Records the message (empty: "Unexpected token "<token>"") as an error at

@@ -1,0 +1,85 @@
+// The common ground of the C# parser suites: a fixture that brings up the
+// languages, the explorer registry and the C# parser start-up, parses texts
+// in a language mode and looks up what they gave; afterwards it takes the
+// registry down and puts back the language mode and CSharpLanguageVersion.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/codemodel/LanguageStateGuard.h"
+
+namespace qor::test {
+
+class CSharpParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    version_ = CSharpLanguageVersion.load();
+    InitModuleExplorerRegistry();
+    StartCSharpParsing();
+  }
+  void TearDown() override {
+    explorer_.reset();
+    StopCSharpParsing();
+    DoneModuleExplorerRegistry();
+    SetCSharpLanguageMode(kDefaultCSharpLanguageMode);
+    CSharpLanguageVersion.store(version_);
+  }
+
+  TCSharpExplorerOptions& Options() {
+    return dynamic_cast<TCSharpExplorerOptions&>(ModuleExplorerRegistry()->Options(TSourceLanguageKind::lanCSharp));
+  }
+
+  // Parses text in the mode; the model is explorer_'s.
+  TModuleItem& Parse(const String& text, TCSharpLanguageMode mode = clmCSharp5) {
+    SetCSharpLanguageMode(mode);
+    explorer_ = std::make_unique<TCSharpModuleExplorer>();
+    explorer_->ExploreText(nullptr, text);
+    return explorer_->Model();
+  }
+  TModuleItem& Model() const { return explorer_->Model(); }
+  const TMessagesItem& Messages() const { return explorer_->Messages(); }
+
+  // "<severity> <line>:<column> <text>" of every message.
+  std::vector<std::string> MessageLines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
+      const TMessageDetails* m = Messages().GetMessage(i);
+      lines.push_back(std::to_string(static_cast<int>(m->Severity)) + " " + std::to_string(m->Line) + ":" +
+                      std::to_string(m->Column) + " " + ToUtf8(m->Text));
+    }
+    return lines;
+  }
+  int ErrorCount() const {
+    int n = 0;
+    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
+      if (Messages().GetMessage(i)->Severity == TMessageSeverity::Error) ++n;
+    }
+    return n;
+  }
+
+  // The first item of the kinds named name anywhere below the model.
+  template <class T = TCodeItem>
+  T* Find(StringView name, TCodeItems kinds = kAllKinds) const {
+    TCodeItem::TCodeItemList list;
+    Model().GetItemsByName(name, list, kinds, true);
+    return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
+  }
+
+  std::unique_ptr<TCSharpModuleExplorer> explorer_;
+
+ private:
+  LanguageStateGuard languages_;
+  int version_ = 0;
+};
+
+}  // namespace qor::test

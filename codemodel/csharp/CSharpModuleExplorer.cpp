@@ -312,7 +312,14 @@ void TCSharpModuleExplorer::CloseAtEnd() {
 }
 
 void TCSharpModuleExplorer::RecoverFromError() {
-  if (decl_.LastItem != nullptr) decl_.LastItem->SetBadFormat(true);
+  if (TCodeItem* last = decl_.LastItem) {
+    last->SetBadFormat(true);
+    // An item whose declaration failed before its end ends at the token
+    // before the offending one.
+    if (last->EndLine() < last->LineNr() || (last->EndLine() == last->LineNr() && last->EndPos() == 0)) {
+      last->SetEndPosition(std::max(last->LineNr(), lastTokenLine_ - 1), std::max(1, lastTokenCol_ - 1));
+    }
+  }
   ClearDeclaration();
   decl_.LastItem = nullptr;
   if (container_ != nullptr && (container_->Kind() == ckProperty || container_->Kind() == ckEvent)) {

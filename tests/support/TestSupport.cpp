@@ -102,6 +102,21 @@ std::string FpcSourceDir() {
   return std::filesystem::is_directory(dir) ? dir : std::string();
 }
 
+std::string CSharpCorpusDir() {
+  if (const char* env = std::getenv("QOR_CSHARP_CORPUS")) {
+    return std::filesystem::is_directory(env) ? std::string(env) : std::string();
+  }
+  // tests/data is two folders below the project's root.
+  std::filesystem::path dir = std::filesystem::path(DataDir()).parent_path().parent_path();
+  for (int up = 0; up < 3 && !dir.empty(); ++up) {
+    const std::filesystem::path candidate = dir.parent_path() / "shared" / "corpus" / "csharp";
+    if (std::filesystem::is_directory(candidate)) return candidate.string();
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
+  return std::string();
+}
+
 int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& input) {
   int inPipe[2], outPipe[2];
   if (pipe(inPipe) != 0) return -1;

@@ -74,6 +74,10 @@ std::string DataDir();
 // Where the Free Pascal sources are installed, or "" (tests then skip).
 std::string FpcSourceDir();
 
+// The C# corpus folder (shared/corpus/csharp beside the project's root, or
+// beside a folder above it, or QOR_CSHARP_CORPUS), or "" (tests then skip).
+std::string CSharpCorpusDir();
+
 // Runs a program with an argument vector (no shell), capturing its standard
 // output; returns the exit status, or -1 when it could not start.
 int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& input = "");

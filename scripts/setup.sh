@@ -16,6 +16,8 @@ packages=(
   fp-utils-3.2.2
   # The C# compiler that checks rendered C# declarations.
   mono-mcs
+  # The C# class libraries and run time: the parser oracle compiles the C# corpus and lists the assembly by reflection.
+  mono-devel
   # clang with libFuzzer for the fuzz targets, and the formatter CI checks with.
   clang libclang-rt-14-dev clang-format
   # xmllint checks the XML writer's output; expand/unexpand the white-space routines.

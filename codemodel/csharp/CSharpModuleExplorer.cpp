@@ -338,9 +338,9 @@ void TCSharpModuleExplorer::RecoverFromError() {
     PopContainer(true);
     return;
   }
-  if (IsIdent() || TokenIs(u"}")) {
+  if (IsIdent() || TokenIs(u"}") || TokenIs(u"[")) {
     PushBack();
-  } else if (Kind() == TTokenKind::Symbol && !TokenIs(u"{") && !TokenIs(u"}") && !TokenIs(u"[")) {
+  } else if (TokenIs(u"=") || TokenIs(u">")) {
     SkipRestOfDeclaration();
   }
 }

@@ -16,10 +16,11 @@
 // Errors: every grammar failure records "Unexpected token ..." (or the given
 // text) at the offending token and raises EBadFormat; the declaration loop
 // catches it, marks the item being declared BadFormat and goes on. A failing
-// declaration whose offending token is an operator symbol (the "=>" of an
+// declaration whose offending token is "=" or ">" (the "=>" of an
 // expression-bodied member, the "=" of a property initializer: syntax newer
-// than C# 5) is passed over up to its ";" or its balanced braces, so that one
-// declaration gives one message. Unbalanced braces are repaired by parent
+// than C# 5) is passed over up to its ";" or its balanced braces, and an
+// error inside an accessor block passes over the rest of the block, so that
+// one declaration gives one message. Unbalanced braces are repaired by parent
 // recovery ("Recovered ... parent") and by closing open containers without
 // end positions at the end of the text.
 //

@@ -427,9 +427,7 @@ TEST_F(CSharpExplorerTest, DumpOfASmallModule) {
             "messages\n");
 }
 
-TEST_F(CSharpExplorerTest, UnsupportedEncoding) {
-  // A UTF-16 big-endian byte-order mark read as Windows-1252 text is not it;
-  // an empty text gives an empty model without messages.
+TEST_F(CSharpExplorerTest, EmptyTextGivesAnEmptyModel) {
   Parse(String());
   EXPECT_EQ(Model().GetChildCount(), 0);
   EXPECT_EQ(Messages().GetMsgCount(), 0);

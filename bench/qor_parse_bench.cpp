@@ -110,8 +110,8 @@ bool LoadFile(const std::string& path, SourceFile& file) {
   file.bytes = static_cast<size_t>(std::filesystem::file_size(path, ec));
   if (ec) file.bytes = 0;
   file.lines = CountLines(file.text);
-  file.csharp = path.size() > 3 && (path.compare(path.size() - 3, 3, ".cs") == 0 ||
-                                    path.compare(path.size() - 3, 3, ".CS") == 0);
+  file.csharp =
+      path.size() > 3 && (path.compare(path.size() - 3, 3, ".cs") == 0 || path.compare(path.size() - 3, 3, ".CS") == 0);
   return true;
 }
 

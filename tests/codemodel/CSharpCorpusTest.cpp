@@ -110,8 +110,8 @@ TEST_F(CSharpCorpusTest, BothTreesParse) {
     EXPECT_TRUE(expected.count(file) != 0) << file << " gives an error nobody explained: " << error;
   }
   for (const auto& [file, reason] : expected) {
-    EXPECT_TRUE(withErrors.count(file) != 0) << file << " parses without error now; the entry is stale (" << reason
-                                             << ")";
+    EXPECT_TRUE(withErrors.count(file) != 0)
+        << file << " parses without error now; the entry is stale (" << reason << ")";
   }
 }
 

@@ -32,8 +32,9 @@ TEST_F(CSharpExplorerTest, LanguageVersionFollowsTheMode) {
 }
 
 TEST_F(CSharpExplorerTest, NamespacesUsingsAndExternAliases) {
-  Parse(u"extern alias Lib2;\nusing System;\nusing Txt = System.Text;\nnamespace A.B {\n  using Inner;\n"
-        u"  namespace C { class X { } }\n}\n");
+  Parse(
+      u"extern alias Lib2;\nusing System;\nusing Txt = System.Text;\nnamespace A.B {\n  using Inner;\n"
+      u"  namespace C { class X { } }\n}\n");
   EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
   auto* alias = dynamic_cast<TUsesClause*>(Model().GetChild(0));
   ASSERT_NE(alias, nullptr);
@@ -117,8 +118,9 @@ TEST_F(CSharpExplorerTest, FirstBaseNameOfAClass) {
 }
 
 TEST_F(CSharpExplorerTest, InterfacesStructsGenericsAndConstraints) {
-  Parse(u"interface IA : IB, IC { }\nstruct S : IA, ID { }\n"
-        u"class G<K, V> : Base<K> where K : class, IComparable<K>, new() where V : struct { }\n");
+  Parse(
+      u"interface IA : IB, IC { }\nstruct S : IA, ID { }\n"
+      u"class G<K, V> : Base<K> where K : class, IComparable<K>, new() where V : struct { }\n");
   EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
   auto* ia = Find<TClassItem>(u"IA");
   ASSERT_NE(ia, nullptr);
@@ -146,8 +148,9 @@ TEST_F(CSharpExplorerTest, GenericsNeedCSharp2) {
 }
 
 TEST_F(CSharpExplorerTest, EnumerationsAndDelegates) {
-  Parse(u"enum Color : byte { Red = 1, [Obsolete] Green, Blue = Red | Green }\n"
-        u"public delegate int D<T>(T a, int b) where T : class;\n");
+  Parse(
+      u"enum Color : byte { Red = 1, [Obsolete] Green, Blue = Red | Green }\n"
+      u"public delegate int D<T>(T a, int b) where T : class;\n");
   EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
   auto* color = Find<TEnumItem>(u"Color");
   ASSERT_NE(color, nullptr);
@@ -223,8 +226,9 @@ TEST_F(CSharpExplorerTest, AsyncInClassesAndStructs) {
 }
 
 TEST_F(CSharpExplorerTest, RegionsAndDocumentationComments) {
-  Parse(u"class A {\n  #region Fields\n  /// <summary>x</summary>\n  int x;\n  #endregion\n  #region Open\n}\n"
-        u"#endregion\n#endregion\n");
+  Parse(
+      u"class A {\n  #region Fields\n  /// <summary>x</summary>\n  int x;\n  #endregion\n  #region Open\n}\n"
+      u"#endregion\n#endregion\n");
   const TSourceRegion& root = Model().RootRegion();
   ASSERT_EQ(root.GetRegionCount(), 2);
   EXPECT_EQ(root.GetRegion(0)->Caption, u"Fields");
@@ -305,9 +309,10 @@ TEST_F(CSharpExplorerTest, AutoPropertiesFromCSharp3) {
 }
 
 TEST_F(CSharpExplorerTest, IndexersAndEvents) {
-  Parse(u"class A {\n  public string this[int i, string k] { get { return k; } set { } }\n"
-        u"  public event EventHandler E1, E2;\n"
-        u"  event EventHandler E3 { add { } remove { } }\n}\n");
+  Parse(
+      u"class A {\n  public string this[int i, string k] { get { return k; } set { } }\n"
+      u"  public event EventHandler E1, E2;\n"
+      u"  event EventHandler E3 { add { } remove { } }\n}\n");
   auto* indexer = Find<TPropertyItem>(u"this");
   ASSERT_NE(indexer, nullptr);
   EXPECT_TRUE(indexer->HasPropertyDirective(prArray));
@@ -340,11 +345,12 @@ TEST_F(CSharpExplorerTest, EventWithOnlyAnAddAccessorIsAnError) {
 }
 
 TEST_F(CSharpExplorerTest, MethodsConstructorsDestructorsAndOperators) {
-  Parse(u"class A<T> {\n  static A() { }\n  public A(int x) : base(x, new B()) { }\n  ~A() { }\n"
-        u"  public static implicit operator int(A<T> a) { return 0; }\n"
-        u"  public static A<T> operator +(A<T> a, A<T> b) { return a; }\n"
-        u"  partial void P(int x);\n  T[] M<U>(U u) where U : struct { return null; }\n"
-        u"  void IDisposable.Dispose() { }\n}\n");
+  Parse(
+      u"class A<T> {\n  static A() { }\n  public A(int x) : base(x, new B()) { }\n  ~A() { }\n"
+      u"  public static implicit operator int(A<T> a) { return 0; }\n"
+      u"  public static A<T> operator +(A<T> a, A<T> b) { return a; }\n"
+      u"  partial void P(int x);\n  T[] M<U>(U u) where U : struct { return null; }\n"
+      u"  void IDisposable.Dispose() { }\n}\n");
   EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
   TCodeItem::TCodeItemList methods;
   Model().GetItems(methods, TCodeItems{ckMethod}, true);
@@ -374,10 +380,8 @@ TEST_F(CSharpExplorerTest, MemberErrorsMarkTheMemberAndTheParseGoesOn) {
     const char* source;
     const char* bad;
   } cases[] = {
-      {"class A { ~A(int x) { } int after; }", "A"},
-      {"class A { void M() : base() { } int after; }", "M"},
-      {"class A { A() : other() { } int after; }", "A"},
-      {"class A { int P { get; get; } int after; }", "P"},
+      {"class A { ~A(int x) { } int after; }", "A"},        {"class A { void M() : base() { } int after; }", "M"},
+      {"class A { A() : other() { } int after; }", "A"},    {"class A { int P { get; get; } int after; }", "P"},
       {"class A { void M() { class } } int after; }", "M"},
   };
   for (const auto& c : cases) {
@@ -416,8 +420,9 @@ TEST_F(CSharpExplorerTest, NewerSyntaxGivesOneErrorPerDeclaration) {
 }
 
 TEST_F(CSharpExplorerTest, DumpOfASmallModule) {
-  Parse(u"namespace N {\n  /// doc\n  public class C : IDisposable {\n    int f;\n    public void Dispose() { }\n"
-        u"  }\n}\n");
+  Parse(
+      u"namespace N {\n  /// doc\n  public class C : IDisposable {\n    int f;\n    public void Dispose() { }\n"
+      u"  }\n}\n");
   EXPECT_EQ(ToUtf8(DumpModel(Model(), &explorer_->Messages())),
             "module mtUnit impl=-1 intf=-1 @0:0 hdr=0:0 end=6:1\n"
             "  namespace N vis=default @0:1 hdr=0:11 end=6:1\n"

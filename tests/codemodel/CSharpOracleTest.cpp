@@ -133,10 +133,10 @@ TEST(CSharpOracleTest, Log4netAssemblyAgreesWithTheModels) {
   std::string listing;
   for (const std::string& f : files) listing += f + "\n";
   WriteBytes(dir.File("files.rsp"), listing);
-  ProgramResult compiled = RunProgramCaptured(
-      {"mcs", "-target:library", "-nowarn:0618,0414,0169,0649", "-define:NET_2_0", "-define:NET_4_0",
-       "-r:System.Configuration.dll", "-r:System.Data.dll", "-r:System.Web.dll", "-out:" + dir.File("log4net.dll"),
-       "@" + dir.File("files.rsp")});
+  ProgramResult compiled =
+      RunProgramCaptured({"mcs", "-target:library", "-nowarn:0618,0414,0169,0649", "-define:NET_2_0", "-define:NET_4_0",
+                          "-r:System.Configuration.dll", "-r:System.Data.dll", "-r:System.Web.dll",
+                          "-out:" + dir.File("log4net.dll"), "@" + dir.File("files.rsp")});
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   WriteBytes(dir.File("Lister.cs"), kLister);
   ProgramResult lister = RunProgramCaptured({"mcs", "-out:" + dir.File("Lister.exe"), dir.File("Lister.cs")});
@@ -190,7 +190,7 @@ TEST(CSharpOracleTest, Log4netAssemblyAgreesWithTheModels) {
     const std::string type = line.substr(2, blank - 2);
     const std::string member = line.substr(blank + 1);
     const auto it = model.find(type);
-    if (it == model.end()) continue;  // reported with the type
+    if (it == model.end()) continue;                                      // reported with the type
     if (member == ".ctor" && withConstructor.count(type) == 0) continue;  // the default constructor
     if (member.rfind("op_", 0) == 0 && withOperators.count(type) != 0 && it->second.count(member) == 0) {
       // An operator the table above does not name: any operator of the type.

@@ -545,36 +545,10 @@ void TCSharpModuleExplorer::Irregular(int line) {
 void TCSharpModuleExplorer::HandleComment() {
   const TCSharpTokenizer& t = *tokenizer_;
   const int line = t.CommentLine() - 1;
-  bool associates = true;
-  bool irregular = false;
-  auto signed_ = [&]() {
-    const String& text = t.TokenText();
-    return text.size() >= 2 && StringView(text).substr(2).starts_with(commentSignature_);
-  };
-  switch (effectiveCommentMode_) {
-    case camEnabled: break;
-    case camDisabled: associates = false; break;
-    case camSignOnly:
-      if (!signed_()) {
-        associates = false;
-        irregular = true;
-      }
-      break;
-    case camSignUnassociate:
-      if (signed_()) {
-        associates = false;
-        irregular = true;
-        pendingCommentLine_ = -1;
-      }
-      break;
-  }
-  if (associates) {
-    if (!t.CommentOnOwnLine()) {
-      irregular = true;
-    } else if (pendingCommentLine_ < 0) {
-      pendingCommentLine_ = line;
-    }
-  }
+  const String& text = t.TokenText();
+  const bool signed_ = text.size() >= 2 && StringView(text).substr(2).starts_with(commentSignature_);
+  const bool irregular =
+      AssociateComment(effectiveCommentMode_, signed_, t.CommentOnOwnLine(), line, pendingCommentLine_);
   if (irregular && !inBody_) Irregular(line);
 }
 

@@ -22,6 +22,36 @@ void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFla
   }
 }
 
+bool AssociateComment(TCommentAssociationMode mode, bool signed_, bool onOwnLine, int line, int& pendingCommentLine) {
+  bool associates = true;
+  bool irregular = false;
+  switch (mode) {
+    case camEnabled: break;
+    case camDisabled: associates = false; break;
+    case camSignOnly:
+      if (!signed_) {
+        associates = false;
+        irregular = true;
+      }
+      break;
+    case camSignUnassociate:
+      if (signed_) {
+        associates = false;
+        irregular = true;
+        pendingCommentLine = -1;
+      }
+      break;
+  }
+  if (associates) {
+    if (!onOwnLine) {
+      irregular = true;
+    } else if (pendingCommentLine < 0) {
+      pendingCommentLine = line;
+    }
+  }
+  return irregular;
+}
+
 namespace {
 
 int SlotOf(TSourceLanguageKind language) {

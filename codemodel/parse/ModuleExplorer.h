@@ -154,6 +154,16 @@ class TModuleExplorerOptions : public TPersistent, public IPublished {
   std::vector<String> fileExtensions_;
 };
 
+// What one comment token does to the prolog line the parsers keep for the
+// next item (the comment association rules): signed tells whether the text
+// after the comment's opener starts with the comment signature. Associating
+// modes take a comment on its own line as the pending comment line (when
+// none is pending); a comment after code on its line, and a comment the mode
+// refuses (an unsigned one with camSignOnly, a signed one with
+// camSignUnassociate, which also drops the pending line), is irregular: the
+// answer is true and the caller reports it. camDisabled does nothing.
+bool AssociateComment(TCommentAssociationMode mode, bool signed_, bool onOwnLine, int line, int& pendingCommentLine);
+
 // An options class: the language it serves and its constructor.
 struct TModuleExplorerOptionsClass {
   const Char* name;

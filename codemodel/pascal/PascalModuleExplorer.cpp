@@ -618,38 +618,12 @@ void TCustomPascalModuleExplorer::HandleComment() {
   const TPascalTokenizer& t = *tokenizer_;
   const int line = t.CommentLine() - 1;
   if (ioMetaDataExpected_ && IsIOMetaDataComment(t.TokenText())) return;
-  bool associates = true;
-  bool irregular = false;
-  auto signed_ = [&]() {
-    const String& text = t.TokenText();
-    return text.size() >= CommentOpenerLength(text) &&
-           StringView(text).substr(CommentOpenerLength(text)).starts_with(commentSignature_);
-  };
-  switch (effectiveCommentMode_) {
-    case camEnabled: break;
-    case camDisabled: associates = false; break;
-    case camSignOnly:
-      if (!signed_()) {
-        associates = false;
-        irregular = true;
-      }
-      break;
-    case camSignUnassociate:
-      if (signed_()) {
-        associates = false;
-        irregular = true;
-        pendingCommentLine_ = -1;
-      }
-      break;
+  const String& text = t.TokenText();
+  const bool signed_ = text.size() >= CommentOpenerLength(text) &&
+                       StringView(text).substr(CommentOpenerLength(text)).starts_with(commentSignature_);
+  if (AssociateComment(effectiveCommentMode_, signed_, t.CommentOnOwnLine(), line, pendingCommentLine_)) {
+    Irregular(line);
   }
-  if (associates) {
-    if (!t.CommentOnOwnLine()) {
-      irregular = true;
-    } else if (pendingCommentLine_ < 0) {
-      pendingCommentLine_ = line;
-    }
-  }
-  if (irregular) Irregular(line);
 }
 
 void TCustomPascalModuleExplorer::HandleDirective() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in their own build folder
 # (the main GCC build is untouched) and runs them for a fixed time in total:
-# the tokenizer target and the parser target, each half of the time.
+# the tokenizer target, the Pascal parser target and the C# parser target,
+# each a third of the time.
 #   fuzz/run.sh [seconds]        (default 60; QOR_FUZZ_BUILD sets the folder)
 # Exits non-zero on a crash, a sanitizer report or an input that runs longer
 # than the per-input timeout (an endless loop).
@@ -11,9 +12,9 @@ build="${QOR_FUZZ_BUILD:-build-fuzz}"
 seconds="${1:-60}"
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --target tokenizer_fuzz parser_fuzz
+cmake --build "$build" --target tokenizer_fuzz parser_fuzz csharp_parser_fuzz
 
-share=$(( seconds / 2 ))
+share=$(( seconds / 3 ))
 [ "$share" -ge 1 ] || share=1
 
 # A few seeds: the first two bytes are the options (see tokenizer_fuzz.cpp).
@@ -42,3 +43,16 @@ fi
 
 "$build/parser_fuzz" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
   -print_final_stats=1 "$pcorpus"
+
+# C# parser seeds: the first byte is the options (see csharp_parser_fuzz.cpp);
+# 4 is the C# 5 mode, 1 C# 2, 0 C# 1.
+ccorpus="$build/corpus-csharp"
+mkdir -p "$ccorpus"
+if [ -z "$(ls -A "$ccorpus")" ]; then
+  seed '\x04using System;\r\nusing T = System.Text;\r\nnamespace N.M {\r\n  /// doc\r\n  [Serializable] public partial class C<T> : Base, IFoo where T : class, new() {\r\n    #region F\r\n    private int a = f(1, 2), b;\r\n    public const string K = "k";\r\n    public event EventHandler E { add { } remove { } }\r\n    public int P { get; private set; }\r\n    public int this[int i] { get { return i; } }\r\n    #endregion\r\n    public C(int x) : base(x) { using (var s = Open()) { } }\r\n    ~C() { }\r\n    public static implicit operator int(C<T> c) { return 0; }\r\n    async Task M<U>(U u) where U : struct { await X(); }\r\n    enum E2 : byte { X = 1 << 2, Y }\r\n  }\r\n  public delegate void D<T>(T t);\r\n}\r\n' "$ccorpus" types
+  seed '\x01class A { partial void P(); int X => 5; int Q { get; } = 1; }\r\n}\r\nint stray;\r\n' "$ccorpus" recovery
+  seed '\x20int a;\r\nvoid M() { }\r\nstring S { get; set; }\r\n' "$ccorpus" members
+fi
+
+"$build/csharp_parser_fuzz" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  -print_final_stats=1 "$ccorpus"

@@ -204,6 +204,8 @@ void TCSharpModuleExplorer::ResetState() {
   classNames_.clear();
   interfaceNames_.clear();
   pushedBack_ = false;
+  retryLine_ = -1;
+  retryColumn_ = -1;
   inBody_ = false;
   skipKinds_ = TTokenKinds{TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Reserved};
   if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
@@ -338,7 +340,12 @@ void TCSharpModuleExplorer::RecoverFromError() {
     PopContainer(true);
     return;
   }
-  if (IsIdent() || TokenIs(u"}") || TokenIs(u"[")) {
+  // The offending token is read again as the start of the next declaration,
+  // but never twice: a token that fails again right away is passed over.
+  const bool again = TokenLine() == retryLine_ && TokenStartColumn() == retryColumn_;
+  if ((IsIdent() || TokenIs(u"}") || TokenIs(u"[")) && !again) {
+    retryLine_ = TokenLine();
+    retryColumn_ = TokenStartColumn();
     PushBack();
   } else if (TokenIs(u"=") || TokenIs(u">")) {
     SkipRestOfDeclaration();

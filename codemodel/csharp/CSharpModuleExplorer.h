@@ -344,6 +344,9 @@ class TCSharpModuleExplorer : public TModuleExplorer, public ITokenizerContext {
   int pendingAttributeLine_ = -1;
   int attributeDepth_ = 0;
   bool pushedBack_ = false;
+  // The token last read again after an error.
+  int retryLine_ = -1;
+  int retryColumn_ = -1;
   bool inBody_ = false;
   TTokenKinds skipKinds_{TTokenKind::Comment, TTokenKind::Directive, TTokenKind::Reserved};
   // Upper-case unqualified names of the classes and interfaces declared so far.

@@ -419,6 +419,19 @@ TEST_F(CSharpExplorerTest, NewerSyntaxGivesOneErrorPerDeclaration) {
   }
 }
 
+// Tokens that fail as the start of a declaration do not stop the parse (each
+// is read again once, then passed over).
+TEST_F(CSharpExplorerTest, TokensThatFailAtOnceArePassedOver) {
+  const char* cases[] = {"operator", "class A { operator int after; }", "( ) ~ { [", "class A { ~ }",
+                         "class A { int x; } } } operator operator"};
+  for (const char* source : cases) {
+    Parse(FromUtf8(source));
+    EXPECT_GE(ErrorCount(), 1) << source;
+  }
+  Parse(u"class A { operator }\nclass B { }\n");
+  EXPECT_NE(Find(u"B", TCodeItems{ckClass}), nullptr);
+}
+
 TEST_F(CSharpExplorerTest, DumpOfASmallModule) {
   Parse(
       u"namespace N {\n  /// doc\n  public class C : IDisposable {\n    int f;\n    public void Dispose() { }\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "codemodel/csharp/CSharpIdentValidator.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
@@ -1448,7 +1449,15 @@ std::unique_ptr<TLanguageObserver> gSynchronizer;
 
 void SynchronizeTokenizers() {
   SharedLockGuard lock;
-  CSharpLanguageVersion.store(CSharpVersionOf(CSharpLanguageMode()));
+  const TCSharpLanguageMode mode = CSharpLanguageMode();
+  CSharpLanguageVersion.store(CSharpVersionOf(mode));
+  if (TCSharpLanguage* language = CSharpLanguage()) {
+    if (mode == clmCSharp1) {
+      language->SetIdentifierValidator(std::make_shared<TCSharp1IdentValidator>());
+    } else {
+      language->SetIdentifierValidator(std::make_shared<TCSharp2IdentValidator>());
+    }
+  }
 }
 
 }  // namespace
@@ -1467,6 +1476,11 @@ void StartCSharpParsing() {
 
 void StopCSharpParsing() {
   UnregisterCSharpExplorer();
+  if (gSynchronizer) {
+    if (TCSharpLanguage* language = CSharpLanguage(); language != nullptr && gSynchronizer->Language() == language) {
+      language->SetIdentifierValidator(language->CreateIdentifierValidator());
+    }
+  }
   gSynchronizer.reset();
 }
 

@@ -379,8 +379,10 @@ void RegisterCSharpExplorer();
 void UnregisterCSharpExplorer();
 
 // The C# start-up: fills the C# language's reserved words, creates the
-// observer that keeps CSharpLanguageVersion at the language mode + 1 (run
-// once now, then on every mode change) and registers the explorer. Needs the
+// observer that keeps CSharpLanguageVersion at the language mode + 1 and the
+// language's validator a TCSharp2IdentValidator in every mode but clmCSharp1
+// (run once now, then on every mode change) and registers the explorer. The
+// stop puts the language's own validator back. Needs the
 // languages (InitSourceLanguages); the registry when it exists. Calling it
 // again while started changes nothing.
 void StartCSharpParsing();

@@ -4,9 +4,9 @@
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItem.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/CodeItem.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 

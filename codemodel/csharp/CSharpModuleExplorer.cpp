@@ -1104,30 +1104,23 @@ String TCSharpModuleExplorer::ReadExpression(bool enumValue) {
   return t.GetMarkedText(false);
 }
 
-void TCSharpModuleExplorer::ParseField() {
-  NameRead();
-  RecoverMemberParent();
-  const bool isConst = (decl_.Modifiers & (uint32_t{1} << kcsConst)) != 0;
-  TFieldItem* first = nullptr;
+template <class T, class Setup>
+void TCSharpModuleExplorer::ReadDeclarators(const Char* combinedWarning, Setup setup) {
+  T* first = nullptr;
   bool combined = false;
   for (;;) {
-    auto* field = NewItem<TFieldItem>(container_);
-    ApplyDeclaration(*field);
-    if (isConst) field->SetFieldKind(fkConst);
-    if (combined) field->SetBadFormat(true);
-    if (TokenIs(u"=")) {
-      field->SetInitializer(ReadExpression(false));
-    } else if (isConst) {
-      Error(String());
-    }
-    field->SetEndPosition(TokenLine(), std::max(1, TokenEndColumn() - 1));
-    if (first == nullptr) first = field;
+    auto* item = NewItem<T>(container_);
+    ApplyDeclaration(*item);
+    if (combined) item->SetBadFormat(true);
+    setup(*item);
+    item->SetEndPosition(TokenLine(), std::max(1, TokenEndColumn() - 1));
+    if (first == nullptr) first = item;
     if (TokenIs(u";")) break;
     if (!TokenIs(u",")) Error(String());
     if (!combined) {
       combined = true;
       first->SetBadFormat(true);
-      Messages().AddMessageFmt(kCombinedFieldDeclaration, decl_.Line + 1, decl_.Column, TMessageSeverity::Warning);
+      Messages().AddMessageFmt(combinedWarning, decl_.Line + 1, decl_.Column, TMessageSeverity::Warning);
     }
     decl_.Name = Helper().NextIdent();
     decl_.Line = TokenLine();
@@ -1138,6 +1131,20 @@ void TCSharpModuleExplorer::ParseField() {
   }
   ClearDeclaration();
   decl_.LastItem = nullptr;
+}
+
+void TCSharpModuleExplorer::ParseField() {
+  NameRead();
+  RecoverMemberParent();
+  const bool isConst = (decl_.Modifiers & (uint32_t{1} << kcsConst)) != 0;
+  ReadDeclarators<TFieldItem>(kCombinedFieldDeclaration, [this, isConst](TFieldItem& field) {
+    if (isConst) field.SetFieldKind(fkConst);
+    if (TokenIs(u"=")) {
+      field.SetInitializer(ReadExpression(false));
+    } else if (isConst) {
+      Error(String());
+    }
+  });
 }
 
 void TCSharpModuleExplorer::ParseConstant() {
@@ -1173,33 +1180,11 @@ void TCSharpModuleExplorer::ParseEvent() {
     return;
   }
   if (!TokenIs(u",") && !TokenIs(u";") && !TokenIs(u"=")) Error(String());
-  TEventItem* first = nullptr;
-  bool combined = false;
-  for (;;) {
-    auto* event = NewItem<TEventItem>(container_);
-    ApplyDeclaration(*event);
-    event->SetReadSpec(decl_.Name);
-    event->SetWriteSpec(decl_.Name);
-    if (combined) event->SetBadFormat(true);
-    if (TokenIs(u"=")) event->SetInitializer(ReadExpression(false));
-    event->SetEndPosition(TokenLine(), std::max(1, TokenEndColumn() - 1));
-    if (first == nullptr) first = event;
-    if (TokenIs(u";")) break;
-    if (!TokenIs(u",")) Error(String());
-    if (!combined) {
-      combined = true;
-      first->SetBadFormat(true);
-      Messages().AddMessageFmt(kCombinedEventDeclaration, decl_.Line + 1, decl_.Column, TMessageSeverity::Warning);
-    }
-    decl_.Name = Helper().NextIdent();
-    decl_.Line = TokenLine();
-    decl_.Column = TokenStartColumn();
-    decl_.PrologLine = -1;
-    NextToken();
-    if (!TokenIs(u",") && !TokenIs(u";") && !TokenIs(u"=")) Error(String());
-  }
-  ClearDeclaration();
-  decl_.LastItem = nullptr;
+  ReadDeclarators<TEventItem>(kCombinedEventDeclaration, [this](TEventItem& event) {
+    event.SetReadSpec(decl_.Name);
+    event.SetWriteSpec(decl_.Name);
+    if (TokenIs(u"=")) event.SetInitializer(ReadExpression(false));
+  });
 }
 
 void TCSharpModuleExplorer::ParseProperty(bool indexer) {

@@ -315,6 +315,11 @@ class TCSharpModuleExplorer : public TModuleExplorer, public ITokenizerContext {
 
   // ---- the grammar: members
   void ParseField();
+  // The names of a field or event declaration, from the symbol after the
+  // first name: one item each (setup reads what follows the name); a ","
+  // makes the declaration combined (every item BadFormat, one warning).
+  template <class T, class Setup>
+  void ReadDeclarators(const Char* combinedWarning, Setup setup);
   void ParseConstant();
   void ParseEvent();
   void ParseProperty(bool indexer);

@@ -8,6 +8,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModelDump.h"
 #include "tests/codemodel/CSharpParserFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace qor::test {
 namespace {
@@ -443,6 +444,17 @@ TEST_F(CSharpExplorerTest, DumpOfASmallModule) {
             "      field f: int vis=default @3:5 hdr=3:10 end=3:10\n"
             "      method method Dispose: void vis=public @4:5 hdr=4:25 end=4:29\n"
             "messages\n");
+}
+
+// qor-dump gives .cs files to the C# parser.
+TEST_F(CSharpExplorerTest, QorDumpPrintsCSharpModels) {
+  TempDir dir;
+  WriteBytes(dir.File("a.cs"), "namespace N { public struct S : IFoo { int x, y; } }\n");
+  const ProgramResult result = RunProgramCaptured({QOR_DUMP_PATH, dir.File("a.cs")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("    class S kind=struct interfaces=IFoo vis=public @0:15"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Combined field declaration cannot be edited"), std::string::npos) << result.out;
 }
 
 TEST_F(CSharpExplorerTest, EmptyTextGivesAnEmptyModel) {

@@ -1,5 +1,7 @@
 #include "codemodel/pascal/ModelLinking.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -8,7 +10,6 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -120,14 +121,32 @@ struct TKeyedRoutine {
   String key;
 };
 
+// The routines by NameKey, in a stable order (equal names keep the order of
+// items). The keys are made once and the entries moved as indexes.
 std::vector<TKeyedRoutine> SortedByName(const std::vector<TProcItem*>& items) {
-  std::vector<TKeyedRoutine> list;
-  list.reserve(items.size());
+  std::vector<TKeyedRoutine> keyed;
+  keyed.reserve(items.size());
   for (TProcItem* item : items) {
-    if (item != nullptr) list.push_back({item, NameKey(item->GetGenericName())});
+    if (item != nullptr) keyed.push_back({item, NameKey(item->GetGenericName())});
   }
-  SafeSort(list, [](const TKeyedRoutine& a, const TKeyedRoutine& b) { return a.key.compare(b.key); });
+  std::vector<uint32_t> order(keyed.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&keyed](uint32_t a, uint32_t b) { return keyed[a].key < keyed[b].key; });
+  std::vector<TKeyedRoutine> list;
+  list.reserve(keyed.size());
+  for (uint32_t i : order) list.push_back(std::move(keyed[i]));
   return list;
+}
+
+// OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys when the
+// parameter texts are the same: the key is a function of the parameter text
+// and the language, plus the result type for operators.
+bool SameOverloadKey(const TProcItem& a, const TProcItem& b) {
+  if (a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.Parameters() == b.Parameters() &&
+      a.GetLanguageKind() == b.GetLanguageKind()) {
+    return true;
+  }
+  return OverloadKeyOf(a) == OverloadKeyOf(b);
 }
 
 void Link(TProcItem& declaration, TProcItem& implementation) {
@@ -191,7 +210,13 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
     candidateLinked.assign(candidates.size(), false);
     groupLinked.assign(group.size(), false);
     size_t linkedCount = 0;
-    if (!candidates.empty()) {
+    if (candidates.size() == 1 && group.size() == 1) {
+      // The common case: one declaration, one implementation. They belong
+      // together; a different parameter list is reported.
+      if (!SameOverloadKey(*candidates[0], *group[0])) AddItemWarning(messages, kDifferentParameterList, *group[0]);
+      Link(*candidates[0], *group[0]);
+      groupLinked[0] = true;
+    } else if (!candidates.empty()) {
       groupByKey.clear();
       for (size_t g = 0; g < group.size(); ++g) groupByKey[OverloadKeyOf(*group[g])].push_back(g);
       for (size_t c = 0; c < candidates.size(); ++c) {

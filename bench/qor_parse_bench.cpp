@@ -9,11 +9,13 @@
 // other file: the Delphi module explorer), the model and the linking passes
 // included, exactly as an editor parses a module. The program prints one line
 //
-//   files F lines L bytes B ms T messages M lines/s R
+//   files F lines L bytes B ms T messages M readms D lines/s R
 //
 // F files read, L their lines, B their bytes on disk, T the milliseconds of
-// the parses alone (reading and decoding not counted) and M the files whose
-// parse gave at least one error message and R the lines parsed per second.
+// the parses alone (reading and decoding not counted), M the files whose
+// parse gave at least one error message, D the milliseconds of reading and
+// decoding the files once (for comparison with programs that time their
+// reading too) and R the lines parsed per second.
 //
 // Options:
 //   --repeat=N      parse the whole list N times and report the fastest run
@@ -277,6 +279,7 @@ int Run(int argc, char** argv) {
   files.reserve(paths.size());
   size_t lines = 0;
   size_t bytes = 0;
+  const auto readStart = std::chrono::steady_clock::now();
   for (const std::string& path : paths) {
     SourceFile file;
     if (!LoadFile(path, file)) continue;
@@ -284,6 +287,7 @@ int Run(int argc, char** argv) {
     bytes += file.bytes;
     files.push_back(std::move(file));
   }
+  const double readMs = MillisecondsSince(readStart);
 
   StartUp(mode);
   double best = -1;
@@ -299,8 +303,8 @@ int Run(int argc, char** argv) {
   StopPascalParsing();
   const double rate = best > 0 ? static_cast<double>(lines) / (best / 1000.0) : 0.0;
   char line[256];
-  std::snprintf(line, sizeof line, "files %zu lines %zu bytes %zu ms %.1f messages %zu lines/s %.0f\n", files.size(),
-                lines, bytes, best, failed, rate);
+  std::snprintf(line, sizeof line, "files %zu lines %zu bytes %zu ms %.1f messages %zu readms %.1f lines/s %.0f\n",
+                files.size(), lines, bytes, best, failed, readMs, rate);
   Write(stdout, line);
   return 0;
 }

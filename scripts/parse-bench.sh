@@ -8,19 +8,25 @@
 #
 #   scripts/parse-bench.sh [BUILD_DIR]      (default: build)
 #
-# Builds qor-parse-bench, QorStrScan and qorreg in BUILD_DIR, writes the list
-# to BUILD_DIR/parse-bench-files.txt and prints, for the same files:
+# Builds qor-parse-bench, QorStrScan and qorreg in BUILD_DIR and the peer, the
+# CodeTools library's ctparse (../shared/peers/codetools/build.sh, into
+# BUILD_DIR/peers/codetools), writes the list to BUILD_DIR/parse-bench-files.txt
+# and prints, for the same files in the same run:
 #   parse      the Delphi module explorer, model and linking passes included
+#   +reading   the same with reading and decoding the files once added
+#   CodeTools  the peer exploring every file (its time includes reading)
 #   tokenizer  the Pascal tokenizer alone, set up as the parser sets it up
 #   QorStrScan the string scanner program over the list (a whole run:
 #              reading, tokenizing and its string engine)
-# each as lines per second and MB/s. The parse and tokenizer figures are the
-# fastest of REPEAT runs (default 5). QorStrScan reads its settings from a
-# temporary home folder, so the user's own settings are never touched.
+# each as lines per second and MB/s, and the ratios of the peer's time to
+# ours (parse with reading: the like-for-like one). The parse, tokenizer and
+# peer figures are the fastest of REPEAT runs (default 5). QorStrScan reads
+# its settings from a temporary home folder, so the user's own settings are
+# never touched. PEER=0 leaves the peer out.
 #
 # Environment: QOR_FPC_SOURCE (default /usr/share/fpcsrc/3.2.2),
 # QOR_LAZARUS_SOURCE (default: the newest /usr/lib/lazarus/<version>),
-# REPEAT.
+# REPEAT, PEER.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -76,14 +82,49 @@ field() {  # field LINE NAME: the number after NAME
   awk -v name="$2" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }' <<<"$1"
 }
 
-parse=$("$bench" --repeat="$repeat" "$list")
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+
+# The peer, built once into the build folder.
+ctparse=
+if [[ "${PEER:-1}" != 0 ]]; then
+  peers=$(cd ../shared/peers 2>/dev/null && pwd || true)
+  [[ -n "$peers" ]] || peers=/work/shared/peers
+  ctparse="$PWD/$build/peers/codetools/ctparse"
+  if [[ ! -x "$ctparse" || "$peers/codetools/ctparse.lpr" -nt "$ctparse" ]]; then
+    ctparse=$(bash "$peers/codetools/build.sh" "$PWD/$build/peers/codetools" | tail -n 1)
+  fi
+fi
+
+# Our parse and the peer's run by turns, so that both see the same load of
+# the machine; the fastest run of each counts.
+parsems=
+readms=
+peerms=
+for ((run = 0; run < repeat; run++)); do
+  parse=$("$bench" "$list")
+  parsems=$(min "$parsems" "$(field "$parse" ms)")
+  readms=$(min "$readms" "$(field "$parse" readms)")
+  if [[ -n "$ctparse" ]]; then
+    peer=$("$ctparse" "$list")
+    peerms=$(min "$peerms" "$(field "$peer" ms)")
+  fi
+done
 tokens=$("$bench" --repeat="$repeat" --tokenize "$list")
 echo "files: $fpc (Delphi mode), $lazarus (lcl, components/codetools, ide); list in $list"
 echo "parse:     $parse"
+[[ -n "$ctparse" ]] && echo "CodeTools: $peer"
 echo "tokenizer: $tokens"
 lines=$(field "$parse" lines)
 bytes=$(field "$parse" bytes)
-rate parse "$lines" "$bytes" "$(field "$parse" ms)"
+rate parse "$lines" "$bytes" "$parsems"
+rate +reading "$lines" "$bytes" "$(awk -v a="$parsems" -v b="$readms" 'BEGIN { print a + b }')"
+if [[ -n "$ctparse" ]]; then
+  rate CodeTools "$lines" "$bytes" "$peerms"
+  awk -v peer="$peerms" -v parse="$parsems" -v read="$readms" 'BEGIN {
+    printf "ratio      %.2f (CodeTools / parse with reading)   %.2f (CodeTools / parse alone)\n",
+      peer / (parse + read), peer / parse
+  }'
+fi
 rate tokenizer "$lines" "$bytes" "$(field "$tokens" ms)"
 
 # QorStrScan needs the string wizard's settings: the defaults, imported into

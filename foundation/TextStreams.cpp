@@ -305,19 +305,26 @@ void TTextString::Reset() {
 }
 
 void TTextString::ReadLine(String& line) {
+  StringView view;
+  ReadLineView(view);
+  line.assign(view);
+}
+
+bool TTextString::ReadLineView(StringView& line) {
   const size_t n = text_.size();
   if (pos_ >= n) throw Exception(u"Read beyond end of text");
   // Most characters lie above CR: one comparison each.
   const Char* s = text_.data();
   size_t at = pos_;
   while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
-  line.assign(s + pos_, at - pos_);
+  line = StringView(s + pos_, at - pos_);
   pos_ = at;
   if (pos_ < n) {
-    if (text_[pos_] == u'\r' && pos_ + 1 < n && text_[pos_ + 1] == u'\n') ++pos_;
+    if (s[pos_] == u'\r' && pos_ + 1 < n && s[pos_ + 1] == u'\n') ++pos_;
     ++pos_;
   }
   ++lineCount_;
+  return true;
 }
 
 void TTextString::Write(StringView text) {

@@ -80,6 +80,14 @@ class TTextStream : public TObject {
   // The next line, without its line end. The out parameter lets a reader
   // reuse one buffer for every line.
   virtual void ReadLine(String& line) = 0;
+  // ReadLine without a copy, for streams that hold their text: line views the
+  // stream's own text and stays valid until the stream is changed (written,
+  // given a new text or destroyed). False, reading nothing, for streams that
+  // cannot.
+  virtual bool ReadLineView(StringView& line) {
+    (void)line;
+    return false;
+  }
   virtual void Reset() = 0;
   // Writes text without ending the line. The base raises
   // "Write not supported on this device".
@@ -257,6 +265,7 @@ class TTextString : public TTextStream {
   void SetText(StringView text) override;
   bool Eof() const override { return pos_ >= text_.size(); }
   void ReadLine(String& line) override;
+  bool ReadLineView(StringView& line) override;
   void Reset() override;
   void Write(StringView text) override;
   void WriteLine(StringView text) override;

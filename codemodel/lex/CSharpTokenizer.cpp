@@ -191,7 +191,7 @@ void TCSharpTokenizer::ScanVerbatim(std::size_t start) {
       closed = true;
       break;
     }
-    tokenText_.append(line_, chunkStart, p - chunkStart);
+    tokenText_.append(line_.data() + chunkStart, p - chunkStart);
     Record(chunkStart, p);
     if (closed) {
       pos_ = p;

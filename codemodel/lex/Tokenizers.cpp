@@ -82,7 +82,7 @@ bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
       pos_ = line_.size();
       return false;
     }
-    source_->ReadLine(line_);
+    ReadSourceLine();
     if (marking_) markText_.append(kCrLf);
     const std::size_t n = line_.size();
     const Char* s = line_.data();
@@ -99,7 +99,7 @@ bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
 
 bool TQoBaseTokenizer::ReadContinuationLine() {
   if (source_->Eof()) return false;
-  source_->ReadLine(line_);
+  ReadSourceLine();
   if (marking_) markText_.append(kCrLf);
   pos_ = 0;
   return true;
@@ -127,7 +127,8 @@ void TQoBaseTokenizer::SkipChars(const std::bitset<256>& chars) {
 }
 
 void TQoBaseTokenizer::SetLine(StringView s) {
-  line_.assign(s);
+  lineBuffer_.assign(s);
+  line_ = lineBuffer_;
   std::size_t p = 0;
   while (p < line_.size() && line_[p] <= u' ') ++p;
   pos_ = p;
@@ -149,7 +150,7 @@ void TQoBaseTokenizer::SetText(StringView text) {
   } else {
     source_ = TextSource(text);
   }
-  line_.clear();
+  line_ = StringView();
   pos_ = 0;
   tokenText_.clear();
   kind_ = TTokenKind::End;
@@ -160,14 +161,14 @@ void TQoBaseTokenizer::GotoLine(int line, int column, bool skipBlanks) {
   auto* strings = dynamic_cast<TStringsText*>(source_.get());
   if (line == 0) {
     source_->Reset();
-    line_.clear();
+    line_ = StringView();
     pos_ = 0;
   } else if (strings) {
     strings->SetLineNr(line - 1);
     if (!NextLine(false)) throw ENoMoreTokens(Format(kUnableToLocateLine, {line}));
   } else {
     source_->Reset();
-    line_.clear();
+    line_ = StringView();
     pos_ = 0;
     while (source_->GetLineNr() < line) {
       if (!NextLine(false)) throw ENoMoreTokens(Format(kUnableToLocateLine, {line}));
@@ -296,7 +297,7 @@ void TQoBaseTokenizer::StartComment(TCommentStyle style, int column) {
 // ---- TQoBaseTokenizer: scanner helpers ----------------------------------------------------
 
 void TQoBaseTokenizer::Emit(std::size_t start, TTokenKind kind) {
-  tokenText_.assign(line_, start, pos_ - start);
+  tokenText_.assign(line_.data() + start, pos_ - start);
   kind_ = kind;
   Record(start, pos_);
 }
@@ -353,7 +354,7 @@ void TQoBaseTokenizer::ScanBlockComment(std::size_t openerStart, Char closer1, C
     if (!found) end = line.size();
     if (kind_ == TTokenKind::Directive || commentTextMode_ == TCommentTextMode::Whole ||
         (firstLine && commentTextMode_ == TCommentTextMode::FirstLine)) {
-      tokenText_.append(line_, pos_, end - pos_);
+      tokenText_.append(line_.data() + pos_, end - pos_);
     }
     Record(chunkStart, end);
     if (found) {

@@ -219,7 +219,11 @@ class TQoBaseTokenizer : public TObject {
 
   const String& TokenText() const { return tokenText_; }
   TTokenKind TokenKind() const { return kind_; }
-  const String& Line() const { return line_; }
+  // A copy of the current line (the tokenizer reads lines in place).
+  const String& Line() const {
+    lineText_.assign(line_);
+    return lineText_;
+  }
   // 1-based column of the next character to read; Length(Line) + 1 at the end
   // of the line; kEndOfTextColumn after a comment ran into the end of the text.
   int Column() const;
@@ -317,15 +321,26 @@ class TQoBaseTokenizer : public TObject {
   // Reads one more line, whatever it holds, for a token that spans lines;
   // appends CR LF to the mark. False at the end of the source.
   bool ReadContinuationLine();
+  // Makes the next line of the source current: in place when the source
+  // holds its text, else copied into lineBuffer_.
+  void ReadSourceLine() {
+    if (!source_->ReadLineView(line_)) {
+      source_->ReadLine(lineBuffer_);
+      line_ = lineBuffer_;
+    }
+  }
   // Appends line_[from, to) to the mark when marking.
   void Record(std::size_t from, std::size_t to) {
-    if (marking_) markText_.append(line_, from, to - from);
+    if (marking_) markText_.append(line_.data() + from, to - from);
   }
 
   static constexpr std::size_t kEndOfTextPos = static_cast<std::size_t>(kEndOfTextColumn) - 1;
 
   std::unique_ptr<TTextStream> source_;
-  String line_;
+  // The current line: a view into the source's text, or into lineBuffer_.
+  StringView line_;
+  String lineBuffer_;
+  mutable String lineText_;
   std::size_t pos_ = 0;
   String tokenText_;
   TTokenKind kind_ = TTokenKind::End;

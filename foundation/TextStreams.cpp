@@ -1,6 +1,9 @@
 #include "foundation/TextStreams.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <utility>
 
@@ -281,6 +284,29 @@ void TStringsText::WriteLine(StringView text) {
 
 // ---- TTextString -------------------------------------------------------------------
 
+namespace {
+
+// The index of the first CR or LF in s[from, n), n when there is none; eight
+// characters at a time where the processor allows.
+size_t LineEndAt(const Char* s, size_t from, size_t n) {
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(static_cast<short>(u'\r'));
+  const __m128i lf = _mm_set1_epi16(static_cast<short>(u'\n'));
+  while (at + 8 <= n) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf)));
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    at += 8;
+  }
+#endif
+  // Most characters lie above CR: one comparison each.
+  while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
+  return at;
+}
+
+}  // namespace
+
 TTextString::TTextString(String text) : text_(std::move(text)) {}
 
 std::unique_ptr<TTextString> TTextString::FromFile(const String& fileName) {
@@ -313,10 +339,8 @@ void TTextString::ReadLine(String& line) {
 bool TTextString::ReadLineView(StringView& line) {
   const size_t n = text_.size();
   if (pos_ >= n) throw Exception(u"Read beyond end of text");
-  // Most characters lie above CR: one comparison each.
   const Char* s = text_.data();
-  size_t at = pos_;
-  while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
+  size_t at = LineEndAt(s, pos_, n);
   line = StringView(s + pos_, at - pos_);
   pos_ = at;
   if (pos_ < n) {

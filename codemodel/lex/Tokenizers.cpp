@@ -40,6 +40,7 @@ std::unique_ptr<TTextStream> TQoBaseTokenizer::SourceOf(const TStrings* strings,
 // ---- TQoBaseTokenizer: reading -----------------------------------------------------------
 
 TTokenKind TQoBaseTokenizer::NextToken() {
+  ++tokenSerial_;
   do {
     tokenText_.clear();
     kind_ = TTokenKind::End;
@@ -154,10 +155,12 @@ void TQoBaseTokenizer::SetText(StringView text) {
   pos_ = 0;
   tokenText_.clear();
   kind_ = TTokenKind::End;
+  ++tokenSerial_;
 }
 
 void TQoBaseTokenizer::GotoLine(int line, int column, bool skipBlanks) {
   if (line < 0) throw EQoToolsException(kIllegalLineNumber);
+  ++tokenSerial_;
   auto* strings = dynamic_cast<TStringsText*>(source_.get());
   if (line == 0) {
     source_->Reset();
@@ -183,6 +186,7 @@ void TQoBaseTokenizer::SplitToken(std::size_t keep) {
   const std::size_t drop = tokenText_.size() - keep;
   if (pos_ > line_.size() || pos_ < drop) return;
   tokenText_.resize(keep);
+  ++tokenSerial_;
   pos_ -= drop;
   if (marking_ && markText_.size() >= drop) markText_.resize(markText_.size() - drop);
 }
@@ -297,7 +301,10 @@ void TQoBaseTokenizer::StartComment(TCommentStyle style, int column) {
 // ---- TQoBaseTokenizer: scanner helpers ----------------------------------------------------
 
 void TQoBaseTokenizer::Emit(std::size_t start, TTokenKind kind) {
-  tokenText_.assign(line_.data() + start, pos_ - start);
+  // clear and append: the buffer keeps its capacity and the copy needs no
+  // check for overlap.
+  tokenText_.clear();
+  tokenText_.append(line_.data() + start, pos_ - start);
   kind_ = kind;
   Record(start, pos_);
 }

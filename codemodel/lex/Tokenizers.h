@@ -219,6 +219,10 @@ class TQoBaseTokenizer : public TObject {
 
   const String& TokenText() const { return tokenText_; }
   TTokenKind TokenKind() const { return kind_; }
+  // Changes whenever the current token may have changed (each NextToken,
+  // SplitToken, SetText and GotoLine): lets a reader keep what it derived
+  // from a token until the next one.
+  std::uint64_t TokenSerial() const { return tokenSerial_; }
   // A copy of the current line (the tokenizer reads lines in place).
   const String& Line() const {
     lineText_.assign(line_);
@@ -344,6 +348,7 @@ class TQoBaseTokenizer : public TObject {
   std::size_t pos_ = 0;
   String tokenText_;
   TTokenKind kind_ = TTokenKind::End;
+  std::uint64_t tokenSerial_ = 0;
   TNumberType numberType_ = TNumberType::None;
   TNumberKind numberKind_ = TNumberKind::None;
   TCommentTextMode commentTextMode_ = TCommentTextMode::Opener;

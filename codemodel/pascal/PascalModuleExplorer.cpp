@@ -374,6 +374,7 @@ void TCustomPascalModuleExplorer::StartTokenizer(const TStrings* strings, String
   tokenizer_.reset();
   mode_ = DelphiLanguageMode();
   tokenizer_ = std::make_unique<TPascalTokenizer>(strings, text);
+  keywordSerial_ = kNoTokenSerial;
   // The explorer is never freed through the interface: a non-owning pointer.
   std::shared_ptr<ITokenizerContext> context(std::shared_ptr<void>(), static_cast<ITokenizerContext*>(this));
   if (GenericsAllowed()) {
@@ -484,7 +485,13 @@ bool TCustomPascalModuleExplorer::IdentIs(StringView word) const { return IsIden
 int TCustomPascalModuleExplorer::DirectiveKeyword() const {
   if (!IsIdent()) return kNoKeyword;
   if (dotRule_ && prevTokenKind_ == TTokenKind::Symbol && prevTokenText_ == u".") return kNoKeyword;
-  const int id = LookupDirectiveKeyword(Token(), mode_);
+  // Looked up once per token and mode.
+  if (keywordSerial_ != tokenizer_->TokenSerial() || keywordMode_ != mode_) {
+    keywordId_ = LookupDirectiveKeyword(Token(), mode_);
+    keywordSerial_ = tokenizer_->TokenSerial();
+    keywordMode_ = mode_;
+  }
+  const int id = keywordId_;
   if (id == kwOperator && !SameText(idents_[0].Text, u"CLASS")) return kNoKeyword;
   return id;
 }

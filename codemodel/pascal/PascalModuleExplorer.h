@@ -570,6 +570,12 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   TExplorerMetricsHandler* metrics_ = nullptr;
   String prevTokenText_;
   TTokenKind prevTokenKind_ = TTokenKind::End;
+  // DirectiveKeyword's look-up of the token with that serial, in that mode
+  // (reset with each new tokenizer).
+  mutable std::uint64_t keywordSerial_ = kNoTokenSerial;
+  mutable TDelphiLanguageMode keywordMode_ = kDefaultDelphiLanguageMode;
+  mutable int keywordId_ = 0;
+  static constexpr std::uint64_t kNoTokenSerial = ~std::uint64_t{0};
   TIdentPos idents_[2];
   int lastTokenLine_ = 0;
   int lastTokenCol_ = 0;

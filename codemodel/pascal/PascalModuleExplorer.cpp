@@ -492,7 +492,7 @@ int TCustomPascalModuleExplorer::DirectiveKeyword() const {
     keywordMode_ = mode_;
   }
   const int id = keywordId_;
-  if (id == kwOperator && !SameText(idents_[0].Text, u"CLASS")) return kNoKeyword;
+  if (id == kwOperator && !SameText(Ident(0).Text, u"CLASS")) return kNoKeyword;
   return id;
 }
 
@@ -522,8 +522,8 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
   lastTokenLine_ = t.LineNo();
   lastTokenCol_ = t.Column();
   if (t.TokenKind() == TTokenKind::Identifier) {
-    std::swap(idents_[1], idents_[0]);
-    TIdentPos& entry = idents_[0];
+    identTop_ ^= 1;
+    TIdentPos& entry = idents_[identTop_];
     entry.Text = t.TokenText();
     entry.Line = lastTokenLine_;
     entry.Column = lastTokenCol_;

@@ -375,8 +375,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   bool UngetToken();
 
   // ---- identifier history
-  const TIdentPos& Ident(int i) const { return idents_[i & 1]; }
-  TIdentPos& IdentRef(int i) { return idents_[i & 1]; }
+  const TIdentPos& Ident(int i) const { return idents_[(identTop_ ^ i) & 1]; }
+  TIdentPos& IdentRef(int i) { return idents_[(identTop_ ^ i) & 1]; }
   // The 1-based start column of history entry i.
   int IdentColumn(int i) const;
   void ResetIdentHistory();
@@ -576,7 +576,10 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   mutable TDelphiLanguageMode keywordMode_ = kDefaultDelphiLanguageMode;
   mutable int keywordId_ = 0;
   static constexpr std::uint64_t kNoTokenSerial = ~std::uint64_t{0};
+  // The last two identifiers: Ident(0) is idents_[identTop_]; a new one
+  // flips identTop_ and overwrites the older entry (no strings moved).
   TIdentPos idents_[2];
+  int identTop_ = 0;
   int lastTokenLine_ = 0;
   int lastTokenCol_ = 0;
   int pendingCommentLine_ = -1;

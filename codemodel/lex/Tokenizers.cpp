@@ -20,6 +20,7 @@ using namespace lex_detail;
 
 TQoBaseTokenizer::TQoBaseTokenizer(std::unique_ptr<TTextStream> source) : source_(std::move(source)) {
   if (!source_) source_ = std::make_unique<TTextString>();
+  lineNo_ = source_->GetLineNr();
 }
 
 TQoBaseTokenizer::~TQoBaseTokenizer() = default;
@@ -156,6 +157,7 @@ void TQoBaseTokenizer::SetText(StringView text) {
   tokenText_.clear();
   kind_ = TTokenKind::End;
   ++tokenSerial_;
+  lineNo_ = source_->GetLineNr();
 }
 
 void TQoBaseTokenizer::GotoLine(int line, int column, bool skipBlanks) {
@@ -164,13 +166,16 @@ void TQoBaseTokenizer::GotoLine(int line, int column, bool skipBlanks) {
   auto* strings = dynamic_cast<TStringsText*>(source_.get());
   if (line == 0) {
     source_->Reset();
+    lineNo_ = source_->GetLineNr();
     line_ = StringView();
     pos_ = 0;
   } else if (strings) {
     strings->SetLineNr(line - 1);
+    lineNo_ = source_->GetLineNr();
     if (!NextLine(false)) throw ENoMoreTokens(Format(kUnableToLocateLine, {line}));
   } else {
     source_->Reset();
+    lineNo_ = source_->GetLineNr();
     line_ = StringView();
     pos_ = 0;
     while (source_->GetLineNr() < line) {

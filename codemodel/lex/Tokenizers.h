@@ -232,7 +232,7 @@ class TQoBaseTokenizer : public TObject {
   // of the line; kEndOfTextColumn after a comment ran into the end of the text.
   int Column() const;
   // The 1-based number of the current line (the source's line count).
-  int LineNo() const { return source_->GetLineNr(); }
+  int LineNo() const { return lineNo_; }
   // Column - Length(TokenText): the start column of a one-line token whose
   // text is its whole source span.
   int TokenColumn() const;
@@ -332,6 +332,7 @@ class TQoBaseTokenizer : public TObject {
       source_->ReadLine(lineBuffer_);
       line_ = lineBuffer_;
     }
+    lineNo_ = source_->GetLineNr();
   }
   // Appends line_[from, to) to the mark when marking.
   void Record(std::size_t from, std::size_t to) {
@@ -344,6 +345,9 @@ class TQoBaseTokenizer : public TObject {
   // The current line: a view into the source's text, or into lineBuffer_.
   StringView line_;
   String lineBuffer_;
+  // The source's line count, taken after each change of the source's
+  // position (LineNo is asked for every token).
+  int lineNo_ = 0;
   mutable String lineText_;
   std::size_t pos_ = 0;
   String tokenText_;

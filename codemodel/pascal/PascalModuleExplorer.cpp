@@ -109,6 +109,9 @@ constexpr size_t Length(const char* s) {
 // kIds[kStart[L] .. kStart[L + 1]).
 struct TLetterIndex {
   uint8_t Start[27] = {};
+  // Bit n: some keyword of the letter has n characters (a quick refusal of
+  // most identifiers).
+  uint16_t LengthMask[26] = {};
   uint8_t Ids[kPascalKeywordCount] = {};
   uint8_t Lengths[kPascalKeywordCount] = {};
 };
@@ -129,6 +132,10 @@ constexpr TLetterIndex BuildLetterIndex() {
     index.Ids[index.Start[l] + fill[l]++] = e.Id;
   }
   for (int i = 0; i < kPascalKeywordCount; ++i) index.Lengths[i] = static_cast<uint8_t>(Length(kKeywords[i].Word));
+  for (const TKeywordEntry& e : kKeywords) {
+    const int l = e.Word[0] - 'A';
+    index.LengthMask[l] = static_cast<uint16_t>(index.LengthMask[l] | (1u << Length(e.Word)));
+  }
   return index;
 }
 
@@ -158,6 +165,7 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   const Char first = UpperAscii(word[0]);
   if (first < u'A' || first > u'Z') return kNoKeyword;
   const int letter = first - u'A';
+  if (((kLetterIndex.LengthMask[letter] >> n) & 1u) == 0) return kNoKeyword;
   for (int i = kLetterIndex.Start[letter]; i < kLetterIndex.Start[letter + 1]; ++i) {
     const int id = kLetterIndex.Ids[i];
     if (id > maxId || kLetterIndex.Lengths[id] != n) continue;

@@ -203,7 +203,6 @@ void TQoBaseTokenizer::SetSkipKinds(TTokenKinds kinds) {
 
 // ---- TQoBaseTokenizer: positions -------------------------------------------------------
 
-int TQoBaseTokenizer::Column() const { return pos_ >= kEndOfTextPos ? kEndOfTextColumn : static_cast<int>(pos_) + 1; }
 
 int TQoBaseTokenizer::TokenColumn() const {
   return ClampToInt(static_cast<long long>(Column()) - static_cast<long long>(tokenText_.size()));

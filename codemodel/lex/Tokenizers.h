@@ -230,7 +230,7 @@ class TQoBaseTokenizer : public TObject {
   }
   // 1-based column of the next character to read; Length(Line) + 1 at the end
   // of the line; kEndOfTextColumn after a comment ran into the end of the text.
-  int Column() const;
+  int Column() const { return pos_ >= kEndOfTextPos ? kEndOfTextColumn : static_cast<int>(pos_) + 1; }
   // The 1-based number of the current line (the source's line count).
   int LineNo() const { return lineNo_; }
   // Column - Length(TokenText): the start column of a one-line token whose

@@ -105,32 +105,16 @@ constexpr size_t Length(const char* s) {
   return n;
 }
 
-// The keywords grouped by first letter: for letter L the ids
-// kIds[kStart[L] .. kStart[L + 1]).
+// The keyword lengths by id, and for each first letter the lengths its
+// keywords have (bit n: a keyword of n characters), a quick refusal of most
+// identifiers.
 struct TLetterIndex {
-  uint8_t Start[27] = {};
-  // Bit n: some keyword of the letter has n characters (a quick refusal of
-  // most identifiers).
   uint16_t LengthMask[26] = {};
-  uint8_t Ids[kPascalKeywordCount] = {};
   uint8_t Lengths[kPascalKeywordCount] = {};
 };
 
 constexpr TLetterIndex BuildLetterIndex() {
   TLetterIndex index;
-  int count[26] = {};
-  for (const TKeywordEntry& e : kKeywords) ++count[e.Word[0] - 'A'];
-  int at = 0;
-  for (int l = 0; l < 26; ++l) {
-    index.Start[l] = static_cast<uint8_t>(at);
-    at += count[l];
-  }
-  index.Start[26] = static_cast<uint8_t>(at);
-  int fill[26] = {};
-  for (const TKeywordEntry& e : kKeywords) {
-    const int l = e.Word[0] - 'A';
-    index.Ids[index.Start[l] + fill[l]++] = e.Id;
-  }
   for (int i = 0; i < kPascalKeywordCount; ++i) index.Lengths[i] = static_cast<uint8_t>(Length(kKeywords[i].Word));
   for (const TKeywordEntry& e : kKeywords) {
     const int l = e.Word[0] - 'A';
@@ -159,6 +143,46 @@ bool KnownInMode(int id, TDelphiLanguageMode mode) {
   }
 }
 
+// The keywords by a hash of their first, second and last letters and their
+// length: at most kSlots ids a bucket (kNoSlot marks an empty slot).
+constexpr int kBuckets = 256;
+constexpr int kSlots = 2;
+constexpr uint8_t kNoSlot = 0xFF;
+
+constexpr unsigned KeywordHash(unsigned first, unsigned second, unsigned last, size_t n) {
+  return (first * 7 + last * 3 + second * 5 + static_cast<unsigned>(n) * 11) % kBuckets;
+}
+
+struct TKeywordBuckets {
+  uint8_t Ids[kBuckets][kSlots] = {};
+  int Overflow = 0;  // keywords that found no free slot or are out of id order (must be 0)
+};
+
+constexpr TKeywordBuckets BuildKeywordBuckets() {
+  TKeywordBuckets buckets;
+  for (auto& bucket : buckets.Ids) {
+    for (uint8_t& id : bucket) id = kNoSlot;
+  }
+  for (int id = 0; id < kPascalKeywordCount; ++id) {
+    if (kKeywords[id].Id != id) ++buckets.Overflow;
+    const char* w = kKeywords[id].Word;
+    const size_t n = Length(w);
+    const unsigned h = KeywordHash(static_cast<unsigned char>(w[0]), static_cast<unsigned char>(w[1]),
+                                   static_cast<unsigned char>(w[n - 1]), n);
+    int slot = 0;
+    while (slot < kSlots && buckets.Ids[h][slot] != kNoSlot) ++slot;
+    if (slot == kSlots) {
+      ++buckets.Overflow;
+    } else {
+      buckets.Ids[h][slot] = static_cast<uint8_t>(id);
+    }
+  }
+  return buckets;
+}
+
+constexpr TKeywordBuckets kKeywordBuckets = BuildKeywordBuckets();
+static_assert(kKeywordBuckets.Overflow == 0, "keyword hash buckets too small, or a keyword out of id order");
+
 int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   const size_t n = word.size();
   if (n <= 2 || n > 14) return kNoKeyword;
@@ -166,11 +190,15 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   if (first < u'A' || first > u'Z') return kNoKeyword;
   const int letter = first - u'A';
   if (((kLetterIndex.LengthMask[letter] >> n) & 1u) == 0) return kNoKeyword;
-  for (int i = kLetterIndex.Start[letter]; i < kLetterIndex.Start[letter + 1]; ++i) {
-    const int id = kLetterIndex.Ids[i];
+  const Char second = UpperAscii(word[1]);
+  const Char last = UpperAscii(word[n - 1]);
+  if (second > 127 || last > 127) return kNoKeyword;
+  const uint8_t* bucket = kKeywordBuckets.Ids[KeywordHash(first, second, last, n)];
+  for (int slot = 0; slot < kSlots && bucket[slot] != kNoSlot; ++slot) {
+    const int id = bucket[slot];
     if (id > maxId || kLetterIndex.Lengths[id] != n) continue;
     const char* kw = kKeywords[id].Word;
-    size_t k = 1;
+    size_t k = 0;
     while (k < n && UpperAscii(word[k]) == static_cast<Char>(kw[k])) ++k;
     if (k == n) return KnownInMode(id, mode) ? id : kNoKeyword;
   }

@@ -41,29 +41,7 @@ std::unique_ptr<TTextStream> TQoBaseTokenizer::SourceOf(const TStrings* strings,
 // ---- TQoBaseTokenizer: reading -----------------------------------------------------------
 
 TTokenKind TQoBaseTokenizer::NextToken() {
-  ++tokenSerial_;
-  do {
-    tokenText_.clear();
-    kind_ = TTokenKind::End;
-    const std::size_t n = line_.size();
-    if (pos_ < n) {
-      std::size_t p = pos_;
-      const Char* s = line_.data();
-      while (p < n && s[p] <= u' ') ++p;
-      Record(pos_, p);
-      pos_ = p;
-    }
-    if (pos_ >= line_.size() && !NextLine(true)) {
-      markTokenStart_ = markText_.size();
-      break;
-    }
-    markTokenStart_ = markText_.size();
-    ReadToken();
-  } while (effectiveSkip_.Contains(kind_));
-
-  if (kind_ == TTokenKind::Invalid && !tolerateInvalid_) throw ETokenError(kInvalidToken);
-  if (kind_ == TTokenKind::End && raiseAtEnd_) throw ENoMoreTokens(kNoMoreTokens);
-  return kind_;
+  return NextTokenWith([this] { ReadToken(); });
 }
 
 bool TQoBaseTokenizer::ReadQualifiedIdent(String& name) {

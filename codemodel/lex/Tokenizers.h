@@ -218,6 +218,10 @@ class TQoBaseTokenizer : public TObject {
   // ---- the current token and line
 
   const String& TokenText() const { return tokenText_; }
+  // Exchanges the token text with other (a reader that keeps the previous
+  // token's text takes it without a copy just before the next NextToken,
+  // which sets the text anew).
+  void SwapTokenText(String& other) noexcept { tokenText_.swap(other); }
   TTokenKind TokenKind() const { return kind_; }
   // Changes whenever the current token may have changed (each NextToken,
   // SplitToken, SetText and GotoLine): lets a reader keep what it derived
@@ -301,6 +305,35 @@ class TQoBaseTokenizer : public TObject {
   static std::unique_ptr<TTextStream> StringsSource(const TStrings& strings);
   // Over the list when one is given, else over the text.
   static std::unique_ptr<TTextStream> SourceOf(const TStrings* strings, StringView text);
+
+  // NextToken with the given scanner in place of ReadToken: a subclass that
+  // passes its own final ReadToken has it called without virtual dispatch.
+  template <class ReadFn>
+  TTokenKind NextTokenWith(ReadFn&& read) {
+    ++tokenSerial_;
+    do {
+      tokenText_.clear();
+      kind_ = TTokenKind::End;
+      const std::size_t n = line_.size();
+      if (pos_ < n) {
+        std::size_t p = pos_;
+        const Char* s = line_.data();
+        while (p < n && s[p] <= u' ') ++p;
+        Record(pos_, p);
+        pos_ = p;
+      }
+      if (pos_ >= line_.size() && !NextLine(true)) {
+        markTokenStart_ = markText_.size();
+        break;
+      }
+      markTokenStart_ = markText_.size();
+      read();
+    } while (effectiveSkip_.Contains(kind_));
+
+    if (kind_ == TTokenKind::Invalid && !tolerateInvalid_) throw ETokenError(kInvalidToken);
+    if (kind_ == TTokenKind::End && raiseAtEnd_) throw ENoMoreTokens(kNoMoreTokens);
+    return kind_;
+  }
 
   virtual void InitSyntax() {}
   // Scans one token starting at the current position, which is never at a
@@ -393,6 +426,14 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   TPascalTokenizer(const TStrings* strings, StringView text);
   explicit TPascalTokenizer(std::unique_ptr<TTextStream> source);
 
+  // TQoBaseTokenizer::NextToken with this class's scanner called directly.
+  TTokenKind NextToken() {
+    return NextTokenWith([this] { TPascalTokenizer::ReadToken(); });
+  }
+  // NextToken is an identifier / the symbol s (as in TQoBaseTokenizer).
+  bool NextIdent() { return NextToken() == TTokenKind::Identifier; }
+  bool NextTokenIs(StringView s) { return NextToken() == TTokenKind::Symbol && TokenText() == s; }
+
   // Double-quoted texts are literals (the parser switches this on in asm blocks).
   bool AsmMode() const { return asmMode_; }
   void SetAsmMode(bool on) { asmMode_ = on; }
@@ -403,7 +444,7 @@ class TPascalTokenizer : public TQoBaseTokenizer {
 
  protected:
   void InitSyntax() override;
-  void ReadToken() override;
+  void ReadToken() final;
 
  private:
   void ScanNumber(std::size_t start);

@@ -566,8 +566,9 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
     entry.PrologLine = PrologLine();
     if (attributeDepth_ == 0) ClearPendingLines();
   }
-  prevTokenText_ = t.TokenText();
   prevTokenKind_ = t.TokenKind();
+  // The text moves to prevTokenText_; NextToken sets the tokenizer's anew.
+  t.SwapTokenText(prevTokenText_);
   for (;;) {
     const TTokenKind kind = t.NextToken();
     switch (kind) {

@@ -95,12 +95,20 @@ bool ReadList(const char* listFile, std::vector<std::string>& paths) {
   return true;
 }
 
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Reads one file; false (reported on standard error) when it cannot be read.
-bool LoadFile(const std::string& path, SourceFile& file) {
+// readMs gains the milliseconds of reading and decoding it.
+bool LoadFile(const std::string& path, SourceFile& file, double& readMs) {
   file.path = path;
   int id = teAnsi;
   try {
-    if (!TryLoadTextFile(FromUtf8(path), file.text, id)) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool loaded = TryLoadTextFile(FromUtf8(path), file.text, id);
+    readMs += MillisecondsSince(start);
+    if (!loaded) {
       Write(stderr, "qor-parse-bench: " + path + ": unsupported text encoding\n");
       return false;
     }
@@ -132,10 +140,6 @@ std::string FirstError(const TMessagesItem& messages) {
     if (m->Severity == TMessageSeverity::Error) return "line " + std::to_string(m->Line) + ": " + ToUtf8(m->Text);
   }
   return std::string();
-}
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One pass of the parser over all files: milliseconds; failed counts the
@@ -267,7 +271,8 @@ int Run(int argc, char** argv) {
     // memory.
     for (const std::string& path : paths) {
       SourceFile file;
-      if (LoadFile(path, file) && ModuleKindOfText(file.text) != mtNone &&
+      double readMs = 0;
+      if (LoadFile(path, file, readMs) && ModuleKindOfText(file.text) != mtNone &&
           (!delphiUnitsOnly || IsDelphiModeText(file.text))) {
         Write(stdout, file.path + "\n");
       }
@@ -279,15 +284,14 @@ int Run(int argc, char** argv) {
   files.reserve(paths.size());
   size_t lines = 0;
   size_t bytes = 0;
-  const auto readStart = std::chrono::steady_clock::now();
+  double readMs = 0;
   for (const std::string& path : paths) {
     SourceFile file;
-    if (!LoadFile(path, file)) continue;
+    if (!LoadFile(path, file, readMs)) continue;
     lines += file.lines;
     bytes += file.bytes;
     files.push_back(std::move(file));
   }
-  const double readMs = MillisecondsSince(readStart);
 
   StartUp(mode);
   double best = -1;

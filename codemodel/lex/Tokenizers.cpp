@@ -181,7 +181,6 @@ void TQoBaseTokenizer::SetSkipKinds(TTokenKinds kinds) {
 
 // ---- TQoBaseTokenizer: positions -------------------------------------------------------
 
-
 int TQoBaseTokenizer::TokenColumn() const {
   return ClampToInt(static_cast<long long>(Column()) - static_cast<long long>(tokenText_.size()));
 }

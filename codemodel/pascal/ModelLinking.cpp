@@ -131,7 +131,8 @@ std::vector<TKeyedRoutine> SortedByName(const std::vector<TProcItem*>& items) {
   }
   std::vector<uint32_t> order(keyed.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&keyed](uint32_t a, uint32_t b) { return keyed[a].key < keyed[b].key; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&keyed](uint32_t a, uint32_t b) { return keyed[a].key < keyed[b].key; });
   std::vector<TKeyedRoutine> list;
   list.reserve(keyed.size());
   for (uint32_t i : order) list.push_back(std::move(keyed[i]));

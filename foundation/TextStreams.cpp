@@ -26,6 +26,42 @@ std::recursive_mutex& SharedMutex() {
 
 constexpr StringView kCrLf = u"\r\n";
 
+// Line reading of TTextString and TTextView.
+
+// The index of the first CR or LF in s[from, n), n when there is none; eight
+// characters at a time where the processor allows.
+size_t LineEndAt(const Char* s, size_t from, size_t n) {
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(static_cast<short>(u'\r'));
+  const __m128i lf = _mm_set1_epi16(static_cast<short>(u'\n'));
+  while (at + 8 <= n) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf)));
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    at += 8;
+  }
+#endif
+  // Most characters lie above CR: one comparison each.
+  while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
+  return at;
+}
+
+// The line of text at pos (raises at the end of the text); pos moves past
+// its line end (CR, LF or CR LF).
+void ReadTextLine(StringView text, size_t& pos, StringView& line) {
+  const size_t n = text.size();
+  if (pos >= n) throw Exception(u"Read beyond end of text");
+  const Char* s = text.data();
+  const size_t at = LineEndAt(s, pos, n);
+  line = StringView(s + pos, at - pos);
+  pos = at;
+  if (pos < n) {
+    if (s[pos] == u'\r' && pos + 1 < n && s[pos + 1] == u'\n') ++pos;
+    ++pos;
+  }
+}
+
 }  // namespace
 
 void EnterSharedLock() { SharedMutex().lock(); }
@@ -284,29 +320,6 @@ void TStringsText::WriteLine(StringView text) {
 
 // ---- TTextString -------------------------------------------------------------------
 
-namespace {
-
-// The index of the first CR or LF in s[from, n), n when there is none; eight
-// characters at a time where the processor allows.
-size_t LineEndAt(const Char* s, size_t from, size_t n) {
-  size_t at = from;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi16(static_cast<short>(u'\r'));
-  const __m128i lf = _mm_set1_epi16(static_cast<short>(u'\n'));
-  while (at + 8 <= n) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf)));
-    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-    at += 8;
-  }
-#endif
-  // Most characters lie above CR: one comparison each.
-  while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
-  return at;
-}
-
-}  // namespace
-
 TTextString::TTextString(String text) : text_(std::move(text)) {}
 
 std::unique_ptr<TTextString> TTextString::FromFile(const String& fileName) {
@@ -337,16 +350,7 @@ void TTextString::ReadLine(String& line) {
 }
 
 bool TTextString::ReadLineView(StringView& line) {
-  const size_t n = text_.size();
-  if (pos_ >= n) throw Exception(u"Read beyond end of text");
-  const Char* s = text_.data();
-  size_t at = LineEndAt(s, pos_, n);
-  line = StringView(s + pos_, at - pos_);
-  pos_ = at;
-  if (pos_ < n) {
-    if (s[pos_] == u'\r' && pos_ + 1 < n && s[pos_ + 1] == u'\n') ++pos_;
-    ++pos_;
-  }
+  ReadTextLine(text_, pos_, line);
   ++lineCount_;
   return true;
 }
@@ -363,6 +367,29 @@ void TTextString::WriteLine(StringView text) {
   pos_ = text_.size();
   ++lineCount_;
 }
+
+// ---- TTextView ----------------------------------------------------------------------
+
+void TTextView::SetText(StringView) { throw Exception(kWriteNotSupported); }
+
+void TTextView::ReadLine(String& line) {
+  StringView view;
+  ReadLineView(view);
+  line.assign(view);
+}
+
+bool TTextView::ReadLineView(StringView& line) {
+  ReadTextLine(text_, pos_, line);
+  ++lineCount_;
+  return true;
+}
+
+void TTextView::Reset() {
+  pos_ = 0;
+  lineCount_ = 0;
+}
+
+void TTextView::WriteLine(StringView) { throw Exception(kWriteNotSupported); }
 
 // ---- TBufListText ------------------------------------------------------------------
 

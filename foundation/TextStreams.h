@@ -281,6 +281,30 @@ class TTextString : public TTextStream {
   String text_;
 };
 
+// A read-only stream over text the caller keeps alive and unchanged for the
+// stream's life (no copy is made): lines are read as TTextString reads them.
+// SetText, Write and WriteLine raise "Write not supported on this device".
+class TTextView : public TTextStream {
+ public:
+  explicit TTextView(StringView text) : text_(text) {}
+
+  String GetText() override { return String(text_); }
+  int GetLineNr() const override { return lineCount_; }
+  void SetText(StringView text) override;
+  bool Eof() const override { return pos_ >= text_.size(); }
+  void ReadLine(String& line) override;
+  bool ReadLineView(StringView& line) override;
+  void Reset() override;
+  void WriteLine(StringView text) override;
+
+  StringView Text() const { return text_; }
+
+ private:
+  int lineCount_ = 0;
+  size_t pos_ = 0;  // 0-based
+  StringView text_;
+};
+
 // A write-only buffer of lines (room for 1024 at first, doubled when full).
 // Write appends to the last line; Eof is always true and ReadLine raises
 // EInvalidOperation "read not supported". GetText (without reset) builds the

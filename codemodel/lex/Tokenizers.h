@@ -241,7 +241,7 @@ class TQoBaseTokenizer : public TObject {
   // text is its whole source span.
   int TokenColumn() const;
   int EndOfLineColumn() const;
-  // For a string source only: the 1-based index in the whole text of the
+  // For a string or text-view source only: the 1-based index in the whole text of the
   // character at Column. Re-reads the text; meant for occasional use. Any
   // other source raises EInvalidOperation "Invalid class typecast".
   std::size_t TextPosition() const;

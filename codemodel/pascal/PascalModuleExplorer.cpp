@@ -409,7 +409,10 @@ void TCustomPascalModuleExplorer::StartTokenizer(const TStrings* strings, String
   helper_.reset();
   tokenizer_.reset();
   mode_ = DelphiLanguageMode();
-  tokenizer_ = std::make_unique<TPascalTokenizer>(strings, text);
+  // The text is read in place (Explore's text outlives the tokenizer, which
+  // FinishParse frees).
+  tokenizer_ = strings != nullptr ? std::make_unique<TPascalTokenizer>(*strings)
+                                  : std::make_unique<TPascalTokenizer>(std::make_unique<TTextView>(text));
   keywordSerial_ = kNoTokenSerial;
   // The explorer is never freed through the interface: a non-owning pointer.
   std::shared_ptr<ITokenizerContext> context(std::shared_ptr<void>(), static_cast<ITokenizerContext*>(this));

@@ -522,7 +522,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // skip set.
   void ResetParseState(TSourceRegion* rootRegion);
   // A new tokenizer and helper over strings or text; tolerateInvalid as
-  // given. Reads the mode and sets the tokenizer up (numbers, comments).
+  // given. Reads the mode and sets the tokenizer up (numbers, comments). The
+  // text is read in place: it must stay unchanged until FinishParse.
   void StartTokenizer(const TStrings* strings, StringView text, bool tolerateInvalid);
   // Frees the tokenizer and helper, clears the container and region, leaves
   // class-body mode.

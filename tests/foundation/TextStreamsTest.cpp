@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -160,6 +162,77 @@ TEST(TextStreamString, SetTextReplacesAndResets) {
   EXPECT_EQ(ReadAll(stream), (Lines{u"new"}));
   stream.SetTextReset(u"x\ny");
   EXPECT_EQ(ReadAll(stream), (Lines{u"x", u"y"}));
+}
+
+// ---- TTextView -----------------------------------------------------------------------
+
+// Line ends at every place of the eight-character blocks the line search
+// reads, and lines longer than one block.
+std::vector<String> LineEndTexts() {
+  std::vector<String> texts = {u"", u"\n", u"x\ny\rz", u"x\n\r", u"a\r\n\r\nb", u"a\r\rb"};
+  for (size_t at = 0; at < 20; ++at) {
+    for (const StringView end : {StringView(u"\r\n"), StringView(u"\n"), StringView(u"\r")}) {
+      String text(at, u'a');
+      text += end;
+      text += u"0123456789abcdefghij";
+      texts.push_back(text);
+      texts.push_back(text + String(end));
+    }
+  }
+  return texts;
+}
+
+// The lines of text one character at a time: CR LF, CR or LF ends a line.
+Lines SplitOneByOne(const String& text) {
+  Lines lines;
+  String line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') {
+      line += text[i];
+      continue;
+    }
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(TextStreamView, ReadsTheLinesOfTheTextInPlaceAsTheStringStreamDoes) {
+  for (const String& text : LineEndTexts()) {
+    TTextString copy(text);
+    TTextView view(text);
+    const Lines expected = SplitOneByOne(text);
+    EXPECT_EQ(ReadAll(copy), expected) << ToUtf8(text);
+    Lines lines;
+    while (!view.Eof()) {
+      StringView line;
+      ASSERT_TRUE(view.ReadLineView(line));
+      // A view into the caller's text, not a copy.
+      EXPECT_TRUE(line.empty() ||
+                  (line.data() >= text.data() && line.data() + line.size() <= text.data() + text.size()));
+      lines.emplace_back(line);
+    }
+    EXPECT_EQ(lines, expected) << ToUtf8(text);
+    EXPECT_EQ(view.GetLineNr(), static_cast<int>(expected.size()));
+    ExpectRaises<Exception>([&] { view.NextLine(); }, u"Read beyond end of text");
+    view.Reset();
+    EXPECT_EQ(view.GetLineNr(), 0);
+    EXPECT_EQ(ReadAll(view), expected);
+  }
+}
+
+TEST(TextStreamView, IsReadOnly) {
+  const String text = u"a\nb";
+  TTextView view(text);
+  EXPECT_EQ(view.GetText(), u"a\nb");  // the text as given, as TTextString gives it
+  for (const auto& write : std::initializer_list<std::function<void()>>{
+           [&] { view.Write(u"x"); }, [&] { view.WriteLine(u"x"); }, [&] { view.SetText(u"x"); }}) {
+    ExpectRaises<Exception>(write, u"Write not supported on this device");
+  }
+  EXPECT_EQ(text, u"a\nb");
+  EXPECT_EQ(ReadAll(view), (Lines{u"a", u"b"}));
 }
 
 // ---- TStringsText ------------------------------------------------------------------

@@ -90,15 +90,28 @@ Char FoldCase(Char c) {
   return ToLower(ToUpper(c));
 }
 
+// ASCII in place (most text), the rest through the tables.
 String ToUpper(StringView s) {
   String r(s);
-  for (Char& c : r) c = ToUpper(c);
+  for (Char& c : r) {
+    if (c < 0x80) {
+      if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
+    } else {
+      c = ToUpper(c);
+    }
+  }
   return r;
 }
 
 String ToLower(StringView s) {
   String r(s);
-  for (Char& c : r) c = ToLower(c);
+  for (Char& c : r) {
+    if (c < 0x80) {
+      if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c + 32);
+    } else {
+      c = ToLower(c);
+    }
+  }
   return r;
 }
 

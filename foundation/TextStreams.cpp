@@ -320,7 +320,7 @@ void TStringsText::WriteLine(StringView text) {
 
 // ---- TTextString -------------------------------------------------------------------
 
-TTextString::TTextString(String text) : text_(std::move(text)) {}
+TTextString::TTextString(String text) : text_(std::move(text)) { SetView(text_); }
 
 std::unique_ptr<TTextString> TTextString::FromFile(const String& fileName) {
   int id = 0;
@@ -335,28 +335,13 @@ void TTextString::SetText(StringView text) { SetTextReset(text); }
 
 void TTextString::SetTextReset(StringView text) {
   text_.assign(text);
+  SetView(text_);
   Reset();
-}
-
-void TTextString::Reset() {
-  pos_ = 0;
-  lineCount_ = 0;
-}
-
-void TTextString::ReadLine(String& line) {
-  StringView view;
-  ReadLineView(view);
-  line.assign(view);
-}
-
-bool TTextString::ReadLineView(StringView& line) {
-  ReadTextLine(text_, pos_, line);
-  ++lineCount_;
-  return true;
 }
 
 void TTextString::Write(StringView text) {
   text_ += text;
+  SetView(text_);
   pos_ = text_.size();
 }
 
@@ -364,6 +349,7 @@ void TTextString::WriteLine(StringView text) {
   text_.reserve(text_.size() + text.size() + 2);
   text_ += text;
   text_ += kCrLf;
+  SetView(text_);
   pos_ = text_.size();
   ++lineCount_;
 }
@@ -379,7 +365,7 @@ void TTextView::ReadLine(String& line) {
 }
 
 bool TTextView::ReadLineView(StringView& line) {
-  ReadTextLine(text_, pos_, line);
+  ReadTextLine(view_, pos_, line);
   ++lineCount_;
   return true;
 }

@@ -248,12 +248,43 @@ class TStringsText : public TTextStream {
   TStrings* strings_ = nullptr;
 };
 
-// A stream over one string. Reading goes forward from Position (1-based);
-// reading past the end raises "Read beyond end of text". Write appends to the
-// text and moves Position past the end, so reading then stops; WriteLine
-// appends the text and CR LF and counts a line. SetText and SetTextReset
-// replace the whole text and reset.
-class TTextString : public TTextStream {
+// A read-only stream over text the caller keeps alive and unchanged for the
+// stream's life (no copy is made). Reading goes forward line by line (CR LF,
+// CR or LF ends a line); reading past the end raises "Read beyond end of
+// text". SetText, Write and WriteLine raise "Write not supported on this
+// device".
+class TTextView : public TTextStream {
+ public:
+  explicit TTextView(StringView text = StringView()) : view_(text) {}
+
+  String GetText() override { return String(view_); }
+  int GetLineNr() const override { return lineCount_; }
+  void SetText(StringView text) override;
+  bool Eof() const override { return pos_ >= view_.size(); }
+  void ReadLine(String& line) override;
+  bool ReadLineView(StringView& line) override;
+  void Reset() override;
+  void WriteLine(StringView text) override;
+
+  StringView Text() const { return view_; }
+
+ protected:
+  // The text read from now on (position and line count stay).
+  void SetView(StringView text) { view_ = text; }
+
+  int lineCount_ = 0;
+  size_t pos_ = 0;  // 0-based
+
+ private:
+  StringView view_;
+};
+
+// A stream over one string of its own. Reading goes forward from Position
+// (1-based) as TTextView reads; Write appends to the text and moves Position
+// past the end, so reading then stops; WriteLine appends the text and CR LF
+// and counts a line. SetText and SetTextReset replace the whole text and
+// reset.
+class TTextString : public TTextView {
  public:
   explicit TTextString(String text = String());
   // Loads a text file with LoadTextFileEnc (byte-order-mark detection) and
@@ -261,12 +292,7 @@ class TTextString : public TTextStream {
   static std::unique_ptr<TTextString> FromFile(const String& fileName);
 
   String GetText() override { return text_; }
-  int GetLineNr() const override { return lineCount_; }
   void SetText(StringView text) override;
-  bool Eof() const override { return pos_ >= text_.size(); }
-  void ReadLine(String& line) override;
-  bool ReadLineView(StringView& line) override;
-  void Reset() override;
   void Write(StringView text) override;
   void WriteLine(StringView text) override;
 
@@ -276,33 +302,7 @@ class TTextString : public TTextStream {
   size_t Position() const { return pos_ + 1; }
 
  private:
-  int lineCount_ = 0;
-  size_t pos_ = 0;  // 0-based
   String text_;
-};
-
-// A read-only stream over text the caller keeps alive and unchanged for the
-// stream's life (no copy is made): lines are read as TTextString reads them.
-// SetText, Write and WriteLine raise "Write not supported on this device".
-class TTextView : public TTextStream {
- public:
-  explicit TTextView(StringView text) : text_(text) {}
-
-  String GetText() override { return String(text_); }
-  int GetLineNr() const override { return lineCount_; }
-  void SetText(StringView text) override;
-  bool Eof() const override { return pos_ >= text_.size(); }
-  void ReadLine(String& line) override;
-  bool ReadLineView(StringView& line) override;
-  void Reset() override;
-  void WriteLine(StringView text) override;
-
-  StringView Text() const { return text_; }
-
- private:
-  int lineCount_ = 0;
-  size_t pos_ = 0;  // 0-based
-  StringView text_;
 };
 
 // A write-only buffer of lines (room for 1024 at first, doubled when full).

@@ -188,15 +188,10 @@ int TQoBaseTokenizer::TokenColumn() const {
 int TQoBaseTokenizer::EndOfLineColumn() const { return ClampToInt(static_cast<long long>(line_.size()) + 1); }
 
 std::size_t TQoBaseTokenizer::TextPosition() const {
-  StringView text;
-  if (const auto* string = dynamic_cast<const TTextString*>(source_.get())) {
-    text = string->Text();
-  } else if (const auto* view = dynamic_cast<const TTextView*>(source_.get())) {
-    text = view->Text();
-  } else {
-    throw EInvalidCast(u"Invalid class typecast");
-  }
-  const int lineNr = source_->GetLineNr();
+  const auto* source = dynamic_cast<const TTextView*>(source_.get());  // TTextString too
+  if (!source) throw EInvalidCast(u"Invalid class typecast");
+  const StringView text = source->Text();
+  const int lineNr = source->GetLineNr();
   // Start of the current line: after lineNr - 1 line ends (CR, LF or CR LF).
   std::size_t at = 0;
   for (int i = 1; i < lineNr && at < text.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "foundation/VersionRes.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -232,6 +233,7 @@ void TTypeNamesStore::RefreshTypeNames(TSourceLanguageKind language) {
   TTypeNames& names = GetTypeNames(language);
   if (!names.Stale()) return;
   names.SetStale(false);
+  names.BumpVersion();
   TStringList& list = names.Names();
   list.BeginUpdate();
   ScopeExit end([&] { list.EndUpdate(); });
@@ -328,14 +330,35 @@ void TTypeNameEdit::DoButtonClick() {
 
 // ---- TTypeSearchForm ------------------------------------------------------------------
 
-TTypeSearchForm::TTypeSearchForm(TComponent* owner) : TSearchDropDownForm(owner) {
-  matches_.SetSorted(true);
-  matches_.SetDuplicates(TDuplicates::dupIgnore);
+TTypeSearchForm::TTypeSearchForm(TComponent* owner) : TSearchDropDownForm(owner) {}
+
+int TTypeSearchForm::Compare(const String& a, const String& b) const {
+  return IsCSharp(sortedLanguage_) ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
 }
 
 void TTypeSearchForm::ResetList() {
   matches_.Clear();
   TSearchDropDownForm::ResetList();
+}
+
+void TTypeSearchForm::UpdateSortedNames(TTypeNameEdit& edit) {
+  const TStrings& names = edit.GetTypeNameList();
+  TTypeNamesStore* store = TypeNamesStore();
+  const TTypeNames* source = store ? &store->GetTypeNames(edit.Language()) : nullptr;
+  const int version = source ? source->Version() : -1;
+  if (source == sortedSource_ && version == sortedVersion_ && edit.Language() == sortedLanguage_) return;
+  sortedSource_ = source;
+  sortedVersion_ = version;
+  sortedLanguage_ = edit.Language();
+  std::vector<String> all;
+  all.reserve(static_cast<size_t>(names.Count()));
+  for (int i = 0; i < names.Count(); ++i) all.push_back(names.Get(i));
+  SafeSort(all, [this](const String& a, const String& b) { return Compare(a, b); });
+  sortedNames_.clear();
+  for (String& name : all) {
+    if (!sortedNames_.empty() && Compare(sortedNames_.back(), name) == 0) continue;
+    sortedNames_.push_back(std::move(name));
+  }
 }
 
 void TTypeSearchForm::FillList() {
@@ -345,24 +368,34 @@ void TTypeSearchForm::FillList() {
     ListView()->SetItemCount(0);
     return;
   }
-  TSourceLanguageKind language = edit->Language();
-  matches_.SetCaseSensitive(IsCSharp(language));
-  const TStrings& names = edit->GetTypeNameList();
+  // The names are sorted and made unique once per rebuild of the source;
+  // a search only filters them, keeping their order.
+  UpdateSortedNames(*edit);
   const String& search = SearchText();
   matches_.BeginUpdate();
   {
     ScopeExit end([&] { matches_.EndUpdate(); });
-    for (int i = 0; i < names.Count(); ++i) {
-      String name = names.Get(i);
-      if (search.empty() || TypeNameStartsWith(language, name, search)) matches_.Add(name);
+    for (const String& name : sortedNames_) {
+      if (search.empty() || TypeNameStartsWith(sortedLanguage_, name, search)) matches_.Add(name);
     }
   }
   ListView()->SetItemCount(matches_.Count());
 }
 
 void TTypeSearchForm::SelectMatch(const String& text) {
-  int index = -1;
-  if (!matches_.Find(text, index)) --index;
+  // The first match not before text; when text itself is not there, the
+  // one before that.
+  int lo = 0;
+  int hi = matches_.Count();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (Compare(matches_.Get(mid), text) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  int index = lo < matches_.Count() && Compare(matches_.Get(lo), text) == 0 ? lo : lo - 1;
   if (index >= 0) SelectItem(index);
 }
 

@@ -122,9 +122,13 @@ class TTypeNames {
   TStringList& Names() { return names_; }
   bool Stale() const { return stale_.load(); }
   void SetStale(bool value) { stale_.store(value); }
+  // Counts the rebuilds (main thread).
+  int Version() const { return version_; }
+  void BumpVersion() { ++version_; }
 
  private:
   TSourceLanguageKind language_;
+  int version_ = 0;
   TStringList names_;
   std::atomic<bool> stale_{true};
 };
@@ -195,12 +199,15 @@ class TTypeNameEdit : public TDropDownEdit {
 };
 
 // The drop-down list of a type name edit: the names that start with the
-// search text, alphabetical and each once.
+// search text (the language's case rule), alphabetical (by the language's
+// comparison) and each once. SelectMatch selects text, or when it is not
+// there the match before it.
 class TTypeSearchForm : public TSearchDropDownForm {
   QOR_PERSISTENT_CLASS(TTypeSearchForm)
 
  public:
   explicit TTypeSearchForm(TComponent* owner);
+  // In order and without duplicates.
   const TStringList& Matches() const { return matches_; }
 
   void ResetList() override;
@@ -209,7 +216,15 @@ class TTypeSearchForm : public TSearchDropDownForm {
   String ItemCaption(int index) const override;
 
  private:
+  int Compare(const String& a, const String& b) const;
+  void UpdateSortedNames(TTypeNameEdit& edit);
+
   TStringList matches_;
+  // The edit's names sorted and unique, for the source and version below.
+  std::vector<String> sortedNames_;
+  const TTypeNames* sortedSource_ = nullptr;
+  int sortedVersion_ = -1;
+  TSourceLanguageKind sortedLanguage_ = TSourceLanguageKind::lanPascal;
 };
 
 // True when name starts with prefix (C# by case, else ignoring case).

@@ -109,9 +109,8 @@ void BM_TypeKeystrokes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 4);
   state.counters["names"] = static_cast<double>(f.count);
-  state.counters["us_per_key"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * 4), benchmark::Counter::kIsRate |
-                                                                          benchmark::Counter::kInvert);
+  state.counters["us_per_key"] = benchmark::Counter(static_cast<double>(state.iterations() * 4),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TypeKeystrokes)->Unit(benchmark::kMillisecond);
 

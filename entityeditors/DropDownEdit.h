@@ -43,11 +43,11 @@
 // Main thread only; needs a main loop.
 #pragma once
 
+#include "foundation/FormEx.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "foundation/FormEx.h"
 
 namespace qor {
 

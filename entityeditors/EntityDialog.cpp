@@ -143,7 +143,8 @@ void DoneEntityEditors() {
   if (TEditorFactory* factory = TEditorFactory::Instance()) {
     for (const TQoEditorClass* editorClass : editors) {
       int index = -1;
-      if (factory->FindEditorClass(editorClass->editorId, index) == editorClass) factory->UnregisterEditor(*editorClass);
+      if (factory->FindEditorClass(editorClass->editorId, index) == editorClass)
+        factory->UnregisterEditor(*editorClass);
     }
   }
   editors.clear();

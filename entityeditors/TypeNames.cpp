@@ -17,11 +17,11 @@ namespace qor {
 namespace {
 
 const Char* const kPascalDefaults[kDefaultPresetCount] = {
-    u"Integer", u"LongInt", u"LongWord", u"Boolean", u"Extended", u"Double",   u"Char",
-    u"Variant", u"string",  u"WideString", u"TRect", u"TList",    u"TStrings", u"TStringList"};
-const Char* const kCSharpDefaults[kDefaultPresetCount] = {u"int",   u"bool",  u"string", u"char",    u"uint",
-                                                          u"long",  u"ulong", u"sbyte",  u"byte",    u"short",
-                                                          u"ushort", u"decimal", u"float", u"double"};
+    u"Integer", u"LongInt", u"LongWord",   u"Boolean", u"Extended", u"Double",   u"Char",
+    u"Variant", u"string",  u"WideString", u"TRect",   u"TList",    u"TStrings", u"TStringList"};
+const Char* const kCSharpDefaults[kDefaultPresetCount] = {u"int",    u"bool",    u"string", u"char",  u"uint",
+                                                          u"long",   u"ulong",   u"sbyte",  u"byte",  u"short",
+                                                          u"ushort", u"decimal", u"float",  u"double"};
 
 int Index(TSourceLanguageKind language) {
   int i = static_cast<int>(language);

@@ -28,9 +28,7 @@ TEST(CompletionModelTest, TypedTextAndCompletion) {
   } cases[] = {
       {u"TStringList", 4, 11, u"TStr"},        // the completion is selected
       {u"TStringList", 4, 8, u"TStringList"},  // a selection inside the text
-      {u"TStringList", 11, 11, u"TStringList"},
-      {u"", 0, 0, u""},
-      {u"TStringList", 0, 11, u""},
+      {u"TStringList", 11, 11, u"TStringList"}, {u"", 0, 0, u""}, {u"TStringList", 0, 11, u""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TypedTextOf({c.text, c.selStart, c.selEnd}), c.typed) << ToUtf8(c.text) << " " << c.selStart;

@@ -20,18 +20,6 @@ const String kImpossibleSearchText = u"\x01\x02\x03";
 bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-String CodePointText(char32_t c) {
-  String s;
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    s += static_cast<Char>(0xD800 + (c >> 10));
-    s += static_cast<Char>(0xDC00 + (c & 0x3FF));
-  } else {
-    s += static_cast<Char>(c);
-  }
-  return s;
-}
-
 }  // namespace
 
 // ---- the text model ----------------------------------------------------------------
@@ -423,7 +411,8 @@ void TDropDownEdit::KeyPress(char32_t& key) {
   }
   if (ReadOnly()) return;
   String text = Text();
-  String candidate = (SelLength() > 0 ? text.substr(0, SelStart()) : text) + CodePointText(key);
+  String candidate = SelLength() > 0 ? text.substr(0, SelStart()) : text;
+  AppendCodePoint(candidate, key);
   if (autoDropDown_ && !IsDroppedDown()) ShowDropDown(false);
   if (CompleteText(candidate)) key = 0;
 }

@@ -337,7 +337,7 @@ int TTypeSearchForm::Compare(const String& a, const String& b) const {
 }
 
 void TTypeSearchForm::ResetList() {
-  matches_.Clear();
+  matches_.clear();
   TSearchDropDownForm::ResetList();
 }
 
@@ -362,7 +362,7 @@ void TTypeSearchForm::UpdateSortedNames(TTypeNameEdit& edit) {
 }
 
 void TTypeSearchForm::FillList() {
-  matches_.Clear();
+  matches_.clear();
   auto* edit = dynamic_cast<TTypeNameEdit*>(Edit());
   if (!edit) {
     ListView()->SetItemCount(0);
@@ -372,36 +372,39 @@ void TTypeSearchForm::FillList() {
   // a search only filters them, keeping their order.
   UpdateSortedNames(*edit);
   const String& search = SearchText();
-  matches_.BeginUpdate();
-  {
-    ScopeExit end([&] { matches_.EndUpdate(); });
-    for (const String& name : sortedNames_) {
-      if (search.empty() || TypeNameStartsWith(sortedLanguage_, name, search)) matches_.Add(name);
-    }
+  matches_.reserve(sortedNames_.size());
+  for (size_t i = 0; i < sortedNames_.size(); ++i) {
+    if (search.empty() || TypeNameStartsWith(sortedLanguage_, sortedNames_[i], search)) matches_.push_back(i);
   }
-  ListView()->SetItemCount(matches_.Count());
+  ListView()->SetItemCount(MatchCount());
 }
 
 void TTypeSearchForm::SelectMatch(const String& text) {
   // The first match not before text; when text itself is not there, the
   // one before that.
   int lo = 0;
-  int hi = matches_.Count();
+  int hi = MatchCount();
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (Compare(matches_.Get(mid), text) < 0) {
+    if (Compare(Match(mid), text) < 0) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  int index = lo < matches_.Count() && Compare(matches_.Get(lo), text) == 0 ? lo : lo - 1;
+  int index = lo < MatchCount() && Compare(Match(lo), text) == 0 ? lo : lo - 1;
   if (index >= 0) SelectItem(index);
 }
 
 String TTypeSearchForm::ItemCaption(int index) const {
-  if (index < 0 || index >= matches_.Count()) return kMatchesOutOfSync;
-  return matches_.Get(index);
+  if (index < 0 || index >= MatchCount()) return kMatchesOutOfSync;
+  return Match(index);
+}
+
+String TTypeSearchForm::MatchesText() const {
+  String text;
+  for (int i = 0; i < MatchCount(); ++i) text += Match(i) + u"\r\n";
+  return text;
 }
 
 }  // namespace qor

@@ -207,8 +207,11 @@ class TTypeSearchForm : public TSearchDropDownForm {
 
  public:
   explicit TTypeSearchForm(TComponent* owner);
-  // In order and without duplicates.
-  const TStringList& Matches() const { return matches_; }
+  // The matches, in order and without duplicates.
+  int MatchCount() const { return static_cast<int>(matches_.size()); }
+  const String& Match(int index) const { return sortedNames_[matches_[static_cast<size_t>(index)]]; }
+  // The matches as lines.
+  String MatchesText() const;
 
   void ResetList() override;
   void FillList() override;
@@ -219,7 +222,8 @@ class TTypeSearchForm : public TSearchDropDownForm {
   int Compare(const String& a, const String& b) const;
   void UpdateSortedNames(TTypeNameEdit& edit);
 
-  TStringList matches_;
+  // Indexes into sortedNames_.
+  std::vector<size_t> matches_;
   // The edit's names sorted and unique, for the source and version below.
   std::vector<String> sortedNames_;
   const TTypeNames* sortedSource_ = nullptr;

@@ -211,14 +211,14 @@ TEST_F(DropDownEditTest, TheListIsAlphabeticalAndTakesTheChosenRow) {
   Key(VK_DOWN);
   ASSERT_TRUE(edit_->IsDroppedDown());
   auto* list = static_cast<TTypeSearchForm*>(edit_->DropDownForm());
-  EXPECT_EQ(list->Matches().Text(), u"Integer\r\nTList\r\nTStringList\r\nTStrings\r\n");
+  EXPECT_EQ(list->MatchesText(), u"Integer\r\nTList\r\nTStringList\r\nTStrings\r\n");
   EXPECT_EQ(list->ListView()->ItemCount(), 4);
   EXPECT_EQ(list->ItemCaption(7), kMatchesOutOfSync);
   // The focus went into the list; typing there goes on filtering in the edit.
   EXPECT_TRUE(list->ListView()->Focused());
   Type(u"TS");
   EXPECT_EQ(edit_->Text(), u"TStringList");
-  EXPECT_EQ(list->Matches().Text(), u"TStringList\r\nTStrings\r\n");
+  EXPECT_EQ(list->MatchesText(), u"TStringList\r\nTStrings\r\n");
   // Down in the list, then Enter takes the row.
   Key(VK_DOWN);
   Key(VK_RETURN);

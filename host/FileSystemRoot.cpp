@@ -25,7 +25,24 @@ TFileSystemRoot::TFileSystemRoot(const String& folder) {
   folder_ = FromPath(resolved);
 }
 
-String TFileSystemRoot::Resolve(const String& name) const {
+namespace {
+
+bool Inside(const String& path, const String& folder) {
+  const String prefix = folder == u"/" ? folder : folder + u"/";
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+bool TFileSystemRoot::AddReadOnlyFolder(const String& folder) {
+  std::error_code ec;
+  auto resolved = std::filesystem::canonical(ToPath(folder), ec);
+  if (ec || !std::filesystem::is_directory(resolved, ec)) return false;
+  readOnly_.push_back(FromPath(resolved));
+  return true;
+}
+
+String TFileSystemRoot::ResolveWritable(const String& name) const {
   if (name.empty() || name.find(u'\0') != String::npos) return String();
   std::filesystem::path path = ToPath(name);
   if (path.is_relative()) path = ToPath(folder_) / path;
@@ -34,9 +51,22 @@ String TFileSystemRoot::Resolve(const String& name) const {
   auto resolved = std::filesystem::weakly_canonical(path, ec);
   if (ec) return String();
   const String result = FromPath(resolved);
-  const String prefix = folder_ == u"/" ? folder_ : folder_ + u"/";
-  if (result.size() <= prefix.size() || result.compare(0, prefix.size(), prefix) != 0) return String();
-  return result;
+  return Inside(result, folder_) ? result : String();
+}
+
+String TFileSystemRoot::Resolve(const String& name) const {
+  const String inRoot = ResolveWritable(name);
+  if (!inRoot.empty() || readOnly_.empty() || name.empty() || name.find(u'\0') != String::npos) return inRoot;
+  std::filesystem::path path = ToPath(name);
+  if (path.is_relative()) return String();
+  std::error_code ec;
+  auto resolved = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return String();
+  const String result = FromPath(resolved);
+  for (const String& folder : readOnly_) {
+    if (Inside(result, folder)) return result;
+  }
+  return String();
 }
 
 bool TFileSystemRoot::Exists(const String& name) const {
@@ -51,7 +81,7 @@ std::string TFileSystemRoot::Read(const String& name) const {
 }
 
 void TFileSystemRoot::Write(const String& name, std::string_view bytes) const {
-  const String path = Resolve(name);
+  const String path = ResolveWritable(name);
   if (path.empty()) throw EFCreateError(u"Cannot create file \"" + name + u"\": outside the host's folder");
   WriteFileAtomic(path, bytes);
 }
@@ -64,8 +94,8 @@ long long TFileSystemRoot::Date(const String& name) const {
 }
 
 bool TFileSystemRoot::Rename(const String& oldName, const String& newName) const {
-  const String from = Resolve(oldName);
-  const String to = Resolve(newName);
+  const String from = ResolveWritable(oldName);
+  const String to = ResolveWritable(newName);
   if (from.empty() || to.empty()) return false;
   return RenameFile(from, to);
 }

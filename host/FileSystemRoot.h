@@ -7,9 +7,14 @@
 // refused, so a script cannot make the host read or write elsewhere. The
 // files themselves are ordinary files: the add-in may read and write them
 // by the names the host hands out.
+//
+// Folders added with AddReadOnlyFolder may be read from as well (a script
+// opens a file that lies elsewhere): their files resolve, but writing and
+// renaming take only names inside the root.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/String.h"
 
@@ -21,15 +26,21 @@ class TFileSystemRoot {
   explicit TFileSystemRoot(const String& folder);
 
   const String& Folder() const { return folder_; }
-  // The absolute name of a file inside the root, "" when the name leads
-  // outside it or is empty.
+  // Files below folder resolve too, for reading; false when the folder
+  // does not exist.
+  bool AddReadOnlyFolder(const String& folder);
+  // The absolute name of a file inside the root or a read-only folder, ""
+  // when the name leads outside them or is empty.
   String Resolve(const String& name) const;
+  // The same, but inside the root only: the names that may be written.
+  String ResolveWritable(const String& name) const;
 
   bool Exists(const String& name) const;
   // The file's bytes; EFOpenError for a name outside the root or a missing
   // file.
   std::string Read(const String& name) const;
-  // Writes the file atomically; EFCreateError for a name outside the root.
+  // Writes the file atomically; EFCreateError for a name outside the root
+  // (a read-only folder's included).
   void Write(const String& name, std::string_view bytes) const;
   // Modification time in seconds since 1970, 0 when the file has none.
   long long Date(const String& name) const;
@@ -37,7 +48,8 @@ class TFileSystemRoot {
   bool Rename(const String& oldName, const String& newName) const;
 
  private:
-  String folder_;  // resolved, without trailing '/'
+  String folder_;                     // resolved, without trailing '/'
+  std::vector<String> readOnly_;      // the same
 };
 
 }  // namespace qor::host

@@ -292,7 +292,7 @@ bool THost::SaveModule(const std::shared_ptr<THostModule>& module) {
 
 bool THost::RenameModule(const std::shared_ptr<THostModule>& module, const String& newName) {
   if (!module || module->IsClosed() || module->IsClosing()) return false;
-  const String path = files_.Resolve(newName);
+  const String path = files_.ResolveWritable(newName);
   if (path.empty() || FileExists(path) || FindModule(path)) return false;
   const auto buffer = module->SourceBuffer();
   const String oldPath = buffer ? buffer->FileName() : module->FileName();
@@ -308,6 +308,24 @@ bool THost::RenameModule(const std::shared_ptr<THostModule>& module, const Strin
   module->SetFileName(path);
   module->Notifiers().ForEach([&](IOTAModuleNotifier& notifier) { notifier.ModuleRenamed(path); });
   return true;
+}
+
+bool THost::SaveModuleAs(const std::shared_ptr<THostModule>& module, const String& newName) {
+  if (!module || module->IsClosed() || module->IsClosing()) return false;
+  const auto buffer = module->SourceBuffer();
+  if (!buffer || buffer->WriterAlive()) return false;
+  const String path = files_.ResolveWritable(newName);
+  if (path.empty()) return false;
+  const auto other = FindModule(path);
+  if (other && other != module) return false;
+  if (path != buffer->FileName()) {
+    buffer->SetFileName(path);
+    module->SetFileName(path);
+    module->Notifiers().ForEach([&](IOTAModuleNotifier& notifier) { notifier.ModuleRenamed(path); });
+    // The new file is written whatever lies there: the user chose it.
+    buffer->SetInitialDate(files_.Date(path));
+  }
+  return SaveModule(module);
 }
 
 // ---- keys ---------------------------------------------------------------------------------------------
@@ -329,7 +347,7 @@ class THostKeyContext final : public IOTAKeyContext {
 }  // namespace
 
 bool THost::PressKey(TShortCut key) {
-  if (shutDown_ || !editorFocused_ || !top_) {
+  if (shutDown_ || !editorFocused_ || !top_ || pageKind_ != TPageKind::Code) {
     keysPassedOn_.push_back(key);
     return false;
   }

@@ -71,6 +71,9 @@ class THost : public std::enable_shared_from_this<THost> {
   bool ServiceAvailable(TOTAServiceKind kind) const;
 
   const TFileSystemRoot& Files() const { return files_; }
+  // Files below folder may be opened (not written); false when it does not
+  // exist.
+  bool AllowReading(const String& folder) { return files_.AddReadOnlyFolder(folder); }
   const std::shared_ptr<TRegistrationDirectory>& Registrations() const { return directory_; }
 
   // ---- modules and buffers
@@ -97,10 +100,20 @@ class THost : public std::enable_shared_from_this<THost> {
   // force: without asking, discarding changes.
   bool CloseModule(const std::shared_ptr<THostModule>& module, bool force);
   bool SaveModule(const std::shared_ptr<THostModule>& module);
+  // Saves the module's source under a new name inside the root (an
+  // existing file there is overwritten); the module takes the name
+  // (ModuleRenamed) and the old file stays as it is. False when the name
+  // is outside the root or another module's.
+  bool SaveModuleAs(const std::shared_ptr<THostModule>& module, const String& newName);
   // False when the new name is outside the root, taken, or the file
   // cannot be renamed.
   bool RenameModule(const std::shared_ptr<THostModule>& module, const String& newName);
-  // Key dispatch to the keyboard bindings while the editor has the focus;
+  // The page the edit window shows: the code editor or the form designer.
+  enum class TPageKind { Code, Designer };
+  void SetPageKind(TPageKind kind) { pageKind_ = kind; }
+  TPageKind PageKind() const { return pageKind_; }
+  // Key dispatch to the keyboard bindings while the code editor has the
+  // focus (the code page in front);
   // a key nobody handles goes on to the IDE (KeysPassedOn). Answers whether
   // a binding handled it (or is waiting for the next key of a sequence).
   bool PressKey(TShortCut key);
@@ -167,6 +180,7 @@ class THost : public std::enable_shared_from_this<THost> {
   std::vector<TShortCut> pendingKeys_;
   std::vector<TShortCut> keysPassedOn_;
   bool editorFocused_ = true;
+  TPageKind pageKind_ = TPageKind::Code;
   std::shared_ptr<THostEnvironmentOptions> environment_;
   int inspectorShown_ = 0;
 

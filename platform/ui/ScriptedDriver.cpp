@@ -38,7 +38,23 @@ String NextWord(StringView& rest) {
   return word;
 }
 
-String Unescape(StringView text) {
+
+String FormName(const TCustomForm& form) {
+  String name = form.Name().empty() ? form.ClassName() : form.Name();
+  if (!form.Caption().empty()) name += u" (\"" + form.Caption() + u"\")";
+  return name;
+}
+
+String ResultText(TModalResult result) {
+  for (const ResultName& r : kResults) {
+    if (r.result == result) return String(r.name);
+  }
+  return IntToStr(result);
+}
+
+}  // namespace
+
+String UnescapeScriptText(StringView text) {
   String result;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != u'\\' || i + 1 >= text.size()) {
@@ -60,21 +76,6 @@ String Unescape(StringView text) {
   }
   return result;
 }
-
-String FormName(const TCustomForm& form) {
-  String name = form.Name().empty() ? form.ClassName() : form.Name();
-  if (!form.Caption().empty()) name += u" (\"" + form.Caption() + u"\")";
-  return name;
-}
-
-String ResultText(TModalResult result) {
-  for (const ResultName& r : kResults) {
-    if (r.result == result) return String(r.name);
-  }
-  return IntToStr(result);
-}
-
-}  // namespace
 
 TScriptedDriver::TScriptedDriver(StringView script) {
   Add(script);
@@ -113,7 +114,7 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
   if (SameText(verb, u"type")) {
     step.kind = Kind::Type;
     needName();
-    step.text = Unescape(rest);
+    step.text = UnescapeScriptText(rest);
   } else if (SameText(verb, u"key")) {
     if (rest.empty()) error(u"the step needs a key");
     while (!rest.empty()) {
@@ -132,7 +133,7 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
   } else if (SameText(verb, u"choose")) {
     step.kind = Kind::Choose;
     needName();
-    step.text = Unescape(rest);
+    step.text = UnescapeScriptText(rest);
   } else if (SameText(verb, u"focus")) {
     step.kind = Kind::Focus;
     needName();
@@ -159,10 +160,10 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
     }
   } else if (SameText(verb, u"expect")) {
     step.kind = Kind::Expect;
-    step.text = Unescape(rest);
+    step.text = UnescapeScriptText(rest);
   } else if (SameText(verb, u"popup")) {
     step.kind = Kind::Popup;
-    step.text = Unescape(rest);
+    step.text = UnescapeScriptText(rest);
     if (step.text.empty()) error(u"the step needs an item");
     rest = {};
   } else if (SameText(verb, u"dismiss")) {

@@ -79,6 +79,10 @@
 
 namespace qor {
 
+// A script's TEXT with \n, \r, \t, \s and \\ replaced (see above); any
+// other backslash stays.
+String UnescapeScriptText(StringView text);
+
 class TScriptedDriver : public TModalDriver {
  public:
   // Reads script and installs the driver.

@@ -1,0 +1,311 @@
+#include "host/ScriptRunner.h"
+
+#include <array>
+
+#include "host/IdeDriver.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedDriver.h"
+
+namespace qor::host {
+
+namespace {
+
+constexpr std::array<const char16_t*, 11> kDialogVerbs = {u"type",   u"key",    u"click", u"choose",
+                                                          u"focus",  u"close",  u"answer", u"expect",
+                                                          u"wait",   u"popup",  u"dismiss"};
+
+constexpr const char kHelp[] =
+    "IDE steps:\n"
+    "  folder DIR          the folder the host works in and writes to (before any\n"
+    "                      other step; default: the script's folder)\n"
+    "  open FILE           open a file (relative to the folder; an absolute name\n"
+    "                      elsewhere is opened for reading only)\n"
+    "  switch FILE         bring an open file's page to the front\n"
+    "  caret ROW COL       place the caret (1-based row and visual column)\n"
+    "  edit TEXT           type TEXT at the caret, key by key (\\n starts a line)\n"
+    "  press KEY...        press shortcuts in the code editor: Ctrl+K, Shift+F7 ...\n"
+    "  page code|designer  show the code editor or the form designer\n"
+    "  save                save the file in front\n"
+    "  saveas FILE         save the file in front under a new name in the folder\n"
+    "  closefile           close the file in front (a modified file asks first)\n"
+    "  undo                undo the last change of the file in front\n"
+    "  reload              read the file in front again from disk\n"
+    "  elapse MS           let MS milliseconds pass on the IDE's clock, timers firing\n"
+    "  print buffer        the text of the file in front, byte for byte\n"
+    "  print caret         the caret as \"ROW COL\"\n"
+    "  print messages      the message view, one line a message\n"
+    "  print modules       the open files, one a line\n"
+    "  print keys          the keys no key binding handled\n"
+    "  print shown         every text a dialog showed\n"
+    "Dialog steps (type, key, click, choose, focus, close, answer, expect, wait,\n"
+    "popup, dismiss) after an IDE step drive the dialogs and questions it brings up;\n"
+    "see \"Dialog scripts\" in the README.\n";
+
+bool IsBlank(Char c) { return c == u' ' || c == u'\t'; }
+
+String NextWord(StringView& rest) {
+  std::size_t i = 0;
+  while (i < rest.size() && !IsBlank(rest[i])) ++i;
+  String word(rest.substr(0, i));
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  rest = rest.substr(i);
+  return word;
+}
+
+bool IsDialogVerb(const String& verb) {
+  for (const char16_t* v : kDialogVerbs) {
+    if (verb == v) return true;
+  }
+  return false;
+}
+
+String FolderOf(const String& path) {
+  const auto slash = path.rfind(u'/');
+  if (slash == String::npos) return u".";
+  return slash == 0 ? String(u"/") : path.substr(0, slash);
+}
+
+TPromptAnswer Ask(TScriptedDriver& driver, const String& question) {
+  TDialogRequest request;
+  request.caption = u"Confirm";
+  request.text = question;
+  request.type = TMsgDlgType::mtConfirmation;
+  request.buttons = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
+  request.defaultButton = TMsgDlgBtn::mbYes;
+  const TModalResult result = driver.MessageBox(request);
+  if (result == mrYes) return TPromptAnswer::Yes;
+  if (result == mrNo) return TPromptAnswer::No;
+  return TPromptAnswer::Cancel;
+}
+
+void RunMessages() {
+  if (TApplication* app = Application()) {
+    app->ProcessMessages();
+  } else if (TMainLoop* loop = MainLoop()) {
+    loop->ProcessMessages();
+  }
+}
+
+}  // namespace
+
+const char* TScriptRunner::StepHelp() { return kHelp; }
+
+TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : folder_(defaultFolder) {
+  // The dialog lines are read by a driver of their own once, so that a line
+  // that cannot be read fails before anything runs.
+  TScriptedDriver check;
+  int number = 0;
+  bool started = false;
+  std::size_t start = 0;
+  while (start <= script.size()) {
+    const std::size_t end = script.find(u'\n', start);
+    StringView line = script.substr(start, end == StringView::npos ? StringView::npos : end - start);
+    ++number;
+    start = end == StringView::npos ? script.size() + 1 : end + 1;
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    if (line.empty() || line.front() == u'#') continue;
+    TStep step;
+    step.line = number;
+    step.source = String(line);
+    StringView rest = line;
+    const String verb = LowerCase(NextWord(rest));
+    auto fail = [&](const String& why) {
+      throw EScriptError(Format(u"line %d: %s: %s", {number, step.source, why}));
+    };
+    if (IsDialogVerb(verb)) {
+      try {
+        check.Add(String(line));
+      } catch (const EScriptError& e) {
+        fail(e.Message());
+      }
+      steps_.push_back(std::move(step));
+      continue;
+    }
+    step.verb = verb;
+    step.text = UnescapeScriptText(rest);
+    StringView words = rest;
+    while (!words.empty()) step.words.push_back(NextWord(words));
+    auto needWords = [&](std::size_t count, const char16_t* what) {
+      if (step.words.size() != count) fail(what);
+    };
+    if (verb == u"folder") {
+      if (started) fail(u"the folder step must come before every other step");
+      if (step.text.empty()) fail(u"the folder step needs a folder");
+      folder_ = step.text.front() == u'/' ? step.text : defaultFolder + u"/" + step.text;
+      continue;
+    }
+    started = true;
+    if (verb == u"open" || verb == u"switch" || verb == u"saveas") {
+      if (step.text.empty()) fail(u"a file name is needed");
+    } else if (verb == u"caret") {
+      int row = 0;
+      int col = 0;
+      needWords(2, u"the caret needs a row and a column");
+      if (!TryStrToInt(step.words[0], row) || !TryStrToInt(step.words[1], col) || row < 1 || col < 1) {
+        fail(u"the row and the column are numbers from 1 on");
+      }
+    } else if (verb == u"edit") {
+      if (step.text.empty()) fail(u"there is no text to type");
+    } else if (verb == u"press") {
+      if (step.words.empty()) fail(u"no key is named");
+      for (const String& key : step.words) {
+        if (TextToShortCut(key) == scNone) fail(u"\"" + key + u"\" is no key");
+      }
+    } else if (verb == u"page") {
+      needWords(1, u"the page is code or designer");
+      if (!SameText(step.words[0], u"code") && !SameText(step.words[0], u"designer")) {
+        fail(u"the page is code or designer");
+      }
+    } else if (verb == u"save" || verb == u"closefile" || verb == u"undo" || verb == u"reload") {
+      needWords(0, u"the step takes nothing more");
+    } else if (verb == u"elapse") {
+      int ms = 0;
+      needWords(1, u"the step needs a number of milliseconds");
+      if (!TryStrToInt(step.words[0], ms) || ms < 0) fail(u"the step needs a number of milliseconds");
+    } else if (verb == u"print") {
+      needWords(1, u"print what: buffer, caret, messages, modules, keys or shown");
+      static constexpr std::array<const char16_t*, 6> kWhat = {u"buffer",  u"caret", u"messages",
+                                                               u"modules", u"keys",  u"shown"};
+      bool known = false;
+      for (const char16_t* what : kWhat) known = known || SameText(step.words[0], what);
+      if (!known) fail(u"print what: buffer, caret, messages, modules, keys or shown");
+    } else {
+      fail(u"unknown step (qorhost --help lists the steps)");
+    }
+    steps_.push_back(std::move(step));
+  }
+}
+
+std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::string& output) {
+  TScriptedDriver driver;
+  driver.SetClock(&clock);
+  host.SetPromptHandler([&driver](const String& question) { return Ask(driver, question); });
+  struct TResetPrompt {
+    THost& host;
+    ~TResetPrompt() { host.SetPromptHandler(nullptr); }
+  } reset{host};
+
+  int fedLines = 0;                // the driver's line count so far
+  std::vector<const TStep*> fed;   // the dialog steps handed to it
+  std::size_t i = 0;
+  // Dialog steps before the first IDE step have nothing to drive.
+  if (!steps_.empty() && steps_.front().verb.empty()) {
+    return Format(u"line %d: %s: no IDE step before it brings up a dialog", {steps_[0].line, steps_[0].source});
+  }
+  while (i < steps_.size()) {
+    const TStep& step = steps_[i++];
+    fed.clear();
+    for (; i < steps_.size() && steps_[i].verb.empty(); ++i) {
+      const TStep& dialog = steps_[i];
+      String lines(static_cast<std::size_t>(dialog.line - fedLines - 1), u'\n');
+      driver.Add(lines + dialog.source);
+      fedLines = dialog.line;
+      fed.push_back(&dialog);
+    }
+    std::optional<String> failure;
+    try {
+      failure = RunStep(host, clock, driver, step, output);
+    } catch (const std::exception& e) {
+      failure = Format(u"line %d: %s: %s", {step.line, step.source, FromUtf8(e.what())});
+    }
+    if (driver.Failure()) return *driver.Failure();
+    if (failure) return failure;
+    if (const int pending = driver.PendingSteps(); pending > 0) {
+      const TStep& unused = *fed[fed.size() - static_cast<std::size_t>(pending)];
+      return Format(u"line %d: %s: no dialog of the step on line %d took it",
+                    {unused.line, unused.source, step.line});
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TScriptedDriver& driver,
+                                             const TStep& step, std::string& output) {
+  auto fail = [&](const String& why) { return Format(u"line %d: %s: %s", {step.line, step.source, why}); };
+  TIdeDriver ide(host.shared_from_this());
+  const String& verb = step.verb;
+  const bool needsFile = verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" &&
+                         !(verb == u"print" && !SameText(step.words[0], u"buffer") &&
+                           !SameText(step.words[0], u"caret"));
+  if (needsFile && !ide.Buffer()) return fail(u"no file is open");
+
+  if (verb == u"open") {
+    const String& name = step.text;
+    if (name.front() == u'/' && host.Files().Resolve(name).empty()) {
+      // A file elsewhere: its folder may be read, never written.
+      host.AllowReading(FolderOf(ExpandFileName(name)));
+    }
+    if (!ide.Open(name)) return fail(u"the file cannot be opened (it is missing, or opening was cancelled)");
+  } else if (verb == u"switch") {
+    if (!ide.SwitchTo(step.text)) return fail(u"the file is not open");
+  } else if (verb == u"caret") {
+    const int row = StrToInt(step.words[0]);
+    const int col = StrToInt(step.words[1]);
+    if (row > ide.Buffer()->GetLinesInBuffer()) {
+      return fail(Format(u"the file has %d lines", {ide.Buffer()->GetLinesInBuffer()}));
+    }
+    ide.MoveCaret(row, col);
+  } else if (verb == u"edit") {
+    if (!ide.Type(step.text)) return fail(u"the editor refused the text (read only?)");
+  } else if (verb == u"press") {
+    for (const String& key : step.words) host.PressKey(TextToShortCut(key));
+  } else if (verb == u"page") {
+    host.SetPageKind(SameText(step.words[0], u"code") ? THost::TPageKind::Code : THost::TPageKind::Designer);
+  } else if (verb == u"save") {
+    if (!ide.Save()) return fail(u"the file could not be saved (outside the folder, or refused)");
+  } else if (verb == u"saveas") {
+    const auto buffer = ide.Buffer();
+    if (!host.SaveModuleAs(buffer->Module(), step.text)) {
+      return fail(u"the file could not be saved there (outside the folder, or another file's name)");
+    }
+  } else if (verb == u"closefile") {
+    if (!ide.Close()) return fail(u"the file was not closed");
+  } else if (verb == u"undo") {
+    if (!ide.Undo()) return fail(u"there is nothing to undo");
+  } else if (verb == u"reload") {
+    if (!host.ReloadFile(ide.Buffer()->FileName())) return fail(u"the file could not be read again");
+  } else if (verb == u"elapse") {
+    const int ms = StrToInt(step.words[0]);
+    // A millisecond at a time, so that timers fire at their times, in order.
+    for (int t = 0; t < ms; ++t) {
+      clock.Advance(1);
+      RunMessages();
+    }
+    if (ms == 0) RunMessages();
+  } else if (verb == u"print") {
+    const String what = LowerCase(step.words[0]);
+    if (what == u"buffer") {
+      if (!ide.Buffer()) return fail(u"no file is open");
+      output += ide.Buffer()->Text();
+    } else if (what == u"caret") {
+      if (!ide.View()) return fail(u"no file is open");
+      const TOTAEditPos pos = ide.View()->GetCursorPos();
+      output += ToUtf8(Format(u"%d %d\n", {pos.Line, pos.Col}));
+    } else if (what == u"messages") {
+      for (const TMessageRecord& m : host.Messages().Records()) {
+        String line = u"[" + m.Group + u"] ";
+        if (m.Title) {
+          line += m.Text;
+        } else {
+          if (!m.FileName.empty()) line += Format(u"%s(%d,%d): ", {m.FileName, m.Line, m.Column});
+          if (!m.Prefix.empty()) line += m.Prefix + u" ";
+          line += m.Text;
+        }
+        output += ToUtf8(line) + "\n";
+      }
+    } else if (what == u"modules") {
+      for (const auto& module : host.Modules()) output += ToUtf8(module->FileName()) + "\n";
+    } else if (what == u"keys") {
+      for (TShortCut key : host.KeysPassedOn()) output += ToUtf8(ShortCutToText(key)) + "\n";
+    } else {
+      for (const String& text : driver.ShownTexts()) output += ToUtf8(text) + "\n";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace qor::host

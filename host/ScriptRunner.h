@@ -1,0 +1,80 @@
+// The script runner of qorhost: a user's session at the simulated IDE, one
+// step a line.
+//
+// A script mixes the IDE's steps (below) with the dialog steps of the
+// scripted modal driver (type, key, click, choose, focus, close, answer,
+// expect, wait, popup, dismiss; see ScriptedDriver.h and the README). The
+// dialog steps after an IDE step belong to the dialogs and questions that
+// step brings up: they are handed to the driver before the step runs, and
+// the step fails when one of them is left unused. The host's questions (save
+// a modified file before closing it?) are message boxes with Yes, No and
+// Cancel, answered by an answer step.
+//
+// Lines are read as the driver reads them: blanks at the start skipped,
+// empty lines and lines starting with '#' are comments, TEXT is the rest of
+// the line with \n, \r, \t, \s and \\ for LF, CR, Tab, a blank and a
+// backslash.
+//
+// Files. The host works in one folder, the script's folder step or else the
+// folder the script lies in: relative names are taken below it, and only
+// files below it are ever written (save, saveas). open may name a file
+// anywhere else by its absolute name: that file's folder becomes readable,
+// not writable. The registry store is the other place that is written (by
+// the add-in).
+//
+// A run stops at the first step that fails; the failure names the line
+// and the step ("line 7: saveas ../x.pas: ..."). What print steps print is
+// appended to the output.
+//
+// Main thread only; the caller provides the main loop with the manual
+// clock, the application and the host.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "platform/os/MainLoop.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+class TScriptedDriver;
+}
+
+namespace qor::host {
+
+class TScriptRunner {
+ public:
+  // Reads the script; a line that cannot be read raises EScriptError
+  // ("line N: ..."). defaultFolder is the folder the script lies in.
+  TScriptRunner(StringView script, const String& defaultFolder);
+
+  // The folder the host is to work in (must exist; the caller creates the
+  // host over it).
+  const String& Folder() const { return folder_; }
+
+  // Runs every step against host, advancing clock for elapse and wait
+  // steps. Answers the failure ("line N: STEP: why"), nothing on success.
+  std::optional<String> Run(THost& host, ManualClock& clock, std::string& output);
+
+  // The IDE's steps, as qorhost --help lists them.
+  static const char* StepHelp();
+
+ private:
+  struct TStep {
+    int line = 0;
+    String source;  // the line without leading blanks
+    String verb;    // lower case; empty for a dialog step
+    std::vector<String> words;
+    String text;  // unescaped rest after the verb
+  };
+
+  std::optional<String> RunStep(THost& host, ManualClock& clock, TScriptedDriver& driver, const TStep& step,
+                                std::string& output);
+
+  std::vector<TStep> steps_;
+  String folder_;
+};
+
+}  // namespace qor::host

@@ -13,6 +13,19 @@ namespace qor::host {
 
 namespace {
 
+// The driver's "Script line N: WHY: LINE" as "line N: LINE: WHY"; other
+// messages of the driver come after the IDE step's line and source.
+String DriverFailure(const String& message, int line, const String& source) {
+  const String prefix = Format(u"Script line %d: ", {line});
+  const String suffix = u": " + source;
+  if (message.starts_with(prefix) && message.ends_with(suffix) && message.size() > prefix.size() + suffix.size()) {
+    return Format(u"line %d: %s: %s",
+                  {line, source, message.substr(prefix.size(), message.size() - prefix.size() - suffix.size())});
+  }
+  if (message.starts_with(u"Script line ")) return message.substr(7);
+  return Format(u"line %d: %s: %s", {line, source, message});
+}
+
 constexpr std::array<const char16_t*, 11> kDialogVerbs = {u"type",   u"key",    u"click", u"choose",
                                                           u"focus",  u"close",  u"answer", u"expect",
                                                           u"wait",   u"popup",  u"dismiss"};
@@ -98,6 +111,7 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
   // that cannot be read fails before anything runs.
   TScriptedDriver check;
   int number = 0;
+  int checked = 0;  // the check driver's line count so far
   bool started = false;
   std::size_t start = 0;
   while (start <= script.size()) {
@@ -118,9 +132,10 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
     };
     if (IsDialogVerb(verb)) {
       try {
-        check.Add(String(line));
+        check.Add(String(static_cast<std::size_t>(number - checked - 1), u'\n') + String(line));
+        checked = number;
       } catch (const EScriptError& e) {
-        fail(e.Message());
+        throw EScriptError(DriverFailure(e.Message(), number, step.source));
       }
       steps_.push_back(std::move(step));
       continue;
@@ -212,7 +227,7 @@ std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::s
     } catch (const std::exception& e) {
       failure = Format(u"line %d: %s: %s", {step.line, step.source, FromUtf8(e.what())});
     }
-    if (driver.Failure()) return *driver.Failure();
+    if (driver.Failure()) return DriverFailure(*driver.Failure(), step.line, step.source);
     if (failure) return failure;
     if (const int pending = driver.PendingSteps(); pending > 0) {
       const TStep& unused = *fed[fed.size() - static_cast<std::size_t>(pending)];

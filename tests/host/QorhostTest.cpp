@@ -1,0 +1,196 @@
+// The qorhost program, run as a user runs it: scripts over real Free Pascal
+// units, the files it writes, its exit status and messages, and the test
+// add-in's key binding reached through the script's key presses.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+
+namespace qor::host::test {
+namespace {
+
+using namespace qor::test;
+
+const std::string kQorhost = QOR_QORHOST_PATH;
+const std::string kAddin = QOR_TEST_ADDIN_PATH;
+
+class QorhostTest : public ::testing::Test {
+ protected:
+  ProgramResult Run(const std::string& script, std::vector<std::string> options = {"--no-addin"}) {
+    WriteBytes(scriptPath_, script);
+    std::vector<std::string> argv{kQorhost};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(scriptPath_);
+    return RunProgramCaptured(argv);
+  }
+  // The files below the folder, as relative names.
+  std::vector<std::string> FilesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      names.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  HomeScope home_;
+  TempDir scripts_;
+  TempDir work_;
+  std::string scriptPath_ = scripts_.File("steps.txt");
+};
+
+// The byte offset where a 1-based row starts.
+std::size_t RowStart(const std::string& text, int row) {
+  std::size_t pos = 0;
+  for (int r = 1; r < row; ++r) pos = text.find('\n', pos) + 1;
+  return pos;
+}
+
+TEST_F(QorhostTest, AScriptOverAFreePascalUnitSavesTheOriginalPlusTheTypedLineByteForByte) {
+  const std::string fpc = FpcSourceDir();
+  if (fpc.empty()) GTEST_SKIP() << "the Free Pascal sources (fpc-source) are not installed";
+  // LF and CR LF line breaks, tabs: the typed line must take the file's own break.
+  struct Case {
+    std::string unit;
+    int row;
+  };
+  // fgl.pp: LF breaks; sysutils.pp: UTF-8 beyond ASCII; regtestframework.pp: CR LF breaks.
+  for (const Case& c : {Case{"rtl/objpas/fgl.pp", 3}, Case{"rtl/unix/sysutils.pp", 20},
+                        Case{"packages/fcl-registry/tests/regtestframework.pp", 1}}) {
+    SCOPED_TRACE(c.unit);
+    const std::string source = fpc + "/" + c.unit;
+    const std::string original = ReadBytes(source);
+    ASSERT_FALSE(original.empty());
+    TempDir out;
+    const ProgramResult result = Run("# a real unit, one typed line\n"
+                                     "folder " + out.Path() + "\n"
+                                     "open " + source + "\n"
+                                     "caret " + std::to_string(c.row) + " 1\n"
+                                     "edit { typed by qorhost: \\s\\\\ }\\n\n"
+                                     "print caret\n"
+                                     "saveas unit.pas\n"
+                                     "print buffer\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const bool crlf = original.find("\r\n") != std::string::npos &&
+                      original.find("\r\n") + 1 == original.find('\n');
+    std::string expected = original;
+    expected.insert(RowStart(original, c.row), std::string("{ typed by qorhost:  \\ }") + (crlf ? "\r\n" : "\n"));
+    EXPECT_EQ(ReadBytes(out.File("unit.pas")), expected);
+    EXPECT_EQ(result.out, std::to_string(c.row + 1) + " 1\n" + expected);
+    // Nothing else was written, and the original is untouched.
+    EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"unit.pas"});
+    EXPECT_EQ(ReadBytes(source), original);
+  }
+}
+
+TEST_F(QorhostTest, AFailingStepExitsNonZeroNamingTheStepAndItsLine) {
+  WriteBytes(work_.File("a.pas"), "unit a;\ninterface\nimplementation\nend.\n");
+  struct Case {
+    std::string script;
+    std::string message;  // after "qorhost: SCRIPT "
+  };
+  const std::string folder = "folder " + work_.Path() + "\n";
+  const Case cases[] = {
+      {folder + "open a.pas\n\nopen missing.pas\nsave\n",
+       "line 4: open missing.pas: the file cannot be opened (it is missing, or opening was cancelled)"},
+      {folder + "open a.pas\ncaret 9 1\n", "line 3: caret 9 1: the file has 5 lines"},
+      {folder + "open a.pas\nsaveas ../escaped.pas\n",
+       "line 3: saveas ../escaped.pas: the file could not be saved there (outside the folder, or another file's "
+       "name)"},
+      {folder + "save\n", "line 2: save: no file is open"},
+      {folder + "open a.pas\n  frobnicate 3\n", "line 3: frobnicate 3: unknown step (qorhost --help lists the steps)"},
+      {folder + "open a.pas\nclick OkButton\nsave\n", "line 3: click OkButton: no dialog of the step on line 2 took it"},
+      {"open a.pas\n" + folder, "line 2: " + folder.substr(0, folder.size() - 1) +
+                                     ": the folder step must come before every other step"},
+      {"answer Yes\n" + folder, "line 1: answer Yes: no IDE step before it brings up a dialog"},
+      {folder + "open a.pas\nedit x\nclosefile\nanswer Maybe\n",
+       "line 5: answer Maybe: unknown answer \"Maybe\""},
+      // The question of closing a modified file needs an answer.
+      {folder + "open a.pas\nedit x\nclosefile\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ProgramResult result = Run(c.script);
+    EXPECT_EQ(result.status, 1);
+    if (!c.message.empty()) {
+      EXPECT_EQ(result.err, "qorhost: " + scriptPath_ + " " + c.message + "\n");
+    } else {
+      EXPECT_EQ(result.err, "qorhost: " + scriptPath_ +
+                                " line 4: closefile: The message box \"Save changes to a.pas?\" was shown, but the "
+                                "script has no step left to answer it\n");
+    }
+  }
+  // Nothing was saved anywhere: a.pas is as it was, and nothing escaped the folder.
+  EXPECT_EQ(ReadBytes(work_.File("a.pas")), "unit a;\ninterface\nimplementation\nend.\n");
+  EXPECT_EQ(FilesIn(work_.Path()), std::vector<std::string>{"a.pas"});
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(work_.Path()).parent_path() / "escaped.pas"));
+}
+
+TEST_F(QorhostTest, AModifiedFileAsksBeforeClosingAndTheAnswerDecides) {
+  const std::string text = "unit a;\ninterface\nimplementation\nend.\n";
+  struct Case {
+    std::string answer;
+    int status;
+    std::string saved;
+  };
+  for (const Case& c : {Case{"Yes", 0, "// x\n" + text}, Case{"No", 0, text}, Case{"Cancel", 1, text}}) {
+    SCOPED_TRACE(c.answer);
+    WriteBytes(work_.File("a.pas"), text);
+    const ProgramResult result = Run("folder " + work_.Path() + "\nopen a.pas\nedit // x\\n\nclosefile\nanswer " +
+                                     c.answer + "\nprint modules\n");
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(ReadBytes(work_.File("a.pas")), c.saved);
+    if (c.status == 0) {
+      EXPECT_EQ(result.out, "");
+    }
+  }
+}
+
+TEST_F(QorhostTest, AFileOpenedElsewhereIsReadButNeverWrittenThere) {
+  TempDir elsewhere;
+  WriteBytes(elsewhere.File("b.pas"), "unit b;\nend.\n");
+  const ProgramResult result = Run("folder " + work_.Path() + "\nopen " + elsewhere.File("b.pas") +
+                                   "\nedit x\nsave\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("line 4: save: the file could not be saved"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadBytes(elsewhere.File("b.pas")), "unit b;\nend.\n");
+  EXPECT_EQ(FilesIn(elsewhere.Path()), std::vector<std::string>{"b.pas"});
+  EXPECT_EQ(FilesIn(work_.Path()), std::vector<std::string>{});
+}
+
+TEST_F(QorhostTest, TheAddinsKeyBindingRunsInTheCodeEditorAndNotOnTheDesignerPage) {
+  WriteBytes(work_.File("a.pas"), "unit a;\nend.\n");
+  const ProgramResult result = Run("folder " + work_.Path() +
+                                       "\nopen a.pas\npress Ctrl+T Ctrl+Q\npage designer\npress Ctrl+T\n"
+                                       "page code\npress Ctrl+T\nprint keys\nprint messages\n",
+                                   {"--addin", kAddin});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string messages = result.out.substr(result.out.find("[Test add-in]"));
+  EXPECT_EQ(result.out.substr(0, result.out.find("[Test add-in]")), "Ctrl+Q\nCtrl+T\n");
+  std::size_t keys = 0;
+  for (std::size_t pos = messages.find("[test add-in] key\n"); pos != std::string::npos;
+       pos = messages.find("[test add-in] key\n", pos + 1)) {
+    ++keys;
+  }
+  EXPECT_EQ(keys, 2u) << messages;
+}
+
+TEST_F(QorhostTest, HelpListsTheSteps) {
+  std::string out;
+  ASSERT_EQ(RunProgram({kQorhost, "--help"}, &out), 0);
+  for (const char* step : {"open FILE", "caret ROW COL", "edit TEXT", "press KEY", "saveas FILE", "print buffer",
+                           "elapse MS", "Dialog scripts"}) {
+    EXPECT_NE(out.find(step), std::string::npos) << step;
+  }
+  EXPECT_EQ(RunProgram({kQorhost}, &out), 2);
+  EXPECT_EQ(RunProgram({kQorhost, "--no-addin", "/nonexistent/steps.txt"}, &out), 2);
+}
+
+}  // namespace
+}  // namespace qor::host::test

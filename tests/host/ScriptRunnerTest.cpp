@@ -1,0 +1,126 @@
+// The script runner inside the test process: the IDE's clock driving timers,
+// the message view as a script prints it, and the reading of scripts.
+
+#include "host/ScriptRunner.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor::host::test {
+namespace {
+
+class ScriptRunnerTest : public ::testing::Test {
+ protected:
+  ScriptRunnerTest() {
+    loop_.SetExceptionHandler([this](const std::exception& e) { errors_.push_back(e.what()); });
+    host_ = THost::Create(dir_.PathU());
+  }
+  ~ScriptRunnerTest() override { host_->Shutdown(); }
+
+  std::optional<String> Run(const std::string& script) {
+    TScriptRunner runner(FromUtf8(script), dir_.PathU());
+    return runner.Run(*host_, clock_, output_);
+  }
+
+  qor::test::TempDir dir_;
+  ManualClock clock_{1000};
+  TMainLoop loop_{&clock_};
+  std::shared_ptr<THost> host_;
+  std::string output_;
+  std::vector<std::string> errors_;
+};
+
+TEST_F(ScriptRunnerTest, TimersOnTheIdesClockFireInTheOrderOfTheirTimes) {
+  std::vector<std::pair<WPARAM, std::uint64_t>> fired;
+  const HWND window = AllocateHWnd([&](TMessage& message) {
+    if (message.Msg != WM_TIMER) return;
+    fired.emplace_back(message.WParam, clock_.NowMs() - 1000);
+    if (message.WParam == 4) KillTimer(window, 4);  // a one-shot timer
+  });
+  ASSERT_TRUE(SetTimer(window, 1, 70));
+  ASSERT_TRUE(SetTimer(window, 2, 30));
+  ASSERT_TRUE(SetTimer(window, 3, 110));
+  ASSERT_TRUE(SetTimer(window, 4, 50));
+  ASSERT_EQ(Run("elapse 100\n# the rest later\nelapse 130\n"), std::nullopt);
+  const std::vector<std::pair<WPARAM, std::uint64_t>> expected = {
+      {2, 30}, {4, 50}, {2, 60}, {1, 70}, {2, 90}, {3, 110}, {2, 120}, {1, 140}, {2, 150},
+      {2, 180}, {1, 210}, {2, 210}, {3, 220}};
+  // Timers due at the same millisecond come in the order they were set.
+  EXPECT_EQ(fired, expected);
+  EXPECT_EQ(clock_.NowMs(), 1230u);
+  DeallocateHWnd(window);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScriptRunnerTest, TheMessageViewKeepsItsGroupsAndLinesInOrder) {
+  const auto messages = QueryService<IOTAMessageServices>(host_->Services());
+  ASSERT_TRUE(messages);
+  const auto build = messages->AddMessageGroup(u"Build");
+  const auto search = messages->AddMessageGroup(u"Search");
+  EXPECT_EQ(messages->AddMessageGroup(u"build"), build);  // one group of a name, ignoring case
+  TOTAMessageRef first = 0;
+  TOTAMessageRef second = 0;
+  messages->AddTitleMessage(u"Compiling", build);
+  messages->AddToolMessage(u"/src/a.pas", u"Identifier not found", u"[Error]", 12, 5, 0, first, build);
+  messages->AddToolMessage(u"/src/b.pas", u"found here", u"", 3, 1, 0, second, search);
+  messages->AddToolMessage(String(), u"a note", u"[Hint]", 0, 0, first, second, build);
+  messages->ShowMessageView(search);
+  ASSERT_EQ(Run("print messages\n"), std::nullopt);
+  EXPECT_EQ(output_,
+            "[Build] Compiling\n"
+            "[Build] /src/a.pas(12,5): [Error] Identifier not found\n"
+            "[Search] /src/b.pas(3,1): found here\n"
+            "[Build] [Hint] a note\n");
+  ASSERT_GE(messages->GetGroupCount(), 2);
+  std::vector<String> groups;
+  for (int i = 0; i < messages->GetGroupCount(); ++i) groups.push_back(messages->GetGroup(i)->GetGroupName());
+  EXPECT_EQ(std::vector<String>(groups.end() - 2, groups.end()), (std::vector<String>{u"Build", u"Search"}));
+  EXPECT_EQ(host_->Messages().Shown(), std::vector<String>{u"Search"});
+  EXPECT_EQ(host_->Messages().Records()[3].Parent, first);
+}
+
+TEST_F(ScriptRunnerTest, LinesThatCannotBeReadFailBeforeAnyStepRuns) {
+  qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"open a.pas\ncaret 0 1\n", "line 2: caret 0 1: the row and the column are numbers from 1 on"},
+      {"open a.pas\ncaret 1\n", "line 2: caret 1: the caret needs a row and a column"},
+      {"open a.pas\npress Ctrl+Nothing\n", "line 2: press Ctrl+Nothing: \"Ctrl+Nothing\" is no key"},
+      {"open a.pas\n\n\nwait soon\n", "line 4: wait soon: the wait needs a number of milliseconds"},
+      {"open a.pas\nprint everything\n",
+       "line 2: print everything: print what: buffer, caret, messages, modules, keys or shown"},
+      {"open a.pas\npage form\n", "line 2: page form: the page is code or designer"},
+      {"open\n", "line 1: open: a file name is needed"},
+  };
+  for (const auto& [script, message] : cases) {
+    SCOPED_TRACE(script);
+    try {
+      TScriptRunner runner(FromUtf8(script), dir_.PathU());
+      ADD_FAILURE() << "read without an error";
+    } catch (const EScriptError& e) {
+      EXPECT_EQ(ToUtf8(e.Message()), message);
+    }
+  }
+  EXPECT_TRUE(host_->Modules().empty());
+}
+
+TEST_F(ScriptRunnerTest, TheFolderStepNamesTheFolderTheHostWorksIn) {
+  EXPECT_EQ(TScriptRunner(u"# nothing\n", u"/scripts").Folder(), u"/scripts");
+  EXPECT_EQ(TScriptRunner(u"folder work\nsave\n", u"/scripts").Folder(), u"/scripts/work");
+  EXPECT_EQ(TScriptRunner(u"  folder /tmp/x y\n", u"/scripts").Folder(), u"/tmp/x y");
+}
+
+TEST_F(ScriptRunnerTest, KeysReachTheBindingsOnTheCodePageOnly) {
+  qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\n");
+  ASSERT_EQ(Run("open a.pas\npage designer\npress Ctrl+K\npage code\nprint keys\n"), std::nullopt);
+  EXPECT_EQ(output_, "Ctrl+K\n");
+  EXPECT_EQ(host_->PageKind(), THost::TPageKind::Code);
+}
+
+}  // namespace
+}  // namespace qor::host::test

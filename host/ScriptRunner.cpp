@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"
 
@@ -41,6 +42,9 @@ constexpr const char kHelp[] =
     "  edit TEXT           type TEXT at the caret, key by key (\\n starts a line)\n"
     "  press KEY...        press shortcuts in the code editor: Ctrl+K, Shift+F7 ...\n"
     "  page code|designer  show the code editor or the form designer\n"
+    "  action NAME         run an IDE action: ViewToggleFormCommand, SearchFindCommand ...\n"
+    "  dblclick NAME [Ctrl|Shift|Alt]...\n"
+    "                      double-click a control of the edit window (Editor ...)\n"
     "  save                save the file in front\n"
     "  saveas FILE         save the file in front under a new name in the folder\n"
     "  closefile           close the file in front (a modified file asks first)\n"
@@ -53,6 +57,8 @@ constexpr const char kHelp[] =
     "  print modules       the open files, one a line\n"
     "  print keys          the keys no key binding handled\n"
     "  print shown         every text a dialog showed\n"
+    "  print window        the edit window's controls, one a line, and its page\n"
+    "  print actions       the IDE actions run so far\n"
     "Dialog steps (type, key, click, choose, focus, close, answer, expect, wait,\n"
     "popup, dismiss) after an IDE step drive the dialogs and questions it brings up;\n"
     "see \"Dialog scripts\" in the README.\n";
@@ -92,6 +98,21 @@ TPromptAnswer Ask(TScriptedDriver& driver, const String& question) {
   if (result == mrYes) return TPromptAnswer::Yes;
   if (result == mrNo) return TPromptAnswer::No;
   return TPromptAnswer::Cancel;
+}
+
+TShiftState ShiftOf(const String& word) {
+  if (SameText(word, u"Ctrl")) return ssCtrl;
+  if (SameText(word, u"Shift")) return ssShift;
+  if (SameText(word, u"Alt")) return ssAlt;
+  return 0;
+}
+
+void PrintControls(const TControl& control, int depth, std::string& output) {
+  output += std::string(static_cast<std::size_t>(depth) * 2, ' ') + ToUtf8(control.Name()) + ": " +
+            ToUtf8(control.ClassName()) + "\n";
+  if (const auto* container = dynamic_cast<const TWinControl*>(&control)) {
+    for (int i = 0; i < container->ControlCount(); ++i) PrintControls(*container->Controls(i), depth + 1, output);
+  }
 }
 
 void RunMessages() {
@@ -177,17 +198,25 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       }
     } else if (verb == u"save" || verb == u"closefile" || verb == u"undo" || verb == u"reload") {
       needWords(0, u"the step takes nothing more");
+    } else if (verb == u"action") {
+      needWords(1, u"the action needs a name");
+    } else if (verb == u"dblclick") {
+      if (step.words.empty()) fail(u"the control needs a name");
+      for (std::size_t w = 1; w < step.words.size(); ++w) {
+        if (ShiftOf(step.words[w]) == 0) fail(u"\"" + step.words[w] + u"\" is not Ctrl, Shift or Alt");
+      }
     } else if (verb == u"elapse") {
       int ms = 0;
       needWords(1, u"the step needs a number of milliseconds");
       if (!TryStrToInt(step.words[0], ms) || ms < 0) fail(u"the step needs a number of milliseconds");
     } else if (verb == u"print") {
-      needWords(1, u"print what: buffer, caret, messages, modules, keys or shown");
-      static constexpr std::array<const char16_t*, 6> kWhat = {u"buffer",  u"caret", u"messages",
-                                                               u"modules", u"keys",  u"shown"};
+      constexpr const char16_t* kPrintWhat = u"print what: buffer, caret, messages, modules, keys, shown, window or actions";
+      needWords(1, kPrintWhat);
+      static constexpr std::array<const char16_t*, 8> kWhat = {u"buffer", u"caret", u"messages", u"modules",
+                                                               u"keys",   u"shown", u"window",   u"actions"};
       bool known = false;
       for (const char16_t* what : kWhat) known = known || SameText(step.words[0], what);
-      if (!known) fail(u"print what: buffer, caret, messages, modules, keys or shown");
+      if (!known) fail(kPrintWhat);
     } else {
       fail(u"unknown step (qorhost --help lists the steps)");
     }
@@ -195,7 +224,7 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
   }
 }
 
-std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::string& output) {
+std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::string& output, THostShell* shell) {
   TScriptedDriver driver;
   driver.SetClock(&clock);
   host.SetPromptHandler([&driver](const String& question) { return Ask(driver, question); });
@@ -223,7 +252,7 @@ std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::s
     }
     std::optional<String> failure;
     try {
-      failure = RunStep(host, clock, driver, step, output);
+      failure = RunStep(host, clock, driver, shell, step, output);
     } catch (const std::exception& e) {
       failure = Format(u"line %d: %s: %s", {step.line, step.source, FromUtf8(e.what())});
     }
@@ -239,13 +268,18 @@ std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::s
 }
 
 std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TScriptedDriver& driver,
-                                             const TStep& step, std::string& output) {
+                                             THostShell* shell, const TStep& step, std::string& output) {
   auto fail = [&](const String& why) { return Format(u"line %d: %s: %s", {step.line, step.source, why}); };
   TIdeDriver ide(host.shared_from_this());
   const String& verb = step.verb;
   const bool needsFile = verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" &&
+                         verb != u"action" && verb != u"dblclick" &&
                          !(verb == u"print" && !SameText(step.words[0], u"buffer") &&
                            !SameText(step.words[0], u"caret"));
+  const bool needsShell = verb == u"action" || verb == u"dblclick" ||
+                          (verb == u"print" && (SameText(step.words[0], u"window") ||
+                                                SameText(step.words[0], u"actions")));
+  if (needsShell && !shell) return fail(u"the IDE has no edit window here");
   if (needsFile && !ide.Buffer()) return fail(u"no file is open");
 
   if (verb == u"open") {
@@ -269,7 +303,24 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
   } else if (verb == u"press") {
     for (const String& key : step.words) host.PressKey(TextToShortCut(key));
   } else if (verb == u"page") {
-    host.SetPageKind(SameText(step.words[0], u"code") ? THost::TPageKind::Code : THost::TPageKind::Designer);
+    const auto kind = SameText(step.words[0], u"code") ? THost::TPageKind::Code : THost::TPageKind::Designer;
+    if (shell) {
+      shell->EditWindow().ShowPage(kind);
+    } else {
+      host.SetPageKind(kind);
+    }
+  } else if (verb == u"action") {
+    const TCustomAction* action = shell->FindAction(step.words[0]);
+    if (!action) return fail(u"the IDE has no such action");
+    if (!action->Enabled()) return fail(u"the action is disabled");
+    if (!shell->RunAction(step.words[0])) return fail(u"nothing ran the action");
+  } else if (verb == u"dblclick") {
+    TEditWindow& window = shell->EditWindow();
+    TControl* control = window.FindChildControl(step.words[0]);
+    if (!control) return fail(u"the edit window has no such control on its page");
+    TShiftState shift = 0;
+    for (std::size_t w = 1; w < step.words.size(); ++w) shift |= ShiftOf(step.words[w]);
+    DoubleClickControl(control, shift);
   } else if (verb == u"save") {
     if (!ide.Save()) return fail(u"the file could not be saved (outside the folder, or refused)");
   } else if (verb == u"saveas") {
@@ -316,6 +367,11 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
       for (const auto& module : host.Modules()) output += ToUtf8(module->FileName()) + "\n";
     } else if (what == u"keys") {
       for (TShortCut key : host.KeysPassedOn()) output += ToUtf8(ShortCutToText(key)) + "\n";
+    } else if (what == u"window") {
+      PrintControls(shell->EditWindow(), 0, output);
+      output += shell->EditWindow().PageKind() == THost::TPageKind::Code ? "page code\n" : "page designer\n";
+    } else if (what == u"actions") {
+      for (const String& name : shell->ActionRuns()) output += ToUtf8(name) + "\n";
     } else {
       for (const String& text : driver.ShownTexts()) output += ToUtf8(text) + "\n";
     }

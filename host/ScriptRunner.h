@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/Shell.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
 
@@ -55,8 +56,9 @@ class TScriptRunner {
   const String& Folder() const { return folder_; }
 
   // Runs every step against host, advancing clock for elapse and wait
-  // steps. Answers the failure ("line N: STEP: why"), nothing on success.
-  std::optional<String> Run(THost& host, ManualClock& clock, std::string& output);
+  // steps; the steps of the edit window and the IDE's actions need shell.
+  // Answers the failure ("line N: STEP: why"), nothing on success.
+  std::optional<String> Run(THost& host, ManualClock& clock, std::string& output, THostShell* shell = nullptr);
 
   // The IDE's steps, as qorhost --help lists them.
   static const char* StepHelp();
@@ -70,8 +72,8 @@ class TScriptRunner {
     String text;  // unescaped rest after the verb
   };
 
-  std::optional<String> RunStep(THost& host, ManualClock& clock, TScriptedDriver& driver, const TStep& step,
-                                std::string& output);
+  std::optional<String> RunStep(THost& host, ManualClock& clock, TScriptedDriver& driver, THostShell* shell,
+                                const TStep& step, std::string& output);
 
   std::vector<TStep> steps_;
   String folder_;

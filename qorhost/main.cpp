@@ -23,6 +23,7 @@
 #include "host/Host.h"
 #include "host/LibraryLoader.h"
 #include "host/ScriptRunner.h"
+#include "host/Shell.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/String.h"
@@ -104,13 +105,16 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(e.what(), 2);
   }
+  std::optional<THostShell> shell;
+  shell.emplace(host);
   TAddinLibrary library(host);
   if (!addin.empty() && !library.Load(addin)) return Fail(ToUtf8(library.Error()), 2);
 
   std::string output;
-  const std::optional<String> failure = runner->Run(*host, clock, output);
+  const std::optional<String> failure = runner->Run(*host, clock, output, &*shell);
   library.Unload();
   host->Shutdown();
+  shell.reset();
   if (!output.empty() && std::fwrite(output.data(), 1, output.size(), stdout) != output.size()) {
     return Fail("standard output cannot be written", 2);
   }

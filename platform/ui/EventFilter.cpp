@@ -99,6 +99,20 @@ void ClickControl(TControl* control, TMouseButton button) {
   if (ref && button == TMouseButton::mbLeft) control->MouseClick();
 }
 
+void DoubleClickControl(TControl* control, TShiftState shift) {
+  if (!control) return;
+  TControlRef<TControl> ref(control);
+  TInputEvent event;
+  event.kind = TInputEventKind::MouseDown;
+  event.shift = shift;
+  MouseEventAt(control, event);
+  if (ref) control->MouseClick();
+  if (!ref) return;
+  event.kind = TInputEventKind::MouseDblClick;
+  MouseEventAt(control, event);
+  if (ref && control->OnDblClick) control->OnDblClick(control);
+}
+
 void WheelControl(TControl* control, int delta) {
   if (!control) return;
   TInputEvent event;

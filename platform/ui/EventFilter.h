@@ -6,8 +6,9 @@
 // EInvalidOperation "An event filter is installed already" for a second);
 // it sees, before the layer acts on them: a form's activation and
 // deactivation (Activate), the application's (ActivateApp, no target),
-// mouse buttons on a control's client area (MouseDown) or on a form's frame
-// and caption (NcMouseDown), the mouse wheel (MouseWheel), key-down
+// mouse buttons on a control's client area (MouseDown, and MouseDblClick
+// for the second press of a double-click) or on a form's frame and caption
+// (NcMouseDown), the mouse wheel (MouseWheel), key-down
 // (KeyDown, the focused control as target) and characters (Char). The
 // layer's sources are: ClickControl and WheelControl below (the scripted
 // driver's click step goes through ClickControl, its close step is a click
@@ -33,7 +34,7 @@
 
 namespace qor {
 
-enum class TInputEventKind { Activate, ActivateApp, MouseDown, NcMouseDown, MouseWheel, KeyDown, Char };
+enum class TInputEventKind { Activate, ActivateApp, MouseDown, NcMouseDown, MouseDblClick, MouseWheel, KeyDown, Char };
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 struct TInputEvent {
@@ -79,5 +80,9 @@ LRESULT SendToTracked(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // control's MouseClick runs.
 void ClickControl(TControl* control, TMouseButton button = TMouseButton::mbLeft);
 void WheelControl(TControl* control, int delta);
+// A double-click with the left button, the keys of shift held: the filter
+// sees the first press (MouseDown), the control is clicked (MouseClick),
+// the filter sees the second press (MouseDblClick), then OnDblClick runs.
+void DoubleClickControl(TControl* control, TShiftState shift = 0);
 
 }  // namespace qor

@@ -1,0 +1,70 @@
+#include "host/EditWindow.h"
+
+#include "host/EditView.h"
+
+namespace qor::host {
+
+TEditControl::TEditControl(TComponent* owner, std::weak_ptr<THost> host)
+    : TCustomControl(owner), host_(std::move(host)) {}
+
+int TEditControl::TextHeight() { return Canvas().TextHeight(u"Wg"); }
+
+int TEditControl::CharWidth() { return Canvas().TextWidth(u"W"); }
+
+TPoint TEditControl::CaretPos() {
+  const auto host = host_.lock();
+  const auto buffer = host ? host->TopBuffer() : nullptr;
+  const auto view = buffer ? buffer->GetTopView() : nullptr;
+  if (!view) return {};
+  const TOTAEditPos cursor = view->GetCursorPos();
+  const TOTAEditPos top = view->GetTopPos();
+  return {(cursor.Col - top.Col) * CharWidth(), (cursor.Line - top.Line) * TextHeight()};
+}
+
+TEditWindow::TEditWindow(TComponent* owner, std::shared_ptr<THost> host) : TForm(owner), host_(host) {
+  SetName(u"EditWindow_0");
+  localMenu_ = new TPopupMenu(this);
+  localMenu_->SetName(u"EditorLocalMenu");
+  editorPanel_ = new TPanel(this);
+  editorPanel_->SetName(u"EditorPanel");
+  editorPanel_->SetParent(this);
+  codePanel_ = new TPanel(this);
+  codePanel_->SetName(u"CodePanel");
+  codePanel_->SetParent(editorPanel_);
+  syncButton_ = new TPanel(this);
+  syncButton_->SetName(u"SyncButton");
+  syncButton_->SetParent(codePanel_);
+  searchBox_ = new TComboBox(this);
+  searchBox_->SetName(u"SearchTextBox");
+  searchBox_->SetParent(codePanel_);
+  searchButton_ = new TButton(this);
+  searchButton_->SetName(u"SearchDnButton");
+  searchButton_->SetParent(codePanel_);
+  editor_ = new TEditControl(this, host);
+  editor_->SetName(u"Editor");
+  editor_->SetParent(editorPanel_);
+  designer_ = new TEditorFormDesigner(this);
+  designer_->SetName(u"FormDesigner");
+  if (host) host->SetPageKind(THost::TPageKind::Code);
+}
+
+THost::TPageKind TEditWindow::PageKind() const {
+  const int count = editorPanel_->ControlCount();
+  if (count > 0 && editorPanel_->Controls(count - 1) == designer_) return THost::TPageKind::Designer;
+  return THost::TPageKind::Code;
+}
+
+void TEditWindow::ShowPage(THost::TPageKind kind) {
+  if (kind == THost::TPageKind::Designer) {
+    designer_->SetParent(editorPanel_);
+  } else {
+    designer_->SetParent(nullptr);
+  }
+  if (const auto host = host_.lock()) host->SetPageKind(kind);
+}
+
+void TEditWindow::TogglePage() {
+  ShowPage(PageKind() == THost::TPageKind::Code ? THost::TPageKind::Designer : THost::TPageKind::Code);
+}
+
+}  // namespace qor::host

@@ -1,0 +1,89 @@
+// The IDE's edit window as a form of the widget layer, with the components
+// an add-in looks for by name:
+//
+//   EditWindow (TEditWindow)
+//     EditorLocalMenu   the editor's popup menu (TPopupMenu)
+//     EditorPanel       a panel; its last child gives the page in front:
+//       CodePanel       a panel above the editor, holding
+//         SyncButton      a panel that can be clicked
+//         SearchTextBox   a combo box
+//         SearchDnButton  a button
+//       Editor          the code editor (TEditControl), last on the code page
+//       FormDesigner    the form designer (TEditorFormDesigner), a child and
+//                       last only while the designer page is in front
+//
+// ShowPage switches the page (the host's page kind follows); the IDE's
+// action "ViewToggleFormCommand" toggles it. The editor's caret is the top
+// view's cursor in pixels: one character width per visual column and one
+// line height per row, counted from the view's top position.
+//
+// Main thread only; an application (Forms.h) must exist.
+#pragma once
+
+#include <memory>
+
+#include "host/Host.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace qor::host {
+
+class TEditControl final : public TCustomControl {
+  QOR_PERSISTENT_CLASS(TEditControl)
+
+ public:
+  TEditControl(TComponent* owner, std::weak_ptr<THost> host);
+  // The font's line height and its external leading (none for the
+  // layer's fonts).
+  int TextHeight();
+  int ExternalLeading() const { return 0; }
+  int CharWidth();
+  // The system caret in client coordinates; (0, 0) without a file.
+  TPoint CaretPos();
+
+ private:
+  std::weak_ptr<THost> host_;
+};
+
+class TEditorFormDesigner final : public TCustomControl {
+  QOR_PERSISTENT_CLASS(TEditorFormDesigner)
+
+ public:
+  using TCustomControl::TCustomControl;
+};
+
+class TEditWindow final : public TForm {
+  QOR_PERSISTENT_CLASS(TEditWindow)
+
+ public:
+  TEditWindow(TComponent* owner, std::shared_ptr<THost> host);
+
+  TPopupMenu* EditorLocalMenu() const { return localMenu_; }
+  TPanel* EditorPanel() const { return editorPanel_; }
+  TPanel* CodePanel() const { return codePanel_; }
+  TEditControl* Editor() const { return editor_; }
+  TEditorFormDesigner* FormDesigner() const { return designer_; }
+  TPanel* SyncButton() const { return syncButton_; }
+  TComboBox* SearchTextBox() const { return searchBox_; }
+  TButton* SearchDnButton() const { return searchButton_; }
+
+  // From the class of EditorPanel's last child.
+  THost::TPageKind PageKind() const;
+  void ShowPage(THost::TPageKind kind);
+  void TogglePage();
+
+ private:
+  std::weak_ptr<THost> host_;
+  TPopupMenu* localMenu_ = nullptr;
+  TPanel* editorPanel_ = nullptr;
+  TPanel* codePanel_ = nullptr;
+  TEditControl* editor_ = nullptr;
+  TEditorFormDesigner* designer_ = nullptr;
+  TPanel* syncButton_ = nullptr;
+  TComboBox* searchBox_ = nullptr;
+  TButton* searchButton_ = nullptr;
+};
+
+}  // namespace qor::host

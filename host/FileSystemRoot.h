@@ -48,8 +48,8 @@ class TFileSystemRoot {
   bool Rename(const String& oldName, const String& newName) const;
 
  private:
-  String folder_;                     // resolved, without trailing '/'
-  std::vector<String> readOnly_;      // the same
+  String folder_;                 // resolved, without trailing '/'
+  std::vector<String> readOnly_;  // the same
 };
 
 }  // namespace qor::host

@@ -27,9 +27,8 @@ String DriverFailure(const String& message, int line, const String& source) {
   return Format(u"line %d: %s: %s", {line, source, message});
 }
 
-constexpr std::array<const char16_t*, 11> kDialogVerbs = {u"type",   u"key",    u"click", u"choose",
-                                                          u"focus",  u"close",  u"answer", u"expect",
-                                                          u"wait",   u"popup",  u"dismiss"};
+constexpr std::array<const char16_t*, 11> kDialogVerbs = {
+    u"type", u"key", u"click", u"choose", u"focus", u"close", u"answer", u"expect", u"wait", u"popup", u"dismiss"};
 
 constexpr const char kHelp[] =
     "IDE steps:\n"
@@ -148,9 +147,7 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
     step.source = String(line);
     StringView rest = line;
     const String verb = LowerCase(NextWord(rest));
-    auto fail = [&](const String& why) {
-      throw EScriptError(Format(u"line %d: %s: %s", {number, step.source, why}));
-    };
+    auto fail = [&](const String& why) { throw EScriptError(Format(u"line %d: %s: %s", {number, step.source, why})); };
     if (IsDialogVerb(verb)) {
       try {
         check.Add(String(static_cast<std::size_t>(number - checked - 1), u'\n') + String(line));
@@ -210,7 +207,8 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       needWords(1, u"the step needs a number of milliseconds");
       if (!TryStrToInt(step.words[0], ms) || ms < 0) fail(u"the step needs a number of milliseconds");
     } else if (verb == u"print") {
-      constexpr const char16_t* kPrintWhat = u"print what: buffer, caret, messages, modules, keys, shown, window or actions";
+      constexpr const char16_t* kPrintWhat =
+          u"print what: buffer, caret, messages, modules, keys, shown, window or actions";
       needWords(1, kPrintWhat);
       static constexpr std::array<const char16_t*, 8> kWhat = {u"buffer", u"caret", u"messages", u"modules",
                                                                u"keys",   u"shown", u"window",   u"actions"};
@@ -233,8 +231,8 @@ std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::s
     ~TResetPrompt() { host.SetPromptHandler(nullptr); }
   } reset{host};
 
-  int fedLines = 0;                // the driver's line count so far
-  std::vector<const TStep*> fed;   // the dialog steps handed to it
+  int fedLines = 0;               // the driver's line count so far
+  std::vector<const TStep*> fed;  // the dialog steps handed to it
   std::size_t i = 0;
   // Dialog steps before the first IDE step have nothing to drive.
   if (!steps_.empty() && steps_.front().verb.empty()) {
@@ -260,8 +258,7 @@ std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, std::s
     if (failure) return failure;
     if (const int pending = driver.PendingSteps(); pending > 0) {
       const TStep& unused = *fed[fed.size() - static_cast<std::size_t>(pending)];
-      return Format(u"line %d: %s: no dialog of the step on line %d took it",
-                    {unused.line, unused.source, step.line});
+      return Format(u"line %d: %s: no dialog of the step on line %d took it", {unused.line, unused.source, step.line});
     }
   }
   return std::nullopt;
@@ -272,13 +269,13 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
   auto fail = [&](const String& why) { return Format(u"line %d: %s: %s", {step.line, step.source, why}); };
   TIdeDriver ide(host.shared_from_this());
   const String& verb = step.verb;
-  const bool needsFile = verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" &&
-                         verb != u"action" && verb != u"dblclick" &&
-                         !(verb == u"print" && !SameText(step.words[0], u"buffer") &&
-                           !SameText(step.words[0], u"caret"));
-  const bool needsShell = verb == u"action" || verb == u"dblclick" ||
-                          (verb == u"print" && (SameText(step.words[0], u"window") ||
-                                                SameText(step.words[0], u"actions")));
+  const bool needsFile =
+      verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" && verb != u"action" &&
+      verb != u"dblclick" &&
+      !(verb == u"print" && !SameText(step.words[0], u"buffer") && !SameText(step.words[0], u"caret"));
+  const bool needsShell =
+      verb == u"action" || verb == u"dblclick" ||
+      (verb == u"print" && (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions")));
   if (needsShell && !shell) return fail(u"the IDE has no edit window here");
   if (needsFile && !ide.Buffer()) return fail(u"no file is open");
 

@@ -38,7 +38,6 @@ String NextWord(StringView& rest) {
   return word;
 }
 
-
 String FormName(const TCustomForm& form) {
   String name = form.Name().empty() ? form.ClassName() : form.Name();
   if (!form.Caption().empty()) name += u" (\"" + form.Caption() + u"\")";

@@ -53,8 +53,9 @@ TEST_F(EditWindowTest, TheEditWindowHoldsTheNamedComponentsAndIsAmongTheScreensF
   TEditWindow& window = shell_->EditWindow();
   EXPECT_EQ(window.ClassName(), u"TEditWindow");
   const std::pair<const char16_t*, const char16_t*> components[] = {
-      {u"EditorLocalMenu", u"TPopupMenu"}, {u"EditorPanel", u"TPanel"},    {u"CodePanel", u"TPanel"},
-      {u"Editor", u"TEditControl"},        {u"SyncButton", u"TPanel"},     {u"SearchTextBox", u"TComboBox"},
+      {u"EditorLocalMenu", u"TPopupMenu"}, {u"EditorPanel", u"TPanel"},
+      {u"CodePanel", u"TPanel"},           {u"Editor", u"TEditControl"},
+      {u"SyncButton", u"TPanel"},          {u"SearchTextBox", u"TComboBox"},
       {u"SearchDnButton", u"TButton"},     {u"FormDesigner", u"TEditorFormDesigner"}};
   for (const auto& [name, className] : components) {
     SCOPED_TRACE(ToUtf8(name));
@@ -63,7 +64,8 @@ TEST_F(EditWindowTest, TheEditWindowHoldsTheNamedComponentsAndIsAmongTheScreensF
     EXPECT_EQ(component->ClassName(), className);
   }
   bool listed = false;
-  for (int i = 0; i < application_.Screen().FormCount(); ++i) listed = listed || application_.Screen().Forms(i) == &window;
+  for (int i = 0; i < application_.Screen().FormCount(); ++i)
+    listed = listed || application_.Screen().Forms(i) == &window;
   EXPECT_TRUE(listed);
   EXPECT_GT(window.Editor()->TextHeight(), 0);
   EXPECT_EQ(window.Editor()->ExternalLeading(), 0);

@@ -124,6 +124,35 @@ TEST_F(HostBehaviourTest, OpeningCanBeCancelledAndMissingOrOutsideFilesAreRefuse
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"ide 0 a.pas"});
 }
 
+TEST_F(HostBehaviourTest, AReadOnlyFolderIsOpenedFromButNeverWrittenOrRenamedInto) {
+  qor::test::TempDir other;
+  qor::test::WriteBytes(other.File("b.pas"), "unit b;\nend.\n");
+  EXPECT_EQ(host->OpenFile(other.FileU("b.pas")), nullptr);  // not yet readable
+  ASSERT_TRUE(host->AllowReading(other.PathU()));
+  EXPECT_FALSE(host->AllowReading(other.PathU() + u"/missing"));
+  const TFileSystemRoot& files = host->Files();
+  // Readable, not writable; relative names stay below the root.
+  EXPECT_EQ(files.Resolve(other.FileU("b.pas")), other.FileU("b.pas"));
+  EXPECT_EQ(files.ResolveWritable(other.FileU("b.pas")), u"");
+  EXPECT_EQ(files.Resolve(other.FileU("../b.pas")), u"");
+  EXPECT_THROW(files.Write(other.FileU("c.pas"), "x"), EFCreateError);
+  const auto module = host->OpenFile(other.FileU("b.pas"));
+  ASSERT_NE(module, nullptr);
+  module->SourceBuffer()->TopView()->InsertAtCaret("x");
+  EXPECT_FALSE(host->SaveModule(module));
+  EXPECT_FALSE(host->RenameModule(module, u"b2.pas"));
+  EXPECT_FALSE(host->SaveModuleAs(module, other.FileU("b2.pas")));
+  EXPECT_FALSE(host->SaveModuleAs(module, u"../b2.pas"));
+  EXPECT_EQ(qor::test::ReadBytes(other.File("b.pas")), "unit b;\nend.\n");
+  // Saved as a file of the root, the module takes that name.
+  ASSERT_TRUE(host->SaveModuleAs(module, u"b2.pas"));
+  EXPECT_EQ(module->FileName(), FromUtf8(dir_.File("b2.pas")));
+  EXPECT_EQ(qor::test::ReadBytes(dir_.File("b2.pas")), "xunit b;\nend.\n");
+  EXPECT_EQ(qor::test::ReadBytes(other.File("b.pas")), "unit b;\nend.\n");
+  EXPECT_FALSE(module->SourceBuffer()->GetModified());
+  errors.clear();  // the refused writes were reported
+}
+
 TEST_F(HostBehaviourTest, TypingSwitchingSavingAndClosingSendTheIdesNotices) {
   Write("a.pas", "ab\r\n");
   Write("b.pas", "cd\r\n");

@@ -67,18 +67,24 @@ TEST_F(QorhostTest, AScriptOverAFreePascalUnitSavesTheOriginalPlusTheTypedLineBy
     const std::string original = ReadBytes(source);
     ASSERT_FALSE(original.empty());
     TempDir out;
-    const ProgramResult result = Run("# a real unit, one typed line\n"
-                                     "folder " + out.Path() + "\n"
-                                     "open " + source + "\n"
-                                     "caret " + std::to_string(c.row) + " 1\n"
-                                     "edit { typed by qorhost: \\s\\\\ }\\n\n"
-                                     "print caret\n"
-                                     "saveas unit.pas\n"
-                                     "print buffer\n");
+    const ProgramResult result =
+        Run("# a real unit, one typed line\n"
+            "folder " +
+            out.Path() +
+            "\n"
+            "open " +
+            source +
+            "\n"
+            "caret " +
+            std::to_string(c.row) +
+            " 1\n"
+            "edit { typed by qorhost: \\s\\\\ }\\n\n"
+            "print caret\n"
+            "saveas unit.pas\n"
+            "print buffer\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const bool crlf = original.find("\r\n") != std::string::npos &&
-                      original.find("\r\n") + 1 == original.find('\n');
+    const bool crlf = original.find("\r\n") != std::string::npos && original.find("\r\n") + 1 == original.find('\n');
     std::string expected = original;
     expected.insert(RowStart(original, c.row), std::string("{ typed by qorhost:  \\ }") + (crlf ? "\r\n" : "\n"));
     EXPECT_EQ(ReadBytes(out.File("unit.pas")), expected);
@@ -105,12 +111,12 @@ TEST_F(QorhostTest, AFailingStepExitsNonZeroNamingTheStepAndItsLine) {
        "name)"},
       {folder + "save\n", "line 2: save: no file is open"},
       {folder + "open a.pas\n  frobnicate 3\n", "line 3: frobnicate 3: unknown step (qorhost --help lists the steps)"},
-      {folder + "open a.pas\nclick OkButton\nsave\n", "line 3: click OkButton: no dialog of the step on line 2 took it"},
-      {"open a.pas\n" + folder, "line 2: " + folder.substr(0, folder.size() - 1) +
-                                     ": the folder step must come before every other step"},
+      {folder + "open a.pas\nclick OkButton\nsave\n",
+       "line 3: click OkButton: no dialog of the step on line 2 took it"},
+      {"open a.pas\n" + folder,
+       "line 2: " + folder.substr(0, folder.size() - 1) + ": the folder step must come before every other step"},
       {"answer Yes\n" + folder, "line 1: answer Yes: no IDE step before it brings up a dialog"},
-      {folder + "open a.pas\nedit x\nclosefile\nanswer Maybe\n",
-       "line 5: answer Maybe: unknown answer \"Maybe\""},
+      {folder + "open a.pas\nedit x\nclosefile\nanswer Maybe\n", "line 5: answer Maybe: unknown answer \"Maybe\""},
       // The question of closing a modified file needs an answer.
       {folder + "open a.pas\nedit x\nclosefile\n", ""},
   };
@@ -155,8 +161,7 @@ TEST_F(QorhostTest, AModifiedFileAsksBeforeClosingAndTheAnswerDecides) {
 TEST_F(QorhostTest, AFileOpenedElsewhereIsReadButNeverWrittenThere) {
   TempDir elsewhere;
   WriteBytes(elsewhere.File("b.pas"), "unit b;\nend.\n");
-  const ProgramResult result = Run("folder " + work_.Path() + "\nopen " + elsewhere.File("b.pas") +
-                                   "\nedit x\nsave\n");
+  const ProgramResult result = Run("folder " + work_.Path() + "\nopen " + elsewhere.File("b.pas") + "\nedit x\nsave\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("line 4: save: the file could not be saved"), std::string::npos) << result.err;
   EXPECT_EQ(ReadBytes(elsewhere.File("b.pas")), "unit b;\nend.\n");

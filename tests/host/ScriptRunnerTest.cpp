@@ -48,9 +48,9 @@ TEST_F(ScriptRunnerTest, TimersOnTheIdesClockFireInTheOrderOfTheirTimes) {
   ASSERT_TRUE(SetTimer(window, 3, 110));
   ASSERT_TRUE(SetTimer(window, 4, 50));
   ASSERT_EQ(Run("elapse 100\n# the rest later\nelapse 130\n"), std::nullopt);
-  const std::vector<std::pair<WPARAM, std::uint64_t>> expected = {
-      {2, 30}, {4, 50}, {2, 60}, {1, 70}, {2, 90}, {3, 110}, {2, 120}, {1, 140}, {2, 150},
-      {2, 180}, {1, 210}, {2, 210}, {3, 220}};
+  const std::vector<std::pair<WPARAM, std::uint64_t>> expected = {{2, 30},  {4, 50},  {2, 60},  {1, 70},  {2, 90},
+                                                                  {3, 110}, {2, 120}, {1, 140}, {2, 150}, {2, 180},
+                                                                  {1, 210}, {2, 210}, {3, 220}};
   // Timers due at the same millisecond come in the order they were set.
   EXPECT_EQ(fired, expected);
   EXPECT_EQ(clock_.NowMs(), 1230u);

@@ -23,28 +23,16 @@ TPoint TEditControl::CaretPos() {
 
 TEditWindow::TEditWindow(TComponent* owner, std::shared_ptr<THost> host) : TForm(owner), host_(host) {
   SetName(u"EditWindow_0");
-  localMenu_ = new TPopupMenu(this);
-  localMenu_->SetName(u"EditorLocalMenu");
-  editorPanel_ = new TPanel(this);
-  editorPanel_->SetName(u"EditorPanel");
-  editorPanel_->SetParent(this);
-  codePanel_ = new TPanel(this);
-  codePanel_->SetName(u"CodePanel");
-  codePanel_->SetParent(editorPanel_);
-  syncButton_ = new TPanel(this);
-  syncButton_->SetName(u"SyncButton");
-  syncButton_->SetParent(codePanel_);
-  searchBox_ = new TComboBox(this);
-  searchBox_->SetName(u"SearchTextBox");
-  searchBox_->SetParent(codePanel_);
-  searchButton_ = new TButton(this);
-  searchButton_->SetName(u"SearchDnButton");
-  searchButton_->SetParent(codePanel_);
+  localMenu_ = Named<TPopupMenu>(u"EditorLocalMenu");
+  editorPanel_ = Named<TPanel>(u"EditorPanel", this);
+  codePanel_ = Named<TPanel>(u"CodePanel", editorPanel_);
+  syncButton_ = Named<TPanel>(u"SyncButton", codePanel_);
+  searchBox_ = Named<TComboBox>(u"SearchTextBox", codePanel_);
+  searchButton_ = Named<TButton>(u"SearchDnButton", codePanel_);
   editor_ = new TEditControl(this, host);
   editor_->SetName(u"Editor");
   editor_->SetParent(editorPanel_);
-  designer_ = new TEditorFormDesigner(this);
-  designer_->SetName(u"FormDesigner");
+  designer_ = Named<TEditorFormDesigner>(u"FormDesigner");
   if (host) host->SetPageKind(THost::TPageKind::Code);
 }
 

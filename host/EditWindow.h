@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "host/Host.h"
 #include "platform/ui/ExtCtrls.h"
@@ -75,6 +76,17 @@ class TEditWindow final : public TForm {
   void TogglePage();
 
  private:
+  // A component the window owns, named, in parent when there is one.
+  template <class T>
+  T* Named(const char16_t* name, TWinControl* parent = nullptr) {
+    T* component = new T(this);
+    component->SetName(name);
+    if constexpr (std::is_base_of_v<TControl, T>) {
+      if (parent) component->SetParent(parent);
+    }
+    return component;
+  }
+
   std::weak_ptr<THost> host_;
   TPopupMenu* localMenu_ = nullptr;
   TPanel* editorPanel_ = nullptr;

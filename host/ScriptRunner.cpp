@@ -64,14 +64,6 @@ constexpr const char kHelp[] =
 
 bool IsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
-String NextWord(StringView& rest) {
-  std::size_t i = 0;
-  while (i < rest.size() && !IsBlank(rest[i])) ++i;
-  String word(rest.substr(0, i));
-  while (i < rest.size() && IsBlank(rest[i])) ++i;
-  rest = rest.substr(i);
-  return word;
-}
 
 bool IsDialogVerb(const String& verb) {
   for (const char16_t* v : kDialogVerbs) {
@@ -146,7 +138,7 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
     step.line = number;
     step.source = String(line);
     StringView rest = line;
-    const String verb = LowerCase(NextWord(rest));
+    const String verb = LowerCase(NextScriptWord(rest));
     auto fail = [&](const String& why) { throw EScriptError(Format(u"line %d: %s: %s", {number, step.source, why})); };
     if (IsDialogVerb(verb)) {
       try {
@@ -161,7 +153,7 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
     step.verb = verb;
     step.text = UnescapeScriptText(rest);
     StringView words = rest;
-    while (!words.empty()) step.words.push_back(NextWord(words));
+    while (!words.empty()) step.words.push_back(NextScriptWord(words));
     auto needWords = [&](std::size_t count, const char16_t* what) {
       if (step.words.size() != count) fail(what);
     };

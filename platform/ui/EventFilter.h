@@ -34,7 +34,7 @@
 
 namespace qor {
 
-enum class TInputEventKind { Activate, ActivateApp, MouseDown, NcMouseDown, MouseDblClick, MouseWheel, KeyDown, Char };
+enum class TInputEventKind { Activate, ActivateApp, MouseDown, NcMouseDown, MouseWheel, KeyDown, Char, MouseDblClick };
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 struct TInputEvent {

@@ -28,15 +28,6 @@ constexpr ResultName kResults[] = {
 
 bool IsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
-// The first word of rest, which loses it and the blanks after it.
-String NextWord(StringView& rest) {
-  size_t i = 0;
-  while (i < rest.size() && !IsBlank(rest[i])) ++i;
-  String word(rest.substr(0, i));
-  while (i < rest.size() && IsBlank(rest[i])) ++i;
-  rest = rest.substr(i);
-  return word;
-}
 
 String FormName(const TCustomForm& form) {
   String name = form.Name().empty() ? form.ClassName() : form.Name();
@@ -52,6 +43,15 @@ String ResultText(TModalResult result) {
 }
 
 }  // namespace
+
+String NextScriptWord(StringView& rest) {
+  size_t i = 0;
+  while (i < rest.size() && !IsBlank(rest[i])) ++i;
+  String word(rest.substr(0, i));
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  rest = rest.substr(i);
+  return word;
+}
 
 String UnescapeScriptText(StringView text) {
   String result;
@@ -105,9 +105,9 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
   step.line = number;
   step.source = String(line);
   StringView rest = line;
-  String verb = NextWord(rest);
+  String verb = NextScriptWord(rest);
   auto needName = [&] {
-    step.name = NextWord(rest);
+    step.name = NextScriptWord(rest);
     if (step.name.empty()) error(u"the step needs a control name");
   };
   if (SameText(verb, u"type")) {
@@ -117,7 +117,7 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
   } else if (SameText(verb, u"key")) {
     if (rest.empty()) error(u"the step needs a key");
     while (!rest.empty()) {
-      String name = NextWord(rest);
+      String name = NextScriptWord(rest);
       TShortCut key = TextToShortCut(name);
       if (key == scNone) error(u"unknown key \"" + name + u"\"");
       TStep k = step;
@@ -140,7 +140,7 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
     step.kind = Kind::Close;
   } else if (SameText(verb, u"answer")) {
     step.kind = Kind::Answer;
-    String result = NextWord(rest);
+    String result = NextScriptWord(rest);
     if (SameText(result, u"default")) {
       step.defaultAnswer = true;
     } else {
@@ -149,7 +149,7 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
       if (it == std::end(kResults)) error(u"unknown answer \"" + result + u"\"");
       step.result = it->result;
     }
-    String check = NextWord(rest);
+    String check = NextScriptWord(rest);
     if (SameText(check, u"checked")) {
       step.checked = 1;
     } else if (SameText(check, u"unchecked")) {
@@ -169,7 +169,7 @@ void TScriptedDriver::ParseLine(StringView line, int number) {
     step.kind = Kind::Dismiss;
   } else if (SameText(verb, u"wait")) {
     step.kind = Kind::Wait;
-    if (!TryStrToInt(NextWord(rest), step.ms) || step.ms < 0) error(u"the wait needs a number of milliseconds");
+    if (!TryStrToInt(NextScriptWord(rest), step.ms) || step.ms < 0) error(u"the wait needs a number of milliseconds");
   } else {
     error(u"unknown step \"" + verb + u"\"");
   }

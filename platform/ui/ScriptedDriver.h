@@ -82,6 +82,9 @@ namespace qor {
 // A script's TEXT with \n, \r, \t, \s and \\ replaced (see above); any
 // other backslash stays.
 String UnescapeScriptText(StringView text);
+// The first word of rest (up to a blank or a Tab), which loses it and the
+// blanks after it.
+String NextScriptWord(StringView& rest);
 
 class TScriptedDriver : public TModalDriver {
  public:

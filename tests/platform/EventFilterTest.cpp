@@ -63,7 +63,7 @@ class EventFilterTest : public ::testing::Test {
   // What the filter saw, one line an event.
   void Record() {
     InstallEventFilter([this](const TInputEvent& e) {
-      static const char* const kinds[] = {"activate", "app", "down", "ncdown", "wheel", "key", "char"};
+      static const char* const kinds[] = {"activate", "app", "down", "ncdown", "wheel", "key", "char", "dblclick"};
       std::string line = kinds[static_cast<int>(e.kind)];
       if (e.target) line += " " + ToUtf8(e.target->Name());
       if (e.kind == TInputEventKind::Activate || e.kind == TInputEventKind::ActivateApp)

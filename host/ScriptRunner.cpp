@@ -64,7 +64,6 @@ constexpr const char kHelp[] =
 
 bool IsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
-
 bool IsDialogVerb(const String& verb) {
   for (const char16_t* v : kDialogVerbs) {
     if (verb == v) return true;

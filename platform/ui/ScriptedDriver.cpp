@@ -28,7 +28,6 @@ constexpr ResultName kResults[] = {
 
 bool IsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
-
 String FormName(const TCustomForm& form) {
   String name = form.Name().empty() ? form.ClassName() : form.Name();
   if (!form.Caption().empty()) name += u" (\"" + form.Caption() + u"\")";

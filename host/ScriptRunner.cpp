@@ -287,6 +287,7 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     }
     ide.MoveCaret(row, col);
   } else if (verb == u"edit") {
+    if (host.PageKind() != THost::TPageKind::Code) return fail(u"the form designer is in front, not the code editor");
     if (!ide.Type(step.text)) return fail(u"the editor refused the text (read only?)");
   } else if (verb == u"press") {
     for (const String& key : step.words) host.PressKey(TextToShortCut(key));

@@ -120,6 +120,8 @@ TEST_F(ScriptRunnerTest, KeysReachTheBindingsOnTheCodePageOnly) {
   ASSERT_EQ(Run("open a.pas\npage designer\npress Ctrl+K\npage code\nprint keys\n"), std::nullopt);
   EXPECT_EQ(output_, "Ctrl+K\n");
   EXPECT_EQ(host_->PageKind(), THost::TPageKind::Code);
+  EXPECT_EQ(Run("page designer\nedit x\n"), u"line 2: edit x: the form designer is in front, not the code editor");
+  EXPECT_EQ(host_->TopBuffer()->Text(), "unit a;\n");
 }
 
 }  // namespace

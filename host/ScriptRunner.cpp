@@ -1,6 +1,8 @@
 #include "host/ScriptRunner.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "host/IdeDriver.h"
 #include "platform/rtl/Exceptions.h"
@@ -274,7 +276,10 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     const String& name = step.text;
     if (name.front() == u'/' && host.Files().Resolve(name).empty()) {
       // A file elsewhere: its folder may be read, never written.
-      host.AllowReading(FolderOf(ExpandFileName(name)));
+      // A link is followed: the folder of the file it leads to.
+      std::error_code ec;
+      const auto real = std::filesystem::weakly_canonical(std::filesystem::path(ToFileNameBytes(name)), ec);
+      if (!ec) host.AllowReading(FolderOf(FromFileNameBytes(real.generic_string())));
     }
     if (!ide.Open(name)) return fail(u"the file cannot be opened (it is missing, or opening was cancelled)");
   } else if (verb == u"switch") {

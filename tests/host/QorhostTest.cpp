@@ -167,6 +167,12 @@ TEST_F(QorhostTest, AFileOpenedElsewhereIsReadButNeverWrittenThere) {
   EXPECT_EQ(ReadBytes(elsewhere.File("b.pas")), "unit b;\nend.\n");
   EXPECT_EQ(FilesIn(elsewhere.Path()), std::vector<std::string>{"b.pas"});
   EXPECT_EQ(FilesIn(work_.Path()), std::vector<std::string>{});
+  // Through a link in a third folder: the file it leads to is read.
+  TempDir links;
+  std::filesystem::create_symlink(elsewhere.File("b.pas"), links.File("link.pas"));
+  const ProgramResult linked = Run("folder " + work_.Path() + "\nopen " + links.File("link.pas") + "\nprint buffer\n");
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_EQ(linked.out, "unit b;\nend.\n");
 }
 
 TEST_F(QorhostTest, TheAddinsKeyBindingRunsInTheCodeEditorAndNotOnTheDesignerPage) {

@@ -89,26 +89,33 @@ void MouseEventAt(TControl* control, TInputEvent event) {
 
 }  // namespace
 
-void ClickControl(TControl* control, TMouseButton button) {
-  if (!control) return;
+namespace {
+
+// The button goes down on the control, then the left button clicks it;
+// false when the control is gone by then.
+bool PressAndClick(TControl* control, TMouseButton button, TShiftState shift) {
   TControlRef<TControl> ref(control);
   TInputEvent event;
   event.kind = TInputEventKind::MouseDown;
   event.button = button;
+  event.shift = shift;
   MouseEventAt(control, event);
   if (ref && button == TMouseButton::mbLeft) control->MouseClick();
+  return static_cast<bool>(ref);
+}
+
+}  // namespace
+
+void ClickControl(TControl* control, TMouseButton button) {
+  if (control) PressAndClick(control, button, 0);
 }
 
 void DoubleClickControl(TControl* control, TShiftState shift) {
-  if (!control) return;
+  if (!control || !PressAndClick(control, TMouseButton::mbLeft, shift)) return;
   TControlRef<TControl> ref(control);
   TInputEvent event;
-  event.kind = TInputEventKind::MouseDown;
-  event.shift = shift;
-  MouseEventAt(control, event);
-  if (ref) control->MouseClick();
-  if (!ref) return;
   event.kind = TInputEventKind::MouseDblClick;
+  event.shift = shift;
   MouseEventAt(control, event);
   if (ref && control->OnDblClick) control->OnDblClick(control);
 }

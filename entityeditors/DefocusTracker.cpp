@@ -32,6 +32,7 @@ void Filter(const TInputEvent& event) {
       break;
     }
     case TInputEventKind::MouseDown:
+    case TInputEventKind::MouseDblClick:
     case TInputEventKind::NcMouseDown:
     case TInputEventKind::MouseWheel:
     case TInputEventKind::KeyDown:

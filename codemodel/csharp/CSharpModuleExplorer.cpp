@@ -164,13 +164,11 @@ TDesignInfoExtractorClass CSharpDesignInfoExtractorClass() { return gDesignInfoE
 // ---- the explorer ---------------------------------------------------------------------------------
 
 TCSharpModuleExplorer::TCSharpModuleExplorer() : TModuleExplorer(TSourceLanguageKind::lanCSharp) {
+  comments_ = TCommentSettings::Read(TSourceLanguageKind::lanCSharp);
   if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
-    const TModuleExplorerOptions& options = registry->Options(TSourceLanguageKind::lanCSharp);
-    commentMode_ = options.CommentAssociationMode();
-    detailedHints_ = options.DetailedMetaDataHints();
-    emptyLineUnassociates_ = options.EmptyLineUnassociatesComment();
-    commentSignature_ = options.CommentSignature();  // read under the shared lock
-    if (const auto* cs = dynamic_cast<const TCSharpExplorerOptions*>(&options)) fixAncestors_ = cs->FixAncestors();
+    if (const auto* cs =
+            dynamic_cast<const TCSharpExplorerOptions*>(&registry->Options(TSourceLanguageKind::lanCSharp)))
+      fixAncestors_ = cs->FixAncestors();
   }
   interfacePrefixes_.push_back(u"I");
   if (SourceLanguagesInitialized()) {
@@ -214,9 +212,7 @@ void TCSharpModuleExplorer::ResetState() {
             dynamic_cast<const TCSharpExplorerOptions*>(&registry->Options(TSourceLanguageKind::lanCSharp)))
       fixAncestors_ = cs->FixAncestors();
   }
-  effectiveCommentMode_ = commentMode_;
-  const bool signed_ = commentMode_ == camSignOnly || commentMode_ == camSignUnassociate;
-  if (signed_ && commentSignature_.empty()) effectiveCommentMode_ = camEnabled;
+  effectiveCommentMode_ = comments_.EffectiveMode();
   TModuleItem& model = Model();
   model.SetModuleType(mtUnit);
   region_ = &model.RootRegion();
@@ -242,13 +238,9 @@ bool TCSharpModuleExplorer::ExploreText(const TStrings* strings, StringView text
     Model().SetModuleType(mtNone);
     return false;
   }
-  const bool useSignature = effectiveCommentMode_ == camSignOnly || effectiveCommentMode_ == camSignUnassociate;
-  tokenizer_->SetCommentTextMode(useSignature ? TCommentTextMode::FirstLine : TCommentTextMode::Opener);
+  comments_.SetUpTokenizer(*tokenizer_, effectiveCommentMode_, pendingCommentLine_);
   tokenizer_->SetNumberMode(true);
   tokenizer_->SetTolerateInvalid(true);
-  if (emptyLineUnassociates_) {
-    tokenizer_->OnEmptyLine = [this](TObject*) { pendingCommentLine_ = -1; };
-  }
   metrics_ = &MetricsHandler();
   metrics_->ExploreStart(*tokenizer_);
   stack_.push_back(&Model());
@@ -288,7 +280,7 @@ void TCSharpModuleExplorer::Explore(const TStrings* strings, bool memberList, St
   CloseAtEnd();
   if (cancelled) return;
   TModuleItem& model = Model();
-  ReportClassWarnings(model, MessageFlags(), detailedHints_, Messages());
+  ReportClassWarnings(model, MessageFlags(), comments_.detailedHints, Messages());
   if (memberList) return;
   if (TDesignInfoExtractorClass extractorClass = CSharpDesignInfoExtractorClass()) {
     if (std::unique_ptr<TDesignInfoExtractorBase> extractor = extractorClass()) {
@@ -544,7 +536,7 @@ void TCSharpModuleExplorer::Irregular(int line) {
   TClassItem* cls = ContainerClass();
   if (cls == nullptr) return;
   cls->SetIrregularMetaDataWarning(true);
-  if (detailedHints_) {
+  if (comments_.detailedHints) {
     Messages().AddMessage(Format(kIrregularCSMetaDataInLine, {cls->Name(), line + 1}), line + 1, 1,
                           TMessageSeverity::Hint);
   }
@@ -554,7 +546,7 @@ void TCSharpModuleExplorer::HandleComment() {
   const TCSharpTokenizer& t = *tokenizer_;
   const int line = t.CommentLine() - 1;
   const String& text = t.TokenText();
-  const bool signed_ = text.size() >= 2 && StringView(text).substr(2).starts_with(commentSignature_);
+  const bool signed_ = text.size() >= 2 && StringView(text).substr(2).starts_with(comments_.signature);
   const bool irregular =
       AssociateComment(effectiveCommentMode_, signed_, t.CommentOnOwnLine(), line, pendingCommentLine_);
   if (irregular && !inBody_) Irregular(line);

@@ -361,11 +361,8 @@ class TCSharpModuleExplorer : public TModuleExplorer, public ITokenizerContext {
   TCSharpLanguageMode mode_ = kDefaultCSharpLanguageMode;
   // options
   bool fixAncestors_ = true;
-  TCommentAssociationMode commentMode_ = camEnabled;
+  TCommentSettings comments_;
   TCommentAssociationMode effectiveCommentMode_ = camEnabled;
-  String commentSignature_;
-  bool detailedHints_ = true;
-  bool emptyLineUnassociates_ = false;
 };
 
 // ---- the language support ------------------------------------------------------------------

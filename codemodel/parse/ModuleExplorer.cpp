@@ -22,6 +22,33 @@ void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFla
   }
 }
 
+TCommentSettings TCommentSettings::Read(TSourceLanguageKind language) {
+  TCommentSettings settings;
+  if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
+    const TModuleExplorerOptions& options = registry->Options(language);
+    settings.mode = options.CommentAssociationMode();
+    settings.detailedHints = options.DetailedMetaDataHints();
+    settings.emptyLineUnassociates = options.EmptyLineUnassociatesComment();
+    settings.signature = options.CommentSignature();
+  }
+  return settings;
+}
+
+TCommentAssociationMode TCommentSettings::EffectiveMode() const {
+  const bool signing = mode == camSignOnly || mode == camSignUnassociate;
+  return signing && signature.empty() ? camEnabled : mode;
+}
+
+void TCommentSettings::SetUpTokenizer(TQoBaseTokenizer& tokenizer, TCommentAssociationMode effectiveMode,
+                                      int& pendingCommentLine) const {
+  const bool useSignature = effectiveMode == camSignOnly || effectiveMode == camSignUnassociate;
+  tokenizer.SetCommentTextMode(useSignature ? TCommentTextMode::FirstLine : TCommentTextMode::Opener);
+  if (emptyLineUnassociates) {
+    int* pending = &pendingCommentLine;
+    tokenizer.OnEmptyLine = [pending](TObject*) { *pending = -1; };
+  }
+}
+
 bool AssociateComment(TCommentAssociationMode mode, bool signed_, bool onOwnLine, int line, int& pendingCommentLine) {
   bool associates = true;
   bool irregular = false;

@@ -164,6 +164,28 @@ class TModuleExplorerOptions : public TPersistent, public IPublished {
 // answer is true and the caller reports it. camDisabled does nothing.
 bool AssociateComment(TCommentAssociationMode mode, bool signed_, bool onOwnLine, int line, int& pendingCommentLine);
 
+// The comment settings of a language's explorer options as a parse uses
+// them, read once when an explorer is made.
+struct TCommentSettings {
+  TCommentAssociationMode mode = camEnabled;
+  String signature;
+  bool detailedHints = true;
+  bool emptyLineUnassociates = false;
+
+  // The registry's options of the language (the defaults without a
+  // registry); the signature is read under the options' shared lock.
+  static TCommentSettings Read(TSourceLanguageKind language);
+  // The mode a parse works in: a signing mode without a signature
+  // associates every comment (camEnabled).
+  TCommentAssociationMode EffectiveMode() const;
+  // Sets up the tokenizer's comment texts for the effective mode (the first
+  // line when signatures are read, else the opener) and, with
+  // emptyLineUnassociates, an empty line dropping the pending comment line.
+  // pendingCommentLine must outlive the tokenizer.
+  void SetUpTokenizer(TQoBaseTokenizer& tokenizer, TCommentAssociationMode effectiveMode,
+                      int& pendingCommentLine) const;
+};
+
 // An options class: the language it serves and its constructor.
 struct TModuleExplorerOptionsClass {
   const Char* name;

@@ -282,13 +282,7 @@ TDesignInfoExtractorClass PascalDesignInfoExtractorClass() { return gDesignInfoE
 // ---- the explorer -------------------------------------------------------------------------------
 
 TCustomPascalModuleExplorer::TCustomPascalModuleExplorer() : TModuleExplorer(TSourceLanguageKind::lanPascal) {
-  if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
-    const TModuleExplorerOptions& options = registry->Options(TSourceLanguageKind::lanPascal);
-    commentMode_ = options.CommentAssociationMode();
-    detailedHints_ = options.DetailedMetaDataHints();
-    emptyLineUnassociates_ = options.EmptyLineUnassociatesComment();
-    commentSignature_ = options.CommentSignature();  // read under the shared lock
-  }
+  comments_ = TCommentSettings::Read(TSourceLanguageKind::lanPascal);
 }
 
 TCustomPascalModuleExplorer::~TCustomPascalModuleExplorer() = default;
@@ -395,7 +389,7 @@ void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberLi
   stack_.clear();
 
   if (cancelled) return;
-  RunPascalLinkingPasses(model, Messages(), MessageFlags(), detailedHints_, mode_);
+  RunPascalLinkingPasses(model, Messages(), MessageFlags(), comments_.detailedHints, mode_);
   if (memberList) return;
   if (TDesignInfoExtractorClass extractorClass = PascalDesignInfoExtractorClass()) {
     if (std::unique_ptr<TDesignInfoExtractorBase> extractor = extractorClass()) {
@@ -421,18 +415,12 @@ void TCustomPascalModuleExplorer::StartTokenizer(const TStrings* strings, String
   } else {
     helper_ = std::make_unique<TPascalTokenizerHelper>(*tokenizer_, std::move(context));
   }
-  effectiveCommentMode_ = commentMode_;
-  const bool signed_ = commentMode_ == camSignOnly || commentMode_ == camSignUnassociate;
-  if (signed_ && commentSignature_.empty()) effectiveCommentMode_ = camEnabled;
-  const bool useSignature = effectiveCommentMode_ == camSignOnly || effectiveCommentMode_ == camSignUnassociate;
+  effectiveCommentMode_ = comments_.EffectiveMode();
   tokenizer_->SetSkipKinds(TTokenKinds{});
   tokenizer_->SetNumberMode(true);
   tokenizer_->SetTrackComments(true);
-  tokenizer_->SetCommentTextMode(useSignature ? TCommentTextMode::FirstLine : TCommentTextMode::Opener);
+  comments_.SetUpTokenizer(*tokenizer_, effectiveCommentMode_, pendingCommentLine_);
   tokenizer_->SetTolerateInvalid(tolerateInvalid);
-  if (emptyLineUnassociates_) {
-    tokenizer_->OnEmptyLine = [this](TObject*) { pendingCommentLine_ = -1; };
-  }
   metrics_ = &MetricsHandler();
   metricsActive_ = !metrics_->IsNull();
 }
@@ -656,7 +644,7 @@ void TCustomPascalModuleExplorer::Irregular(int line) {
   TClassItem* cls = ContainerClass();
   if (cls == nullptr) return;
   cls->SetIrregularMetaDataWarning(true);
-  if (detailedHints_) {
+  if (comments_.detailedHints) {
     AddPlainMessage(Format(kIrregularMetaDataInLine, {cls->Name(), line + 1}), line + 1, 1, TMessageSeverity::Hint);
   }
 }
@@ -667,7 +655,7 @@ void TCustomPascalModuleExplorer::HandleComment() {
   if (ioMetaDataExpected_ && IsIOMetaDataComment(t.TokenText())) return;
   const String& text = t.TokenText();
   const bool signed_ = text.size() >= CommentOpenerLength(text) &&
-                       StringView(text).substr(CommentOpenerLength(text)).starts_with(commentSignature_);
+                       StringView(text).substr(CommentOpenerLength(text)).starts_with(comments_.signature);
   if (AssociateComment(effectiveCommentMode_, signed_, t.CommentOnOwnLine(), line, pendingCommentLine_)) {
     Irregular(line);
   }

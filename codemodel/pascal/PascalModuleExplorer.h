@@ -610,11 +610,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   int exploreLevel_ = 0;
   TDelphiLanguageMode mode_ = kDefaultDelphiLanguageMode;
   // comment options
-  TCommentAssociationMode commentMode_ = camEnabled;
+  TCommentSettings comments_;
   TCommentAssociationMode effectiveCommentMode_ = camEnabled;
-  String commentSignature_;
-  bool detailedHints_ = true;
-  bool emptyLineUnassociates_ = false;
 };
 
 }  // namespace qor

@@ -41,6 +41,8 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/EditResult.h"
 #include "editing/EditorInterfaces.h"
+#include "editing/EntityClipboard.h"
+#include "editing/ModuleEditorIntf.h"
 #include "editing/ModuleEditorOptions.h"
 #include "foundation/Collections.h"
 #include "platform/rtl/Classes.h"
@@ -48,8 +50,13 @@
 
 namespace qor {
 
+class TClassItem;
 class TCodeItem;
 class TModuleItem;
+class TTextStream;
+// The data of the commands' dialogs and wizards, defined with the commands.
+class TCreationalWizardData;
+class TPastePrototypeSettings;
 
 inline constexpr const Char* kUnknownModuleType = u"Cannot modify source for unknown module type";
 inline constexpr const Char* kVirtualItemNoLine = u"Unable to update virtual item (no line number).";
@@ -72,7 +79,34 @@ TTextRange TextRangeFromRect(const TRect& rect);
 // edit result (for text that the model does not describe).
 enum class TModelShift { Shift, Skip };
 
-class TModuleEditor : public TObject {
+// The texts of the entity operations' refusals.
+inline constexpr const Char* kNotImplemented = u"%s is not implemented";
+inline constexpr const Char* kThisFunction = u"This function";
+inline constexpr const Char* kNothingToMove = u"Nothing selected to move";
+inline constexpr const Char* kNoEntityInDirection = u"No entity found in this direction";
+inline constexpr const Char* kCannotMoveKind = u"Cannot move this type of entity";
+inline constexpr const Char* kCannotMoveBadFormatted = u"Cannot move bad formatted or overlapping entities";
+inline constexpr const Char* kCannotDeleteEntity = u"Cannot delete this entity";
+inline constexpr const Char* kNotAllowedOnClassifier = u"Operation not allowed on this classifier type";
+inline constexpr const Char* kBadFormattedItem = u"Cannot perform operation on bad formatted item %s";
+inline constexpr const Char* kBadFormattedOrCombined = u"Operation not allowed on bad formatted or combined entity %s";
+inline constexpr const Char* kConfirmDeleteEntity = u"Delete %s %s?";
+inline constexpr const Char* kClipboardRefusedText = u"The copied entities could not be put on the clipboard";
+
+// ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckQoTag, ckVar,
+// ckCodeSection, ckVisibility and ckVariantSection.
+inline constexpr TCodeItems kBaseUnmovableKinds = TCodeItems::FromBits(0x4001861Fu);
+// The kinds CheckCanDelete refuses: ckError, ckCustom, ckModule,
+// ckModuleSection, ckVar, ckCodeSection and ckVisibility.
+inline constexpr TCodeItems kUndeletableKinds = TCodeItems::FromBits(0x0001841Eu);
+
+// Where FindType found a type.
+struct TTypeLocation {
+  String ModuleName;
+  bool operator==(const TTypeLocation&) const = default;
+};
+
+class TModuleEditor : public TObject, public virtual IModuleEditor {
  public:
   using TModuleItemSource = std::function<TModuleItem*()>;
 
@@ -187,7 +221,151 @@ class TModuleEditor : public TObject {
   void RemoveLineMarker(int* cell);
   int LineMarkerCount() const { return static_cast<int>(lineMarkers_.size()); }
 
+  // ==== entity operations =====================================================
+  //
+  // The base implements what does not depend on the source language; the
+  // rest raises "%s is not implemented" (RaiseNotImplemented, with "This
+  // function" unless a name is given) or does nothing, and the language
+  // editors override it. Every refusal is an EQoToolsException and changes
+  // nothing. The caret-based operations flush the synchronizer first and
+  // end with the silent abort when there is no caret.
+
+  bool IsNull() const final { return false; }
+
+  // ---- finding the target
+  // The child of the model at the caret; nullptr when none or of kind
+  // ckModule or lower. With preferDeclaration a routine that has a
+  // declaration answers the declaration.
+  virtual TCodeItem* EntityAtCursor(bool preferDeclaration);
+  // item: the innermost item at the caret; scope: the enclosing classifier
+  // or module.
+  void ItemAtCursor(TCodeItem*& scope, TCodeItem*& item);
+  // The scope at the caret when it is a class of a kind in kindMask, else
+  // kNotAllowedOnClassifier.
+  TClassItem* ClassAtCursor(TCodeItems kindMask);
+  // ClassAtCursor of the class-like kinds whose classifier admits memberKind.
+  TClassItem* CurrentClass(TCodeItemKind memberKind);
+  // The first (last) child by position of a kind in kinds and a visibility
+  // in visibilities that is placed; nullptr when none.
+  static TCodeItem* FindFirstChildOf(const TCodeItem& item, TCodeItems kinds, TVisibilities visibilities);
+  static TCodeItem* FindLastChildOf(const TCodeItem& item, TCodeItems kinds, TVisibilities visibilities);
+
+  // ---- checks
+  [[noreturn]] static void RaiseBadFormatted(const TCodeItem* item);
+  static void CheckNotCombined(const TCodeItem& item);
+  [[noreturn]] static void RaiseNotAllowedOnClassifier();
+  static void RemoveUndeletableKinds(TEntityList& list);
+  // From the last entry to the first, while more than one is left: drops an
+  // entry one of whose parents is in the list too.
+  static void RemoveNestedEntries(TEntityList& list);
+  // Silent abort for nullptr; CheckNotCombined; kCannotDeleteEntity for the
+  // kinds of kUndeletableKinds.
+  virtual void CheckCanDelete(TCodeItem* item);
+  // kNothingToMove, kNoEntityInDirection, kCannotMoveKind,
+  // kCannotMoveBadFormatted, in that order.
+  virtual void CheckMove(TCodeItem* item, TCodeItem* target);
+  virtual TCodeItems UnmovableKinds() const { return kBaseUnmovableKinds; }
+  // The undeletable kinds, the duplicates (the first stays) and the nested
+  // entries leave the list.
+  virtual void CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
+  virtual void CheckDeleteEntities(TEntityList& list);
+  // CheckCanDelete, then "Delete <kind> <name>?" (OK / Cancel): true for OK.
+  virtual bool ConfirmDelete(TCodeItem* item);
+  // True only for the designed class when the designer can edit it
+  // (capability 32).
+  virtual bool CanEditEntity(TCodeItem* item);
+  virtual bool CanRenameEntity(TCodeItem*) { return true; }
+  [[noreturn]] virtual void RaiseNotImplemented(const String& name);
+
+  // ---- lookups
+  // Clears location, then asks the code item model where a type of that
+  // name and a kind in kinds is declared.
+  virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
+  virtual bool GetMethodBodyRect(TTextRange&) { return false; }
+  virtual void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines);
+  virtual void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds);
+
+  // ---- copy, cut, paste (the text of EntityClipboard.h)
+  // Cut and move: in one transaction CheckTransferEntities, WriteEntities,
+  // DeleteCopiedEntities, then MarkSelectionChanged of the edit result.
+  virtual void TransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                                TEntityList& list);
+  virtual void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
+  virtual void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                                 const TEntityList& list);
+  // WriteEntitiesText through a filter that writes leading white space in
+  // the options' tab mode.
+  void WriteEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream, const TEntityList& list);
+  // The text is written whole before it goes anywhere: a writer that fails
+  // part way leaves the clipboard, the file and the list as they were.
+  void CopyEntitiesToClipboard(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list);
+  void CopyEntitiesToFile(TEntityCopyKind copyKind, TCodeItem* container, const String& fileName,
+                          const TEntityList& list);
+  void CopyEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings,
+                             const TEntityList& list);
+  // The cut: the text is on the clipboard (checked by reading it back,
+  // else kClipboardRefusedText) or in strings before anything is deleted.
+  void TransferEntitiesToClipboard(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
+  void TransferEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings,
+                                 TEntityList& list);
+  // kPasteSignatureNotFound without a signature line; kPasteLanguageMix
+  // unless the text's language is this editor's Language. On success the
+  // signature line is gone.
+  void CheckPasteBuffer(TStrings& lines, TEntityCopyKind& copyKind);
+  void PastePrototypeFromClipboard(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings);
+  // Leading white space into the editor's tab mode, then PasteText.
+  void PastePrototypeText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines);
+  virtual void PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines);
+  virtual void PasteMembers(TCodeItem* item, TStrings& lines, int flags);
+
+  // ---- the operations the language editors supply
+  virtual void DetectParameters(TParamWizardData*) {}
+  virtual void ApplyCreationalCode(TCreationalWizardData* data);
+  virtual void ApplyParameterChanges(TParamWizardData*, TCodeItem*) {}
+  virtual void SelectParenthesesExpression() {}
+  virtual void AddExplainingVariable() {}
+  virtual void AddLocalVariable() {}
+  virtual void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind);
+  virtual void AddOperatorsToClass(TCodeItem* classItem);
+  virtual void AddParameter();
+  virtual void BreakUpProperty(TCodeItem* property);
+  virtual void ChangeMembersVisibility(TCodeItem* classItem, const TEntityList& list, TVisibility visibility);
+  virtual void CommentEntities(const TEntityList& list);
+  virtual void CopyEntity();
+  virtual void CutEntity();
+  virtual void SortAllClasses(bool includeModule);
+  virtual void SortMembers(const TEntityList& list);
+  virtual void SortClass();
+  virtual void SortSelectedMembers();
+  virtual void DeleteItem(TCodeItem* item);
+  virtual void EditItem(TCodeItem* item);
+  // The moves of the commands; the base raises.
+  virtual void MoveEntityDown(TCodeItem* item);
+  virtual void MoveEntityUp(TCodeItem* item);
+  // MoveEntityDown / MoveEntityUp of EntityAtCursor(false).
+  virtual void MoveEntityDownAtCursor();
+  virtual void MoveEntityUpAtCursor();
+  virtual void NavigateDeclImpl(bool) {}
+  // ItemAtCursor; with a scope PastePrototypeFromClipboard(item, scope).
+  virtual void PasteEntity();
+  virtual void PastePrototype();
+  virtual void RenameItem(TCodeItem* item, const String& oldName, const String& newName);
+  virtual void RenameInScope();
+  virtual void UnwrapDeclarations(const TEntityList& list);
+  virtual void UseUnit(int) {}
+
  private:
+  // Flush, then the caret; the silent abort without one.
+  void CaretPosition(int& line, int& charIndex);
+  // The entities' text (as WriteEntitiesText writes it, signature line
+  // included), written whole into text.
+  void WriteEntitiesTo(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list, TStringList& text);
+  // The cut in one transaction: the checks, the text written whole, publish
+  // (which raises when the text cannot go where it should), and only then
+  // the deletion.
+  void TransferThrough(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list,
+                       const std::function<void(const TStringList&)>& publish);
+
   // The buffer from text: one line per line of text (one empty line for "").
   void SetBufferText(const String& text);
   int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }

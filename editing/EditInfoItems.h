@@ -1,0 +1,94 @@
+// Edit-info items: code items made only to carry the data of an entity
+// dialog for a new or edited member. Their editor id selects the dialog.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "codemodel/model/MemberItems.h"
+
+namespace qor {
+
+class TClassItem;
+class TDesignerInterface;
+
+inline constexpr uint16_t eidEventInfo = 33;
+inline constexpr uint16_t eidCSharpEventInfo = 34;
+inline constexpr uint16_t eidIndexerTemplate = 35;
+
+// Parameter renames: old name = new name.
+using TParamRenames = std::map<String, String>;
+
+class TEventInfoItem : public TEventItem {
+  QOR_PERSISTENT_CLASS(TEventInfoItem)
+
+ public:
+  explicit TEventInfoItem(TCodeItem* parent = nullptr) : TEventItem(parent) {}
+  // eidCSharpEventInfo when the item's language is C#, else eidEventInfo.
+  uint16_t EditorId() const override;
+};
+
+// What a method dialog edits.
+enum TMethodInfoMode : uint8_t { mimNew, mimEdit, mimExtracted };
+
+class TMethodInfoItem : public TMethodItem {
+  QOR_PERSISTENT_CLASS(TMethodInfoItem)
+
+ public:
+  TMethodInfoItem(TCodeItem* parent, bool appendMembers, TMethodInfoMode mode)
+      : TMethodItem(parent), AppendMembers(appendMembers), Mode(mode) {}
+
+  // Insert the new method at the end of its section instead of sorted.
+  bool AppendMembers;
+  TMethodInfoMode Mode;
+  // The body to give an implementation.
+  String BodyCode;
+  TParamRenames Renames;
+};
+
+class TProcedureInfoItem : public TProcData {
+  QOR_PERSISTENT_CLASS(TProcedureInfoItem)
+
+ public:
+  explicit TProcedureInfoItem(TCodeItem* parent = nullptr) : TProcData(parent) {}
+
+  TParamRenames Renames;
+};
+
+class TFieldEditInfo : public TFieldItem {
+  QOR_PERSISTENT_CLASS(TFieldEditInfo)
+
+ public:
+  TFieldEditInfo(TCodeItem* parent, TDesignerInterface* designer) : TFieldItem(parent), designer_(designer) {}
+
+  TDesignerInterface* Designer() const { return designer_; }
+  // The class the creational code goes into: the parent when it is a class.
+  TClassItem* OwnerClass() const;
+
+ private:
+  TDesignerInterface* designer_;
+};
+
+class TPropertyEditInfo : public TPropertyItem {
+  QOR_PERSISTENT_CLASS(TPropertyEditInfo)
+
+ public:
+  TPropertyEditInfo(TCodeItem* parent, TDesignerInterface* designer) : TPropertyItem(parent), designer_(designer) {}
+
+  TDesignerInterface* Designer() const { return designer_; }
+  // The class the creational code goes into: the parent when it is a class.
+  TClassItem* OwnerClass() const;
+
+ private:
+  TDesignerInterface* designer_;
+};
+
+class TIndexerTemplateInfo : public TPropertyEditInfo {
+  QOR_PERSISTENT_CLASS(TIndexerTemplateInfo)
+
+ public:
+  using TPropertyEditInfo::TPropertyEditInfo;
+  uint16_t EditorId() const override { return eidIndexerTemplate; }
+};
+
+}  // namespace qor

@@ -288,8 +288,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // ---- copy, cut, paste (the text of EntityClipboard.h)
   // Cut and move: in one transaction CheckTransferEntities, WriteEntities,
   // DeleteCopiedEntities, then MarkSelectionChanged of the edit result.
-  virtual void TransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
-                                TEntityList& list);
+  virtual void TransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream, TEntityList& list);
   virtual void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
   virtual void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
                                  const TEntityList& list);
@@ -306,8 +305,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // The cut: the text is on the clipboard (checked by reading it back,
   // else kClipboardRefusedText) or in strings before anything is deleted.
   void TransferEntitiesToClipboard(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
-  void TransferEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings,
-                                 TEntityList& list);
+  void TransferEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings, TEntityList& list);
   // kPasteSignatureNotFound without a signature line; kPasteLanguageMix
   // unless the text's language is this editor's Language. On success the
   // signature line is gone.

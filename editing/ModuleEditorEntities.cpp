@@ -142,7 +142,8 @@ void TModuleEditor::CheckNotCombined(const TCodeItem& item) {
 void TModuleEditor::RaiseNotAllowedOnClassifier() { throw EQoToolsException(kNotAllowedOnClassifier); }
 
 void TModuleEditor::RemoveUndeletableKinds(TEntityList& list) {
-  std::erase_if(list, [](const TCodeItem* item) { return item == nullptr || kUndeletableKinds.Contains(item->Kind()); });
+  std::erase_if(list,
+                [](const TCodeItem* item) { return item == nullptr || kUndeletableKinds.Contains(item->Kind()); });
 }
 
 void TModuleEditor::RemoveNestedEntries(TEntityList& list) {
@@ -250,8 +251,7 @@ void TModuleEditor::CopyEntitiesToFile(TEntityCopyKind copyKind, TCodeItem* cont
                                        const TEntityList& list) {
   TStringList text;
   WriteEntitiesTo(copyKind, container, list, text);
-  TBufTextFile file(fileName, TTextStreamMode::Create, TBufTextFileEncoding::Default,
-                    TBufTextFile::kDefaultBufferSize);
+  TBufTextFile file(fileName, TTextStreamMode::Create, TBufTextFileEncoding::Default, TBufTextFile::kDefaultBufferSize);
   file.WriteStrings(text);
   file.Close();
 }

@@ -45,8 +45,7 @@ TOptionsTables& Tables() {
 
 int SlotOf(TSourceLanguageKind language) {
   const int slot = static_cast<int>(language);
-  if (slot < 0 || slot >= kLanguageSlots)
-    throw EQoToolsException(Format(u"No editor options for language %d", {slot}));
+  if (slot < 0 || slot >= kLanguageSlots) throw EQoToolsException(Format(u"No editor options for language %d", {slot}));
   return slot;
 }
 

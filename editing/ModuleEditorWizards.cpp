@@ -37,9 +37,7 @@ void RegisterModuleEditorWizard(const TModuleEditorWizardClass& wizardClass) {
   if (std::find(wizards.begin(), wizards.end(), &wizardClass) == wizards.end()) wizards.push_back(&wizardClass);
 }
 
-void UnregisterModuleEditorWizard(const TModuleEditorWizardClass& wizardClass) {
-  std::erase(Wizards(), &wizardClass);
-}
+void UnregisterModuleEditorWizard(const TModuleEditorWizardClass& wizardClass) { std::erase(Wizards(), &wizardClass); }
 
 bool FindModuleEditorWizard(const String& className, int& index) {
   const auto& wizards = Wizards();

@@ -85,7 +85,9 @@ const TModuleEditorWizardClass& WizardClassOf() {
     TModuleEditorWizardClass c;
     c.ClassName = T::kClassName;
     if constexpr (requires { T::kSupportedLanguages; }) c.SupportedLanguages = T::kSupportedLanguages;
-    c.Create = [](TModuleEditor& editor) -> std::unique_ptr<TModuleEditorWizard> { return std::make_unique<T>(editor); };
+    c.Create = [](TModuleEditor& editor) -> std::unique_ptr<TModuleEditorWizard> {
+      return std::make_unique<T>(editor);
+    };
     return c;
   }();
   return info;

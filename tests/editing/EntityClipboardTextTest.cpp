@@ -31,8 +31,7 @@ TEST(EntityClipboardTextTest, HeadersOfEveryKindAndLanguage) {
   EXPECT_EQ(EntityClipboardHeader(eckModule, TSourceLanguageKind::lanPascal), u"//ViDEZ:MODULECOPY");
   EXPECT_EQ(EntityClipboardHeader(eckProcedure, TSourceLanguageKind::lanPascal), u"//ViDEZ:PROCEDURECOPY");
   EXPECT_EQ(EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanCSharp), u"//ViDEZ:MEMBERSCOPY;Language=C#");
-  EXPECT_EQ(EntityClipboardHeader(eckNamespace, TSourceLanguageKind::lanCSharp),
-            u"//ViDEZ:NAMESPACECOPY;Language=C#");
+  EXPECT_EQ(EntityClipboardHeader(eckNamespace, TSourceLanguageKind::lanCSharp), u"//ViDEZ:NAMESPACECOPY;Language=C#");
   EXPECT_EQ(EntityClipboardHeader(eckEnum, TSourceLanguageKind::lanCSharp), u"//ViDEZ:ENUMCOPY;Language=C#");
 }
 

@@ -26,23 +26,23 @@ namespace {
 
 // Lines 0 .. 16.
 constexpr const Char* kUnit =
-    u"unit U;\r\n"                 // 0
-    u"interface\r\n"               // 1
-    u"type\r\n"                    // 2
-    u"  TA = class\r\n"            // 3
-    u"  public\r\n"                // 4
-    u"    F: Integer;\r\n"         // 5
-    u"    procedure M1;\r\n"       // 6
-    u"    procedure M2;\r\n"       // 7
-    u"  end;\r\n"                  // 8
-    u"implementation\r\n"          // 9
-    u"procedure TA.M1;\r\n"        // 10
-    u"begin\r\n"                   // 11
-    u"end;\r\n"                    // 12
-    u"procedure TA.M2;\r\n"        // 13
-    u"begin\r\n"                   // 14
-    u"end;\r\n"                    // 15
-    u"end.\r\n";                   // 16
+    u"unit U;\r\n"            // 0
+    u"interface\r\n"          // 1
+    u"type\r\n"               // 2
+    u"  TA = class\r\n"       // 3
+    u"  public\r\n"           // 4
+    u"    F: Integer;\r\n"    // 5
+    u"    procedure M1;\r\n"  // 6
+    u"    procedure M2;\r\n"  // 7
+    u"  end;\r\n"             // 8
+    u"implementation\r\n"     // 9
+    u"procedure TA.M1;\r\n"   // 10
+    u"begin\r\n"              // 11
+    u"end;\r\n"               // 12
+    u"procedure TA.M2;\r\n"   // 13
+    u"begin\r\n"              // 14
+    u"end;\r\n"               // 15
+    u"end.\r\n";              // 16
 
 // A Pascal editor whose writer puts the signature and one indented line per
 // entity, and whose deletion deletes the entities' lines; failAfterHeader
@@ -51,8 +51,7 @@ class TTestPascalEditor : public TModuleEditor {
  public:
   using TModuleEditor::TModuleEditor;
   TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
-  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*, TTextStream& stream,
-                         const TEntityList& list) override {
+  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*, TTextStream& stream, const TEntityList& list) override {
     stream.WriteLine(EntityClipboardHeader(copyKind, Language()));
     if (failAfterHeader) throw EQoToolsException(u"writer failed");
     for (TCodeItem* item : list) stream.WriteLine(u"    " + item->Name());
@@ -205,7 +204,7 @@ TEST_F(EntityOperationsTest, CheckMoveRefusesInItsOrder) {
     const Char* message;
   };
   const Case cases[] = {
-      {nullptr, nullptr, kNothingToMove},         {nullptr, field, kNothingToMove},
+      {nullptr, nullptr, kNothingToMove},          {nullptr, field, kNothingToMove},
       {visibility, nullptr, kNoEntityInDirection}, {field, nullptr, kNoEntityInDirection},
       {visibility, field, kCannotMoveKind},        {class_->Parent(), field, kCannotMoveKind},
       {field, &unplaced, kCannotMoveBadFormatted},

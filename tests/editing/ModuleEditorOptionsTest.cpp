@@ -74,9 +74,9 @@ TEST(ModuleEditorOptionsTest, ClampsThroughTheSettersAndThePublishedProperties) 
     int stored;
   };
   const Case cases[] = {
-      {u"BlockIndention", u"0", 1},   {u"BlockIndention", u"20", 12},  {u"BlockIndention", u"7", 7},
-      {u"WrapMargin", u"10", 40},     {u"WrapMargin", u"5000", 1024},  {u"WrapMargin", u"100", 100},
-      {u"WrapIndention", u"-3", 0},   {u"WrapIndention", u"21", 20},   {u"WrapIndention", u"20", 20},
+      {u"BlockIndention", u"0", 1}, {u"BlockIndention", u"20", 12}, {u"BlockIndention", u"7", 7},
+      {u"WrapMargin", u"10", 40},   {u"WrapMargin", u"5000", 1024}, {u"WrapMargin", u"100", 100},
+      {u"WrapIndention", u"-3", 0}, {u"WrapIndention", u"21", 20},  {u"WrapIndention", u"20", 20},
   };
   for (const Case& c : cases) {
     TModuleEditorOptions o;

@@ -71,8 +71,7 @@ class TPascalCopyEditor : public TModuleEditor {
  public:
   using TModuleEditor::TModuleEditor;
   TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
-  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*, TTextStream& stream,
-                         const TEntityList& list) override {
+  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*, TTextStream& stream, const TEntityList& list) override {
     TEditTransaction transaction(*this, true);
     WritePascalCopyBuffer(copyKind, list, *transaction.Lines(), stream);
   }

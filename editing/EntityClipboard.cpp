@@ -1,6 +1,7 @@
 #include "editing/EntityClipboard.h"
 
 #include "codemodel/lex/Tokenizers.h"
+#include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -13,15 +14,6 @@ constexpr const Char* kSignatures[kEntityCopyKindCount] = {
 };
 
 constexpr const Char* kLanguagePair = u"Language";
-
-String WithoutBlanks(StringView s) {
-  String out;
-  out.reserve(s.size());
-  for (Char c : s) {
-    if (c > u' ') out.push_back(c);
-  }
-  return out;
-}
 
 }  // namespace
 

@@ -54,7 +54,6 @@ bool SameIdentifier(TSourceLanguageKind kind, const String& a, const String& b) 
 TModuleEditor::TModuleEditor(TModuleItem* moduleItem, TEditSynchronizer* synchronizer)
     : editResult_(std::make_unique<TEditResult>(moduleItem)), moduleItem_(moduleItem), synchronizer_(synchronizer) {
   editResult_->ModuleItemSource = [this] { return GetModuleItem(); };
-  options_ = &EditorOptionsFor(Language());
 }
 
 TModuleEditor::~TModuleEditor() = default;
@@ -129,20 +128,20 @@ void TModuleEditor::SyncFromEditor() {
     editorInterface_->GetFileName(fileName);
     module->SetFileName(fileName);
   }
-  if (options_->CanAutoIDESync() && options_->AutoIDESync()) SyncOptionsFromIDE();
+  if (Options().CanAutoIDESync() && Options().AutoIDESync()) SyncOptionsFromIDE();
 }
 
 void TModuleEditor::SyncOptionsFromIDE() {
   if (editorInterface_ == nullptr) return;
   TEditorInterfaceOptions options;
-  options.BlockIndent = options_->BlockIndention();
-  options.RightMargin = options_->WrapMargin();
-  options.UseTabs = options_->UseTabs();
+  options.BlockIndent = Options().BlockIndention();
+  options.RightMargin = Options().WrapMargin();
+  options.UseTabs = Options().UseTabs();
   const int language = Language() == TSourceLanguageKind::lanCSharp ? kEditorLanguageCSharp : kEditorLanguagePascal;
   if (!editorInterface_->GetEditorOptions(language, options)) return;
-  options_->SetBlockIndention(options.BlockIndent);
-  options_->SetWrapMargin(options.RightMargin);
-  options_->SetUseTabs(options.UseTabs);
+  Options().SetBlockIndention(options.BlockIndent);
+  Options().SetWrapMargin(options.RightMargin);
+  Options().SetUseTabs(options.UseTabs);
 }
 
 void TModuleEditor::UndoLastEdit() {
@@ -175,7 +174,7 @@ bool TModuleEditor::IsBlankLine(int index) const {
   return IsBlankText(lines_->Get(index));
 }
 
-int TModuleEditor::GetLineIndent(int line) const { return IndentWidth(GetLine(line), options_->BlockIndention()); }
+int TModuleEditor::GetLineIndent(int line) const { return IndentWidth(GetLine(line), Options().BlockIndention()); }
 
 int TModuleEditor::GetItemIndent(const TCodeItem& item) const { return GetLineIndent(item.LineNr()); }
 
@@ -198,7 +197,7 @@ void TModuleEditor::ReplaceLines(TCodeItem* item, int index, bool reindent, int 
     synchronizer_->DeleteLines(index, count);
     caretInside = caretKnown && index <= caretLine && caretLine <= index + count - 1;
   }
-  if (reindent) ConvertLinesLeadingWhiteSpace(buffer_, options_->BlockIndention(), options_->UseTabs());
+  if (reindent) ConvertLinesLeadingWhiteSpace(buffer_, Options().BlockIndention(), Options().UseTabs());
   const int inserted = buffer_.Count();
   synchronizer_->InsertLines(index, buffer_);
   if (caretInside) {
@@ -252,7 +251,7 @@ void TModuleEditor::SetBufferText(const String& text) {
 }
 
 void TModuleEditor::ReplaceLineText(int line, const String& text, bool reindent) {
-  SetBufferText(reindent ? ConvertLeadingWhiteSpace(text, options_->BlockIndention(), options_->UseTabs()) : text);
+  SetBufferText(reindent ? ConvertLeadingWhiteSpace(text, Options().BlockIndention(), Options().UseTabs()) : text);
   ReplaceLines(nullptr, line, reindent, 1);
 }
 
@@ -429,7 +428,7 @@ bool TModuleEditor::ReplaceIdentifier(const TTextRange& range, const String& old
 }
 
 void TModuleEditor::WrapLines(const TCodeItem& item, TStrings& lines) {
-  TStringWrapper wrapper(lines, options_->BlockIndention(), options_->WrapMargin(), options_->WrapIndention());
+  TStringWrapper wrapper(lines, Options().BlockIndention(), Options().WrapMargin(), Options().WrapIndention());
   wrapper.SetLanguage(DefaultLanguageKind(item.GetLanguageKind()));
   const int first = lines.Count();
   TStringList declaration;

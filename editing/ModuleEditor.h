@@ -129,7 +129,12 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   int ModuleChildCount() const;
   TCodeItem* ModuleChild(int index) const;
   TEditResult& EditResult() { return *editResult_; }
-  TModuleEditorOptions& Options() const { return *options_; }
+  // The options given with SetOptions, else (taken at first use, when the
+  // editor's class answers its own Language) those of the editor's language.
+  TModuleEditorOptions& Options() const {
+    if (options_ == nullptr) options_ = &EditorOptionsFor(Language());
+    return *options_;
+  }
   void SetOptions(TModuleEditorOptions& options) { options_ = &options; }
   // The source language of the editor class: lanUndefined for the base.
   virtual TSourceLanguageKind Language() const { return TSourceLanguageKind::lanUndefined; }
@@ -375,7 +380,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   TStringList buffer_;
   std::vector<std::unique_ptr<int>> lineMarkers_;
   TModuleItem* moduleItem_;
-  TModuleEditorOptions* options_ = nullptr;
+  mutable TModuleEditorOptions* options_ = nullptr;
   TEditSynchronizer* synchronizer_;
 };
 

@@ -215,7 +215,7 @@ void TModuleEditor::GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds
 
 void TModuleEditor::WriteEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
                                   const TEntityList& list) {
-  TOptimalFillFilter filter(&stream, options_->BlockIndention(), options_->UseTabs());
+  TOptimalFillFilter filter(&stream, Options().BlockIndention(), Options().UseTabs());
   WriteEntitiesText(copyKind, container, filter, list);
 }
 
@@ -299,7 +299,7 @@ void TModuleEditor::PastePrototypeFromClipboard(TCodeItem* target, TCodeItem* sc
 
 void TModuleEditor::PastePrototypeText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings,
                                        TStrings& lines) {
-  ConvertLinesLeadingWhiteSpace(lines, options_->BlockIndention(), options_->UseTabs());
+  ConvertLinesLeadingWhiteSpace(lines, Options().BlockIndention(), Options().UseTabs());
   PasteText(target, scope, settings, lines);
 }
 

@@ -98,6 +98,15 @@ bool IsBlankText(StringView s) {
   return true;
 }
 
+String WithoutBlanks(StringView s) {
+  String r;
+  r.reserve(s.size());
+  for (Char c : s) {
+    if (c > u' ') r.push_back(c);
+  }
+  return r;
+}
+
 bool IsIdentChar(Char c) {
   if (c < 0x80) {
     return (c >= u'0' && c <= u'9') || c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');

@@ -56,6 +56,8 @@ int CompareInt(int a, int b);
 
 // True when no character is above the blank (code 32); true for "".
 bool IsBlankText(StringView s);
+// s without every character up to the blank (code 32), wherever it stands.
+String WithoutBlanks(StringView s);
 // '0'..'9', '_' and every Unicode letter.
 bool IsIdentChar(Char c);
 // Prefix is not empty, Name is longer and begins with it (case-sensitive), and

@@ -86,15 +86,6 @@ int SwitchValue(int letter, Char c) {
   }
 }
 
-String WithoutBlanks(StringView s) {
-  String r;
-  r.reserve(s.size());
-  for (Char c : s) {
-    if (c > u' ') r.push_back(c);
-  }
-  return r;
-}
-
 bool IsIdentifierWord(const TQoBaseTokenizer& t, StringView upperWord) {
   return t.TokenKind() == TTokenKind::Identifier && UpperCase(t.TokenText()) == upperWord;
 }

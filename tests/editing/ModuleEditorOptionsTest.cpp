@@ -232,6 +232,22 @@ TEST(EditorOptionsForTest, OneObjectPerLanguageOfItsRegisteredClass) {
   FreeEditorOptions();
 }
 
+class TPascalOptionsEditor : public TModuleEditor {
+ public:
+  using TModuleEditor::TModuleEditor;
+  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
+};
+
+TEST(EditorOptionsForTest, AnEditorWithoutOptionsTakesThoseOfItsOwnLanguage) {
+  TPascalOptionsEditor pascal(nullptr, nullptr);
+  EXPECT_EQ(&pascal.Options(), &EditorOptionsFor(TSourceLanguageKind::lanPascal));
+  TModuleEditor base(nullptr, nullptr);
+  EXPECT_EQ(&base.Options(), &EditorOptionsFor(TSourceLanguageKind::lanUndefined));
+  TModuleEditorOptions own;
+  pascal.SetOptions(own);
+  EXPECT_EQ(&pascal.Options(), &own);
+}
+
 // ---- wizards
 
 struct TWizardLog {

@@ -126,9 +126,8 @@ TEST_F(SurroundHandlerTest, RecentlyUsedTemplatesOfTheLanguageComeFirst) {
   driver.Add(u"key Enter\nkey Down\nkey F2\nkey Enter\nclick OKBtn");
   EXPECT_TRUE(SelectSurroundTemplate(context, data));
   ASSERT_EQ(driver.Popups().size(), 1u);
-  EXPECT_EQ(driver.Popups()[0].items,
-            (std::vector<String>{u"top", u"all", u"p1", u"-", u"a", u"a/p1", u"a/all", u"top", u"-",
-                                 u"Edit Surround templates", u"View Templates File"}));
+  EXPECT_EQ(driver.Popups()[0].items, (std::vector<String>{u"top", u"all", u"p1", u"-", u"a", u"a/p1", u"a/all", u"top",
+                                                           u"-", u"Edit Surround templates", u"View Templates File"}));
   // The chosen one moved to the top (by its own full name).
   EXPECT_EQ(SurroundHistory(u"Surrounds"),
             (std::vector<String>{u"a.all", u"a.c1", u"top", u"gone", u"csharp.c2", u"a.p1"}));
@@ -339,10 +338,7 @@ TEST_F(ExpandTemplateTest, ParameterLinesAreAskedAndExpanded) {
        "DEFINEMACRO:ClassName=first\nDEFINEMACRO:ClassName=second\n<!ClassName!>\n",
        u"key Enter",
        {"DEFINEMACRO:ClassName=first", "DEFINEMACRO:ClassName=second", "ClassName"}},
-      {"the byte-order mark is detected",
-       "\xEF\xBB\xBF<!ClassName!> \xC3\xA9\n",
-       u"",
-       {"TFoo \xC3\xA9"}},
+      {"the byte-order mark is detected", "\xEF\xBB\xBF<!ClassName!> \xC3\xA9\n", u"", {"TFoo \xC3\xA9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

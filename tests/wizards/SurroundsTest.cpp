@@ -20,39 +20,17 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
+#include "tests/wizards/TemplateTestSupport.h"
 
 namespace qor {
 namespace {
 
 std::string N(StringView s) { return ToUtf8(s); }
 
+using test::Dump;
 using test::HaveXmllint;
 using test::Visible;
 using test::WellFormed;
-
-// One line per node, depth first: folders as "F full.name", templates with
-// every field; texts with their line breaks visible.
-void DumpNode(const TEmbraceSnippetNode& node, std::vector<std::string>& out) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TEmbraceSnippetNode* child = node.Child(i);
-    if (!child->IsTemplate()) {
-      out.push_back("F " + N(child->FullName()));
-      DumpNode(*child, out);
-      continue;
-    }
-    const auto& t = static_cast<const TEmbraceSnippet&>(*child);
-    out.push_back("T " + N(t.FullName()) + " lang=" + std::to_string(t.Language) +
-                  " indent=" + std::to_string(t.Indent) + " style=" + N(SurroundStyleName(t.Style)) +
-                  " ws=" + std::to_string(t.WordSelect) + " se=" + std::to_string(t.SelectEntity) + " cq=" +
-                  std::to_string(t.CorrectQuotes) + " prefix=" + Visible(t.Prefix) + " postfix=" + Visible(t.Postfix));
-  }
-}
-
-std::vector<std::string> Dump(const TEmbraceSnippetsStore& store) {
-  std::vector<std::string> out;
-  DumpNode(store.Root(), out);
-  return out;
-}
 
 // The full names in display order, folders marked with a trailing "/".
 std::vector<std::string> Names(const TEmbraceSnippetNode& node) {

@@ -153,4 +153,15 @@ class TSnippetEditorPresenter {
   int mruSize_ = 0;
 };
 
+// The template editor of a kind over the store file in folder (the shared
+// data folder when empty), shown modally; true on OK, which saved the file.
+// The dialog "TQoSnippetEditorForm": the list "TemplateList" (the root
+// first, each node indented by its depth; F2 renames in place in
+// "NameEdit"), the memos "PrefixMemo" and "SuffixMemo", the combos
+// "LanguageCombo", "IndentCombo", "StyleCombo" and "MRUCombo" (the
+// recently used count), the boxes "WordSelectCheck", "SelectEntityCheck"
+// and "CorrectQuotesCheck", the buttons "AddBtn", "AddFolderBtn",
+// "RenameBtn", "DeleteBtn", "UpBtn", "DownBtn", "OKBtn" and "CancelBtn".
+bool EditSurroundTemplates(int kind, const String& folder = String());
+
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "wizards/MacroExp.h"
+#include "wizards/SnippetEditor.h"
 
 namespace qor {
 
@@ -192,13 +193,18 @@ void TSurroundWithHandler::BuildPopup() {
   auto* edit = new TMenuItem(popup_.get());
   edit->SetCaption(Format(kEditTemplatesCaption, {String(store_.Info().displayName)}));
   const int kind = store_.Kind();
-  edit->OnClick = [kind](TObject*) {
+  const String folder = context_.StoreFolder;
+  edit->OnClick = [kind, folder](TObject*) {
     TEditTemplatesHandler handler;
     {
       std::lock_guard lock(Settings().mutex);
       handler = Settings().editHandler;
     }
-    if (handler) handler(kind);
+    if (handler) {
+      handler(kind, folder);
+    } else {
+      EditSurroundTemplates(kind, folder);
+    }
   };
   popup_->Items().Add(edit);
   auto* view = new TMenuItem(popup_.get());

@@ -66,10 +66,11 @@ void SetSurroundHistory(StringView key, std::vector<String> names);
 void AddSurroundHistory(StringView key, const String& fullName, int maxCount);
 
 // What "View Templates File" starts on the store's file (ShellOpen unless
-// replaced), and what "Edit %s" runs for a kind (nothing until the template
-// editor is installed).
+// replaced), and what "Edit %s" runs for a kind and the store's folder (the
+// template editor, EditSurroundTemplates, unless replaced; an empty handler
+// restores it).
 TOpenFileHandlerSlot& SurroundFileViewer();
-using TEditTemplatesHandler = std::function<bool(int kind)>;
+using TEditTemplatesHandler = std::function<bool(int kind, const String& folder)>;
 void SetEditTemplatesHandler(TEditTemplatesHandler handler);
 
 // ---- the data ------------------------------------------------------------------------

@@ -335,7 +335,7 @@ void TListView::Paint() {
       canvas.Font.Color = clHighlightText;
     }
     canvas.FillRect(rect);
-    int x = 2;
+    int x = 2 + std::max(item.Indent, 0) * (smallImages_ ? smallImages_->Width() : 16);
     if (smallImages_ && item.ImageIndex >= 0) {
       smallImages_->Draw(canvas, x, rect.Top, item.ImageIndex);
       x += smallImages_->Width() + 2;

@@ -85,6 +85,8 @@ class TListItem {
   std::vector<String> SubItems;
   std::intptr_t Data = 0;
   int ImageIndex = -1;
+  // Indentation of the caption, in image widths (a tree shown as a list).
+  int Indent = 0;
   // The row of the item (set by the view).
   int Index() const { return index_; }
 

@@ -14,6 +14,8 @@
 #include "foundation/StoreFiles.h"
 #include "foundation/UserQuestions.h"
 #include "platform/os/MainLoop.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
 #include "tests/wizards/TemplateTestSupport.h"
@@ -348,6 +350,70 @@ TEST_F(SnippetEditorTest, OKSavesTheEditedStoreWhichReadsBackEqual) {
   if (test::HaveXmllint()) {
     EXPECT_TRUE(test::WellFormed(dir_.File("EmbraceTemplates.xml")));
   }
+}
+
+}  // namespace
+}  // namespace qor
+
+// ---- the dialog -----------------------------------------------------------------------
+
+namespace qor {
+namespace {
+
+class SnippetEditorFormTest : public SnippetEditorTest {
+ protected:
+  TApplication app_;
+};
+
+TEST_F(SnippetEditorFormTest, ASingleLineTemplateWithTwoSuffixLinesCannotBeLeftOrSaved) {
+  TScriptedDriver driver(
+      u"focus TemplateList\n"
+      u"key Down\n"  // the root
+      u"key Down\n"  // f
+      u"key Down\n"  // f.t1
+      u"choose StyleCombo Single Line\n"
+      u"focus SuffixMemo\n"
+      u"key Ctrl+A\n"
+      u"type SuffixMemo end;\\nmore\n"
+      u"focus TemplateList\n"
+      u"key Down\n"  // refused: the selection stays on f.t1
+      u"click OKBtn\n"
+      u"expect Multiple snippet lines not allowed in single line template\n"
+      u"focus SuffixMemo\n"
+      u"key Ctrl+A\n"
+      u"type SuffixMemo end;\n"
+      u"focus TemplateList\n"
+      u"key Down\n"  // f.t2 now
+      u"click RenameBtn\n"
+      u"type NameEdit \\s\\s\n"
+      u"key Enter\n"
+      u"expect Empty snippet name not allowed\n"
+      u"type NameEdit second\n"
+      u"key Enter\n"
+      u"click OKBtn\n");
+  EXPECT_TRUE(EditSurroundTemplates(eskSurroundTemplates, Folder()));
+  EXPECT_EQ(driver.PendingSteps(), 0);
+  TEmbraceSnippetsStore reread(eskSurroundTemplates, Folder());
+  const std::vector<std::string> dump = Dump(reread);
+  ASSERT_GE(dump.size(), 3u);
+  EXPECT_EQ(dump[1], "T f.t1 lang=0 indent=0 style=stsSingleLine ws=0 se=0 cq=0 prefix=begin postfix=end;");
+  EXPECT_EQ(dump[2], "T f.second lang=0 indent=1 style=stsDefault ws=0 se=0 cq=0 prefix=begin postfix=end;");
+}
+
+TEST_F(SnippetEditorFormTest, CancelLeavesTheFileAndThePopupOpensTheEditor) {
+  TScriptedDriver driver(
+      u"popup Edit Surround templates\n"
+      u"focus TemplateList\n"
+      u"key Down\n"
+      u"key Down\n"
+      u"click DeleteBtn\n"
+      u"click CancelBtn\n");
+  TSurroundTemplateContext context(eskSurroundTemplates, TSourceLanguageKind::lanPascal);
+  context.StoreFolder = Folder();
+  TSurroundTemplateData data;
+  EXPECT_FALSE(SelectSurroundTemplate(context, data));
+  EXPECT_EQ(driver.PendingSteps(), 0);
+  EXPECT_EQ(FileNow(), file_);
 }
 
 }  // namespace

@@ -284,8 +284,9 @@ TEST_F(SurroundHandlerTest, TheEditorItemsOpenTheEditorAndTheFile) {
     return true;
   });
   std::vector<int> edited;
-  SetEditTemplatesHandler([&](int kind) {
+  SetEditTemplatesHandler([&](int kind, const String& folder) {
     edited.push_back(kind);
+    EXPECT_EQ(folder, Folder());
     return true;
   });
   TScriptedDriver driver(u"popup View Templates File\npopup Edit Surround Templates");

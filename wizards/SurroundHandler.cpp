@@ -397,6 +397,69 @@ bool ExecuteTemplateParamsDialog(TStrings& lines) {
   return true;
 }
 
+// ---- the multi-line surround dialog ---------------------------------------------------
+
+namespace {
+
+TComboBox* HistoryCombo(TWinControl* parent, StringView name, StringView caption, StringView key, int top) {
+  auto* label = new TLabel(parent);
+  label->SetParent(parent);
+  label->SetCaption(String(caption));
+  label->SetBounds(8, top, 300, 15);
+  auto* combo = new TComboBox(parent);
+  combo->SetName(String(name));
+  combo->SetParent(parent);
+  combo->SetBounds(8, top + 18, 344, 21);
+  const std::vector<String> history = SurroundHistory(key);
+  for (const String& entry : history) combo->Items().Add(entry);
+  if (!history.empty()) combo->SetText(history.front());
+  label->SetFocusControl(combo);
+  return combo;
+}
+
+}  // namespace
+
+bool ExecuteMultiLineSurroundDialog(TSurroundTemplateData& data) {
+  std::unique_ptr<TFormEx> form(new TFormEx(nullptr));
+  form->SetName(u"MultiLineSurroundForm");
+  form->SetCaption(u"Multi line surround wizard");
+  form->SetClientWidth(360);
+  form->SetClientHeight(160);
+  TComboBox* prefix =
+      HistoryCombo(form.get(), u"PrefixCombo", u"Text to insert &before each line", kMultiLinePrefixHistory, 8);
+  TComboBox* suffix =
+      HistoryCombo(form.get(), u"SuffixCombo", u"Text to insert &after each line", kMultiLineSuffixHistory, 56);
+  auto* convert = new TCheckBox(form.get());
+  convert->SetName(u"ConvertCheck");
+  convert->SetParent(form.get());
+  convert->SetCaption(u"&Convert existing lines to string");
+  convert->SetBounds(8, 104, 250, 17);
+  convert->SetChecked(true);
+  auto* ok = new TButton(form.get());
+  ok->SetName(u"OKBtn");
+  ok->SetParent(form.get());
+  ok->SetCaption(u"OK");
+  ok->SetBounds(196, 130, 75, 25);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  auto* cancel = new TButton(form.get());
+  cancel->SetName(u"CancelBtn");
+  cancel->SetParent(form.get());
+  cancel->SetCaption(u"Cancel");
+  cancel->SetBounds(277, 130, 75, 25);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  form->AfterConstruction();
+  if (form->ShowModal() != mrOk) return false;
+  data.Prefix = prefix->Text();
+  data.Suffix = suffix->Text();
+  data.Style = TSurroundTemplateStyle::stsMultiLine;
+  data.CorrectQuotes = convert->Checked();
+  if (!data.Prefix.empty()) AddSurroundHistory(kMultiLinePrefixHistory, data.Prefix, kMultiLineHistorySize);
+  if (!data.Suffix.empty()) AddSurroundHistory(kMultiLineSuffixHistory, data.Suffix, kMultiLineHistorySize);
+  return true;
+}
+
 // ---- class templates -----------------------------------------------------------------
 
 void ExpandTemplate(const String& fileName, TStrings& lines, const TStrings& macros) {

@@ -154,6 +154,21 @@ class TSurroundWithHandler {
 // name=description; on OK every line becomes name=value. False on Cancel.
 bool ExecuteTemplateParamsDialog(TStrings& lines);
 
+// ---- the multi-line surround dialog ---------------------------------------------------
+
+inline constexpr const Char* kMultiLinePrefixHistory = u"MultiLinePrefix";
+inline constexpr const Char* kMultiLineSuffixHistory = u"MultiLineSuffix";
+// The entries each of its two histories keeps.
+inline constexpr int kMultiLineHistorySize = 20;
+
+// "Multi line surround wizard": the texts put before and after every line
+// ("PrefixCombo", "SuffixCombo", each starting with the newest entry of its
+// history) and "&Convert existing lines to string" ("ConvertCheck", checked
+// at first). On OK data gets both texts, the style every line and the box
+// as CorrectQuotes, and the texts go to the top of their histories. True
+// only on OK.
+bool ExecuteMultiLineSurroundDialog(TSurroundTemplateData& data);
+
 // ---- class templates -----------------------------------------------------------------
 
 void ExpandTemplate(const String& fileName, TStrings& lines, const TStrings& macros);

@@ -301,6 +301,43 @@ TEST_F(SurroundHandlerTest, TheEditorItemsOpenTheEditorAndTheFile) {
   EXPECT_EQ(edited, (std::vector<int>{0}));
 }
 
+// ---- the multi-line surround dialog ---------------------------------------------------
+
+TEST_F(SurroundHandlerTest, TheMultiLineDialogFillsTheDataAndItsHistories) {
+  SetSurroundHistory(kMultiLinePrefixHistory, {u"'", u"x"});
+  SetSurroundHistory(kMultiLineSuffixHistory, {});
+  TSurroundTemplateData data;
+  data.Indent = 3;  // left as it is
+  {
+    TScriptedDriver driver(u"type SuffixCombo ' +\nclick ConvertCheck\nclick OKBtn");
+    ASSERT_TRUE(ExecuteMultiLineSurroundDialog(data));
+    EXPECT_EQ(driver.PendingSteps(), 0);
+  }
+  EXPECT_EQ(data.Prefix, u"'");
+  EXPECT_EQ(data.Suffix, u"' +");
+  EXPECT_EQ(data.Style, TSurroundTemplateStyle::stsMultiLine);
+  EXPECT_FALSE(data.CorrectQuotes);
+  EXPECT_EQ(data.Indent, 3);
+  EXPECT_EQ(SurroundHistory(kMultiLinePrefixHistory), (std::vector<String>{u"'", u"x"}));
+  EXPECT_EQ(SurroundHistory(kMultiLineSuffixHistory), (std::vector<String>{u"' +"}));
+
+  // The box starts checked; the suffix starts with its newest entry.
+  TScriptedDriver driver(u"choose PrefixCombo x\nclick OKBtn");
+  InitSurroundTemplateData(data);
+  ASSERT_TRUE(ExecuteMultiLineSurroundDialog(data));
+  EXPECT_EQ(data.Prefix, u"x");
+  EXPECT_EQ(data.Suffix, u"' +");
+  EXPECT_TRUE(data.CorrectQuotes);
+  EXPECT_EQ(SurroundHistory(kMultiLinePrefixHistory), (std::vector<String>{u"x", u"'"}));
+
+  TScriptedDriver cancel(u"click CancelBtn");
+  InitSurroundTemplateData(data);
+  EXPECT_FALSE(ExecuteMultiLineSurroundDialog(data));
+  EXPECT_TRUE(data.Prefix.empty() && data.Suffix.empty());
+  SetSurroundHistory(kMultiLinePrefixHistory, {});
+  SetSurroundHistory(kMultiLineSuffixHistory, {});
+}
+
 // ---- class templates ------------------------------------------------------------------
 
 class ExpandTemplateTest : public testing::Test {

@@ -286,6 +286,25 @@ bool ApplySurroundTemplate(StringView name, TSurroundTemplateContext& context, T
 
 namespace {
 
+// The OK and Cancel buttons of a dialog, side by side at the right from
+// left; OK is the default button, Cancel the cancel button.
+void AddOkCancel(TWinControl* form, int left, int top, TButton*& ok, TButton*& cancel) {
+  ok = new TButton(form);
+  ok->SetName(u"OKBtn");
+  ok->SetParent(form);
+  ok->SetCaption(u"OK");
+  ok->SetBounds(left, top, 75, 25);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  cancel = new TButton(form);
+  cancel->SetName(u"CancelBtn");
+  cancel->SetParent(form);
+  cancel->SetCaption(u"Cancel");
+  cancel->SetBounds(left + 81, top, 75, 25);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+}
+
 class TQoTemplateMacroForm : public TFormEx {
  public:
   explicit TQoTemplateMacroForm(TStrings& lines) : TFormEx(nullptr), lines_(lines) {
@@ -324,20 +343,7 @@ class TQoTemplateMacroForm : public TFormEx {
         EndEdit(true);
       }
     };
-    ok_ = new TButton(this);
-    ok_->SetName(u"OKBtn");
-    ok_->SetParent(this);
-    ok_->SetCaption(u"OK");
-    ok_->SetBounds(196, 188, 75, 25);
-    ok_->SetDefault(true);
-    ok_->SetModalResult(mrOk);
-    cancel_ = new TButton(this);
-    cancel_->SetName(u"CancelBtn");
-    cancel_->SetParent(this);
-    cancel_->SetCaption(u"Cancel");
-    cancel_->SetBounds(277, 188, 75, 25);
-    cancel_->SetCancel(true);
-    cancel_->SetModalResult(mrCancel);
+    AddOkCancel(this, 196, 188, ok_, cancel_);
     OnShow = [this](TObject*) {
       if (list_->ItemCount() == 0) return;
       list_->SetItemIndex(0);
@@ -435,20 +441,9 @@ bool ExecuteMultiLineSurroundDialog(TSurroundTemplateData& data) {
   convert->SetCaption(u"&Convert existing lines to string");
   convert->SetBounds(8, 104, 250, 17);
   convert->SetChecked(true);
-  auto* ok = new TButton(form.get());
-  ok->SetName(u"OKBtn");
-  ok->SetParent(form.get());
-  ok->SetCaption(u"OK");
-  ok->SetBounds(196, 130, 75, 25);
-  ok->SetDefault(true);
-  ok->SetModalResult(mrOk);
-  auto* cancel = new TButton(form.get());
-  cancel->SetName(u"CancelBtn");
-  cancel->SetParent(form.get());
-  cancel->SetCaption(u"Cancel");
-  cancel->SetBounds(277, 130, 75, 25);
-  cancel->SetCancel(true);
-  cancel->SetModalResult(mrCancel);
+  TButton* ok = nullptr;
+  TButton* cancel = nullptr;
+  AddOkCancel(form.get(), 196, 130, ok, cancel);
   form->AfterConstruction();
   if (form->ShowModal() != mrOk) return false;
   data.Prefix = prefix->Text();

@@ -26,16 +26,9 @@ namespace {
 
 using test::Dump;
 
-class SnippetEditorTest : public testing::Test {
+class SnippetEditorTest : public test::TemplateStoreTest {
  protected:
-  SnippetEditorTest()
-      : questions_([this](TDialogRequest& request) {
-          shown_.push_back(request.text);
-          return SilentAnswer(request);
-        }) {
-    InitSurrounds();
-    ForgetReportedStoreFiles();
-    SetSurroundMRUSize(0);
+  SnippetEditorTest() {
     // f/ f.t1 f.t2 f.sub/ f.sub.t3   g/   top
     TEmbraceSnippetsStore store(eskSurroundTemplates, Folder());
     store.Root().Clear();
@@ -50,8 +43,6 @@ class SnippetEditorTest : public testing::Test {
     store.Save();
     file_ = test::ReadBytes(ToUtf8(store.FileName()));
   }
-  ~SnippetEditorTest() override { SetSurroundMRUSize(0); }
-
   static TEmbraceSnippet* Add(TEmbraceSnippetNode& parent, StringView name) {
     auto* t = parent.AddChild(std::make_unique<TEmbraceSnippet>(name));
     t->Prefix = u"begin";
@@ -59,7 +50,6 @@ class SnippetEditorTest : public testing::Test {
     return t;
   }
 
-  String Folder() const { return dir_.PathU(); }
   std::string FileNow() const { return test::ReadBytes(dir_.File("EmbraceTemplates.xml")); }
   TEmbraceSnippetNode* Find(TSnippetEditorPresenter& p, StringView fullName) {
     for (const auto& row : p.Rows()) {
@@ -74,11 +64,7 @@ class SnippetEditorTest : public testing::Test {
     return out;
   }
 
-  TMainLoop loop_;
-  test::TempDir dir_;
   std::string file_;
-  std::vector<String> shown_;
-  QuestionHandlerScope questions_;
 };
 
 TEST_F(SnippetEditorTest, TheListShowsTheRootAndEveryNodeWithItsDepth) {

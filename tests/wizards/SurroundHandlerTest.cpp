@@ -20,6 +20,7 @@
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
+#include "tests/wizards/TemplateTestSupport.h"
 
 namespace qor {
 namespace {
@@ -39,16 +40,9 @@ TEmbraceSnippetNode* AddFolder(TEmbraceSnippetNode& parent, StringView name) {
   return parent.AddChild(std::make_unique<TEmbraceSnippetNode>(name));
 }
 
-class SurroundHandlerTest : public testing::Test {
+class SurroundHandlerTest : public test::TemplateStoreTest {
  protected:
-  SurroundHandlerTest()
-      : questions_([this](TDialogRequest& request) {
-          shown_.push_back(request.text);
-          return SilentAnswer(request);
-        }) {
-    InitSurrounds();
-    ForgetReportedStoreFiles();
-    SetSurroundMRUSize(0);
+  SurroundHandlerTest() {
     SetSurroundHistory(EmbraceStoreKindInfo(0).historyKey, {});
     Clipboard().Clear();
     // The store of these tests:
@@ -71,12 +65,10 @@ class SurroundHandlerTest : public testing::Test {
     store.Save();
   }
   ~SurroundHandlerTest() override {
-    SetSurroundMRUSize(0);
     SetSurroundHistory(EmbraceStoreKindInfo(0).historyKey, {});
     Clipboard().Clear();
   }
 
-  String Folder() const { return dir_.PathU(); }
   std::unique_ptr<TSurroundTemplateContext> Context(TSourceLanguageKind language) {
     auto context = std::make_unique<TSurroundTemplateContext>(eskSurroundTemplates, language);
     context->StoreFolder = Folder();
@@ -84,11 +76,7 @@ class SurroundHandlerTest : public testing::Test {
     return context;
   }
 
-  TMainLoop loop_;
   TApplication app_;
-  test::TempDir dir_;
-  std::vector<String> shown_;
-  QuestionHandlerScope questions_;
 };
 
 TEST_F(SurroundHandlerTest, ThePopupShowsTheFilteredTreeAndTheEditorItems) {

@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/StoreFiles.h"
+#include "foundation/UserQuestions.h"
+#include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
+#include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
+#include "wizards/SurroundHandler.h"
 #include "wizards/Surrounds.h"
 
 namespace qor::test {
@@ -33,5 +38,29 @@ inline std::vector<std::string> Dump(const TEmbraceSnippetsStore& store) {
   DumpTemplateNode(store.Root(), out);
   return out;
 }
+
+// The ground of the tests over a store file: a main loop, the defaults
+// registered, a temporary folder, the questions recorded and answered
+// silently, and no recently used templates shown before or after.
+class TemplateStoreTest : public testing::Test {
+ protected:
+  TemplateStoreTest()
+      : questions_([this](TDialogRequest& request) {
+          shown_.push_back(request.text);
+          return SilentAnswer(request);
+        }) {
+    InitSurrounds();
+    ForgetReportedStoreFiles();
+    SetSurroundMRUSize(0);
+  }
+  ~TemplateStoreTest() override { SetSurroundMRUSize(0); }
+
+  String Folder() const { return dir_.PathU(); }
+
+  TMainLoop loop_;
+  TempDir dir_;
+  std::vector<String> shown_;
+  QuestionHandlerScope questions_;
+};
 
 }  // namespace qor::test

@@ -524,12 +524,7 @@ TTokenKind TCSharpModuleExplorer::NextToken() {
   }
 }
 
-int TCSharpModuleExplorer::PrologLine() const {
-  if (pendingAttributeLine_ >= 0 && pendingCommentLine_ >= 0) {
-    return std::min(pendingAttributeLine_, pendingCommentLine_);
-  }
-  return pendingAttributeLine_ >= 0 ? pendingAttributeLine_ : pendingCommentLine_;
-}
+int TCSharpModuleExplorer::PrologLine() const { return EarlierPrologLine(pendingAttributeLine_, pendingCommentLine_); }
 
 void TCSharpModuleExplorer::Irregular(int line) {
   if (line < 0) return;

@@ -1,5 +1,6 @@
 #include "codemodel/parse/ModuleExplorer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "codemodel/model/ClassItems.h"
@@ -20,6 +21,11 @@ void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFla
     messages.AddMessage(Format(kIrregularMetaData, {cls->Name()}), cls->LineNr() + 1, cls->ItemStartPos(),
                         TMessageSeverity::Hint);
   }
+}
+
+int EarlierPrologLine(int attributeLine, int commentLine) {
+  if (attributeLine >= 0 && commentLine >= 0) return std::min(attributeLine, commentLine);
+  return attributeLine >= 0 ? attributeLine : commentLine;
 }
 
 TCommentSettings TCommentSettings::Read(TSourceLanguageKind language) {

@@ -164,6 +164,10 @@ class TModuleExplorerOptions : public TPersistent, public IPublished {
 // answer is true and the caller reports it. camDisabled does nothing.
 bool AssociateComment(TCommentAssociationMode mode, bool signed_, bool onOwnLine, int line, int& pendingCommentLine);
 
+// The first line of an item's prolog: the earlier of the pending attribute
+// and comment lines that are set (-1: neither is).
+int EarlierPrologLine(int attributeLine, int commentLine);
+
 // The comment settings of a language's explorer options as a parse uses
 // them, read once when an explorer is made.
 struct TCommentSettings {

@@ -633,10 +633,7 @@ bool TCustomPascalModuleExplorer::UngetToken() {
 // ---- comments and directives ---------------------------------------------------------------------
 
 int TCustomPascalModuleExplorer::PrologLine() const {
-  if (pendingAttributeLine_ >= 0 && pendingCommentLine_ >= 0) {
-    return std::min(pendingAttributeLine_, pendingCommentLine_);
-  }
-  return pendingAttributeLine_ >= 0 ? pendingAttributeLine_ : pendingCommentLine_;
+  return EarlierPrologLine(pendingAttributeLine_, pendingCommentLine_);
 }
 
 void TCustomPascalModuleExplorer::Irregular(int line) {

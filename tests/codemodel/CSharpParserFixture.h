@@ -17,6 +17,7 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/codemodel/LanguageStateGuard.h"
+#include "tests/codemodel/MessageLines.h"
 
 namespace qor::test {
 
@@ -50,15 +51,7 @@ class CSharpParserTest : public ::testing::Test {
   const TMessagesItem& Messages() const { return explorer_->Messages(); }
 
   // "<severity> <line>:<column> <text>" of every message.
-  std::vector<std::string> MessageLines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
-      const TMessageDetails* m = Messages().GetMessage(i);
-      lines.push_back(std::to_string(static_cast<int>(m->Severity)) + " " + std::to_string(m->Line) + ":" +
-                      std::to_string(m->Column) + " " + ToUtf8(m->Text));
-    }
-    return lines;
-  }
+  std::vector<std::string> MessageLines() const { return test::MessageLines(Messages()); }
   int ErrorCount() const {
     int n = 0;
     for (int i = 0; i < Messages().GetMsgCount(); ++i) {

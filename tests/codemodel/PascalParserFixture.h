@@ -21,6 +21,7 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/codemodel/MessageLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {
@@ -71,15 +72,7 @@ class PascalParserTest : public ::testing::Test {
   const TMessagesItem& Messages() const { return explorer_->Messages(); }
 
   // "<severity> <line>:<column> <text>" of every message.
-  std::vector<std::string> MessageLines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < Messages().GetMsgCount(); ++i) {
-      const TMessageDetails* m = Messages().GetMessage(i);
-      lines.push_back(std::to_string(static_cast<int>(m->Severity)) + " " + std::to_string(m->Line) + ":" +
-                      std::to_string(m->Column) + " " + ToUtf8(m->Text));
-    }
-    return lines;
-  }
+  std::vector<std::string> MessageLines() const { return test::MessageLines(Messages()); }
 
   // The first item of the kinds named name anywhere below the model.
   template <class T = TCodeItem>

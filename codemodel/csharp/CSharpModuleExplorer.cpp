@@ -164,12 +164,8 @@ TDesignInfoExtractorClass CSharpDesignInfoExtractorClass() { return gDesignInfoE
 // ---- the explorer ---------------------------------------------------------------------------------
 
 TCSharpModuleExplorer::TCSharpModuleExplorer() : TModuleExplorer(TSourceLanguageKind::lanCSharp) {
+  // FixAncestors is read again at the start of every parse (ResetState).
   comments_ = TCommentSettings::Read(TSourceLanguageKind::lanCSharp);
-  if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
-    if (const auto* cs =
-            dynamic_cast<const TCSharpExplorerOptions*>(&registry->Options(TSourceLanguageKind::lanCSharp)))
-      fixAncestors_ = cs->FixAncestors();
-  }
   interfacePrefixes_.push_back(u"I");
   if (SourceLanguagesInitialized()) {
     const String prefix = LanguagePreferences(TSourceLanguageKind::lanCSharp).InterfacePrefix();

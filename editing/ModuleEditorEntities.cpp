@@ -29,13 +29,6 @@ constexpr const Char* kNoneText = u"none";
 // The designer can edit the designed class.
 constexpr int kDesignerEditsClass = 32;
 
-// The kind's name for the user: "Class", "Method", ...
-String KindDisplayName(TCodeItemKind kind) {
-  String name = CodeItemKindName(kind);
-  if (name.size() > 2 && name.starts_with(u"ck")) name.erase(0, 2);
-  return name;
-}
-
 String JoinCrLf(const TStrings& lines) {
   String text;
   for (int i = 0; i < lines.Count(); ++i) text += lines.Get(i) + u"\r\n";
@@ -181,7 +174,7 @@ void TModuleEditor::CheckDeleteEntities(TEntityList& list) {
 
 bool TModuleEditor::ConfirmDelete(TCodeItem* item) {
   CheckCanDelete(item);
-  const String text = Format(kConfirmDeleteEntity, {KindDisplayName(item->Kind()), item->Name()});
+  const String text = Format(kConfirmDeleteEntity, {CodeItemKindDisplayName(item->Kind()), item->Name()});
   return AskUser(text, TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) == mrOk;
 }
 

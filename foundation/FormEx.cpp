@@ -105,4 +105,21 @@ IQoHelpSystem& QoHelpSystem() {
 
 void SetQoHelpSystem(std::shared_ptr<IQoHelpSystem> helpSystem) { HelpSystemRef() = std::move(helpSystem); }
 
+void AddOkCancelButtons(TWinControl* form, int left, int top, TButton*& ok, TButton*& cancel) {
+  ok = new TButton(form);
+  ok->SetName(u"OKBtn");
+  ok->SetParent(form);
+  ok->SetCaption(u"OK");
+  ok->SetBounds(left, top, 75, 25);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  cancel = new TButton(form);
+  cancel->SetName(u"CancelBtn");
+  cancel->SetParent(form);
+  cancel->SetCaption(u"Cancel");
+  cancel->SetBounds(left + 81, top, 75, 25);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+}
+
 }  // namespace qor

@@ -120,4 +120,9 @@ IQoHelpSystem& QoHelpSystem();
 // Installs a help system (nullptr: the null one again).
 void SetQoHelpSystem(std::shared_ptr<IQoHelpSystem> helpSystem);
 
+// The OK and Cancel buttons of a dialog ("OKBtn", "CancelBtn"), 75 by 25,
+// side by side from left at top; OK is the default button and answers
+// mrOk, Cancel the cancel button answering mrCancel.
+void AddOkCancelButtons(TWinControl* form, int left, int top, TButton*& ok, TButton*& cancel);
+
 }  // namespace qor

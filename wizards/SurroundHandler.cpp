@@ -286,25 +286,6 @@ bool ApplySurroundTemplate(StringView name, TSurroundTemplateContext& context, T
 
 namespace {
 
-// The OK and Cancel buttons of a dialog, side by side at the right from
-// left; OK is the default button, Cancel the cancel button.
-void AddOkCancel(TWinControl* form, int left, int top, TButton*& ok, TButton*& cancel) {
-  ok = new TButton(form);
-  ok->SetName(u"OKBtn");
-  ok->SetParent(form);
-  ok->SetCaption(u"OK");
-  ok->SetBounds(left, top, 75, 25);
-  ok->SetDefault(true);
-  ok->SetModalResult(mrOk);
-  cancel = new TButton(form);
-  cancel->SetName(u"CancelBtn");
-  cancel->SetParent(form);
-  cancel->SetCaption(u"Cancel");
-  cancel->SetBounds(left + 81, top, 75, 25);
-  cancel->SetCancel(true);
-  cancel->SetModalResult(mrCancel);
-}
-
 class TQoTemplateMacroForm : public TFormEx {
  public:
   explicit TQoTemplateMacroForm(TStrings& lines) : TFormEx(nullptr), lines_(lines) {
@@ -343,7 +324,7 @@ class TQoTemplateMacroForm : public TFormEx {
         EndEdit(true);
       }
     };
-    AddOkCancel(this, 196, 188, ok_, cancel_);
+    AddOkCancelButtons(this, 196, 188, ok_, cancel_);
     OnShow = [this](TObject*) {
       if (list_->ItemCount() == 0) return;
       list_->SetItemIndex(0);
@@ -443,7 +424,7 @@ bool ExecuteMultiLineSurroundDialog(TSurroundTemplateData& data) {
   convert->SetChecked(true);
   TButton* ok = nullptr;
   TButton* cancel = nullptr;
-  AddOkCancel(form.get(), 196, 130, ok, cancel);
+  AddOkCancelButtons(form.get(), 196, 130, ok, cancel);
   form->AfterConstruction();
   if (form->ShowModal() != mrOk) return false;
   data.Prefix = prefix->Text();

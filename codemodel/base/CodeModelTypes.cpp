@@ -119,6 +119,11 @@ String DelegateCode(StringView call, StringView target, StringView delegateType,
 // ---- names -------------------------------------------------------------------
 
 String CodeItemKindName(TCodeItemKind kind) { return TableText(kCodeItemKindNames, kind); }
+String CodeItemKindDisplayName(TCodeItemKind kind) {
+  String name = CodeItemKindName(kind);
+  if (name.size() > 2 && name.starts_with(u"ck")) name.erase(0, 2);
+  return name;
+}
 String VisibilityName(TVisibility v) { return TableText(kVisibilityNames, v); }
 String ModuleTypeName(TModuleType t) { return TableText(kModuleTypeNames, t); }
 String CSModifierKeyword(TCSModifier m) { return TableText(kCSModifierWords, m); }

@@ -147,6 +147,9 @@ constexpr bool IsRoutineKind(TCodeItemKind k) { return k == ckProcedure || k == 
 
 // The published name of a kind ("ckClass").
 String CodeItemKindName(TCodeItemKind kind);
+// The kind's name for the user: the published name without its "ck"
+// ("Class", "Method", "Procedure", "Property", "MethodImpl").
+String CodeItemKindDisplayName(TCodeItemKind kind);
 
 // ---- visibilities ----------------------------------------------------------------
 

@@ -77,6 +77,9 @@ class TDocItem : public TObject {
   TStringList& Lines() { return lines_; }
   const TStringList& Lines() const { return lines_; }
   void SetLines(const TStrings& lines) { lines_.Assign(lines); }
+  // Set by the dialog that edited Lines; whoever writes the documentation
+  // back to the source writes the blocks that carry it.
+  bool Modified = false;
 
   // The comment's positions (columns 1-based, lines 0-based); only the
   // documentation parser fills and reads them.

@@ -116,8 +116,7 @@ TVisibilities AllButAutomated() {
 
 }  // namespace
 
-TScopeFilter::TScopeFilter(TComponent* owner, TSourceLanguageKind language)
-    : TCustomPanel(owner), language_(language) {
+TScopeFilter::TScopeFilter(TComponent* owner, TSourceLanguageKind language) : TCustomPanel(owner), language_(language) {
   SetName(u"VisFilter");
   SetBevelOuter(TBevelCut::bvNone);
   for (int v = scDefault; v <= scAutomated; ++v) {

@@ -183,8 +183,8 @@ int CodeItemKindImageIndex(TCodeItemKind kind);
 // first.
 inline constexpr TCodeItemKind kTypeFilterKinds[] = {ckEnum,   ckClass,         ckInterface, ckRecord,
                                                      ckObject, ckDispInterface, ckHelper,    ckRecordHelper};
-inline constexpr TCodeItemKind kMemberFilterKinds[] = {ckDelegate,  ckFunctionPointer, ckMethodReference, ckProcedure,
-                                                       ckField,     ckMethod,          ckProperty,        ckEvent};
+inline constexpr TCodeItemKind kMemberFilterKinds[] = {ckDelegate, ckFunctionPointer, ckMethodReference, ckProcedure,
+                                                       ckField,    ckMethod,          ckProperty,        ckEvent};
 
 class TQoReferenceForm : public TFormEx {
  public:

@@ -19,11 +19,14 @@ bool IsLow(Char c) { return c >= 0xDC00 && c < 0xE000; }
 
 int Len(const String& s) { return static_cast<int>(s.size()); }
 
-// The position one code point before / after pos.
+// The position one step of the caret before / after pos: a surrogate pair
+// and a CR LF line break are one character each (the caret never stands
+// inside one).
 int PrevPos(const String& s, int pos) {
   if (pos <= 0) return 0;
   int p = pos - 1;
   if (p > 0 && IsLow(s[static_cast<size_t>(p)]) && IsHigh(s[static_cast<size_t>(p - 1)])) --p;
+  if (p > 0 && s[static_cast<size_t>(p)] == u'\n' && s[static_cast<size_t>(p - 1)] == u'\r') --p;
   return p;
 }
 
@@ -32,6 +35,7 @@ int NextPos(const String& s, int pos) {
   if (pos >= n) return n;
   int p = pos + 1;
   if (p < n && IsHigh(s[static_cast<size_t>(pos)]) && IsLow(s[static_cast<size_t>(p)])) ++p;
+  if (p < n && s[static_cast<size_t>(pos)] == u'\r' && s[static_cast<size_t>(p)] == u'\n') ++p;
   return p;
 }
 

@@ -72,6 +72,26 @@ TEST_F(StdCtrlsTest, EditTypingDeletingAndMovingWorkOnWholeCodePoints) {
   EXPECT_EQ(edit->Text(), u"");
 }
 
+TEST_F(StdCtrlsTest, MemoCaretStepsOverALineBreakWhole) {
+  auto* memo = Make<TMemo>(form_, form_, u"Memo", 0, 0, 200, 100);
+  memo->SetText(u"ab\r\ncd\r\n");
+  form_->Show();
+  memo->SetSelStart(2);
+  form_->PressKey(VK_DELETE);
+  EXPECT_EQ(memo->Text(), u"abcd\r\n");
+  memo->SetSelStart(6);
+  form_->PressKey(VK_BACK);
+  EXPECT_EQ(memo->Text(), u"abcd");
+  memo->SetText(u"x\r\ny");
+  memo->SetSelStart(1);
+  form_->PressKey(VK_RIGHT);
+  EXPECT_EQ(memo->SelStart(), 3);
+  form_->PressKey(VK_LEFT);
+  EXPECT_EQ(memo->SelStart(), 1);
+  form_->PressKey(VK_RIGHT, ssShift);
+  EXPECT_EQ(memo->SelText(), u"\r\n");
+}
+
 TEST_F(StdCtrlsTest, EditLimitsReadOnlyAutoSelectAndPlaceholder) {
   auto* edit = Make<TEdit>(form_, form_, u"Edit", 0, 0, 100, 21);
   auto* other = Make<TEdit>(form_, form_, u"Other", 0, 30, 100, 21);

@@ -116,13 +116,13 @@ TQorDocFrame::TQorDocFrame(TComponent* owner) : TFrame(owner) {
   };
   addItem(toolbar_->Items(), u"DefaultTemplateBtn", defaultTemplate);
   addItem(toolbar_->Items(), u"ParamListBtn", paramList);
-  auto* toolsBtn = new TMenuItem(this);
-  toolsBtn->SetName(u"ToolsBtn");
-  toolsBtn->SetCaption(u"Tools");
-  toolsBtn->SetHint(u"Surround with Template");
-  toolsBtn->SetImageIndex(68);
-  toolsBtn->OnClick = [this](TObject*) { InsertTemplate(String()); };
-  toolbar_->Items().Add(toolsBtn);
+  toolsBtn_ = new TMenuItem(this);
+  toolsBtn_->SetName(u"ToolsBtn");
+  toolsBtn_->SetCaption(u"Tools");
+  toolsBtn_->SetHint(u"Surround with Template");
+  toolsBtn_->SetImageIndex(68);
+  toolsBtn_->OnClick = [this](TObject*) { SurroundFromToolbar(); };
+  toolbar_->Items().Add(toolsBtn_);
   addItem(toolbar_->Items(), u"Sep1", nullptr);
   addItem(toolbar_->Items(), u"SpellCheckBtn", actions_->Actions(0));
 
@@ -181,7 +181,10 @@ TQorDocFrame::TQorDocFrame(TComponent* owner) : TFrame(owner) {
   TQoCustomSpellChecker::AddControl(memo_);
 }
 
-TQorDocFrame::~TQorDocFrame() { TQoCustomSpellChecker::RemoveControl(memo_); }
+TQorDocFrame::~TQorDocFrame() {
+  StopIdleWatch();
+  TQoCustomSpellChecker::RemoveControl(memo_);
+}
 
 TAction* TQorDocFrame::AddAction(StringView name, StringView caption, int image, std::function<void()> execute) {
   auto* action = new TAction(this);
@@ -248,10 +251,19 @@ void TQorDocFrame::SaveToEntity(TCodeItem& item) const {
   }
 }
 
-void TQorDocFrame::InsertTemplate(const String& name) {
+void TQorDocFrame::InsertTemplate(const String& name) { ApplyTemplate(name, nullptr); }
+
+void TQorDocFrame::SurroundFromToolbar() {
+  const TRect rect = toolbar_->ItemRect(toolsBtn_);
+  const TPoint point = toolbar_->ClientToScreen(TPoint{rect.Left, rect.Bottom});
+  ApplyTemplate(String(), &point);
+}
+
+void TQorDocFrame::ApplyTemplate(const String& name, const TPoint* popupPoint) {
   TDocToolsEditor editor(*memo_, resolver_.Language,
                          [this](const String& macro, String& value) { return resolver_.ResolveMacro(macro, value); });
   editor.StoreFolder = resolver_.StoreFolder;
+  if (popupPoint != nullptr) editor.SetPopupPoint(*popupPoint);
   editor.Surround(name);
 }
 
@@ -284,14 +296,25 @@ bool TQorDocFrame::SelectEntityForLink(String& value) {
 void TQorDocFrame::HookParentForm(TCustomForm& form) {
   TNotifyEvent previousShow = form.OnShow;
   TNotifyEvent previousHide = form.OnHide;
-  form.OnShow = [previousShow](TObject* sender) {
+  form.OnShow = [this, previousShow, &form](TObject* sender) {
     if (previousShow) previousShow(sender);
     TQoCustomSpellChecker::StopCheck();
+    if (idleId_ != 0 || MainLoop() == nullptr) return;
+    idleId_ = MainLoop()->AddIdleHandler([&form](bool&) {
+      const TApplication* app = Application();
+      if ((app != nullptr && app->Terminated()) || form.ModalResult() != mrNone) TQoCustomSpellChecker::StopCheck();
+    });
   };
-  form.OnHide = [previousHide](TObject* sender) {
+  form.OnHide = [this, previousHide](TObject* sender) {
     if (previousHide) previousHide(sender);
     TQoCustomSpellChecker::StopCheck();
+    StopIdleWatch();
   };
+}
+
+void TQorDocFrame::StopIdleWatch() {
+  if (idleId_ != 0 && MainLoop() != nullptr) MainLoop()->RemoveIdleHandler(idleId_);
+  idleId_ = 0;
 }
 
 }  // namespace qor

@@ -47,6 +47,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
+#include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
@@ -102,11 +103,16 @@ class TQorDocFrame : public TFrame {
 
   void UpdateAppearance();
   void InsertTemplate(const String& name);
+  // "Surround with Template" of the toolbar: the template popup at the
+  // lower-left corner of its button.
+  void SurroundFromToolbar();
   void InsertDefaultTemplate();
   void InsertParameterList() { InsertTemplate(kParameterListTemplate); }
   void CheckSpelling();
 
-  // Chains the form's OnShow and OnHide (see the header).
+  // Chains the form's OnShow and OnHide (see the header). While the form
+  // is shown an idle handler stops live checks once the application is
+  // terminating or the form has a modal result.
   void HookParentForm(TCustomForm& form);
 
   TDocMacroResolver& MacroResolver() { return resolver_; }
@@ -128,6 +134,8 @@ class TQorDocFrame : public TFrame {
 
  private:
   bool SelectEntityForLink(String& value);
+  void ApplyTemplate(const String& name, const TPoint* popupPoint);
+  void StopIdleWatch();
   void UpdateActions();
   TAction* AddAction(StringView name, StringView caption, int image, std::function<void()> execute);
 
@@ -143,6 +151,8 @@ class TQorDocFrame : public TFrame {
   TAction* pasteAction_ = nullptr;
   TDocMacroResolver resolver_;
   TCodeItemKind kind_ = ckNone;
+  TMenuItem* toolsBtn_ = nullptr;
+  TIdleHandlerId idleId_ = 0;
 };
 
 }  // namespace qor

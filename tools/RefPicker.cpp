@@ -7,6 +7,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
+#include "foundation/FormStateStore.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Sort.h"
@@ -126,6 +127,8 @@ TScopeFilter::TScopeFilter(TComponent* owner, TSourceLanguageKind language) : TC
     box->SetCaption(GetSourceLanguage(language) != nullptr
                         ? GetSourceLanguage(language)->GetVisibilityKeyword(static_cast<TVisibility>(v))
                         : VisibilityName(static_cast<TVisibility>(v)));
+    box->SetHint(Format(u"@Show %s visibility|Show %s visibility or Ctrl+Shift+Click to show all visibilities",
+                        {box->Caption(), box->Caption()}));
     box->OnClick = [this](TObject*) { BoxClicked(); };
     boxes_[v] = box;
   }
@@ -265,6 +268,7 @@ int CodeItemKindImageIndex(TCodeItemKind kind) {
 
 namespace {
 
+constexpr const Char* kReferenceFormStateKey = u"QoReferenceForm";
 constexpr int kProviderImage = 1;
 constexpr int kModuleImage = 61;
 
@@ -358,6 +362,7 @@ TQoReferenceForm::TQoReferenceForm(TComponent* owner, TSourceLanguageKind langua
   memberFilter_->OnFilterChange = [this](TObject*) { FiltersChange(); };
   visFilter_->OnFilterChange = [this](TObject*) { FiltersChange(); };
   SetActiveControl(tree_);
+  if (FormStateStore().RestoreBounds(*this, kReferenceFormStateKey)) SetPosition(TPosition::poDesigned);
   RebuildTree();
 }
 
@@ -561,6 +566,11 @@ bool TQoReferenceForm::CloseQuery() {
     }
   }
   return TFormEx::CloseQuery();
+}
+
+void TQoReferenceForm::DoClose(TCloseAction& action) {
+  FormStateStore().StoreBounds(*this, kReferenceFormStateKey);
+  TFormEx::DoClose(action);
 }
 
 bool TQoReferenceForm::Execute(String& moduleFileName, String& path, TVisibility visibility, TCodeItemKind kind) {

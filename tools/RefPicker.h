@@ -213,6 +213,8 @@ class TQoReferenceForm : public TFormEx {
   static String ImportFilter();
 
   bool CloseQuery() override;
+  // Stores the bounds in the form state store.
+  void DoClose(TCloseAction& action) override;
 
   TTreeView* TreeView() const { return tree_; }
   TScopeFilter* VisFilter() const { return visFilter_; }

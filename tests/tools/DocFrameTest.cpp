@@ -274,6 +274,25 @@ TEST_F(DocFrameTest, ActionsFollowTheMemosFocusAndSelection) {
   EXPECT_TRUE(action(u"CutAction")->Enabled());
 }
 
+TEST_F(DocFrameTest, ToolbarSurroundAndChainedFormHandlers) {
+  int shown = 0;
+  int hidden = 0;
+  form_->OnShow = [&](TObject*) { ++shown; };
+  form_->OnHide = [&](TObject*) { ++hidden; };
+  frame_->HookParentForm(*form_);
+  form_->Show();
+  EXPECT_EQ(shown, 1);
+  frame_->DocMemo()->SetText(u"word");
+  frame_->DocMemo()->SelectAll();
+  {
+    TScriptedDriver driver(u"popup formatting/c");
+    frame_->Toolbar()->ClickItem(frame_->Toolbar()->FindItem(u"ToolsBtn"));
+  }
+  EXPECT_EQ(frame_->DocMemo()->Text(), u"<c>word</c>");
+  form_->Hide();
+  EXPECT_EQ(hidden, 1);
+}
+
 // ---- end to end: a dialog over a real Free Pascal method --------------------------------
 
 // The entity dialog of the test: the frame on its page, the macros of the

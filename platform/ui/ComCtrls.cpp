@@ -294,6 +294,13 @@ int TListView::GetItemAt(int /*x*/, int y) const {
 bool TListView::DragItem(int from, int to) {
   CheckIndex(from);
   if (to != -1) CheckIndex(to);
+  // The press that starts the drag: an unselected row becomes the selected
+  // one; a selected row keeps the selection and takes the focus.
+  if (IsSelected(from)) {
+    SetItemFocused(from);
+  } else {
+    SetItemIndex(from);
+  }
   TRect r = ItemRect(to == -1 ? ItemCount() : to);
   int x = r.Left + 4;
   int y = r.Top + itemHeight_ / 2;

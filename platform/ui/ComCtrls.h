@@ -29,7 +29,9 @@
 // writes its caption. An empty list writes EmptyText instead.
 //
 // Drag and drop within the list: DragItem(from, to) is the user's drag of
-// row from onto row to (to = -1: below the last row): OnDragOver is asked
+// row from onto row to (to = -1: below the last row). The press that starts
+// it makes an unselected row from the selected and focused one (a selected
+// row keeps the selection and takes the focus). OnDragOver is asked
 // with the point of the target row and accepts when it has no handler's
 // "no" (without a handler nothing is accepted, as on the platform); an
 // accepted drag then fires OnDragDrop at that point. GetItemAt answers the

@@ -863,27 +863,13 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
   if (operation == TOperation::opRemove && component == menu_) menu_ = nullptr;
 }
 
-namespace {
-
-// The action lists owned by owner, and those of the frames it owns (at any
-// depth), as the platform's frames hand their lists to their form.
-bool ActionListsTakeShortCut(TComponent& owner, TWord key, TShiftState shift) {
-  for (int i = 0; i < owner.ComponentCount(); ++i) {
-    TComponent* component = owner.Components(i);
-    if (auto* list = dynamic_cast<TActionList*>(component); list && list->IsShortCut(key, shift)) return true;
-    if (auto* frame = dynamic_cast<TFrame*>(component); frame && ActionListsTakeShortCut(*frame, key, shift)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 bool TCustomForm::IsShortCut(TWord key, TShiftState shift) {
   if (DoShortCut(key, shift)) return true;
   if (menu_ && menu_->IsShortCut(key, shift)) return true;
-  return ActionListsTakeShortCut(*this, key, shift);
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* list = dynamic_cast<TActionList*>(Components(i)); list && list->IsShortCut(key, shift)) return true;
+  }
+  return false;
 }
 
 bool TCustomForm::DialogKey(TWord key, TShiftState shift) {

@@ -43,8 +43,7 @@
 //
 // The keyboard pipeline of a form (PressKey, TypeText) gives a keystroke to
 // the focused control (the form itself when none): first the form's
-// shortcuts (IsShortCut: its menu, then the action lists it owns and those
-// of the frames it owns), then, when the control does not ask for the key,
+// shortcuts (IsShortCut), then, when the control does not ask for the key,
 // the dialog keys (Tab and Shift+Tab move through the tab order, arrows
 // through the control's siblings, Enter presses the focused button or the
 // default button, Esc the cancel button, Ctrl+Tab switches pages); when

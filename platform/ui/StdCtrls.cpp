@@ -501,10 +501,14 @@ void TCustomComboBox::SetDroppedDown(bool value) {
   if (value == droppedDown_) return;
   droppedDown_ = value;
   if (value) {
-    if (OnDropDown) OnDropDown(this);
+    DropDown();
   } else if (OnCloseUp) {
     OnCloseUp(this);
   }
+}
+
+void TCustomComboBox::DropDown() {
+  if (OnDropDown) OnDropDown(this);
 }
 
 void TCustomComboBox::SetSelStart(int value) {

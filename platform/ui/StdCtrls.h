@@ -260,6 +260,8 @@ class TCustomComboBox : public TWinControl {
  protected:
   virtual void Change();
   virtual void Select();
+  // The list opens: fires OnDropDown.
+  virtual void DropDown();
   unsigned GetDialogCode() const override;
   void DoEnter() override;
   void DefaultKeyDown(TWord key, TShiftState shift) override;

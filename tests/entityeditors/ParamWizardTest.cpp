@@ -10,6 +10,7 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "entityeditors/DefocusTracker.h"
+#include "foundation/FormEx.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextFiles.h"
 #include "foundation/UserQuestions.h"
@@ -192,7 +193,7 @@ TEST_F(ParamRulesTest, UniqueNamesAndTypeSuggestions) {
 class ParamWizardFrameTest : public ParamWizardBase {
  protected:
   ParamWizardFrameTest() {
-    form_ = CreateForm<TForm>(&app_);
+    form_ = CreateForm<TFormEx>(&app_);
     form_->SetName(u"ParamDialog");
     form_->SetBounds(100, 100, 460, 300);
     combo_ = test::Make<TComboBox>(form_, form_, u"ParamsCombo", 8, 8, 420, 21);
@@ -226,7 +227,7 @@ class ParamWizardFrameTest : public ParamWizardBase {
 
   TMainLoop loop_;
   TApplication app_;
-  TForm* form_;
+  TFormEx* form_;
   TComboBox* combo_;
   TQoParamWizardFrame* frame_;
   int changes_ = 0;

@@ -10,8 +10,7 @@ namespace qor {
 
 // ---- collapsible groups ---------------------------------------------------------------------
 
-TCollapseBtn::TCollapseBtn(TCustomGroupBox* box, TWinControl* parent)
-    : TBitBtn(box->Owner()), box_(box) {
+TCollapseBtn::TCollapseBtn(TCustomGroupBox* box, TWinControl* parent) : TBitBtn(box->Owner()), box_(box) {
   const bool collapse = parent == box;
   const String caption = StripHotKey(box->Caption());
   SetTabStop(false);

@@ -30,12 +30,9 @@ TParamModifier ObjectModifier(TObject* object) {
 
 std::vector<TParamModifier> AllowedParamModifiers(TSourceLanguageKind language) {
   switch (language) {
-    case TSourceLanguageKind::lanPascal:
-      return {pmNone, pmConst, pmVar, pmOut};
-    case TSourceLanguageKind::lanCSharp:
-      return {pmNone, pmOut, pmRef, pmParams, pmThis};
-    default:
-      return {pmNone};
+    case TSourceLanguageKind::lanPascal: return {pmNone, pmConst, pmVar, pmOut};
+    case TSourceLanguageKind::lanCSharp: return {pmNone, pmOut, pmRef, pmParams, pmThis};
+    default: return {pmNone};
   }
 }
 
@@ -105,12 +102,9 @@ void AddParamHistory(TSourceLanguageKind language, const String& entry) {
 
 TClipboardFormat ParamClipboardFormat(TSourceLanguageKind language) {
   switch (language) {
-    case TSourceLanguageKind::lanPascal:
-      return RegisterClipboardFormat(kPascalParamsFormat);
-    case TSourceLanguageKind::lanCSharp:
-      return RegisterClipboardFormat(kCSharpParamsFormat);
-    default:
-      return 0;
+    case TSourceLanguageKind::lanPascal: return RegisterClipboardFormat(kPascalParamsFormat);
+    case TSourceLanguageKind::lanCSharp: return RegisterClipboardFormat(kCSharpParamsFormat);
+    default: return 0;
   }
 }
 

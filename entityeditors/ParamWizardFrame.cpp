@@ -248,8 +248,7 @@ void TQoParamWizardFrame::BuildControls() {
   });
   toggleAction_ =
       MakeAction(u"ToggleWizardAction", u"", ShortCut(u'P', ssCtrl), [this] { SetWizardVisible(!wizardVisible_); });
-  suggestAction_ =
-      MakeAction(u"SuggestAction", u"", ShortCut(u'H', ssCtrl | ssAlt), [this] { SuggestType(); });
+  suggestAction_ = MakeAction(u"SuggestAction", u"", ShortCut(u'H', ssCtrl | ssAlt), [this] { SuggestType(); });
   suggestAction_->SetHint(kSuggestParamTypeHint);
   cutAction_ = MakeAction(u"CutAction", u"Cut", ShortCut(u'X', ssCtrl), [this] { CutSelected(); });
   copyAction_ = MakeAction(u"CopyAction", u"Copy", ShortCut(u'C', ssCtrl), [this] { CopySelected(); });
@@ -257,9 +256,9 @@ void TQoParamWizardFrame::BuildControls() {
 
   popup_ = new TPopupMenu(this);
   popup_->SetName(u"ParamPopup");
-  for (TAction* action : std::initializer_list<TAction*>{addAction_, insertAction_, renameAction_, duplicateAction_, deleteAction_, nullptr,
-                          cutAction_, copyAction_, pasteAction_, nullptr, upAction_, downAction_, nullptr,
-                          focusListAction_}) {
+  for (TAction* action : std::initializer_list<TAction*>{addAction_, insertAction_, renameAction_, duplicateAction_,
+                                                         deleteAction_, nullptr, cutAction_, copyAction_, pasteAction_,
+                                                         nullptr, upAction_, downAction_, nullptr, focusListAction_}) {
     TMenuItem* item = action ? new TMenuItem(popup_) : new TSeparatorItem(popup_);
     if (action) item->SetAction(action);
     popup_->Items().Add(item);

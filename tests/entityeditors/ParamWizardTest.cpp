@@ -179,10 +179,8 @@ TEST_F(ParamRulesTest, UniqueNamesAndTypeSuggestions) {
     const Char* type;
   } suggestions[] = {
       {kPascal, u"count", u"Cardinal"},  // history, by Pascal's case rule
-      {kPascal, u"sName", u"string"},
-      {kPascal, u"widget", u"TWidget"},
-      {kCSharp, u"iCount", u"int"},
-      {kCSharp, u"Count", u"Count"},  // no C# history entry
+      {kPascal, u"sName", u"string"},   {kPascal, u"widget", u"TWidget"},
+      {kCSharp, u"iCount", u"int"},     {kCSharp, u"Count", u"Count"},  // no C# history entry
   };
   for (const auto& c : suggestions) EXPECT_EQ(U8(SuggestParamType(c.name, c.language)), U8(c.type)) << U8(c.name);
   FreeHungarianLookups();
@@ -386,12 +384,9 @@ TEST_F(ParamWizardFrameTest, MovingDeletingAndDraggingRows) {
     int focused;
   } cases[] = {
       {{0}, "move", -1, "A,B,C,D", 0},  // not past the top
-      {{0}, "move", 1, "B,A,C,D", 1},
-      {{3}, "move", 1, "A,B,C,D", 3},
-      {{3}, "move", -1, "A,B,D,C", 2},
-      {{1, 2}, "delete", 0, "A,D", 1},
-      {{3, 2}, "delete", 0, "A,B", 1},  // beyond the end: the last row
-      {{0}, "drag", 2, "B,C,A,D", 2},   // downwards: after the target
+      {{0}, "move", 1, "B,A,C,D", 1},  {{3}, "move", 1, "A,B,C,D", 3},  {{3}, "move", -1, "A,B,D,C", 2},
+      {{1, 2}, "delete", 0, "A,D", 1}, {{3, 2}, "delete", 0, "A,B", 1},  // beyond the end: the last row
+      {{0}, "drag", 2, "B,C,A,D", 2},                                    // downwards: after the target
       {{3}, "drag", 0, "D,A,B,C", 0},
   };
   for (const auto& c : cases) {
@@ -600,11 +595,18 @@ TEST_F(ParamWizardFrameTest, PrivateFormatRoundTripsInBothLanguages) {
     const char* block;
     const char* after;
   } cases[] = {
-      {kPascal, u"const A, B: string; C: Integer = 2", {0, 2}, kPascalParamsFormat,
+      {kPascal,
+       u"const A, B: string; C: Integer = 2",
+       {0, 2},
+       kPascalParamsFormat,
        "//Language=Object Pascal\r\nconst A: string; C: Integer = 2\r\n",
        "const A, B: string; C: Integer = 2; const A1: string; C1: Integer = 2"},
-      {kCSharp, u"ref int a, string b = \"x\"", {1}, kCSharpParamsFormat,
-       "//Language=C#\r\nstring b = \"x\"\r\n", "ref int a, string b = \"x\", string b1 = \"x\""},
+      {kCSharp,
+       u"ref int a, string b = \"x\"",
+       {1},
+       kCSharpParamsFormat,
+       "//Language=C#\r\nstring b = \"x\"\r\n",
+       "ref int a, string b = \"x\", string b1 = \"x\""},
   };
   for (const auto& c : cases) {
     frame_->SetLanguage(c.language);
@@ -695,7 +697,8 @@ TEST_F(ParamWizardFrameTest, MalformedPrivateBlocksAreRefusedWithinTheirSize) {
     const char* error;
   } cases[] = {
       {"no terminating zero", bytes(u"//Language=Object Pascal\r\nA: Integer\r\n"), "Invalid parameter format"},
-      {"odd size", [&] {
+      {"odd size",
+       [&] {
          TClipboardBlock b = TextToClipboardBlock(u"//Language=Object Pascal\r\nA: Integer\r\n");
          b.push_back(0);
          return b;
@@ -711,7 +714,8 @@ TEST_F(ParamWizardFrameTest, MalformedPrivateBlocksAreRefusedWithinTheirSize) {
        "Cannot convert Modula parameters to Object Pascal"},
       {"case of the name", TextToClipboardBlock(u"//Language=object pascal\r\nA: Integer\r\n"), ""},
       // Text after the zero is not read.
-      {"after the zero", [&] {
+      {"after the zero",
+       [&] {
          TClipboardBlock b = TextToClipboardBlock(u"//Language=Object Pascal\r\nA: Integer\r\n");
          TClipboardBlock extra = bytes(u"\r\nB: Byte");
          b.insert(b.end(), extra.begin(), extra.end());

@@ -96,8 +96,8 @@ TEST_F(EntityWidgetsTest, TheSecondColumnWidensForLongKeywords) {
   const struct {
     int width;
     bool csharp;
-    int firstWidth;   // of the first column's buttons
-    int secondLeft;   // of the second column's buttons
+    int firstWidth;  // of the first column's buttons
+    int secondLeft;  // of the second column's buttons
     int secondWidth;
   } cases[] = {
       {200, false, 95, 103, 95},  // "published" fits: unchanged
@@ -262,10 +262,9 @@ TEST_F(EntityWidgetsTest, ThePickerOpensBelowTheButtonInsideTheWorkArea) {
     TPoint point;
     TPoint place;
   } cases[] = {
-      {{100, 100}, {100, 100}},
-      {{1000, 100}, {1024 - 220, 100}},  // near the right edge: shifted left
-      {{100, 700}, {100, 738 - 180}},    // near the bottom: shifted up
-      {{1100, 5}, {1100, 30}},           // the second monitor's work area
+      {{100, 100}, {100, 100}},       {{1000, 100}, {1024 - 220, 100}},  // near the right edge: shifted left
+      {{100, 700}, {100, 738 - 180}},                                    // near the bottom: shifted up
+      {{1100, 5}, {1100, 30}},                                           // the second monitor's work area
       {{-50, -50}, {0, 0}},
   };
   for (const auto& c : cases) {

@@ -201,7 +201,6 @@ void TQoParamWizardFrame::BuildControls() {
   nameEdit_->SetName(u"NameEdit");
   nameEdit_->SetBounds(292, 0, 128, 21);
   nameEdit_->SetTabStop(true);
-  nameEdit_->SetAutoDropDown(false);
   nameEdit_->SetParent(this);
   nameEdit_->OnChange = [this](TObject*) { NameChanged(); };
   nameEdit_->OnAcceptParam = [this](const String& entry) { AcceptHistoryEntry(entry); };

@@ -546,6 +546,15 @@ TEST_F(ParamWizardFrameTest, TheNameDropDownFiltersByTheLanguagesCaseRule) {
   EXPECT_EQ(names(kPascal, u"a"), "aValue: Integer|Abc: string|AnyName: Char|");
   EXPECT_EQ(names(kCSharp, u"a"), "int aValue|");
   EXPECT_EQ(names(kCSharp, u""), "int aValue|string Abc|byte b|");
+  // Typing in the name edit opens the list without completing the text.
+  frame_->SetLanguage(kPascal);
+  Load(u"X: Integer");
+  frame_->NameEdit()->SetFocus();
+  frame_->NameEdit()->SetText(u"");
+  form_->TypeText(u"a");
+  EXPECT_EQ(U8(frame_->NameEdit()->Text()), "a");
+  EXPECT_TRUE(frame_->NameEdit()->IsDroppedDown());
+  frame_->NameEdit()->CloseUp();
   // Accepting an entry fills the fields and the row.
   frame_->SetLanguage(kPascal);
   Load(u"X: Integer");

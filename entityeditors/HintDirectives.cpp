@@ -10,16 +10,6 @@ namespace qor {
 
 namespace {
 
-template <class T>
-T* Place(TCustomForm* form, const Char* name, int left, int top, int width, int height) {
-  T* control = new T(form);
-  control->SetName(name);
-  control->SetBounds(left, top, width, height);
-  control->SetTabStop(true);
-  control->SetParent(form);
-  return control;
-}
-
 constexpr THintDirective kDirectives[4] = {hdDeprecated, hdPlatform, hdLibrary, hdExperimental};
 
 }  // namespace
@@ -33,27 +23,27 @@ TQoHintDirsForm::TQoHintDirsForm(TComponent* owner) : TFormEx(owner) {
   SetPosition(TPosition::poScreenCenter);
   SetClientWidth(217);
   SetClientHeight(161);
-  auto* label = new TLabel(this);
-  label->SetName(u"HintDirsLbl");
-  label->SetCaption(kHintDirsLabel);
-  label->SetBounds(8, 8, 200, 13);
-  label->SetParent(this);
+  PlaceControl<TLabel>(this, u"HintDirsLbl", 8, 8, 200, 13)->SetCaption(kHintDirsLabel);
   const Char* names[4] = {u"DeprecatedBox", u"PlatformBox", u"LibraryBox", u"ExperimentalBox"};
   const Char* captions[4] = {u"&deprecated", u"&platform", u"&library", u"&experimental"};
   const int tops[4] = {28, 76, 96, 116};
   for (int i = 0; i < 4; ++i) {
-    boxes_[i] = Place<TCheckBox>(this, names[i], 8, tops[i], 120, 17);
+    boxes_[i] = PlaceControl<TCheckBox>(this, names[i], 8, tops[i], 120, 17);
+    boxes_[i]->SetTabStop(true);
     boxes_[i]->SetCaption(captions[i]);
     boxes_[i]->SetFontStyle(fsBold);
   }
-  infoEdit_ = Place<TEdit>(this, u"DeprecatedInfoEdit", 24, 48, 185, 21);
+  infoEdit_ = PlaceControl<TEdit>(this, u"DeprecatedInfoEdit", 24, 48, 185, 21);
+  infoEdit_->SetTabStop(true);
   infoEdit_->SetTextHint(kDeprecatedMessageHint);
   infoEdit_->SetTabOrder(1);
-  auto* ok = Place<TButton>(this, u"OKBtn", 54, 134, 75, 25);
+  auto* ok = PlaceControl<TButton>(this, u"OKBtn", 54, 134, 75, 25);
+  ok->SetTabStop(true);
   ok->SetCaption(u"OK");
   ok->SetModalResult(mrOk);
   ok->SetDefault(true);
-  auto* cancel = Place<TButton>(this, u"CancelBtn", 134, 134, 75, 25);
+  auto* cancel = PlaceControl<TButton>(this, u"CancelBtn", 134, 134, 75, 25);
+  cancel->SetTabStop(true);
   cancel->SetCaption(u"Cancel");
   cancel->SetModalResult(mrCancel);
   cancel->SetCancel(true);

@@ -7,6 +7,7 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "foundation/FormEx.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/ScopeExit.h"
@@ -145,9 +146,7 @@ TAction* TQoParamWizardFrame::MakeAction(StringView name, StringView caption, TS
 }
 
 void TQoParamWizardFrame::BuildControls() {
-  listView_ = new TListView(this);
-  listView_->SetName(u"ParamList");
-  listView_->SetBounds(0, 0, 200, 120);
+  listView_ = PlaceControl<TListView>(this, u"ParamList", 0, 0, 200, 120);
   listView_->SetViewStyle(TViewStyle::vsReport);
   listView_->SetShowColumnHeaders(false);
   listView_->SetMultiSelect(true);
@@ -157,7 +156,6 @@ void TQoParamWizardFrame::BuildControls() {
   TListColumn column;
   column.AutoSize = true;
   listView_->Columns().push_back(column);
-  listView_->SetParent(this);
   listView_->OnChange = [this](TObject*) {
     if (lock_ == 0) FocusedRowChanged();
   };
@@ -188,45 +186,30 @@ void TQoParamWizardFrame::BuildControls() {
     Announce();
   };
 
-  modifierCombo_ = new TComboBox(this);
-  modifierCombo_->SetName(u"ModifierCombo");
+  modifierCombo_ = PlaceControl<TComboBox>(this, u"ModifierCombo", 208, 0, 80, 21);
   modifierCombo_->SetStyle(TComboBoxStyle::csDropDownList);
-  modifierCombo_->SetBounds(208, 0, 80, 21);
   modifierCombo_->SetTabStop(true);
-  modifierCombo_->SetParent(this);
   modifierCombo_->OnChange = [this](TObject*) {
     if (lock_ == 0) ApplyFields(true);
   };
-  nameEdit_ = new TParamDropDownEdit(this);
-  nameEdit_->SetName(u"NameEdit");
-  nameEdit_->SetBounds(292, 0, 128, 21);
+  nameEdit_ = PlaceControl<TParamDropDownEdit>(this, u"NameEdit", 292, 0, 128, 21);
   nameEdit_->SetTabStop(true);
-  nameEdit_->SetParent(this);
   nameEdit_->OnChange = [this](TObject*) { NameChanged(); };
   nameEdit_->OnAcceptParam = [this](const String& entry) { AcceptHistoryEntry(entry); };
-  typeEdit_ = new TTypeNameEdit(this);
-  typeEdit_->SetName(u"TypeEdit");
-  typeEdit_->SetBounds(208, 28, 212, 21);
+  typeEdit_ = PlaceControl<TTypeNameEdit>(this, u"TypeEdit", 208, 28, 212, 21);
   typeEdit_->SetTabStop(true);
-  typeEdit_->SetParent(this);
   typeEdit_->OnChange = [this](TObject*) {
     if (lock_ == 0) ApplyFields(true);
   };
   typeEdit_->OnSuggestType = [this](String& name) { name = SuggestParamType(Trim(nameEdit_->Text()), language_); };
-  defaultEdit_ = new TEdit(this);
-  defaultEdit_->SetName(u"DefaultEdit");
-  defaultEdit_->SetBounds(208, 56, 212, 21);
+  defaultEdit_ = PlaceControl<TEdit>(this, u"DefaultEdit", 208, 56, 212, 21);
   defaultEdit_->SetTabStop(true);
-  defaultEdit_->SetParent(this);
   defaultEdit_->OnChange = [this](TObject*) {
     if (lock_ == 0) ApplyFields(true);
   };
-  renameBox_ = new TCheckBox(this);
-  renameBox_->SetName(u"RenameBox");
+  renameBox_ = PlaceControl<TCheckBox>(this, u"RenameBox", 208, 84, 212, 17);
   renameBox_->SetCaption(kRenameBoxCaption);
-  renameBox_->SetBounds(208, 84, 212, 17);
   renameBox_->SetChecked(true);
-  renameBox_->SetParent(this);
 
   actions_ = new TActionList(this);
   actions_->SetName(u"ParamActions");
@@ -263,11 +246,8 @@ void TQoParamWizardFrame::BuildControls() {
     popup_->Items().Add(item);
   }
 
-  toggleButton_ = new TBitBtn(this);
-  toggleButton_->SetName(u"ToggleWizardBtn");
-  toggleButton_->SetBounds(0, 124, 23, 21);
+  toggleButton_ = PlaceControl<TBitBtn>(this, u"ToggleWizardBtn", 0, 124, 23, 21);
   toggleButton_->SetShowHint(true);
-  toggleButton_->SetParent(this);
   toggleButton_->SetAction(toggleAction_);
 }
 

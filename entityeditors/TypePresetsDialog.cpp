@@ -8,19 +8,6 @@
 
 namespace qor {
 
-namespace {
-
-template <class T>
-T* Place(TQoTypePresetsForm* form, const Char* name, int left, int top, int width, int height) {
-  T* control = new T(form);
-  control->SetName(name);
-  control->SetBounds(left, top, width, height);
-  control->SetParent(form);
-  return control;
-}
-
-}  // namespace
-
 TQoTypePresetsForm::TQoTypePresetsForm(TComponent* owner) : TFormEx(owner) {
   SetName(u"QoTypePresetsForm");
   SetCaption(kTypesPresetsCaption);
@@ -28,25 +15,25 @@ TQoTypePresetsForm::TQoTypePresetsForm(TComponent* owner) : TFormEx(owner) {
   SetPosition(TPosition::poScreenCenter);
   SetClientWidth(281);
   SetClientHeight(361);
-  languageLbl_ = Place<TLabel>(this, u"LanguageLbl", 8, 8, 200, 13);
-  memo_ = Place<TMemo>(this, u"Memo", 8, 26, 265, 287);
+  languageLbl_ = PlaceControl<TLabel>(this, u"LanguageLbl", 8, 8, 200, 13);
+  memo_ = PlaceControl<TMemo>(this, u"Memo", 8, 26, 265, 287);
   memo_->SetScrollBars(TScrollStyle::ssVertical);
   memo_->SetWordWrap(false);
   memo_->SetAnchors(akLeft | akTop | akRight | akBottom);
   memo_->SetTabStop(true);
-  countLbl_ = Place<TLabel>(this, u"CountLbl", 8, 320, 100, 13);
+  countLbl_ = PlaceControl<TLabel>(this, u"CountLbl", 8, 320, 100, 13);
   countLbl_->SetAnchors(akLeft | akBottom);
-  defaultsBtn_ = Place<TButton>(this, u"DefaultsBtn", 8, 332, 75, 25);
+  defaultsBtn_ = PlaceControl<TButton>(this, u"DefaultsBtn", 8, 332, 75, 25);
   defaultsBtn_->SetCaption(u"Defaults");
   defaultsBtn_->SetAnchors(akLeft | akBottom);
   defaultsBtn_->SetTabStop(true);
-  okBtn_ = Place<TButton>(this, u"OKBtn", 117, 332, 75, 25);
+  okBtn_ = PlaceControl<TButton>(this, u"OKBtn", 117, 332, 75, 25);
   okBtn_->SetCaption(u"OK");
   okBtn_->SetModalResult(mrOk);
   okBtn_->SetDefault(true);
   okBtn_->SetAnchors(akRight | akBottom);
   okBtn_->SetTabStop(true);
-  cancelBtn_ = Place<TButton>(this, u"CancelBtn", 198, 332, 75, 25);
+  cancelBtn_ = PlaceControl<TButton>(this, u"CancelBtn", 198, 332, 75, 25);
   cancelBtn_->SetCaption(u"Cancel");
   cancelBtn_->SetModalResult(mrCancel);
   cancelBtn_->SetCancel(true);

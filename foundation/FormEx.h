@@ -33,6 +33,17 @@ namespace qor {
 
 inline constexpr const Char* kDialogIconName = u"QORICON32";
 
+// A control owned by parent and placed in it, with a name and bounds (the
+// dialogs' forms build their controls with it).
+template <class T>
+T* PlaceControl(TWinControl* parent, StringView name, int left, int top, int width, int height) {
+  T* control = new T(parent);
+  control->SetName(String(name));
+  control->SetBounds(left, top, width, height);
+  control->SetParent(parent);
+  return control;
+}
+
 // The process-wide dialog icon ("" for none).
 const String& DialogIcon();
 void SetDialogIcon(const String& iconName);

@@ -287,24 +287,15 @@ namespace qor {
 
 namespace {
 
-template <class T>
-T* Place(TWinControl* parent, StringView name, int left, int top, int width, int height) {
-  T* control = new T(parent);
-  control->SetName(String(name));
-  control->SetParent(parent);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
 TButton* MakeButton(TWinControl* parent, StringView name, StringView caption, int left, int top) {
-  auto* button = Place<TButton>(parent, name, left, top, 90, 25);
+  auto* button = PlaceControl<TButton>(parent, name, left, top, 90, 25);
   button->SetCaption(String(caption));
   return button;
 }
 
 TComboBox* MakeCombo(TWinControl* parent, StringView name, std::initializer_list<const Char*> items, int left,
                      int top) {
-  auto* combo = Place<TComboBox>(parent, name, left, top, 140, 21);
+  auto* combo = PlaceControl<TComboBox>(parent, name, left, top, 140, 21);
   combo->SetStyle(TComboBoxStyle::csDropDownList);
   for (const Char* item : items) combo->Items().Add(item);
   return combo;
@@ -318,7 +309,7 @@ class TQoSnippetEditorForm : public TFormEx {
     SetClientWidth(640);
     SetClientHeight(440);
     const bool attributes = presenter_.IsAttributeKind();
-    list_ = Place<TListView>(this, u"TemplateList", 8, 8, 250, 390);
+    list_ = PlaceControl<TListView>(this, u"TemplateList", 8, 8, 250, 390);
     list_->SetRowSelect(true);
     list_->SetReadOnly(true);
     list_->Columns().push_back(TListColumn{u"template", 170, false});
@@ -330,7 +321,7 @@ class TQoSnippetEditorForm : public TFormEx {
         StartRename();
       }
     };
-    nameEdit_ = Place<TEdit>(this, u"NameEdit", 8, 8, 170, 21);
+    nameEdit_ = PlaceControl<TEdit>(this, u"NameEdit", 8, 8, 170, 21);
     nameEdit_->SetVisible(false);
     nameEdit_->OnKeyDown = [this](TObject*, TWord& key, TShiftState) {
       if (key == VK_RETURN) {
@@ -341,17 +332,17 @@ class TQoSnippetEditorForm : public TFormEx {
         EndRename(true);
       }
     };
-    prefix_ = Place<TMemo>(this, u"PrefixMemo", 266, 24, 366, attributes ? 230 : 110);
-    suffix_ = Place<TMemo>(this, u"SuffixMemo", 266, 150, 366, 110);
+    prefix_ = PlaceControl<TMemo>(this, u"PrefixMemo", 266, 24, 366, attributes ? 230 : 110);
+    suffix_ = PlaceControl<TMemo>(this, u"SuffixMemo", 266, 150, 366, 110);
     suffix_->SetVisible(!attributes);
     language_ = MakeCombo(this, u"LanguageCombo", {u"All languages", u"Pascal", u"C#"}, 266, 270);
     indent_ = MakeCombo(this, u"IndentCombo", {u"unindent templates", u"0", u"1", u"2", u"3", u"4", u"5"}, 420, 270);
     style_ = MakeCombo(this, u"StyleCombo", {u"Default", u"Single Line", u"Multi Line"}, 266, 300);
-    wordSelect_ = Place<TCheckBox>(this, u"WordSelectCheck", 420, 300, 200, 17);
+    wordSelect_ = PlaceControl<TCheckBox>(this, u"WordSelectCheck", 420, 300, 200, 17);
     wordSelect_->SetCaption(u"Auto Select &Token");
-    selectEntity_ = Place<TCheckBox>(this, u"SelectEntityCheck", 420, 300, 200, 17);
+    selectEntity_ = PlaceControl<TCheckBox>(this, u"SelectEntityCheck", 420, 300, 200, 17);
     selectEntity_->SetCaption(u"Select method &body");
-    correctQuotes_ = Place<TCheckBox>(this, u"CorrectQuotesCheck", 420, 300, 200, 17);
+    correctQuotes_ = PlaceControl<TCheckBox>(this, u"CorrectQuotesCheck", 420, 300, 200, 17);
     correctQuotes_->SetCaption(u"&Convert source to string");
     mru_ = MakeCombo(this, u"MRUCombo", {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"}, 266, 330);
     mru_->SetItemIndex(presenter_.MRUSize());

@@ -369,14 +369,17 @@ void TQoParamWizardFrame::FocusedRowChanged() {
     ClearFields();
     return;
   }
-  const TParam& p = *list->First();
+  ShowParamInFields(*list->First());
+  EnableFields(true);
+}
+
+void TQoParamWizardFrame::ShowParamInFields(const TParam& p) {
   ++lock_;
   const auto unlock = ScopeExit([this] { --lock_; });
   ParamModifierComboSelect(*modifierCombo_, p.Modifier());
   nameEdit_->SetText(p.Name());
   typeEdit_->SetText(p.TypeName());
   defaultEdit_->SetText(p.DefaultValue());
-  EnableFields(true);
 }
 
 void TQoParamWizardFrame::ClearFields() {
@@ -590,15 +593,7 @@ void TQoParamWizardFrame::PasteParams() {
 void TQoParamWizardFrame::AcceptHistoryEntry(const String& entry) {
   const auto list = ParseRow(entry, language_);
   if (!list || list->Empty()) return;
-  const TParam& p = *list->First();
-  {
-    ++lock_;
-    const auto unlock = ScopeExit([this] { --lock_; });
-    ParamModifierComboSelect(*modifierCombo_, p.Modifier());
-    nameEdit_->SetText(p.Name());
-    typeEdit_->SetText(p.TypeName());
-    defaultEdit_->SetText(p.DefaultValue());
-  }
+  ShowParamInFields(*list->First());
   ApplyFields(false);
 }
 

@@ -180,6 +180,8 @@ class TQoParamWizardFrame : public TFrame {
   String RowName(int index) const;
   std::vector<String> RowNames() const;
   void FocusedRowChanged();
+  // The fields show p (under the update lock).
+  void ShowParamInFields(const TParam& p);
   void ClearFields();
   void EnableFields(bool enabled);
   void ApplyFields(bool toSelected);

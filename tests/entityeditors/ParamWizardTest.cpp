@@ -509,6 +509,23 @@ TEST_F(ParamWizardFrameTest, ShortcutsReachTheFrameThroughTheForm) {
   EXPECT_FALSE(frame_->FindActionNamed(u"MoveDownAction")->Enabled());
   EXPECT_TRUE(frame_->FindActionNamed(u"DeleteAction")->Enabled());
   EXPECT_FALSE(frame_->FindActionNamed(u"PasteAction")->Enabled()) << "an empty clipboard";
+  // Cut copies the selected rows, then deletes them.
+  frame_->AddParam(u"B", u"string");
+  frame_->SelectRow(0);
+  frame_->ListView()->SetFocus();
+  form_->PressKey('X', ssCtrl);
+  EXPECT_EQ(Text(), "B: string");
+  EXPECT_EQ(U8(Clipboard().AsText()), "A: Integer");
+  // Disabling the frame disables the list and the fields.
+  frame_->SetEnabled(false);
+  EXPECT_FALSE(frame_->ListView()->Enabled());
+  EXPECT_FALSE(frame_->NameEdit()->Enabled());
+  EXPECT_FALSE(combo_->Enabled());
+  frame_->UpdateActionStates();
+  EXPECT_FALSE(frame_->FindActionNamed(u"AddAction")->Enabled());
+  frame_->SetEnabled(true);
+  EXPECT_TRUE(frame_->ListView()->Enabled());
+  EXPECT_TRUE(frame_->NameEdit()->Enabled());
 }
 
 TEST_F(ParamWizardFrameTest, RecordingHistoryFillsThreeLists) {

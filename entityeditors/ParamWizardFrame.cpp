@@ -236,6 +236,19 @@ void TQoParamWizardFrame::BuildControls() {
   copyAction_ = MakeAction(u"CopyAction", u"Copy", ShortCut(u'C', ssCtrl), [this] { CopySelected(); });
   pasteAction_ = MakeAction(u"PasteAction", u"Paste", ShortCut(u'V', ssCtrl), [this] { PasteParams(); });
 
+  toolbarDock_ = PlaceControl<TToolbarDock>(this, u"ParamToolbarDock", 0, 0, 0, 0);
+  toolbarDock_->SetPosition(TDockPosition::dpBottom);
+  toolbar_ = new TToolbar(this);
+  toolbar_->SetName(u"ParamToolbar");
+  toolbar_->SetDockMode(TToolbarDockMode::dmCannotFloatOrChangeDocks);
+  toolbar_->SetCurrentDock(toolbarDock_);
+  for (TAction* action : {addAction_, duplicateAction_, deleteAction_, upAction_, downAction_}) {
+    auto* item = new TMenuItem(toolbar_);
+    item->SetName(action->Name() + u"Button");
+    item->SetAction(action);
+    toolbar_->Items().Add(item);
+  }
+
   popup_ = new TPopupMenu(this);
   popup_->SetName(u"ParamPopup");
   for (TAction* action : std::initializer_list<TAction*>{addAction_, insertAction_, renameAction_, duplicateAction_,

@@ -58,6 +58,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBars.h"
 
 namespace qor {
 
@@ -165,6 +166,8 @@ class TQoParamWizardFrame : public TFrame {
   TBitBtn* ToggleButton() const { return toggleButton_; }
   TActionList* Actions() const { return actions_; }
   TPopupMenu* PopupMenu() const { return popup_; }
+  // Add, Duplicate, Delete, Up and Down.
+  TToolbar* Toolbar() const { return toolbar_; }
   TAction* FindActionNamed(StringView name) const;
 
   TNotifyEvent OnParamsChanged;
@@ -210,6 +213,8 @@ class TQoParamWizardFrame : public TFrame {
   TBitBtn* toggleButton_ = nullptr;
   TActionList* actions_ = nullptr;
   TPopupMenu* popup_ = nullptr;
+  TToolbarDock* toolbarDock_ = nullptr;
+  TToolbar* toolbar_ = nullptr;
   TAction* addAction_ = nullptr;
   TAction* insertAction_ = nullptr;
   TAction* renameAction_ = nullptr;

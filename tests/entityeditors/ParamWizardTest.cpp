@@ -509,6 +509,13 @@ TEST_F(ParamWizardFrameTest, ShortcutsReachTheFrameThroughTheForm) {
   EXPECT_FALSE(frame_->FindActionNamed(u"MoveDownAction")->Enabled());
   EXPECT_TRUE(frame_->FindActionNamed(u"DeleteAction")->Enabled());
   EXPECT_FALSE(frame_->FindActionNamed(u"PasteAction")->Enabled()) << "an empty clipboard";
+  // The toolbar's buttons run the actions.
+  const int rows = static_cast<int>(frame_->Rows().size());
+  frame_->Toolbar()->ClickItem(frame_->Toolbar()->FindItem(u"AddActionButton"));
+  EXPECT_EQ(static_cast<int>(frame_->Rows().size()), rows + 1);
+  frame_->Toolbar()->ClickItem(frame_->Toolbar()->FindItem(u"DeleteActionButton"));
+  EXPECT_EQ(static_cast<int>(frame_->Rows().size()), rows);
+  EXPECT_EQ(frame_->Toolbar()->ShownItems().size(), 5u);
   // Cut copies the selected rows, then deletes them.
   frame_->AddParam(u"B", u"string");
   frame_->SelectRow(0);

@@ -49,11 +49,16 @@ function(qor_include_root target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# qor_library(NAME DIRS dir... [SOURCES...] [DEPS libs...]): a static library
-# of the project's own code built from the .cpp files of its folders (or
-# from SOURCES when given), exporting the headers of those folders only.
+# qor_library(NAME [SHARED] DIRS dir... [SOURCES...] [DEPS libs...]): a
+# library of the project's own code built from the .cpp files of its folders
+# (or from SOURCES when given), exporting the headers of those folders only.
+# Static unless SHARED: the platform layer's libraries are shared, so that
+# the simulated IDE and the add-in libraries it loads use one copy of them
+# (one application, screen, main loop, event filter, class registry ...), as
+# add-ins use the IDE's run-time packages. Build-tree programs find them
+# through the build RPATH CMake sets.
 function(qor_library name)
-  cmake_parse_arguments(Q "" "" "DIRS;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(Q "SHARED" "" "DIRS;SOURCES;DEPS" ${ARGN})
   set(sources ${Q_SOURCES})
   if(NOT sources)
     foreach(dir ${Q_DIRS})
@@ -66,7 +71,11 @@ function(qor_library name)
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${sources} "")
   endif()
-  add_library(${name} STATIC ${sources})
+  if(Q_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   qor_include_root(${name} DIRS ${Q_DIRS})
   target_link_libraries(${name} PUBLIC ${Q_DEPS})
   qor_warnings(${name})

@@ -33,6 +33,7 @@ TEditWindow::TEditWindow(TComponent* owner, std::shared_ptr<THost> host) : TForm
   editor_->SetName(u"Editor");
   editor_->SetParent(editorPanel_);
   designer_ = Named<TEditorFormDesigner>(u"FormDesigner");
+  SetActiveControl(editor_);
   if (host) host->SetPageKind(THost::TPageKind::Code);
 }
 
@@ -43,11 +44,15 @@ THost::TPageKind TEditWindow::PageKind() const {
 }
 
 void TEditWindow::ShowPage(THost::TPageKind kind) {
+  const bool focused = FocusedControl() == editor_ || FocusedControl() == designer_;
   if (kind == THost::TPageKind::Designer) {
     designer_->SetParent(editorPanel_);
   } else {
     designer_->SetParent(nullptr);
   }
+  // The page in front takes the focus the other one had.
+  TWinControl* front = kind == THost::TPageKind::Designer ? static_cast<TWinControl*>(designer_) : editor_;
+  if (focused && front->CanFocus()) FocusControl(front);
   if (const auto host = host_.lock()) host->SetPageKind(kind);
 }
 

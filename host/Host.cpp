@@ -10,7 +10,7 @@ namespace qor::host {
 
 namespace {
 
-constexpr int kServiceKinds = static_cast<int>(TOTAServiceKind::Keyboard) + 1;
+constexpr int kServiceKinds = static_cast<int>(TOTAServiceKind::Native) + 1;
 
 bool HasExtension(const String& name, StringView extension) { return AnsiSameText(ExtractFileExt(name), extension); }
 
@@ -64,6 +64,24 @@ void THost::SetServiceAvailable(TOTAServiceKind kind, bool available) {
 
 bool THost::ServiceAvailable(TOTAServiceKind kind) const {
   return !shutDown_ && available_[static_cast<std::size_t>(kind)];
+}
+
+int THost::AddLibrarySweep(TLibrarySweep sweep) {
+  sweeps_.emplace_back(nextSweep_, std::move(sweep));
+  return nextSweep_++;
+}
+
+void THost::RemoveLibrarySweep(int id) {
+  std::erase_if(sweeps_, [id](const auto& entry) { return entry.first == id; });
+}
+
+std::vector<String> THost::SweepLibrary(const TFromLibrary& fromLibrary) {
+  std::vector<String> found;
+  const auto sweeps = sweeps_;
+  for (const auto& [id, sweep] : sweeps) {
+    for (String& what : sweep(fromLibrary)) found.push_back(std::move(what));
+  }
+  return found;
 }
 
 // ---- modules and buffers ----------------------------------------------------------------------------
@@ -347,7 +365,7 @@ class THostKeyContext final : public IOTAKeyContext {
 }  // namespace
 
 bool THost::PressKey(TShortCut key) {
-  if (shutDown_ || !editorFocused_ || !top_ || pageKind_ != TPageKind::Code) {
+  if (shutDown_ || !EditorFocused() || !top_ || pageKind_ != TPageKind::Code) {
     keysPassedOn_.push_back(key);
     return false;
   }

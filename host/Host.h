@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "host/EditBuffer.h"
@@ -46,6 +47,10 @@
 #include "host/NamedValues.h"
 #include "host/Registrations.h"
 #include "platform/ota/OtaServices.h"
+
+namespace qor {
+class INTAServices;
+}
 
 namespace qor::host {
 
@@ -69,6 +74,21 @@ class THost : public std::enable_shared_from_this<THost> {
   // Every kind is offered at the start.
   void SetServiceAvailable(TOTAServiceKind kind, bool available);
   bool ServiceAvailable(TOTAServiceKind kind) const;
+  // The native services (OtaNative.h) come from the IDE's shell: offered
+  // while one is set (THostShell sets itself for its life).
+  void SetNativeServices(std::shared_ptr<INTAServices> native) { native_ = std::move(native); }
+  const std::shared_ptr<INTAServices>& NativeServices() const { return native_; }
+
+  // ---- unloading an add-in library
+  // Whoever keeps objects an add-in can add to (the shell's menus, actions
+  // and windows) registers a sweep: at unload it takes out what belongs to
+  // the library (fromLibrary answers for a class or a callback's type) and
+  // answers a description of each thing it took out.
+  using TFromLibrary = std::function<bool(const std::type_info& type)>;
+  using TLibrarySweep = std::function<std::vector<String>(const TFromLibrary& fromLibrary)>;
+  int AddLibrarySweep(TLibrarySweep sweep);
+  void RemoveLibrarySweep(int id);
+  std::vector<String> SweepLibrary(const TFromLibrary& fromLibrary);
 
   const TFileSystemRoot& Files() const { return files_; }
   // Files below folder may be opened (not written); false when it does not
@@ -118,7 +138,11 @@ class THost : public std::enable_shared_from_this<THost> {
   // a binding handled it (or is waiting for the next key of a sequence).
   bool PressKey(TShortCut key);
   void SetEditorFocused(bool value) { editorFocused_ = value; }
-  bool EditorFocused() const { return editorFocused_; }
+  // With a focus query set (the shell asks whether its Editor control has
+  // the screen's focus), the code editor has the focus only when it also
+  // answers true.
+  void SetEditorFocusQuery(std::function<bool()> query) { focusQuery_ = std::move(query); }
+  bool EditorFocused() const { return editorFocused_ && (!focusQuery_ || focusQuery_()); }
   const std::vector<TShortCut>& KeysPassedOn() const { return keysPassedOn_; }
 
   // ---- questions
@@ -180,6 +204,10 @@ class THost : public std::enable_shared_from_this<THost> {
   std::vector<TShortCut> pendingKeys_;
   std::vector<TShortCut> keysPassedOn_;
   bool editorFocused_ = true;
+  std::function<bool()> focusQuery_;
+  std::shared_ptr<INTAServices> native_;
+  std::vector<std::pair<int, TLibrarySweep>> sweeps_;
+  int nextSweep_ = 0;
   TPageKind pageKind_ = TPageKind::Code;
   std::shared_ptr<THostEnvironmentOptions> environment_;
   int inspectorShown_ = 0;

@@ -103,6 +103,7 @@ TLeftover TAddinLibrary::Describe(const TRegistration& registration) {
 }
 
 String TAddinLibrary::Describe(const TLeftover& leftover) {
+  if (leftover.List.empty()) return leftover.Class;
   return leftover.Class + u" (" + leftover.List + u", index " + FromUtf8(std::to_string(leftover.Index)) + u")";
 }
 
@@ -127,6 +128,10 @@ void TAddinLibrary::Unload() {
   for (const TRegistration& dropped :
        host_->Registrations()->Drop([this](const std::type_info& type) { return FromLibrary(type); })) {
     leftovers_.push_back(Describe(dropped));
+  }
+  // What the library put into the shell's menus, actions and windows.
+  for (String& what : host_->SweepLibrary([this](const std::type_info& type) { return FromLibrary(type); })) {
+    leftovers_.push_back({std::move(what), String(), -1});
   }
   if (!leftovers_.empty()) {
     String message = u"The add-in library left registered in the host:";

@@ -7,7 +7,9 @@
 // Unload: the terminate procedure (when the library set one); the wizards
 // that the register procedure took are dropped (Destroyed, then released);
 // then every list of the host is searched for objects whose class the
-// library defined (their type information lies in the library's image):
+// library defined (their type information lies in the library's image),
+// and the host's sweeps take out of the shell's menus, actions and edit
+// windows what the library put there or hooked (Shell.h):
 // what is found was left behind, is dropped without a call (a wizard gets
 // Destroyed, as when the IDE drops it itself), is reported to the
 // application's exception handler and kept in Leftovers; last, dlclose. So
@@ -27,7 +29,9 @@
 
 namespace qor::host {
 
-// What an unloaded library left registered.
+// What an unloaded library left registered. What the shell's sweep took
+// out (THost::AddLibrarySweep) comes with its description as Class and no
+// List.
 struct TLeftover {
   String Class;  // the class the library defined
   String List;   // where it was registered
@@ -54,7 +58,7 @@ class TAddinLibrary {
   const std::vector<TLeftover>& Leftovers() const { return leftovers_; }
   // True when the class was defined by the loaded library.
   bool FromLibrary(const std::type_info& type) const;
-  // "Class (list, index n)".
+  // "Class (list, index n)"; a sweep's description as it is.
   static String Describe(const TLeftover& leftover);
   static TLeftover Describe(const TRegistration& registration);
 

@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ScriptedDriver.h"
 
 namespace qor::host {
@@ -44,6 +45,9 @@ constexpr const char kHelp[] =
     "  press KEY...        press shortcuts in the code editor: Ctrl+K, Shift+F7 ...\n"
     "  page code|designer  show the code editor or the form designer\n"
     "  action NAME         run an IDE action: ViewToggleFormCommand, SearchFindCommand ...\n"
+    "  menu PATH           click a menu item: names or captions joined by '/' from a\n"
+    "                      main menu item (Tools/Options..., ViewsMenu/ViewDesktopsMenu/...)\n"
+    "                      or from EditorLocalMenu, the editor's popup menu\n"
     "  dblclick NAME [Ctrl|Shift|Alt]...\n"
     "                      double-click a control of the edit window (Editor ...)\n"
     "  save                save the file in front\n"
@@ -60,6 +64,9 @@ constexpr const char kHelp[] =
     "  print shown         every text a dialog showed\n"
     "  print window        the edit window's controls, one a line, and its page\n"
     "  print actions       the IDE actions run so far\n"
+    "  print menu          the main menu's and the editor popup menu's items, one path a line\n"
+    "  print focus         the focused control and its parents, \"Name: Class\" a line\n"
+    "  print mouse         the mouse position on the screen as \"X Y\"\n"
     "Dialog steps (type, key, click, choose, focus, close, answer, expect, wait,\n"
     "popup, dismiss) after an IDE step drive the dialogs and questions it brings up;\n"
     "see \"Dialog scripts\" in the README.\n";
@@ -190,6 +197,8 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       needWords(0, u"the step takes nothing more");
     } else if (verb == u"action") {
       needWords(1, u"the action needs a name");
+    } else if (verb == u"menu") {
+      if (step.text.empty()) fail(u"the menu item needs a path");
     } else if (verb == u"dblclick") {
       if (step.words.empty()) fail(u"the control needs a name");
       for (std::size_t w = 1; w < step.words.size(); ++w) {
@@ -201,10 +210,11 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       if (!TryStrToInt(step.words[0], ms) || ms < 0) fail(u"the step needs a number of milliseconds");
     } else if (verb == u"print") {
       constexpr const char16_t* kPrintWhat =
-          u"print what: buffer, caret, messages, modules, keys, shown, window or actions";
+          u"print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, focus or mouse";
       needWords(1, kPrintWhat);
-      static constexpr std::array<const char16_t*, 8> kWhat = {u"buffer", u"caret", u"messages", u"modules",
-                                                               u"keys",   u"shown", u"window",   u"actions"};
+      static constexpr std::array<const char16_t*, 11> kWhat = {u"buffer", u"caret", u"messages", u"modules",
+                                                                u"keys",   u"shown", u"window",   u"actions",
+                                                                u"menu",   u"focus", u"mouse"};
       bool known = false;
       for (const char16_t* what : kWhat) known = known || SameText(step.words[0], what);
       if (!known) fail(kPrintWhat);
@@ -264,11 +274,12 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
   const String& verb = step.verb;
   const bool needsFile =
       verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" && verb != u"action" &&
-      verb != u"dblclick" &&
+      verb != u"dblclick" && verb != u"menu" &&
       !(verb == u"print" && !SameText(step.words[0], u"buffer") && !SameText(step.words[0], u"caret"));
   const bool needsShell =
-      verb == u"action" || verb == u"dblclick" ||
-      (verb == u"print" && (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions")));
+      verb == u"action" || verb == u"dblclick" || verb == u"menu" ||
+      (verb == u"print" &&
+       (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions") || SameText(step.words[0], u"menu")));
   if (needsShell && !shell) return fail(u"the IDE has no edit window here");
   if (needsFile && !ide.Buffer()) return fail(u"no file is open");
 
@@ -295,7 +306,14 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     if (host.PageKind() != THost::TPageKind::Code) return fail(u"the form designer is in front, not the code editor");
     if (!ide.Type(step.text)) return fail(u"the editor refused the text (read only?)");
   } else if (verb == u"press") {
-    for (const String& key : step.words) host.PressKey(TextToShortCut(key));
+    for (const String& key : step.words) {
+      const TShortCut shortCut = TextToShortCut(key);
+      TWord vk = 0;
+      TShiftState shift = 0;
+      ShortCutToKey(shortCut, vk, shift);
+      const TKeyDownScope down(vk, shift);  // GetKeyState sees the keys held
+      host.PressKey(shortCut);
+    }
   } else if (verb == u"page") {
     const auto kind = SameText(step.words[0], u"code") ? THost::TPageKind::Code : THost::TPageKind::Designer;
     if (shell) {
@@ -308,6 +326,9 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     if (!action) return fail(u"the IDE has no such action");
     if (!action->Enabled()) return fail(u"the action is disabled");
     if (!shell->RunAction(step.words[0])) return fail(u"nothing ran the action");
+  } else if (verb == u"menu") {
+    String why;
+    if (!shell->RunMenu(step.text, why)) return fail(why);
   } else if (verb == u"dblclick") {
     TEditWindow& window = shell->EditWindow();
     TControl* control = window.FindChildControl(step.words[0]);
@@ -366,6 +387,20 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
       output += shell->EditWindow().PageKind() == THost::TPageKind::Code ? "page code\n" : "page designer\n";
     } else if (what == u"actions") {
       for (const String& name : shell->ActionRuns()) output += ToUtf8(name) + "\n";
+    } else if (what == u"menu") {
+      for (const String& path : shell->MainMenu().ItemPaths()) output += ToUtf8(path) + "\n";
+      for (const String& path : shell->EditWindow().EditorLocalMenu()->ItemPaths()) {
+        output += "EditorLocalMenu/" + ToUtf8(path) + "\n";
+      }
+    } else if (what == u"focus") {
+      TScreen* screen = Screen();
+      for (TControl* control : ParentChain(screen ? screen->ActiveControl() : nullptr)) {
+        output += ToUtf8(control->Name()) + ": " + ToUtf8(control->ClassName()) + "\n";
+      }
+    } else if (what == u"mouse") {
+      TScreen* screen = Screen();
+      const TPoint at = screen ? screen->CursorPos() : TPoint{};
+      output += ToUtf8(Format(u"%d %d\n", {at.X, at.Y}));
     } else {
       for (const String& text : driver.ShownTexts()) output += ToUtf8(text) + "\n";
     }

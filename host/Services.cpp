@@ -1,6 +1,7 @@
 #include "host/Services.h"
 
 #include "host/Host.h"
+#include "platform/ota/OtaNative.h"
 
 namespace qor::host {
 
@@ -29,6 +30,7 @@ std::shared_ptr<THost> THostServices::Live() const {
 std::shared_ptr<IOTAService> THostServices::QueryService(TOTAServiceKind kind) {
   const auto host = Live();
   if (!host || !host->ServiceAvailable(kind)) return nullptr;
+  if (kind == TOTAServiceKind::Native) return host->NativeServices();
   return std::static_pointer_cast<IOTAServices>(shared_from_this());
 }
 

@@ -107,10 +107,10 @@ String InstallPrefixOf(const String& moduleFileName) {
   return FromUtf8(parent);
 }
 
-String GetProgramFilesFolder() {
+String ProgramFilesFolderOf(const String& moduleFileName) {
   std::string prefix = AbsoluteFolder(std::getenv("QOR_PREFIX"));
   if (!prefix.empty()) return FromUtf8(prefix);
-  return InstallPrefixOf(GetModuleFileName());
+  return InstallPrefixOf(moduleFileName);
 }
 
 }  // namespace qor

@@ -3,17 +3,21 @@
 // Roaming application data is $XDG_CONFIG_HOME (default ~/.config), local
 // application data is $XDG_DATA_HOME (default ~/.local/share), the program
 // files folder is the install prefix (QOR_PREFIX, else the folder above the
-// one holding the running library or program). Each is returned without a
+// one holding the calling library or program). Each is returned without a
 // trailing '/', or empty when it cannot be told.
 #pragma once
 
+#include "platform/rtl/Files.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
 
 String GetRoamingAppDataFolder();
 String GetLocalAppDataFolder();
-String GetProgramFilesFolder();
+// The install prefix for the module (a library or program file name).
+String ProgramFilesFolderOf(const String& moduleFileName);
+// The install prefix for the calling code's module (see GetModuleFileName).
+static inline String GetProgramFilesFolder() { return ProgramFilesFolderOf(GetModuleFileName()); }
 String GetHomeFolder();
 
 // The account name of the user running the process: the account database's,

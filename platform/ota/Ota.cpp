@@ -2,6 +2,7 @@
 // their type information and tables have one home.
 #include "platform/ota/OtaEditor.h"
 #include "platform/ota/OtaModules.h"
+#include "platform/ota/OtaNative.h"
 #include "platform/ota/OtaNotifiers.h"
 #include "platform/ota/OtaServices.h"
 
@@ -31,5 +32,6 @@ IOTAMessageGroup::~IOTAMessageGroup() = default;
 IOTAKeyContext::~IOTAKeyContext() = default;
 IOTAKeyBindingServices::~IOTAKeyBindingServices() = default;
 IOTAKeyboardBinding::~IOTAKeyboardBinding() = default;
+INTAServices::~INTAServices() = default;
 
 }  // namespace qor

@@ -33,6 +33,7 @@ enum class TOTAServiceKind {
   AboutBox,      // IOTAAboutBoxServices
   Messages,      // IOTAMessageServices
   Keyboard,      // IOTAKeyboardServices
+  Native,        // INTAServices (OtaNative.h): the action list, images, main menu, edit windows
 };
 
 class IOTAService {

@@ -221,9 +221,6 @@ std::string WriteTargetOf(const std::string& native) {
   return native;
 }
 
-// Marks this file's code for dladdr.
-void ModuleAnchor() {}
-
 // The file mapped at an address, from /proc/self/maps; empty when not found.
 std::string MappedFileOf(const void* address) {
   std::string maps;
@@ -533,10 +530,10 @@ std::vector<String> ListDirectory(const String& path) {
   return names;
 }
 
-String GetModuleFileName() {
+String ModuleFileNameOf(const void* address) {
   Dl_info info{};
   link_map* map = nullptr;
-  if (::dladdr1(reinterpret_cast<void*>(&ModuleAnchor), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
+  if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
     return GetExecutableFileName();
   }
   // The program itself has an empty name in the link map; dladdr then reports
@@ -546,7 +543,7 @@ String GetModuleFileName() {
   // resolves once the current folder changes; the mapping knows the real file.
   std::string name = info.dli_fname;
   if (name[0] != '/') {
-    std::string mapped = MappedFileOf(reinterpret_cast<void*>(&ModuleAnchor));
+    std::string mapped = MappedFileOf(address);
     if (!mapped.empty()) name = mapped;
   }
   std::string resolved = RealPathOf(name);

@@ -89,8 +89,17 @@ bool GetFileId(const String& path, TFileId& id);
 // The file's entries (names only, no "." or ".."), sorted ordinally; empty on failure.
 std::vector<String> ListDirectory(const String& path);
 
-// The file name of the shared library or program that contains this code.
-String GetModuleFileName();
+// The file name of the shared library or program whose image holds address
+// (the program's own name when no library's does).
+String ModuleFileNameOf(const void* address);
+// The file name of the shared library or program that contains the calling
+// code. The platform layer is a shared library of its own, so the module is
+// told by an anchor of the caller's: every module that includes this header
+// has its own copy of these two functions.
+static inline void ModuleAnchorOfThisModule() {}
+static inline String GetModuleFileName() {
+  return ModuleFileNameOf(reinterpret_cast<const void*>(&ModuleAnchorOfThisModule));
+}
 // The program's own file name (/proc/self/exe).
 String GetExecutableFileName();
 

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/EventFilter.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -771,6 +772,7 @@ void TCustomForm::TypeText(StringView text) {
 }
 
 void TCustomForm::Keystroke(TWinControl* target, TWord key, TShiftState shift, char32_t c) {
+  const TKeyDownScope keysDown(key, shift);
   TControlRef<TCustomForm> self(this);
   TControlRef<TWinControl> targetRef(target);
   bool handled = false;

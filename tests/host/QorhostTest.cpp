@@ -192,11 +192,56 @@ TEST_F(QorhostTest, TheAddinsKeyBindingRunsInTheCodeEditorAndNotOnTheDesignerPag
   EXPECT_EQ(keys, 2u) << messages;
 }
 
+TEST_F(QorhostTest, MenuStepsRunTheIdesAndTheAddinsMenuItems) {
+  WriteBytes(work_.File("a.pas"), "unit a;\nend.\n");
+  EnvScope mode("QOR_TEST_ADDIN_MODE", "ui,services");
+  const ProgramResult result = Run("folder " + work_.Path() +
+                                       "\nopen a.pas\nelapse 0\nmenu View/Toggle Form/Unit\nprint window\n"
+                                       "menu EditorLocalMenu/Toggle Form/Unit\nmenu Tools/Test add-in\n"
+                                       "menu ViewsMenu/ViewDesktopsMenu/DesktopSaveItem\npress Ctrl+T\n"
+                                       "print menu\nprint focus\nprint actions\nprint messages\n",
+                                   {"--addin", kAddin});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string expected =
+      "EditWindow_0: TEditWindow\n"
+      "  EditorPanel: TPanel\n"
+      "    CodePanel: TPanel\n"
+      "      SyncButton: TPanel\n"
+      "      SearchTextBox: TComboBox\n"
+      "      SearchDnButton: TButton\n"
+      "      TestAddinPanel: TPanel\n"
+      "    Editor: TEditControl\n"
+      "    FormDesigner: TEditorFormDesigner\n"
+      "page designer\n"
+      "File\nFile/Save\nFile/Close\nSearch\nSearch/Find...\nSearch/Find in Files...\n"
+      "View\nView/Toggle Form/Unit\nView/-\nView/Desktops\nView/Desktops/Save Desktop...\n"
+      "View/Desktops/Delete...\nTools\nTools/Test add-in\nTools/Options...\n"
+      "EditorLocalMenu/Find References\nEditorLocalMenu/Find Local References\nEditorLocalMenu/-\n"
+      "EditorLocalMenu/Toggle Form/Unit\nEditorLocalMenu/Test add-in here\n"
+      "Editor: TEditControl\nEditorPanel: TPanel\nEditWindow_0: TEditWindow\n"
+      "ViewToggleFormCommand\nViewToggleFormCommand\n"
+      "[Test add-in] [test add-in] file 0 " +
+      work_.File("a.pas") + "\n" + "[Test add-in] [test add-in] file 1 " + work_.File("a.pas") + "\n" +
+      "[Test add-in] [test add-in] message 7\n"
+      "[Test add-in] [test add-in] idle\n"
+      "[Test add-in] [test add-in] toggle taken over\n"
+      "[Test add-in] [test add-in] toggle taken over\n"
+      "[Test add-in] [test add-in] action\n"
+      "[Test add-in] [test add-in] key\n"
+      "[Test add-in] [test add-in] Ctrl held\n";
+  EXPECT_EQ(result.out, expected);
+
+  const ProgramResult wrong = Run("folder " + work_.Path() + "\nopen a.pas\nmenu Tools/Nothing\n");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("line 3: menu Tools/Nothing: no menu item \"Nothing\" in Tools"), std::string::npos)
+      << wrong.err;
+}
+
 TEST_F(QorhostTest, HelpListsTheSteps) {
   std::string out;
   ASSERT_EQ(RunProgram({kQorhost, "--help"}, &out), 0);
   for (const char* step : {"open FILE", "caret ROW COL", "edit TEXT", "press KEY", "saveas FILE", "print buffer",
-                           "elapse MS", "Dialog scripts"}) {
+                           "elapse MS", "menu PATH", "print menu", "print focus", "print mouse", "Dialog scripts"}) {
     EXPECT_NE(out.find(step), std::string::npos) << step;
   }
   EXPECT_EQ(RunProgram({kQorhost}, &out), 2);

@@ -93,7 +93,8 @@ TEST_F(ScriptRunnerTest, LinesThatCannotBeReadFailBeforeAnyStepRuns) {
       {"open a.pas\npress Ctrl+Nothing\n", "line 2: press Ctrl+Nothing: \"Ctrl+Nothing\" is no key"},
       {"open a.pas\n\n\nwait soon\n", "line 4: wait soon: the wait needs a number of milliseconds"},
       {"open a.pas\nprint everything\n",
-       "line 2: print everything: print what: buffer, caret, messages, modules, keys, shown, window or actions"},
+       "line 2: print everything: print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, "
+       "focus or mouse"},
       {"open a.pas\npage form\n", "line 2: page form: the page is code or designer"},
       {"open\n", "line 1: open: a file name is needed"},
   };

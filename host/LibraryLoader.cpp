@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/os/MainLoop.h"
+#include "platform/ui/EventFilter.h"
+#include "platform/ui/Forms.h"
 
 namespace qor::host {
 
@@ -132,6 +134,29 @@ void TAddinLibrary::Unload() {
   // What the library put into the shell's menus, actions and windows.
   for (String& what : host_->SweepLibrary([this](const std::type_info& type) { return FromLibrary(type); })) {
     leftovers_.push_back({std::move(what), String(), -1});
+  }
+  // What it hooked into the main thread's machinery: the event filter (the
+  // message hook), hidden windows, idle handlers, the exception handler and
+  // the application's events.
+  const auto fromLibrary = [this](const std::type_info& type) { return FromLibrary(type); };
+  if (EventFilterInstalled() && FromLibrary(EventFilterType())) {
+    RemoveEventFilter();
+    leftovers_.push_back({u"event filter", String(), -1});
+  }
+  if (TMainLoop* loop = MainLoop()) {
+    for (String& what : loop->DropCallbacks(fromLibrary)) leftovers_.push_back({std::move(what), String(), -1});
+  }
+  if (TApplication* application = Application()) {
+    auto drop = [&](auto& handler, const char16_t* name) {
+      if (handler && FromLibrary(handler.target_type())) {
+        handler = nullptr;
+        leftovers_.push_back({name, String(), -1});
+      }
+    };
+    drop(application->OnIdle, u"Application.OnIdle");
+    drop(application->OnException, u"Application.OnException");
+    drop(application->OnActivate, u"Application.OnActivate");
+    drop(application->OnDeactivate, u"Application.OnDeactivate");
   }
   if (!leftovers_.empty()) {
     String message = u"The add-in library left registered in the host:";

@@ -9,7 +9,9 @@
 // then every list of the host is searched for objects whose class the
 // library defined (their type information lies in the library's image),
 // and the host's sweeps take out of the shell's menus, actions and edit
-// windows what the library put there or hooked (Shell.h):
+// windows what the library put there or hooked (Shell.h), and what it
+// hooked into the main thread (the event filter, hidden windows, idle
+// handlers, the exception handler, the application's events) is dropped:
 // what is found was left behind, is dropped without a call (a wizard gets
 // Destroyed, as when the IDE drops it itself), is reported to the
 // application's exception handler and kept in Leftovers; last, dlclose. So

@@ -194,6 +194,35 @@ void TMainLoop::RemoveIdleHandler(TIdleHandlerId id) {
   }
 }
 
+std::vector<String> TMainLoop::DropCallbacks(const std::function<bool(const std::type_info& type)>& fromLibrary) {
+  CheckMainThread("DropCallbacks");
+  std::vector<String> dropped;
+  std::vector<HWND> windows;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [handle, window] : windows_) {
+      if (window->proc && fromLibrary(window->proc.target_type())) windows.push_back(handle);
+    }
+  }
+  std::sort(windows.begin(), windows.end());
+  for (HWND window : windows) {
+    DeallocateHWnd(window);
+    dropped.push_back(u"hidden window");
+  }
+  for (std::size_t i = idle_.size(); i-- > 0;) {
+    if (idle_[i]->handler && fromLibrary(idle_[i]->handler.target_type())) {
+      RemoveIdleHandler(idle_[i]->id);
+      dropped.push_back(u"idle handler");
+    }
+  }
+  const auto handler = ExceptionHandler();
+  if (handler && *handler && fromLibrary(handler->target_type())) {
+    SetExceptionHandler(nullptr);
+    dropped.push_back(u"exception handler");
+  }
+  return dropped;
+}
+
 bool TMainLoop::RunIdle() {
   // A copy, so that handlers may add and remove handlers while it runs.
   const auto handlers = idle_;

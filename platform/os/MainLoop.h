@@ -51,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -171,6 +172,13 @@ class TMainLoop {
   // silent; an exception thrown by the handler itself is written to
   // standard error. The handler runs on the calling thread.
   void HandleException(const std::exception& e);
+
+  // ---- unloading a library
+  // Drops the hidden windows (with their queued messages and timers), the
+  // idle handlers and the exception handler whose callables are of a type
+  // fromLibrary claims (the default handler comes back); answers a line for
+  // each ("hidden window", "idle handler", "exception handler").
+  std::vector<String> DropCallbacks(const std::function<bool(const std::type_info& type)>& fromLibrary);
 
   // ---- running
   // Handles every posted message (also those posted meanwhile) and every

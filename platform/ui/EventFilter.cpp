@@ -37,6 +37,8 @@ void RemoveEventFilter() { State().filter = nullptr; }
 
 bool EventFilterInstalled() { return static_cast<bool>(State().filter); }
 
+const std::type_info& EventFilterType() { return State().filter.target_type(); }
+
 void FilterEvent(const TInputEvent& event) {
   // A copy, so that the filter may remove itself.
   TEventFilterProc filter = State().filter;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/os/MainLoop.h"
@@ -58,6 +59,9 @@ using TEventFilterProc = std::function<void(const TInputEvent& event)>;
 void InstallEventFilter(TEventFilterProc filter);
 void RemoveEventFilter();
 bool EventFilterInstalled();
+// The type of the installed filter's callable (typeid(void) without one), so
+// that a library's filter can be told when the library is unloaded.
+const std::type_info& EventFilterType();
 // Gives the event to the installed filter (the layer's sources call it).
 void FilterEvent(const TInputEvent& event);
 

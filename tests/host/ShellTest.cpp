@@ -18,6 +18,7 @@
 #include "host/LibraryLoader.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/EventFilter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/TestSupport.h"
@@ -274,6 +275,39 @@ TEST_F(ShellTest, TheAddinsHiddenWindowIdleHandlerAndFailuresGoThroughTheHostsLo
   EXPECT_FALSE(loop_.IsWindow(hidden));
   EXPECT_FALSE(PostMessage(hidden, WM_USER));
   EXPECT_TRUE(addin.Leftovers().empty());
+}
+
+TEST_F(ShellTest, TheAddinsMessageHookSeesDoubleClicksAndIsTakenOutWhenItIsLeftBehind) {
+  for (const char* variant : {"services", "leak-services"}) {
+    SCOPED_TRACE(variant);
+    qor::test::EnvScope mode("QOR_TEST_ADDIN_MODE", variant);
+    host_->Messages().ClearAll();
+    application_.ClearHandledExceptions();
+    TAddinLibrary addin(host_);
+    ASSERT_TRUE(addin.Load(FromUtf8(library_))) << ToUtf8(addin.Error());
+    const HWND hidden = AddinSymbol<std::uintptr_t (*)()>(library_, "QorTestAddinWindow")();
+    ASSERT_TRUE(EventFilterInstalled());
+    DoubleClickControl(shell_->EditWindow().Editor(), ssCtrl);
+    application_.ProcessMessages();
+    EXPECT_EQ(AddinMessages(),
+              (std::vector<String>{u"double-click Editor EditorPanel EditWindow_0 with Ctrl", u"message 7", u"idle"}));
+
+    addin.Unload();
+    EXPECT_FALSE(EventFilterInstalled());
+    EXPECT_FALSE(loop_.IsWindow(hidden));
+    // Nothing of the library runs any more: no filter, no idle handler.
+    host_->Messages().ClearAll();
+    DoubleClickControl(shell_->EditWindow().Editor());
+    application_.ProcessMessages();
+    EXPECT_TRUE(AddinMessages().empty());
+    std::vector<String> leftovers;
+    for (const TLeftover& leftover : addin.Leftovers()) leftovers.push_back(TAddinLibrary::Describe(leftover));
+    if (std::string(variant) == "services") {
+      EXPECT_TRUE(leftovers.empty());
+    } else {
+      EXPECT_EQ(leftovers, (std::vector<String>{u"event filter", u"hidden window", u"idle handler"}));
+    }
+  }
 }
 
 TEST_F(ShellTest, AnAddinUnloadedWithTheEditWindowOpenLeavesNothingInTheShell) {

@@ -67,6 +67,35 @@ TEST_F(MainLoopTest, MessagesPostedWhileDispatchingAreHandledInTheSameDrain) {
   EXPECT_EQ(depth, 6);
 }
 
+TEST_F(MainLoopTest, DropCallbacksTakesOutOnlyTheClaimedWindowsIdleHandlersAndExceptionHandler) {
+  std::vector<std::string> log;
+  const auto claimed = [&log](TMessage& m) { log.push_back("claimed " + std::to_string(m.Msg)); };
+  const auto claimedIdle = [&log](bool&) { log.push_back("claimed idle"); };
+  const HWND mine = AllocateHWnd(claimed);
+  const HWND kept = RecordingWindow(log);
+  loop_.AddIdleHandler(claimedIdle);
+  loop_.AddIdleHandler([&log](bool&) { log.push_back("kept idle"); });
+  ASSERT_TRUE(PostMessage(mine, WM_USER));
+  ASSERT_TRUE(SetTimer(mine, 1, 10));
+  const auto claimedType = [&](const std::type_info& type) {
+    return type == typeid(claimed) || type == typeid(claimedIdle);
+  };
+  EXPECT_EQ(loop_.DropCallbacks(claimedType), (std::vector<String>{u"hidden window", u"idle handler"}));
+  EXPECT_FALSE(loop_.IsWindow(mine));
+  EXPECT_TRUE(loop_.IsWindow(kept));
+  ASSERT_TRUE(PostMessage(kept, WM_USER, 1, 2));
+  AdvanceBy(20);
+  EXPECT_EQ(log, (std::vector<std::string>{"1024:1:2", "kept idle", "kept idle"}));
+
+  // The exception handler goes too when it is claimed, and only then.
+  const auto handler = [](const std::exception&) {};
+  loop_.SetExceptionHandler(handler);
+  EXPECT_TRUE(loop_.DropCallbacks([](const std::type_info&) { return false; }).empty());
+  EXPECT_EQ(loop_.DropCallbacks([&](const std::type_info& type) { return type == typeid(handler); }),
+            (std::vector<String>{u"exception handler"}));
+  EXPECT_FALSE(loop_.SetExceptionHandler(nullptr));
+}
+
 TEST_F(MainLoopTest, SendMessageCallsAtOnceAndAnswersTheResult) {
   HWND w = AllocateHWnd([](TMessage& m) { m.Result = static_cast<LRESULT>(m.WParam) * 2 + m.LParam; });
   EXPECT_EQ(SendMessage(w, WM_USER, 20, 2), 42);

@@ -13,9 +13,11 @@
 // class on the edit window, handlers on the search box, the takeover of
 // ViewToggleFormCommand) and takes them out again in the destructor;
 // "leak-ui" does the same and leaves them all; "services" uses the main
-// thread's machinery of the shared platform layer: a hidden window that
-// gets a posted message (and throws for WM_USER + 1), an idle handler and
-// the key state in its key binding.
+// thread's machinery of the shared platform layer: the event filter (the
+// message hook), which logs double-clicks with their control chain, a
+// hidden window that gets a posted message (and throws for WM_USER + 1), an
+// idle handler and the key state in its key binding; "leak-services" does
+// the same and leaves the filter, the window and the idle handler.
 //
 // The library links the platform layer's shared libraries, as the IDE
 // does: its exported QorTestAddin* functions answer the objects it sees,
@@ -31,6 +33,7 @@
 #include "platform/ota/OtaNative.h"
 #include "platform/ota/OtaWizardEntry.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/EventFilter.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Keyboard.h"
@@ -203,7 +206,16 @@ class TExpert final : public IOTAWizard {
     if (Mode("ui") || Mode("leak-ui")) {
       if (auto native = QueryService<INTAServices>(g_services)) shell_ = std::make_unique<TShellParts>(*native);
     }
-    if (Mode("services")) {
+    if (Mode("services") || Mode("leak-services")) {
+      if (!EventFilterInstalled()) {
+        InstallEventFilter([](const TInputEvent& event) {
+          if (event.kind != TInputEventKind::MouseDblClick) return;
+          String chain;
+          for (TControl* control : ParentChain(event.target)) chain += u" " + control->Name();
+          Log(u"double-click" + chain + ((event.shift & ssCtrl) ? u" with Ctrl" : u""));
+        });
+        filter_ = true;
+      }
       g_window = AllocateHWnd([](TMessage& message) {
         if (message.Msg == WM_USER + 1) throw std::runtime_error("the add-in's message failed");
         if (message.Msg == WM_USER) Log(u"message " + Ascii(std::to_string(message.WParam)));
@@ -217,8 +229,11 @@ class TExpert final : public IOTAWizard {
   }
   ~TExpert() override {
     shell_.reset();
-    if (idle_ && MainLoop()) MainLoop()->RemoveIdleHandler(idle_);
-    DeallocateHWnd(g_window);
+    if (!Mode("leak-services")) {
+      if (filter_) RemoveEventFilter();
+      if (idle_ && MainLoop()) MainLoop()->RemoveIdleHandler(idle_);
+      DeallocateHWnd(g_window);
+    }
     g_window = 0;
     if (auto services = QueryService<IOTAServices>(g_services)) services->RemoveNotifier(ideIndex_);
     for (const auto& registration : buffers_) {
@@ -253,6 +268,7 @@ class TExpert final : public IOTAWizard {
   std::unique_ptr<TShellParts> shell_;
   TIdleHandlerId idle_ = 0;
   bool idleSeen_ = false;
+  bool filter_ = false;
 };
 
 void WizardTerminate() {

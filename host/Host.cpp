@@ -75,11 +75,11 @@ void THost::RemoveLibrarySweep(int id) {
   std::erase_if(sweeps_, [id](const auto& entry) { return entry.first == id; });
 }
 
-std::vector<String> THost::SweepLibrary(const TFromLibrary& fromLibrary) {
+std::vector<String> THost::SweepLibrary(const TFromLibrary& fromLibrary, const TInLibrary& inLibrary) {
   std::vector<String> found;
   const auto sweeps = sweeps_;
   for (const auto& [id, sweep] : sweeps) {
-    for (String& what : sweep(fromLibrary)) found.push_back(std::move(what));
+    for (String& what : sweep(fromLibrary, inLibrary)) found.push_back(std::move(what));
   }
   return found;
 }

@@ -80,15 +80,18 @@ class THost : public std::enable_shared_from_this<THost> {
   const std::shared_ptr<INTAServices>& NativeServices() const { return native_; }
 
   // ---- unloading an add-in library
-  // Whoever keeps objects an add-in can add to (the shell's menus, actions
-  // and windows) registers a sweep: at unload it takes out what belongs to
-  // the library (fromLibrary answers for a class or a callback's type) and
-  // answers a description of each thing it took out.
+  // Whoever keeps objects an add-in can add to (the shell's menus, actions,
+  // windows and desktop) registers a sweep: at unload it takes out what
+  // belongs to the library (fromLibrary answers for a class or a callback's
+  // type, inLibrary for an address) and answers a description of each thing
+  // it took out.
   using TFromLibrary = std::function<bool(const std::type_info& type)>;
-  using TLibrarySweep = std::function<std::vector<String>(const TFromLibrary& fromLibrary)>;
+  using TInLibrary = std::function<bool(const void* address)>;
+  using TLibrarySweep =
+      std::function<std::vector<String>(const TFromLibrary& fromLibrary, const TInLibrary& inLibrary)>;
   int AddLibrarySweep(TLibrarySweep sweep);
   void RemoveLibrarySweep(int id);
-  std::vector<String> SweepLibrary(const TFromLibrary& fromLibrary);
+  std::vector<String> SweepLibrary(const TFromLibrary& fromLibrary, const TInLibrary& inLibrary);
 
   const TFileSystemRoot& Files() const { return files_; }
   // Files below folder may be opened (not written); false when it does not

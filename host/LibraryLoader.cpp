@@ -132,7 +132,12 @@ void TAddinLibrary::Unload() {
     leftovers_.push_back(Describe(dropped));
   }
   // What the library put into the shell's menus, actions and windows.
-  for (String& what : host_->SweepLibrary([this](const std::type_info& type) { return FromLibrary(type); })) {
+  const auto inLibrary = [this](const void* address) {
+    Dl_info info{};
+    return dladdr(address, &info) && info.dli_fbase == base_;
+  };
+  for (String& what :
+       host_->SweepLibrary([this](const std::type_info& type) { return FromLibrary(type); }, inLibrary)) {
     leftovers_.push_back({std::move(what), String(), -1});
   }
   // What it hooked into the main thread's machinery: the event filter (the

@@ -179,8 +179,9 @@ THostShell::THostShell(std::shared_ptr<THost> host) : host_(std::move(host)) {
     TScreen* screen = Screen();
     return screen && screen->ActiveControl() == window->Editor();
   });
-  sweepId_ =
-      host_->AddLibrarySweep([this](const THost::TFromLibrary& fromLibrary) { return DropLibrary(fromLibrary); });
+  sweepId_ = host_->AddLibrarySweep([this](const THost::TFromLibrary& fromLibrary, const THost::TInLibrary& inLibrary) {
+    return DropLibrary(fromLibrary, inLibrary);
+  });
 }
 
 THostShell::~THostShell() {
@@ -343,8 +344,9 @@ void THostShell::SweepItems(TMenuItem& parent, const THost::TFromLibrary& fromLi
   }
 }
 
-std::vector<String> THostShell::DropLibrary(const THost::TFromLibrary& fromLibrary) {
-  std::vector<String> found;
+std::vector<String> THostShell::DropLibrary(const THost::TFromLibrary& fromLibrary,
+                                            const THost::TInLibrary& inLibrary) {
+  std::vector<String> found = desktop_.Drop(inLibrary);
 
   // The actions: foreign ones go, the shell's own get their handlers back.
   std::set<TBasicAction*> dropped;

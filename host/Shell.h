@@ -28,9 +28,11 @@
 // two reference searches, a line and ViewToggleFormCommand. A menu item of
 // the shell without an action records its run in MenuRuns as its path.
 //
+// The shell also holds the IDE desktop's registrations (Desktop.h).
+//
 // Unloading an add-in: the shell registers a sweep with the host (see
-// THost::AddLibrarySweep) that takes out of its action list, menus and edit
-// window what belongs to the library: a component of a class the library
+// THost::AddLibrarySweep) that takes out of its action list, menus, edit
+// window and desktop what belongs to the library: a component of a class the library
 // defined, an action, menu item or control the shell did not make whose
 // event handler is the library's code; on the shell's own objects such a
 // handler is put back to the shell's own (none for most).
@@ -42,6 +44,7 @@
 #include <set>
 #include <vector>
 
+#include "host/Desktop.h"
 #include "host/EditWindow.h"
 #include "host/Host.h"
 #include "platform/ui/ActnList.h"
@@ -79,8 +82,11 @@ class THostShell {
   bool RunMenu(StringView path, String& error);
   const std::vector<String>& MenuRuns() const { return menuRuns_; }
 
+  // The IDE desktop's registrations (Desktop.h).
+  THostDesktop& Desktop() { return desktop_; }
+
   // The sweep (see the header); answers what it took out.
-  std::vector<String> DropLibrary(const THost::TFromLibrary& fromLibrary);
+  std::vector<String> DropLibrary(const THost::TFromLibrary& fromLibrary, const THost::TInLibrary& inLibrary);
 
  private:
   class TNative;
@@ -97,6 +103,7 @@ class THostShell {
   std::unique_ptr<TImageList> images_;
   std::unique_ptr<TMainMenu> menu_;
   std::shared_ptr<TNative> native_;
+  THostDesktop desktop_;
   int sweepId_ = -1;
   std::vector<String> runs_;
   std::vector<String> menuRuns_;

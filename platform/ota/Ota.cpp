@@ -1,5 +1,6 @@
 // The destructors of the interfaces that declare one, defined once so that
-// their type information and tables have one home.
+// their type information and tables have one home; the desktop hooks.
+#include "platform/ota/OtaDesktop.h"
 #include "platform/ota/OtaEditor.h"
 #include "platform/ota/OtaModules.h"
 #include "platform/ota/OtaNative.h"
@@ -33,5 +34,10 @@ IOTAKeyContext::~IOTAKeyContext() = default;
 IOTAKeyBindingServices::~IOTAKeyBindingServices() = default;
 IOTAKeyboardBinding::~IOTAKeyboardBinding() = default;
 INTAServices::~INTAServices() = default;
+
+TDesktopHooks& DesktopHooks() {
+  static TDesktopHooks hooks;
+  return hooks;
+}
 
 }  // namespace qor

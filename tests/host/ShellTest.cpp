@@ -16,6 +16,7 @@
 
 #include "host/IdeDriver.h"
 #include "host/LibraryLoader.h"
+#include "platform/ota/OtaDesktop.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/EventFilter.h"
@@ -62,6 +63,7 @@ class ShellTest : public ::testing::Test {
     }
     const TComboBox& search = *window.SearchTextBox();
     if (search.OnDropDown || search.OnEnter) contents.push_back(u"search box hooked");
+    for (const auto& field : shell_->Desktop().Fields()) contents.push_back(u"desktop field " + field.Name);
     return contents;
   }
 
@@ -120,6 +122,37 @@ TEST_F(ShellTest, AddMaskedTakesSixteenBySixteenImagesOnceUnderEachName) {
   EXPECT_EQ(native->AddMasked(TBitmap(24, 24), 0xFF00FF, u"Large"), -1);
   EXPECT_EQ(native->AddMasked(image, 0xFF00FF, u"Other"), first + 1);
   EXPECT_EQ(shell_->Images().Count(), first + 2);
+}
+
+TEST_F(ShellTest, TheDesktopHooksRecordRegistrationsAndMayBeMissing) {
+  int field = 0;
+  int other = 0;
+  TDesktopHooks hooks = DesktopHooks();
+  ASSERT_TRUE(hooks.RegisterFieldAddress && hooks.UnregisterFieldAddress && hooks.RegisterDesktopFormClass);
+  hooks.RegisterFieldAddress(u"First", &field);
+  hooks.RegisterFieldAddress(u"Second", &other);
+  hooks.RegisterDesktopFormClass(u"TForm", u"FirstSection", u"First");
+  hooks.RegisterDesktopFormClass(u"TForm", u"SecondSection", u"Second");
+  hooks.UnregisterFieldAddress(&field);
+  ASSERT_EQ(shell_->Desktop().Fields().size(), 1u);
+  EXPECT_EQ(shell_->Desktop().Fields()[0].Name, u"Second");
+  EXPECT_EQ(shell_->Desktop().Fields()[0].Address, &other);
+  ASSERT_EQ(shell_->Desktop().FormClasses().size(), 2u);
+  EXPECT_EQ(shell_->Desktop().FormClasses()[0].Section, u"FirstSection");
+
+  shell_->Desktop().SetFieldHooksOffered(false);
+  EXPECT_FALSE(DesktopHooks().RegisterFieldAddress);
+  EXPECT_FALSE(DesktopHooks().UnregisterFieldAddress);
+  EXPECT_TRUE(DesktopHooks().RegisterDesktopFormClass);
+  // What an unloaded library's image held goes, with its form class; the
+  // rest stays.
+  EXPECT_EQ(shell_->Desktop().Drop([&](const void* address) { return address == &other; }),
+            (std::vector<String>{u"desktop field Second", u"desktop form class Second"}));
+  EXPECT_TRUE(shell_->Desktop().Fields().empty());
+  ASSERT_EQ(shell_->Desktop().FormClasses().size(), 1u);
+  EXPECT_EQ(shell_->Desktop().FormClasses()[0].Name, u"First");
+  shell_.reset();
+  EXPECT_FALSE(DesktopHooks().RegisterDesktopFormClass);
 }
 
 TEST_F(ShellTest, MenuPathsRunTheirItemsAndNameWhatIsWrong) {
@@ -325,7 +358,8 @@ TEST_F(ShellTest, AnAddinUnloadedWithTheEditWindowOpenLeavesNothingInTheShell) {
     const std::vector<String> loaded = ShellContents();
     EXPECT_NE(loaded, before);
     for (const char16_t* part : {u"action actTestAddin handled", u"menu Tools/Test add-in", u"popup Test add-in here",
-                                 u"component TestAddinPanel", u"code panel TestAddinPanel", u"search box hooked"}) {
+                                 u"component TestAddinPanel", u"code panel TestAddinPanel", u"search box hooked",
+                                 u"desktop field TestAddinForm"}) {
       EXPECT_NE(std::find(loaded.begin(), loaded.end(), String(part)), loaded.end()) << ToUtf8(part);
     }
     TCustomAction* mine = shell_->FindAction(u"actTestAddin");
@@ -353,7 +387,11 @@ TEST_F(ShellTest, AnAddinUnloadedWithTheEditWindowOpenLeavesNothingInTheShell) {
       EXPECT_TRUE(leftovers.empty());
       EXPECT_TRUE(application_.HandledExceptions().empty());
     } else {
+      // The form class the first round left (the IDE has no hook to take
+      // it out) goes with the second.
       EXPECT_EQ(leftovers, (std::vector<String>{
+                               u"desktop field TestAddinForm", u"desktop form class TestAddinForm",
+                               u"desktop form class TestAddinForm",
                                u"ViewToggleFormCommand.OnExecute (IDE action list)", u"TMenuItem TestAddinItem (menu)",
                                u"TMenuItem TestAddinLocalItem (menu)", u"TAction actTestAddin (IDE action list)",
                                u"TPanel TestAddinPanel (edit window)", u"SearchTextBox events (edit window)"}));

@@ -11,7 +11,9 @@
 // shell through the native services (an action in the IDE action list with
 // an image, a Tools menu item, an editor popup menu item, a panel of its own
 // class on the edit window, handlers on the search box, the takeover of
-// ViewToggleFormCommand) and takes them out again in the destructor;
+// ViewToggleFormCommand) and a dockable window's variable and form class
+// through the desktop hooks, and takes them out again in the destructor (the
+// form class stays registered, as the IDE has no hook to take it out);
 // "leak-ui" does the same and leaves them all; "services" uses the main
 // thread's machinery of the shared platform layer: the event filter (the
 // message hook), which logs double-clicks with their control chain, a
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "platform/os/MainLoop.h"
+#include "platform/ota/OtaDesktop.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/ota/OtaWizardEntry.h"
 #include "platform/rtl/Files.h"
@@ -101,6 +104,8 @@ class TTestPanel final : public TPanel {
 };
 
 HWND g_window = 0;
+// The variable a dockable window of the add-in would live in.
+TCustomForm* g_dockForm = nullptr;
 
 // What the add-in puts into the IDE's shell, and takes out again.
 class TShellParts {
@@ -122,6 +127,12 @@ class TShellParts {
       toolsItem_->SetAction(action_);
       tools->Insert(0, toolsItem_);
     }
+    const TDesktopHooks hooks = DesktopHooks();
+    if (hooks.RegisterFieldAddress) {
+      hooks.RegisterFieldAddress(u"TestAddinForm", &g_dockForm);
+      fieldRegistered_ = true;
+    }
+    if (hooks.RegisterDesktopFormClass) hooks.RegisterDesktopFormClass(u"TForm", u"TestAddinForm", u"TestAddinForm");
     TCustomForm* window = native.GetEditWindow(0);
     if (!window) return;
     if (auto* local = dynamic_cast<TPopupMenu*>(window->FindComponent(u"EditorLocalMenu"))) {
@@ -154,6 +165,9 @@ class TShellParts {
   }
   ~TShellParts() {
     if (Mode("leak-ui")) return;
+    if (const auto unregister = DesktopHooks().UnregisterFieldAddress; unregister && fieldRegistered_) {
+      unregister(&g_dockForm);
+    }
     if (toggle_) toggle_->OnExecute = previousToggle_;
     if (search_) {
       search_->OnDropDown = nullptr;
@@ -175,6 +189,7 @@ class TShellParts {
   TComboBox* search_ = nullptr;
   TCustomAction* toggle_ = nullptr;
   TNotifyEvent previousToggle_;
+  bool fieldRegistered_ = false;
 };
 
 class TExpert final : public IOTAWizard {

@@ -1,0 +1,56 @@
+#include "host/Desktop.h"
+
+#include <algorithm>
+
+#include "platform/ota/OtaDesktop.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor::host {
+
+THostDesktop::THostDesktop() {
+  SetFieldHooksOffered(true);
+  DesktopHooks().RegisterDesktopFormClass = [this](const String& className, const String& section, const String& name) {
+    classes_.push_back({className, section, name});
+  };
+}
+
+THostDesktop::~THostDesktop() { DesktopHooks() = TDesktopHooks(); }
+
+void THostDesktop::SetFieldHooksOffered(bool offered) {
+  TDesktopHooks& hooks = DesktopHooks();
+  if (!offered) {
+    hooks.RegisterFieldAddress = nullptr;
+    hooks.UnregisterFieldAddress = nullptr;
+    return;
+  }
+  hooks.RegisterFieldAddress = [this](const String& name, void* address) {
+    if (address) fields_.push_back({name, address});
+  };
+  hooks.UnregisterFieldAddress = [this](void* address) {
+    std::erase_if(fields_, [address](const TField& field) { return field.Address == address; });
+  };
+}
+
+std::vector<String> THostDesktop::Drop(const THost::TInLibrary& inLibrary) {
+  std::vector<String> dropped;
+  std::vector<String> names;
+  for (const TField& field : fields_) {
+    if (inLibrary(field.Address)) {
+      names.push_back(field.Name);
+      dropped.push_back(u"desktop field " + field.Name);
+    }
+  }
+  std::erase_if(fields_, [&](const TField& field) { return inLibrary(field.Address); });
+  std::erase_if(classes_, [&](const TFormClass& formClass) {
+    for (const String& name : names) {
+      if (SameText(name, formClass.Name)) {
+        dropped.push_back(u"desktop form class " + formClass.Name);
+        return true;
+      }
+    }
+    return false;
+  });
+  return dropped;
+}
+
+}  // namespace qor::host

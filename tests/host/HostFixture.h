@@ -96,4 +96,13 @@ class THostFixture : public ::testing::Test {
   std::shared_ptr<THost> host;
 };
 
+// The texts the test add-in wrote to its message group "Test add-in", in order.
+inline std::vector<String> AddinMessages(THost& host) {
+  std::vector<String> texts;
+  for (const auto& record : host.Messages().Records()) {
+    if (record.Group == u"Test add-in") texts.push_back(record.Text);
+  }
+  return texts;
+}
+
 }  // namespace qor::host::test

@@ -27,13 +27,7 @@ bool Mapped(const std::string& path) {
 
 class LibraryLoaderTest : public THostFixture {
  protected:
-  std::vector<String> AddinMessages() const {
-    std::vector<String> texts;
-    for (const auto& record : host->Messages().Records()) {
-      if (record.Group == u"Test add-in") texts.push_back(record.Text);
-    }
-    return texts;
-  }
+  std::vector<String> AddinMessages() const { return test::AddinMessages(*host); }
   std::size_t HostRegistrations() const { return host->Registrations()->List().size(); }
 
   const std::string library_ = QOR_TEST_ADDIN_PATH;

@@ -22,6 +22,7 @@
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/host/HostFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::host::test {
@@ -40,11 +41,16 @@ class ShellTest : public ::testing::Test {
     host_->Shutdown();
     shell_.reset();
   }
-  std::vector<String> AddinMessages() const {
+  std::vector<String> AddinMessages() const { return test::AddinMessages(*host_); }
+  // One round of a test over variants of the test add-in: nothing heard or
+  // handled yet.
+  void StartRound() {
+    host_->Messages().ClearAll();
+    application_.ClearHandledExceptions();
+  }
+  static std::vector<String> LeftoverTexts(const TAddinLibrary& addin) {
     std::vector<String> texts;
-    for (const auto& record : host_->Messages().Records()) {
-      if (record.Group == u"Test add-in") texts.push_back(record.Text);
-    }
+    for (const TLeftover& leftover : addin.Leftovers()) texts.push_back(TAddinLibrary::Describe(leftover));
     return texts;
   }
   // What an add-in could have put into the shell.
@@ -314,8 +320,7 @@ TEST_F(ShellTest, TheAddinsMessageHookSeesDoubleClicksAndIsTakenOutWhenItIsLeftB
   for (const char* variant : {"services", "leak-services"}) {
     SCOPED_TRACE(variant);
     qor::test::EnvScope mode("QOR_TEST_ADDIN_MODE", variant);
-    host_->Messages().ClearAll();
-    application_.ClearHandledExceptions();
+    StartRound();
     TAddinLibrary addin(host_);
     ASSERT_TRUE(addin.Load(FromUtf8(library_))) << ToUtf8(addin.Error());
     const HWND hidden = AddinSymbol<std::uintptr_t (*)()>(library_, "QorTestAddinWindow")();
@@ -333,8 +338,7 @@ TEST_F(ShellTest, TheAddinsMessageHookSeesDoubleClicksAndIsTakenOutWhenItIsLeftB
     DoubleClickControl(shell_->EditWindow().Editor());
     application_.ProcessMessages();
     EXPECT_TRUE(AddinMessages().empty());
-    std::vector<String> leftovers;
-    for (const TLeftover& leftover : addin.Leftovers()) leftovers.push_back(TAddinLibrary::Describe(leftover));
+    const std::vector<String> leftovers = LeftoverTexts(addin);
     if (std::string(variant) == "services") {
       EXPECT_TRUE(leftovers.empty());
     } else {
@@ -351,8 +355,7 @@ TEST_F(ShellTest, AnAddinUnloadedWithTheEditWindowOpenLeavesNothingInTheShell) {
   for (const char* variant : {"ui", "leak-ui"}) {
     SCOPED_TRACE(variant);
     qor::test::EnvScope mode("QOR_TEST_ADDIN_MODE", variant);
-    host_->Messages().ClearAll();
-    application_.ClearHandledExceptions();
+    StartRound();
     TAddinLibrary addin(host_);
     ASSERT_TRUE(addin.Load(FromUtf8(library_))) << ToUtf8(addin.Error());
     const std::vector<String> loaded = ShellContents();
@@ -381,8 +384,7 @@ TEST_F(ShellTest, AnAddinUnloadedWithTheEditWindowOpenLeavesNothingInTheShell) {
     EXPECT_FALSE(shell_->RunMenu(u"Tools/Test add-in", error));
     EXPECT_TRUE(AddinMessages().empty());
 
-    std::vector<String> leftovers;
-    for (const TLeftover& leftover : addin.Leftovers()) leftovers.push_back(TAddinLibrary::Describe(leftover));
+    const std::vector<String> leftovers = LeftoverTexts(addin);
     if (std::string(variant) == "ui") {
       EXPECT_TRUE(leftovers.empty());
       EXPECT_TRUE(application_.HandledExceptions().empty());

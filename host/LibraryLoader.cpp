@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/os/MainLoop.h"
+#include "platform/rtl/Resources.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"
 
@@ -140,6 +141,8 @@ void TAddinLibrary::Unload() {
        host_->SweepLibrary([this](const std::type_info& type) { return FromLibrary(type); }, inLibrary)) {
     leftovers_.push_back({std::move(what), String(), -1});
   }
+  // Resources whose bytes lie in the library's image.
+  for (const String& name : UnregisterResourcesIn(inLibrary)) leftovers_.push_back({u"resource " + name, String(), -1});
   // What it hooked into the main thread's machinery: the event filter (the
   // message hook), hidden windows, idle handlers, the exception handler and
   // the application's events.

@@ -9,7 +9,8 @@
 // then every list of the host is searched for objects whose class the
 // library defined (their type information lies in the library's image),
 // and the host's sweeps take out of the shell's menus, actions and edit
-// windows what the library put there or hooked (Shell.h), and what it
+// windows what the library put there or hooked (Shell.h), the resources
+// whose bytes lie in the library's image are unregistered, and what it
 // hooked into the main thread (the event filter, hidden windows, idle
 // handlers, the exception handler, the application's events) is dropped:
 // what is found was left behind, is dropped without a call (a wizard gets

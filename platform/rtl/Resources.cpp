@@ -67,6 +67,21 @@ std::vector<String> ResourceNames() {
   return names;
 }
 
+std::vector<String> UnregisterResourcesIn(const std::function<bool(const void* address)>& inImage) {
+  ResourceTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  std::vector<String> names;
+  for (auto it = t.entries.begin(); it != t.entries.end();) {
+    if (!it->second.bytes.empty() && inImage(it->second.bytes.data())) {
+      names.push_back(it->second.name);
+      it = t.entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return names;
+}
+
 TResourceStream::TResourceStream(StringView name) : TBytesStream(std::string(LoadResource(name))) {}
 
 }  // namespace qor

@@ -1,4 +1,6 @@
-// The module's resource table: named byte blobs compiled into the program.
+// The process's resource table: named byte blobs compiled into the program
+// or into a library (the table is one per process: the run-time library is
+// shared).
 //
 // A resource is registered by an explicit call (the library's start-up makes
 // these calls; nothing registers itself from a static initialiser) and looked
@@ -7,6 +9,7 @@
 // compiled-in arrays and string literals do. The table is thread-safe.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +34,9 @@ std::string_view LoadResource(StringView name);
 // The registered names (in the case they were registered with), ordered
 // ignoring case.
 std::vector<String> ResourceNames();
+// Removes every resource whose bytes lie where inImage says (a library that
+// is about to be unloaded) and answers their names, ordered ignoring case.
+std::vector<String> UnregisterResourcesIn(const std::function<bool(const void* address)>& inImage);
 
 // A read stream over a copy of a resource's bytes (position 0); raises
 // EResNotFound when the name is unknown.

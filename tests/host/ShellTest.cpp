@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "platform/ota/OtaDesktop.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Resources.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/StdCtrls.h"
@@ -325,6 +327,9 @@ TEST_F(ShellTest, TheAddinsMessageHookSeesDoubleClicksAndIsTakenOutWhenItIsLeftB
     ASSERT_TRUE(addin.Load(FromUtf8(library_))) << ToUtf8(addin.Error());
     const HWND hidden = AddinSymbol<std::uintptr_t (*)()>(library_, "QorTestAddinWindow")();
     ASSERT_TRUE(EventFilterInstalled());
+    std::string_view bytes;
+    ASSERT_TRUE(FindResource(u"TestAddinResource", bytes));
+    EXPECT_EQ(bytes, "bytes of the test add-in");
     DoubleClickControl(shell_->EditWindow().Editor(), ssCtrl);
     application_.ProcessMessages();
     EXPECT_EQ(AddinMessages(),
@@ -333,6 +338,7 @@ TEST_F(ShellTest, TheAddinsMessageHookSeesDoubleClicksAndIsTakenOutWhenItIsLeftB
     addin.Unload();
     EXPECT_FALSE(EventFilterInstalled());
     EXPECT_FALSE(loop_.IsWindow(hidden));
+    EXPECT_FALSE(FindResource(u"TestAddinResource", bytes));
     // Nothing of the library runs any more: no filter, no idle handler.
     host_->Messages().ClearAll();
     DoubleClickControl(shell_->EditWindow().Editor());
@@ -342,7 +348,8 @@ TEST_F(ShellTest, TheAddinsMessageHookSeesDoubleClicksAndIsTakenOutWhenItIsLeftB
     if (std::string(variant) == "services") {
       EXPECT_TRUE(leftovers.empty());
     } else {
-      EXPECT_EQ(leftovers, (std::vector<String>{u"event filter", u"hidden window", u"idle handler"}));
+      EXPECT_EQ(leftovers, (std::vector<String>{u"resource TESTADDINRESOURCE", u"event filter", u"hidden window",
+                                                u"idle handler"}));
     }
   }
 }

@@ -10,7 +10,7 @@ namespace {
 class ResourcesTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const Char* name : {u"RT_ONE", u"RT_TWO", u"RT_EMPTY"}) UnregisterResource(name);
+    for (const Char* name : {u"RT_ONE", u"RT_TWO", u"RT_EMPTY", u"RT_OTHER", u"RT_NOTHING"}) UnregisterResource(name);
   }
 };
 
@@ -52,6 +52,25 @@ TEST_F(ResourcesTest, StreamsTheBytesAndListsTheNames) {
     if (n == u"RT_EMPTY" || n == u"rt_two") names.push_back(n);
   }
   EXPECT_EQ(names, (std::vector<String>{u"RT_EMPTY", u"rt_two"}));
+}
+
+TEST_F(ResourcesTest, ResourcesWhoseBytesLieInAnImageAreUnregisteredTogether) {
+  static constexpr char kMine[] = "mine";
+  static constexpr char kOther[] = "other";
+  RegisterResource(u"Rt_Mine", std::string_view(kMine, 4));
+  RegisterResource(u"RT_MINE_TOO", std::string_view(kMine + 1, 3));
+  RegisterResource(u"RT_OTHER", std::string_view(kOther, 5));
+  RegisterResource(u"RT_NOTHING", std::string_view());
+  const auto inMine = [](const void* address) {
+    const char* p = static_cast<const char*>(address);
+    return p >= kMine && p < kMine + sizeof kMine;
+  };
+  EXPECT_EQ(UnregisterResourcesIn(inMine), (std::vector<String>{u"Rt_Mine", u"RT_MINE_TOO"}));
+  std::string_view bytes;
+  EXPECT_FALSE(FindResource(u"RT_MINE", bytes));
+  EXPECT_TRUE(FindResource(u"RT_OTHER", bytes));
+  EXPECT_TRUE(FindResource(u"RT_NOTHING", bytes));
+  EXPECT_TRUE(UnregisterResourcesIn(inMine).empty());
 }
 
 }  // namespace

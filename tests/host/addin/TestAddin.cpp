@@ -18,8 +18,9 @@
 // thread's machinery of the shared platform layer: the event filter (the
 // message hook), which logs double-clicks with their control chain, a
 // hidden window that gets a posted message (and throws for WM_USER + 1), an
-// idle handler and the key state in its key binding; "leak-services" does
-// the same and leaves the filter, the window and the idle handler.
+// idle handler, a resource of its own bytes and the key state in its key
+// binding; "leak-services" does the same and leaves the resource, the
+// filter, the window and the idle handler.
 //
 // The library links the platform layer's shared libraries, as the IDE
 // does: its exported QorTestAddin* functions answer the objects it sees,
@@ -29,6 +30,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/MainLoop.h"
@@ -36,6 +38,7 @@
 #include "platform/ota/OtaNative.h"
 #include "platform/ota/OtaWizardEntry.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Resources.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -104,6 +107,8 @@ class TTestPanel final : public TPanel {
 };
 
 HWND g_window = 0;
+// A resource compiled into the library.
+constexpr std::string_view kResourceBytes = "bytes of the test add-in";
 // The variable a dockable window of the add-in would live in.
 TCustomForm* g_dockForm = nullptr;
 
@@ -222,6 +227,7 @@ class TExpert final : public IOTAWizard {
       if (auto native = QueryService<INTAServices>(g_services)) shell_ = std::make_unique<TShellParts>(*native);
     }
     if (Mode("services") || Mode("leak-services")) {
+      RegisterResource(u"TESTADDINRESOURCE", kResourceBytes);
       if (!EventFilterInstalled()) {
         InstallEventFilter([](const TInputEvent& event) {
           if (event.kind != TInputEventKind::MouseDblClick) return;
@@ -245,6 +251,7 @@ class TExpert final : public IOTAWizard {
   ~TExpert() override {
     shell_.reset();
     if (!Mode("leak-services")) {
+      UnregisterResource(u"TESTADDINRESOURCE");
       if (filter_) RemoveEventFilter();
       if (idle_ && MainLoop()) MainLoop()->RemoveIdleHandler(idle_);
       DeallocateHWnd(g_window);

@@ -13,7 +13,10 @@
 //                       last only while the designer page is in front
 //
 // ShowPage switches the page (the host's page kind follows); the IDE's
-// action "ViewToggleFormCommand" toggles it. The editor's caret is the top
+// action "ViewToggleFormCommand" toggles it. The editor is the window's
+// active control from the start, and the page that comes to the front takes
+// the focus the other page had; the shell dispatches key bindings only while
+// the Editor has the screen's focus. The editor's caret is the top
 // view's cursor in pixels: one character width per visual column and one
 // line height per row, counted from the view's top position.
 //

@@ -74,9 +74,7 @@ void SetEditTemplatesHandler(TEditTemplatesHandler handler) {
   Settings().editHandler = std::move(handler);
 }
 
-// ---- data and macro names --------------------------------------------------------------
-
-void InitSurroundTemplateData(TSurroundTemplateData& data) { data = TSurroundTemplateData(); }
+// ---- macro names -----------------------------------------------------------------------
 
 std::vector<String> CollectMacroNames(StringView prefix, StringView postfix) {
   std::vector<String> names;

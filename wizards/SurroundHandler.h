@@ -48,7 +48,6 @@ namespace qor {
 inline constexpr const Char* kEditTemplatesCaption = u"Edit %s";
 inline constexpr const Char* kViewTemplatesFileCaption = u"View Templates File";
 inline constexpr const Char* kTemplateParamsCaption = u"Code Template Parameters";
-inline constexpr const Char* kCaretMarker = u">|<";
 inline constexpr const Char* kDefineMacroTag = u"DEFINEMACRO:";
 
 // ---- options and history ------------------------------------------------------------
@@ -75,19 +74,8 @@ void SetEditTemplatesHandler(TEditTemplatesHandler handler);
 
 // ---- the data ------------------------------------------------------------------------
 
-// What the editing engine's surround operation receives. ">|<" in the texts
-// marks the caret's place.
-struct TSurroundTemplateData {
-  String Prefix;
-  String Suffix;
-  std::int32_t Indent = 0;
-  TSurroundTemplateStyle Style = TSurroundTemplateStyle::stsDefault;
-  bool WordSelect = false;
-  bool SelectEntity = false;
-  bool CaretOnFirstLine = false;
-  bool CorrectQuotes = false;
-};
-void InitSurroundTemplateData(TSurroundTemplateData& data);
+// The data a template fills is the editing engine's TSurroundTemplateData
+// (editing/SurroundTemplateData.h).
 
 // Answers true and sets value when the caller can compute the macro.
 using TGetMacroValueEvent = std::function<bool(const String& name, String& value)>;

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "codemodel/base/SourceLanguageKind.h"
+#include "editing/SurroundTemplateData.h"
 #include "foundation/Xml.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
@@ -90,11 +91,6 @@ inline constexpr std::uint8_t kTemplateCSharp = 2;
 // Pascal).
 std::uint8_t TemplateLanguageOf(TSourceLanguageKind kind);
 
-enum class TSurroundTemplateStyle : std::uint8_t {
-  stsDefault = 0,     // the template surrounds whole lines
-  stsSingleLine = 1,  // prefix and postfix go inside one line
-  stsMultiLine = 2,   // prefix and postfix go around each selected line
-};
 // "stsDefault", "stsSingleLine", "stsMultiLine".
 String SurroundStyleName(TSurroundTemplateStyle style);
 

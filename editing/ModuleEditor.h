@@ -44,6 +44,7 @@
 #include "editing/EntityClipboard.h"
 #include "editing/ModuleEditorIntf.h"
 #include "editing/ModuleEditorOptions.h"
+#include "editing/SurroundTemplateData.h"
 #include "foundation/Collections.h"
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Canvas.h"
@@ -53,10 +54,12 @@ namespace qor {
 class TClassItem;
 class TCodeItem;
 class TModuleItem;
+class TControl;
 class TTextStream;
 // The data of the commands' dialogs and wizards, defined with the commands.
 class TCreationalWizardData;
 class TPastePrototypeSettings;
+class TParamWizardData;
 
 inline constexpr const Char* kUnknownModuleType = u"Cannot modify source for unknown module type";
 inline constexpr const Char* kVirtualItemNoLine = u"Unable to update virtual item (no line number).";
@@ -93,12 +96,59 @@ inline constexpr const Char* kBadFormattedOrCombined = u"Operation not allowed o
 inline constexpr const Char* kConfirmDeleteEntity = u"Delete %s %s?";
 inline constexpr const Char* kClipboardRefusedText = u"The copied entities could not be put on the clipboard";
 
+// The texts of the text, selection and template commands.
+inline constexpr const Char* kReverseNeedsLines = u"Please, select multiple lines of text to reverse";
+inline constexpr const Char* kNoMethodBodyToSelect = u"Cannot select method body at this position";
+inline constexpr const Char* kNoMethodBodyToExpand = u"Cannot expand template: no method body at cursor position";
+inline constexpr const Char* kNoEntityHere = u"No entity available at this position";
+inline constexpr const Char* kTodoBodyFormat = u"// TODO -cQo: <!%s!> %s";
+inline constexpr const Char* kDefaultBodyInserted = u"default body inserted";
+inline constexpr const Char* kParenthesesWizard = u"ParenthesesWizard";
+inline constexpr const Char* kMultiLineWizard = u"MultiLineWizard";
+
+// The texts of the entity commands.
+inline constexpr const Char* kNothingToEdit = u"Nothing to edit at this position";
+inline constexpr const Char* kNothingToDelete = u"Nothing to delete at this position";
+inline constexpr const Char* kNoMemberToConvert = u"No class member found at this position to convert to %s";
+inline constexpr const Char* kConvertNotSupported = u"Converting %s into %s not supported";
+inline constexpr const Char* kConvertIntoNotSupported = u"Converting members into %s not supported.";
+inline constexpr const Char* kConvertNotInContext = u"Converting %s into %s not supported in this context";
+inline constexpr const Char* kSurroundingTarget =
+    u"Entities surrounding target entity.\rUnable to determine insertion position.";
+inline constexpr const Char* kNothingInListToMove = u"Nothing to move";
+inline constexpr const Char* kConfirmDeleteMembers = u"Delete selected members (%d)";
+inline constexpr const Char* kInterfaceNotFound = u"interface %s not found in parsed modules";
+inline constexpr const Char* kNoCreationalWizard = u"Cannot invoke creational wizard on this classifier";
+inline constexpr const Char* kOnlyOnMethodImplementations = u"Operation only allowed on method implementations";
+inline constexpr const Char* kWiredEventHandlersWarning =
+    u"Warning: Selection includes wired event handlers.\r\nDeleting wired event handlers can cause designer "
+    u"problems.\r\nDelete selected event handlers anyway?";
+inline constexpr const Char* kOperationBlocked = u"Operation is blocked for %s";
+inline constexpr const Char* kRemovedFromSelection = u"Removed %s from selection";
+inline constexpr const Char* kBlockedComponents = u"Components";
+inline constexpr const Char* kBlockedComponentsAndHandlers = u"Components and/or Event Handlers";
+inline constexpr const Char* kConfirmPropertyCompletion = u"Property Completion: Suggest accessor defaults for %s?";
+inline constexpr const Char* kConfirmParameterRenames = u"Rename Parameters:\r\n";
+inline constexpr const Char* kDuplicateDefaultName = u"Duplicate default name. Usually this should be changed";
+
+// The operations CheckSelectionForDesigner keeps designer-owned entities
+// out of.
+enum TDesignerOperation : uint8_t {
+  doGeneral = 0,     // event handlers leave the list
+  doComponents = 1,  // only the designed class and component fields leave it
+  doParameters = 2,  // assigned event handlers leave the list
+  doDelete = 3,      // assigned event handlers leave it when the user declines
+};
+
 // ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckQoTag, ckVar,
 // ckCodeSection, ckVisibility and ckVariantSection.
 inline constexpr TCodeItems kBaseUnmovableKinds = TCodeItems::FromBits(0x4001861Fu);
 // The kinds CheckCanDelete refuses: ckError, ckCustom, ckModule,
 // ckModuleSection, ckVar, ckCodeSection and ckVisibility.
 inline constexpr TCodeItems kUndeletableKinds = TCodeItems::FromBits(0x0001841Eu);
+
+// The kind's name for the user: "Class", "Method", ...
+String EntityKindDisplayName(TCodeItemKind kind);
 
 // Where FindType found a type.
 struct TTypeLocation {
@@ -342,7 +392,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void SortSelectedMembers();
   virtual void DeleteItem(TCodeItem* item);
   virtual void EditItem(TCodeItem* item);
-  // The moves of the commands; the base raises.
+  // In a transaction MoveEntityTo the next (previous) sibling; the caret
+  // follows the moved entity.
   virtual void MoveEntityDown(TCodeItem* item);
   virtual void MoveEntityUp(TCodeItem* item);
   // MoveEntityDown / MoveEntityUp of EntityAtCursor(false).
@@ -357,9 +408,151 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void UnwrapDeclarations(const TEntityList& list);
   virtual void UseUnit(int) {}
 
+  // ==== text, selection and template commands ==================================
+  //
+  // "The selected lines" are the lines of the selection, less its last line
+  // when the selection ends at the start of that line; without a selection
+  // the caret line. Every command flushes the synchronizer first; the line
+  // commands open their transaction with force, so that they work in any
+  // file. Refusals raise EQoToolsException before anything is written; the
+  // other cases where nothing can be done end quietly.
+
+  // The selected lines below the last one.
+  void DuplicateLines();
+  // At least two selected lines (kReverseNeedsLines); they are selected
+  // again afterwards.
+  void ReverseLines();
+  // A selection of at least two lines; sorted by CompareTrimmedLines, then
+  // selected as whole lines.
+  void SortSelectedLines();
+  // The selected lines (or the caret line) trade places with the line below
+  // (above); the selection or the caret moves with them.
+  void MoveSelectionDown();
+  void MoveSelectionUp();
+  // "//" in front of every selected line, or taken away when the first one
+  // starts with it (see the implementation for the columns).
+  void ToggleCommentSelection();
+  // The collation of SortSelectedLines: the lines without their leading and
+  // trailing blanks, compared character by character after Unicode simple
+  // case folding (the tables of platform/rtl), code unit order after that.
+  // The process locale plays no part.
+  static int CompareTrimmedLines(const String& a, const String& b);
+
+  // The token of text around pos (1-based): the token holding it, else the
+  // one before it, else the first; pos becomes the token's start. language
+  // 1 Pascal and 2 C# take their tokenizers, anything else plain words.
+  static bool WordAtPosition(TSourceLanguageKind language, const String& text, int& pos, String& word);
+  // WordAtPosition of the module's language when the options' Select
+  // LanguageToken is on, else plain words.
+  bool LanguageTokenAt(const String& text, int& pos, String& word);
+  // Without a selection: selects the token at the caret.
+  void SelectToken();
+  void SelectTokenAndCopy();
+  void SelectTokenAndCut();
+  void SelectTokenAndPaste();
+  // kNoMethodBodyToSelect without a method body at the caret.
+  void SelectMethodBody();
+
+  void GotoNextEntity();
+  void GotoPreviousEntity();
+  // Through the identifier searcher: direction 1 next, 0 previous.
+  void FindIdentifier(int direction);
+  void CustomIdentifierSearch();
+  void ReverseAssignment();
+
+  // Surrounds the selection (or the token, the method body, the caret line)
+  // with the template a built-in wizard (wizardName) or the template
+  // chooser gives. macros: name=value, made from the caret when nullptr.
+  void SurroundWithTemplate(const TStrings* macros, const String& wizardName);
+  // The built-in wizards: kParenthesesWizard and kMultiLineWizard; false
+  // for any other name. The silent abort when a dialog is cancelled.
+  virtual bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
+                                     TRect& range);
+  // The attribute chooser's text above the entity at the caret
+  // (kNoEntityHere without one).
+  void SurroundEntityWithAttributes();
+  // text above each listed entity (below its prolog), indented as it is;
+  // the lines become the edit result's selected lines.
+  void InsertAboveEntities(const TEntityList& list, const String& text);
+  void ApplyTemplate(const String& templateText);
+  void InsertTemplate(TCodeItem* item, const String& templateText, const TStrings* macros);
+  // The code of a snippet of the editor's language (empty lines for an
+  // empty name), macros expanded when given, leading tabs expanded.
+  void ExpandCodeSnippet(const String& typeName, const String& snippetName, TStrings& lines, const TStrings* macros);
+  // The options' ToDoText for a location.
+  void ExpandToDoText(const String& location, String& text);
+  static void DefaultTodoBodyComment(String& text);
+  // True while InsertTemplate pastes its lines.
+  bool InsertingTemplate() const { return insertingTemplate_; }
+  // True while PastePrototypeInto pastes a prototype.
+  bool PastingPrototype() const { return pastingPrototype_; }
+
+  // ==== entity commands ==========================================================
+
+  // Kind ckField, ckMethod, ckProperty or ckEvent.
+  void AddMember(TCodeItemKind kind);
+  void AddOperators();
+  void AddIndexer();
+  void EditEntity();
+  void DeleteEntity();
+  void CommentEntity();
+  void ToggleFavorite();
+  void ConvertMember(TCodeItemKind toKind);
+  void RecordHistoryItem();
+  void CreationalWizard();
+
+  // Asks "Delete selected members (%d)" with the synchronizer pinned, then
+  // DeleteEntitiesInTransaction; Cancel is the silent abort.
+  void DeleteSelectedMembers(TEntityList list);
+  // The entries with their routines' declarations and implementations.
+  void DeleteEntitiesInTransaction(TEntityList list);
+  void CommentOutEntity(TCodeItem* item);
+  // Moves the entities (with the blank line after each) above or below
+  // target; the moved lines become the edit result's selected lines.
+  void MoveEntities(TEntityList list, TCodeItem* target);
+  void MoveEntityTo(TCodeItem* item, TCodeItem* target);
+  // Virtual so that an editor of the class group (IClassModuleEditor)
+  // answers both with one override.
+  virtual void CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier);
+  void ImplementInterface(TCodeItem* classItem, const String& interfaceName);
+  void PastePrototypeInto(TCodeItem* source, TCodeItem* target, TPastePrototypeSettings* settings, bool prototype,
+                          bool move, const TEntityList& list);
+  void RunCreationalWizard(TClassItem* classItem, const TEntityList& members);
+  void RunParamWizard(uint8_t mode, TSourceLanguageKind language, TCodeItemKind dataClass, TCodeItem* proc);
+  void ApplyParamWizard(TEntityList list, TParamWizardData* data);
+  void ToggleFavorites(const TEntityList& list);
+  // Takes designer-owned entities out of list for operation (see the
+  // implementation for the rules and the messages).
+  void CheckSelectionForDesigner(TEntityList& list, TDesignerOperation operation);
+  void CollectAccessMethods(TEntityList* list, bool checkOption);
+  // PropertyCompletionMode, asking when it says so; "Don't ask me again"
+  // stores the answer in the options.
+  bool ConfirmPropertyCompletion(const String& name);
+  // ParamRenameMode of the rename options, asking when it says so.
+  bool ConfirmParameterRenames(const TStrings& renames);
+  // "Classname" and "TrimmedClassName" of the member's class.
+  void MemberMacros(TCodeItem* member, TStrings& macros);
+  TCodeItem* DefaultRenameScopeItem(TCodeItem* item);
+  // The identifiers (not reserved words of the language) in the range, each
+  // once, sorted by the language's case rule.
+  void CollectIdentifiers(const TRect& range, TStringList& list);
+  static void MarkDefaultNameLabel(TCodeItem* parent, TCodeItem* item, TControl& label);
+
+  TNotifyEvent OnBeforeFavoriteToggle;
+  TNotifyEvent OnFavoritesChanged;
+
  private:
   // Flush, then the caret; the silent abort without one.
   void CaretPosition(int& line, int& charIndex);
+  // Flush; the selected lines (see above); false without selection and caret.
+  bool SelectedLineRange(int& first, int& last);
+  // Flush, then GetSelection; false without one.
+  bool FlushAndGetSelection(TRect& rect);
+  void SelectTokenThen(void (TEditorInterface::*action)());
+  void GotoEntity(TCodeItem* item);
+  // The surround's buffer and caret offset for a mode.
+  void BuildSurroundBuffer(const TSurroundTemplateData& data, TRect& range, bool hasSelection, int& caretLine,
+                           int& caretColumn);
   // The entities' text (as WriteEntitiesText writes it, signature line
   // included), written whole into text.
   void WriteEntitiesTo(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list, TStringList& text);
@@ -382,6 +575,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   TModuleItem* moduleItem_;
   mutable TModuleEditorOptions* options_ = nullptr;
   TEditSynchronizer* synchronizer_;
+  bool insertingTemplate_ = false;
+  bool pastingPrototype_ = false;
 };
 
 // The guard of one edit transaction. Constructing it opens the transaction

@@ -61,6 +61,12 @@ void PublishToClipboard(const TStrings& lines) {
 
 }  // namespace
 
+String EntityKindDisplayName(TCodeItemKind kind) {
+  String name = CodeItemKindName(kind);
+  if (name.size() > 2 && name.starts_with(u"ck")) name.erase(0, 2);
+  return name;
+}
+
 // ---- finding the target ----------------------------------------------------------------
 
 void TModuleEditor::CaretPosition(int& line, int& charIndex) {
@@ -319,8 +325,6 @@ void TModuleEditor::SortClass() { RaiseNotImplemented({}); }
 void TModuleEditor::SortSelectedMembers() { RaiseNotImplemented({}); }
 void TModuleEditor::DeleteItem(TCodeItem*) { RaiseNotImplemented(u"Deleting this type"); }
 void TModuleEditor::EditItem(TCodeItem*) { RaiseNotImplemented(u"Editing this type"); }
-void TModuleEditor::MoveEntityDown(TCodeItem*) { RaiseNotImplemented({}); }
-void TModuleEditor::MoveEntityUp(TCodeItem*) { RaiseNotImplemented({}); }
 void TModuleEditor::MoveEntityDownAtCursor() { MoveEntityDown(EntityAtCursor(false)); }
 void TModuleEditor::MoveEntityUpAtCursor() { MoveEntityUp(EntityAtCursor(false)); }
 void TModuleEditor::PastePrototype() { RaiseNotImplemented(u"Paste prototype"); }

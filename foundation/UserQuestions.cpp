@@ -52,6 +52,16 @@ TModalResult AskUser(const String& text, TMsgDlgType type, TMsgDlgButtons button
   return AskUserCaption(MsgDlgTypeCaption(type), text, type, buttons);
 }
 
+TModalResult AskUserWithCheckBox(const String& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                 const String& checkBoxText, bool& checked) {
+  TDialogRequest request = MessageDlgRequest(MsgDlgTypeCaption(type), text, type, buttons);
+  request.checkBoxText = checkBoxText;
+  request.checkBoxChecked = checked;
+  const TModalResult result = Ask(request);
+  checked = request.checkBoxChecked;
+  return result;
+}
+
 TQuestionHandler RouteQuestionsToDialogs() {
   const std::thread::id owner = std::this_thread::get_id();
   return [owner](TDialogRequest& request) {

@@ -54,6 +54,13 @@ TModalResult AskUser(const String& text, TMsgDlgType type, TMsgDlgButtons button
 // The same with an explicit caption (MessageDlgCaption).
 TModalResult AskUserCaption(const String& caption, const String& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
+// A box with a check box of checkBoxText below the text ("Don't ask me
+// again" of MessageDialogs.h for the confirmations a user may switch off):
+// checked gives its first state and receives its state when the box closes.
+// Answered silently, the box stays as it was given.
+TModalResult AskUserWithCheckBox(const String& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                 const String& checkBoxText, bool& checked);
+
 // The handler of the add-in: on the calling thread it shows the request
 // through ShowDialog; on any other thread it answers SilentAnswer.
 TQuestionHandler RouteQuestionsToDialogs();

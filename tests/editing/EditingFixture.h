@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,80 @@ class TCaretEditor : public TEditorInterface {
   int askedLanguage = 0;
   String fileName = u"/src/unit1.pas";
   std::unique_ptr<TEditorInterfaceOptions> hostOptions;
+};
+
+// A caret editor with a selection over the lines it shows (not owned):
+// SelectRange and SelectLines set the selection (and record it), the
+// clipboard calls are counted, and the screen point of the caret is fixed.
+class TSelectionEditor : public TCaretEditor {
+ public:
+  explicit TSelectionEditor(TStrings& lines) : lines_(lines) {}
+
+  void Select(int top, int left, int bottom, int right) {
+    hasSelection = true;
+    selection = TRect{left, top, right, bottom};
+  }
+  bool GetSelection(TRect& rect) override {
+    if (!hasSelection) return false;
+    rect = selection;
+    return true;
+  }
+  bool SelectRange(const TRect& rect) override {
+    selection = rect;
+    hasSelection = rect.Left != rect.Right || rect.Top != rect.Bottom;
+    ++selectCount;
+    return true;
+  }
+  void SelectLines(int firstLine, int lastLine) override {
+    selectedFirst = firstLine;
+    selectedLast = lastLine;
+    Select(firstLine, 0, lastLine + 1, 0);
+  }
+  void GotoPosAndTop(int topLine, int line, int charIndex) override {
+    this->topLine = topLine;
+    centred = CenterFlag();
+    GotoPos(line, charIndex);
+  }
+  // The selection on one line, else the identifier at the caret.
+  void GetSelectedTextOrWord(String& text) override {
+    text.clear();
+    if (hasSelection && selection.Top == selection.Bottom && selection.Top < lines_.Count()) {
+      text = lines_.Get(selection.Top)
+                 .substr(static_cast<size_t>(selection.Left), static_cast<size_t>(selection.Right - selection.Left));
+      return;
+    }
+    if (!hasCaret || caretLine >= lines_.Count()) return;
+    const String line = lines_.Get(caretLine);
+    size_t from = std::min(static_cast<size_t>(caretIndex), line.size());
+    size_t to = from;
+    auto ident = [](Char c) {
+      return c == u'_' || (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+    };
+    while (from > 0 && ident(line[from - 1])) --from;
+    while (to < line.size() && ident(line[to])) ++to;
+    text = line.substr(from, to - from);
+  }
+  bool GetCaretScreenPoint(TPoint& point) override {
+    point = TPoint{120, 340};
+    return true;
+  }
+  void CopyToClipboard() override { ++copies; }
+  void CutToClipboard() override { ++cuts; }
+  void PasteFromClipboard() override { ++pastes; }
+
+  bool hasSelection = false;
+  TRect selection;
+  int selectCount = 0;
+  int selectedFirst = -1;
+  int selectedLast = -1;
+  int topLine = -1;
+  bool centred = false;
+  int copies = 0;
+  int cuts = 0;
+  int pastes = 0;
+
+ private:
+  TStrings& lines_;
 };
 
 }  // namespace qor::test

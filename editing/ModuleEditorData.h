@@ -1,0 +1,103 @@
+// The data objects the module editor's entity commands hand to their
+// dialogs. Each is a TEditable (foundation/Editable.h) whose editor id
+// selects the dialog registered for it; until a dialog unit registers one,
+// Edit shows the default editor's notice and answers true.
+#pragma once
+
+#include <cstdint>
+
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/base/SourceLanguageKind.h"
+#include "foundation/Editable.h"
+#include "platform/rtl/Classes.h"
+
+namespace qor {
+
+inline constexpr uint16_t kParamWizardEditorId = 900;
+inline constexpr uint16_t kRenameScopeEditorId = 901;
+inline constexpr uint16_t kPastePrototypeEditorId = 903;
+
+// The parameter wizard of one routine.
+class TParamWizardData : public TEditable {
+  QOR_PERSISTENT_CLASS(TParamWizardData)
+
+ public:
+  // Mode 1: detect the parameters from the selected code; 2: propose the
+  // selected text as a parameter.
+  static constexpr uint8_t kModeDetect = 1;
+  static constexpr uint8_t kModePropose = 2;
+
+  TParamWizardData(const String& paramsText, TSourceLanguageKind language)
+      : Language(language), ParamsText(paramsText) {}
+  uint16_t EditorId() const override { return kParamWizardEditorId; }
+
+  // old name=new name.
+  TStringList Renames;
+  TSourceLanguageKind Language;
+  String ProposedName;
+  String ProposedType;
+  uint8_t Mode = 0;
+  String ParamsText;
+  bool NameProposed = false;
+};
+
+enum TPascalMemberRenameScope : uint8_t { mrsNone, mrsClass, mrsModule };
+
+// The scope of a member rename.
+class TRenameScopeData : public TEditable {
+  QOR_PERSISTENT_CLASS(TRenameScopeData)
+
+ public:
+  TRenameScopeData(TCodeItemKind memberKind, TPascalMemberRenameScope renameScope, const String& baseClass,
+                   const String& newName, const String& formerName)
+      : BaseClass(baseClass),
+        FormerName(formerName),
+        MemberKind(memberKind),
+        NewName(newName),
+        RenameScope(renameScope) {}
+  uint16_t EditorId() const override { return kRenameScopeEditorId; }
+
+  String BaseClass;
+  String FormerName;
+  bool IncludeProlog = false;
+  TCodeItemKind MemberKind;
+  String NewName;
+  bool PlainText = false;
+  TPascalMemberRenameScope RenameScope;
+};
+
+// The settings of a prototype paste, read by the paste operations of the
+// language editors. The Pascal editors use a subclass that answers the two
+// queries itself.
+class TPastePrototypeSettings : public TEditable {
+  QOR_PERSISTENT_CLASS(TPastePrototypeSettings)
+
+ public:
+  explicit TPastePrototypeSettings(bool firstFlag) : firstFlag_(firstFlag) {}
+  uint16_t EditorId() const override { return kPastePrototypeEditorId; }
+
+  bool FirstFlag() const { return firstFlag_; }
+  virtual bool SecondFlag() const { return false; }
+  virtual bool ThirdFlag() const { return false; }
+  bool FourthFlag() const { return fourthFlag_; }
+  void SetFourthFlag(bool on) { fourthFlag_ = on; }
+
+ private:
+  bool firstFlag_;
+  bool fourthFlag_ = false;
+};
+
+// The data of the creational wizard over a class and the designer; the
+// wizard subsystem derives the real one, and ApplyCreationalCode of the
+// language editors reads it.
+class TCreationalWizardData : public TEditable {
+  QOR_PERSISTENT_CLASS(TCreationalWizardData)
+};
+
+// The shared default settings (the fourth flag set), made on first use and
+// kept for the process.
+TPastePrototypeSettings& DefaultPastePrototypeSettings();
+// settings, or the shared default when it is nullptr.
+TPastePrototypeSettings* DefaultPasteSettings(TPastePrototypeSettings* settings);
+
+}  // namespace qor

@@ -1,0 +1,89 @@
+// The fixture of the module editor's command suites: a parsed Pascal unit
+// edited through a string-list synchronizer, shown by an editor with a
+// caret and a selection, with options of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/ModuleEditor.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/String.h"
+#include "tests/editing/EditingFixture.h"
+
+namespace qor::test {
+
+// A Pascal editor; a method body rectangle when the test gives one.
+class TCommandTestEditor : public TModuleEditor {
+ public:
+  using TModuleEditor::TModuleEditor;
+  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
+  bool GetMethodBodyRect(TTextRange& range) override {
+    if (!hasBody) return false;
+    range = body;
+    return true;
+  }
+  void SelectParenthesesExpression() override { ++parenthesesSelections; }
+  void PasteMembers(TCodeItem* item, TStrings& lines, int) override {
+    pastedInto = item;
+    pasted = lines.ToVector();
+    pastedWhileInserting = InsertingTemplate();
+  }
+
+  bool hasBody = false;
+  TTextRange body;
+  int parenthesesSelections = 0;
+  TCodeItem* pastedInto = nullptr;
+  std::vector<String> pasted;
+  bool pastedWhileInserting = false;
+};
+
+class CommandTest : public EditingTest {
+ protected:
+  // Parses text and binds a new editor to it.
+  void Load(const String& text) {
+    model_ = &Parse(text);
+    strings_.SetText(text);
+    sync_ = std::make_unique<TStringsSynchronizer>(strings_);
+    editor_ = std::make_unique<TCommandTestEditor>(model_, sync_.get());
+    editor_->SetEditorInterface(&view_);
+    editor_->SetOptions(options_);
+  }
+  void Caret(int line, int charIndex) {
+    view_.hasCaret = true;
+    view_.caretLine = line;
+    view_.caretIndex = charIndex;
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < strings_.Count(); ++i) lines.push_back(ToUtf8(strings_.Get(i)));
+    return lines;
+  }
+  std::string Line(int index) const { return ToUtf8(strings_.Get(index)); }
+  // What f raised: "<abort>" for the silent abort, "<none>" for nothing.
+  static std::string Message(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EAbort&) {
+      return "<abort>";
+    } catch (const Exception& e) {
+      return ToUtf8(e.Message());
+    }
+    return "<none>";
+  }
+
+  TModuleItem* model_ = nullptr;
+  TStringList strings_;
+  std::unique_ptr<TStringsSynchronizer> sync_;
+  std::unique_ptr<TCommandTestEditor> editor_;
+  TSelectionEditor view_{strings_};
+  TModuleEditorOptions options_;
+};
+
+}  // namespace qor::test

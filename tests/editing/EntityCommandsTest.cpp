@@ -1,0 +1,532 @@
+// The module editor's entity commands: moving with the blank lines that
+// belong to an entity, deleting with the question asked while the buffer is
+// pinned, conversions' refusals, the designer checks, the confirmations
+// that remember "Don't ask me again" in the settings, and the helpers of
+// the entity dialogs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/EditorInterfaces.h"
+#include "editing/ModuleEditor.h"
+#include "editing/ModuleEditorData.h"
+#include "editing/ModuleEditorHooks.h"
+#include "foundation/ConfigStore.h"
+#include "foundation/MessageDialogs.h"
+#include "foundation/UserQuestions.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/editing/CommandFixture.h"
+#include "tests/support/TestSupport.h"
+#include "wizards/MacroExp.h"
+
+namespace qor {
+namespace {
+
+using TextLines = std::vector<std::string>;
+
+// Lines 0 .. 22.
+constexpr const Char* kUnit =
+    u"unit U;\r\n"            // 0
+    u"interface\r\n"          // 1
+    u"type\r\n"               // 2
+    u"  TA = class\r\n"       // 3
+    u"    F: Integer;\r\n"    // 4
+    u"    procedure M1;\r\n"  // 5
+    u"    procedure M2;\r\n"  // 6
+    u"    procedure M3;\r\n"  // 7
+    u"  end;\r\n"             // 8
+    u"implementation\r\n"     // 9
+    u"procedure TA.M1;\r\n"   // 10
+    u"begin\r\n"              // 11
+    u"end;\r\n"               // 12
+    u"\r\n"                   // 13
+    u"procedure TA.M2;\r\n"   // 14
+    u"begin\r\n"              // 15
+    u"end;\r\n"               // 16
+    u"\r\n"                   // 17
+    u"procedure TA.M3;\r\n"   // 18
+    u"begin\r\n"              // 19
+    u"end;\r\n"               // 20
+    u"\r\n"                   // 21
+    u"end.\r\n";              // 22
+
+class EntityCommandsTest : public test::CommandTest {
+ protected:
+  void SetUp() override {
+    test::CommandTest::SetUp();
+    Load(kUnit);
+  }
+  TCodeItem* At(int line) {
+    TCodeItem* item = model_->FindItemAtLine(line);
+    EXPECT_NE(item, nullptr) << line;
+    return item;
+  }
+};
+
+// ---- moving
+
+TEST_F(EntityCommandsTest, MoveDownCarriesTheBlankLineAndTheCaretFollows) {
+  Caret(11, 2);
+  editor_->MoveEntityDown(At(10));
+  EXPECT_EQ(Lines(), (TextLines{"unit U;",
+                                "interface",
+                                "type",
+                                "  TA = class",
+                                "    F: Integer;",
+                                "    procedure M1;",
+                                "    procedure M2;",
+                                "    procedure M3;",
+                                "  end;",
+                                "implementation",
+                                "procedure TA.M2;",
+                                "begin",
+                                "end;",
+                                "",
+                                "procedure TA.M1;",
+                                "begin",
+                                "end;",
+                                "",
+                                "procedure TA.M3;",
+                                "begin",
+                                "end;",
+                                "",
+                                "end."}));
+  EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 14);
+  EXPECT_EQ(editor_->EditResult().CaretLine(), 15);
+  EXPECT_EQ(editor_->EditResult().CaretColumn(), 2);
+  EXPECT_TRUE(editor_->EditResult().CenterCaret());
+  EXPECT_FALSE(sync_->IsUpdating());
+}
+
+TEST_F(EntityCommandsTest, MoveUpInsertsAboveThePreviousSibling) {
+  Caret(18, 0);
+  editor_->MoveEntityUp(At(18));
+  EXPECT_EQ(Lines(), (TextLines{"unit U;",
+                                "interface",
+                                "type",
+                                "  TA = class",
+                                "    F: Integer;",
+                                "    procedure M1;",
+                                "    procedure M2;",
+                                "    procedure M3;",
+                                "  end;",
+                                "implementation",
+                                "procedure TA.M1;",
+                                "begin",
+                                "end;",
+                                "",
+                                "procedure TA.M3;",
+                                "begin",
+                                "end;",
+                                "",
+                                "procedure TA.M2;",
+                                "begin",
+                                "end;",
+                                "",
+                                "end."}));
+  EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 14);
+  EXPECT_EQ(editor_->EditResult().CaretLine(), 14);
+}
+
+TEST_F(EntityCommandsTest, DeclarationsMoveWithoutBlankLines) {
+  editor_->MoveEntityUp(At(6));
+  EXPECT_EQ(Line(5), "    procedure M2;");
+  EXPECT_EQ(Line(6), "    procedure M1;");
+  EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 5);
+}
+
+TEST_F(EntityCommandsTest, MoveRefusals) {
+  const TextLines before = Lines();
+  EXPECT_EQ(Message([&] { editor_->MoveEntityDown(At(7)); }), ToUtf8(kNoEntityInDirection));  // the last member
+  EXPECT_EQ(Message([&] { editor_->MoveEntities(TEntityList{At(5), At(7)}, At(6)); }), ToUtf8(kSurroundingTarget));
+  EXPECT_EQ(Message([&] { editor_->MoveEntities(TEntityList{At(6)}, At(6)); }), ToUtf8(kNothingInListToMove));
+  EXPECT_EQ(Message([&] { editor_->MoveEntities(TEntityList{At(6)}, nullptr); }), ToUtf8(kNoEntityInDirection));
+  EXPECT_EQ(Message([&] { editor_->MoveEntityUp(nullptr); }), ToUtf8(kNothingToMove));
+  EXPECT_EQ(Lines(), before);
+  EXPECT_FALSE(sync_->IsUpdating());
+  EXPECT_EQ(sync_->UpdateCount(), 0);
+}
+
+TEST_F(EntityCommandsTest, TheLastRoutineOfATextWithoutAFinalBlankLineGetsASeparatingLine) {
+  Load(u"unit U;\r\ninterface\r\nimplementation\r\nprocedure A;\r\nbegin\r\nend;\r\n\r\nprocedure B;\r\nbegin\r\nend;");
+  TCodeItem* b = model_->FindItemAtLine(7);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->GetLastLine(), 9);
+  editor_->MoveEntityUp(b);
+  EXPECT_EQ(Lines(), (TextLines{"unit U;", "interface", "implementation", "procedure B;", "begin", "end;", "",
+                                "procedure A;", "begin", "end;", ""}));
+}
+
+// ---- deleting
+
+TEST_F(EntityCommandsTest, DeleteSelectedMembersAsksWithTheBufferPinnedAndDeletesBothParts) {
+  std::vector<std::string> asked;
+  std::vector<bool> pinned;
+  TModalResult answer = mrCancel;
+  QuestionHandlerScope questions([&](TDialogRequest& request) {
+    asked.push_back(ToUtf8(request.text));
+    pinned.push_back(sync_->IsUpdating());
+    return answer;
+  });
+  const TextLines before = Lines();
+  EXPECT_EQ(Message([&] { editor_->DeleteSelectedMembers(TEntityList{At(6)}); }), "<abort>");
+  EXPECT_EQ(Lines(), before);
+  EXPECT_EQ(sync_->UpdateCount(), 0);
+
+  answer = mrOk;
+  editor_->DeleteSelectedMembers(TEntityList{At(6)});
+  EXPECT_EQ(asked, (std::vector<std::string>{"Delete selected members (1)", "Delete selected members (1)"}));
+  EXPECT_EQ(pinned, (std::vector<bool>{true, true}));
+  EXPECT_EQ(sync_->UpdateCount(), 0);
+  EXPECT_EQ(Lines(), (TextLines{"unit U;", "interface", "type", "  TA = class", "    F: Integer;", "    procedure M1;",
+                                "    procedure M3;", "  end;", "implementation", "procedure TA.M1;", "begin", "end;",
+                                "", "procedure TA.M3;", "begin", "end;", "", "end."}));
+  EXPECT_TRUE(editor_->EditResult().HasFlag(TEditResult::kSelectionChanged));
+
+  // Nothing to delete asks nothing; a failing question closes the level too.
+  editor_->DeleteSelectedMembers(TEntityList{});
+  EXPECT_EQ(asked.size(), 2u);
+  QuestionHandlerScope failing([](TDialogRequest&) -> TModalResult { throw Exception(u"dialog failed"); });
+  EXPECT_EQ(Message([&] { editor_->DeleteSelectedMembers(TEntityList{At(5)}); }), "dialog failed");
+  EXPECT_EQ(sync_->UpdateCount(), 0);
+}
+
+TEST_F(EntityCommandsTest, CommentOutEntityPutsTheExpandedCommentTextAbove) {
+  TModuleEditorHooks hooks;
+  hooks.ExpandMacros = [](const String& text, const TStrings& macros) { return ExpandMacros(text, macros); };
+  TModuleEditorHooksScope scope(std::move(hooks));
+  editor_->CommentOutEntity(At(14));
+  EXPECT_EQ(Line(14), "// TODO: M2");
+  EXPECT_EQ(Line(15), "//procedure TA.M2;");
+  EXPECT_EQ(Line(16), "//begin");
+  EXPECT_EQ(Line(17), "//end;");
+  EXPECT_EQ(Line(18), "");
+}
+
+// ---- the commands at the caret
+
+TEST_F(EntityCommandsTest, CommandsAtTheCaretRefuseWithoutAnEntity) {
+  Caret(0, 1);
+  EXPECT_EQ(Message([&] { editor_->EditEntity(); }), ToUtf8(kNothingToEdit));
+  EXPECT_EQ(Message([&] { editor_->DeleteEntity(); }), ToUtf8(kNothingToDelete));
+  EXPECT_EQ(Message([&] { editor_->CommentEntity(); }), ToUtf8(kNothingToDelete));
+  EXPECT_EQ(Message([&] { editor_->ToggleFavorite(); }), ToUtf8(kNothingToEdit));
+  EXPECT_EQ(Message([&] { editor_->CreationalWizard(); }), ToUtf8(kNotAllowedOnClassifier));
+  view_.hasCaret = false;
+  EXPECT_EQ(Message([&] { editor_->EditEntity(); }), "<abort>");
+}
+
+TEST_F(EntityCommandsTest, ConvertMemberRefusesInItsOrder) {
+  Caret(5, 6);  // M1
+  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckMethod); }), "Converting Method into Method not supported");
+  // The base editor converts nothing.
+  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }), "Converting Method into Property not supported");
+  Caret(0, 1);
+  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }),
+            "No class member found at this position to convert to Property");
+}
+
+TEST_F(EntityCommandsTest, FavoritesToggleOncePerEntity) {
+  int changes = 0;
+  editor_->OnFavoritesChanged = [&](TObject*) { ++changes; };
+  TCodeItem* m1 = At(5);
+  editor_->ToggleFavorites(TEntityList{m1, m1});
+  EXPECT_TRUE(m1->GetFavorite());
+  EXPECT_EQ(changes, 1);
+  Caret(5, 6);
+  editor_->ToggleFavorite();
+  EXPECT_FALSE(m1->GetFavorite());
+  editor_->ToggleFavorites(TEntityList{});
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(EntityCommandsTest, HistoryItemIsRecordedOnce) {
+  int made = 0;
+  TModuleEditorHooks hooks;
+  hooks.MakeHistoryItem = [&](const String& fileName, TCodeItem* item) -> std::unique_ptr<TObject> {
+    EXPECT_EQ(fileName, u"/src/unit1.pas");
+    EXPECT_NE(item, nullptr);
+    ++made;
+    return std::make_unique<TObject>();
+  };
+  TModuleEditorHooksScope scope(std::move(hooks));
+  Caret(6, 6);
+  editor_->RecordHistoryItem();
+  editor_->RecordHistoryItem();
+  EXPECT_EQ(made, 1);
+  EXPECT_NE(editor_->EditResult().HistoryItem(), nullptr);
+}
+
+// ---- designer checks
+
+class TFakeDesigner : public TDesignerInterface {
+ public:
+  int DesignedClassKind(const String& name) override { return name == u"TA" ? 2 : 0; }
+  int ComponentFieldKind(TCodeItem* field) override { return field->Name() == u"F" ? 1 : 0; }
+  bool IsEventHandler(TCodeItem* method) override { return method->Name() != u"M3"; }
+  bool IsAssignedEventHandler(TCodeItem* method) override { return method->Name() == u"M1"; }
+  void AttachDesigner() override { ++attached; }
+  void ReleaseDesigner() override { ++released; }
+  int attached = 0;
+  int released = 0;
+};
+
+TEST_F(EntityCommandsTest, CheckSelectionForDesignerKeepsDesignerEntitiesOut) {
+  TFakeDesigner designer;
+  editor_->SetDesigner(&designer);
+  TCodeItem* classItem = At(3);
+  TCodeItem* field = At(4);
+  TCodeItem* m1 = At(5);
+  TCodeItem* m2 = At(6);
+  TCodeItem* m3 = At(7);
+  struct Case {
+    const char* what;
+    TEntityList list;
+    TDesignerOperation operation;
+    TModalResult answer;
+    std::string outcome;
+    TEntityList left;
+    std::vector<std::string> shown;
+  };
+  const std::string blockedAll = "Operation is blocked for Components and/or Event Handlers";
+  const std::string warning = ToUtf8(kWiredEventHandlersWarning);
+  const std::vector<Case> cases = {
+      {"handlers out of a general operation",
+       {m1, m3, m2},
+       doGeneral,
+       mrOk,
+       "<none>",
+       {m3},
+       {"Removed Components and/or Event Handlers from selection"}},
+      {"components only",
+       {classItem, field, m1},
+       doComponents,
+       mrOk,
+       "<none>",
+       {m1},
+       {"Removed Components from selection"}},
+      {"an assigned handler alone", {m1}, doParameters, mrOk, blockedAll, {}, {}},
+      {"declined delete, nothing left", {m1}, doDelete, mrCancel, "<abort>", {}, {warning}},
+      {"declined delete with a component", {m1, field}, doDelete, mrCancel, blockedAll, {}, {warning}},
+      {"confirmed delete", {m1, m3}, doDelete, mrOk, "<none>", {m1, m3}, {warning}},
+      {"nothing of the designer", {m3}, doGeneral, mrOk, "<none>", {m3}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> shown;
+    QuestionHandlerScope questions([&](TDialogRequest& request) {
+      shown.push_back(ToUtf8(request.text));
+      return request.buttons.Contains(TMsgDlgBtn::mbCancel) ? c.answer : mrOk;
+    });
+    TEntityList list = c.list;
+    const int attached = designer.attached;
+    EXPECT_EQ(Message([&] { editor_->CheckSelectionForDesigner(list, c.operation); }), c.outcome);
+    if (c.outcome == "<none>") {
+      EXPECT_EQ(list, c.left);
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(designer.attached, attached + 1);
+    EXPECT_EQ(designer.released, designer.attached);
+  }
+  editor_->SetDesigner(nullptr);
+}
+
+// ---- confirmations remembered in the settings
+
+class TRenameOptions : public TModuleEditorOptions {
+ public:
+  TIntelliReplaceOptions* IntelliReplaceOptions() override { return &rename; }
+  TIntelliReplaceOptions rename;
+};
+
+class ConfirmationTest : public test::CommandTest {
+ protected:
+  ConfirmationTest() : userEnv_("XDG_CONFIG_HOME", user_.Path()) {}
+  void SetUp() override {
+    test::CommandTest::SetUp();
+    Load(kUnit);
+    editor_->SetOptions(renameOptions_);
+  }
+  // The options saved to a file and read back into fresh ones, which the
+  // editor takes from then on.
+  void SaveAndReload() {
+    {
+      std::unique_ptr<TConfigStore> store = TConfigStore::CreateIni(dir_.FileU("settings.ini"));
+      renameOptions_.Save(*store, u"Editor");
+      store->WriteObject(renameOptions_.IntelliReplaceOptions(), u"Editor\\Rename");
+      store->UpdateFile();
+    }
+    reloaded_ = std::make_unique<TRenameOptions>();
+    std::unique_ptr<TConfigStore> store = TConfigStore::CreateIni(dir_.FileU("settings.ini"));
+    reloaded_->Load(*store, u"Editor");
+    store->ReadObject(reloaded_->IntelliReplaceOptions(), u"Editor\\Rename");
+    editor_->SetOptions(*reloaded_);
+  }
+  // Answers the boxes: answer, with the check box ticked as given.
+  TQuestionHandler Answer(TModalResult answer, bool tick) {
+    return [this, answer, tick](TDialogRequest& request) {
+      ++asked_;
+      lastText_ = ToUtf8(request.text);
+      lastCheckBox_ = ToUtf8(request.checkBoxText);
+      request.checkBoxChecked = tick;
+      return answer;
+    };
+  }
+
+  test::TempDir user_, dir_;
+  test::EnvScope userEnv_;
+  TRenameOptions renameOptions_;
+  std::unique_ptr<TRenameOptions> reloaded_;
+  int asked_ = 0;
+  std::string lastText_;
+  std::string lastCheckBox_;
+};
+
+TEST_F(ConfirmationTest, ParameterRenamesNoWithTheBoxTickedIsRememberedAcrossASaveAndLoad) {
+  TStringList renames;
+  renames.Add(u"A=AValue");
+  renames.Add(u"B=BValue");
+  {
+    QuestionHandlerScope questions(Answer(mrNo, true));
+    EXPECT_FALSE(editor_->ConfirmParameterRenames(renames));
+  }
+  EXPECT_EQ(lastText_, "Rename Parameters:\r\nA => AValue\r\nB => BValue");
+  EXPECT_EQ(lastCheckBox_, ToUtf8(kDontAskMeAgain));
+  EXPECT_EQ(renameOptions_.rename.ParamRenameMode(), prmDisabled);
+  SaveAndReload();
+  EXPECT_EQ(reloaded_->rename.ParamRenameMode(), prmDisabled);
+  QuestionHandlerScope questions(Answer(mrYes, false));
+  EXPECT_FALSE(editor_->ConfirmParameterRenames(renames));
+  EXPECT_EQ(asked_, 1);  // not asked again
+}
+
+TEST_F(ConfirmationTest, ParameterRenamesAnswers) {
+  TStringList renames;
+  renames.Add(u"A=B");
+  struct Case {
+    TModalResult answer;
+    bool tick;
+    bool result;
+    TParamRenameMode stored;
+  };
+  const Case cases[] = {{mrYes, false, true, prmAsk},
+                        {mrYes, true, true, prmEnabled},
+                        {mrNo, false, false, prmAsk},
+                        {mrCancel, true, false, prmAsk},
+                        {mrNo, true, false, prmDisabled}};
+  for (const Case& c : cases) {
+    renameOptions_.rename.SetParamRenameMode(prmAsk);
+    QuestionHandlerScope questions(Answer(c.answer, c.tick));
+    EXPECT_EQ(editor_->ConfirmParameterRenames(renames), c.result);
+    EXPECT_EQ(renameOptions_.rename.ParamRenameMode(), c.stored);
+  }
+  // Nothing to rename, or no rename options: false without a question.
+  const int asked = asked_;
+  renameOptions_.rename.SetParamRenameMode(prmEnabled);
+  EXPECT_FALSE(editor_->ConfirmParameterRenames(TStringList()));
+  TModuleEditorOptions plain;
+  editor_->SetOptions(plain);
+  EXPECT_FALSE(editor_->ConfirmParameterRenames(renames));
+  EXPECT_EQ(asked_, asked);
+}
+
+TEST_F(ConfirmationTest, PropertyCompletionYesWithTheBoxTickedIsRememberedAcrossASaveAndLoad) {
+  {
+    QuestionHandlerScope questions(Answer(mrYes, true));
+    EXPECT_TRUE(editor_->ConfirmPropertyCompletion(u"Count"));
+  }
+  EXPECT_EQ(lastText_, "Property Completion: Suggest accessor defaults for Count?");
+  SaveAndReload();
+  EXPECT_EQ(reloaded_->PropertyCompletionMode(), pcmEnabled);
+  QuestionHandlerScope questions(Answer(mrNo, false));
+  EXPECT_TRUE(editor_->ConfirmPropertyCompletion(u"Count"));
+  EXPECT_EQ(asked_, 1);
+}
+
+TEST_F(ConfirmationTest, PropertyCompletionNoAndCancel) {
+  {
+    QuestionHandlerScope questions(Answer(mrNo, false));
+    EXPECT_FALSE(editor_->ConfirmPropertyCompletion(u"Count"));
+    EXPECT_EQ(renameOptions_.PropertyCompletionMode(), pcmConfirmation);
+  }
+  {
+    QuestionHandlerScope questions(Answer(mrCancel, true));
+    EXPECT_EQ(Message([&] { editor_->ConfirmPropertyCompletion(u"Count"); }), "<abort>");
+    EXPECT_EQ(renameOptions_.PropertyCompletionMode(), pcmConfirmation);
+  }
+  QuestionHandlerScope questions(Answer(mrNo, true));
+  EXPECT_FALSE(editor_->ConfirmPropertyCompletion(u"Count"));
+  EXPECT_EQ(renameOptions_.PropertyCompletionMode(), pcmDisabled);
+  EXPECT_FALSE(editor_->ConfirmPropertyCompletion(u"Count"));
+  EXPECT_EQ(asked_, 3);
+}
+
+// ---- helpers of the entity dialogs
+
+TEST_F(EntityCommandsTest, MemberMacrosRenameScopeAndIdentifiers) {
+  TStringList macros;
+  editor_->MemberMacros(At(5), macros);
+  EXPECT_EQ(macros.ToVector(), (std::vector<String>{u"Classname=TA", u"TrimmedClassName=A"}));
+  editor_->MemberMacros(At(0), macros);
+  EXPECT_EQ(macros.Count(), 0);
+
+  TCodeItem* m1 = At(5);
+  options_.SetDefaultRenameScope(rsClass);
+  EXPECT_EQ(editor_->DefaultRenameScopeItem(m1), At(3));
+  options_.SetDefaultRenameScope(rsModule);
+  EXPECT_EQ(editor_->DefaultRenameScopeItem(m1), model_);
+  options_.SetDefaultRenameScope(rsMethod);
+  EXPECT_EQ(editor_->DefaultRenameScopeItem(m1), m1);
+  EXPECT_EQ(editor_->DefaultRenameScopeItem(At(4)), At(4));  // no method above a field
+
+  TStringList identifiers;
+  editor_->CollectIdentifiers(TRect{2, 3, 17, 6}, identifiers);
+  // From "TA = class" (after its indentation) to "procedure M2" of line 6:
+  // the reserved words left out, each name once, sorted.
+  EXPECT_EQ(identifiers.ToVector(), (std::vector<String>{u"F", u"Integer", u"M1", u"M2", u"TA"}));
+}
+
+TEST_F(EntityCommandsTest, DefaultNameLabelsAreMarkedWhenTheNameEndsInANumberAndIsNew) {
+  TPanel panel(nullptr);
+  TLabel label(nullptr);
+  label.SetParent(&panel);
+  TMethodItem fresh;
+  fresh.SetName(u"Method1");
+  editor_->MarkDefaultNameLabel(At(3), &fresh, label);
+  EXPECT_EQ(label.Font().Color, clRed);
+  EXPECT_EQ(label.Font().Style, fsBold);
+  EXPECT_EQ(ToUtf8(label.Hint()), ToUtf8(kDuplicateDefaultName));
+
+  fresh.SetName(u"M1");  // a sibling has it
+  editor_->MarkDefaultNameLabel(At(3), &fresh, label);
+  EXPECT_TRUE(label.ParentFont());
+  EXPECT_EQ(label.Hint(), u"");
+  fresh.SetName(u"Method");  // no number
+  label.SetHint(u"own hint");
+  editor_->MarkDefaultNameLabel(At(3), &fresh, label);
+  EXPECT_EQ(label.Hint(), u"own hint");
+  EXPECT_NE(label.Font().Color, clRed);
+}
+
+TEST_F(EntityCommandsTest, PasteSettingsDefaultToTheSharedInstance) {
+  TPastePrototypeSettings own(true);
+  EXPECT_EQ(DefaultPasteSettings(&own), &own);
+  TPastePrototypeSettings* shared = DefaultPasteSettings(nullptr);
+  EXPECT_EQ(shared, &DefaultPastePrototypeSettings());
+  EXPECT_TRUE(shared->FourthFlag());
+  EXPECT_FALSE(shared->FirstFlag());
+  EXPECT_EQ(own.EditorId(), kPastePrototypeEditorId);
+  TParamWizardData data(u"A: Integer", TSourceLanguageKind::lanPascal);
+  EXPECT_EQ(data.EditorId(), 900);
+  TRenameScopeData scope(ckMethod, mrsClass, u"TBase", u"New", u"Old");
+  EXPECT_EQ(scope.EditorId(), 901);
+}
+
+}  // namespace
+}  // namespace qor

@@ -518,7 +518,10 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   void PastePrototypeInto(TCodeItem* source, TCodeItem* target, TPastePrototypeSettings* settings, bool prototype,
                           bool move, const TEntityList& list);
   void RunCreationalWizard(TClassItem* classItem, const TEntityList& members);
-  void RunParamWizard(uint8_t mode, TSourceLanguageKind language, TCodeItemKind dataClass, TCodeItem* proc);
+  // proc (the entity at the caret when nullptr) must be of a kind in
+  // dataKinds (kOnlyOnMethodImplementations); on OK in the wizard its
+  // parameters take the edited text and ApplyParameterChanges runs.
+  void RunParamWizard(uint8_t mode, TSourceLanguageKind language, TCodeItems dataKinds, TCodeItem* proc);
   void ApplyParamWizard(TEntityList list, TParamWizardData* data);
   void ToggleFavorites(const TEntityList& list);
   // Takes designer-owned entities out of list for operation (see the

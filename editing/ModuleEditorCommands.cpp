@@ -336,11 +336,10 @@ void TModuleEditor::PastePrototypeInto(TCodeItem* source, TCodeItem* target, TPa
 
 // ---- the parameter wizard ----------------------------------------------------------------------
 
-void TModuleEditor::RunParamWizard(uint8_t mode, TSourceLanguageKind language, TCodeItemKind dataClass,
-                                   TCodeItem* proc) {
+void TModuleEditor::RunParamWizard(uint8_t mode, TSourceLanguageKind language, TCodeItems dataKinds, TCodeItem* proc) {
   if (proc == nullptr) proc = EntityAtCursor(true);
   auto* routine = dynamic_cast<TProcItem*>(proc);
-  if (routine == nullptr || proc->Kind() != dataClass) throw EQoToolsException(kOnlyOnMethodImplementations);
+  if (routine == nullptr || !dataKinds.Contains(proc->Kind())) throw EQoToolsException(kOnlyOnMethodImplementations);
   TEditTransaction transaction(*this);
   String text;
   if (editorInterface_ != nullptr) editorInterface_->GetSelectedTextOrWord(text);

@@ -94,6 +94,48 @@ class TCreationalWizardData : public TEditable {
   QOR_PERSISTENT_CLASS(TCreationalWizardData)
 };
 
+// The record of the local variable dialog.
+struct TLocalVarData {
+  // Options.
+  static constexpr uint8_t kFocusType = 1;           // focus the type when a name is given
+  static constexpr uint8_t kWithInitializer = 2;     // the initializer may be entered
+  static constexpr uint8_t kExplainingVariable = 4;  // offer replacing all occurrences
+
+  String Name;
+  String TypeName;
+  uint8_t Language = 0;  // language id: 1 Pascal, 2 C#
+  uint8_t Mode = 0;      // 0 add, 1 edit, 2 add an explaining variable
+  uint8_t Options = 0;
+  String Initializer;
+  int OccurrenceCount = 0;
+  bool ReplaceAll = false;
+};
+
+// Name, the language, the language's name of the first data type (for
+// Pascal "Integer") as the type, the mode; everything else cleared.
+void InitLocalVarData(const String& name, TLocalVarData& data, TSourceLanguageKind language, uint8_t mode);
+// The local variable dialog (the hook EditLocalVarData of
+// ModuleEditorHooks.h); false without it.
+bool EditLocalVarData(TLocalVarData& data);
+
+// The record of the field-to-property options dialog.
+struct TFieldToPropertyOptions {
+  uint8_t LanguageId = 0;
+  uint8_t LanguageKind = 0;  // 2 for C#, else 1
+  bool FirstFlag = false;
+  bool SecondFlag = false;
+  TClassKind ClassKind = clUndefined;
+  TVisibility FieldVisibility = scPrivate;
+  TVisibility PropertyVisibility = scPublic;
+};
+
+// Fills options for a classifier kind of a language: the state-field
+// visibility of the language's preferences and the public visibility, each
+// as the classifier admits it. Answers the hook EditFieldToPropertyOptions,
+// or true without it.
+bool InitFieldToPropertyOptions(TSourceLanguageKind language, TClassKind classKind, TFieldToPropertyOptions& options);
+bool EditFieldToPropertyOptions(TFieldToPropertyOptions& options);
+
 // The shared default settings (the fourth flag set), made on first use and
 // kept for the process.
 TPastePrototypeSettings& DefaultPastePrototypeSettings();

@@ -21,6 +21,8 @@
 //   MousePosition             false: the point (0, 0)
 //   MakeHistoryItem           no history item
 //   EditCreationalWizard      false: the wizard was cancelled
+//   EditLocalVarData          false: the dialog was cancelled
+//   EditFieldToPropertyOptions true: the options as they were filled
 //
 // Main thread only.
 #pragma once
@@ -40,6 +42,8 @@ class TClassItem;
 class TCodeItem;
 class TModuleEditor;
 class TCreationalWizardData;
+struct TFieldToPropertyOptions;
+struct TLocalVarData;
 
 struct TModuleEditorHooks {
   // The surround template chooser: the module's language, the screen point
@@ -76,6 +80,10 @@ struct TModuleEditorHooks {
   std::function<bool(TModuleEditor& editor, TClassItem& classItem, const TEntityList& members,
                      std::unique_ptr<TCreationalWizardData>& data)>
       EditCreationalWizard;
+  // The local variable dialog and the field-to-property options dialog
+  // (ModuleEditorData.h); false on Cancel.
+  std::function<bool(TLocalVarData& data)> EditLocalVarData;
+  std::function<bool(TFieldToPropertyOptions& options)> EditFieldToPropertyOptions;
 };
 
 // The installed hooks.

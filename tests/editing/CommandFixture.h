@@ -12,7 +12,9 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/EntityClipboard.h"
 #include "editing/ModuleEditor.h"
+#include "foundation/TextStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
@@ -30,6 +32,23 @@ class TCommandTestEditor : public TModuleEditor {
     return true;
   }
   void SelectParenthesesExpression() override { ++parenthesesSelections; }
+  // The entity text: the signature line, then one line per entity name.
+  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*, TTextStream& stream, const TEntityList& list) override {
+    stream.WriteLine(EntityClipboardHeader(copyKind, Language()));
+    for (TCodeItem* item : list) stream.WriteLine(u"  " + item->Name());
+  }
+  void DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) override { DeleteEntities(list, false); }
+  void PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines) override {
+    pasteTarget = target;
+    pasteScope = scope;
+    pasteSettings = settings;
+    pasteText = lines.ToVector();
+    pastedAsPrototype = PastingPrototype();
+  }
+  void ApplyParameterChanges(TParamWizardData* data, TCodeItem* routine) override {
+    changedData = data;
+    changedRoutines.push_back(routine);
+  }
   void PasteMembers(TCodeItem* item, TStrings& lines, int) override {
     pastedInto = item;
     pasted = lines.ToVector();
@@ -42,6 +61,13 @@ class TCommandTestEditor : public TModuleEditor {
   TCodeItem* pastedInto = nullptr;
   std::vector<String> pasted;
   bool pastedWhileInserting = false;
+  TCodeItem* pasteTarget = nullptr;
+  TCodeItem* pasteScope = nullptr;
+  TPastePrototypeSettings* pasteSettings = nullptr;
+  std::vector<String> pasteText;
+  bool pastedAsPrototype = false;
+  TParamWizardData* changedData = nullptr;
+  std::vector<TCodeItem*> changedRoutines;
 };
 
 class CommandTest : public EditingTest {

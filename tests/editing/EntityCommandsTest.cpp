@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/EditorInterfaces.h"
+#include "editing/EntityClipboard.h"
 #include "editing/ModuleEditor.h"
 #include "editing/ModuleEditorData.h"
 #include "editing/ModuleEditorHooks.h"
 #include "foundation/ConfigStore.h"
+#include "foundation/Editable.h"
 #include "foundation/MessageDialogs.h"
 #include "foundation/UserQuestions.h"
 #include "platform/ui/ExtCtrls.h"
@@ -526,6 +529,175 @@ TEST_F(EntityCommandsTest, PasteSettingsDefaultToTheSharedInstance) {
   EXPECT_EQ(data.EditorId(), 900);
   TRenameScopeData scope(ckMethod, mrsClass, u"TBase", u"New", u"Old");
   EXPECT_EQ(scope.EditorId(), 901);
+}
+
+// ---- prototypes, interfaces, the parameter wizard, access methods
+
+// Lines 0 .. 20.
+constexpr const Char* kInterfaceUnit =
+    u"unit U;\r\n"                                         // 0
+    u"interface\r\n"                                       // 1
+    u"type\r\n"                                            // 2
+    u"  IFoo = interface\r\n"                              // 3
+    u"    procedure X;\r\n"                                // 4
+    u"    function Y: Integer;\r\n"                        // 5
+    u"  end;\r\n"                                          // 6
+    u"  TA = class(TInterfacedObject, IFoo)\r\n"           // 7
+    u"    FX: Integer;\r\n"                                // 8
+    u"    function GetX: Integer;\r\n"                     // 9
+    u"    procedure SetX(V: Integer);\r\n"                 // 10
+    u"    procedure M1(A: Integer);\r\n"                   // 11
+    u"    property PX: Integer read GetX write SetX;\r\n"  // 12
+    u"    property PY: Integer read FX;\r\n"               // 13
+    u"  end;\r\n"                                          // 14
+    u"implementation\r\n"                                  // 15
+    u"procedure TA.M1(A: Integer);\r\n"                    // 16
+    u"begin\r\n"                                           // 17
+    u"  Bar;\r\n"                                          // 18
+    u"end;\r\n"                                            // 19
+    u"end.\r\n";                                           // 20
+
+TEST_F(EntityCommandsTest, ImplementInterfaceCopiesTheMembersOfAnInterfaceOfTheModule) {
+  Load(kInterfaceUnit);
+  TCodeItem* classItem = At(7);
+  editor_->ImplementInterface(classItem, u"IFoo");
+  EXPECT_EQ(editor_->pasteTarget, classItem);
+  EXPECT_EQ(editor_->pasteScope, classItem);
+  EXPECT_EQ(editor_->pasteSettings, &DefaultPastePrototypeSettings());
+  EXPECT_TRUE(editor_->pastedAsPrototype);
+  EXPECT_FALSE(editor_->PastingPrototype());
+  EXPECT_EQ(editor_->pasteText,
+            (std::vector<String>{EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanPascal), u"  X", u"  Y"}));
+  EXPECT_EQ(editor_->EditResult().FocusLine(), 7);
+  EXPECT_EQ(editor_->EditResult().CaretLine(), 7);
+  EXPECT_EQ(Message([&] { editor_->ImplementInterface(classItem, u"IMissing"); }),
+            "interface IMissing not found in parsed modules");
+  // An interface cannot implement one.
+  editor_->pasteTarget = nullptr;
+  editor_->ImplementInterface(At(3), u"IFoo");
+  EXPECT_EQ(editor_->pasteTarget, nullptr);
+}
+
+TEST_F(EntityCommandsTest, PastePrototypeIntoMovesWhenAskedAndFindsTheScope) {
+  Load(kInterfaceUnit);
+  TPastePrototypeSettings own(true);
+  TCodeItem* x = At(4);
+  TCodeItem* target = At(11);
+  TCodeItem* classItem = At(7);
+  editor_->PastePrototypeInto(At(3), target, &own, false, true, TEntityList{x});
+  EXPECT_EQ(editor_->pasteTarget, target);
+  EXPECT_EQ(editor_->pasteScope, classItem);  // the class around the member
+  EXPECT_EQ(editor_->pasteSettings, &own);
+  EXPECT_FALSE(editor_->pastedAsPrototype);
+  EXPECT_EQ(editor_->pasteText.back(), u"  X");
+  EXPECT_EQ(Line(4), "    function Y: Integer;");  // moved away from its interface
+}
+
+TEST_F(EntityCommandsTest, CollectAccessMethodsAddsTheAccessorsOnce) {
+  Load(kInterfaceUnit);
+  TCodeItem* px = At(12);
+  TCodeItem* py = At(13);
+  TEntityList list{px, py, At(10)};
+  editor_->CollectAccessMethods(&list, false);
+  EXPECT_EQ(list, (TEntityList{px, py, At(10), At(9)}));
+  TEntityList again{px};
+  options_.SetDeleteAccessMembers(false);
+  editor_->CollectAccessMethods(&again, true);
+  EXPECT_EQ(again, (TEntityList{px}));
+  editor_->CollectAccessMethods(&again, false);
+  EXPECT_EQ(again, (TEntityList{px, At(9), At(10)}));
+  options_.SetDeleteAccessMembers(true);
+  editor_->CollectAccessMethods(nullptr, false);
+}
+
+// The parameter wizard's dialog: records what it was given, then edits.
+class TTestParamEditor : public TQoEditor {
+ public:
+  static constexpr TQoEditorClass kClass{u"TTestParamEditor", kParamWizardEditorId, &ConstructEditor<TTestParamEditor>};
+  using TQoEditor::TQoEditor;
+  bool Execute() override {
+    auto& data = static_cast<TParamWizardData&>(Editable());
+    seen.push_back(data.ProposedName + u"|" + data.ParamsText);
+    data.ParamsText = u"A: Integer; B: string";
+    return accept;
+  }
+  static inline std::vector<String> seen;
+  static inline bool accept = true;
+};
+
+TEST_F(EntityCommandsTest, RunParamWizardProposesTheWordAndAppliesTheEditedParameters) {
+  Load(kInterfaceUnit);
+  TEditorFactory factory;
+  factory.RegisterEditor(TTestParamEditor::kClass);
+  TTestParamEditor::seen.clear();
+  TTestParamEditor::accept = true;
+  const TCodeItems routines{ckMethod, ckMethodImpl};
+  Caret(18, 3);  // "Bar" in the body of TA.M1: the routine is its declaration
+  editor_->RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal, routines, nullptr);
+  auto* decl = dynamic_cast<TProcItem*>(At(11));
+  ASSERT_NE(decl, nullptr);
+  EXPECT_EQ(decl->Parameters(), u"A: Integer; B: string");
+  ASSERT_EQ(editor_->changedRoutines.size(), 1u);
+  EXPECT_EQ(editor_->changedRoutines[0], decl);
+  // The routine's own name is no proposal; Cancel changes nothing.
+  TTestParamEditor::accept = false;
+  Caret(16, 13);
+  editor_->RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal, routines, nullptr);
+  EXPECT_EQ(TTestParamEditor::seen, (std::vector<String>{u"Bar|A: Integer", u"|A: Integer; B: string"}));
+  EXPECT_EQ(editor_->changedRoutines.size(), 1u);
+  EXPECT_EQ(Message([&] {
+              editor_->RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
+                                      TCodeItems{ckMethodImpl}, decl);
+            }),
+            ToUtf8(kOnlyOnMethodImplementations));
+  // ApplyParamWizard: every routine of the list.
+  TParamWizardData data(u"", TSourceLanguageKind::lanPascal);
+  editor_->ApplyParamWizard(TEntityList{decl, At(8), At(16)}, &data);
+  EXPECT_EQ(editor_->changedRoutines.size(), 3u);
+  EXPECT_EQ(editor_->changedData, &data);
+}
+
+TEST_F(EntityCommandsTest, TheCreationalWizardNeedsConstructorsAndMethodBodies) {
+  Load(kInterfaceUnit);
+  EXPECT_EQ(Message([&] { editor_->RunCreationalWizard(dynamic_cast<TClassItem*>(At(3)), {}); }),
+            ToUtf8(kNoCreationalWizard));
+}
+
+TEST_F(EntityCommandsTest, TheDialogRecordsOfLocalVariablesAndFieldToProperty) {
+  TLocalVarData data;
+  data.Initializer = u"left over";
+  data.Options = 7;
+  InitLocalVarData(u"I", data, TSourceLanguageKind::lanPascal, 2);
+  EXPECT_EQ(data.Name, u"I");
+  EXPECT_EQ(data.TypeName, u"Integer");
+  EXPECT_EQ(data.Language, 1);
+  EXPECT_EQ(data.Mode, 2);
+  EXPECT_EQ(data.Options, 0);
+  EXPECT_TRUE(data.Initializer.empty());
+  EXPECT_FALSE(EditLocalVarData(data));  // no dialog: cancelled
+
+  TFieldToPropertyOptions options;
+  EXPECT_TRUE(InitFieldToPropertyOptions(TSourceLanguageKind::lanCSharp, clClass, options));
+  EXPECT_EQ(options.LanguageKind, 2);
+  EXPECT_EQ(options.ClassKind, clClass);
+  EXPECT_EQ(options.PropertyVisibility, scPublic);
+  TModuleEditorHooks hooks;
+  int shown = 0;
+  hooks.EditLocalVarData = [&](TLocalVarData& d) {
+    ++shown;
+    d.Name = u"Count";
+    return true;
+  };
+  hooks.EditFieldToPropertyOptions = [&](TFieldToPropertyOptions&) {
+    ++shown;
+    return false;
+  };
+  TModuleEditorHooksScope scope(std::move(hooks));
+  EXPECT_TRUE(EditLocalVarData(data));
+  EXPECT_EQ(data.Name, u"Count");
+  EXPECT_FALSE(InitFieldToPropertyOptions(TSourceLanguageKind::lanPascal, clRecord, options));
+  EXPECT_EQ(options.LanguageKind, 1);
+  EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

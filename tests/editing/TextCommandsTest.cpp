@@ -12,9 +12,14 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/ModuleEditor.h"
 #include "editing/ModuleEditorHooks.h"
+#include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedDriver.h"
 #include "tests/editing/CommandFixture.h"
+#include "tests/support/TestSupport.h"
 #include "wizards/MacroExp.h"
+#include "wizards/SurroundHandler.h"
 
 namespace qor {
 namespace {
@@ -535,6 +540,33 @@ TEST_F(SurroundTest, RefusalsAndCancels) {
   }
   EXPECT_EQ(Lines(), unchanged);
   EXPECT_FALSE(sync_->IsUpdating());
+}
+
+// The multi-line dialog of the template subsystem, answered from a script.
+TEST_F(SurroundTest, TheMultiLineDialogSurroundsEveryLine) {
+  test::TempDir config;
+  test::EnvScope env("XDG_CONFIG_HOME", config.Path());
+  TMainLoop loop;
+  TApplication app;
+  TModuleEditorHooks hooks;
+  hooks.EditMultiLineSurround = [](TSurroundTemplateData& data) { return ExecuteMultiLineSurroundDialog(data); };
+  TModuleEditorHooksScope scope(std::move(hooks));
+  Load(kUnit);
+  Caret(12, 0);
+  view_.Select(10, 0, 12, 0);
+  {
+    TScriptedDriver driver(u"type PrefixCombo Log(\ntype SuffixCombo );\nclick OKBtn");
+    editor_->SurroundWithTemplate(nullptr, kMultiLineWizard);
+    EXPECT_EQ(driver.PendingSteps(), 0);
+  }
+  EXPECT_EQ(Line(10), "  Log('Foo := Bar;');");
+  EXPECT_EQ(Line(11), "  Log('Baz;');");
+  TScriptedDriver cancel(u"click CancelBtn");
+  view_.Select(10, 0, 12, 0);
+  EXPECT_EQ(Message([&] { editor_->SurroundWithTemplate(nullptr, kMultiLineWizard); }), "<abort>");
+  EXPECT_EQ(Line(10), "  Log('Foo := Bar;');");
+  SetSurroundHistory(kMultiLinePrefixHistory, {});
+  SetSurroundHistory(kMultiLineSuffixHistory, {});
 }
 
 TEST_F(SurroundTest, GivenMacrosGoToTheChooserWithTheToken) {

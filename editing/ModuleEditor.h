@@ -442,8 +442,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // one before it, else the first; pos becomes the token's start. language
   // 1 Pascal and 2 C# take their tokenizers, anything else plain words.
   static bool WordAtPosition(TSourceLanguageKind language, const String& text, int& pos, String& word);
-  // WordAtPosition of the module's language when the options' Select
-  // LanguageToken is on, else plain words.
+  // WordAtPosition of the editor's language (a base editor: the module's)
+  // when the options' SelectLanguageToken is on, else plain words.
   bool LanguageTokenAt(const String& text, int& pos, String& word);
   // Without a selection: selects the token at the caret.
   void SelectToken();

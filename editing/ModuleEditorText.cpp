@@ -288,10 +288,14 @@ bool TModuleEditor::WordAtPosition(TSourceLanguageKind language, const String& t
 }
 
 bool TModuleEditor::LanguageTokenAt(const String& text, int& pos, String& word) {
-  TModuleItem* module = GetModuleItem();
-  const TSourceLanguageKind language = Options().SelectLanguageToken() && module != nullptr
-                                           ? DefaultLanguageKind(module->GetLanguageKind())
-                                           : TSourceLanguageKind::lanUndefined;
+  TSourceLanguageKind language = TSourceLanguageKind::lanUndefined;
+  if (Options().SelectLanguageToken()) {
+    // The editor's language; a base editor takes the module's.
+    language = Language();
+    TModuleItem* module = GetModuleItem();
+    if (language == TSourceLanguageKind::lanUndefined && module != nullptr)
+      language = DefaultLanguageKind(module->GetLanguageKind());
+  }
   return WordAtPosition(language, text, pos, word);
 }
 

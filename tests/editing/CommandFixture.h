@@ -49,6 +49,22 @@ class TCommandTestEditor : public TModuleEditor {
     changedData = data;
     changedRoutines.push_back(routine);
   }
+  // The entity operations the commands hand on, recorded as "Name kind".
+  void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override { Record(u"add", classItem, kind); }
+  void AddOperatorsToClass(TCodeItem* classItem) override { Record(u"operators", classItem, ckNone); }
+  void EditItem(TCodeItem* item) override { Record(u"edit", item, ckNone); }
+  void DeleteItem(TCodeItem* item) override { Record(u"delete", item, ckNone); }
+  void CommentEntities(const TEntityList& list) override {
+    for (TCodeItem* item : list) Record(u"comment", item, ckNone);
+  }
+  void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds) override {
+    fromKinds = convertFrom;
+    toKinds = convertTo;
+  }
+  void Record(const String& what, TCodeItem* item, TCodeItemKind kind) {
+    operations.push_back(what + u" " + (item != nullptr ? item->Name() : String(u"-")) +
+                         (kind != ckNone ? u" " + CodeItemKindName(kind) : String()));
+  }
   void PasteMembers(TCodeItem* item, TStrings& lines, int) override {
     pastedInto = item;
     pasted = lines.ToVector();
@@ -68,6 +84,9 @@ class TCommandTestEditor : public TModuleEditor {
   bool pastedAsPrototype = false;
   TParamWizardData* changedData = nullptr;
   std::vector<TCodeItem*> changedRoutines;
+  std::vector<String> operations;
+  TCodeItems convertFrom;
+  TCodeItems convertTo;
 };
 
 class CommandTest : public EditingTest {

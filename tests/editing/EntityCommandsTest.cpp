@@ -225,11 +225,33 @@ TEST_F(EntityCommandsTest, CommandsAtTheCaretRefuseWithoutAnEntity) {
   EXPECT_EQ(Message([&] { editor_->EditEntity(); }), "<abort>");
 }
 
+TEST_F(EntityCommandsTest, CommandsAtTheCaretHandTheirEntityOn) {
+  Caret(16, 0);  // the body of TA.M2: the declaration is the entity
+  editor_->EditEntity();
+  editor_->DeleteEntity();
+  editor_->CommentEntity();
+  editor_->AddMember(ckField);
+  EXPECT_EQ(editor_->operations, (std::vector<String>{u"edit M2", u"delete M2", u"comment M2", u"add TA ckField"}));
+  // A Pascal class takes no enumeration values.
+  EXPECT_EQ(Message([&] { editor_->AddMember(ckEnumValue); }), ToUtf8(kNotAllowedOnClassifier));
+}
+
 TEST_F(EntityCommandsTest, ConvertMemberRefusesInItsOrder) {
   Caret(5, 6);  // M1
   EXPECT_EQ(Message([&] { editor_->ConvertMember(ckMethod); }), "Converting Method into Method not supported");
   // The base editor converts nothing.
   EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }), "Converting Method into Property not supported");
+  // What the editor converts: a method into a field, a property or an
+  // enumeration value, which a Pascal class does not take.
+  editor_->convertFrom = TCodeItems{ckMethod};
+  editor_->convertTo = TCodeItems{ckField, ckProperty, ckEnumValue};
+  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckEvent); }), "Converting members into Event not supported.");
+  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckEnumValue); }),
+            "Converting Method into EnumValue not supported in this context");
+  // Every check passed: the refactoring group converts (this editor has none).
+  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }), "This function is not implemented");
+  Caret(4, 5);  // a field
+  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }), "Converting Field into Property not supported");
   Caret(0, 1);
   EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }),
             "No class member found at this position to convert to Property");

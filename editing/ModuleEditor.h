@@ -433,9 +433,10 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // starts with it (see the implementation for the columns).
   void ToggleCommentSelection();
   // The collation of SortSelectedLines: the lines without their leading and
-  // trailing blanks, compared character by character after Unicode simple
-  // case folding (the tables of platform/rtl), code unit order after that.
-  // The process locale plays no part.
+  // trailing blanks, compared code unit by code unit after Unicode simple
+  // case folding (the tables of platform/rtl, lower case keys), so "_" sorts
+  // before "A" and "\u00C4" after "z". The process locale plays no part;
+  // lines that compare equal keep their order (the sort is stable).
   static int CompareTrimmedLines(const String& a, const String& b);
 
   // The token of text around pos (1-based): the token holding it, else the

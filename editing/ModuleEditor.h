@@ -553,6 +553,9 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // Flush, then GetSelection; false without one.
   bool FlushAndGetSelection(TRect& rect);
   void SelectTokenThen(void (TEditorInterface::*action)());
+  // delta 1 down, -1 up.
+  void MoveSelectionBy(int delta);
+  void MoveEntityToSibling(TCodeItem* item, bool next);
   void GotoEntity(TCodeItem* item);
   // The surround's buffer and caret offset for a mode.
   void BuildSurroundBuffer(const TSurroundTemplateData& data, TRect& range, bool hasSelection, int& caretLine,

@@ -246,26 +246,15 @@ void TModuleEditor::MoveEntities(TEntityList list, TCodeItem* target) {
 
 void TModuleEditor::MoveEntityTo(TCodeItem* item, TCodeItem* target) { MoveEntities(TEntityList{item}, target); }
 
-void TModuleEditor::MoveEntityDown(TCodeItem* item) {
-  if (item == nullptr) throw EQoToolsException(kNothingToMove);
-  TEditTransaction transaction(*this);
-  const TPoint caret = editorInterface_ != nullptr ? editorInterface_->GetCursorPoint() : TPoint{};
-  const int oldLine = item->LineNr();
-  MoveEntityTo(item, item->GetNextSibling());
-  const int selected = editResult_->FirstSelectedLine();
-  if (selected >= 0) {
-    const int line = selected + (caret.Y - oldLine);
-    editResult_->SetCaretPosition(line, line, caret.X);
-    editResult_->SetCenterCaret(true);
-  }
-}
+void TModuleEditor::MoveEntityDown(TCodeItem* item) { MoveEntityToSibling(item, true); }
+void TModuleEditor::MoveEntityUp(TCodeItem* item) { MoveEntityToSibling(item, false); }
 
-void TModuleEditor::MoveEntityUp(TCodeItem* item) {
+void TModuleEditor::MoveEntityToSibling(TCodeItem* item, bool next) {
   if (item == nullptr) throw EQoToolsException(kNothingToMove);
   TEditTransaction transaction(*this);
   const TPoint caret = editorInterface_ != nullptr ? editorInterface_->GetCursorPoint() : TPoint{};
   const int oldLine = item->LineNr();
-  MoveEntityTo(item, item->GetPreviousSibling());
+  MoveEntityTo(item, next ? item->GetNextSibling() : item->GetPreviousSibling());
   const int selected = editResult_->FirstSelectedLine();
   if (selected >= 0) {
     const int line = selected + (caret.Y - oldLine);

@@ -169,7 +169,14 @@ void TModuleEditor::SortSelectedLines() {
   editorInterface_->SelectRange(TRect{0, first, 0, last + 1});
 }
 
-void TModuleEditor::MoveSelectionDown() {
+void TModuleEditor::MoveSelectionDown() { MoveSelectionBy(1); }
+void TModuleEditor::MoveSelectionUp() { MoveSelectionBy(-1); }
+
+// Down: the line below the block is deleted and inserted above it; up: the
+// line above is inserted below the block and deleted. A selection that ends
+// at the start of a line leaves that line where it is and keeps ending at
+// the start of the line after the block.
+void TModuleEditor::MoveSelectionBy(int delta) {
   TRect rect;
   int caretLine = 0;
   int caretIndex = 0;
@@ -180,48 +187,27 @@ void TModuleEditor::MoveSelectionDown() {
     if (!editorInterface_->GetCursorPos(caretLine, caretIndex)) return;
     rect = TRect{0, caretLine, 0, caretLine};
   }
-  int last = rect.Bottom;
   const bool endsAtLineStart = selected && rect.Right == 0 && rect.Top < rect.Bottom;
-  if (endsAtLineStart) --last;
+  const int last = endsAtLineStart ? rect.Bottom - 1 : rect.Bottom;
+  if (delta < 0 && rect.Top <= 0) return;
   TEditTransaction transaction(*this, false, true);
-  if (last + 1 >= LineCount()) return;
-  const String below = GetLine(last + 1);
-  DeleteLines(nullptr, last + 1, 1);
   buffer_.Clear();
-  buffer_.Add(below);
-  InsertBuffer(nullptr, rect.Top, false);
+  if (delta > 0) {
+    if (last + 1 >= LineCount()) return;
+    buffer_.Add(GetLine(last + 1));
+    DeleteLines(nullptr, last + 1, 1);
+    InsertBuffer(nullptr, rect.Top, false);
+  } else {
+    if (last >= LineCount()) return;
+    buffer_.Add(GetLine(rect.Top - 1));
+    InsertBuffer(nullptr, last + 1, false);
+    DeleteLines(nullptr, rect.Top - 1, 1);
+  }
   if (selected)
     editorInterface_->SelectEditRange(
-        TRect{rect.Left, rect.Top + 1, rect.Right, endsAtLineStart ? last + 2 : last + 1});
+        TRect{rect.Left, rect.Top + delta, rect.Right, (endsAtLineStart ? last + 1 : last) + delta});
   else
-    editorInterface_->GotoPos(caretLine + 1, caretIndex);
-}
-
-void TModuleEditor::MoveSelectionUp() {
-  TRect rect;
-  int caretLine = 0;
-  int caretIndex = 0;
-  if (synchronizer_ != nullptr) synchronizer_->Flush();
-  if (editorInterface_ == nullptr) return;
-  const bool selected = editorInterface_->GetSelectionEditRect(rect);
-  if (!selected) {
-    if (!editorInterface_->GetCursorPos(caretLine, caretIndex)) return;
-    rect = TRect{0, caretLine, 0, caretLine};
-  }
-  int last = rect.Bottom;
-  const bool endsAtLineStart = selected && rect.Right == 0 && rect.Top < rect.Bottom;
-  if (endsAtLineStart) --last;
-  if (rect.Top <= 0) return;
-  TEditTransaction transaction(*this, false, true);
-  if (last >= LineCount()) return;
-  buffer_.Clear();
-  buffer_.Add(GetLine(rect.Top - 1));
-  InsertBuffer(nullptr, last + 1, false);
-  DeleteLines(nullptr, rect.Top - 1, 1);
-  if (selected)
-    editorInterface_->SelectEditRange(TRect{rect.Left, rect.Top - 1, rect.Right, endsAtLineStart ? last : last - 1});
-  else
-    editorInterface_->GotoPos(caretLine - 1, caretIndex);
+    editorInterface_->GotoPos(caretLine + delta, caretIndex);
 }
 
 // Commenting writes "//" in front of a line indented by fewer than two

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,18 +111,19 @@ class CommandTest : public EditingTest {
     for (int i = 0; i < strings_.Count(); ++i) lines.push_back(ToUtf8(strings_.Get(i)));
     return lines;
   }
-  std::string Line(int index) const { return ToUtf8(strings_.Get(index)); }
-  // What f raised: "<abort>" for the silent abort, "<none>" for nothing.
-  static std::string Message(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const EAbort&) {
-      return "<abort>";
-    } catch (const Exception& e) {
-      return ToUtf8(e.Message());
-    }
-    return "<none>";
+  // The first count lines.
+  std::vector<std::string> LinesTo(int count) const {
+    std::vector<std::string> lines = Lines();
+    lines.resize(std::min<size_t>(static_cast<size_t>(count), lines.size()));
+    return lines;
   }
+  // The lines from first on.
+  std::vector<std::string> LinesFrom(int first) const {
+    std::vector<std::string> lines = Lines();
+    lines.erase(lines.begin(), lines.begin() + std::min<size_t>(static_cast<size_t>(first), lines.size()));
+    return lines;
+  }
+  std::string Line(int index) const { return ToUtf8(strings_.Get(index)); }
 
   TModuleItem* model_ = nullptr;
   TStringList strings_;

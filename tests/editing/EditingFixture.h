@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/EditorInterfaces.h"
 #include "host/EditBuffer.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 
@@ -34,6 +36,18 @@ class EditingTest : public PascalParserTest {
     explorers_.push_back(std::make_unique<TDelphiModuleExplorer>());
     explorers_.back()->ExploreText(nullptr, text);
     return explorers_.back()->Model();
+  }
+
+  // What f raised: "<abort>" for the silent abort, "<none>" for nothing.
+  static std::string Message(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EAbort&) {
+      return "<abort>";
+    } catch (const Exception& e) {
+      return ToUtf8(e.Message());
+    }
+    return "<none>";
   }
 
   // A host buffer of its own (no module, no views).

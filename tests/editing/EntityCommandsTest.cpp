@@ -75,31 +75,12 @@ class EntityCommandsTest : public test::CommandTest {
 // ---- moving
 
 TEST_F(EntityCommandsTest, MoveDownCarriesTheBlankLineAndTheCaretFollows) {
+  const auto head = LinesTo(10);
   Caret(11, 2);
   editor_->MoveEntityDown(At(10));
-  EXPECT_EQ(Lines(), (TextLines{"unit U;",
-                                "interface",
-                                "type",
-                                "  TA = class",
-                                "    F: Integer;",
-                                "    procedure M1;",
-                                "    procedure M2;",
-                                "    procedure M3;",
-                                "  end;",
-                                "implementation",
-                                "procedure TA.M2;",
-                                "begin",
-                                "end;",
-                                "",
-                                "procedure TA.M1;",
-                                "begin",
-                                "end;",
-                                "",
-                                "procedure TA.M3;",
-                                "begin",
-                                "end;",
-                                "",
-                                "end."}));
+  EXPECT_EQ(LinesTo(10), head);
+  EXPECT_EQ(LinesFrom(10), (TextLines{"procedure TA.M2;", "begin", "end;", "", "procedure TA.M1;", "begin", "end;", "",
+                                      "procedure TA.M3;", "begin", "end;", "", "end."}));
   EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 14);
   EXPECT_EQ(editor_->EditResult().CaretLine(), 15);
   EXPECT_EQ(editor_->EditResult().CaretColumn(), 2);
@@ -108,31 +89,12 @@ TEST_F(EntityCommandsTest, MoveDownCarriesTheBlankLineAndTheCaretFollows) {
 }
 
 TEST_F(EntityCommandsTest, MoveUpInsertsAboveThePreviousSibling) {
+  const auto head = LinesTo(10);
   Caret(18, 0);
   editor_->MoveEntityUp(At(18));
-  EXPECT_EQ(Lines(), (TextLines{"unit U;",
-                                "interface",
-                                "type",
-                                "  TA = class",
-                                "    F: Integer;",
-                                "    procedure M1;",
-                                "    procedure M2;",
-                                "    procedure M3;",
-                                "  end;",
-                                "implementation",
-                                "procedure TA.M1;",
-                                "begin",
-                                "end;",
-                                "",
-                                "procedure TA.M3;",
-                                "begin",
-                                "end;",
-                                "",
-                                "procedure TA.M2;",
-                                "begin",
-                                "end;",
-                                "",
-                                "end."}));
+  EXPECT_EQ(LinesTo(10), head);
+  EXPECT_EQ(LinesFrom(10), (TextLines{"procedure TA.M1;", "begin", "end;", "", "procedure TA.M3;", "begin", "end;", "",
+                                      "procedure TA.M2;", "begin", "end;", "", "end."}));
   EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 14);
   EXPECT_EQ(editor_->EditResult().CaretLine(), 14);
 }
@@ -169,6 +131,7 @@ TEST_F(EntityCommandsTest, TheLastRoutineOfATextWithoutAFinalBlankLineGetsASepar
 // ---- deleting
 
 TEST_F(EntityCommandsTest, DeleteSelectedMembersAsksWithTheBufferPinnedAndDeletesBothParts) {
+  const auto head = LinesTo(5);
   std::vector<std::string> asked;
   std::vector<bool> pinned;
   TModalResult answer = mrCancel;
@@ -187,9 +150,10 @@ TEST_F(EntityCommandsTest, DeleteSelectedMembersAsksWithTheBufferPinnedAndDelete
   EXPECT_EQ(asked, (std::vector<std::string>{"Delete selected members (1)", "Delete selected members (1)"}));
   EXPECT_EQ(pinned, (std::vector<bool>{true, true}));
   EXPECT_EQ(sync_->UpdateCount(), 0);
-  EXPECT_EQ(Lines(), (TextLines{"unit U;", "interface", "type", "  TA = class", "    F: Integer;", "    procedure M1;",
-                                "    procedure M3;", "  end;", "implementation", "procedure TA.M1;", "begin", "end;",
-                                "", "procedure TA.M3;", "begin", "end;", "", "end."}));
+  EXPECT_EQ(LinesTo(5), head);
+  EXPECT_EQ(LinesFrom(5),
+            (TextLines{"    procedure M1;", "    procedure M3;", "  end;", "implementation", "procedure TA.M1;",
+                       "begin", "end;", "", "procedure TA.M3;", "begin", "end;", "", "end."}));
   EXPECT_TRUE(editor_->EditResult().HasFlag(TEditResult::kSelectionChanged));
 
   // Nothing to delete asks nothing; a failing question closes the level too.

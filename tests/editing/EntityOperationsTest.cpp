@@ -119,16 +119,6 @@ class EntityOperationsTest : public test::EditingTest {
     }
     return nullptr;
   }
-  static std::string Message(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const EAbort&) {
-      return "<abort>";
-    } catch (const Exception& e) {
-      return ToUtf8(e.Message());
-    }
-    return "<none>";
-  }
 
   TModuleItem* model_ = nullptr;
   TCodeItem* class_ = nullptr;

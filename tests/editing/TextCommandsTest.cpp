@@ -445,35 +445,14 @@ TEST_F(SurroundTest, ABlockIndentsTheLinesAndPutsTheCaretAtTheMarker) {
   data.Indent = 1;
   TModuleEditorHooksScope hooks(Chooser(data));
   Load(kUnit);
+  const auto head = LinesTo(9);
   Caret(12, 0);
   view_.Select(10, 0, 12, 0);
   editor_->SurroundWithTemplate(nullptr, u"");
-  EXPECT_EQ(Lines(), (TextLines{"unit U;",
-                                "interface",
-                                "type",
-                                "  TA = class",
-                                "    procedure M1;",
-                                "    procedure M2;",
-                                "  end;",
-                                "implementation",
-                                "procedure TA.M1;",
-                                "begin",
-                                "  try",
-                                "    Foo := Bar;",
-                                "    Baz;",
-                                "  finally",
-                                "    ",
-                                "  end;",
-                                "end;",
-                                "",
-                                "procedure TA.M2;",
-                                "begin",
-                                "x := 1;",
-                                " y := 2;",
-                                "    z := 3;",
-                                "end;",
-                                "",
-                                "end."}));
+  EXPECT_EQ(LinesTo(9), head);
+  EXPECT_EQ(LinesFrom(9),
+            (TextLines{"begin", "  try", "    Foo := Bar;", "    Baz;", "  finally", "    ", "  end;", "end;", "",
+                       "procedure TA.M2;", "begin", "x := 1;", " y := 2;", "    z := 3;", "end;", "", "end."}));
   EXPECT_EQ(view_.caretLine, 14);
   EXPECT_EQ(view_.caretIndex, 4);
 }

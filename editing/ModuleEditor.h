@@ -147,9 +147,6 @@ inline constexpr TCodeItems kBaseUnmovableKinds = TCodeItems::FromBits(0x4001861
 // ckModuleSection, ckVar, ckCodeSection and ckVisibility.
 inline constexpr TCodeItems kUndeletableKinds = TCodeItems::FromBits(0x0001841Eu);
 
-// The kind's name for the user: "Class", "Method", ...
-String EntityKindDisplayName(TCodeItemKind kind);
-
 // Where FindType found a type.
 struct TTypeLocation {
   String ModuleName;

@@ -88,11 +88,11 @@ void TModuleEditor::ToggleFavorite() {
 
 void TModuleEditor::ConvertMember(TCodeItemKind toKind) {
   TCodeItem* item = EntityAtCursor(false);
-  const String toName = EntityKindDisplayName(toKind);
+  const String toName = CodeItemKindDisplayName(toKind);
   auto* classItem = item != nullptr ? dynamic_cast<TClassItem*>(item->Parent()) : nullptr;
   if (classItem == nullptr || !kClassLikeKinds.Contains(classItem->Kind()))
     throw EQoToolsException(Format(kNoMemberToConvert, {toName}));
-  const String fromName = EntityKindDisplayName(item->Kind());
+  const String fromName = CodeItemKindDisplayName(item->Kind());
   if (item->Kind() == toKind) throw EQoToolsException(Format(kConvertNotSupported, {fromName, toName}));
   TCodeItems fromKinds;
   TCodeItems toKinds;

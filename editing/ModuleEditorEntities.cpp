@@ -61,12 +61,6 @@ void PublishToClipboard(const TStrings& lines) {
 
 }  // namespace
 
-String EntityKindDisplayName(TCodeItemKind kind) {
-  String name = CodeItemKindName(kind);
-  if (name.size() > 2 && name.starts_with(u"ck")) name.erase(0, 2);
-  return name;
-}
-
 // ---- finding the target ----------------------------------------------------------------
 
 void TModuleEditor::CaretPosition(int& line, int& charIndex) {

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/rtl/TextEncoding.h"
 
 namespace qor {
@@ -131,25 +135,28 @@ int AnsiByteOf(Char c) {
 }
 
 String FromAnsi(std::string_view bytes) {
-  // Every byte as its own code, then the bytes 0x80..0x9F, which the code
-  // page maps elsewhere: looked for only in blocks of 8 that hold a byte
-  // above 0x7F (source text is mostly ASCII).
+  // Every byte as its own code, except the bytes 0x80..0x9F, which the code
+  // page maps elsewhere. Source text is mostly ASCII: blocks of 16 bytes
+  // without a byte above 0x7F are widened in one step where the processor
+  // allows, the other bytes looked up one by one.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   String out(n, u'\0');
   Char* o = out.data();
-  for (size_t i = 0; i < n; ++i) o[i] = p[i];
-  for (size_t i = 0; i < n; i += 8) {
-    const size_t end = std::min(n, i + 8);
-    if (end - i == 8) {
-      std::uint64_t block;
-      std::memcpy(&block, p + i, 8);
-      if ((block & 0x8080808080808080ull) == 0) continue;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(block) != 0) {
+      for (size_t k = i; k < i + 16; ++k) o[k] = AnsiCharOf(p[k]);
+      continue;
     }
-    for (size_t k = i; k < end; ++k) {
-      if (static_cast<unsigned>(p[k] - 0x80) < 0x20) o[k] = kCp1252High[p[k] - 0x80];
-    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(block, zero));
   }
+#endif
+  for (; i < n; ++i) o[i] = AnsiCharOf(p[i]);
   return out;
 }
 

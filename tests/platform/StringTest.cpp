@@ -85,6 +85,22 @@ TEST(Ansi, EveryByteSurvivesReadAndWrite) {
   EXPECT_EQ(ToAnsi(u"\u4e2d"), "?");
 }
 
+// Long texts are widened in blocks: a byte decodes as it does alone at every
+// position of a block and of the tail after the last whole block.
+TEST(Ansi, EveryByteAtEveryPositionOfALongText) {
+  const std::string ascii = "The quick brown fox jumps over the lazy dog 0123";
+  for (int b = 0; b < 256; ++b) {
+    const Char alone = FromAnsi(std::string(1, static_cast<char>(b)))[0];
+    for (size_t at = 0; at < ascii.size(); ++at) {
+      std::string bytes = ascii;
+      bytes[at] = static_cast<char>(b);
+      String expected(ascii.begin(), ascii.end());
+      expected[at] = alone;
+      ASSERT_EQ(FromAnsi(bytes), expected) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(Utf16LE, OddLastByteIsDropped) {
   EXPECT_EQ(FromUtf16LE(std::string("a\0b\0c", 5)), u"ab");
   EXPECT_EQ(FromUtf16LE(ToUtf16LE(u"\u20ac!")), u"\u20ac!");

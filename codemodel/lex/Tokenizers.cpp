@@ -47,11 +47,11 @@ TTokenKind TQoBaseTokenizer::NextToken() {
 bool TQoBaseTokenizer::ReadQualifiedIdent(String& name) {
   name.clear();
   if (NextToken() != TTokenKind::Identifier) return false;
-  name = tokenText_;
+  name = TokenView();
   while (NextTokenIs(u".")) {
     name += u'.';
     if (NextToken() != TTokenKind::Identifier) return false;
-    name += tokenText_;
+    name += TokenView();
   }
   return true;
 }
@@ -107,6 +107,8 @@ void TQoBaseTokenizer::SkipChars(const std::bitset<256>& chars) {
 }
 
 void TQoBaseTokenizer::SetLine(StringView s) {
+  if (textInLine_) KeepTokenText();
+  lineInSource_ = false;
   lineBuffer_.assign(s);
   line_ = lineBuffer_;
   std::size_t p = 0;
@@ -125,12 +127,14 @@ void TQoBaseTokenizer::SetColumn(int c) {
 }
 
 void TQoBaseTokenizer::SetText(StringView text) {
+  textInLine_ = false;
   if (auto* s = dynamic_cast<TTextString*>(source_.get())) {
     s->SetTextReset(text);
   } else {
     source_ = TextSource(text);
   }
   line_ = StringView();
+  lineInSource_ = false;
   pos_ = 0;
   tokenText_.clear();
   kind_ = TTokenKind::End;
@@ -140,6 +144,8 @@ void TQoBaseTokenizer::SetText(StringView text) {
 
 void TQoBaseTokenizer::GotoLine(int line, int column, bool skipBlanks) {
   if (line < 0) throw EQoToolsException(kIllegalLineNumber);
+  // The current token keeps its text while the source is read again.
+  if (textInLine_ && !lineInSource_) KeepTokenText();
   ++tokenSerial_;
   auto* strings = dynamic_cast<TStringsText*>(source_.get());
   if (line == 0) {
@@ -165,10 +171,15 @@ void TQoBaseTokenizer::GotoLine(int line, int column, bool skipBlanks) {
 }
 
 void TQoBaseTokenizer::SplitToken(std::size_t keep) {
-  if (kind_ != TTokenKind::Symbol || keep == 0 || keep >= tokenText_.size()) return;
-  const std::size_t drop = tokenText_.size() - keep;
+  const std::size_t size = TokenView().size();
+  if (kind_ != TTokenKind::Symbol || keep == 0 || keep >= size) return;
+  const std::size_t drop = size - keep;
   if (pos_ > line_.size() || pos_ < drop) return;
-  tokenText_.resize(keep);
+  if (textInLine_) {
+    tokenView_ = tokenView_.substr(0, keep);
+  } else {
+    tokenText_.resize(keep);
+  }
   ++tokenSerial_;
   pos_ -= drop;
   if (marking_ && markText_.size() >= drop) markText_.resize(markText_.size() - drop);
@@ -182,7 +193,7 @@ void TQoBaseTokenizer::SetSkipKinds(TTokenKinds kinds) {
 // ---- TQoBaseTokenizer: positions -------------------------------------------------------
 
 int TQoBaseTokenizer::TokenColumn() const {
-  return ClampToInt(static_cast<long long>(Column()) - static_cast<long long>(tokenText_.size()));
+  return ClampToInt(static_cast<long long>(Column()) - static_cast<long long>(TokenView().size()));
 }
 
 int TQoBaseTokenizer::EndOfLineColumn() const { return ClampToInt(static_cast<long long>(line_.size()) + 1); }
@@ -282,10 +293,9 @@ void TQoBaseTokenizer::StartComment(TCommentStyle style, int column) {
 // ---- TQoBaseTokenizer: scanner helpers ----------------------------------------------------
 
 void TQoBaseTokenizer::Emit(std::size_t start, TTokenKind kind) {
-  // clear and append: the buffer keeps its capacity and the copy needs no
-  // check for overlap.
-  tokenText_.clear();
-  tokenText_.append(line_.data() + start, pos_ - start);
+  // A view of the line; TokenText copies it when asked.
+  tokenView_ = StringView(line_.data() + start, pos_ - start);
+  textInLine_ = true;
   kind_ = kind;
   Record(start, pos_);
 }

@@ -18,9 +18,10 @@
 // and the free routines CreateLanguageTokenizer, NormalizeTokenSpacing,
 // SameTokenStreams / SameTokens and StripCommentDelimiters.
 //
-// Performance: tokens are scanned in place on the current line and only the
-// token text is copied (into a buffer that keeps its capacity), so reading a
-// text allocates once per line at most. Characters below 128 are classified by
+// Performance: tokens are scanned in place on the current line; a token's
+// text is a view of the line (TokenView) and copied into a string (into a
+// buffer that keeps its capacity) only when TokenText asks for it, so reading
+// a text allocates once per line at most. Characters below 128 are classified by
 // a table; the Unicode letter test is asked only above 127.
 //
 // Robustness: any input (binary data, NULs, lone surrogates, an unterminated
@@ -171,9 +172,9 @@ class TQoBaseTokenizer : public TObject {
   // NextToken is an identifier.
   bool NextIdent() { return NextToken() == TTokenKind::Identifier; }
   // NextToken is the symbol s (exact comparison).
-  bool NextTokenIs(StringView s) { return NextToken() == TTokenKind::Symbol && tokenText_ == s; }
+  bool NextTokenIs(StringView s) { return NextToken() == TTokenKind::Symbol && TokenView() == s; }
   // The current token is the symbol s; reads nothing.
-  bool TokenIs(StringView s) const { return kind_ == TTokenKind::Symbol && tokenText_ == s; }
+  bool TokenIs(StringView s) const { return kind_ == TTokenKind::Symbol && TokenView() == s; }
   // Reads an identifier and, while the next token is ".", a dot and another
   // identifier; name is the joined text. False when an identifier is missing
   // (name then holds what was read). On success the token after the name is
@@ -217,11 +218,26 @@ class TQoBaseTokenizer : public TObject {
 
   // ---- the current token and line
 
-  const String& TokenText() const { return tokenText_; }
+  // The token's text as a string, made from the view on the first call for
+  // each token.
+  const String& TokenText() const {
+    if (textInLine_) KeepTokenText();
+    return tokenText_;
+  }
+  // The token's text without a copy; valid until the next token is read or
+  // the current line changes (see TokenTextStays).
+  StringView TokenView() const { return textInLine_ ? tokenView_ : StringView(tokenText_); }
+  // TokenView points into the source's own text, which stays unchanged until
+  // SetText or the end of the source's lifetime: a reader may keep the view
+  // past the next token.
+  bool TokenTextStays() const { return textInLine_ && lineInSource_; }
   // Exchanges the token text with other (a reader that keeps the previous
   // token's text takes it without a copy just before the next NextToken,
   // which sets the text anew).
-  void SwapTokenText(String& other) noexcept { tokenText_.swap(other); }
+  void SwapTokenText(String& other) {
+    if (textInLine_) KeepTokenText();
+    tokenText_.swap(other);
+  }
   TTokenKind TokenKind() const { return kind_; }
   // Changes whenever the current token may have changed (each NextToken,
   // SplitToken, SetText and GotoLine): lets a reader keep what it derived
@@ -312,6 +328,7 @@ class TQoBaseTokenizer : public TObject {
   TTokenKind NextTokenWith(ReadFn&& read) {
     ++tokenSerial_;
     do {
+      textInLine_ = false;
       tokenText_.clear();
       kind_ = TTokenKind::End;
       const std::size_t n = line_.size();
@@ -361,11 +378,19 @@ class TQoBaseTokenizer : public TObject {
   // Makes the next line of the source current: in place when the source
   // holds its text, else copied into lineBuffer_.
   void ReadSourceLine() {
-    if (!source_->ReadLineView(line_)) {
+    // A token in a line about to be overwritten keeps its text.
+    if (textInLine_ && !lineInSource_) KeepTokenText();
+    lineInSource_ = source_->ReadLineView(line_);
+    if (!lineInSource_) {
       source_->ReadLine(lineBuffer_);
       line_ = lineBuffer_;
     }
     lineNo_ = source_->GetLineNr();
+  }
+  // Copies the token's text from its view (textInLine_) into tokenText_.
+  void KeepTokenText() const {
+    tokenText_.assign(tokenView_);
+    textInLine_ = false;
   }
   // Appends line_[from, to) to the mark when marking.
   void Record(std::size_t from, std::size_t to) {
@@ -375,15 +400,22 @@ class TQoBaseTokenizer : public TObject {
   static constexpr std::size_t kEndOfTextPos = static_cast<std::size_t>(kEndOfTextColumn) - 1;
 
   std::unique_ptr<TTextStream> source_;
-  // The current line: a view into the source's text, or into lineBuffer_.
+  // The current line: a view into the source's text (lineInSource_), or
+  // into lineBuffer_.
   StringView line_;
+  bool lineInSource_ = false;
   String lineBuffer_;
   // The source's line count, taken after each change of the source's
   // position (LineNo is asked for every token).
   int lineNo_ = 0;
   mutable String lineText_;
   std::size_t pos_ = 0;
-  String tokenText_;
+  // The token's text: the view tokenView_ of the line when textInLine_ (Emit),
+  // else tokenText_ (scanners that build the text write it there; TokenText
+  // copies the view into it when asked).
+  mutable String tokenText_;
+  StringView tokenView_;
+  mutable bool textInLine_ = false;
   TTokenKind kind_ = TTokenKind::End;
   std::uint64_t tokenSerial_ = 0;
   TNumberType numberType_ = TNumberType::None;

@@ -63,7 +63,7 @@ TMethodDirective TDelphiModuleExplorer::RoutineDirectiveOf(int keywordId) {
 
 void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   const TMethodKind kind = MethodKindOfKeyword(keywordId);
-  const String previous = PreviousTokenText();
+  const String previous(PreviousTokenText());
   // The type of a field, variable or parameter: the field reader skips it.
   if (previous == u":") return;
   const bool atModelLevel = Container() == &ModelRef();
@@ -492,7 +492,7 @@ void TDelphiModuleExplorer::SkipLocalTypeSection() {
     } else if (id == kwProcedure || id == kwFunction) {
       // A local routine ends the section; a procedural type's keyword
       // follows "=", "to" (reference to) or "of" (array of).
-      const String& previous = PreviousTokenText();
+      const StringView previous = PreviousTokenText();
       if (previous != u"=" && !SameText(previous, u"to") && !SameText(previous, u"of")) {
         PushBack();
         return;

@@ -310,7 +310,7 @@ bool TDelphiModuleExplorer::DispatchToken() {
         SetInClassBody(false);
       }
       if (Container() == &ModelRef()) {
-        const String& previous = PreviousTokenText();
+        const StringView previous = PreviousTokenText();
         if (id == kwConst && SameText(previous, u"OF")) return true;
         if (id == kwType && previous == u"=") return true;
         switch (id) {
@@ -1183,7 +1183,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
         SkipInlineRecord();
         reExamine = true;
       } else if (id == kwProcedure || id == kwFunction) {
-        const String& previous = PreviousTokenText();
+        const StringView previous = PreviousTokenText();
         if (previous != u":" && !SameText(previous, u"OF")) UnexpectedToken();
         ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, true, false);
         if (IsIdent()) break;
@@ -1242,7 +1242,7 @@ void TDelphiModuleExplorer::SkipInlineRecord() {
         ++depth;
       } else if (id == kwCase || id == kwPacked) {
       } else if (id == kwProcedure || id == kwFunction) {
-        const String& previous = PreviousTokenText();
+        const StringView previous = PreviousTokenText();
         if (previous != u":" && !SameText(previous, u"OF")) UnexpectedToken();
         ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, true, false);
         reExamine = true;

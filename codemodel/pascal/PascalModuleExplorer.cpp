@@ -427,6 +427,7 @@ void TCustomPascalModuleExplorer::StartTokenizer(const TStrings* strings, String
 
 void TCustomPascalModuleExplorer::ResetParseState(TSourceRegion* rootRegion) {
   prevTokenText_.clear();
+  prevTokenView_ = StringView();
   prevTokenKind_ = TTokenKind::End;
   lastTokenLine_ = 0;
   lastTokenCol_ = 0;
@@ -467,6 +468,11 @@ void TCustomPascalModuleExplorer::FinishParse() {
   directivesHarmless_ = true;
   inRoutineBody_ = false;
   stack_.clear();
+  // The previous token's text outlives the tokenizer and its source.
+  if (prevTokenView_.data() != prevTokenText_.data()) {
+    prevTokenText_.assign(prevTokenView_);
+    prevTokenView_ = prevTokenText_;
+  }
   helper_.reset();
   tokenizer_.reset();
   metrics_ = nullptr;
@@ -507,14 +513,14 @@ void TCustomPascalModuleExplorer::ReadModuleHeader() {
 
 // ---- tokens -----------------------------------------------------------------------------------------
 
-bool TCustomPascalModuleExplorer::IdentIs(StringView word) const { return IsIdent() && SameText(Token(), word); }
+bool TCustomPascalModuleExplorer::IdentIs(StringView word) const { return IsIdent() && SameText(TokenView(), word); }
 
 int TCustomPascalModuleExplorer::DirectiveKeyword() const {
   if (!IsIdent()) return kNoKeyword;
-  if (dotRule_ && prevTokenKind_ == TTokenKind::Symbol && prevTokenText_ == u".") return kNoKeyword;
+  if (dotRule_ && prevTokenKind_ == TTokenKind::Symbol && prevTokenView_ == u".") return kNoKeyword;
   // Looked up once per token and mode.
   if (keywordSerial_ != tokenizer_->TokenSerial() || keywordMode_ != mode_) {
-    keywordId_ = LookupDirectiveKeyword(Token(), mode_);
+    keywordId_ = LookupDirectiveKeyword(TokenView(), mode_);
     keywordSerial_ = tokenizer_->TokenSerial();
     keywordMode_ = mode_;
   }
@@ -551,15 +557,20 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
   if (t.TokenKind() == TTokenKind::Identifier) {
     identTop_ ^= 1;
     TIdentPos& entry = idents_[identTop_];
-    entry.Text = t.TokenText();
+    entry.Text.assign(t.TokenView());
     entry.Line = lastTokenLine_;
     entry.Column = lastTokenCol_;
     entry.PrologLine = PrologLine();
     if (attributeDepth_ == 0) ClearPendingLines();
   }
   prevTokenKind_ = t.TokenKind();
-  // The text moves to prevTokenText_; NextToken sets the tokenizer's anew.
-  t.SwapTokenText(prevTokenText_);
+  if (t.TokenTextStays()) {
+    prevTokenView_ = t.TokenView();
+  } else {
+    // The text moves to prevTokenText_; NextToken sets the tokenizer's anew.
+    t.SwapTokenText(prevTokenText_);
+    prevTokenView_ = prevTokenText_;
+  }
   for (;;) {
     const TTokenKind kind = t.NextToken();
     switch (kind) {
@@ -1094,7 +1105,7 @@ void TCustomPascalModuleExplorer::SkipAsmBlock() {
   for (;;) {
     const TTokenKind kind = NextToken();
     if (kind == TTokenKind::End) return;
-    if (kind != TTokenKind::Identifier || prevTokenText_ == u"@") continue;
+    if (kind != TTokenKind::Identifier || prevTokenView_ == u"@") continue;
     const int id = BlockKeyword();
     if (id != kNoKeyword && id != kwType && id != kwPacked) {
       PushBack();

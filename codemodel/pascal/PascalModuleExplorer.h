@@ -331,6 +331,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   bool HasTokenizer() const { return tokenizer_ != nullptr; }
   TTokenKind Kind() const { return tokenizer_->TokenKind(); }
   const String& Token() const { return tokenizer_->TokenText(); }
+  // Token without a copy (valid until the next token).
+  StringView TokenView() const { return tokenizer_->TokenView(); }
   bool AtEnd() const { return Kind() == TTokenKind::End; }
   bool IsIdent() const { return Kind() == TTokenKind::Identifier; }
   bool IsSymbol() const { return Kind() == TTokenKind::Symbol; }
@@ -345,7 +347,7 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   int BlockKeyword() const;
   bool IsBlockKeyword() const { return BlockKeyword() != kNoKeyword; }
   bool IsDirectiveKeyword() const { return DirectiveKeyword() != kNoKeyword; }
-  const String& PreviousTokenText() const { return prevTokenText_; }
+  StringView PreviousTokenText() const { return prevTokenView_; }
   // 0-based line of the current token, its 1-based start column.
   int TokenLine() const { return tokenizer_->LineNo() - 1; }
   int TokenStartColumn() const { return tokenizer_->TokenColumn(); }
@@ -569,6 +571,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   bool metricsActive_ = false;
   bool ioMetaDataExpected_ = false;
   TExplorerMetricsHandler* metrics_ = nullptr;
+  // The previous token's text: a view into the source's text when it stays
+  // there (TokenTextStays), else into prevTokenText_, which then holds it.
+  StringView prevTokenView_;
   String prevTokenText_;
   TTokenKind prevTokenKind_ = TTokenKind::End;
   // DirectiveKeyword's look-up of the token with that serial, in that mode

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -447,6 +448,43 @@ TEST(TokenizerBase, SplitTokenRereadsTheRest) {
   id.NextToken();
   id.SplitToken(1);  // only symbols split
   EXPECT_EQ(id.TokenText(), u"abc");
+}
+
+// A token's text is a view of its line: over a text the view stays in the
+// text; over a string list the line is a copy, and a token whose line is
+// replaced (NextLine, SkipBlanks, GotoLine, SetLine) keeps its text.
+TEST(TokenizerBase, TokenTextOutlivesItsLine) {
+  const String text = u"ab  \r\n\r\ncd ef\r\ngh";
+  TPascalTokenizer overText(std::make_unique<TTextView>(text));
+  overText.NextToken();
+  EXPECT_TRUE(overText.TokenTextStays());
+  const StringView kept = overText.TokenView();
+  EXPECT_EQ(kept.data(), text.data());
+  overText.NextToken();
+  EXPECT_EQ(kept, u"ab");
+  EXPECT_EQ(overText.TokenView(), u"cd");
+
+  TStringList list;
+  list.SetText(text);
+  TPascalTokenizer overList(list);
+  overList.NextToken();
+  EXPECT_FALSE(overList.TokenTextStays());
+  ASSERT_TRUE(overList.NextLine(false));
+  EXPECT_EQ(overList.TokenView(), u"ab");
+  EXPECT_EQ(overList.TokenText(), u"ab");
+  overList.NextToken();
+  EXPECT_EQ(overList.TokenView(), u"cd");
+  overList.NextToken();
+  overList.SetColumn(100);
+  ASSERT_TRUE(overList.SkipBlanks());
+  EXPECT_EQ(overList.TokenView(), u"ef");
+  overList.NextToken();
+  overList.GotoLine(1, 1, true);
+  EXPECT_EQ(overList.TokenView(), u"gh");
+  overList.NextToken();
+  overList.SetLine(u"xy");
+  EXPECT_EQ(overList.TokenView(), u"ab");
+  EXPECT_EQ(Render(overList), "[I xy][I cd][I ef][I gh]");
 }
 
 // GotoLine over a string list (reached directly) and over a text (re-read).

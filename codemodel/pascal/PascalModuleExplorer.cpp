@@ -468,7 +468,10 @@ void TCustomPascalModuleExplorer::FinishParse() {
   directivesHarmless_ = true;
   inRoutineBody_ = false;
   stack_.clear();
-  // The previous token's text outlives the tokenizer and its source.
+  // The identifier history and the previous token's text outlive the
+  // tokenizer and its source.
+  IdentSlot(0);
+  IdentSlot(1);
   if (prevTokenView_.data() != prevTokenText_.data()) {
     prevTokenText_.assign(prevTokenView_);
     prevTokenView_ = prevTokenText_;
@@ -548,6 +551,7 @@ int TCustomPascalModuleExplorer::IdentColumn(int i) const {
 
 void TCustomPascalModuleExplorer::ResetIdentHistory() {
   for (TIdentPos& p : idents_) p = TIdentPos{};
+  identPending_[0] = identPending_[1] = false;
 }
 
 TTokenKind TCustomPascalModuleExplorer::NextToken() {
@@ -557,7 +561,13 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
   if (t.TokenKind() == TTokenKind::Identifier) {
     identTop_ ^= 1;
     TIdentPos& entry = idents_[identTop_];
-    entry.Text.assign(t.TokenView());
+    if (t.TokenTextStays()) {
+      identViews_[identTop_] = t.TokenView();
+      identPending_[identTop_] = true;
+    } else {
+      entry.Text.assign(t.TokenView());
+      identPending_[identTop_] = false;
+    }
     entry.Line = lastTokenLine_;
     entry.Column = lastTokenCol_;
     entry.PrologLine = PrologLine();
@@ -592,7 +602,7 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
         break;
       case TTokenKind::Symbol:
         if (attributesAllowed_) {
-          const String& s = t.TokenText();
+          const StringView s = t.TokenView();
           if (s == u"[") {
             if (attributeDepth_ == 0 && pendingAttributeLine_ < 0) pendingAttributeLine_ = t.LineNo() - 1;
             ++attributeDepth_;

@@ -377,8 +377,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   bool UngetToken();
 
   // ---- identifier history
-  const TIdentPos& Ident(int i) const { return idents_[(identTop_ ^ i) & 1]; }
-  TIdentPos& IdentRef(int i) { return idents_[(identTop_ ^ i) & 1]; }
+  const TIdentPos& Ident(int i) const { return IdentSlot((identTop_ ^ i) & 1); }
+  TIdentPos& IdentRef(int i) { return IdentSlot((identTop_ ^ i) & 1); }
   // The 1-based start column of history entry i.
   int IdentColumn(int i) const;
   void ResetIdentHistory();
@@ -584,7 +584,18 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   static constexpr std::uint64_t kNoTokenSerial = ~std::uint64_t{0};
   // The last two identifiers: Ident(0) is idents_[identTop_]; a new one
   // flips identTop_ and overwrites the older entry (no strings moved).
-  TIdentPos idents_[2];
+  // An entry whose text stays in the source (TokenTextStays) holds only the
+  // view in identViews_ until it is asked for (identPending_).
+  TIdentPos& IdentSlot(int slot) const {
+    if (identPending_[slot]) {
+      idents_[slot].Text.assign(identViews_[slot]);
+      identPending_[slot] = false;
+    }
+    return idents_[slot];
+  }
+  mutable TIdentPos idents_[2];
+  StringView identViews_[2];
+  mutable bool identPending_[2] = {false, false};
   int identTop_ = 0;
   int lastTokenLine_ = 0;
   int lastTokenCol_ = 0;

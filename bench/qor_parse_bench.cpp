@@ -55,6 +55,7 @@
 #include "codemodel/pascal/PascalModuleExplorer.h"
 #include "corpus/PascalCorpus.h"
 #include "foundation/TextFiles.h"
+#include "foundation/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
@@ -183,7 +184,8 @@ double TokenizeAll(const std::vector<SourceFile>& files, bool listErrors, size_t
     if (file.csharp) {
       owned = std::make_unique<TCSharpTokenizer>(file.text);
     } else {
-      auto pascal = std::make_unique<TPascalTokenizer>(file.text);
+      // Over the text in place, as the Pascal explorer reads it.
+      auto pascal = std::make_unique<TPascalTokenizer>(std::make_unique<TTextView>(file.text));
       pascal->SetAmpersandEscapes(ampersandEscapes);
       owned = std::move(pascal);
     }

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/rtl/String.h"
 #include "platform/rtl/Unicode.h"
 
@@ -39,7 +43,32 @@ inline bool IsDigit09(Char c) { return c >= u'0' && c <= u'9'; }
 inline bool IsHexDigit(Char c) { return c < 128 && (kAscii[c] & kHex) != 0; }
 inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<Char>(c + 32) : c; }
 
+// Eight characters at a time where the processor allows: a block of ASCII
+// letters, digits and '_' is passed in one step; the block's first other
+// character ends the run unless it lies above 127 (then tested one by one).
 inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lowerA = _mm_set1_epi16(static_cast<short>(0x8000 + u'a'));
+  const __m128i digit0 = _mm_set1_epi16(static_cast<short>(0x8000 + u'0'));
+  const __m128i letters = _mm_set1_epi16(static_cast<short>(0x8000 + 26));
+  const __m128i digits = _mm_set1_epi16(static_cast<short>(0x8000 + 10));
+  const __m128i caseBit = _mm_set1_epi16(0x20);
+  const __m128i underscore = _mm_set1_epi16(static_cast<short>(u'_'));
+  while (p + 8 <= n) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    // Unsigned "x - low < count" as a signed comparison of biased values.
+    const __m128i letter = _mm_cmplt_epi16(_mm_sub_epi16(_mm_or_si128(c, caseBit), lowerA), letters);
+    const __m128i digit = _mm_cmplt_epi16(_mm_sub_epi16(c, digit0), digits);
+    const __m128i id = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi16(c, underscore));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(id)) & 0xFFFFu;
+    if (other != 0) {
+      p += static_cast<std::size_t>(__builtin_ctz(other)) / 2;
+      if (s[p] < 128) return p;
+      break;
+    }
+    p += 8;
+  }
+#endif
   while (p < n && IsIdChar(s[p])) ++p;
   return p;
 }

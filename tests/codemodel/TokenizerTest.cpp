@@ -10,6 +10,7 @@
 #include "foundation/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 namespace {
@@ -485,6 +486,28 @@ TEST(TokenizerBase, TokenTextOutlivesItsLine) {
   overList.SetLine(u"xy");
   EXPECT_EQ(overList.TokenView(), u"ab");
   EXPECT_EQ(Render(overList), "[I xy][I cd][I ef][I gh]");
+}
+
+// An identifier ends at the first character that is no ASCII letter, digit
+// or '_' and no Unicode letter, wherever it lies in the blocks the scanner
+// reads at once.
+TEST(TokenizerPascal, IdentifierEndsAtTheFirstNonIdentifierCharacter) {
+  std::vector<Char> chars;
+  for (int c = 0; c < 0x400; ++c) chars.push_back(static_cast<Char>(c));
+  for (Char c : {Char(0x4E2D), Char(0xFF21), Char(0xFF10), Char(0xD800), Char(0xFFFF)}) chars.push_back(c);
+  for (Char c : chars) {
+    const bool idChar = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                        (c > 127 && IsLetter(c));
+    for (size_t length = 1; length <= 19; ++length) {
+      String text(length, u'x');
+      text += c;
+      text += u"yz";
+      TPascalTokenizer t(text);
+      t.SetTolerateInvalid(true);
+      ASSERT_EQ(t.NextToken(), TTokenKind::Identifier);
+      ASSERT_EQ(t.TokenView().size(), idChar ? length + 3 : length) << "character " << int(c) << " after " << length;
+    }
+  }
 }
 
 // GotoLine over a string list (reached directly) and over a text (re-read).

@@ -116,7 +116,7 @@ String TCSharpTokenizerHelper::ReadTypeSuffix(bool withRanks) {
 }
 
 String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBraces, bool keepMark, int* count) {
-  return ReadBracketedRun(open, keepMark, count, [&](const String& t, int& depth) {
+  return ReadBracketedRun(open, keepMark, count, [&](StringView t, int& depth) {
     if (t == u":") {
       if (open != u'(') Error();
     } else if (t == u";") {
@@ -144,7 +144,7 @@ String TCSharpTokenizerHelper::ReadBracketed(Char open, Char close, bool allowBr
 
 void TCSharpTokenizerHelper::SkipSquareBrackets(int depth) {
   int parens = 0;
-  SkipSquareRun(depth, [&](const String& t) {
+  SkipSquareRun(depth, [&](StringView t) {
     if (t == u"(") {
       ++parens;
     } else if (t == u")") {

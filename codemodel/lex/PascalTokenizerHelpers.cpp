@@ -39,7 +39,7 @@ bool TPascalTokenizerHelper::AtAngleCloser() {
 }
 
 String TPascalTokenizerHelper::ReadBracketed(Char open, Char close, bool keepMark, int* count) {
-  return ReadBracketedRun(open, keepMark, count, [&](const String& t, int& depth) {
+  return ReadBracketedRun(open, keepMark, count, [&](StringView t, int& depth) {
     if (t == u"[") {
       SkipSquareBrackets(1);
     } else if (t[0] == open) {
@@ -53,7 +53,7 @@ String TPascalTokenizerHelper::ReadBracketed(Char open, Char close, bool keepMar
 }
 
 void TPascalTokenizerHelper::SkipSquareBrackets(int depth) {
-  SkipSquareRun(depth, [](const String&) {});
+  SkipSquareRun(depth, [](StringView) {});
 }
 
 int TPascalTokenizerHelper::ReadGenericParams(TGenericParamList* list) {

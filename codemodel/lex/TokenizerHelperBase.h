@@ -74,7 +74,7 @@ class TTokenizerHelperBase : public TObject {
         case TTokenKind::Reserved: Error();
         case TTokenKind::Identifier: context_->ValidateIdentifier(); break;
         case TTokenKind::Symbol: {
-          const String& t = tokenizer_.TokenText();
+          const StringView t = tokenizer_.TokenView();
           if (t == u"[") {
             ++depth;
           } else if (t == u"]") {
@@ -119,7 +119,7 @@ class TTokenizerHelperBase : public TObject {
             break;
           case TTokenKind::Directive: Warning(kDirectiveInParams); break;
           case TTokenKind::Symbol: {
-            const String& t = tokenizer_.TokenText();
+            const StringView t = tokenizer_.TokenView();
             if (t == u",") {
               if (depth == 1) ++items;
             } else {

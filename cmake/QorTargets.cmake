@@ -75,6 +75,11 @@ function(qor_library name)
     add_library(${name} SHARED ${sources})
   else()
     add_library(${name} STATIC ${sources})
+    # The add-in libraries link the static ones; GCC's unique symbols would
+    # make an add-in impossible to unload.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -fno-gnu-unique)
+    endif()
   endif()
   qor_include_root(${name} DIRS ${Q_DIRS})
   target_link_libraries(${name} PUBLIC ${Q_DEPS})

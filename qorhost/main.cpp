@@ -4,8 +4,12 @@
 // the script asks for on standard output.
 //
 //   qorhost [--addin LIBRARY | --no-addin] SCRIPT
+//   qorhost [--addin LIBRARY] --version
 //   qorhost --help
 //
+// --version prints the add-in's name, its version text and its version
+// block's string values ("path=value", one a line), as the library tells
+// them (QorAddinDescription), without starting it.
 // Without --addin the project's own add-in (libQor_DIR19.so next to the
 // program) is loaded when it is there. Time is the IDE's own manual clock:
 // it moves only with the script's elapse and wait steps.
@@ -15,6 +19,8 @@
 // be read fails the same way, before any step runs); 2 for a wrong command
 // line, a script that cannot be read, a missing folder or an add-in that
 // does not load.
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <exception>
@@ -37,6 +43,7 @@ using namespace qor::host;
 
 constexpr const char kUsage[] =
     "usage: qorhost [--addin LIBRARY | --no-addin] SCRIPT\n"
+    "       qorhost [--addin LIBRARY] --version\n"
     "       qorhost --help\n"
     "Runs the user steps of SCRIPT at the simulated IDE, one step a line.\n\n";
 
@@ -50,9 +57,26 @@ String FolderOf(const String& path) {
   return slash == String::npos || slash == 0 ? String(u"/") : path.substr(0, slash);
 }
 
+// The add-in's description, or a failure (status 2).
+int PrintVersion(const String& addin) {
+  if (addin.empty()) return Fail("no add-in library to describe", 2);
+  void* handle = dlopen(ToFileNameBytes(addin).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return Fail(dlerror(), 2);
+  using TDescription = const char* (*)();
+  auto describe = reinterpret_cast<TDescription>(dlsym(handle, "QorAddinDescription"));
+  const std::string text = describe ? describe() : "";
+  dlclose(handle);
+  if (text.empty()) return Fail(ToFileNameBytes(addin) + ": the library has no version information", 2);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    return Fail("standard output cannot be written", 2);
+  }
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   String addin;
   bool noAddin = false;
+  bool version = false;
   String scriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -61,7 +85,9 @@ int Main(int argc, char** argv) {
       std::fputs(TScriptRunner::StepHelp(), stdout);
       return 0;
     }
-    if (arg == "--no-addin") {
+    if (arg == "--version") {
+      version = true;
+    } else if (arg == "--no-addin") {
       noAddin = true;
     } else if (arg == "--addin" && i + 1 < argc) {
       addin = FromFileNameBytes(argv[++i]);
@@ -72,7 +98,15 @@ int Main(int argc, char** argv) {
       return 2;
     }
   }
-  if (scriptPath.empty() || (noAddin && !addin.empty())) {
+  if (version && (noAddin || !scriptPath.empty())) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (scriptPath.empty() && !version) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (noAddin && !addin.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -80,6 +114,7 @@ int Main(int argc, char** argv) {
     const String own = FolderOf(GetExecutableFileName()) + u"/libQor_DIR19.so";
     if (FileExists(own)) addin = own;
   }
+  if (version) return PrintVersion(addin);
   const std::string scriptName = ToFileNameBytes(scriptPath);
 
   std::string bytes;

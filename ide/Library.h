@@ -1,0 +1,30 @@
+// What the library sets up when it is loaded and frees when it goes: the
+// message server (lines to the IDE's message view, group "Qor Lumen"), the
+// options dialog's caption and the documentation entries.
+#pragma once
+
+#include <vector>
+
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+// "%s properties" with the library's file description.
+String OptionsDialogCaption();
+// "User Manual=<folder>qormanual.pdf", "Features Jumpstart=<folder>
+// qor_featurestart.htm", "Jumpstart=<folder>qorjumpstart.html" (folder: the
+// library's own, with a trailing '/'); present whether the files exist or
+// not.
+const std::vector<String>& DocumentationEntries();
+
+// The library's start: installs the message server and fills the texts
+// above (again after a finalization).
+void InitializeLibrary();
+// Frees what InitializeLibrary and the options singletons hold.
+void FinalizeLibrary();
+
+// A line in the message view's "Qor Lumen" group (nothing without the IDE's
+// message services).
+void ReportToMessageView(const String& text);
+
+}  // namespace qor

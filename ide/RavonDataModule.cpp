@@ -1,0 +1,54 @@
+#include "ide/RavonDataModule.h"
+
+#include "codemodel/cache/FileModuleCache.h"
+#include "codemodel/cache/ModuleCache.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "editing/ModuleEditorOptions.h"
+#include "foundation/SettingsKey.h"
+#include "ide/IdeVersion.h"
+#include "wizards/CodeSnippets.h"
+#include "wizards/QorCodeSnippets.h"
+
+namespace qor {
+
+namespace {
+
+TRavonDataModule* g_dataModule = nullptr;
+
+}  // namespace
+
+TRavonDataModule* RavonDataModule() { return g_dataModule; }
+
+String TRavonDataModule::SettingsKey() { return SettingsBaseKey(kSettingsVersion); }
+String TRavonDataModule::SettingsSuffix() { return IdeSettingsSuffix(); }
+
+TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter reporter)
+    : TComponent(owner), reporter_(std::move(reporter)) {
+  g_dataModule = this;
+  // The code model's process objects.
+  if (!ModuleExplorerRegistry()) {
+    InitModuleExplorerRegistry();
+    ownsExplorerRegistry_ = true;
+  }
+  if (!CurrentModuleCache()) cache_ = std::make_unique<TFileModuleCache>();
+  // The snippet stores before the settings, which load their files.
+  InitCodeSnippets();
+  InitQorCodeSnippets();
+  settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
+}
+
+TRavonDataModule::~TRavonDataModule() {
+  SaveAllSettings();
+  DoneCodeSnippets();
+  FreeEditorOptions();
+  if (ownsExplorerRegistry_) DoneModuleExplorerRegistry();
+  cache_.reset();
+  if (g_dataModule == this) g_dataModule = nullptr;
+}
+
+bool TRavonDataModule::SaveAllSettings() {
+  if (!settingsLoaded_) return false;
+  return SaveSettings(SettingsKey(), SettingsSuffix(), reporter_);
+}
+
+}  // namespace qor

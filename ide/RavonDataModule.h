@@ -1,0 +1,52 @@
+// The main data module: what the add-in wires into the IDE at start-up and
+// takes out again at shut-down.
+//
+// Creation, in order: the module explorer registry and the module cache,
+// the code snippet stores (with the add-in's snippet types), then every
+// setting through the settings store; the result of that load is kept, and
+// only when it succeeded does the destruction save the settings again, so a
+// damaged registry is never overwritten with partial data. Destruction, in
+// order: the settings save, then the snippet stores, the editing options,
+// the explorer registry and the module cache are freed.
+//
+// The settings errors go to the reporter given (the message view of the
+// IDE, from the library's start-up); unset, to the application's exception
+// handler.
+#pragma once
+
+#include <memory>
+
+#include "ide/SettingsStore.h"
+#include "platform/rtl/Component.h"
+
+namespace qor {
+
+class TModuleCache;
+
+class TRavonDataModule : public TComponent {
+  QOR_PERSISTENT_CLASS(TRavonDataModule)
+
+ public:
+  explicit TRavonDataModule(TComponent* owner = nullptr, TSettingsErrorReporter reporter = {});
+  ~TRavonDataModule() override;
+
+  bool SettingsLoaded() const { return settingsLoaded_; }
+  // Saves every setting when the load succeeded; false when nothing was
+  // saved or a step failed (reported).
+  bool SaveAllSettings();
+
+  // The settings base key below the current user and the IDE suffix.
+  static String SettingsKey();
+  static String SettingsSuffix();
+
+ private:
+  TSettingsErrorReporter reporter_;
+  std::unique_ptr<TModuleCache> cache_;
+  bool ownsExplorerRegistry_ = false;
+  bool settingsLoaded_ = false;
+};
+
+// The process's data module while it exists.
+TRavonDataModule* RavonDataModule();
+
+}  // namespace qor

@@ -1,0 +1,185 @@
+// The settings store: every option written and read back equal, the
+// damaged-value rule, and the shipped data files copied only when missing.
+#include <gtest/gtest.h>
+
+#include "foundation/ObjectAccess.h"
+#include "foundation/ProductFolders.h"
+#include "ide/RavonOptions.h"
+#include "ide/SettingsStore.h"
+#include "platform/os/Registry.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/TypInfo.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor::test {
+namespace {
+
+constexpr const Char* kBase = u"Software\\Orvel Software\\Qor\\13.0";
+
+// Every published property of the object as "Name=text".
+std::vector<String> Snapshot(TObject* object) {
+  TObjectAccess access(object);
+  std::vector<String> lines;
+  for (int i = 0; i < access.Count(); ++i) lines.push_back(access.GetPropName(i) + u"=" + access.GetPropValue(i));
+  return lines;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  SettingsStoreTest() { FreeRavonOptions(); }
+  ~SettingsStoreTest() override {
+    FreeRavonOptions();
+    FlushRegistryCache();
+  }
+  TQorSettingsStore Store() {
+    return TQorSettingsStore(kBase, u"\\BDS 19", [this](const std::exception& e) { reports_.push_back(e.what()); });
+  }
+  void WriteOption(const String& name, const String& value) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(String(u"\\") + kBase + u"\\Options", true));
+    reg.WriteString(name, value);
+  }
+
+  HomeScope home_;
+  std::vector<std::string> reports_;
+};
+
+// A value of every property that differs from the default.
+void ChangeEverything(TRavonOptions& options, TQorDocumentationOptions& doc) {
+  options.AddMethodBookmark = 1;
+  options.AutoClearSearchBar = SetOf({sbsDetails});
+  options.AutoModuleSearch = false;
+  options.EscapeFocussesEditor = false;
+  options.ExtractMethodBookmark = 2;
+  options.OriginalPositionBookmark = 3;
+  options.ResultPositionBookmark = 4;
+  options.ScrollToDoc = false;
+  options.SelectDefaultClass = true;
+  options.SetAutoSyncExplorer(false);
+  options.SetClassesDisplayOptions(SetOf({cdShowModuleName, cdShowLocation}));
+  options.SetContainerColor(RGB(1, 2, 3));
+  options.SetContentsDisplayMode(dmSorted);
+  options.SetDefaultFont(false);
+  options.SetDesignerRestrictions(SetOf({drDeleteMethod}));
+  options.SetDetailsDisplayOptions(SetOf({ddShowType}));
+  options.SetDetailsSortMode(moName);
+  options.SetEntityTrackInterval(321);
+  options.SetExclusiveAccessFilter(true);
+  options.SetFavoriteColor(RGB(4, 5, 6));
+  options.SetFavoritesToTop(false);
+  options.SetFontName(u"Courier New");
+  options.SetFontSize(13);
+  options.SetGeneralSyncDelay(456);
+  options.SetHiddenToolbars(SetOf({mtDocTools, mtMemberTools}));
+  options.SetLayout(2);
+  options.SetLoadEditorFiles(false);
+  options.SetLoadProjectFiles(true);
+  options.SetMemberSortOptions(SetOf({dsoAccessLast, dsoMsgHandlersLast}));
+  options.SetModifiedSyncDelay(3000);
+  options.SetModuleSubItems(SetOf({ckUses}));
+  options.SetPersistentModuleInfo(false);
+  options.SetProjectOpenDelay(77);
+  options.SetRearrangeColor(RGB(7, 8, 9));
+  options.SetRearrangeImplColor(RGB(10, 11, 12));
+  options.SetSelectedFavoriteColor(RGB(13, 14, 15));
+  options.SetShowNestingLevel(false);
+  options.SetSplitControls(false);
+  options.SetSplitEventHandlers(false);
+  options.SetSplitOnCreateHandler(false);
+  options.SetSurroundMRUSize(5);
+  options.SetTBXThemeName(u"Office");
+  options.SetUnfocusedSelectionColor(RGB(16, 17, 18));
+  options.SetUsePackageInfo(false);
+  options.SetUseVSImages(false);
+  options.SetWrappedToolbars(SetOf({mtDocTools}));
+  doc.SetApplyWrapped(false);
+  doc.SetDocPaneOneLinerMode(dolEnabled);
+  doc.SetWrapWidth(100);
+  doc.SetFontName(u"Courier New");
+  doc.GetProfile(1).SetDocSignature(u"//:");
+  doc.GetProfile(2).SetOneLinerMode(olmAfterDoc);
+  doc.GetProfile(2).CompactOneLiner = true;
+}
+
+TEST_F(SettingsStoreTest, EveryOptionIsWrittenAndReadBackEqual) {
+  const std::vector<String> defaults = Snapshot(&RavonOptions());
+  ChangeEverything(RavonOptions(), DocumentationOptions());
+  const std::vector<String> options = Snapshot(&RavonOptions());
+  const std::vector<String> doc = Snapshot(&DocumentationOptions());
+  const std::vector<String> pascal = Snapshot(&DocumentationOptions().GetProfile(1));
+  const std::vector<String> cs = Snapshot(&DocumentationOptions().GetProfile(2));
+  ASSERT_EQ(options.size(), defaults.size());
+  for (std::size_t i = 0; i < options.size(); ++i) EXPECT_NE(options[i], defaults[i]);
+  EXPECT_TRUE(Store().Save());
+
+  FreeRavonOptions();
+  FlushRegistryCache();
+  EXPECT_EQ(Snapshot(&RavonOptions()), defaults);
+  EXPECT_TRUE(Store().Load());
+  EXPECT_EQ(Snapshot(&RavonOptions()), options);
+  EXPECT_EQ(Snapshot(&DocumentationOptions()), doc);
+  EXPECT_EQ(Snapshot(&DocumentationOptions().GetProfile(1)), pascal);
+  EXPECT_EQ(Snapshot(&DocumentationOptions().GetProfile(2)), cs);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(SettingsStoreTest, ADamagedValueIsReportedOnceAndTheLoadAnswersFalse) {
+  for (const auto& [name, value] : {std::pair<const Char*, const Char*>{u"GeneralSyncDelay", u"soon"},
+                                    {u"ContentsDisplayMode", u"dmNowhere"},
+                                    {u"AutoSyncExplorer", u"maybe"}}) {
+    SCOPED_TRACE(ToUtf8(name));
+    reports_.clear();
+    FreeRavonOptions();
+    WriteOption(name, value);
+    WriteOption(u"FontSize", u"15");
+    EXPECT_FALSE(Store().Load());
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find(ToUtf8(name)), std::string::npos) << reports_[0];
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(String(u"\\") + kBase + u"\\Options", false));
+    reg.DeleteValue(name);
+  }
+}
+
+TEST_F(SettingsStoreTest, ADamagedRegistryFileIsReportedAndLeftAsItIs) {
+  WriteOption(u"FontSize", u"15");
+  const std::string file = ToUtf8(RegistryRootFile(TRootKey::CurrentUser));
+  WriteBytes(file, ReadBytes(file).substr(0, 20));
+  FlushRegistryCache();
+  const std::string damaged = ReadBytes(file);
+  EXPECT_FALSE(Store().Load());
+  EXPECT_FALSE(Store().Save());
+  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(ReadBytes(file), damaged);
+}
+
+TEST_F(SettingsStoreTest, PersistentModuleInfoFalseInTheOptionsKeyWins) {
+  WriteOption(u"PersistentModuleInfo", u"False");
+  RavonOptions().SetPersistentModuleInfo(true);
+  EXPECT_TRUE(Store().Load());
+  EXPECT_FALSE(RavonOptions().PersistentModuleInfo());
+}
+
+TEST_F(SettingsStoreTest, AnEmptyRegistryLoadsAndShippedFilesAreCopiedOnlyWhenMissing) {
+  EXPECT_TRUE(Store().Load());
+  TempDir shipped;
+  WriteBytes(shipped.File("PascalCodeSnippets.xml"), "<snippets/>");
+  WriteBytes(shipped.File("Qor.usage"), "usage");
+  WriteBytes(shipped.File("Other.XML"), "<other/>");
+  WriteBytes(shipped.File("readme.txt"), "not copied");
+  const std::string user = ToUtf8(UserDataDir());
+  const std::string local = ToUtf8(LocalUserDataDir());
+  ASSERT_NE(user, local);
+  WriteBytes(local + "Other.XML", "mine");
+
+  Store().CopyDataFiles(shipped.PathU());
+  EXPECT_EQ(ReadBytes(user + "PascalCodeSnippets.xml"), "<snippets/>");
+  EXPECT_EQ(ReadBytes(local + "Qor.usage"), "usage");
+  EXPECT_EQ(ReadBytes(local + "Other.XML"), "mine");
+  EXPECT_FALSE(FileExists(FromUtf8(local + "PascalCodeSnippets.xml")));
+  EXPECT_FALSE(FileExists(FromUtf8(local + "readme.txt")));
+  EXPECT_FALSE(FileExists(FromUtf8(user + "Qor.usage")));
+}
+
+}  // namespace
+}  // namespace qor::test

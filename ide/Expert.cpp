@@ -122,7 +122,8 @@ TRavonExpert::TRavonExpert() {
     const TDesktopHooks hooks = DesktopHooks();
     for (const TDockableWindow& window : DockableWindows()) {
       if (hooks.RegisterFieldAddress) hooks.RegisterFieldAddress(window.section, window.variable);
-      if (hooks.RegisterDesktopFormClass) hooks.RegisterDesktopFormClass(window.className, window.section, window.section);
+      if (hooks.RegisterDesktopFormClass)
+        hooks.RegisterDesktopFormClass(window.className, window.section, window.section);
     }
   }
 }

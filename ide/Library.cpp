@@ -48,8 +48,7 @@ void InitializeLibrary() {
   }
   g_caption = Format(u"%s properties", {description});
   const String folder = SettingsDataFolder();
-  g_documents = {u"User Manual=" + folder + u"qormanual.pdf",
-                 u"Features Jumpstart=" + folder + u"qor_featurestart.htm",
+  g_documents = {u"User Manual=" + folder + u"qormanual.pdf", u"Features Jumpstart=" + folder + u"qor_featurestart.htm",
                  u"Jumpstart=" + folder + u"qor" + u"jumpstart.html"};
 }
 

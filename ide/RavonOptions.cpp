@@ -13,14 +13,38 @@ namespace qor {
 
 namespace {
 
-constexpr StringView kCodeItemKindNames[] = {
-    u"ckNone",          u"ckError",         u"ckCustom",          u"ckModule",          u"ckModuleSection",
-    u"ckUses",          u"ckDelegate",      u"ckFunctionPointer", u"ckMethodReference", u"ckQoTag",
-    u"ckVar",           u"ckNameSpace",     u"ckEnum",            u"ckEnumValue",       u"ckUnhandledType",
-    u"ckCodeSection",   u"ckVisibility",    u"ckProcedure",       u"ckClass",           u"ckInterface",
-    u"ckRecord",        u"ckObject",        u"ckDispInterface",   u"ckHelper",          u"ckRecordHelper",
-    u"ckField",         u"ckMethod",        u"ckProperty",        u"ckEvent",           u"ckResClause",
-    u"ckVariantSection", u"ckMethodImpl"};
+constexpr StringView kCodeItemKindNames[] = {u"ckNone",
+                                             u"ckError",
+                                             u"ckCustom",
+                                             u"ckModule",
+                                             u"ckModuleSection",
+                                             u"ckUses",
+                                             u"ckDelegate",
+                                             u"ckFunctionPointer",
+                                             u"ckMethodReference",
+                                             u"ckQoTag",
+                                             u"ckVar",
+                                             u"ckNameSpace",
+                                             u"ckEnum",
+                                             u"ckEnumValue",
+                                             u"ckUnhandledType",
+                                             u"ckCodeSection",
+                                             u"ckVisibility",
+                                             u"ckProcedure",
+                                             u"ckClass",
+                                             u"ckInterface",
+                                             u"ckRecord",
+                                             u"ckObject",
+                                             u"ckDispInterface",
+                                             u"ckHelper",
+                                             u"ckRecordHelper",
+                                             u"ckField",
+                                             u"ckMethod",
+                                             u"ckProperty",
+                                             u"ckEvent",
+                                             u"ckResClause",
+                                             u"ckVariantSection",
+                                             u"ckMethodImpl"};
 static_assert(std::size(kCodeItemKindNames) == kCodeItemKindCount);
 
 std::vector<String>& InstalledFonts() {
@@ -49,7 +73,9 @@ String DefaultOptionsFontName() {
 
 // ---- observer -------------------------------------------------------------------------
 
-TRavonOptionsObserver::TRavonOptionsObserver(TComponent* owner) : TComponent(owner) { RavonOptions().AddObserver(this); }
+TRavonOptionsObserver::TRavonOptionsObserver(TComponent* owner) : TComponent(owner) {
+  RavonOptions().AddObserver(this);
+}
 
 TRavonOptionsObserver::~TRavonOptionsObserver() {
   if (g_options) g_options->RemoveObserver(this);
@@ -256,14 +282,15 @@ TQorDocProfile::TQorDocProfile(TQorDocumentationOptions* owner, int language)
 
 const TClassInfo& TQorDocProfile::PublishedClassInfo() const {
   using T = TQorDocProfile;
-  static const TClassInfo info = TClassInfoBuilder<T>(u"TQorDocProfile", u"RavonOptions")
-                                     .Boolean(u"CompactDocumentation", &T::CompactDocumentation, &T::CompactDocumentation)
-                                     .Boolean(u"CompactOneLiner", &T::CompactOneLiner, &T::CompactOneLiner)
-                                     .Str(u"DocSignature", &T::DocSignature, &T::SetDocSignature)
-                                     .Enum(u"OneLinerMode", TypeInfoTOneLinerMode, &T::OneLinerMode, &T::SetOneLinerMode)
-                                     .Str(u"OneLinerSignature", &T::OneLinerSignature, &T::SetOneLinerSignature)
-                                     .Boolean(u"PickupAnyComment", &T::PickupAnyComment, &T::PickupAnyComment)
-                                     .Build();
+  static const TClassInfo info =
+      TClassInfoBuilder<T>(u"TQorDocProfile", u"RavonOptions")
+          .Boolean(u"CompactDocumentation", &T::CompactDocumentation, &T::CompactDocumentation)
+          .Boolean(u"CompactOneLiner", &T::CompactOneLiner, &T::CompactOneLiner)
+          .Str(u"DocSignature", &T::DocSignature, &T::SetDocSignature)
+          .Enum(u"OneLinerMode", TypeInfoTOneLinerMode, &T::OneLinerMode, &T::SetOneLinerMode)
+          .Str(u"OneLinerSignature", &T::OneLinerSignature, &T::SetOneLinerSignature)
+          .Boolean(u"PickupAnyComment", &T::PickupAnyComment, &T::PickupAnyComment)
+          .Build();
   return info;
 }
 
@@ -291,21 +318,20 @@ TQorDocumentationOptions::~TQorDocumentationOptions() = default;
 
 const TClassInfo& TQorDocumentationOptions::PublishedClassInfo() const {
   using T = TQorDocumentationOptions;
-  static const TClassInfo info =
-      TClassInfoBuilder<T>(u"TQorDocumentationOptions", u"RavonOptions")
-          .Boolean(u"ApplyWrapped", &T::ApplyWrapped, &T::SetApplyWrapped)
-          .Boolean(u"DefaultFont", &T::DefaultFont, &T::SetDefaultFont)
-          .Integer(u"DocPaneColor", TypeInfoTColor, &T::DocPaneColor, &T::SetDocPaneColor)
-          .Enum(u"DocPaneOneLinerMode", TypeInfoTDocPaneOneLinerMode, &T::DocPaneOneLinerMode,
-                &T::SetDocPaneOneLinerMode)
-          .Integer(u"FontCharSet", &T::FontCharSet, &T::SetFontCharSet)
-          .Str(u"FontName", &T::FontName, &T::SetFontName)
-          .Integer(u"FontSize", &T::FontSize, &T::SetFontSize)
-          .Boolean(u"ShowDocPane", &T::ShowDocPane, &T::SetShowDocPane)
-          .Boolean(u"Unwrap", &T::Unwrap, &T::SetUnwrap)
-          .Boolean(u"WordWrap", &T::WordWrap, &T::SetWordWrap)
-          .Integer(u"WrapWidth", &T::WrapWidth, &T::SetWrapWidth)
-          .Build();
+  static const TClassInfo info = TClassInfoBuilder<T>(u"TQorDocumentationOptions", u"RavonOptions")
+                                     .Boolean(u"ApplyWrapped", &T::ApplyWrapped, &T::SetApplyWrapped)
+                                     .Boolean(u"DefaultFont", &T::DefaultFont, &T::SetDefaultFont)
+                                     .Integer(u"DocPaneColor", TypeInfoTColor, &T::DocPaneColor, &T::SetDocPaneColor)
+                                     .Enum(u"DocPaneOneLinerMode", TypeInfoTDocPaneOneLinerMode,
+                                           &T::DocPaneOneLinerMode, &T::SetDocPaneOneLinerMode)
+                                     .Integer(u"FontCharSet", &T::FontCharSet, &T::SetFontCharSet)
+                                     .Str(u"FontName", &T::FontName, &T::SetFontName)
+                                     .Integer(u"FontSize", &T::FontSize, &T::SetFontSize)
+                                     .Boolean(u"ShowDocPane", &T::ShowDocPane, &T::SetShowDocPane)
+                                     .Boolean(u"Unwrap", &T::Unwrap, &T::SetUnwrap)
+                                     .Boolean(u"WordWrap", &T::WordWrap, &T::SetWordWrap)
+                                     .Integer(u"WrapWidth", &T::WrapWidth, &T::SetWrapWidth)
+                                     .Build();
   return info;
 }
 

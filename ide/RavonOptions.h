@@ -234,7 +234,9 @@ class TRavonOptions : public TPersistent, public IPublished {
   int ModifiedSyncDelay() const { return modifiedSyncDelay_; }
   void SetModifiedSyncDelay(int v) { Update(modifiedSyncDelay_, Clamp(v, 10, 10000), mcSynchronization); }
   TOptionSet ModuleSubItems() const { return moduleSubItems_; }
-  void SetModuleSubItems(TOptionSet v) { Update(moduleSubItems_, v & SetOf({ckModuleSection, ckUses}), mcContentsDisplay); }
+  void SetModuleSubItems(TOptionSet v) {
+    Update(moduleSubItems_, v & SetOf({ckModuleSection, ckUses}), mcContentsDisplay);
+  }
   // The module cache's flag (this object's own while there is no file cache).
   bool PersistentModuleInfo() const;
   void SetPersistentModuleInfo(bool v);

@@ -195,6 +195,21 @@ TEST_F(AddinLibraryTest, ADamagedValueIsReportedOnceAndNothingIsSavedAtShutDown)
   EXPECT_EQ(RegistryBytes(), before);
 }
 
+TEST_F(AddinLibraryTest, WhenTheIdeDropsTheWizardItselfTheTerminateRemovesNothingAndTheSettingsAreSaved) {
+  TAddinLibrary addin(host_);
+  ASSERT_TRUE(addin.Load(FromUtf8(kLibrary))) << ToUtf8(addin.Error());
+  EXPECT_TRUE(Values(kOptionsKey).empty());
+  // The IDE shuts down first: the wizard hears Destroyed and is released,
+  // which frees the expert and saves the settings.
+  host_->Shutdown();
+  EXPECT_EQ(host_->Wizards().Count(), 0);
+  EXPECT_FALSE(Values(kOptionsKey).empty());
+  addin.Unload();
+  EXPECT_TRUE(addin.Leftovers().empty());
+  EXPECT_TRUE(errors_.empty()) << errors_[0];
+  EXPECT_TRUE(application_.HandledExceptions().empty());
+}
+
 TEST_F(AddinLibraryTest, AFailedStartRegistersNothing) {
   // Without wizard services the entry answers false and leaves nothing.
   void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);

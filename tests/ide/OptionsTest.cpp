@@ -77,16 +77,16 @@ TEST_F(OptionsTest, ChangesInOneUpdateReachEachObserverOnceWithTheirUnion) {
   disabled.OnChange = [&](TRavonOptionsObserver*, TRavonChanges) { ++disabledCalls; };
 
   options_.BeginUpdate();
-  options_.SetContentsDisplayMode(dmCode);      // 0
-  options_.SetClassesDisplayOptions(0);         // 1
-  options_.HideToolbar(mtDocTools);             // 3
-  options_.SetFavoritesToTop(false);            // 5
-  options_.SetContainerColor(clWindow);         // 6
-  options_.SetSplitControls(false);             // 7
-  options_.SetDesignerRestrictions(0);          // 8
-  options_.SetLayout(2);                        // 10
-  options_.SetFontSize(12);                     // 11
-  options_.SetGeneralSyncDelay(300);            // 13
+  options_.SetContentsDisplayMode(dmCode);  // 0
+  options_.SetClassesDisplayOptions(0);     // 1
+  options_.HideToolbar(mtDocTools);         // 3
+  options_.SetFavoritesToTop(false);        // 5
+  options_.SetContainerColor(clWindow);     // 6
+  options_.SetSplitControls(false);         // 7
+  options_.SetDesignerRestrictions(0);      // 8
+  options_.SetLayout(2);                    // 10
+  options_.SetFontSize(12);                 // 11
+  options_.SetGeneralSyncDelay(300);        // 13
   options_.BeginUpdate();
   options_.SetUseVSImages(false);  // 12, inside a nested update
   options_.EndUpdate();

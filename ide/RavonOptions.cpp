@@ -13,40 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr StringView kCodeItemKindNames[] = {u"ckNone",
-                                             u"ckError",
-                                             u"ckCustom",
-                                             u"ckModule",
-                                             u"ckModuleSection",
-                                             u"ckUses",
-                                             u"ckDelegate",
-                                             u"ckFunctionPointer",
-                                             u"ckMethodReference",
-                                             u"ckQoTag",
-                                             u"ckVar",
-                                             u"ckNameSpace",
-                                             u"ckEnum",
-                                             u"ckEnumValue",
-                                             u"ckUnhandledType",
-                                             u"ckCodeSection",
-                                             u"ckVisibility",
-                                             u"ckProcedure",
-                                             u"ckClass",
-                                             u"ckInterface",
-                                             u"ckRecord",
-                                             u"ckObject",
-                                             u"ckDispInterface",
-                                             u"ckHelper",
-                                             u"ckRecordHelper",
-                                             u"ckField",
-                                             u"ckMethod",
-                                             u"ckProperty",
-                                             u"ckEvent",
-                                             u"ckResClause",
-                                             u"ckVariantSection",
-                                             u"ckMethodImpl"};
-static_assert(std::size(kCodeItemKindNames) == kCodeItemKindCount);
-
 std::vector<String>& InstalledFonts() {
   static std::vector<String> names;
   return names;
@@ -56,9 +22,6 @@ TRavonOptions* g_options = nullptr;
 TQorDocumentationOptions* g_documentation = nullptr;
 
 }  // namespace
-
-const TTypeInfo TypeInfoTCodeItemKind = EnumTypeInfo(u"TCodeItemKind", kCodeItemKindNames);
-const TTypeInfo TypeInfoTCodeItems = SetTypeInfo(u"TCodeItems", TypeInfoTCodeItemKind);
 
 void SetInstalledFontNames(std::vector<String> names) { InstalledFonts() = std::move(names); }
 

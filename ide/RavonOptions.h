@@ -117,8 +117,6 @@ inline constexpr TTypeInfo TypeInfoTQorToolbars = SetTypeInfo(u"TQorToolbars", T
 inline constexpr StringView kSearchBarSourceNames[] = {u"sbsContents", u"sbsDetails", u"sbsEditor"};
 inline constexpr TTypeInfo TypeInfoTSearchBarSource = EnumTypeInfo(u"TSearchBarSource", kSearchBarSourceNames);
 inline constexpr TTypeInfo TypeInfoTSearchBarSources = SetTypeInfo(u"TSearchBarSources", TypeInfoTSearchBarSource);
-extern const TTypeInfo TypeInfoTCodeItemKind;
-extern const TTypeInfo TypeInfoTCodeItems;
 
 // RGB(r, g, b) = r + 256 g + 65536 b.
 constexpr TColor RGB(int r, int g, int b) { return static_cast<TColor>(r + 256 * g + 65536 * b); }

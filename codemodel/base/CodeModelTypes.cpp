@@ -16,40 +16,6 @@ String TableText(const Char* const (&table)[N], unsigned index) {
   return index < N ? String(table[index]) : String();
 }
 
-constexpr const Char* kCodeItemKindNames[] = {u"ckNone",
-                                              u"ckError",
-                                              u"ckCustom",
-                                              u"ckModule",
-                                              u"ckModuleSection",
-                                              u"ckUses",
-                                              u"ckDelegate",
-                                              u"ckFunctionPointer",
-                                              u"ckMethodReference",
-                                              u"ckQoTag",
-                                              u"ckVar",
-                                              u"ckNameSpace",
-                                              u"ckEnum",
-                                              u"ckEnumValue",
-                                              u"ckUnhandledType",
-                                              u"ckCodeSection",
-                                              u"ckVisibility",
-                                              u"ckProcedure",
-                                              u"ckClass",
-                                              u"ckInterface",
-                                              u"ckRecord",
-                                              u"ckObject",
-                                              u"ckDispInterface",
-                                              u"ckHelper",
-                                              u"ckRecordHelper",
-                                              u"ckField",
-                                              u"ckMethod",
-                                              u"ckProperty",
-                                              u"ckEvent",
-                                              u"ckResClause",
-                                              u"ckVariantSection",
-                                              u"ckMethodImpl"};
-static_assert(std::size(kCodeItemKindNames) == kCodeItemKindCount);
-
 constexpr const Char* kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
                                             u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
 
@@ -118,7 +84,9 @@ String DelegateCode(StringView call, StringView target, StringView delegateType,
 
 // ---- names -------------------------------------------------------------------
 
-String CodeItemKindName(TCodeItemKind kind) { return TableText(kCodeItemKindNames, kind); }
+String CodeItemKindName(TCodeItemKind kind) {
+  return kind < std::size(kCodeItemKindNames) ? String(kCodeItemKindNames[kind]) : String();
+}
 String CodeItemKindDisplayName(TCodeItemKind kind) {
   String name = CodeItemKindName(kind);
   if (name.size() > 2 && name.starts_with(u"ck")) name.erase(0, 2);

@@ -16,11 +16,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <type_traits>
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace qor {
 
@@ -124,6 +126,43 @@ enum TCodeItemKind : uint8_t {
   ckMethodImpl
 };
 inline constexpr int kCodeItemKindCount = 32;
+
+// "ckNone", "ckError" ...: the kinds' names, as settings store them.
+inline constexpr StringView kCodeItemKindNames[] = {u"ckNone",
+                                                    u"ckError",
+                                                    u"ckCustom",
+                                                    u"ckModule",
+                                                    u"ckModuleSection",
+                                                    u"ckUses",
+                                                    u"ckDelegate",
+                                                    u"ckFunctionPointer",
+                                                    u"ckMethodReference",
+                                                    u"ckQoTag",
+                                                    u"ckVar",
+                                                    u"ckNameSpace",
+                                                    u"ckEnum",
+                                                    u"ckEnumValue",
+                                                    u"ckUnhandledType",
+                                                    u"ckCodeSection",
+                                                    u"ckVisibility",
+                                                    u"ckProcedure",
+                                                    u"ckClass",
+                                                    u"ckInterface",
+                                                    u"ckRecord",
+                                                    u"ckObject",
+                                                    u"ckDispInterface",
+                                                    u"ckHelper",
+                                                    u"ckRecordHelper",
+                                                    u"ckField",
+                                                    u"ckMethod",
+                                                    u"ckProperty",
+                                                    u"ckEvent",
+                                                    u"ckResClause",
+                                                    u"ckVariantSection",
+                                                    u"ckMethodImpl"};
+static_assert(std::size(kCodeItemKindNames) == kCodeItemKindCount);
+inline constexpr TTypeInfo TypeInfoTCodeItemKind = EnumTypeInfo(u"TCodeItemKind", kCodeItemKindNames);
+inline constexpr TTypeInfo TypeInfoTCodeItems = SetTypeInfo(u"TCodeItems", TypeInfoTCodeItemKind);
 
 using TCodeItems = TSmallSet<TCodeItemKind, uint32_t>;
 

@@ -1,5 +1,6 @@
 #include "foundation/MessageServer.h"
 
+#include <new>
 #include <utility>
 
 namespace qor {
@@ -55,8 +56,11 @@ void TCapturingMessageServer::Clear() {
 }
 
 TQorMessageServer& MessageServer() {
-  // Never destroyed, so that a late report during exit still finds it.
-  static TSilentMessageServer* silent = new TSilentMessageServer();
+  // Never destroyed, so that a late report during exit still finds it; kept
+  // in static storage, not on the heap, so that an add-in library that
+  // links this code leaves nothing behind when it is unloaded.
+  alignas(TSilentMessageServer) static unsigned char storage[sizeof(TSilentMessageServer)];
+  static TSilentMessageServer* silent = new (storage) TSilentMessageServer();
   return g_server ? *g_server : *silent;
 }
 

@@ -1,5 +1,6 @@
 #include "ide/Library.h"
 
+#include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "foundation/VersionRes.h"
 #include "ide/Expert.h"
@@ -54,6 +55,8 @@ void InitializeLibrary() {
 
 void FinalizeLibrary() {
   FreeRavonOptions();
+  // The module cache made them on first use.
+  FinalizeDebugOptions();
   FinalizeMessageServer();
   g_documents.clear();
   g_caption.clear();

@@ -20,7 +20,8 @@ const std::vector<String>& DocumentationEntries();
 // The library's start: installs the message server and fills the texts
 // above (again after a finalization).
 void InitializeLibrary();
-// Frees what InitializeLibrary and the options singletons hold.
+// Frees what InitializeLibrary, the options singletons and the debug
+// switches hold.
 void FinalizeLibrary();
 
 // A line in the message view's "Qor Lumen" group (nothing without the IDE's

@@ -1,5 +1,7 @@
 // The main options and the documentation options: defaults, clamps, masks
 // and the batched announcements of the change groups.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "foundation/ObjectAccess.h"
@@ -30,21 +32,27 @@ TEST_F(OptionsTest, TheChangeGroupsHaveTheirFixedBits) {
 
 TEST_F(OptionsTest, DelaysAndIntervalsAreClampedAndComparedAfterClamping) {
   struct Case {
-    void (TRavonOptions::*set)(int);
-    int (TRavonOptions::*get)() const;
+    const char* name;
+    std::function<void(TRavonOptions&, int)> set;
+    std::function<int(const TRavonOptions&)> get;
     int value;
     int stored;
   };
+  const auto general = [](TRavonOptions& o, int v) { o.SetGeneralSyncDelay(v); };
+  const auto generalGet = [](const TRavonOptions& o) { return o.GeneralSyncDelay(); };
   const Case cases[] = {
-      {&TRavonOptions::SetGeneralSyncDelay, &TRavonOptions::GeneralSyncDelay, 5, 10},
-      {&TRavonOptions::SetGeneralSyncDelay, &TRavonOptions::GeneralSyncDelay, 20000, 10000},
-      {&TRavonOptions::SetModifiedSyncDelay, &TRavonOptions::ModifiedSyncDelay, 3, 10},
-      {&TRavonOptions::SetEntityTrackInterval, &TRavonOptions::EntityTrackInterval, 5000, 2000},
-      {&TRavonOptions::SetSurroundMRUSize, &TRavonOptions::SurroundMRUSize, 12, 9},
+      {"GeneralSyncDelay", general, generalGet, 5, 10},
+      {"GeneralSyncDelay", general, generalGet, 20000, 10000},
+      {"ModifiedSyncDelay", [](TRavonOptions& o, int v) { o.SetModifiedSyncDelay(v); },
+       [](const TRavonOptions& o) { return o.ModifiedSyncDelay(); }, 3, 10},
+      {"EntityTrackInterval", [](TRavonOptions& o, int v) { o.SetEntityTrackInterval(v); },
+       [](const TRavonOptions& o) { return o.EntityTrackInterval(); }, 5000, 2000},
+      {"SurroundMRUSize", [](TRavonOptions& o, int v) { o.SetSurroundMRUSize(v); },
+       [](const TRavonOptions& o) { return o.SurroundMRUSize(); }, 12, 9},
   };
   for (const Case& c : cases) {
-    (options_.*c.set)(c.value);
-    EXPECT_EQ((options_.*c.get)(), c.stored) << c.value;
+    c.set(options_, c.value);
+    EXPECT_EQ(c.get(options_), c.stored) << c.name << " " << c.value;
   }
   calls_.clear();
   options_.SetGeneralSyncDelay(20001);  // clamps to the 10000 it holds

@@ -4,6 +4,7 @@
 
 #include "host/Host.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 namespace qor::host {
 
@@ -108,6 +109,39 @@ class THostComponent final : public IOTAComponent {
   int index_;
 };
 
+// A component of the form designer, while it is on the form.
+class TDesignerComponent final : public IOTAComponent {
+ public:
+  TDesignerComponent(std::weak_ptr<THostFormEditor> form, TComponent* component)
+      : form_(std::move(form)), component_(component) {}
+  String GetComponentType() override { return OnForm() ? component_->ClassName() : String(); }
+  String GetComponentName() override { return OnForm() ? component_->Name() : String(); }
+  bool Select(bool addToSelection) override {
+    THostFormDesigner* designer = OnForm();
+    if (!designer) return false;
+    std::vector<TComponent*> selection;
+    if (addToSelection) designer->GetSelections(selection);
+    if (std::find(selection.begin(), selection.end(), component_) == selection.end()) selection.push_back(component_);
+    designer->SetSelection(selection);
+    return true;
+  }
+  bool Delete() override {
+    THostFormDesigner* designer = OnForm();
+    return designer && designer->DeleteComponent(component_);
+  }
+
+ private:
+  THostFormDesigner* OnForm() {
+    const auto form = form_.lock();
+    THostFormDesigner* designer = form ? form->Designer() : nullptr;
+    if (!designer) return nullptr;
+    const auto all = designer->AllComponents();
+    return std::find(all.begin(), all.end(), component_) == all.end() ? nullptr : designer;
+  }
+  std::weak_ptr<THostFormEditor> form_;
+  TComponent* component_;
+};
+
 bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
@@ -147,6 +181,7 @@ THostFormEditor::THostFormEditor(String fileName, const std::string& text,
     if (type.empty()) continue;
     components_.push_back({FromUtf8(name), FromUtf8(type), false});
   }
+  if (Application()) designer_ = std::make_shared<THostFormDesigner>(text);
 }
 
 std::shared_ptr<IOTAComponent> THostFormEditor::ComponentAt(int index) {
@@ -157,9 +192,20 @@ std::shared_ptr<IOTAComponent> THostFormEditor::ComponentAt(int index) {
   return std::make_shared<THostComponent>(weak_from_this(), index);
 }
 
-std::shared_ptr<IOTAComponent> THostFormEditor::GetRootComponent() { return ComponentAt(0); }
+std::shared_ptr<IOTAComponent> THostFormEditor::GetRootComponent() {
+  if (THostFormDesigner* designer = Designer()) {
+    return std::make_shared<TDesignerComponent>(weak_from_this(), designer->GetRoot());
+  }
+  return ComponentAt(0);
+}
 
 std::shared_ptr<IOTAComponent> THostFormEditor::FindComponent(const String& name) {
+  if (closed_) return nullptr;
+  if (THostFormDesigner* designer = designer_.get()) {
+    TComponent* component = designer->Find(name);
+    if (!component) return nullptr;
+    return std::make_shared<TDesignerComponent>(weak_from_this(), component);
+  }
   for (std::size_t i = 0; i < components_.size(); ++i) {
     if (!components_[i].Deleted && AnsiSameText(components_[i].Name, name)) return ComponentAt(static_cast<int>(i));
   }
@@ -192,6 +238,7 @@ void THostFormEditor::Close() {
   notifiers_.Close();
   closed_ = true;
   selection_.clear();
+  if (designer_) designer_->Close();
 }
 
 // ---- projects ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/EditBuffer.h"
+#include "host/FormDesigner.h"
 #include "host/NamedValues.h"
 #include "host/Registrations.h"
 #include "platform/ota/OtaModules.h"
@@ -70,8 +71,11 @@ class THostModule : public virtual IOTAModule, public std::enable_shared_from_th
 // ---- form editor ----------------------------------------------------------------------
 
 // The components of a text form file ("object Name: TType" lines, also
-// "inherited" and "inline"), the first being the root.
-class THostFormEditor final : public IOTAFormEditor, public std::enable_shared_from_this<THostFormEditor> {
+// "inherited" and "inline"), the first being the root. While an application
+// exists (forms can be made) the form editor has a form designer
+// (FormDesigner.h) and its components are the designer's; without one it
+// knows them by the form file only and has no designer.
+class THostFormEditor final : public INTAFormEditor, public std::enable_shared_from_this<THostFormEditor> {
  public:
   THostFormEditor(String fileName, const std::string& text, std::shared_ptr<TRegistrationDirectory> directory);
 
@@ -86,8 +90,12 @@ class THostFormEditor final : public IOTAFormEditor, public std::enable_shared_f
   // ---- IOTAFormEditor
   std::shared_ptr<IOTAComponent> GetRootComponent() override;
   std::shared_ptr<IOTAComponent> FindComponent(const String& name) override;
+  // ---- INTAFormEditor
+  std::shared_ptr<IDesigner> GetFormDesigner() override { return closed_ ? nullptr : designer_; }
 
   // ---- the host's side
+  // nullptr without an application or once closed.
+  THostFormDesigner* Designer() const { return closed_ ? nullptr : designer_.get(); }
   struct Component {
     String Name;
     String Type;
@@ -111,6 +119,7 @@ class THostFormEditor final : public IOTAFormEditor, public std::enable_shared_f
   std::weak_ptr<THostModule> module_;
   std::vector<Component> components_;
   std::vector<int> selection_;
+  std::shared_ptr<THostFormDesigner> designer_;
   TRegistrations<IOTANotifier> notifiers_;
 };
 

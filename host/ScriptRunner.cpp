@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/FormDesigner.h"
 #include "host/IdeDriver.h"
+#include "host/Modules.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -56,6 +58,13 @@ constexpr const char kHelp[] =
     "  undo                undo the last change of the file in front\n"
     "  reload              read the file in front again from disk\n"
     "  elapse MS           let MS milliseconds pass on the IDE's clock, timers firing\n"
+    "  editorfocus         give the focus back to the code editor\n"
+    "  designer add NAME CLASS [PARENT]\n"
+    "                      put a component on the form of the file in front (a control\n"
+    "                      unless CLASS is a non-visual one, in PARENT when named)\n"
+    "  designer select NAME|-  select a component alone (- selects nothing)\n"
+    "  designer rename NAME NEWNAME  rename a component\n"
+    "  designer delete NAME  delete a component (and the controls it holds)\n"
     "  print buffer        the text of the file in front, byte for byte\n"
     "  print caret         the caret as \"ROW COL\"\n"
     "  print messages      the message view, one line a message\n"
@@ -67,6 +76,8 @@ constexpr const char kHelp[] =
     "  print menu          the main menu's and the editor popup menu's items, one path a line\n"
     "  print focus         the focused control and its parents, \"Name: Class\" a line\n"
     "  print mouse         the mouse position on the screen as \"X Y\"\n"
+    "  print designer      the form of the file in front: its components, events,\n"
+    "                      selection and changes\n"
     "Dialog steps (type, key, click, choose, focus, close, answer, expect, wait,\n"
     "popup, dismiss) after an IDE step drive the dialogs and questions it brings up;\n"
     "see \"Dialog scripts\" in the README.\n";
@@ -112,6 +123,17 @@ void PrintControls(const TControl& control, int depth, std::string& output) {
   if (const auto* container = dynamic_cast<const TWinControl*>(&control)) {
     for (int i = 0; i < container->ControlCount(); ++i) PrintControls(*container->Controls(i), depth + 1, output);
   }
+}
+
+// The form designer of the module in front; nullptr when it has none.
+THostFormDesigner* DesignerOf(TIdeDriver& ide) {
+  const auto buffer = ide.Buffer();
+  const auto module = buffer ? buffer->Module() : nullptr;
+  if (!module) return nullptr;
+  for (const auto& editor : module->Editors()) {
+    if (const auto form = std::dynamic_pointer_cast<THostFormEditor>(editor)) return form->Designer();
+  }
+  return nullptr;
 }
 
 void RunMessages() {
@@ -204,17 +226,29 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       for (std::size_t w = 1; w < step.words.size(); ++w) {
         if (ShiftOf(step.words[w]) == 0) fail(u"\"" + step.words[w] + u"\" is not Ctrl, Shift or Alt");
       }
+    } else if (verb == u"editorfocus") {
+      needWords(0, u"the step takes nothing more");
+    } else if (verb == u"designer") {
+      constexpr const char16_t* kWhat =
+          u"designer add NAME CLASS [PARENT], select NAME, rename NAME NEWNAME or delete NAME";
+      if (step.words.empty()) fail(kWhat);
+      const String what = LowerCase(step.words[0]);
+      const std::size_t n = step.words.size();
+      const bool ok = (what == u"add" && (n == 3 || n == 4)) || (what == u"select" && n == 2) ||
+                      (what == u"rename" && n == 3) || (what == u"delete" && n == 2);
+      if (!ok) fail(kWhat);
     } else if (verb == u"elapse") {
       int ms = 0;
       needWords(1, u"the step needs a number of milliseconds");
       if (!TryStrToInt(step.words[0], ms) || ms < 0) fail(u"the step needs a number of milliseconds");
     } else if (verb == u"print") {
       constexpr const char16_t* kPrintWhat =
-          u"print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, focus or mouse";
+          u"print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, focus, mouse or "
+          u"designer";
       needWords(1, kPrintWhat);
-      static constexpr std::array<const char16_t*, 11> kWhat = {u"buffer", u"caret", u"messages", u"modules",
+      static constexpr std::array<const char16_t*, 12> kWhat = {u"buffer", u"caret", u"messages", u"modules",
                                                                 u"keys",   u"shown", u"window",   u"actions",
-                                                                u"menu",   u"focus", u"mouse"};
+                                                                u"menu",   u"focus", u"mouse",    u"designer"};
       bool known = false;
       for (const char16_t* what : kWhat) known = known || SameText(step.words[0], what);
       if (!known) fail(kPrintWhat);
@@ -272,12 +306,12 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
   auto fail = [&](const String& why) { return Format(u"line %d: %s: %s", {step.line, step.source, why}); };
   TIdeDriver ide(host.shared_from_this());
   const String& verb = step.verb;
-  const bool needsFile =
-      verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" && verb != u"action" &&
-      verb != u"dblclick" && verb != u"menu" &&
-      !(verb == u"print" && !SameText(step.words[0], u"buffer") && !SameText(step.words[0], u"caret"));
+  const bool needsFile = verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" &&
+                         verb != u"action" && verb != u"dblclick" && verb != u"menu" && verb != u"editorfocus" &&
+                         !(verb == u"print" && !SameText(step.words[0], u"buffer") &&
+                           !SameText(step.words[0], u"caret") && !SameText(step.words[0], u"designer"));
   const bool needsShell =
-      verb == u"action" || verb == u"dblclick" || verb == u"menu" ||
+      verb == u"action" || verb == u"dblclick" || verb == u"menu" || verb == u"editorfocus" ||
       (verb == u"print" &&
        (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions") || SameText(step.words[0], u"menu")));
   if (needsShell && !shell) return fail(u"the IDE has no edit window here");
@@ -349,6 +383,34 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     if (!ide.Undo()) return fail(u"there is nothing to undo");
   } else if (verb == u"reload") {
     if (!host.ReloadFile(ide.Buffer()->FileName())) return fail(u"the file could not be read again");
+  } else if (verb == u"editorfocus") {
+    TEditWindow& window = shell->EditWindow();
+    if (window.PageKind() != THost::TPageKind::Code) return fail(u"the form designer is in front, not the code editor");
+    if (!window.Editor()->CanFocus()) return fail(u"the code editor cannot take the focus");
+    window.FocusControl(window.Editor());
+  } else if (verb == u"designer") {
+    THostFormDesigner* designer = DesignerOf(ide);
+    if (!designer) return fail(u"the file in front has no form");
+    const String what = LowerCase(step.words[0]);
+    String why;
+    if (what == u"add") {
+      if (!designer->AddComponent(step.words[1], step.words[2], step.words.size() == 4 ? step.words[3] : String(),
+                                  why)) {
+        return fail(why);
+      }
+    } else if (what == u"select" && step.words[1] == u"-") {
+      designer->SelectComponent(nullptr);
+    } else {
+      TComponent* component = designer->Find(step.words[1]);
+      if (!component) return fail(u"the form has no component " + step.words[1]);
+      if (what == u"select") {
+        designer->SelectComponent(component);
+      } else if (what == u"rename") {
+        if (!designer->RenameComponent(component, step.words[2], why)) return fail(why);
+      } else if (!designer->DeleteComponent(component)) {
+        return fail(u"the form's root cannot be deleted");
+      }
+    }
   } else if (verb == u"elapse") {
     const int ms = StrToInt(step.words[0]);
     // A millisecond at a time, so that timers fire at their times, in order.
@@ -397,6 +459,10 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
       for (TControl* control : ParentChain(screen ? screen->ActiveControl() : nullptr)) {
         output += ToUtf8(control->Name()) + ": " + ToUtf8(control->ClassName()) + "\n";
       }
+    } else if (what == u"designer") {
+      THostFormDesigner* designer = DesignerOf(ide);
+      if (!designer) return fail(u"the file in front has no form");
+      output += designer->Describe();
     } else if (what == u"mouse") {
       TScreen* screen = Screen();
       const TPoint at = screen ? screen->CursorPos() : TPoint{};

@@ -1,5 +1,6 @@
 // The destructors of the interfaces that declare one, defined once so that
 // their type information and tables have one home; the desktop hooks.
+#include "platform/ota/OtaDesigner.h"
 #include "platform/ota/OtaDesktop.h"
 #include "platform/ota/OtaEditor.h"
 #include "platform/ota/OtaModules.h"
@@ -34,6 +35,7 @@ IOTAKeyContext::~IOTAKeyContext() = default;
 IOTAKeyBindingServices::~IOTAKeyBindingServices() = default;
 IOTAKeyboardBinding::~IOTAKeyboardBinding() = default;
 INTAServices::~INTAServices() = default;
+IDesigner::~IDesigner() = default;
 
 TDesktopHooks& DesktopHooks() {
   static TDesktopHooks hooks;

@@ -59,6 +59,9 @@ constexpr const char kHelp[] =
     "  reload              read the file in front again from disk\n"
     "  elapse MS           let MS milliseconds pass on the IDE's clock, timers firing\n"
     "  editorfocus         give the focus back to the code editor\n"
+    "  program exit CODE|nostart|running\n"
+    "                      how the programs started from now on end (they are\n"
+    "                      recorded, never run; at first: exit 0)\n"
     "  designer add NAME CLASS [PARENT]\n"
     "                      put a component on the form of the file in front (a control\n"
     "                      unless CLASS is a non-visual one, in PARENT when named)\n"
@@ -76,6 +79,7 @@ constexpr const char kHelp[] =
     "  print menu          the main menu's and the editor popup menu's items, one path a line\n"
     "  print focus         the focused control and its parents, \"Name: Class\" a line\n"
     "  print mouse         the mouse position on the screen as \"X Y\"\n"
+    "  print programs      the programs started, one a line, with how they ended\n"
     "  print designer      the form of the file in front: its components, events,\n"
     "                      selection and changes\n"
     "Dialog steps (type, key, click, choose, focus, close, answer, expect, wait,\n"
@@ -228,6 +232,13 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       }
     } else if (verb == u"editorfocus") {
       needWords(0, u"the step takes nothing more");
+    } else if (verb == u"program") {
+      constexpr const char16_t* kHow = u"program exit CODE, program nostart or program running";
+      int code = 0;
+      const bool ok =
+          (step.words.size() == 2 && SameText(step.words[0], u"exit") && TryStrToInt(step.words[1], code)) ||
+          (step.words.size() == 1 && (SameText(step.words[0], u"nostart") || SameText(step.words[0], u"running")));
+      if (!ok) fail(kHow);
     } else if (verb == u"designer") {
       constexpr const char16_t* kWhat =
           u"designer add NAME CLASS [PARENT], select NAME, rename NAME NEWNAME or delete NAME";
@@ -243,12 +254,12 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       if (!TryStrToInt(step.words[0], ms) || ms < 0) fail(u"the step needs a number of milliseconds");
     } else if (verb == u"print") {
       constexpr const char16_t* kPrintWhat =
-          u"print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, focus, mouse or "
-          u"designer";
+          u"print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, focus, mouse, "
+          u"designer or programs";
       needWords(1, kPrintWhat);
-      static constexpr std::array<const char16_t*, 12> kWhat = {u"buffer", u"caret", u"messages", u"modules",
-                                                                u"keys",   u"shown", u"window",   u"actions",
-                                                                u"menu",   u"focus", u"mouse",    u"designer"};
+      static constexpr std::array<const char16_t*, 13> kWhat = {
+          u"buffer",  u"caret", u"messages", u"modules", u"keys",     u"shown",   u"window",
+          u"actions", u"menu",  u"focus",    u"mouse",   u"designer", u"programs"};
       bool known = false;
       for (const char16_t* what : kWhat) known = known || SameText(step.words[0], what);
       if (!known) fail(kPrintWhat);
@@ -308,12 +319,13 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
   const String& verb = step.verb;
   const bool needsFile = verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" &&
                          verb != u"action" && verb != u"dblclick" && verb != u"menu" && verb != u"editorfocus" &&
+                         verb != u"program" &&
                          !(verb == u"print" && !SameText(step.words[0], u"buffer") &&
                            !SameText(step.words[0], u"caret") && !SameText(step.words[0], u"designer"));
   const bool needsShell =
-      verb == u"action" || verb == u"dblclick" || verb == u"menu" || verb == u"editorfocus" ||
-      (verb == u"print" &&
-       (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions") || SameText(step.words[0], u"menu")));
+      verb == u"action" || verb == u"dblclick" || verb == u"menu" || verb == u"editorfocus" || verb == u"program" ||
+      (verb == u"print" && (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions") ||
+                            SameText(step.words[0], u"menu") || SameText(step.words[0], u"programs")));
   if (needsShell && !shell) return fail(u"the IDE has no edit window here");
   if (needsFile && !ide.Buffer()) return fail(u"no file is open");
 
@@ -388,6 +400,14 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     if (window.PageKind() != THost::TPageKind::Code) return fail(u"the form designer is in front, not the code editor");
     if (!window.Editor()->CanFocus()) return fail(u"the code editor cannot take the focus");
     window.FocusControl(window.Editor());
+  } else if (verb == u"program") {
+    TShellExecuteResult outcome;  // nostart
+    if (SameText(step.words[0], u"exit")) {
+      outcome = {TShellExecuteOutcome::Finished, StrToInt(step.words[1])};
+    } else if (SameText(step.words[0], u"running")) {
+      outcome.Outcome = TShellExecuteOutcome::StillRunning;
+    }
+    shell->Programs().SetOutcome(outcome);
   } else if (verb == u"designer") {
     THostFormDesigner* designer = DesignerOf(ide);
     if (!designer) return fail(u"the file in front has no form");
@@ -463,6 +483,8 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
       THostFormDesigner* designer = DesignerOf(ide);
       if (!designer) return fail(u"the file in front has no form");
       output += designer->Describe();
+    } else if (what == u"programs") {
+      output += shell->Programs().Describe();
     } else if (what == u"mouse") {
       TScreen* screen = Screen();
       const TPoint at = screen ? screen->CursorPos() : TPoint{};

@@ -28,7 +28,9 @@
 // two reference searches, a line and ViewToggleFormCommand. A menu item of
 // the shell without an action records its run in MenuRuns as its path.
 //
-// The shell also holds the IDE desktop's registrations (Desktop.h).
+// The shell also holds the IDE desktop's registrations (Desktop.h) and
+// records the programs started through the process's program service
+// instead of running them (Programs.h).
 //
 // Unloading an add-in: the shell registers a sweep with the host (see
 // THost::AddLibrarySweep) that takes out of its action list, menus, edit
@@ -47,6 +49,7 @@
 #include "host/Desktop.h"
 #include "host/EditWindow.h"
 #include "host/Host.h"
+#include "host/Programs.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
@@ -84,6 +87,8 @@ class THostShell {
 
   // The IDE desktop's registrations (Desktop.h).
   THostDesktop& Desktop() { return desktop_; }
+  // The programs started (Programs.h).
+  THostPrograms& Programs() { return programs_; }
 
   // The sweep (see the header); answers what it took out.
   std::vector<String> DropLibrary(const THost::TFromLibrary& fromLibrary, const THost::TInLibrary& inLibrary);
@@ -104,6 +109,7 @@ class THostShell {
   std::unique_ptr<TMainMenu> menu_;
   std::shared_ptr<TNative> native_;
   THostDesktop desktop_;
+  THostPrograms programs_;
   int sweepId_ = -1;
   std::vector<String> runs_;
   std::vector<String> menuRuns_;

@@ -20,17 +20,26 @@
 // view's cursor in pixels: one character width per visual column and one
 // line height per row, counted from the view's top position.
 //
+// Toolbars. An add-in docks its toolbars on the window: docks (TToolbarDock)
+// anywhere among its controls, toolbars in them or floating. Docks() finds
+// them, Toolbars() the toolbars in the docks and the floating ones the
+// window owns; DescribeToolbars prints the arrangement. MoveToolbar and
+// ClickToolbarItem are the user's dragging and clicking.
+//
 // Main thread only; an application (Forms.h) must exist.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "host/Host.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBars.h"
 
 namespace qor::host {
 
@@ -77,6 +86,23 @@ class TEditWindow final : public TForm {
   THost::TPageKind PageKind() const;
   void ShowPage(THost::TPageKind kind);
   void TogglePage();
+
+  // In the order of the window's controls, depth first.
+  std::vector<TToolbarDock*> Docks() const;
+  std::vector<TToolbar*> Toolbars() const;
+  TToolbar* FindToolbar(StringView name) const;
+  TToolbarDock* FindDock(StringView name) const;
+  // Docks the toolbar in the dock (nullptr: floats it) at row and position
+  // (-1: unchanged); false with why in error when the toolbar or dock
+  // refuses.
+  bool MoveToolbar(TToolbar& toolbar, TToolbarDock* dock, int row, int pos, String& error);
+  // The shown item of that name or caption (without accelerator marks,
+  // ignoring case), clicked; false with why in error.
+  bool ClickToolbarItem(TToolbar& toolbar, StringView item, String& error);
+  // "DOCK top|bottom|left|right in PARENT [hidden]" lines, each followed by
+  // its toolbars ("  BAR \"caption\" row R pos P: items"), then the
+  // floating toolbars ("BAR floating: items").
+  std::string DescribeToolbars() const;
 
  private:
   // A component the window owns, named, in parent when there is one.

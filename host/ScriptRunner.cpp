@@ -62,6 +62,9 @@ constexpr const char kHelp[] =
     "  program exit CODE|nostart|running\n"
     "                      how the programs started from now on end (they are\n"
     "                      recorded, never run; at first: exit 0)\n"
+    "  toolbar dock BAR DOCK [ROW [POS]]  drag a toolbar of the edit window into a dock\n"
+    "  toolbar float BAR   drag a toolbar out of its dock\n"
+    "  toolbar click BAR ITEM  click a toolbar's item (by name or caption)\n"
     "  designer add NAME CLASS [PARENT]\n"
     "                      put a component on the form of the file in front (a control\n"
     "                      unless CLASS is a non-visual one, in PARENT when named)\n"
@@ -79,6 +82,7 @@ constexpr const char kHelp[] =
     "  print menu          the main menu's and the editor popup menu's items, one path a line\n"
     "  print focus         the focused control and its parents, \"Name: Class\" a line\n"
     "  print mouse         the mouse position on the screen as \"X Y\"\n"
+    "  print toolbars      the edit window's docks and their toolbars and items\n"
     "  print programs      the programs started, one a line, with how they ended\n"
     "  print designer      the form of the file in front: its components, events,\n"
     "                      selection and changes\n"
@@ -232,6 +236,17 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       }
     } else if (verb == u"editorfocus") {
       needWords(0, u"the step takes nothing more");
+    } else if (verb == u"toolbar") {
+      constexpr const char16_t* kHow =
+          u"toolbar dock BAR DOCK [ROW [POS]], toolbar float BAR or toolbar click BAR ITEM";
+      const std::size_t n = step.words.size();
+      const String what = n > 0 ? LowerCase(step.words[0]) : String();
+      bool ok = (what == u"dock" && n >= 3 && n <= 5) || (what == u"float" && n == 2) || (what == u"click" && n == 3);
+      for (std::size_t w = 3; ok && what == u"dock" && w < n; ++w) {
+        int value = 0;
+        ok = TryStrToInt(step.words[w], value) && value >= 0;
+      }
+      if (!ok) fail(kHow);
     } else if (verb == u"program") {
       constexpr const char16_t* kHow = u"program exit CODE, program nostart or program running";
       int code = 0;
@@ -255,11 +270,11 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
     } else if (verb == u"print") {
       constexpr const char16_t* kPrintWhat =
           u"print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, focus, mouse, "
-          u"designer or programs";
+          u"designer, programs or toolbars";
       needWords(1, kPrintWhat);
-      static constexpr std::array<const char16_t*, 13> kWhat = {
-          u"buffer",  u"caret", u"messages", u"modules", u"keys",     u"shown",   u"window",
-          u"actions", u"menu",  u"focus",    u"mouse",   u"designer", u"programs"};
+      static constexpr std::array<const char16_t*, 14> kWhat = {
+          u"buffer",  u"caret", u"messages", u"modules", u"keys",     u"shown",    u"window",
+          u"actions", u"menu",  u"focus",    u"mouse",   u"designer", u"programs", u"toolbars"};
       bool known = false;
       for (const char16_t* what : kWhat) known = known || SameText(step.words[0], what);
       if (!known) fail(kPrintWhat);
@@ -319,13 +334,15 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
   const String& verb = step.verb;
   const bool needsFile = verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" &&
                          verb != u"action" && verb != u"dblclick" && verb != u"menu" && verb != u"editorfocus" &&
-                         verb != u"program" &&
+                         verb != u"program" && verb != u"toolbar" &&
                          !(verb == u"print" && !SameText(step.words[0], u"buffer") &&
                            !SameText(step.words[0], u"caret") && !SameText(step.words[0], u"designer"));
   const bool needsShell =
       verb == u"action" || verb == u"dblclick" || verb == u"menu" || verb == u"editorfocus" || verb == u"program" ||
-      (verb == u"print" && (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions") ||
-                            SameText(step.words[0], u"menu") || SameText(step.words[0], u"programs")));
+      verb == u"toolbar" ||
+      (verb == u"print" &&
+       (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions") || SameText(step.words[0], u"menu") ||
+        SameText(step.words[0], u"programs") || SameText(step.words[0], u"toolbars")));
   if (needsShell && !shell) return fail(u"the IDE has no edit window here");
   if (needsFile && !ide.Buffer()) return fail(u"no file is open");
 
@@ -400,6 +417,24 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     if (window.PageKind() != THost::TPageKind::Code) return fail(u"the form designer is in front, not the code editor");
     if (!window.Editor()->CanFocus()) return fail(u"the code editor cannot take the focus");
     window.FocusControl(window.Editor());
+  } else if (verb == u"toolbar") {
+    TEditWindow& window = shell->EditWindow();
+    TToolbar* toolbar = window.FindToolbar(step.words[1]);
+    if (!toolbar) return fail(u"the edit window has no toolbar " + step.words[1]);
+    const String what = LowerCase(step.words[0]);
+    String why;
+    if (what == u"click") {
+      if (!window.ClickToolbarItem(*toolbar, step.words[2], why)) return fail(why);
+    } else {
+      TToolbarDock* dock = nullptr;
+      if (what == u"dock") {
+        dock = window.FindDock(step.words[2]);
+        if (!dock) return fail(u"the edit window has no dock " + step.words[2]);
+      }
+      const int row = step.words.size() > 3 ? StrToInt(step.words[3]) : -1;
+      const int pos = step.words.size() > 4 ? StrToInt(step.words[4]) : -1;
+      if (!window.MoveToolbar(*toolbar, dock, row, pos, why)) return fail(why);
+    }
   } else if (verb == u"program") {
     TShellExecuteResult outcome;  // nostart
     if (SameText(step.words[0], u"exit")) {
@@ -483,6 +518,8 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
       THostFormDesigner* designer = DesignerOf(ide);
       if (!designer) return fail(u"the file in front has no form");
       output += designer->Describe();
+    } else if (what == u"toolbars") {
+      output += shell->EditWindow().DescribeToolbars();
     } else if (what == u"programs") {
       output += shell->Programs().Describe();
     } else if (what == u"mouse") {

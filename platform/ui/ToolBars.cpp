@@ -52,7 +52,13 @@ std::vector<TToolbar*> TToolbarDock::Toolbars() const {
   return bars;
 }
 
+void TToolbarDock::EndUpdate() {
+  if (updateCount_ == 0) return;
+  if (--updateCount_ == 0) ArrangeToolbars();
+}
+
 void TToolbarDock::ArrangeToolbars() {
+  if (Updating()) return;
   const bool vertical = Vertical();
   int rowStart = 0;
   int size = 0;
@@ -109,6 +115,13 @@ void TToolbar::SetImages(TCustomImageList* images) {
 void TToolbar::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
   if (operation == TOperation::opRemove && component == images_) images_ = nullptr;
+  if (operation == TOperation::opRemove && component == popupMenu_) popupMenu_ = nullptr;
+}
+
+void TToolbar::SetPopupMenu(TPopupMenu* menu) {
+  if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+  popupMenu_ = menu;
+  if (menu) menu->FreeNotification(this);
 }
 
 std::vector<TMenuItem*> TToolbar::ShownItems() const {
@@ -190,6 +203,9 @@ void TToolbar::SetCurrentDock(TToolbarDock* dock) {
   if (dockMode_ == TToolbarDockMode::dmCannotFloatOrChangeDocks && everDocked_ && dock != dock_.Get()) {
     throw EInvalidOperation(u"The toolbar cannot change docks");
   }
+  if (dock->OnAcceptToolbar && !dock->OnAcceptToolbar(dock, this)) {
+    throw EInvalidOperation(u"The dock does not accept the toolbar");
+  }
   TToolbarDock* previous = CurrentDock();
   dock_ = TControlRef<TToolbarDock>(dock);
   everDocked_ = true;
@@ -197,16 +213,21 @@ void TToolbar::SetCurrentDock(TToolbarDock* dock) {
   SetParent(dock);
   Relayout();
   if (previous && previous != dock) previous->ArrangeToolbars();
+  if (OnDockChanged) OnDockChanged(this);
 }
 
 void TToolbar::SetDockRow(int value) {
+  const int before = dockRow_;
   dockRow_ = std::max(value, 0);
   Changed();
+  if (dockRow_ != before && OnMove) OnMove(this);
 }
 
 void TToolbar::SetDockPos(int value) {
+  const int before = dockPos_;
   dockPos_ = std::max(value, 0);
   Changed();
+  if (dockPos_ != before && OnMove) OnMove(this);
 }
 
 void TToolbar::SetFloating(bool value) {
@@ -223,6 +244,7 @@ void TToolbar::SetFloating(bool value) {
   SetParent(nullptr);
   Relayout();
   if (previous) previous->ArrangeToolbars();
+  if (OnDockChanged) OnDockChanged(this);
 }
 
 void TToolbar::EndUpdate() {

@@ -42,6 +42,15 @@
 // "The toolbar cannot float"; one with dmCannotFloatOrChangeDocks also
 // refuses a dock other than its first ("The toolbar cannot change docks").
 //
+// Docks may filter what docks in them (OnAcceptToolbar: a refused toolbar
+// raises EInvalidOperation "The dock does not accept the toolbar" and stays
+// where it was) and hold their arrangement back between BeginUpdate and
+// EndUpdate. A toolbar tells of a change of its dock or of floating by
+// OnDockChanged and of its row or position in the dock by OnMove (each
+// after the change, only when something changed). ChevronPriorityForNewItems
+// and PopupMenu are kept for the toolbar's owner (the layer draws no
+// chevron and opens no menu of its own).
+//
 // Main thread only.
 #pragma once
 
@@ -94,9 +103,16 @@ class TToolbarDock : public TCustomControl {
   std::vector<TToolbar*> Toolbars() const;
   // Places the toolbars (see the header) and sizes the dock.
   void ArrangeToolbars();
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate();
+  bool Updating() const { return updateCount_ > 0; }
+
+  // Empty: every toolbar is accepted.
+  std::function<bool(TToolbarDock* dock, TToolbar* toolbar)> OnAcceptToolbar;
 
  private:
   TDockPosition position_ = TDockPosition::dpTop;
+  int updateCount_ = 0;
 };
 
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
@@ -170,8 +186,15 @@ class TToolbar : public TCustomControl {
   void WndProc(TMessage& message) override;
   void Paint() override;
 
+  int ChevronPriorityForNewItems() const { return chevronPriority_; }
+  void SetChevronPriorityForNewItems(int value) { chevronPriority_ = value; }
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu);
+
   TMouseEvent OnMouseDown;
   TToolbarDrawImageEvent OnDrawImage;
+  TNotifyEvent OnDockChanged;
+  TNotifyEvent OnMove;
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -196,6 +219,8 @@ class TToolbar : public TCustomControl {
   int updateCount_ = 0;
   TMenuItem* openSubmenu_ = nullptr;
   bool submenuCancelled_ = false;
+  int chevronPriority_ = 0;
+  TPopupMenu* popupMenu_ = nullptr;
 };
 
 }  // namespace qor

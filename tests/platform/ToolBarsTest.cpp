@@ -332,3 +332,60 @@ TEST_F(ToolBarsTest, TheScriptClicksAToolbarsItemsByName) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(ToolBarsTest, DockChangesAndMovesAreToldAndADockMayRefuseAToolbar) {
+  std::vector<std::string> log;
+  bar_->OnDockChanged = [&](TObject*) {
+    log.push_back("dock " + (bar_->CurrentDock() ? ToUtf8(bar_->CurrentDock()->Name()) : std::string("floating")));
+  };
+  bar_->OnMove = [&](TObject*) { log.push_back(ToUtf8(Format(u"move %d %d", {bar_->DockRow(), bar_->DockPos()}))); };
+  auto* bottom = Make<TToolbarDock>(form_, form_, u"BottomDock", 0, 0, 0, 0);
+  bottom->SetPosition(TDockPosition::dpBottom);
+  bar_->SetCurrentDock(dock_);  // where it is already
+  bar_->SetDockRow(0);          // unchanged
+  bar_->SetCurrentDock(bottom);
+  bar_->SetDockPos(40);
+  bar_->SetDockRow(2);
+  bar_->SetFloating(true);
+  bar_->SetFloating(false);
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"dock BottomDock", "move 0 40", "move 2 40", "dock floating", "dock BottomDock"}));
+  // Only toolbars of the form's own are accepted here.
+  dock_->OnAcceptToolbar = [&](TToolbarDock*, TToolbar* toolbar) { return toolbar->Owner() == form_; };
+  TToolbar stranger(nullptr);
+  EXPECT_THROW(stranger.SetCurrentDock(dock_), EInvalidOperation);
+  EXPECT_EQ(stranger.Parent(), nullptr);
+  bar_->SetCurrentDock(dock_);
+  EXPECT_EQ(bar_->CurrentDock(), dock_);
+}
+
+TEST_F(ToolBarsTest, ADockInAnUpdateArrangesItsToolbarsOnceAtTheEnd) {
+  AddButton(u"A");
+  bar_->Relayout();
+  const int height = dock_->Height();
+  ASSERT_GT(height, 0);
+  dock_->BeginUpdate();
+  bar_->SetDockRow(1);
+  auto* second = new TToolbar(form_);
+  second->SetCurrentDock(dock_);
+  EXPECT_EQ(dock_->Height(), height) << "held back";
+  dock_->EndUpdate();
+  EXPECT_EQ(dock_->Height(), 2 * height);
+  EXPECT_EQ(bar_->Top(), height);
+}
+
+TEST_F(ToolBarsTest, TheToolbarsPopupMenuIsForgottenWhenItGoes) {
+  auto* menu = new TPopupMenu(form_);
+  bar_->SetPopupMenu(menu);
+  EXPECT_EQ(bar_->PopupMenu(), menu);
+  bar_->SetChevronPriorityForNewItems(-1);
+  EXPECT_EQ(bar_->ChevronPriorityForNewItems(), -1);
+  delete menu;
+  EXPECT_EQ(bar_->PopupMenu(), nullptr);
+}
+
+}  // namespace
+}  // namespace qor

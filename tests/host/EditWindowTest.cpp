@@ -12,35 +12,18 @@
 #include "host/ScriptRunner.h"
 #include "host/Shell.h"
 #include "platform/ui/EventFilter.h"
+#include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::host::test {
 namespace {
 
-class EditWindowTest : public ::testing::Test {
+class EditWindowTest : public ShellScriptTest {
  protected:
-  EditWindowTest() {
-    qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\ninterface\n\timplementation\nend.\n");
-    host_ = THost::Create(dir_.PathU());
-    shell_ = std::make_unique<THostShell>(host_);
-  }
+  EditWindowTest() { qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\ninterface\n\timplementation\nend.\n"); }
   ~EditWindowTest() override {
     if (EventFilterInstalled()) RemoveEventFilter();
-    host_->Shutdown();
-    shell_.reset();
   }
-  std::optional<String> Run(const std::string& script) {
-    TScriptRunner runner(FromUtf8(script), dir_.PathU());
-    return runner.Run(*host_, clock_, output_, shell_.get());
-  }
-
-  qor::test::TempDir dir_;
-  ManualClock clock_;
-  TMainLoop loop_{&clock_};
-  TApplication application_;
-  std::shared_ptr<THost> host_;
-  std::unique_ptr<THostShell> shell_;
-  std::string output_;
 };
 
 std::vector<std::string> Names(const std::vector<TControl*>& controls) {

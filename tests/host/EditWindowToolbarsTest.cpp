@@ -9,17 +9,15 @@
 #include "host/ScriptRunner.h"
 #include "host/Shell.h"
 #include "platform/ui/ToolBars.h"
+#include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::host::test {
 namespace {
 
-class EditWindowToolbarsTest : public ::testing::Test {
+class EditWindowToolbarsTest : public ShellScriptTest {
  protected:
   EditWindowToolbarsTest() {
-    qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\nend.\n");
-    host_ = THost::Create(dir_.PathU());
-    shell_ = std::make_unique<THostShell>(host_);
     TEditWindow& window = shell_->EditWindow();
     // Four docks on the code panel that take only the window's toolbars.
     const std::pair<const char16_t*, TDockPosition> docks[] = {{u"TopZone", TDockPosition::dpTop},
@@ -54,24 +52,8 @@ class EditWindowToolbarsTest : public ::testing::Test {
     bar_->OnDockChanged = [this](TObject*) { clicks_.push_back("dock changed"); };
     bar_->OnMove = [this](TObject*) { clicks_.push_back("moved"); };
   }
-  ~EditWindowToolbarsTest() override {
-    host_->Shutdown();
-    shell_.reset();
-  }
-  std::optional<String> Run(const std::string& script) {
-    TScriptRunner runner(FromUtf8(script), dir_.PathU());
-    return runner.Run(*host_, clock_, output_, shell_.get());
-  }
-
-  qor::test::TempDir dir_;
-  ManualClock clock_;
-  TMainLoop loop_{&clock_};
-  TApplication application_;
-  std::shared_ptr<THost> host_;
-  std::unique_ptr<THostShell> shell_;
   TToolbar* bar_ = nullptr;
   std::vector<std::string> clicks_;
-  std::string output_;
 };
 
 TEST_F(EditWindowToolbarsTest, TheWindowFindsItsDocksAndToolbarsAndScriptsDragAndClickThem) {

@@ -13,6 +13,7 @@
 #include "host/ScriptRunner.h"
 #include "host/Shell.h"
 #include "platform/ota/OtaDesigner.h"
+#include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::host::test {
@@ -247,30 +248,12 @@ TEST_F(FormDesignerTest, AFormFileWithoutBlocksGivesAnEmptyDefaultForm) {
 
 // ---- through the IDE ------------------------------------------------------------------------
 
-class FormEditorDesignerTest : public ::testing::Test {
+class FormEditorDesignerTest : public ShellScriptTest {
  protected:
   FormEditorDesignerTest() {
     qor::test::WriteBytes(dir_.File("Main.dfm"), kForm);
     qor::test::WriteBytes(dir_.File("Main.pas"), "unit Main;\r\ninterface\r\nimplementation\r\nend.\r\n");
-    host_ = THost::Create(dir_.PathU());
-    shell_ = std::make_unique<THostShell>(host_);
   }
-  ~FormEditorDesignerTest() override {
-    host_->Shutdown();
-    shell_.reset();
-  }
-  std::optional<String> Run(const std::string& script) {
-    TScriptRunner runner(FromUtf8(script), dir_.PathU());
-    return runner.Run(*host_, clock_, output_, shell_.get());
-  }
-
-  qor::test::TempDir dir_;
-  ManualClock clock_;
-  TMainLoop loop_{&clock_};
-  TApplication application_;
-  std::shared_ptr<THost> host_;
-  std::unique_ptr<THostShell> shell_;
-  std::string output_;
 };
 
 TEST_F(FormEditorDesignerTest, TheNativeFormEditorHandsOutTheDesignerItsComponentsShare) {

@@ -10,34 +10,15 @@
 #include "host/ScriptRunner.h"
 #include "host/Shell.h"
 #include "platform/os/ShellExecute.h"
+#include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::host::test {
 namespace {
 
-class IdeServicesTest : public ::testing::Test {
+class IdeServicesTest : public ShellScriptTest {
  protected:
-  IdeServicesTest() {
-    qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\nend.\n");
-    host_ = THost::Create(dir_.PathU());
-    shell_ = std::make_unique<THostShell>(host_);
-  }
-  ~IdeServicesTest() override {
-    host_->Shutdown();
-    shell_.reset();
-  }
-  std::optional<String> Run(const std::string& script) {
-    TScriptRunner runner(FromUtf8(script), dir_.PathU());
-    return runner.Run(*host_, clock_, output_, shell_.get());
-  }
-
-  qor::test::TempDir dir_;
-  ManualClock clock_;
-  TMainLoop loop_{&clock_};
-  TApplication application_;
-  std::shared_ptr<THost> host_;
-  std::unique_ptr<THostShell> shell_;
-  std::string output_;
+  IdeServicesTest() { qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\nend.\n"); }
 };
 
 TEST_F(IdeServicesTest, ProgramStartsAreRecordedAndAnsweredWithTheOutcomeTheScriptSets) {

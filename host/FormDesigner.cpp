@@ -12,41 +12,19 @@ namespace qor::host {
 namespace {
 
 // The form's components answer their designed classes.
-class TDesignedForm final : public TForm {
+template <class Base>
+class TDesigned final : public Base {
  public:
-  TDesignedForm(String className) : TForm(nullptr), className_(std::move(className)) {}
+  TDesigned(TComponent* owner, String className) : Base(owner), className_(std::move(className)) {}
   String ClassName() const override { return className_; }
 
  private:
   String className_;
 };
-
-class TDesignedWinControl final : public TWinControl {
- public:
-  TDesignedWinControl(TComponent* owner, String className) : TWinControl(owner), className_(std::move(className)) {}
-  String ClassName() const override { return className_; }
-
- private:
-  String className_;
-};
-
-class TDesignedControl final : public TControl {
- public:
-  TDesignedControl(TComponent* owner, String className) : TControl(owner), className_(std::move(className)) {}
-  String ClassName() const override { return className_; }
-
- private:
-  String className_;
-};
-
-class TDesignedComponent final : public TComponent {
- public:
-  TDesignedComponent(TComponent* owner, String className) : TComponent(owner), className_(std::move(className)) {}
-  String ClassName() const override { return className_; }
-
- private:
-  String className_;
-};
+using TDesignedForm = TDesigned<TForm>;
+using TDesignedWinControl = TDesigned<TWinControl>;
+using TDesignedControl = TDesigned<TControl>;
+using TDesignedComponent = TDesigned<TComponent>;
 
 // The designer's window of a non-visual component.
 class TContainerWindow final : public TWinControl {
@@ -155,7 +133,7 @@ TBlock ParseForm(const std::string& text) {
 THostFormDesigner::THostFormDesigner(const std::string& formText) {
   TBlock root = ParseForm(formText);
   if (root.Type.empty()) root = {u"Form1", u"TForm1", false, true, {}, {}};
-  root_ = std::make_unique<TDesignedForm>(root.Type);
+  root_ = std::make_unique<TDesignedForm>(nullptr, root.Type);
   root_->SetName(root.Name);
   entries_.push_back({root_.get(), {}, nullptr});
   std::vector<std::pair<const TBlock*, TEntry*>> events = {{&root, &entries_.back()}};

@@ -4,7 +4,7 @@
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, running only the tests of
 #                               the background threads (module cache, file module cache,
-#                               main-loop posting, the clipboard's sessions, the string
+#                               main-loop posting, the clipboard's sessions, program starts, the string
 #                               scanner's scanning threads)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON -DQOR_BUILD_BENCH=OFF)
   targets=(--target codemodel_tests platform_tests strscan_tests)
-  selection=(-R '^(ModuleCache|FileModuleCacheThreadTest|MainLoopThreads|ClipboardTest\.|QorStrScanTest\.)')
+  selection=(-R '^(ModuleCache|FileModuleCacheThreadTest|MainLoopThreads|ClipboardTest\.|ShellExecuteTest\.|QorStrScanTest\.)')
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 fi
 

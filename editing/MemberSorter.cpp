@@ -179,7 +179,10 @@ std::vector<TCodeItem*> TQorCodeSorter::MembersToEmit(int first, int last, const
   return emit;
 }
 
-bool TQorCodeSorter::IsKeywordLine(int) const { return false; }
+bool TQorCodeSorter::IsKeywordLine(int line, String& text) const {
+  text = lines_.Get(line);
+  return false;
+}
 
 void TQorCodeSorter::CollectKeptLines(int first, int last) {
   kept_.clear();
@@ -214,7 +217,8 @@ void TQorCodeSorter::CollectKeptLines(int first, int last) {
   }
   for (int line = first; line <= last; ++line) {
     if (covered[static_cast<size_t>(line - first)] || line >= lines_.Count()) continue;
-    if (IsBlankText(lines_.Get(line)) || IsKeywordLine(line)) continue;
+    String text;
+    if (IsBlankText(lines_.Get(line)) || IsKeywordLine(line, text)) continue;
     // The member below it that EmitLinesOf writes.
     const TCodeItem* below = nullptr;
     for (const TCodeItem* member : members_) {
@@ -225,15 +229,15 @@ void TQorCodeSorter::CollectKeptLines(int first, int last) {
         continue;
       if (below == nullptr || start < FirstLineOf(*below)) below = member;
     }
-    kept_.emplace_back(below, line);
+    kept_.push_back(TKeptLine{below, text, false});
   }
 }
 
 void TQorCodeSorter::EmitKeptLines(const TCodeItem* member) {
-  for (auto& [owner, line] : kept_) {
-    if (owner != member || line < 0) continue;
-    output_.Add(lines_.Get(line));
-    line = -1;  // written once
+  for (TKeptLine& kept : kept_) {
+    if (kept.member != member || kept.written) continue;
+    output_.Add(kept.text);
+    kept.written = true;
   }
 }
 
@@ -275,12 +279,36 @@ void TQorPascalSorter::BodyLines(int& first, int& last) const {
   last = item_.GetLastLine();
 }
 
-bool TQorPascalSorter::IsKeywordLine(int line) const {
+bool TQorPascalSorter::IsKeywordLine(int line, String& text) const {
+  text = lines_.Get(line);
   for (int i = 0; i < item_.GetChildCount(); ++i) {
     const TCodeItem* child = item_.GetChild(i);
-    if ((child->Kind() == ckVisibility || child->Kind() == ckCodeSection) && child->LineNr() == line &&
-        child->GetLastLine() == line)
+    if ((child->Kind() != ckVisibility && child->Kind() != ckCodeSection) || child->LineNr() != line) continue;
+    // The keyword's words, blanks between them passed over.
+    const String keyword =
+        child->Kind() == ckVisibility ? VisibilityKeyword(child->Visibility()) : child->GetDeclaration();
+    size_t pos = text.find_first_not_of(u" \t");
+    size_t k = 0;
+    while (pos != String::npos && pos < text.size() && k < keyword.size()) {
+      if (keyword[k] == u' ') {
+        if (text[pos] != u' ' && text[pos] != u'\t') break;
+        pos = text.find_first_not_of(u" \t", pos);
+        ++k;
+        continue;
+      }
+      if (LowerCase(String(1, text[pos])) != LowerCase(String(1, keyword[k]))) break;
+      ++pos;
+      ++k;
+    }
+    if (k < keyword.size() || pos == String::npos) {
+      if (k < keyword.size()) throw EQoToolsException(Format(kBadFormattedItem, {child->GetDeclaration()}));
       return true;
+    }
+    const String rest = Trim(StringView(text).substr(pos));
+    if (rest.empty()) return true;
+    const size_t indent = text.find_first_not_of(u" \t");
+    text = text.substr(0, indent) + rest;
+    return false;
   }
   return false;
 }

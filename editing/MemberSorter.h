@@ -17,7 +17,9 @@
 // written once, with the first of them; the other lines that belong to no
 // member, no region and no keyword line (comments that are no prolog,
 // compiler directives) go with the member below them, and those below the
-// last member stay at the end. Blank lines between members are not kept.
+// last member stay at the end; a comment after a visibility or section
+// keyword stays without the keyword. Blank lines between members are not
+// kept.
 //
 // Refusals (EQoToolsException, raised before the caller writes anything):
 // kIrregularRegions when the body (or the range) starts and ends in
@@ -85,7 +87,9 @@ class TQorCodeSorter {
   // The lines of the body that would be lost, each assigned to the member
   // below it (nullptr: after the last one).
   void CollectKeptLines(int first, int last);
-  virtual bool IsKeywordLine(int line) const;
+  // Whether the line (one that no member or region holds) is written by
+  // the sorter itself; otherwise text is what of it must be kept.
+  virtual bool IsKeywordLine(int line, String& text) const;
 
   TModuleEditor& editor_;
   const TStrings& lines_;
@@ -95,7 +99,12 @@ class TQorCodeSorter {
   TStringList output_;
 
  private:
-  std::vector<std::pair<const TCodeItem*, int>> kept_;  // (member, line)
+  struct TKeptLine {
+    const TCodeItem* member;  // the member below; nullptr after the last one
+    String text;
+    bool written;
+  };
+  std::vector<TKeptLine> kept_;
   std::vector<TSourceRegion*> topRegions_;
 };
 
@@ -119,7 +128,9 @@ class TQorPascalSorter : public TQorCodeSorter {
   void EmitRegion(TSourceRegion& region) override;
   void EmitMembers(int first, int last, const std::vector<TSourceRegion*>& regions) override;
   virtual void EmitMember(TCodeItem& member);
-  bool IsKeywordLine(int line) const override;
+  // The line of a visibility or section keyword: kept without the keyword
+  // when more follows it (a comment).
+  bool IsKeywordLine(int line, String& text) const override;
 
   TCodeItemKind currentKind_ = ckField;
   TCodeSectionKind currentFieldSection_ = cskVar;

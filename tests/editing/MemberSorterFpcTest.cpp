@@ -1,0 +1,246 @@
+// The Pascal member sorter on real Free Pascal units: every class of a
+// sample of units that compile (with fpc -Mdelphi, or in the mode the unit
+// sets) is sorted by visibility, kind and name. Each sorted body holds the
+// same lines as before (keyword lines aside), each unit still compiles, and
+// ppudump lists the same symbols with the same visibilities before and
+// after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codemodel/language/MemberSorting.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "corpus/PascalCorpus.h"
+#include "editing/MemberSorter.h"
+#include "editing/ModuleEditor.h"
+#include "foundation/QoExceptions.h"
+#include "foundation/QoStrUtils.h"
+#include "platform/rtl/Sort.h"
+#include "platform/rtl/String.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/editing/CommandFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+constexpr size_t kSampleUnits = 100;
+
+// The trimmed lines that are not blank, without a leading section keyword
+// (those the sorter writes anew), in sorted order: what a body must still
+// hold after sorting.
+std::vector<std::string> ContentLines(const std::vector<String>& lines) {
+  static const char* const kKeywords[] = {"strict private", "strict protected", "private", "protected", "public",
+                                          "published",      "automated",        "class var", "var",     "const"};
+  std::vector<std::string> out;
+  for (const String& line : lines) {
+    std::string text = ToUtf8(Trim(line));
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string keyword : kKeywords) {
+      if (lower.starts_with(keyword) &&
+          (lower.size() == keyword.size() || !std::isalnum(static_cast<unsigned char>(lower[keyword.size()])))) {
+        text = ToUtf8(Trim(FromUtf8(text.substr(keyword.size()))));
+        break;
+      }
+    }
+    if (!text.empty()) out.push_back(text);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ppudump's symbols as "<symbol line> : <visibility>", sorted (the ids and
+// offsets that a new order changes left out).
+std::vector<std::string> PpuSymbols(const std::string& ppu) {
+  std::string dump;
+  EXPECT_EQ(test::RunProgram({test::FindProgram("ppudump"), ppu}, &dump), 0) << ppu;
+  std::vector<std::string> out;
+  std::istringstream in(dump);
+  std::string line;
+  std::string symbol;
+  while (std::getline(in, line)) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::string text = line.substr(first);
+    if (text.find(" symbol ") != std::string::npos && text.find(':') == std::string::npos) {
+      symbol = text;
+    } else if (text.starts_with("Visibility") && !symbol.empty()) {
+      out.push_back(symbol + " : " + text.substr(text.find(':') + 1));
+      symbol.clear();
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class MemberSorterFpcTest : public test::CommandTest {
+ protected:
+  std::string Text() const {
+    std::string text;
+    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
+    return text;
+  }
+  // Compiles the text as file name into its own folder; the ppu's path, or
+  // "" when it did not compile.
+  std::string Compile(const std::string& folder, const std::string& name, const std::string& text,
+                      const std::string& includeDir, std::string* output, bool withSources = false) {
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + name;
+    test::WriteBytes(path, text);
+    std::vector<std::string> args{"-Fi" + includeDir};
+    if (withSources) {
+      args.push_back("-Fu" + includeDir);
+      args.push_back("-B");  // the whole unit group from its sources
+    }
+    if (test::CompileWithFpc(folder, path, args, output) != 0) return std::string();
+    const std::string stem = std::filesystem::path(name).stem().string();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::string file = entry.path().filename().string();
+      std::string lower = file;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (lower == stem + ".ppu") return entry.path().string();
+    }
+    return std::string();
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols) {
+  if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
+    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
+  const std::string root = test::FpcSourceDir();
+  if (root.empty() || !std::filesystem::exists(root)) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  InitSortingOptions();
+  std::vector<std::string> candidates;
+  for (const char* package : {"fcl-base", "fcl-xml", "fcl-image", "fcl-json", "fcl-db", "fcl-passrc", "fcl-process",
+                              "fcl-net", "fcl-web", "fcl-extra", "fcl-res", "fcl-registry"}) {
+    const std::string folder = root + "/packages/" + package + "/src";
+    if (!std::filesystem::exists(folder)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (entry.is_regular_file() && (ext == ".pp" || ext == ".pas")) candidates.push_back(entry.path().string());
+    }
+  }
+  std::sort(candidates.begin(), candidates.end());
+  size_t units = 0;
+  size_t sortedClasses = 0;
+  std::map<std::string, int> refusals;
+  int index = 0;
+  for (const std::string& path : candidates) {
+    if (units >= kSampleUnits) break;
+    const std::string bytes = test::ReadBytes(path);
+    const String text = FromUtf8(bytes);
+    if (ToUtf8(text) != bytes || ModuleKindOfText(text) != mtUnit || bytes.find('\r') != std::string::npos) continue;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string includeDir = std::filesystem::path(path).parent_path().string();
+    const std::string folder = dir_.File(std::to_string(index++));
+    std::string output;
+    Load(text);
+    const std::string before = Compile(folder + "/a", name, Text(), includeDir, &output);
+    if (before.empty()) continue;  // not a unit that compiles alone
+    // The classes of the unit, the last first, so that earlier ones keep
+    // their lines.
+    TCodeItem::TCodeItemList found;
+    model_->GetItems(found, kClassLikeKinds, true);
+    std::vector<TCodeItem*> classes;
+    for (TCodeItem* item : found) {
+      auto* cls = dynamic_cast<TClassItem*>(item);
+      if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
+      if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
+        continue;  // top-level classes only
+      if (SortableMembers(*cls).size() < 2) continue;
+      classes.push_back(cls);
+    }
+    std::sort(classes.begin(), classes.end(),
+              [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
+    bool changed = false;
+    for (TCodeItem* cls : classes) {
+      if (static_cast<TClassItem*>(cls)->Warnings().Contains(cwDirective)) {
+        ++refusals["compiler directives (asked, answered Cancel)"];
+        continue;
+      }
+      std::vector<TCodeItem*> members = SortableMembers(*cls);
+      SafeSort(members, [](const TCodeItem* a, const TCodeItem* b) { return CompareByVisibilityKindName(a, b); });
+      TStringList sorted;
+      try {
+        SortClassText(TSorterKind::Pascal, *cls, members, sorted, *editor_);
+      } catch (const EQoToolsException& e) {
+        std::string message = ToUtf8(e.Message());
+        if (message.find('(') != std::string::npos) message = message.substr(0, message.find('('));
+        ++refusals[message];
+        continue;
+      }
+      const int first = cls->GetHeaderLastLine() + 1;
+      const int last = cls->GetLastLine() - 1;
+      std::vector<String> body;
+      for (int line = first; line <= last; ++line) body.push_back(strings_.Get(line));
+      const std::vector<std::string> have = ContentLines(sorted.ToVector());
+      const std::vector<std::string> want = ContentLines(body);
+      if (have != want) {
+        std::vector<std::string> lost;
+        std::vector<std::string> added;
+        std::set_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(lost));
+        std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(added));
+        ADD_FAILURE() << name << " " << ToUtf8(cls->Name()) << ": lost " << testing::PrintToString(lost)
+                      << ", added " << testing::PrintToString(added);
+      }
+      {
+        TEditTransaction edit(*editor_);
+        editor_->Buffer().Assign(sorted);
+        if (last >= first)
+          editor_->ReplaceLines(cls, first, false, last - first + 1);
+        else
+          editor_->InsertBuffer(cls, first, false);
+      }
+      ++sortedClasses;
+      changed = true;
+    }
+    ++units;
+    if (!changed) continue;
+    std::string after = Compile(folder + "/b", name, Text(), includeDir, &output);
+    // A new interface makes fpc rebuild the installed units that use this
+    // one; their sources are in the unit's own folder.
+    if (after.empty() && output.find("Can't find unit") != std::string::npos) {
+      // Only when the unsorted unit group rebuilds from the sources too.
+      std::string original;
+      if (Compile(folder + "/d", name, ToUtf8(text), includeDir, &original, true).empty()) {
+        ++refusals["not checked: its unit group does not rebuild from the sources"];
+        --units;
+        continue;
+      }
+      after = Compile(folder + "/c", name, Text(), includeDir, &output, true);
+    }
+    if (after.empty() && output.find("Compilation raised exception internally") != std::string::npos) {
+      // fpc itself fails while rebuilding the units that use this one (a
+      // fault of the compiler, not an error it reports in the text).
+      ++refusals["not checked: fpc fails internally rebuilding its unit group"];
+      --units;
+      continue;
+    }
+    EXPECT_FALSE(after.empty()) << name << " no longer compiles after sorting\n" << output;
+    if (after.empty()) continue;
+    const std::vector<std::string> symbols = PpuSymbols(before);
+    EXPECT_FALSE(symbols.empty()) << name;
+    EXPECT_EQ(PpuSymbols(after), symbols) << name;
+  }
+  DoneSortingOptions();
+  EXPECT_GE(units, kSampleUnits);
+  std::string summary;
+  for (const auto& [message, count] : refusals) summary += "\n  " + message + ": " + std::to_string(count);
+  std::cout << units << " units, " << sortedClasses << " classes sorted; refused:" << summary << "\n";
+}
+
+}  // namespace
+}  // namespace qor

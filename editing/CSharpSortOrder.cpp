@@ -17,9 +17,10 @@ namespace {
 
 constexpr int kDefaultKindRanks[kCSItemKindCount] = {0, 1, 2, 2, 2, 2, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11, 11, 12, 13};
 constexpr const Char* kKindKeys[kCSItemKindCount] = {
-    u"Using",       u"NameSpace",     u"Delegate",          u"Enum",        u"Interface",  u"Struct",   u"Class",
-    u"Constant",    u"InstanceField", u"StaticField",       u"StaticConstructor", u"Constructor", u"Destructor",
-    u"Method",      u"Operator",      u"Property",          u"Indexer",     u"Event",      u"Undefined"};
+    u"Using",      u"NameSpace", u"Delegate",      u"Enum",        u"Interface",         u"Struct",
+    u"Class",      u"Constant",  u"InstanceField", u"StaticField", u"StaticConstructor", u"Constructor",
+    u"Destructor", u"Method",    u"Operator",      u"Property",    u"Indexer",           u"Event",
+    u"Undefined"};
 constexpr int kDefaultVisibilityRanks[kCSVisibilityCount] = {5, 4, 3, 2, 1, 0};
 
 struct TCSSortOrder {

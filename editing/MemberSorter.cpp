@@ -136,9 +136,9 @@ void TQorCodeSorter::EmitRegions(const std::vector<TSourceRegion*>& regions) {
   for (TSourceRegion* region : regions) {
     if (sortInside && HoldsAny(*region, members_)) {
       output_.Add(String());
-      output_.Add(lines_.Get(region->StartLine));
+      EmitSourceLine(region->StartLine);
       SortRange(*region, region->StartLine + 1, region->GetRegionLastLine() - 1);
-      output_.Add(lines_.Get(region->GetRegionLastLine()));
+      EmitSourceLine(region->GetRegionLastLine());
     } else {
       EmitRegion(*region);
     }
@@ -149,7 +149,14 @@ void TQorCodeSorter::EmitRegions(const std::vector<TSourceRegion*>& regions) {
 void TQorCodeSorter::EmitRegion(TSourceRegion& region) {
   output_.Add(String());
   for (int line = region.StartLine; line <= region.GetRegionLastLine() && line < lines_.Count(); ++line)
-    output_.Add(lines_.Get(line));
+    EmitSourceLine(line);
+}
+
+void TQorCodeSorter::EmitSourceLine(int line) {
+  // A line that two parts of the body claim (a member reaching into a
+  // region) would be written twice.
+  if (!emittedLines_.insert(line).second) RaiseIrregularRegions();
+  output_.Add(lines_.Get(line));
 }
 
 std::vector<TCodeItem*> TQorCodeSorter::MembersToEmit(int first, int last, const std::vector<TSourceRegion*>& regions) {
@@ -229,13 +236,14 @@ void TQorCodeSorter::CollectKeptLines(int first, int last) {
         continue;
       if (below == nullptr || start < FirstLineOf(*below)) below = member;
     }
-    kept_.push_back(TKeptLine{below, text, false});
+    kept_.push_back(TKeptLine{below, text, line, false});
   }
 }
 
 void TQorCodeSorter::EmitKeptLines(const TCodeItem* member) {
   for (TKeptLine& kept : kept_) {
     if (kept.member != member || kept.written) continue;
+    if (!emittedLines_.insert(kept.line).second) RaiseIrregularRegions();
     output_.Add(kept.text);
     kept.written = true;
   }
@@ -244,7 +252,7 @@ void TQorCodeSorter::EmitKeptLines(const TCodeItem* member) {
 void TQorCodeSorter::EmitLinesOf(const TCodeItem& member) {
   EmitKeptLines(&member);
   for (int line = FirstLineOf(member); line <= member.GetLastLine() && line < lines_.Count(); ++line)
-    output_.Add(lines_.Get(line));
+    EmitSourceLine(line);
 }
 
 // ---- C# -----------------------------------------------------------------------
@@ -386,7 +394,7 @@ void TQorReformattingPascalSorter::EmitMember(TCodeItem& member) {
   EmitKeptLines(&member);
   member.SetIndention(item_.Indention() + editor_.Options().BlockIndention());
   if (member.HasProlog()) {
-    for (int line = member.PrologLine(); line < member.LineNr(); ++line) output_.Add(lines_.Get(line));
+    for (int line = member.PrologLine(); line < member.LineNr(); ++line) EmitSourceLine(line);
   }
   editor_.WrapLines(member, output_);
 }

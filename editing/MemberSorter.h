@@ -23,7 +23,8 @@
 //
 // Refusals (EQoToolsException, raised before the caller writes anything):
 // kIrregularRegions when the body (or the range) starts and ends in
-// different regions or a region holds items of other classifiers; the
+// different regions, a region holds items of other classifiers, or a
+// member reaches into a region (a line would be written twice); the
 // members' "bad formatted" text when a member reaches outside the body or
 // overlaps another one in part; kNestedTypesNotSortable for a Pascal class
 // holding nested types or a variant part; and kDefaultVisibilityRefused
@@ -32,6 +33,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -84,6 +86,8 @@ class TQorCodeSorter {
   // from its first prolog line to its last line.
   void EmitLinesOf(const TCodeItem& member);
   void EmitKeptLines(const TCodeItem* member);
+  // Copies one line of the text; kIrregularRegions for a line copied before.
+  void EmitSourceLine(int line);
   // The lines of the body that would be lost, each assigned to the member
   // below it (nullptr: after the last one).
   void CollectKeptLines(int first, int last);
@@ -102,9 +106,11 @@ class TQorCodeSorter {
   struct TKeptLine {
     const TCodeItem* member;  // the member below; nullptr after the last one
     String text;
+    int line;
     bool written;
   };
   std::vector<TKeptLine> kept_;
+  std::set<int> emittedLines_;
   std::vector<TSourceRegion*> topRegions_;
 };
 

@@ -147,7 +147,7 @@ TEST_F(CSharpSortOrderTest, TheComparisonsAreConsistentAndFollowTheDefaults) {
       for (TCodeItem* b : members) {
         const int ab = CompareCSItems(a, b, mode);
         const int ba = CompareCSItems(b, a, mode);
-        EXPECT_EQ(ab < 0, ba > 0) << mode << " " << ToUtf8(a->Name()) << " " << ToUtf8(b->Name());
+        EXPECT_EQ(ab<0, ba> 0) << mode << " " << ToUtf8(a->Name()) << " " << ToUtf8(b->Name());
         for (TCodeItem* c : members) {  // a <= b <= c gives a <= c
           if (ab <= 0 && CompareCSItems(b, c, mode) <= 0) {
             EXPECT_LE(CompareCSItems(a, c, mode), 0) << mode;

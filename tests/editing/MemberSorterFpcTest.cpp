@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +40,8 @@ constexpr size_t kSampleUnits = 100;
 // (those the sorter writes anew), in sorted order: what a body must still
 // hold after sorting.
 std::vector<std::string> ContentLines(const std::vector<String>& lines) {
-  static const char* const kKeywords[] = {"strict private", "strict protected", "private", "protected", "public",
-                                          "published",      "automated",        "class var", "var",     "const"};
+  static const char* const kKeywords[] = {"strict private", "strict protected", "private",   "protected", "public",
+                                          "published",      "automated",        "class var", "var",       "const"};
   std::vector<std::string> out;
   for (const String& line : lines) {
     std::string text = ToUtf8(Trim(line));
@@ -193,8 +193,8 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
         std::vector<std::string> added;
         std::set_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(lost));
         std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(added));
-        ADD_FAILURE() << name << " " << ToUtf8(cls->Name()) << ": lost " << testing::PrintToString(lost)
-                      << ", added " << testing::PrintToString(added);
+        ADD_FAILURE() << name << " " << ToUtf8(cls->Name()) << ": lost " << testing::PrintToString(lost) << ", added "
+                      << testing::PrintToString(added);
       }
       {
         TEditTransaction edit(*editor_);

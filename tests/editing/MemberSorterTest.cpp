@@ -92,21 +92,22 @@ TEST_F(MemberSorterTest, PascalWritesTheKeywordsTheNewOrderNeeds) {
 }
 
 TEST_F(MemberSorterTest, NothingIsLost) {
-  Load(u"unit u;\n"
-       u"interface\n"
-       u"type\n"
-       u"  TFoo = class\n"
-       u"  public\n"
-       u"    procedure B;\n"
-       u"    { loose comment }\n"
-       u"    procedure A;\n"
-       u"    X, Y: Integer;\n"
-       u"    // trailing\n"
-       u"  end;\n"
-       u"implementation\n"
-       u"procedure TFoo.A; begin end;\n"
-       u"procedure TFoo.B; begin end;\n"
-       u"end.\n");
+  Load(
+      u"unit u;\n"
+      u"interface\n"
+      u"type\n"
+      u"  TFoo = class\n"
+      u"  public\n"
+      u"    procedure B;\n"
+      u"    { loose comment }\n"
+      u"    procedure A;\n"
+      u"    X, Y: Integer;\n"
+      u"    // trailing\n"
+      u"  end;\n"
+      u"implementation\n"
+      u"procedure TFoo.A; begin end;\n"
+      u"procedure TFoo.B; begin end;\n"
+      u"end.\n");
   TCodeItem* foo = Class(u"TFoo");
   // Only A is named: B and the fields X, Y follow it in source order, the
   // loose comment stays above A, the trailing one at the end, and the line
@@ -148,20 +149,21 @@ TEST_F(MemberSorterTest, PascalRefusals) {
 }
 
 TEST_F(MemberSorterTest, RegionsAtTheTopOrTheBottom) {
-  Load(u"unit u;\n"
-       u"interface\n"
-       u"type\n"
-       u"  TFoo = class\n"
-       u"  public\n"
-       u"    procedure C;\n"
-       u"    {$REGION 'r'}\n"
-       u"    procedure R;\n"
-       u"    {$ENDREGION}\n"
-       u"    procedure B;\n"
-       u"    procedure A;\n"
-       u"  end;\n"
-       u"implementation\n"
-       u"end.\n");
+  Load(
+      u"unit u;\n"
+      u"interface\n"
+      u"type\n"
+      u"  TFoo = class\n"
+      u"  public\n"
+      u"    procedure C;\n"
+      u"    {$REGION 'r'}\n"
+      u"    procedure R;\n"
+      u"    {$ENDREGION}\n"
+      u"    procedure B;\n"
+      u"    procedure A;\n"
+      u"  end;\n"
+      u"implementation\n"
+      u"end.\n");
   UpdateRegions(*model_);
   TCodeItem* foo = Class(u"TFoo");
   const std::vector<TCodeItem*> order = Members(*foo, {u"A", u"B", u"C", u"R"});

@@ -16,6 +16,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
+#include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -100,25 +101,11 @@ TEST(ModuleEditorOptionsTest, AutoIDESyncNeedsCanAutoIDESync) {
   EXPECT_FALSE(o.AutoIDESync());
 }
 
-enum class Backend { Ini, Registry };
+using test::Backend;
 
-class ModuleEditorOptionsStoreTest : public testing::TestWithParam<Backend> {
+class ModuleEditorOptionsStoreTest : public test::ConfigStoreFixture {
  protected:
-  ModuleEditorOptionsStoreTest() : userEnv_("XDG_CONFIG_HOME", user_.Path()) {}
-  std::unique_ptr<TConfigStore> Open() {
-    if (GetParam() == Backend::Ini) return TConfigStore::CreateIni(dir_.FileU("settings.ini"));
-    return TConfigStore::CreateRegistry(TRootKey::CurrentUser, u"Software\\QorTest\\Editing");
-  }
-  // Saves and opens again, so what is read comes from the file or the root.
-  std::unique_ptr<TConfigStore> Reopen(std::unique_ptr<TConfigStore> store) {
-    store->UpdateFile();
-    store.reset();
-    FlushRegistryCache();
-    return Open();
-  }
-
-  test::TempDir user_, dir_;
-  test::EnvScope userEnv_;
+  ModuleEditorOptionsStoreTest() : ConfigStoreFixture(u"Software\\QorTest\\Editing") {}
 };
 
 TEST_P(ModuleEditorOptionsStoreTest, EverySettingSurvivesASaveAndALoad) {
@@ -210,9 +197,7 @@ TEST_P(ModuleEditorOptionsStoreTest, TheCSharpOptionsStoreExplicitInterfaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ModuleEditorOptionsStoreTest, testing::Values(Backend::Ini, Backend::Registry),
-                         [](const testing::TestParamInfo<Backend>& p) {
-                           return p.param == Backend::Ini ? "Ini" : "Registry";
-                         });
+                         test::BackendName);
 
 TEST(EditorOptionsForTest, OneObjectPerLanguageOfItsRegisteredClass) {
   FreeEditorOptions();

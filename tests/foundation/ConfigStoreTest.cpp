@@ -23,6 +23,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -101,34 +102,15 @@ std::vector<String> SortedSection(TConfigStore& store, const String& section) {
   return names.ToVector();
 }
 
-// Both back ends, each over a fresh current-user registry root and a fresh
-// folder for the ini file.
-enum class Backend { Ini, Registry };
+using test::Backend;
 
-class ConfigStoreTest : public testing::TestWithParam<Backend> {
+class ConfigStoreTest : public test::ConfigStoreFixture {
  protected:
-  ConfigStoreTest() : userEnv_("XDG_CONFIG_HOME", user_.Path()) {}
-
-  std::unique_ptr<TConfigStore> Open() {
-    if (GetParam() == Backend::Ini) return TConfigStore::CreateIni(dir_.FileU("settings.ini"));
-    return TConfigStore::CreateRegistry(TRootKey::CurrentUser, u"Software\\QorTest\\Store");
-  }
-  // Saves (ini) and reopens, so that what is read comes from the file or the root.
-  std::unique_ptr<TConfigStore> Reopen(std::unique_ptr<TConfigStore> store) {
-    store->UpdateFile();
-    store.reset();
-    FlushRegistryCache();
-    return Open();
-  }
-
-  test::TempDir user_, dir_;
-  EnvScope userEnv_;
+  ConfigStoreTest() : ConfigStoreFixture(u"Software\\QorTest\\Store") {}
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConfigStoreTest, testing::Values(Backend::Ini, Backend::Registry),
-                         [](const testing::TestParamInfo<Backend>& param) {
-                           return param.param == Backend::Ini ? "Ini" : "Registry";
-                         });
+                         test::BackendName);
 
 TEST_P(ConfigStoreTest, AnObjectWithEveryKindSavesAndLoadsBackEqual) {
   const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs

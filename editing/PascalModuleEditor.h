@@ -1,0 +1,232 @@
+// TPascalModuleEditor: the module editor base of Object Pascal modules
+// (units, programs, libraries, packages).
+//
+// It adds to TModuleEditor what only the Pascal layout has: an interface and
+// an implementation section, stand-alone routines whose declaration and
+// implementation are two items, uses clauses and the form resource line.
+// The concrete Pascal editor derives from it; this base supplies the
+// primitives the Pascal operations build on:
+//
+//   - insertion lines (all 0-based, clamped to the text): where a new
+//     routine declaration, implementation, type or uses clause goes; no
+//     line of the implementation section is ever above the form resource
+//     directive ({$R *.dfm});
+//   - InsertDeclaration / InsertImplementation, which write an item with the
+//     blank-line rules of its kind and set its positions, so that the rest
+//     of the same transaction works on the model without a re-parse;
+//   - UpdateDeclaration, CopyDeclarationToImplementation, the method body
+//     range, the routine at the caret, type look-up through the module
+//     cache and the Pascal surround texts.
+//
+// Module-level items carry the visibility of their section: the interface
+// section's items are public, the implementation section's private.
+//
+// Deletion is never widened: a local routine listed for deletion is
+// deleted alone, never replaced by the routine that encloses it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "codemodel/base/CodeModelTypes.h"
+#include "editing/ModuleEditor.h"
+#include "editing/ModuleEditorIntf.h"
+#include "editing/ModuleEditorOptions.h"
+
+namespace qor {
+
+class TClassItem;
+class TDelegateItem;
+class TProcItem;
+class TUsesClause;
+
+inline constexpr const Char* kNoProcAtCursor = u"No method or procedure at cursor position";
+inline constexpr const Char* kSortSelectedOnlyCSharp = u"Sorting selected members is only available for C#";
+inline constexpr const Char* kNothingFoundToInsert = u"Nothing found to insert";
+inline constexpr const Char* kNormalizeLocalVarsInModuleName = u"Normalize Local Vars In Module";
+inline constexpr const Char* kNormalizingLocalVarsName = u"Normalizing local vars";
+inline constexpr const Char* kTryFinallyWizard = u"TryFinallyWizard";
+inline constexpr const Char* kBlockWizard = u"BlockWizard";
+
+// How a feature that changes code on its own asks first.
+enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };
+
+// The scope proposed when a renamed member's references are renamed too.
+enum TPascalMemberRenameScope : uint8_t { mrsNone, mrsClass, mrsModule };
+
+// The sections of module-level items, by visibility.
+inline constexpr TVisibilities kInterfaceSectionVisibilities{scDefault, scStrictProtected, scProtected,
+                                                             scPublic,  scPublished,       scAutomated};
+inline constexpr TVisibilities kImplementationSectionVisibilities{scStrictPrivate, scPrivate};
+
+// ---- options ------------------------------------------------------------------------
+
+class TPascalEditorOptions : public TModuleEditorOptions {
+ public:
+  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
+
+  // Whether a unit is taken out of the implementation uses clause when it
+  // moves to the interface one.
+  TFeatureConfirmationMode RemoveModuleFromImplUses() const { return removeModuleFromImplUses_; }
+  void SetRemoveModuleFromImplUses(TFeatureConfirmationMode mode) { removeModuleFromImplUses_ = mode; }
+
+ private:
+  TFeatureConfirmationMode removeModuleFromImplUses_ = afmConfirm;
+};
+
+// The options class of the Pascal language (a start-up and a shutdown step).
+void RegisterPascalEditorOptions();
+void UnregisterPascalEditorOptions();
+
+// ---- the interface -----------------------------------------------------------------
+
+class IPascalModuleEditor : public virtual IModuleEditor {
+ public:
+  virtual bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) = 0;
+  virtual bool AddProcedureAtCursor() = 0;
+  virtual int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) = 0;
+  virtual void NormalizeLocalVars(const TEntityList& routines) = 0;
+  virtual void NormalizeLocalVarsAtCursor() = 0;
+  virtual void NormalizeLocalVarsInModule() = 0;
+  virtual void FormatUsesClauseAtCursor(bool mode) = 0;
+  virtual void FormatUsesClauses(const TEntityList& clauses, bool mode) = 0;
+  virtual void SyncDeclarationAndImplementation() = 0;
+};
+
+// Every operation raises "This function is not implemented".
+class TNullPascalModuleEditor final : public TNullModuleEditor, public IPascalModuleEditor {
+ public:
+  bool AddProcedure(TCodeItem*, TDelegateItem*) override;
+  bool AddProcedureAtCursor() override;
+  int AddUnitsToUses(bool, const String&, bool) override;
+  void NormalizeLocalVars(const TEntityList&) override;
+  void NormalizeLocalVarsAtCursor() override;
+  void NormalizeLocalVarsInModule() override;
+  void FormatUsesClauseAtCursor(bool) override;
+  void FormatUsesClauses(const TEntityList&, bool) override;
+  void SyncDeclarationAndImplementation() override;
+};
+
+// The editor's Pascal interface when editor is a TPascalModuleEditor, else
+// the shared null object.
+IPascalModuleEditor& PascalModuleEditorOf(TModuleEditor* editor);
+
+// ---- the editor ----------------------------------------------------------------------
+
+// The built-in try/finally surround of Pascal: fills data for the selected
+// range of lines (a dialog may be shown); false when cancelled.
+using TTryFinallySurround = std::function<bool(const TStrings& lines, const TRect& range, TSurroundTemplateData& data)>;
+TTryFinallySurround& PascalTryFinallySurround();
+
+class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
+ public:
+  using TModuleEditor::TModuleEditor;
+
+  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
+  virtual TPascalMemberRenameScope MemberRenameScope() const { return mrsModule; }
+  // The concrete editor turns pasted routines into methods of the class.
+  virtual void PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal);
+
+  // ---- insertion lines
+  // The line of the form resource directive; -1 without a form file.
+  int FormResourceLine() const;
+  // The line before which a new stand-alone routine declaration goes:
+  // below the header of context (a routine) for a local routine, at the end
+  // of the interface section, or (forward declarations) in front of the
+  // first routine of the implementation section.
+  int DeclarationInsertLine(TCodeItem* context, bool interfaceSection) const;
+  // The line before which a new implementation goes: in front of the body
+  // of context (a routine), else after the last stand-alone routine of the
+  // implementation section.
+  int ImplementationInsertLine(TCodeItem* context) const;
+  // The line for a new type declaration of the item's kind, in the section
+  // of its visibility.
+  int TypeInsertLine(const TCodeItem& item) const;
+  // The line for a new uses clause of that section.
+  int UsesInsertLine(bool interfaceSection) const;
+  // The first placed uses clause of that section; nullptr when none.
+  TUsesClause* FindUsesClause(bool interfaceSection) const;
+
+  // ---- writing declarations
+  // Writes prologLines (may be nullptr) and the item's declaration before
+  // line, with the blank lines of its kind; answers the item's new LineNr
+  // and sets its positions.
+  int InsertDeclaration(TCodeItem& item, int line, const TStrings* prologLines);
+  // Writes the implementation of proc before line: prologLines, the header
+  // and, unless proc is forward or external, begin, bodyText (indented) and
+  // "end;". Answers the header line; the edit result gets the caret.
+  int InsertImplementation(TProcItem& proc, int line, const TStrings* prologLines, const String& bodyText);
+  // The item's header lines become its regenerated declaration.
+  // kBadFormattedItem for an unplaced item.
+  void UpdateDeclaration(TCodeItem& item);
+  // The implementation takes the declaration's name, visibility, parameters
+  // and result, keeping its own external specification.
+  static void CopyDeclarationToImplementation(const TProcItem& decl, TProcItem& impl);
+  // The declaration and implementation of a routine pair; false for a
+  // routine that is neither (either answer may be nullptr).
+  static bool GetDeclarationAndImplementation(TProcItem& proc, TProcItem*& decl, TProcItem*& impl);
+  // The routine (one without ImplRef) whose body holds the caret.
+  bool GetProcAtCursor(int& line, int& column, TProcItem*& proc);
+  // A copy of the routine owned by the caller, with proc's parent as its
+  // owner override.
+  std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc) const;
+  // Whether the routine's body holds more than "begin end;".
+  bool HasBodyCode(const TProcItem& proc) const;
+  // Whether an identifier token of the module text is name.
+  bool ContainsIdentifier(const String& name) const;
+  // text appended to each of the lines.
+  void AppendToLines(std::vector<int> lineNumbers, const String& text);
+  // kNothingFoundToInsert unless a child of item has a kind in kinds.
+  static void CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds);
+  // The ToDo text of name in front of text, when AddToDoItem is on.
+  String PrependToDoText(const String& text, const String& name);
+
+  // ---- lookups (overrides)
+  // The type's unit (location.ModuleName): among several candidates the one
+  // listed last in the interface uses clause, else in the implementation
+  // uses clause, else the first.
+  bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location) override;
+  // The declaration text (a class copy) of the type of that name, from the
+  // unit FindType chooses; the silent abort when it is not found.
+  void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
+  // The same, from the module file fileName.
+  void GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds, TStrings& lines);
+  // The lines between "begin" and the last line of the routine at the caret
+  // (its implementation); false when none.
+  bool GetMethodBodyRect(TTextRange& range) override;
+
+  // ---- base operations (overrides)
+  bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
+                             TRect& range) override;
+  bool CanRenameEntity(TCodeItem* item) override;
+  void SortSelectedMembers() override;
+  // The base check only: no entry is ever replaced by an enclosing routine.
+  void CheckDeleteEntities(TEntityList& list) override;
+
+  // ---- IPascalModuleEditor (the operations of the concrete editor raise
+  // "not implemented" here)
+  bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
+  bool AddProcedureAtCursor() override;
+  int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
+  void NormalizeLocalVars(const TEntityList& routines) override;
+  // kNoProcAtCursor unless the entity at the caret is a routine.
+  void NormalizeLocalVarsAtCursor() override;
+  void NormalizeLocalVarsInModule() override;
+  void FormatUsesClauseAtCursor(bool mode) override;
+  void FormatUsesClauses(const TEntityList& clauses, bool mode) override;
+  void SyncDeclarationAndImplementation() override;
+
+ private:
+  // The locations of the type (full file names), in cache order.
+  std::vector<String> TypeLocations(const String& name, TCodeItems kinds) const;
+  // The index among locations FindType chooses; -1 for none.
+  int ChooseLocation(const std::vector<String>& locations) const;
+  // The lines of the open transaction, else the synchronizer's.
+  const TStrings* TextLines() const;
+  int TextLineCount() const;
+  int ClampLine(int line) const;
+  bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
+};
+
+}  // namespace qor

@@ -1,0 +1,827 @@
+// The Pascal module editor base on small units: where new declarations,
+// implementations, types and uses clauses go, the blank lines around what
+// InsertDeclaration and InsertImplementation write, the positions they set,
+// the routine and body look-ups, the surround texts and type look-up
+// through the module cache.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "codemodel/cache/ModuleCache.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/PascalModuleEditor.h"
+#include "foundation/DebugOptions.h"
+#include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
+#include "platform/rtl/String.h"
+#include "tests/editing/EditingFixture.h"
+
+namespace qor {
+namespace {
+
+// Lines joined with "\n" into one text.
+String Unit(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\n";
+  return FromUtf8(text);
+}
+
+class PascalModuleEditorTest : public test::EditingTest {
+ protected:
+  void Load(const String& text) {
+    model_ = &Parse(text);
+    strings_.SetText(text);
+    sync_ = std::make_unique<TStringsSynchronizer>(strings_);
+    editor_ = std::make_unique<TPascalModuleEditor>(model_, sync_.get());
+    editor_->SetEditorInterface(&view_);
+    editor_->SetOptions(options_);
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < strings_.Count(); ++i) lines.push_back(ToUtf8(strings_.Get(i)));
+    return lines;
+  }
+  // The first item of that name and kind, depth first (local routines
+  // included).
+  TCodeItem* Find(const char* name, TCodeItemKind kind) const {
+    std::function<TCodeItem*(TCodeItem&)> search = [&](TCodeItem& parent) -> TCodeItem* {
+      for (int i = 0; i < parent.GetChildCount(); ++i) {
+        TCodeItem* child = parent.GetChild(i);
+        if (child->Kind() == kind && ToUtf8(child->Name()) == name) return child;
+        if (TCodeItem* found = search(*child)) return found;
+      }
+      return nullptr;
+    };
+    TCodeItem* found = search(*model_);
+    if (found == nullptr) throw std::runtime_error(std::string("no item ") + name);
+    return found;
+  }
+  // A new stand-alone routine of the module (the model owns it).
+  TProcData& NewRoutine(const char* name, TVisibility visibility) {
+    auto* proc = new TProcData(model_);
+    proc->SetName(FromUtf8(name));
+    proc->SetVisibility(visibility);
+    proc->SetLineNr(-1);
+    return *proc;
+  }
+  void Caret(int line, int index) {
+    view_.hasCaret = true;
+    view_.caretLine = line;
+    view_.caretIndex = index;
+  }
+  // f inside a transaction.
+  void Edit(const std::function<void()>& f) {
+    TEditTransaction transaction(*editor_);
+    f();
+  }
+
+  TModuleItem* model_ = nullptr;
+  TStringList strings_;
+  std::unique_ptr<TStringsSynchronizer> sync_;
+  std::unique_ptr<TPascalModuleEditor> editor_;
+  test::TSelectionEditor view_{strings_};
+  TModuleEditorOptions options_;
+};
+
+// ---- insertion lines -----------------------------------------------------------------
+
+const String kRoutines = Unit({
+    "unit Routines;",         // 0
+    "",                       // 1
+    "interface",              // 2
+    "",                       // 3
+    "uses SysUtils;",         // 4
+    "",                       // 5
+    "procedure First;",       // 6
+    "procedure Second;",      // 7
+    "",                       // 8
+    "implementation",         // 9
+    "",                       // 10
+    "uses Classes;",          // 11
+    "",                       // 12
+    "procedure First;",       // 13
+    "",                       // 14
+    "  procedure Local;",     // 15
+    "  begin",                // 16
+    "  end;",                 // 17
+    "",                       // 18
+    "begin",                  // 19
+    "end;",                   // 20
+    "",                       // 21
+    "// the second routine",  // 22
+    "procedure Second;",      // 23
+    "begin",                  // 24
+    "  First;",               // 25
+    "end;",                   // 26
+    "",                       // 27
+    "end.",                   // 28
+});
+
+TEST_F(PascalModuleEditorTest, InsertionLinesOfAUnitWithRoutines) {
+  Load(kRoutines);
+  Edit([&] {
+    EXPECT_EQ(editor_->DeclarationInsertLine(nullptr, true), 8);  // after the last interface declaration
+    // A forward declaration goes in front of the first routine.
+    EXPECT_EQ(editor_->DeclarationInsertLine(nullptr, false), 13);
+    EXPECT_EQ(editor_->ImplementationInsertLine(nullptr), 27);  // after the last routine
+    TCodeItem* first = Find("First", ckProcedure)->GetImplementationLink();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(editor_->DeclarationInsertLine(first, false), 14);  // a local routine below the header
+    EXPECT_EQ(editor_->ImplementationInsertLine(first), 19);      // in front of "begin"
+    EXPECT_EQ(editor_->UsesInsertLine(true), 3);
+    EXPECT_EQ(editor_->UsesInsertLine(false), 10);
+    ASSERT_NE(editor_->FindUsesClause(true), nullptr);
+    EXPECT_EQ(editor_->FindUsesClause(true)->LineNr(), 4);
+    ASSERT_NE(editor_->FindUsesClause(false), nullptr);
+    EXPECT_EQ(editor_->FindUsesClause(false)->LineNr(), 11);
+    EXPECT_EQ(editor_->FormResourceLine(), -1);
+  });
+}
+
+TEST_F(PascalModuleEditorTest, InsertionLinesOfUnitsWithoutRoutines) {
+  struct Case {
+    const char* what;
+    String text;
+    int declaration;     // DeclarationInsertLine(nullptr, true)
+    int forward;         // DeclarationInsertLine(nullptr, false)
+    int implementation;  // ImplementationInsertLine(nullptr)
+  };
+  const Case cases[] = {
+      {"an empty implementation section", Unit({"unit A;", "", "interface", "", "implementation", "", "end."}), 3, 5,
+       5},
+      {"a class with only fields",
+       Unit({"unit A;", "interface", "type", "  TData = class", "    FValue: Integer;", "  end;", "", "implementation",
+             "", "end."}),
+       6, 8, 8},
+      {"the first method of a class goes in front of the method implementations",
+       Unit({"unit A;", "interface", "type", "  TData = class", "    procedure Run;", "  end;", "", "implementation",
+             "", "{ TData }", "procedure TData.Run;", "begin", "end;", "", "end."}),
+       6, 9, 9},
+      {"an implementation uses clause",
+       Unit({"unit A;", "interface", "implementation", "uses", "  Classes;", "", "end."}), 2, 5, 5},
+      {"an implementation record",
+       Unit({"unit A;", "interface", "implementation", "type", "  TPair = record", "    A, B: Integer;", "  end;", "",
+             "end."}),
+       2, 7, 7},
+  };
+  for (const Case& c : cases) {
+    Load(c.text);
+    Edit([&] {
+      EXPECT_EQ(editor_->DeclarationInsertLine(nullptr, true), c.declaration) << c.what;
+      EXPECT_EQ(editor_->DeclarationInsertLine(nullptr, false), c.forward) << c.what;
+      EXPECT_EQ(editor_->ImplementationInsertLine(nullptr), c.implementation) << c.what;
+    });
+  }
+}
+
+TEST_F(PascalModuleEditorTest, NothingGoesAboveTheFormResource) {
+  Load(Unit({"unit Form1;", "interface", "type", "  TForm1 = class(TForm)", "  end;", "", "implementation", "",
+             "{$R *.dfm}", "", "end."}));
+  ASSERT_NE(dynamic_cast<TDFMModuleDesignInfo*>(model_->DesignInfo()), nullptr);
+  Edit([&] {
+    EXPECT_EQ(editor_->FormResourceLine(), 8);
+    EXPECT_EQ(editor_->ImplementationInsertLine(nullptr), 9);
+    EXPECT_EQ(editor_->DeclarationInsertLine(nullptr, false), 9);
+    TProcData& hidden = NewRoutine("Hidden", scPrivate);
+    EXPECT_EQ(editor_->TypeInsertLine(hidden), 9);
+  });
+}
+
+TEST_F(PascalModuleEditorTest, TypeInsertLines) {
+  const String text = Unit({
+      "unit Types1;",                                       // 0
+      "interface",                                          // 1
+      "type",                                               // 2
+      "  TNotify = procedure(Sender: TObject) of object;",  // 3
+      "  // the first class",                               // 4
+      "  TFirst = class",                                   // 5
+      "  end;",                                             // 6
+      "  TSecond = class",                                  // 7
+      "  end;",                                             // 8
+      "",                                                   // 9
+      "implementation",                                     // 10
+      "",                                                   // 11
+      "end.",                                               // 12
+  });
+  Load(text);
+  Edit([&] {
+    auto* cls = new TClassItem(model_);
+    cls->SetName(u"TNew");
+    cls->SetVisibility(scPublic);
+    cls->SetLineNr(-1);
+    // Directly above the last class of its kind.
+    EXPECT_EQ(editor_->TypeInsertLine(*cls), 7);
+    auto* delegate = new TDelegateItem(model_);
+    delegate->SetName(u"TOther");
+    delegate->SetKind(ckDelegate);
+    delegate->SetVisibility(scPublic);
+    delegate->SetLineNr(-1);
+    EXPECT_EQ(editor_->TypeInsertLine(*delegate), 4);  // after the last delegate
+    auto* hidden = new TClassItem(model_);
+    hidden->SetName(u"THidden");
+    hidden->SetVisibility(scPrivate);
+    hidden->SetLineNr(-1);
+    EXPECT_EQ(editor_->TypeInsertLine(*hidden), 11);  // an empty implementation section
+  });
+}
+
+TEST_F(PascalModuleEditorTest, UsesInsertLinesOfOtherModules) {
+  Load(Unit({"program Tool;", "", "begin", "end."}));
+  Edit([&] {
+    EXPECT_EQ(editor_->UsesInsertLine(true), 1);
+    EXPECT_EQ(editor_->UsesInsertLine(false), 1);
+    EXPECT_EQ(editor_->FindUsesClause(true), nullptr);
+  });
+}
+
+// ---- the blank-line rules ----------------------------------------------------------
+
+TEST_F(PascalModuleEditorTest, RoutineDeclarationAndImplementationWithTheirBlankLines) {
+  Load(kRoutines);
+  TProcData& proc = NewRoutine("Third", scPublic);
+  proc.SetMethodKind(mkFunction);
+  proc.SetDataName(u"Integer");
+  proc.SetParameters(u"A: Integer");
+  int header = -1;
+  Edit([&] {
+    // Line 8 is blank, line 7 is not: an empty line goes above.
+    EXPECT_EQ(editor_->InsertDeclaration(proc, editor_->DeclarationInsertLine(nullptr, true), nullptr), 9);
+    auto* impl = new TProcData(model_);
+    impl->AssignDeclaration(proc);
+    impl->SetLineNr(-1);
+    TStringList prolog;
+    prolog.Add(u"// the third routine");
+    header = editor_->InsertImplementation(*impl, editor_->ImplementationInsertLine(nullptr), &prolog, u"Result := A;");
+    EXPECT_EQ(impl->PrologLine(), header - 1);
+    EXPECT_EQ(impl->BeginLine(), header + 1);
+    EXPECT_EQ(impl->EndLine(), header + 3);
+    EXPECT_EQ(editor_->EditResult().CaretLine(), header + 2);
+  });
+  EXPECT_EQ(proc.LineNr(), 9);
+  EXPECT_EQ(proc.EndLine(), 9);
+  const std::vector<std::string> want = {
+      "unit Routines;",
+      "",
+      "interface",
+      "",
+      "uses SysUtils;",
+      "",
+      "procedure First;",
+      "procedure Second;",
+      "",
+      "function Third(A: Integer): Integer;",
+      "",
+      "implementation",
+      "",
+      "uses Classes;",
+      "",
+      "procedure First;",
+      "",
+      "  procedure Local;",
+      "  begin",
+      "  end;",
+      "",
+      "begin",
+      "end;",
+      "",
+      "// the second routine",
+      "procedure Second;",
+      "begin",
+      "  First;",
+      "end;",
+      "",
+      "// the third routine",
+      "function Third(A: Integer): Integer;",
+      "begin",
+      "  Result := A;",
+      "end;",
+      "",
+      "end.",
+  };
+  EXPECT_EQ(Lines(), want);
+  EXPECT_EQ(header, 31);
+}
+
+TEST_F(PascalModuleEditorTest, BlankLinesByKindAndPlace) {
+  struct Case {
+    const char* what;
+    String text;
+    TCodeItemKind kind;
+    int line;
+    std::vector<std::string> want;
+    int lineNr;
+  };
+  const Case cases[] = {
+      {"a uses clause at line 0 gets an empty line before it (no line above is blank)",
+       Unit({"unit A;"}),
+       ckUses,
+       0,
+       {"", "uses", "  Classes;", "", "unit A;"},
+       1},
+      {"a routine at the end of the text gets an empty line after it",
+       Unit({"unit A;", "interface"}),
+       ckProcedure,
+       2,
+       {"unit A;", "interface", "", "procedure Run;", ""},
+       3},
+      {"a routine between blank lines gets none",
+       Unit({"unit A;", "interface", "", "", "implementation"}),
+       ckProcedure,
+       3,
+       {"unit A;", "interface", "", "procedure Run;", "", "implementation"},
+       3},
+      {"a class right under TYPE",
+       Unit({"unit A;", "interface", "TYPE", "implementation"}),
+       ckClass,
+       3,
+       {"unit A;", "interface", "TYPE", "  TNew = class", "implementation"},
+       3},
+      {"a class right under a lower-case type with blanks around it",
+       Unit({"unit A;", "interface", "  type  ", "implementation"}),
+       ckClass,
+       3,
+       {"unit A;", "interface", "  type  ", "  TNew = class", "implementation"},
+       3},
+      {"a class below a blank line",
+       Unit({"unit A;", "interface", "", "implementation"}),
+       ckClass,
+       3,
+       {"unit A;", "interface", "", "  TNew = class", "implementation"},
+       3},
+      {"a class below end;",
+       Unit({"unit A;", "interface", "type", "  TOld = class", "  end;", "implementation"}),
+       ckClass,
+       5,
+       {"unit A;", "interface", "type", "  TOld = class", "  end;", "", "  TNew = class", "implementation"},
+       6},
+      {"a class at line 0", Unit({"unit A;"}), ckClass, 0, {"", "  TNew = class", "unit A;"}, 1},
+      {"the first delegate of a section gets a type line",
+       Unit({"unit A;", "interface", "procedure Run;", "implementation", "procedure Run;", "begin", "end;", "end."}),
+       ckDelegate,
+       3,
+       {"unit A;", "interface", "procedure Run;", "", "type", "  TNew = procedure of object;", "", "implementation",
+        "procedure Run;", "begin", "end;", "end."},
+       5},
+      {"a second delegate does not",
+       Unit({"unit A;", "interface", "type", "  TOld = procedure of object;", "implementation", "end."}),
+       ckDelegate,
+       4,
+       {"unit A;", "interface", "type", "  TOld = procedure of object;", "  TNew = procedure of object;", "",
+        "implementation", "end."},
+       4},
+      {"other kinds get no blank lines",
+       Unit({"unit A;", "interface", "type", "  TOld = (a, b);", "implementation", "end."}),
+       ckEnum,
+       4,
+       {"unit A;", "interface", "type", "  TOld = (a, b);", "  TNew", "implementation", "end."},
+       4},
+  };
+  for (const Case& c : cases) {
+    Load(c.text);
+    TCodeItem* item = nullptr;
+    switch (c.kind) {
+      case ckUses: {
+        auto* uses = new TUsesClause(model_);
+        uses->AddUnit(u"Classes");
+        uses->SetUsesList(u"Classes");
+        item = uses;
+        break;
+      }
+      case ckProcedure: item = &NewRoutine("Run", scPublic); break;
+      case ckClass:
+        item = new TClassItem(model_);
+        item->SetName(u"TNew");
+        item->SetIndention(2);
+        break;
+      case ckDelegate: {
+        auto* delegate = new TDelegateItem(model_);
+        delegate->SetKind(ckDelegate);
+        delegate->SetName(u"TNew");
+        delegate->SetIndention(2);
+        item = delegate;
+        break;
+      }
+      default: {
+        item = new TEnumItem(model_);
+        item->SetName(u"TNew");
+        item->SetIndention(2);
+        break;
+      }
+    }
+    item->SetVisibility(scPublic);
+    item->SetLineNr(-1);
+    int lineNr = -1;
+    Edit([&] { lineNr = editor_->InsertDeclaration(*item, c.line, nullptr); });
+    EXPECT_EQ(Lines(), c.want) << c.what;
+    EXPECT_EQ(lineNr, c.lineNr) << c.what;
+    EXPECT_EQ(item->LineNr(), c.lineNr) << c.what;
+    EXPECT_EQ(item->PrologLine(), -1) << c.what;
+  }
+}
+
+TEST_F(PascalModuleEditorTest, ExternalAndForwardImplementationsGetNoBody) {
+  for (TMethodDirective directive : {pdExternal, pdForward}) {
+    Load(Unit({"program P;", "begin", "end."}));
+    TProcData& proc = NewRoutine("Ext", scPrivate);
+    proc.SetDirective(directive, true);
+    if (directive == pdExternal) proc.SetExternalSpec(u"'libc' name 'ext'");
+    int header = -1;
+    Edit([&] { header = editor_->InsertImplementation(proc, 1, nullptr, u"ignored"); });
+    const std::vector<std::string> want =
+        directive == pdExternal
+            ? std::vector<std::string>{"program P;", "", "procedure Ext; external 'libc' name 'ext';", "begin", "end."}
+            : std::vector<std::string>{"program P;", "", "procedure Ext; forward;", "begin", "end."};
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(header, 2);
+    EXPECT_EQ(proc.BeginLine(), 2);
+    EXPECT_EQ(proc.EndLine(), 2);
+  }
+}
+
+TEST_F(PascalModuleEditorTest, InsertingShiftsTheItemsBelow) {
+  Load(kRoutines);
+  TCodeItem* second = Find("Second", ckProcedure)->GetImplementationLink();
+  ASSERT_NE(second, nullptr);
+  const int before = second->LineNr();
+  Edit([&] {
+    TProcData& proc = NewRoutine("Early", scPrivate);
+    editor_->InsertImplementation(proc, 13, nullptr, String());
+  });
+  EXPECT_EQ(second->LineNr(), before + 5);  // empty line, header, begin, body line, end (line 12 is blank)
+  EXPECT_EQ(ToUtf8(strings_.Get(second->LineNr())), "procedure Second;");
+}
+
+// ---- regenerating and copying declarations -------------------------------------------
+
+TEST_F(PascalModuleEditorTest, UpdateDeclarationReplacesTheHeaderLines) {
+  Load(Unit({"unit A;", "interface", "procedure Run(A: Integer;", "  B: Integer);", "implementation",
+             "procedure Run(A: Integer;", "  B: Integer);", "begin", "end;", "end."}));
+  auto* decl = dynamic_cast<TProcItem*>(Find("Run", ckProcedure));
+  ASSERT_NE(decl, nullptr);
+  TProcItem* impl = decl->ImplRef();
+  ASSERT_NE(impl, nullptr);
+  decl->SetParameters(u"A, B: Integer");
+  TPascalModuleEditor::CopyDeclarationToImplementation(*decl, *impl);
+  editor_->UpdateDeclaration(*impl);
+  editor_->UpdateDeclaration(*decl);
+  const std::vector<std::string> want = {"unit A;",
+                                         "interface",
+                                         "procedure Run(A, B: Integer);",
+                                         "implementation",
+                                         "procedure Run(A, B: Integer);",
+                                         "begin",
+                                         "end;",
+                                         "end."};
+  EXPECT_EQ(Lines(), want);
+  EXPECT_EQ(impl->LineNr(), 4);
+  EXPECT_EQ(impl->GetHeaderLastLine(), 4);
+  EXPECT_EQ(impl->GetLastLine(), 6);
+
+  auto* stray = new TProcData(model_);
+  stray->SetName(u"Stray");
+  stray->SetLineNr(-1);
+  EXPECT_EQ(Message([&] { editor_->UpdateDeclaration(*stray); }),
+            "Cannot perform operation on bad formatted item Stray");
+}
+
+TEST_F(PascalModuleEditorTest, CopyDeclarationKeepsTheExternalSpecificationOfTheImplementation) {
+  Load(Unit({"unit A;", "interface", "implementation", "end."}));
+  TProcData& decl = NewRoutine("Run", scPublic);
+  decl.SetParameters(u"A: Integer");
+  decl.SetDirectives(TMethodDirectives{pdOverload, pdInline, pdForward});
+  decl.SetCallConvention(ccStdCall);
+  decl.SetHintDirectives(THintDirectives{hdDeprecated});
+  decl.SetDeprecatedText(u"'old'");
+  TProcData& impl = NewRoutine("Old", scPrivate);
+  impl.SetDirectives(TMethodDirectives{pdExternal, pdDelayed});
+  impl.SetExternalSpec(u"'lib'");
+  TPascalModuleEditor::CopyDeclarationToImplementation(decl, impl);
+  EXPECT_EQ(impl.Name(), u"Run");
+  EXPECT_EQ(impl.Visibility(), scPublic);
+  EXPECT_EQ(impl.Parameters(), u"A: Integer");
+  EXPECT_EQ(impl.Directives(), (TMethodDirectives{pdExternal, pdDelayed}));
+  EXPECT_EQ(impl.ExternalSpec(), u"'lib'");
+  EXPECT_EQ(impl.CallConvention(), ccDefault);
+  EXPECT_TRUE(impl.HintDirectivesField().Empty());
+  EXPECT_TRUE(impl.DeprecatedText().empty());
+
+  TProcData& plain = NewRoutine("Plain", scPrivate);
+  TPascalModuleEditor::CopyDeclarationToImplementation(decl, plain);
+  EXPECT_TRUE(plain.Directives().Empty());
+  EXPECT_TRUE(plain.ExternalSpec().empty());
+}
+
+// ---- routines at the caret ------------------------------------------------------------
+
+TEST_F(PascalModuleEditorTest, RoutineAndBodyAtTheCaret) {
+  Load(kRoutines);
+  struct Case {
+    int line;
+    bool isProc;
+    const char* name;
+    bool hasRect;
+    int top;
+    int bottom;
+  };
+  const Case cases[] = {
+      {20, true, "First", false, 0, 0},    // "end;" of First: no line between begin and end
+      {19, true, "First", false, 0, 0},    // on "begin"
+      {13, false, "", false, 0, 0},        // the header is no body
+      {16, true, "Local", false, 0, 0},    // a local routine
+      {25, true, "Second", true, 25, 26},  // the body line of Second
+      {26, true, "Second", true, 25, 26}, {7, false, "", true, 25, 26},  // the declaration: its implementation's body
+  };
+  for (const Case& c : cases) {
+    Caret(c.line, 2);
+    int line = -1;
+    int column = -1;
+    TProcItem* proc = nullptr;
+    EXPECT_EQ(editor_->GetProcAtCursor(line, column, proc), c.isProc) << c.line;
+    if (c.isProc && proc != nullptr) {
+      EXPECT_EQ(ToUtf8(proc->Name()), c.name);
+    }
+    TTextRange range;
+    EXPECT_EQ(editor_->GetMethodBodyRect(range), c.hasRect) << c.line;
+    if (c.hasRect) {
+      EXPECT_EQ(range.StartLine, c.top) << c.line;
+      EXPECT_EQ(range.EndLine, c.bottom) << c.line;
+    }
+  }
+  view_.hasCaret = false;
+  TTextRange range;
+  EXPECT_EQ(Message([&] { editor_->GetMethodBodyRect(range); }), "<abort>");
+}
+
+TEST_F(PascalModuleEditorTest, DeclarationAndImplementationOfAPair) {
+  Load(kRoutines);
+  auto* decl = dynamic_cast<TProcItem*>(Find("First", ckProcedure));
+  ASSERT_NE(decl, nullptr);
+  TProcItem* impl = decl->ImplRef();
+  ASSERT_NE(impl, nullptr);
+  for (TProcItem* start : {decl, impl}) {
+    TProcItem* d = nullptr;
+    TProcItem* i = nullptr;
+    EXPECT_TRUE(TPascalModuleEditor::GetDeclarationAndImplementation(*start, d, i));
+    EXPECT_EQ(d, decl);
+    EXPECT_EQ(i, impl);
+  }
+  auto* local = dynamic_cast<TProcItem*>(Find("Local", ckProcedure));
+  ASSERT_NE(local, nullptr);
+  TProcItem* d = decl;
+  TProcItem* i = impl;
+  EXPECT_FALSE(TPascalModuleEditor::GetDeclarationAndImplementation(*local, d, i));
+  EXPECT_EQ(d, nullptr);
+  EXPECT_EQ(i, nullptr);
+  const std::unique_ptr<TProcItem> clone = editor_->CloneRoutine(*local);
+  EXPECT_EQ(clone->Name(), u"Local");
+  EXPECT_EQ(clone->OwnerOverride(), local->Parent());
+  EXPECT_NE(dynamic_cast<TProcData*>(clone.get()), nullptr);
+}
+
+TEST_F(PascalModuleEditorTest, BodyCodeIdentifiersAndAppendedText) {
+  Load(kRoutines);
+  Edit([&] {
+    EXPECT_FALSE(editor_->HasBodyCode(*dynamic_cast<TProcItem*>(Find("Local", ckProcedure))));
+    // The body starts at "begin": a local routine above it is no body code.
+    auto* first = dynamic_cast<TProcItem*>(Find("First", ckProcedure));
+    EXPECT_FALSE(editor_->HasBodyCode(*first->ImplRef()));
+    auto* second = dynamic_cast<TProcItem*>(Find("Second", ckProcedure));
+    EXPECT_TRUE(editor_->HasBodyCode(*second->ImplRef()));
+  });
+  EXPECT_TRUE(editor_->ContainsIdentifier(u"classes"));
+  EXPECT_FALSE(editor_->ContainsIdentifier(u"Third"));
+  editor_->AppendToLines({7, 6}, u" // declared");
+  EXPECT_EQ(ToUtf8(strings_.Get(6)), "procedure First; // declared");
+  EXPECT_EQ(ToUtf8(strings_.Get(7)), "procedure Second; // declared");
+  EXPECT_EQ(Message([&] { TPascalModuleEditor::CheckHasInsertableItems(*model_, TCodeItems{ckClass}); }),
+            "Nothing found to insert");
+  EXPECT_EQ(Message([&] { TPascalModuleEditor::CheckHasInsertableItems(*model_, TCodeItems{ckUses}); }), "<none>");
+  options_.SetAddToDoItem(false);
+  EXPECT_EQ(editor_->PrependToDoText(u"X := 1;", u"Run"), u"X := 1;");
+}
+
+// ---- deletion keeps to what was listed ------------------------------------------------
+
+TEST_F(PascalModuleEditorTest, DeletingALocalRoutineNeverDeletesItsEnclosingRoutine) {
+  Load(kRoutines);
+  TCodeItem* local = Find("Local", ckProcedure);
+  TCodeItem* second = Find("Second", ckProcedure);
+  editor_->DeleteEntitiesInTransaction(TEntityList{local, second});
+  const std::vector<std::string> want = {
+      "unit Routines;", "", "interface",     "", "uses SysUtils;",   "", "procedure First;",
+      "implementation", "", "uses Classes;", "", "procedure First;", "", "begin",
+      "end;",           "", "end.",
+  };
+  EXPECT_EQ(Lines(), want);
+}
+
+// ---- the interface -------------------------------------------------------------------
+
+TEST_F(PascalModuleEditorTest, PascalInterfaceOfEditors) {
+  Load(kRoutines);
+  EXPECT_FALSE(PascalModuleEditorOf(editor_.get()).IsNull());
+  TModuleEditor plain(model_, sync_.get());
+  IPascalModuleEditor& none = PascalModuleEditorOf(&plain);
+  EXPECT_TRUE(none.IsNull());
+  EXPECT_EQ(Message([&] { none.AddProcedureAtCursor(); }), "This function is not implemented");
+  EXPECT_TRUE(PascalModuleEditorOf(nullptr).IsNull());
+  EXPECT_EQ(editor_->Language(), TSourceLanguageKind::lanPascal);
+  EXPECT_EQ(editor_->MemberRenameScope(), mrsModule);
+  EXPECT_EQ(Message([&] { editor_->NormalizeLocalVarsInModule(); }),
+            "Normalize Local Vars In Module is not implemented");
+  Caret(24, 1);
+  EXPECT_EQ(Message([&] { editor_->NormalizeLocalVarsAtCursor(); }), "Normalizing local vars is not implemented");
+  Caret(1, 0);
+  EXPECT_EQ(Message([&] { editor_->NormalizeLocalVarsAtCursor(); }), "No method or procedure at cursor position");
+  EXPECT_FALSE(editor_->CanRenameEntity(Find("First", ckProcedure)) == false);
+
+  std::vector<String> shown;
+  QuestionHandlerScope scope([&](TDialogRequest& request) {
+    shown.push_back(request.text);
+    return mrOk;
+  });
+  const std::vector<String> before = strings_.ToVector();
+  editor_->SortSelectedMembers();
+  EXPECT_EQ(shown, std::vector<String>{u"Sorting selected members is only available for C#"});
+  EXPECT_EQ(strings_.ToVector(), before);
+}
+
+TEST_F(PascalModuleEditorTest, PascalOptionsAreThoseOfTheLanguage) {
+  RegisterPascalEditorOptions();
+  FreeEditorOptions();
+  auto* options = dynamic_cast<TPascalEditorOptions*>(&EditorOptionsFor(TSourceLanguageKind::lanPascal));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->RemoveModuleFromImplUses(), afmConfirm);
+  EXPECT_EQ(options->Language(), TSourceLanguageKind::lanPascal);
+  UnregisterPascalEditorOptions();
+  FreeEditorOptions();
+  EXPECT_EQ(dynamic_cast<TPascalEditorOptions*>(&EditorOptionsFor(TSourceLanguageKind::lanPascal)), nullptr);
+  FreeEditorOptions();
+}
+
+// ---- surround texts ---------------------------------------------------------------------
+
+TEST_F(PascalModuleEditorTest, BlockSurroundTexts) {
+  const String text = Unit({
+      "procedure Run;",   // 0
+      "begin",            // 1
+      "  if A then",      // 2
+      "    X := 1",       // 3
+      "  { a comment }",  // 4
+      "  else",           // 5
+      "    X := 2;",      // 6
+      "  Y := 3;",        // 7
+      "  Z := 4;",        // 8
+      "",                 // 9
+      "end;",             // 10
+  });
+  Load(Unit({"unit A;", "interface", "implementation", "end."}));
+  strings_.SetText(text);
+  struct Case {
+    TRect range;  // Left, Top, Right, Bottom
+    const char* suffix;
+    int indent;
+  };
+  const Case cases[] = {
+      {TRect{0, 3, 0, 4}, "end", -1},  // "else" follows (past a comment); deeper than the line above
+      {TRect{0, 8, 0, 9}, "end;", 1},  // as deep as the line above
+      {TRect{0, 6, 0, 7}, "end;", -1}, {TRect{0, 9, 0, 9}, "end;", 1},  // one blank line
+      {TRect{4, 3, 12, 3}, "end", -1},                                  // part of a line
+  };
+  for (const Case& c : cases) {
+    TSurroundTemplateData data;
+    TRect range = c.range;
+    TStringList macros;
+    Edit([&] { EXPECT_TRUE(editor_->GetSurroundWizardText(kBlockWizard, macros, data, range)); });
+    EXPECT_EQ(data.Prefix, u"begin");
+    EXPECT_EQ(ToUtf8(data.Suffix), c.suffix) << c.range.Top;
+    EXPECT_EQ(data.Indent, c.indent) << c.range.Top;
+  }
+}
+
+TEST_F(PascalModuleEditorTest, TryFinallyAndOtherSurroundTexts) {
+  Load(kRoutines);
+  TStringList macros;
+  TSurroundTemplateData data;
+  TRect range{0, 24, 0, 25};
+  PascalTryFinallySurround() = nullptr;
+  Edit([&] {
+    EXPECT_EQ(Message([&] { editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range); }), "<abort>");
+  });
+  TRect seen;
+  PascalTryFinallySurround() = [&](const TStrings& lines, const TRect& r, TSurroundTemplateData& d) {
+    seen = r;
+    d.Prefix = u"try";
+    d.Suffix = u"finally " + lines.Get(r.Top) + u" end;";
+    return true;
+  };
+  Edit([&] { EXPECT_TRUE(editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range)); });
+  EXPECT_EQ(seen, range);
+  EXPECT_EQ(data.Prefix, u"try");
+  EXPECT_EQ(data.Suffix, u"finally begin end;");
+  PascalTryFinallySurround() = nullptr;
+  Edit([&] { EXPECT_TRUE(editor_->GetSurroundWizardText(kParenthesesWizard, macros, data, range)); });
+  EXPECT_EQ(data.Prefix, u"(");
+  Edit([&] { EXPECT_FALSE(editor_->GetSurroundWizardText(u"NoSuchWizard", macros, data, range)); });
+}
+
+// ---- type look-up ----------------------------------------------------------------------
+
+class TTextInfo : public TModuleInfo {
+ public:
+  explicit TTextInfo(String name) : name_(std::move(name)) {}
+  String GetFileName() const override { return name_; }
+  void SetFileName(const String& name) override { name_ = name; }
+
+ private:
+  String name_;
+};
+
+// A module cache over texts held in memory.
+class TTextCache : public TModuleCache {
+ public:
+  ~TTextCache() override { Shutdown(); }
+  String GetModuleSource(TModuleInfo& info) override { return texts[info.GetFileName()]; }
+  String GetModuleText(const String& fileName) override { return texts[fileName]; }
+  void Add(const String& name, const String& text) {
+    texts[name] = text;
+    auto info = std::make_shared<TTextInfo>(name);
+    AddModule(info);
+    ParseNow(*info);
+  }
+  std::map<String, String> texts;
+};
+
+class PascalFindTypeTest : public PascalModuleEditorTest {
+ protected:
+  void SetUp() override {
+    PascalModuleEditorTest::SetUp();
+    RegisterExplorer();
+    debugOptions_.Assign(DebugOptions());
+    DebugOptions().SetCreateThread(false);
+    cache_ = std::make_unique<TTextCache>();
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+      const std::string unit = name;
+      cache_->Add(FromUtf8("/src/" + unit + ".pas"),
+                  Unit({("unit " + unit + ";").c_str(), "interface", "type", "  TShared = class",
+                        ("    F" + unit + ": Integer;").c_str(), "  end;", "implementation", "end."}));
+    }
+  }
+  void TearDown() override {
+    cache_.reset();
+    DebugOptions().Assign(debugOptions_);
+    PascalModuleEditorTest::TearDown();
+  }
+  std::unique_ptr<TTextCache> cache_;
+  TDebugOptions debugOptions_;
+};
+
+TEST_F(PascalFindTypeTest, TheUnitListedLastInTheUsesClausesWins) {
+  struct Case {
+    const char* what;
+    String text;
+    const char* unit;
+  };
+  const Case cases[] = {
+      {"the later of two interface units",
+       Unit({"unit U;", "interface", "uses Gamma, Beta;", "implementation", "uses Alpha;", "end."}), "Beta"},
+      {"the interface clause before the implementation clause",
+       Unit({"unit U;", "interface", "uses Gamma;", "implementation", "uses Alpha, Beta;", "end."}), "Gamma"},
+      {"the implementation clause when the interface names none",
+       Unit({"unit U;", "interface", "uses SysUtils;", "implementation", "uses Beta, Alpha;", "end."}), "Alpha"},
+      {"the first location when no clause names one", Unit({"unit U;", "interface", "implementation", "end."}),
+       "Alpha"},
+  };
+  for (const Case& c : cases) {
+    Load(c.text);
+    TTypeLocation location;
+    EXPECT_TRUE(editor_->FindType(u"TShared", kClassLikeKinds, location)) << c.what;
+    EXPECT_EQ(ToUtf8(location.ModuleName), c.unit) << c.what;
+  }
+  TTypeLocation location{u"stale"};
+  EXPECT_FALSE(editor_->FindType(u"TMissing", kClassLikeKinds, location));
+  EXPECT_TRUE(location.ModuleName.empty());
+}
+
+TEST_F(PascalFindTypeTest, ReferencedTypeAsCode) {
+  Load(Unit({"unit U;", "interface", "uses Alpha, Beta;", "implementation", "end."}));
+  TStringList lines;
+  editor_->GetRefTypeAsCode(u"TShared", kClassLikeKinds, lines);
+  const String text = lines.Text();
+  EXPECT_NE(text.find(u"TShared = class"), String::npos) << ToUtf8(text);
+  EXPECT_NE(text.find(u"FBeta: Integer;"), String::npos) << ToUtf8(text);
+  EXPECT_EQ(text.find(u"FAlpha"), String::npos) << ToUtf8(text);
+  TStringList none;
+  EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCode(u"TMissing", kClassLikeKinds, none); }), "<abort>");
+}
+
+}  // namespace
+}  // namespace qor

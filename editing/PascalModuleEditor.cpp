@@ -125,6 +125,51 @@ bool TPascalModuleEditor::CanRenameEntity(TCodeItem* item) {
   return item == nullptr || (item->Kind() != ckEnum && item->Kind() != ckEnumValue);
 }
 
+void TPascalModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {
+  auto* proc = dynamic_cast<TProcItem*>(item);
+  if (data == nullptr || proc == nullptr) return;
+  TEditTransaction transaction(*this);
+  proc->SetParameters(data->ParamsText);
+  TProcItem* impl = proc->ImplRef();
+  if (impl != nullptr) {
+    impl->SetParameters(data->ParamsText);
+    if (impl->LineNr() >= 0) UpdateDeclaration(*impl);
+  }
+  TProcItem* body = impl != nullptr ? impl : proc;
+  const TIntelliReplaceOptions* replace = Options().IntelliReplaceOptions();
+  const bool plainText = replace != nullptr && replace->PlainText();
+  const bool includeProlog = replace != nullptr && replace->IncludeProlog();
+  if (body->LineNr() >= 0) {
+    for (int i = 0; i < data->Renames.Count(); ++i) {
+      const String oldName = data->Renames.Names(i);
+      const String newName = data->Renames.ValueFromIndex(i);
+      if (oldName.empty() || newName.empty()) continue;
+      ReplaceIdentifierInLines(body->GetBodyStartLine(), body->GetLastLine(), plainText, newName, oldName);
+      if (includeProlog && body->HasProlog())
+        ReplaceIdentifierInLines(body->PrologLine(), body->LineNr() - 1, plainText, newName, oldName);
+    }
+  }
+  if (proc->LineNr() >= 0) UpdateDeclaration(*proc);
+}
+
+void TPascalModuleEditor::AddParameter() {
+  RunParamWizard(TParamWizardData::kModeDetect, TSourceLanguageKind::lanPascal,
+                 TCodeItems{ckProcedure, ckMethod, ckMethodImpl}, nullptr);
+}
+
+void TPascalModuleEditor::EditParametersAtCursor() {
+  RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
+                 TCodeItems{ckProcedure, ckMethod, ckMethodImpl}, nullptr);
+}
+
+void TPascalModuleEditor::DeleteItem(TCodeItem* item) {
+  if (item != nullptr && (item->Kind() == ckUses || item->Kind() == ckVariantSection)) {
+    DeleteEntityLines(*item);
+    return;
+  }
+  TModuleEditor::DeleteItem(item);
+}
+
 void TPascalModuleEditor::SortSelectedMembers() {
   AskUser(kSortSelectedOnlyCSharp, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }

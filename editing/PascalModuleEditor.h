@@ -31,6 +31,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/ModuleEditor.h"
+#include "editing/ModuleEditorData.h"
 #include "editing/ModuleEditorIntf.h"
 #include "editing/ModuleEditorOptions.h"
 
@@ -51,9 +52,6 @@ inline constexpr const Char* kBlockWizard = u"BlockWizard";
 
 // How a feature that changes code on its own asks first.
 enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };
-
-// The scope proposed when a renamed member's references are renamed too.
-enum TPascalMemberRenameScope : uint8_t { mrsNone, mrsClass, mrsModule };
 
 // The sections of module-level items, by visibility.
 inline constexpr TVisibilities kInterfaceSectionVisibilities{scDefault, scStrictProtected, scProtected,
@@ -200,6 +198,18 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
                              TRect& range) override;
   bool CanRenameEntity(TCodeItem* item) override;
+  // The routine (and its implementation, whose header is regenerated)
+  // takes the wizard's parameter text; the renamed parameters are renamed
+  // in the body (and, with IncludeProlog, in the prolog); then the
+  // routine's own declaration is regenerated.
+  void ApplyParameterChanges(TParamWizardData* data, TCodeItem* proc) override;
+  // The parameter wizard (add a parameter) on the routine at the caret.
+  void AddParameter() override;
+  // The parameter wizard (edit the parameters) on the routine at the caret.
+  void EditParametersAtCursor();
+  // Uses clauses and variant record sections: their lines; other kinds:
+  // the base.
+  void DeleteItem(TCodeItem* item) override;
   void SortSelectedMembers() override;
   // The base check only: no entry is ever replaced by an enclosing routine.
   void CheckDeleteEntities(TEntityList& list) override;

@@ -17,6 +17,8 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/ModuleEditorData.h"
+#include "editing/ModuleEditorOptions.h"
 #include "editing/PascalModuleEditor.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/QoExceptions.h"
@@ -427,6 +429,21 @@ TEST_F(PascalModuleEditorTest, BlankLinesByKindAndPlace) {
   }
 }
 
+TEST_F(PascalModuleEditorTest, PrologLinesGoAboveTheDeclaration) {
+  Load(Unit({"unit A;", "interface", "procedure Old;", "implementation", "end."}));
+  TProcData& proc = NewRoutine("Run", scPublic);
+  TStringList prolog;
+  prolog.Add(u"// runs");
+  prolog.Add(u"// twice");
+  int lineNr = -1;
+  Edit([&] { lineNr = editor_->InsertDeclaration(proc, 3, &prolog); });
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "procedure Old;", "", "// runs", "// twice",
+                                               "procedure Run;", "", "implementation", "end."}));
+  EXPECT_EQ(lineNr, 6);
+  EXPECT_EQ(proc.PrologLine(), 4);
+  EXPECT_EQ(proc.GetHeaderLastLine(), 6);
+}
+
 TEST_F(PascalModuleEditorTest, ExternalAndForwardImplementationsGetNoBody) {
   for (TMethodDirective directive : {pdExternal, pdForward}) {
     Load(Unit({"program P;", "begin", "end."}));
@@ -517,6 +534,46 @@ TEST_F(PascalModuleEditorTest, CopyDeclarationKeepsTheExternalSpecificationOfThe
   TPascalModuleEditor::CopyDeclarationToImplementation(decl, plain);
   EXPECT_TRUE(plain.Directives().Empty());
   EXPECT_TRUE(plain.ExternalSpec().empty());
+}
+
+TEST_F(PascalModuleEditorTest, ParameterChangesReachTheImplementationAndItsBody) {
+  TIntelliReplaceOptions replace;
+  class TReplaceOptions : public TModuleEditorOptions {
+   public:
+    explicit TReplaceOptions(TIntelliReplaceOptions& options) : options_(options) {}
+    TIntelliReplaceOptions* IntelliReplaceOptions() override { return &options_; }
+
+   private:
+    TIntelliReplaceOptions& options_;
+  };
+  for (bool includeProlog : {false, true}) {
+    Load(Unit({"unit A;", "interface", "function Twice(V: Integer): Integer;", "implementation", "// Twice of V",
+               "function Twice(V: Integer): Integer;", "begin", "  Result := V + V;", "end;", "end."}));
+    replace.SetIncludeProlog(includeProlog);
+    TReplaceOptions options(replace);
+    editor_->SetOptions(options);
+    TParamWizardData data(u"Value: Integer", TSourceLanguageKind::lanPascal);
+    data.Renames.Add(u"V=Value");
+    editor_->ApplyParameterChanges(&data, Find("Twice", ckProcedure));
+    const std::vector<std::string> want = {"unit A;",
+                                           "interface",
+                                           "function Twice(Value: Integer): Integer;",
+                                           "implementation",
+                                           includeProlog ? "// Twice of Value" : "// Twice of V",
+                                           "function Twice(Value: Integer): Integer;",
+                                           "begin",
+                                           "  Result := Value + Value;",
+                                           "end;",
+                                           "end."};
+    EXPECT_EQ(Lines(), want) << includeProlog;
+    editor_->SetOptions(options_);
+  }
+}
+
+TEST_F(PascalModuleEditorTest, DeletingAUsesClauseTakesItsLines) {
+  Load(Unit({"unit A;", "interface", "uses", "  Classes,", "  SysUtils;", "", "implementation", "end."}));
+  editor_->DeleteItem(editor_->FindUsesClause(true));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "implementation", "end."}));
 }
 
 // ---- routines at the caret ------------------------------------------------------------

@@ -170,6 +170,23 @@ void TPascalModuleEditor::DeleteItem(TCodeItem* item) {
   TModuleEditor::DeleteItem(item);
 }
 
+void TPascalModuleEditor::DeleteCopiedEntities(TEntityCopyKind, TCodeItem* container, TEntityList& list) {
+  TEntityList entities = list;
+  if (entities.empty() && container != nullptr) {
+    for (int i = 0; i < container->GetChildCount(); ++i) {
+      TCodeItem* child = container->GetChild(i);
+      if (dynamic_cast<TProcData*>(child) != nullptr && child->LineNr() >= 0) entities.push_back(child);
+    }
+  }
+  if (!entities.empty()) DeleteEntities(entities, false);
+}
+
+std::unique_ptr<IPrologEditor> TPascalModuleEditor::CreatePrologEditor(const TCodeItem& item) {
+  TStringList none;
+  const TStrings* lines = TextLines();
+  return std::make_unique<TBasePrologEditor>(item, lines != nullptr ? *lines : none);
+}
+
 void TPascalModuleEditor::SortSelectedMembers() {
   AskUser(kSortSelectedOnlyCSharp, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }

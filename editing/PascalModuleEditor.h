@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -34,6 +35,7 @@
 #include "editing/ModuleEditorData.h"
 #include "editing/ModuleEditorIntf.h"
 #include "editing/ModuleEditorOptions.h"
+#include "editing/TokenList.h"
 
 namespace qor {
 
@@ -210,6 +212,13 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // Uses clauses and variant record sections: their lines; other kinds:
   // the base.
   void DeleteItem(TCodeItem* item) override;
+  // After a cut: the listed entities; with an empty list, the placed
+  // stand-alone routines among the container's children (the local
+  // routines of a routine).
+  void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
+  // A prolog editor over the item's prolog lines (the base one: nothing to
+  // regenerate).
+  virtual std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
   void SortSelectedMembers() override;
   // The base check only: no entry is ever replaced by an enclosing routine.
   void CheckDeleteEntities(TEntityList& list) override;

@@ -576,6 +576,20 @@ TEST_F(PascalModuleEditorTest, DeletingAUsesClauseTakesItsLines) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "implementation", "end."}));
 }
 
+TEST_F(PascalModuleEditorTest, CutRoutinesAndProlog) {
+  Load(kRoutines);
+  TCodeItem* firstImpl = Find("First", ckProcedure)->GetImplementationLink();
+  TEntityList none;
+  editor_->DeleteCopiedEntities(eckProcedure, firstImpl, none);  // the local routines of First
+  EXPECT_EQ(Lines()[15], "begin");
+  EXPECT_EQ(Lines()[14], "");
+  EXPECT_EQ(Lines()[13], "procedure First;");
+  TCodeItem* second = Find("Second", ckProcedure)->GetImplementationLink();
+  const std::unique_ptr<IPrologEditor> prolog = editor_->CreatePrologEditor(*second);
+  EXPECT_EQ(prolog->Lines().ToVector(), std::vector<String>{u"// the second routine"});
+  EXPECT_FALSE(prolog->IsModified());
+}
+
 // ---- routines at the caret ------------------------------------------------------------
 
 TEST_F(PascalModuleEditorTest, RoutineAndBodyAtTheCaret) {

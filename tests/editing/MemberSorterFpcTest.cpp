@@ -28,6 +28,7 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/CommandFixture.h"
+#include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,9 +83,8 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
   int index = 0;
   for (const std::string& path : candidates) {
     if (units >= kSampleUnits) break;
-    const std::string bytes = test::ReadBytes(path);
-    const String text = FromUtf8(bytes);
-    if (ToUtf8(text) != bytes || ModuleKindOfText(text) != mtUnit || bytes.find('\r') != std::string::npos) continue;
+    String text;
+    if (!test::ReadSampleUnit(path, text)) continue;
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string includeDir = std::filesystem::path(path).parent_path().string();
     const std::string folder = dir_.File(std::to_string(index++));
@@ -94,22 +94,11 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
     if (before.empty()) continue;  // not a unit that compiles alone
     // The classes of the unit, the last first, so that earlier ones keep
     // their lines.
-    TCodeItem::TCodeItemList found;
-    model_->GetItems(found, kClassLikeKinds, true);
-    std::vector<TCodeItem*> classes;
-    for (TCodeItem* item : found) {
-      auto* cls = dynamic_cast<TClassItem*>(item);
-      if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
-      if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
-        continue;  // top-level classes only
-      if (SortableMembers(*cls).size() < 2) continue;
-      classes.push_back(cls);
-    }
-    std::sort(classes.begin(), classes.end(),
-              [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
+    std::vector<TClassItem*> classes = test::TopLevelClassesLastFirst(*model_, kClassLikeKinds);
+    std::erase_if(classes, [](const TClassItem* cls) { return SortableMembers(*cls).size() < 2; });
     bool changed = false;
-    for (TCodeItem* cls : classes) {
-      if (static_cast<TClassItem*>(cls)->Warnings().Contains(cwDirective)) {
+    for (TClassItem* cls : classes) {
+      if (cls->Warnings().Contains(cwDirective)) {
         ++refusals["compiler directives (asked, answered Cancel)"];
         continue;
       }
@@ -166,9 +155,8 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
   }
   DoneSortingOptions();
   EXPECT_GE(units, kSampleUnits);
-  std::string summary;
-  for (const auto& [message, count] : refusals) summary += "\n  " + message + ": " + std::to_string(count);
-  std::cout << units << " units, " << sortedClasses << " classes sorted; refused:" << summary << "\n";
+  std::cout << units << " units, " << sortedClasses << " classes sorted; refused:" << test::CountsText(refusals)
+            << "\n";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "editing/PascalModuleEditor.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/editing/EditingFixture.h"
+#include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,20 +33,8 @@ namespace {
 
 constexpr size_t kSampleUnits = 100;
 
-class PascalModuleEditorFpcTest : public test::EditingTest {
+class PascalModuleEditorFpcTest : public test::PascalEditorTest {
  protected:
-  void Load(const String& text) {
-    model_ = &Parse(text);
-    strings_.SetText(text);
-    sync_ = std::make_unique<TStringsSynchronizer>(strings_);
-    editor_ = std::make_unique<TPascalModuleEditor>(model_, sync_.get());
-    editor_->SetOptions(options_);
-  }
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
   // The name written before the method names of the class's
   // implementations: that of an implementation the class has, else its
   // scoped name; "" for a generic class without one (its parameters are
@@ -108,11 +96,6 @@ class PascalModuleEditorFpcTest : public test::EditingTest {
     ASSERT_EQ(cls.GetLastLine(), endLine + 2) << ToUtf8(cls.Name()) << ": its end moved below the new lines";
   }
 
-  TModuleItem* model_ = nullptr;
-  TStringList strings_;
-  std::unique_ptr<TStringsSynchronizer> sync_;
-  std::unique_ptr<TPascalModuleEditor> editor_;
-  TModuleEditorOptions options_;
   test::TempDir dir_;
 };
 
@@ -154,9 +137,8 @@ TEST_F(PascalModuleEditorFpcTest, AddedPublicAndPrivateMethodsCompile) {
   int index = 0;
   for (const std::string& path : candidates) {
     if (units >= kSampleUnits) break;
-    const std::string bytes = test::ReadBytes(path);
-    const String text = FromUtf8(bytes);
-    if (ToUtf8(text) != bytes || ModuleKindOfText(text) != mtUnit || bytes.find('\r') != std::string::npos) continue;
+    String text;
+    if (!test::ReadSampleUnit(path, text)) continue;
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string includeDir = std::filesystem::path(path).parent_path().string();
     const std::string folder = dir_.File(std::to_string(index++));
@@ -164,18 +146,7 @@ TEST_F(PascalModuleEditorFpcTest, AddedPublicAndPrivateMethodsCompile) {
     Load(text);
     const std::string before = test::CompileUnitText(folder + "/a", name, Text(), includeDir, &output);
     if (before.empty()) continue;  // not a unit that compiles alone
-    TCodeItem::TCodeItemList found;
-    model_->GetItems(found, TCodeItems{ckClass}, true);
-    std::vector<TClassItem*> classes;
-    for (TCodeItem* item : found) {
-      auto* cls = dynamic_cast<TClassItem*>(item);
-      if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
-      if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
-        continue;  // top-level classes only
-      classes.push_back(cls);
-    }
-    std::sort(classes.begin(), classes.end(),
-              [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
+    const std::vector<TClassItem*> classes = test::TopLevelClassesLastFirst(*model_, TCodeItems{ckClass});
     std::vector<std::string> changedClasses;
     for (TClassItem* cls : classes) {
       // A class whose "end" shares its line with the header or a member
@@ -234,9 +205,8 @@ TEST_F(PascalModuleEditorFpcTest, AddedPublicAndPrivateMethodsCompile) {
     EXPECT_EQ(AddedMethods(edited.ppu), want) << name;
   }
   EXPECT_GE(units, kSampleUnits);
-  std::string summary;
-  for (const auto& [message, count] : skipped) summary += "\n  " + message + ": " + std::to_string(count);
-  std::cout << units << " units, " << classesChanged << " classes with two methods added; skipped:" << summary << "\n";
+  std::cout << units << " units, " << classesChanged
+            << " classes with two methods added; skipped:" << test::CountsText(skipped) << "\n";
 }
 
 }  // namespace

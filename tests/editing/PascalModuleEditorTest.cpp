@@ -24,7 +24,7 @@
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
-#include "tests/editing/EditingFixture.h"
+#include "tests/editing/PascalEditorFixture.h"
 
 namespace qor {
 namespace {
@@ -36,21 +36,8 @@ String Unit(std::initializer_list<const char*> lines) {
   return FromUtf8(text);
 }
 
-class PascalModuleEditorTest : public test::EditingTest {
+class PascalModuleEditorTest : public test::PascalEditorTest {
  protected:
-  void Load(const String& text) {
-    model_ = &Parse(text);
-    strings_.SetText(text);
-    sync_ = std::make_unique<TStringsSynchronizer>(strings_);
-    editor_ = std::make_unique<TPascalModuleEditor>(model_, sync_.get());
-    editor_->SetEditorInterface(&view_);
-    editor_->SetOptions(options_);
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < strings_.Count(); ++i) lines.push_back(ToUtf8(strings_.Get(i)));
-    return lines;
-  }
   // The first item of that name and kind, depth first (local routines
   // included).
   TCodeItem* Find(const char* name, TCodeItemKind kind) const {
@@ -84,13 +71,6 @@ class PascalModuleEditorTest : public test::EditingTest {
     TEditTransaction transaction(*editor_);
     f();
   }
-
-  TModuleItem* model_ = nullptr;
-  TStringList strings_;
-  std::unique_ptr<TStringsSynchronizer> sync_;
-  std::unique_ptr<TPascalModuleEditor> editor_;
-  test::TSelectionEditor view_{strings_};
-  TModuleEditorOptions options_;
 };
 
 // ---- insertion lines -----------------------------------------------------------------

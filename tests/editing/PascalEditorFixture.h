@@ -1,0 +1,92 @@
+// The common ground of the Pascal module editor suites: a parsed unit
+// edited by a TPascalModuleEditor through a string-list synchronizer, shown
+// by an editor with a caret and a selection; and the steps the suites over
+// the Free Pascal sample share (reading a sample unit, its top-level
+// classes, the counts of what was left out).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "corpus/PascalCorpus.h"
+#include "editing/PascalModuleEditor.h"
+#include "platform/rtl/String.h"
+#include "tests/editing/EditingFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor::test {
+
+class PascalEditorTest : public EditingTest {
+ protected:
+  // Parses text and binds a new editor to it.
+  void Load(const String& text) {
+    model_ = &Parse(text);
+    strings_.SetText(text);
+    sync_ = std::make_unique<TStringsSynchronizer>(strings_);
+    editor_ = std::make_unique<TPascalModuleEditor>(model_, sync_.get());
+    editor_->SetEditorInterface(&view_);
+    editor_->SetOptions(options_);
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < strings_.Count(); ++i) lines.push_back(ToUtf8(strings_.Get(i)));
+    return lines;
+  }
+  // The lines, each ended by a line feed.
+  std::string Text() const {
+    std::string text;
+    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
+    return text;
+  }
+
+  TModuleItem* model_ = nullptr;
+  TStringList strings_;
+  std::unique_ptr<TStringsSynchronizer> sync_;
+  std::unique_ptr<TPascalModuleEditor> editor_;
+  TSelectionEditor view_{strings_};
+  TModuleEditorOptions options_;
+};
+
+// The text of a sample unit: false unless its bytes are UTF-8 (they read
+// back unchanged), hold no carriage return and make a unit.
+inline bool ReadSampleUnit(const std::string& path, String& text) {
+  const std::string bytes = ReadBytes(path);
+  text = FromUtf8(bytes);
+  return ToUtf8(text) == bytes && bytes.find('\r') == std::string::npos && ModuleKindOfText(text) == mtUnit;
+}
+
+// The placed top-level classes of a kind in kinds (no stubs, no forward
+// declarations), the last first, so that editing one keeps the lines of
+// those above it.
+inline std::vector<TClassItem*> TopLevelClassesLastFirst(const TModuleItem& model, TCodeItems kinds) {
+  TCodeItem::TCodeItemList found;
+  model.GetItems(found, kinds, true);
+  std::vector<TClassItem*> classes;
+  for (TCodeItem* item : found) {
+    auto* cls = dynamic_cast<TClassItem*>(item);
+    if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
+    if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
+      continue;
+    classes.push_back(cls);
+  }
+  std::sort(classes.begin(), classes.end(),
+            [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
+  return classes;
+}
+
+// "\n  <reason>: <count>" for each entry.
+inline std::string CountsText(const std::map<std::string, int>& counts) {
+  std::string text;
+  for (const auto& [reason, count] : counts) text += "\n  " + reason + ": " + std::to_string(count);
+  return text;
+}
+
+}  // namespace qor::test

@@ -212,6 +212,22 @@ int TPascalModuleEditor::TextLineCount() const {
 
 int TPascalModuleEditor::ClampLine(int line) const { return std::clamp(line, 0, std::max(TextLineCount(), 0)); }
 
+int TPascalModuleEditor::AfterDeclarations(const TCodeItem& item) const {
+  // The declarations after item up to the next routine or section belong to
+  // the same "type", "var" or "const" section, or start one of their own:
+  // nothing may go between them.
+  int line = item.GetLastLine() + 1;
+  const TCodeItem* parent = item.Parent();
+  if (parent == nullptr) return line;
+  for (int i = item.GetIndex() + 1; i < parent->GetChildCount(); ++i) {
+    const TCodeItem* next = parent->GetChild(i);
+    if (next->LineNr() < 0) continue;
+    if (IsRoutineKind(next->Kind()) || next->Kind() == ckModuleSection) break;
+    line = std::max(line, next->GetLastLine() + 1);
+  }
+  return line;
+}
+
 int TPascalModuleEditor::FormResourceLine() const {
   TModuleItem* module = GetModuleItem();
   if (module == nullptr) return -1;
@@ -244,7 +260,7 @@ int TPascalModuleEditor::DeclarationInsertLine(TCodeItem* context, bool interfac
     if (found == nullptr)
       line = impl + 1;
     else if (kAfterItemKinds.Contains(found->Kind()))
-      line = found->GetLastLine() + 1;
+      line = AfterDeclarations(*found);
     else
       line = found->GetStartLine();
     line = std::max(line, FormResourceLine() + 1);
@@ -264,16 +280,8 @@ int TPascalModuleEditor::ImplementationInsertLine(TCodeItem* context) const {
     if (dynamic_cast<TProcData*>(child) != nullptr && child->LineNr() >= impl && child->LineNr() >= 0)
       return ClampLine(std::max(child->GetLastLine() + 1, formLine + 1));
   }
-  // After the last record of the section, unless more declarations of its
-  // "type" (or a following "var") section come after it.
-  if (TCodeItem* record = FindLastChildOf(*module, TCodeItems{ckRecord}, kImplementationSectionVisibilities)) {
-    const TCodeItem* next = nullptr;
-    for (int i = record->GetIndex() + 1; i < module->GetChildCount() && next == nullptr; ++i) {
-      if (module->GetChild(i)->LineNr() >= 0) next = module->GetChild(i);
-    }
-    if (next == nullptr || IsRoutineKind(next->Kind()) || next->Kind() == ckModuleSection)
-      return ClampLine(std::max(record->GetLastLine() + 1, formLine + 1));
-  }
+  if (TCodeItem* record = FindLastChildOf(*module, TCodeItems{ckRecord}, kImplementationSectionVisibilities))
+    return ClampLine(std::max(AfterDeclarations(*record), formLine + 1));
   // In front of the first routine of the section, after the uses clauses
   // and declarations (types, variables, constants) in front of it: a
   // declaration's first line may lie inside its "type" or "var" section.

@@ -245,6 +245,9 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   const TStrings* TextLines() const;
   int TextLineCount() const;
   int ClampLine(int line) const;
+  // The line after item and the declarations that follow it up to the next
+  // routine or section.
+  int AfterDeclarations(const TCodeItem& item) const;
   bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
 };
 

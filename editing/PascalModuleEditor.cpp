@@ -215,14 +215,17 @@ int TPascalModuleEditor::ClampLine(int line) const { return std::clamp(line, 0, 
 int TPascalModuleEditor::AfterDeclarations(const TCodeItem& item) const {
   // The declarations after item up to the next routine or section belong to
   // the same "type", "var" or "const" section, or start one of their own:
-  // nothing may go between them.
+  // nothing may go between them. A routine that follows them is the safer
+  // place: lines between the declarations and the routine may close a
+  // conditional block the declarations lie in.
   int line = item.GetLastLine() + 1;
   const TCodeItem* parent = item.Parent();
   if (parent == nullptr) return line;
   for (int i = item.GetIndex() + 1; i < parent->GetChildCount(); ++i) {
     const TCodeItem* next = parent->GetChild(i);
     if (next->LineNr() < 0) continue;
-    if (IsRoutineKind(next->Kind()) || next->Kind() == ckModuleSection) break;
+    if (IsRoutineKind(next->Kind())) return std::max(line, next->GetStartLine());
+    if (next->Kind() == ckModuleSection) break;
     line = std::max(line, next->GetLastLine() + 1);
   }
   return line;

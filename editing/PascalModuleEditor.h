@@ -245,8 +245,9 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   const TStrings* TextLines() const;
   int TextLineCount() const;
   int ClampLine(int line) const;
-  // The line after item and the declarations that follow it up to the next
-  // routine or section.
+  // The line after item and the declarations that follow it: the first
+  // line of the routine that comes next, else the line after the last of
+  // them (before a section or the end).
   int AfterDeclarations(const TCodeItem& item) const;
   bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
 };

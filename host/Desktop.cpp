@@ -12,6 +12,9 @@ THostDesktop::THostDesktop() {
   DesktopHooks().RegisterDesktopFormClass = [this](const String& className, const String& section, const String& name) {
     classes_.push_back({className, section, name});
   };
+  DesktopHooks().UnregisterDesktopFormClass = [this](const String& className) {
+    std::erase_if(classes_, [&](const TFormClass& formClass) { return SameText(formClass.ClassName, className); });
+  };
 }
 
 THostDesktop::~THostDesktop() { DesktopHooks() = TDesktopHooks(); }

@@ -1,6 +1,7 @@
 // The IDE desktop's registrations of dockable windows: while it exists it
 // fills the process's desktop hooks (OtaDesktop.h) and records what is
-// registered through them, in order. An IDE without the field-address hooks
+// registered through them, in order (UnregisterDesktopFormClass forgets a
+// form class again). An IDE without the field-address hooks
 // is simulated by SetFieldHooksOffered(false): those two slots are empty.
 //
 // Unloading an add-in: Drop forgets the variables that lie in the library's

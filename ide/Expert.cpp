@@ -4,10 +4,10 @@
 #include "foundation/IDEVersions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/VersionRes.h"
+#include "ide/DockableForm.h"
 #include "ide/IdeVersion.h"
 #include "ide/Library.h"
 #include "platform/os/Registry.h"
-#include "platform/ota/OtaDesktop.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "tools/SpellCheckers.h"
@@ -118,13 +118,8 @@ TRavonExpert::TRavonExpert() {
     const auto* error = dynamic_cast<const Exception*>(&e);
     ReportToMessageView(u"Settings: " + (error ? error->Message() : FromUtf8(e.what())));
   });
-  if (registerAsDesktop_) {
-    const TDesktopHooks hooks = DesktopHooks();
-    for (const TDockableWindow& window : DockableWindows()) {
-      if (hooks.RegisterFieldAddress) hooks.RegisterFieldAddress(window.section, window.variable);
-      if (hooks.RegisterDesktopFormClass)
-        hooks.RegisterDesktopFormClass(window.className, window.section, window.section);
-    }
+  for (const TDockableWindow& window : DockableWindows()) {
+    RegisterDesktopForm(registerAsDesktop_, window.className, window.variable, window.section);
   }
 }
 
@@ -132,9 +127,8 @@ TRavonExpert::~TRavonExpert() {
   // A second shutdown (the data module frees the cache) does nothing.
   ShutdownModuleCache();
   WizardIndex() = -1;
-  const auto unregister = DesktopHooks().UnregisterFieldAddress;
   for (const TDockableWindow& window : DockableWindows()) {
-    if (registerAsDesktop_ && unregister) unregister(window.variable);
+    UnregisterDesktopForm(registerAsDesktop_, window.className, window.variable);
   }
   // The explorer host last.
   for (auto it = DockableWindows().rbegin(); it != DockableWindows().rend(); ++it) {

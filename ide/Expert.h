@@ -13,8 +13,8 @@
 //                   (each only when the IDE offers the service)
 //   TQorBDS3Expert  makes the IDE's debugger ignore EQoToolsException
 // The destructor shuts the module cache down, clears the wizard index,
-// unregisters the dockable windows (freeing those that exist, the explorer
-// host last), frees the main data module and the images module, and takes
+// unregisters the dockable windows and their form classes (freeing those
+// that exist, the explorer host last), frees the main data module and the images module, and takes
 // the about-box entry out again.
 //
 // The process-wide wizard index (WizardIndex) is -1 while the expert is not

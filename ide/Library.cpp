@@ -2,8 +2,10 @@
 
 #include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
+#include "foundation/Timers.h"
 #include "foundation/VersionRes.h"
 #include "ide/Expert.h"
+#include "ide/IdeMessageServer.h"
 #include "ide/RavonOptions.h"
 #include "ide/SettingsStore.h"
 #include "platform/rtl/SysUtils.h"
@@ -11,24 +13,6 @@
 namespace qor {
 
 namespace {
-
-constexpr const Char* kMessageGroup = u"Qor Lumen";
-
-class TIdeMessageServer final : public TQorMessageServer {
- public:
-  void AddMessage(const String& fileName, const String& text, int line, int column) override {
-    auto messages = QueryService<IOTAMessageServices>(BorlandIDEServices());
-    if (!messages) return;
-    TOTAMessageRef ref = 0;
-    messages->AddToolMessage(fileName, text, kMessageGroup, line, column, 0, ref,
-                             messages->AddMessageGroup(kMessageGroup));
-  }
-  void ShowMessages() override {
-    if (auto messages = QueryService<IOTAMessageServices>(BorlandIDEServices())) {
-      messages->ShowMessageView(messages->AddMessageGroup(kMessageGroup));
-    }
-  }
-};
 
 String g_caption;
 std::vector<String> g_documents;
@@ -39,7 +23,8 @@ String OptionsDialogCaption() { return g_caption; }
 const std::vector<String>& DocumentationEntries() { return g_documents; }
 
 void InitializeLibrary() {
-  SetMessageServer(std::make_unique<TIdeMessageServer>());
+  InitializeTimers();
+  SetMessageServer(std::make_unique<TQorD7MessageServer>());
   String description;
   try {
     TVersionRes version;
@@ -58,6 +43,8 @@ void FinalizeLibrary() {
   // The module cache made them on first use.
   FinalizeDebugOptions();
   FinalizeMessageServer();
+  // After the message server, whose retry is a pool timer.
+  FinalizeTimers();
   g_documents.clear();
   g_caption.clear();
   BorlandIDEServices().reset();

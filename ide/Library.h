@@ -1,6 +1,7 @@
 // What the library sets up when it is loaded and frees when it goes: the
-// message server (lines to the IDE's message view, group "Qor Lumen"), the
-// options dialog's caption and the documentation entries.
+// timer pool, the message server (lines to the IDE's message view, group
+// "Qor", ide/IdeMessageServer.h), the options dialog's caption and the
+// documentation entries.
 #pragma once
 
 #include <vector>
@@ -24,7 +25,7 @@ void InitializeLibrary();
 // switches hold.
 void FinalizeLibrary();
 
-// A line in the message view's "Qor Lumen" group (nothing without the IDE's
+// A line in the message view's "Qor" group (nothing without the IDE's
 // message services).
 void ReportToMessageView(const String& text);
 

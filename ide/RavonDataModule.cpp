@@ -6,6 +6,7 @@
 #include "editing/ModuleEditorOptions.h"
 #include "foundation/SettingsKey.h"
 #include "ide/IdeVersion.h"
+#include "ide/KeyBindings.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
 
@@ -35,10 +36,18 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitCodeSnippets();
   InitQorCodeSnippets();
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
+  // The key bindings over the IDE's actions of the category "Qor".
+  KeyBindings(reporter_);
 }
 
 TRavonDataModule::~TRavonDataModule() {
   SaveAllSettings();
+  // Saves the key bindings (unless their load, or the settings' load,
+  // failed) and takes the IDE's keyboard binding out.
+  if (TQorKeyBindings* bindings = KeyBindingsInstance(); bindings && !settingsLoaded_) {
+    bindings->SetSaveOnDestroy(false);
+  }
+  FreeKeyBindings();
   DoneCodeSnippets();
   FreeEditorOptions();
   if (ownsExplorerRegistry_) DoneModuleExplorerRegistry();

@@ -5,9 +5,11 @@
 // the code snippet stores (with the add-in's snippet types), then every
 // setting through the settings store; the result of that load is kept, and
 // only when it succeeded does the destruction save the settings again, so a
-// damaged registry is never overwritten with partial data. Destruction, in
-// order: the settings save, then the snippet stores, the editing options,
-// the explorer registry and the module cache are freed.
+// damaged registry is never overwritten with partial data; then the key
+// bindings (ide/KeyBindings.h). Destruction, in order: the settings save,
+// the key bindings (saved unless their own load or the settings' load
+// failed), then the snippet stores, the editing options, the explorer
+// registry and the module cache are freed.
 //
 // The settings errors go to the reporter given (the message view of the
 // IDE, from the library's start-up); unset, to the application's exception

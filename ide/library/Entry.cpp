@@ -11,6 +11,7 @@
 // exception handler, and the entry answers false.
 #include <string>
 
+#include "foundation/Timers.h"
 #include "foundation/VersionRes.h"
 #include "ide/Expert.h"
 #include "ide/Library.h"
@@ -28,6 +29,9 @@ void WizardTerminate() {
     if (auto wizards = QueryService<IOTAWizardServices>(BorlandIDEServices())) wizards->RemoveWizard(WizardIndex());
   }
   WizardIndex() = -1;
+  // The expert has gone with the wizard: the timer pool's hidden window
+  // goes now, while the IDE still looks (a timer left afterwards never runs).
+  FinalizeTimers();
 }
 
 void ReportStartFailure(const std::exception& e) {

@@ -12,6 +12,9 @@
 //   RegisterDesktopFormClass(className, section, name)
 //                  the form class a desktop section makes (the class by its
 //                  ClassName)
+//   UnregisterDesktopFormClass(className)
+//                  forgets that form class again, so that a desktop
+//                  loaded after the add-in has gone makes no window of it
 //
 // Main thread only.
 #pragma once
@@ -26,6 +29,7 @@ struct TDesktopHooks {
   std::function<void(const String& name, void* address)> RegisterFieldAddress;
   std::function<void(void* address)> UnregisterFieldAddress;
   std::function<void(const String& className, const String& section, const String& name)> RegisterDesktopFormClass;
+  std::function<void(const String& className)> UnregisterDesktopFormClass;
 };
 
 // The process's hooks (the platform layer is shared, so the IDE and every

@@ -86,6 +86,10 @@ class TCustomAction : public TBasicAction {
   void SetImageIndex(int value);
   int HelpContext() const { return helpContext_; }
   void SetHelpContext(int value) { helpContext_ = value; }
+  // The group the IDE lists the action under (its key-binding pages, for
+  // one); no effect on the action itself.
+  const String& Category() const { return category_; }
+  void SetCategory(const String& value) { category_ = value; }
   TShortCut ShortCut() const { return shortCut_; }
   // scNone removes the shortcut.
   void SetShortCut(TShortCut value);
@@ -107,6 +111,7 @@ class TCustomAction : public TBasicAction {
   bool autoCheck_ = false;
   int imageIndex_ = -1;
   int helpContext_ = 0;
+  String category_;
   TShortCut shortCut_ = scNone;
   std::vector<TShortCut> secondary_;
 };

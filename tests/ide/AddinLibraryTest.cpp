@@ -23,6 +23,7 @@ namespace qor::test {
 namespace {
 
 using host::TAddinLibrary;
+using host::TEditWindow;
 using host::THost;
 using host::THostShell;
 
@@ -55,7 +56,7 @@ class AddinLibraryTest : public ::testing::Test {
   std::vector<String> Messages() const {
     std::vector<String> texts;
     for (const auto& record : host_->Messages().Records()) {
-      if (record.Group == u"Qor Lumen") texts.push_back(record.Text);
+      if (record.Group == u"Qor") texts.push_back(record.Text);
     }
     return texts;
   }
@@ -225,6 +226,92 @@ TEST_F(AddinLibraryTest, AFailedStartRegistersNothing) {
   EXPECT_FALSE(Mapped(kLibrary));
   EXPECT_EQ(host_->Wizards().Count(), 0);
   EXPECT_TRUE(host_->Plugins().empty());
+}
+
+// A command of the add-in's category in the IDE's action list, as the
+// main data module adds them.
+TAction* AddQorAction(THostShell& shell, const Char* name, int& runs) {
+  auto* action = new TAction(nullptr);
+  action->SetName(name);
+  action->SetCategory(u"Qor");
+  action->OnExecute = [&runs](TObject*) { ++runs; };
+  action->SetActionList(&shell.Actions());
+  return action;
+}
+
+constexpr const Char* kKeyBindingsKey = u"\\Software\\Orvel Software\\Qor\\13.0\\KeyBindingsEx\\BDS 19";
+constexpr TShortCut kCtrlAltM = 0x4000 + 0x8000 + 'M';
+
+TEST_F(AddinLibraryTest, AShortcutRunsItsCommandOnceInTheCodeEditorAndNotOnTheDesignerPage) {
+  int runs = 0;
+  AddQorAction(*shell_, u"QorProbeAction", runs);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKeyBindingsKey, true));
+    reg.WriteString(u"QorProbeAction", u"#49229;Ctrl+Alt+M");
+  }
+  host::TIdeDriver ide(host_);
+  WriteBytes(dir_.File("Unit1.pas"), "unit Unit1;\n");
+  ASSERT_TRUE(ide.Open(u"Unit1.pas"));
+  TEditWindow& window = shell_->EditWindow();
+  window.FocusControl(window.Editor());
+  TAddinLibrary addin(host_);
+  ASSERT_TRUE(addin.Load(FromUtf8(kLibrary))) << ToUtf8(addin.Error());
+  EXPECT_EQ(host_->Keyboard().Count(), 1);
+
+  EXPECT_TRUE(host_->PressKey(kCtrlAltM));
+  EXPECT_EQ(runs, 1);
+  window.ShowPage(THost::TPageKind::Designer);
+  EXPECT_FALSE(host_->PressKey(kCtrlAltM));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(host_->KeysPassedOn(), std::vector<TShortCut>{kCtrlAltM});
+  window.ShowPage(THost::TPageKind::Code);
+  EXPECT_TRUE(host_->PressKey(kCtrlAltM));
+  EXPECT_EQ(runs, 2);
+
+  addin.Unload();
+  EXPECT_TRUE(addin.Leftovers().empty()) << ToUtf8(TAddinLibrary::Describe(addin.Leftovers()[0]));
+  EXPECT_EQ(host_->Keyboard().Count(), 0);
+  EXPECT_TRUE(shell_->Desktop().FormClasses().empty());
+  // Saved at the shut-down.
+  FlushRegistryCache();
+  TRegistry reg(TRootKey::CurrentUser, true);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kKeyBindingsKey));
+  EXPECT_EQ(reg.ReadString(u"QorProbeAction"), u"#49229;Ctrl+Alt+M");
+  EXPECT_EQ(reg.ReadInteger(u"Enabled"), 1);
+  EXPECT_EQ(reg.ReadString(u"DblClickAction"), u"SyncRavonExplorerAction");
+  EXPECT_TRUE(errors_.empty()) << errors_[0];
+  EXPECT_TRUE(application_.HandledExceptions().empty());
+}
+
+TEST_F(AddinLibraryTest, KeyBindingsThatCannotBeReadAreReportedInOrderAndNothingIsSaved) {
+  int runs = 0;
+  AddQorAction(*shell_, u"QorFirstAction", runs);
+  AddQorAction(*shell_, u"QorSecondAction", runs);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKeyBindingsKey, true));
+    reg.WriteInteger(u"QorFirstAction", 1);
+    reg.WriteInteger(u"QorSecondAction", 2);
+  }
+  TAddinLibrary addin(host_);
+  ASSERT_TRUE(addin.Load(FromUtf8(kLibrary))) << ToUtf8(addin.Error());
+  addin.Unload();
+  EXPECT_TRUE(addin.Leftovers().empty());
+  // The key as it was: the two values, nothing written beside them.
+  FlushRegistryCache();
+  TRegistry reg(TRootKey::CurrentUser, true);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kKeyBindingsKey));
+  TStringList names;
+  reg.GetValueNames(names);
+  EXPECT_EQ(names.Count(), 2);
+  EXPECT_EQ(reg.ReadInteger(u"QorFirstAction"), 1);
+  EXPECT_EQ(reg.ReadInteger(u"QorSecondAction"), 2);
+  const std::vector<String> messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find(u"QorFirstAction"), String::npos) << ToUtf8(messages[0]);
+  EXPECT_NE(messages[1].find(u"QorSecondAction"), String::npos) << ToUtf8(messages[1]);
+  for (const auto& record : host_->Messages().Records()) EXPECT_EQ(record.Prefix, u"Qor");
 }
 
 TEST(QorhostAddinTest, VersionPrintsTheAddinsNameAndVersionBlock) {

@@ -160,7 +160,7 @@ void TQorKeyBindings::ResetToDefault(int i) {
 }
 
 void TQorKeyBindings::ApplyDefaultsToNewCommands(std::vector<int>* assigned, std::vector<int>* withoutDefault) {
-  const TKeyBindingsUpdate update(*this);
+  BeginUpdate();
   for (int i = 0; i < GetCount(); ++i) {
     const TQorActionData* entry = GetEntry(i);
     if (!entry->NoStoredValue()) continue;
@@ -171,6 +171,7 @@ void TQorKeyBindings::ApplyDefaultsToNewCommands(std::vector<int>* assigned, std
       withoutDefault->push_back(i);
     }
   }
+  EndUpdate();
 }
 
 bool TQorKeyBindings::HasUnstoredEntries() const {

@@ -29,7 +29,8 @@
 // disabling never loses a shortcut.
 //
 // Updates. Changes between BeginUpdate and EndUpdate are announced once,
-// at the outermost EndUpdate (TKeyBindingsUpdate is the guard).
+// at the outermost EndUpdate (which re-registers the binding and tells the
+// observers, so it is called directly, not from a destructor).
 //
 // Keys. A bound key runs its command only while the code editor has the
 // focus (QueryEditorControlFocused); elsewhere, and for a command whose
@@ -172,18 +173,6 @@ class TQorKeyBindings {
   bool loadFailed_ = false;
   bool saveOnDestroy_ = true;
   TSettingsErrorReporter reporter_;
-};
-
-// Holds an update of the key bindings open for its scope.
-class TKeyBindingsUpdate {
- public:
-  explicit TKeyBindingsUpdate(TQorKeyBindings& bindings) : bindings_(bindings) { bindings_.BeginUpdate(); }
-  ~TKeyBindingsUpdate() { bindings_.EndUpdate(); }
-  TKeyBindingsUpdate(const TKeyBindingsUpdate&) = delete;
-  TKeyBindingsUpdate& operator=(const TKeyBindingsUpdate&) = delete;
-
- private:
-  TQorKeyBindings& bindings_;
 };
 
 // The IDE's view of the binding: partial, "Qor Lumen", "Qor.Lumen"; binds

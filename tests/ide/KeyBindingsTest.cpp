@@ -230,10 +230,12 @@ TEST_F(KeyBindingsTest, TenChangesInOneUpdateReRegisterTheBindingOnce) {
   TQorKeyBindings& bindings = KeyBindings();
   const int before = bindings.BindingIndex();
   ASSERT_GE(before, 0);
-  {
-    const TKeyBindingsUpdate update(bindings);
-    for (int i = 0; i < 10; ++i) bindings.SetShortCut(i % 2, static_cast<TShortCut>(0x4000 + 'A' + i));
-  }
+  bindings.BeginUpdate();
+  bindings.BeginUpdate();
+  for (int i = 0; i < 10; ++i) bindings.SetShortCut(i % 2, static_cast<TShortCut>(0x4000 + 'A' + i));
+  bindings.EndUpdate();
+  EXPECT_EQ(notices, 0);  // only the outermost end announces
+  bindings.EndUpdate();
   EXPECT_EQ(notices, 1);
   // Indexes are never reused: one new registration is the next index.
   EXPECT_EQ(bindings.BindingIndex(), before + 1);

@@ -82,6 +82,12 @@ void TIDEDockableForm::RenameDockTab(const String& oldCaption, const String& new
 
 bool TIDEDockHostForm::IsShortCut(TWord /*key*/, TShiftState /*shift*/) { return false; }
 
+void TIDEDockHostForm::HostForm(TCustomForm& form) {
+  form.SetParent(this);
+  form.SetAlign(TAlign::alClient);
+  form.Show();
+}
+
 void RegisterDesktopForm(bool registerAsDesktop, const String& className, void* variable, const String& name) {
   if (!registerAsDesktop) return;
   const TDesktopHooks hooks = DesktopHooks();

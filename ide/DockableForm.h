@@ -14,8 +14,8 @@
 // the first tab whose text is the old caption, compared case-sensitively;
 // nothing without such a host, control or tab).
 //
-// TIDEDockHostForm hosts another form that fills it and answers no shortcut
-// itself.
+// TIDEDockHostForm hosts another form that fills it (HostForm) and answers
+// no shortcut itself: the hosted form keeps its own shortcuts and actions.
 //
 // Desktop registration. RegisterDesktopForm and UnregisterDesktopForm do
 // nothing while "RegisterAsDesktop" is off, and skip a hook the IDE does not
@@ -71,6 +71,8 @@ class TIDEDockHostForm : public TIDEDockableForm {
  public:
   using TIDEDockableForm::TIDEDockableForm;
   bool IsShortCut(TWord key, TShiftState shift) override;
+  // Puts form into this one, filling it, and shows it.
+  void HostForm(TCustomForm& form);
 };
 
 // The registrations; registerAsDesktop is the expert's "RegisterAsDesktop".

@@ -131,8 +131,13 @@ TEST_F(DockableFormTest, ShowingAFloatingWindowShowsItAndADockedOneIsForcedVisib
   EXPECT_EQ(form_->FocusWindowCount(), 1);
 }
 
-TEST_F(DockableFormTest, ADockHostAnswersNoShortcut) {
+TEST_F(DockableFormTest, ADockHostHoldsItsFormFillingItAndAnswersNoShortcut) {
   auto* dockHost = CreateForm<TIDEDockHostForm>(nullptr, String(u"QorSourceIndexerForm"));
+  auto* hosted = CreateForm<TForm>(dockHost);
+  dockHost->HostForm(*hosted);
+  EXPECT_EQ(hosted->Parent(), dockHost);
+  EXPECT_EQ(hosted->Align(), TAlign::alClient);
+  EXPECT_TRUE(hosted->Visible());
   dockHost->OnShortCut = [](TWord, TShiftState, bool& handled) { handled = true; };
   EXPECT_FALSE(dockHost->IsShortCut('A', ssCtrl));
   delete dockHost;

@@ -332,6 +332,20 @@ TEST_F(KeyBindingsTest, AnObserverLeavesTheMulticasterWhenItIsDestroyed) {
   EXPECT_EQ(heard, (std::vector<int>{1, 2, 2}));
 }
 
+TEST_F(KeyBindingsTest, AnObserverRemovedDuringANoticeIsNotCalledAnyMore) {
+  std::vector<int> heard;
+  std::unique_ptr<TQorKeyBindingsObserver> second;
+  TQorKeyBindingsObserver first([&] {
+    heard.push_back(1);
+    second.reset();
+  });
+  second = std::make_unique<TQorKeyBindingsObserver>([&] { heard.push_back(2); });
+  // first comes before second and frees it before its turn.
+  KeyBindings().SetShortCut(0, kCtrlAltM);
+  EXPECT_EQ(heard, std::vector<int>{1});
+  EXPECT_EQ(second, nullptr);
+}
+
 TEST_F(KeyBindingsTest, FreeingTheBindingsTakesTheKeyboardBindingOut) {
   KeyBindings().SetShortCut(0, kCtrlAltM);
   EXPECT_EQ(host_->Keyboard().Count(), 1);

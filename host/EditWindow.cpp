@@ -23,6 +23,14 @@ TPoint TEditControl::CaretPos() {
   return {(cursor.Col - top.Col) * CharWidth(), (cursor.Line - top.Line) * TextHeight()};
 }
 
+bool TEditControl::GetCaretPos(TPoint& pos) {
+  const auto host = host_.lock();
+  const auto buffer = host ? host->TopBuffer() : nullptr;
+  if (!buffer || !buffer->GetTopView()) return false;
+  pos = CaretPos();
+  return true;
+}
+
 TEditWindow::TEditWindow(TComponent* owner, std::shared_ptr<THost> host) : TForm(owner), host_(host) {
   SetName(u"EditWindow_0");
   localMenu_ = Named<TPopupMenu>(u"EditorLocalMenu");

@@ -55,6 +55,8 @@ class TEditControl final : public TCustomControl {
   int CharWidth();
   // The system caret in client coordinates; (0, 0) without a file.
   TPoint CaretPos();
+  // CaretPos; false without a file.
+  bool GetCaretPos(TPoint& pos) override;
 
  private:
   std::weak_ptr<THost> host_;

@@ -170,6 +170,11 @@ bool TIDEEditorInterface::GetCursorPos(int& line, int& charIndex) {
   return view && InternalGetCursorPos(*view, line, charIndex);
 }
 
+bool TIDEEditorInterface::GetCaretScreenPoint(TPoint& point) {
+  const auto view = GetEditView();
+  return view && Utils().GetCaretScreenPoint(view.get(), point);
+}
+
 bool TIDEEditorInterface::GetCursorEditPos(int& line, int& column) {
   const auto view = GetEditView();
   if (!view) return false;

@@ -53,6 +53,8 @@ class TIDEEditorInterface : public TEditorInterface {
   void GetText(String& text) override;
   void GetLinesText(int firstLine, int lastLine, String& text) override;
   bool GetCursorPos(int& line, int& charIndex) override;
+  // Just below the caret, in screen coordinates (ToolsAPIUtils.h).
+  bool GetCaretScreenPoint(TPoint& point) override;
   // Block indent and tab use from the buffer's options, the font from the
   // environment's "EditorFont" and "FontSize" (unchanged when there are no
   // environment options); the right margin is left alone.

@@ -462,6 +462,18 @@ String TToolsAPIUtils::GetWordAtCursor(IOTAEditView& view) {
   return WordAtPos(text, at, word) ? word : String();
 }
 
+bool TToolsAPIUtils::GetCaretScreenPoint(IOTAEditView* view, TPoint& point) {
+  TWinControl* control = GetEditControl(view);
+  TPoint caret;
+  if (!control || !control->GetCaretPos(caret)) return false;
+  // The font's line height; the layer's fonts have no external leading.
+  const int line = control->Canvas().TextHeight(u"Wg");
+  caret.X = std::clamp(caret.X + 2, 0, std::max(0, control->ClientWidth()));
+  caret.Y = std::clamp(caret.Y + line, 0, std::max(0, control->ClientHeight()));
+  point = control->ClientToScreen(caret);
+  return true;
+}
+
 // ---- the edit window -------------------------------------------------------------------
 
 TCustomForm* TToolsAPIUtils::GetEditWindowForm(IOTAEditView* view) {

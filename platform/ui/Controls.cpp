@@ -603,6 +603,8 @@ void TWinControl::SelectFirst() {
   if (first) first->SetFocus();
 }
 
+bool TWinControl::GetCaretPos(TPoint& /*pos*/) { return false; }
+
 bool TWinControl::CanFocus() const {
   TCustomForm* form = ParentForm();
   if (!form) return false;

@@ -431,6 +431,9 @@ class TWinControl : public TControl {
   // ---- focus
   // Every container from this one up to its form is visible and enabled.
   virtual bool CanFocus() const;
+  // The system caret: its position in client coordinates while the control
+  // shows one; false (the base) when it shows none.
+  virtual bool GetCaretPos(TPoint& pos);
   // This control holds the focus of the active form.
   bool Focused() const;
   // Asks the form for the focus; EInvalidOperation "Cannot focus a disabled

@@ -295,6 +295,24 @@ TEST_F(EditorInterfaceTest, SetFocusPressesEscOnceInTheFocusedEditorUnlessAModif
   EXPECT_EQ(Screen()->ActiveControl(), shell_->EditWindow().SearchTextBox());
 }
 
+TEST_F(EditorInterfaceTest, TheCaretScreenPointIsJustBelowTheCaretInsideTheEditor) {
+  host::TEditControl* control = shell_->EditWindow().Editor();
+  control->SetClientWidth(600);
+  control->SetClientHeight(400);
+  view_->SetTopPos({1, 1});
+  editor_.GotoPos(2, 3);  // "ab\tcd": index 3 is visual column 4, row 3
+  TPoint point;
+  ASSERT_TRUE(editor_.GetCaretScreenPoint(point));
+  const TPoint client{4 * control->CharWidth() + 2, 2 * control->TextHeight() + control->TextHeight()};
+  EXPECT_EQ(point, control->ClientToScreen(client));
+  // Far right: kept inside the control.
+  view_->SetCursorPos({2000, 3});
+  ASSERT_TRUE(editor_.GetCaretScreenPoint(point));
+  EXPECT_EQ(point.X, control->ClientToScreen({control->ClientWidth(), 0}).X);
+  TIDEViewInterface none(nullptr);
+  EXPECT_FALSE(none.GetCaretScreenPoint(point));
+}
+
 // A view whose conversion of the caret fails.
 class TFailingView final : public IOTAEditView {
  public:

@@ -5,6 +5,7 @@
 #include "foundation/QoExceptions.h"
 #include "ide/ToolsAPIUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 
@@ -112,8 +113,10 @@ bool TIDEDesignerInterface::RenameRoot(const String& className, const String& ne
   const auto designer = GetFormDesigner();
   TComponent* root = RootOfClass(className);
   if (!designer || !root) return false;
-  // Only the class prefix goes: "TMainForm" names the form "MainForm".
-  const bool prefixed = newClassName.size() > 1 && (newClassName[0] == u'T' || newClassName[0] == u't');
+  // Only the class prefix goes: "TMainForm" names the form "MainForm",
+  // while "Tree" or "Window" (no prefix) are taken as they are.
+  const bool prefixed =
+      newClassName.size() > 1 && newClassName[0] == u'T' && (IsUpper(newClassName[1]) || newClassName[1] == u'_');
   root->SetName(prefixed ? newClassName.substr(1) : newClassName);
   designer->Modified();
   return true;

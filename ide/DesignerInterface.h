@@ -9,8 +9,9 @@
 //   Capabilities      63: selecting, deleting and renaming components,
 //                     renaming event handlers and the designed class
 //   RenameRoot        the root component takes the new class name without
-//                     its class prefix "T" (a name without the prefix is
-//                     taken as it is)
+//                     its class prefix (a "T" before an upper-case letter
+//                     or '_'); a name without the prefix is taken as it is
+//                     ("Tree" names the form "Tree")
 //   GetEventAssignments
 //                     the root and every component it owns, recursively:
 //                     each published event whose handler belongs to the

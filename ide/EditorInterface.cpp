@@ -329,6 +329,13 @@ void TIDEEditorInterface::SelectLinesAndTop(int firstLine, int lastLine, int top
   view->Paint();
 }
 
+bool TIDEEditorInterface::ShowBlock(IOTAEditView& view, IOTAEditBlock& block) {
+  if (!block.GetIsValid()) return false;
+  block.SetVisible(true);
+  view.Paint();
+  return true;
+}
+
 bool TIDEEditorInterface::SelectRange(const TRect& rect) {
   const auto view = GetEditView();
   const auto block = view ? view->GetBlock() : nullptr;
@@ -339,12 +346,7 @@ bool TIDEEditorInterface::SelectRange(const TRect& rect) {
   block->BeginBlock();
   view->SetCursorPos(CharPosToEditPos(*view, rect.Bottom, rect.Right));
   block->EndBlock();
-  const bool valid = block->GetIsValid();
-  if (valid) {
-    block->SetVisible(true);
-    view->Paint();
-  }
-  return valid;
+  return ShowBlock(*view, *block);
 }
 
 bool TIDEEditorInterface::SelectEditRange(const TRect& rect) {
@@ -360,12 +362,7 @@ bool TIDEEditorInterface::SelectEditRange(const TRect& rect) {
   const TOTAEditPos end = Utils().VisualColumnToEditPos(view.get(), rect.Bottom, rect.Right);
   position->Move(end.Line, end.Col);
   block->EndBlock();
-  const bool valid = block->GetIsValid();
-  if (valid) {
-    block->SetVisible(true);
-    view->Paint();
-  }
-  return valid;
+  return ShowBlock(*view, *block);
 }
 
 }  // namespace qor

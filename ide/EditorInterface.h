@@ -110,6 +110,8 @@ class TIDEEditorInterface : public TEditorInterface {
   // variants), then GotoPosAndTop's top row.
   void MoveCaret(IOTAEditView& view, const TOTAEditPos& pos);
   void PlaceTop(IOTAEditView& view, int topLine, int line);
+  // A valid block is shown and the view repainted; answers whether it is.
+  static bool ShowBlock(IOTAEditView& view, IOTAEditBlock& block);
 
   bool cursorExceptionReported_ = false;
 };

@@ -31,41 +31,9 @@ struct TUtf8Step {
 };
 
 TUtf8Step Utf8StepAt(std::string_view text, std::size_t i) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  if (i >= n) return {};
-  const unsigned char b = p[i];
-  if (b < 0x80) return {1, 1};
-  int trail;
-  char32_t cp;
-  char32_t minimum;
-  if (b >= 0xC2 && b <= 0xDF) {
-    trail = 1;
-    cp = b & 0x1F;
-    minimum = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    trail = 2;
-    cp = b & 0x0F;
-    minimum = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    trail = 3;
-    cp = b & 0x07;
-    minimum = 0x10000;
-  } else {
-    return {1, 1};
-  }
-  std::size_t j = i + 1;
-  bool ok = true;
-  for (int k = 0; k < trail; ++k, ++j) {
-    if (j >= n || (p[j] & 0xC0) != 0x80) {
-      ok = false;
-      break;
-    }
-    cp = (cp << 6) | (p[j] & 0x3F);
-  }
-  const int bytes = j > i + 1 ? static_cast<int>(j - i) : 1;
-  if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {bytes, 1};
-  return {bytes, cp >= 0x10000 ? 2 : 1};
+  char32_t cp = 0;
+  const int bytes = DecodeUtf8Char(text, i, cp);
+  return {bytes, bytes == 0 ? 0 : cp >= 0x10000 ? 2 : 1};
 }
 
 int TabReach(int column, int tabWidth) { return (column / tabWidth + 1) * tabWidth; }

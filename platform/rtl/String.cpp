@@ -34,56 +34,65 @@ void AppendCodePoint(String& out, char32_t cp) {
   }
 }
 
+int DecodeUtf8Char(std::string_view utf8, size_t i, char32_t& cp) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  if (i >= n) return 0;
+  const unsigned char b = p[i];
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  int trail;
+  char32_t minimum;
+  if (b >= 0xC2 && b <= 0xDF) {
+    trail = 1;
+    cp = b & 0x1F;
+    minimum = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    trail = 2;
+    cp = b & 0x0F;
+    minimum = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    trail = 3;
+    cp = b & 0x07;
+    minimum = 0x10000;
+  } else {
+    cp = kReplacement;
+    return 1;
+  }
+  size_t j = i + 1;
+  bool ok = true;
+  for (int k = 0; k < trail; ++k, ++j) {
+    if (j >= n || (p[j] & 0xC0) != 0x80) {
+      ok = false;
+      break;
+    }
+    cp = (cp << 6) | (p[j] & 0x3F);
+  }
+  if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    cp = kReplacement;
+    // The lead byte and any continuation bytes that belonged to it.
+    return j > i + 1 ? static_cast<int>(j - i) : 1;
+  }
+  return static_cast<int>(j - i);
+}
+
 String FromUtf8(std::string_view utf8) {
   String out;
   out.reserve(utf8.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
   size_t i = 0;
   while (i < n) {
-    unsigned char b = p[i];
+    const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       out.push_back(b);
       ++i;
       continue;
     }
-    int trail;
-    char32_t cp;
-    char32_t minimum;
-    if (b >= 0xC2 && b <= 0xDF) {
-      trail = 1;
-      cp = b & 0x1F;
-      minimum = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      trail = 2;
-      cp = b & 0x0F;
-      minimum = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      trail = 3;
-      cp = b & 0x07;
-      minimum = 0x10000;
-    } else {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < trail; ++k, ++j) {
-      if (j >= n || (p[j] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (p[j] & 0x3F);
-    }
-    if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      // Skip the lead byte and any continuation bytes that belonged to it.
-      i = (j > i + 1) ? j : i + 1;
-      continue;
-    }
+    char32_t cp = 0;
+    i += static_cast<size_t>(DecodeUtf8Char(utf8, i, cp));
     AppendCodePoint(out, cp);
-    i = j;
   }
   return out;
 }

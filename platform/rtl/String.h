@@ -22,6 +22,10 @@ using StringView = std::u16string_view;
 // U+FFFD. Lone surrogates in UTF-16 become U+FFFD in UTF-8.
 String FromUtf8(std::string_view utf8);
 std::string ToUtf8(StringView text);
+// The character of UTF-8 text that starts at byte i, as FromUtf8 decodes
+// it: answers its length in bytes (0 at or beyond the end) and sets cp to
+// its code point, U+FFFD for an invalid or truncated sequence.
+int DecodeUtf8Char(std::string_view utf8, std::size_t i, char32_t& cp);
 
 // File names are bytes on this system, and most of them are UTF-8. The name
 // form keeps every byte: valid UTF-8 decodes as FromUtf8 does, and each byte

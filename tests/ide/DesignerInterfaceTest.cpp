@@ -169,8 +169,14 @@ TEST_F(DesignerInterfaceTest, RenamesActOnTheDesigner) {
   const int changes = designer_->ModifiedCount();
   EXPECT_TRUE(ifc_.RenameRoot(u"TMainForm", u"TStartForm"));
   EXPECT_EQ(designer_->GetRoot()->Name(), u"StartForm");
-  EXPECT_TRUE(ifc_.RenameRoot(u"TMainForm", u"Window"));
-  EXPECT_EQ(designer_->GetRoot()->Name(), u"Window") << "no prefix to strip";
+  for (const auto& [newClass, name] : std::vector<std::pair<String, String>>{{u"Window", u"Window"},
+                                                                             {u"Tree", u"Tree"},
+                                                                             {u"T2Form", u"T2Form"},
+                                                                             {u"T_Form", u"_Form"},
+                                                                             {u"TMain", u"Main"}}) {
+    EXPECT_TRUE(ifc_.RenameRoot(u"TMainForm", newClass));
+    EXPECT_EQ(designer_->GetRoot()->Name(), name) << ToUtf8(newClass);
+  }
   EXPECT_FALSE(ifc_.RenameRoot(u"TOther", u"TX"));
   EXPECT_TRUE(ifc_.RenameComponent(u"TMainForm", u"Button1", u"OkButton"));
   EXPECT_NE(designer_->Find(u"OkButton"), nullptr);
@@ -180,9 +186,9 @@ TEST_F(DesignerInterfaceTest, RenamesActOnTheDesigner) {
   EXPECT_TRUE(designer_->MethodExists(u"OkButtonClick"));
   EXPECT_FALSE(designer_->MethodExists(u"Button1Click"));
   EXPECT_FALSE(ifc_.RenameEventHandler(u"TMainForm", u"Button1Click", u"Y"));
-  // Two root renames, a component, and the handler (the designer counts its
+  // Six root renames, a component, and the handler (the designer counts its
   // own rename of a method, and the interface marks the change as well).
-  EXPECT_EQ(designer_->ModifiedCount(), changes + 5);
+  EXPECT_EQ(designer_->ModifiedCount(), changes + 9);
 }
 
 TEST_F(DesignerInterfaceTest, DeletingAndSelectingComponents) {

@@ -316,8 +316,7 @@ void TIDEEditorInterface::SelectLinesAndTop(int firstLine, int lastLine, int top
       std::max<long long>(static_cast<long long>(firstLine) + 1, static_cast<long long>(lastLine) + 2);
   if (endRow > rows && rows > 0) {
     // The last line has no line after it: the block ends at its end.
-    TOTACharPos end{kOTAMaxPos, rows};
-    end.CharIndex = static_cast<int>(Utils().GetLineBytes(*buffer, rows - 1).size());
+    TOTACharPos end{static_cast<int>(Utils().GetLineBytes(*buffer, rows - 1).size()), rows};
     TOTAEditPos edit;
     view->ConvertPos(false, edit, end);
     view->SetCursorPos(edit);

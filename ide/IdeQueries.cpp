@@ -1,31 +1,15 @@
 #include "ide/IdeQueries.h"
 
-#include "ide/Expert.h"
-#include "ide/IdeVersion.h"
-#include "platform/ota/OtaNative.h"
-#include "platform/ui/Forms.h"
+#include "ide/ToolsAPIUtils.h"
 
 namespace qor {
 
 namespace {
 
-// TEMPORARY defaults over the platform's services (see the header).
-String DefaultIDEKey() { return IDEVersionShortName(kIdeVersionId); }
-
-bool DefaultEditorControlFocused() {
-  TScreen* screen = Screen();
-  if (!screen) return false;
-  for (TControl* control = screen->ActiveControl(); control; control = control->Parent()) {
-    const TWinControl* parent = control->Parent();
-    if (control->ClassName() == u"TEditControl" && parent && parent->Name() == u"EditorPanel") return true;
-  }
-  return false;
-}
-
+String DefaultIDEKey() { return TToolsAPIUtils::GetIDEKey(); }
+bool DefaultEditorControlFocused() { return ToolsAPIUtils().EditorControlFocused(); }
 bool DefaultEditorWindowExists() {
-  auto editors = QueryService<IOTAEditorServices>(BorlandIDEServices());
-  auto native = QueryService<INTAServices>(BorlandIDEServices());
-  return editors && native && editors->GetTopView() && native->GetEditWindowCount() > 0 && native->GetEditWindow(0);
+  return ToolsAPIUtils().GetTopEditView() && ToolsAPIUtils().GetTopEditWindowForm();
 }
 
 }  // namespace

@@ -8,10 +8,8 @@
 //   EditorWindowExists    the IDE shows an editor window: there is a top
 //                         edit view and an edit window form
 //
-// TEMPORARY: these defaults stand in for the Open Tools API routines
-// (TToolsAPIUtils) until they are merged; at the merge the defaults are to
-// call those routines, and this file goes. Tests set their own queries and
-// put the defaults back with ResetIdeQueries.
+// The defaults ask the IDE access routines (ide/ToolsAPIUtils.h). Tests set
+// their own queries and put the defaults back with ResetIdeQueries.
 //
 // Main thread only.
 #pragma once

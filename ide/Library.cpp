@@ -8,6 +8,7 @@
 #include "ide/IdeMessageServer.h"
 #include "ide/RavonOptions.h"
 #include "ide/SettingsStore.h"
+#include "ide/ToolsAPIUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -45,6 +46,7 @@ void FinalizeLibrary() {
   FinalizeMessageServer();
   // After the message server, whose retry is a pool timer.
   FinalizeTimers();
+  FreeToolsAPIUtils();
   g_documents.clear();
   g_caption.clear();
   BorlandIDEServices().reset();

@@ -95,8 +95,10 @@ int Utf8ByteOffsetAtVisualColumn(std::string_view line, int column, int tabWidth
 
 namespace {
 
-std::unique_ptr<TToolsAPIUtils>& Instance() {
-  static std::unique_ptr<TToolsAPIUtils> instance;
+// A plain pointer, not a static with a destructor: the library's end frees
+// it after the image's static destructors may already have run.
+TToolsAPIUtils*& Instance() {
+  static TToolsAPIUtils* instance = nullptr;
   return instance;
 }
 
@@ -162,11 +164,14 @@ TComponent* FindNamed(TComponent* owner, StringView name) { return owner ? owner
 
 TToolsAPIUtils& ToolsAPIUtils() {
   auto& instance = Instance();
-  if (!instance) instance = std::make_unique<TToolsAPIUtils>();
+  if (!instance) instance = new TToolsAPIUtils();
   return *instance;
 }
 
-void FreeToolsAPIUtils() { Instance().reset(); }
+void FreeToolsAPIUtils() {
+  delete Instance();
+  Instance() = nullptr;
+}
 
 std::shared_ptr<IBorlandIDEServices> TToolsAPIUtils::Services() { return BorlandIDEServices(); }
 

@@ -8,9 +8,7 @@ namespace {
 
 String DefaultIDEKey() { return TToolsAPIUtils::GetIDEKey(); }
 bool DefaultEditorControlFocused() { return ToolsAPIUtils().EditorControlFocused(); }
-bool DefaultEditorWindowExists() {
-  return ToolsAPIUtils().GetTopEditView() && ToolsAPIUtils().GetTopEditWindowForm();
-}
+bool DefaultEditorWindowExists() { return ToolsAPIUtils().GetTopEditView() && ToolsAPIUtils().GetTopEditWindowForm(); }
 
 }  // namespace
 

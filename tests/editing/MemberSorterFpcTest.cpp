@@ -12,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/CommandFixture.h"
+#include "tests/support/FpcUnits.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -60,30 +60,6 @@ std::vector<std::string> ContentLines(const std::vector<String>& lines) {
   return out;
 }
 
-// ppudump's symbols as "<symbol line> : <visibility>", sorted (the ids and
-// offsets that a new order changes left out).
-std::vector<std::string> PpuSymbols(const std::string& ppu) {
-  std::string dump;
-  EXPECT_EQ(test::RunProgram({test::FindProgram("ppudump"), ppu}, &dump), 0) << ppu;
-  std::vector<std::string> out;
-  std::istringstream in(dump);
-  std::string line;
-  std::string symbol;
-  while (std::getline(in, line)) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    const std::string text = line.substr(first);
-    if (text.find(" symbol ") != std::string::npos && text.find(':') == std::string::npos) {
-      symbol = text;
-    } else if (text.starts_with("Visibility") && !symbol.empty()) {
-      out.push_back(symbol + " : " + text.substr(text.find(':') + 1));
-      symbol.clear();
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 class MemberSorterFpcTest : public test::CommandTest {
  protected:
   std::string Text() const {
@@ -91,29 +67,6 @@ class MemberSorterFpcTest : public test::CommandTest {
     for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
     return text;
   }
-  // Compiles the text as file name into its own folder; the ppu's path, or
-  // "" when it did not compile.
-  std::string Compile(const std::string& folder, const std::string& name, const std::string& text,
-                      const std::string& includeDir, std::string* output, bool withSources = false) {
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/" + name;
-    test::WriteBytes(path, text);
-    std::vector<std::string> args{"-Fi" + includeDir};
-    if (withSources) {
-      args.push_back("-Fu" + includeDir);
-      args.push_back("-B");  // the whole unit group from its sources
-    }
-    if (test::CompileWithFpc(folder, path, args, output) != 0) return std::string();
-    const std::string stem = std::filesystem::path(name).stem().string();
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::string file = entry.path().filename().string();
-      std::string lower = file;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (lower == stem + ".ppu") return entry.path().string();
-    }
-    return std::string();
-  }
-
   test::TempDir dir_;
 };
 
@@ -123,17 +76,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
   const std::string root = test::FpcSourceDir();
   if (root.empty() || !std::filesystem::exists(root)) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
   InitSortingOptions();
-  std::vector<std::string> candidates;
-  for (const char* package : {"fcl-base", "fcl-xml", "fcl-image", "fcl-json", "fcl-db", "fcl-passrc", "fcl-process",
-                              "fcl-net", "fcl-web", "fcl-extra", "fcl-res", "fcl-registry"}) {
-    const std::string folder = root + "/packages/" + package + "/src";
-    if (!std::filesystem::exists(folder)) continue;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-      const std::string ext = entry.path().extension().string();
-      if (entry.is_regular_file() && (ext == ".pp" || ext == ".pas")) candidates.push_back(entry.path().string());
-    }
-  }
-  std::sort(candidates.begin(), candidates.end());
+  const std::vector<std::string> candidates = test::FpcSampleCandidates(root);
   size_t units = 0;
   size_t sortedClasses = 0;
   std::map<std::string, int> refusals;
@@ -148,7 +91,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
     const std::string folder = dir_.File(std::to_string(index++));
     std::string output;
     Load(text);
-    const std::string before = Compile(folder + "/a", name, Text(), includeDir, &output);
+    const std::string before = test::CompileFpcUnit(folder + "/a", name, Text(), includeDir, &output);
     if (before.empty()) continue;  // not a unit that compiles alone
     // The classes of the unit, the last first, so that earlier ones keep
     // their lines.
@@ -209,31 +152,19 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
     }
     ++units;
     if (!changed) continue;
-    std::string after = Compile(folder + "/b", name, Text(), includeDir, &output);
-    // A new interface makes fpc rebuild the installed units that use this
-    // one; their sources are in the unit's own folder.
-    if (after.empty() && output.find("Can't find unit") != std::string::npos) {
-      // Only when the unsorted unit group rebuilds from the sources too.
-      std::string original;
-      if (Compile(folder + "/d", name, ToUtf8(text), includeDir, &original, true).empty()) {
-        ++refusals["not checked: its unit group does not rebuild from the sources"];
-        --units;
-        continue;
-      }
-      after = Compile(folder + "/c", name, Text(), includeDir, &output, true);
-    }
-    if (after.empty() && output.find("Compilation raised exception internally") != std::string::npos) {
-      // fpc itself fails while rebuilding the units that use this one (a
-      // fault of the compiler, not an error it reports in the text).
-      ++refusals["not checked: fpc fails internally rebuilding its unit group"];
+    std::string notChecked;
+    const std::string after =
+        test::CompileChangedFpcUnit(folder, name, Text(), ToUtf8(text), includeDir, &output, &notChecked);
+    if (!notChecked.empty()) {
+      ++refusals["not checked: " + notChecked];
       --units;
       continue;
     }
     EXPECT_FALSE(after.empty()) << name << " no longer compiles after sorting\n" << output;
     if (after.empty()) continue;
-    const std::vector<std::string> symbols = PpuSymbols(before);
+    const std::vector<std::string> symbols = test::PpuSymbols(before);
     EXPECT_FALSE(symbols.empty()) << name;
-    EXPECT_EQ(PpuSymbols(after), symbols) << name;
+    EXPECT_EQ(test::PpuSymbols(after), symbols) << name;
   }
   DoneSortingOptions();
   EXPECT_GE(units, kSampleUnits);

@@ -1,0 +1,175 @@
+// Rearranging real Free Pascal units: on a sample of units that compile,
+// "Order implementations like interface" runs on every top-level class and
+// on the module, and, from the original text again, every class's members
+// are sorted by visibility, kind and name through RearrangeClass. Each
+// changed unit still compiles, ppudump lists the same symbols with the same
+// visibilities, and reordering implementations leaves the interface
+// checksum as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codemodel/language/MemberSorting.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "corpus/PascalCorpus.h"
+#include "editing/MemberSorter.h"
+#include "editing/Rearrangement.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/Sort.h"
+#include "platform/rtl/String.h"
+#include "tests/editing/CommandFixture.h"
+#include "tests/support/FpcUnits.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+constexpr size_t kSampleUnits = 100;
+
+// The top-level classes with members or implementations, in source order.
+std::vector<TClassItem*> TopLevelClasses(const TModuleItem& model) {
+  TCodeItem::TCodeItemList found;
+  model.GetItems(found, kClassLikeKinds, true);
+  std::vector<TClassItem*> classes;
+  for (TCodeItem* item : found) {
+    auto* cls = dynamic_cast<TClassItem*>(item);
+    if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
+    if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
+      continue;
+    classes.push_back(cls);
+  }
+  return classes;
+}
+
+bool SortMembers(TCodeItem&, std::vector<TCodeItem*>& members, std::vector<TCodeItem*>&, TArrangeFlags& flags) {
+  SafeSort(members, [](const TCodeItem* a, const TCodeItem* b) { return CompareByVisibilityKindName(a, b); });
+  flags = kArrangeMembers;
+  return true;
+}
+
+class RearrangementFpcTest : public test::CommandTest {
+ protected:
+  std::string Text() const {
+    std::string text;
+    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
+    return text;
+  }
+  // Runs arrange on every top-level class (and then on the module, when
+  // asked), parsing the current text anew before each; the refusals are
+  // counted by message.
+  void ArrangeAll(const TArrangeFunc& arrange, bool module, std::map<std::string, int>& refusals, size_t& arranged) {
+    const size_t count = TopLevelClasses(*model_).size();
+    for (size_t i = 0; i <= count; ++i) {
+      Load(FromUtf8(Text()));
+      const std::vector<TClassItem*> classes = TopLevelClasses(*model_);
+      if (classes.size() != count) {
+        ADD_FAILURE() << "the classes changed while rearranging";
+        return;
+      }
+      if (i == count && !module) break;
+      TCodeItem* item = i < count ? static_cast<TCodeItem*>(classes[i]) : model_;
+      if (i < count && classes[i]->HasDirectiveWarning()) {
+        ++refusals["compiler directives (asked, answered Cancel)"];
+        continue;
+      }
+      try {
+        RearrangeClass(*editor_, item, arrange);
+        ++arranged;
+      } catch (const ENothingToArrange&) {
+      } catch (const EQoToolsException& e) {
+        std::string message = ToUtf8(e.Message());
+        if (message.find('(') != std::string::npos) message = message.substr(0, message.find('('));
+        ++refusals[message];
+      }
+    }
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(RearrangementFpcTest, RearrangedUnitsCompileAndKeepTheirSymbolsAndInterface) {
+  if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
+    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
+  const std::string root = test::FpcSourceDir();
+  if (root.empty() || !std::filesystem::exists(root)) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  InitSortingOptions();
+  size_t units = 0;
+  size_t reordered = 0;
+  size_t sorted = 0;
+  size_t arranged = 0;
+  std::map<std::string, int> refusals;
+  int index = 0;
+  for (const std::string& path : test::FpcSampleCandidates(root)) {
+    if (units >= kSampleUnits) break;
+    const std::string bytes = test::ReadBytes(path);
+    const String text = FromUtf8(bytes);
+    if (ToUtf8(text) != bytes || ModuleKindOfText(text) != mtUnit || bytes.find('\r') != std::string::npos) continue;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string includeDir = std::filesystem::path(path).parent_path().string();
+    const std::string folder = dir_.File(std::to_string(index++));
+    std::string output;
+    Load(text);
+    const std::string original = Text();
+    const std::string before = test::CompileFpcUnit(folder + "/a", name, original, includeDir, &output);
+    if (before.empty()) continue;  // not a unit that compiles alone
+    ++units;
+    const std::vector<std::string> symbols = test::PpuSymbols(before);
+    EXPECT_FALSE(symbols.empty()) << name;
+
+    // "Order implementations like interface": classes and module.
+    ArrangeAll(ArrangeImplementationsLikeDeclarations, true, refusals, arranged);
+    if (Text() != original) {
+      ++reordered;
+      std::string notChecked;
+      const std::string after =
+          test::CompileChangedFpcUnit(folder + "/impl", name, Text(), original, includeDir, &output, &notChecked);
+      if (!notChecked.empty()) {
+        ++refusals["not checked: " + notChecked];
+      } else {
+        EXPECT_FALSE(after.empty()) << name << " no longer compiles after ordering implementations\n" << output;
+        if (!after.empty()) {
+          EXPECT_EQ(test::PpuSymbols(after), symbols) << name;
+          EXPECT_EQ(test::PpuInterfaceChecksum(after), test::PpuInterfaceChecksum(before)) << name;
+          EXPECT_FALSE(test::PpuInterfaceChecksum(after).empty()) << name;
+        }
+      }
+    }
+
+    // The members sorted, from the original text.
+    Load(FromUtf8(original));
+    ArrangeAll(SortMembers, false, refusals, arranged);
+    if (Text() != original) {
+      ++sorted;
+      std::string notChecked;
+      const std::string after =
+          test::CompileChangedFpcUnit(folder + "/sort", name, Text(), original, includeDir, &output, &notChecked);
+      if (!notChecked.empty()) {
+        ++refusals["not checked: " + notChecked];
+      } else {
+        EXPECT_FALSE(after.empty()) << name << " no longer compiles after sorting its classes\n" << output;
+        if (!after.empty()) {
+          EXPECT_EQ(test::PpuSymbols(after), symbols) << name;
+        }
+      }
+    }
+  }
+  DoneSortingOptions();
+  EXPECT_GE(units, kSampleUnits);
+  // The sample exercises both operations.
+  EXPECT_GT(reordered, 0u);
+  EXPECT_GT(sorted, 0u);
+  std::string summary;
+  for (const auto& [message, count] : refusals) summary += "\n  " + message + ": " + std::to_string(count);
+  std::cout << units << " units, " << arranged << " items arranged; " << reordered
+            << " units with implementations reordered, " << sorted << " with classes sorted; refused:" << summary
+            << "\n";
+}
+
+}  // namespace
+}  // namespace qor

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "codemodel/language/MemberSorting.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
@@ -94,29 +95,77 @@ void CheckOwnLines(const TCodeItem& item) {
   }
 }
 
-// Deletes the placed items and writes text (one entry per item, joined by
-// an empty line) at the line where the first of them started, with an empty
-// line before and after it unless one is there.
+// Deletes the items (placed, all of one run) and writes text (one entry per
+// item, joined by an empty line) at the line where the first of them
+// started, with an empty line before and after it unless one is there.
 void MoveAsBlock(TModuleEditor& editor, const std::vector<TCodeItem*>& items,
                  const std::vector<std::vector<String>>& texts) {
   int target = -1;
-  std::vector<TCodeItem*> placed;
-  for (TCodeItem* item : items) {
-    if (item->LineNr() < 0) continue;
-    placed.push_back(item);
+  for (const TCodeItem* item : items) {
     if (target < 0 || item->GetStartLine() < target) target = item->GetStartLine();
   }
-  if (target < 0) return;  // nothing in the text to put the block in place of
+  if (target < 0) return;
   TStringList block;
   for (const std::vector<String>& text : texts) {
     if (block.Count() > 0) block.Add(String());
     for (const String& line : text) block.Add(line);
   }
-  editor.DeleteEntities(placed, true);
+  editor.DeleteEntities(items, true);
   if (target > 0 && !editor.IsBlankLine(target - 1)) block.Insert(0, String());
   if (!editor.IsBlankLine(target)) block.Add(String());
   editor.Buffer().Assign(block);
   editor.InsertBuffer(nullptr, target, false);
+}
+
+// The lines first..last hold nothing but comments and blanks (a compiler
+// directive is more).
+bool OnlyComments(TModuleEditor& editor, int first, int last) {
+  if (first > last) return true;
+  TStringList lines;
+  for (int line = first; line <= last; ++line) lines.Add(editor.GetLine(line));
+  TPascalTokenizer tokenizer(lines);
+  tokenizer.SetTolerateInvalid(true);
+  for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
+    if (kind != TTokenKind::Comment) return false;
+  }
+  return true;
+}
+
+// Writes the items in the list's order, each from its text. Items move only
+// within a run of items that nothing but comments and blank lines separate:
+// across a declaration or a compiler directive an item would leave the
+// declarations it uses, or enter or leave conditional code. Unplaced items
+// (with a text of their own) go with the first run.
+void WriteInRuns(TModuleEditor& editor, const std::vector<TCodeItem*>& items,
+                 const std::vector<std::vector<String>>& texts) {
+  // Placed or not is decided before the first write: a deleted item's
+  // lines move by the whole count.
+  std::vector<TCodeItem*> placed;
+  std::vector<bool> unplaced;
+  for (TCodeItem* item : items) {
+    unplaced.push_back(item->LineNr() < 0);
+    if (item->LineNr() >= 0) placed.push_back(item);
+  }
+  if (placed.empty()) return;  // nothing in the text to put them in place of
+  SafeSort(placed, ComparePositions);
+  std::vector<std::vector<TCodeItem*>> runs{{placed.front()}};
+  for (size_t i = 1; i < placed.size(); ++i) {
+    if (!OnlyComments(editor, placed[i - 1]->GetLastLine() + 1, placed[i]->GetStartLine() - 1)) runs.emplace_back();
+    runs.back().push_back(placed[i]);
+  }
+  // The last run first, so that the lines of the runs above stay put.
+  for (size_t r = runs.size(); r-- > 0;) {
+    std::vector<TCodeItem*> run;
+    std::vector<std::vector<String>> runTexts;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const bool inRun = std::find(runs[r].begin(), runs[r].end(), items[i]) != runs[r].end();
+      if (inRun || (r == 0 && unplaced[i])) {
+        if (inRun) run.push_back(items[i]);
+        runTexts.push_back(texts[i]);
+      }
+    }
+    MoveAsBlock(editor, run, runTexts);
+  }
 }
 
 std::vector<String> SourceLines(TModuleEditor& editor, const TCodeItem& item) {
@@ -163,7 +212,7 @@ void RewriteImplementations(TModuleEditor& editor, const std::vector<TCodeItem*>
   if (implementations.empty()) return;
   std::vector<std::vector<String>> texts;
   for (const TCodeItem* impl : implementations) texts.push_back(SourceLines(editor, *impl));
-  MoveAsBlock(editor, implementations, texts);
+  WriteInRuns(editor, implementations, texts);
 }
 
 void RewriteModuleMembers(TModuleEditor& editor, const std::vector<TCodeItem*>& members, bool regenerate) {
@@ -184,7 +233,7 @@ void RewriteModuleMembers(TModuleEditor& editor, const std::vector<TCodeItem*>& 
     }
     texts.push_back(std::move(text));
   }
-  MoveAsBlock(editor, members, texts);
+  WriteInRuns(editor, members, texts);
 }
 
 // The lines between the class header and its last line become body.
@@ -202,9 +251,8 @@ void RearrangeClass(TModuleEditor& editor, TCodeItem* item, const TArrangeFunc& 
   if (TClassItem* cls = AsClass(*item)) {
     if (cls->Stub()) return;
     CheckSortableClass(*cls);
-    if (cls->HasDirectiveWarning() &&
-        AskUser(Format(kClassHasDirectives, {cls->Name()}), TMsgDlgType::mtConfirmation,
-                TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != mrOk)
+    if (cls->HasDirectiveWarning() && AskUser(Format(kClassHasDirectives, {cls->Name()}), TMsgDlgType::mtConfirmation,
+                                              TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != mrOk)
       return;
   } else if (item->AsModule() == nullptr) {
     return;

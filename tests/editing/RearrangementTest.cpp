@@ -17,6 +17,7 @@
 #include "editing/ModuleEditor.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/editing/CommandFixture.h"
 
 namespace qor {
@@ -96,10 +97,10 @@ const char16_t* const kClassUnit =
 TEST_F(RearrangementTest, ImplementationsFollowTheDeclarations) {
   Load(kClassUnit);
   RearrangeClass(*editor_, Class(u"TFoo"), ArrangeImplementationsLikeDeclarations);
-  EXPECT_EQ(LinesFrom(9), (std::vector<std::string>{"implementation", "", "procedure TFoo.A;", "begin", "end;", "",
-                                                    "procedure TFoo.B;", "begin", "end;", "", "// about C",
-                                                    "function TFoo.C: Integer;", "begin", "  Result := 1;", "end;", "",
-                                                    "end."}));
+  EXPECT_EQ(LinesFrom(9),
+            (std::vector<std::string>{"implementation", "", "procedure TFoo.A;", "begin", "end;", "",
+                                      "procedure TFoo.B;", "begin", "end;", "", "// about C",
+                                      "function TFoo.C: Integer;", "begin", "  Result := 1;", "end;", "", "end."}));
   EXPECT_TRUE(editor_->EditResult().HasFlag(TEditResult::kSelectionChanged));
 }
 
@@ -160,9 +161,62 @@ TEST_F(RearrangementTest, AForwardDeclarationBelowTheFirstImplementationMovesInF
       u"\n"
       u"end.\n");
   RearrangeClass(*editor_, model_, ArrangeImplementationsLikeDeclarations);
-  EXPECT_EQ(LinesFrom(4), (std::vector<std::string>{"implementation", "", "procedure Z; forward;", "",
-                                                    "procedure P1;", "begin", "  Z;", "end;", "", "procedure P2;",
-                                                    "begin", "end;", "", "procedure Z;", "begin", "end;", "", "end."}));
+  EXPECT_EQ(LinesFrom(4), (std::vector<std::string>{"implementation", "", "procedure Z; forward;", "", "procedure P1;",
+                                                    "begin", "  Z;", "end;", "", "procedure P2;", "begin", "end;", "",
+                                                    "procedure Z;", "begin", "end;", "", "end."}));
+}
+
+TEST_F(RearrangementTest, ImplementationsDoNotMoveAcrossDeclarationsOrDirectives) {
+  Load(
+      u"unit u;\n"
+      u"interface\n"
+      u"type\n"
+      u"  TFoo = class\n"
+      u"    procedure A;\n"
+      u"    procedure B;\n"
+      u"    procedure C;\n"
+      u"    procedure D;\n"
+      u"    procedure E;\n"
+      u"  end;\n"
+      u"implementation\n"
+      u"procedure TFoo.B; begin end;\n"
+      u"{ a comment: A's prolog }\n"
+      u"procedure TFoo.A; begin end;\n"
+      u"const X = 1;\n"
+      u"procedure TFoo.D; begin end;\n"
+      u"procedure TFoo.C; begin Writeln(X); end;\n"
+      u"{$IFDEF FOO}\n"
+      u"procedure TFoo.E; begin end;\n"
+      u"{$ENDIF}\n"
+      u"end.\n");
+  RearrangeClass(*editor_, Class(u"TFoo"), ArrangeImplementationsLikeDeclarations);
+  EXPECT_EQ(LinesFrom(10),
+            (std::vector<std::string>{"implementation", "", "{ a comment: A's prolog }", "procedure TFoo.A; begin end;",
+                                      "", "procedure TFoo.B; begin end;", "", "const X = 1;", "",
+                                      "procedure TFoo.C; begin Writeln(X); end;", "", "procedure TFoo.D; begin end;",
+                                      "", "{$IFDEF FOO}", "", "procedure TFoo.E; begin end;", "", "{$ENDIF}", "end."}));
+}
+
+// A run below another one deletes more lines than lie above it: every
+// implementation is still written once.
+TEST_F(RearrangementTest, RunsBelowLongerThanTheTextAboveThemLoseAndRepeatNothing) {
+  String body;
+  for (int i = 0; i < 40; ++i) body += u"  Writeln(" + IntToStr(i) + u");\n";
+  Load(
+      u"unit u;\ninterface\ntype\n  TFoo = class\n    procedure A;\n    procedure B;\n    procedure C;\n"
+      u"    procedure D;\n  end;\nimplementation\nprocedure TFoo.B; begin end;\nprocedure TFoo.A; begin end;\n"
+      u"const X = 1;\nprocedure TFoo.D;\nbegin\n" +
+      body + u"end;\nprocedure TFoo.C;\nbegin\n" + body + u"end;\nend.\n");
+  RearrangeClass(*editor_, Class(u"TFoo"), ArrangeImplementationsLikeDeclarations);
+  std::vector<std::string> headers;
+  int writes = 0;
+  for (const std::string& line : Lines()) {
+    if (line.starts_with("procedure TFoo.") || line.starts_with("const")) headers.push_back(line);
+    if (line.starts_with("  Writeln(")) ++writes;
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"procedure TFoo.A; begin end;", "procedure TFoo.B; begin end;",
+                                               "const X = 1;", "procedure TFoo.C;", "procedure TFoo.D;"}));
+  EXPECT_EQ(writes, 80);
 }
 
 TEST_F(RearrangementTest, ModuleRoutinesInTheCallbacksOrder) {
@@ -186,11 +240,12 @@ TEST_F(RearrangementTest, ModuleRoutinesInTheCallbacksOrder) {
   });
   EXPECT_EQ(members, (std::vector<std::string>{"P1", "P2"}));
   EXPECT_EQ(impls, (std::vector<std::string>{"Y", "P2", "P1"}));
-  RearrangeClass(*editor_, model_, ByNames({u"P2", u"P1"}, {u"P1", u"P2", u"Y"}, kArrangeMembers | kArrangeImplementations));
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit u;", "interface", "", "// about P2", "procedure P2;", "",
-                                               "procedure P1;", "", "implementation", "",
-                                               "procedure P1; begin end;", "", "procedure P2; begin end;", "",
-                                               "procedure Y; begin end;", "", "end."}));
+  RearrangeClass(*editor_, model_,
+                 ByNames({u"P2", u"P1"}, {u"P1", u"P2", u"Y"}, kArrangeMembers | kArrangeImplementations));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"unit u;", "interface", "", "// about P2", "procedure P2;", "", "procedure P1;",
+                                      "", "implementation", "", "procedure P1; begin end;", "",
+                                      "procedure P2; begin end;", "", "procedure Y; begin end;", "", "end."}));
 }
 
 TEST_F(RearrangementTest, AShrunkMemberListLosesNoMemberAndNoComment) {
@@ -237,14 +292,30 @@ TEST_F(RearrangementTest, ClassMembersInARegionGoToTheSorter) {
       u"end.\n";
   Load(text);
   PascalSortingOptions()->SetSortInRegions(true);
-  RearrangeClass(*editor_, Class(u"TFoo"), ByNames({u"A", u"B"}, {u"A", u"B"}, kArrangeMembers | kArrangeImplementations));
+  RearrangeClass(*editor_, Class(u"TFoo"),
+                 ByNames({u"A", u"B"}, {u"A", u"B"}, kArrangeMembers | kArrangeImplementations));
   // The body is sorted inside its region; the implementation in a region
   // stays where it is.
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit u;", "interface", "type", "  TFoo = class", "",
-                                               "    {$REGION 'all'}", "  public", "    procedure A;", "    procedure B;",
-                                               "    {$ENDREGION}", "", "  end;", "implementation",
-                                               "{$REGION 'impl'}", "procedure TFoo.B; begin end;", "{$ENDREGION}",
-                                               "", "procedure TFoo.A; begin end;", "", "end."}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit u;",
+                                               "interface",
+                                               "type",
+                                               "  TFoo = class",
+                                               "",
+                                               "    {$REGION 'all'}",
+                                               "  public",
+                                               "    procedure A;",
+                                               "    procedure B;",
+                                               "    {$ENDREGION}",
+                                               "",
+                                               "  end;",
+                                               "implementation",
+                                               "{$REGION 'impl'}",
+                                               "procedure TFoo.B; begin end;",
+                                               "{$ENDREGION}",
+                                               "",
+                                               "procedure TFoo.A; begin end;",
+                                               "",
+                                               "end."}));
   // Without sorting inside regions the region is kept whole.
   Load(text);
   PascalSortingOptions()->SetSortInRegions(false);
@@ -313,7 +384,9 @@ TEST_F(RearrangementTest, RefusalsAndItemsLeftAlone) {
   for (const Case& c : cases) {
     Load(c.text);
     int calls = 0;
-    EXPECT_EQ(Message([&] { RearrangeClass(*editor_, Class(c.className), ByNames({}, {u"A", u"B"}, 3, &calls)); }),
+    EXPECT_EQ(Message([&] {
+                RearrangeClass(*editor_, Class(c.className), ByNames({}, {u"A", u"B"}, 3, &calls));
+              }),
               c.message)
         << ToUtf8(c.text);
     EXPECT_EQ(Text(), ToUtf8(c.text));

@@ -17,15 +17,20 @@
 // Writing (inside one edit transaction, after the history item and the
 // regions are brought up to date):
 //   - implementations (kArrangeImplementations): those that touch a source
-//     region ({$REGION}) leave the list and stay where they are; the rest are
-//     deleted and written as one block, in the list's order, each followed
-//     by an empty line (the last one dropped), at the line where the first
-//     of them started, with an empty line before and after the block unless
-//     one is there. For the module, the forward declarations of listed
-//     routines that lie below that line go in front of the block.
+//     region ({$REGION}) leave the list and stay where they are. The rest are
+//     split into runs, items that nothing but comments and blank lines
+//     separate; each run is deleted and written again with its items in the
+//     list's order, each followed by an empty line (the last one dropped), at
+//     the line where the first of them started, with an empty line before
+//     and after it unless one is there. Nothing moves across a declaration
+//     or a compiler directive between two items: it would leave the
+//     declarations it uses, or enter or leave conditional code. For the
+//     module, the forward declarations of listed routines that lie below the
+//     first listed routine go in front of them.
 //   - module members (kArrangeMembers): the same, each member written from
 //     its source lines, or as its prolog and regenerated declaration with
-//     kArrangeRegenerate (or when it is not placed).
+//     kArrangeRegenerate (or when it is not placed: it goes with the first
+//     run).
 //   - class members (kArrangeMembers): the class body (the lines between
 //     its header and its last line) is rebuilt by the member sorter
 //     (MemberSorter.h; the reformatting one with kArrangeRegenerate). The

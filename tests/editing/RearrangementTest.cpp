@@ -248,6 +248,23 @@ TEST_F(RearrangementTest, ModuleRoutinesInTheCallbacksOrder) {
                                       "procedure P2; begin end;", "", "procedure Y; begin end;", "", "end."}));
 }
 
+TEST_F(RearrangementTest, RegeneratedModuleMembersKeepTheirProlog) {
+  Load(
+      u"unit u;\n"
+      u"interface\n"
+      u"procedure   P1 ;\n"
+      u"// about P2\n"
+      u"procedure P2( A :Integer );\n"
+      u"implementation\n"
+      u"procedure P1; begin end;\n"
+      u"procedure P2(A: Integer); begin end;\n"
+      u"end.\n");
+  RearrangeClass(*editor_, model_, ByNames({u"P2", u"P1"}, {}, kArrangeMembers | kArrangeRegenerate));
+  EXPECT_EQ(LinesTo(9), (std::vector<std::string>{"unit u;", "interface", "", "// about P2",
+                                                  "procedure P2(A: Integer);", "", "procedure P1;", "",
+                                                  "implementation"}));
+}
+
 TEST_F(RearrangementTest, AShrunkMemberListLosesNoMemberAndNoComment) {
   Load(
       u"unit u;\n"

@@ -62,11 +62,6 @@ std::vector<std::string> ContentLines(const std::vector<String>& lines) {
 
 class MemberSorterFpcTest : public test::CommandTest {
  protected:
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
   test::TempDir dir_;
 };
 
@@ -95,16 +90,9 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
     if (before.empty()) continue;  // not a unit that compiles alone
     // The classes of the unit, the last first, so that earlier ones keep
     // their lines.
-    TCodeItem::TCodeItemList found;
-    model_->GetItems(found, kClassLikeKinds, true);
     std::vector<TCodeItem*> classes;
-    for (TCodeItem* item : found) {
-      auto* cls = dynamic_cast<TClassItem*>(item);
-      if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
-      if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
-        continue;  // top-level classes only
-      if (SortableMembers(*cls).size() < 2) continue;
-      classes.push_back(cls);
+    for (TClassItem* cls : test::TopLevelClasses(*model_)) {
+      if (SortableMembers(*cls).size() >= 2) classes.push_back(cls);
     }
     std::sort(classes.begin(), classes.end(),
               [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });

@@ -32,21 +32,6 @@ namespace {
 
 constexpr size_t kSampleUnits = 100;
 
-// The top-level classes with members or implementations, in source order.
-std::vector<TClassItem*> TopLevelClasses(const TModuleItem& model) {
-  TCodeItem::TCodeItemList found;
-  model.GetItems(found, kClassLikeKinds, true);
-  std::vector<TClassItem*> classes;
-  for (TCodeItem* item : found) {
-    auto* cls = dynamic_cast<TClassItem*>(item);
-    if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
-    if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
-      continue;
-    classes.push_back(cls);
-  }
-  return classes;
-}
-
 bool SortMembers(TCodeItem&, std::vector<TCodeItem*>& members, std::vector<TCodeItem*>&, TArrangeFlags& flags) {
   SafeSort(members, [](const TCodeItem* a, const TCodeItem* b) { return CompareByVisibilityKindName(a, b); });
   flags = kArrangeMembers;
@@ -55,19 +40,14 @@ bool SortMembers(TCodeItem&, std::vector<TCodeItem*>& members, std::vector<TCode
 
 class RearrangementFpcTest : public test::CommandTest {
  protected:
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
   // Runs arrange on every top-level class (and then on the module, when
   // asked), parsing the current text anew before each; the refusals are
   // counted by message.
   void ArrangeAll(const TArrangeFunc& arrange, bool module, std::map<std::string, int>& refusals, size_t& arranged) {
-    const size_t count = TopLevelClasses(*model_).size();
+    const size_t count = test::TopLevelClasses(*model_).size();
     for (size_t i = 0; i <= count; ++i) {
       Load(FromUtf8(Text()));
-      const std::vector<TClassItem*> classes = TopLevelClasses(*model_);
+      const std::vector<TClassItem*> classes = test::TopLevelClasses(*model_);
       if (classes.size() != count) {
         ADD_FAILURE() << "the classes changed while rearranging";
         return;
@@ -122,22 +102,31 @@ TEST_F(RearrangementFpcTest, RearrangedUnitsCompileAndKeepTheirSymbolsAndInterfa
     const std::vector<std::string> symbols = test::PpuSymbols(before);
     EXPECT_FALSE(symbols.empty()) << name;
 
+    // The changed text compiles to the same symbols; the compiled unit's
+    // path, "" when not checked or failed.
+    auto check = [&](const std::string& sub, const std::string& what) {
+      std::string notChecked;
+      const std::string after =
+          test::CompileChangedFpcUnit(folder + "/" + sub, name, Text(), original, includeDir, &output, &notChecked);
+      if (!notChecked.empty()) {
+        ++refusals["not checked: " + notChecked];
+        return std::string();
+      }
+      EXPECT_FALSE(after.empty()) << name << " no longer compiles after " << what << "\n" << output;
+      if (!after.empty()) {
+        EXPECT_EQ(test::PpuSymbols(after), symbols) << name << " after " << what;
+      }
+      return after;
+    };
+
     // "Order implementations like interface": classes and module.
     ArrangeAll(ArrangeImplementationsLikeDeclarations, true, refusals, arranged);
     if (Text() != original) {
       ++reordered;
-      std::string notChecked;
-      const std::string after =
-          test::CompileChangedFpcUnit(folder + "/impl", name, Text(), original, includeDir, &output, &notChecked);
-      if (!notChecked.empty()) {
-        ++refusals["not checked: " + notChecked];
-      } else {
-        EXPECT_FALSE(after.empty()) << name << " no longer compiles after ordering implementations\n" << output;
-        if (!after.empty()) {
-          EXPECT_EQ(test::PpuSymbols(after), symbols) << name;
-          EXPECT_EQ(test::PpuInterfaceChecksum(after), test::PpuInterfaceChecksum(before)) << name;
-          EXPECT_FALSE(test::PpuInterfaceChecksum(after).empty()) << name;
-        }
+      const std::string after = check("impl", "ordering implementations");
+      if (!after.empty()) {
+        EXPECT_FALSE(test::PpuInterfaceChecksum(after).empty()) << name;
+        EXPECT_EQ(test::PpuInterfaceChecksum(after), test::PpuInterfaceChecksum(before)) << name;
       }
     }
 
@@ -146,17 +135,7 @@ TEST_F(RearrangementFpcTest, RearrangedUnitsCompileAndKeepTheirSymbolsAndInterfa
     ArrangeAll(SortMembers, false, refusals, arranged);
     if (Text() != original) {
       ++sorted;
-      std::string notChecked;
-      const std::string after =
-          test::CompileChangedFpcUnit(folder + "/sort", name, Text(), original, includeDir, &output, &notChecked);
-      if (!notChecked.empty()) {
-        ++refusals["not checked: " + notChecked];
-      } else {
-        EXPECT_FALSE(after.empty()) << name << " no longer compiles after sorting its classes\n" << output;
-        if (!after.empty()) {
-          EXPECT_EQ(test::PpuSymbols(after), symbols) << name;
-        }
-      }
+      check("sort", "sorting its classes");
     }
   }
   DoneSortingOptions();

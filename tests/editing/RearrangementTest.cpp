@@ -23,29 +23,8 @@
 namespace qor {
 namespace {
 
-class RearrangementTest : public test::CommandTest {
+class RearrangementTest : public test::SortingCommandTest {
  protected:
-  void SetUp() override {
-    test::CommandTest::SetUp();
-    InitSortingOptions();
-  }
-  void TearDown() override {
-    DoneSortingOptions();
-    test::CommandTest::TearDown();
-  }
-  TCodeItem* Class(const String& name) {
-    TCodeItem::TCodeItemList found;
-    model_->GetItems(found, kClassLikeKinds, true);
-    for (TCodeItem* item : found)
-      if (item->Name() == name) return item;
-    ADD_FAILURE() << "no class " << ToUtf8(name);
-    return nullptr;
-  }
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
   // A callback that puts the lists in the order of the names (the names
   // it does not give leave the list) and sets flags.
   static TArrangeFunc ByNames(std::vector<String> members, std::vector<String> implementations, TArrangeFlags set,
@@ -260,9 +239,9 @@ TEST_F(RearrangementTest, RegeneratedModuleMembersKeepTheirProlog) {
       u"procedure P2(A: Integer); begin end;\n"
       u"end.\n");
   RearrangeClass(*editor_, model_, ByNames({u"P2", u"P1"}, {}, kArrangeMembers | kArrangeRegenerate));
-  EXPECT_EQ(LinesTo(9), (std::vector<std::string>{"unit u;", "interface", "", "// about P2",
-                                                  "procedure P2(A: Integer);", "", "procedure P1;", "",
-                                                  "implementation"}));
+  EXPECT_EQ(LinesTo(9),
+            (std::vector<std::string>{"unit u;", "interface", "", "// about P2", "procedure P2(A: Integer);", "",
+                                      "procedure P1;", "", "implementation"}));
 }
 
 TEST_F(RearrangementTest, AShrunkMemberListLosesNoMemberAndNoComment) {

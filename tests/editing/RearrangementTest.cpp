@@ -233,14 +233,14 @@ TEST_F(RearrangementTest, RegeneratedModuleMembersKeepTheirProlog) {
       u"interface\n"
       u"procedure   P1 ;\n"
       u"// about P2\n"
-      u"procedure P2( A :Integer );\n"
+      u"procedure  P2(A :Integer) ;\n"
       u"implementation\n"
       u"procedure P1; begin end;\n"
       u"procedure P2(A: Integer); begin end;\n"
       u"end.\n");
   RearrangeClass(*editor_, model_, ByNames({u"P2", u"P1"}, {}, kArrangeMembers | kArrangeRegenerate));
   EXPECT_EQ(LinesTo(9),
-            (std::vector<std::string>{"unit u;", "interface", "", "// about P2", "procedure P2(A: Integer);", "",
+            (std::vector<std::string>{"unit u;", "interface", "", "// about P2", "procedure P2(A :Integer);", "",
                                       "procedure P1;", "", "implementation"}));
 }
 

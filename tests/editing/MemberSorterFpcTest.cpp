@@ -66,10 +66,8 @@ class MemberSorterFpcTest : public test::CommandTest {
 };
 
 TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols) {
-  if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
-    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
-  const std::string root = test::FpcSourceDir();
-  if (root.empty() || !std::filesystem::exists(root)) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  std::string root;
+  if (const std::string missing = test::MissingFpcSample(root); !missing.empty()) GTEST_SKIP() << missing;
   InitSortingOptions();
   const std::vector<std::string> candidates = test::FpcSampleCandidates(root);
   size_t units = 0;

@@ -74,10 +74,8 @@ class RearrangementFpcTest : public test::CommandTest {
 };
 
 TEST_F(RearrangementFpcTest, RearrangedUnitsCompileAndKeepTheirSymbolsAndInterface) {
-  if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
-    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
-  const std::string root = test::FpcSourceDir();
-  if (root.empty() || !std::filesystem::exists(root)) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  std::string root;
+  if (const std::string missing = test::MissingFpcSample(root); !missing.empty()) GTEST_SKIP() << missing;
   InitSortingOptions();
   size_t units = 0;
   size_t reordered = 0;

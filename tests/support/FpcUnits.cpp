@@ -25,6 +25,13 @@ std::string PpuDump(const std::string& ppu) {
 
 }  // namespace
 
+std::string MissingFpcSample(std::string& root) {
+  if (FindProgram("fpc").empty() || FindProgram("ppudump").empty()) return "fpc or ppudump not found (package fpc)";
+  root = FpcSourceDir();
+  if (root.empty() || !std::filesystem::exists(root)) return "fpc-source-3.2.2 is not installed";
+  return std::string();
+}
+
 std::vector<std::string> FpcSampleCandidates(const std::string& root) {
   std::vector<std::string> candidates;
   for (const char* package : {"fcl-base", "fcl-xml", "fcl-image", "fcl-json", "fcl-db", "fcl-passrc", "fcl-process",

@@ -8,6 +8,10 @@
 
 namespace qor::test {
 
+// "" when fpc, ppudump and the Free Pascal sources are installed (root is
+// then the sources' folder), else why the sample cannot be used.
+std::string MissingFpcSample(std::string& root);
+
 // The .pp and .pas files below the src folders of a fixed list of fcl
 // packages of the Free Pascal sources at root, sorted by path.
 std::vector<std::string> FpcSampleCandidates(const std::string& root);

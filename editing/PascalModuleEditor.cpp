@@ -86,6 +86,7 @@ void TNullPascalModuleEditor::NormalizeLocalVarsInModule() { RaiseNullNotImpleme
 void TNullPascalModuleEditor::FormatUsesClauseAtCursor(bool) { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::FormatUsesClauses(const TEntityList&, bool) { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::SyncDeclarationAndImplementation() { RaiseNullNotImplemented(); }
+void TNullPascalModuleEditor::RearrangeClass(TCodeItem*, const TArrangeFunc&) { RaiseNullNotImplemented(); }
 
 IPascalModuleEditor& PascalModuleEditorOf(TModuleEditor* editor) {
   if (auto* pascal = dynamic_cast<TPascalModuleEditor*>(editor)) return *pascal;
@@ -112,6 +113,9 @@ void TPascalModuleEditor::NormalizeLocalVarsInModule() { RaiseNotImplemented(kNo
 void TPascalModuleEditor::FormatUsesClauseAtCursor(bool) { RaiseNotImplemented({}); }
 void TPascalModuleEditor::FormatUsesClauses(const TEntityList&, bool) { RaiseNotImplemented({}); }
 void TPascalModuleEditor::SyncDeclarationAndImplementation() { RaiseNotImplemented({}); }
+void TPascalModuleEditor::RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) {
+  qor::RearrangeClass(*this, item, arrange);
+}
 
 void TPascalModuleEditor::NormalizeLocalVarsAtCursor() {
   TCodeItem* item = EntityAtCursor(false);

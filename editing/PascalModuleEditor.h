@@ -35,6 +35,7 @@
 #include "editing/ModuleEditorData.h"
 #include "editing/ModuleEditorIntf.h"
 #include "editing/ModuleEditorOptions.h"
+#include "editing/Rearrangement.h"
 #include "editing/TokenList.h"
 
 namespace qor {
@@ -92,6 +93,9 @@ class IPascalModuleEditor : public virtual IModuleEditor {
   virtual void FormatUsesClauseAtCursor(bool mode) = 0;
   virtual void FormatUsesClauses(const TEntityList& clauses, bool mode) = 0;
   virtual void SyncDeclarationAndImplementation() = 0;
+  // Rewrites a class's members or a module's routines in the order arrange
+  // chooses (editing/Rearrangement.h).
+  virtual void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) = 0;
 };
 
 // Every operation raises "This function is not implemented".
@@ -106,6 +110,7 @@ class TNullPascalModuleEditor final : public TNullModuleEditor, public IPascalMo
   void FormatUsesClauseAtCursor(bool) override;
   void FormatUsesClauses(const TEntityList&, bool) override;
   void SyncDeclarationAndImplementation() override;
+  void RearrangeClass(TCodeItem*, const TArrangeFunc&) override;
 };
 
 // The editor's Pascal interface when editor is a TPascalModuleEditor, else
@@ -234,6 +239,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void NormalizeLocalVarsInModule() override;
   void FormatUsesClauseAtCursor(bool mode) override;
   void FormatUsesClauses(const TEntityList& clauses, bool mode) override;
+  void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) override;
   void SyncDeclarationAndImplementation() override;
 
  private:

@@ -3,8 +3,10 @@
 #include "codemodel/cache/FileModuleCache.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/parse/ModuleExplorer.h"
+#include "editing/CSharpSortOrder.h"
 #include "editing/ModuleEditorOptions.h"
 #include "foundation/SettingsKey.h"
+#include "foundation/UserQuestions.h"
 #include "ide/IdeVersion.h"
 #include "ide/KeyBindings.h"
 #include "wizards/CodeSnippets.h"
@@ -36,6 +38,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitCodeSnippets();
   InitQorCodeSnippets();
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
+  StartCSSortOrder(reporter_);
   // The key bindings over the IDE's actions of the category "Qor".
   KeyBindings(reporter_);
 }
@@ -53,6 +56,18 @@ TRavonDataModule::~TRavonDataModule() {
   if (ownsExplorerRegistry_) DoneModuleExplorerRegistry();
   cache_.reset();
   if (g_dataModule == this) g_dataModule = nullptr;
+}
+
+void StartCSSortOrder(const TSettingsErrorReporter& reporter) {
+  // The questions of the read go to the dialog service on this (the main)
+  // thread, whatever handler is installed.
+  QuestionHandlerScope questions(RouteQuestionsToDialogs());
+  try {
+    InitCSSortOrder(String());
+  } catch (const std::exception& e) {
+    // The defaults (or what was read) stay in use.
+    if (reporter) reporter(e);
+  }
 }
 
 bool TRavonDataModule::SaveAllSettings() {

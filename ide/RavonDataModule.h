@@ -3,7 +3,8 @@
 //
 // Creation, in order: the module explorer registry and the module cache,
 // the code snippet stores (with the add-in's snippet types), then every
-// setting through the settings store; the result of that load is kept, and
+// setting through the settings store, then the C# sorting order
+// (StartCSSortOrder); the result of the settings load is kept, and
 // only when it succeeded does the destruction save the settings again, so a
 // damaged registry is never overwritten with partial data; then the key
 // bindings (ide/KeyBindings.h). Destruction, in order: the settings save,
@@ -47,6 +48,13 @@ class TRavonDataModule : public TComponent {
   bool ownsExplorerRegistry_ = false;
   bool settingsLoaded_ = false;
 };
+
+// The C# sorting order read from "SortingOrder.txt" in the shared folder
+// and written back (so a missing file is created with the defaults); the
+// questions about missing entries are shown through the dialog service
+// (platform/ui/Dialogs.h), and a failure to read or write the file goes to
+// reporter, the values read so far (or the defaults) staying in use.
+void StartCSSortOrder(const TSettingsErrorReporter& reporter);
 
 // The process's data module while it exists.
 TRavonDataModule* RavonDataModule();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/MemberSorting.h"
+#include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/EntityClipboard.h"
@@ -124,6 +126,12 @@ class CommandTest : public EditingTest {
     return lines;
   }
   std::string Line(int index) const { return ToUtf8(strings_.Get(index)); }
+  // The whole text, each line ended by "\n".
+  std::string Text() const {
+    std::string text;
+    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
+    return text;
+  }
 
   TModuleItem* model_ = nullptr;
   TStringList strings_;
@@ -132,5 +140,43 @@ class CommandTest : public EditingTest {
   TSelectionEditor view_{strings_};
   TModuleEditorOptions options_;
 };
+
+// A command suite with sorting options of its own (made and freed around
+// each test), and the classes of the loaded text by name.
+class SortingCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    InitSortingOptions();
+  }
+  void TearDown() override {
+    DoneSortingOptions();
+    CommandTest::TearDown();
+  }
+  TCodeItem* Class(const String& name) {
+    TCodeItem::TCodeItemList found;
+    model_->GetItems(found, kClassLikeKinds, true);
+    for (TCodeItem* item : found)
+      if (item->Name() == name) return item;
+    ADD_FAILURE() << "no class " << ToUtf8(name);
+    return nullptr;
+  }
+};
+
+// The classes of a kind in kinds declared at the top level of the model
+// (not nested, no stub and no forward declaration), in source order.
+inline std::vector<TClassItem*> TopLevelClasses(const TModuleItem& model, TCodeItems kinds = kClassLikeKinds) {
+  TCodeItem::TCodeItemList found;
+  model.GetItems(found, kinds, true);
+  std::vector<TClassItem*> classes;
+  for (TCodeItem* item : found) {
+    auto* cls = dynamic_cast<TClassItem*>(item);
+    if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
+    if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
+      continue;
+    classes.push_back(cls);
+  }
+  return classes;
+}
 
 }  // namespace qor::test

@@ -21,16 +21,8 @@
 namespace qor {
 namespace {
 
-class MemberSorterTest : public test::CommandTest {
+class MemberSorterTest : public test::SortingCommandTest {
  protected:
-  TCodeItem* Class(const String& name) {
-    TCodeItem::TCodeItemList found;
-    model_->GetItems(found, kClassLikeKinds, true);
-    for (TCodeItem* item : found)
-      if (item->Name() == name) return item;
-    ADD_FAILURE() << "no class " << ToUtf8(name);
-    return nullptr;
-  }
   static TCodeItem* Member(TCodeItem& owner, const String& name) {
     for (int i = 0; i < owner.GetChildCount(); ++i)
       if (owner.GetChild(i)->Name() == name) return owner.GetChild(i);
@@ -48,15 +40,6 @@ class MemberSorterTest : public test::CommandTest {
     std::vector<std::string> out;
     for (int i = 0; i < text.Count(); ++i) out.push_back(ToUtf8(text.Get(i)));
     return out;
-  }
-  // Sorting options of the test's own, restored at the end.
-  void SetUp() override {
-    test::CommandTest::SetUp();
-    InitSortingOptions();
-  }
-  void TearDown() override {
-    DoneSortingOptions();
-    test::CommandTest::TearDown();
   }
 };
 

@@ -19,6 +19,7 @@
 #include "corpus/PascalCorpus.h"
 #include "editing/PascalModuleEditor.h"
 #include "platform/rtl/String.h"
+#include "tests/editing/CommandFixture.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,20 +64,10 @@ inline bool ReadSampleUnit(const std::string& path, String& text) {
   return ToUtf8(text) == bytes && bytes.find('\r') == std::string::npos && ModuleKindOfText(text) == mtUnit;
 }
 
-// The placed top-level classes of a kind in kinds (no stubs, no forward
-// declarations), the last first, so that editing one keeps the lines of
-// those above it.
+// The top-level classes of a kind in kinds, the last first, so that
+// editing one keeps the lines of those above it.
 inline std::vector<TClassItem*> TopLevelClassesLastFirst(const TModuleItem& model, TCodeItems kinds) {
-  TCodeItem::TCodeItemList found;
-  model.GetItems(found, kinds, true);
-  std::vector<TClassItem*> classes;
-  for (TCodeItem* item : found) {
-    auto* cls = dynamic_cast<TClassItem*>(item);
-    if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
-    if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
-      continue;
-    classes.push_back(cls);
-  }
+  std::vector<TClassItem*> classes = TopLevelClasses(model, kinds);
   std::sort(classes.begin(), classes.end(),
             [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
   return classes;

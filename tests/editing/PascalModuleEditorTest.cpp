@@ -684,6 +684,22 @@ TEST_F(PascalModuleEditorTest, DeletingALocalRoutineNeverDeletesItsEnclosingRout
 
 // ---- the interface -------------------------------------------------------------------
 
+TEST_F(PascalModuleEditorTest, RearrangingThroughThePascalInterfaceOrdersImplementationsLikeDeclarations) {
+  Load(Unit({"unit Order;", "interface", "type", "  TFoo = class", "    procedure A;", "    procedure B;", "  end;",
+             "implementation", "", "procedure TFoo.B;", "begin", "end;", "", "procedure TFoo.A;", "begin", "end;", "",
+             "end."}));
+  PascalModuleEditorOf(editor_.get()).RearrangeClass(Find("TFoo", ckClass), ArrangeImplementationsLikeDeclarations);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit Order;", "interface", "type", "  TFoo = class", "    procedure A;",
+                                               "    procedure B;", "  end;", "implementation", "", "procedure TFoo.A;",
+                                               "begin", "end;", "", "procedure TFoo.B;", "begin", "end;", "", "end."}));
+  TModuleEditor plain(model_, sync_.get());
+  EXPECT_EQ(Message([&] {
+              PascalModuleEditorOf(&plain).RearrangeClass(Find("TFoo", ckClass),
+                                                          ArrangeImplementationsLikeDeclarations);
+            }),
+            "This function is not implemented");
+}
+
 TEST_F(PascalModuleEditorTest, PascalInterfaceOfEditors) {
   Load(kRoutines);
   EXPECT_FALSE(PascalModuleEditorOf(editor_.get()).IsNull());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ObjectAccess.h"
+#include "foundation/ProductFolders.h"
 #include "host/IdeDriver.h"
 #include "host/LibraryLoader.h"
 #include "host/Shell.h"
@@ -185,6 +186,9 @@ TEST_F(AddinLibraryTest, ADamagedValueIsReportedOnceAndNothingIsSavedAtShutDown)
     ASSERT_TRUE(reg.OpenKey(kIgnoreKey, true));
     reg.WriteString(u"Ignore Exception Classes", u"EQoToolsException");
   }
+  // The shared folder (where the start reads the C# sorting order) is
+  // known already too.
+  ASSERT_FALSE(SharedDataDir().empty());
   const std::string before = RegistryBytes();
   TAddinLibrary addin(host_);
   ASSERT_TRUE(addin.Load(FromUtf8(kLibrary))) << ToUtf8(addin.Error());

@@ -91,4 +91,15 @@ std::vector<std::string> PpuSymbols(const std::string& ppu) {
   return out;
 }
 
+std::string PpuInterfaceChecksum(const std::string& ppu) {
+  std::string dump;
+  EXPECT_EQ(RunProgram({FindProgram("ppudump"), ppu}, &dump), 0) << ppu;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("Interface Checksum")) return line.substr(line.find(':') + 1);
+  }
+  return std::string();
+}
+
 }  // namespace qor::test

@@ -38,5 +38,7 @@ EditedUnitResult CompileEditedUnit(const std::string& folder, const std::string&
 // ppudump's symbols of a compiled unit as "<symbol line> : <visibility>",
 // sorted (the ids and offsets that a new order changes left out).
 std::vector<std::string> PpuSymbols(const std::string& ppu);
+// The "Interface Checksum" ppudump prints; "" when it prints none.
+std::string PpuInterfaceChecksum(const std::string& ppu);
 
 }  // namespace qor::test

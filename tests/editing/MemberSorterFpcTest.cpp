@@ -29,36 +29,13 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/CommandFixture.h"
+#include "tests/support/FpcUnits.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
 namespace {
 
 constexpr size_t kSampleUnits = 100;
-
-// The trimmed lines that are not blank, without a leading section keyword
-// (those the sorter writes anew), in sorted order: what a body must still
-// hold after sorting.
-std::vector<std::string> ContentLines(const std::vector<String>& lines) {
-  static const char* const kKeywords[] = {"strict private", "strict protected", "private",   "protected", "public",
-                                          "published",      "automated",        "class var", "var",       "const"};
-  std::vector<std::string> out;
-  for (const String& line : lines) {
-    std::string text = ToUtf8(Trim(line));
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const std::string keyword : kKeywords) {
-      if (lower.starts_with(keyword) &&
-          (lower.size() == keyword.size() || !std::isalnum(static_cast<unsigned char>(lower[keyword.size()])))) {
-        text = ToUtf8(Trim(FromUtf8(text.substr(keyword.size()))));
-        break;
-      }
-    }
-    if (!text.empty()) out.push_back(text);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // ppudump's symbols as "<symbol line> : <visibility>", sorted (the ids and
 // offsets that a new order changes left out).
@@ -91,27 +68,9 @@ class MemberSorterFpcTest : public test::CommandTest {
     for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
     return text;
   }
-  // Compiles the text as file name into its own folder; the ppu's path, or
-  // "" when it did not compile.
   std::string Compile(const std::string& folder, const std::string& name, const std::string& text,
                       const std::string& includeDir, std::string* output, bool withSources = false) {
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/" + name;
-    test::WriteBytes(path, text);
-    std::vector<std::string> args{"-Fi" + includeDir};
-    if (withSources) {
-      args.push_back("-Fu" + includeDir);
-      args.push_back("-B");  // the whole unit group from its sources
-    }
-    if (test::CompileWithFpc(folder, path, args, output) != 0) return std::string();
-    const std::string stem = std::filesystem::path(name).stem().string();
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::string file = entry.path().filename().string();
-      std::string lower = file;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (lower == stem + ".ppu") return entry.path().string();
-    }
-    return std::string();
+    return test::CompileUnitAlone(folder, name, text, includeDir, output, withSources);
   }
 
   test::TempDir dir_;
@@ -123,17 +82,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
   const std::string root = test::FpcSourceDir();
   if (root.empty() || !std::filesystem::exists(root)) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
   InitSortingOptions();
-  std::vector<std::string> candidates;
-  for (const char* package : {"fcl-base", "fcl-xml", "fcl-image", "fcl-json", "fcl-db", "fcl-passrc", "fcl-process",
-                              "fcl-net", "fcl-web", "fcl-extra", "fcl-res", "fcl-registry"}) {
-    const std::string folder = root + "/packages/" + package + "/src";
-    if (!std::filesystem::exists(folder)) continue;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-      const std::string ext = entry.path().extension().string();
-      if (entry.is_regular_file() && (ext == ".pp" || ext == ".pas")) candidates.push_back(entry.path().string());
-    }
-  }
-  std::sort(candidates.begin(), candidates.end());
+  const std::vector<std::string> candidates = test::FpcFclCandidateUnits(root);
   size_t units = 0;
   size_t sortedClasses = 0;
   std::map<std::string, int> refusals;
@@ -186,8 +135,8 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
       const int last = cls->GetLastLine() - 1;
       std::vector<String> body;
       for (int line = first; line <= last; ++line) body.push_back(strings_.Get(line));
-      const std::vector<std::string> have = ContentLines(sorted.ToVector());
-      const std::vector<std::string> want = ContentLines(body);
+      const std::vector<std::string> have = test::ContentLines(sorted.ToVector());
+      const std::vector<std::string> want = test::ContentLines(body);
       if (have != want) {
         std::vector<std::string> lost;
         std::vector<std::string> added;

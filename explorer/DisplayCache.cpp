@@ -327,6 +327,11 @@ TCacheItem& TDisplayCache::InsertItem(int index, TCodeItem* item) {
   return result;
 }
 
+void TDisplayCache::Delete(int index) {
+  Get(index);
+  rows_.erase(rows_.begin() + index);
+}
+
 bool TDisplayCache::IndexOfItem(const TCodeItem* item, int& index) const {
   index = -1;
   if (item == nullptr) return false;

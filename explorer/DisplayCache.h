@@ -113,6 +113,8 @@ class TDisplayCache {
   // A row filled for LanguageKind, appended or inserted at index.
   TCacheItem& AddItem(TCodeItem* item);
   TCacheItem& InsertItem(int index, TCodeItem* item);
+  // EListError outside the range.
+  void Delete(int index);
   // The first row of item; false for nullptr.
   bool IndexOfItem(const TCodeItem* item, int& index) const;
   // The first row of that name by the case rule of the first row's item's

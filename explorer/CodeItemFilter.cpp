@@ -44,9 +44,7 @@ int TCodeItemFilter::Along() const {
   return Separator() + n * ButtonAlong() + 1;
 }
 
-int TCodeItemFilter::Width() const {
-  return style_ == TCodeItemFilterStyle::cifsHorizontal ? Along() : ButtonAcross();
-}
+int TCodeItemFilter::Width() const { return style_ == TCodeItemFilterStyle::cifsHorizontal ? Along() : ButtonAcross(); }
 int TCodeItemFilter::Height() const {
   return style_ == TCodeItemFilterStyle::cifsHorizontal ? ButtonAcross() : Along();
 }

@@ -74,10 +74,10 @@ const TKindTexts* PluralOf(TCodeItemKind kind) {
       {u"Record Variant Sections", nullptr},    // ckVariantSection
   };
   static constexpr TCodeItemKind kKinds[] = {
-      ckNone,   ckError,         ckModule,     ckUses,      ckDelegate,      ckFunctionPointer, ckMethodReference,
-      ckNameSpace, ckEnum,       ckEnumValue,  ckUnhandledType, ckProcedure, ckClass,        ckInterface,
-      ckRecord, ckObject,        ckDispInterface, ckHelper, ckRecordHelper, ckField,          ckMethod,
-      ckProperty, ckEvent,       ckResClause,  ckVariantSection};
+      ckNone,      ckError,  ckModule,        ckUses,          ckDelegate,     ckFunctionPointer, ckMethodReference,
+      ckNameSpace, ckEnum,   ckEnumValue,     ckUnhandledType, ckProcedure,    ckClass,           ckInterface,
+      ckRecord,    ckObject, ckDispInterface, ckHelper,        ckRecordHelper, ckField,           ckMethod,
+      ckProperty,  ckEvent,  ckResClause,     ckVariantSection};
   static_assert(std::size(kTexts) == std::size(kKinds));
   if (kind == ckMethodImpl) kind = ckMethod;
   for (size_t i = 0; i < std::size(kKinds); ++i)

@@ -305,8 +305,7 @@ void TCacheItem::SetCSharpItem(TCodeItem* item) {
 // ---- the cache -----------------------------------------------------------------------
 
 TCacheItem& TDisplayCache::Get(int index) const {
-  if (index < 0 || index >= Count())
-    throw EListError(Format(u"List index out of bounds (%d)", {index}));
+  if (index < 0 || index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {index}));
   return *rows_[static_cast<size_t>(index)];
 }
 
@@ -318,8 +317,7 @@ void TDisplayCache::Clear() {
 TCacheItem& TDisplayCache::AddItem(TCodeItem* item) { return InsertItem(Count(), item); }
 
 TCacheItem& TDisplayCache::InsertItem(int index, TCodeItem* item) {
-  if (index < 0 || index > Count())
-    throw EListError(Format(u"List index out of bounds (%d)", {index}));
+  if (index < 0 || index > Count()) throw EListError(Format(u"List index out of bounds (%d)", {index}));
   auto row = std::make_unique<TCacheItem>();
   row->SetItem(item, LanguageKind);
   TCacheItem& result = *row;
@@ -351,8 +349,7 @@ bool TDisplayCache::FindByName(const String& name, int& index) const {
   const TSourceLanguage* language =
       GetSourceLanguage(first != nullptr ? first->GetLanguageKind() : TSourceLanguageKind::lanPascal);
   for (size_t i = 0; i < rows_.size(); ++i) {
-    const bool same =
-        language != nullptr ? language->SameName(rows_[i]->Name, name) : SameText(rows_[i]->Name, name);
+    const bool same = language != nullptr ? language->SameName(rows_[i]->Name, name) : SameText(rows_[i]->Name, name);
     if (same) {
       index = static_cast<int>(i);
       return true;
@@ -500,8 +497,7 @@ struct TMemberOrderRule {
           return GroupOf(*routine->DeclRef());
         if (options.Contains(dsoAccessLast) && routine != nullptr && routine->HasPropertyLink())
           return kind_group::kAccessor;
-        if (options.Contains(dsoMsgHandlersLast) && BindingOf(item) == bkMessage)
-          return kind_group::kMessageHandler;
+        if (options.Contains(dsoMsgHandlersLast) && BindingOf(item) == bkMessage) return kind_group::kMessageHandler;
         return RoutineGroupOf(item);
       }
       default: return IsClassLikeKind(item.Kind()) ? kind_group::kClass : kind_group::kField;

@@ -141,8 +141,7 @@ class TDisplayCache {
 
 // The order of Pascal members in the source (see above); groupByVisibility:
 // a member of the default (unnamed) section keeps apart from the others.
-void SortMembers(std::vector<TCodeItem*>& list, TMemberOrder mode, TDetailsSortOptions options,
-                 bool groupByVisibility);
+void SortMembers(std::vector<TCodeItem*>& list, TMemberOrder mode, TDetailsSortOptions options, bool groupByVisibility);
 // Each routine of the list with a declaration takes its visibility.
 void CopyDeclarationVisibility(const std::vector<TCodeItem*>& list);
 

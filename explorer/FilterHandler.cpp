@@ -39,8 +39,8 @@ void SetItemChecked(TMenuItem& item, bool checked) {
 }  // namespace
 
 TTB2FilterHandler::TTB2FilterHandler() {
-  previousChecked_ = SetMenuItemCheckedHook(
-      [this](TMenuItem& item, bool& uncheckGroup) { CheckedChanged(item, uncheckGroup); });
+  previousChecked_ =
+      SetMenuItemCheckedHook([this](TMenuItem& item, bool& uncheckGroup) { CheckedChanged(item, uncheckGroup); });
   previousGrey_ = SetToolbarGreyImageHook([](const TMenuItem& item) { return DrawsGreyed(item); });
 }
 

@@ -20,9 +20,8 @@ namespace {
 
 void AddHint(TMessagesItem& messages, const TCodeItem& cls) {
   // Lines and columns of messages are 1-based.
-  TMessageDetails* message =
-      messages.AddMessage(Format(kNotSortedHint, {cls.Name()}), cls.LineNr() + 1, cls.Indention() + 1,
-                          TMessageSeverity::Hint);
+  TMessageDetails* message = messages.AddMessage(Format(kNotSortedHint, {cls.Name()}), cls.LineNr() + 1,
+                                                 cls.Indention() + 1, TMessageSeverity::Hint);
   message->Category = kUnsortedClassesCategory;
 }
 

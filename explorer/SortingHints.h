@@ -37,8 +37,7 @@ inline constexpr const Char* kAllClassesSorted = u"All classes in module are acc
 class TSortingHintsExtractor {
  public:
   // designer: the module's form designer, or nullptr.
-  TSortingHintsExtractor(TModuleItem& module, TDesignerInterface* designer)
-      : module_(module), designer_(designer) {}
+  TSortingHintsExtractor(TModuleItem& module, TDesignerInterface* designer) : module_(module), designer_(designer) {}
   virtual ~TSortingHintsExtractor() = default;
   TSortingHintsExtractor(const TSortingHintsExtractor&) = delete;
   TSortingHintsExtractor& operator=(const TSortingHintsExtractor&) = delete;

@@ -36,8 +36,7 @@ TVisibilityFilterController::TVisibilityFilterController(TComponent* owner) : TC
 }
 
 TAction* TVisibilityFilterController::GetAction(int index) const {
-  if (index < 0 || index >= kVisibilityFilterSlots)
-    throw EListError(Format(u"List index out of bounds (%d)", {index}));
+  if (index < 0 || index >= kVisibilityFilterSlots) throw EListError(Format(u"List index out of bounds (%d)", {index}));
   return actions_[static_cast<size_t>(index)];
 }
 
@@ -48,15 +47,14 @@ TVisibility TVisibilityFilterController::SlotVisibility(int index) const {
 
 void TVisibilityFilterController::LoadSlots() {
   const bool cs = IsCSharp(language_);
-  slots_ = cs ? std::array<TVisibility, kVisibilityFilterSlots>{kCSDefault, kCSPrivate, kCSInternal, kCSProtected,
-                                                                kCSPublic}
-              : std::array<TVisibility, kVisibilityFilterSlots>{scDefault, scPrivate, scProtected, scPublic,
-                                                                scPublished};
+  slots_ =
+      cs ? std::array<TVisibility, kVisibilityFilterSlots>{kCSDefault, kCSPrivate, kCSInternal, kCSProtected, kCSPublic}
+         : std::array<TVisibility, kVisibilityFilterSlots>{scDefault, scPrivate, scProtected, scPublic, scPublished};
   const TSourceLanguage* language = GetSourceLanguage(language_);
   for (size_t i = 0; i < actions_.size(); ++i) {
     const TVisibility v = slots_[i];
-    const String keyword = language != nullptr ? language->GetVisibilityKeyword(v)
-                                               : (cs ? CSVisibilityKeyword(v) : VisibilityKeyword(v));
+    const String keyword =
+        language != nullptr ? language->GetVisibilityKeyword(v) : (cs ? CSVisibilityKeyword(v) : VisibilityKeyword(v));
     actions_[i]->SetCaption(Format(kShowVisibilityCaption, {keyword}));
     actions_[i]->SetHint(Format(kShowVisibilityHint, {keyword, keyword}));
     actions_[i]->SetImageIndex(v + (cs ? 65 : 14));

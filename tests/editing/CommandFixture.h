@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/EntityClipboard.h"
@@ -100,6 +101,30 @@ class CommandTest : public EditingTest {
     editor_ = std::make_unique<TCommandTestEditor>(model_, sync_.get());
     editor_->SetEditorInterface(&view_);
     editor_->SetOptions(options_);
+  }
+  // The text of the lines, each followed by a line feed.
+  std::string Text() const {
+    std::string text;
+    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
+    return text;
+  }
+  // The placed top-level classes of the model (no stubs, no forward
+  // declarations), the last first: sorting them in this order keeps the
+  // lines of the ones still to come.
+  std::vector<TClassItem*> TopLevelClasses() const {
+    TCodeItem::TCodeItemList found;
+    model_->GetItems(found, kClassLikeKinds, true);
+    std::vector<TClassItem*> classes;
+    for (TCodeItem* item : found) {
+      auto* cls = dynamic_cast<TClassItem*>(item);
+      if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
+      if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
+        continue;
+      classes.push_back(cls);
+    }
+    std::sort(classes.begin(), classes.end(),
+              [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
+    return classes;
   }
   void Caret(int line, int charIndex) {
     view_.hasCaret = true;

@@ -41,11 +41,6 @@ class EntityCommandsFpcTest : public test::CommandTest {
     EXPECT_EQ(ToUtf8(text), bytes) << name << " is not UTF-8";
     return text;
   }
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
   void ExpectCompiles(const std::string& name, const std::string& what) {
     const std::string path = dir_.File(name);
     test::WriteBytes(path, Text());

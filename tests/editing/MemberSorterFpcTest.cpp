@@ -63,11 +63,6 @@ std::vector<std::string> PpuSymbols(const std::string& ppu) {
 
 class MemberSorterFpcTest : public test::CommandTest {
  protected:
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
   std::string Compile(const std::string& folder, const std::string& name, const std::string& text,
                       const std::string& includeDir, std::string* output, bool withSources = false) {
     return test::CompileUnitAlone(folder, name, text, includeDir, output, withSources);
@@ -101,19 +96,9 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
     if (before.empty()) continue;  // not a unit that compiles alone
     // The classes of the unit, the last first, so that earlier ones keep
     // their lines.
-    TCodeItem::TCodeItemList found;
-    model_->GetItems(found, kClassLikeKinds, true);
     std::vector<TCodeItem*> classes;
-    for (TCodeItem* item : found) {
-      auto* cls = dynamic_cast<TClassItem*>(item);
-      if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
-      if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
-        continue;  // top-level classes only
-      if (SortableMembers(*cls).size() < 2) continue;
-      classes.push_back(cls);
-    }
-    std::sort(classes.begin(), classes.end(),
-              [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
+    for (TClassItem* cls : TopLevelClasses())
+      if (SortableMembers(*cls).size() >= 2) classes.push_back(cls);
     bool changed = false;
     for (TCodeItem* cls : classes) {
       if (static_cast<TClassItem*>(cls)->Warnings().Contains(cwDirective)) {

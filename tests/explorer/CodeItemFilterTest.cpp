@@ -25,13 +25,31 @@ TEST(CodeItemFilterTest, SizeAndPlacesOfTheButtons) {
       // Class kinds alone: no separator.
       {kClasses, TCodeItemFilterStyle::cifsHorizontal, 20, 20, true, 161, 20, {0, 20, 40, 60, 80, 100, 120, 140}},
       // A field button adds the separator before the member buttons.
-      {kClasses | TCodeItems{ckField}, TCodeItemFilterStyle::cifsHorizontal, 20, 20, true, 185, 20,
+      {kClasses | TCodeItems{ckField},
+       TCodeItemFilterStyle::cifsHorizontal,
+       20,
+       20,
+       true,
+       185,
+       20,
        {0, 20, 40, 60, 80, 100, 120, 144, 164}},
       // Widths below 20 become 20; no "show all".
-      {kClasses | TCodeItems{ckField}, TCodeItemFilterStyle::cifsHorizontal, 16, 10, false, 165, 20,
+      {kClasses | TCodeItems{ckField},
+       TCodeItemFilterStyle::cifsHorizontal,
+       16,
+       10,
+       false,
+       165,
+       20,
        {0, 20, 40, 60, 80, 100, 120, 144}},
       // Vertical: heights along, widths across.
-      {TCodeItems{ckClass, ckNameSpace, ckMethod}, TCodeItemFilterStyle::cifsVertical, 30, 24, true, 30, 101,
+      {TCodeItems{ckClass, ckNameSpace, ckMethod},
+       TCodeItemFilterStyle::cifsVertical,
+       30,
+       24,
+       true,
+       30,
+       101,
        {0, 24, 52, 76}},
       // Other types but no member: the separator still goes after the
       // type buttons.

@@ -83,9 +83,9 @@ TEST(CodeItemKindsTest, FilterableKindsAndButtonOrder) {
   for (TCodeItemKind kind : FilterButtonOrder())
     if (kFilterableKinds.Contains(kind)) buttons.push_back(ToUtf8(CodeItemKindName(kind)));
   EXPECT_EQ(buttons, (std::vector<std::string>{"ckClass", "ckInterface", "ckRecord", "ckObject", "ckDispInterface",
-                                                "ckHelper", "ckRecordHelper", "ckNameSpace", "ckEnum",
-                                                "ckUnhandledType", "ckProcedure", "ckDelegate", "ckFunctionPointer",
-                                                "ckField", "ckMethod", "ckProperty", "ckEvent", "ckResClause"}));
+                                               "ckHelper", "ckRecordHelper", "ckNameSpace", "ckEnum", "ckUnhandledType",
+                                               "ckProcedure", "ckDelegate", "ckFunctionPointer", "ckField", "ckMethod",
+                                               "ckProperty", "ckEvent", "ckResClause"}));
   // Every kind once; the members after the separator position.
   TCodeItems seen;
   for (TCodeItemKind kind : FilterButtonOrder()) seen.Include(kind);

@@ -63,29 +63,6 @@ class DefaultSortFpcTest : public test::CommandTest {
     DoneSortingOptions();
     test::CommandTest::TearDown();
   }
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
-  // The top-level classes of the model (not stubs, not forward), the last
-  // first.
-  std::vector<TClassItem*> TopLevelClasses() const {
-    TCodeItem::TCodeItemList found;
-    model_->GetItems(found, kClassLikeKinds, true);
-    std::vector<TClassItem*> classes;
-    for (TCodeItem* item : found) {
-      auto* cls = dynamic_cast<TClassItem*>(item);
-      if (cls == nullptr || cls->Stub() || cls->ForwardDecl() || cls->LineNr() < 0) continue;
-      if (cls->Parent() == nullptr || (cls->Parent()->Kind() != ckModule && cls->Parent()->Kind() != ckModuleSection))
-        continue;
-      classes.push_back(cls);
-    }
-    std::sort(classes.begin(), classes.end(),
-              [](const TCodeItem* a, const TCodeItem* b) { return a->LineNr() > b->LineNr(); });
-    return classes;
-  }
-
   // Puts the method implementations of every top-level class in the order
   // PascalDefaultSort gives: the sorted bodies take the places of the
   // bodies in source order, so the text between them stays where it is. A
@@ -304,8 +281,8 @@ TEST_F(DefaultSortFpcTest, SortedUnitsCompileAndCheckAsSorted) {
   EXPECT_GT(allSorted, 0u);
   std::string summary;
   for (const auto& [message, count] : refusals) summary += "\n  " + message + ": " + std::to_string(count);
-  std::cout << units << " units, " << sortedClasses << " classes sorted, " << allSorted
-            << " units checked all sorted (" << hintsBefore << " hints before the sort); left alone:" << summary << "\n";
+  std::cout << units << " units, " << sortedClasses << " classes sorted, " << allSorted << " units checked all sorted ("
+            << hintsBefore << " hints before the sort); left alone:" << summary << "\n";
 }
 
 }  // namespace

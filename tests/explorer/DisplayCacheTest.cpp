@@ -32,8 +32,8 @@ std::string RowText(const TCacheItem& row) {
 }
 
 std::string Expected(const RowCase& c) {
-  return "K" + std::to_string(c.kindImage) + " G" + std::to_string(c.group) + " V" +
-         std::to_string(c.visibilityImage) + " I" + std::to_string(c.infoImage);
+  return "K" + std::to_string(c.kindImage) + " G" + std::to_string(c.group) + " V" + std::to_string(c.visibilityImage) +
+         " I" + std::to_string(c.infoImage);
 }
 
 // Every item below the model, in GetItems order, against the table.
@@ -222,20 +222,20 @@ TEST_F(CSharpRowsTest, EveryKindGetsItsImagesAndGroup) {
   TModuleItem& model = Parse(FromUtf8(test::ReadBytes(test::DataDir() + "/explorer/rows.cs")));
   ExpectRows(model, TSourceLanguageKind::lanCSharp,
              {
-                 {"", ckUses, 62, 0, -1, 62},          {"N", ckNameSpace, 61, 1, -1, -1},
-                 {"D", ckDelegate, 52, 2, 70, -1},     {"E", ckEnum, 63, 4, 70, -1},
-                 {"A", ckEnumValue, 57, 7, -1, -1},    {"B", ckEnumValue, 57, 7, -1, -1},
-                 {"I", ckInterface, 8, 3, 70, -1},     {"Run", ckMethod, 23, 16, 65, 31},
-                 {"S", ckRecord, 9, 3, 70, -1},        {"X", ckField, 22, 8, 70, -1},
-                 {"C", ckClass, 7, 3, 70, -1},         {"f", ckField, 22, 8, 66, -1},
-                 {"s", ckField, 22, 9, 70, 56},        {"K", ckField, 57, 7, 70, -1},
-                 {"C", ckMethod, 23, 13, 67, 60},      {"C", ckMethod, 23, 13, 65, 59},
-                 {"C", ckMethod, 23, 14, 65, 58},      {"Stat", ckMethod, 23, 16, 70, 56},
-                 {"Abs", ckMethod, 23, 16, 70, 33},    {"ToString", ckMethod, 23, 16, 70, 77},
-                 {"Virt", ckMethod, 23, 16, 70, 32},   {"Equals", ckMethod, 23, 16, 70, 34},
-                 {"+", ckMethod, 23, 17, 70, 38},      {"P", ckProperty, 25, 20, 70, 41},
-                 {"R", ckProperty, 25, 20, 70, 39},    {"Ev", ckEvent, 26, 21, 70, -1},
-                 {"Blk", ckEvent, 26, 21, 70, 41},     {"PI", ckMethod, 23, 16, 69, 31},
+                 {"", ckUses, 62, 0, -1, 62},        {"N", ckNameSpace, 61, 1, -1, -1},
+                 {"D", ckDelegate, 52, 2, 70, -1},   {"E", ckEnum, 63, 4, 70, -1},
+                 {"A", ckEnumValue, 57, 7, -1, -1},  {"B", ckEnumValue, 57, 7, -1, -1},
+                 {"I", ckInterface, 8, 3, 70, -1},   {"Run", ckMethod, 23, 16, 65, 31},
+                 {"S", ckRecord, 9, 3, 70, -1},      {"X", ckField, 22, 8, 70, -1},
+                 {"C", ckClass, 7, 3, 70, -1},       {"f", ckField, 22, 8, 66, -1},
+                 {"s", ckField, 22, 9, 70, 56},      {"K", ckField, 57, 7, 70, -1},
+                 {"C", ckMethod, 23, 13, 67, 60},    {"C", ckMethod, 23, 13, 65, 59},
+                 {"C", ckMethod, 23, 14, 65, 58},    {"Stat", ckMethod, 23, 16, 70, 56},
+                 {"Abs", ckMethod, 23, 16, 70, 33},  {"ToString", ckMethod, 23, 16, 70, 77},
+                 {"Virt", ckMethod, 23, 16, 70, 32}, {"Equals", ckMethod, 23, 16, 70, 34},
+                 {"+", ckMethod, 23, 17, 70, 38},    {"P", ckProperty, 25, 20, 70, 41},
+                 {"R", ckProperty, 25, 20, 70, 39},  {"Ev", ckEvent, 26, 21, 70, -1},
+                 {"Blk", ckEvent, 26, 21, 70, 41},   {"PI", ckMethod, 23, 16, 69, 31},
                  {"Prot", ckMethod, 23, 16, 68, 31},
              });
 }
@@ -271,10 +271,9 @@ TEST_F(DisplayCacheTest, KindOrderPutsConstructorsDestructorsRoutinesPropertiesE
   Fill(cache);
   cache.SetSortMode(moKind);
   cache.Sort();
-  EXPECT_EQ(Names(cache),
-            (std::vector<std::string>{"Limit", "FOnChange", "FWidth", "FCount", "Create", "Init", "Destroy", "Count",
-                                      "Draw", "GetWidth", "Paint", "Reset", "Resize", "SetWidth", "WMSize", "Depth",
-                                      "Height", "Width", "OnChange"}));
+  EXPECT_EQ(Names(cache), (std::vector<std::string>{"Limit", "FOnChange", "FWidth", "FCount", "Create", "Init",
+                                                    "Destroy", "Count", "Draw", "GetWidth", "Paint", "Reset", "Resize",
+                                                    "SetWidth", "WMSize", "Depth", "Height", "Width", "OnChange"}));
 }
 
 TEST_F(DisplayCacheTest, AccessorsLastAndMessageHandlersLast) {
@@ -284,10 +283,9 @@ TEST_F(DisplayCacheTest, AccessorsLastAndMessageHandlersLast) {
   Fill(cache);
   cache.SetSortMode(moKind);
   cache.Sort();
-  EXPECT_EQ(Names(cache),
-            (std::vector<std::string>{"Limit", "FOnChange", "FWidth", "FCount", "Create", "Init", "Destroy", "Count",
-                                      "Draw", "Paint", "Reset", "Resize", "SetWidth", "GetWidth", "WMSize", "Depth",
-                                      "Height", "Width", "OnChange"}));
+  EXPECT_EQ(Names(cache), (std::vector<std::string>{"Limit", "FOnChange", "FWidth", "FCount", "Create", "Init",
+                                                    "Destroy", "Count", "Draw", "Paint", "Reset", "Resize", "SetWidth",
+                                                    "GetWidth", "WMSize", "Depth", "Height", "Width", "OnChange"}));
 }
 
 TEST_F(DisplayCacheTest, GroupedAccessorsGoBelowTheirPropertyGetterFirst) {
@@ -361,8 +359,8 @@ TEST_F(DisplayCacheTest, ReverseVisibilityPutsPublicFirst) {
 // them as a strict weak order, so no sort depends on the order it is given.
 TEST_F(DisplayCacheTest, EveryModeIsAStrictWeakOrder) {
   auto* square = Find<TClassItem>(u"TSquare", kClassLikeKinds);
-  std::vector<TCodeItem*> items{Member(u"Width"), Child(square, u"Width"), Member(u"Height"), Member(u"Create"),
-                                Member(u"FWidth"), Member(u"OnChange"), Member(u"Count")};
+  std::vector<TCodeItem*> items{Member(u"Width"),  Child(square, u"Width"), Member(u"Height"), Member(u"Create"),
+                                Member(u"FWidth"), Member(u"OnChange"),     Member(u"Count")};
   for (TMemberOrder mode : {moCode, moName, moVisibility, moKind, moVisibilityKind, moKindVisibility}) {
     for (bool reverse : {false, true}) {
       TDisplayCache cache;
@@ -433,15 +431,19 @@ TEST_F(SortMembersTest, ModesOptionsAndTheDefaultSection) {
   Member(u"SetWidth")->SetPropRef(width);
   Member(u"GetWidth")->SetPropRef(width);
   Member(u"Count")->SetPropRef(height);
-  const auto members = List({u"Width", u"SetWidth", u"WMSize", u"FWidth", u"Draw", u"GetWidth", u"Count",
-                             u"Destroy", u"Create", u"Limit"});
+  const auto members = List(
+      {u"Width", u"SetWidth", u"WMSize", u"FWidth", u"Draw", u"GetWidth", u"Count", u"Destroy", u"Create", u"Limit"});
   const struct {
     TMemberOrder mode;
     TDetailsSortOptions options;
     std::vector<std::string> want;
   } cases[] = {
-      {moName, {}, {"Count", "Create", "Destroy", "Draw", "FWidth", "GetWidth", "Limit", "SetWidth", "Width", "WMSize"}},
-      {moKind, {}, {"Limit", "FWidth", "Create", "Destroy", "Count", "Draw", "GetWidth", "SetWidth", "WMSize", "Width"}},
+      {moName,
+       {},
+       {"Count", "Create", "Destroy", "Draw", "FWidth", "GetWidth", "Limit", "SetWidth", "Width", "WMSize"}},
+      {moKind,
+       {},
+       {"Limit", "FWidth", "Create", "Destroy", "Count", "Draw", "GetWidth", "SetWidth", "WMSize", "Width"}},
       // Linked routines (group 18) by their properties' names, the getter
       // (a function) first; message handlers (19) after them.
       {moKind,

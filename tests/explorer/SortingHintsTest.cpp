@@ -109,8 +109,8 @@ class PascalSortingHintsTest : public test::PascalParserTest {
 TEST_F(PascalSortingHintsTest, TheLiveAndTheForcedPass) {
   TFormDesigner designer;
   // Live: no class with nested types; 1-based line and column.
-  EXPECT_EQ(Extract(false, &designer), (std::vector<std::string>{"TUnsorted is not sorted @13:3",
-                                                                 "TBadBodies is not sorted @18:3"}));
+  EXPECT_EQ(Extract(false, &designer),
+            (std::vector<std::string>{"TUnsorted is not sorted @13:3", "TBadBodies is not sorted @18:3"}));
   // Forced: the class with nested types too.
   EXPECT_EQ(Extract(true, &designer),
             (std::vector<std::string>{"TUnsorted is not sorted @13:3", "TBadBodies is not sorted @18:3",
@@ -160,8 +160,9 @@ TEST_F(PascalSortingHintsTest, RunSortingHintsAndCheckSorting) {
   EXPECT_EQ(shown[0],
             "TUnsorted is not sorted\nTBadBodies is not sorted\nTNested is not sorted\nTForm1 is not sorted\n");
   // Sorted by the options: the box says so.
-  Parse(u"unit U;\ninterface\ntype\n  T = class\n  public\n    procedure A;\n  end;\nimplementation\n"
-        u"procedure T.A; begin end;\nend.\n");
+  Parse(
+      u"unit U;\ninterface\ntype\n  T = class\n  public\n    procedure A;\n  end;\nimplementation\n"
+      u"procedure T.A; begin end;\nend.\n");
   EXPECT_EQ(ToUtf8(CheckSorting(Model(), nullptr)), "All classes in module are according to sorting scheme");
   EXPECT_EQ(shown.back(), "All classes in module are according to sorting scheme");
 }

@@ -54,15 +54,11 @@ TEST_F(VisibilityFilterTest, FilterOfTheCheckedActions) {
     uint8_t allowed;
     uint8_t filter;
   } cases[] = {
-      {kPascal, "xxxxx", 0xFF, 0xFF},
-      {kPascal, "x.xxx", 0xFF, 0xF9},  // private hides strict private too
-      {kPascal, "xx.xx", 0xFF, 0xE7},  // protected and strict protected
-      {kPascal, "xxxx.", 0xFF, 0xBF},
-      {kPascal, "xxxx.", 0x3F, 0xFF},  // published is not allowed: never filtered out
-      {kPascal, ".....", 0xFF, 0x80},  // automated always
-      {kPascal, ".....", 0x3F, 0xC0},
-      {kCSharp, "xxxxx", 0x3F, 0xFF},
-      {kCSharp, "x.xxx", 0x3F, 0xFD},  // private
+      {kPascal, "xxxxx", 0xFF, 0xFF}, {kPascal, "x.xxx", 0xFF, 0xF9},  // private hides strict private too
+      {kPascal, "xx.xx", 0xFF, 0xE7},                                  // protected and strict protected
+      {kPascal, "xxxx.", 0xFF, 0xBF}, {kPascal, "xxxx.", 0x3F, 0xFF},  // published is not allowed: never filtered out
+      {kPascal, ".....", 0xFF, 0x80},                                  // automated always
+      {kPascal, ".....", 0x3F, 0xC0}, {kCSharp, "xxxxx", 0x3F, 0xFF}, {kCSharp, "x.xxx", 0x3F, 0xFD},  // private
       {kCSharp, "xx.xx", 0x3F, 0xFB},  // internal: protected still adds protected internal
       {kCSharp, "xx..x", 0x3F, 0xE3},  // neither internal nor protected
       {kCSharp, ".....", 0x3F, 0xC0},
@@ -83,11 +79,9 @@ TEST_F(VisibilityFilterTest, SetFilterChecksTheSlotsOnce) {
   } cases[] = {
       {kPascal, 0x02, ".x..."},  // strict private brings private
       {kPascal, 0x08, "..x.."},  // strict protected brings protected
-      {kPascal, 0x61, "x..xx"},
-      {kPascal, 0x00, "....."},
+      {kPascal, 0x61, "x..xx"}, {kPascal, 0x00, "....."},
       {kCSharp, 0x10, "....."},  // protected internal alone has no slot
-      {kCSharp, 0x28, "...xx"},
-      {kCSharp, 0x3F, "xxxxx"},
+      {kCSharp, 0x28, "...xx"}, {kCSharp, 0x3F, "xxxxx"},
   };
   for (const auto& c : cases) {
     filter_->SetLanguage(c.language);

@@ -9,6 +9,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "explorer/CodeItemKinds.h"
 #include "explorer/DisplayCache.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/codemodel/CSharpParserFixture.h"
@@ -136,6 +137,12 @@ TEST_F(PascalRowsTest, EveryKindGetsItsImagesAndGroup) {
              });
 }
 
+TEST_F(PascalRowsTest, KindNamesOfItemsFollowTheirLanguage) {
+  Rows();
+  EXPECT_EQ(ToUtf8(CodeItemKindNameOf(*Find(u"TVec", kClassLikeKinds))), "record");
+  EXPECT_EQ(ToUtf8(CodeItemKindNameOf(*Find(u"interface"))), "Item");
+}
+
 TEST_F(PascalRowsTest, AnImplementationRowIsItsDeclarationsRow) {
   TModuleItem& model = Rows();
   auto* shape = Find<TClassItem>(u"TShape", kClassLikeKinds);
@@ -220,6 +227,10 @@ TEST_F(CSharpRowsTest, EveryKindGetsItsImagesAndGroup) {
   // operator 38, constructor 59 static / 60. A field-like event has no
   // access image.
   TModuleItem& model = Parse(FromUtf8(test::ReadBytes(test::DataDir() + "/explorer/rows.cs")));
+  TCodeItem::TCodeItemList structs;
+  model.GetItemsByName(u"S", structs, kClassLikeKinds, true);
+  ASSERT_EQ(structs.size(), 1u);
+  EXPECT_EQ(ToUtf8(CodeItemKindNameOf(*structs[0])), "struct");
   ExpectRows(model, TSourceLanguageKind::lanCSharp,
              {
                  {"", ckUses, 62, 0, -1, 62},        {"N", ckNameSpace, 61, 1, -1, -1},

@@ -63,11 +63,6 @@ std::vector<std::string> PpuSymbols(const std::string& ppu) {
 
 class MemberSorterFpcTest : public test::CommandTest {
  protected:
-  std::string Compile(const std::string& folder, const std::string& name, const std::string& text,
-                      const std::string& includeDir, std::string* output, bool withSources = false) {
-    return test::CompileUnitAlone(folder, name, text, includeDir, output, withSources);
-  }
-
   test::TempDir dir_;
 };
 
@@ -92,7 +87,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
     const std::string folder = dir_.File(std::to_string(index++));
     std::string output;
     Load(text);
-    const std::string before = Compile(folder + "/a", name, Text(), includeDir, &output);
+    const std::string before = test::CompileUnitAlone(folder + "/a", name, Text(), includeDir, &output);
     if (before.empty()) continue;  // not a unit that compiles alone
     // The classes of the unit, the last first, so that earlier ones keep
     // their lines.
@@ -111,9 +106,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
       try {
         SortClassText(TSorterKind::Pascal, *cls, members, sorted, *editor_);
       } catch (const EQoToolsException& e) {
-        std::string message = ToUtf8(e.Message());
-        if (message.find('(') != std::string::npos) message = message.substr(0, message.find('('));
-        ++refusals[message];
+        ++refusals[RefusalKey(e)];
         continue;
       }
       const int first = cls->GetHeaderLastLine() + 1;
@@ -130,36 +123,17 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
         ADD_FAILURE() << name << " " << ToUtf8(cls->Name()) << ": lost " << testing::PrintToString(lost) << ", added "
                       << testing::PrintToString(added);
       }
-      {
-        TEditTransaction edit(*editor_);
-        editor_->Buffer().Assign(sorted);
-        if (last >= first)
-          editor_->ReplaceLines(cls, first, false, last - first + 1);
-        else
-          editor_->InsertBuffer(cls, first, false);
-      }
+      ReplaceClassBody(*cls, sorted);
       ++sortedClasses;
       changed = true;
     }
     ++units;
     if (!changed) continue;
-    std::string after = Compile(folder + "/b", name, Text(), includeDir, &output);
-    // A new interface makes fpc rebuild the installed units that use this
-    // one; their sources are in the unit's own folder.
-    if (after.empty() && output.find("Can't find unit") != std::string::npos) {
-      // Only when the unsorted unit group rebuilds from the sources too.
-      std::string original;
-      if (Compile(folder + "/d", name, ToUtf8(text), includeDir, &original, true).empty()) {
-        ++refusals["not checked: its unit group does not rebuild from the sources"];
-        --units;
-        continue;
-      }
-      after = Compile(folder + "/c", name, Text(), includeDir, &output, true);
-    }
-    if (after.empty() && output.find("Compilation raised exception internally") != std::string::npos) {
-      // fpc itself fails while rebuilding the units that use this one (a
-      // fault of the compiler, not an error it reports in the text).
-      ++refusals["not checked: fpc fails internally rebuilding its unit group"];
+    std::string notChecked;
+    const std::string after =
+        test::CompileRewrittenUnit(folder, name, Text(), ToUtf8(text), includeDir, &output, &notChecked);
+    if (!notChecked.empty()) {
+      ++refusals["not checked: " + notChecked];
       --units;
       continue;
     }

@@ -200,37 +200,19 @@ TEST_F(DefaultSortFpcTest, SortedUnitsCompileAndCheckAsSorted) {
       try {
         SortClassText(TSorterKind::Pascal, *cls, members, sorted, *editor_);
       } catch (const EQoToolsException& e) {
-        std::string message = ToUtf8(e.Message());
-        if (message.find('(') != std::string::npos) message = message.substr(0, message.find('('));
-        ++refusals[message];
+        ++refusals[RefusalKey(e)];
         leftAlone.insert(ToUtf8(cls->Name()));
         continue;
       }
-      const int first = cls->GetHeaderLastLine() + 1;
-      const int last = cls->GetLastLine() - 1;
-      TEditTransaction edit(*editor_);
-      editor_->Buffer().Assign(sorted);
-      if (last >= first)
-        editor_->ReplaceLines(cls, first, false, last - first + 1);
-      else
-        editor_->InsertBuffer(cls, first, false);
+      ReplaceClassBody(*cls, sorted);
       ++sortedClasses;
     }
     const std::string sortedText = Text();
-    std::string after = test::CompileUnitAlone(folder + "/b", name, sortedText, includeDir, &output);
-    // A new interface makes fpc rebuild the installed units that use this
-    // one; their sources are in the unit's own folder.
-    if (after.empty() && output.find("Can't find unit") != std::string::npos) {
-      std::string unsorted;
-      if (test::CompileUnitAlone(folder + "/d", name, bytes, includeDir, &unsorted, true).empty()) {
-        ++refusals["not compiled: its unit group does not rebuild from the sources"];
-        --units;
-        continue;
-      }
-      after = test::CompileUnitAlone(folder + "/c", name, sortedText, includeDir, &output, true);
-    }
-    if (after.empty() && output.find("Compilation raised exception internally") != std::string::npos) {
-      ++refusals["not compiled: fpc fails internally rebuilding its unit group"];
+    std::string notChecked;
+    const std::string after =
+        test::CompileRewrittenUnit(folder, name, sortedText, bytes, includeDir, &output, &notChecked);
+    if (!notChecked.empty()) {
+      ++refusals["not compiled: " + notChecked];
       --units;
       continue;
     }

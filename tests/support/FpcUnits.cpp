@@ -50,6 +50,28 @@ std::string CompileUnitAlone(const std::string& folder, const std::string& name,
   return std::string();
 }
 
+std::string CompileRewrittenUnit(const std::string& folder, const std::string& name, const std::string& text,
+                                 const std::string& original, const std::string& includeDir, std::string* output,
+                                 std::string* notChecked) {
+  notChecked->clear();
+  std::string ppu = CompileUnitAlone(folder + "/b", name, text, includeDir, output);
+  // A new interface makes fpc rebuild the installed units that use this
+  // one; their sources are in the unit's own folder.
+  if (ppu.empty() && output->find("Can't find unit") != std::string::npos) {
+    std::string unchanged;
+    if (CompileUnitAlone(folder + "/d", name, original, includeDir, &unchanged, true).empty()) {
+      *notChecked = "its unit group does not rebuild from the sources";
+      return ppu;
+    }
+    ppu = CompileUnitAlone(folder + "/c", name, text, includeDir, output, true);
+  }
+  // fpc itself fails while rebuilding the units that use this one (a fault
+  // of the compiler, not an error it reports in the text).
+  if (ppu.empty() && output->find("Compilation raised exception internally") != std::string::npos)
+    *notChecked = "fpc fails internally rebuilding its unit group";
+  return ppu;
+}
+
 std::vector<std::string> ContentLines(const std::vector<String>& lines) {
   static const char* const kKeywords[] = {"strict private", "strict protected", "private",   "protected", "public",
                                           "published",      "automated",        "class var", "var",       "const"};

@@ -20,6 +20,17 @@ std::vector<std::string> FpcFclCandidateUnits(const std::string& root);
 std::string CompileUnitAlone(const std::string& folder, const std::string& name, const std::string& text,
                              const std::string& includeDir, std::string* output, bool withSources = false);
 
+// Compiles a rewritten unit (text; original: the unit as it was) into
+// folder/b. When fpc then has to rebuild the installed units that use it,
+// the unit group is built from its sources (folder/c), but only when the
+// original group builds that way too (folder/d). The ppu's path, or "" when
+// it did not compile; notChecked receives why the rewritten unit could not
+// be judged (the group does not rebuild from its sources, or fpc failed
+// internally rebuilding it), else "".
+std::string CompileRewrittenUnit(const std::string& folder, const std::string& name, const std::string& text,
+                                 const std::string& original, const std::string& includeDir, std::string* output,
+                                 std::string* notChecked);
+
 // The trimmed lines that are not blank, without a leading section keyword
 // (those a sorter writes anew), in sorted order: what a body must still
 // hold after its members moved.

@@ -113,10 +113,30 @@ TMenu* TMenuItem::GetParentMenu() const {
 
 void TMenuItem::SetCaption(const String& value) { caption_ = value; }
 
+namespace {
+
+TMenuItemCheckedHook& CheckedHook() {
+  static TMenuItemCheckedHook hook;
+  return hook;
+}
+
+}  // namespace
+
+TMenuItemCheckedHook SetMenuItemCheckedHook(TMenuItemCheckedHook hook) {
+  TMenuItemCheckedHook previous = std::move(CheckedHook());
+  CheckedHook() = std::move(hook);
+  return previous;
+}
+
 void TMenuItem::SetChecked(bool value) {
   if (value == checked_) return;
   checked_ = value;
-  if (value && radioItem_ && parent_) {
+  bool uncheckGroup = value && radioItem_ && parent_;
+  if (CheckedHook()) {
+    TMenuItemCheckedHook hook = CheckedHook();  // the hook may replace itself
+    hook(*this, uncheckGroup);
+  }
+  if (uncheckGroup && radioItem_ && parent_) {
     for (TMenuItem* sibling : parent_->items_) {
       if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_) sibling->checked_ = false;
     }
@@ -136,7 +156,14 @@ void TMenuItem::ActionChanged() {
   shortCut_ = action->ShortCut();
   if (action->GroupIndex() > 0) groupIndex_ = action->GroupIndex();
   // The action unchecks its group's other actions itself.
-  checked_ = action->Checked();
+  if (checked_ != action->Checked()) {
+    checked_ = action->Checked();
+    bool uncheckGroup = false;
+    if (CheckedHook()) {
+      TMenuItemCheckedHook hook = CheckedHook();
+      hook(*this, uncheckGroup);
+    }
+  }
 }
 
 void TMenuItem::Click() {

@@ -15,6 +15,11 @@
 // Clicking an AutoCheck item toggles Checked; checking a radio item unchecks
 // the other radio items of its group (GroupIndex) under the same parent.
 //
+// Checked hook. A process-wide hook (SetMenuItemCheckedHook) runs after
+// any item's checked state changed, by code, by a click or by its action;
+// it may clear uncheckGroup to keep a radio item's siblings as they are.
+// The add-in's filter groups use it; IsFilter marks their items.
+//
 // Popups. TPopupMenu::Popup(x, y) runs OnPopup (a menu rebuilds itself
 // there), then hands the menu to the modal driver (Dialogs.h), which answers
 // the item the user chose, opening submenus on the way (each submenu item's
@@ -38,6 +43,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -51,6 +57,15 @@ namespace qor {
 class TBasicAction;
 class TCustomImageList;
 class TMenu;
+
+class TMenuItem;
+
+// item: the item whose checked state changed; uncheckGroup: true on entry
+// for a radio item that was checked (its siblings are unchecked after the
+// hook unless it clears the flag), false otherwise.
+using TMenuItemCheckedHook = std::function<void(TMenuItem& item, bool& uncheckGroup)>;
+// Installs hook (empty: none) and answers the one it replaces.
+TMenuItemCheckedHook SetMenuItemCheckedHook(TMenuItemCheckedHook hook);
 
 class TMenuItem : public TComponent, public TActionClient {
   QOR_PERSISTENT_CLASS(TMenuItem)
@@ -107,6 +122,9 @@ class TMenuItem : public TComponent, public TActionClient {
   void SetGroupIndex(int value) { groupIndex_ = value; }
   bool AutoCheck() const { return autoCheck_; }
   void SetAutoCheck(bool value) { autoCheck_ = value; }
+  // An item of a filter group (see the checked hook above).
+  bool IsFilter() const { return isFilter_; }
+  void SetIsFilter(bool value) { isFilter_ = value; }
   // The default item is drawn bold.
   bool Default() const { return default_; }
   void SetDefault(bool value) { default_ = value; }
@@ -160,6 +178,7 @@ class TMenuItem : public TComponent, public TActionClient {
   bool radioItem_ = false;
   int groupIndex_ = 0;
   bool autoCheck_ = false;
+  bool isFilter_ = false;
   bool default_ = false;
   int imageIndex_ = -1;
   TShortCut shortCut_ = scNone;

@@ -13,6 +13,21 @@ namespace qor {
 
 namespace {
 
+TToolbarGreyImageHook& GreyImageHook() {
+  static TToolbarGreyImageHook hook;
+  return hook;
+}
+
+}  // namespace
+
+TToolbarGreyImageHook SetToolbarGreyImageHook(TToolbarGreyImageHook hook) {
+  TToolbarGreyImageHook previous = std::move(GreyImageHook());
+  GreyImageHook() = std::move(hook);
+  return previous;
+}
+
+namespace {
+
 constexpr int kSeparator = 6;
 constexpr int kButton = 23;
 constexpr int kBarThickness = 22;
@@ -352,7 +367,8 @@ void TToolbar::Paint() {
     int x = r.Left + 3;
     if (images_ && item->ImageIndex() >= 0) {
       TRect imageRect{x, r.Top + 3, x + images_->Width(), r.Top + 3 + images_->Height()};
-      images_->Draw(canvas, imageRect.Left, imageRect.Top, item->ImageIndex(), item->Enabled());
+      const bool grey = !item->Enabled() || (GreyImageHook() && GreyImageHook()(*item));
+      images_->Draw(canvas, imageRect.Left, imageRect.Top, item->ImageIndex(), !grey);
       if (OnDrawImage) OnDrawImage(this, item, canvas, imageRect);
       x += kButton;
     }

@@ -33,7 +33,8 @@
 //
 // Painting (Paint) draws each shown item: separators as a line, control
 // items not at all (their control draws itself), other items as their
-// image (the toolbar's Images; greyed when the item is disabled) and
+// image (the toolbar's Images; greyed when the item is disabled, or when
+// the grey image hook says so) and
 // caption; after an item's image the hook OnDrawImage may draw over it
 // (a frame, an overlay image).
 //
@@ -118,6 +119,11 @@ class TToolbarDock : public TCustomControl {
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TToolbarDrawImageEvent =
     std::function<void(TToolbar* sender, TMenuItem* item, TCanvas& canvas, const TRect& imageRect)>;
+// A process-wide hook: true when an enabled item's image is drawn greyed
+// (a disabled item's always is). Installs hook (empty: none) and answers
+// the one it replaces.
+using TToolbarGreyImageHook = std::function<bool(const TMenuItem& item)>;
+TToolbarGreyImageHook SetToolbarGreyImageHook(TToolbarGreyImageHook hook);
 
 class TToolbar : public TCustomControl {
   QOR_PERSISTENT_CLASS(TToolbar)

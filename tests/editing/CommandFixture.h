@@ -103,6 +103,24 @@ class CommandTest : public EditingTest {
     editor_->SetEditorInterface(&view_);
     editor_->SetOptions(options_);
   }
+  // The class body (the lines between its header and its end) replaced by
+  // lines, in one transaction.
+  void ReplaceClassBody(TCodeItem& cls, const TStringList& lines) {
+    const int first = cls.GetHeaderLastLine() + 1;
+    const int last = cls.GetLastLine() - 1;
+    TEditTransaction edit(*editor_);
+    editor_->Buffer().Assign(lines);
+    if (last >= first)
+      editor_->ReplaceLines(&cls, first, false, last - first + 1);
+    else
+      editor_->InsertBuffer(&cls, first, false);
+  }
+  // A refusal's message without the names in parentheses, to count alike
+  // refusals together.
+  static std::string RefusalKey(const Exception& e) {
+    std::string message = ToUtf8(e.Message());
+    return message.substr(0, message.find('('));
+  }
   void Caret(int line, int charIndex) {
     view_.hasCaret = true;
     view_.caretLine = line;

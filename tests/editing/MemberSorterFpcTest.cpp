@@ -108,9 +108,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
       try {
         SortClassText(TSorterKind::Pascal, *cls, members, sorted, *editor_);
       } catch (const EQoToolsException& e) {
-        std::string message = ToUtf8(e.Message());
-        if (message.find('(') != std::string::npos) message = message.substr(0, message.find('('));
-        ++refusals[message];
+        ++refusals[RefusalKey(e)];
         continue;
       }
       const int first = cls->GetHeaderLastLine() + 1;
@@ -127,14 +125,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
         ADD_FAILURE() << name << " " << ToUtf8(cls->Name()) << ": lost " << testing::PrintToString(lost) << ", added "
                       << testing::PrintToString(added);
       }
-      {
-        TEditTransaction edit(*editor_);
-        editor_->Buffer().Assign(sorted);
-        if (last >= first)
-          editor_->ReplaceLines(cls, first, false, last - first + 1);
-        else
-          editor_->InsertBuffer(cls, first, false);
-      }
+      ReplaceClassBody(*cls, sorted);
       ++sortedClasses;
       changed = true;
     }

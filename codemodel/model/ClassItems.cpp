@@ -422,12 +422,13 @@ String TEnumValueItem::GetDeclaration() const {
 void TEnumValueItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
   TMemberItem::AssignDeclaration(source);
-  if (const auto* src = dynamic_cast<const TEnumValueItem*>(&source)) initializer_ = src->initializer_;
+  if (const auto* src = dynamic_cast<const TEnumValueItem*>(&source))
+    SetSideText(TSideText::Initializer, src->Initializer());
 }
 
 void TEnumValueItem::GetPublishedValues(TPublishedValues& values) const {
   TMemberItem::GetPublishedValues(values);
-  values.push_back({u"Initializer", initializer_});
+  values.push_back({u"Initializer", Initializer()});
 }
 
 // ============================================================================

@@ -220,8 +220,8 @@ class TEnumValueItem : public TMemberItem {
   explicit TEnumValueItem(TCodeItem* parent = nullptr);
 
   // The value expression.
-  const String& Initializer() const { return initializer_; }
-  void SetInitializer(const String& text) { initializer_ = text; }
+  const String& Initializer() const { return SideText(TSideText::Initializer); }
+  void SetInitializer(const String& text) { SetSideText(TSideText::Initializer, text); }
 
   // The language's GetEnumValueDeclaration.
   String GetDeclaration() const override;
@@ -229,7 +229,6 @@ class TEnumValueItem : public TMemberItem {
   void GetPublishedValues(TPublishedValues& values) const override;
 
  private:
-  String initializer_;
 };
 
 // ---- delegates ------------------------------------------------------------------------

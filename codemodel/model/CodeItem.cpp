@@ -487,8 +487,9 @@ void TCodeItem::SetEndPosition(int line, int col) {
 }
 
 TBlockBounds& TCodeItem::GetBlockBounds() {
-  if (!blockBounds_) blockBounds_ = std::make_unique<TBlockBounds>();
-  return *blockBounds_;
+  TExtras& extras = Extras();
+  if (!extras.blockBounds) extras.blockBounds = std::make_unique<TBlockBounds>();
+  return *extras.blockBounds;
 }
 
 // ============================================================================
@@ -496,40 +497,47 @@ TBlockBounds& TCodeItem::GetBlockBounds() {
 // ============================================================================
 
 TStringList& TCodeItem::GetCommentList() {
-  if (!commentLines_) commentLines_ = std::make_unique<TStringList>();
-  return *commentLines_;
+  TExtras& extras = Extras();
+  if (!extras.commentLines) extras.commentLines = std::make_unique<TStringList>();
+  return *extras.commentLines;
 }
 
 void TCodeItem::SetCommentLines(const TStrings* source) {
   if (source == nullptr || source->Count() == 0) {
-    commentLines_.reset();
+    FreeCommentLines();
     return;
   }
-  if (source == commentLines_.get()) return;
+  if (source == CommentLines()) return;
   GetCommentList().Assign(*source);
 }
 
 TCodeItem::TLinks& TCodeItem::Links() {
-  if (!links_) links_ = std::make_unique<TLinks>();
-  return *links_;
+  TExtras& extras = Extras();
+  if (!extras.links) extras.links = std::make_unique<TLinks>();
+  return *extras.links;
+}
+
+TCodeItem::TExtras& TCodeItem::Extras() {
+  if (!extras_) extras_ = std::make_unique<TExtras>();
+  return *extras_;
 }
 
 TDocItem* TCodeItem::GetDocItem(int index) const {
-  return links_ && (index == 0 || index == 1) ? links_->docItems[index].Get() : nullptr;
+  return HasLinks() && (index == 0 || index == 1) ? extras_->links->docItems[index].Get() : nullptr;
 }
 
 void TCodeItem::SetDocItem(int index, TDocItem* item) {
-  if ((index == 0 || index == 1) && (item != nullptr || links_)) Links().docItems[index].Set(item);
+  if ((index == 0 || index == 1) && (item != nullptr || HasLinks())) Links().docItems[index].Set(item);
 }
 
 void TCodeItem::ClearDocItems() {
-  if (!links_) return;
-  links_->docItems[0].Set(nullptr);
-  links_->docItems[1].Set(nullptr);
+  if (!HasLinks()) return;
+  extras_->links->docItems[0].Set(nullptr);
+  extras_->links->docItems[1].Set(nullptr);
 }
 
 void TCodeItem::SetRegion(TSourceRegion* region) {
-  if (region != nullptr || links_) Links().region.Set(region);
+  if (region != nullptr || HasLinks()) Links().region.Set(region);
 }
 
 // ============================================================================
@@ -588,16 +596,16 @@ void TCodeItem::AssignDeclaration(const TCodeItem& source) {
   name_ = source.name_;
   visibility_ = source.visibility_;
   hintDirectives_ = source.GetHintDirectives();
-  deprecatedText_ = source.deprecatedText_;
+  SetDeprecatedText(source.DeprecatedText());
   language_ = source.language_;
-  typeConstraints_ = source.typeConstraints_;
-  genericName_ = source.genericName_;
+  SetTypeConstraints(source.TypeConstraints());
+  SetGenericNameText(source.GenericNameText());
 }
 
 void TCodeItem::GetCommentLines(TStrings& strings) const {
   StringsUpdate update(strings);
   strings.Clear();
-  if (commentLines_) strings.AddStrings(*commentLines_);
+  if (const TStringList* lines = CommentLines()) strings.AddStrings(*lines);
 }
 
 void TCodeItem::ValidateName(const String& oldName, const String& newName) const {
@@ -612,9 +620,10 @@ void TCodeItem::ShiftOwnLines(int line, int64_t delta) {
   prologLine_ = ShiftLine(prologLine_, line, delta);
   headerEndLine_ = ShiftLine(headerEndLine_, line, delta);
   endLine_ = ShiftLine(endLine_, line, delta);
-  if (blockBounds_) {
-    blockBounds_->StartLine = ShiftLine(blockBounds_->StartLine, line, delta);
-    blockBounds_->EndLine = ShiftLine(blockBounds_->EndLine, line, delta);
+  if (HasBlockBounds()) {
+    TBlockBounds& bounds = *extras_->blockBounds;
+    bounds.StartLine = ShiftLine(bounds.StartLine, line, delta);
+    bounds.EndLine = ShiftLine(bounds.EndLine, line, delta);
   }
 }
 
@@ -660,7 +669,7 @@ void TCodeItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"LineNr", IntToStr(lineNr_)});
   values.push_back({u"Name", name_});
   values.push_back({u"PrologLine", IntToStr(prologLine_)});
-  values.push_back({u"TypeConstraints", typeConstraints_});
+  values.push_back({u"TypeConstraints", TypeConstraints()});
   values.push_back({u"Visibility", VisibilityName(visibility_)});
 }
 
@@ -690,15 +699,15 @@ void TCodeItem::Assign(const TPersistent& source) {
     return;
   }
   AssignDeclaration(*src);
-  if (src->blockBounds_) {
-    blockBounds_ = std::make_unique<TBlockBounds>(*src->blockBounds_);
+  if (const TBlockBounds* bounds = src->BlockBounds()) {
+    GetBlockBounds() = *bounds;
   } else {
-    blockBounds_.reset();
+    FreeBlockBounds();
   }
   if (src->HasCommentLines()) {
-    GetCommentList().Assign(*src->commentLines_);
+    GetCommentList().Assign(*src->CommentLines());
   } else {
-    commentLines_.reset();
+    FreeCommentLines();
   }
   endLine_ = src->endLine_;
   endPos_ = src->endPos_;
@@ -707,7 +716,7 @@ void TCodeItem::Assign(const TPersistent& source) {
   indention_ = src->indention_;
   itemStartPos_ = src->itemStartPos_;
   lineNr_ = src->lineNr_;
-  commentText_ = src->GetCommentText();
+  SetCommentText(src->GetCommentText());
   prologLine_ = src->prologLine_;
   flags_ = src->flags_;
 }

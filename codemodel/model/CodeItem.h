@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/model/SideTexts.h"
 #include "codemodel/model/TrackedRef.h"
 #include "foundation/Collections.h"
 #include "foundation/Editable.h"
@@ -132,7 +133,7 @@ class TCodeItem : public TEditable {
   // The larger of EndLine and GetHeaderLastLine.
   virtual int GetLastLine() const;
   virtual THintDirectives GetHintDirectives() const { return hintDirectives_; }
-  virtual String GetCommentText() const { return commentText_; }
+  virtual String GetCommentText() const { return SideText(TSideText::CommentText); }
   // Base: the parent's Name; empty without a parent.
   virtual String GetBaseClass() const;
   // The deepest item of the subtree whose line span holds line; nullptr when
@@ -203,7 +204,7 @@ class TCodeItem : public TEditable {
 
   TCodeItem* Parent() const { return parent_; }
   // nullptr once the overriding owner is freed.
-  TCodeItem* OwnerOverride() const { return links_ ? links_->ownerOverride.Get() : nullptr; }
+  TCodeItem* OwnerOverride() const { return HasLinks() ? extras_->links->ownerOverride.Get() : nullptr; }
   // The subtree's type items follow to the module the new chain reaches.
   void SetOwnerOverride(TCodeItem* owner);
   // OwnerOverride when set, else Parent.
@@ -289,11 +290,16 @@ class TCodeItem : public TEditable {
   const String& Name() const { return name_; }
   void SetName(const String& name) { name_ = name; }
   // GenericName when not empty, else Name.
-  String GetGenericName() const { return genericName_.empty() ? name_ : genericName_; }
-  const String& GenericNameText() const { return genericName_; }
-  void SetGenericNameText(const String& text) { genericName_ = text; }
+  String GetGenericName() const {
+    const String& generic = GenericNameText();
+    return generic.empty() ? name_ : generic;
+  }
+  const String& GenericNameText() const { return SideText(TSideText::GenericName); }
+  void SetGenericNameText(const String& text) { SetSideText(TSideText::GenericName, text); }
   // GenericName := FormatGenericName(name, count).
-  void SetGenericName(const String& name, int count) { genericName_ = FormatGenericName(name, count); }
+  void SetGenericName(const String& name, int count) {
+    SetSideText(TSideText::GenericName, FormatGenericName(name, count));
+  }
   // name, "<", count-1 commas, ">"; name itself for count 0 or below.
   static String FormatGenericName(const String& name, int count);
   // Name preceded by the enclosing class-like items, joined by ".".
@@ -307,10 +313,10 @@ class TCodeItem : public TEditable {
   // followed by 1, 2, 3 ... and the generic suffix.
   String MakeUniqueName(const String& baseName) const;
 
-  const String& TypeConstraints() const { return typeConstraints_; }
-  void SetTypeConstraints(const String& text) { typeConstraints_ = text; }
-  const String& DeprecatedText() const { return deprecatedText_; }
-  void SetDeprecatedText(const String& text) { deprecatedText_ = text; }
+  const String& TypeConstraints() const { return SideText(TSideText::TypeConstraints); }
+  void SetTypeConstraints(const String& text) { SetSideText(TSideText::TypeConstraints, text); }
+  const String& DeprecatedText() const { return SideText(TSideText::Deprecated); }
+  void SetDeprecatedText(const String& text) { SetSideText(TSideText::Deprecated, text); }
   THintDirectives HintDirectivesField() const { return hintDirectives_; }
   void SetHintDirectives(THintDirectives directives) { hintDirectives_ = directives; }
 
@@ -374,21 +380,28 @@ class TCodeItem : public TEditable {
 
   // Allocated zero-filled on first use.
   TBlockBounds& GetBlockBounds();
-  const TBlockBounds* BlockBounds() const { return blockBounds_.get(); }
-  bool HasBlockBounds() const { return blockBounds_ != nullptr; }
-  void FreeBlockBounds() { blockBounds_.reset(); }
+  const TBlockBounds* BlockBounds() const { return extras_ ? extras_->blockBounds.get() : nullptr; }
+  bool HasBlockBounds() const { return BlockBounds() != nullptr; }
+  void FreeBlockBounds() {
+    if (extras_) extras_->blockBounds.reset();
+  }
 
   // ==== attachments =========================================================
 
   // Created on first use.
   TStringList& GetCommentList();
-  const TStringList* CommentLines() const { return commentLines_.get(); }
-  bool HasCommentLines() const { return commentLines_ != nullptr && commentLines_->Count() > 0; }
+  const TStringList* CommentLines() const { return extras_ ? extras_->commentLines.get() : nullptr; }
+  bool HasCommentLines() const {
+    const TStringList* lines = CommentLines();
+    return lines != nullptr && lines->Count() > 0;
+  }
   // Copies source; nullptr or an empty source frees the list.
   void SetCommentLines(const TStrings* source);
-  void FreeCommentLines() { commentLines_.reset(); }
-  const String& CommentTextField() const { return commentText_; }
-  void SetCommentText(const String& text) { commentText_ = text; }
+  void FreeCommentLines() {
+    if (extras_) extras_->commentLines.reset();
+  }
+  const String& CommentTextField() const { return SideText(TSideText::CommentText); }
+  void SetCommentText(const String& text) { SetSideText(TSideText::CommentText, text); }
 
   // Index 0: the documentation block, 1: the one-line summary (not owned;
   // the module owns the documentation items, and freeing one clears these
@@ -399,7 +412,7 @@ class TCodeItem : public TEditable {
 
   // The innermost region holding the item (see UpdateRegions); nullptr once
   // that region is freed.
-  TSourceRegion* Region() const { return links_ ? links_->region.Get() : nullptr; }
+  TSourceRegion* Region() const { return HasLinks() ? extras_->links->region.Get() : nullptr; }
   void SetRegion(TSourceRegion* region);
 
   // What the tracked references to this item (OwnerOverride of other items,
@@ -408,6 +421,11 @@ class TCodeItem : public TEditable {
 
  protected:
   void SetKind(TCodeItemKind kind) { kind_ = kind; }
+  // The optional texts of this item and its subclasses (SideTexts.h).
+  const String& SideText(TSideText slot) const { return extras_ ? extras_->texts.Get(slot) : TSideTexts::Empty(); }
+  void SetSideText(TSideText slot, String text) {
+    if (extras_ || !text.empty()) Extras().texts.Set(slot, std::move(text));
+  }
   // The language's name equality.
   bool NamesEqual(StringView a, StringView b) const;
   // Shifts this item's own lines (not the children's).
@@ -435,15 +453,22 @@ class TCodeItem : public TEditable {
   // The subtree's type items register with the module the owner chain
   // reaches now (or with none).
   void FollowModule();
+  // What most items never have, in one allocation made on first use.
+  struct TExtras {
+    std::unique_ptr<TLinks> links;
+    std::unique_ptr<TBlockBounds> blockBounds;
+    std::unique_ptr<TStringList> commentLines;
+    TSideTexts texts;
+  };
+
   TLinks& Links();
+  bool HasLinks() const { return extras_ && extras_->links; }
+  TExtras& Extras();
   void ShiftSubtree(const TCodeItem* sender, int line, int64_t delta);
   void CollectInto(TCodeItemList& list, const StringView* name, TCodeItems kinds, bool recursive) const;
   String JoinedScope(TCodeItems scopeKinds, bool generic) const;
 
-  std::unique_ptr<TBlockBounds> blockBounds_;
   std::vector<std::unique_ptr<TCodeItem>> children_;
-  String deprecatedText_;
-  std::unique_ptr<TStringList> commentLines_;
   int32_t endLine_ = 0;
   int32_t endPos_ = 0;
   int32_t headerEndLine_ = 0;
@@ -455,13 +480,10 @@ class TCodeItem : public TEditable {
   TSourceLanguageKind language_ = TSourceLanguageKind::lanUndefined;
   int32_t lineNr_ = kNoLine;
   String name_;
-  String commentText_;
   TCodeItem* parent_ = nullptr;
   int32_t prologLine_ = kNoLine;
-  String genericName_;
-  std::unique_ptr<TLinks> links_;
+  std::unique_ptr<TExtras> extras_;
   mutable TRefAnchor refAnchor_;
-  String typeConstraints_;
   uint32_t flags_ = 0;
   TVisibility visibility_ = scDefault;
 };

@@ -232,7 +232,7 @@ void TMemberItem::AssignDeclaration(const TCodeItem& source) {
   TCodeItem::AssignDeclaration(source);
   if (const auto* src = dynamic_cast<const TMemberItem*>(&source)) {
     dataName_ = src->GetDataName();
-    dispID_ = src->dispID_;
+    SetSideText(TSideText::DispID, src->DispID());
   }
 }
 
@@ -244,7 +244,7 @@ void TMemberItem::GetProperties(TDictionary& dictionary) const {
 void TMemberItem::GetPublishedValues(TPublishedValues& values) const {
   TCodeItem::GetPublishedValues(values);
   values.push_back({u"DataName", GetDataName()});
-  values.push_back({u"DispID", dispID_});
+  values.push_back({u"DispID", DispID()});
 }
 
 // ============================================================================
@@ -443,7 +443,7 @@ void TProcItem::AssignDeclaration(const TCodeItem& source) {
     directives_ = src->directives_;
     methodKind_ = src->methodKind_;
     SetParameters(src->parameters_);
-    externalSpec_ = src->externalSpec_;
+    SetSideText(TSideText::ExternalSpec, src->ExternalSpec());
     isPureAsmProc_ = src->isPureAsmProc_;
   }
 }
@@ -507,7 +507,7 @@ void TProcItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"BodyEndPos", IntToStr(bodyEndPos_)});
   values.push_back({u"CallConvention", CallConventionName(callConvention_)});
   values.push_back({u"Directives", PublishedSetText(directives_, kMethodDirectiveNames)});
-  values.push_back({u"ExternalSpec", externalSpec_});
+  values.push_back({u"ExternalSpec", ExternalSpec()});
   values.push_back({u"IsPureAsmProc", BoolText(isPureAsmProc_)});
   values.push_back({u"MethodKind", MethodKindName(methodKind_)});
   values.push_back({u"Parameters", parameters_});
@@ -709,7 +709,7 @@ String TFieldItem::GetDeclaration() const {
 
 String TFieldItem::GetDisplayText() const {
   if (!IsCSharpItem(*this)) return GetDeclaration();
-  const String init = initializer_.empty() ? String() : u" = " + initializer_;
+  const String init = Initializer().empty() ? String() : u" = " + Initializer();
   return Format(u"%s: %s%s;", {Name(), GetDataName(), init});
 }
 
@@ -718,7 +718,7 @@ void TFieldItem::AssignDeclaration(const TCodeItem& source) {
   TMemberItem::AssignDeclaration(source);
   if (const auto* src = dynamic_cast<const TFieldItem*>(&source)) {
     fieldKind_ = src->fieldKind_;
-    initializer_ = src->initializer_;
+    SetSideText(TSideText::Initializer, src->Initializer());
     directives_ = src->directives_;
   }
 }
@@ -766,7 +766,7 @@ void TFieldItem::GetPublishedValues(TPublishedValues& values) const {
   TMemberItem::GetPublishedValues(values);
   values.push_back({u"Directives", PublishedSetText(directives_, kFieldDirectiveNames)});
   values.push_back({u"FieldKind", PublishedName(kFieldKindNames, fieldKind_)});
-  values.push_back({u"Initializer", initializer_});
+  values.push_back({u"Initializer", Initializer()});
 }
 
 // ============================================================================
@@ -791,20 +791,20 @@ bool TPropertyItem::IsIndexerProperty() const {
          DelphiLanguageMode() != dlmDelphi7Win32;
 }
 
-String TPropertyItem::GetIndexSignature() const { return ParamSignature(arrayStr_, GetLanguageKind()); }
+String TPropertyItem::GetIndexSignature() const { return ParamSignature(ArrayStr(), GetLanguageKind()); }
 
-String TPropertyItem::GetIndexParamTypes() const { return ParamTypes(arrayStr_, GetLanguageKind()); }
+String TPropertyItem::GetIndexParamTypes() const { return ParamTypes(ArrayStr(), GetLanguageKind()); }
 
 String TPropertyItem::PropertyIndexParams() const {
   if (directives_.Contains(prArray)) {
-    return directives_.Contains(prIndex) ? arrayStr_ + u"; Index: Integer" : arrayStr_;
+    return directives_.Contains(prIndex) ? ArrayStr() + u"; Index: Integer" : ArrayStr();
   }
   return directives_.Contains(prIndex) ? String(u"Index: Integer") : String();
 }
 
 String TPropertyItem::PropertyAccessorParams(bool constParam, const String& valueName) const {
   String text;
-  if (directives_.Contains(prArray)) text += arrayStr_ + u"; ";
+  if (directives_.Contains(prArray)) text += ArrayStr() + u"; ";
   if (directives_.Contains(prIndex)) text += u"Index: Integer; ";
   if (constParam) text += u"const ";
   text += valueName + u": " + GetDataName();
@@ -859,17 +859,17 @@ void TPropertyItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
   TMemberItem::AssignDeclaration(source);
   if (const auto* src = dynamic_cast<const TPropertyItem*>(&source)) {
-    arrayStr_ = src->arrayStr_;
+    SetSideText(TSideText::ArrayStr, src->ArrayStr());
     defaultSpec_ = src->defaultSpec_;
-    defaultStr_ = src->defaultStr_;
-    implementsStr_ = src->implementsStr_;
-    indexStr_ = src->indexStr_;
+    SetSideText(TSideText::DefaultStr, src->DefaultStr());
+    SetSideText(TSideText::ImplementsStr, src->ImplementsStr());
+    SetSideText(TSideText::IndexStr, src->IndexStr());
     isMulticast_ = src->isMulticast_;
     directives_ = src->directives_;
     readSpec_ = src->readSpec_;
-    storageStr_ = src->storageStr_;
+    SetSideText(TSideText::StorageStr, src->StorageStr());
     writeSpec_ = src->writeSpec_;
-    notifyStr_ = src->notifyStr_;
+    SetSideText(TSideText::NotifyStr, src->NotifyStr());
   }
 }
 
@@ -977,23 +977,23 @@ bool TPropertyItem::AnswersForDescendants() const { return IsCSharpItem(*this) &
 String TPropertyItem::GetDisplayText() const {
   String text = Name();
   if (!IsCSharpItem(*this) && directives_.Contains(prOverride)) return text + u" override";
-  if (directives_.Contains(prArray)) text += u"[" + arrayStr_ + u"] ";
+  if (directives_.Contains(prArray)) text += u"[" + ArrayStr() + u"] ";
   text += u": " + GetDataName();
-  if (directives_.Contains(prIndex)) text += u" index " + indexStr_;
+  if (directives_.Contains(prIndex)) text += u" index " + IndexStr();
   return text;
 }
 
 void TPropertyItem::GetPublishedValues(TPublishedValues& values) const {
   TMemberItem::GetPublishedValues(values);
-  values.push_back({u"ArrayStr", arrayStr_});
+  values.push_back({u"ArrayStr", ArrayStr()});
   values.push_back({u"DefaultSpec", PublishedName(kDefaultSpecNames, defaultSpec_)});
-  values.push_back({u"DefaultStr", defaultStr_});
+  values.push_back({u"DefaultStr", DefaultStr()});
   values.push_back({u"Directives", PublishedSetText(directives_, kPropertyDirectiveNames)});
-  values.push_back({u"ImplementsStr", implementsStr_});
-  values.push_back({u"IndexStr", indexStr_});
-  values.push_back({u"NotifyStr", notifyStr_});
+  values.push_back({u"ImplementsStr", ImplementsStr()});
+  values.push_back({u"IndexStr", IndexStr()});
+  values.push_back({u"NotifyStr", NotifyStr()});
   values.push_back({u"ReadSpec", readSpec_});
-  values.push_back({u"StorageStr", storageStr_});
+  values.push_back({u"StorageStr", StorageStr()});
   values.push_back({u"WriteSpec", writeSpec_});
 }
 
@@ -1011,7 +1011,8 @@ String TEventItem::GetDeclaration() const {
 void TEventItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
   TPropertyItem::AssignDeclaration(source);
-  if (const auto* src = dynamic_cast<const TEventItem*>(&source)) initializer_ = src->initializer_;
+  if (const auto* src = dynamic_cast<const TEventItem*>(&source))
+    SetSideText(TSideText::Initializer, src->Initializer());
 }
 
 bool TEventItem::NeedsImplementation() const {
@@ -1021,7 +1022,7 @@ bool TEventItem::NeedsImplementation() const {
 
 void TEventItem::GetPublishedValues(TPublishedValues& values) const {
   TPropertyItem::GetPublishedValues(values);
-  values.push_back({u"Initializer", initializer_});
+  values.push_back({u"Initializer", Initializer()});
 }
 
 // ============================================================================

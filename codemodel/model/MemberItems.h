@@ -171,8 +171,8 @@ class TMemberItem : public TCodeItem {
   TDataType GetDataType() const;
   void SetDataType(TDataType dataType);
 
-  const String& DispID() const { return dispID_; }
-  void SetDispID(const String& text) { dispID_ = text; }
+  const String& DispID() const { return SideText(TSideText::DispID); }
+  void SetDispID(const String& text) { SetSideText(TSideText::DispID, text); }
 
   // The property this member is linked to as accessor or state field; not
   // owned; cleared when that property is freed.
@@ -210,7 +210,6 @@ class TMemberItem : public TCodeItem {
   void RemoveReferrer(TMemberItem* item);
 
   String dataName_;
-  String dispID_;
   TPropertyItem* propRef_ = nullptr;
   // One entry per link of another item that points here.
   std::vector<TMemberItem*> referrers_;
@@ -245,8 +244,8 @@ class TProcItem : public TMemberItem {
   void SetImplRef(TProcItem* item) { SetLink(implRef_, item); }
   TMethodDirectives Directives() const { return directives_; }
   void SetDirectives(TMethodDirectives directives) { directives_ = directives; }
-  const String& ExternalSpec() const { return externalSpec_; }
-  void SetExternalSpec(const String& text) { externalSpec_ = text; }
+  const String& ExternalSpec() const { return SideText(TSideText::ExternalSpec); }
+  void SetExternalSpec(const String& text) { SetSideText(TSideText::ExternalSpec, text); }
   bool IsPureAsmProc() const { return isPureAsmProc_; }
   void SetIsPureAsmProc(bool on) { isPureAsmProc_ = on; }
   TMethodKind MethodKind() const { return methodKind_; }
@@ -360,7 +359,6 @@ class TProcItem : public TMemberItem {
   TCallConvention callConvention_ = ccDefault;
   TProcItem* declRef_ = nullptr;
   TMethodDirectives directives_;
-  String externalSpec_;
   TProcItem* implRef_ = nullptr;
   bool isPureAsmProc_ = false;
   TMethodKind methodKind_ = mkProcedure;
@@ -506,8 +504,8 @@ class TFieldItem : public TMemberItem {
   void SetDirectives(TFieldDirectives directives) { directives_ = directives; }
   TFieldKind FieldKind() const { return fieldKind_; }
   void SetFieldKind(TFieldKind kind) { fieldKind_ = kind; }
-  const String& Initializer() const { return initializer_; }
-  void SetInitializer(const String& text) { initializer_ = text; }
+  const String& Initializer() const { return SideText(TSideText::Initializer); }
+  void SetInitializer(const String& text) { SetSideText(TSideText::Initializer, text); }
 
   uint16_t EditorId() const override { return eidField; }
   // The language's GetFieldDeclaration.
@@ -531,7 +529,6 @@ class TFieldItem : public TMemberItem {
  private:
   TFieldDirectives directives_;
   TFieldKind fieldKind_ = fkInstance;
-  String initializer_;
 };
 
 // ---- property links ----------------------------------------------------------------
@@ -615,28 +612,28 @@ class TPropertyItem : public TMemberItem {
 
   // ---- fields
   // The array parameters as written between the brackets.
-  const String& ArrayStr() const { return arrayStr_; }
-  void SetArrayStr(const String& text) { arrayStr_ = text; }
+  const String& ArrayStr() const { return SideText(TSideText::ArrayStr); }
+  void SetArrayStr(const String& text) { SetSideText(TSideText::ArrayStr, text); }
   TDefaultSpecifier DefaultSpec() const { return defaultSpec_; }
   void SetDefaultSpec(TDefaultSpecifier spec) { defaultSpec_ = spec; }
-  const String& DefaultStr() const { return defaultStr_; }
-  void SetDefaultStr(const String& text) { defaultStr_ = text; }
+  const String& DefaultStr() const { return SideText(TSideText::DefaultStr); }
+  void SetDefaultStr(const String& text) { SetSideText(TSideText::DefaultStr, text); }
   TPropertyDirectives Directives() const { return directives_; }
   void SetDirectives(TPropertyDirectives directives) { directives_ = directives; }
-  const String& ImplementsStr() const { return implementsStr_; }
-  void SetImplementsStr(const String& text) { implementsStr_ = text; }
-  const String& IndexStr() const { return indexStr_; }
-  void SetIndexStr(const String& text) { indexStr_ = text; }
+  const String& ImplementsStr() const { return SideText(TSideText::ImplementsStr); }
+  void SetImplementsStr(const String& text) { SetSideText(TSideText::ImplementsStr, text); }
+  const String& IndexStr() const { return SideText(TSideText::IndexStr); }
+  void SetIndexStr(const String& text) { SetSideText(TSideText::IndexStr, text); }
   // A multicast event: accessors "add" and "remove" instead of "read" and
   // "write".
   bool IsMulticast() const { return isMulticast_; }
   void SetIsMulticast(bool on) { isMulticast_ = on; }
-  const String& NotifyStr() const { return notifyStr_; }
-  void SetNotifyStr(const String& text) { notifyStr_ = text; }
+  const String& NotifyStr() const { return SideText(TSideText::NotifyStr); }
+  void SetNotifyStr(const String& text) { SetSideText(TSideText::NotifyStr, text); }
   const String& ReadSpec() const { return readSpec_; }
   void SetReadSpec(const String& text) { readSpec_ = text; }
-  const String& StorageStr() const { return storageStr_; }
-  void SetStorageStr(const String& text) { storageStr_ = text; }
+  const String& StorageStr() const { return SideText(TSideText::StorageStr); }
+  void SetStorageStr(const String& text) { SetSideText(TSideText::StorageStr, text); }
   const String& WriteSpec() const { return writeSpec_; }
   void SetWriteSpec(const String& text) { writeSpec_ = text; }
 
@@ -730,17 +727,11 @@ class TPropertyItem : public TMemberItem {
   bool AnswersForDescendants() const override;
 
  private:
-  String arrayStr_;
   TDefaultSpecifier defaultSpec_ = dsUnspecified;
-  String defaultStr_;
   TPropertyDirectives directives_;
-  String implementsStr_;
-  String indexStr_;
   bool isMulticast_ = false;
   std::unique_ptr<TPropLinksData> links_;
-  String notifyStr_;
   String readSpec_;
-  String storageStr_;
   String writeSpec_;
 };
 
@@ -752,8 +743,8 @@ class TEventItem : public TPropertyItem {
   explicit TEventItem(TCodeItem* parent = nullptr);
 
   // A C# field-like event's initializer.
-  const String& Initializer() const { return initializer_; }
-  void SetInitializer(const String& text) { initializer_ = text; }
+  const String& Initializer() const { return SideText(TSideText::Initializer); }
+  void SetInitializer(const String& text) { SetSideText(TSideText::Initializer, text); }
 
   // The language's GetEventDeclaration.
   String GetDeclaration() const override;
@@ -764,7 +755,6 @@ class TEventItem : public TPropertyItem {
   void GetPublishedValues(TPublishedValues& values) const override;
 
  private:
-  String initializer_;
 };
 
 // ---- resolution clauses ----------------------------------------------------------------

@@ -697,6 +697,56 @@ TEST_F(MemberItemsTest, PropertyParamsAndAccessorNames) {
   EXPECT_EQ(property.StateFieldNameFor(), u"FCaption");
 }
 
+// The optional texts of an item are kept apart from it: each keeps its own
+// value whatever the others do, an emptied text reads empty, and a
+// reference to one stays valid while the others are set, emptied and set
+// again.
+TEST_F(MemberItemsTest, OptionalTextsKeepTheirValuesAndReferences) {
+  TPropertyItem property;
+  EXPECT_EQ(property.IndexStr(), u"");
+  EXPECT_EQ(property.DeprecatedText(), u"");
+  property.SetIndexStr(u"3");
+  const String& index = property.IndexStr();
+  const String* indexAddress = &index;
+  property.SetDeprecatedText(u"'old'");
+  property.SetStorageStr(u"IsStored");
+  property.SetDefaultStr(u"0");
+  property.SetArrayStr(u"I: Integer");
+  property.SetImplementsStr(u"IFoo");
+  property.SetNotifyStr(u"Changed");
+  property.SetDispID(u"12");
+  property.SetTypeConstraints(u"T: class");
+  property.SetGenericNameText(u"Caption<T>");
+  property.SetStorageStr(String());
+  property.SetDefaultStr(u"1");
+  EXPECT_EQ(&property.IndexStr(), indexAddress);
+  EXPECT_EQ(index, u"3");
+  EXPECT_EQ(property.StorageStr(), u"");
+  EXPECT_EQ(property.DefaultStr(), u"1");
+  EXPECT_EQ(property.DeprecatedText(), u"'old'");
+  EXPECT_EQ(property.ArrayStr(), u"I: Integer");
+  EXPECT_EQ(property.ImplementsStr(), u"IFoo");
+  EXPECT_EQ(property.NotifyStr(), u"Changed");
+  EXPECT_EQ(property.DispID(), u"12");
+  EXPECT_EQ(property.TypeConstraints(), u"T: class");
+  EXPECT_EQ(property.GetGenericName(), u"Caption<T>");
+  // A text set from another of the same item's texts.
+  property.SetNotifyStr(property.NotifyStr() + property.IndexStr());
+  EXPECT_EQ(property.NotifyStr(), u"Changed3");
+
+  TPropertyItem copy;
+  copy.SetIndexStr(u"9");
+  copy.Assign(property);
+  EXPECT_EQ(copy.IndexStr(), u"3");
+  EXPECT_EQ(copy.StorageStr(), u"");
+  EXPECT_EQ(copy.DefaultStr(), u"1");
+  EXPECT_EQ(copy.DeprecatedText(), u"'old'");
+  EXPECT_EQ(copy.GenericNameText(), u"Caption<T>");
+  property.SetIndexStr(String());
+  EXPECT_EQ(copy.IndexStr(), u"3");
+  EXPECT_EQ(index, u"");
+}
+
 TEST_F(MemberItemsTest, IndexerRulesPerLanguage) {
   TClassItem* pascal = NewClass(kPascal);
   auto* items = new TPropertyItem(pascal);

@@ -1,0 +1,89 @@
+// TSideTexts: the texts of a code item that most items leave empty.
+//
+// A parsed module holds one item for every declaration, and most of an
+// item's optional texts (a deprecation message, a generic name, a property's
+// index or storage specifier...) stay empty in nearly all of them. Kept as
+// fields, each costs a whole string object in every item; kept here, they
+// cost the item one pointer until it holds one of them.
+//
+// Each text lives in its own node, so a reference answered by Get stays
+// valid as long as the owner lives: setting a text, even to empty, never
+// moves or frees another (an emptied text keeps its node).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+// The slots, one per optional text of the item classes.
+enum class TSideText : uint8_t {
+  Deprecated,
+  GenericName,
+  TypeConstraints,
+  CommentText,
+  DispID,
+  ExternalSpec,
+  Initializer,
+  ArrayStr,
+  DefaultStr,
+  ImplementsStr,
+  IndexStr,
+  NotifyStr,
+  StorageStr,
+};
+
+class TSideTexts {
+ public:
+  TSideTexts() = default;
+  ~TSideTexts() {
+    // A loop, not a chain of destructors.
+    while (head_) head_ = std::move(head_->next);
+  }
+  TSideTexts(const TSideTexts&) = delete;
+  TSideTexts& operator=(const TSideTexts&) = delete;
+
+  // The text of slot; empty when never set.
+  const String& Get(TSideText slot) const {
+    for (const TNode* node = head_.get(); node != nullptr; node = node->next.get()) {
+      if (node->slot == slot) return node->text;
+    }
+    return Empty();
+  }
+
+  // Setting an empty text to a slot that holds none allocates nothing.
+  void Set(TSideText slot, String text) {
+    for (TNode* node = head_.get(); node != nullptr; node = node->next.get()) {
+      if (node->slot == slot) {
+        node->text = std::move(text);
+        return;
+      }
+    }
+    if (text.empty()) return;
+    auto node = std::make_unique<TNode>();
+    node->slot = slot;
+    node->text = std::move(text);
+    node->next = std::move(head_);
+    head_ = std::move(node);
+  }
+
+  // The empty text answered for a slot never set.
+  static const String& Empty() {
+    static const String empty;
+    return empty;
+  }
+
+ private:
+  struct TNode {
+    std::unique_ptr<TNode> next;
+    TSideText slot = TSideText::Deprecated;
+    String text;
+  };
+
+  std::unique_ptr<TNode> head_;
+};
+
+}  // namespace qor

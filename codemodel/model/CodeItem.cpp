@@ -517,7 +517,7 @@ TCodeItem::TLinks& TCodeItem::Links() {
   return *extras.links;
 }
 
-TCodeItem::TExtras& TCodeItem::Extras() {
+TCodeItem::TExtras& TCodeItem::Extras() const {
   if (!extras_) extras_ = std::make_unique<TExtras>();
   return *extras_;
 }

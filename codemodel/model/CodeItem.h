@@ -426,6 +426,10 @@ class TCodeItem : public TEditable {
   void SetSideText(TSideText slot, String text) {
     if (extras_ || !text.empty()) Extras().texts.Set(slot, std::move(text));
   }
+  // The same for a text that a const reader works out on demand and keeps.
+  void SetCachedSideText(TSideText slot, String text) const {
+    if (extras_ || !text.empty()) Extras().texts.Set(slot, std::move(text));
+  }
   // The language's name equality.
   bool NamesEqual(StringView a, StringView b) const;
   // Shifts this item's own lines (not the children's).
@@ -463,28 +467,31 @@ class TCodeItem : public TEditable {
 
   TLinks& Links();
   bool HasLinks() const { return extras_ && extras_->links; }
-  TExtras& Extras();
+  TExtras& Extras() const;
   void ShiftSubtree(const TCodeItem* sender, int line, int64_t delta);
   void CollectInto(TCodeItemList& list, const StringView* name, TCodeItems kinds, bool recursive) const;
   String JoinedScope(TCodeItems scopeKinds, bool generic) const;
 
+  // A module holds one item per declaration: the fields are ordered by
+  // size, so that no padding lies between them.
   std::vector<std::unique_ptr<TCodeItem>> children_;
+  String name_;
+  TCodeItem* parent_ = nullptr;
+  // Mutable for the texts const readers keep (SetCachedSideText).
+  mutable std::unique_ptr<TExtras> extras_;
+  mutable TRefAnchor refAnchor_;
   int32_t endLine_ = 0;
   int32_t endPos_ = 0;
   int32_t headerEndLine_ = 0;
   int32_t headerEndPos_ = 0;
-  THintDirectives hintDirectives_;
   int32_t indention_ = 0;
   int32_t itemStartPos_ = 0;
+  int32_t lineNr_ = kNoLine;
+  int32_t prologLine_ = kNoLine;
+  uint32_t flags_ = 0;
+  THintDirectives hintDirectives_;
   TCodeItemKind kind_ = ckNone;
   TSourceLanguageKind language_ = TSourceLanguageKind::lanUndefined;
-  int32_t lineNr_ = kNoLine;
-  String name_;
-  TCodeItem* parent_ = nullptr;
-  int32_t prologLine_ = kNoLine;
-  std::unique_ptr<TExtras> extras_;
-  mutable TRefAnchor refAnchor_;
-  uint32_t flags_ = 0;
   TVisibility visibility_ = scDefault;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/Preferences.h"
@@ -196,18 +197,34 @@ TMemberItem::~TMemberItem() {
 
 void TMemberItem::ReleaseReferrers() {
   // Those that refer to this item forget it; the list is ours alone now.
-  std::vector<TMemberItem*> referrers;
-  referrers.swap(referrers_);
-  for (TMemberItem* referrer : referrers) referrer->ClearLinksTo(this);
+  TMemberItem* first = std::exchange(firstReferrer_, nullptr);
+  const std::unique_ptr<std::vector<TMemberItem*>> more = std::move(moreReferrers_);
+  if (first != nullptr) first->ClearLinksTo(this);
+  if (more) {
+    for (TMemberItem* referrer : *more) referrer->ClearLinksTo(this);
+  }
+}
+
+void TMemberItem::AddReferrer(TMemberItem* item) {
+  if (firstReferrer_ == nullptr) {
+    firstReferrer_ = item;
+    return;
+  }
+  if (!moreReferrers_) moreReferrers_ = std::make_unique<std::vector<TMemberItem*>>();
+  moreReferrers_->push_back(item);
 }
 
 void TMemberItem::RemoveReferrer(TMemberItem* item) {
-  for (size_t i = referrers_.size(); i-- > 0;) {
-    if (referrers_[i] == item) {
-      referrers_.erase(referrers_.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
+  if (moreReferrers_) {
+    std::vector<TMemberItem*>& more = *moreReferrers_;
+    for (size_t i = more.size(); i-- > 0;) {
+      if (more[i] == item) {
+        more.erase(more.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
     }
   }
+  if (firstReferrer_ == item) firstReferrer_ = nullptr;
 }
 
 void TMemberItem::ClearLinksTo(const TMemberItem* dying) {
@@ -300,10 +317,10 @@ void TProcItem::SetParameters(const String& text) {
 const String& TProcItem::GetSignatureText() const {
   const TSourceLanguageKind language = GetLanguageKind();
   if (signatureLanguage_ != language) {
-    signatureKey_ = ParamSignature(parameters_, language);
+    SetCachedSideText(TSideText::SignatureKey, ParamSignature(parameters_, language));
     signatureLanguage_ = language;
   }
-  return signatureKey_;
+  return SideText(TSideText::SignatureKey);
 }
 
 String TProcItem::GetOverloadKey() const {

@@ -206,13 +206,15 @@ class TMemberItem : public TCodeItem {
   void ReleaseReferrers();
 
  private:
-  void AddReferrer(TMemberItem* item) { referrers_.push_back(item); }
+  void AddReferrer(TMemberItem* item);
   void RemoveReferrer(TMemberItem* item);
 
   String dataName_;
   TPropertyItem* propRef_ = nullptr;
-  // One entry per link of another item that points here.
-  std::vector<TMemberItem*> referrers_;
+  // One entry per link of another item that points here: most items have
+  // one at most, kept in place; any further ones in moreReferrers_.
+  TMemberItem* firstReferrer_ = nullptr;
+  std::unique_ptr<std::vector<TMemberItem*>> moreReferrers_;
 };
 
 // ---- routines ------------------------------------------------------------------------
@@ -352,20 +354,20 @@ class TProcItem : public TMemberItem {
   void ShiftLines(int line, int64_t delta, bool isSender) override;
 
  private:
+  // Ordered by size, so that no padding lies between the fields.
+  String parameters_;
+  TProcItem* declRef_ = nullptr;
+  TProcItem* implRef_ = nullptr;
   int32_t beginLine_ = 0;
   int32_t beginPos_ = 0;
   int32_t bodyEndLine_ = 0;
   int32_t bodyEndPos_ = 0;
-  TCallConvention callConvention_ = ccDefault;
-  TProcItem* declRef_ = nullptr;
   TMethodDirectives directives_;
-  TProcItem* implRef_ = nullptr;
+  TCallConvention callConvention_ = ccDefault;
   bool isPureAsmProc_ = false;
   TMethodKind methodKind_ = mkProcedure;
-  String parameters_;
-  // GetSignatureText's key and the language it was computed in
-  // (lanUndefined: not computed).
-  mutable String signatureKey_;
+  // The language GetSignatureText's key (a side text, computed when first
+  // asked) was computed in; lanUndefined: not computed.
   mutable TSourceLanguageKind signatureLanguage_ = TSourceLanguageKind::lanUndefined;
 };
 

@@ -28,6 +28,7 @@ enum class TSideText : uint8_t {
   DispID,
   ExternalSpec,
   Initializer,
+  SignatureKey,
   ArrayStr,
   DefaultStr,
   ImplementsStr,

@@ -693,16 +693,30 @@ void TMethodImplItem::Assign(const TPersistent& source) {
   if (&source == this) return;
   TMethodItem::Assign(source);
   if (const auto* impl = dynamic_cast<const TMethodImplItem*>(&source)) {
-    baseClass_ = impl->baseClass_;
-    refBaseClass_ = impl->refBaseClass_;
+    SetBaseClass(impl->BaseClass());
+    SetRefBaseClass(impl->RefBaseClass());
     return;
   }
   if (const auto* method = dynamic_cast<const TMethodItem*>(&source)) {
     if (const TCodeItem* owner = method->GetOwnerItem()) {
-      baseClass_ = owner->GetScopedName();
-      refBaseClass_ = owner->GetScopedGenericName();
+      SetBaseClass(owner->GetScopedName());
+      SetRefBaseClass(owner->GetScopedGenericName());
     }
   }
+}
+
+void TMethodImplItem::SetBaseClass(const String& text) {
+  if (refSameAsBase_ && text != baseClass_) {
+    // RefBaseClass keeps its text.
+    SetSideText(TSideText::RefBaseClass, baseClass_);
+    refSameAsBase_ = false;
+  }
+  baseClass_ = text;
+}
+
+void TMethodImplItem::SetRefBaseClass(const String& text) {
+  refSameAsBase_ = text == baseClass_;
+  SetSideText(TSideText::RefBaseClass, refSameAsBase_ ? String() : text);
 }
 
 String TMethodImplItem::GetLookupName() const { return baseClass_ + u"." + Name(); }
@@ -710,7 +724,7 @@ String TMethodImplItem::GetLookupName() const { return baseClass_ + u"." + Name(
 void TMethodImplItem::GetPublishedValues(TPublishedValues& values) const {
   TMethodItem::GetPublishedValues(values);
   values.push_back({u"BaseClass", baseClass_});
-  values.push_back({u"RefBaseClass", refBaseClass_});
+  values.push_back({u"RefBaseClass", RefBaseClass()});
 }
 
 // ============================================================================

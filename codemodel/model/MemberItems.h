@@ -474,10 +474,10 @@ class TMethodImplItem : public TMethodItem {
 
   // The scoped name of the class, as written before the method name.
   const String& BaseClass() const { return baseClass_; }
-  void SetBaseClass(const String& text) { baseClass_ = text; }
+  void SetBaseClass(const String& text);
   // The same with generic names.
-  const String& RefBaseClass() const { return refBaseClass_; }
-  void SetRefBaseClass(const String& text) { refBaseClass_ = text; }
+  const String& RefBaseClass() const { return refSameAsBase_ ? baseClass_ : SideText(TSideText::RefBaseClass); }
+  void SetRefBaseClass(const String& text);
 
   // The routine assignment; from a method with a logical owner BaseClass and
   // RefBaseClass become the owner's scoped (generic) name.
@@ -489,7 +489,9 @@ class TMethodImplItem : public TMethodItem {
 
  private:
   String baseClass_;
-  String refBaseClass_;
+  // RefBaseClass is the same text as BaseClass (as it is for every class
+  // that is not generic); else it is a side text.
+  bool refSameAsBase_ = true;
 };
 
 // ---- fields ------------------------------------------------------------------------

@@ -29,6 +29,7 @@ enum class TSideText : uint8_t {
   ExternalSpec,
   Initializer,
   SignatureKey,
+  RefBaseClass,
   ArrayStr,
   DefaultStr,
   ImplementsStr,

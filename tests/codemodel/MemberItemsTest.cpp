@@ -747,6 +747,41 @@ TEST_F(MemberItemsTest, OptionalTextsKeepTheirValuesAndReferences) {
   EXPECT_EQ(index, u"");
 }
 
+// RefBaseClass and BaseClass are set apart, whichever is set first, and
+// whether or not they hold the same text.
+TEST_F(MemberItemsTest, ReferenceBaseClassIsIndependentOfTheBaseClass) {
+  TMethodImplItem impl;
+  EXPECT_EQ(impl.RefBaseClass(), u"");
+  impl.SetBaseClass(u"TList");
+  EXPECT_EQ(impl.BaseClass(), u"TList");
+  EXPECT_EQ(impl.RefBaseClass(), u"");
+  impl.SetRefBaseClass(u"TList");
+  impl.SetBaseClass(u"TQueue");
+  EXPECT_EQ(impl.RefBaseClass(), u"TList");
+  impl.SetRefBaseClass(u"TList<1>");
+  impl.SetBaseClass(u"TList");
+  EXPECT_EQ(impl.RefBaseClass(), u"TList<1>");
+  impl.SetRefBaseClass(u"TList");
+  EXPECT_EQ(impl.RefBaseClass(), u"TList");
+  impl.SetRefBaseClass(String());
+  EXPECT_EQ(impl.RefBaseClass(), u"");
+  EXPECT_EQ(impl.BaseClass(), u"TList");
+
+  impl.SetRefBaseClass(u"TList<1>");
+  TMethodImplItem copy;
+  copy.SetBaseClass(u"TOther");
+  copy.SetRefBaseClass(u"TOther");
+  copy.Assign(impl);
+  EXPECT_EQ(copy.BaseClass(), u"TList");
+  EXPECT_EQ(copy.RefBaseClass(), u"TList<1>");
+  impl.SetRefBaseClass(u"TList");
+  TMethodImplItem same;
+  same.Assign(impl);
+  EXPECT_EQ(same.RefBaseClass(), u"TList");
+  same.SetBaseClass(u"TDictionary");
+  EXPECT_EQ(same.RefBaseClass(), u"TList");
+}
+
 TEST_F(MemberItemsTest, IndexerRulesPerLanguage) {
   TClassItem* pascal = NewClass(kPascal);
   auto* items = new TPropertyItem(pascal);

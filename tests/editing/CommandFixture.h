@@ -126,11 +126,7 @@ class CommandTest : public EditingTest {
     view_.caretLine = line;
     view_.caretIndex = charIndex;
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < strings_.Count(); ++i) lines.push_back(ToUtf8(strings_.Get(i)));
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return LinesOf(strings_); }
   // The first count lines.
   std::vector<std::string> LinesTo(int count) const {
     std::vector<std::string> lines = Lines();
@@ -145,11 +141,7 @@ class CommandTest : public EditingTest {
   }
   std::string Line(int index) const { return ToUtf8(strings_.Get(index)); }
   // The whole text, each line ended by "\n".
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
+  std::string Text() const { return TextOf(strings_); }
 
   TModuleItem* model_ = nullptr;
   TStringList strings_;

@@ -16,11 +16,26 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/EditorInterfaces.h"
 #include "host/EditBuffer.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 
 namespace qor::test {
+
+// The lines of strings as UTF-8.
+inline std::vector<std::string> LinesOf(const TStringList& strings) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < strings.Count(); ++i) lines.push_back(ToUtf8(strings.Get(i)));
+  return lines;
+}
+
+// The lines of strings, each ended by a line feed.
+inline std::string TextOf(const TStringList& strings) {
+  std::string text;
+  for (int i = 0; i < strings.Count(); ++i) text += ToUtf8(strings.Get(i)) + "\n";
+  return text;
+}
 
 class EditingTest : public PascalParserTest {
  protected:

@@ -63,11 +63,6 @@ std::vector<std::string> ContentLines(const std::vector<String>& lines) {
 
 class MemberSorterFpcTest : public test::CommandTest {
  protected:
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
   test::TempDir dir_;
 };
 
@@ -80,18 +75,14 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
   size_t units = 0;
   size_t sortedClasses = 0;
   std::map<std::string, int> refusals;
-  int index = 0;
-  for (const std::string& path : candidates) {
-    if (units >= kSampleUnits) break;
-    String text;
-    if (!test::ReadSampleUnit(path, text)) continue;
-    const std::string name = std::filesystem::path(path).filename().string();
-    const std::string includeDir = std::filesystem::path(path).parent_path().string();
-    const std::string folder = dir_.File(std::to_string(index++));
+  test::SampleUnit unit;
+  for (size_t next = 0; units < kSampleUnits && test::NextCompilingSampleUnit(candidates, next, dir_, unit);) {
+    const std::string& name = unit.name;
+    const std::string& includeDir = unit.includeDir;
+    const std::string& folder = unit.folder;
+    const std::string& before = unit.ppu;
     std::string output;
-    Load(text);
-    const std::string before = test::CompileUnitText(folder + "/a", name, Text(), includeDir, &output);
-    if (before.empty()) continue;  // not a unit that compiles alone
+    Load(unit.text);
     // The classes of the unit, the last first, so that earlier ones keep
     // their lines.
     std::vector<TClassItem*> classes = test::TopLevelClassesLastFirst(*model_, kClassLikeKinds);
@@ -131,7 +122,7 @@ TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols
     }
     ++units;
     if (!changed) continue;
-    const test::EditedUnitResult edited = test::CompileEditedUnit(folder, name, ToUtf8(text), Text(), includeDir);
+    const test::EditedUnitResult edited = test::CompileEditedUnit(folder, name, ToUtf8(unit.text), Text(), includeDir);
     if (!edited.notChecked.empty()) {
       ++refusals["not checked: " + edited.notChecked];
       --units;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/editing/EditingFixture.h"
+#include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {
@@ -36,17 +38,9 @@ class PascalEditorTest : public EditingTest {
     editor_->SetEditorInterface(&view_);
     editor_->SetOptions(options_);
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < strings_.Count(); ++i) lines.push_back(ToUtf8(strings_.Get(i)));
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return LinesOf(strings_); }
   // The lines, each ended by a line feed.
-  std::string Text() const {
-    std::string text;
-    for (int i = 0; i < strings_.Count(); ++i) text += ToUtf8(strings_.Get(i)) + "\n";
-    return text;
-  }
+  std::string Text() const { return TextOf(strings_); }
 
   TModuleItem* model_ = nullptr;
   TStringList strings_;
@@ -62,6 +56,35 @@ inline bool ReadSampleUnit(const std::string& path, String& text) {
   const std::string bytes = ReadBytes(path);
   text = FromUtf8(bytes);
   return ToUtf8(text) == bytes && bytes.find('\r') == std::string::npos && ModuleKindOfText(text) == mtUnit;
+}
+
+// A unit of the Free Pascal sample that compiles as it stands.
+struct SampleUnit {
+  std::string name;        // file name
+  std::string includeDir;  // the unit's source folder
+  std::string folder;      // its own work folder
+  String text;
+  std::string ppu;  // compiled as it stands (folder + "/a")
+  std::string output;
+};
+
+// Moves next past candidates until one reads (ReadSampleUnit) and compiles
+// alone into a work folder below work; false when none is left.
+inline bool NextCompilingSampleUnit(const std::vector<std::string>& candidates, size_t& next, TempDir& work,
+                                    SampleUnit& unit) {
+  while (next < candidates.size()) {
+    const size_t index = next++;
+    const std::string& path = candidates[index];
+    if (!ReadSampleUnit(path, unit.text)) continue;
+    unit.name = std::filesystem::path(path).filename().string();
+    unit.includeDir = std::filesystem::path(path).parent_path().string();
+    unit.folder = work.File(std::to_string(index));
+    std::string text = ToUtf8(unit.text);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    unit.ppu = CompileUnitText(unit.folder + "/a", unit.name, text, unit.includeDir, &unit.output);
+    if (!unit.ppu.empty()) return true;  // else not a unit that compiles alone
+  }
+  return false;
 }
 
 // The top-level classes of a kind in kinds, the last first, so that

@@ -134,18 +134,14 @@ TEST_F(PascalModuleEditorFpcTest, AddedPublicAndPrivateMethodsCompile) {
   size_t units = 0;
   size_t classesChanged = 0;
   std::map<std::string, int> skipped;
-  int index = 0;
-  for (const std::string& path : candidates) {
-    if (units >= kSampleUnits) break;
-    String text;
-    if (!test::ReadSampleUnit(path, text)) continue;
-    const std::string name = std::filesystem::path(path).filename().string();
-    const std::string includeDir = std::filesystem::path(path).parent_path().string();
-    const std::string folder = dir_.File(std::to_string(index++));
+  test::SampleUnit unit;
+  for (size_t next = 0; units < kSampleUnits && test::NextCompilingSampleUnit(candidates, next, dir_, unit);) {
+    const std::string& name = unit.name;
+    const std::string& includeDir = unit.includeDir;
+    const std::string& folder = unit.folder;
+    const std::string& before = unit.ppu;
     std::string output;
-    Load(text);
-    const std::string before = test::CompileUnitText(folder + "/a", name, Text(), includeDir, &output);
-    if (before.empty()) continue;  // not a unit that compiles alone
+    Load(unit.text);
     const std::vector<TClassItem*> classes = test::TopLevelClassesLastFirst(*model_, TCodeItems{ckClass});
     std::vector<std::string> changedClasses;
     for (TClassItem* cls : classes) {
@@ -173,7 +169,7 @@ TEST_F(PascalModuleEditorFpcTest, AddedPublicAndPrivateMethodsCompile) {
     ++units;
     if (changedClasses.empty()) continue;
     classesChanged += changedClasses.size();
-    const test::EditedUnitResult edited = test::CompileEditedUnit(folder, name, ToUtf8(text), Text(), includeDir);
+    const test::EditedUnitResult edited = test::CompileEditedUnit(folder, name, ToUtf8(unit.text), Text(), includeDir);
     if (!edited.notChecked.empty()) {
       ++skipped["not checked: " + edited.notChecked];
       --units;

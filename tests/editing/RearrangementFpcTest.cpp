@@ -85,19 +85,15 @@ TEST_F(RearrangementFpcTest, RearrangedUnitsCompileAndKeepTheirSymbolsAndInterfa
   size_t sorted = 0;
   size_t arranged = 0;
   std::map<std::string, int> refusals;
-  int index = 0;
-  for (const std::string& path : candidates) {
-    if (units >= kSampleUnits) break;
-    String text;
-    if (!test::ReadSampleUnit(path, text)) continue;
-    const std::string name = std::filesystem::path(path).filename().string();
-    const std::string includeDir = std::filesystem::path(path).parent_path().string();
-    const std::string folder = dir_.File(std::to_string(index++));
+  test::SampleUnit unit;
+  for (size_t next = 0; units < kSampleUnits && test::NextCompilingSampleUnit(candidates, next, dir_, unit);) {
+    const std::string& name = unit.name;
+    const std::string& includeDir = unit.includeDir;
+    const std::string& folder = unit.folder;
+    const std::string& before = unit.ppu;
     std::string output;
-    Load(text);
+    Load(unit.text);
     const std::string original = Text();
-    const std::string before = test::CompileUnitText(folder + "/a", name, original, includeDir, &output);
-    if (before.empty()) continue;  // not a unit that compiles alone
     ++units;
     const std::vector<std::string> symbols = test::PpuSymbols(before);
     EXPECT_FALSE(symbols.empty()) << name;

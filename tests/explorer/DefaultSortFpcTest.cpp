@@ -159,18 +159,14 @@ TEST_F(DefaultSortFpcTest, SortedUnitsCompileAndCheckAsSorted) {
   size_t hintsBefore = 0;  // the check is not idle: the sources as they are get hints
   size_t sortedClasses = 0;
   std::map<std::string, int>& refusals = refusals_;
-  int index = 0;
-  for (const std::string& path : candidates) {
-    if (units >= kSampleUnits) break;
-    String original;
-    if (!test::ReadSampleUnit(path, original)) continue;
-    const std::string bytes = ToUtf8(original);
-    const std::string name = std::filesystem::path(path).filename().string();
-    const std::string includeDir = std::filesystem::path(path).parent_path().string();
-    const std::string folder = dir_.File(std::to_string(index++));
+  test::SampleUnit unit;
+  for (size_t next = 0; units < kSampleUnits && test::NextCompilingSampleUnit(candidates, next, dir_, unit);) {
+    const std::string bytes = ToUtf8(unit.text);
+    const std::string& name = unit.name;
+    const std::string& includeDir = unit.includeDir;
+    const std::string& folder = unit.folder;
     std::string output;
-    Load(original);
-    if (test::CompileUnitText(folder + "/a", name, Text(), includeDir, &output).empty()) continue;
+    Load(unit.text);
     ++units;
     {
       TMessagesItem before;

@@ -1,0 +1,135 @@
+// Small image buttons: a flat speed button that shows one image of an image
+// list, and the toggle buttons of filter groups built on it.
+//
+// TImageSpeedButton. A button with a GroupIndex stays down when clicked
+// (Down); the other buttons of the same parent and GroupIndex go up when one
+// goes down, and take its AllowAllUp. Without AllowAllUp a down button
+// cannot be set up again (clicking it leaves it down); without a GroupIndex
+// Down is always false. The user's click (MouseClick) of an enabled button
+// toggles Down (when grouped) and then runs Click. Paint fills the button
+// with its colour and draws the image centred (one pixel right and down
+// while Down), enabled or disabled as the button; the caption is not drawn.
+//
+// TFilterButton. A multi-select filter: a plain click toggles only the
+// clicked button (AllowAllUp is on); with Ctrl held, a click that puts the
+// button down makes it the only one down in its group; with Ctrl and Shift
+// held, the click puts the whole group down. Every click fires
+// OnFilterChange once; Down (Checked) set from code fires nothing. An up
+// button draws its image greyed.
+//
+// Filter groups: the filter buttons of one parent with the same GroupIndex
+// (a button without parent is a group alone). SetGroupChecked and
+// InvertGroup change every button of the group, hidden ones too, then fire
+// the given button's OnFilterChange once; FilterGroupAllChecked looks at
+// the visible ones only.
+//
+// Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImgList.h"
+
+namespace qor {
+
+class TImageSpeedButton : public TGraphicControl {
+  QOR_PERSISTENT_CLASS(TImageSpeedButton)
+
+ public:
+  // 22 x 23 pixels, flat.
+  explicit TImageSpeedButton(TComponent* owner);
+  ~TImageSpeedButton() override;
+
+  bool AllowAllUp() const { return allowAllUp_; }
+  void SetAllowAllUp(bool value);
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int value);
+  bool Down() const { return down_; }
+  void SetDown(bool value);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool value) { flat_ = value; }
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* images);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value) { imageIndex_ = value; }
+
+  // The user's click: an enabled button toggles Down when grouped, then
+  // runs Click.
+  void MouseClick() override;
+  void Paint() override;
+  // Takes the action's image index while the button has none of its own.
+  void ActionChanged() override;
+
+ protected:
+  // After Down changed; the base runs UpdateExclusive for a down button.
+  virtual void DownChanged();
+  // Draws image index of Images at the rectangle's top left.
+  virtual void PaintImage(const TRect& rect, int index);
+  // Puts the other buttons of the group up (see the header).
+  virtual void UpdateExclusive();
+  // True while a user's click changes Down.
+  bool Clicking() const { return clicking_; }
+  void Notification(TComponent* component, TOperation operation) override;
+  void ActionCheckedChanged(bool checked) override { SetDown(checked); }
+
+ private:
+  bool allowAllUp_ = false;
+  int groupIndex_ = 0;
+  bool down_ = false;
+  bool flat_ = true;
+  TCustomImageList* images_ = nullptr;
+  int imageIndex_ = -1;
+  bool clicking_ = false;
+};
+
+class TFilterButton : public TImageSpeedButton {
+  QOR_PERSISTENT_CLASS(TFilterButton)
+
+ public:
+  // AllowAllUp on.
+  explicit TFilterButton(TComponent* owner);
+
+  bool Checked() const { return Down(); }
+  void SetChecked(bool value) { SetDown(value); }
+  // Free for the owner.
+  int FilterInfo() const { return filterInfo_; }
+  void SetFilterInfo(int value) { filterInfo_ = value; }
+
+  // Fires OnFilterChange when it is set.
+  void FilterChanged();
+
+  TNotifyEvent OnFilterChange;
+
+ protected:
+  void DownChanged() override;
+  // A plain click changes only the clicked button.
+  void UpdateExclusive() override {}
+  void PaintImage(const TRect& rect, int index) override;
+
+ private:
+  int filterInfo_ = 0;
+};
+
+// Whether Ctrl held during a click makes the clicked filter button the only
+// one down (true, the default) or a click without Ctrl does.
+bool CtrlMakesExclusive();
+void SetCtrlMakesExclusive(bool value);
+
+// The filter buttons of button's group (button itself among them).
+std::vector<TFilterButton*> FilterGroup(TFilterButton& button);
+// Every button of the group down (up), then button's OnFilterChange once.
+void SetGroupChecked(TFilterButton& button, bool checked);
+// Every button of the group inverted, then button's OnFilterChange once.
+void InvertGroup(TFilterButton& button);
+// Every visible button of the group is down (true without a parent).
+bool FilterGroupAllChecked(TFilterButton& button);
+// With Shift or Ctrl held, InvertGroup; else the whole group down, or up
+// when it is all down already.
+void ToggleFilterGroup(TFilterButton& button);
+
+// Draws image index of images greyed at x, y.
+void DrawGrayedImage(TCanvas& canvas, const TCustomImageList& images, int x, int y, int index);
+
+}  // namespace qor

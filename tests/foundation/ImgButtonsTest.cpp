@@ -1,0 +1,266 @@
+// Image speed buttons, filter buttons and filter groups.
+#include "foundation/ImgButtons.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Keyboard.h"
+#include "tests/support/WidgetSupport.h"
+
+namespace qor {
+namespace {
+
+using test::Make;
+
+class ImgButtonsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetKeyboardState(); }
+  void TearDown() override {
+    ResetKeyboardState();
+    SetCtrlMakesExclusive(true);
+  }
+
+  // A group of three filter buttons in panel_, all checked; each counts
+  // its change events.
+  void MakeGroup(int groupIndex = 1) {
+    for (int i = 0; i < 3; ++i) {
+      auto* button = Make<TFilterButton>(&owner_, panel_, u"", i * 22, 0, 22, 22);
+      button->SetGroupIndex(groupIndex);
+      button->SetChecked(true);
+      button->OnFilterChange = [this, button](TObject* sender) {
+        EXPECT_EQ(sender, button);
+        ++events_;
+      };
+      group_.push_back(button);
+    }
+  }
+  std::vector<bool> Checked() const {
+    std::vector<bool> checked;
+    for (TFilterButton* button : group_) checked.push_back(button->Checked());
+    return checked;
+  }
+
+  TComponent owner_{nullptr};
+  TPanel* panel_ = Make<TPanel>(&owner_, nullptr, u"Panel", 0, 0, 200, 30);
+  std::vector<TFilterButton*> group_;
+  int events_ = 0;
+};
+
+TEST_F(ImgButtonsTest, ClicksInAFilterGroupOfThree) {
+  MakeGroup();
+  // A plain click unchecks only the clicked button.
+  group_[0]->MouseClick();
+  EXPECT_EQ(Checked(), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(events_, 1);
+  // A plain click on it again checks only it.
+  group_[0]->MouseClick();
+  EXPECT_EQ(Checked(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(events_, 2);
+  group_[1]->MouseClick();
+  // Ctrl+click on an unchecked one checks it and unchecks the others.
+  {
+    TKeyDownScope ctrl(VK_CONTROL, ssCtrl);
+    group_[1]->MouseClick();
+  }
+  EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(events_, 4);
+  // Ctrl+click that unchecks the button touches nothing else.
+  {
+    TKeyDownScope ctrl(VK_CONTROL, ssCtrl);
+    group_[1]->MouseClick();
+  }
+  EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(events_, 5);
+  // Ctrl+Shift+click checks all.
+  {
+    TKeyDownScope ctrlShift(VK_CONTROL, ssCtrl | ssShift);
+    group_[2]->MouseClick();
+  }
+  EXPECT_EQ(Checked(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(events_, 6);
+}
+
+TEST_F(ImgButtonsTest, WithoutCtrlMakesExclusiveAPlainClickIsExclusive) {
+  MakeGroup();
+  group_[0]->MouseClick();
+  SetCtrlMakesExclusive(false);
+  group_[0]->MouseClick();
+  EXPECT_EQ(Checked(), (std::vector<bool>{true, false, false}));
+  {
+    TKeyDownScope ctrl(VK_CONTROL, ssCtrl);
+    group_[1]->MouseClick();
+  }
+  EXPECT_EQ(Checked(), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(events_, 3);
+}
+
+TEST_F(ImgButtonsTest, CheckedFromCodeFiresNothingAndADisabledButtonIgnoresClicks) {
+  MakeGroup();
+  group_[0]->SetChecked(false);
+  EXPECT_FALSE(group_[0]->Down());
+  group_[1]->SetEnabled(false);
+  group_[1]->MouseClick();
+  EXPECT_TRUE(group_[1]->Checked());
+  EXPECT_EQ(events_, 0);
+}
+
+TEST_F(ImgButtonsTest, GroupRoutinesStayInTheGroupAndFireOnce) {
+  MakeGroup();
+  // Another group in the same panel, and a button of group 1 elsewhere.
+  auto* otherGroup = Make<TFilterButton>(&owner_, panel_, u"", 100, 0, 22, 22);
+  otherGroup->SetGroupIndex(2);
+  otherGroup->SetChecked(true);
+  auto* elsewhere = Make<TFilterButton>(&owner_, nullptr, u"", 0, 0, 22, 22);
+  elsewhere->SetGroupIndex(1);
+  elsewhere->SetChecked(true);
+
+  SetGroupChecked(*group_[1], false);
+  EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(events_, 1);
+  group_[2]->SetChecked(true);
+  InvertGroup(*group_[0]);
+  EXPECT_EQ(Checked(), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(events_, 2);
+  EXPECT_TRUE(otherGroup->Checked());
+  EXPECT_TRUE(elsewhere->Checked());
+  EXPECT_EQ(FilterGroup(*group_[0]).size(), 3u);
+}
+
+TEST_F(ImgButtonsTest, AllCheckedIgnoresHiddenButtons) {
+  MakeGroup();
+  EXPECT_TRUE(FilterGroupAllChecked(*group_[0]));
+  group_[2]->SetChecked(false);
+  EXPECT_FALSE(FilterGroupAllChecked(*group_[0]));
+  group_[2]->SetVisible(false);
+  EXPECT_TRUE(FilterGroupAllChecked(*group_[0]));
+  // Without a parent: true whatever the button's state.
+  auto* alone = Make<TFilterButton>(&owner_, nullptr, u"", 0, 0, 22, 22);
+  alone->SetGroupIndex(1);
+  EXPECT_TRUE(FilterGroupAllChecked(*alone));
+}
+
+TEST_F(ImgButtonsTest, ToggleFilterGroup) {
+  MakeGroup();
+  const struct {
+    std::vector<bool> before;
+    TShiftState shift;
+    std::vector<bool> after;
+  } cases[] = {
+      {{true, false, true}, 0, {true, true, true}},        {{true, true, true}, 0, {false, false, false}},
+      {{false, false, false}, 0, {true, true, true}},      {{true, false, true}, ssShift, {false, true, false}},
+      {{true, false, false}, ssCtrl, {false, true, true}}, {{true, true, true}, ssCtrl, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    for (size_t i = 0; i < group_.size(); ++i) group_[i]->SetChecked(c.before[i]);
+    events_ = 0;
+    {
+      std::unique_ptr<TKeyDownScope> keys;
+      if (c.shift) keys = std::make_unique<TKeyDownScope>(c.shift & ssCtrl ? VK_CONTROL : VK_SHIFT, c.shift);
+      ToggleFilterGroup(*group_[1]);
+    }
+    EXPECT_EQ(Checked(), c.after) << "shift " << c.shift;
+    EXPECT_EQ(events_, 1);
+  }
+}
+
+TEST_F(ImgButtonsTest, SpeedButtonsOfAGroupWithoutAllowAllUp) {
+  auto* a = Make<TImageSpeedButton>(&owner_, panel_, u"A", 0, 0, 22, 23);
+  auto* b = Make<TImageSpeedButton>(&owner_, panel_, u"B", 22, 0, 22, 23);
+  int clicks = 0;
+  for (TImageSpeedButton* button : {a, b}) {
+    button->SetGroupIndex(3);
+    button->OnClick = [&clicks](TObject*) { ++clicks; };
+  }
+  a->MouseClick();
+  EXPECT_TRUE(a->Down());
+  // Clicking the down one leaves it down.
+  a->MouseClick();
+  EXPECT_TRUE(a->Down());
+  // Clicking the other moves the down state.
+  b->MouseClick();
+  EXPECT_FALSE(a->Down());
+  EXPECT_TRUE(b->Down());
+  EXPECT_EQ(clicks, 3);
+  // AllowAllUp set on one goes to the group: now the down one can go up.
+  a->SetAllowAllUp(true);
+  EXPECT_TRUE(b->AllowAllUp());
+  b->MouseClick();
+  EXPECT_FALSE(b->Down());
+}
+
+TEST_F(ImgButtonsTest, ASpeedButtonWithoutGroupIsNeverDown) {
+  auto* button = Make<TImageSpeedButton>(&owner_, panel_, u"A", 0, 0, 22, 23);
+  int clicks = 0;
+  button->OnClick = [&clicks](TObject*) { ++clicks; };
+  button->SetDown(true);
+  button->MouseClick();
+  EXPECT_FALSE(button->Down());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(TImageSpeedButton(nullptr).Width(), 22);
+  EXPECT_EQ(TImageSpeedButton(nullptr).Height(), 23);
+}
+
+TEST_F(ImgButtonsTest, ADownButtonOfAGroupUnchecksTheOthersActions) {
+  TActionList list(&owner_);
+  auto* action = new TAction(&owner_);
+  action->SetActionList(&list);
+  auto* a = Make<TImageSpeedButton>(&owner_, panel_, u"A", 0, 0, 22, 23);
+  auto* b = Make<TImageSpeedButton>(&owner_, panel_, u"B", 22, 0, 22, 23);
+  a->SetGroupIndex(1);
+  b->SetGroupIndex(1);
+  a->SetAction(action);
+  action->SetChecked(true);
+  EXPECT_TRUE(a->Down());
+  b->MouseClick();
+  EXPECT_FALSE(a->Down());
+  EXPECT_FALSE(action->Checked());
+}
+
+TEST_F(ImgButtonsTest, PaintingShowsTheImageGreyedWhileUp) {
+  auto* images = new TImageList(&owner_);
+  images->SetName(u"Images");
+  images->AddBlank(5);
+  MakeGroup();
+  TFilterButton* button = group_[0];
+  button->SetImages(images);
+  button->SetImageIndex(4);
+  const struct {
+    bool down;
+    bool enabled;
+    int x;
+    bool drawnEnabled;
+  } cases[] = {
+      {true, true, 4, true},     // centred in 22 x 22, one pixel right and down
+      {false, true, 3, false},   // up: the grey image
+      {true, false, 4, false},   // disabled
+      {false, false, 3, false},  // up and disabled
+  };
+  for (const auto& c : cases) {
+    button->SetChecked(c.down);
+    button->SetEnabled(c.enabled);
+    button->Canvas().ClearOps();
+    button->Paint();
+    const auto& ops = button->Canvas().Ops();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].kind, TCanvas::OpKind::FillRect);
+    EXPECT_EQ(ops[1].kind, TCanvas::OpKind::DrawImage);
+    EXPECT_EQ(ops[1].at, (TPoint{c.x, c.x}));
+    EXPECT_EQ(ops[1].text, u"Images");
+    EXPECT_EQ(ops[1].image, 4);
+    EXPECT_EQ(ops[1].enabled, c.drawnEnabled) << c.down << c.enabled;
+  }
+  // An index outside the list draws no image; a freed list is forgotten.
+  button->SetImageIndex(5);
+  button->Canvas().ClearOps();
+  button->Paint();
+  EXPECT_EQ(button->Canvas().Ops().size(), 1u);
+  delete images;
+  EXPECT_EQ(button->Images(), nullptr);
+}
+
+}  // namespace
+}  // namespace qor

@@ -115,10 +115,14 @@ void TFilterButton::FilterChanged() {
 }
 
 void TFilterButton::DownChanged() {
-  if (!Clicking()) return;
+  // Putting the group down puts this button down again when the click
+  // had put it up: that change is part of the click.
+  if (!Clicking() || checkingGroup_) return;
   const TShiftState shift = KeyboardShiftState();
   const bool ctrl = (shift & ssCtrl) != 0;
   if (ctrl && (shift & ssShift) != 0) {
+    checkingGroup_ = true;
+    ScopeExit reset([this] { checkingGroup_ = false; });
     SetGroupChecked(*this, true);  // fires the change itself
     return;
   }

@@ -110,6 +110,8 @@ class TFilterButton : public TImageSpeedButton {
 
  private:
   int filterInfo_ = 0;
+  // While a Ctrl+Shift click puts the group down.
+  bool checkingGroup_ = false;
 };
 
 // Whether Ctrl held during a click makes the clicked filter button the only

@@ -82,6 +82,14 @@ TEST_F(ImgButtonsTest, ClicksInAFilterGroupOfThree) {
   }
   EXPECT_EQ(Checked(), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(events_, 6);
+  // Ctrl+Shift+click on a checked button leaves it checked with the rest.
+  group_[0]->MouseClick();
+  {
+    TKeyDownScope ctrlShift(VK_CONTROL, ssCtrl | ssShift);
+    group_[1]->MouseClick();
+  }
+  EXPECT_EQ(Checked(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(events_, 8);
 }
 
 TEST_F(ImgButtonsTest, WithoutCtrlMakesExclusiveAPlainClickIsExclusive) {

@@ -166,7 +166,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // kBadFormattedItem for an unplaced item.
   void UpdateDeclaration(TCodeItem& item);
   // The implementation takes the declaration's name, visibility, parameters
-  // and result, keeping its own external specification.
+  // and result, keeping its own "external" clause.
   static void CopyDeclarationToImplementation(const TProcItem& decl, TProcItem& impl);
   // The declaration and implementation of a routine pair; false for a
   // routine that is neither (either answer may be nullptr).

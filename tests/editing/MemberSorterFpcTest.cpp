@@ -67,10 +67,8 @@ class MemberSorterFpcTest : public test::CommandTest {
 };
 
 TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols) {
-  if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
-    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
-  const std::vector<std::string> candidates = test::FpcSampleCandidates();
-  if (candidates.empty()) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  std::vector<std::string> candidates;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
   InitSortingOptions();
   size_t units = 0;
   size_t sortedClasses = 0;

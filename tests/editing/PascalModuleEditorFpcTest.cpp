@@ -127,10 +127,8 @@ std::vector<std::string> AddedMethods(const std::string& ppu) {
 }
 
 TEST_F(PascalModuleEditorFpcTest, AddedPublicAndPrivateMethodsCompile) {
-  if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
-    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
-  const std::vector<std::string> candidates = test::FpcSampleCandidates();
-  if (candidates.empty()) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  std::vector<std::string> candidates;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
   size_t units = 0;
   size_t classesChanged = 0;
   std::map<std::string, int> skipped;

@@ -497,7 +497,7 @@ TEST_F(PascalModuleEditorTest, UpdateDeclarationReplacesTheHeaderLines) {
             "Cannot perform operation on bad formatted item Stray");
 }
 
-TEST_F(PascalModuleEditorTest, CopyDeclarationKeepsTheExternalSpecificationOfTheImplementation) {
+TEST_F(PascalModuleEditorTest, CopyDeclarationKeepsTheExternalClauseOfTheImplementation) {
   Load(Unit({"unit A;", "interface", "implementation", "end."}));
   TProcData& decl = NewRoutine("Run", scPublic);
   decl.SetParameters(u"A: Integer");

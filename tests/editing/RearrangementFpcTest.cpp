@@ -75,10 +75,8 @@ class RearrangementFpcTest : public test::CommandTest {
 };
 
 TEST_F(RearrangementFpcTest, RearrangedUnitsCompileAndKeepTheirSymbolsAndInterface) {
-  if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
-    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
-  const std::vector<std::string> candidates = test::FpcSampleCandidates();
-  if (candidates.empty()) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  std::vector<std::string> candidates;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
   InitSortingOptions();
   size_t units = 0;
   size_t reordered = 0;

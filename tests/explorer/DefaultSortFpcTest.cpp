@@ -150,9 +150,8 @@ class DefaultSortFpcTest : public test::CommandTest {
 };
 
 TEST_F(DefaultSortFpcTest, SortedUnitsCompileAndCheckAsSorted) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
-  const std::vector<std::string> candidates = test::FpcSampleCandidates();
-  if (candidates.empty()) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  std::vector<std::string> candidates;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
   QuestionHandlerScope silent(nullptr);
   size_t units = 0;
   size_t allSorted = 0;

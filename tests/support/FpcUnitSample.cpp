@@ -91,6 +91,12 @@ std::vector<std::string> PpuSymbols(const std::string& ppu) {
   return out;
 }
 
+std::string FpcSampleMissing(std::vector<std::string>& candidates) {
+  if (FindProgram("fpc").empty() || FindProgram("ppudump").empty()) return "fpc or ppudump not found (package fpc)";
+  candidates = FpcSampleCandidates();
+  return candidates.empty() ? "fpc-source-3.2.2 is not installed" : "";
+}
+
 std::string PpuInterfaceChecksum(const std::string& ppu) {
   std::string dump;
   EXPECT_EQ(RunProgram({FindProgram("ppudump"), ppu}, &dump), 0) << ppu;

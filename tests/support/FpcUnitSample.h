@@ -12,6 +12,9 @@ namespace qor::test {
 // The .pp and .pas files of the sample's packages below the Free Pascal
 // sources (FpcSourceDir), sorted; empty when the sources are not installed.
 std::vector<std::string> FpcSampleCandidates();
+// Why the sample cannot be used (fpc, ppudump or the sources missing), or ""
+// when it can; candidates receives the sample's units.
+std::string FpcSampleMissing(std::vector<std::string>& candidates);
 
 // Writes text as file name into folder and compiles it there (the unit's own
 // folder as include folder; with withSources also as unit folder, building

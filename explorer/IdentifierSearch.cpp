@@ -74,12 +74,8 @@ bool TIdentifierSearchComparer::Matches(StringView text, int& offset) const {
   const std::size_t n = search.size();
   auto same = [&](StringView part) { return caseSensitive_ ? part == search : SameFolded(part, search); };
   switch (mode_) {
-    case iimExact:
-      offset = 0;
-      return same(text);
-    case iimStartsWidth:
-      offset = 0;
-      return text.size() >= n && same(text.substr(0, n));
+    case iimExact: offset = 0; return same(text);
+    case iimStartsWidth: offset = 0; return text.size() >= n && same(text.substr(0, n));
     case iimContains: {
       if (n > text.size()) return false;
       std::size_t at;

@@ -6,9 +6,7 @@ namespace qor {
 
 TPoint SystemBorderSize() { return TPoint{1, 1}; }
 
-TRect MonitorWorkAreaAt(TPoint point) {
-  return Application()->Screen().MonitorFromPoint(point).WorkareaRect;
-}
+TRect MonitorWorkAreaAt(TPoint point) { return Application()->Screen().MonitorFromPoint(point).WorkareaRect; }
 
 bool SafeSetFocus(TWinControl* control) {
   if (control == nullptr || !control->CanFocus()) return false;

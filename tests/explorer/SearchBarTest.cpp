@@ -176,9 +176,9 @@ TEST_F(SearchBarTest, NameMatchesAtTheStartAndWithSubStringsAnywhere) {
     bool matches;
   };
   const Case cases[] = {
-      {u"add", false, false, u"AddItem", true}, {u"add", false, false, u"ReAdd", false},
-      {u"add", false, true, u"ReAdd", true},    {u"add", true, true, u"AddItem", false},
-      {u"Add", true, true, u"ReAdd", true},     {u"Add", true, false, u"AddItem", true},
+      {u"add", false, false, u"AddItem", true},  {u"add", false, false, u"ReAdd", false},
+      {u"add", false, true, u"ReAdd", true},     {u"add", true, true, u"AddItem", false},
+      {u"Add", true, true, u"ReAdd", true},      {u"Add", true, false, u"AddItem", true},
       {u"größe", false, false, u"GRÖßEN", true}, {u"x", false, true, u"Clear", false},
   };
   for (const Case& c : cases) {

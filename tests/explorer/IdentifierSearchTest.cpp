@@ -264,6 +264,18 @@ TEST(IdentifierSearchMatchesTest, MergedLinesHoldEveryPositionAndTheTrimmedText)
   EXPECT_THROW(matches.GetItem(2), EListError);
 }
 
+class TFailingMatches : public TIdentifierSearchMatches {
+ protected:
+  void GetText(String&) override { throw EQoToolsException(u"no text"); }
+};
+
+TEST(IdentifierSearchMatchesTest, TheHourglassEndsAlsoWhenReadingFails) {
+  TFailingMatches matches;
+  matches.SetSearchText(u"x");
+  EXPECT_THROW(matches.GetCount(), EQoToolsException);
+  EXPECT_EQ(ScreenCursor(), crDefault);
+}
+
 TEST(IdentifierSearchMatchesTest, ContainsGivesThePositionInsideTheToken) {
   TTextMatches matches(u"GetValue SetVALUE 12value");
   matches.SetSearchText(u"value");

@@ -92,7 +92,12 @@ TCustomSearchEdit::TCustomSearchEdit(TComponent* owner) : TEditEx(owner) {
   SetUseAutoCompleteList(true);
 }
 
-TCustomSearchEdit::~TCustomSearchEdit() { Destroying(); }
+TCustomSearchEdit::~TCustomSearchEdit() {
+  Destroying();
+  // Freed here, while this edit is still whole: the form's last events may
+  // reach it.
+  delete form_;
+}
 
 TCustomSearchForm* TCustomSearchEdit::GetSearchForm() {
   if (form_ == nullptr) {
@@ -233,7 +238,17 @@ TCustomSearchForm::TCustomSearchForm(TComponent* owner) : TFormEx(owner) {
   OnDeactivate = [this](TObject*) { FormDeactivate(); };
 }
 
-TCustomSearchForm::~TCustomSearchForm() { SetEdit(nullptr); }
+TCustomSearchForm::~TCustomSearchForm() {
+  // The base's destruction fires no handler of this part any more.
+  OnKeyDown = nullptr;
+  OnDeactivate = nullptr;
+  listView_->OnData = nullptr;
+  listView_->OnSelectItem = nullptr;
+  listView_->OnDblClick = nullptr;
+  listView_->OnKillFocus = nullptr;
+  listView_->OnCustomDrawItem = nullptr;
+  SetEdit(nullptr);
+}
 
 void TCustomSearchForm::DoCreate() {
   SetBorderStyle(TFormBorderStyle::bsSizeToolWin);

@@ -315,6 +315,20 @@ TEST_F(SearchBarTest, LeavingTheEditEndsTheSearch) {
   EXPECT_EQ(edit_->SearchState(), 0);
 }
 
+TEST_F(SearchBarTest, FreeingTheEditDuringASearchFreesItsFormQuietly) {
+  TNamesSearchForm* form = StartSearch(u"add");
+  Press(VK_RETURN);
+  ASSERT_TRUE(form->ListView()->Focused());
+  int formsFreed = 0;
+  form->OnDestroy = [&](TObject*) { ++formsFreed; };
+  TControlRef<TNamesSearchForm> formRef(form);
+  delete edit_;
+  edit_ = nullptr;
+  EXPECT_EQ(formsFreed, 1);
+  EXPECT_FALSE(formRef);
+  EXPECT_TRUE(form_->Visible());
+}
+
 TEST_F(SearchBarTest, AtMostThirtyRememberedTextsMostRecentFirst) {
   for (int i = 0; i < 32; ++i) {
     edit_->SetText(Format(u"t%d", {i}));

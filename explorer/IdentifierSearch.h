@@ -157,7 +157,8 @@ class TIdentifierSearchMatches : public TObject {
   TIdentifierSearchMatch& Add(int line, int column, const String& lineText);
 
   // Reads GetText and adds a match for every identifier or number token that
-  // the comparer accepts (see the header). With MergeLineMatches a match on
+  // the comparer accepts (0-based line, the token's column plus the
+  // comparer's offset, the line's text). With MergeLineMatches a match on
   // the line of the previous one becomes a further position of it. The
   // screen shows the hourglass meanwhile. A Pascal identifier written with
   // the "&" escape is compared without it (its offset counts the "&").
@@ -314,10 +315,18 @@ class TIdentifierSearcher : public TObject {
   TIdentifierSearcher& operator=(const TIdentifierSearcher&) = delete;
 
   void Clear();
-  // One step (see the header): of the identifier at the caret, of one the
-  // user picks (Pick, or the caret at the text's very start), else of the
-  // last identifier searched. EQoToolsException kNoIdentifierAtCursor or
-  // kCannotLocateIdentifier.
+  // One step. Without a caret nothing happens. With pick (or the caret at
+  // the text's very start) the user may choose an identifier from the pick
+  // list; it is searched from the caret. Else the identifier at the caret:
+  // a new one (by the case rule) resets the boundary and sets the initial
+  // bookmark at its start; the search steps from its occurrence to the
+  // next (previous) match; at the last (first) match the first attempt
+  // beeps and stays, the next wraps. Without an identifier at the caret the
+  // last identifier is searched from the caret (the beep and the last or
+  // first match when none lies in the direction). The match found is
+  // selected and the context shows the feedback. EQoToolsException
+  // kNoIdentifierAtCursor (nothing at the caret, nothing searched before)
+  // or kCannotLocateIdentifier (no match on the caret line).
   void Search(bool forward, bool pick);
   void SearchNext() { Search(true, true); }
   // The identifiers and numbers of the text, recent ones first; the

@@ -513,7 +513,7 @@ bool TPascalModuleEditor::GetProcAtCursor(int& line, int& column, TProcItem*& pr
   return true;
 }
 
-std::unique_ptr<TProcItem> TPascalModuleEditor::CloneRoutine(const TProcItem& proc) const {
+std::unique_ptr<TProcItem> TPascalModuleEditor::CloneRoutine(const TProcItem& proc) {
   std::unique_ptr<TProcItem> copy;
   if (dynamic_cast<const TProcData*>(&proc) != nullptr)
     copy = std::make_unique<TProcData>();

@@ -175,7 +175,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   bool GetProcAtCursor(int& line, int& column, TProcItem*& proc);
   // A copy of the routine owned by the caller, with proc's parent as its
   // owner override.
-  std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc) const;
+  static std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc);
   // Whether the routine's body holds more than "begin end;".
   bool HasBodyCode(const TProcItem& proc) const;
   // Whether an identifier token of the module text is name.

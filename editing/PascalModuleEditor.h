@@ -228,6 +228,17 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // The base check only: no entry is ever replaced by an enclosing routine.
   void CheckDeleteEntities(TEntityList& list) override;
 
+  // ---- the editor tools (editing/PascalEditorTools.h)
+  // The declaration/implementation navigator (TPascalNavigator).
+  void NavigateDeclImpl(bool down) override;
+  // The explaining variable of the selection (TPascalExplainingVarRefactoring).
+  void AddExplainingVariable() override;
+  // Where a new local variable of proc goes: line, and whether "var" has to
+  // come first. This base takes the line after the routine's last var
+  // declaration, else the "begin" line; the concrete editor refines it.
+  virtual void FindLocalVarInsertion(TProcItem& proc, const String& name, bool& needVar, int& line,
+                                     const String& typeName);
+
   // ---- IPascalModuleEditor (the operations of the concrete editor raise
   // "not implemented" here)
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;

@@ -218,7 +218,8 @@ void TPascalModuleEditor::NavigateDeclImpl(bool down) {
 }
 
 void TPascalNavigator::GotoLine(int topLine, int line, int column) {
-  if (EditorInterface() != nullptr) EditorInterface()->GotoPosAndTop(topLine, line, column);
+  // An unplaced target (a stub) is no target.
+  if (EditorInterface() != nullptr && line >= 0) EditorInterface()->GotoPosAndTop(topLine, line, column);
 }
 
 void TPascalNavigator::GotoItemLine(const TCodeItem& item) { GotoLine(item.GetStartLine(), item.LineNr(), 0); }
@@ -299,7 +300,9 @@ void TPascalNavigator::Navigate(bool down) {
     case ckMethodImpl: {
       if (!down) break;
       TProcItem* decl = static_cast<TProcItem*>(item_)->DeclRef();
-      if (decl == nullptr) return;  // an implementation without declaration
+      // An implementation without declaration (or with the stub of a
+      // missing one) does nothing.
+      if (decl == nullptr || decl->LineNr() < 0) return;
       if (RelatedMembersCycle(*decl, true)) return;
       break;
     }
@@ -366,6 +369,7 @@ bool TPascalNavigator::PropertyLinksCycle(TPropertyItem& property, const TCodeIt
   TCodeItem* writer = AccessorMember(*owner, property.WriteSpec(), TCodeItems{ckMethod});
   TCodeItem* field = AccessorMember(*owner, property.ReadSpec(), TCodeItems{ckField});
   if (field == nullptr) field = AccessorMember(*owner, property.WriteSpec(), TCodeItems{ckField});
+  if (field == nullptr) field = AccessorMember(*owner, property.StateFieldNameFor(), TCodeItems{ckField});
   if (implementations) {
     reader = ImplementationOf(reader);
     writer = ImplementationOf(writer);

@@ -34,6 +34,7 @@ type
 
 function Compute(A, B: Integer): Integer;
 function Shift(P: TPair): Integer;
+function Nested(N: Integer): Integer;
 
 implementation
 
@@ -54,6 +55,17 @@ begin
   Result := P.X + 1;
   P.X := 5;
   Result := Result + P.X;
+end;
+
+function Nested(N: Integer): Integer;
+
+  function Sq(V: Integer): Integer;
+  begin
+    Result := V * V;
+  end;
+
+begin
+  Result := Sq(N + 1) - (N + 1);
 end;
 
 end.
@@ -272,6 +284,110 @@ TEST_F(PascalExplainingVarTest, RefusalsAndCancelChangeNothing) {
   EXPECT_EQ(Text(), original);
 }
 
+TEST_F(PascalExplainingVarTest, ARoutineWithALocalRoutineGetsAVarSectionBeforeItsBegin) {
+  answers.push_back({true, "", true});
+  SelectOn(LineOf("Result := Sq(N + 1) - (N + 1);"), "N + 1");
+  editor_->AddExplainingVariable();
+  const std::vector<std::string> lines = Lines();
+  const int first = LineOf("function Nested(N: Integer): Integer;", LineOf("implementation"));
+  const std::vector<std::string> expected = {
+      "function Nested(N: Integer): Integer;",
+      "",
+      "  function Sq(V: Integer): Integer;",
+      "  begin",
+      "    Result := V * V;",
+      "  end;",
+      "",
+      "var",
+      "  Value: Integer;",
+      "begin",
+      "  Value := N + 1;",
+      "  Result := Sq(Value) - (Value);",
+      "end;",
+  };
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + first, lines.begin() + first + 13), expected);
+}
+
+TEST_F(PascalExplainingVarTest, InTabModeTheCaretColumnCountsTabs) {
+  options_.SetUseTabs(true);
+  options_.SetBlockIndention(2);
+  answers.push_back({true, "Product", true});
+  SelectOn(LineOf("Total := Total + (A * B);"), "A * B");
+  editor_->AddExplainingVariable();
+  const int line = LineOf("Product := A * B;");
+  EXPECT_EQ(Lines()[static_cast<size_t>(line)], "\tProduct := A * B;");
+  EXPECT_EQ(editor_->EditResult().CaretLine(), line);
+  EXPECT_EQ(editor_->EditResult().CaretColumn(), 1);
+}
+
+// The wizard base and the local-variable services it reaches.
+class TDeclaringWizard : public TPascalEditorWizard {
+ public:
+  using TPascalEditorWizard::TPascalEditorWizard;
+};
+
+TEST_F(PascalExplainingVarTest, WizardsDeclareLocalVariablesWhereTheyBelong) {
+  // The routine whose header line holds header, the caret on its last line.
+  auto routine = [&](const char* header, TProcItem*& proc) {
+    const int line = LineOf(header, LineOf("implementation"));
+    TCodeItem::TCodeItemList list;
+    model_->GetItems(list, TCodeItems{ckProcedure}, false);
+    proc = nullptr;
+    for (TCodeItem* item : list) {
+      if (item->LineNr() == line) proc = static_cast<TProcItem*>(item);
+    }
+    if (proc != nullptr) {
+      view_.hasCaret = true;
+      view_.caretLine = proc->GetLastLine();
+      view_.caretIndex = 0;
+    }
+    return line;
+  };
+  TDeclaringWizard wizard(*editor_);
+  EXPECT_EQ(&wizard.PascalEditor(), editor_.get());
+  const struct {
+    const char* header;
+    TCodeSectionKind kind;
+    bool needKeyword;
+    int line;  // relative to the header
+  } sections[] = {
+      {"function Compute(", cskVar, false, 3},                                         // after "Total: Integer;"
+      {"function Compute(", cskConst, true, 1}, {"function Shift(", cskVar, true, 1},  // the "begin" line
+      {"function Nested(", cskVar, true, 7},    {"function Nested(", cskResourceString, true, 7},
+  };
+  for (const auto& c : sections) {
+    SCOPED_TRACE(std::string(c.header) + " " + std::to_string(c.kind));
+    TProcItem* proc = nullptr;
+    const int header = routine(c.header, proc);
+    ASSERT_NE(proc, nullptr);
+    int line = 0;
+    bool needKeyword = false;
+    FindSectionInsertion(*editor_, *proc, c.kind, needKeyword, line);
+    EXPECT_EQ(needKeyword, c.needKeyword);
+    EXPECT_EQ(line - header, c.line);
+  }
+
+  TProcItem* listed = nullptr;
+  const int header = routine("function Shift(", listed);
+  int line = 0;
+  int column = 0;
+  TProcItem* proc = nullptr;
+  ASSERT_TRUE(wizard.GetProcAtCursor(line, column, proc));
+  EXPECT_EQ(proc, listed);
+  {
+    TEditTransaction transaction(*editor_);
+    wizard.DeclareLocalVariable(*proc, u"Count", u"Int64");
+  }
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + header, lines.begin() + header + 4),
+            (std::vector<std::string>{"function Shift(P: TPair): Integer;", "var", "  Count: Int64;", "begin"}));
+
+  // Another editor than a Pascal one.
+  TModuleEditor plain(model_, sync_.get());
+  TDeclaringWizard other(plain);
+  EXPECT_THROW(other.PascalEditor(), EInvalidCast);
+}
+
 TEST_F(PascalExplainingVarTest, TheResultCompilesWithAnUnchangedInterface) {
   if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
     GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
@@ -279,15 +395,23 @@ TEST_F(PascalExplainingVarTest, TheResultCompilesWithAnUnchangedInterface) {
   std::string output;
   const std::string before = test::CompileUnitText(work.File("a"), "explain.pas", kExplainUnit, work.Path(), &output);
   ASSERT_FALSE(before.empty()) << output;
-  for (const char* expression : {"A * B", "P.X"}) {
-    SCOPED_TRACE(expression);
+  const struct {
+    const char* statement;
+    const char* expression;
+  } cases[] = {
+      {"Total := Total + (A * B);", "A * B"},
+      {"Result := P.X + 1;", "P.X"},
+      {"Result := Sq(N + 1) - (N + 1);", "N + 1"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
     Load(FromUtf8(kExplainUnit));
     answers.push_back({true, "", true});
-    SelectOn(LineOf(std::string(expression) == "A * B" ? "Total := Total + (A * B);" : "Result := P.X + 1;"),
-             expression);
+    SelectOn(LineOf(c.statement), c.expression);
     editor_->AddExplainingVariable();
     ASSERT_NE(Text(), kExplainUnit);
-    const std::string folder = work.File(std::string("b") + expression[0]);
+    const std::string folder = work.File("b" + std::to_string(n++));
     const std::string after = test::CompileUnitText(folder, "explain.pas", Text(), work.Path(), &output);
     ASSERT_FALSE(after.empty()) << output << "\n" << Text();
     EXPECT_EQ(test::PpuInterfaceChecksum(after), test::PpuInterfaceChecksum(before));

@@ -36,12 +36,23 @@ bool IsReservedPascalWord(const String& word) {
   return language != nullptr && language->IsReservedWord(word);
 }
 
-// The member's type, and whether it is an array property.
-void TakeMemberType(TParam& param, const TMemberItem& member, bool& indexedProperty) {
-  param.SetTypeName(member.GetDataName());
-  param.SetDefaultValue(String());
-  const auto* property = dynamic_cast<const TPropertyItem*>(&member);
-  indexedProperty = property != nullptr && property->HasPropertyDirective(prArray);
+// What a member or type found by name gives: a member its type (and
+// whether it is an array property), a type itself as an unnamed value.
+// False for any other item.
+bool TakeChildType(TParam& param, const TCodeItem& child, bool& indexedProperty) {
+  if (const auto* member = dynamic_cast<const TMemberItem*>(&child)) {
+    param.SetTypeName(member->GetDataName());
+    param.SetDefaultValue(String());
+    const auto* property = dynamic_cast<const TPropertyItem*>(member);
+    indexedProperty = property != nullptr && property->HasPropertyDirective(prArray);
+    return true;
+  }
+  if (kTypeLikeKinds.Contains(child.Kind())) {
+    param.SetTypeName(child.Name());
+    param.SetName(String());
+    return true;
+  }
+  return false;
 }
 
 void FillWordList(TStringList& list, StringView words) {
@@ -407,16 +418,7 @@ bool TPascalParamDetector::MemberType(TParam& param, bool& indexedProperty) {
   TCodeItem* type = module != nullptr ? module->FindType(param.TypeName(), kTypeLikeKinds) : nullptr;
   int index = -1;
   if (type != nullptr && type->IndexOfLookupName(token, index)) {
-    TCodeItem* child = type->GetChild(index);
-    if (const auto* member = dynamic_cast<const TMemberItem*>(child)) {
-      TakeMemberType(param, *member, indexedProperty);
-      return true;
-    }
-    if (kTypeLikeKinds.Contains(child->Kind())) {
-      param.SetTypeName(child->Name());
-      param.SetName(String());
-      return true;
-    }
+    if (TakeChildType(param, *type->GetChild(index), indexedProperty)) return true;
   }
   if (!ApplyHungarianType(param)) SetDefaultType(param);
   return false;
@@ -435,17 +437,7 @@ bool TPascalParamDetector::ScopeMemberType(TParam& param, bool& indexedProperty)
   for (TCodeItem* scope = context_; scope != nullptr; scope = scope->Parent()) {
     int index = -1;
     if (!scope->IndexOfLookupName(token, index)) continue;
-    TCodeItem* child = scope->GetChild(index);
-    if (const auto* member = dynamic_cast<const TMemberItem*>(child)) {
-      TakeMemberType(param, *member, indexedProperty);
-      return true;
-    }
-    if (kTypeLikeKinds.Contains(child->Kind())) {
-      param.SetTypeName(child->Name());
-      param.SetName(String());
-      return true;
-    }
-    return false;
+    return TakeChildType(param, *scope->GetChild(index), indexedProperty);
   }
   return false;
 }

@@ -306,6 +306,23 @@ TEST_F(PascalExplainingVarTest, ARoutineWithALocalRoutineGetsAVarSectionBeforeIt
       "end;",
   };
   EXPECT_EQ(std::vector<std::string>(lines.begin() + first, lines.begin() + first + 13), expected);
+
+  // In the local routine: its own var section and statement.
+  answers.push_back({true, "Square", true});
+  SelectOn(LineOf("Result := V * V;"), "V * V");
+  editor_->AddExplainingVariable();
+  const std::vector<std::string> local = {
+      "  function Sq(V: Integer): Integer;",
+      "  var",
+      "    Square: Integer;",
+      "  begin",
+      "    Square := V * V;",
+      "    Result := Square;",
+      "  end;",
+  };
+  const std::vector<std::string> after = Lines();
+  const int sq = LineOf("function Sq(");
+  EXPECT_EQ(std::vector<std::string>(after.begin() + sq, after.begin() + sq + 7), local);
 }
 
 TEST_F(PascalExplainingVarTest, InTabModeTheCaretColumnCountsTabs) {

@@ -15,7 +15,6 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
@@ -221,11 +220,8 @@ TEST_F(PascalParamDetectorTest, NamesUnnamedParametersUniquelyAndKeepsRepeatedNa
 }
 
 TEST_F(PascalParamDetectorTest, KnowsTheEnclosingRoutinesInnerFirst) {
-  // Local routines come with the exploration of their routine's body.
-  std::unique_ptr<TProcItem> run = TPascalModuleEditor::CloneRoutine(*Routine(u"Run"));
-  TDelphiModuleExplorer explorer;
-  explorer.ExploreRoutineBody(run.get(), &strings_);
-  auto* twice = dynamic_cast<TProcItem*>(run->FindChild(u"Twice", TCodeItems{ckProcedure}));
+  // The local function, a child of the method implementation.
+  auto* twice = dynamic_cast<TProcItem*>(Routine(u"Run")->FindChild(u"Twice", TCodeItems{ckProcedure}));
   ASSERT_NE(twice, nullptr);
   TPascalParamDetector detector(*editor_, twice, Customer());
   EXPECT_TRUE(detector.IsKnown(u"inner"));

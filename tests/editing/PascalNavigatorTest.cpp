@@ -93,6 +93,17 @@ begin
   Helper;
 end;
 
+procedure Outer;
+
+  procedure Inner;
+  begin
+    Helper;
+  end;
+
+begin
+  Inner;
+end;
+
 initialization
   Helper;
 finalization
@@ -167,6 +178,9 @@ TEST_F(PascalNavigatorTest, CyclesAndTogglesBetweenDeclarationsAndImplementation
   const int helperDecl = LineOf("procedure Helper;");
   const int helperImpl = LineOf("procedure Helper;", helperDecl + 1);
   const int localImpl = LineOf("procedure Local;");
+  const int outer = LineOf("procedure Outer;");
+  const int inner = LineOf("procedure Inner;");
+  const int outerBegin = LineOf("begin", inner + 4);
 
   const struct {
     const char* what;
@@ -203,6 +217,11 @@ TEST_F(PascalNavigatorTest, CyclesAndTogglesBetweenDeclarationsAndImplementation
       {"Up in Helper", helperImpl, false, At(helperDecl, ColumnOf(helperDecl, "Helper"), helperDecl)},
       {"Down on Local's header", localImpl, true, At(localImpl + 2, 0, localImpl)},
       {"Up in Local's body", localImpl + 2, false, At(localImpl, ColumnOf(localImpl, "Local"), localImpl)},
+      // A nested routine and the routine around it.
+      {"Down on Inner's header", inner, true, At(inner + 2, 0, inner)},
+      {"Up in Inner's body", inner + 2, false, At(inner, ColumnOf(inner, "Inner"), inner)},
+      {"Down on Outer's header", outer, true, At(outerBegin + 1, 0, outer)},
+      {"Up in Outer's body", outerBegin + 1, false, At(outer, ColumnOf(outer, "Outer"), outer)},
       // An implementation without declaration does nothing on Down.
       {"Down in Missing", LineOf("procedure TForm1.Missing;"), true, "stays"},
       {"Up in Missing", LineOf("procedure TForm1.Missing;"), false, "stays"},  // its declaration is a stub

@@ -15,7 +15,7 @@
 #include "foundation/MessageServer.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
-#include "tests/editing/PascalEditorFixture.h"
+#include "tests/editing/PascalToolsFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 
@@ -71,10 +71,10 @@ end;
 end.
 )";
 
-class PascalExplainingVarTest : public test::PascalEditorTest {
+class PascalExplainingVarTest : public test::PascalToolsTest {
  protected:
   void SetUp() override {
-    PascalEditorTest::SetUp();
+    PascalToolsTest::SetUp();
     Load(FromUtf8(kExplainUnit));
     previousServer_ = SetMessageServer(std::make_unique<TCapturingMessageServer>());
     TModuleEditorHooks hooks = ModuleEditorHooks();
@@ -98,17 +98,9 @@ class PascalExplainingVarTest : public test::PascalEditorTest {
     questions_.reset();
     hooks_.reset();
     SetMessageServer(std::move(previousServer_));
-    PascalEditorTest::TearDown();
+    PascalToolsTest::TearDown();
   }
   TCapturingMessageServer& Messages() { return static_cast<TCapturingMessageServer&>(MessageServer()); }
-  int LineOf(const std::string& text, int from = 0) const {
-    const std::vector<std::string> lines = Lines();
-    for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) {
-      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no line with " << text;
-    return -1;
-  }
   // Selects the first occurrence of text on the line, the caret at its end.
   void SelectOn(int line, const std::string& text) {
     const int column = static_cast<int>(Lines()[static_cast<size_t>(line)].find(text));

@@ -9,7 +9,7 @@
 
 #include "editing/EditorInterfaces.h"
 #include "platform/rtl/String.h"
-#include "tests/editing/PascalEditorFixture.h"
+#include "tests/editing/PascalToolsFixture.h"
 
 namespace qor {
 namespace {
@@ -118,21 +118,12 @@ class TFormDesigner : public TDesignerInterface {
   void GetOnDestroyHandler(String& name) override { name = u"FormDestroy"; }  // not declared
 };
 
-class PascalNavigatorTest : public test::PascalEditorTest {
+class PascalNavigatorTest : public test::PascalToolsTest {
  protected:
   void SetUp() override {
-    PascalEditorTest::SetUp();
+    PascalToolsTest::SetUp();
     Load(FromUtf8(kNavigationUnit));
     editor_->SetDesigner(&designer_);
-  }
-  // The 0-based index of the first line that holds text, at or after from.
-  int LineOf(const std::string& text, int from = 0) const {
-    const std::vector<std::string> lines = Lines();
-    for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) {
-      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no line with " << text;
-    return -1;
   }
   int ColumnOf(int line, const std::string& word) const {
     return static_cast<int>(Lines()[static_cast<size_t>(line)].find(word));

@@ -252,9 +252,8 @@ void TClassTreeBuilder::AddModuleSubItems(TCodeItems kinds) {
   for (int i = 0; i < module_.GetChildCount(); ++i) {
     TCodeItem* child = module_.GetChild(i);
     if (!kinds.Contains(child->Kind())) continue;
-    tree_.AddNode(moduleNode_, child->GetDisplayText(), child->GetIsPublic() ? tree_image::kPublicModuleSubItem
-                                                                             : tree_image::kModuleSubItem,
-                  child);
+    tree_.AddNode(moduleNode_, child->GetDisplayText(),
+                  child->GetIsPublic() ? tree_image::kPublicModuleSubItem : tree_image::kModuleSubItem, child);
   }
 }
 
@@ -274,8 +273,7 @@ void TClassTreeBuilder::AddParseMessages(TMessagesItem& messages) {
 TTreeNode* TClassTreeBuilder::AddMessagesNode(TMessagesItem& messages, TTreeNode* parent) {
   if (messages.GetMsgCount() == 0 && messages.GetChildCount() == 0) return nullptr;
   String text = messages.Category();
-  if (messages.GetChildCount() == 0)
-    text = Format(u"%s (%d)", {messages.Category(), messages.GetMsgCount()});
+  if (messages.GetChildCount() == 0) text = Format(u"%s (%d)", {messages.Category(), messages.GetMsgCount()});
   const int image = tree_image::kMessagesError + static_cast<int>(messages.GetWorstSeverity());
   TTreeNode* node = tree_.AddNode(parent, text, image, &messages);
   for (int i = 0; i < messages.GetChildCount(); ++i) {

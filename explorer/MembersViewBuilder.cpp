@@ -250,8 +250,8 @@ void TPascalMembersViewBuilder::GroupDispatchMethods() {
       for (int m = 0; m < container_.GetChildCount() && dispatch == nullptr; ++m) {
         auto* method = dynamic_cast<TProcItem*>(container_.GetChild(m));
         if (method == nullptr || method->Kind() != ckMethod) continue;
-        const bool same = language != nullptr ? language->SameName(method->Name(), wanted)
-                                              : AnsiSameText(method->Name(), wanted);
+        const bool same =
+            language != nullptr ? language->SameName(method->Name(), wanted) : AnsiSameText(method->Name(), wanted);
         const TMethodKind kind = method->MethodKind();
         if (same && (kind == mkProcedure || kind == mkFunction || kind == mkMethod)) dispatch = method;
       }

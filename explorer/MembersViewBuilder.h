@@ -91,9 +91,9 @@ struct TMembersViewState {
   bool ShowUnhandledTypes = false;
   bool ShowContainers = false;
   bool ShowLocalProcs = false;
-  bool ShowAccessors = false;          // "Show Property Accessors" checked
-  bool RegionsActionVisible = false;   // "Show Members in Regions" visible
-  bool ShowMembersInRegions = true;    // ... and checked
+  bool ShowAccessors = false;         // "Show Property Accessors" checked
+  bool RegionsActionVisible = false;  // "Show Members in Regions" visible
+  bool ShowMembersInRegions = true;   // ... and checked
   bool SearchPanelVisible = false;
   String SearchText;
   int DesignedClassKind = 0;  // of the selected class: 0 none, 1 non-visual, 2 visual root

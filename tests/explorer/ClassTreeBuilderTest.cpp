@@ -75,8 +75,8 @@ class ClassTreeBuilderTest : public test::PascalParserTest {
     return TreeLines(*tree_);
   }
   std::vector<std::string> Hierarchy(const std::string& types, Options options = {}) {
-    return Build(Parse(FromUtf8("unit U;\ninterface\ntype\n" + types + "\nimplementation\nend.\n")),
-                 dmHierarchyOrder, options);
+    return Build(Parse(FromUtf8("unit U;\ninterface\ntype\n" + types + "\nimplementation\nend.\n")), dmHierarchyOrder,
+                 options);
   }
 
   TRecordingNavigator navigator_;
@@ -170,18 +170,18 @@ TEST_F(ClassTreeBuilderTest, NestedClassesQualifiedOnlyInHierarchyWithOption) {
 }
 
 TEST_F(ClassTreeBuilderTest, CodeAndSortedModesOfAPascalUnit) {
-  TModuleItem& module =
-      Parse(u"unit U;\ninterface\ntype\n  TZeta = class\n  type\n    TInner = class end;\n  end;\n"
-            u"  TAlpha = class(TZeta) end;\nimplementation\nend.\n");
+  TModuleItem& module = Parse(
+      u"unit U;\ninterface\ntype\n  TZeta = class\n  type\n    TInner = class end;\n  end;\n"
+      u"  TAlpha = class(TZeta) end;\nimplementation\nend.\n");
   EXPECT_EQ(Build(module, dmCodeOrder), (Lines{"TZeta [7]", "  TInner [7]", "TAlpha [7]", "Module [1]"}));
   EXPECT_EQ(Build(module, dmSortedOrder), (Lines{"TAlpha [7]", "TZeta [7]", "  TInner [7]", "Module [1]"}));
   EXPECT_EQ(tree_->View().Items().Root(tree_->View().Items().RootCount() - 1), builder_->ModuleNode());
 }
 
 TEST_F(ClassTreeBuilderTest, DesignedClassBadFormatAndInterfaces) {
-  TModuleItem& module =
-      Parse(u"unit U;\ninterface\ntype\n  TForm1 = class(TForm) end;\n  TImpl = class(TInterfacedObject, IUnknown, "
-            u"Classes.IStreamPersist) end;\nimplementation\nend.\n");
+  TModuleItem& module = Parse(
+      u"unit U;\ninterface\ntype\n  TForm1 = class(TForm) end;\n  TImpl = class(TInterfacedObject, IUnknown, "
+      u"Classes.IStreamPersist) end;\nimplementation\nend.\n");
   dynamic_cast<TClassItem*>(module.FindType(u"TImpl"))->SetBadFormat(true);
   TFakeDesigner designer(u"TForm1");
   Options options;
@@ -246,9 +246,9 @@ TEST_F(ClassTreeBuilderTest, ModuleSubItemsMessagesAndModuleSearch) {
   metrics.CategoryItem(u"Length")->AddMessage(u"z", 0, 1, TMessageSeverity::Error);
   builder_->AddMessagesNode(metrics, nullptr);
   builder_->AddModuleSearchNode();
-  EXPECT_EQ(TreeLines(*tree_), (Lines{"Module [1]", "  interface [19]", "  implementation [16]",
-                                      "Parsing Warnings (2) [4]", "Live Metrics [5]", "  Complexity (2) [5]",
-                                      "  Length (1) [3]", "Module Search [74]"}));
+  EXPECT_EQ(TreeLines(*tree_),
+            (Lines{"Module [1]", "  interface [19]", "  implementation [16]", "Parsing Warnings (2) [4]",
+                   "Live Metrics [5]", "  Complexity (2) [5]", "  Length (1) [3]", "Module Search [74]"}));
 }
 
 class CSharpClassTreeTest : public test::CSharpParserTest {};

@@ -337,10 +337,10 @@ TEST(MatchesSearchTextTest, Table) {
     bool match;
   };
   const std::vector<Case> cases = {
-      {"AddItem", "add", false, false, true},  {"ReAdd", "add", false, false, false},
-      {"ReAdd", "add", true, false, true},     {"AddItem", "add", false, true, false},
-      {"AddItem", "Add", false, true, true},   {"AddItem", "", false, false, true},
-      {"Äpfel", "äp", false, false, true},     {"Count", "counter", true, false, false},
+      {"AddItem", "add", false, false, true}, {"ReAdd", "add", false, false, false},
+      {"ReAdd", "add", true, false, true},    {"AddItem", "add", false, true, false},
+      {"AddItem", "Add", false, true, true},  {"AddItem", "", false, false, true},
+      {"Äpfel", "äp", false, false, true},    {"Count", "counter", true, false, false},
       {"ReAdd", "Add", true, true, true},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "explorer/MembersViewBuilder.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
@@ -11,6 +12,7 @@
 #include "explorer/ClassTreeBuilder.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
@@ -235,7 +237,23 @@ int TPascalMembersViewBuilder::InsertLocalRoutines(TCodeItem& routine, int index
 }
 
 void TPascalMembersViewBuilder::GroupDispatchMethods() {
+  // The first method of each name that can dispatch an event, by the name
+  // as the language's case rule compares it.
   const TSourceLanguage* language = container_.GetLanguage();
+  const bool caseSensitive = language != nullptr && language->IsCaseSensitive();
+  auto key = [caseSensitive](String name) {
+    if (!caseSensitive)
+      for (Char& c : name) c = FoldCase(c);
+    return name;
+  };
+  std::unordered_map<String, TCodeItem*> methods;
+  for (int m = 0; m < container_.GetChildCount(); ++m) {
+    auto* method = dynamic_cast<TProcItem*>(container_.GetChild(m));
+    if (method == nullptr || method->Kind() != ckMethod) continue;
+    const TMethodKind kind = method->MethodKind();
+    if (kind == mkProcedure || kind == mkFunction || kind == mkMethod) methods.emplace(key(method->Name()), method);
+  }
+  if (methods.empty()) return;
   for (int e = 0; e < container_.GetChildCount(); ++e) {
     auto* event = dynamic_cast<TPropertyItem*>(container_.GetChild(e));
     if (event == nullptr || event->Kind() != ckEvent) continue;
@@ -246,15 +264,8 @@ void TPascalMembersViewBuilder::GroupDispatchMethods() {
     if (name.size() >= 2 && name[0] == u'O' && name[1] == u'n') name.erase(0, 2);
     TCodeItem* dispatch = nullptr;
     for (int p = 0; p < prefixes_.Count() && dispatch == nullptr; ++p) {
-      const String wanted = prefixes_.Get(p) + name;
-      for (int m = 0; m < container_.GetChildCount() && dispatch == nullptr; ++m) {
-        auto* method = dynamic_cast<TProcItem*>(container_.GetChild(m));
-        if (method == nullptr || method->Kind() != ckMethod) continue;
-        const bool same =
-            language != nullptr ? language->SameName(method->Name(), wanted) : AnsiSameText(method->Name(), wanted);
-        const TMethodKind kind = method->MethodKind();
-        if (same && (kind == mkProcedure || kind == mkFunction || kind == mkMethod)) dispatch = method;
-      }
+      const auto found = methods.find(key(prefixes_.Get(p) + name));
+      if (found != methods.end()) dispatch = found->second;
     }
     int methodRow = 0;
     if (dispatch == nullptr || !cache_.IndexOfItem(dispatch, methodRow)) continue;

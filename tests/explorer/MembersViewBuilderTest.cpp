@@ -197,6 +197,9 @@ TEST_F(MembersViewBuilderTest, DispatchMethodFollowsItsEvent) {
   state_.EventDispatchPrefix = u"Handle";
   EXPECT_EQ(Build(*foo_), (Rows{"AddItem", "Create", "DoChange", "FOnChange", "FWidth", "OnChange", "> HandleChange",
                                 "ReAdd", "Width"}));
+  // Pascal names match ignoring case.
+  state_.EventDispatchPrefix = u"handle";
+  EXPECT_EQ(Build(*foo_)[6], "> HandleChange");
   // In code order nothing moves.
   state_.DetailsSortMode = moCode;
   EXPECT_EQ(Build(*foo_)[2], "DoChange");

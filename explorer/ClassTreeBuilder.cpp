@@ -38,7 +38,7 @@ bool TExplorerReferenceItem::Edit() {
   if (CustomKind() != kCustomAncestorRef && CustomKind() != kCustomInterfaceRef) return false;
   if (navigator_ == nullptr) return false;
   TSourceLanguage* language = navigator_->CurrentLanguage();
-  SetLanguage(language);
+  if (language != nullptr) SetLanguage(language);
   String name = UnqualifiedIn(language, Name());
   if (language != nullptr) name = language->ResolveAlias(name);
   SetGenericNameText(name);

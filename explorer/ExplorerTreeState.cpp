@@ -1,20 +1,31 @@
 #include "explorer/ExplorerTreeState.h"
 
+#include <algorithm>
+
 #include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
-// ---- the tree model over a tree view ----------------------------------------------
+// ---- the tree model --------------------------------------------------------------------
 
-TTreeViewContents::TTreeViewContents(TTreeView& view) : view_(view) {
+TContentsTree::~TContentsTree() {
+  const std::vector<TTreeviewState*> watchers = watchers_;
+  for (TTreeviewState* state : watchers) {
+    state->tree_ = nullptr;
+    state->collapsed_.Clear();
+  }
+}
+
+TTreeViewContents::TTreeViewContents(TTreeView& view) : view_(view), previousDeletion_(view.OnDeletion) {
   // A deleted node must not leave its address behind: a new node may get it.
-  TTVExpandedEvent previous = view_.OnDeletion;
-  view_.OnDeletion = [this, previous](TObject* sender, TTreeNode* node) {
+  view_.OnDeletion = [this](TObject* sender, TTreeNode* node) {
     bold_.erase(node);
-    if (previous) previous(sender, node);
+    if (previousDeletion_) previousDeletion_(sender, node);
   };
 }
+
+TTreeViewContents::~TTreeViewContents() { view_.OnDeletion = previousDeletion_; }
 
 TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, const String& text, int image, TCodeItem* data) {
   TTreeNode* node = view_.Items().AddChildObject(parent, text, reinterpret_cast<std::intptr_t>(data));
@@ -39,9 +50,20 @@ TTreeviewState::TTreeviewState() {
   collapsed_.SetSorted(true);
 }
 
+TTreeviewState::~TTreeviewState() { Watch(nullptr); }
+
+void TTreeviewState::Watch(TContentsTree* tree) {
+  if (tree_ != nullptr) {
+    std::vector<TTreeviewState*>& watchers = tree_->watchers_;
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
+  }
+  tree_ = tree;
+  if (tree_ != nullptr) tree_->watchers_.push_back(this);
+}
+
 void TTreeviewState::SetTree(TContentsTree* tree) {
   if (tree == tree_) return;
-  tree_ = tree;
+  Watch(tree);
   Clear();
 }
 

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
@@ -41,13 +42,15 @@
 namespace qor {
 
 class TCodeItem;
+class TTreeviewState;
 
 inline constexpr const Char* kLiveMetricsCategory = u"Live Metrics";
 
 class TContentsTree {
  public:
   TContentsTree() = default;
-  virtual ~TContentsTree() = default;
+  // The states watching the tree forget it (and their collapsed keys).
+  virtual ~TContentsTree();
   TContentsTree(const TContentsTree&) = delete;
   TContentsTree& operator=(const TContentsTree&) = delete;
 
@@ -69,11 +72,17 @@ class TContentsTree {
   static TCodeItem* NodeItem(const TTreeNode* node) {
     return node != nullptr ? reinterpret_cast<TCodeItem*>(node->Data()) : nullptr;
   }
+
+ private:
+  friend class TTreeviewState;
+  std::vector<TTreeviewState*> watchers_;
 };
 
 class TTreeViewContents : public TContentsTree {
  public:
+  // The view must outlive the model.
   explicit TTreeViewContents(TTreeView& view);
+  ~TTreeViewContents() override;
   TTreeView& View() const { return view_; }
 
   TTreeNode* AddNode(TTreeNode* parent, const String& text, int image, TCodeItem* data) override;
@@ -91,6 +100,7 @@ class TTreeViewContents : public TContentsTree {
 
  private:
   TTreeView& view_;
+  TTVExpandedEvent previousDeletion_;
   std::unordered_set<const TTreeNode*> bold_;
   int horizontal_ = 0;
 };
@@ -104,12 +114,13 @@ inline constexpr uint8_t kRestoreHorizontal = 8;
 class TTreeviewState {
  public:
   TTreeviewState();
-  virtual ~TTreeviewState() = default;
+  virtual ~TTreeviewState();
   TTreeviewState(const TTreeviewState&) = delete;
   TTreeviewState& operator=(const TTreeviewState&) = delete;
 
   TContentsTree* Tree() const { return tree_; }
-  // A different tree clears the state.
+  // A different tree clears the state. When the tree is destroyed the
+  // state forgets it and its collapsed keys.
   void SetTree(TContentsTree* tree);
   uint8_t Flags() const { return flags_; }
   void SetFlags(uint8_t flags) { flags_ = flags; }
@@ -126,6 +137,9 @@ class TTreeviewState {
   int HorizontalPosition() const { return horizontal_; }
 
  private:
+  friend class TContentsTree;
+  void Watch(TContentsTree* tree);
+
   TStringList collapsed_;
   int horizontal_ = 0;
   uint8_t flags_ = 15;

@@ -42,6 +42,7 @@ class ClassTreeStateTest : public test::PascalParserTest {
   // explorer leaves it before a restore).
   void Rebuild(TDesignerInterface* designer = nullptr) {
     state_.SetTree(nullptr);
+    tree_.reset();
     view_ = std::make_unique<TTreeView>(nullptr);
     tree_ = std::make_unique<TTreeViewContents>(*view_);
     references_.Clear();
@@ -164,6 +165,20 @@ TEST(TreeviewStateTest, KeysClearAndTree) {
   EXPECT_EQ(ToUtf8(explorer.SelectedKey()), "");
   EXPECT_EQ(ToUtf8(explorer.MetricsNode()), "");
   EXPECT_EQ(explorer.HorizontalPosition(), 12);
+  // A destroyed tree is forgotten with its collapsed keys.
+  {
+    TTreeView shortLived(nullptr);
+    auto model = std::make_unique<TTreeViewContents>(shortLived);
+    TTreeNode* parent = model->AddNode(nullptr, u"A", 7, nullptr);
+    model->AddNode(parent, u"B", 7, nullptr);
+    explorer.SetTree(model.get());
+    explorer.Save();
+    EXPECT_EQ(explorer.CollapsedKeys().Count(), 1);
+    model.reset();
+    EXPECT_EQ(explorer.Tree(), nullptr);
+    EXPECT_EQ(explorer.CollapsedKeys().Count(), 0);
+    explorer.Restore();
+  }
   // Nothing without a tree.
   TTreeviewState lonely;
   lonely.Save();

@@ -7,6 +7,7 @@
 #include "editing/EditorInterfaces.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
@@ -72,6 +73,13 @@ TClassTreeBuilder::TClassTreeBuilder(TContentsTree& tree, TReferenceNodeFactory 
 
 String TClassTreeBuilder::Unqualified(const String& name) const { return UnqualifiedIn(language_, name); }
 
+String TClassTreeBuilder::FoldedName(const String& name) const {
+  String folded = name;
+  if (language_ == nullptr || !language_->IsCaseSensitive())
+    for (Char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
 void TClassTreeBuilder::Build(TContentsDisplayModeKind mode) {
   hierarchyFailed_ = false;
   mode_ = mode;
@@ -119,12 +127,7 @@ TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) 
     for (TCodeItem* outer = item.Parent(); outer != nullptr && IsClassLikeKind(outer->Kind()); outer = outer->Parent())
       text = outer->GetGenericName() + u"." + text;
   }
-  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (*it == &item) {
-      pending_.erase(it);
-      break;
-    }
-  }
+  pending_.erase(&item);
   int image = tree_image::kClassBase + static_cast<int>(item.ClassKind());
   if (item.Kind() == ckClass && designer_ != nullptr && designer_->IsDesignedClass(item.Name()))
     image = tree_image::kDesignedClass;
@@ -172,24 +175,25 @@ String TClassTreeBuilder::AncestorKey(const TClassItem& item) const {
 void TClassTreeBuilder::BuildHierarchy() {
   classes_.clear();
   pending_.clear();
+  descendants_.clear();
   std::vector<TTypeItem*> types;
   module_.CollectTypes(types, kClassLikeKinds);
   for (TTypeItem* type : types) {
     auto* cls = dynamic_cast<TClassItem*>(type);
     if (cls == nullptr) continue;
-    classes_.push_back({cls->GetGenericName(), cls, false});
-    pending_.push_back(cls);
+    classes_.push_back({cls->GetGenericName(), cls, false, AncestorKey(*cls)});
+    pending_.insert(cls);
   }
   const TSourceLanguage* language = language_;
   auto compare = [language](StringView a, StringView b) {
     return language != nullptr ? language->CompareNames(a, b) : CompareStr(a, b);
   };
   SafeSort(classes_, [&compare](const TClassEntry& a, const TClassEntry& b) { return compare(a.key, b.key); });
-  auto isClassName = [&](const String& name) {
-    for (const TClassEntry& entry : classes_)
-      if (compare(entry.key, name) == 0) return true;
-    return false;
-  };
+  std::unordered_map<String, bool> classNames;
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    classNames.emplace(FoldedName(classes_[i].key), true);
+    descendants_[FoldedName(classes_[i].ancestor)].push_back(i);
+  }
 
   // The root ancestors: names no class of the module has, sorted, each once,
   // with the class kind of the first class that names it.
@@ -198,12 +202,11 @@ void TClassTreeBuilder::BuildHierarchy() {
     TClassKind kind;
   };
   std::vector<TRoot> roots;
+  std::unordered_map<String, bool> rootNames;
   for (const TClassEntry& entry : classes_) {
-    const String key = AncestorKey(*entry.item);
-    if (!key.empty() && isClassName(key)) continue;
-    bool known = false;
-    for (const TRoot& root : roots) known = known || compare(root.name, key) == 0;
-    if (!known) roots.push_back({key, entry.item->ClassKind()});
+    const String folded = FoldedName(entry.ancestor);
+    if (!entry.ancestor.empty() && classNames.count(folded) != 0) continue;
+    if (rootNames.emplace(folded, true).second) roots.push_back({entry.ancestor, entry.item->ClassKind()});
   }
   SafeSort(roots, [&compare](const TRoot& a, const TRoot& b) { return compare(a.name, b.name); });
 
@@ -213,16 +216,17 @@ void TClassTreeBuilder::BuildHierarchy() {
     AddDescendants(node, root.name);
   }
   hierarchyFailed_ = !pending_.empty() && classes_.size() > 1;
-  while (!pending_.empty()) {
-    TClassItem* cls = pending_.front();
-    for (TClassEntry& entry : classes_)
-      if (entry.item == cls) entry.placed = true;
+  // The classes left over, in the module's type order.
+  for (TTypeItem* type : types) {
+    auto* cls = dynamic_cast<TClassItem*>(type);
+    if (cls == nullptr || pending_.count(cls) == 0) continue;
     TTreeNode* parent = showAncestors_ ? AddAncestorNode(cls->Ancestor(), cls->ClassKind()) : nullptr;
     AddClassNode(parent, *cls);
-    if (!pending_.empty() && pending_.front() == cls) pending_.erase(pending_.begin());
   }
+  pending_.clear();
   moduleNode_ = AddItemNode(nullptr, module_, kinds_ - kClassLikeKinds);
   classes_.clear();
+  descendants_.clear();
 }
 
 TTreeNode* TClassTreeBuilder::AddAncestorNode(const String& name, TClassKind kind) {
@@ -233,12 +237,12 @@ TTreeNode* TClassTreeBuilder::AddAncestorNode(const String& name, TClassKind kin
 }
 
 void TClassTreeBuilder::AddDescendants(TTreeNode* node, const String& name) {
-  for (size_t i = 0; i < classes_.size(); ++i) {
-    TClassEntry& entry = classes_[i];
+  const auto found = descendants_.find(FoldedName(name));
+  if (found == descendants_.end()) return;
+  const std::vector<size_t>& entries = found->second;
+  for (size_t index : entries) {
+    TClassEntry& entry = classes_[index];
     if (entry.placed) continue;
-    const String key = AncestorKey(*entry.item);
-    const bool same = language_ != nullptr ? language_->SameName(key, name) : key == name;
-    if (!same) continue;
     entry.placed = true;
     TTreeNode* classNode = AddClassNode(node, *entry.item);
     AddDescendants(classNode, entry.key);

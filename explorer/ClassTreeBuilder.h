@@ -33,6 +33,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -183,6 +185,7 @@ class TClassTreeBuilder {
     String key;  // generic name
     TClassItem* item;
     bool placed;
+    String ancestor;  // AncestorKey
   };
 
   TTreeNode* AddItemNode(TTreeNode* parent, TCodeItem& item, TCodeItems kinds);
@@ -194,6 +197,7 @@ class TClassTreeBuilder {
   // The name a class's ancestor is matched by (see the header).
   String AncestorKey(const TClassItem& item) const;
   String Unqualified(const String& name) const;
+  String FoldedName(const String& name) const;
 
   TCodeItems kinds_;
   TDesignerInterface* designer_;
@@ -209,7 +213,10 @@ class TClassTreeBuilder {
   bool showInterfaces_ = false;
   TContentsTree& tree_;
   std::vector<TClassEntry> classes_;
-  std::vector<TClassItem*> pending_;
+  // The entries (by index, in list order) of each ancestor, by the ancestor
+  // name folded as the language's case rule compares it.
+  std::unordered_map<String, std::vector<size_t>> descendants_;
+  std::unordered_set<const TClassItem*> pending_;
 };
 
 }  // namespace qor

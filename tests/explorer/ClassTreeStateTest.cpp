@@ -36,28 +36,30 @@ class TOneDesigner : public TDesignerInterface {
   String designed;
 };
 
-class ClassTreeStateTest : public test::PascalParserTest {
+// The explorer keeps one state across rebuilds: it saves before clearing the
+// tree and restores after refilling it.
+class ClassTreeStateRebuildTest : public test::PascalParserTest {
  protected:
-  // A fresh tree of the module in hierarchy mode, fully expanded (as the
-  // explorer leaves it before a restore).
-  void Rebuild(TDesignerInterface* designer = nullptr) {
-    state_.SetTree(nullptr);
-    tree_.reset();
-    view_ = std::make_unique<TTreeView>(nullptr);
-    tree_ = std::make_unique<TTreeViewContents>(*view_);
-    references_.Clear();
-    TClassTreeBuilder builder(
-        *tree_, [this](uint8_t kind, TClassKind classKind) { return references_.Create(kind, classKind); }, *module_,
-        designer);
-    builder.SetShowAncestors(true);
-    builder.Build(dmHierarchyOrder);
-    for (int i = 0; i < view_->Items().RootCount(); ++i) view_->Items().Root(i)->Expand(true);
-  }
   void SetUp() override {
     test::PascalParserTest::SetUp();
     module_ = &Parse(
         u"unit U;\ninterface\ntype\n  TBase = class end;\n  TMid = class(TBase) end;\n  TLeaf = class(TMid) end;\n"
         u"  TOther = class(TComponent) end;\n  TMore = class(TComponent) end;\nimplementation\nend.\n");
+  }
+  // A fresh tree and state, the tree filled.
+  void Rebuild() {
+    state_.SetTree(nullptr);
+    tree_.reset();
+    view_ = std::make_unique<TTreeView>(nullptr);
+    tree_ = std::make_unique<TTreeViewContents>(*view_);
+    Fill(nullptr);
+  }
+  void RebuildKeepingState(TDesignerInterface* designer = nullptr) {
+    state_.Save();
+    view_->Items().Clear();
+    tree_->ScrollHorizontally(0);  // a refilled tree starts at the left
+    Fill(designer);
+    state_.Restore();
   }
 
   TModuleItem* module_ = nullptr;
@@ -65,16 +67,11 @@ class ClassTreeStateTest : public test::PascalParserTest {
   std::unique_ptr<TTreeView> view_;
   std::unique_ptr<TTreeViewContents> tree_;
   TExplorerTreeState state_;
-};
 
-// The explorer keeps one state across rebuilds: it saves before clearing the
-// tree and restores after refilling it.
-class ClassTreeStateRebuildTest : public ClassTreeStateTest {
- protected:
-  void RebuildKeepingState(TDesignerInterface* designer = nullptr) {
-    state_.Save();
-    view_->Items().Clear();
-    tree_->ScrollHorizontally(0);  // a refilled tree starts at the left
+ private:
+  // The module in hierarchy mode, fully expanded (as the explorer leaves it
+  // before a restore).
+  void Fill(TDesignerInterface* designer) {
     references_.Clear();
     TClassTreeBuilder builder(
         *tree_, [this](uint8_t kind, TClassKind classKind) { return references_.Create(kind, classKind); }, *module_,
@@ -82,7 +79,6 @@ class ClassTreeStateRebuildTest : public ClassTreeStateTest {
     builder.SetShowAncestors(true);
     builder.Build(dmHierarchyOrder);
     for (int i = 0; i < view_->Items().RootCount(); ++i) view_->Items().Root(i)->Expand(true);
-    state_.Restore();
   }
 };
 

@@ -189,6 +189,27 @@ TEST_F(MembersViewBuilderTest, FilterChainOfAClass) {
   }
 }
 
+TEST_F(MembersViewBuilderTest, RegionFilterHidesMembersInRegions) {
+  TModuleItem& module = Parse(
+      u"unit R;\ninterface\ntype\n  TR = class\n    A: Integer;\n  {$REGION 'Inner'}\n    B: Integer;\n"
+      u"  {$ENDREGION}\n    C: Integer;\n  end;\nimplementation\nend.\n");
+  auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"TR"));
+  ASSERT_NE(cls, nullptr);
+  state_ = TMembersViewState();
+  state_.Module = &module;
+  state_.ClassMemFilter = kMembers;
+  struct Case {
+    bool visible, checked;
+    Rows rows;
+  };
+  for (const Case& c :
+       std::vector<Case>{{false, false, {"A", "B", "C"}}, {true, true, {"A", "B", "C"}}, {true, false, {"A", "C"}}}) {
+    state_.RegionsActionVisible = c.visible;
+    state_.ShowMembersInRegions = c.checked;
+    EXPECT_EQ(Build(*cls), c.rows) << c.visible << c.checked;
+  }
+}
+
 TEST_F(MembersViewBuilderTest, DispatchMethodFollowsItsEvent) {
   state_.DetailsSortMode = moName;
   state_.MemberSortOptions = TDetailsSortOptions{dsoGroupDispatchMethods};

@@ -60,6 +60,8 @@ class ClassTreeBuilderTest : public test::PascalParserTest {
   // The tree of the module in the mode; the builder stays for the checks.
   std::vector<std::string> Build(TModuleItem& module, TContentsDisplayModeKind mode, Options options = {},
                                  TDesignerInterface* designer = nullptr) {
+    builder_.reset();
+    tree_.reset();  // the model before its view
     view_ = std::make_unique<TTreeView>(nullptr);
     tree_ = std::make_unique<TTreeViewContents>(*view_);
     references_.Clear();

@@ -37,6 +37,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/MemberSorting.h"
 #include "explorer/DisplayCache.h"
+#include "explorer/SearchText.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
@@ -45,18 +46,6 @@ namespace qor {
 class TCodeItem;
 class TDesignerInterface;
 class TModuleItem;
-
-// The search bar options the matching uses.
-struct TMemberSearchOptions {
-  bool SubStrings = false;
-  bool CaseSensitive = false;
-};
-
-// True when text (already upper-cased unless options.CaseSensitive) occurs
-// in name at its first character, or at any position with SubStrings.
-bool MatchesSearchText(const String& name, const String& text, TMemberSearchOptions options);
-// The search text as MatchesSearchText takes it.
-String PrepareSearchText(const String& text, TMemberSearchOptions options);
 
 // Hides or marks members that the form designer manages. The base changes
 // nothing; the designers' filters derive from it.

@@ -78,6 +78,10 @@ void TSearchBarOptionsMulticaster::Notify(TObject* sender) {
 TSearchBarOptions& SearchBarOptions() { return State().options; }
 TSearchBarOptionsMulticaster& SearchBarOptionsMulticaster() { return State().multicaster; }
 
+TMemberSearchOptions MemberSearchOptions() {
+  return TMemberSearchOptions{State().options.SubStrings(), State().options.CaseSensitive()};
+}
+
 void ResetSearchBarOptions() {
   const TSearchBarOptions defaults;
   State().options.caseSensitive_ = defaults.caseSensitive_;
@@ -276,16 +280,14 @@ void TCustomSearchForm::Notification(TComponent* component, TOperation operation
 
 void TCustomSearchForm::SetSearchText(const String& text) {
   rawSearchText_ = text;
-  const String compared = SearchBarOptions().CaseSensitive() ? text : AnsiUpperCase(text);
+  const String compared = PrepareSearchText(text, MemberSearchOptions());
   if (compared == searchText_) return;
   searchText_ = compared;
   UpdateList();
 }
 
 bool TCustomSearchForm::NameMatches(const String& name) const {
-  const String compared = SearchBarOptions().CaseSensitive() ? name : AnsiUpperCase(name);
-  const std::size_t at = Pos(searchText_, compared);
-  return at == 1 || (at > 1 && SearchBarOptions().SubStrings());
+  return !searchText_.empty() && MatchesSearchText(name, searchText_, MemberSearchOptions());
 }
 
 void TCustomSearchForm::ReapplySearch() {

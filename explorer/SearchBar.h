@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "explorer/SearchText.h"
 #include "foundation/ControlsEx.h"
 #include "foundation/FormEx.h"
 #include "platform/rtl/Component.h"
@@ -103,6 +104,8 @@ class TSearchBarOptionsMulticaster {
 
 TSearchBarOptions& SearchBarOptions();
 TSearchBarOptionsMulticaster& SearchBarOptionsMulticaster();
+// The options' case and sub-string switches, as the name matching takes them.
+TMemberSearchOptions MemberSearchOptions();
 // The options back to their defaults, without notifying.
 void ResetSearchBarOptions();
 

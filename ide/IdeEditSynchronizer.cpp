@@ -135,9 +135,7 @@ TIDEEditSynchronizer::~TIDEEditSynchronizer() {
   lines_->Clear();
 }
 
-std::shared_ptr<IOTAEditBuffer> TIDEEditSynchronizer::GetEditBuffer() {
-  return buffer_ ? buffer_ : FindEditBuffer();
-}
+std::shared_ptr<IOTAEditBuffer> TIDEEditSynchronizer::GetEditBuffer() { return buffer_ ? buffer_ : FindEditBuffer(); }
 
 std::shared_ptr<IOTAEditBuffer> TIDEEditSynchronizer::FindEditBuffer() { return ToolsAPIUtils().GetTopEditBuffer(); }
 
@@ -390,7 +388,8 @@ void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& tex
     const String first = lines_->Get(fromLine);
     const String last = lines_->Get(lastLine);
     const size_t cut = std::min(static_cast<size_t>(std::max(fromIndex, 0)), first.size());
-    const size_t keep = toLine > lastLine ? last.size() : std::min(static_cast<size_t>(std::max(toIndex, 0)), last.size());
+    const size_t keep =
+        toLine > lastLine ? last.size() : std::min(static_cast<size_t>(std::max(toIndex, 0)), last.size());
     const String joined = first.substr(0, cut) + text + last.substr(keep);
     std::vector<String> pieces;
     SplitRows(joined, pieces);

@@ -347,7 +347,11 @@ TEST_F(IdeEditSynchronizerTest, DeletionsAndInsertionsAtAndPastTheEnd) {
       {"a\nb\n", [](auto& s) { s.DeleteLines(0, 2); }, "", 1},
       // Two lines past the end: two breaks first, then the lines there.
       {"a\nb\n", [](auto& s) { s.InsertLines(4, *Lines({u"x"})); }, "a\nb\n\n\nx\n", 3},
-      {"a\r\nb", [](auto& s) { s.InsertLines(3, *Lines({u"x", u"y"})); }, "a\r\nb\r\n\r\nx\r\ny\r\n", 3},
+      {"a\r\nb",
+       [](auto& s) {
+         s.InsertLines(3, *Lines({u"x", u"y"}));
+       },
+       "a\r\nb\r\n\r\nx\r\ny\r\n", 3},
       {"a\nb\n", [](auto& s) { s.InsertLines(2, *Lines({u"x"})); }, "a\nb\nx\n", 1},
       // A text past the last line becomes new last lines.
       {"a\nb\n", [](auto& s) { s.InsertText(7, 3, u"x"); }, "a\nb\nx\n", 1},

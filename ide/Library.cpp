@@ -1,9 +1,12 @@
 #include "ide/Library.h"
 
+#include "ide/DesignInfoExtractors.h"
+
 #include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "foundation/Timers.h"
 #include "foundation/VersionRes.h"
+#include "ide/DesignInfoExtractors.h"
 #include "ide/Expert.h"
 #include "ide/IdeMessageServer.h"
 #include "ide/RavonOptions.h"
@@ -25,6 +28,8 @@ const std::vector<String>& DocumentationEntries() { return g_documents; }
 
 void InitializeLibrary() {
   InitializeTimers();
+  // The parsers read design information from the source through these.
+  RegisterDesignInfoExtractors();
   SetMessageServer(std::make_unique<TQorD7MessageServer>());
   String description;
   try {
@@ -40,6 +45,7 @@ void InitializeLibrary() {
 }
 
 void FinalizeLibrary() {
+  UnregisterDesignInfoExtractors();
   FreeRavonOptions();
   // The module cache made them on first use.
   FinalizeDebugOptions();

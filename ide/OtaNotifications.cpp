@@ -273,40 +273,45 @@ void TOTANotifications::FileNotification(TOTAFileNotification code, const String
   if (OnFileNotification) OnFileNotification(code, fileName, cancel);
 }
 
+namespace {
+
+// Takes sender out of the list; nullptr when it is not in it.
+template <class T>
+std::shared_ptr<T> TakeOut(std::vector<std::shared_ptr<T>>& list, const TOTANotifier& sender) {
+  const auto it =
+      std::find_if(list.begin(), list.end(), [&](const auto& notifier) { return notifier.get() == &sender; });
+  if (it == list.end()) return nullptr;
+  auto notifier = *it;
+  list.erase(it);
+  return notifier;
+}
+
+// Unregisters every notifier of the list, the last first.
+template <class T>
+void UnregisterAll(std::vector<std::shared_ptr<T>>& list) {
+  while (!list.empty()) {
+    const auto notifier = list.back();
+    list.pop_back();
+    notifier->Unregister();
+  }
+}
+
+}  // namespace
+
 void TOTANotifications::EditorDestroyed(TOTANotifier& sender) {
-  const auto it = std::find_if(editorNotifiers_.begin(), editorNotifiers_.end(),
-                               [&](const auto& notifier) { return notifier.get() == &sender; });
-  if (it == editorNotifiers_.end()) return;
-  const auto notifier = *it;
-  editorNotifiers_.erase(it);
+  const auto notifier = TakeOut(editorNotifiers_, sender);
+  if (!notifier) return;
   const auto editor = notifier->GetEditor();
   notifier->DropIDEObject();
   if (OnEditorDestroyed) OnEditorDestroyed(editor.get());
 }
 
 void TOTANotifications::ModuleDestroyed(TOTANotifier& sender) {
-  const auto it = std::find_if(moduleNotifiers_.begin(), moduleNotifiers_.end(),
-                               [&](const auto& notifier) { return notifier.get() == &sender; });
-  if (it == moduleNotifiers_.end()) return;
-  const auto notifier = *it;
-  moduleNotifiers_.erase(it);
-  notifier->DropIDEObject();
+  if (const auto notifier = TakeOut(moduleNotifiers_, sender)) notifier->DropIDEObject();
 }
 
-void TOTANotifications::RemoveEditorNotifiers() {
-  while (!editorNotifiers_.empty()) {
-    const auto notifier = editorNotifiers_.back();
-    editorNotifiers_.pop_back();
-    notifier->Unregister();
-  }
-}
+void TOTANotifications::RemoveEditorNotifiers() { UnregisterAll(editorNotifiers_); }
 
-void TOTANotifications::RemoveModuleNotifiers() {
-  while (!moduleNotifiers_.empty()) {
-    const auto notifier = moduleNotifiers_.back();
-    moduleNotifiers_.pop_back();
-    notifier->Unregister();
-  }
-}
+void TOTANotifications::RemoveModuleNotifiers() { UnregisterAll(moduleNotifiers_); }
 
 }  // namespace qor

@@ -42,23 +42,6 @@ std::vector<std::string> Positions(const TModuleItem& model) {
   return out;
 }
 
-// Text the host buffer can hold unchanged and both synchronizers split the
-// same way: valid UTF-8, no NUL, no lone CR, one break style.
-bool Usable(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > 150000 || bytes.find('\0') != std::string::npos) return false;
-  if (ToUtf8(FromUtf8(bytes)) != bytes) return false;
-  size_t lf = 0;
-  size_t crlf = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) return false;
-    if (bytes[i] == '\n') {
-      ++lf;
-      if (i > 0 && bytes[i - 1] == '\r') ++crlf;
-    }
-  }
-  return crlf == 0 || crlf == lf;
-}
-
 class RandomEditsFpcTest : public test::EditingTest {
  protected:
   // The blank lines no item but the module or a section holds.
@@ -88,7 +71,7 @@ TEST_F(RandomEditsFpcTest, BothSynchronizersAgreeAndTheShiftedModelsMatchAFreshP
   for (const auto& path : files) {
     if (used == kFiles) break;
     const std::string original = test::ReadBytes(path.string());
-    if (!Usable(original)) continue;
+    if (!test::SplitsAlikeEverywhere(original, 150000)) continue;
     TModuleItem& modelA = Parse(FromUtf8(original));
     if (modelA.ModuleType() != mtUnit) continue;
     TModuleItem& modelB = Parse(FromUtf8(original));

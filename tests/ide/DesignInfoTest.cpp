@@ -58,6 +58,13 @@ class DesignInfoTest : public PascalParserTest {
     for (int i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
     return out;
   }
+  // "component.event=handler" of every entry.
+  static std::vector<String> Entries(const TEventInfoList& list) {
+    std::vector<String> out;
+    for (int i = 0; i < list.Count(); ++i)
+      out.push_back(list.Items(i).ComponentPath + u"." + list.Items(i).EventName + u"=" + list.Items(i).HandlerName);
+    return out;
+  }
   std::unique_ptr<TCSharpModuleExplorer> csharp_;
 };
 
@@ -206,14 +213,8 @@ TEST_F(DesignInfoTest, APascalDotNetFormCollectsComponentsControlsAndEvents) {
   EXPECT_TRUE(designer.IsEventHandler(Member(model, u"TWinForm", u"TWinForm_Load")));
   TEventInfoList events;
   ASSERT_TRUE(designer.GetEventAssignments(u"TWinForm", u"ignored", events));
-  ASSERT_EQ(events.Count(), 2);
-  EXPECT_EQ(events.Items(0).ComponentPath, u"Button1");
-  EXPECT_EQ(events.Items(0).EventName, u"Click");
-  EXPECT_EQ(events.Items(0).HandlerName, u"Button1_Click");
   // Include on Self: the class is the component.
-  EXPECT_EQ(events.Items(1).ComponentPath, u"TWinForm");
-  EXPECT_EQ(events.Items(1).EventName, u"Load");
-  EXPECT_EQ(events.Items(1).HandlerName, u"TWinForm_Load");
+  EXPECT_EQ(Entries(events), (std::vector<String>{u"Button1.Click=Button1_Click", u"TWinForm.Load=TWinForm_Load"}));
 }
 
 TEST_F(DesignInfoTest, AComponentsFieldOfAnotherTypeGivesNoDesignInfo) {
@@ -269,11 +270,7 @@ TEST_F(DesignInfoTest, ACSharpFormCollectsItsComponentsAndHandlers) {
   EXPECT_EQ(designer.ComponentFieldKind(cls->FindChild(u"label")), 1);
   TEventInfoList events;
   ASSERT_TRUE(designer.GetEventAssignments(u"MainForm", u"", events));
-  ASSERT_EQ(events.Count(), 2);
-  EXPECT_EQ(events.Items(0).ComponentPath, u"okButton");
-  EXPECT_EQ(events.Items(0).EventName, u"Click");
-  EXPECT_EQ(events.Items(0).HandlerName, u"okButton_Click");
-  EXPECT_EQ(events.Items(1).ComponentPath, u"MainForm");
+  EXPECT_EQ(Entries(events), (std::vector<String>{u"okButton.Click=okButton_Click", u"MainForm.Load=MainForm_Load"}));
 
   // Outside a region, or with another container type: nothing.
   std::string text = kCSharpForm;

@@ -579,22 +579,8 @@ TEST_F(IdeEditSynchronizerTest, AResetAfterWritesLeavesTheTransactionUndoable) {
 
 // ---- random edits on Free Pascal units ------------------------------------------------
 
-// Text both synchronizers split alike: valid UTF-8, no NUL, no lone CR, one
-// break style, a final break.
-bool Usable(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > 200000 || bytes.find('\0') != std::string::npos || bytes.back() != '\n')
-    return false;
-  if (ToUtf8(FromUtf8(bytes)) != bytes) return false;
-  size_t lf = 0, crlf = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) return false;
-    if (bytes[i] == '\n') {
-      ++lf;
-      if (i > 0 && bytes[i - 1] == '\r') ++crlf;
-    }
-  }
-  return crlf == 0 || crlf == lf;
-}
+// Text both synchronizers split alike, ending with a line break.
+bool Usable(const std::string& bytes) { return SplitsAlikeEverywhere(bytes, 200000) && bytes.back() == '\n'; }
 
 bool HasMultiByteInCommentOrString(const std::string& bytes) {
   return std::any_of(bytes.begin(), bytes.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });

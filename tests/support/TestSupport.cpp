@@ -96,6 +96,21 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 std::string DataDir() { return QOR_TEST_DATA_DIR; }
 
+bool SplitsAlikeEverywhere(const std::string& bytes, size_t maxSize) {
+  if (bytes.empty() || bytes.size() > maxSize || bytes.find('\0') != std::string::npos) return false;
+  if (ToUtf8(FromUtf8(bytes)) != bytes) return false;
+  size_t lf = 0;
+  size_t crlf = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) return false;
+    if (bytes[i] == '\n') {
+      ++lf;
+      if (i > 0 && bytes[i - 1] == '\r') ++crlf;
+    }
+  }
+  return crlf == 0 || crlf == lf;
+}
+
 std::string FpcSourceDir() {
   const char* env = std::getenv("QOR_FPC_SOURCE");
   std::string dir = env ? env : "/usr/share/fpcsrc/3.2.2";

@@ -74,6 +74,11 @@ std::string DataDir();
 // Where the Free Pascal sources are installed, or "" (tests then skip).
 std::string FpcSourceDir();
 
+// A source text every synchronizer splits into the same lines and a host
+// buffer holds unchanged: not empty, at most maxSize bytes, valid UTF-8, no
+// NUL, no lone CR and one break style (LF or CR LF) throughout.
+bool SplitsAlikeEverywhere(const std::string& bytes, size_t maxSize);
+
 // The C# corpus folder (shared/corpus/csharp beside the project's root, or
 // beside a folder above it, or QOR_CSHARP_CORPUS), or "" (tests then skip).
 std::string CSharpCorpusDir();

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -303,27 +302,44 @@ struct FormFile {
   std::set<std::string> handlers;  // of the root object, outside inline frames
 };
 
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The identifier at pos (after blanks), pos moved past it; "" when none.
+std::string IdentAt(const std::string& line, size_t& pos) {
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  const size_t start = pos;
+  while (pos < line.size() && IsIdentChar(line[pos])) ++pos;
+  return line.substr(start, pos - start);
+}
+
 // The root's class from the header and every "OnX = Handler" line, except
 // those inside an "inline" child (a frame with handlers of its own class).
 FormFile ReadFormFile(const std::string& bytes) {
   FormFile form;
   std::istringstream in(bytes);
   std::string line;
-  const std::regex header(R"(^\s*(object|inherited|inline)\s+\w*\s*:\s*(\w+))", std::regex::icase);
-  const std::regex handler(R"(^\s*On\w+\s*=\s*([A-Za-z_]\w*)\s*$)");
-  const std::regex end(R"(^\s*end\s*$)", std::regex::icase);
   std::vector<bool> inlined;  // per open object
-  std::smatch m;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (std::regex_search(line, m, header)) {
-      if (form.rootClass.empty()) form.rootClass = m[2];
-      const bool isInline = !inlined.empty() && (inlined.back() || AnsiSameText(FromUtf8(m[1].str()), u"inline"));
-      inlined.push_back(isInline);
-    } else if (std::regex_match(line, end)) {
+    size_t pos = 0;
+    const std::string word = IdentAt(line, pos);
+    const String lower = LowerCase(FromUtf8(word));
+    if (lower == u"object" || lower == u"inherited" || lower == u"inline") {
+      const size_t colon = line.find(':', pos);
+      if (colon == std::string::npos) continue;
+      size_t at = colon + 1;
+      if (form.rootClass.empty()) form.rootClass = IdentAt(line, at);
+      inlined.push_back((!inlined.empty() && inlined.back()) || lower == u"inline");
+    } else if (lower == u"end" && IdentAt(line, pos).empty() && pos >= line.size()) {
       if (!inlined.empty()) inlined.pop_back();
-    } else if (std::regex_match(line, m, handler)) {
-      if (inlined.empty() || !inlined.back()) form.handlers.insert(m[1]);
+    } else if (word.size() > 2 && word.compare(0, 2, "On") == 0) {
+      while (pos < line.size() && line[pos] == ' ') ++pos;
+      if (pos >= line.size() || line[pos] != '=') continue;
+      ++pos;
+      const std::string handler = IdentAt(line, pos);
+      while (pos < line.size() && line[pos] == ' ') ++pos;
+      if (handler.empty() || pos < line.size() || std::isdigit(static_cast<unsigned char>(handler[0]))) continue;
+      if (inlined.empty() || !inlined.back()) form.handlers.insert(handler);
     }
   }
   return form;

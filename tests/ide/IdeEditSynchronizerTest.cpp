@@ -577,6 +577,15 @@ TEST_F(IdeEditSynchronizerTest, AResetAfterWritesLeavesTheTransactionUndoable) {
   EXPECT_EQ(buffer_->Text(), "unit a;\nend.\n");
 }
 
+TEST_F(IdeEditSynchronizerTest, RefreshBufferWritesTheBufferOverItsFile) {
+  OpenUnit("unit a;\r\nend.\r\n");
+  sync_.BeginUpdate(false, false);
+  sync_.InsertLines(1, *Lines({u"// \u00e9"}));
+  sync_.RefreshBuffer();
+  sync_.EndUpdate();
+  EXPECT_EQ(ReadBytes(ToUtf8(buffer_->GetFileName())), "unit a;\r\n// \xc3\xa9\r\nend.\r\n");
+}
+
 // ---- random edits on Free Pascal units ------------------------------------------------
 
 // Text both synchronizers split alike, ending with a line break.

@@ -1275,7 +1275,8 @@ void TCSharpModuleExplorer::ParseMethodBody(TMethodItem& method, bool readNext) 
   }
   inBody_ = true;
   ScopeExit leave([this]() noexcept { inBody_ = false; });
-  method.SetHasBody(true);
+  // PushContainer has placed the block at the brace: keep its line.
+  if (!method.HasBlockBounds()) method.SetHasBody(true);
   int depth = 1;
   for (;;) {
     const TTokenKind kind = NextToken();

@@ -1,0 +1,16 @@
+namespace Demo
+{
+    public class Basic
+    {
+        private int size;
+        private string[] items;
+
+        public Basic()
+        {
+        }
+
+        public void Stop()
+        {
+        }
+    }
+}

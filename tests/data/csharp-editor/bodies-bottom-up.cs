@@ -1,0 +1,15 @@
+namespace Demo
+{
+    public class Bodies
+    {
+        public void First()
+        {
+        }
+
+        public void Second() { }
+
+        void Log(string text)
+        {
+        }
+    }
+}

@@ -1,0 +1,8 @@
+namespace Demo
+{
+    public class Holder
+    {
+        public Holder() { }
+        ~Holder() { }
+    }
+}

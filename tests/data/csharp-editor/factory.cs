@@ -1,0 +1,10 @@
+namespace Demo
+{
+    public class Widget
+    {
+        public static Widget CreateWidget()
+        {
+            return new Widget();
+        }
+    }
+}

@@ -1,0 +1,10 @@
+namespace Demo
+{
+    public class Methods
+    {
+        private int count;
+        public void Go()
+        {
+        }
+    }
+}

@@ -1,0 +1,7 @@
+namespace Demo
+{
+    public interface IShape
+    {
+        string Name();
+    }
+}

@@ -1,0 +1,8 @@
+namespace Demo
+{
+    public interface IShape
+    {
+        void Area();
+        string Name();
+    }
+}

@@ -1,0 +1,21 @@
+namespace Demo
+{
+    public class Basic
+    {
+        private int size;
+        private string[] items;
+
+        public Basic()
+        {
+        }
+
+        public void Stop()
+        {
+        }
+
+        public void Aaa() {
+            throw new System.NotImplementedException();
+        }
+
+    }
+}

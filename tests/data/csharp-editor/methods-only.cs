@@ -1,0 +1,9 @@
+namespace Demo
+{
+    public class Methods
+    {
+        public void Go()
+        {
+        }
+    }
+}

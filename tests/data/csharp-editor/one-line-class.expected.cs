@@ -1,0 +1,10 @@
+namespace Demo
+{
+    public class Empty {
+
+        public void NewMethod() {
+            throw new System.NotImplementedException();
+        }
+
+    }
+}

@@ -1,0 +1,25 @@
+namespace Demo
+{
+    public class Basic
+    {
+        private int size;
+        private string[] items;
+
+        public Basic()
+        {
+        }
+
+        public void Stop()
+        {
+        }
+
+        public int Size {
+            get {
+                Touch();
+                return size;
+            }
+            set { size = value; }
+        }
+
+    }
+}

@@ -1,0 +1,23 @@
+namespace Demo
+{
+    public class Basic
+    {
+        private int size;
+        private string[] items;
+
+        public Basic()
+        {
+        }
+
+        public void Stop()
+        {
+        }
+
+        public int Size {
+            set {
+                size = value;
+            }
+        }
+
+    }
+}

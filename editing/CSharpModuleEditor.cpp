@@ -345,9 +345,35 @@ int TCSharpModuleEditor::MemberInsertLine(TCodeItem& container, const TCodeItem&
   for (int i = container.GetChildCount() - 1; i >= 0; --i) {
     const TCodeItem* child = container.GetChild(i);
     if (child->LineNr() < 0 || child == &item) continue;
-    if (compare(child, &item) <= 0) return child->GetLastLine() + 1;
+    if (compare(child, &item) <= 0) return OutsideConditionalBlock(container, child->GetLastLine() + 1);
   }
   return bounds != nullptr ? bounds->StartLine + 1 : 0;
+}
+
+namespace {
+
+// The directive that opens (1) or closes (-1) a conditional block, else 0.
+int ConditionalDirective(const String& line) {
+  const String text = TrimLeft(line);
+  if (text.starts_with(u"#if")) return 1;
+  if (text.starts_with(u"#endif")) return -1;
+  return 0;
+}
+
+}  // namespace
+
+int TCSharpModuleEditor::OutsideConditionalBlock(const TCodeItem& container, int line) const {
+  // A member that sorts after one inside "#if ... #endif" goes after the
+  // "#endif": inside the block it would exist in one branch only.
+  const TBlockBounds* bounds = container.BlockBounds();
+  if (bounds == nullptr || Lines() == nullptr) return line;
+  int depth = 0;
+  for (int i = bounds->StartLine + 1; i < line; ++i) depth += ConditionalDirective(GetLine(i));
+  for (int i = line; depth > 0 && i < bounds->EndLine; ++i) {
+    depth += ConditionalDirective(GetLine(i));
+    if (depth <= 0) return i + 1;
+  }
+  return line;
 }
 
 String TCSharpModuleEditor::ResolveMemberName(const String& name, const TCodeItem& container,

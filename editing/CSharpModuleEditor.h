@@ -436,6 +436,9 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   int SelectionLast = -1;
 
  private:
+  // line, or the line after the "#endif" that closes the conditional block
+  // (of the container's body) that holds line.
+  int OutsideConditionalBlock(const TCodeItem& container, int line) const;
   // The getter or setter lines of a property with bodies.
   void AppendAccessor(TPropertyItem& property, bool getter, const String& snippetName, TStrings& out);
   // The body of a generated method.

@@ -97,6 +97,8 @@ std::vector<GoldenCase> Cases() {
        }},
       {"field-sorted-first", "methods-only",
        [](CSharpEditorTest& t) { t.editor_->AddField(*t.Class(u"Methods"), u"count"); }},
+      {"field-after-conditional-block", "conditional",
+       [](CSharpEditorTest& t) { t.editor_->AddField(*t.Class(u"Target"), u"zeta"); }},
       {"one-line-class", nullptr,
        [](CSharpEditorTest& t) { t.editor_->AddMethod(*t.Class(u"Empty"), String(), nullptr); }},
       {"interface-method", nullptr,

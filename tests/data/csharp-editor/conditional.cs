@@ -1,0 +1,15 @@
+namespace Demo
+{
+    public class Target
+    {
+        private int alpha;
+#if DEBUG
+        private int beta;
+#else
+        private int beta = 1;
+#endif
+        public void Go()
+        {
+        }
+    }
+}

@@ -1,0 +1,158 @@
+// The C# add-member operations on a real C# library: a field, a method, a
+// property (with its state field and accessor bodies) and an event (with
+// its dispatch method) added to every class of log4net, without a re-parse
+// between the additions (the model follows the inserted lines), and the
+// library still compiles with mcs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/CSharpModuleEditor.h"
+#include "editing/CSharpSortOrder.h"
+#include "editing/ModuleEditorHooks.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/String.h"
+#include "tests/codemodel/PascalParserFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+class CSharpMemberAddingMcsTest : public test::PascalParserTest {
+ protected:
+  CSharpMemberAddingMcsTest() : PascalParserTest(false) {}
+};
+
+String ExpandMacrosForTest(const String& text, const TStrings& macros) {
+  String result = text;
+  for (int i = 0; i < macros.Count(); ++i) {
+    const String key = u"<!" + macros.Names(i) + u"!>";
+    for (size_t at = result.find(key); at != String::npos; at = result.find(key, at))
+      result.replace(at, key.size(), macros.ValueFromIndex(i));
+  }
+  return result;
+}
+
+TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
+  const std::string mcs = test::FindProgram("mcs");
+  if (mcs.empty()) GTEST_SKIP() << "mcs not found (package mono-mcs)";
+  const std::string corpus = test::CSharpCorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the C# corpus is not there";
+  const std::filesystem::path src = std::filesystem::path(corpus) / "log4net-2.0.8/src";
+  if (!std::filesystem::exists(src)) GTEST_SKIP() << "log4net-2.0.8 is not in the C# corpus";
+  ResetCSSortOrder();
+
+  TModuleEditorHooks hooks;
+  hooks.ExpandMacros = ExpandMacrosForTest;
+  hooks.SnippetCode = [](TSourceLanguageKind, const String& type, const String&, String& code) {
+    if (type == kPropertyGetterSnippets) code = u"return <!FieldName!>;";
+    else if (type == kPropertySetterSnippets) code = u"<!FieldName!> = value;";
+    else return false;
+    return true;
+  };
+  TModuleEditorHooksScope snippets(hooks);
+  bool systemImported = true;
+  TCSharpEditorHooks csHooks;
+  csHooks.EditEvent = [&systemImported](TCSharpEventInfoItem& event) {
+    // Where "System" is not imported the dialog names the type in full and
+    // makes no dispatch method (its parameters would need the import).
+    event.CreateDispatchMethod = systemImported;
+    if (!systemImported) event.SetDataName(u"System.EventHandler");
+    return true;
+  };
+  TCSharpEditorHooksScope csScope(csHooks);
+  TCSharpEditorOptions options;
+
+  test::TempDir dir;
+  std::vector<std::string> files;
+  int classes = 0;
+  int skipped = 0;
+  int serial = 0;
+  // What was written, by the line's text without its indentation.
+  std::map<std::string, int> written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".cs") continue;
+    if (entry.path().filename() == "AssemblyVersionInfo.cs") continue;
+    const std::string bytes = test::ReadBytes(entry.path().string());
+    const String text = FromUtf8(bytes);
+    systemImported = text.find(u"\nusing System;") != String::npos || text.starts_with(u"using System;");
+    TCSharpModuleExplorer explorer;
+    explorer.ExploreText(nullptr, text);
+    TStringList lines;
+    lines.SetText(text);
+    TStringsSynchronizer sync(lines);
+    TCSharpModuleEditor editor(&explorer.Model(), &sync);
+    editor.SetOptions(options);
+    TCodeItem::TCodeItemList found;
+    explorer.Model().GetItems(found, TCodeItems{ckClass}, true);
+    for (TCodeItem* item : found) {
+      auto* cls = dynamic_cast<TClassItem*>(item);
+      if (cls == nullptr || cls->LineNr() < 0 || !cls->HasBlockBounds() || cls->GetBadFormat()) continue;
+      // A static class holds no instance members.
+      if (cls->Directives().Contains(cldStatic)) {
+        ++skipped;
+        continue;
+      }
+      const String suffix = FromUtf8(std::to_string(++serial));
+      try {
+        editor.AddField(*cls, u"qorField" + suffix);
+        editor.AddMethod(*cls, u"QorMethod" + suffix, nullptr);
+        editor.AddProperty(*cls, u"QorProperty" + suffix);
+        editor.AddEvent(*cls, u"QorEvent" + suffix, nullptr);
+      } catch (const EQoToolsException& e) {
+        ADD_FAILURE() << entry.path().string() << " " << ToUtf8(cls->Name()) << ": " << ToUtf8(e.Message());
+        continue;
+      }
+      ++classes;
+    }
+    for (int i = 0; i < lines.Count(); ++i) {
+      const std::string line = ToUtf8(Trim(lines.Get(i)));
+      if (line.find("Qor") != std::string::npos || line.find("qor") != std::string::npos) {
+        const size_t digits = line.find_first_of("0123456789");
+        const size_t end = line.find_first_not_of("0123456789", digits);
+        ++written[line.substr(0, digits) + "#" + (end == std::string::npos ? "" : line.substr(end))];
+      }
+    }
+    const std::string out = dir.File(std::to_string(files.size()) + ".cs");
+    test::WriteBytes(out, ToUtf8(lines.Text()));
+    files.push_back(out);
+  }
+  ASSERT_GT(classes, 100);
+  // Each class got the four members, the property's state field and the
+  // event's dispatch method (the delegate EventHandler: "this" for the
+  // sender).
+  EXPECT_EQ(written["private int qorField#;"], classes);
+  EXPECT_EQ(written["public void QorMethod#() {"], classes);
+  EXPECT_EQ(written["private int qorProperty#;"], classes);
+  EXPECT_EQ(written["public int QorProperty# {"], classes);
+  EXPECT_EQ(written["return qorProperty#;"], classes);
+  EXPECT_EQ(written["public event EventHandler QorEvent#;"] + written["public event System.EventHandler QorEvent#;"],
+            classes);
+  EXPECT_GT(written["public event EventHandler QorEvent#;"], 100);
+  EXPECT_EQ(written["protected void DoQorEvent#(EventArgs e) {"], written["public event EventHandler QorEvent#;"]);
+  EXPECT_EQ(written["QorEvent#(this, e);"], written["public event EventHandler QorEvent#;"]);
+  std::vector<std::string> argv{mcs,
+                                "-target:library",
+                                "-nowarn:618,612,219,414,169,649,67,108,114,162,168,628",
+                                "-define:NET_2_0",
+                                "-define:NET_4_0",
+                                "-r:System.Configuration.dll",
+                                "-r:System.Data.dll",
+                                "-r:System.Web.dll",
+                                "-out:" + dir.File("log4net.dll")};
+  argv.insert(argv.end(), files.begin(), files.end());
+  const test::ProgramResult result = test::RunProgramCaptured(argv);
+  EXPECT_EQ(result.status, 0) << result.out.substr(0, 6000) << result.err.substr(0, 2000);
+  std::cout << classes << " classes extended, " << skipped << " static classes left alone\n";
+}
+
+}  // namespace
+}  // namespace qor

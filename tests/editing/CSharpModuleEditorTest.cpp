@@ -434,3 +434,85 @@ TEST_F(CSharpEditorTest, ReferencedTypeAsMemberCopyTextAlsoWhenItEndsOnTheLastLi
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(CSharpEditorTest, ConstructionCodeKeepsTheConstructorInitializer) {
+  Load(
+      "class Base { public Base(int n) { } }\n"
+      "class Derived : Base\n"
+      "{\n"
+      "    public Derived(int n) : base(n) { }\n"
+      "}\n");
+  TClassItem* derived = Class(u"Derived");
+  TCSharpCreationalData data;
+  data.ClassItem = derived;
+  data.Constructor = dynamic_cast<TMethodItem*>(derived->GetChild(0));
+  data.ConstructionCode.push_back(u"count = n;");
+  data.ConstructionCode.push_back(u"");
+  data.ConstructionCode.push_back(u"ready = true;");
+  editor_->ApplyCreationalCode(&data);
+  EXPECT_EQ(Text(),
+            "class Base { public Base(int n) { } }\n"
+            "class Derived : Base\n"
+            "{\n"
+            "    public Derived(int n) : base(n) {\n"
+            "        count = n;\n"
+            "        ready = true;\n"
+            "    }\n"
+            "}\n");
+}
+
+// An editor that records its bookmarks.
+class TBookmarkEditor : public test::TSelectionEditor {
+ public:
+  using TSelectionEditor::TSelectionEditor;
+  void SetBookmark(int line, int charIndex, int index) override { marks.push_back({line, charIndex, index}); }
+  std::vector<std::vector<int>> marks;
+};
+
+TEST_F(CSharpEditorTest, NewMethodGetsTheBookmarkOfTheMainOptions) {
+  Load(kTwoMembers);
+  TBookmarkEditor view(strings_);
+  editor_->SetEditorInterface(&view);
+  {
+    TCSharpEditorHooks hooks;
+    hooks.AddMethodBookmark = 3;
+    TCSharpEditorHooksScope scope(hooks);
+    editor_->AddMethod(*Class(u"Shape"), u"Zoom", nullptr);
+  }
+  EXPECT_EQ(ToUtf8(strings_.Get(15)), "        public void Zoom() {");
+  editor_->AddMethod(*Class(u"Shape"), u"Zoom2", nullptr);  // no bookmark by default
+  ASSERT_EQ(view.marks.size(), 1u);
+  EXPECT_EQ(view.marks[0], (std::vector<int>{16, 0, 3}));  // the line after "public void Zoom() {"
+  EXPECT_EQ(options_.AddMethodVisibility(), kCSPublic);
+}
+
+TEST_F(CSharpEditorTest, BlockContentAndOverlappingEntities) {
+  Load(
+      "class A\n"
+      "{\n"
+      "    void Empty() { }\n"
+      "    void Full() { Run(); } int x;\n"
+      "    void Comment() { /* none */ }\n"
+      "}\n");
+  TEditTransaction edit(*editor_);
+  EXPECT_FALSE(editor_->HasBlockContent(*Member(u"A", u"Empty")));
+  EXPECT_TRUE(editor_->HasBlockContent(*Member(u"A", u"Full")));
+  EXPECT_FALSE(editor_->HasBlockContent(*Member(u"A", u"Comment")));
+  EXPECT_FALSE(TCustomCSModuleEditor::HasMultiLineBlock(*Member(u"A", u"Full")));
+  EXPECT_TRUE(TCustomCSModuleEditor::HasMultiLineBlock(*Class(u"A")));
+  TEntityList overlapping;
+  editor_->CollectOverlappingItems(*Member(u"A", u"Full"), overlapping);
+  EXPECT_EQ(overlapping, (TEntityList{Member(u"A", u"x")}));
+  overlapping.clear();
+  editor_->CollectOverlappingItems(*Member(u"A", u"x"), overlapping);
+  EXPECT_EQ(overlapping, (TEntityList{Member(u"A", u"Full")}));
+  overlapping.clear();
+  editor_->CollectOverlappingItems(*Member(u"A", u"Empty"), overlapping);
+  EXPECT_TRUE(overlapping.empty());
+}
+
+}  // namespace
+}  // namespace qor

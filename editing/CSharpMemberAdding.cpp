@@ -511,8 +511,8 @@ void TCSharpModuleEditor::AddEventDispatchMethod(TClassItem& classItem, TCSharpE
     method->SetDataName(resultType);
     const std::unique_ptr<TParamList> list = ParseParamList(delegate->Parameters(), TSourceLanguageKind::lanCSharp);
     TParamList& params = *list;
-    const bool senderFirst = params.Count() > 0 && SameText(params.First()->Name(), u"sender") &&
-                             params.First()->TypeName() == u"object";
+    const bool senderFirst =
+        params.Count() > 0 && SameText(params.First()->Name(), u"sender") && params.First()->TypeName() == u"object";
     if (senderFirst) params.Delete(0);
     String declaration;
     for (int i = 0; i < params.Count(); ++i) {
@@ -639,8 +639,8 @@ void TCSharpModuleEditor::ImplementIndexer(TCodeItem* item) {
     const auto& hook = ModuleEditorHooks().ExpandMacros;
     return TrimRight(hook ? hook(text, macros) : text);
   };
-  if (!implementation.NoTemplate && (!implementation.ConstructionCode.empty() ||
-                                     !implementation.DestructionCode.empty())) {
+  if (!implementation.NoTemplate &&
+      (!implementation.ConstructionCode.empty() || !implementation.DestructionCode.empty())) {
     TCSharpCreationalData creational;
     creational.ClassItem = classItem;
     // The existing constructor and destructor take the code; without one a

@@ -247,8 +247,9 @@ bool TCustomCSModuleEditor::RenameInItem(TCodeItem& item, const String& oldName,
     range = TTextRange{0, 1, Lines() != nullptr ? Lines()->Count() - 1 : 0, kMaxPosition};
   } else if (const TBlockBounds* bounds = item.BlockBounds()) {
     range = TTextRange{bounds->StartLine, bounds->StartCol, bounds->EndLine, bounds->EndCol};
-    if (IsBlankText(GetLine(bounds->EndLine).substr(std::min(GetLine(bounds->EndLine).size(),
-                                                             static_cast<size_t>(std::max(0, bounds->EndCol - 1))))))
+    if (IsBlankText(GetLine(bounds->EndLine)
+                        .substr(std::min(GetLine(bounds->EndLine).size(),
+                                         static_cast<size_t>(std::max(0, bounds->EndCol - 1))))))
       range.EndPos = kMaxPosition;
   } else {
     range = TTextRange{item.LineNr(), std::max(1, item.ItemStartPos()), item.EndLine(), item.EndPos() + 1};
@@ -276,8 +277,7 @@ bool TCustomCSModuleEditor::FindAssignedType(const String& text, String& typeNam
       typeName = CSharpDataTypeName(TDataType::dtString);
       return true;
     }
-    if (kind == TTokenKind::Identifier &&
-        (tokenizer.TokenView() == u"true" || tokenizer.TokenView() == u"false")) {
+    if (kind == TTokenKind::Identifier && (tokenizer.TokenView() == u"true" || tokenizer.TokenView() == u"false")) {
       typeName = CSharpDataTypeName(TDataType::dtBoolean);
       return true;
     }

@@ -427,7 +427,9 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void AddDescendant() override { RaiseNotImplemented({}); }
   void ImplementIndexer(TCodeItem* classItem) override;
   void AddIndexer() override { TModuleEditor::AddIndexer(); }
-  void CopyMembersInto(TCodeItem* target, TCodeItem* source) override { TModuleEditor::CopyMembersInto(target, source); }
+  void CopyMembersInto(TCodeItem* target, TCodeItem* source) override {
+    TModuleEditor::CopyMembersInto(target, source);
+  }
   void ChangeClassHeader(TCodeItem*, const String&) override { RaiseNotImplemented({}); }
 
   // The lines the last operation asks to select (-1 when none): the edit

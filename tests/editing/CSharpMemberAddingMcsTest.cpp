@@ -53,9 +53,12 @@ TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
   TModuleEditorHooks hooks;
   hooks.ExpandMacros = ExpandMacrosForTest;
   hooks.SnippetCode = [](TSourceLanguageKind, const String& type, const String&, String& code) {
-    if (type == kPropertyGetterSnippets) code = u"return <!FieldName!>;";
-    else if (type == kPropertySetterSnippets) code = u"<!FieldName!> = value;";
-    else return false;
+    if (type == kPropertyGetterSnippets)
+      code = u"return <!FieldName!>;";
+    else if (type == kPropertySetterSnippets)
+      code = u"<!FieldName!> = value;";
+    else
+      return false;
     return true;
   };
   TModuleEditorHooksScope snippets(hooks);

@@ -128,8 +128,8 @@ std::vector<GoldenCase> Cases() {
       {"property-compact-two-lines", "basic",
        [](CSharpEditorTest& t) {
          t.options_.SetCompactProperties(true);
-         TCSharpEditorHooksScope scope(PropertyDialog(
-             [](TPropertyEditInfo& p) { CSharpEditLinks(p).GetterSnippet = u"Two Lines"; }));
+         TCSharpEditorHooksScope scope(
+             PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).GetterSnippet = u"Two Lines"; }));
          t.editor_->AddProperty(*t.Class(u"Basic"), u"Size");
        }},
       {"property-line-before-setter", "basic",
@@ -145,7 +145,8 @@ std::vector<GoldenCase> Cases() {
        }},
       {"property-auto", "basic",
        [](CSharpEditorTest& t) {
-         TCSharpEditorHooksScope scope(PropertyDialog([](TPropertyEditInfo& p) { p.SetDirective(prAutoImplemented, true); }));
+         TCSharpEditorHooksScope scope(
+             PropertyDialog([](TPropertyEditInfo& p) { p.SetDirective(prAutoImplemented, true); }));
          t.editor_->AddProperty(*t.Class(u"Basic"), u"Size");
        }},
       {"event-dispatch", "basic",
@@ -180,8 +181,7 @@ std::vector<GoldenCase> Cases() {
          t.model_->GetItemsByName(u"TNotifyEvent", found, TCodeItems{ckDelegate}, true);
          t.editor_->AddMethod(*t.Class(u"Source"), String(), dynamic_cast<TDelegateItem*>(found.at(0)));
        }},
-      {"factory-numbered", "factory",
-       [](CSharpEditorTest& t) { t.editor_->AddFactoryMethod(t.Class(u"Widget")); }},
+      {"factory-numbered", "factory", [](CSharpEditorTest& t) { t.editor_->AddFactoryMethod(t.Class(u"Widget")); }},
       {"creational-one-line-blocks", "creational",
        [](CSharpEditorTest& t) {
          TCSharpEditorHooks hooks;

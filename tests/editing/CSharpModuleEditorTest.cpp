@@ -267,8 +267,7 @@ TEST_F(CSharpEditorTest, TabsWhenUseTabsAndEditResultFocusesTheClass) {
   options_.SetUseTabs(true);
   Load("class T\n{\n\tint a;\n}\n");
   editor_->AddMethod(*Class(u"T"), u"Go", nullptr);
-  EXPECT_EQ(Text(),
-            "class T\n{\n\tint a;\n\n\tpublic void Go() {\n\n\t}\n\n}\n");
+  EXPECT_EQ(Text(), "class T\n{\n\tint a;\n\n\tpublic void Go() {\n\n\t}\n\n}\n");
   EXPECT_EQ(editor_->EditResult().FocusLine(), 0);
   EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 4);
   EXPECT_EQ(editor_->SelectionFirst, 4);
@@ -300,8 +299,7 @@ TEST_F(CSharpEditorTest, NewStateFieldAndItsConflictsGoToTheMessageView) {
   editor_->AddProperty(*Class(u"Shape"), u"Depth");  // no field "depth": made
   EXPECT_NE(Text().find("        private int depth;\n"), std::string::npos) << Text();
   EXPECT_TRUE(messages.empty());
-  Load(
-      "class Shape\n{\n    string side;\n    void draw() { }\n}\n");
+  Load("class Shape\n{\n    string side;\n    void draw() { }\n}\n");
   editor_->AddProperty(*Class(u"Shape"), u"Side");
   editor_->AddProperty(*Class(u"Shape"), u"Draw");
   EXPECT_EQ(messages, (std::vector<std::string>{
@@ -421,7 +419,7 @@ TEST_F(CSharpEditorTest, ReferencedTypeAsMemberCopyTextAlsoWhenItEndsOnTheLastLi
   TStringList nested;
   editor_->GetRefTypeAsCodeFrom(u"/src/nested.cs", u"Inner", kClassLikeKinds, nested);
   EXPECT_EQ(test::TextOf(nested), ToUtf8(EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanCSharp)) +
-                                       "\n/// doc\nclass Inner\n{\n    int x;\n}\n");
+                                      "\n/// doc\nclass Inner\n{\n    int x;\n}\n");
   TStringList last;
   editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Last", kClassLikeKinds, last);
   EXPECT_EQ(test::TextOf(last), "//ViDEZ:MEMBERSCOPY;Language=C#\nclass Last\n{\n    int y;\n}\n");

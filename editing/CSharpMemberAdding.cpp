@@ -54,6 +54,10 @@ String HandlerBaseName(const String& delegateName) {
 
 bool IsVoidType(const String& type) { return type.empty() || type == u"void"; }
 
+// The name of a class's constructors and destructor: its name without the
+// type parameters ("Box" for "Box<T>").
+String StructorName(const TClassItem& classItem) { return classItem.Name().substr(0, classItem.Name().find(u'<')); }
+
 // The last non-blank line of the buffer, counted from first.
 int LastNonBlank(const TStrings& buffer, int first) {
   for (int i = buffer.Count() - 1; i >= 0; --i) {
@@ -227,7 +231,6 @@ void TCSharpModuleEditor::InsertMethod(TClassItem& classItem, TMethodItem& metho
     }
     if (!IsBlankLine(line)) Buffer().Add(String());
   }
-  const int count = Buffer().Count();
   const int endLine = LastNonBlank(Buffer(), line);
   InsertBuffer(&method, line, true);
   methodLine += shift;
@@ -248,7 +251,6 @@ void TCSharpModuleEditor::InsertMethod(TClassItem& classItem, TMethodItem& metho
     bounds.EndLine = endLine;
     bounds.EndCol = static_cast<int>(GetLine(endLine).size()) + 1;
   }
-  (void)count;
   EditResult().SetFocusLine(classItem.LineNr());
   EditResult().AddSelectedLine(methodLine);
   if (attach) classItem.SortChildren([](TCodeItem* a, TCodeItem* b) { return a->LineNr() - b->LineNr(); });
@@ -580,7 +582,7 @@ void TCSharpModuleEditor::ApplyCreationalCode(TCreationalWizardData* data) {
   if (creational->IsNewConstructor()) {
     auto* constructor = new TMethodItem(&classItem);
     if (creational->ConstructorTemplate != nullptr) constructor->AssignDeclaration(*creational->ConstructorTemplate);
-    constructor->SetName(classItem.Name());
+    constructor->SetName(StructorName(classItem));
     constructor->SetMethodKind(mkConstructor);
     creational->Constructor = constructor;
     InsertMethod(classItem, *constructor, true, nullptr, &construction);
@@ -597,7 +599,7 @@ void TCSharpModuleEditor::ApplyCreationalCode(TCreationalWizardData* data) {
   if (creational->IsNewDestructor()) {
     auto* destructor = new TMethodItem(&classItem);
     destructor->SetVisibility(scDefault);
-    destructor->SetName(classItem.Name());
+    destructor->SetName(StructorName(classItem));
     destructor->SetMethodKind(mkDestructor);
     creational->Destructor = destructor;
     InsertMethod(classItem, *destructor, true, nullptr, &destruction);

@@ -328,6 +328,20 @@ TEST_F(CSharpEditorTest, FactoryNameDropsTheGenericPart) {
       << Text();
 }
 
+TEST_F(CSharpEditorTest, NewConstructorAndDestructorOfAGenericClassAreNamedWithoutTypeParameters) {
+  Load("class Box<T>\n{\n    T item;\n}\n");
+  TCSharpCreationalData data;
+  data.ClassItem = Class(u"Box<T>");
+  data.NewConstructor = true;
+  data.NewDestructor = true;
+  data.ConstructionCode.push_back(u"item = default(T);");
+  editor_->ApplyCreationalCode(&data);
+  // Constructors and destructors sort before fields.
+  EXPECT_EQ(Text(),
+            "class Box<T>\n{\n\n    Box() {\n        item = default(T);\n    }\n\n    ~Box() {\n\n    }\n\n"
+            "    T item;\n}\n");
+}
+
 TEST_F(CSharpEditorTest, AFieldKindTheClassifierRefusesAbortsSilently) {
   Load("interface IShape\n{\n    int Size();\n}\n");
   TFieldItem field;

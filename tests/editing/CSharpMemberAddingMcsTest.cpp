@@ -21,6 +21,7 @@
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
+#include "tests/editing/Log4netBuild.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -42,12 +43,10 @@ String ExpandMacrosForTest(const String& text, const TStrings& macros) {
 }
 
 TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
-  const std::string mcs = test::FindProgram("mcs");
-  if (mcs.empty()) GTEST_SKIP() << "mcs not found (package mono-mcs)";
-  const std::string corpus = test::CSharpCorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "the C# corpus is not there";
-  const std::filesystem::path src = std::filesystem::path(corpus) / "log4net-2.0.8/src";
-  if (!std::filesystem::exists(src)) GTEST_SKIP() << "log4net-2.0.8 is not in the C# corpus";
+  std::string mcs;
+  std::string missing;
+  const std::filesystem::path src = test::Log4netSources(mcs, missing);
+  if (src.empty()) GTEST_SKIP() << missing;
   ResetCSSortOrder();
 
   TModuleEditorHooks hooks;
@@ -142,17 +141,7 @@ TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
   EXPECT_GT(written["public event EventHandler QorEvent#;"], 100);
   EXPECT_EQ(written["protected void DoQorEvent#(EventArgs e) {"], written["public event EventHandler QorEvent#;"]);
   EXPECT_EQ(written["QorEvent#(this, e);"], written["public event EventHandler QorEvent#;"]);
-  std::vector<std::string> argv{mcs,
-                                "-target:library",
-                                "-nowarn:618,612,219,414,169,649,67,108,114,162,168,628",
-                                "-define:NET_2_0",
-                                "-define:NET_4_0",
-                                "-r:System.Configuration.dll",
-                                "-r:System.Data.dll",
-                                "-r:System.Web.dll",
-                                "-out:" + dir.File("log4net.dll")};
-  argv.insert(argv.end(), files.begin(), files.end());
-  const test::ProgramResult result = test::RunProgramCaptured(argv);
+  const test::ProgramResult result = test::CompileLog4net(mcs, files, dir.File("log4net.dll"), ",628");
   EXPECT_EQ(result.status, 0) << result.out.substr(0, 6000) << result.err.substr(0, 2000);
   std::cout << classes << " classes extended, " << skipped << " static classes left alone\n";
 }

@@ -19,6 +19,7 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/codemodel/PascalParserFixture.h"
+#include "tests/editing/Log4netBuild.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -46,12 +47,10 @@ class MemberSorterMcsTest : public test::PascalParserTest {
 };
 
 TEST_F(MemberSorterMcsTest, SortedLog4netClassesKeepEveryLineAndCompile) {
-  const std::string mcs = test::FindProgram("mcs");
-  if (mcs.empty()) GTEST_SKIP() << "mcs not found (package mono-mcs)";
-  const std::string corpus = test::CSharpCorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "the C# corpus is not there";
-  const std::filesystem::path src = std::filesystem::path(corpus) / "log4net-2.0.8/src";
-  if (!std::filesystem::exists(src)) GTEST_SKIP() << "log4net-2.0.8 is not in the C# corpus";
+  std::string mcs;
+  std::string missing;
+  const std::filesystem::path src = test::Log4netSources(mcs, missing);
+  if (src.empty()) GTEST_SKIP() << missing;
   ResetCSSortOrder();
   test::TempDir dir;
   std::vector<std::string> files;
@@ -106,17 +105,7 @@ TEST_F(MemberSorterMcsTest, SortedLog4netClassesKeepEveryLineAndCompile) {
     files.push_back(out);
   }
   ASSERT_GT(sortedClasses, 40);
-  std::vector<std::string> argv{mcs,
-                                "-target:library",
-                                "-nowarn:618,612,219,414,169,649,67,108,114,162,168",
-                                "-define:NET_2_0",
-                                "-define:NET_4_0",
-                                "-r:System.Configuration.dll",
-                                "-r:System.Data.dll",
-                                "-r:System.Web.dll",
-                                "-out:" + dir.File("log4net.dll")};
-  argv.insert(argv.end(), files.begin(), files.end());
-  const test::ProgramResult result = test::RunProgramCaptured(argv);
+  const test::ProgramResult result = test::CompileLog4net(mcs, files, dir.File("log4net.dll"));
   EXPECT_EQ(result.status, 0) << result.out.substr(0, 4000) << result.err.substr(0, 2000);
   std::cout << sortedClasses << " classes sorted, " << refused << " refused\n";
 }

@@ -528,3 +528,27 @@ TEST_F(CSharpEditorTest, BlockContentAndOverlappingEntities) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(CSharpEditorTest, AddMemberCommandTakesTheClassAtTheCaret) {
+  Load(kTwoMembers);
+  Caret(8, 14);  // on "side" inside Draw: the word is the name
+  editor_->AddMember(ckField);
+  EXPECT_EQ(ToUtf8(strings_.Get(5)), "        private int side1;");
+  Load(kTwoMembers);
+  Caret(5, 0);  // the blank line between the members
+  editor_->AddMember(ckField);
+  EXPECT_EQ(ToUtf8(strings_.Get(4)), "        private int newField;");  // the state-field naming of C#
+  EXPECT_EQ(ToUtf8(strings_.Get(5)), "        private int side;");
+}
+
+TEST_F(CSharpEditorTest, AnInterfacePropertyIsOneLineWithoutStateField) {
+  Load("interface IShape\n{\n    int Area();\n}\n");
+  editor_->AddProperty(*Class(u"IShape"), u"Size");
+  EXPECT_EQ(Text(), "interface IShape\n{\n    int Area();\n    int Size { get; set; }\n}\n");
+}
+
+}  // namespace
+}  // namespace qor

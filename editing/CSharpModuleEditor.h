@@ -34,7 +34,8 @@
 //   - the edit result focuses the class's line and selects the new lines.
 //
 // The dialogs, the not-implemented notice and the message view are reached
-// through TCSharpEditorHooks; without a hook the dialog answers OK.
+// through TCSharpEditorHooks; without a dialog hook the item's Edit opens
+// the editor registered for its editor id (foundation/Editable.h).
 // Main thread only.
 #pragma once
 

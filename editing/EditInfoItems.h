@@ -44,6 +44,18 @@ class TMethodInfoItem : public TMethodItem {
   // The body to give an implementation.
   String BodyCode;
   TParamRenames Renames;
+  // Where a new implementation goes: 0 sorted among the class's
+  // implementations, 1 after the last of them, 2 after ImplAtCaret, 3 before
+  // it (the dialog may change it).
+  uint8_t ImplPlacement = 0;
+  // The implementation of the class that held the caret; not owned.
+  TMethodItem* ImplAtCaret = nullptr;
+  // The snippet (of type "method-implementation") the new body comes from.
+  String BodySnippet;
+  // A to-do line ends the new body.
+  bool AddToDo = false;
+  // Set by the dialog: the other methods of the name become overloads.
+  bool MarkOverloads = false;
 };
 
 class TProcedureInfoItem : public TProcData {

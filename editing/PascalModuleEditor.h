@@ -253,15 +253,18 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) override;
   void SyncDeclarationAndImplementation() override;
 
+ protected:
+  // The lines of the open transaction, else the synchronizer's.
+  const TStrings* TextLines() const;
+  int TextLineCount() const;
+  // line clamped to 0 .. TextLineCount.
+  int ClampLine(int line) const;
+
  private:
   // The locations of the type (full file names), in cache order.
   std::vector<String> TypeLocations(const String& name, TCodeItems kinds) const;
   // The index among locations FindType chooses; -1 for none.
   int ChooseLocation(const std::vector<String>& locations) const;
-  // The lines of the open transaction, else the synchronizer's.
-  const TStrings* TextLines() const;
-  int TextLineCount() const;
-  int ClampLine(int line) const;
   // The line after item and the declarations that follow it: the first
   // line of the routine that comes next, else the line after the last of
   // them (before a section or the end).

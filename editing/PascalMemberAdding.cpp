@@ -773,6 +773,8 @@ void TRavonEditor::AddResClause(TClassItem& classItem) {
   if (AskUser(Format(kImplementingMethodNotFound, {implementing}), TMsgDlgType::mtConfirmation,
               mbYesNo) != mrYes)
     return;
+  // Unique before the new method is among the children.
+  const String methodName = classItem.MakeUniqueName(implementing);
   auto* method = new TMethodInfoItem(&classItem, true, mimNew);
   std::unique_ptr<TMethodInfoItem> ownedMethod(method);
   method->ImplPlacement = 1;
@@ -780,7 +782,7 @@ void TRavonEditor::AddResClause(TClassItem& classItem) {
   if (TCodeItem* declared = info->FindInterfaceMethod(info->GetInterfaceName(), info->GetMethodName()))
     method->AssignDeclaration(*declared);
   method->SetVisibility(AdjustedVisibility(classItem, scPublic));
-  method->SetName(classItem.MakeUniqueName(implementing));
+  method->SetName(methodName);
   method->SetMethodKind(info->MethodKind());
   method->AddToDo = Options().AddToDoItem();
   method->BodySnippet = kDefaultMethodBodySnippet;

@@ -1,0 +1,11 @@
+unit NewFunction;
+
+interface
+
+type
+  TF = class
+  end;
+
+implementation
+
+end.

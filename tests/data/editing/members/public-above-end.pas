@@ -1,0 +1,13 @@
+unit PublicAboveEnd;
+
+interface
+
+type
+  TB = class
+  private
+    FX: Integer;
+  end;
+
+implementation
+
+end.

@@ -1,0 +1,10 @@
+unit ShortForm;
+
+interface
+
+type
+  TShort = class(TObject);
+
+implementation
+
+end.

@@ -1,0 +1,20 @@
+unit VarAfterClassFields;
+
+interface
+
+type
+  TD = class
+  private
+  class var
+    FShared: Integer;
+  public
+    procedure Run;
+  end;
+
+implementation
+
+procedure TD.Run;
+begin
+end;
+
+end.

@@ -16,10 +16,12 @@
 #include "editing/EditInfoItems.h"
 #include "editing/ModuleEditorHooks.h"
 #include "editing/RavonEditor.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
@@ -128,7 +130,56 @@ bool SafeAnalysis(F f) {
   }
 }
 
+// The conditional directives of the text in order: their (last) line and
+// +1 for an opener, -1 for a closer.
+std::vector<std::pair<int, int>> ConditionalDirectives(const TStrings& lines) {
+  static constexpr const Char* kOpeners[] = {u"IF", u"IFDEF", u"IFNDEF", u"IFOPT", u"IFC"};
+  static constexpr const Char* kClosers[] = {u"ENDIF", u"IFEND", u"ENDC"};
+  std::vector<std::pair<int, int>> directives;
+  TPascalTokenizer tokenizer(lines);
+  tokenizer.SetTolerateInvalid(true);
+  for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
+    if (kind != TTokenKind::Directive) continue;
+    const String& text = tokenizer.TokenText();
+    size_t start = text.starts_with(u"(*$") ? 3 : 2;
+    size_t end = start;
+    while (end < text.size() && (IsLetterOrDigit(text[end]) || text[end] == u'_')) ++end;
+    const String word = UpperCase(text.substr(start, end - start));
+    int delta = 0;
+    for (const Char* opener : kOpeners)
+      if (word == opener) delta = 1;
+    for (const Char* closer : kClosers)
+      if (word == closer) delta = -1;
+    if (delta != 0) directives.emplace_back(tokenizer.LineNo() - 1, delta);
+  }
+  return directives;
+}
+
 }  // namespace
+
+// ---- conditional blocks ------------------------------------------------------------------
+
+int TRavonEditor::ConditionalDepthAt(int line) const {
+  const TStrings* lines = TextLines();
+  if (lines == nullptr) return 0;
+  int depth = 0;
+  for (const auto& [at, delta] : ConditionalDirectives(*lines)) {
+    if (at >= line) break;
+    depth = std::max(depth + delta, 0);
+  }
+  return depth;
+}
+
+int TRavonEditor::OutOfConditionalBlocks(int line, int depth) const {
+  const TStrings* lines = TextLines();
+  if (lines == nullptr) return line;
+  int current = 0;
+  for (const auto& [at, delta] : ConditionalDirectives(*lines)) {
+    current = std::max(current + delta, 0);
+    if (at >= line && current <= depth) return at + 1;
+  }
+  return line;
+}
 
 // ---- dispatch -------------------------------------------------------------------------
 
@@ -468,6 +519,11 @@ int TRavonEditor::ImplementationInsertLine(TClassItem& classItem, TMethodItem& m
   // 5. At the end of the text, or below "implementation".
   const int impl = module->ImplLineNr();
   if (line < 0) line = impl < 0 ? TextLineCount() - 1 : impl + 1;
+  // Not inside a conditional block the declaration is not in: below it,
+  // where the implementation is compiled whenever the declaration is.
+  if (const int depth = classItem.LineNr() >= 0 ? ConditionalDepthAt(classItem.LineNr()) : 0;
+      ConditionalDepthAt(line) > depth)
+    line = OutOfConditionalBlocks(line, depth);
   // 6. Never above "implementation" or the form resource directive.
   if (impl >= 0) line = std::max(line, impl + 1);
   line = std::max(line, FormResourceLine() + 1);

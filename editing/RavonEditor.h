@@ -265,6 +265,13 @@ class TRavonEditor : public TPascalModuleEditor,
   // The method implementation of the class that holds the caret.
   TMethodImplItem* ImplementationAtCaret(TClassItem& classItem);
 
+  // The number of conditional blocks ({$IF...} to {$ENDIF}) open at the
+  // start of line.
+  int ConditionalDepthAt(int line) const;
+  // The line after the directive at or below line that closes the blocks
+  // open there down to depth; line when there is none.
+  int OutOfConditionalBlocks(int line, int depth) const;
+
   // ---- implementations and bodies
   // Writes the implementation of method (line -1: ImplementationInsertLine)
   // and answers its header line. completeBody: body is the whole text below

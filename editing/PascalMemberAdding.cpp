@@ -9,6 +9,7 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
@@ -16,7 +17,6 @@
 #include "editing/EditInfoItems.h"
 #include "editing/ModuleEditorHooks.h"
 #include "editing/RavonEditor.h"
-#include "codemodel/lex/Tokenizers.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/UserQuestions.h"
@@ -28,9 +28,8 @@ namespace qor {
 namespace {
 
 constexpr TCodeItems kMemberKinds{ckField, ckMethod, ckProperty, ckEvent, ckResClause};
-constexpr TCodeItems kTypeKinds = TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference, ckEnum,
-                                             ckUnhandledType} |
-                                  kClassLikeKinds;
+constexpr TCodeItems kTypeKinds =
+    TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference, ckEnum, ckUnhandledType} | kClassLikeKinds;
 
 bool IsVarSection(const TCodeItem& item) {
   const auto* section = dynamic_cast<const TCodeSectionItem*>(&item);
@@ -195,25 +194,14 @@ void TRavonEditor::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, co
     case ckResClause:
       if (target == nullptr) RaiseNotAllowedOnClassifier();
       break;
-    default:
-      RaiseNotImplemented({});
+    default: RaiseNotImplemented({});
   }
   switch (kind) {
-    case ckField:
-      AddField(*target, name);
-      break;
-    case ckMethod:
-      AddMethod(*target, name, nullptr);
-      break;
-    case ckProperty:
-      AddProperty(*target, name);
-      break;
-    case ckEvent:
-      AddEvent(*target, name);
-      break;
-    default:
-      AddResClause(*target);
-      break;
+    case ckField: AddField(*target, name); break;
+    case ckMethod: AddMethod(*target, name, nullptr); break;
+    case ckProperty: AddProperty(*target, name); break;
+    case ckEvent: AddEvent(*target, name); break;
+    default: AddResClause(*target); break;
   }
 }
 
@@ -349,12 +337,15 @@ int TRavonEditor::FieldInsertLine(TClassItem& classItem, TFieldKind fieldKind, c
   // 1. Among the fields of that kind.
   if (const int last = LastIndexOf(children, sameField); last >= 0) {
     if (!Options().InsertMembersSorted()) return ClampLine(After(*children[static_cast<size_t>(last)]));
-    return ClampLine(SortedIntoRun(children, last, sameField,
-                                   [&](const TCodeItem& c) { return CompareText(name, c.Name()) < 0; }));
+    return ClampLine(
+        SortedIntoRun(children, last, sameField, [&](const TCodeItem& c) { return CompareText(name, c.Name()) < 0; }));
   }
   // 2. Below a section line of the needed kind.
-  if (const int section = LastIndexOf(
-          children, [&](const TCodeItem& c) { return c.Kind() == ckCodeSection && inVisibility(c) && SectionKindOf(c) == needed; });
+  if (const int section = LastIndexOf(children,
+                                      [&](const TCodeItem& c) {
+                                        return c.Kind() == ckCodeSection && inVisibility(c) &&
+                                               SectionKindOf(c) == needed;
+                                      });
       section >= 0)
     return ClampLine(After(*children[static_cast<size_t>(section)]));
   // 3. and 4. A new section line after the last field or variable section.
@@ -384,9 +375,11 @@ int TRavonEditor::FieldInsertLine(TClassItem& classItem, TFieldKind fieldKind, c
     return ClampLine(line + 1);
   }
   // 6. After the nested types and sections of the visibility.
-  if (const int type = LastIndexOf(children, [&](const TCodeItem& c) {
-        return inVisibility(c) && (kTypeKinds.Contains(c.Kind()) || c.Kind() == ckCodeSection);
-      });
+  if (const int type = LastIndexOf(children,
+                                   [&](const TCodeItem& c) {
+                                     return inVisibility(c) &&
+                                            (kTypeKinds.Contains(c.Kind()) || c.Kind() == ckCodeSection);
+                                   });
       type >= 0) {
     const int line = After(*children[static_cast<size_t>(type)]);
     CreateCodeSection(classItem, line, visibility, needed);
@@ -420,13 +413,16 @@ int TRavonEditor::MethodInsertLine(TClassItem& classItem, TVisibility visibility
   }
   // 2. In front of the first property or event.
   if (const int first = FirstIndexOf(
-          children, [&](const TCodeItem& c) { return inVisibility(c) && (c.Kind() == ckProperty || c.Kind() == ckEvent); });
+          children,
+          [&](const TCodeItem& c) { return inVisibility(c) && (c.Kind() == ckProperty || c.Kind() == ckEvent); });
       first >= 0)
     return ClampLine(Before(*children[static_cast<size_t>(first)]));
   // 3. After the types, fields and resolution clauses.
-  if (const int last = LastIndexOf(children, [&](const TCodeItem& c) {
-        return inVisibility(c) && (kTypeKinds.Contains(c.Kind()) || c.Kind() == ckField || c.Kind() == ckResClause);
-      });
+  if (const int last = LastIndexOf(children,
+                                   [&](const TCodeItem& c) {
+                                     return inVisibility(c) && (kTypeKinds.Contains(c.Kind()) || c.Kind() == ckField ||
+                                                                c.Kind() == ckResClause);
+                                   });
       last >= 0)
     return ClampLine(After(*children[static_cast<size_t>(last)]));
   // 4. After a variable section line.
@@ -445,8 +441,8 @@ int TRavonEditor::PropertyInsertLine(TClassItem& classItem, TVisibility visibili
   const auto sameKind = [&](const TCodeItem& c) { return c.Kind() == kind && inVisibility(c); };
   if (const int last = LastIndexOf(children, sameKind); last >= 0) {
     if (!Options().InsertMembersSorted()) return ClampLine(After(*children[static_cast<size_t>(last)]));
-    return ClampLine(SortedIntoRun(children, last, sameKind,
-                                   [&](const TCodeItem& c) { return CompareText(name, c.Name()) < 0; }));
+    return ClampLine(
+        SortedIntoRun(children, last, sameKind, [&](const TCodeItem& c) { return CompareText(name, c.Name()) < 0; }));
   }
   if (kind == ckProperty) {
     if (const int event =
@@ -455,7 +451,8 @@ int TRavonEditor::PropertyInsertLine(TClassItem& classItem, TVisibility visibili
       return ClampLine(Before(*children[static_cast<size_t>(event)]));
   }
   const TCodeItems after = kTypeKinds | TCodeItems{ckVisibility, ckField, ckMethod, ckProperty, ckResClause};
-  if (const int last = LastIndexOf(children, [&](const TCodeItem& c) { return inVisibility(c) && after.Contains(c.Kind()); });
+  if (const int last =
+          LastIndexOf(children, [&](const TCodeItem& c) { return inVisibility(c) && after.Contains(c.Kind()); });
       last >= 0)
     return ClampLine(After(*children[static_cast<size_t>(last)]));
   if (const int section = LastIndexOf(children, [&](const TCodeItem& c) { return inVisibility(c) && IsVarSection(c); });
@@ -471,12 +468,15 @@ int TRavonEditor::ResClauseInsertLine(TClassItem& classItem, TVisibility visibil
           LastIndexOf(children, [&](const TCodeItem& c) { return c.Kind() == ckResClause && inVisibility(c); });
       last >= 0)
     return ClampLine(After(*children[static_cast<size_t>(last)]));
-  if (const int last = LastIndexOf(children, [&](const TCodeItem& c) { return c.Kind() == ckField && inVisibility(c); });
+  if (const int last =
+          LastIndexOf(children, [&](const TCodeItem& c) { return c.Kind() == ckField && inVisibility(c); });
       last >= 0)
     return ClampLine(After(*children[static_cast<size_t>(last)]));
-  if (const int first = FirstIndexOf(children, [&](const TCodeItem& c) {
-        return inVisibility(c) && TCodeItems{ckCodeSection, ckMethod, ckProperty, ckEvent}.Contains(c.Kind());
-      });
+  if (const int first = FirstIndexOf(
+          children,
+          [&](const TCodeItem& c) {
+            return inVisibility(c) && TCodeItems{ckCodeSection, ckMethod, ckProperty, ckEvent}.Contains(c.Kind());
+          });
       first >= 0)
     return ClampLine(Before(*children[static_cast<size_t>(first)]));
   return ClampLine(AfterVisibilityLine(classItem, visibility));
@@ -511,8 +511,8 @@ int TRavonEditor::ImplementationInsertLine(TClassItem& classItem, TMethodItem& m
   }
   // 4. After the last item of the module.
   if (line < 0) {
-    if (const int last = LastIndexOf(
-            items, [](const TCodeItem& c) { return c.Kind() != ckModuleSection && !c.GetBadFormat(); });
+    if (const int last =
+            LastIndexOf(items, [](const TCodeItem& c) { return c.Kind() != ckModuleSection && !c.GetBadFormat(); });
         last >= 0)
       line = After(*items[static_cast<size_t>(last)]);
   }
@@ -660,7 +660,7 @@ String TRavonEditor::SnippetMethodBody(TMethodItem& method, const String& snippe
     macros.Add(u"ReturnType=" + method.GetDataName());
     macros.Add(u"CallParams=" + callParams);
     macros.Add(u"CallInheritedMethod=" + Format(u"%sinherited %s%s;", {method.IsFunctionLike() ? u"Result := " : u"",
-                                                                          method.Name(), callParams}));
+                                                                       method.Name(), callParams}));
     macros.Add(u"DefaultMethodBody=" + InheritedBody(method));
     ExpandCodeSnippet(kMethodImplementationSnippetType, snippetName, lines, &macros);
   }
@@ -767,6 +767,7 @@ void TRavonEditor::AddMethod(TClassItem& classItem, const String& name, TDelegat
     info->SetCallConvention(delegate->CallConvention());
     info->SetVisibility(AdjustedVisibility(classItem, preferences.EventhandlerVisibility()));
   }
+  info->SetName(String());  // not a name the new one must differ from
   info->SetName(MakeMemberName(methodName, classItem, kDefaultMethodName));
   if (classItem.IsInterface()) info->SetCallConvention(preferences.IntfCallConvention());
   info->BodySnippet = kDefaultMethodBodySnippet;
@@ -826,8 +827,7 @@ void TRavonEditor::AddResClause(TClassItem& classItem) {
 
   const String implementing = info->ImplMethod();
   if (implementing.empty() || classItem.FindChild(implementing, TCodeItems{ckMethod}) != nullptr) return;
-  if (AskUser(Format(kImplementingMethodNotFound, {implementing}), TMsgDlgType::mtConfirmation,
-              mbYesNo) != mrYes)
+  if (AskUser(Format(kImplementingMethodNotFound, {implementing}), TMsgDlgType::mtConfirmation, mbYesNo) != mrYes)
     return;
   // Unique before the new method is among the children.
   const String methodName = classItem.MakeUniqueName(implementing);

@@ -30,8 +30,7 @@ const TClassInfo& TQorIntelliReplaceOptions::StaticClassInfo() {
   using T = TQorIntelliReplaceOptions;
   static const TClassInfo info =
       TClassInfoBuilder<T>(u"TQorIntelliReplaceOptions", u"RavonEditor", &TIntelliReplaceOptions::StaticClassInfo())
-          .Enum(u"MethodRenameScope", TypeInfoTPascalMemberRenameScope, &T::MethodRenameScope,
-                &T::SetMethodRenameScope)
+          .Enum(u"MethodRenameScope", TypeInfoTPascalMemberRenameScope, &T::MethodRenameScope, &T::SetMethodRenameScope)
           .Default(mrsClass)
           .Enum(u"PropertyRenameScope", TypeInfoTPascalMemberRenameScope, &T::PropertyRenameScope,
                 &T::SetPropertyRenameScope)

@@ -151,8 +151,8 @@ TEST_F(RavonEditorFpcTest, AddedMembersCompileWithTheirVisibility) {
         TScriptedEntityDialog::script = nullptr;
         // Free Pascal refuses a field that hides one of an ancestor (objfpc).
         editor_->AddMemberToClass(cls, ckField, u"FQorAdded" + className);
-        for (const auto& [name, visibility] : {std::pair{u"QorAddedPublic", scPublic},
-                                               std::pair{u"QorAddedPrivate", scPrivate}}) {
+        for (const auto& [name, visibility] :
+             {std::pair{u"QorAddedPublic", scPublic}, std::pair{u"QorAddedPrivate", scPrivate}}) {
           const TVisibility wanted = visibility;
           TScriptedEntityDialog::script = [wanted](TEditable& e) {
             dynamic_cast<TMethodItem&>(e).SetVisibility(wanted);

@@ -211,8 +211,14 @@ void TRavonEditor::CheckPlaced(const TClassItem& classItem) const {
   if (classItem.Stub() || classItem.LineNr() < 0 || classItem.GetBadFormat() || !classItem.HasHeaderEnd())
     RaiseBadFormatted(&classItem);
   if (!classItem.Normalized()) {
-    // The short form gets "end;" and a new header.
+    // The short form gets "end;" and a new header, which takes the header's
+    // lines: nothing else may stand on them ("type", another declaration).
     classItem.CheckCanRewriteHeader();
+    const String first = TrimLeft(GetLine(classItem.LineNr()));
+    const String last = GetLine(classItem.GetHeaderLastLine());
+    const size_t end = static_cast<size_t>(std::max(classItem.HeaderEndPos(), 0));
+    if (!StartsText(classItem.Name(), first) || (end < last.size() && !IsBlankText(last.substr(end))))
+      RaiseBadFormatted(&classItem);
     return;
   }
   // Members and sections go on lines of their own between the header and
@@ -296,6 +302,15 @@ void TRavonEditor::CreateCodeSection(TClassItem& classItem, int line, TVisibilit
   section->SetLineNr(line);
   section->SetItemStartPos(indent + 1);
   section->SetEndPosition(line, indent + 1 + static_cast<int>(CodeSectionKeyword(kind).size()));
+}
+
+int TRavonEditor::AfterVarSection(TClassItem& classItem, const std::vector<TCodeItem*>& children,
+                                  TVisibility visibility) {
+  if (const int section =
+          LastIndexOf(children, [&](const TCodeItem& c) { return c.Visibility() == visibility && IsVarSection(c); });
+      section >= 0)
+    return ClampLine(After(*children[static_cast<size_t>(section)]));
+  return ClampLine(AfterVisibilityLine(classItem, visibility));
 }
 
 int TRavonEditor::AfterVisibilityLine(TClassItem& classItem, TVisibility visibility) {
@@ -425,12 +440,9 @@ int TRavonEditor::MethodInsertLine(TClassItem& classItem, TVisibility visibility
                                    });
       last >= 0)
     return ClampLine(After(*children[static_cast<size_t>(last)]));
-  // 4. After a variable section line.
-  if (const int section = LastIndexOf(children, [&](const TCodeItem& c) { return inVisibility(c) && IsVarSection(c); });
-      section >= 0)
-    return ClampLine(After(*children[static_cast<size_t>(section)]));
-  // 5. Below the visibility line, or the header.
-  return ClampLine(AfterVisibilityLine(classItem, visibility));
+  // 4. and 5. After a variable section line, else below the visibility line
+  // or the header.
+  return AfterVarSection(classItem, children, visibility);
 }
 
 int TRavonEditor::PropertyInsertLine(TClassItem& classItem, TVisibility visibility, TCodeItemKind kind,
@@ -455,10 +467,7 @@ int TRavonEditor::PropertyInsertLine(TClassItem& classItem, TVisibility visibili
           LastIndexOf(children, [&](const TCodeItem& c) { return inVisibility(c) && after.Contains(c.Kind()); });
       last >= 0)
     return ClampLine(After(*children[static_cast<size_t>(last)]));
-  if (const int section = LastIndexOf(children, [&](const TCodeItem& c) { return inVisibility(c) && IsVarSection(c); });
-      section >= 0)
-    return ClampLine(After(*children[static_cast<size_t>(section)]));
-  return ClampLine(AfterVisibilityLine(classItem, visibility));
+  return AfterVarSection(classItem, children, visibility);
 }
 
 int TRavonEditor::ResClauseInsertLine(TClassItem& classItem, TVisibility visibility) {
@@ -586,34 +595,7 @@ int TRavonEditor::WriteImplementation(TClassItem& classItem, TMethodItem& method
   impl->SetBaseClass(classItem.GetQualifiedName());
   impl->SetVisibility(scPrivate);
   impl->SetLineNr(kNoLine);
-  int header = 0;
-  if (!completeBody) {
-    header = InsertImplementation(*impl, line, prologLines, body);
-  } else {
-    TStringList& buffer = Buffer();
-    buffer.Clear();
-    if (!IsBlankLine(line - 1)) buffer.Add(String());
-    const int prologFirst = line + buffer.Count();
-    const int prologCount = prologLines != nullptr ? prologLines->Count() : 0;
-    if (prologLines != nullptr) buffer.AddStrings(*prologLines);
-    header = line + buffer.Count();
-    TStringList headerLines;
-    WrapLines(*impl, headerLines);
-    buffer.AddStrings(headerLines);
-    const int headerLast = header + std::max(headerLines.Count(), 1) - 1;
-    TStringList bodyLines;
-    bodyLines.SetText(body);
-    buffer.AddStrings(bodyLines);
-    if (!IsBlankLine(line)) buffer.Add(String());
-    InsertBuffer(impl, line, true);
-    impl->SetLineNr(header);
-    impl->SetPrologLine(prologCount > 0 ? prologFirst : -1);
-    impl->SetHeaderEndLine(headerLast);
-    impl->SetBeginLine(headerLast + 1);
-    impl->SetEndLine(headerLast + bodyLines.Count());
-    impl->SetBodyEndLine(impl->EndLine());
-    EditResult().SetCaretPosition(header, headerLast + 1, -1);
-  }
+  const int header = InsertImplementation(*impl, line, prologLines, body, completeBody);
   if (link) {
     method.SetImplRef(impl);
     impl->SetDeclRef(&method);

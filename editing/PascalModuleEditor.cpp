@@ -401,9 +401,9 @@ int TPascalModuleEditor::InsertDeclaration(TCodeItem& item, int line, const TStr
 }
 
 int TPascalModuleEditor::InsertImplementation(TProcItem& proc, int line, const TStrings* prologLines,
-                                              const String& bodyText) {
+                                              const String& bodyText, bool completeBody) {
   TEditTransaction transaction(*this);
-  const bool hasBody = !proc.HasDirective(pdForward) && !proc.HasDirective(pdExternal);
+  const bool hasBody = completeBody || (!proc.HasDirective(pdForward) && !proc.HasDirective(pdExternal));
   TStringList& buffer = Buffer();
   buffer.Clear();
   if (!IsBlankLine(line - 1)) buffer.Add(String());
@@ -416,7 +416,13 @@ int TPascalModuleEditor::InsertImplementation(TProcItem& proc, int line, const T
   buffer.AddStrings(headerLines);
   const int headerLast = header + std::max(headerLines.Count(), 1) - 1;
   int endLine = headerLast;
-  if (hasBody) {
+  if (completeBody) {
+    TStringList body;
+    body.SetText(bodyText);
+    buffer.AddStrings(body);
+    endLine = headerLast + body.Count();
+    if (!IsBlankLine(line)) buffer.Add(String());
+  } else if (hasBody) {
     TStringList body;
     if (bodyText.empty())
       body.Add(String());
@@ -438,7 +444,8 @@ int TPascalModuleEditor::InsertImplementation(TProcItem& proc, int line, const T
   proc.SetBeginLine(hasBody ? headerLast + 1 : headerLast);
   proc.SetEndLine(endLine);
   proc.SetBodyEndLine(endLine);
-  EditResult().SetCaretPosition(header, hasBody ? headerLast + 2 : headerLast, -1);
+  const int caret = completeBody ? headerLast + 1 : (hasBody ? headerLast + 2 : headerLast);
+  EditResult().SetCaretPosition(header, caret, -1);
   return header;
 }
 

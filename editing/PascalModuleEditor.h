@@ -160,8 +160,10 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   int InsertDeclaration(TCodeItem& item, int line, const TStrings* prologLines);
   // Writes the implementation of proc before line: prologLines, the header
   // and, unless proc is forward or external, begin, bodyText (indented) and
-  // "end;". Answers the header line; the edit result gets the caret.
-  int InsertImplementation(TProcItem& proc, int line, const TStrings* prologLines, const String& bodyText);
+  // "end;"; with completeBody bodyText as it is instead (everything below
+  // the header). Answers the header line; the edit result gets the caret.
+  int InsertImplementation(TProcItem& proc, int line, const TStrings* prologLines, const String& bodyText,
+                           bool completeBody = false);
   // The item's header lines become its regenerated declaration.
   // kBadFormattedItem for an unplaced item.
   void UpdateDeclaration(TCodeItem& item);

@@ -335,6 +335,9 @@ class TRavonEditor : public TPascalModuleEditor,
   // After the visibility line of V (created when missing), else after the
   // class header.
   int AfterVisibilityLine(TClassItem& classItem, TVisibility visibility);
+  // After the last "var", "class var" or "const" line of V among children,
+  // else AfterVisibilityLine.
+  int AfterVarSection(TClassItem& classItem, const std::vector<TCodeItem*>& children, TVisibility visibility);
   // The class's header and end are where the text says, else
   // kBadFormattedItem.
   void CheckPlaced(const TClassItem& classItem) const;

@@ -343,6 +343,21 @@ TEST_F(RavonEditorUnitTest, RefusalsAndCancelLeaveTheTextAsItWas) {
   EXPECT_EQ(Class("TA").GetChildCount(), 5);
 }
 
+// A short-form class whose header line holds more than the class cannot
+// take a new header.
+TEST_F(RavonEditorUnitTest, ShortFormClassesSharingTheirLineAreRefused) {
+  TScriptedEntityDialog::script = nullptr;
+  for (const char* text :
+       {"unit Y;\ninterface\ntype TP = class(TObject);\nimplementation\nend.\n",
+        "unit Y;\ninterface\ntype\n  TP = class(TObject); TQ = class(TObject);\nimplementation\nend.\n"}) {
+    Load(FromUtf8(text));
+    EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TP"), ckMethod, u"Run"); }),
+              "Cannot perform operation on bad formatted item TP");
+    EXPECT_EQ(Text(), text);
+  }
+  EXPECT_EQ(TScriptedEntityDialog::shown, 0);
+}
+
 TEST_F(RavonEditorUnitTest, TheVisibilityAtTheCaretAndTheNameRules) {
   // The caret in the private section: a private method, after the field.
   Caret(12);
@@ -523,6 +538,23 @@ TEST_F(RavonEditorUnitTest, DesignerHandlersOnlyForTheDesignedClass) {
                                 "function TA.Clicked(out Value: string; Items: array of Integer): Boolean;");
   ASSERT_NE(header, lines.end());
   EXPECT_EQ(*(header + 2), "  // TODO -cQo: <!Location!> default body inserted");
+}
+
+TEST_F(RavonEditorUnitTest, AWholeBodyIsWrittenAsGiven) {
+  TEditTransaction transaction(*editor_);
+  TClassItem& cls = Class("TA");
+  auto* alpha = dynamic_cast<TMethodItem*>(cls.FindChild(u"Alpha"));
+  ASSERT_NE(alpha, nullptr);
+  TStringList prolog;
+  prolog.Add(u"{ again }");
+  const int header =
+      editor_->WriteImplementation(cls, *alpha, false, 29, &prolog, true, u"var\r  I: Integer;\rbegin\rend;");
+  EXPECT_EQ(header, 31);
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + 29, lines.begin() + 37),
+      (std::vector<std::string>{"", "{ again }", "procedure TA.Alpha;", "var", "  I: Integer;", "begin", "end;", ""}));
+  EXPECT_EQ(editor_->EditResult().CaretLine(), 32);
 }
 
 TEST_F(RavonEditorUnitTest, BodiesIntoImplementationsSkipWhatNeedsNone) {

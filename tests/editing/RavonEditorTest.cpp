@@ -170,6 +170,13 @@ const MemberCase kMemberCases[] = {
        for (const char* name : {"Stop", "Run", "Reset"}) methods.push_back(cls.FindChild(FromUtf8(name)));
        c.Editor().AddMethodImplementations(methods, u"Trace");
      }},
+    // The class's last implementation closes a conditional branch: the new
+    // one goes below the block, where it is compiled with the declaration.
+    {"conditional-implementation",
+     [](RavonMemberCaseTest& c) {
+       TScriptedEntityDialog::script = PublicProcedure();
+       c.AddMember("TK", ckMethod, "Beta");
+     }},
     {"res-clause",
      [](RavonMemberCaseTest& c) {
        TScriptedEntityDialog::script = nullptr;

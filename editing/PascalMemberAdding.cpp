@@ -3,6 +3,7 @@
 // bodies of new methods.
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/IdentValidators.h"
@@ -16,6 +17,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/EditInfoItems.h"
 #include "editing/ModuleEditorHooks.h"
+#include "editing/PascalParamDetection.h"
 #include "editing/RavonEditor.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
@@ -124,6 +126,8 @@ template <class F>
 bool SafeAnalysis(F f) {
   try {
     return f();
+  } catch (const std::logic_error&) {
+    throw;  // a programming error is never taken for "found nothing"
   } catch (const std::exception&) {
     return false;
   }
@@ -683,6 +687,60 @@ void TRavonEditor::BookmarkNewBody() {
   BookmarkMethodBody(lastImplementation_->GetHeaderLastLine());
 }
 
+// ---- reading the caret statement ------------------------------------------------------
+
+bool TRavonEditor::DetectMethodFromCall(TMethodItem& method) {
+  int line = 0;
+  int column = 0;
+  TProcItem* proc = nullptr;
+  if (!GetProcAtCursor(line, column, proc) || proc == nullptr) return false;
+  const TStrings* lines = TextLines();
+  if (lines == nullptr || line < 0 || line >= lines->Count()) return false;
+  // The call's name is the identifier at the caret, or just before it.
+  const String text = lines->Strings(line);
+  size_t start = std::min(static_cast<size_t>(std::max(column, 0)), text.size());
+  while (start > 0 && IsIdentChar(text[start - 1])) --start;
+  size_t end = start;
+  while (end < text.size() && IsIdentChar(text[end])) ++end;
+  if (end == start || (text[start] >= u'0' && text[start] <= u'9')) return false;
+
+  TPascalValueParamParser parser;
+  parser.Parse(*lines, line, static_cast<int>(start));
+  TCodeItem* scope = nullptr;
+  TCodeItem* item = nullptr;
+  ItemAtCursor(scope, item);
+  TPascalParamDetector detector(*this, proc, scope);
+  detector.SetArguments(parser.Arguments());
+  method.SetName(text.substr(start, end - start));
+  method.SetParameters(detector.Params().GetText());
+
+  TPascalAssignmentAnalyzer analyzer(*lines);
+  analyzer.Analyze(line);
+  if (analyzer.HasAssignment() && analyzer.IsInExpression(line, static_cast<int>(start))) {
+    method.SetMethodKind(mkFunction);
+    method.SetDataName(detector.ParamDeclaration(Trim(analyzer.AssignedText())));
+  }
+  return true;
+}
+
+bool TRavonEditor::AnalyzeFieldAssignment(TProcItem& proc, TFieldAnalysis& analysis) {
+  const TStrings* lines = TextLines();
+  int line = 0;
+  int column = 0;
+  if (lines == nullptr || EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column)) return false;
+  TPascalAssignmentAnalyzer analyzer(*lines);
+  analyzer.Analyze(line);
+  if (!analyzer.HasAssignment()) return false;
+  TCodeItem* scope = nullptr;
+  TCodeItem* item = nullptr;
+  ItemAtCursor(scope, item);
+  TPascalParamDetector detector(*this, &proc, scope);
+  const String target = Trim(analyzer.AssignedText());
+  if (analysis.wantName && !detector.IsKnown(target)) analysis.name = target;
+  if (analyzer.HasCompleteExpression()) analysis.typeName = detector.ParamDeclaration(Trim(analyzer.ExpressionText()));
+  return true;
+}
+
 // ---- adding ---------------------------------------------------------------------------
 
 void TRavonEditor::AddField(TClassItem& classItem, const String& name) {
@@ -695,14 +753,14 @@ void TRavonEditor::AddField(TClassItem& classItem, const String& name) {
   int line = 0;
   int column = 0;
   TProcItem* proc = nullptr;
-  if (RavonEditorHooks().AnalyzeFieldAssignment && EditorInterface() != nullptr &&
-      EditorInterface()->GetCursorPos(line, column)) {
+  if (EditorInterface() != nullptr && EditorInterface()->GetCursorPos(line, column)) {
     TRect selection;
     TFieldAnalysis analysis;
     analysis.wantName = name.empty() && !EditorInterface()->GetSelection(selection);
     const bool found = SafeAnalysis([&] {
-      return GetProcAtCursor(line, column, proc) && proc != nullptr &&
-             RavonEditorHooks().AnalyzeFieldAssignment(*this, *proc, analysis);
+      if (!GetProcAtCursor(line, column, proc) || proc == nullptr) return false;
+      const auto& analyze = RavonEditorHooks().AnalyzeFieldAssignment;
+      return analyze ? analyze(*this, *proc, analysis) : AnalyzeFieldAssignment(*proc, analysis);
     });
     if (found) {
       if (analysis.wantName && !analysis.name.empty() && classItem.FindChild(analysis.name) == nullptr &&
@@ -736,9 +794,9 @@ void TRavonEditor::AddMethod(TClassItem& classItem, const String& name, TDelegat
   String methodName = name;
   if (!name.empty() || delegate == nullptr) {
     info->SetVisibility(AdjustedVisibility(classItem, VisibilityAtCaret(classItem, Options().AddMethodVisibility())));
-    if (const auto& detect = RavonEditorHooks().DetectMethodFromCall) {
-      if (SafeAnalysis([&] { return detect(*this, *info); }) && methodName.empty()) methodName = info->Name();
-    }
+    const auto& detect = RavonEditorHooks().DetectMethodFromCall;
+    const bool detected = SafeAnalysis([&] { return detect ? detect(*this, *info) : DetectMethodFromCall(*info); });
+    if (detected && methodName.empty()) methodName = info->Name();
   } else {
     methodName = delegate->Name();
     if (EndsText(u"Event", methodName)) methodName.resize(methodName.size() - 5);

@@ -27,11 +27,11 @@
 // whose text the parser could not place (a stub, or no header end) is
 // refused with kBadFormattedItem before anything is written.
 //
-// What the editing engine does not know itself comes through
-// TRavonEditorHooks: the analysis of the statement at the caret (a
-// parameter detector that fills a new method from a call, and an assignment
-// analyzer that names and types a new field), and the bookmark number of a
-// new method body. Without them the defaults stand.
+// A new method is filled from the call at the caret, and a new field named
+// and typed from the assignment at the caret, by the parameter detector and
+// the assignment analyzer; TRavonEditorHooks can put other analyses and the
+// bookmark number of a new method body in their place. An analysis that
+// fails leaves the defaults.
 //
 // Main thread only.
 #pragma once
@@ -140,10 +140,10 @@ struct TFieldAnalysis {
 struct TRavonEditorHooks {
   // Fills the parameters (and for an assignment the result type and the
   // kind mkFunction) of a new method from the call statement at the caret;
-  // false when there is none. Without it: false.
+  // false when there is none. Without it: TRavonEditor::DetectMethodFromCall.
   std::function<bool(TRavonEditor& editor, TMethodItem& method)> DetectMethodFromCall;
   // The assignment analysis for a new field in routine proc. Without it:
-  // false.
+  // TRavonEditor::AnalyzeFieldAssignment.
   std::function<bool(TRavonEditor& editor, TProcItem& proc, TFieldAnalysis& analysis)> AnalyzeFieldAssignment;
   // The bookmark number of a new method body. Without it:
   // kDefaultAddMethodBookmark.
@@ -264,6 +264,15 @@ class TRavonEditor : public TPascalModuleEditor,
   String MakeMemberName(const String& name, TClassItem& classItem, const String& defaultName);
   // The method implementation of the class that holds the caret.
   TMethodImplItem* ImplementationAtCaret(TClassItem& classItem);
+  // The call at the caret inside a routine body: a new method takes the
+  // call's name and its parameters from the arguments, and when the call's
+  // result is assigned, kind mkFunction with the target's type. False when
+  // the caret is not on a call in a routine body.
+  bool DetectMethodFromCall(TMethodItem& method);
+  // The caret statement of routine proc read for a new field: an assignment
+  // gives the field's type from its expression and, when analysis.wantName,
+  // its target as the name unless the routine knows that name.
+  bool AnalyzeFieldAssignment(TProcItem& proc, TFieldAnalysis& analysis);
 
   // The number of conditional blocks ({$IF...} to {$ENDIF}) open at the
   // start of line.

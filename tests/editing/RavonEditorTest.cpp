@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -451,6 +452,11 @@ TEST_F(RavonEditorUnitTest, TheAnalysisHooksFillTheNewMemberAndTheirFailuresKeep
   lines = Lines();
   EXPECT_EQ(lines[13], "    FOther: Integer;");
   EXPECT_EQ(lines[19], "    procedure Plain;");
+  // A programming error in an analysis is not swallowed.
+  hooks.DetectMethodFromCall = [](TRavonEditor&, TMethodItem&) -> bool { throw std::logic_error("bug"); };
+  TRavonEditorHooksScope failing(hooks);
+  EXPECT_THROW(editor_->AddMemberToClass(&Class("TA"), ckMethod, u"Broken"), std::logic_error);
+  EXPECT_EQ(IndexOf("    procedure Broken;"), static_cast<int>(Lines().size()));
 }
 
 TEST_F(RavonEditorUnitTest, ResolutionClauseDefaultsAndTheImplementingMethodQuestion) {
@@ -580,6 +586,45 @@ TEST_F(RavonEditorUnitTest, BodiesIntoImplementationsSkipWhatNeedsNone) {
   EXPECT_EQ(Text(),
             "unit X;\ninterface\ntype\n  TX = class\n  public\n    procedure A; virtual; abstract;\n    procedure B;\n"
             "  end;\nimplementation\nprocedure TX.B;\nbegin\n  // note\nend;\nend.\n");
+}
+
+// The new member read from the caret statement by the parameter detector and
+// the assignment analyzer.
+TEST_F(RavonEditorUnitTest, ANewMethodAndFieldTakeTheirNameAndTypesFromTheCaretStatement) {
+  Load(
+      u"unit U;\n"                           // 0
+      u"\n"                                  // 1
+      u"interface\n"                         // 2
+      u"\n"                                  // 3
+      u"type\n"                              // 4
+      u"  TA = class\n"                      // 5
+      u"  public\n"                          // 6
+      u"    procedure Alpha(N: Integer);\n"  // 7
+      u"  end;\n"                            // 8
+      u"\n"                                  // 9
+      u"implementation\n"                    // 10
+      u"\n"                                  // 11
+      u"procedure TA.Alpha(N: Integer);\n"   // 12
+      u"var\n"                               // 13
+      u"  S: string;\n"                      // 14
+      u"begin\n"                             // 15
+      u"  Compute(1, 'abc', N);\n"           // 16
+      u"  S := Describe(N, 2.5);\n"          // 17
+      u"  Total := N * 2;\n"                 // 18
+      u"end;\n"                              // 19
+      u"\n"                                  // 20
+      u"end.\n");
+  TScriptedEntityDialog::script = nullptr;
+  auto has = [&](const std::string& line) { return IndexOf(line) < static_cast<int>(Lines().size()); };
+  Caret(16, 4);  // inside "Compute"
+  editor_->AddMemberToClass(&Class("TA"), ckMethod, u"");
+  EXPECT_TRUE(has("    procedure Compute(Value: Integer; const Value1: string; N: Integer);")) << Text();
+  Caret(IndexOf("  S := Describe(N, 2.5);"), 7);  // on "Describe"
+  editor_->AddMemberToClass(&Class("TA"), ckMethod, u"");
+  EXPECT_TRUE(has("    function Describe(N: Integer; Value: Extended): string;")) << Text();
+  Caret(IndexOf("  Total := N * 2;"), 2);
+  editor_->AddMemberToClass(&Class("TA"), ckField, u"");
+  EXPECT_TRUE(has("    Total: Integer;")) << Text();
 }
 
 }  // namespace

@@ -228,50 +228,72 @@ void TQoBaseTokenizer::StartMark() {
 String TQoBaseTokenizer::GetMarkText() {
   if (!marking_) throw EQoToolsException(kIllegalUseOfMark);
   marking_ = false;
-  String text = std::move(markText_);
+  // A copy of exactly its length; the record keeps its capacity for the next mark.
+  String text(markText_);
   markText_.clear();
   return text;
 }
 
-String TQoBaseTokenizer::GetMarkedText(bool includeCurrentToken) {
-  const std::size_t tokenStart = markTokenStart_;
-  std::vector<std::pair<std::size_t, std::size_t>> spans = std::move(lineEndSpans_);
-  lineEndSpans_.clear();
-  String mark = GetMarkText();
-  if (!includeCurrentToken && tokenStart != npos && tokenStart <= mark.size()) mark.resize(tokenStart);
-  if (rawMark_) return Trim(mark);
+namespace {
 
-  // Drop the tokens that run to the end of their line, then trim every line
-  // and join the non-empty ones with one blank.
-  String kept;
-  kept.reserve(mark.size());
-  std::size_t at = 0;
-  for (const auto& [from, to] : spans) {
-    if (from >= mark.size()) break;
-    if (from < at) continue;
-    kept.append(mark, at, from - at);
-    at = std::min(to, mark.size());
-  }
-  if (at < mark.size()) kept.append(mark, at, String::npos);
-
-  String result;
-  result.reserve(kept.size());
-  const std::size_t n = kept.size();
+// Every line of text trimmed, the empty ones dropped, the rest joined with
+// one blank, appended to result.
+void AppendTrimmedLines(StringView text, String& result) {
+  const std::size_t n = text.size();
   std::size_t p = 0;
   while (p < n) {
     std::size_t e = p;
-    while (e < n && kept[e] != u'\r' && kept[e] != u'\n') ++e;
+    while (e < n && text[e] != u'\r' && text[e] != u'\n') ++e;
     std::size_t a = p, b = e;
-    while (a < b && kept[a] <= u' ') ++a;
-    while (b > a && kept[b - 1] <= u' ') --b;
+    while (a < b && text[a] <= u' ') ++a;
+    while (b > a && text[b - 1] <= u' ') --b;
     if (b > a) {
       if (!result.empty()) result += u' ';
-      result.append(kept, a, b - a);
+      result.append(text.data() + a, b - a);
     }
     p = e;
-    if (p < n && kept[p] == u'\r' && p + 1 < n && kept[p + 1] == u'\n') ++p;
+    if (p < n && text[p] == u'\r' && p + 1 < n && text[p + 1] == u'\n') ++p;
     if (p < n) ++p;
   }
+}
+
+}  // namespace
+
+String TQoBaseTokenizer::GetMarkedText(bool includeCurrentToken) {
+  if (!marking_) {
+    lineEndSpans_.clear();
+    throw EQoToolsException(kIllegalUseOfMark);
+  }
+  marking_ = false;
+  // The record is read in place and cleared afterwards, keeping its capacity
+  // (and that of the spans) for the next mark.
+  std::size_t size = markText_.size();
+  if (!includeCurrentToken && markTokenStart_ != npos && markTokenStart_ <= size) size = markTokenStart_;
+  const StringView mark(markText_.data(), size);
+  String result;
+  if (rawMark_) {
+    result = Trim(mark);
+  } else if (lineEndSpans_.empty()) {
+    result.reserve(mark.size());
+    AppendTrimmedLines(mark, result);
+  } else {
+    // Drop the tokens that run to the end of their line, then trim every
+    // line and join the non-empty ones with one blank.
+    String& kept = keptText_;
+    kept.clear();
+    std::size_t at = 0;
+    for (const auto& [from, to] : lineEndSpans_) {
+      if (from >= mark.size()) break;
+      if (from < at) continue;
+      kept.append(mark.data() + at, from - at);
+      at = std::min(to, mark.size());
+    }
+    if (at < mark.size()) kept.append(mark.data() + at, mark.size() - at);
+    result.reserve(kept.size());
+    AppendTrimmedLines(kept, result);
+  }
+  markText_.clear();
+  lineEndSpans_.clear();
   return result;
 }
 

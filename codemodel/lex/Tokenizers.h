@@ -434,6 +434,8 @@ class TQoBaseTokenizer : public TObject {
   std::size_t markTokenStart_ = static_cast<std::size_t>(-1);
   // Spans of the mark that hold tokens running to the end of their line.
   std::vector<std::pair<std::size_t, std::size_t>> lineEndSpans_;
+  // GetMarkedText's buffer for the mark without those tokens.
+  String keptText_;
   TCommentStyle commentStyle_ = TCommentStyle::Brace;
   bool commentOnOwnLine_ = false;
   int commentLine_ = 0;

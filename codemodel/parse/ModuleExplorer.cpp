@@ -316,13 +316,13 @@ String TModuleExplorer::NormalizeText(const String& s) const {
   size_t i = 0;
   const size_t n = s.size();
   while (i < n) {
-    const Char c = s[i];
-    if (c > u' ') {
-      d.push_back(c);
-      ++i;
-      continue;
-    }
+    // A run of characters above the blank, copied at once.
     size_t j = i;
+    while (j < n && s[j] > u' ') ++j;
+    d.append(s, i, j - i);
+    if (j == n) break;
+    // A run of blanks: its first character, or CR LF when it holds a line end.
+    const Char first = s[j];
     bool lineEnd = false;
     while (j < n && s[j] <= u' ') {
       if (s[j] == u'\r' || s[j] == u'\n') lineEnd = true;
@@ -331,7 +331,7 @@ String TModuleExplorer::NormalizeText(const String& s) const {
     if (lineEnd) {
       d += u"\r\n";
     } else {
-      d.push_back(c);
+      d.push_back(first);
     }
     i = j;
   }

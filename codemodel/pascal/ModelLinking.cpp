@@ -182,6 +182,10 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
   std::vector<bool> candidateLinked;
   std::vector<bool> groupLinked;
   std::unordered_map<String, std::vector<size_t>> groupByKey;
+  // The overload keys of the group, and its members (but operators) by
+  // parameter text.
+  std::vector<String> groupKeys;
+  std::unordered_map<StringView, size_t> groupByText;
 
   while (implEnd > 0) {
     if (declEnd == 0) {
@@ -219,9 +223,23 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
       groupLinked[0] = true;
     } else if (!candidates.empty()) {
       groupByKey.clear();
-      for (size_t g = 0; g < group.size(); ++g) groupByKey[OverloadKeyOf(*group[g])].push_back(g);
+      groupKeys.clear();
+      groupByText.clear();
+      for (size_t g = 0; g < group.size(); ++g) {
+        groupKeys.push_back(OverloadKeyOf(*group[g]));
+        groupByKey[groupKeys.back()].push_back(g);
+        if (group[g]->MethodKind() != mkOperator) groupByText.emplace(StringView(group[g]->Parameters()), g);
+      }
       for (size_t c = 0; c < candidates.size(); ++c) {
-        auto it = groupByKey.find(OverloadKeyOf(*candidates[c]));
+        // A declaration usually repeats its implementation's parameter text:
+        // that implementation's key is its key too, without reading the text
+        // again.
+        const TProcItem& candidate = *candidates[c];
+        const auto same = candidate.MethodKind() != mkOperator ? groupByText.find(StringView(candidate.Parameters()))
+                                                               : groupByText.end();
+        const bool sameKey =
+            same != groupByText.end() && group[same->second]->GetLanguageKind() == candidate.GetLanguageKind();
+        auto it = groupByKey.find(sameKey ? groupKeys[same->second] : OverloadKeyOf(candidate));
         if (it == groupByKey.end() || it->second.empty()) continue;
         // The member of the group nearest its end.
         const size_t g = it->second.back();

@@ -335,6 +335,9 @@ class TQoBaseTokenizer : public TObject {
       if (pos_ < n) {
         std::size_t p = pos_;
         const Char* s = line_.data();
+        // Most tokens are followed by no blank or by one: the first is passed
+        // without a branch, so the loop below rarely runs.
+        p += s[p] <= u' ' ? 1 : 0;
         while (p < n && s[p] <= u' ') ++p;
         Record(pos_, p);
         pos_ = p;

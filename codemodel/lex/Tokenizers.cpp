@@ -279,8 +279,8 @@ String TQoBaseTokenizer::GetMarkedText(bool includeCurrentToken) {
   } else {
     // Drop the tokens that run to the end of their line, then trim every
     // line and join the non-empty ones with one blank.
-    String& kept = keptText_;
-    kept.clear();
+    String kept;
+    kept.reserve(mark.size());
     std::size_t at = 0;
     for (const auto& [from, to] : lineEndSpans_) {
       if (from >= mark.size()) break;

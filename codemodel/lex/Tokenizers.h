@@ -335,9 +335,6 @@ class TQoBaseTokenizer : public TObject {
       if (pos_ < n) {
         std::size_t p = pos_;
         const Char* s = line_.data();
-        // Most tokens are followed by no blank or by one: the first is passed
-        // without a branch, so the loop below rarely runs.
-        p += s[p] <= u' ' ? 1 : 0;
         while (p < n && s[p] <= u' ') ++p;
         Record(pos_, p);
         pos_ = p;
@@ -437,8 +434,6 @@ class TQoBaseTokenizer : public TObject {
   std::size_t markTokenStart_ = static_cast<std::size_t>(-1);
   // Spans of the mark that hold tokens running to the end of their line.
   std::vector<std::pair<std::size_t, std::size_t>> lineEndSpans_;
-  // GetMarkedText's buffer for the mark without those tokens.
-  String keptText_;
   TCommentStyle commentStyle_ = TCommentStyle::Brace;
   bool commentOnOwnLine_ = false;
   int commentLine_ = 0;

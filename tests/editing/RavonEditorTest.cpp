@@ -366,6 +366,16 @@ TEST_F(RavonEditorUnitTest, ShortFormClassesSharingTheirLineAreRefused) {
   EXPECT_EQ(TScriptedEntityDialog::shown, 0);
 }
 
+TEST_F(RavonEditorUnitTest, AShortFormClassWithACommentBehindItsHeaderIsRefusedUnchanged) {
+  TScriptedEntityDialog::script = nullptr;
+  const char* text = "unit Y;\ninterface\ntype\n  TP = class(TObject); // the plug-in base\nimplementation\nend.\n";
+  Load(FromUtf8(text));
+  // The header cannot be rewritten without the comment: refused, nothing written.
+  EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TP"), ckField, u"FValue"); }),
+            "Cannot perform operation on bad formatted item TP");
+  EXPECT_EQ(Text(), text);
+}
+
 TEST_F(RavonEditorUnitTest, TheVisibilityAtTheCaretAndTheNameRules) {
   // The caret in the private section: a private method, after the field.
   Caret(12);

@@ -10,7 +10,7 @@ namespace qor::host {
 
 namespace {
 
-constexpr int kServiceKinds = static_cast<int>(TOTAServiceKind::Native) + 1;
+constexpr int kServiceKinds = static_cast<int>(TOTAServiceKind::Packages) + 1;
 
 bool HasExtension(const String& name, StringView extension) { return AnsiSameText(ExtractFileExt(name), extension); }
 
@@ -166,6 +166,8 @@ std::shared_ptr<THostModule> THost::OpenFile(const String& name) {
   ShowNewView(buffer);
   return module;
 }
+
+String THost::ExecutableFolder() const { return IncludeTrailingPathDelimiter(rootDirectory_) + u"bin/"; }
 
 std::shared_ptr<THostProject> THost::OpenProject(const String& name, bool newGroup) {
   if (shutDown_ || shuttingDown_) return nullptr;

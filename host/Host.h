@@ -163,6 +163,12 @@ class THost : public std::enable_shared_from_this<THost> {
   std::vector<TPluginEntry>& Plugins() { return plugins_; }
   int NextPluginIndex() { return nextPlugin_++; }
   THostMessages& Messages() { return messages_; }
+  // The installed packages and the run-time packages of the process, as the
+  // package services report them (empty at the start; a test fills them).
+  std::vector<THostPackage>& InstalledPackages() { return packages_; }
+  std::vector<TRuntimePackageInfo>& LoadedPackages() { return loadedPackages_; }
+  // The IDE executable's folder: "bin/" below the root directory.
+  String ExecutableFolder() const;
   TKeyboardRegistry& Keyboard() { return keyboard_; }
   const std::shared_ptr<THostEnvironmentOptions>& EnvironmentOptions() const { return environment_; }
   int InspectorShown() const { return inspectorShown_; }
@@ -203,6 +209,8 @@ class THost : public std::enable_shared_from_this<THost> {
   std::vector<TPluginEntry> plugins_;
   int nextPlugin_ = 0;
   THostMessages messages_;
+  std::vector<THostPackage> packages_;
+  std::vector<TRuntimePackageInfo> loadedPackages_;
   TKeyboardRegistry keyboard_;
   std::vector<TShortCut> pendingKeys_;
   std::vector<TShortCut> keysPassedOn_;

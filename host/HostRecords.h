@@ -1,5 +1,6 @@
 // What the host records for the add-in: splash-screen and about-box
-// entries, the message view, keyboard bindings and environment options.
+// entries, the installed and loaded packages, the message view, keyboard
+// bindings and environment options.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "host/NamedValues.h"
 #include "host/Registrations.h"
+#include "platform/ota/OtaPackages.h"
 #include "platform/ota/OtaServices.h"
 
 namespace qor::host {
@@ -23,6 +25,14 @@ struct TPluginEntry {
   bool IsUnRegistered = false;
   String LicenseStatus;
   String SkuName;
+};
+
+// ---- packages ---------------------------------------------------------------------------
+
+// An installed design-time package and the components it registers.
+struct THostPackage {
+  String Name;
+  std::vector<String> Components;
 };
 
 // ---- message view ------------------------------------------------------------------------

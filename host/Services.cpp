@@ -275,4 +275,50 @@ void THostServices::RemoveKeyboardBinding(int index) {
   if (const auto host = Live()) host->Keyboard().Remove(index);
 }
 
+// ---- IOTAPackageServices ----------------------------------------------------------------------------
+
+namespace {
+
+const THostPackage* PackageAt(THost& host, int index) {
+  const auto& packages = host.InstalledPackages();
+  if (index < 0 || index >= static_cast<int>(packages.size())) return nullptr;
+  return &packages[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+int THostServices::GetPackageCount() {
+  const auto host = Live();
+  return host ? static_cast<int>(host->InstalledPackages().size()) : 0;
+}
+
+String THostServices::GetPackageName(int index) {
+  const auto host = Live();
+  const THostPackage* package = host ? PackageAt(*host, index) : nullptr;
+  return package ? package->Name : String();
+}
+
+int THostServices::GetComponentCount(int packageIndex) {
+  const auto host = Live();
+  const THostPackage* package = host ? PackageAt(*host, packageIndex) : nullptr;
+  return package ? static_cast<int>(package->Components.size()) : 0;
+}
+
+String THostServices::GetComponentName(int packageIndex, int componentIndex) {
+  const auto host = Live();
+  const THostPackage* package = host ? PackageAt(*host, packageIndex) : nullptr;
+  if (!package || componentIndex < 0 || componentIndex >= static_cast<int>(package->Components.size())) return {};
+  return package->Components[static_cast<std::size_t>(componentIndex)];
+}
+
+std::vector<TRuntimePackageInfo> THostServices::GetLoadedPackages() {
+  const auto host = Live();
+  return host ? host->LoadedPackages() : std::vector<TRuntimePackageInfo>();
+}
+
+String THostServices::GetExecutableFolder() {
+  const auto host = Live();
+  return host ? host->ExecutableFolder() : String();
+}
+
 }  // namespace qor::host

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/ota/OtaPackages.h"
 #include "platform/ota/OtaServices.h"
 
 namespace qor::host {
@@ -24,6 +25,7 @@ class THostServices final : public IBorlandIDEServices,
                             public IOTAAboutBoxServices,
                             public IOTAMessageServices,
                             public IOTAKeyboardServices,
+                            public IOTAPackageServices,
                             public std::enable_shared_from_this<THostServices> {
  public:
   explicit THostServices(std::weak_ptr<THost> host) : host_(std::move(host)) {}
@@ -87,6 +89,14 @@ class THostServices final : public IBorlandIDEServices,
   // ---- IOTAKeyboardServices
   int AddKeyboardBinding(std::shared_ptr<IOTAKeyboardBinding> binding) override;
   void RemoveKeyboardBinding(int index) override;
+
+  // ---- IOTAPackageServices
+  int GetPackageCount() override;
+  String GetPackageName(int index) override;
+  int GetComponentCount(int packageIndex) override;
+  String GetComponentName(int packageIndex, int componentIndex) override;
+  std::vector<TRuntimePackageInfo> GetLoadedPackages() override;
+  String GetExecutableFolder() override;
 
  private:
   // The host while it runs, else nullptr.

@@ -34,6 +34,7 @@ enum class TOTAServiceKind {
   Messages,      // IOTAMessageServices
   Keyboard,      // IOTAKeyboardServices
   Native,        // INTAServices (OtaNative.h): the action list, images, main menu, edit windows
+  Packages,      // IOTAPackageServices (OtaPackages.h): installed and loaded packages
 };
 
 class IOTAService {

@@ -1,6 +1,5 @@
 #include "ide/RavonDataModule.h"
 
-#include "codemodel/cache/FileModuleCache.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "editing/CSharpSortOrder.h"
@@ -9,6 +8,7 @@
 #include "foundation/UserQuestions.h"
 #include "ide/IdeVersion.h"
 #include "ide/KeyBindings.h"
+#include "ide/QorModuleCache.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
 
@@ -33,7 +33,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
     InitModuleExplorerRegistry();
     ownsExplorerRegistry_ = true;
   }
-  if (!CurrentModuleCache()) cache_ = std::make_unique<TFileModuleCache>();
+  if (!CurrentModuleCache()) cache_ = std::make_unique<TQorModuleCache>();
   // The snippet stores before the settings, which load their files.
   InitCodeSnippets();
   InitQorCodeSnippets();

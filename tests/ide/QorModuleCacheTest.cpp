@@ -260,6 +260,12 @@ TEST_F(QorModuleCacheTest, ARenameReportedUnderAnotherExtensionTakesTheModulesOw
   const auto a = Open("a.pas", UnitText("a"));
   Cache().ModuleRenamed(a->Module().get(), Path("a.dfm"), Path("c.dfm"));
   EXPECT_EQ(Entries(), std::vector<std::string>{"c.pas"});
+  // A ".bdsproj" name is read as the ".dpr" of the project, whatever module
+  // reports it.
+  Write("Proj.dpr", "program Proj;\nbegin\nend.\n");
+  ASSERT_TRUE(Cache().FindOrAddModule(Path("Proj.dpr")));
+  Cache().ModuleRenamed(nullptr, Path("Proj.bdsproj"), Path("New.BDSPROJ"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"c.pas", "New.dpr"}));
 }
 
 TEST_F(QorModuleCacheTest, ShutdownStopsListening) {

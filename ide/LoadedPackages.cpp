@@ -90,8 +90,7 @@ void TLoadedPackagesTypeInfo::Collect(IOTAPackageServices& services) {
     for (const TRuntimeTypeInfo& type : package->Types) {
       if (!IsClassOrInterface(type.Kind)) continue;
       int index = -1;
-      if (IndexOfType(type.Name, index) &&
-          SameText(types_[static_cast<std::size_t>(index)]->UnitName, type.UnitName)) {
+      if (IndexOfType(type.Name, index) && SameText(types_[static_cast<std::size_t>(index)]->UnitName, type.UnitName)) {
         continue;
       }
       types_.push_back(std::make_unique<TrvTypeInfo>(type.Kind, type.Name, package->FileName, type.UnitName));
@@ -136,8 +135,7 @@ TIDELibPathResolver::TIDELibPathResolver() {
   Build(ide.GetIDELibraryPath(), ide.GetIDEBrowsingPath(), ide.GetActivePlatform());
 }
 
-TIDELibPathResolver::TIDELibPathResolver(const String& searchPath, const String& browsingPath,
-                                         const String& platform) {
+TIDELibPathResolver::TIDELibPathResolver(const String& searchPath, const String& browsingPath, const String& platform) {
   Build(searchPath, browsingPath, platform);
 }
 

@@ -128,7 +128,9 @@ bool TQorModuleCache::GetBufferAge(TModuleInfo& info, long long& age) {
   return true;
 }
 
-bool TQorModuleCache::IsOpenInIDE(const String& fileName) { return ToolsAPIUtils().FindEditBuffer(fileName) != nullptr; }
+bool TQorModuleCache::IsOpenInIDE(const String& fileName) {
+  return ToolsAPIUtils().FindEditBuffer(fileName) != nullptr;
+}
 
 bool TQorModuleCache::WriteEditorSource(TModuleInfo& info, const String& text) {
   const auto buffer = ToolsAPIUtils().FindEditBuffer(info.GetFileName());

@@ -32,6 +32,8 @@
 // kIllegalPackageModule (unit name, type name). The types are collected on
 // the first question on the main thread and kept until a package is
 // installed or uninstalled; another thread sees them only once collected.
+// A question for a file location (not NameOnly) reads the IDE's library
+// paths, so it belongs to the main thread.
 //
 // Main thread only, apart from the type queries (see above) and what the
 // file cache allows.

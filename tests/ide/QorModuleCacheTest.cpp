@@ -19,6 +19,7 @@
 #include "foundation/ObjectAccess.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/Timers.h"
+#include "ide/RavonOptions.h"
 #include "ide/ToolsAPIUtils.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -116,19 +117,24 @@ TEST_F(QorModuleCacheTest, AProjectDelayAddsTheDefaultModulesThatLongAfterTheyAr
   }
 }
 
-TEST_F(QorModuleCacheTest, TheOptionsSetTheFourPropertiesByName) {
+TEST_F(QorModuleCacheTest, TheMainOptionsSetTheFourPropertiesByName) {
   Cache();
-  ASSERT_TRUE(SetPublishedProp(&Cache(), u"LoadEditorFiles", u"False"));
-  ASSERT_TRUE(SetPublishedProp(&Cache(), u"LoadProjectFiles", u"True"));
-  ASSERT_TRUE(SetPublishedProp(&Cache(), u"ProjectOpenDelay", u"3000"));
-  ASSERT_TRUE(SetPublishedProp(&Cache(), u"UsePackageInfo", u"False"));
+  TRavonOptions options;
+  options.SetLoadEditorFiles(false);
+  options.SetLoadProjectFiles(true);
+  options.SetProjectOpenDelay(3000);
+  options.SetUsePackageInfo(false);
   EXPECT_FALSE(Cache().LoadEditorFiles());
   EXPECT_TRUE(Cache().LoadProjectFiles());
   EXPECT_EQ(Cache().ProjectOpenDelay(), 3000);
   ASSERT_NE(Cache().ProjectOpenTimer(), nullptr);
   EXPECT_FALSE(Cache().UsePackageInfo());
-  Cache().SetProjectOpenDelay(0);
+  // And read them back from it.
+  Cache().SetLoadEditorFiles(true);
+  EXPECT_TRUE(options.LoadEditorFiles());
+  ASSERT_TRUE(SetPublishedProp(&Cache(), u"ProjectOpenDelay", u"0"));
   EXPECT_EQ(Cache().ProjectOpenTimer(), nullptr);
+  EXPECT_EQ(options.ProjectOpenDelay(), 0);
 }
 
 TEST_F(QorModuleCacheTest, TheProjectFilesComeWithTheActiveProjectWhenAskedFor) {

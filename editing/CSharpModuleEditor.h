@@ -72,7 +72,6 @@ inline constexpr const Char* kNewFieldName = u"NewField";
 inline constexpr const Char* kNewMethodName = u"NewMethod";
 inline constexpr const Char* kNewPropertyName = u"NewProperty";
 inline constexpr const Char* kNewEventName = u"NewEvent";
-inline constexpr const Char* kDefaultMethodBodySnippet = u"Default method body";
 inline constexpr const Char* kMethodImplementationSnippets = u"method-implementation";
 inline constexpr const Char* kPropertyGetterSnippets = u"property-getter";
 inline constexpr const Char* kPropertySetterSnippets = u"property-setter";

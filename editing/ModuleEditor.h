@@ -63,6 +63,8 @@ class TParamWizardData;
 
 inline constexpr const Char* kUnknownModuleType = u"Cannot modify source for unknown module type";
 inline constexpr const Char* kVirtualItemNoLine = u"Unable to update virtual item (no line number).";
+// The snippet both module editors fill a new method body from.
+inline constexpr const Char* kDefaultMethodBodySnippet = u"Default method body";
 
 // Item flag: MarkItemStart has measured the item's indentation.
 inline constexpr uint32_t kItemFlagStartMarked = 8;

@@ -61,7 +61,6 @@ inline constexpr const Char* kDefaultMethodName = u"NewMethod";
 inline constexpr const Char* kDefaultFieldName = u"Field";
 inline constexpr const Char* kDefaultResClauseName = u"IUnknown._AddRef";
 inline constexpr const Char* kResClauseNotFoundSuffix = u".NotFound";
-inline constexpr const Char* kDefaultMethodBodySnippet = u"Default method body";
 inline constexpr const Char* kMethodImplementationSnippetType = u"method-implementation";
 // The bookmark a new method body gets when no hook says otherwise.
 inline constexpr int kDefaultAddMethodBookmark = 9;

@@ -73,8 +73,8 @@ void TQorModuleLink::Teardown() {
   tornDown_ = true;
   observer_.reset();
   Unbind();
-  for (TModuleEditor* editor : {static_cast<TModuleEditor*>(pascalEditor_.get()),
-                                static_cast<TModuleEditor*>(csharpEditor_.get())}) {
+  for (TModuleEditor* editor :
+       {static_cast<TModuleEditor*>(pascalEditor_.get()), static_cast<TModuleEditor*>(csharpEditor_.get())}) {
     if (editor != nullptr) editor->OnGetModuleItem = nullptr;
   }
 }
@@ -370,8 +370,7 @@ bool TDualDesignerInterface::RenameRoot(const String& className, const String& n
 bool TDualDesignerInterface::RenameComponent(const String& className, const String& oldName, const String& newName) {
   return current_->RenameComponent(className, oldName, newName);
 }
-bool TDualDesignerInterface::RenameEventHandler(const String& className, const String& oldName,
-                                                const String& newName) {
+bool TDualDesignerInterface::RenameEventHandler(const String& className, const String& oldName, const String& newName) {
   return current_->RenameEventHandler(className, oldName, newName);
 }
 void TDualDesignerInterface::GetRootClassName(String& name) { current_->GetRootClassName(name); }

@@ -12,84 +12,23 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/CSharpModuleEditor.h"
 #include "editing/ModuleEditor.h"
 #include "editing/PascalModuleEditor.h"
 #include "editing/RavonEditor.h"
-#include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "host/EditView.h"
-#include "ide/OtaNotifications.h"
 #include "ide/RavonOptions.h"
 #include "ide/TextDesigner.h"
 #include "ide/ToolsAPIUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {
 namespace {
-
-class TNamedInfo : public TModuleInfo {
- public:
-  explicit TNamedInfo(String name) : name_(std::move(name)) {}
-  String GetFileName() const override { return name_; }
-  void SetFileName(const String& name) override { name_ = name; }
-
- private:
-  String name_;
-};
-
-// A cache of the files the parsers' registry supports, read from the IDE's
-// buffer when one is open; a modified buffer invalidates its entry, as the
-// IDE's cache does.
-class TBufferCache : public TModuleCache {
- public:
-  ~TBufferCache() override { Shutdown(); }
-
-  bool AcceptsModule(const String& fileName) override {
-    return !fileName.empty() && ModuleExplorerRegistry()->IsSupportedFile(fileName);
-  }
-  std::unique_ptr<TModuleExplorer> CreateExplorer(TModuleInfo& info) override {
-    return ModuleExplorerRegistry()->CreateExplorerForFile(info.GetFileName());
-  }
-  std::shared_ptr<TModuleInfo> FindOrAddModule(const String& fileName) override {
-    TModuleCacheLock guard(this);
-    if (auto info = FindByName(fileName)) return info;
-    if (!AcceptsModule(fileName)) return nullptr;
-    auto info = std::make_shared<TNamedInfo>(fileName);
-    info->Model()->SetLanguageKind(ModuleExplorerRegistry()->LanguageOfFile(fileName));
-    AddModule(info);
-    return info;
-  }
-  String GetModuleSource(TModuleInfo& info) override {
-    if (const auto buffer = ToolsAPIUtils().FindEditBuffer(info.GetFileName())) {
-      return FromUtf8(ToolsAPIUtils().ReadBufferBytes(*buffer, 0, -1));
-    }
-    return String();
-  }
-  // Watches the buffers open now.
-  void Watch() {
-    notifications_ = std::make_unique<TOTANotifications>();
-    notifications_->OnEditorModified = [this](IOTAEditBuffer* buffer) {
-      if (const auto info = FindByName(buffer->GetFileName())) {
-        info->Invalidate();
-        ++Invalidations;
-      }
-    };
-  }
-  void StopWatching() { notifications_.reset(); }
-
-  int Invalidations = 0;
-
- private:
-  std::unique_ptr<TOTANotifications> notifications_;
-};
 
 constexpr const char* kUnitA =
     "unit A;\n"
@@ -110,13 +49,6 @@ constexpr const char* kForm =
 class ModuleLinkTest : public IdeHostFixture {
  protected:
   ModuleLinkTest() {
-    debugOptions_.Assign(DebugOptions());
-    DebugOptions().SetCreateThread(false);
-    InitSourceLanguages();
-    InitDelphiExplorerSupport();
-    InitModuleExplorerRegistry();
-    RegisterDelphiExplorer();
-    RegisterCSharpExplorer();
     bookmark_ = RavonOptions().OriginalPositionBookmark;
     cache_ = std::make_unique<TBufferCache>();
   }
@@ -125,10 +57,6 @@ class ModuleLinkTest : public IdeHostFixture {
     cache_.reset();
     RavonOptions().OriginalPositionBookmark = bookmark_;
     FreeRavonOptions();
-    DoneModuleExplorerRegistry();
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-    DebugOptions().Assign(debugOptions_);
   }
 
   // Opens the files, then watches them and creates the link (logging its
@@ -183,7 +111,7 @@ class ModuleLinkTest : public IdeHostFixture {
     return names;
   }
 
-  TDebugOptions debugOptions_;
+  TCodeModelScope codeModel_;
   int bookmark_ = 0;
   std::unique_ptr<TBufferCache> cache_;
   std::unique_ptr<TDelphiModuleLink> link_;
@@ -197,7 +125,7 @@ TEST_F(ModuleLinkTest, BindingFiresItsEventsInOrderAndNothingForTheBoundModule) 
   Start({{"A.pas", kUnitA}, {"B.pas", kUnitB}});
   link_->BindFile(Name("A.pas"));
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"switching (switching)", "change (switching)",
-                                                  "state msStale (switching)", "switched"}));
+                                                 "state msStale (switching)", "switched"}));
   EXPECT_EQ(link_->GetFileName(), Name("A.pas"));
   const int idA = link_->GetModuleId();
   EXPECT_NE(idA, 0);
@@ -217,7 +145,7 @@ TEST_F(ModuleLinkTest, BindingFiresItsEventsInOrderAndNothingForTheBoundModule) 
   // A file the cache does not take leaves the link unbound.
   link_->BindFile(u"/nowhere/readme.txt");
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"switching (switching)", "change (switching)",
-                                                  "state msNoSource (switching)", "switched"}));
+                                                 "state msNoSource (switching)", "switched"}));
   EXPECT_EQ(link_->GetModuleId(), 0);
   EXPECT_EQ(link_->GetFileName(), u"");
   EXPECT_FALSE(link_->IsStale());
@@ -268,7 +196,7 @@ TEST_F(ModuleLinkTest, AClearedListUnbindsABoundLink) {
   loop_.ProcessMessages();
   EXPECT_EQ(link_->GetModuleId(), 0);
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"switching (switching)", "change (switching)",
-                                                  "state msNoSource (switching)", "switched"}));
+                                                 "state msNoSource (switching)", "switched"}));
 }
 
 TEST_F(ModuleLinkTest, AnUnboundLinkKeepsTheLanguageOfItsLastModule) {

@@ -252,5 +252,39 @@ TEST_F(TopModuleTrackerTest, DestroyingTheTrackerClearsTheProcesssTracker) {
   EXPECT_TRUE(late.Enabled);
 }
 
+TEST_F(TopModuleTrackerTest, AnInsertedViewIsUnfoldedWhenTheUnfoldModeIsOne) {
+  class TOptions : public TIDEIntegrationOptions {
+   public:
+    int mode = 0;
+    int GetUnElideMode() const override { return mode; }
+  };
+  auto options = std::make_unique<TOptions>();
+  TOptions& held = *options;
+  IDEIntegrationOptions() = std::move(options);
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    held.mode = mode;
+    const auto buffer = Open("D" + std::to_string(mode) + ".pas", kUnitA);
+    ASSERT_TRUE(buffer);
+    const auto view = buffer->TopView();
+    view->AddFold(3, 4, true);
+    loop_.ProcessMessages();
+    EXPECT_EQ(view->Folds().at(0).Elided, mode != 1);
+  }
+  IDEIntegrationOptions().reset();
+}
+
+TEST_F(TopModuleTrackerTest, AModifiedModuleRecordsItsLastEditingPosition) {
+  std::vector<std::string> positions;
+  Tracker().OnLastEditPosition = [&](const String& name, int top, int caret) {
+    positions.push_back(ToUtf8(ExtractFileName(name)) + " " + std::to_string(top) + " " + std::to_string(caret));
+  };
+  const auto view = Buffer(0)->TopView();
+  view->SetCursorPos(TOTAEditPos{1, 3});
+  ToolsAPIUtils().SetEditorText(*Buffer(0), u"unit A;\ninterface\nimplementation\nend.\n");
+  ASSERT_FALSE(positions.empty());
+  EXPECT_EQ(positions.back(), "A.pas 0 2");
+}
+
 }  // namespace
 }  // namespace qor::test

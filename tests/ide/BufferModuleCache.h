@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "codemodel/cache/FileModuleCache.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
@@ -18,16 +19,6 @@
 #include "platform/rtl/String.h"
 
 namespace qor::test {
-
-class TNamedInfo : public TModuleInfo {
- public:
-  explicit TNamedInfo(String name) : name_(std::move(name)) {}
-  String GetFileName() const override { return name_; }
-  void SetFileName(const String& name) override { name_ = name; }
-
- private:
-  String name_;
-};
 
 // See the header comment.
 class TBufferCache : public TModuleCache {
@@ -44,7 +35,7 @@ class TBufferCache : public TModuleCache {
     TModuleCacheLock guard(this);
     if (auto info = FindByName(fileName)) return info;
     if (!AcceptsModule(fileName)) return nullptr;
-    auto info = std::make_shared<TNamedInfo>(fileName);
+    auto info = std::make_shared<TQorModuleInfo>(fileName);
     info->Model()->SetLanguageKind(ModuleExplorerRegistry()->LanguageOfFile(fileName));
     AddModule(info);
     return info;

@@ -14,6 +14,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/PascalCopyBuffer.h"
+#include "editing/UsesClauses.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
@@ -104,14 +105,22 @@ bool TPascalModuleEditor::AddProcedureAtCursor() {
   RaiseNotImplemented({});
   return false;
 }
-int TPascalModuleEditor::AddUnitsToUses(bool, const String&, bool) {
-  RaiseNotImplemented({});
-  return 0;
+int TPascalModuleEditor::AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) {
+  return qor::AddUnitsToUses(*this, interfaceSection, commaText, select);
 }
 void TPascalModuleEditor::NormalizeLocalVars(const TEntityList&) { RaiseNotImplemented(kNormalizingLocalVarsName); }
 void TPascalModuleEditor::NormalizeLocalVarsInModule() { RaiseNotImplemented(kNormalizeLocalVarsInModuleName); }
-void TPascalModuleEditor::FormatUsesClauseAtCursor(bool) { RaiseNotImplemented({}); }
-void TPascalModuleEditor::FormatUsesClauses(const TEntityList&, bool) { RaiseNotImplemented({}); }
+void TPascalModuleEditor::FormatUsesClauseAtCursor(bool mode) {
+  auto* clause = dynamic_cast<TUsesClause*>(EntityAtCursor(false));
+  if (clause == nullptr) throw EQoToolsException(kNoUsesClauseAtCursor);
+  FormatUsesClauses(TEntityList{clause}, mode);
+}
+void TPascalModuleEditor::FormatUsesClauses(const TEntityList& clauses, bool mode) {
+  std::vector<TUsesClause*> list;
+  for (TCodeItem* item : clauses)
+    if (auto* clause = dynamic_cast<TUsesClause*>(item)) list.push_back(clause);
+  TUsesClauseFormatter(*this, mode).FormatClauses(list);
+}
 void TPascalModuleEditor::SyncDeclarationAndImplementation() { RaiseNotImplemented({}); }
 void TPascalModuleEditor::RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) {
   qor::RearrangeClass(*this, item, arrange);

@@ -6,8 +6,8 @@
 
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/MemberItems.h"
 #include "codemodel/model/CodeItem.h"
+#include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/MessageDialogs.h"
 #include "foundation/MessageServer.h"
@@ -53,15 +53,13 @@ bool StartsWithText(const String& text, const String& prefix) {
 struct TTextPos {
   int Line = 0;    // 0-based
   int Column = 1;  // 1-based
-  bool operator<(const TTextPos& other) const {
-    return Line != other.Line ? Line < other.Line : Column < other.Column;
-  }
+  bool operator<(const TTextPos& other) const { return Line != other.Line ? Line < other.Line : Column < other.Column; }
 };
 
 struct TScannedEntry {
-  String Name;   // the qualified name without blanks
-  String Path;   // the value of the "in" literal
-  String Text;   // name [in 'literal'] [as name], as the formatter writes it
+  String Name;  // the qualified name without blanks
+  String Path;  // the value of the "in" literal
+  String Text;  // name [in 'literal'] [as name], as the formatter writes it
   TTextPos Start;
   TTextPos End;  // behind the entry
   bool CommaAfter = false;
@@ -297,8 +295,9 @@ bool RemoveEmptyClause(TPascalModuleEditor& editor, TUsesClause*& clause) {
   if (!scan.Ok || !scan.Entries.empty()) return false;
   TTextRange range{clause->LineNr(), std::max(clause->ItemStartPos(), 1), scan.SemicolonEnd.Line,
                    scan.SemicolonEnd.Column};
-  const String rest = editor.GetLine(scan.SemicolonEnd.Line).substr(
-      std::min<size_t>(static_cast<size_t>(scan.SemicolonEnd.Column - 1), editor.GetLine(scan.SemicolonEnd.Line).size()));
+  const String rest = editor.GetLine(scan.SemicolonEnd.Line)
+                          .substr(std::min<size_t>(static_cast<size_t>(scan.SemicolonEnd.Column - 1),
+                                                   editor.GetLine(scan.SemicolonEnd.Line).size()));
   if (Trim(rest).empty()) range.EndPos = static_cast<int>(editor.GetLine(scan.SemicolonEnd.Line).size()) + 1;
   TCodeItem* parent = clause->Parent();
   editor.DeleteTextRange(clause, range, false);
@@ -467,8 +466,7 @@ void TUsesClauseNormalizer::Normalize(TStrings& entries, TStringList& lines) con
     const String& entry = entries.Get(i);
     const String entryGroup = GroupOf(entry);
     if (!line.empty()) {
-      const bool newLine = OnePerLine ||
-                           static_cast<int>(line.size() + 2 + entry.size()) > Width - Indent - 1 ||
+      const bool newLine = OnePerLine || static_cast<int>(line.size() + 2 + entry.size()) > Width - Indent - 1 ||
                            !AnsiSameText(entryGroup, group);
       if (newLine) {
         lines.Add(indent + line + u",");
@@ -647,10 +645,12 @@ bool RescanUsesClause(TPascalModuleEditor& editor, TUsesClause& clause) {
   while (clause.GetUnitCount() > 0) clause.RemoveUnit(clause.GetUnit(clause.GetUnitCount() - 1));
   for (const TScannedEntry& entry : scan.Entries) clause.AddUnit(entry.Name, entry.Path);
   clause.SetUsesList(list);
-  clause.SetHeaderEndLine(scan.SemicolonEnd.Line);
-  clause.SetHeaderEndPos(scan.SemicolonEnd.Column);
-  clause.SetEndLine(scan.SemicolonEnd.Line);
-  clause.SetEndPos(scan.SemicolonEnd.Column);
+  // The parser's convention: the 1-based column of the ";" (the 0-based
+  // column just behind it).
+  clause.SetHeaderEndLine(scan.SemicolonStart.Line);
+  clause.SetHeaderEndPos(scan.SemicolonStart.Column);
+  clause.SetEndLine(scan.SemicolonStart.Line);
+  clause.SetEndPos(scan.SemicolonStart.Column);
   return true;
 }
 

@@ -1,0 +1,476 @@
+// The uses-clause tools on small modules: the normalizer's aliases, scope
+// names, groups and widths; the formatter's layouts and the clauses it
+// leaves alone; the mover in both directions with the emptied clause; and
+// AddUnitsToUses in a unit, a program and a library with the removal from
+// the implementation clause.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/language/MemberSorting.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/PascalModuleEditor.h"
+#include "editing/UsesClauses.h"
+#include "foundation/MessageServer.h"
+#include "foundation/UserQuestions.h"
+#include "platform/rtl/String.h"
+#include "tests/editing/PascalToolsFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+std::vector<std::string> LinesOfList(const TStrings& list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(ToUtf8(list.Get(i)));
+  return lines;
+}
+
+std::vector<std::string> Normalized(TUsesClauseNormalizer& normalizer, const std::string& commaText) {
+  TStringList entries;
+  entries.SetCommaText(FromUtf8(commaText));
+  TStringList lines;
+  normalizer.Normalize(entries, lines);
+  return LinesOfList(lines);
+}
+
+// ---- the normalizer ---------------------------------------------------------------------------
+
+TEST(UsesClauseNormalizerTest, GroupsByScopeNameInScopeOrderAndPutsTheRestLast) {
+  TUsesClauseNormalizer normalizer;
+  normalizer.SetScopeNames(u"System;Vcl");
+  normalizer.SetGroupOrder(kUnitScopeNamesGroup);
+  EXPECT_EQ(Normalized(normalizer, "Windows,Vcl.Forms,System.SysUtils,Vcl.Controls"),
+            (std::vector<std::string>{"uses", "  System.SysUtils,", "  Vcl.Forms, Vcl.Controls,", "  Windows;"}));
+}
+
+TEST(UsesClauseNormalizerTest, ScopeNamesResolveAgainstTheUnitsOfTheSearchFolders) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("Winapi.Windows.dcu"), "x");
+  test::WriteBytes(dir.File("System.SysUtils.pas"), "x");
+  test::WriteBytes(dir.File("Readme.txt"), "x");
+  TUsesClauseNormalizer normalizer;
+  normalizer.SetSearchFolders(u"\"" + dir.PathU() + u"\";/no/such/folder");
+  EXPECT_EQ(LinesOfList(normalizer.KnownUnits()), (std::vector<std::string>{"System.SysUtils", "Winapi.Windows"}));
+  normalizer.SetScopeNames(u"Winapi;System");
+  // A known unit takes its spelling; an unknown one stays as it is.
+  EXPECT_EQ(Normalized(normalizer, "windows,SysUtils,system.sysutils,Other"),
+            (std::vector<std::string>{"uses", "  Winapi.Windows, System.SysUtils, Other;"}));
+  EXPECT_EQ(ToUtf8(normalizer.GetScopeNames()), "Winapi;System");
+}
+
+TEST(UsesClauseNormalizerTest, AnAliasTakesItsTargetAndTheLaterDuplicateGoes) {
+  TUsesClauseNormalizer normalizer;
+  normalizer.SetAliases(u"WinTypes=Winapi.Windows;WinProcs=Winapi.Windows");
+  EXPECT_EQ(Normalized(normalizer, "Winapi.Windows,WinTypes,Classes,wintypes"),
+            (std::vector<std::string>{"uses", "  Winapi.Windows, Classes;"}));
+  EXPECT_EQ(Normalized(normalizer, "WinProcs,Winapi.Windows"), (std::vector<std::string>{"uses", "  Winapi.Windows;"}));
+  EXPECT_TRUE(Normalized(normalizer, "").empty());
+}
+
+TEST(UsesClauseNormalizerTest, LinesKeepWithinTheWidthUnlessOneEntryIsLonger) {
+  TUsesClauseNormalizer normalizer;
+  normalizer.Width = 24;
+  normalizer.Indent = 2;
+  const std::vector<std::string> lines = Normalized(normalizer, "Aaaa,Bbbb,Cccc,Dddd,Eeee,AVeryLongUnitNameIndeed,F");
+  ASSERT_GE(lines.size(), 3U);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i] == "  AVeryLongUnitNameIndeed,") continue;
+    EXPECT_LE(lines[i].size(), 24U) << lines[i];
+  }
+  // Width 24, indent 2: "Aaaa, Bbbb, Cccc, Dddd" plus "," is 25 wide, so
+  // three fit on the first line.
+  EXPECT_EQ(lines, (std::vector<std::string>{"uses", "  Aaaa, Bbbb, Cccc,", "  Dddd, Eeee,",
+                                             "  AVeryLongUnitNameIndeed,", "  F;"}));
+  normalizer.OnePerLine = true;
+  EXPECT_EQ(Normalized(normalizer, "A,B"), (std::vector<std::string>{"uses", "  A,", "  B;"}));
+}
+
+// ---- the editor fixture -------------------------------------------------------------------------
+
+class FakeEnvironment : public TUsesClauseEnvironment {
+ public:
+  bool HasActiveProject() const override { return project; }
+  String ProjectOption(const String& name) const override {
+    if (name == u"DCC_UnitSearchPath") return searchPath;
+    if (name == u"DCC_UnitAlias") return aliases;
+    if (name == u"DCC_Namespace") return scopeNames;
+    return String();
+  }
+  String LibraryPath() const override { return libraryPath; }
+  String ExpandMacros(const String& text) const override { return StringReplace(text, u"$(Lib)", libraryRoot, true); }
+  String Framework() const override { return framework; }
+
+  bool project = true;
+  String searchPath;
+  String aliases;
+  String scopeNames;
+  String libraryPath;
+  String libraryRoot;
+  String framework;
+};
+
+class UsesClausesTest : public test::PascalToolsTest {
+ protected:
+  void SetUp() override {
+    PascalToolsTest::SetUp();
+    InitSortingOptions();
+    sorting_ = PascalSortingOptions();
+    previousServer_ = SetMessageServer(std::make_unique<TCapturingMessageServer>());
+    questions_ = std::make_unique<QuestionHandlerScope>([this](TDialogRequest& request) {
+      questions.push_back(ToUtf8(request.text));
+      if (!request.checkBoxText.empty()) request.checkBoxChecked = checkDontAsk;
+      return answer;
+    });
+  }
+  void TearDown() override {
+    questions_.reset();
+    SetMessageServer(std::move(previousServer_));
+    DoneSortingOptions();
+    PascalToolsTest::TearDown();
+  }
+  void LoadText(const std::string& text) {
+    Load(FromUtf8(text));
+    editor_->SetOptions(pascalOptions_);
+  }
+  TCapturingMessageServer& Messages() { return static_cast<TCapturingMessageServer&>(MessageServer()); }
+  std::vector<std::string> MessageTexts() {
+    std::vector<std::string> texts;
+    for (const String& text : Messages().Texts()) texts.push_back(ToUtf8(text));
+    return texts;
+  }
+  TUsesClause* Clause(bool interfaceSection) { return editor_->FindUsesClause(interfaceSection); }
+  void CaretAt(const std::string& text, int offset = 0) {
+    const int line = LineOf(text);
+    view_.hasCaret = true;
+    view_.caretLine = line;
+    view_.caretIndex = static_cast<int>(Lines()[static_cast<size_t>(line)].find(text)) + offset;
+  }
+  void FormatAll(bool mode) {
+    TEntityList clauses;
+    for (int i = 0; i < model_->GetChildCount(); ++i)
+      if (model_->GetChild(i)->Kind() == ckUses) clauses.push_back(model_->GetChild(i));
+    editor_->FormatUsesClauses(clauses, mode);
+  }
+  // The text after a re-parse agrees with the clause items the edit left.
+  void ExpectModelMatchesText() {
+    TModuleItem& fresh = Parse(FromUtf8(Text()));
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    for (int i = 0; i < model_->GetChildCount(); ++i)
+      if (auto* clause = dynamic_cast<TUsesClause*>(model_->GetChild(i)))
+        before.push_back(std::to_string(clause->LineNr()) + ":" + ToUtf8(clause->Units().CommaText()) + ":" +
+                         std::to_string(clause->HeaderEndPos()));
+    for (int i = 0; i < fresh.GetChildCount(); ++i)
+      if (auto* clause = dynamic_cast<TUsesClause*>(fresh.GetChild(i)))
+        after.push_back(std::to_string(clause->LineNr()) + ":" + ToUtf8(clause->Units().CommaText()) + ":" +
+                        std::to_string(clause->HeaderEndPos()));
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+  }
+
+  TPascalSortingOptions* sorting_ = nullptr;
+  TPascalEditorOptions pascalOptions_;
+  std::vector<std::string> questions;
+  TModalResult answer = mrNo;
+  bool checkDontAsk = false;
+
+ private:
+  std::unique_ptr<TQorMessageServer> previousServer_;
+  std::unique_ptr<QuestionHandlerScope> questions_;
+};
+
+constexpr const char* kUnit = R"(unit Sample;
+
+interface
+
+uses
+  SysUtils, Classes;
+
+implementation
+
+uses
+  Math, StrUtils;
+
+end.
+)";
+
+// ---- the clause's positions ---------------------------------------------------------------------
+
+TEST_F(UsesClausesTest, TheRescanAgreesWithTheParserOnTheClausePositions) {
+  LoadText("unit A;\ninterface\nuses X in 'x.pas', Y; // c;\nimplementation\nuses\n  Z,\n  W ;\nend.\n");
+  for (bool section : {true, false}) {
+    TUsesClause* clause = Clause(section);
+    ASSERT_NE(clause, nullptr);
+    const int line = clause->HeaderEndLine();
+    const int pos = clause->HeaderEndPos();
+    const String list = clause->UsesList();
+    TEditTransaction transaction(*editor_);
+    ASSERT_TRUE(RescanUsesClause(*editor_, *clause));
+    EXPECT_EQ(clause->HeaderEndLine(), line);
+    EXPECT_EQ(clause->HeaderEndPos(), pos) << "the column behind the ';'";
+    EXPECT_EQ(ToUtf8(clause->UsesList()), ToUtf8(list));
+  }
+  EXPECT_EQ(Clause(true)->HeaderEndPos(), 21);
+  EXPECT_EQ(ToUtf8(Clause(true)->GetUnitPath(0)), "x.pas");
+}
+
+// ---- the formatter ------------------------------------------------------------------------------
+
+TEST_F(UsesClausesTest, FormatWrapsOrPutsOneUnitPerLineByModeAndOption) {
+  struct Case {
+    bool forceSingle;
+    bool mode;
+    std::vector<std::string> clause;
+  };
+  const std::vector<Case> cases = {
+      {false, false, {"uses", "  SysUtils, Classes;"}},
+      {false, true, {"uses", "  SysUtils,", "  Classes;"}},
+      {true, false, {"uses", "  SysUtils,", "  Classes;"}},
+      {true, true, {"uses", "  SysUtils, Classes;"}},
+  };
+  for (const Case& c : cases) {
+    LoadText("unit A;\ninterface\nuses SysUtils,\n     Classes;\nimplementation\nend.\n");
+    sorting_->SetForceSingleLineUses(c.forceSingle);
+    editor_->FormatUsesClauses(TEntityList{Clause(true)}, c.mode);
+    std::vector<std::string> expected = {"unit A;", "interface"};
+    expected.insert(expected.end(), c.clause.begin(), c.clause.end());
+    expected.insert(expected.end(), {"implementation", "end."});
+    EXPECT_EQ(Lines(), expected) << c.forceSingle << c.mode;
+    ExpectModelMatchesText();
+  }
+}
+
+TEST_F(UsesClausesTest, FormatInAProgramPutsOneUnitPerLineInBothCommands) {
+  for (bool mode : {false, true}) {
+    LoadText("program P;\nuses A, B in 'b.pas', C;\nbegin\nend.\n");
+    FormatAll(mode);
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"program P;", "uses", "  A,", "  B in 'b.pas',", "  C;", "begin", "end."}));
+  }
+}
+
+TEST_F(UsesClausesTest, FormatWrapsBelowTheWidth) {
+  pascalOptions_.SetWrapMargin(40);
+  LoadText(
+      "unit A;\ninterface\nuses Alpha, Beta, Gamma, Delta, Epsilon, Zeta, Eta, Theta, Iota, Kappa;\n"
+      "implementation\nend.\n");
+  FormatAll(false);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses", "  Alpha, Beta, Gamma, Delta, Epsilon,",
+                                               "  Zeta, Eta, Theta, Iota, Kappa;", "implementation", "end."}));
+  for (const std::string& line : Lines()) EXPECT_LE(line.size(), 39U);
+  sorting_->SetCustomUsesWrapWidth(true);
+  sorting_->SetUsesWrapWidth(20);
+  FormatAll(false);
+  EXPECT_EQ(Lines()[3], "  Alpha, Beta,");
+  for (const std::string& line : Lines()) EXPECT_LE(line.size(), 19U);
+}
+
+TEST_F(UsesClausesTest, FormatKeepsTheInAndAsPartsAndTheTextAroundTheClause) {
+  LoadText("unit A;\ninterface uses X in 'x.pas', Y as Z; // note\nimplementation\nend.\n");
+  FormatAll(true);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses", "  X in 'x.pas',", "  Y as Z; // note",
+                                               "implementation", "end."}));
+}
+
+TEST_F(UsesClausesTest, FormatLeavesClausesWithDirectivesCommentsOrUnknownTokensAlone) {
+  const std::string text =
+      "unit A;\ninterface\nuses A, {$IFDEF X} B, {$ENDIF} C;\nimplementation\nuses D, { why } E;\nend.\n";
+  LoadText(text);
+  FormatAll(true);
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "implementation uses clause contains comments and cannot be normalized.",
+                                "interface uses clause contains compiler directive(s) and cannot be normalized."}));
+}
+
+TEST_F(UsesClausesTest, FormatAtCursorNeedsAClause) {
+  LoadText(kUnit);
+  CaretAt("implementation");
+  view_.caretLine = LineOf("end.");
+  EXPECT_EQ(Message([&] { editor_->FormatUsesClauseAtCursor(false); }), "No uses clause at cursor position");
+  CaretAt("Math");
+  editor_->FormatUsesClauseAtCursor(true);
+  EXPECT_EQ(Lines()[9], "uses");
+  EXPECT_EQ(Lines()[10], "  Math,");
+  EXPECT_EQ(Lines()[11], "  StrUtils;");
+}
+
+TEST_F(UsesClausesTest, FormatNormalisesWithTheProjectsScopeNamesAliasesAndSearchPath) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("Winapi.Windows.dcu"), "x");
+  test::WriteBytes(dir.File("System.SysUtils.dcu"), "x");
+  test::WriteBytes(dir.File("Vcl.Forms.dcu"), "x");
+  FakeEnvironment environment;
+  environment.libraryRoot = dir.PathU();
+  environment.libraryPath = u"$(Lib)";
+  environment.scopeNames = u"System;Vcl;Winapi";
+  environment.aliases = u"WinTypes=Winapi.Windows";
+  TUsesClauseEnvironmentScope scope(&environment);
+  sorting_->SetGroupAndSortUsesClause(true);
+  LoadText("unit A;\ninterface\nuses Windows, Forms, SysUtils, WinTypes, Mine;\nimplementation\nend.\n");
+  FormatAll(false);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses", "  System.SysUtils,", "  Vcl.Forms,",
+                                               "  Winapi.Windows,", "  Mine;", "implementation", "end."}));
+  EXPECT_TRUE(MessageTexts().empty());
+
+  environment.scopeNames.clear();
+  LoadText("unit A;\ninterface\nuses WinTypes, Forms;\nimplementation\nend.\n");
+  FormatAll(false);
+  EXPECT_EQ(Lines()[3], "  Winapi.Windows, Forms;");
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Grouping not possible when no unit scope names are defined."}));
+}
+
+// ---- the mover ----------------------------------------------------------------------------------
+
+TEST_F(UsesClausesTest, MovingAUnitTakesItsWholeEntryToTheOtherClause) {
+  LoadText("unit A;\ninterface\nuses X in 'x.pas', Y;\nimplementation\nuses Z;\nend.\n");
+  CaretAt("'x.pas'", 2);  // on the literal: the entry is X's
+  TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(true));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses  Y;", "implementation",
+                                               "uses Z, X in 'x.pas';", "end."}));
+  ExpectModelMatchesText();
+}
+
+TEST_F(UsesClausesTest, MovingTheLastInterfaceUnitRemovesTheEmptiedClause) {
+  LoadText("unit A;\n\ninterface\n\nuses\n  Classes;\n\nimplementation\n\nend.\n");
+  CaretAt("Classes");
+  TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(true));
+  EXPECT_EQ(Text(), "unit A;\n\ninterface\n\n\nimplementation\n\nuses\n  Classes;\n\nend.\n");
+  EXPECT_EQ(Clause(true), nullptr);
+  ExpectModelMatchesText();
+}
+
+TEST_F(UsesClausesTest, MovingFromTheImplementationClauseAddsToTheInterfaceClause) {
+  LoadText(kUnit);
+  CaretAt("StrUtils", 3);
+  TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(false));
+  EXPECT_EQ(Lines()[5], "  SysUtils, Classes, StrUtils;");
+  EXPECT_EQ(Lines()[10], "  Math;");
+  EXPECT_TRUE(questions.empty()) << "the unit left the implementation clause already";
+  ExpectModelMatchesText();
+}
+
+TEST_F(UsesClausesTest, TheMoverRefusesOutsideAUnitOrAnEntry) {
+  LoadText(kUnit);
+  CaretAt("uses", 2);
+  EXPECT_EQ(Message([&] { TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(true)); }), "Unable to move module");
+  view_.hasCaret = true;
+  view_.caretLine = LineOf("Classes");
+  view_.caretIndex = 30;
+  EXPECT_EQ(Message([&] { TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(true)); }), "Unable to move module");
+  EXPECT_EQ(Message([&] { TUsesClauseMover(*editor_).RemoveUnitFromClause(*Clause(true), u"Nope"); }),
+            "Unable to move module");
+  EXPECT_EQ(Text(), kUnit);
+  LoadText("program P;\nuses A;\nbegin\nend.\n");
+  CaretAt("A;");
+  EXPECT_EQ(Message([&] { TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(false)); }), "Unable to move module");
+}
+
+TEST_F(UsesClausesTest, RemovingAUnitTakesItsEntryAndOneComma) {
+  struct Case {
+    std::string clause;
+    std::string name;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"uses A, B, C;", "A", "uses  B, C;"},
+      {"uses A, B, C;", "B", "uses A,  C;"},
+      {"uses A, B, C;", "c", "uses A, B;"},
+      {"uses A in 'a.pas' {here}, B;", "A", "uses  B;"},
+      {"uses A, B in 'b.pas' as BB;", "B", "uses A;"},
+  };
+  for (const Case& c : cases) {
+    LoadText("unit A;\ninterface\n" + c.clause + "\nimplementation\nend.\n");
+    TUsesClauseMover(*editor_).RemoveUnitFromClause(*Clause(true), FromUtf8(c.name));
+    EXPECT_EQ(Lines()[2], c.result) << c.clause << " - " << c.name;
+    ExpectModelMatchesText();
+  }
+}
+
+// ---- AddUnitsToUses -----------------------------------------------------------------------------
+
+TEST_F(UsesClausesTest, AddingToAUnitSkipsUnitsPresentAndWraps) {
+  pascalOptions_.SetWrapMargin(40);
+  LoadText("unit A;\ninterface\nuses SysUtils, Windows, Messages, Variants;\nimplementation\nend.\n");
+  const int last = editor_->AddUnitsToUses(true, u"Classes, sysutils Graphics \"Classes\"", false);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses SysUtils, Windows, Messages,",
+                                               "  Variants, Classes, Graphics;", "implementation", "end."}));
+  EXPECT_EQ(last, 3);
+  ExpectModelMatchesText();
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Classes,SYSUTILS", false), -1);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u" , ", false), -1);
+}
+
+TEST_F(UsesClausesTest, AddingToAClauseOfSeveralLinesKeepsItsOwnSemicolon) {
+  LoadText("unit A;\ninterface\nuses\n  SysUtils; // a; b\nimplementation\nend.\n");
+  editor_->AddUnitsToUses(true, u"Classes", true);
+  EXPECT_EQ(Lines()[3], "  SysUtils, Classes; // a; b");
+  EXPECT_EQ(editor_->EditResult().CaretLine(), 2);
+  ExpectModelMatchesText();
+}
+
+TEST_F(UsesClausesTest, AddingToAProgramOrLibraryPutsOneUnitPerLine) {
+  for (const std::string head : {"program P;", "library L;"}) {
+    LoadText(head + "\nuses\n  A,\n    B;\nbegin\nend.\n");
+    EXPECT_EQ(editor_->AddUnitsToUses(true, u"C,D", false), 5);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{head, "uses", "  A,", "    B,", "    C,", "    D;", "begin", "end."}));
+    ExpectModelMatchesText();
+  }
+}
+
+TEST_F(UsesClausesTest, WithoutAClauseANewOneIsWritten) {
+  LoadText("unit A;\n\ninterface\n\nimplementation\n\nend.\n");
+  editor_->AddUnitsToUses(false, u"Math", false);
+  EXPECT_EQ(Text(), "unit A;\n\ninterface\n\nimplementation\n\nuses\n  Math;\n\nend.\n");
+  editor_->AddUnitsToUses(true, u"Classes, SysUtils", false);
+  EXPECT_EQ(Text(), "unit A;\n\ninterface\n\nuses\n  Classes, SysUtils;\n\nimplementation\n\nuses\n  Math;\n\nend.\n");
+  ExpectModelMatchesText();
+  LoadText("program P;\nbegin\nend.\n");
+  editor_->AddUnitsToUses(true, u"Classes", false);
+  EXPECT_EQ(Text(), "program P;\n\nuses\n  Classes;\n\nbegin\nend.\n");
+}
+
+TEST_F(UsesClausesTest, AddingToTheInterfaceTakesTheUnitsOutOfTheImplementationByOption) {
+  // Confirm, answered No with "Don't ask me again": no removal and no
+  // later question.
+  LoadText(kUnit);
+  answer = mrNo;
+  checkDontAsk = true;
+  editor_->AddUnitsToUses(true, u"Math", false);
+  ASSERT_EQ(questions.size(), 1U);
+  EXPECT_EQ(questions[0], "Remove module(s) from implementation uses clause?\r\n\r\nMath");
+  EXPECT_EQ(pascalOptions_.RemoveModuleFromImplUses(), afmDisabled);
+  EXPECT_EQ(Lines()[10], "  Math, StrUtils;");
+  editor_->AddUnitsToUses(true, u"StrUtils", false);
+  EXPECT_EQ(questions.size(), 1U);
+  EXPECT_EQ(Lines()[10], "  Math, StrUtils;");
+
+  // Confirm answered Yes.
+  pascalOptions_.SetRemoveModuleFromImplUses(afmConfirm);
+  LoadText(kUnit);
+  answer = mrYes;
+  checkDontAsk = false;
+  editor_->AddUnitsToUses(true, u"StrUtils", false);
+  EXPECT_EQ(Lines()[10], "  Math;");
+  EXPECT_EQ(pascalOptions_.RemoveModuleFromImplUses(), afmConfirm);
+
+  // Enabled: removed without a question, reported in the message view.
+  pascalOptions_.SetRemoveModuleFromImplUses(afmEnabled);
+  LoadText(kUnit);
+  questions.clear();
+  editor_->AddUnitsToUses(true, u"Math,StrUtils", false);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(Lines()[5], "  SysUtils, Classes, Math, StrUtils;");
+  EXPECT_EQ(Text().find("implementation\n\nuses"), std::string::npos) << Text();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Auto removed modules from implementation uses clause: Math\r\n"
+                                                      "StrUtils"}));
+  ExpectModelMatchesText();
+}
+
+}  // namespace
+}  // namespace qor

@@ -208,8 +208,6 @@ String RememberedVarType(const String& name) {
   return String();
 }
 
-void CompleteUnitOfType(TPascalModuleEditor&, const String&, bool) {}
-
 // ---- the navigator ---------------------------------------------------------------------
 
 void TPascalModuleEditor::NavigateDeclImpl(bool down) {

@@ -21,8 +21,8 @@
 // runs the local-variable dialog (the hook EditLocalVarData of
 // ModuleEditorHooks.h) until the name is new or the user accepts a
 // duplicate, DeclareLocalVariable writes a declaration, and
-// CompleteUnitOfType is where a type's unit will be added to the uses
-// clause (nothing yet).
+// CompleteUnitOfType adds a type's unit to the uses clause (the automatic
+// completion of editing/UsesClauses.h).
 //
 // Refusals are EQoToolsException before any line changes; the dialogs'
 // Cancel ends a command without a change. Main thread only.
@@ -102,8 +102,8 @@ void DeclareLocalVariable(TPascalModuleEditor& editor, TProcItem& proc, const St
 // The type last used for name (the variable history of Pascal), else the
 // Hungarian type of name; empty when neither knows it.
 String RememberedVarType(const String& name);
-// Adds the unit that declares typeName to a uses clause. Nothing yet: the
-// uses-clause completion is not part of the engine so far.
+// With the option AutoCompleteUsedUnits: the unit that declares typeName
+// goes to the section's uses clause (CompleteUsedUnits, UsesClauses.cpp).
 void CompleteUnitOfType(TPascalModuleEditor& editor, const String& typeName, bool interfaceSection);
 
 // ---- the navigator ---------------------------------------------------------------------

@@ -4,8 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "codemodel/base/DataTypes.h"
+#include "codemodel/cache/ModuleCache.h"
+#include "codemodel/language/Classifiers.h"
 #include "codemodel/language/MemberSorting.h"
+#include "codemodel/lex/ParamLists.h"
 #include "codemodel/lex/Tokenizers.h"
+#include "codemodel/model/CachedTypes.h"
+#include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
@@ -777,6 +783,139 @@ void RemoveFromImplementationUses(TPascalModuleEditor& editor, TStringList& unit
     if (clause == nullptr) break;
     mover.RemoveUnitFromClause(*clause, units.Get(i));
   }
+}
+
+// ---- automatic completion -----------------------------------------------------------------------------
+
+namespace {
+
+// The kinds a used type may have: delegates, function pointers, method
+// references, enumerations, unhandled types and the class kinds.
+constexpr TCodeItems kUsedTypeKinds =
+    kClassLikeKinds | TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference, ckEnum, ckUnhandledType};
+
+// Present in the clause (nullptr: not).
+bool Names(const TUsesClause* clause, const String& unit) { return clause != nullptr && clause->Contains(unit); }
+
+bool Blocked(const TUsesClause* clause) {
+  return clause != nullptr && (clause->GetBadFormat() || clause->HasDirective());
+}
+
+// The types of each parameter of a Pascal parameter list; a list that does
+// not parse gives nothing.
+void AddParamTypes(const String& params, TStrings& list) {
+  if (Trim(params).empty()) return;
+  try {
+    const std::unique_ptr<TParamList> parsed = ParseParamList(params, TSourceLanguageKind::lanPascal);
+    for (int i = 0; i < parsed->Count(); ++i) {
+      const String type = Trim(parsed->GetParam(i)->TypeName());
+      if (!type.empty()) list.Add(type);
+    }
+  } catch (const EParamListError&) {
+  }
+}
+
+void AddName(const String& name, TStrings& list) {
+  const String trimmed = Trim(name);
+  if (!trimmed.empty()) list.Add(trimmed);
+}
+
+}  // namespace
+
+void CollectUsedTypeNames(const TCodeItem& item, TStrings& list) {
+  if (const auto* cls = dynamic_cast<const TClassItem*>(&item)) {
+    const std::shared_ptr<TClassifierKind> classifier = cls->GetClassifier();
+    if (classifier != nullptr && classifier->SupportsAncestor()) AddName(cls->Ancestor(), list);
+    TStringList names;
+    cls->GetAdditionalAncestorList(names);
+    for (int i = 0; i < names.Count(); ++i) AddName(names.Get(i), list);
+    cls->GetInterfaceList(names);
+    for (int i = 0; i < names.Count(); ++i) AddName(names.Get(i), list);
+    return;
+  }
+  if (const auto* delegate = dynamic_cast<const TDelegateItem*>(&item)) {
+    AddParamTypes(delegate->Parameters(), list);
+    if (delegate->IsDelegateFunction()) AddName(delegate->GetDataName(), list);
+    return;
+  }
+  if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) {
+    AddParamTypes(proc->Parameters(), list);
+    if (proc->IsFunctionLike()) AddName(proc->GetDataName(), list);
+    return;
+  }
+  if (const auto* property = dynamic_cast<const TPropertyItem*>(&item)) {
+    AddParamTypes(property->ArrayStr(), list);
+    AddName(property->GetDataName(), list);
+    return;
+  }
+  if (const auto* member = dynamic_cast<const TMemberItem*>(&item)) AddName(member->GetDataName(), list);
+}
+
+void CompleteUsedUnits(TPascalModuleEditor& editor, const TStrings& typeNames, bool interfaceSection) {
+  if (!editor.Options().AutoCompleteUsedUnits()) return;
+  if (Blocked(editor.FindUsesClause(interfaceSection))) return;
+  TModuleItem* module = editor.GetModuleItem();
+  TModuleCache* cache = CurrentModuleCache();
+  if (module == nullptr || cache == nullptr) return;
+  std::vector<String> frameworks{u"VCL", u"FMX", u"FMI"};
+  const TUsesClauseEnvironment* environment = UsesClauseEnvironment();
+  if (environment != nullptr && environment->HasActiveProject()) {
+    const String active = environment->Framework();
+    frameworks.erase(std::remove_if(frameworks.begin(), frameworks.end(),
+                                    [&](const String& name) { return !active.empty() && AnsiSameText(name, active); }),
+                     frameworks.end());
+  }
+  TStringList units;
+  units.SetSorted(true);
+  units.SetCaseSensitive(false);
+  units.SetDuplicates(TDuplicates::dupIgnore);
+  const TUsesClause* interfaceClause = editor.FindUsesClause(true);
+  const TUsesClause* implementationClause = editor.FindUsesClause(false);
+  for (int i = 0; i < typeNames.Count(); ++i) {
+    const String& name = typeNames.Get(i);
+    if (PascalDataTypeOf(name) != TDataType::dtUser || module->FindTypeByName(name, kUsedTypeKinds) != nullptr)
+      continue;
+    TTypeLocationList locations;
+    TFindTypesOptions options;
+    options.Locations = &locations;
+    options.Mode = ftmByName;
+    options.KindMask = kUsedTypeKinds;
+    cache->FindTypes(TSourceLanguageKind::lanPascal, name, options);
+    locations.ResolveLocations(true);
+    for (const Char* system : {u"System", u"SysInit"})
+      while (locations.Contains(system)) locations.Remove(system);
+    locations.RemoveByPrefix(frameworks);
+    if (locations.GetCount() == 0) continue;
+    bool used = false;
+    for (int l = 0; l < locations.GetCount() && !used; ++l) {
+      const String& unit = locations.GetItem(l)->Location;
+      used = Names(interfaceClause, unit) || Names(implementationClause, unit) || AnsiSameText(unit, module->Name());
+    }
+    if (!used) units.Add(locations.GetItem(0)->Location);
+  }
+  if (units.Count() == 0) return;
+  const int line = AddUnitsToUses(editor, interfaceSection, units.CommaText(), false);
+  String added;
+  for (int i = 0; i < units.Count(); ++i) added += (i > 0 ? u", " : u"") + units.Get(i);
+  MessageServer().AddMessage(module->FileName(), kAutoCompletedUses + added, line + 1, 1);
+  MessageServer().ShowMessages();
+}
+
+void CompleteUnitOfType(TPascalModuleEditor& editor, const String& typeName, bool interfaceSection) {
+  if (!editor.Options().AutoCompleteUsedUnits() || Trim(typeName).empty()) return;
+  TStringList names;
+  names.Add(Trim(typeName));
+  CompleteUsedUnits(editor, names, interfaceSection);
+}
+
+void CompleteUnitsOfItem(TPascalModuleEditor& editor, TCodeItem& item, bool interfaceSection) {
+  if (!editor.Options().AutoCompleteUsedUnits()) return;
+  TStringList names;
+  names.SetSorted(true);
+  names.SetCaseSensitive(false);
+  names.SetDuplicates(TDuplicates::dupIgnore);
+  CollectUsedTypeNames(item, names);
+  if (names.Count() > 0) CompleteUsedUnits(editor, names, interfaceSection);
 }
 
 }  // namespace qor

@@ -156,5 +156,16 @@ int AddUnitsToUses(TPascalModuleEditor& editor, bool interfaceSection, const Str
 // The same with the entries as they are to be written ("X in 'x.pas'").
 int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::vector<String> entries, bool select);
 void RemoveFromImplementationUses(TPascalModuleEditor& editor, TStringList& units);
+// The units that declare typeNames (found in the module cache; not System,
+// SysInit or a framework other than the active project's), when none of
+// them is used yet, go to the section's clause; only with the option
+// AutoCompleteUsedUnits and when that clause is not blocked (badly formed
+// or holding a directive).
+void CompleteUsedUnits(TPascalModuleEditor& editor, const TStrings& typeNames, bool interfaceSection);
+void CompleteUnitsOfItem(TPascalModuleEditor& editor, TCodeItem& item, bool interfaceSection);
+// The type names item uses: ancestors and interfaces of a class kind, the
+// parameter and result types of a delegate or routine, the index parameter
+// types and type of a property, the type of another member.
+void CollectUsedTypeNames(const TCodeItem& item, TStrings& list);
 
 }  // namespace qor

@@ -25,6 +25,7 @@
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"
+#include "tests/editing/TextModuleCache.h"
 
 namespace qor {
 namespace {
@@ -810,30 +811,7 @@ TEST_F(PascalModuleEditorTest, TryFinallyAndOtherSurroundTexts) {
 
 // ---- type look-up ----------------------------------------------------------------------
 
-class TTextInfo : public TModuleInfo {
- public:
-  explicit TTextInfo(String name) : name_(std::move(name)) {}
-  String GetFileName() const override { return name_; }
-  void SetFileName(const String& name) override { name_ = name; }
-
- private:
-  String name_;
-};
-
-// A module cache over texts held in memory.
-class TTextCache : public TModuleCache {
- public:
-  ~TTextCache() override { Shutdown(); }
-  String GetModuleSource(TModuleInfo& info) override { return texts[info.GetFileName()]; }
-  String GetModuleText(const String& fileName) override { return texts[fileName]; }
-  void Add(const String& name, const String& text) {
-    texts[name] = text;
-    auto info = std::make_shared<TTextInfo>(name);
-    AddModule(info);
-    ParseNow(*info);
-  }
-  std::map<String, String> texts;
-};
+using test::TTextCache;
 
 class PascalFindTypeTest : public PascalModuleEditorTest {
  protected:

@@ -6,18 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/PascalModuleEditor.h"
 #include "editing/UsesClauses.h"
+#include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalToolsFixture.h"
+#include "tests/editing/TextModuleCache.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -469,6 +475,145 @@ TEST_F(UsesClausesTest, AddingToTheInterfaceTakesTheUnitsOutOfTheImplementationB
   EXPECT_EQ(Text().find("implementation\n\nuses"), std::string::npos) << Text();
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Auto removed modules from implementation uses clause: Math\r\n"
                                                       "StrUtils"}));
+  ExpectModelMatchesText();
+}
+
+// ---- automatic completion -----------------------------------------------------------------------
+
+class UsesCompletionTest : public UsesClausesTest {
+ protected:
+  void SetUp() override {
+    UsesClausesTest::SetUp();
+    RegisterExplorer();
+    debugOptions_.Assign(DebugOptions());
+    DebugOptions().SetCreateThread(false);
+    cache_ = std::make_unique<test::TTextCache>();
+    // unit name, the types it declares
+    const std::vector<std::pair<std::string, std::string>> units = {
+        {"Alpha", "TShared"},           {"Beta", "TShared"},         {"Gamma", "TOnlyGamma"},
+        {"Vcl.StdCtrls", "TButton"},    {"FMX.StdCtrls", "TButton"}, {"FMI.Grids", "TGrid"},
+        {"VCLHelpers", "THelperThing"}, {"System", "TObjectLike"},   {"Delta", "TDeltaItem"},
+    };
+    for (const auto& [unit, type] : units)
+      cache_->Add(FromUtf8("/src/" + unit + ".pas"), FromUtf8("unit " + unit + ";\ninterface\ntype\n  " + type +
+                                                              " = class\n  end;\nimplementation\nend.\n"));
+    pascalOptions_.SetAutoCompleteUsedUnits(true);
+  }
+  void TearDown() override {
+    cache_.reset();
+    DebugOptions().Assign(debugOptions_);
+    UsesClausesTest::TearDown();
+  }
+  std::string Complete(const std::string& typeNames, bool interfaceSection = true) {
+    TStringList names;
+    names.SetCommaText(FromUtf8(typeNames));
+    CompleteUsedUnits(*editor_, names, interfaceSection);
+    return ToUtf8(Clause(interfaceSection) != nullptr ? Clause(interfaceSection)->Units().CommaText() : String());
+  }
+
+  std::unique_ptr<test::TTextCache> cache_;
+  TDebugOptions debugOptions_;
+};
+
+constexpr const char* kSmallUnit =
+    "unit U;\ninterface\nuses Beta;\ntype\n  TMine = class\n  end;\nimplementation\nend.\n";
+
+TEST_F(UsesCompletionTest, TheUnitOfAnUnusedTypeIsAddedAndReported) {
+  LoadText(kSmallUnit);
+  EXPECT_EQ(Complete("TOnlyGamma,Integer,TMine,TNowhere"), "Beta,Gamma");
+  ASSERT_EQ(Messages().Messages().size(), 1U);
+  EXPECT_EQ(ToUtf8(Messages().Messages()[0].Text), "Auto Completed uses clause. Added: Gamma");
+  EXPECT_EQ(Messages().Messages()[0].Line, 3) << "the clause's last line + 1";
+  EXPECT_EQ(Messages().ShowCount(), 1);
+  // A type of two units, one of them used, adds nothing; nor does a type of
+  // System.
+  EXPECT_EQ(Complete("TShared,TObjectLike"), "Beta,Gamma");
+  // The implementation clause is made when needed, its units counted too.
+  EXPECT_EQ(Complete("TDeltaItem", false), "Delta");
+  EXPECT_EQ(Complete("TDeltaItem"), "Beta,Gamma");
+}
+
+TEST_F(UsesCompletionTest, NothingWithoutTheOptionOrIntoABlockedClause) {
+  pascalOptions_.SetAutoCompleteUsedUnits(false);
+  LoadText(kSmallUnit);
+  EXPECT_EQ(Complete("TOnlyGamma"), "Beta");
+  CompleteUnitOfType(*editor_, u"TOnlyGamma", true);
+  EXPECT_EQ(Complete("TOnlyGamma"), "Beta");
+  pascalOptions_.SetAutoCompleteUsedUnits(true);
+  LoadText("unit U;\ninterface\nuses Beta {$IFDEF X}, Alpha{$ENDIF};\nimplementation\nend.\n");
+  ASSERT_TRUE(Clause(true)->HasDirective());
+  const std::string before = Text();
+  Complete("TOnlyGamma");
+  EXPECT_EQ(Text(), before);
+  CompleteUnitOfType(*editor_, u"TOnlyGamma", false);
+  EXPECT_EQ(ToUtf8(Clause(false)->Units().CommaText()), "Gamma") << "the other clause is not blocked";
+}
+
+TEST_F(UsesCompletionTest, FrameworkUnitsOtherThanTheProjectsAreLeftOut) {
+  FakeEnvironment environment;
+  TUsesClauseEnvironmentScope scope(&environment);
+  struct Case {
+    bool project;
+    const char* framework;
+    const char* units;
+  };
+  const Case cases[] = {
+      {true, "FMX", "FMX.StdCtrls,VCLHelpers"},
+      {true, "vcl", "Vcl.StdCtrls,VCLHelpers"},
+      {false, "", "VCLHelpers"},
+  };
+  for (const Case& c : cases) {
+    environment.project = c.project;
+    environment.framework = FromUtf8(c.framework);
+    LoadText("unit U;\ninterface\nimplementation\nend.\n");
+    EXPECT_EQ(Complete("TButton,TGrid,THelperThing"), c.units) << c.framework;
+  }
+}
+
+TEST_F(UsesCompletionTest, TheTypesAnItemUses) {
+  LoadText(
+      "unit U;\ninterface\ntype\n  TMine = class(TBase, IOne, ITwo)\n    FField: TFieldType;\n"
+      "    function Go(A: TArg; var B: TArg2; C: Integer): TResultType;\n"
+      "    property Items[Index: TIndex]: TItem read FField;\n  end;\n"
+      "  TProc = procedure(Sender: TSender) of object;\n  TFunc = function(X: TX): TY;\n"
+      "implementation\nend.\n");
+  auto names = [&](const char* name, TCodeItemKind kind) {
+    std::function<TCodeItem*(TCodeItem&)> search = [&](TCodeItem& parent) -> TCodeItem* {
+      for (int i = 0; i < parent.GetChildCount(); ++i) {
+        TCodeItem* child = parent.GetChild(i);
+        if (child->Kind() == kind && ToUtf8(child->Name()) == name) return child;
+        if (TCodeItem* found = search(*child)) return found;
+      }
+      return nullptr;
+    };
+    TCodeItem* item = search(*model_);
+    EXPECT_NE(item, nullptr) << name;
+    TStringList list;
+    if (item != nullptr) CollectUsedTypeNames(*item, list);
+    return ToUtf8(list.CommaText());
+  };
+  EXPECT_EQ(names("TMine", ckClass), "TBase,IOne,ITwo");
+  EXPECT_EQ(names("FField", ckField), "TFieldType");
+  EXPECT_EQ(names("Go", ckMethod), "TArg,TArg2,Integer,TResultType");
+  EXPECT_EQ(names("Items", ckProperty), "TIndex,TItem");
+  EXPECT_EQ(names("TProc", ckDelegate), "TSender");
+  EXPECT_EQ(names("TFunc", ckFunctionPointer), "TX,TY");
+}
+
+TEST_F(UsesCompletionTest, TheUnitsOfAnItemAreCompletedOnce) {
+  cache_->Add(u"/src/Epsilon.pas",
+              u"unit Epsilon;\ninterface\ntype\n  TArg = class end;\n  TRes = class end;\n"
+              u"implementation\nend.\n");
+  LoadText(
+      "unit U;\ninterface\ntype\n  TMine = class\n    function Go(A: TArg; B: TOnlyGamma): TRes;\n  end;\n"
+      "implementation\nend.\n");
+  TCodeItem* go = model_->GetChild(0);
+  for (int i = 0; i < model_->GetChildCount(); ++i)
+    if (model_->GetChild(i)->Kind() == ckClass) go = model_->GetChild(i)->GetChild(0);
+  ASSERT_EQ(ToUtf8(go->Name()), "Go");
+  CompleteUnitsOfItem(*editor_, *go, true);
+  EXPECT_EQ(ToUtf8(Clause(true)->Units().CommaText()), "Epsilon,Gamma");
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Auto Completed uses clause. Added: Epsilon, Gamma"}));
   ExpectModelMatchesText();
 }
 

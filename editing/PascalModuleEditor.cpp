@@ -15,6 +15,7 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/PascalCopyBuffer.h"
 #include "editing/UsesClauses.h"
+#include "editing/UsesPresets.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
@@ -125,6 +126,8 @@ void TPascalModuleEditor::SyncDeclarationAndImplementation() { RaiseNotImplement
 void TPascalModuleEditor::RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) {
   qor::RearrangeClass(*this, item, arrange);
 }
+
+void TPascalModuleEditor::UseUnit(int) { qor::UseUnit(*this); }
 
 void TPascalModuleEditor::NormalizeLocalVarsAtCursor() {
   TCodeItem* item = EntityAtCursor(false);

@@ -227,6 +227,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // regenerate).
   virtual std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
   void SortSelectedMembers() override;
+  // The Use Unit command (editing/UsesPresets.h).
+  void UseUnit(int) override;
   // The base check only: no entry is ever replaced by an enclosing routine.
   void CheckDeleteEntities(TEntityList& list) override;
 
@@ -242,7 +244,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
                                      const String& typeName);
 
   // ---- IPascalModuleEditor (the operations of the concrete editor raise
-  // "not implemented" here)
+  // "not implemented" here; the uses-clause operations are those of
+  // editing/UsesClauses.h)
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
   bool AddProcedureAtCursor() override;
   int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;

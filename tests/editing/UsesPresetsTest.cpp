@@ -115,7 +115,7 @@ TEST_F(UsesPresetsEditorTest, TheMenuHoldsThePresetsAndTheirClicksAddOrAsk) {
   for (int i = 0; i < root.Count(); ++i)
     captions.push_back(ToUtf8(root.Items(i)->Caption()) + " " + ToUtf8(root.Items(i)->Hint()));
   EXPECT_EQ(captions,
-            (std::vector<std::string>{"Tools @Add to implementation uses|DateUtils", "Ask @Add to interface uses|  ",
+            (std::vector<std::string>{"Tools @Add to implementation uses|DateUtils", "Ask @Add to interface uses|",
                                       "Forms @Add to interface uses|Forms,Dialogs", "- ",
                                       "Edit presets... @Edit Presets|Edit Uses Clause wizard presets."}));
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,21 @@ class PascalEditorTest : public EditingTest {
     editor_ = std::make_unique<TPascalModuleEditor>(model_, sync_.get());
     editor_->SetEditorInterface(&view_);
     editor_->SetOptions(options_);
+  }
+  // The first item of that name and kind, depth first (local routines
+  // included).
+  TCodeItem* Find(const char* name, TCodeItemKind kind) const {
+    std::function<TCodeItem*(TCodeItem&)> search = [&](TCodeItem& parent) -> TCodeItem* {
+      for (int i = 0; i < parent.GetChildCount(); ++i) {
+        TCodeItem* child = parent.GetChild(i);
+        if (child->Kind() == kind && ToUtf8(child->Name()) == name) return child;
+        if (TCodeItem* found = search(*child)) return found;
+      }
+      return nullptr;
+    };
+    TCodeItem* found = search(*model_);
+    if (found == nullptr) throw std::runtime_error(std::string("no item ") + name);
+    return found;
   }
   std::vector<std::string> Lines() const { return LinesOf(strings_); }
   // The lines, each ended by a line feed.

@@ -39,21 +39,6 @@ String Unit(std::initializer_list<const char*> lines) {
 
 class PascalModuleEditorTest : public test::PascalEditorTest {
  protected:
-  // The first item of that name and kind, depth first (local routines
-  // included).
-  TCodeItem* Find(const char* name, TCodeItemKind kind) const {
-    std::function<TCodeItem*(TCodeItem&)> search = [&](TCodeItem& parent) -> TCodeItem* {
-      for (int i = 0; i < parent.GetChildCount(); ++i) {
-        TCodeItem* child = parent.GetChild(i);
-        if (child->Kind() == kind && ToUtf8(child->Name()) == name) return child;
-        if (TCodeItem* found = search(*child)) return found;
-      }
-      return nullptr;
-    };
-    TCodeItem* found = search(*model_);
-    if (found == nullptr) throw std::runtime_error(std::string("no item ") + name);
-    return found;
-  }
   // A new stand-alone routine of the module (the model owns it).
   TProcData& NewRoutine(const char* name, TVisibility visibility) {
     auto* proc = new TProcData(model_);

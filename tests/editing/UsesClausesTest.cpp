@@ -578,18 +578,9 @@ TEST_F(UsesCompletionTest, TheTypesAnItemUses) {
       "  TProc = procedure(Sender: TSender) of object;\n  TFunc = function(X: TX): TY;\n"
       "implementation\nend.\n");
   auto names = [&](const char* name, TCodeItemKind kind) {
-    std::function<TCodeItem*(TCodeItem&)> search = [&](TCodeItem& parent) -> TCodeItem* {
-      for (int i = 0; i < parent.GetChildCount(); ++i) {
-        TCodeItem* child = parent.GetChild(i);
-        if (child->Kind() == kind && ToUtf8(child->Name()) == name) return child;
-        if (TCodeItem* found = search(*child)) return found;
-      }
-      return nullptr;
-    };
-    TCodeItem* item = search(*model_);
-    EXPECT_NE(item, nullptr) << name;
+    TCodeItem* item = Find(name, kind);
     TStringList list;
-    if (item != nullptr) CollectUsedTypeNames(*item, list);
+    CollectUsedTypeNames(*item, list);
     return ToUtf8(list.CommaText());
   };
   EXPECT_EQ(names("TMine", ckClass), "TBase,IOne,ITwo");
@@ -607,11 +598,7 @@ TEST_F(UsesCompletionTest, TheUnitsOfAnItemAreCompletedOnce) {
   LoadText(
       "unit U;\ninterface\ntype\n  TMine = class\n    function Go(A: TArg; B: TOnlyGamma): TRes;\n  end;\n"
       "implementation\nend.\n");
-  TCodeItem* go = model_->GetChild(0);
-  for (int i = 0; i < model_->GetChildCount(); ++i)
-    if (model_->GetChild(i)->Kind() == ckClass) go = model_->GetChild(i)->GetChild(0);
-  ASSERT_EQ(ToUtf8(go->Name()), "Go");
-  CompleteUnitsOfItem(*editor_, *go, true);
+  CompleteUnitsOfItem(*editor_, *Find("Go", ckMethod), true);
   EXPECT_EQ(ToUtf8(Clause(true)->Units().CommaText()), "Epsilon,Gamma");
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Auto Completed uses clause. Added: Epsilon, Gamma"}));
   ExpectModelMatchesText();

@@ -494,6 +494,7 @@ TUsesClauseFormatter::TUsesClauseFormatter(TPascalModuleEditor& editor, bool mod
 
 void TUsesClauseFormatter::FormatClauses(std::vector<TUsesClause*> clauses) {
   TEditTransaction transaction(Editor());
+  normalizer_.reset();
   clauses.erase(std::remove(clauses.begin(), clauses.end(), nullptr), clauses.end());
   std::sort(clauses.begin(), clauses.end(), [](const TUsesClause* a, const TUsesClause* b) {
     return a->LineNr() != b->LineNr() ? a->LineNr() < b->LineNr() : a->ItemStartPos() < b->ItemStartPos();
@@ -533,20 +534,24 @@ void TUsesClauseFormatter::FormatClause(TUsesClause& clause) {
   const int width = UsesWidth(editor);
   TStringList lines;
   if (sorting != nullptr && sorting->GroupAndSortUsesClause()) {
-    TUsesClauseNormalizer normalizer;
-    normalizer.Width = width;
-    normalizer.Indent = blockIndent;
-    normalizer.OnePerLine = onePerLine;
-    if (TUsesClauseEnvironment* environment = UsesClauseEnvironment();
-        environment != nullptr && environment->HasActiveProject()) {
-      const String projectPath = environment->ProjectOption(u"DCC_UnitSearchPath");
-      const String libraryPath = environment->LibraryPath();
-      const String folders = projectPath.empty() ? libraryPath : projectPath + u";" + libraryPath;
-      normalizer.SetSearchFolders(environment->ExpandMacros(folders));
-      normalizer.SetAliases(environment->ProjectOption(u"DCC_UnitAlias"));
-      normalizer.SetScopeNames(environment->ProjectOption(u"DCC_Namespace"));
+    if (normalizer_ == nullptr) {
+      // Set up once per command: the search folders are listed once.
+      normalizer_ = std::make_unique<TUsesClauseNormalizer>();
+      normalizer_->Width = width;
+      normalizer_->Indent = blockIndent;
+      normalizer_->OnePerLine = onePerLine;
+      if (TUsesClauseEnvironment* environment = UsesClauseEnvironment();
+          environment != nullptr && environment->HasActiveProject()) {
+        const String projectPath = environment->ProjectOption(u"DCC_UnitSearchPath");
+        const String libraryPath = environment->LibraryPath();
+        const String folders = projectPath.empty() ? libraryPath : projectPath + u";" + libraryPath;
+        normalizer_->SetSearchFolders(environment->ExpandMacros(folders));
+        normalizer_->SetAliases(environment->ProjectOption(u"DCC_UnitAlias"));
+        normalizer_->SetScopeNames(environment->ProjectOption(u"DCC_Namespace"));
+      }
+      normalizer_->SetGroupOrder(kUnitScopeNamesGroup);
     }
-    normalizer.SetGroupOrder(kUnitScopeNamesGroup);
+    TUsesClauseNormalizer& normalizer = *normalizer_;
     if (normalizer.ScopeNames().Count() == 0) {
       MessageServer().AddText(kNoUnitScopeNames);
       MessageServer().ShowMessages();

@@ -133,6 +133,7 @@ class TUsesClauseFormatter : public TPascalEditorTool {
   void FormatClause(TUsesClause& clause);
   bool mode_;
   std::vector<String> entries_;
+  std::unique_ptr<TUsesClauseNormalizer> normalizer_;  // the command's, with grouping on
 };
 
 // ---- the mover ---------------------------------------------------------------------------------

@@ -106,7 +106,10 @@ class FakeEnvironment : public TUsesClauseEnvironment {
     if (name == u"DCC_Namespace") return scopeNames;
     return String();
   }
-  String LibraryPath() const override { return libraryPath; }
+  String LibraryPath() const override {
+    ++libraryPathReads;
+    return libraryPath;
+  }
   String ExpandMacros(const String& text) const override { return StringReplace(text, u"$(Lib)", libraryRoot, true); }
   String Framework() const override { return framework; }
 
@@ -117,6 +120,7 @@ class FakeEnvironment : public TUsesClauseEnvironment {
   String libraryPath;
   String libraryRoot;
   String framework;
+  mutable int libraryPathReads = 0;
 };
 
 class UsesClausesTest : public test::PascalToolsTest {
@@ -323,6 +327,14 @@ TEST_F(UsesClausesTest, FormatNormalisesWithTheProjectsScopeNamesAliasesAndSearc
   EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses", "  System.SysUtils,", "  Vcl.Forms,",
                                                "  Winapi.Windows,", "  Mine;", "implementation", "end."}));
   EXPECT_TRUE(MessageTexts().empty());
+
+  // The folders are listed once per command, not once per clause.
+  LoadText("unit A;\ninterface\nuses Windows;\nimplementation\nuses SysUtils;\nend.\n");
+  environment.libraryPathReads = 0;
+  FormatAll(false);
+  EXPECT_EQ(Lines()[3], "  Winapi.Windows;");
+  EXPECT_EQ(Lines()[6], "  System.SysUtils;");
+  EXPECT_EQ(environment.libraryPathReads, 1);
 
   environment.scopeNames.clear();
   LoadText("unit A;\ninterface\nuses WinTypes, Forms;\nimplementation\nend.\n");

@@ -32,16 +32,6 @@ class CSharpMemberAddingMcsTest : public test::PascalParserTest {
   CSharpMemberAddingMcsTest() : PascalParserTest(false) {}
 };
 
-String ExpandMacrosForTest(const String& text, const TStrings& macros) {
-  String result = text;
-  for (int i = 0; i < macros.Count(); ++i) {
-    const String key = u"<!" + macros.Names(i) + u"!>";
-    for (size_t at = result.find(key); at != String::npos; at = result.find(key, at))
-      result.replace(at, key.size(), macros.ValueFromIndex(i));
-  }
-  return result;
-}
-
 TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
   std::string mcs;
   std::string missing;
@@ -50,7 +40,7 @@ TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
   ResetCSSortOrder();
 
   TModuleEditorHooks hooks;
-  hooks.ExpandMacros = ExpandMacrosForTest;
+  hooks.ExpandMacros = test::ExpandTestMacros;
   hooks.SnippetCode = [](TSourceLanguageKind, const String& type, const String&, String& code) {
     if (type == kPropertyGetterSnippets)
       code = u"return <!FieldName!>;";

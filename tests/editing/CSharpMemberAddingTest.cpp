@@ -30,23 +30,12 @@ namespace {
 
 using test::CSharpEditorTest;
 
-// <!Name!> replaced by the macro's value.
-String ExpandTestMacros(const String& text, const TStrings& macros) {
-  String result = text;
-  for (int i = 0; i < macros.Count(); ++i) {
-    const String key = u"<!" + macros.Names(i) + u"!>";
-    for (size_t at = result.find(key); at != String::npos; at = result.find(key, at))
-      result.replace(at, key.size(), macros.ValueFromIndex(i));
-  }
-  return result;
-}
-
 // The snippets of the store: (type, name) -> code.
 using TSnippets = std::map<std::pair<String, String>, String>;
 
 TModuleEditorHooks SnippetHooks(const TSnippets& snippets) {
   TModuleEditorHooks hooks;
-  hooks.ExpandMacros = ExpandTestMacros;
+  hooks.ExpandMacros = test::ExpandTestMacros;
   hooks.SnippetCode = [snippets](TSourceLanguageKind, const String& type, const String& name, String& code) {
     const auto it = snippets.find({type, name});
     if (it == snippets.end()) return false;

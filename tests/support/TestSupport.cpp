@@ -334,6 +334,16 @@ void RunWithStack(size_t stackBytes, const std::function<void()>& body) {
   if (run.error) std::rethrow_exception(run.error);
 }
 
+String ExpandTestMacros(const String& text, const TStrings& macros) {
+  String result = text;
+  for (int i = 0; i < macros.Count(); ++i) {
+    const String key = u"<!" + macros.Names(i) + u"!>";
+    for (size_t at = result.find(key); at != String::npos; at = result.find(key, at))
+      result.replace(at, key.size(), macros.ValueFromIndex(i));
+  }
+  return result;
+}
+
 }  // namespace qor::test
 
 int main(int argc, char** argv) {

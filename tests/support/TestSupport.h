@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
 namespace qor::test {
@@ -123,5 +124,9 @@ int CompileWithFpc(const std::string& outDir, const std::string& source, const s
 // again here. A walk that recurses once per level of a deep tree overflows
 // such a stack where the main thread's would still hold it.
 void RunWithStack(size_t stackBytes, const std::function<void()>& body);
+
+// The macro expansion of the snippet and template texts as tests need it:
+// every "<!Name!>" replaced by the value of Name in macros (Name=Value).
+String ExpandTestMacros(const String& text, const TStrings& macros);
 
 }  // namespace qor::test

@@ -330,12 +330,17 @@ const TScannedEntry* EntryNamed(const TScannedClause& scan, const String& name) 
   return nullptr;
 }
 
-// The whole entry and its comma: the comma after it, else the one before.
-TTextRange EntryRange(const TScannedEntry& entry) {
+// The whole entry and its comma: the comma after it with the blanks that
+// follow it on its line (so "uses A, B;" loses "A, "), else the one before.
+TTextRange EntryRange(const TPascalModuleEditor& editor, const TScannedEntry& entry) {
   TTextRange range{entry.Start.Line, entry.Start.Column, entry.End.Line, entry.End.Column};
   if (entry.CommaAfter) {
     range.EndLine = entry.CommaEnd.Line;
     range.EndPos = entry.CommaEnd.Column;
+    const String line = editor.GetLine(range.EndLine);
+    while (range.EndPos >= 1 && static_cast<size_t>(range.EndPos) <= line.size() &&
+           (line[static_cast<size_t>(range.EndPos - 1)] == u' ' || line[static_cast<size_t>(range.EndPos - 1)] == u'\t'))
+      ++range.EndPos;
   } else if (entry.CommaBefore) {
     range.StartLine = entry.CommaBeforeStart.Line;
     range.StartPos = entry.CommaBeforeStart.Column;
@@ -347,7 +352,7 @@ TTextRange EntryRange(const TScannedEntry& entry) {
 // clause.
 void DeleteEntry(TPascalModuleEditor& editor, TUsesClause*& clause, const TScannedEntry& entry) {
   const String name = entry.Name;
-  editor.DeleteTextRange(clause, EntryRange(entry), false);
+  editor.DeleteTextRange(clause, EntryRange(editor, entry), false);
   clause->RemoveUnit(name);
   if (!RescanUsesClause(editor, *clause)) return;
   RemoveEmptyClause(editor, clause);

@@ -349,7 +349,7 @@ TEST_F(UsesClausesTest, MovingAUnitTakesItsWholeEntryToTheOtherClause) {
   LoadText("unit A;\ninterface\nuses X in 'x.pas', Y;\nimplementation\nuses Z;\nend.\n");
   CaretAt("'x.pas'", 2);  // on the literal: the entry is X's
   TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(true));
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses  Y;", "implementation",
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses Y;", "implementation",
                                                "uses Z, X in 'x.pas';", "end."}));
   ExpectModelMatchesText();
 }
@@ -396,10 +396,11 @@ TEST_F(UsesClausesTest, RemovingAUnitTakesItsEntryAndOneComma) {
     std::string result;
   };
   const std::vector<Case> cases = {
-      {"uses A, B, C;", "A", "uses  B, C;"},
-      {"uses A, B, C;", "B", "uses A,  C;"},
+      {"uses A, B, C;", "A", "uses B, C;"},
+      {"uses A, B, C;", "B", "uses A, C;"},
+      {"uses A,\t B;", "A", "uses B;"},
       {"uses A, B, C;", "c", "uses A, B;"},
-      {"uses A in 'a.pas' {here}, B;", "A", "uses  B;"},
+      {"uses A in 'a.pas' {here}, B;", "A", "uses B;"},
       {"uses A, B in 'b.pas' as BB;", "B", "uses A;"},
   };
   for (const Case& c : cases) {

@@ -338,8 +338,9 @@ TTextRange EntryRange(const TPascalModuleEditor& editor, const TScannedEntry& en
     range.EndLine = entry.CommaEnd.Line;
     range.EndPos = entry.CommaEnd.Column;
     const String line = editor.GetLine(range.EndLine);
-    while (range.EndPos >= 1 && static_cast<size_t>(range.EndPos) <= line.size() &&
-           (line[static_cast<size_t>(range.EndPos - 1)] == u' ' || line[static_cast<size_t>(range.EndPos - 1)] == u'\t'))
+    while (
+        range.EndPos >= 1 && static_cast<size_t>(range.EndPos) <= line.size() &&
+        (line[static_cast<size_t>(range.EndPos - 1)] == u' ' || line[static_cast<size_t>(range.EndPos - 1)] == u'\t'))
       ++range.EndPos;
   } else if (entry.CommaBefore) {
     range.StartLine = entry.CommaBeforeStart.Line;

@@ -338,10 +338,11 @@ TTextRange EntryRange(const TPascalModuleEditor& editor, const TScannedEntry& en
     range.EndLine = entry.CommaEnd.Line;
     range.EndPos = entry.CommaEnd.Column;
     const String line = editor.GetLine(range.EndLine);
-    while (
-        range.EndPos >= 1 && static_cast<size_t>(range.EndPos) <= line.size() &&
-        (line[static_cast<size_t>(range.EndPos - 1)] == u' ' || line[static_cast<size_t>(range.EndPos - 1)] == u'\t'))
-      ++range.EndPos;
+    const auto blankAt = [&line](int column) {
+      return column >= 1 && static_cast<size_t>(column) <= line.size() &&
+             (line[static_cast<size_t>(column - 1)] == u' ' || line[static_cast<size_t>(column - 1)] == u'\t');
+    };
+    while (blankAt(range.EndPos)) ++range.EndPos;
   } else if (entry.CommaBefore) {
     range.StartLine = entry.CommaBeforeStart.Line;
     range.StartPos = entry.CommaBeforeStart.Column;

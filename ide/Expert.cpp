@@ -5,6 +5,7 @@
 #include "foundation/QoStrUtils.h"
 #include "foundation/VersionRes.h"
 #include "ide/DockableForm.h"
+#include "ide/IdeServices.h"
 #include "ide/IdeVersion.h"
 #include "ide/Library.h"
 #include "platform/os/Registry.h"
@@ -121,6 +122,7 @@ TRavonExpert::TRavonExpert() {
   for (const TDockableWindow& window : DockableWindows()) {
     RegisterDesktopForm(registerAsDesktop_, window.className, window.variable, window.section);
   }
+  RegisterIDEServicesClass(BuildIDEServicesClass());
 }
 
 TRavonExpert::~TRavonExpert() {

@@ -8,7 +8,9 @@
 //                   a missing, unreadable or non-Boolean value counts as
 //                   True), creates the images module, the spell checker and
 //                   the main data module, and registers the four dockable
-//                   windows with the IDE desktop (when the switch is on)
+//                   windows with the IDE desktop (when the switch is on),
+//                   then registers the build's IDE services class
+//                   (ide/IdeServices.h)
 //   TQorBDSExpert   adds the splash-screen entry and the about-box entry
 //                   (each only when the IDE offers the service)
 //   TQorBDS3Expert  makes the IDE's debugger ignore EQoToolsException

@@ -9,6 +9,7 @@
 #include "ide/DesignInfoExtractors.h"
 #include "ide/Expert.h"
 #include "ide/IdeMessageServer.h"
+#include "ide/IdeServices.h"
 #include "ide/RavonOptions.h"
 #include "ide/SettingsStore.h"
 #include "ide/ToolsAPIUtils.h"
@@ -31,6 +32,9 @@ void InitializeLibrary() {
   // The parsers read design information from the source through these.
   RegisterDesignInfoExtractors();
   SetMessageServer(std::make_unique<TQorD7MessageServer>());
+  // The expert registers the build's IDE services class.
+  RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
+  CreateToolServicesInstance();
   String description;
   try {
     TVersionRes version;
@@ -53,6 +57,10 @@ void FinalizeLibrary() {
   // After the message server, whose retry is a pool timer.
   FinalizeTimers();
   FreeToolsAPIUtils();
+  FreeIDEServices();
+  RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
+  ResetQorToolServices();
+  FreeToolServicesInstance();
   g_documents.clear();
   g_caption.clear();
   BorlandIDEServices().reset();

@@ -1,7 +1,8 @@
 // What the library sets up when it is loaded and frees when it goes: the
 // timer pool, the message server (lines to the IDE's message view, group
-// "Qor", ide/IdeMessageServer.h), the options dialog's caption and the
-// documentation entries.
+// "Qor", ide/IdeMessageServer.h), the options dialog's caption, the
+// documentation entries, the base IDE services class and the tool services
+// component (ide/IdeServices.h).
 #pragma once
 
 #include <vector>

@@ -15,6 +15,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "foundation/QoExceptions.h"
+#include "host/LibraryLoader.h"
 #include "host/Modules.h"
 #include "ide/EditorInterface.h"
 #include "ide/IdeServices.h"
@@ -367,6 +368,25 @@ TEST_F(IdeServicesTest, TheLibrarysToolServicesAreFoundAmongTheApplicationsCompo
   EXPECT_EQ(application_.ComponentCount(), before - 1);
   EXPECT_EQ(QorToolServices(), nullptr);
   BorlandIDEServices() = host_->Services();
+}
+
+int ToolServicesComponents(const TApplication& application) {
+  int count = 0;
+  for (int i = 0; i < application.ComponentCount(); ++i) {
+    if (application.Components(i)->ClassName() == u"TQorToolServices") ++count;
+  }
+  return count;
+}
+
+TEST_F(IdeServicesTest, TheLoadedAddinsToolServicesAreAComponentOfTheIdesApplicationUntilTheUnload) {
+  {
+    host::TAddinLibrary addin(host_);
+    ASSERT_TRUE(addin.Load(FromUtf8(QOR_ADDIN_PATH))) << ToUtf8(addin.Error());
+    EXPECT_EQ(ToolServicesComponents(application_), 1);
+    addin.Unload();
+    EXPECT_TRUE(addin.Leftovers().empty());
+  }
+  EXPECT_EQ(ToolServicesComponents(application_), 0);
 }
 
 // ---- menu captions ----------------------------------------------------------------------

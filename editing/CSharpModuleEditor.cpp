@@ -233,14 +233,6 @@ void TCustomCSModuleEditor::PrepareClassBlock(TClassItem& classItem) {
   classItem.SetNormalized(true);
 }
 
-void TCustomCSModuleEditor::UpdateDeclaration(TCodeItem& item) {
-  if (Lines() == nullptr) RaiseBadFormatted(&item);
-  TCSharpEditInfo info;
-  if (!GetCSharpEditInfo(info, &item, *Lines()) || !info.HasDeclRange()) RaiseBadFormatted(&item);
-  const TCSharpRange& r = info.DeclRange();
-  ReplaceTextRange(&item, TTextRange{r.StartLine, r.StartCol, r.EndLine, r.EndCol}, false, item.GetDeclaration());
-}
-
 bool TCustomCSModuleEditor::RenameInItem(TCodeItem& item, const String& oldName, const String& newName) {
   TTextRange range;
   if (item.Kind() == ckModule) {

@@ -51,6 +51,7 @@
 #include "editing/ModuleEditorData.h"
 #include "editing/ModuleEditorIntf.h"
 #include "editing/ModuleEditorOptions.h"
+#include "editing/SurroundTemplateData.h"
 #include "editing/TokenList.h"
 
 namespace qor {
@@ -284,6 +285,25 @@ TCSharpPropertyEditLinks& CSharpEditLinks(TPropertyItem& property);
 
 // ---- the base -------------------------------------------------------------------------
 
+class TCSharpEditInfo;
+
+inline constexpr const Char* kCannotExtractEditInfo = u"Cannot extract editing information";
+inline constexpr const Char* kCSharpTryFinallyWizard = u"TryFinallyWizard";
+inline constexpr const Char* kCSharpBlockWizard = u"BlockWizard";
+
+// The built-in C# try/finally surround: fills data for the range of the
+// loaded lines (a dialog may be shown); false when cancelled.
+using TCSharpTryFinallySurround =
+    std::function<bool(const TStrings& lines, const TRect& range, TSurroundTemplateData& data)>;
+TCSharpTryFinallySurround& CSharpTryFinallySurround();
+// The C# parentheses wizard: selects the expression at the editor's caret.
+using TCSharpExpressionSelector = std::function<void(TModuleEditor& editor)>;
+TCSharpExpressionSelector& CSharpExpressionSelector();
+
+// The type the variable history of C# remembers for name (names compare
+// exactly), else the Hungarian type of name; empty when neither knows it.
+String CSharpRememberedType(const String& name);
+
 class TCustomCSModuleEditor : public TModuleEditor {
  public:
   using TModuleEditor::TModuleEditor;
@@ -306,9 +326,20 @@ class TCustomCSModuleEditor : public TModuleEditor {
   // SplitOneLineBlock.
   void PrepareClassBlock(TClassItem& classItem);
 
+  // Refuses a bad-formatted item, then EnsureOpenBlock; a class is
+  // prepared once (Normalized).
+  void PrepareBlock(TCodeItem& item);
+
+  // The item's edit information read from the loaded lines;
+  // kCannotExtractEditInfo when the extractor fails.
+  std::unique_ptr<TCSharpEditInfo> GetEditInfo(TCodeItem& item) const;
   // The declaration range of the item's edit information becomes the
   // item's declaration text. kBadFormattedItem when the range is unknown.
   void UpdateDeclaration(TCodeItem& item);
+  // Only the name's range becomes the item's name (the type's range
+  // typeText) when the edit information knows it, else UpdateDeclaration.
+  void UpdateName(TCodeItem& item);
+  void UpdateType(TCodeItem& item, const String& typeText);
   // Every identifier oldName inside the item (for an item with a block from
   // its opening to its closing brace; the whole text for the module)
   // becomes newName; the prolog first when IncludeProlog.
@@ -316,6 +347,36 @@ class TCustomCSModuleEditor : public TModuleEditor {
   // After the first "=" of text: "true"/"false" the Boolean type, a string
   // or character literal the string type, "new X" / "as X" the (dotted) X.
   static bool FindAssignedType(const String& text, String& typeName);
+
+  // The item's entity dialog (its Edit).
+  void EditItem(TCodeItem* item) override;
+  // The method's body lines: the concrete editor's.
+  virtual void InsertMethodCode(TClassItem&, TMethodItem&, const TStrings&) {}
+
+  // The proposed type of the parameter wizard: FindAssignedType on the
+  // caret line from the caret on, else CSharpRememberedType of the
+  // proposed name.
+  void DetectParameters(TParamWizardData* data) override;
+  // A local variable declared on the line after the opening brace of the
+  // method at the caret (kOnlyOnMethodImplementations elsewhere). Without a
+  // selection a caret line "ident = ..." proposes ident, else the selected
+  // text or word; the type is that of the assigned expression, else the
+  // remembered one. Nothing when the dialog is cancelled.
+  void AddLocalVariable() override;
+  // "TryFinallyWizard" (CSharpTryFinallySurround) and "BlockWizard" ("{" and
+  // "}" around the range), else inherited.
+  bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
+                             TRect& range) override;
+  // CSharpExpressionSelector, when installed.
+  void SelectParenthesesExpression() override;
+  // TCSAddExplainingVarRefactoring (editing/CSharpExplainingVariable.h).
+  void AddExplainingVariable() override;
+  // The method with block bounds at a line and character index;
+  // kOnlyOnMethodImplementations when there is none.
+  TMethodItem& MethodAt(int line, int index);
+
+ private:
+  bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
 };
 
 // ---- the concrete editor ----------------------------------------------------------------
@@ -404,7 +465,7 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
 
   // ---- IRefactoringModuleEditor
   void AddFactoryMethod(TCodeItem* classItem) override;
-  void AddLocalVariable() override { TModuleEditor::AddLocalVariable(); }
+  void AddLocalVariable() override { TCustomCSModuleEditor::AddLocalVariable(); }
   void ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) override { RaiseNotImplemented({}); }
   void ConvertMember(TCodeItemKind toKind) override { TModuleEditor::ConvertMember(toKind); }
   void ConvertMembers(TCodeItem*, const TEntityList&, TCodeItemKind) override { RaiseNotImplemented({}); }

@@ -18,6 +18,8 @@ packages=(
   mono-mcs
   # The C# class libraries and run time: the parser oracle compiles the C# corpus and lists the assembly by reflection.
   mono-devel
+  # monodis lists the types and members of a compiled assembly (the C# sorters' oracle check).
+  mono-utils
   # clang with libFuzzer for the fuzz targets, and the formatter CI checks with.
   clang libclang-rt-14-dev clang-format
   # xmllint checks the XML writer's output; expand/unexpand the white-space routines.

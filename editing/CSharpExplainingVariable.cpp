@@ -150,9 +150,16 @@ void TCSAddExplainingVarRefactoring::Execute() {
       }
     }
     const int scopeDepth = scopeStart < bodyTokens_.Count() ? depth[static_cast<size_t>(scopeStart)] : 0;
+    // The next switch section of the same block ends it too: the variable
+    // would be in scope there but never assigned.
     int scopeEnd = bodyTokens_.Count();
     for (int i = scopeStart; i < bodyTokens_.Count(); ++i) {
-      if (depth[static_cast<size_t>(i)] < scopeDepth) {
+      const int d = depth[static_cast<size_t>(i)];
+      const TTokenListEntry& token = bodyTokens_.Items(i);
+      const bool label = d == scopeDepth && token.Kind == TTokenKind::Identifier &&
+                         (token.Text == u"case" || (token.Text == u"default" && i + 1 < bodyTokens_.Count() &&
+                                                    IsSymbol(bodyTokens_.Items(i + 1), u":")));
+      if (d < scopeDepth || (label && i > scopeStart)) {
         scopeEnd = i;
         break;
       }

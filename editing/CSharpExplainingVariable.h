@@ -11,7 +11,8 @@
 // those cases are counted and reported afterwards. Occurrences above the
 // declaration line are only asked about (the caret goes to the first one
 // on Cancel); occurrences after the end of the block that holds the
-// declaration are out of its scope and are left alone.
+// declaration, or after the next "case" or "default" label of that block,
+// are out of its reach and are left alone.
 //
 // Refusals are EQoToolsException before any line changes; Cancel of a
 // question or of the dialog ends the command without a change. Main thread

@@ -226,6 +226,7 @@ void TQorCodeSorter::CollectKeptLines(int first, int last) {
     if (covered[static_cast<size_t>(line - first)] || line >= lines_.Count()) continue;
     String text;
     if (IsBlankText(lines_.Get(line)) || IsKeywordLine(line, text)) continue;
+    if (!IsMovableLine(text)) RaiseIrregularRegions();
     // The member below it that EmitLinesOf writes.
     const TCodeItem* below = nullptr;
     for (const TCodeItem* member : members_) {
@@ -267,6 +268,17 @@ void TQorCSharpSorter::EmitMembers(int first, int last, const std::vector<TSourc
     previous = member->Kind();
     any = true;
   }
+}
+
+bool TQorCSharpSorter::IsMovableLine(const String& text) const {
+  const String line = TrimLeft(text);
+  if (!line.starts_with(u"#")) return true;
+  const String directive = TrimLeft(line.substr(1));
+  for (const StringView word : {StringView(u"if"), StringView(u"elif"), StringView(u"else"), StringView(u"endif")}) {
+    if (directive.starts_with(word) && (directive.size() == word.size() || !IsIdentChar(directive[word.size()])))
+      return false;
+  }
+  return true;
 }
 
 // ---- Pascal -------------------------------------------------------------------

@@ -16,8 +16,9 @@
 // order; members declared together on one line ("A, B: Integer;") are
 // written once, with the first of them; the other lines that belong to no
 // member, no region and no keyword line (comments that are no prolog,
-// compiler directives) go with the member below them, and those below the
-// last member stay at the end; a comment after a visibility or section
+// other compiler directives) go with the member below them, and those below
+// the last member stay at the end (the C# sorter refuses a body with a
+// conditional directive between its members, kIrregularRegions); a comment after a visibility or section
 // keyword stays without the keyword. Blank lines between members are not
 // kept.
 //
@@ -94,6 +95,9 @@ class TQorCodeSorter {
   // Whether the line (one that no member or region holds) is written by
   // the sorter itself; otherwise text is what of it must be kept.
   virtual bool IsKeywordLine(int line, String& text) const;
+  // Whether a line that belongs to no member may move with the member below
+  // it; the sorter refuses (kIrregularRegions) when one may not.
+  virtual bool IsMovableLine(const String&) const { return true; }
 
   TModuleEditor& editor_;
   const TStrings& lines_;
@@ -120,6 +124,10 @@ class TQorCSharpSorter : public TQorCodeSorter {
 
  protected:
   void EmitMembers(int first, int last, const std::vector<TSourceRegion*>& regions) override;
+  // Not a conditional directive (#if, #elif, #else, #endif) between
+  // members: moved with one member it would pair with other lines, and the
+  // sorted text would not compile.
+  bool IsMovableLine(const String& text) const override;
 };
 
 class TQorPascalSorter : public TQorCodeSorter {

@@ -52,11 +52,21 @@ int TCSAddExplainingVarRefactoring::FindInsertLine(const TMethodItem& method, in
     std::unique_ptr<TCSharpTokenizer> t = BodyTokenizer(*lines);
     try {
       t->GotoLine(bounds.StartLine + 1, std::max(bounds.StartCol, 1), false);
+      bool label = false;
       for (TTokenKind kind = t->NextToken(); kind != TTokenKind::End && t->LineNo() - 1 < selectionTop;
            kind = t->NextToken()) {
         // After "}" too: a declaration before it would be inside the block
-        // that it closes, out of the selection's scope.
-        if (t->TokenIs(u";") || t->TokenIs(u"{") || t->TokenIs(u"}")) insertLine = t->LineNo();
+        // that it closes, out of the selection's scope. And after the ":"
+        // of a switch label: before the label it would stand outside any
+        // switch section.
+        if (kind == TTokenKind::Identifier && (t->TokenView() == u"case" || t->TokenView() == u"default")) {
+          label = true;
+        } else if (t->TokenIs(u";") || t->TokenIs(u"{") || t->TokenIs(u"}") || (label && t->TokenIs(u":"))) {
+          insertLine = t->LineNo();
+          label = false;
+        } else if (t->TokenIs(u"(") && label) {
+          label = false;  // default(T)
+        }
       }
     } catch (const ETokenError&) {
       // the text ends inside the body

@@ -1,8 +1,8 @@
 // The C# explaining variable: the selected expression inside a method body
 // becomes a local variable declared and assigned on the line after the last
-// statement that ends above the selection; on request every later
-// occurrence of the same tokens in the same block is replaced by the
-// variable too.
+// ";", "{", "}" or switch label above the selection (blank lines passed
+// over); on request every later occurrence of the same tokens in the same
+// block is replaced by the variable too.
 //
 // An occurrence is the expression's token sequence in the body's tokens
 // (comments and directives left out), not preceded by "." (then it is the

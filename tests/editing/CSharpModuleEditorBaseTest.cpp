@@ -302,6 +302,42 @@ TEST_F(CSharpEditorBaseTest, ExplainingVariableInsideABlockLeavesTheOccurrencesA
   EXPECT_EQ(Lines()[10], "        Use(p.X + 1);");
 }
 
+TEST_F(CSharpEditorBaseTest, ExplainingVariableStaysInItsSwitchSectionAndSkipsCompoundAssignments) {
+  Load(
+      "class S\n"
+      "{\n"
+      "    int F(int k, Box b)\n"
+      "    {\n"
+      "        switch (k)\n"
+      "        {\n"
+      "            case 1:\n"
+      "                Use(b.N);\n"
+      "                b.N += 1;\n"
+      "                return b.N;\n"
+      "            case 2:\n"
+      "                return b.N;\n"
+      "            default:\n"
+      "                return b.N;\n"
+      "        }\n"
+      "    }\n"
+      "}\n");
+  answer.replaceAll = true;
+  Select("Use(b.N);", "b.N");
+  editor_->AddExplainingVariable();
+  EXPECT_EQ(asked.back().OccurrenceCount, 3);  // up to "case 2"
+  const std::vector<std::string> expected = {
+      "            case 1:",           "                int value = b.N;",
+      "                Use(value);",   "                b.N += 1;",
+      "                return value;", "            case 2:",
+      "                return b.N;",   "            default:",
+      "                return b.N;",
+  };
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 15), expected);
+  EXPECT_EQ(questions, std::vector<std::string>{"Skipped cases (1) where the selected expression is assigned to, to "
+                                                "avoid changing semantics"});
+}
+
 TEST_F(CSharpEditorBaseTest, ExplainingVariableAsksAboutAnOccurrenceAboveTheDeclaration) {
   const char* text =
       "class A\n"

@@ -191,5 +191,41 @@ TEST_F(MemberSorterTest, CSharpFieldsStayTogetherAndOtherMembersGetABlankLine) {
                                                  u"    public int P { get; set; }"}));
 }
 
+TEST_F(MemberSorterTest, CSharpConditionalDirectivesBetweenMembersRefuseAndOthersMoveWithTheMember) {
+  struct Case {
+    const char16_t* directive;
+    bool refused;
+  };
+  const Case cases[] = {{u"#if DEBUG", true},
+                        {u"  #elif TRACE", true},
+                        {u"#else", true},
+                        {u"# endif", true},
+                        {u"#pragma warning disable", false},
+                        {u"#ifdefined", false}};
+  for (const Case& c : cases) {
+    const String text = String(u"class Foo\n{\n    int b;\n") + c.directive + u"\n    int a;\n}\n";
+    TCSharpModuleExplorer explorer;
+    explorer.ExploreText(nullptr, text);
+    UpdateRegions(explorer.Model());
+    TStringList lines;
+    lines.SetText(text);
+    TStringsSynchronizer sync(lines);
+    TCSharpTestEditor editor(&explorer.Model(), &sync);
+    TCodeItem::TCodeItemList found;
+    explorer.Model().GetItems(found, TCodeItems{ckClass}, true);
+    ASSERT_EQ(found.size(), 1u);
+    TStringList out;
+    try {
+      SortClassText(TSorterKind::CSharp, *found[0], Members(*found[0], {u"a", u"b"}), out, editor);
+      EXPECT_FALSE(c.refused) << ToUtf8(c.directive);
+      EXPECT_EQ(out.ToVector(), (std::vector<String>{c.directive, u"    int a;", u"    int b;"}))
+          << ToUtf8(c.directive);
+    } catch (const EQoToolsException& e) {
+      EXPECT_TRUE(c.refused) << ToUtf8(c.directive);
+      EXPECT_EQ(ToUtf8(e.Message()), "Sorting aborted: Irregular regions detected.");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -51,8 +51,8 @@ TLocalClock SetLocalClock(TLocalClock clock) {
 String FormatFavoritesDate(std::chrono::sys_days day) {
   const std::chrono::year_month_day ymd(day);
   return Format(u"%.2d:%.2d:%.4d",
-                {static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                 static_cast<int>(ymd.year())});
+                {static_cast<int>(static_cast<unsigned>(ymd.day())),
+                 static_cast<int>(static_cast<unsigned>(ymd.month())), static_cast<int>(ymd.year())});
 }
 
 std::chrono::sys_days ParseFavoritesDate(StringView text) {
@@ -219,7 +219,7 @@ bool ReadFavorite(const TXMLElement& element, TQorFavoriteItem& item, String& fa
 // module file's extension.
 TSourceLanguageKind LanguageOfFile(const String& fileName) {
   return AnsiSameText(ExtractFileExt(fileName), u".cs") ? TSourceLanguageKind::lanCSharp
-                                                         : TSourceLanguageKind::lanPascal;
+                                                        : TSourceLanguageKind::lanPascal;
 }
 
 bool Expired(std::chrono::sys_days date, int days) {

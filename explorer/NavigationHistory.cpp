@@ -27,9 +27,9 @@
 #include "codemodel/model/ModuleItem.h"
 #include "explorer/CodeItemKinds.h"
 #include "explorer/Favorites.h"
+#include "foundation/ProductFolders.h"
 #include "foundation/StoreFiles.h"
 #include "foundation/Xml.h"
-#include "foundation/ProductFolders.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -45,19 +45,19 @@ bool SameNameIn(TSourceLanguageKind language, StringView a, StringView b) {
 
 namespace {
 
-// The unqualified name of an item, generic form.
-String UnqualifiedName(const TCodeItem& item) {
-  const String name = item.GetGenericName();
-  if (auto validator = item.GetIdentifierValidator()) return validator->GetUnqualifiedName(name);
-  const size_t dot = name.rfind(u'.');
-  return dot == String::npos ? name : name.substr(dot + 1);
+// The text without a unit or namespace qualifier; a generic suffix ("<>",
+// "<,>") stays.
+String UnqualifiedText(const TCodeItem& item, const String& text) {
+  const size_t angle = text.find(u'<');
+  const String head = angle == String::npos ? text : text.substr(0, angle);
+  const String suffix = angle == String::npos ? String() : text.substr(angle);
+  if (auto validator = item.GetIdentifierValidator()) return validator->GetUnqualifiedName(head) + suffix;
+  const size_t dot = head.rfind(u'.');
+  return (dot == String::npos ? head : head.substr(dot + 1)) + suffix;
 }
 
-String UnqualifiedText(const TCodeItem& item, const String& text) {
-  if (auto validator = item.GetIdentifierValidator()) return validator->GetUnqualifiedName(text);
-  const size_t dot = text.rfind(u'.');
-  return dot == String::npos ? text : text.substr(dot + 1);
-}
+// The unqualified name of an item, generic form.
+String UnqualifiedName(const TCodeItem& item) { return UnqualifiedText(item, item.GetGenericName()); }
 
 bool IsContainerStep(const TCodeItem& item) {
   const TCodeItemKind kind = item.Kind();
@@ -128,7 +128,8 @@ TCodeItem* TQorCodeItemBookMark::Assign(TCodeItem* item) {
       Params = hasParams ? u"(...)" : u"( )";
     }
     Signature = source->GetSignatureText();
-  } else if (auto* prop = dynamic_cast<TPropertyItem*>(entity); prop != nullptr && prop->HasPropertyDirective(prArray)) {
+  } else if (auto* prop = dynamic_cast<TPropertyItem*>(entity);
+             prop != nullptr && prop->HasPropertyDirective(prArray)) {
     Params = u"[" + ParamNames(prop->ArrayStr(), LanguageKind) + u"]";
     Signature = prop->GetIndexSignature();
   }
@@ -171,7 +172,7 @@ TCodeItem* TQorCodeItemBookMark::Resolve(TCodeItem* module) {
     std::vector<TCodeItem*> candidates;
     for (int i = 0; i < container->GetChildCount(); ++i) {
       TCodeItem* child = container->GetChild(i);
-      if (!kinds.Contains(child->Kind()) || !same(child->GetGenericName(), searchName)) continue;
+      if (child->LineNr() < 0 || !kinds.Contains(child->Kind()) || !same(child->GetGenericName(), searchName)) continue;
       if (destructor && !IsDestructor(*child)) continue;
       candidates.push_back(child);
     }
@@ -187,6 +188,13 @@ TCodeItem* TQorCodeItemBookMark::Resolve(TCodeItem* module) {
     if (candidates.empty()) {
       TCodeItem* atLine = FindChildAtLine(container, LineNr);
       if (atLine != nullptr && kinds.Contains(atLine->Kind())) result = atLine;
+      // An implementation lies outside its class: the one at the line whose
+      // declaration is in the container.
+      if (result == nullptr && Kind == ckMethodImpl) {
+        atLine = FindChildAtLine(module, LineNr);
+        TCodeItem* decl = atLine != nullptr && atLine->Kind() == ckMethodImpl ? atLine->GetDeclarationLink() : nullptr;
+        if (decl != nullptr && decl->Parent() == container) result = atLine;
+      }
     } else if (candidates.size() == 1) {
       result = candidates.front();
     } else {
@@ -210,7 +218,8 @@ TCodeItem* TQorCodeItemBookMark::Resolve(TCodeItem* module) {
       TCodeItem* only = nullptr;
       int count = 0;
       for (TCodeItem* c : all) {
-        if (same(c->GetGenericName(), Name)) {
+        // Unplaced items (stubs of the parser) are never bookmarked.
+        if (c->LineNr() >= 0 && same(c->GetGenericName(), Name)) {
           only = c;
           ++count;
         }
@@ -313,25 +322,24 @@ void AddToHistory(TQorHistoryItem& item) { HistoryManager().MoveToEnd(item); }
 
 const TClassInfo& TQorHistoryOptions::StaticClassInfo() {
   using T = TQorHistoryOptions;
-  static const TClassInfo info =
-      TClassInfoBuilder<T>(u"TQorHistoryOptions", u"NavigationHistory")
-          .Boolean(u"AddSampledMethods", &T::AddSampledMethods, &T::SetAddSampledMethods)
-          .Default(1)
-          .Boolean(u"AutoValidate", &T::AutoValidate, &T::SetAutoValidate)
-          .Default(1)
-          .Integer(u"DropDownCount", &T::DropDownCount, &T::SetDropDownCount)
-          .Default(16)
-          .Integer(u"ExpirationDays", &T::ExpirationDays, &T::SetExpirationDays)
-          .Default(30)
-          .Set(u"Filter", TypeInfoTCodeItems, &T::FilterBits, &T::SetFilterBits)
-          .Default(0)
-          .Integer(u"HistoryLimit", &T::HistoryLimit, &T::SetHistoryLimit)
-          .Default(200)
-          .Boolean(u"LogNavigation", &T::LogNavigation, &T::SetLogNavigation)
-          .Default(0)
-          .Integer(u"SamplingThreshold", &T::SamplingThreshold, &T::SetSamplingThreshold)
-          .Default(5)
-          .Build();
+  static const TClassInfo info = TClassInfoBuilder<T>(u"TQorHistoryOptions", u"NavigationHistory")
+                                     .Boolean(u"AddSampledMethods", &T::AddSampledMethods, &T::SetAddSampledMethods)
+                                     .Default(1)
+                                     .Boolean(u"AutoValidate", &T::AutoValidate, &T::SetAutoValidate)
+                                     .Default(1)
+                                     .Integer(u"DropDownCount", &T::DropDownCount, &T::SetDropDownCount)
+                                     .Default(16)
+                                     .Integer(u"ExpirationDays", &T::ExpirationDays, &T::SetExpirationDays)
+                                     .Default(30)
+                                     .Set(u"Filter", TypeInfoTCodeItems, &T::FilterBits, &T::SetFilterBits)
+                                     .Default(0)
+                                     .Integer(u"HistoryLimit", &T::HistoryLimit, &T::SetHistoryLimit)
+                                     .Default(200)
+                                     .Boolean(u"LogNavigation", &T::LogNavigation, &T::SetLogNavigation)
+                                     .Default(0)
+                                     .Integer(u"SamplingThreshold", &T::SamplingThreshold, &T::SetSamplingThreshold)
+                                     .Default(5)
+                                     .Build();
   return info;
 }
 
@@ -427,7 +435,8 @@ void TQorHistoryManager::MoveToEnd(TQorHistoryItem& item) {
 }
 
 void TQorHistoryManager::RemoveDuplicatesOf(const TQorHistoryItem& item) {
-  std::erase_if(entries_, [&](const std::unique_ptr<TQorHistoryItem>& e) { return e.get() != &item && e->SameAs(item); });
+  std::erase_if(entries_,
+                [&](const std::unique_ptr<TQorHistoryItem>& e) { return e.get() != &item && e->SameAs(item); });
 }
 
 void TQorHistoryManager::Trim() {
@@ -638,8 +647,8 @@ bool TQorHistoryManager::LoadFromFile(const String& path) {
     problem = e.Message();
   }
   const TXMLElement* root = document.GetRootElement();
-  if (problem.empty() &&
-      (root == nullptr || !TXMLElement::IsElementNamed(root, u"history") || !AnsiSameText(document.Name(), kHistoryDocType))) {
+  if (problem.empty() && (root == nullptr || !TXMLElement::IsElementNamed(root, u"history") ||
+                          !AnsiSameText(document.Name(), kHistoryDocType))) {
     problem = Format(kInvalidHistoryDocument, {path});
     root = nullptr;
   }

@@ -193,6 +193,7 @@ String TQorFavoritesStore::GetFileName() const { return LocalUserDataDir() + kFa
 void TQorFavoritesStore::Load() {
   modules_.Clear();
   const String path = GetFileName();
+  loaded_ = true;
   if (!FileExists(path)) return;
   damaged_ = !LoadFromFile(path);
 }
@@ -234,14 +235,7 @@ bool Expired(std::chrono::sys_days date, int days) {
 bool TQorFavoritesStore::LoadFromFile(const String& path) {
   modules_.Clear();
   TXMLDocument document;
-  String problem;
-  try {
-    TXMLFiler::LoadXMLFile(path, document);
-  } catch (const EAbort&) {
-    throw;
-  } catch (const Exception& e) {
-    problem = e.Message();
-  }
+  String problem = LoadXMLFilePartly(path, document);
   const TXMLElement* root = document.GetRootElement();
   const bool rootOk = root != nullptr && TXMLElement::IsElementNamed(root, u"favorites");
   if (problem.empty() && (!rootOk || !AnsiSameText(document.Name(), kFavoritesDocType))) {
@@ -306,14 +300,11 @@ void TQorFavoritesStore::SaveToFile(const String& path) const {
 
 void TQorFavoritesStore::Save() {
   Purge();
-  const String path = GetFileName();
-  if (damaged_) KeepStoreFileAside(path);
-  if (modules_.Count() == 0) {
-    if (FileExists(path)) DeleteFile(path);
-  } else {
-    SaveToFile(path);
-  }
+  // A file this process has not read is kept aside too before it is replaced.
+  SaveStoreFile(GetFileName(), damaged_ || !loaded_, modules_.Count() == 0,
+                [this](const String& path) { SaveToFile(path); });
   damaged_ = false;
+  loaded_ = true;
 }
 
 TQorFavoritesStore& FavoritesStore() {

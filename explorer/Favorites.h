@@ -129,6 +129,7 @@ class TQorFavoritesStore : public TObject {
  private:
   TModuleFavoritesList modules_;
   bool damaged_ = false;
+  bool loaded_ = false;  // Load (or Save) ran: the file is this process's
 };
 TQorFavoritesStore& FavoritesStore();  // process-wide
 

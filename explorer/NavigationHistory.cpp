@@ -596,6 +596,7 @@ String TQorHistoryManager::GetFileName() const { return LocalUserDataDir() + kHi
 
 void TQorHistoryManager::Load() {
   const String path = GetFileName();
+  loaded_ = true;
   if (!FileExists(path)) return;
   damaged_ = !LoadFromFile(path);
 }
@@ -637,22 +638,15 @@ bool ReadHistoryEntry(const TXMLElement& element, TQorHistoryItem& item, String&
 bool TQorHistoryManager::LoadFromFile(const String& path) {
   entries_.clear();
   TXMLDocument document;
-  String problem;
-  try {
-    TXMLFiler::LoadXMLFile(path, document);
-  } catch (const EAbort&) {
-    throw;
-  } catch (const Exception& e) {
-    // The document holds what was read before the fault: its entries count.
-    problem = e.Message();
-  }
+  String problem = LoadXMLFilePartly(path, document);
   const TXMLElement* root = document.GetRootElement();
   if (problem.empty() && (root == nullptr || !TXMLElement::IsElementNamed(root, u"history") ||
                           !AnsiSameText(document.Name(), kHistoryDocType))) {
     problem = Format(kInvalidHistoryDocument, {path});
     root = nullptr;
   }
-  if (root != nullptr && TXMLElement::IsElementNamed(root, u"history")) {
+  if (root != nullptr && TXMLElement::IsElementNamed(root, u"history") &&
+      AnsiSameText(document.Name(), kHistoryDocType)) {
     int number = 0;
     for (int i = 0; i < root->GetChildCount(); ++i) {
       const TXMLElement* element = root->GetChild(i);
@@ -695,15 +689,31 @@ void TQorHistoryManager::SaveToFile(const String& path) const {
 }
 
 void TQorHistoryManager::Save() {
-  const String path = GetFileName();
-  // A damaged file is kept aside before anything replaces or removes it.
-  if (damaged_) KeepStoreFileAside(path);
-  if (entries_.empty()) {
+  // A file this process has not read is kept aside too before it is replaced.
+  SaveStoreFile(GetFileName(), damaged_ || !loaded_, entries_.empty(),
+                [this](const String& path) { SaveToFile(path); });
+  damaged_ = false;
+  loaded_ = true;
+}
+
+String LoadXMLFilePartly(const String& path, TXMLDocument& document) {
+  try {
+    TXMLFiler::LoadXMLFile(path, document);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return String();
+}
+
+void SaveStoreFile(const String& path, bool damaged, bool empty, const std::function<void(const String&)>& write) {
+  if (damaged) KeepStoreFileAside(path);
+  if (empty) {
     if (FileExists(path)) DeleteFile(path);
   } else {
-    SaveToFile(path);
+    write(path);
   }
-  damaged_ = false;
 }
 
 TQorHistoryManager& HistoryManager() {

@@ -43,6 +43,7 @@ namespace qor {
 
 class TCodeItem;
 class TModuleItem;
+class TXMLDocument;
 class TXMLElement;
 
 inline constexpr const Char* kHistoryFileName = u"Qor-History.xml";
@@ -269,7 +270,9 @@ class TQorHistoryManager {
   // ---- the file
   // Loads GetFileName when it exists (entries read so far stay on errors).
   void Load();
-  // Writes the entries, or deletes the file when there are none.
+  // Writes the entries, or deletes the file when there are none. A file
+  // that the last Load found damaged, or that was never loaded, is first
+  // copied aside ("<file>.damaged").
   void Save();
   String GetFileName() const;
   // The same over any file; LoadFromFile answers false when the file was
@@ -287,8 +290,19 @@ class TQorHistoryManager {
   std::unique_ptr<TQorLastEditingPosition> lastEditingPosition_;
   // The last Load found the file damaged: Save copies it aside first.
   bool damaged_ = false;
+  // Load (or Save) ran: the file on disk is this process's to replace.
+  bool loaded_ = false;
 };
 TQorHistoryManager& HistoryManager();  // process-wide
+
+// ---- the ground the history and favorites files share -------------------------------------
+
+// Reads the file into document as far as it reads: "" when it read whole,
+// else the message of the error (the document holds what came before it).
+String LoadXMLFilePartly(const String& path, TXMLDocument& document);
+// A store file's save: a damaged file is first copied aside; without
+// content the file is deleted, else write writes it (atomically).
+void SaveStoreFile(const String& path, bool damaged, bool empty, const std::function<void(const String&)>& write);
 
 // The name of the language in the history and favorites files.
 String HistoryLanguageName(TSourceLanguageKind kind);

@@ -821,6 +821,22 @@ TEST_F(HistoryTest, LoadAndSaveUseTheDataFolderKeepADamagedFileAndDeleteAnEmptyH
   EXPECT_FALSE(FileExists(path));
 }
 
+TEST_F(HistoryTest, AFileThatWasNeverLoadedIsKeptAsideBeforeASaveReplacesIt) {
+  TQorHistoryManager manager;
+  const std::string path = ToUtf8(manager.GetFileName());
+  test::WriteBytes(path, "the user's history");
+  manager.Save();  // nothing listed, never loaded: the file is kept, not deleted
+  EXPECT_EQ(test::ReadBytes(path + ".damaged"), "the user's history");
+  EXPECT_FALSE(FileExists(FromUtf8(path)));
+  FillGenericEntries(manager);
+  manager.Save();
+  manager.Save();
+  EXPECT_FALSE(FileExists(FromUtf8(path + ".damaged.1")));
+  TQorHistoryManager read;
+  read.Load();
+  ExpectSameEntries(manager, read, 3);
+}
+
 // ---- favorites -------------------------------------------------------------------------
 
 class FavoritesTest : public HistoryTest {

@@ -654,26 +654,20 @@ TEST_F(NavigationTest, TheClassMenuShowsAndClearsTheClassEntries) {
 }
 
 TEST_F(NavigationTest, ValidateAllDropsInvalidEntriesAndDuplicates) {
-  AddEntry(u"Draw", ckMethod);
-  AddEntry(u"Count", ckMethod);
-  AddEntry(u"Draw", ckMethod, u"/src/Gone.pas");
-  // Another copy of Count, as loading a file may give.
-  auto copy = std::make_unique<TQorHistoryItem>(*HistoryManager().Items(1));
-  copy->LineNr = 7;
-  HistoryManager().Add(std::make_unique<TQorHistoryItem>(*HistoryManager().Items(0)));
-  ASSERT_EQ(HistoryManager().Count(), 3);
+  AddEntry(u"Draw", ckMethodImpl);
+  AddEntry(u"TList<T>", ckClass);
+  // The sampled implementation comes in again beside its older copy.
+  caret = Item(u"Draw", ckMethod);
+  HistoryManager().GoTo(1);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"TShape::Draw( )", "TShape::Draw( )", "TList<>"}));
+  AddEntry(u"Count", ckMethod, u"/src/Gone.pas");
   HistoryManager().ValidateAll();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"TList<>::Count( )", "TShape::Draw( )"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"TShape::Draw( )", "TList<>"}));
   // AutoValidate builds the menu after validation.
+  AddEntry(u"Count", ckMethod, u"/src/Gone.pas");
   TMenuItem menu(nullptr);
-  HistoryManager().AddFromCapture([&] {
-    TCurrentItemCaptureData data;
-    InitCaptureData(u"/src/Gone.pas", Item(u"Draw", ckMethod), data);
-    return data;
-  }());
   HistoryManager().BuildMenu(menu, nullptr, kFile, false);
-  EXPECT_EQ(Captions(menu),
-            (std::vector<std::string>{"&0 TShape::Draw( )", "&1 TList<>::Count( )", "-", "Clear history"}));
+  EXPECT_EQ(Captions(menu), (std::vector<std::string>{"&0 TList<>", "&1 TShape::Draw( )", "-", "Clear history"}));
 }
 
 // ---- the history file ------------------------------------------------------------------

@@ -6,9 +6,11 @@
 #include "editing/ModuleEditorOptions.h"
 #include "foundation/SettingsKey.h"
 #include "foundation/UserQuestions.h"
+#include "ide/CurrentEntityTracker.h"
 #include "ide/IdeVersion.h"
 #include "ide/KeyBindings.h"
 #include "ide/QorModuleCache.h"
+#include "ide/TopModuleTracker.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
 
@@ -34,6 +36,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
     ownsExplorerRegistry_ = true;
   }
   if (!CurrentModuleCache()) cache_ = std::make_unique<TQorModuleCache>();
+  CreateTrackers();
   // The snippet stores before the settings, which load their files.
   InitCodeSnippets();
   InitQorCodeSnippets();
@@ -51,11 +54,39 @@ TRavonDataModule::~TRavonDataModule() {
     bindings->SetSaveOnDestroy(false);
   }
   FreeKeyBindings();
+  FreeTrackers();
   DoneCodeSnippets();
   FreeEditorOptions();
   if (ownsExplorerRegistry_) DoneModuleExplorerRegistry();
   cache_.reset();
   if (g_dataModule == this) g_dataModule = nullptr;
+}
+
+void TRavonDataModule::CreateTrackers() {
+  // The top-module tracker first: the entity tracker takes its link.
+  if (!TopModuleTracker()) {
+    auto top = std::make_unique<TDelphiTopModuleTracker>();
+    // A modified module's last editing position goes to the history.
+    top->OnLastEditPosition = [](const String& fileName, int topLine, int caretLine) {
+      HistoryManager().LastEditingPosition().SetPosition(fileName, topLine, caretLine);
+    };
+    SetTopModuleTracker(std::move(top));
+    ownsTopModuleTracker_ = true;
+  }
+  if (!CurrentEntityTracker()) {
+    SetCurrentEntityTracker(std::make_unique<TCurrentEntityTracker>());
+    ownsEntityTracker_ = true;
+  }
+  methodSampler_ = std::make_unique<TMethodSampler>();
+  historyNavigator_ = std::make_unique<THistoryNavigator>();
+}
+
+void TRavonDataModule::FreeTrackers() {
+  methodSampler_.reset();
+  historyNavigator_.reset();
+  if (ownsEntityTracker_) FreeCurrentEntityTracker();
+  if (ownsTopModuleTracker_) FreeTopModuleTracker();
+  ownsEntityTracker_ = ownsTopModuleTracker_ = false;
 }
 
 void StartCSSortOrder(const TSettingsErrorReporter& reporter) {

@@ -2,15 +2,16 @@
 // takes out again at shut-down.
 //
 // Creation, in order: the module explorer registry and the module cache,
-// the code snippet stores (with the add-in's snippet types), then every
-// setting through the settings store, then the C# sorting order
-// (StartCSSortOrder); the result of the settings load is kept, and
-// only when it succeeded does the destruction save the settings again, so a
-// damaged registry is never overwritten with partial data; then the key
-// bindings (ide/KeyBindings.h). Destruction, in order: the settings save,
-// the key bindings (saved unless their own load or the settings' load
-// failed), then the snippet stores, the editing options, the explorer
-// registry and the module cache are freed.
+// the trackers (top module, current entity, with the method sampler and
+// the history navigator), the code snippet stores (with the add-in's
+// snippet types), then every setting through the settings store, then the
+// C# sorting order (StartCSSortOrder); the result of the settings load is
+// kept, and only when it succeeded does the destruction save the settings
+// again, so a damaged registry is never overwritten with partial data; then
+// the key bindings (ide/KeyBindings.h). Destruction, in order: the settings
+// save, the key bindings (saved unless their own load or the settings' load
+// failed), the trackers, then the snippet stores, the editing options, the
+// explorer registry and the module cache are freed.
 //
 // The settings errors go to the reporter given (the message view of the
 // IDE, from the library's start-up); unset, to the application's exception
@@ -24,6 +25,8 @@
 
 namespace qor {
 
+class THistoryNavigator;
+class TMethodSampler;
 class TModuleCache;
 
 class TRavonDataModule : public TComponent {
@@ -43,8 +46,18 @@ class TRavonDataModule : public TComponent {
   static String SettingsSuffix();
 
  private:
+  // The top-module tracker (its last editing positions go to the history),
+  // the current-entity tracker, each unless the process has one, and the
+  // method sampler and the history navigator.
+  void CreateTrackers();
+  void FreeTrackers();
+
   TSettingsErrorReporter reporter_;
   std::unique_ptr<TModuleCache> cache_;
+  std::unique_ptr<TMethodSampler> methodSampler_;
+  std::unique_ptr<THistoryNavigator> historyNavigator_;
+  bool ownsTopModuleTracker_ = false;
+  bool ownsEntityTracker_ = false;
   bool ownsExplorerRegistry_ = false;
   bool settingsLoaded_ = false;
 };

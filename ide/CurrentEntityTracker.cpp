@@ -145,9 +145,17 @@ void TCurrentEntityTracker::ForceUpdate() {
   Update();
 }
 
+TQorModuleLink* TCurrentEntityTracker::LiveLink() const {
+  // The link belongs to the top-module tracker; once that is gone, so is
+  // the link.
+  TTopModuleTracker* top = TopModuleTracker();
+  return top != nullptr && &top->GetModuleLink() == link_ ? link_ : nullptr;
+}
+
 void TCurrentEntityTracker::Update() {
-  if (link_ == nullptr) return;
-  TModuleEditor* editor = link_->GetModuleEditor();
+  TQorModuleLink* link = LiveLink();
+  if (link == nullptr) return;
+  TModuleEditor* editor = link->GetModuleEditor();
   if (editor == nullptr || editor->Synchronizer() == nullptr) return;
   settleTimer_->SetEnabled(false);
   const std::uint8_t oldStatus = info_.Status;
@@ -178,11 +186,12 @@ void TCurrentEntityTracker::Update() {
 void TCurrentEntityTracker::Evaluate() {
   info_ = TCurrentEntityInfo();
   model_.reset();
-  if (link_ == nullptr) return;
-  info_.FileName = link_->GetFileName();
+  TQorModuleLink* link = LiveLink();
+  if (link == nullptr) return;
+  info_.FileName = link->GetFileName();
   if (info_.FileName.empty()) return;
-  TEditorInterface* editor = link_->EditorInterface();
-  if (!link_->IsUpToDate() || editor == nullptr || !editor->GetCursorPosEx(info_.Line, info_.CharIndex)) {
+  TEditorInterface* editor = link->EditorInterface();
+  if (!link->IsUpToDate() || editor == nullptr || !editor->GetCursorPosEx(info_.Line, info_.CharIndex)) {
     info_.Status = kEntityNotReady;
     return;
   }
@@ -190,7 +199,7 @@ void TCurrentEntityTracker::Evaluate() {
   std::shared_ptr<TModuleItem> model;
   {
     TModuleCacheLock guard(CurrentModuleCache());
-    if (TModuleInfo* bound = link_->BoundModule()) model = bound->Model();
+    if (TModuleInfo* bound = link->BoundModule()) model = bound->Model();
   }
   if (!model) {
     info_.Status = kEntityNotReady;
@@ -205,7 +214,7 @@ void TCurrentEntityTracker::Evaluate() {
 }
 
 void TCurrentEntityTracker::OnSettleTimer() {
-  if (link_ != nullptr && link_->IsEditing()) return;
+  if (TQorModuleLink* link = LiveLink(); link != nullptr && link->IsEditing()) return;
   ForceUpdate();
 }
 
@@ -221,9 +230,10 @@ void TCurrentEntityTracker::OptionsChanged(TRavonChanges changes) {
 
 bool TCurrentEntityTracker::ModelIsCurrent() const {
   const std::shared_ptr<TModuleItem> model = model_.lock();
-  if (!model || link_ == nullptr) return false;
+  TQorModuleLink* link = LiveLink();
+  if (!model || link == nullptr) return false;
   TModuleCacheLock guard(CurrentModuleCache());
-  TModuleInfo* bound = link_->BoundModule();
+  TModuleInfo* bound = link->BoundModule();
   return bound != nullptr && bound->Model() == model && bound->State() == msUpToDate;
 }
 

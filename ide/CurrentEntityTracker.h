@@ -113,13 +113,16 @@ class TCurrentEntityTracker : public TObject {
   TCurrentEntityInfo Info() const;
   TCodeItem* CurrentItem() const;
   const String& LastQualifiedName() const { return lastQualifiedName_; }
-  TQorModuleLink* ModuleLink() const { return link_; }
+  // The link taken at creation while its top-module tracker is the
+  // process's one, else nullptr.
+  TQorModuleLink* ModuleLink() const { return LiveLink(); }
   TOneShotTimer& SettleTimer() const { return *settleTimer_; }
   TIntervalTimer& IntervalTimer() const { return *intervalTimer_; }
 
  private:
   void ForEachObserver(const std::function<void(TCurrentEntityObserver&)>& f);
   bool ModelIsCurrent() const;
+  TQorModuleLink* LiveLink() const;
 
   String lastQualifiedName_;
   std::unique_ptr<TOneShotTimer> settleTimer_;

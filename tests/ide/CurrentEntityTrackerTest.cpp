@@ -341,6 +341,17 @@ TEST_F(CurrentEntityTrackerTest, QualifiedNamesAndPaths) {
   EXPECT_EQ(path.substr(path.size() - 6), ">>TFoo") << path;
 }
 
+TEST_F(CurrentEntityTrackerTest, ATrackerWhoseTopModuleTrackerIsGoneDoesNothing) {
+  Start({{"A.pas", kUnitA}});
+  BindParsed("A.pas", kBarBodyLine);
+  FreeTopModuleTracker();
+  EXPECT_EQ(Tracker().ModuleLink(), nullptr);
+  EXPECT_EQ(Tracker().CurrentItem(), nullptr);
+  Tracker().ForceUpdate();
+  Elapse(3000);  // the interval timer still runs
+  EXPECT_TRUE(TakeLog().empty());
+}
+
 // ---- the method sampler -----------------------------------------------------------------
 
 TEST_F(CurrentEntityTrackerTest, StayingForTheThresholdAddsAMethodOncePerStayAcrossTheTickWrap) {

@@ -6,10 +6,12 @@
 #include "editing/ModuleEditorOptions.h"
 #include "foundation/SettingsKey.h"
 #include "foundation/UserQuestions.h"
+#include "ide/CommandTable.h"
 #include "ide/CurrentEntityTracker.h"
 #include "ide/IdeVersion.h"
 #include "ide/KeyBindings.h"
 #include "ide/QorModuleCache.h"
+#include "ide/ToolsAPIUtils.h"
 #include "ide/TopModuleTracker.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
@@ -28,8 +30,9 @@ String TRavonDataModule::SettingsKey() { return SettingsBaseKey(kSettingsVersion
 String TRavonDataModule::SettingsSuffix() { return IdeSettingsSuffix(); }
 
 TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter reporter)
-    : TComponent(owner), reporter_(std::move(reporter)) {
+    : TEditorToolsDataModule(owner), reporter_(std::move(reporter)) {
   g_dataModule = this;
+  AddMainCommands();
   // The code model's process objects.
   if (!ModuleExplorerRegistry()) {
     InitModuleExplorerRegistry();
@@ -42,8 +45,10 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitQorCodeSnippets();
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
   StartCSSortOrder(reporter_);
-  // The key bindings over the IDE's actions of the category "Qor".
-  KeyBindings(reporter_);
+  // The commands into the IDE's action list, then the key bindings over the
+  // IDE's actions of the category "Qor", with their defaults.
+  ToolsAPIUtils().RegisterActions(QorActions(), nullptr);
+  RegisterDefaultKeyBindings(KeyBindings(reporter_));
 }
 
 TRavonDataModule::~TRavonDataModule() {

@@ -8,10 +8,13 @@
 // C# sorting order (StartCSSortOrder); the result of the settings load is
 // kept, and only when it succeeded does the destruction save the settings
 // again, so a damaged registry is never overwritten with partial data; then
-// the key bindings (ide/KeyBindings.h). Destruction, in order: the settings
-// save, the key bindings (saved unless their own load or the settings' load
-// failed), the trackers, then the snippet stores, the editing options, the
-// explorer registry and the module cache are freed.
+// the key bindings (ide/KeyBindings.h). The editor-tools commands (the base
+// class) and the main data module's own join the IDE's action list before
+// the key bindings collect them; the key bindings then get the default key
+// list (ide/CommandTable.h). Destruction, in order: the settings save, the
+// key bindings (saved unless their own load or the settings' load failed),
+// the trackers, then the snippet stores, the editing options, the explorer
+// registry and the module cache are freed.
 //
 // The settings errors go to the reporter given (the message view of the
 // IDE, from the library's start-up); unset, to the application's exception
@@ -20,6 +23,7 @@
 
 #include <memory>
 
+#include "ide/EditorToolsDataModule.h"
 #include "ide/SettingsStore.h"
 #include "platform/rtl/Component.h"
 
@@ -29,7 +33,7 @@ class THistoryNavigator;
 class TMethodSampler;
 class TModuleCache;
 
-class TRavonDataModule : public TComponent {
+class TRavonDataModule : public TEditorToolsDataModule {
   QOR_PERSISTENT_CLASS(TRavonDataModule)
 
  public:

@@ -1,0 +1,342 @@
+// The editor-tools data module's rules over parsed Pascal and C# units: the
+// enabling tables per language and caret position (and when the first one
+// runs again), the language of the top module in the simulated IDE (the
+// Add Record / Add Struct caption and the Pascal-only commands), and the
+// road of "Add Method" in the simulated IDE by the action's name and by its
+// default shortcut, up to the method dialog that a recording editor factory
+// answers.
+#include "ide/EditorToolsDataModule.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "foundation/Editable.h"
+#include "foundation/Timers.h"
+#include "host/ScriptRunner.h"
+#include "ide/KeyBindings.h"
+#include "ide/RavonDataModule.h"
+#include "ide/RavonOptions.h"
+#include "ide/TopModuleTracker.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/ide/BufferModuleCache.h"
+#include "tests/ide/IdeHostFixture.h"
+
+namespace qor::test {
+namespace {
+
+constexpr const char* kPascalUnit =
+    "unit U;\n"
+    "interface\n"
+    "type\n"
+    "  TA = class\n"
+    "    FX: Integer;\n"
+    "    procedure M;\n"
+    "    procedure N;\n"
+    "  end;\n"
+    "  IB = interface\n"
+    "    procedure P;\n"
+    "  end;\n"
+    "procedure Free1;\n"
+    "implementation\n"
+    "procedure TA.M;\n"
+    "begin\n"
+    "end;\n"
+    "procedure TA.N;\n"
+    "begin\n"
+    "end;\n"
+    "procedure Free1;\n"
+    "begin\n"
+    "end;\n"
+    "end.\n";
+
+constexpr const char* kCSharpUnit =
+    "namespace N\n"
+    "{\n"
+    "  class K\n"
+    "  {\n"
+    "    int F;\n"
+    "    void M()\n"
+    "    {\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
+
+// The first item of that name and kind, depth first.
+TCodeItem* FindItem(TCodeItem* item, const String& name, TCodeItemKind kind) {
+  if (item->Kind() == kind && SameText(item->Name(), name)) return item;
+  for (int i = 0; i < item->GetChildCount(); ++i) {
+    if (TCodeItem* found = FindItem(item->GetChild(i), name, kind)) return found;
+  }
+  return nullptr;
+}
+
+// The enabled state of the commands that the two tables set.
+const char* const kTableCommands[] = {
+    "QorAddFieldAction", "QorAddMethodAction", "QorAddOperatorsAction", "QorAddPropertyAction", "QorAddIndexerAction",
+    "QorExtractPropertyAction", "QorAddEventAction", "QorAddProcedureAction", "QorApplyClassTemplateAction",
+    "QorRelatedClassesAction", "QorDefaultSortClassAction", "QorRearrangeMembersAction", "QorExtractMethodAction",
+    "QorCreationalWizardAction", "QorAddDescendantAction", "QorSortImplementationLikeInterfaceAction",
+    "QorDefaultSortMembersAction",
+    // the second table
+    "QorCutEntityAction", "QorCopyEntityAction", "QorEditEntityAction", "QorDeleteEntityAction", "QorMoveDownAction",
+    "QorMoveUpAction", "QorNextEntityAction", "QorPreviousEntityAction", "QorAttributesWizardAction",
+    "QorCommentEntityAction", "QorToggleFavoriteAction", "QorAddToHistoryAction", "QorSyncDeclImplAction",
+    "QorDelegateFromMethodAction", "QorAddParamAction", "QorRenameParamAction", "QorConvertToFieldAction",
+    "QorConvertToMethodAction", "QorConvertToPropertyAction", "QorAddLocalVarAction", "QorAddExplainingVarAction",
+    "QorNormalizeLocalsAction", "QorNormalizeLocalsModuleAction"};
+
+class EnablingTest : public ::testing::Test {
+ protected:
+  EnablingTest() {
+    SetDelphiLanguageMode(dlmDelphi10_1Win32);
+    pascal_.ExploreText(nullptr, FromUtf8(kPascalUnit));
+    csharp_.ExploreText(nullptr, FromUtf8(kCSharpUnit));
+    module_ = std::make_unique<TEditorToolsDataModule>();
+  }
+
+  TCodeItem* Pascal(const char* name, TCodeItemKind kind) {
+    TCodeItem* item = FindItem(&pascal_.Model(), FromUtf8(name), kind);
+    EXPECT_NE(item, nullptr) << name;
+    return item;
+  }
+  TCodeItem* CSharp(const char* name, TCodeItemKind kind) {
+    TCodeItem* item = FindItem(&csharp_.Model(), FromUtf8(name), kind);
+    EXPECT_NE(item, nullptr) << name;
+    return item;
+  }
+  bool Enabled(const char* name) const {
+    TAction* action = module_->FindAction(FromUtf8(name));
+    EXPECT_NE(action, nullptr) << name;
+    return action && action->Enabled();
+  }
+  // The table commands that are enabled.
+  std::set<std::string> EnabledSet() const {
+    std::set<std::string> names;
+    for (const char* name : kTableCommands) {
+      if (Enabled(name)) names.insert(name);
+    }
+    return names;
+  }
+
+  TCodeModelScope scope_;
+  TDelphiModuleExplorer pascal_;
+  TCSharpModuleExplorer csharp_;
+  std::unique_ptr<TEditorToolsDataModule> module_;
+};
+
+TEST_F(EnablingTest, EveryTableCommandExists) {
+  for (const char* name : kTableCommands) EXPECT_NE(FindCommand(FromUtf8(name)), nullptr) << name;
+}
+
+TEST_F(EnablingTest, WithNoFileTheItemTableIsOffAndTheClassTableFollowsThePascalClassifierOfNoKind) {
+  module_->UpdateEntityActions(kEntityNoFile, nullptr, false);
+  const auto classifier = PascalLanguage()->ClassifierOfItemKind(ckNone);
+  ASSERT_NE(classifier, nullptr);
+  EXPECT_EQ(module_->CurrentClassifier(), classifier.get());
+  std::set<std::string> expected = {"QorAddProcedureAction", "QorNormalizeLocalsModuleAction"};
+  const TCodeItems members = classifier->GetMemberKinds();
+  if (members.Contains(ckField)) expected.insert("QorAddFieldAction");
+  if (members.Contains(ckMethod)) expected.insert("QorAddMethodAction");
+  if (members.Contains(ckProperty)) {
+    expected.insert({"QorAddPropertyAction", "QorAddIndexerAction", "QorExtractPropertyAction"});
+  }
+  if (members.Contains(ckEvent)) expected.insert("QorAddEventAction");
+  if (members.Contains(ckMethod) && classifier->GetMethodKinds().Contains(mkOperator)) {
+    expected.insert("QorAddOperatorsAction");
+  }
+  if (CanOverride(*classifier)) expected.insert("QorAddDescendantAction");
+  if (classifier->HasMemberBodies()) expected.insert("QorSortImplementationLikeInterfaceAction");
+  EXPECT_EQ(EnabledSet(), expected);
+}
+
+TEST_F(EnablingTest, APascalMethodDeclarationInAClass) {
+  module_->UpdateEntityActions(kEntityFound, Pascal("M", ckMethod), false);
+  const std::set<std::string> expected = {
+      "QorAddFieldAction", "QorAddMethodAction", "QorAddPropertyAction", "QorAddIndexerAction",
+      "QorExtractPropertyAction", "QorAddEventAction", "QorAddProcedureAction", "QorApplyClassTemplateAction",
+      "QorRelatedClassesAction", "QorDefaultSortClassAction", "QorRearrangeMembersAction", "QorExtractMethodAction",
+      "QorCreationalWizardAction", "QorAddDescendantAction", "QorSortImplementationLikeInterfaceAction",
+      // the item table
+      "QorCutEntityAction", "QorCopyEntityAction", "QorEditEntityAction", "QorDeleteEntityAction", "QorMoveDownAction",
+      "QorMoveUpAction", "QorNextEntityAction", "QorPreviousEntityAction", "QorAttributesWizardAction",
+      "QorCommentEntityAction", "QorToggleFavoriteAction", "QorAddToHistoryAction", "QorSyncDeclImplAction",
+      "QorDelegateFromMethodAction", "QorAddParamAction", "QorRenameParamAction", "QorConvertToFieldAction",
+      "QorConvertToPropertyAction", "QorNormalizeLocalsAction", "QorNormalizeLocalsModuleAction"};
+  // Operators are for records in Pascal; a class method is no local-variable
+  // place (its implementation is).
+  EXPECT_EQ(EnabledSet(), expected);
+}
+
+TEST_F(EnablingTest, AnInterfaceTakesNoFieldsAndHasNoBodies) {
+  module_->UpdateEntityActions(kEntityFound, Pascal("P", ckMethod), false);
+  EXPECT_FALSE(Enabled("QorAddFieldAction"));
+  EXPECT_TRUE(Enabled("QorAddMethodAction"));
+  EXPECT_FALSE(Enabled("QorSortImplementationLikeInterfaceAction"));
+  EXPECT_FALSE(Enabled("QorConvertToFieldAction"));
+  EXPECT_TRUE(Enabled("QorApplyClassTemplateAction"));
+}
+
+TEST_F(EnablingTest, APascalRoutineImplementationIsALocalVariablePlace) {
+  module_->UpdateEntityActions(kEntityFound, Pascal("Free1", ckProcedure), false);
+  EXPECT_TRUE(Enabled("QorAddLocalVarAction"));
+  EXPECT_TRUE(Enabled("QorAddExplainingVarAction"));
+  EXPECT_TRUE(Enabled("QorNormalizeLocalsAction"));
+  EXPECT_TRUE(Enabled("QorSyncDeclImplAction"));
+  EXPECT_FALSE(Enabled("QorConvertToFieldAction"));
+}
+
+TEST_F(EnablingTest, MovingBetweenMembersOfOneClassLeavesTheClassTableAlone) {
+  module_->UpdateEntityActions(kEntityFound, Pascal("M", ckMethod), false);
+  ASSERT_TRUE(Enabled("QorAddFieldAction"));
+  const TClassifierKind* classifier = module_->CurrentClassifier();
+  module_->FindAction(u"QorAddFieldAction")->SetEnabled(false);
+  module_->UpdateEntityActions(kEntityFound, Pascal("N", ckMethod), false);
+  EXPECT_EQ(module_->CurrentClassifier(), classifier);
+  EXPECT_FALSE(Enabled("QorAddFieldAction"));  // not evaluated again
+  module_->UpdateEntityActions(kEntityFound, Pascal("FX", ckField), false);
+  EXPECT_FALSE(Enabled("QorAddFieldAction"));
+  EXPECT_TRUE(Enabled("QorConvertToMethodAction"));  // the item table runs every time
+  // Forced, or in a scope of another classifier, it runs again.
+  module_->UpdateEntityActions(kEntityFound, Pascal("N", ckMethod), true);
+  EXPECT_TRUE(Enabled("QorAddFieldAction"));
+  module_->FindAction(u"QorAddFieldAction")->SetEnabled(false);
+  module_->UpdateEntityActions(kEntityFound, Pascal("P", ckMethod), false);
+  EXPECT_NE(module_->CurrentClassifier(), classifier);
+  module_->UpdateEntityActions(kEntityFound, Pascal("M", ckMethod), false);
+  EXPECT_TRUE(Enabled("QorAddFieldAction"));
+}
+
+TEST_F(EnablingTest, NotReadyChangesNothing) {
+  module_->UpdateEntityActions(kEntityFound, Pascal("M", ckMethod), false);
+  const std::set<std::string> before = EnabledSet();
+  const TClassifierKind* classifier = module_->CurrentClassifier();
+  module_->UpdateEntityActions(kEntityNotReady, nullptr, true);
+  EXPECT_EQ(EnabledSet(), before);
+  EXPECT_EQ(module_->CurrentClassifier(), classifier);
+}
+
+TEST_F(EnablingTest, ACSharpMethod) {
+  module_->UpdateEntityActions(kEntityFound, CSharp("M", ckMethod), false);
+  EXPECT_TRUE(Enabled("QorAddLocalVarAction"));
+  EXPECT_TRUE(Enabled("QorAddExplainingVarAction"));
+  EXPECT_TRUE(Enabled("QorDefaultSortMembersAction"));
+  EXPECT_TRUE(Enabled("QorAddParamAction"));
+  EXPECT_FALSE(Enabled("QorSyncDeclImplAction"));
+  EXPECT_FALSE(Enabled("QorNormalizeLocalsAction"));
+  EXPECT_FALSE(Enabled("QorNormalizeLocalsModuleAction"));
+  EXPECT_FALSE(Enabled("QorAddProcedureAction"));
+  EXPECT_FALSE(Enabled("QorSortImplementationLikeInterfaceAction"));
+}
+
+// ---- the simulated IDE ---------------------------------------------------------------
+
+class TRecordingMethodDialog : public TQoEditor {
+ public:
+  using TQoEditor::TQoEditor;
+  // Cancel: the operation ends without a change.
+  bool Execute() override {
+    ++shown;
+    return false;
+  }
+  static inline int shown = 0;
+};
+inline constexpr TQoEditorClass kRecordingMethodDialog{u"TRecordingMethodDialog", eidMethod,
+                                                       &ConstructEditor<TRecordingMethodDialog>};
+
+class TBothModules : public TEditorToolsDataModule {
+ public:
+  TBothModules() { AddMainCommands(); }
+};
+
+class EditorToolsInIdeTest : public IdeHostFixture {
+ protected:
+  EditorToolsInIdeTest() {
+    InitializeTimers();
+    cache_ = std::make_unique<TBufferCache>();
+    Open("U.pas", kPascalUnit);
+    Open("C.cs", kCSharpUnit);
+    cache_->Watch();
+    SetTopModuleTracker(std::make_unique<TDelphiTopModuleTracker>());
+  }
+  ~EditorToolsInIdeTest() override {
+    FreeTopModuleTracker();
+    cache_.reset();
+    FreeRavonOptions();
+    FinalizeTimers();
+  }
+  std::optional<String> RunScript(const std::string& script) {
+    host::TScriptRunner runner(FromUtf8(script), dir_.PathU());
+    return runner.Run(*host_, clock_, output_, &*shell_);
+  }
+
+  TCodeModelScope scope_;
+  std::unique_ptr<TBufferCache> cache_;
+  std::string output_;
+};
+
+TEST_F(EditorToolsInIdeTest, ACSharpModuleHidesThePascalOnlyCommandsAndAddsStructs) {
+  TBothModules module;
+  ASSERT_EQ(module.PascalOnlyActions().size(), 14u);
+  TAction* addStruct = module.FindAction(u"QorAddStructAction");
+  const auto hidden = [&module] {
+    std::set<std::string> names;
+    for (TAction* action : module.Actions()) {
+      if (!action->Visible()) names.insert(ToUtf8(action->Name()));
+    }
+    return names;
+  };
+  ASSERT_FALSE(RunScript("switch C.cs\nelapse 300\n"));
+  ASSERT_EQ(TopModuleTracker()->GetLanguageKind(), TSourceLanguageKind::lanCSharp);
+  EXPECT_EQ(addStruct->Caption(), u"Add Struct");
+  std::set<std::string> pascalOnly;
+  for (const Char* name : EditorToolsPascalOnlyCommands()) pascalOnly.insert(ToUtf8(name));
+  for (const Char* name : MainPascalOnlyCommands()) pascalOnly.insert(ToUtf8(name));
+  EXPECT_EQ(hidden(), pascalOnly);
+  ASSERT_FALSE(RunScript("switch U.pas\nelapse 300\n"));
+  ASSERT_EQ(TopModuleTracker()->GetLanguageKind(), TSourceLanguageKind::lanPascal);
+  EXPECT_EQ(addStruct->Caption(), u"Add Record");
+  EXPECT_TRUE(hidden().empty());
+}
+
+TEST_F(EditorToolsInIdeTest, AddMethodByNameAndByItsShortcutAsksForTheMethodDialog) {
+  TEditorFactory factory;
+  factory.RegisterEditor(kRecordingMethodDialog);
+  TRecordingMethodDialog::shown = 0;
+  std::vector<std::string> errors;
+  loop_.SetExceptionHandler([&errors](const std::exception& e) { errors.push_back(e.what()); });
+  {
+    TRavonDataModule module;
+    ASSERT_NE(ToolsAPIUtils().FindIDEAction(u"QorAddMethodAction"), nullptr);
+    // The start-up report gives the new commands their defaults.
+    KeyBindings().ApplyDefaultsToNewCommands(nullptr, nullptr);
+    const std::optional<String> failure = RunScript(
+        "switch U.pas\n"
+        "elapse 300\n"
+        "caret 6 5\n"
+        "action QorAddMethodAction\n");
+    ASSERT_FALSE(failure) << ToUtf8(*failure);
+    EXPECT_EQ(TRecordingMethodDialog::shown, 1);
+    EXPECT_EQ(module.Usage().Count(u"QorAddMethodAction", TSourceLanguageKind::lanPascal), 1);
+    const std::optional<String> pressed = RunScript(
+        "editorfocus\n"
+        "press Ctrl+Alt+M\n");
+    ASSERT_FALSE(pressed) << ToUtf8(*pressed);
+    EXPECT_EQ(TRecordingMethodDialog::shown, 2);
+    EXPECT_EQ(module.Usage().Count(u"QorAddMethodAction", TSourceLanguageKind::lanPascal), 2);
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  // Nothing of the commands stays in the IDE.
+  EXPECT_EQ(ToolsAPIUtils().FindIDEAction(u"QorAddMethodAction"), nullptr);
+}
+
+}  // namespace
+}  // namespace qor::test

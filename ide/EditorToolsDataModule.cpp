@@ -6,6 +6,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
 #include "editing/EditorInterfaces.h"
 #include "editing/ModuleEditor.h"
 #include "editing/ModuleEditorIntf.h"
@@ -321,6 +322,11 @@ void TEditorToolsDataModule::AttachTopModuleObserver() {
   topModuleObserver_->OnLanguageChanged = [this](TTopModuleObserver&) { TopModuleChanged(); };
 }
 
+void TEditorToolsDataModule::ConnectTopModuleTracker() {
+  if (TTopModuleTracker* tracker = TopModuleTracker()) tracker->AddObserver(topModuleObserver_.get());
+  TopModuleChanged();
+}
+
 void TEditorToolsDataModule::TopModuleChanged() {
   if (destroying_) return;
   TTopModuleTracker* tracker = TopModuleTracker();
@@ -430,6 +436,23 @@ void TEditorToolsDataModule::UpdateEntityActions(int status, TCodeItem* item, bo
 
 void TEditorToolsDataModule::ApplyTemplateText(const String& text) {
   if (TQorModuleLink* link = GetModuleLink()) link->GetModuleEditor()->ApplyTemplate(text);
+}
+
+bool TEditorToolsDataModule::NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind) {
+  TQorModuleLink* link = GetModuleLink();
+  TEditorInterface* editor = link ? link->EditorInterface() : nullptr;
+  if (!editor) return false;
+  if (!AnsiSameText(fileName, link->GetFileName())) {
+    // The tracker binds the link to a file the link's editor shows.
+    if (!editor->OpenFile(fileName)) return false;
+    link->UpdateModule();
+  }
+  TModuleItem* module = link->GetModuleItem();
+  TCodeItem* type = module ? module->FindType(typeName, TCodeItems{kind}) : nullptr;
+  if (!type) return false;
+  editor->GotoPosAndTop(type->GetStartLine(), type->LineNr(), std::max(type->ItemStartPos() - 1, 0));
+  if (OnForceEntityUpdate) OnForceEntityUpdate();
+  return true;
 }
 
 ICommandOperations& TEditorToolsDataModule::Operations() { return operations_ ? *operations_ : *ownOperations_; }

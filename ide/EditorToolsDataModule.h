@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -132,6 +133,13 @@ class TEditorToolsDataModule : public TComponent {
 
   // The class template's text applied by the top module's editor.
   void ApplyTemplateText(const String& text);
+  // The related-classes popup's navigation: another file (ignoring case) is
+  // opened and the link brought up to date; the type of that name and kind
+  // in the link's module gets the caret (its first line, prolog included, at
+  // the top), then OnForceEntityUpdate. False when the type is not found.
+  bool NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind);
+  // The current-entity tracker's ForceUpdate.
+  std::function<void()> OnForceEntityUpdate;
 
   // ---- the operations the commands run
   ICommandOperations& Operations();
@@ -140,6 +148,11 @@ class TEditorToolsDataModule : public TComponent {
   // Raises EQoToolsException "<name> is not implemented", after listing it.
   [[noreturn]] void NotImplemented(const String& name);
   const std::vector<String>& NotImplementedCalls() const { return notImplemented_; }
+
+  // The top-module observer joins the process's tracker (when there is one
+  // and it has not joined yet), then TopModuleChanged: for a tracker made
+  // after this module.
+  void ConnectTopModuleTracker();
 
   TCommandUsage& Usage() { return usage_; }
   TTopModuleObserver& TopModuleObserver() const { return *topModuleObserver_; }

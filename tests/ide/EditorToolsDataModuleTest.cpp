@@ -307,6 +307,30 @@ TEST_F(EditorToolsInIdeTest, ACSharpModuleHidesThePascalOnlyCommandsAndAddsStruc
   EXPECT_TRUE(hidden().empty());
 }
 
+TEST_F(EditorToolsInIdeTest, NavigateToTypeOpensTheFileAndPutsTheCaretOnTheType) {
+  TBothModules module;
+  int forced = 0;
+  module.OnForceEntityUpdate = [&forced] { ++forced; };
+  ASSERT_FALSE(RunScript("switch C.cs\nelapse 300\n"));
+  EXPECT_FALSE(module.NavigateToType(host_->Files().Resolve(u"U.pas"), u"IX", ckInterface));
+  EXPECT_EQ(ExtractFileName(module.GetModuleLink()->GetFileName()), u"U.pas");
+  EXPECT_TRUE(module.NavigateToType(host_->Files().Resolve(u"U.pas"), u"IB", ckInterface));
+  EXPECT_EQ(forced, 1);
+  output_.clear();
+  ASSERT_FALSE(RunScript("print caret\n"));
+  EXPECT_EQ(output_.substr(0, 2), "9 ") << output_;
+}
+
+TEST_F(EditorToolsInIdeTest, ATrackerMadeAfterTheModuleIsJoinedOnRequest) {
+  FreeTopModuleTracker();
+  TBothModules module;
+  SetTopModuleTracker(std::make_unique<TDelphiTopModuleTracker>());
+  module.ConnectTopModuleTracker();
+  ASSERT_FALSE(RunScript("switch C.cs\nelapse 300\n"));
+  EXPECT_EQ(module.FindAction(u"QorAddStructAction")->Caption(), u"Add Struct");
+  EXPECT_FALSE(module.FindAction(u"QorWithConverterAction")->Visible());
+}
+
 TEST_F(EditorToolsInIdeTest, AddMethodByNameAndByItsShortcutAsksForTheMethodDialog) {
   TEditorFactory factory;
   factory.RegisterEditor(kRecordingMethodDialog);

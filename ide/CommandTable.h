@@ -34,31 +34,41 @@ namespace qor {
 
 class TQorKeyBindings;
 
-#define QOR_COMMAND_OPERATIONS(X, XI, XS)                                                                              \
-  /* module editor */                                                                                                  \
-  X(EditEntity)                                                                                                        \
-  X(DeleteEntity) X(UndoLastEdit) X(RenameInScope) XI(AddMember) X(AddOperators) X(AddExplainingVariable)              \
-      X(AddParameter) X(CutEntity) X(CopyEntity) X(PasteEntity) X(PastePrototype) X(SelectTokenAndCut)                 \
-          X(SelectTokenAndCopy) X(SelectTokenAndPaste) XI(NavigateDeclImpl) X(GotoPreviousEntity) X(GotoNextEntity)    \
-              X(MoveEntityUpAtCursor) X(MoveEntityDownAtCursor) X(MoveSelectionUp) X(MoveSelectionDown)                \
-                  XI(FindIdentifier) X(CustomIdentifierSearch) X(ToggleFavorite) X(ShowSurroundTemplates)              \
-                      XS(SurroundWith) XS(RunWizard) X(SortClass) X(SortSelectedMembers) XI(SortAllClasses)            \
-                          X(SortSelectedLines) XI(UseUnit) X(SurroundEntityWithAttributes) X(CreationalWizard)         \
-                              X(CommentEntity) X(ToggleCommentSelection) X(SelectMethodBody) X(ReverseAssignment)      \
-                                  X(DuplicateLines) X(ReverseLines)                           /* class editor */       \
-      XI(AddClass) X(AddDescendant) X(AddIndexer) X(AddDelegateDefault) X(DelegateFromMethod) /* refactoring editor */ \
-      X(ExtractMethod) X(ExtractProperty) X(RenameParameter) X(AddLocalVariable) XI(ConvertMember)                     \
-          X(InsertComponentName) /* Pascal editor */                                                                   \
-      X(SyncDeclarationAtCursor) X(AddModuleProcedure) X(NormalizeLocalsAtCursor) X(NormalizeLocalsInModule)           \
-          XI(FormatUsesAtCursor) /* shared routines of the data module */                                              \
-      X(ApplyClassTemplate) X(RearrangeMembers) X(OrderImplementations) X(ShowRelatedClasses) X(ShowHistoryPopup)      \
-          X(ShowQorPopupMenu)                                                             /* explorer */               \
-      X(ShowExplorer) X(SyncExplorerWithEditor) X(FocusMemberSearch) X(StartModuleSearch) /* source indexer */         \
-      XI(ShowIndexer) X(FindWordInFile) XI(GotoIndexerMatch) X(FindSelectedComponent)     /* navigation history */     \
-      X(AddCurrentToHistory) X(HistoryGoBack) X(GoBackToEditPosition)                     /* dialogs and windows */    \
-      X(ShowOptions) X(ShowLiveDocumentation) X(ShowOpenUnitDialog) X(ShowSearchTypeDialog) X(ShowEventHandlers)       \
-          X(ImportAssembly) X(CloseAllOtherFiles) X(ShowUnitDependencies) X(ShowModuleAnalyzer)                        \
-              X(FocusEditorSearchBar) XI(SetNonVisualsVisible) X(PackageClassesReport) X(SyncEditMethod)
+// clang-format off
+#define QOR_COMMAND_OPERATIONS(X, XI, XS)                                                                   \
+  /* module editor */                                                                                       \
+  X(EditEntity) X(DeleteEntity) X(UndoLastEdit) X(RenameInScope) XI(AddMember) X(AddOperators)              \
+  X(AddExplainingVariable) X(AddParameter) X(CutEntity) X(CopyEntity) X(PasteEntity) X(PastePrototype)      \
+  X(SelectTokenAndCut) X(SelectTokenAndCopy) X(SelectTokenAndPaste) XI(NavigateDeclImpl)                    \
+  X(GotoPreviousEntity) X(GotoNextEntity) X(MoveEntityUpAtCursor) X(MoveEntityDownAtCursor)                 \
+  X(MoveSelectionUp) X(MoveSelectionDown) XI(FindIdentifier) X(CustomIdentifierSearch) X(ToggleFavorite)    \
+  X(ShowSurroundTemplates) XS(SurroundWith) XS(RunWizard) X(SortClass) X(SortSelectedMembers)               \
+  XI(SortAllClasses) X(SortSelectedLines) XI(UseUnit) X(SurroundEntityWithAttributes) X(CreationalWizard)   \
+  X(CommentEntity) X(ToggleCommentSelection) X(SelectMethodBody) X(ReverseAssignment) X(DuplicateLines)     \
+  X(ReverseLines)                                                                                           \
+  /* class editor */                                                                                        \
+  XI(AddClass) X(AddDescendant) X(AddIndexer) X(AddDelegateDefault) X(DelegateFromMethod)                   \
+  /* refactoring editor */                                                                                  \
+  X(ExtractMethod) X(ExtractProperty) X(RenameParameter) X(AddLocalVariable) XI(ConvertMember)              \
+  X(InsertComponentName)                                                                                    \
+  /* Pascal editor */                                                                                       \
+  X(SyncDeclarationAtCursor) X(AddModuleProcedure) X(NormalizeLocalsAtCursor) X(NormalizeLocalsInModule)    \
+  XI(FormatUsesAtCursor)                                                                                    \
+  /* shared routines of the data module */                                                                  \
+  X(ApplyClassTemplate) X(RearrangeMembers) X(OrderImplementations) X(ShowRelatedClasses)                   \
+  X(ShowHistoryPopup) X(ShowQorPopupMenu)                                                                   \
+  /* explorer */                                                                                            \
+  X(ShowExplorer) X(SyncExplorerWithEditor) X(FocusMemberSearch) X(StartModuleSearch)                       \
+  /* source indexer */                                                                                      \
+  XI(ShowIndexer) X(FindWordInFile) XI(GotoIndexerMatch) X(FindSelectedComponent)                           \
+  /* navigation history */                                                                                  \
+  X(AddCurrentToHistory) X(HistoryGoBack) X(GoBackToEditPosition)                                           \
+  /* dialogs and windows */                                                                                 \
+  X(ShowOptions) X(ShowLiveDocumentation) X(ShowOpenUnitDialog) X(ShowSearchTypeDialog)                     \
+  X(ShowEventHandlers) X(ImportAssembly) X(CloseAllOtherFiles) X(ShowUnitDependencies)                      \
+  X(ShowModuleAnalyzer) X(FocusEditorSearchBar) XI(SetNonVisualsVisible) X(PackageClassesReport)            \
+  X(SyncEditMethod)
+// clang-format on
 
 // The operations the commands run (see the header comment).
 class ICommandOperations {

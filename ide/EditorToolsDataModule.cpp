@@ -236,11 +236,19 @@ TEditorToolsDataModule::TEditorToolsDataModule(TComponent* owner)
   for (const Char* name : EditorToolsPascalOnlyCommands()) AddPascalOnlyAction(FindAction(name));
   topModuleObserver_ = std::make_unique<TTopModuleObserver>(nullptr);
   AttachTopModuleObserver();
+  entityObserver_ = std::make_unique<TCurrentEntityObserver>(nullptr);
+  entityObserver_->OnEntityChanged = [this](TCurrentEntityObserver&, TCurrentEntityInfo& info) {
+    UpdateEntityActions(info.Status, info.Item, false);
+  };
+  OnForceEntityUpdate = [] {
+    if (TCurrentEntityTracker* tracker = CurrentEntityTracker()) tracker->ForceUpdate();
+  };
   TopModuleChanged();
 }
 
 TEditorToolsDataModule::~TEditorToolsDataModule() {
   destroying_ = true;
+  entityObserver_.reset();
   topModuleObserver_.reset();
   pascalOnly_.clear();
   // Out of whichever list holds them now.
@@ -322,8 +330,9 @@ void TEditorToolsDataModule::AttachTopModuleObserver() {
   topModuleObserver_->OnLanguageChanged = [this](TTopModuleObserver&) { TopModuleChanged(); };
 }
 
-void TEditorToolsDataModule::ConnectTopModuleTracker() {
+void TEditorToolsDataModule::ConnectTrackers() {
   if (TTopModuleTracker* tracker = TopModuleTracker()) tracker->AddObserver(topModuleObserver_.get());
+  if (TCurrentEntityTracker* tracker = CurrentEntityTracker()) tracker->AddObserver(entityObserver_.get());
   TopModuleChanged();
 }
 

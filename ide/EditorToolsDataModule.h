@@ -45,6 +45,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "ide/CommandTable.h"
+#include "ide/CurrentEntityTracker.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/ActnList.h"
@@ -62,9 +63,6 @@ inline constexpr const Char* kAddStructCaption = u"Add Struct";
 inline constexpr const Char* kUsageCategoryEditor = u"Editor";
 
 // The status of the entity information the current-entity tracker reports.
-inline constexpr int kEntityNoFile = 0;
-inline constexpr int kEntityNotReady = 1;
-inline constexpr int kEntityFound = 2;
 
 // The per-language use counts of the commands (the usage statistics keep
 // them): a command registers under a category and counts one use per run.
@@ -138,7 +136,8 @@ class TEditorToolsDataModule : public TComponent {
   // in the link's module gets the caret (its first line, prolog included, at
   // the top), then OnForceEntityUpdate. False when the type is not found.
   bool NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind);
-  // The current-entity tracker's ForceUpdate.
+  // The current-entity tracker's ForceUpdate (the process's tracker, when
+  // there is one, unless replaced).
   std::function<void()> OnForceEntityUpdate;
 
   // ---- the operations the commands run
@@ -149,10 +148,10 @@ class TEditorToolsDataModule : public TComponent {
   [[noreturn]] void NotImplemented(const String& name);
   const std::vector<String>& NotImplementedCalls() const { return notImplemented_; }
 
-  // The top-module observer joins the process's tracker (when there is one
-  // and it has not joined yet), then TopModuleChanged: for a tracker made
-  // after this module.
-  void ConnectTopModuleTracker();
+  // The top-module observer and the current-entity observer join the
+  // process's trackers (those there are, and where they have not joined
+  // yet), then TopModuleChanged: for trackers made after this module.
+  void ConnectTrackers();
 
   TCommandUsage& Usage() { return usage_; }
   TTopModuleObserver& TopModuleObserver() const { return *topModuleObserver_; }
@@ -173,6 +172,7 @@ class TEditorToolsDataModule : public TComponent {
   bool forceUpdate_ = true;
   std::vector<TCustomAction*> pascalOnly_;
   std::unique_ptr<TTopModuleObserver> topModuleObserver_;
+  std::unique_ptr<TCurrentEntityObserver> entityObserver_;
   std::unique_ptr<ICommandOperations> ownOperations_;
   ICommandOperations* operations_ = nullptr;
   std::vector<String> notImplemented_;

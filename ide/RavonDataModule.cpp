@@ -40,6 +40,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   }
   if (!CurrentModuleCache()) cache_ = std::make_unique<TQorModuleCache>();
   CreateTrackers();
+  ConnectTrackers();
   // The snippet stores before the settings, which load their files.
   InitCodeSnippets();
   InitQorCodeSnippets();

@@ -325,10 +325,40 @@ TEST_F(EditorToolsInIdeTest, ATrackerMadeAfterTheModuleIsJoinedOnRequest) {
   FreeTopModuleTracker();
   TBothModules module;
   SetTopModuleTracker(std::make_unique<TDelphiTopModuleTracker>());
-  module.ConnectTopModuleTracker();
+  module.ConnectTrackers();
   ASSERT_FALSE(RunScript("switch C.cs\nelapse 300\n"));
   EXPECT_EQ(module.FindAction(u"QorAddStructAction")->Caption(), u"Add Struct");
   EXPECT_FALSE(module.FindAction(u"QorWithConverterAction")->Visible());
+}
+
+TEST_F(EditorToolsInIdeTest, TheEntityTrackerEnablesTheCommandsOfTheEntityAtTheCaret) {
+  TBothModules module;
+  SetCurrentEntityTracker(std::make_unique<TCurrentEntityTracker>());
+  struct TrackerGuard {
+    ~TrackerGuard() { FreeCurrentEntityTracker(); }
+  } guard;
+  module.ConnectTrackers();
+  int forced = 0;
+  TCurrentEntityObserver counter;
+  counter.OnEntityUpdated = [&forced](TCurrentEntityObserver&, TCurrentEntityInfo&) { ++forced; };
+  ASSERT_FALSE(RunScript("switch U.pas\nelapse 300\n"));
+  // Parsed at once (the IDE's cache parses in the background).
+  ASSERT_TRUE(module.GetModuleLink()->UpdateModule());
+  ASSERT_FALSE(RunScript("caret 6 15\nelapse 1000\n"));
+  ASSERT_NE(CurrentEntityTracker()->Info().Item, nullptr)
+      << int(CurrentEntityTracker()->Info().Status) << " " << ToUtf8(CurrentEntityTracker()->Info().FileName) << " "
+      << CurrentEntityTracker()->Info().Line << ":" << CurrentEntityTracker()->Info().CharIndex;
+  ASSERT_EQ(CurrentEntityTracker()->Info().Item->Name(), u"M");
+  EXPECT_TRUE(module.FindAction(u"QorEditEntityAction")->Enabled());
+  EXPECT_TRUE(module.FindAction(u"QorAddFieldAction")->Enabled());
+  // In the interface the class-dependent table follows the interface.
+  ASSERT_FALSE(RunScript("caret 10 15\nelapse 1000\n"));
+  ASSERT_EQ(CurrentEntityTracker()->Info().Item->Name(), u"P");
+  EXPECT_FALSE(module.FindAction(u"QorAddFieldAction")->Enabled());
+  // A navigation forces the tracker's evaluation.
+  const int before = forced;
+  EXPECT_TRUE(module.NavigateToType(host_->Files().Resolve(u"U.pas"), u"TA", ckClass));
+  EXPECT_EQ(forced, before + 1);
 }
 
 TEST_F(EditorToolsInIdeTest, AddMethodByNameAndByItsShortcutAsksForTheMethodDialog) {
@@ -342,10 +372,13 @@ TEST_F(EditorToolsInIdeTest, AddMethodByNameAndByItsShortcutAsksForTheMethodDial
     ASSERT_NE(ToolsAPIUtils().FindIDEAction(u"QorAddMethodAction"), nullptr);
     // The start-up report gives the new commands their defaults.
     KeyBindings().ApplyDefaultsToNewCommands(nullptr, nullptr);
+    ASSERT_FALSE(RunScript("switch U.pas\nelapse 300\n"));
+    // Parsed at once (the IDE's cache parses in the background); the entity
+    // tracker then enables the class's commands at the caret.
+    ASSERT_TRUE(module.GetModuleLink()->UpdateModule());
     const std::optional<String> failure = RunScript(
-        "switch U.pas\n"
-        "elapse 300\n"
         "caret 6 5\n"
+        "elapse 1000\n"
         "action QorAddMethodAction\n");
     ASSERT_FALSE(failure) << ToUtf8(*failure);
     EXPECT_EQ(TRecordingMethodDialog::shown, 1);

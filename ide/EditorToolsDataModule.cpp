@@ -14,6 +14,7 @@
 #include "editing/PascalModuleEditor.h"
 #include "editing/Rearrangement.h"
 #include "foundation/QoExceptions.h"
+#include "ide/IdeServices.h"
 #include "ide/KeyBindings.h"
 #include "ide/ModuleLink.h"
 #include "ide/TopModuleTracker.h"
@@ -230,6 +231,10 @@ TEditorToolsDataModule::TEditorToolsDataModule(TComponent* owner)
   SetName(u"EditorToolsDataModule");
   qorActions_->SetName(u"QorActions");
   if (TSourceLanguage* pascal = PascalLanguage()) currentClassifier_ = pascal->ClassifierOfItemKind(ckNone);
+  // The command groups' captions, for the menus of other code.
+  if (TQorToolServices* services = ToolServicesInstance()) {
+    services->AddService(std::make_shared<TQorMenuCaptionServices>());
+  }
   ownOperations_ = std::make_unique<TEditorToolsOperations>(*this);
   CreateCommands(false);
   AssignActionImages();

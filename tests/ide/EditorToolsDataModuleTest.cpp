@@ -6,6 +6,7 @@
 // default shortcut, up to the method dialog that a recording editor factory
 // answers.
 #include "ide/EditorToolsDataModule.h"
+#include "ide/IdeServices.h"
 
 #include <memory>
 #include <set>
@@ -359,6 +360,25 @@ TEST_F(EditorToolsInIdeTest, TheEntityTrackerEnablesTheCommandsOfTheEntityAtTheC
   const int before = forced;
   EXPECT_TRUE(module.NavigateToType(host_->Files().Resolve(u"U.pas"), u"TA", ckClass));
   EXPECT_EQ(forced, before + 1);
+}
+
+TEST_F(EditorToolsInIdeTest, TheModuleRegistersTheCommandGroupCaptionsWithTheToolServices) {
+  CreateToolServicesInstance();
+  struct ServicesGuard {
+    ~ServicesGuard() {
+      ResetQorToolServices();
+      FreeToolServicesInstance();
+    }
+  } guard;
+  TBothModules module;
+  ASSERT_NE(QorToolServices(), nullptr);
+  std::shared_ptr<IQorMenuCaptionServices> captions;
+  ASSERT_TRUE(QorToolServices()->TryGetService(captions));
+  String text;
+  captions->GetCaption(0, text);
+  EXPECT_EQ(text, u"Qor Commands");
+  captions->GetCaption(captions->GetCount(), text);
+  EXPECT_EQ(text, u"Text Tools");
 }
 
 TEST_F(EditorToolsInIdeTest, AddMethodByNameAndByItsShortcutAsksForTheMethodDialog) {

@@ -27,6 +27,11 @@ bool EditLocalVarData(TLocalVarData& data) {
   return dialog && dialog(data);
 }
 
+bool ExecuteRenameLocalDialog(TQorRenameLocalData& data) {
+  const auto& dialog = ModuleEditorHooks().ExecuteRenameLocalDialog;
+  return dialog && dialog(data);
+}
+
 bool InitFieldToPropertyOptions(TSourceLanguageKind language, TClassKind classKind, TFieldToPropertyOptions& options) {
   options = TFieldToPropertyOptions();
   options.LanguageId = static_cast<uint8_t>(language);

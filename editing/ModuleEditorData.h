@@ -5,13 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "foundation/Editable.h"
 #include "platform/rtl/Classes.h"
+#include "platform/ui/Canvas.h"
 
 namespace qor {
+
+class TCodeItem;
 
 inline constexpr uint16_t kParamWizardEditorId = 900;
 inline constexpr uint16_t kRenameScopeEditorId = 901;
@@ -117,6 +121,28 @@ void InitLocalVarData(const String& name, TLocalVarData& data, TSourceLanguageKi
 // The local variable dialog (the hook EditLocalVarData of
 // ModuleEditorHooks.h); false without it.
 bool EditLocalVarData(TLocalVarData& data);
+
+// The request of the "Rename in Scope" dialog: the entity and its name,
+// the scopes offered (routines, classes, the module, and a selection scope
+// when the selection asks for one). On OK the dialog writes back NewName,
+// the chosen scope (ScopeItem, or SelectionScopeChosen), IncludeProlog and
+// PlainText.
+struct TQorRenameLocalData {
+  TCodeItem* Item = nullptr;
+  String FormerName;
+  String NewName;
+  std::vector<TCodeItem*> Scopes;  // innermost first, the module last
+  TCodeItem* ScopeItem = nullptr;  // preset: the default scope
+  bool HasSelectionScope = false;
+  TRect SelectionRange{};  // 0-based lines, 0-based columns
+  TStringList SelectionIdentifiers;
+  bool SelectionScopeChosen = false;
+  bool IncludeProlog = false;
+  bool PlainText = false;
+};
+// The dialog (the hook ExecuteRenameLocalDialog of ModuleEditorHooks.h);
+// false without it.
+bool ExecuteRenameLocalDialog(TQorRenameLocalData& data);
 
 // The record of the field-to-property options dialog.
 struct TFieldToPropertyOptions {

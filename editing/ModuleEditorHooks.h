@@ -23,6 +23,7 @@
 //   EditCreationalWizard      false: the wizard was cancelled
 //   EditLocalVarData          false: the dialog was cancelled
 //   EditFieldToPropertyOptions true: the options as they were filled
+//   ExecuteRenameLocalDialog  false: the dialog was cancelled
 //
 // Main thread only.
 #pragma once
@@ -44,6 +45,7 @@ class TModuleEditor;
 class TCreationalWizardData;
 struct TFieldToPropertyOptions;
 struct TLocalVarData;
+struct TQorRenameLocalData;
 
 struct TModuleEditorHooks {
   // The surround template chooser: the module's language, the screen point
@@ -84,6 +86,8 @@ struct TModuleEditorHooks {
   // (ModuleEditorData.h); false on Cancel.
   std::function<bool(TLocalVarData& data)> EditLocalVarData;
   std::function<bool(TFieldToPropertyOptions& options)> EditFieldToPropertyOptions;
+  // The "Rename in Scope" dialog (ModuleEditorData.h); false on Cancel.
+  std::function<bool(TQorRenameLocalData& data)> ExecuteRenameLocalDialog;
 };
 
 // The installed hooks.

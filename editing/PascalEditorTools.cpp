@@ -48,16 +48,6 @@ const TStrings* EditorLines(const TModuleEditor& editor) {
   return editor.Synchronizer() != nullptr ? editor.Synchronizer()->Lines() : nullptr;
 }
 
-// A copy of proc with its local declarations explored from the text.
-std::unique_ptr<TProcItem> ExploredCopy(const TPascalModuleEditor& editor, const TProcItem& proc) {
-  std::unique_ptr<TProcItem> copy = TPascalModuleEditor::CloneRoutine(proc);
-  if (const TStrings* lines = EditorLines(editor)) {
-    TDelphiModuleExplorer explorer;
-    explorer.ExploreRoutineBody(copy.get(), lines);
-  }
-  return copy;
-}
-
 // "var" (when needed, at the routine's indentation) and the declaration,
 // written before line.
 void WriteLocalVarDeclaration(TPascalModuleEditor& editor, const TProcItem& proc, bool needVar, int line,
@@ -135,60 +125,15 @@ void TPascalEditorWizard::DeclareLocalVariable(TProcItem& proc, const String& na
 
 void FindSectionInsertion(const TPascalModuleEditor& editor, const TProcItem& proc, TCodeSectionKind kind,
                           bool& needKeyword, int& line) {
-  const TFieldKind fieldKind = kind == cskVar              ? fkInstance
-                               : kind == cskConst          ? fkConst
-                               : kind == cskResourceString ? fkResourceString
-                                                           : fkStatic;
-  const std::unique_ptr<TProcItem> copy = ExploredCopy(editor, proc);
-  for (int i = copy->GetChildCount() - 1; i >= 0; --i) {
-    const TCodeItem* child = copy->GetChild(i);
-    const auto* field = dynamic_cast<const TFieldItem*>(child);
-    const auto* section = dynamic_cast<const TCodeSectionItem*>(child);
-    if ((field != nullptr && field->FieldKind() == fieldKind) ||
-        (section != nullptr && section->SectionKind() == kind)) {
-      needKeyword = false;
-      line = child->GetLastLine() + 1;
-      return;
-    }
-  }
-  needKeyword = true;
-  line = proc.GetBodyStartLine();
-  if (kind == cskConst) line = std::min(line, proc.GetHeaderLastLine() + 1);
-}
-
-void TPascalModuleEditor::FindLocalVarInsertion(TProcItem& proc, const String&, bool& needVar, int& line,
-                                                const String&) {
-  FindSectionInsertion(*this, proc, cskVar, needVar, line);
+  editor.FindSectionInsertion(proc, kind, needKeyword, line);
 }
 
 bool LocalOrParameterExists(const TPascalModuleEditor& editor, const TProcItem& proc, const String& name) {
-  if (proc.GetParamList()->Contains(name)) return true;
-  const std::unique_ptr<TProcItem> copy = ExploredCopy(editor, proc);
-  for (int i = 0; i < copy->GetChildCount(); ++i) {
-    const auto* field = dynamic_cast<const TFieldItem*>(copy->GetChild(i));
-    if (field == nullptr || field->FieldKind() != fkInstance) continue;
-    // A combined declaration "A, B: Integer" names several variables.
-    const String& names = field->Name();
-    for (size_t at = 0; at <= names.size();) {
-      size_t end = names.find(u',', at);
-      if (end == String::npos) end = names.size();
-      if (SameText(Trim(StringView(names).substr(at, end - at)), name)) return true;
-      at = end + 1;
-    }
-  }
-  return false;
+  return editor.LocalOrParameterExists(proc, name);
 }
 
 bool ConfirmLocalVariable(const TPascalModuleEditor& editor, const TProcItem& proc, TLocalVarData& data) {
-  for (;;) {
-    if (!EditLocalVarData(data)) return false;
-    if (!LocalOrParameterExists(editor, proc, data.Name)) return true;
-    switch (AskUser(Format(kLocalVarExists, {data.Name}), TMsgDlgType::mtWarning, mbYesNoCancel)) {
-      case mrYes: return true;
-      case mrNo: continue;
-      default: return false;
-    }
-  }
+  return editor.ConfirmLocalVariable(proc, data);
 }
 
 void DeclareLocalVariable(TPascalModuleEditor& editor, TProcItem& proc, const String& name, const String& typeName) {

@@ -130,7 +130,7 @@ void TRavonEditor::RenameEntity(TCodeItem* item, const String& newName) {
 }
 
 void TRavonEditor::AddFactoryMethod(TCodeItem*) { RaiseNotImplemented({}); }
-void TRavonEditor::AddLocalVariable() { RaiseNotImplemented({}); }
+void TRavonEditor::AddLocalVariable() { TPascalModuleEditor::AddLocalVariable(); }
 void TRavonEditor::ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) { RaiseNotImplemented({}); }
 void TRavonEditor::ConvertMember(TCodeItemKind toKind) { TModuleEditor::ConvertMember(toKind); }
 void TRavonEditor::ConvertMembers(TCodeItem*, const TEntityList&, TCodeItemKind) { RaiseNotImplemented({}); }

@@ -50,6 +50,19 @@ void CompleteType(const String& name, String& typeName) {
   if (!remembered.empty()) typeName = remembered;
 }
 
+// The type of an assignment's variable: on or before ":=" the right side's,
+// behind it the assigned text's. Unchanged without an assignment.
+void AssignmentType(TCustomPascalParamDetector& detector, const TPascalAssignmentAnalyzer& analyzer, int line,
+                    int column, String& typeName) {
+  if (!analyzer.HasAssignment()) return;
+  if (!analyzer.IsBeforeOrAtAssignment(line, column)) {
+    const String assigned = Trim(analyzer.AssignedText());
+    if (!assigned.empty()) typeName = detector.ParamDeclaration(assigned);
+  } else if (analyzer.HasCompleteExpression()) {
+    typeName = detector.ParamDeclaration(Trim(analyzer.ExpressionText()));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TProcItem> TPascalModuleEditor::ExploredRoutine(const TProcItem& proc) const {
@@ -179,14 +192,7 @@ void TPascalModuleEditor::GuessLocalVariable(TLocalVarData& data) {
       EditorInterface()->GetSelectedTextOrWord(word);
       data.Name = Trim(word);
     }
-    if (analyzer.HasAssignment()) {
-      if (analyzer.IsBeforeOrAtAssignment(line, column)) {
-        if (analyzer.HasCompleteExpression())
-          data.TypeName = detector.ParamDeclaration(Trim(analyzer.ExpressionText()));
-      } else if (!assigned.empty()) {
-        data.TypeName = detector.ParamDeclaration(assigned);
-      }
-    }
+    AssignmentType(detector, analyzer, line, column, data.TypeName);
     CompleteType(data.Name, data.TypeName);
   });
 }
@@ -235,14 +241,7 @@ void TPascalModuleEditor::DetectParameters(TParamWizardData* data) {
       TPascalParamDetector detector(*this, proc, scope);
       TPascalAssignmentAnalyzer analyzer(*lines);
       analyzer.Analyze(line);
-      if (analyzer.HasAssignment() && !analyzer.IsForLoop()) {
-        if (analyzer.IsBeforeOrAtAssignment(line, column)) {
-          if (analyzer.HasCompleteExpression())
-            data->ProposedType = detector.ParamDeclaration(Trim(analyzer.ExpressionText()));
-        } else {
-          data->ProposedType = detector.ParamDeclaration(Trim(analyzer.AssignedText()));
-        }
-      }
+      if (!analyzer.IsForLoop()) AssignmentType(detector, analyzer, line, column, data->ProposedType);
     }
   });
   CompleteType(data->ProposedName, data->ProposedType);

@@ -65,6 +65,9 @@ class TProcedureInfoItem : public TProcData {
   explicit TProcedureInfoItem(TCodeItem* parent = nullptr) : TProcData(parent) {}
 
   TParamRenames Renames;
+  // The dialog may offer the interface section (a unit's routine that is
+  // not a local one).
+  bool CanBePublic = false;
 };
 
 class TFieldEditInfo : public TFieldItem {

@@ -133,56 +133,7 @@ bool SafeAnalysis(F f) {
   }
 }
 
-// The conditional directives of the text in order: their (last) line and
-// +1 for an opener, -1 for a closer.
-std::vector<std::pair<int, int>> ConditionalDirectives(const TStrings& lines) {
-  static constexpr const Char* kOpeners[] = {u"IF", u"IFDEF", u"IFNDEF", u"IFOPT", u"IFC"};
-  static constexpr const Char* kClosers[] = {u"ENDIF", u"IFEND", u"ENDC"};
-  std::vector<std::pair<int, int>> directives;
-  TPascalTokenizer tokenizer(lines);
-  tokenizer.SetTolerateInvalid(true);
-  for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
-    if (kind != TTokenKind::Directive) continue;
-    const String& text = tokenizer.TokenText();
-    size_t start = text.starts_with(u"(*$") ? 3 : 2;
-    size_t end = start;
-    while (end < text.size() && (IsLetterOrDigit(text[end]) || text[end] == u'_')) ++end;
-    const String word = UpperCase(text.substr(start, end - start));
-    int delta = 0;
-    for (const Char* opener : kOpeners)
-      if (word == opener) delta = 1;
-    for (const Char* closer : kClosers)
-      if (word == closer) delta = -1;
-    if (delta != 0) directives.emplace_back(tokenizer.LineNo() - 1, delta);
-  }
-  return directives;
-}
-
 }  // namespace
-
-// ---- conditional blocks ------------------------------------------------------------------
-
-int TRavonEditor::ConditionalDepthAt(int line) const {
-  const TStrings* lines = TextLines();
-  if (lines == nullptr) return 0;
-  int depth = 0;
-  for (const auto& [at, delta] : ConditionalDirectives(*lines)) {
-    if (at >= line) break;
-    depth = std::max(depth + delta, 0);
-  }
-  return depth;
-}
-
-int TRavonEditor::OutOfConditionalBlocks(int line, int depth) const {
-  const TStrings* lines = TextLines();
-  if (lines == nullptr) return line;
-  int current = 0;
-  for (const auto& [at, delta] : ConditionalDirectives(*lines)) {
-    current = std::max(current + delta, 0);
-    if (at >= line && current <= depth) return at + 1;
-  }
-  return line;
-}
 
 // ---- dispatch -------------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "foundation/TextStreams.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
@@ -62,6 +63,31 @@ bool ElseFollows(const TStrings* lines, int line, int column) {
   return tokenizer.NextToken() == TTokenKind::Identifier && AnsiSameText(tokenizer.TokenText(), u"else");
 }
 
+// The conditional directives of the text in order: their (last) line and
+// +1 for an opener, -1 for a closer.
+std::vector<std::pair<int, int>> ConditionalDirectives(const TStrings& lines) {
+  static constexpr const Char* kOpeners[] = {u"IF", u"IFDEF", u"IFNDEF", u"IFOPT", u"IFC"};
+  static constexpr const Char* kClosers[] = {u"ENDIF", u"IFEND", u"ENDC"};
+  std::vector<std::pair<int, int>> directives;
+  TPascalTokenizer tokenizer(lines);
+  tokenizer.SetTolerateInvalid(true);
+  for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
+    if (kind != TTokenKind::Directive) continue;
+    const String& text = tokenizer.TokenText();
+    size_t start = text.starts_with(u"(*$") ? 3 : 2;
+    size_t end = start;
+    while (end < text.size() && (IsLetterOrDigit(text[end]) || text[end] == u'_')) ++end;
+    const String word = UpperCase(text.substr(start, end - start));
+    int delta = 0;
+    for (const Char* opener : kOpeners)
+      if (word == opener) delta = 1;
+    for (const Char* closer : kClosers)
+      if (word == closer) delta = -1;
+    if (delta != 0) directives.emplace_back(tokenizer.LineNo() - 1, delta);
+  }
+  return directives;
+}
+
 }  // namespace
 
 // ---- options --------------------------------------------------------------------------
@@ -98,14 +124,6 @@ IPascalModuleEditor& PascalModuleEditorOf(TModuleEditor* editor) {
 // ---- the operations of the concrete editor --------------------------------------------
 
 void TPascalModuleEditor::PasteProcedures(TClassItem*, TStrings&, bool) { RaiseNotImplemented({}); }
-bool TPascalModuleEditor::AddProcedure(TCodeItem*, TDelegateItem*) {
-  RaiseNotImplemented({});
-  return false;
-}
-bool TPascalModuleEditor::AddProcedureAtCursor() {
-  RaiseNotImplemented({});
-  return false;
-}
 int TPascalModuleEditor::AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) {
   return qor::AddUnitsToUses(*this, interfaceSection, commaText, select);
 }
@@ -122,7 +140,6 @@ void TPascalModuleEditor::FormatUsesClauses(const TEntityList& clauses, bool mod
     if (auto* clause = dynamic_cast<TUsesClause*>(item)) list.push_back(clause);
   TUsesClauseFormatter(*this, mode).FormatClauses(list);
 }
-void TPascalModuleEditor::SyncDeclarationAndImplementation() { RaiseNotImplemented({}); }
 void TPascalModuleEditor::RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) {
   qor::RearrangeClass(*this, item, arrange);
 }
@@ -183,6 +200,10 @@ void TPascalModuleEditor::DeleteItem(TCodeItem* item) {
     DeleteEntityLines(*item);
     return;
   }
+  if (auto* proc = dynamic_cast<TProcData*>(item)) {
+    DeleteRoutine(*proc);
+    return;
+  }
   TModuleEditor::DeleteItem(item);
 }
 
@@ -212,6 +233,30 @@ void TPascalModuleEditor::CheckDeleteEntities(TEntityList& list) {
   // entries go (the base), and no local routine is ever replaced by the
   // routine around it, whose deletion would take the whole routine.
   TModuleEditor::CheckDeleteEntities(list);
+}
+
+// ---- conditional blocks ------------------------------------------------------------------
+
+int TPascalModuleEditor::ConditionalDepthAt(int line) const {
+  const TStrings* lines = TextLines();
+  if (lines == nullptr) return 0;
+  int depth = 0;
+  for (const auto& [at, delta] : ConditionalDirectives(*lines)) {
+    if (at >= line) break;
+    depth = std::max(depth + delta, 0);
+  }
+  return depth;
+}
+
+int TPascalModuleEditor::OutOfConditionalBlocks(int line, int depth) const {
+  const TStrings* lines = TextLines();
+  if (lines == nullptr) return line;
+  int current = 0;
+  for (const auto& [at, delta] : ConditionalDirectives(*lines)) {
+    current = std::max(current + delta, 0);
+    if (at >= line && current <= depth) return at + 1;
+  }
+  return line;
 }
 
 // ---- insertion lines --------------------------------------------------------------------

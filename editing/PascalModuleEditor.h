@@ -42,6 +42,7 @@ namespace qor {
 
 class TClassItem;
 class TDelegateItem;
+class TProcData;
 class TProcItem;
 class TUsesClause;
 
@@ -52,6 +53,16 @@ inline constexpr const Char* kNormalizeLocalVarsInModuleName = u"Normalize Local
 inline constexpr const Char* kNormalizingLocalVarsName = u"Normalizing local vars";
 inline constexpr const Char* kTryFinallyWizard = u"TryFinallyWizard";
 inline constexpr const Char* kBlockWizard = u"BlockWizard";
+inline constexpr const Char* kNewProcedureName = u"NewProcedure";
+inline constexpr const Char* kCannotEditBadRoutine = u"Cannot edit bad formatted procedure";
+inline constexpr const Char* kCannotDeleteBadRoutine = u"Cannot delete bad formatted procedure";
+inline constexpr const Char* kCannotDeleteRedefinedRoutine = u"Cannot delete internally redefined procedure";
+inline constexpr const Char* kLeftCodeInExternal = u"Left code in external declared procedure %s";
+inline constexpr const Char* kLeftPrologInInterface =
+    u"Declaration(s) removed. Left Comments or Attributes in interface";
+inline constexpr const Char* kNoEntityToSynchronize = u"No entity found to synchronize at line %d";
+inline constexpr const Char* kCannotSynchronizeEntity = u"Entity %s cannot be synchronized (line %d)";
+inline constexpr const Char* kNoDeclImplAssociated = u"No declaration/implementation associated with %s (line %d)";
 
 // The refusals of the local-variable and rename operations.
 inline constexpr const Char* kBadFormattedMethod = u"Cannot refactor bad formatted method";
@@ -155,6 +166,12 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // The line for a new type declaration of the item's kind, in the section
   // of its visibility.
   int TypeInsertLine(const TCodeItem& item) const;
+  // The number of conditional blocks ({$IF...} to {$ENDIF}) open at the
+  // start of line.
+  int ConditionalDepthAt(int line) const;
+  // The line after the directive at or below line that closes the blocks
+  // open there down to depth; line when there is none.
+  int OutOfConditionalBlocks(int line, int depth) const;
   // The line for a new uses clause of that section.
   int UsesInsertLine(bool interfaceSection) const;
   // The first placed uses clause of that section; nullptr when none.
@@ -223,8 +240,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void AddParameter() override;
   // The parameter wizard (edit the parameters) on the routine at the caret.
   void EditParametersAtCursor();
-  // Uses clauses and variant record sections: their lines; other kinds:
-  // the base.
+  // Uses clauses and variant record sections: their lines; stand-alone
+  // routines: DeleteRoutine; other kinds: the base.
   void DeleteItem(TCodeItem* item) override;
   // After a cut: the listed entities; with an empty list, the placed
   // stand-alone routines among the container's children (the local
@@ -238,6 +255,41 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void UseUnit(int) override;
   // The base check only: no entry is ever replaced by an enclosing routine.
   void CheckDeleteEntities(TEntityList& list) override;
+
+  // ---- stand-alone routines (PascalRoutines.cpp)
+  // The body of a new routine: "Result := ;" for functions and operators,
+  // else empty; the ToDo text of the routine's name in front.
+  void DefaultRoutineBody(const TProcItem& proc, String& text);
+  // With the caret in a routine body: the call at the caret gives proc's
+  // parameters, and an assignment whose right side holds the caret makes it
+  // a function of the assigned name's type. An analysis that fails leaves
+  // proc as it is, named after the selection or word when that is a valid
+  // identifier.
+  void FillRoutineFromSelection(TProcItem& proc);
+  // The routine dialog on the routine's declaration (else implementation);
+  // on OK the prolog, parameter renames, "external" on or off, the section
+  // (a declaration added, moved or removed) and the rename offer.
+  // kCannotEditBadRoutine for a routine that is no declaration or
+  // implementation.
+  void EditRoutine(TProcData& proc);
+  // Deletes the implementation and the declaration (each with the blank
+  // line after it). kCannotDeleteBadRoutine, kCannotDeleteRedefinedRoutine.
+  void DeleteRoutine(TProcData& proc);
+  // The declaration takes newName, its implementation follows.
+  void RenameRoutine(TProcData& proc, const String& oldName, const String& newName);
+  // Moves the listed stand-alone routines of a unit to the interface
+  // section (an interface declaration each) or out of it (declarations
+  // deleted, routines without implementation moved whole). A class item or
+  // none: "This function is not implemented".
+  void ChangeRoutinesVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility);
+  // Called with the header line of a routine implementation that
+  // AddProcedure has just written; the base does nothing.
+  virtual void MarkNewImplementation(int line);
+  // Stand-alone routines: EditRoutine / RenameRoutine / the visibility
+  // change; other items: the base.
+  void EditItem(TCodeItem* item) override;
+  void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
+  void ChangeMembersVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility) override;
 
   // ---- the editor tools (editing/PascalEditorTools.h)
   // The declaration/implementation navigator (TPascalNavigator).
@@ -354,6 +406,16 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // line of the routine that comes next, else the line after the last of
   // them (before a section or the end).
   int AfterDeclarations(const TCodeItem& item) const;
+  // The declaration's lines and the blank line after it go; its prolog
+  // lines stay.
+  void DeleteDeclarationKeepingProlog(TProcItem& decl);
+  // line, or the line after the conditional blocks it lies in that the
+  // implementation section does not (module-level insertions).
+  int ModuleLevelLine(int line) const;
+  // Whether an identifier token of the lines first .. last (comments,
+  // directives and the headings of the module's routines left out) is
+  // name, by Pascal's case rule.
+  bool IdentifierInLines(const String& name, int first, int last) const;
   bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
 };
 

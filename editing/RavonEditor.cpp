@@ -104,6 +104,13 @@ void TRavonEditor::BookmarkMethodBody(int line) {
   editor->SetBookmark(line + 2, 0, bookmark);
 }
 
+void TRavonEditor::MarkNewImplementation(int line) {
+  TEditorInterface* editor = EditorInterface();
+  if (editor == nullptr) return;
+  const auto& hook = RavonEditorHooks().AddMethodBookmark;
+  editor->SetBookmark(line + 2, 0, hook ? hook() : kDefaultAddMethodBookmark);
+}
+
 void TRavonEditor::Reserved6() {
   RaiseNotImplemented({});
   throw EQoToolsException(Format(kNotImplemented, {kThisFunction}));

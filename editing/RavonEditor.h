@@ -222,6 +222,9 @@ class TRavonEditor : public TPascalModuleEditor,
   // The caret to line + 2 (the first line of a fresh body) and the
   // AddMethodBookmark bookmark there.
   virtual void BookmarkMethodBody(int line);
+  // The AddMethodBookmark bookmark on the first body line of a new
+  // stand-alone routine (header line + 2).
+  void MarkNewImplementation(int line) override;
 
   // ==== adding members (PascalMemberAdding.cpp) ===============================
 
@@ -272,13 +275,6 @@ class TRavonEditor : public TPascalModuleEditor,
   // gives the field's type from its expression and, when analysis.wantName,
   // its target as the name unless the routine knows that name.
   bool AnalyzeFieldAssignment(TProcItem& proc, TFieldAnalysis& analysis);
-
-  // The number of conditional blocks ({$IF...} to {$ENDIF}) open at the
-  // start of line.
-  int ConditionalDepthAt(int line) const;
-  // The line after the directive at or below line that closes the blocks
-  // open there down to depth; line when there is none.
-  int OutOfConditionalBlocks(int line, int depth) const;
 
   // ---- implementations and bodies
   // Writes the implementation of method (line -1: ImplementationInsertLine)

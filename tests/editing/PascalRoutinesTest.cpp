@@ -525,6 +525,116 @@ TEST_F(PascalRoutinesTest, PublicToPrivateToPublicKeepsOverloadsCompiling) {
   EXPECT_EQ(Text(), publicText);
 }
 
+TEST_F(PascalRoutinesTest, PublicToPrivateToPublicGivesTheUnitBack) {
+  Load(kUnit);
+  editor_->ChangeMembersVisibility(model_, TEntityList{&Routine("Alpha", false)}, scPrivate);
+  EXPECT_EQ(Text(),
+            "unit U;\n"
+            "\n"
+            "interface\n"
+            "\n"
+            "implementation\n"
+            "\n"
+            "procedure Alpha(A: Integer);\n"
+            "begin\n"
+            "  A := A + 42;\n"
+            "end;\n"
+            "\n"
+            "procedure Beta;\n"
+            "begin\n"
+            "end;\n"
+            "\n"
+            "end.\n");
+  Reload();
+  editor_->ChangeMembersVisibility(model_, TEntityList{&Routine("Alpha", true)}, scPublic);
+  EXPECT_EQ(Text(), kUnit);
+}
+
+TEST_F(PascalRoutinesTest, ARoutineCalledAboveItsImplementationKeepsAForwardDeclaration) {
+  constexpr const char* kCalled =
+      "unit U;\n"
+      "\n"
+      "interface\n"
+      "\n"
+      "procedure Alpha;\n"
+      "\n"
+      "implementation\n"
+      "\n"
+      "procedure Beta;\n"
+      "begin\n"
+      "  Alpha;\n"
+      "end;\n"
+      "\n"
+      "procedure Alpha;\n"
+      "begin\n"
+      "end;\n"
+      "\n"
+      "end.\n";
+  Load(kCalled);
+  editor_->ChangeMembersVisibility(model_, TEntityList{&Routine("Alpha", false)}, scPrivate);
+  EXPECT_EQ(Text(),
+            "unit U;\n"
+            "\n"
+            "interface\n"
+            "\n"
+            "implementation\n"
+            "\n"
+            "procedure Alpha; forward;\n"
+            "\n"
+            "procedure Beta;\n"
+            "begin\n"
+            "  Alpha;\n"
+            "end;\n"
+            "\n"
+            "procedure Alpha;\n"
+            "begin\n"
+            "end;\n"
+            "\n"
+            "end.\n");
+  // Public again: the forward declaration gives way to the interface one.
+  Reload();
+  editor_->ChangeMembersVisibility(model_, TEntityList{&Routine("Alpha", true)}, scPublic);
+  EXPECT_EQ(Text(), kCalled);
+}
+
+TEST_F(PascalRoutinesTest, AnInterfaceDeclarationNeverGoesIntoAConditionalBlock) {
+  Load(
+      "unit U;\n"
+      "\n"
+      "interface\n"
+      "\n"
+      "{$ifdef NEVER}\n"
+      "procedure Alpha;\n"
+      "{$endif}\n"
+      "\n"
+      "implementation\n"
+      "\n"
+      "procedure Beta;\n"
+      "begin\n"
+      "end;\n"
+      "\n"
+      "end.\n");
+  editor_->ChangeMembersVisibility(model_, TEntityList{&Routine("Beta", true)}, scPublic);
+  EXPECT_EQ(Text(),
+            "unit U;\n"
+            "\n"
+            "interface\n"
+            "\n"
+            "{$ifdef NEVER}\n"
+            "procedure Alpha;\n"
+            "{$endif}\n"
+            "\n"
+            "procedure Beta;\n"
+            "\n"
+            "implementation\n"
+            "\n"
+            "procedure Beta;\n"
+            "begin\n"
+            "end;\n"
+            "\n"
+            "end.\n");
+}
+
 TEST_F(PascalRoutinesTest, ADeclarationWithoutImplementationMovesWholeAndForwardsGo) {
   Load(
       "unit U;\n"

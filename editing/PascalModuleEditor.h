@@ -375,10 +375,17 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // the user confirms (see the implementation).
   void OfferRenameReferences(TCodeItem& item, const String& oldName, const String& newName);
 
-  // ---- IPascalModuleEditor (the operations of the concrete editor raise
-  // "not implemented" here; the uses-clause operations are those of
-  // editing/UsesClauses.h)
+  // ---- IPascalModuleEditor (the local-variable normalizer of the concrete
+  // editor raises "not implemented" here; the uses-clause operations are
+  // those of editing/UsesClauses.h, the routine ones PascalRoutines.cpp)
+  // A new stand-alone routine through the routine dialog: a local routine
+  // of context when it is a routine, else one of the module; named after
+  // the delegate (its name without "Event" and "T") or the selection or
+  // word at the caret, kNewProcedureName when that is no identifier, made
+  // unique. The implementation goes in first, then (public or forward) the
+  // declaration. False when the dialog is cancelled (nothing changes).
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
+  // Flushes the synchronizer, then AddProcedure(nullptr, nullptr).
   bool AddProcedureAtCursor() override;
   int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
   void NormalizeLocalVars(const TEntityList& routines) override;
@@ -388,6 +395,9 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void FormatUsesClauseAtCursor(bool mode) override;
   void FormatUsesClauses(const TEntityList& clauses, bool mode) override;
   void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) override;
+  // The routine at the caret: an implementation's heading goes to its
+  // declaration, a declaration's to its implementation. The refusals name
+  // the caret line as the editor shows it (1-based).
   void SyncDeclarationAndImplementation() override;
 
  protected:

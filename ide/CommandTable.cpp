@@ -32,15 +32,15 @@ constexpr int M = 8;  // added by the main data module
 
 using TRun = void (*)(ICommandOperations&);
 
-constexpr TCommandSpec Row(const Char* name, const Char* caption, int tag, TShortCut shortCut, int flags, TRun run) {
-  return TCommandSpec{
+constexpr TCommandRow Row(const Char* name, const Char* caption, int tag, TShortCut shortCut, int flags, TRun run) {
+  return TCommandRow{
       name, caption, tag, shortCut, (flags & G) != 0, (flags & P) != 0, (flags & N) != 0, (flags & M) != 0, run};
 }
 
 using O = ICommandOperations;
 
 // clang-format off
-const TCommandSpec kCommands[] = {
+const TCommandRow kCommands[] = {
     // 0 "Qor Commands"
     Row(u"QorEditEntityAction", u"Edit Entity...", 0, Ctrl('E'), 0, [](O& o) { o.EditEntity(); }),
     Row(u"QorDeleteEntityAction", u"Delete Entity...", 0, ShiftCtrl(VK_DELETE), 0, [](O& o) { o.DeleteEntity(); }),
@@ -295,11 +295,11 @@ const Char* const kMainPascalOnly[] = {
 
 }  // namespace
 
-std::span<const TCommandSpec> CommandTable() { return kCommands; }
+std::span<const TCommandRow> CommandTable() { return kCommands; }
 
-const TCommandSpec* FindCommand(StringView name) {
-  for (const TCommandSpec& spec : kCommands) {
-    if (SameText(spec.name, name)) return &spec;
+const TCommandRow* FindCommand(StringView name) {
+  for (const TCommandRow& row : kCommands) {
+    if (SameText(row.name, name)) return &row;
   }
   return nullptr;
 }

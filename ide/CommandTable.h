@@ -103,7 +103,7 @@ class TRecordingCommandOperations final : public ICommandOperations {
   static String IntToStr(int value);
 };
 
-struct TCommandSpec {
+struct TCommandRow {
   const Char* name;
   const Char* caption;
   int tag;
@@ -121,9 +121,9 @@ struct TCommandSpec {
 };
 
 // Every command, in the order of the action list (groups 0 .. 10).
-std::span<const TCommandSpec> CommandTable();
+std::span<const TCommandRow> CommandTable();
 // nullptr when none has that name (ignoring case).
-const TCommandSpec* FindCommand(StringView name);
+const TCommandRow* FindCommand(StringView name);
 
 // One line of the default key list: the action's full name and shortcut.
 struct TDefaultKey {

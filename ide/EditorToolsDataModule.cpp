@@ -264,23 +264,23 @@ TEditorToolsDataModule::~TEditorToolsDataModule() {
 }
 
 void TEditorToolsDataModule::CreateCommands(bool main) {
-  for (const TCommandSpec& spec : CommandTable()) {
-    if (spec.main != main) continue;
+  for (const TCommandRow& row : CommandTable()) {
+    if (row.main != main) continue;
     auto* action = new TAction(this);
-    action->SetName(spec.name);
-    action->SetCaption(spec.caption);
-    action->SetTag(spec.tag);
+    action->SetName(row.name);
+    action->SetCaption(row.caption);
+    action->SetTag(row.tag);
     action->SetCategory(kQorActionCategory);
     action->SetActionList(qorActions_.get());
-    action->OnExecute = [this, &spec, action](TObject* sender) { ExecuteCommand(spec, *action, sender); };
-    if (SameText(spec.name, u"QorUndoLastAction")) {
+    action->OnExecute = [this, &row, action](TObject* sender) { ExecuteCommand(row, *action, sender); };
+    if (SameText(row.name, u"QorUndoLastAction")) {
       action->OnUpdate = [this, action](TObject*) {
         bool handled = false;
         QorActionsUpdate(action, handled);
       };
     }
     actions_.push_back(action);
-    usage_.RegisterCommand(kUsageCategoryEditor, spec.name, spec.caption);
+    usage_.RegisterCommand(kUsageCategoryEditor, row.name, row.caption);
   }
 }
 
@@ -297,9 +297,9 @@ TAction* TEditorToolsDataModule::FindAction(StringView name) const {
   return nullptr;
 }
 
-void TEditorToolsDataModule::ExecuteCommand(const TCommandSpec& spec, TAction& action, TObject* sender) {
-  if (!spec.noCheck && !RunCheck(sender, &action)) return;
-  spec.run(Operations());
+void TEditorToolsDataModule::ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender) {
+  if (!row.noCheck && !RunCheck(sender, &action)) return;
+  row.run(Operations());
 }
 
 bool TEditorToolsDataModule::AllowShortCut(TObject*) { return true; }

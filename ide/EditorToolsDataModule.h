@@ -163,7 +163,7 @@ class TEditorToolsDataModule : public TComponent {
 
  private:
   void CreateCommands(bool main);
-  void ExecuteCommand(const TCommandSpec& spec, TAction& action, TObject* sender);
+  void ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender);
   void SetEnabled(const Char* name, bool enabled);
 
   std::unique_ptr<TActionList> qorActions_;

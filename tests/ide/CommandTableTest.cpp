@@ -37,16 +37,16 @@ TEST(CommandTable, NamesAreUniqueAndGroupsFollowTheTags) {
   std::set<std::string> names;
   int main = 0;
   int previousGroup = 0;
-  for (const TCommandSpec& spec : table) {
-    EXPECT_TRUE(names.insert(Upper(spec.name)).second) << ToUtf8(spec.name);
-    const int group = spec.tag / 100;
-    EXPECT_GE(group, 0) << ToUtf8(spec.name);
-    EXPECT_LE(group, 10) << ToUtf8(spec.name);
+  for (const TCommandRow& row : table) {
+    EXPECT_TRUE(names.insert(Upper(row.name)).second) << ToUtf8(row.name);
+    const int group = row.tag / 100;
+    EXPECT_GE(group, 0) << ToUtf8(row.name);
+    EXPECT_LE(group, 10) << ToUtf8(row.name);
     // The table lists the groups in order.
-    EXPECT_GE(group, previousGroup) << ToUtf8(spec.name);
+    EXPECT_GE(group, previousGroup) << ToUtf8(row.name);
     previousGroup = group;
-    if (spec.main) ++main;
-    EXPECT_NE(spec.run, nullptr);
+    if (row.main) ++main;
+    EXPECT_NE(row.run, nullptr);
   }
   EXPECT_EQ(main, 17);
   // Registry and usage keys as they are spelled, the one without the suffix
@@ -64,9 +64,9 @@ TEST(CommandTable, EveryShortcutIsTheLastDefaultOfTheKeyList) {
     EXPECT_NE(FindCommand(line.action), nullptr) << ToUtf8(line.action);
     last[Upper(line.action)] = line.shortCut;
   }
-  for (const TCommandSpec& spec : CommandTable()) {
-    const auto it = last.find(Upper(spec.name));
-    EXPECT_EQ(spec.shortCut, it == last.end() ? 0 : it->second) << ToUtf8(spec.name);
+  for (const TCommandRow& row : CommandTable()) {
+    const auto it = last.find(Upper(row.name));
+    EXPECT_EQ(row.shortCut, it == last.end() ? 0 : it->second) << ToUtf8(row.name);
   }
   // Four actions are set twice; the design data's Ctrl+Alt+F8 of the next
   // indexer match is replaced.
@@ -97,9 +97,9 @@ TEST(CommandTable, GlobalFlagsImagesAndPascalOnlyListsNameTableCommands) {
     EXPECT_TRUE(pascalOnly.insert(Upper(name)).second) << ToUtf8(name);
   }
   EXPECT_EQ(pascalOnly.size(), 14u);
-  for (const TCommandSpec& spec : CommandTable()) {
-    EXPECT_EQ(spec.global, global.count(Upper(spec.name)) == 1) << ToUtf8(spec.name);
-    EXPECT_EQ(spec.pascalOnly, pascalOnly.count(Upper(spec.name)) == 1) << ToUtf8(spec.name);
+  for (const TCommandRow& row : CommandTable()) {
+    EXPECT_EQ(row.global, global.count(Upper(row.name)) == 1) << ToUtf8(row.name);
+    EXPECT_EQ(row.pascalOnly, pascalOnly.count(Upper(row.name)) == 1) << ToUtf8(row.name);
   }
   std::set<std::string> imaged;
   for (const TActionImage& row : ActionImageTable()) {
@@ -251,14 +251,14 @@ TEST_F(CommandHandlerTest, EveryActionHasItsPropertiesAndRunsItsOperation) {
     SCOPED_TRACE(name);
     TAction* action = module_.FindAction(FromUtf8(name));
     ASSERT_NE(action, nullptr);
-    const TCommandSpec* spec = FindCommand(FromUtf8(name));
-    ASSERT_NE(spec, nullptr);
+    const TCommandRow* row = FindCommand(FromUtf8(name));
+    ASSERT_NE(row, nullptr);
     EXPECT_EQ(action->Name(), FromUtf8(name));
     EXPECT_EQ(action->Category(), u"Qor");
-    EXPECT_EQ(action->Tag(), spec->tag);
+    EXPECT_EQ(action->Tag(), row->tag);
     EXPECT_EQ(action->ActionList(), &module_.QorActions());
     EXPECT_EQ(module_.Usage().CategoryOf(action->Name()), u"Editor");
-    EXPECT_EQ(spec->noCheck, kNoCheck.count(name) == 1);
+    EXPECT_EQ(row->noCheck, kNoCheck.count(name) == 1);
     recorder_.calls.clear();
     const int before = module_.Usage().Total();
     // The handler itself: the undo command's update would disable it here.
@@ -266,8 +266,8 @@ TEST_F(CommandHandlerTest, EveryActionHasItsPropertiesAndRunsItsOperation) {
     EXPECT_EQ(Utf8(recorder_.calls), calls);
     // Without a tracker the language is undefined; no-check commands count
     // nothing.
-    EXPECT_EQ(module_.Usage().Total() - before, spec->noCheck ? 0 : 1);
-    EXPECT_EQ(module_.Usage().Count(action->Name(), TSourceLanguageKind::lanUndefined), spec->noCheck ? 0 : 1);
+    EXPECT_EQ(module_.Usage().Total() - before, row->noCheck ? 0 : 1);
+    EXPECT_EQ(module_.Usage().Count(action->Name(), TSourceLanguageKind::lanUndefined), row->noCheck ? 0 : 1);
   }
 }
 

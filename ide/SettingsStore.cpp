@@ -1,11 +1,16 @@
 #include "ide/SettingsStore.h"
 
+#include <array>
 #include <optional>
 
 #include "codemodel/cache/FileModuleCache.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "editing/ModuleEditorOptions.h"
+#include "explorer/Favorites.h"
+#include "explorer/IdentifierSearch.h"
+#include "explorer/NavigationHistory.h"
+#include "explorer/SearchBar.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
@@ -74,6 +79,23 @@ void TQorSettingsStore::CopyDataFiles(const String& folder) {
   }
 }
 
+namespace {
+
+// The option objects stored as their published properties under a key of
+// their own, after "\\Documentation".
+struct TPublishedGroup {
+  const Char* key;
+  TObject* object;
+};
+
+std::array<TPublishedGroup, 3> PublishedGroups() {
+  return {{{u"\\NavigationHistory", &HistoryOptions()},
+           {u"\\IdentifierSearch", &IdentifierSearchOptions()},
+           {u"\\SearchBar", &SearchBarOptions()}}};
+}
+
+}  // namespace
+
 void TQorSettingsStore::LoadRegistry() {
   TRegistry reg(TRootKey::CurrentUser, true);
   const auto open = [&](const String& key) { return reg.OpenKeyReadOnly(u"\\" + baseKey_ + key); };
@@ -100,6 +122,10 @@ void TQorSettingsStore::LoadRegistry() {
   reg.CloseKey();
   if (open(u"\\Documentation")) DocumentationOptions().LoadFromRegistry(reg, RefuseDamaged(u"\\Documentation"));
   reg.CloseKey();
+  for (const TPublishedGroup& group : PublishedGroups()) {
+    if (open(group.key)) LoadPublishedPropsFromRegistry(group.object, reg, RefuseDamaged(group.key));
+    reg.CloseKey();
+  }
 }
 
 bool TQorSettingsStore::Load() {
@@ -119,6 +145,8 @@ bool TQorSettingsStore::Load() {
       cache->SetExcludedKey(baseKey_ + kExcludedModulesSubKey);
       cache->LoadExcludedModules();
     }
+    FavoritesStore().Load();
+    HistoryManager().Load();
     return true;
   } catch (const Exception& e) {
     Report(e);
@@ -152,6 +180,9 @@ void TQorSettingsStore::SaveRegistry() {
     if (TIDEIntegrationOptions* ide = IDEIntegrationOptions().get()) SavePublishedPropsToRegistry(ide, reg);
   });
   step(u"\\Documentation", [&] { DocumentationOptions().SaveToRegistry(reg); });
+  for (const TPublishedGroup& group : PublishedGroups()) {
+    step(group.key, [&] { SavePublishedPropsToRegistry(group.object, reg); });
+  }
 }
 
 bool TQorSettingsStore::Save() {
@@ -161,6 +192,12 @@ bool TQorSettingsStore::Save() {
     } catch (const std::exception& e) {
       Report(e);
     }
+  }
+  try {
+    FavoritesStore().Save();
+    HistoryManager().Save();
+  } catch (const std::exception& e) {
+    Report(e);
   }
   try {
     // One write of the registry file for every group.

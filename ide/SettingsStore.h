@@ -8,8 +8,12 @@
 //   L\Editing+suffix     the editing options of the language
 //   \Options             TRavonOptions and the IDE integration options
 //   \Documentation       the documentation options, "\Profiles\Pascal", "\Profiles\C#"
+//   \NavigationHistory   the navigation history options
+//   \IdentifierSearch    the identifier search options
+//   \SearchBar           the search bars' options
 //   \ExcludedModules     the module cache's excluded modules (loaded here)
-// and the code snippet files of both languages. Load first copies the
+// and the code snippet files of both languages, the favorites file and the
+// navigation history file (explorer/Favorites.h, NavigationHistory.h). Load first copies the
 // ".usage" and ".xml" files shipped beside the library into the user's data
 // folders, each only when its target is missing (a "CodeSnippets.xml" to the
 // per-user folder, every other file to the local per-user folder).

@@ -2,6 +2,10 @@
 // damaged-value rule, and the shipped data files copied only when missing.
 #include <gtest/gtest.h>
 
+#include "explorer/Favorites.h"
+#include "explorer/IdentifierSearch.h"
+#include "explorer/NavigationHistory.h"
+#include "explorer/SearchBar.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/ProductFolders.h"
 #include "ide/RavonOptions.h"
@@ -121,6 +125,50 @@ TEST_F(SettingsStoreTest, EveryOptionIsWrittenAndReadBackEqual) {
   EXPECT_EQ(Snapshot(&DocumentationOptions().GetProfile(1)), pascal);
   EXPECT_EQ(Snapshot(&DocumentationOptions().GetProfile(2)), cs);
   EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(SettingsStoreTest, TheExplorersOptionsAndTheHistoryFileGoThroughTheStore) {
+  const std::vector<String> historyDefaults = Snapshot(&HistoryOptions());
+  const std::vector<String> searchDefaults = Snapshot(&IdentifierSearchOptions());
+  const std::vector<String> barDefaults = Snapshot(&SearchBarOptions());
+  const auto resetAll = [] {
+    HistoryOptions().Reset();
+    IdentifierSearchOptions().SetCaseSensitive(false);
+    ResetSearchBarOptions();
+    HistoryManager().Clear();
+  };
+  resetAll();
+  HistoryOptions().SetHistoryLimit(300);
+  HistoryOptions().SetLogNavigation(true);
+  IdentifierSearchOptions().SetCaseSensitive(true);
+  SearchBarOptions().SetSubStrings(!SearchBarOptions().SubStrings());
+  const std::vector<String> history = Snapshot(&HistoryOptions());
+  const std::vector<String> search = Snapshot(&IdentifierSearchOptions());
+  const std::vector<String> bar = Snapshot(&SearchBarOptions());
+  ASSERT_NE(history, historyDefaults);
+  ASSERT_NE(search, searchDefaults);
+  ASSERT_NE(bar, barDefaults);
+  EXPECT_TRUE(Store().Save());
+
+  resetAll();
+  // A history file of one entry, as an earlier run left it.
+  const String historyFile = HistoryManager().GetFileName();
+  ForceDirectories(ExtractFilePath(historyFile));
+  test::WriteBytes(ToUtf8(historyFile),
+                   "<?xml version=\"1.0\"?>\n<!DOCTYPE qor.history>\n<history><item filename=\"/src/a.pas\" "
+                   "language=\"Object Pascal\" name=\"Run\" line=\"4\" column=\"2\" topline=\"1\" lineoffset=\"0\" "
+                   "type=\"ckProcedure\"/></history>\n");
+  EXPECT_TRUE(Store().Load());
+  EXPECT_EQ(Snapshot(&HistoryOptions()), history);
+  EXPECT_EQ(Snapshot(&IdentifierSearchOptions()), search);
+  EXPECT_EQ(Snapshot(&SearchBarOptions()), bar);
+  ASSERT_EQ(HistoryManager().Count(), 1);
+  EXPECT_EQ(HistoryManager().Items(0)->Name, u"Run");
+  // Saved again in place, with its entry.
+  EXPECT_TRUE(Store().Save());
+  EXPECT_NE(test::ReadBytes(ToUtf8(historyFile)).find("name=\"Run\""), std::string::npos);
+  EXPECT_TRUE(reports_.empty());
+  resetAll();
 }
 
 TEST_F(SettingsStoreTest, ADamagedValueIsReportedOnceAndTheLoadAnswersFalse) {

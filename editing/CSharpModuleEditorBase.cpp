@@ -38,20 +38,6 @@ String OneLineText(const TModuleEditor& editor, const TCSharpRange& r) {
   return line.substr(from, static_cast<size_t>(r.EndCol - r.StartCol));
 }
 
-// The width of a line's indentation with tabs expanded to tabWidth.
-int ExpandedIndent(const String& line, int tabWidth) {
-  int width = 0;
-  for (const Char c : line) {
-    if (c == u' ')
-      ++width;
-    else if (c == u'\t')
-      width += std::max(tabWidth, 1) - width % std::max(tabWidth, 1);
-    else
-      break;
-  }
-  return width;
-}
-
 }  // namespace
 
 TCSharpTryFinallySurround& CSharpTryFinallySurround() {
@@ -220,22 +206,9 @@ bool TCustomCSModuleEditor::BlockWizardText(TSurroundTemplateData& data, const T
   int last = range.Bottom;
   if (range.Bottom > range.Top && range.Right <= 0) last = range.Bottom - 1;
   int inside = -1;
-  for (int i = range.Top; i <= last; ++i) {
-    if (!IsBlankText(GetLine(i))) {
-      inside = i;
-      break;
-    }
-  }
   int above = -1;
-  for (int i = range.Top - 1; i >= 0; --i) {
-    if (!IsBlankText(GetLine(i))) {
-      above = i;
-      break;
-    }
-  }
-  const int tabWidth = Options().BlockIndention();
-  const bool sameIndent = inside >= 0 && above >= 0 &&
-                          ExpandedIndent(GetLine(inside), tabWidth) == ExpandedIndent(GetLine(above), tabWidth);
+  NonBlankLinesAround(range.Top, last, inside, above);
+  const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(inside) == GetLineIndent(above);
   data.Indent = sameIndent ? 1 : -1;
   return true;
 }

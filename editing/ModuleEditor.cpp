@@ -174,6 +174,17 @@ bool TModuleEditor::IsBlankLine(int index) const {
   return IsBlankText(lines_->Get(index));
 }
 
+void TModuleEditor::NonBlankLinesAround(int top, int last, int& inside, int& above) const {
+  inside = -1;
+  above = -1;
+  for (int i = top; i <= last && inside < 0; ++i) {
+    if (!IsBlankText(GetLine(i))) inside = i;
+  }
+  for (int i = top - 1; i >= 0 && above < 0; --i) {
+    if (!IsBlankText(GetLine(i))) above = i;
+  }
+}
+
 int TModuleEditor::GetLineIndent(int line) const { return IndentWidth(GetLine(line), Options().BlockIndention()); }
 
 int TModuleEditor::GetItemIndent(const TCodeItem& item) const { return GetLineIndent(item.LineNr()); }

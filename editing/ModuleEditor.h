@@ -218,6 +218,9 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   String GetLine(int index) const;
   // Inside Lines and no character above the blank.
   bool IsBlankLine(int index) const;
+  // The first line from top to last that is not blank (inside), and the
+  // nearest line above top that is not blank (above); -1 where none.
+  void NonBlankLinesAround(int top, int last, int& inside, int& above) const;
   // The indentation width of a line, tabs expanded with BlockIndention.
   virtual int GetLineIndent(int line) const;
   virtual int GetItemIndent(const TCodeItem& item) const;

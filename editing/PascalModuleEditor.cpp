@@ -764,19 +764,8 @@ bool TPascalModuleEditor::BlockWizardText(TSurroundTemplateData& data, const TRe
   }
   data.Suffix = ElseFollows(Lines(), last, endColumn) ? u"end" : u"end;";
   int inside = -1;
-  for (int i = range.Top; i <= last; ++i) {
-    if (!IsBlankText(GetLine(i))) {
-      inside = i;
-      break;
-    }
-  }
   int above = -1;
-  for (int i = range.Top - 1; i >= 0; --i) {
-    if (!IsBlankText(GetLine(i))) {
-      above = i;
-      break;
-    }
-  }
+  NonBlankLinesAround(range.Top, last, inside, above);
   const bool oneBlankLine = range.Top == last && IsBlankText(GetLine(range.Top));
   const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(inside) == GetLineIndent(above);
   data.Indent = (oneBlankLine || sameIndent) ? 1 : -1;

@@ -120,6 +120,8 @@ int TPascalTokenizerHelper::ReadGenericParams(TGenericParamList* list) {
 void TPascalTokenizerHelper::ReadIdentPath(TGenericIdentPath& path, bool rawArgs, bool stopAtReserved) {
   const bool generics = PascalGenerics.load(std::memory_order_relaxed);
   const bool pathWasEmpty = path.empty();
+  // Most paths have one or two parts (Name, Class.Name).
+  if (path.capacity() < 2) path.reserve(2);
   bool firstPart = true;
   for (;;) {
     if (Next() == TTokenKind::Identifier) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
@@ -41,10 +42,10 @@ class TClassItem : public TTypeItem {
   // Further ancestors after the first, joined by ", " (C# and the .NET
   // modes, where an interface may name several).
   const String& AdditionalAncestors() const { return additionalAncestors_; }
-  void SetAdditionalAncestors(const String& text) { additionalAncestors_ = text; }
+  void SetAdditionalAncestors(String text) { additionalAncestors_ = std::move(text); }
   // The first name of the ancestor list.
   const String& Ancestor() const { return ancestor_; }
-  void SetAncestorText(const String& text) { ancestor_ = text; }
+  void SetAncestorText(String text) { ancestor_ = std::move(text); }
   TClassKind ClassKind() const { return classKind_; }
   // Also sets Kind to ItemKindOfClassKind(kind).
   void SetClassKind(TClassKind kind);
@@ -57,16 +58,16 @@ class TClassItem : public TTypeItem {
   // One text under three names: the GUID of an interface (brackets' content,
   // quotes included), the target of a helper, or an "IOMETADATA " comment.
   const String& HeaderText() const { return headerText_; }
-  void SetHeaderText(const String& text) { headerText_ = text; }
+  void SetHeaderText(String text) { headerText_ = std::move(text); }
   const String& GUID() const { return headerText_; }
-  void SetGUID(const String& text) { headerText_ = text; }
+  void SetGUID(String text) { headerText_ = std::move(text); }
   const String& HelperTarget() const { return headerText_; }
-  void SetHelperTarget(const String& text) { headerText_ = text; }
+  void SetHelperTarget(String text) { headerText_ = std::move(text); }
   const String& IOMetaData() const { return headerText_; }
-  void SetIOMetaData(const String& text) { headerText_ = text; }
+  void SetIOMetaData(String text) { headerText_ = std::move(text); }
   // The implemented interfaces, joined by ", ".
   const String& Interfaces() const { return interfaces_; }
-  void SetInterfaces(const String& text) { interfaces_ = text; }
+  void SetInterfaces(String text) { interfaces_ = std::move(text); }
   // A published flag nothing in the code model reads.
   bool Normalized() const { return normalized_; }
   void SetNormalized(bool on) { normalized_ = on; }
@@ -190,7 +191,7 @@ class TEnumItem : public TTypeItem {
 
   // The C# underlying type.
   const String& BaseType() const { return baseType_; }
-  void SetBaseType(const String& text) { baseType_ = text; }
+  void SetBaseType(String text) { baseType_ = std::move(text); }
   TEnumDirectives Directives() const { return directives_; }
   void SetDirectives(TEnumDirectives directives) { directives_ = directives; }
 
@@ -221,7 +222,7 @@ class TEnumValueItem : public TMemberItem {
 
   // The value expression.
   const String& Initializer() const { return SideText(TSideText::Initializer); }
-  void SetInitializer(const String& text) { SetSideText(TSideText::Initializer, text); }
+  void SetInitializer(String text) { SetSideText(TSideText::Initializer, std::move(text)); }
 
   // The language's GetEnumValueDeclaration.
   String GetDeclaration() const override;
@@ -248,14 +249,14 @@ class TDelegateItem : public TTypeItem {
   // DataName; for C# an empty DataName reads as "void".
   String GetDataName() const;
   const String& DataNameField() const { return dataName_; }
-  void SetDataName(const String& text) { dataName_ = text; }
+  void SetDataName(String text) { dataName_ = std::move(text); }
   TDelegateDirectives Directives() const { return directives_; }
   void SetDirectives(TDelegateDirectives directives) { directives_ = directives; }
   TMethodKind MethodKind() const { return methodKind_; }
   void SetMethodKind(TMethodKind kind) { methodKind_ = kind; }
   // The parameter list as written, without parentheses.
   const String& Parameters() const { return parameters_; }
-  void SetParameters(const String& text) { parameters_ = text; }
+  void SetParameters(String text) { parameters_ = std::move(text); }
 
   TCodeItemKind GetKind() const { return Kind(); }
   // ckDelegate, ckFunctionPointer or ckMethodReference; other kinds are
@@ -310,7 +311,7 @@ class TUnhandledTypeItem : public TCodeItem {
 
   // The declaration as the parser keeps it.
   const String& TypeText() const { return typeText_; }
-  void SetTypeText(const String& text) { typeText_ = text; }
+  void SetTypeText(String text) { typeText_ = std::move(text); }
   // The category the Pascal parser gives it (TUnhandledTypeCategory).
   int TypeCategory() const { return typeCategory_; }
   void SetTypeCategory(int category) { typeCategory_ = category; }

@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -288,14 +289,14 @@ class TCodeItem : public TEditable {
   // ==== names ===============================================================
 
   const String& Name() const { return name_; }
-  void SetName(const String& name) { name_ = name; }
+  void SetName(String name) { name_ = std::move(name); }
   // GenericName when not empty, else Name.
   String GetGenericName() const {
     const String& generic = GenericNameText();
     return generic.empty() ? name_ : generic;
   }
   const String& GenericNameText() const { return SideText(TSideText::GenericName); }
-  void SetGenericNameText(const String& text) { SetSideText(TSideText::GenericName, text); }
+  void SetGenericNameText(String text) { SetSideText(TSideText::GenericName, std::move(text)); }
   // GenericName := FormatGenericName(name, count).
   void SetGenericName(const String& name, int count) {
     SetSideText(TSideText::GenericName, FormatGenericName(name, count));
@@ -314,9 +315,9 @@ class TCodeItem : public TEditable {
   String MakeUniqueName(const String& baseName) const;
 
   const String& TypeConstraints() const { return SideText(TSideText::TypeConstraints); }
-  void SetTypeConstraints(const String& text) { SetSideText(TSideText::TypeConstraints, text); }
+  void SetTypeConstraints(String text) { SetSideText(TSideText::TypeConstraints, std::move(text)); }
   const String& DeprecatedText() const { return SideText(TSideText::Deprecated); }
-  void SetDeprecatedText(const String& text) { SetSideText(TSideText::Deprecated, text); }
+  void SetDeprecatedText(String text) { SetSideText(TSideText::Deprecated, std::move(text)); }
   THintDirectives HintDirectivesField() const { return hintDirectives_; }
   void SetHintDirectives(THintDirectives directives) { hintDirectives_ = directives; }
 
@@ -401,7 +402,7 @@ class TCodeItem : public TEditable {
     if (extras_) extras_->commentLines.reset();
   }
   const String& CommentTextField() const { return SideText(TSideText::CommentText); }
-  void SetCommentText(const String& text) { SetSideText(TSideText::CommentText, text); }
+  void SetCommentText(String text) { SetSideText(TSideText::CommentText, std::move(text)); }
 
   // Index 0: the documentation block, 1: the one-line summary (not owned;
   // the module owns the documentation items, and freeing one clears these

@@ -83,7 +83,7 @@ class TModuleDesignInfo : public TObject {
 
   TModuleItem* Module() const { return module_; }
   const String& DesignClassName() const { return designClassName_; }
-  void SetDesignClassName(const String& name) { designClassName_ = name; }
+  void SetDesignClassName(String name) { designClassName_ = std::move(name); }
   // The module's language.
   TSourceLanguage* GetLanguage() const;
   // DesignClassName equals name by the language's case rule.

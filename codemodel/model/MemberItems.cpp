@@ -309,8 +309,8 @@ String TProcItem::GetParamsInParens() const {
   return u"(" + text + u")";
 }
 
-void TProcItem::SetParameters(const String& text) {
-  parameters_ = text;
+void TProcItem::SetParameters(String text) {
+  parameters_ = std::move(text);
   signatureLanguage_ = TSourceLanguageKind::lanUndefined;
 }
 

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -165,14 +166,14 @@ class TMemberItem : public TCodeItem {
   // DataName; for C# an empty DataName reads as "void".
   String GetDataName() const;
   const String& DataNameField() const { return dataName_; }
-  void SetDataName(const String& text) { dataName_ = text; }
+  void SetDataName(String text) { dataName_ = std::move(text); }
   // The data type of DataName in the item's language / DataName := the
   // language's name of the type.
   TDataType GetDataType() const;
   void SetDataType(TDataType dataType);
 
   const String& DispID() const { return SideText(TSideText::DispID); }
-  void SetDispID(const String& text) { SetSideText(TSideText::DispID, text); }
+  void SetDispID(String text) { SetSideText(TSideText::DispID, std::move(text)); }
 
   // The property this member is linked to as accessor or state field; not
   // owned; cleared when that property is freed.
@@ -247,14 +248,14 @@ class TProcItem : public TMemberItem {
   TMethodDirectives Directives() const { return directives_; }
   void SetDirectives(TMethodDirectives directives) { directives_ = directives; }
   const String& ExternalSpec() const { return SideText(TSideText::ExternalSpec); }
-  void SetExternalSpec(const String& text) { SetSideText(TSideText::ExternalSpec, text); }
+  void SetExternalSpec(String text) { SetSideText(TSideText::ExternalSpec, std::move(text)); }
   bool IsPureAsmProc() const { return isPureAsmProc_; }
   void SetIsPureAsmProc(bool on) { isPureAsmProc_ = on; }
   TMethodKind MethodKind() const { return methodKind_; }
   void SetMethodKind(TMethodKind kind) { methodKind_ = kind; }
   // The parameter list as written, without parentheses.
   const String& Parameters() const { return parameters_; }
-  void SetParameters(const String& text);
+  void SetParameters(String text);
 
   // ---- directives
   bool HasDirective(TMethodDirective directive) const { return directives_.Contains(directive); }
@@ -509,7 +510,7 @@ class TFieldItem : public TMemberItem {
   TFieldKind FieldKind() const { return fieldKind_; }
   void SetFieldKind(TFieldKind kind) { fieldKind_ = kind; }
   const String& Initializer() const { return SideText(TSideText::Initializer); }
-  void SetInitializer(const String& text) { SetSideText(TSideText::Initializer, text); }
+  void SetInitializer(String text) { SetSideText(TSideText::Initializer, std::move(text)); }
 
   uint16_t EditorId() const override { return eidField; }
   // The language's GetFieldDeclaration.
@@ -617,29 +618,29 @@ class TPropertyItem : public TMemberItem {
   // ---- fields
   // The array parameters as written between the brackets.
   const String& ArrayStr() const { return SideText(TSideText::ArrayStr); }
-  void SetArrayStr(const String& text) { SetSideText(TSideText::ArrayStr, text); }
+  void SetArrayStr(String text) { SetSideText(TSideText::ArrayStr, std::move(text)); }
   TDefaultSpecifier DefaultSpec() const { return defaultSpec_; }
   void SetDefaultSpec(TDefaultSpecifier spec) { defaultSpec_ = spec; }
   const String& DefaultStr() const { return SideText(TSideText::DefaultStr); }
-  void SetDefaultStr(const String& text) { SetSideText(TSideText::DefaultStr, text); }
+  void SetDefaultStr(String text) { SetSideText(TSideText::DefaultStr, std::move(text)); }
   TPropertyDirectives Directives() const { return directives_; }
   void SetDirectives(TPropertyDirectives directives) { directives_ = directives; }
   const String& ImplementsStr() const { return SideText(TSideText::ImplementsStr); }
-  void SetImplementsStr(const String& text) { SetSideText(TSideText::ImplementsStr, text); }
+  void SetImplementsStr(String text) { SetSideText(TSideText::ImplementsStr, std::move(text)); }
   const String& IndexStr() const { return SideText(TSideText::IndexStr); }
-  void SetIndexStr(const String& text) { SetSideText(TSideText::IndexStr, text); }
+  void SetIndexStr(String text) { SetSideText(TSideText::IndexStr, std::move(text)); }
   // A multicast event: accessors "add" and "remove" instead of "read" and
   // "write".
   bool IsMulticast() const { return isMulticast_; }
   void SetIsMulticast(bool on) { isMulticast_ = on; }
   const String& NotifyStr() const { return SideText(TSideText::NotifyStr); }
-  void SetNotifyStr(const String& text) { SetSideText(TSideText::NotifyStr, text); }
+  void SetNotifyStr(String text) { SetSideText(TSideText::NotifyStr, std::move(text)); }
   const String& ReadSpec() const { return readSpec_; }
-  void SetReadSpec(const String& text) { readSpec_ = text; }
+  void SetReadSpec(String text) { readSpec_ = std::move(text); }
   const String& StorageStr() const { return SideText(TSideText::StorageStr); }
-  void SetStorageStr(const String& text) { SetSideText(TSideText::StorageStr, text); }
+  void SetStorageStr(String text) { SetSideText(TSideText::StorageStr, std::move(text)); }
   const String& WriteSpec() const { return writeSpec_; }
-  void SetWriteSpec(const String& text) { writeSpec_ = text; }
+  void SetWriteSpec(String text) { writeSpec_ = std::move(text); }
 
   // ---- directives
   bool HasPropertyDirective(TPropertyDirective directive) const { return directives_.Contains(directive); }
@@ -748,7 +749,7 @@ class TEventItem : public TPropertyItem {
 
   // A C# field-like event's initializer.
   const String& Initializer() const { return SideText(TSideText::Initializer); }
-  void SetInitializer(const String& text) { SetSideText(TSideText::Initializer, text); }
+  void SetInitializer(String text) { SetSideText(TSideText::Initializer, std::move(text)); }
 
   // The language's GetEventDeclaration.
   String GetDeclaration() const override;
@@ -772,7 +773,7 @@ class TResClauseItem : public TMemberItem {
   explicit TResClauseItem(TCodeItem* parent = nullptr);
 
   const String& ImplMethod() const { return implMethod_; }
-  void SetImplMethod(const String& text) { implMethod_ = text; }
+  void SetImplMethod(String text) { implMethod_ = std::move(text); }
   TMethodKind MethodKind() const { return methodKind_; }
   void SetMethodKind(TMethodKind kind) { methodKind_ = kind; }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "codemodel/model/CodeItem.h"
@@ -352,7 +353,7 @@ class TUsesClause : public TCodeItem {
   const TStringList& Paths() const { return paths_; }
 
   const String& UsesList() const { return usesList_; }
-  void SetUsesList(const String& text) { usesList_ = text; }
+  void SetUsesList(String text) { usesList_ = std::move(text); }
   bool HasDirective() const { return hasDirective_; }
   void SetHasDirective(bool on) { hasDirective_ = on; }
   bool ExternAlias() const { return externAlias_; }

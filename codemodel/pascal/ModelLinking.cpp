@@ -5,12 +5,14 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
@@ -118,26 +120,72 @@ class TScopedNameIds {
 
 struct TKeyedRoutine {
   TProcItem* item;
-  String key;
+  StringView key;
 };
 
-// The routines by NameKey, in a stable order (equal names keep the order of
-// items). The keys are made once and the entries moved as indexes.
-std::vector<TKeyedRoutine> SortedByName(const std::vector<TProcItem*>& items) {
-  std::vector<TKeyedRoutine> keyed;
-  keyed.reserve(items.size());
-  for (TProcItem* item : items) {
-    if (item != nullptr) keyed.push_back({item, NameKey(item->GetGenericName())});
+// The routines by NameKey of their generic names, in a stable order (equal
+// names keep the order of items). The keys are written once, one after the
+// other, into one text that the entries view.
+class TRoutinesByName {
+ public:
+  explicit TRoutinesByName(const std::vector<TProcItem*>& items) {
+    size_t length = 0;
+    size_t count = 0;
+    for (TProcItem* item : items) {
+      if (item == nullptr) continue;
+      length += NameOf(*item).size();
+      ++count;
+    }
+    if (count == 0) return;
+    keys_.resize(length);
+    struct Entry {
+      uint64_t prefix;  // the first four characters of key, the first highest
+      StringView key;
+      uint32_t index;
+      TProcItem* item;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    Char* out = keys_.data();
+    for (TProcItem* item : items) {
+      if (item == nullptr) continue;
+      const String& name = NameOf(*item);
+      Char* start = out;
+      for (Char c : name) {
+        if (c < 0x80) {
+          *out++ = c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c;
+        } else {
+          *out++ = ToUpper(c);
+        }
+      }
+      // Characters are compared as unsigned code units, and a shorter key
+      // sorts before its extensions: a missing character counts as 0, below
+      // every code unit but 0 itself, which the full comparison settles.
+      uint64_t prefix = 0;
+      for (size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < name.size() ? start[i] : 0);
+      entries.push_back({prefix, StringView(start, name.size()), static_cast<uint32_t>(entries.size()), item});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int cmp = a.key.compare(b.key);
+      return cmp != 0 ? cmp < 0 : a.index < b.index;
+    });
+    list_.reserve(count);
+    for (const Entry& entry : entries) list_.push_back({entry.item, entry.key});
   }
-  std::vector<uint32_t> order(keyed.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&keyed](uint32_t a, uint32_t b) { return keyed[a].key < keyed[b].key; });
-  std::vector<TKeyedRoutine> list;
-  list.reserve(keyed.size());
-  for (uint32_t i : order) list.push_back(std::move(keyed[i]));
-  return list;
-}
+
+  const std::vector<TKeyedRoutine>& List() const { return list_; }
+
+ private:
+  // GetGenericName without its copy.
+  static const String& NameOf(const TProcItem& item) {
+    const String& generic = item.GenericNameText();
+    return generic.empty() ? item.Name() : generic;
+  }
+
+  String keys_;
+  std::vector<TKeyedRoutine> list_;
+};
 
 // OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys when the
 // parameter texts are the same: the key is a function of the parameter text
@@ -172,8 +220,10 @@ void Unmatched(TCodeItem& owner, TProcItem& implementation, TMessagesItem& messa
 
 void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::vector<TProcItem*> implementations,
                    TMessagesItem& messages) {
-  const std::vector<TKeyedRoutine> decls = SortedByName(declarations);
-  const std::vector<TKeyedRoutine> impls = SortedByName(implementations);
+  const TRoutinesByName declsByName(declarations);
+  const TRoutinesByName implsByName(implementations);
+  const std::vector<TKeyedRoutine>& decls = declsByName.List();
+  const std::vector<TKeyedRoutine>& impls = implsByName.List();
   size_t declEnd = decls.size();
   size_t implEnd = impls.size();
 
@@ -194,7 +244,7 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
     }
     // The group: the last implementation and every one before it of the same
     // name.
-    const String& name = impls[implEnd - 1].key;
+    const StringView name = impls[implEnd - 1].key;
     size_t groupStart = implEnd - 1;
     while (groupStart > 0 && impls[groupStart - 1].key == name) --groupStart;
     group.clear();

@@ -311,10 +311,14 @@ std::unique_ptr<TExplorerMetricsHandler> TModuleExplorer::CreateMetricsHandler()
 
 String TModuleExplorer::NormalizeText(const String& s) const {
   if (!compressParams_) return s;
-  String d;
-  d.reserve(s.size());
-  size_t i = 0;
   const size_t n = s.size();
+  // Usually nothing changes: no line end, no two blanks in a row.
+  size_t i = 0;
+  while (i < n && (s[i] > u' ' || (s[i] != u'\r' && s[i] != u'\n' && (i + 1 == n || s[i + 1] > u' ')))) ++i;
+  if (i == n) return s;
+  String d;
+  d.reserve(n);
+  d.append(s, 0, i);
   while (i < n) {
     // A run of characters above the blank, copied at once.
     size_t j = i;

@@ -7,6 +7,7 @@
 // becomes the current container, and the framework's BEGIN / END handling
 // (BeginBlock, PopContainer) records where its body begins and ends.
 #include <memory>
+#include <utility>
 
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
@@ -115,7 +116,7 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
     }
     // A heading in another branch of a conditional ends the copy of it that
     // is open.
-    if (!path.empty()) CloseBrokenCopies(path.back().Name + path.back().Args);
+    if (!path.empty() && BrokenCopiesPending()) CloseBrokenCopies(path.back().Name + path.back().Args);
     if (path.empty()) {
       AddAnonymousMethodLine(keywordPos.Line + 1);
     } else if (path.size() == 1) {
@@ -259,9 +260,9 @@ void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, const TGener
 // ============================================================================
 
 void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
-                                                const String& name) {
+                                                String name) {
   routine->SetMethodKind(kind);
-  routine->SetName(name);
+  routine->SetName(std::move(name));
   routine->SetLineNr(position.Line);
   routine->SetItemStartPos(position.Column);
   if (TokenIs(u"(")) {

@@ -132,7 +132,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ParseRoutineKeyword(int keywordId) override;
   // Kind, name and position; "(...)" into Parameters; ": Type" into
   // DataName (only for function-like kinds); then the directives.
-  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, const String& name) override;
+  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, String name) override;
   // The local sections, fields and nested routines of routine, up to its
   // body start line (or to its end with wholeBody).
   void ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) override;

@@ -139,7 +139,9 @@ class TRoutinesByName {
     if (count == 0) return;
     keys_.resize(length);
     struct Entry {
-      uint64_t prefix;  // the first four characters of key, the first highest
+      // The first eight characters of key, four to a word, the first
+      // highest.
+      uint64_t prefix[2];
       StringView key;
       uint32_t index;
       TProcItem* item;
@@ -158,15 +160,17 @@ class TRoutinesByName {
           *out++ = ToUpper(c);
         }
       }
-      // Characters are compared as unsigned code units, and a shorter key
-      // sorts before its extensions: a missing character counts as 0, below
-      // every code unit but 0 itself, which the full comparison settles.
-      uint64_t prefix = 0;
-      for (size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < name.size() ? start[i] : 0);
-      entries.push_back({prefix, StringView(start, name.size()), static_cast<uint32_t>(entries.size()), item});
+      // Characters compare as unsigned code units, and a shorter key sorts
+      // before its extensions: a missing character counts as 0, below every
+      // code unit but 0 itself, which the full comparison settles.
+      uint64_t prefix[2] = {0, 0};
+      for (size_t i = 0; i < 8; ++i) prefix[i / 4] = (prefix[i / 4] << 16) | (i < name.size() ? start[i] : 0);
+      entries.push_back(
+          {{prefix[0], prefix[1]}, StringView(start, name.size()), static_cast<uint32_t>(entries.size()), item});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+      if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
       const int cmp = a.key.compare(b.key);
       return cmp != 0 ? cmp < 0 : a.index < b.index;
     });

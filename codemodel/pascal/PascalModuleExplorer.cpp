@@ -234,9 +234,12 @@ void LiftFromBodilessRoutines(TCodeItem& root) {
   while (!pending.empty()) {
     TCodeItem* item = pending.back();
     pending.pop_back();
-    auto* routine = IsRoutineKind(item->Kind()) ? dynamic_cast<TProcItem*>(item) : nullptr;
     TCodeItem* parent = item->Parent();
-    if (routine != nullptr && routine->BeginPos() == 0 && item->GetChildCount() > 0 && parent != nullptr) {
+    // The cheap tests first: most items have no children.
+    auto* routine = item->GetChildCount() > 0 && parent != nullptr && IsRoutineKind(item->Kind())
+                        ? dynamic_cast<TProcItem*>(item)
+                        : nullptr;
+    if (routine != nullptr && routine->BeginPos() == 0) {
       // No body began: what followed the heading were declarations of its
       // parent.
       while (item->GetChildCount() > 0) {
@@ -323,7 +326,7 @@ void TCustomPascalModuleExplorer::ReadHintDirectives(TCodeItem*, bool currentIsR
   PushBack();
 }
 
-void TCustomPascalModuleExplorer::ParseRoutineHeading(TProcItem*, TMethodKind, const TItemPos&, const String&) {}
+void TCustomPascalModuleExplorer::ParseRoutineHeading(TProcItem*, TMethodKind, const TItemPos&, String) {}
 
 void TCustomPascalModuleExplorer::ParseVariantPart() { Error(kVariantRecordsNotSupported); }
 

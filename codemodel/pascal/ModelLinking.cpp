@@ -138,21 +138,22 @@ class TRoutinesByName {
     }
     if (count == 0) return;
     keys_.resize(length);
-    struct Entry {
-      // The first eight characters of key, four to a word, the first
-      // highest.
+    // What is sorted: the first eight characters of each key, four to a
+    // word, the first highest, and the entry's index; the texts are compared
+    // only when those are equal.
+    struct Order {
       uint64_t prefix[2];
-      StringView key;
       uint32_t index;
-      TProcItem* item;
     };
-    std::vector<Entry> entries;
-    entries.reserve(count);
+    std::vector<Order> order;
+    order.reserve(count);
+    std::vector<TKeyedRoutine> keyed;
+    keyed.reserve(count);
     Char* out = keys_.data();
     for (TProcItem* item : items) {
       if (item == nullptr) continue;
       const String& name = NameOf(*item);
-      Char* start = out;
+      Char* const start = out;
       for (Char c : name) {
         if (c < 0x80) {
           *out++ = c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c;
@@ -163,19 +164,23 @@ class TRoutinesByName {
       // Characters compare as unsigned code units, and a shorter key sorts
       // before its extensions: a missing character counts as 0, below every
       // code unit but 0 itself, which the full comparison settles.
-      uint64_t prefix[2] = {0, 0};
-      for (size_t i = 0; i < 8; ++i) prefix[i / 4] = (prefix[i / 4] << 16) | (i < name.size() ? start[i] : 0);
-      entries.push_back(
-          {{prefix[0], prefix[1]}, StringView(start, name.size()), static_cast<uint32_t>(entries.size()), item});
+      Char head[8] = {};
+      std::copy_n(start, std::min<size_t>(name.size(), 8), head);
+      const auto word = [&head](size_t at) {
+        return (uint64_t{head[at]} << 48) | (uint64_t{head[at + 1]} << 32) | (uint64_t{head[at + 2]} << 16) |
+               uint64_t{head[at + 3]};
+      };
+      order.push_back({{word(0), word(4)}, static_cast<uint32_t>(keyed.size())});
+      keyed.push_back({item, StringView(start, name.size())});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(order.begin(), order.end(), [&keyed](const Order& a, const Order& b) {
       if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
       if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-      const int cmp = a.key.compare(b.key);
+      const int cmp = keyed[a.index].key.compare(keyed[b.index].key);
       return cmp != 0 ? cmp < 0 : a.index < b.index;
     });
     list_.reserve(count);
-    for (const Entry& entry : entries) list_.push_back({entry.item, entry.key});
+    for (const Order& entry : order) list_.push_back(keyed[entry.index]);
   }
 
   const std::vector<TKeyedRoutine>& List() const { return list_; }

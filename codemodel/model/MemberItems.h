@@ -28,8 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"

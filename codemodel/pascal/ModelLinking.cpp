@@ -129,7 +129,15 @@ struct TKeyedRoutine {
 class TRoutinesByName {
  public:
   explicit TRoutinesByName(const std::vector<TProcItem*>& items) {
-    if (items.empty()) return;
+    size_t length = 0;
+    size_t count = 0;
+    for (TProcItem* item : items) {
+      if (item == nullptr) continue;
+      length += NameOf(*item).size();
+      ++count;
+    }
+    if (count == 0) return;
+    keys_.resize(length);
     // What is sorted: the first eight characters of each key, four to a
     // word, the first highest, and the entry's index; the texts are compared
     // only when those are equal.
@@ -138,41 +146,32 @@ class TRoutinesByName {
       uint32_t index;
     };
     std::vector<Order> order;
-    order.reserve(items.size());
+    order.reserve(count);
     std::vector<TKeyedRoutine> keyed;
-    keyed.reserve(items.size());
-    // Each item is read once: its key goes into keys_ at once, and the views
-    // are made when keys_ has its final place.
-    std::vector<uint32_t> ends;
-    ends.reserve(items.size());
-    keys_.reserve(items.size() * 16);
+    keyed.reserve(count);
+    Char* out = keys_.data();
     for (TProcItem* item : items) {
       if (item == nullptr) continue;
       const String& name = NameOf(*item);
-      const size_t start = keys_.size();
+      Char* const start = out;
       for (Char c : name) {
         if (c < 0x80) {
-          keys_.push_back(c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c);
+          *out++ = c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c;
         } else {
-          keys_.push_back(ToUpper(c));
+          *out++ = ToUpper(c);
         }
       }
       // Characters compare as unsigned code units, and a shorter key sorts
       // before its extensions: a missing character counts as 0, below every
       // code unit but 0 itself, which the full comparison settles.
       Char head[8] = {};
-      std::copy_n(keys_.data() + start, std::min<size_t>(name.size(), 8), head);
+      std::copy_n(start, std::min<size_t>(name.size(), 8), head);
       const auto word = [&head](size_t at) {
         return (uint64_t{head[at]} << 48) | (uint64_t{head[at + 1]} << 32) | (uint64_t{head[at + 2]} << 16) |
                uint64_t{head[at + 3]};
       };
       order.push_back({{word(0), word(4)}, static_cast<uint32_t>(keyed.size())});
-      keyed.push_back({item, StringView()});
-      ends.push_back(static_cast<uint32_t>(keys_.size()));
-    }
-    const StringView keys(keys_);
-    for (size_t i = 0, start = 0; i < keyed.size(); start = ends[i], ++i) {
-      keyed[i].key = keys.substr(start, ends[i] - start);
+      keyed.push_back({item, StringView(start, name.size())});
     }
     std::sort(order.begin(), order.end(), [&keyed](const Order& a, const Order& b) {
       if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
@@ -180,7 +179,7 @@ class TRoutinesByName {
       const int cmp = keyed[a.index].key.compare(keyed[b.index].key);
       return cmp != 0 ? cmp < 0 : a.index < b.index;
     });
-    list_.reserve(keyed.size());
+    list_.reserve(count);
     for (const Order& entry : order) list_.push_back(keyed[entry.index]);
   }
 

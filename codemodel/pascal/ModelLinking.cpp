@@ -19,7 +19,7 @@ namespace qor {
 namespace {
 
 // The form names are compared in: upper case (every letter).
-String NameKey(const String& name) { return AnsiUpperCase(name); }
+String NameKey(StringView name) { return AnsiUpperCase(name); }
 
 String OverloadKeyOf(const TProcItem& item) {
   try {
@@ -99,7 +99,7 @@ class TScopedNameIds {
     for (;;) {
       const size_t dot = text.find(u'.', start);
       const size_t end = dot == String::npos ? text.size() : dot;
-      Key key{id, NameKey(text.substr(start, end - start))};
+      Key key{id, NameKey(StringView(text).substr(start, end - start))};
       auto found = parts_.find(key);
       if (found != parts_.end()) {
         id = found->second;

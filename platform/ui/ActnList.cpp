@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -22,6 +23,13 @@ bool TBasicAction::Execute() {
   if (!OnExecute) return false;
   OnExecute(this);
   return true;
+}
+
+bool TBasicAction::ExecuteFrom(TComponent* component) {
+  TComponent* previous = actionComponent_;
+  actionComponent_ = component;
+  ScopeExit restore([this, previous] { actionComponent_ = previous; });
+  return Execute();
 }
 
 bool TBasicAction::Update() {

@@ -10,6 +10,10 @@
 // pipeline: the first action whose ShortCut or one of its secondary
 // shortcuts matches executes, and the key counts as handled when it did.
 //
+// ActionComponent is the component whose click is executing the action
+// (a control, or the toolbar of a clicked toolbar item) while its handlers
+// run; nullptr when the action runs by code, a shortcut or a menu.
+//
 // OnUpdate runs "continuously" as the platform does it, in idle time: the
 // application's Idle (Forms.h) updates the actions of the shown forms.
 #pragma once
@@ -37,6 +41,10 @@ class TBasicAction : public TComponent {
   virtual bool Execute();
   // Runs OnUpdate; false when there is none.
   virtual bool Update();
+  // Execute with ActionComponent set to component while it runs (the
+  // previous one back afterwards).
+  bool ExecuteFrom(TComponent* component);
+  TComponent* ActionComponent() const { return actionComponent_; }
 
   void RegisterClient(TActionClient* client);
   void UnregisterClient(TActionClient* client);
@@ -53,6 +61,7 @@ class TBasicAction : public TComponent {
 
  private:
   std::vector<TActionClient*> clients_;
+  TComponent* actionComponent_ = nullptr;
 };
 
 class TCustomAction : public TBasicAction {

@@ -452,7 +452,7 @@ void TControl::Click() {
   if (OnClick) {
     OnClick(this);
   } else if (action_) {
-    action_->Execute();
+    action_->ExecuteFrom(this);
   }
 }
 

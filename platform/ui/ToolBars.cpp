@@ -310,7 +310,12 @@ void TToolbar::Relayout() {
 void TToolbar::ClickItem(TMenuItem* item) {
   if (!item || !item->Shown() || !item->Enabled() || item->IsLine()) return;
   if (!item->IsSubmenu()) {
-    item->Click();
+    // An item's action sees the toolbar as the control it came from.
+    if (TBasicAction* action = item->Action(); action && !item->OnClick) {
+      action->ExecuteFrom(this);
+    } else {
+      item->Click();
+    }
     return;
   }
   TRect r = ItemRect(item);

@@ -23,7 +23,9 @@
 // painting, and once at EndUpdate; inside BeginUpdate / EndUpdate it is held
 // back.
 //
-// Clicking an item (ClickItem, or MouseDown on it) clicks it; a submenu
+// Clicking an item (ClickItem, or MouseDown on it) clicks it (an item
+// linked to an action executes it with the toolbar as the action's
+// ActionComponent, ActnList.h); a submenu
 // item opens its submenu instead: its OnPopup runs (a submenu rebuilt each
 // time), then the modal driver (Dialogs.h) chooses from it as from a popup
 // menu, and the chosen item is clicked. A cancel-mode message

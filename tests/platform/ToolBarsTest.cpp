@@ -291,6 +291,23 @@ TEST_F(ToolBarsTest, UpdateItemsRunsTheActionsUpdatesUnlessTurnedOff) {
   EXPECT_TRUE(paste->Enabled());
 }
 
+TEST_F(ToolBarsTest, AnActionSeesTheToolbarOrTheControlItCameFromWhileItRuns) {
+  TAction* action = NewAction(u"Run", 1);
+  std::vector<TComponent*> from;
+  action->OnExecute = [&](TObject*) { from.push_back(action->ActionComponent()); };
+  TMenuItem* button = AddButton(u"RunBtn", action);
+  bar_->ClickItem(button);
+  auto* control = new TButton(form_);
+  control->SetParent(form_);
+  control->SetAction(action);
+  control->Click();
+  // By code, a shortcut or a menu item: no control.
+  action->Execute();
+  button->Click();
+  EXPECT_EQ(from, (std::vector<TComponent*>{bar_, control, nullptr, nullptr}));
+  EXPECT_EQ(action->ActionComponent(), nullptr);
+}
+
 TEST_F(ToolBarsTest, TheScriptClicksAToolbarsItemsByName) {
   bar_->SetParent(form_);  // on the form itself, as a frame's bar
   TAction* add = NewAction(u"Add", 31);

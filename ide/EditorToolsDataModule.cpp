@@ -13,6 +13,7 @@
 #include "editing/ModuleEditorWizards.h"
 #include "editing/PascalModuleEditor.h"
 #include "editing/Rearrangement.h"
+#include "explorer/NavigationHistory.h"
 #include "foundation/QoExceptions.h"
 #include "ide/IdeServices.h"
 #include "ide/KeyBindings.h"
@@ -20,6 +21,7 @@
 #include "ide/TopModuleTracker.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 namespace qor {
 
@@ -143,8 +145,8 @@ class TEditorToolsOperations final : public ICommandOperations {
     });
   }
   void ShowRelatedClasses() override { module_.NotImplemented(u"ShowRelatedClasses"); }
-  void ShowHistoryPopup() override { module_.NotImplemented(u"ShowHistoryPopup"); }
-  void ShowQorPopupMenu() override { module_.NotImplemented(u"ShowQorPopupMenu"); }
+  void ShowHistoryPopup() override { module_.ShowHistoryPopup(module_.CommandSender()); }
+  void ShowQorPopupMenu() override { module_.ShowQorPopupMenu(); }
 
   // ---- explorer, indexer, history, windows
   void ShowExplorer() override { module_.NotImplemented(u"ShowExplorer"); }
@@ -155,9 +157,13 @@ class TEditorToolsOperations final : public ICommandOperations {
   void FindWordInFile() override { module_.NotImplemented(u"FindWordInFile"); }
   void GotoIndexerMatch(int) override { module_.NotImplemented(u"GotoIndexerMatch"); }
   void FindSelectedComponent() override { module_.NotImplemented(u"FindSelectedComponent"); }
-  void AddCurrentToHistory() override { module_.NotImplemented(u"AddCurrentToHistory"); }
-  void HistoryGoBack() override { module_.NotImplemented(u"HistoryGoBack"); }
-  void GoBackToEditPosition() override { module_.NotImplemented(u"GoBackToEditPosition"); }
+  // The history's capture is the history navigator's (ide/CurrentEntityTracker.h).
+  void AddCurrentToHistory() override { HistoryManager().AddCurrent(); }
+  void HistoryGoBack() override { HistoryManager().GoBack(); }
+  void GoBackToEditPosition() override {
+    HistoryManager().GoBackToEditPosition();
+    if (TEditorInterface* editor = module_.GetEditorInterface()) editor->SetFocus();
+  }
   void ShowOptions() override { module_.NotImplemented(u"ShowOptions"); }
   void ShowLiveDocumentation() override { module_.NotImplemented(u"ShowLiveDocumentation"); }
   void ShowOpenUnitDialog() override { module_.NotImplemented(u"ShowOpenUnitDialog"); }
@@ -226,10 +232,15 @@ String TCommandUsage::CategoryOf(const String& name) const {
 TEditorToolsDataModule* EditorToolsDataModule() { return g_editorTools; }
 
 TEditorToolsDataModule::TEditorToolsDataModule(TComponent* owner)
-    : TComponent(owner), qorActions_(std::make_unique<TActionList>(nullptr)) {
+    : TComponent(owner),
+      qorActions_(std::make_unique<TActionList>(nullptr)),
+      globalHistoryPopup_(std::make_unique<TPopupMenu>(nullptr)),
+      qorPopupMenu_(std::make_unique<TPopupMenu>(nullptr)) {
   g_editorTools = this;
   SetName(u"EditorToolsDataModule");
   qorActions_->SetName(u"QorActions");
+  globalHistoryPopup_->SetName(u"GlobalHistoryPopup");
+  qorPopupMenu_->SetName(u"QorPopupMenu");
   if (TSourceLanguage* pascal = PascalLanguage()) currentClassifier_ = pascal->ClassifierOfItemKind(ckNone);
   // The command groups' captions, for the menus of other code.
   if (TQorToolServices* services = ToolServicesInstance()) {
@@ -260,6 +271,8 @@ TEditorToolsDataModule::~TEditorToolsDataModule() {
   for (TAction* action : actions_) delete action;
   actions_.clear();
   qorActions_.reset();
+  qorPopupMenu_.reset();
+  globalHistoryPopup_.reset();
   if (g_editorTools == this) g_editorTools = nullptr;
 }
 
@@ -299,7 +312,51 @@ TAction* TEditorToolsDataModule::FindAction(StringView name) const {
 
 void TEditorToolsDataModule::ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender) {
   if (!row.noCheck && !RunCheck(sender, &action)) return;
+  TObject* previous = commandSender_;
+  commandSender_ = sender;
+  ScopeExit restore([this, previous] { commandSender_ = previous; });
   row.run(Operations());
+}
+
+namespace {
+
+TPoint MousePosition() {
+  const TScreen* screen = Screen();
+  return screen ? screen->CursorPos() : TPoint{};
+}
+
+// The control a command came from: its action's ActionComponent, or the
+// sender itself.
+TControl* SenderControl(TObject* sender) {
+  if (auto* action = dynamic_cast<TBasicAction*>(sender)) return dynamic_cast<TControl*>(action->ActionComponent());
+  return dynamic_cast<TControl*>(sender);
+}
+
+}  // namespace
+
+void TEditorToolsDataModule::ShowHistoryPopup(TObject* sender) {
+  TEditorInterface* editor = GetEditorInterface();
+  String fileName;
+  if (editor) editor->GetFileName(fileName);
+  HistoryManager().BuildMenu(globalHistoryPopup_->Items(), nullptr, fileName, false);
+  TControl* control = SenderControl(sender);
+  globalHistoryPopup_->SetPopupComponent(control);
+  TPoint at;
+  if (editor && editor->Focused() && editor->GetCaretScreenPoint(at)) {
+    // at the caret
+  } else if (control) {
+    at = control->ClientToScreen(TPoint{0, control->ClientHeight()});
+  } else {
+    at = MousePosition();
+  }
+  globalHistoryPopup_->Popup(at.X, at.Y);
+}
+
+void TEditorToolsDataModule::ShowQorPopupMenu() {
+  TEditorInterface* editor = GetEditorInterface();
+  TPoint at;
+  if (!editor || !editor->GetCaretScreenPoint(at)) at = MousePosition();
+  qorPopupMenu_->Popup(at.X, at.Y);
 }
 
 bool TEditorToolsDataModule::AllowShortCut(TObject*) { return true; }

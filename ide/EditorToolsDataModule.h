@@ -27,6 +27,16 @@
 // is Pascal; it runs once at creation and on every language change of the
 // top-module tracker.
 //
+// Popups. The history command fills GlobalHistoryPopup from the
+// navigation history (its entries, newest first, for the editor's file) and
+// shows it at the caret's screen point when the code editor has the focus
+// and the point is known; else, for a command that came from a control (a
+// toolbar's button: the action's ActionComponent, or a control as the
+// sender), just below that control's client area; else at the mouse
+// position. The popup command shows QorPopupMenu (filled by the IDE menus'
+// builder) at the caret's screen point, or at the mouse position when the
+// editor does not know it.
+//
 // Undo rule (QorActionsUpdate): QorUndoLastAction is enabled exactly when
 // the module link's synchronizer can undo its last edit.
 //
@@ -49,6 +59,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
 
 namespace qor {
 
@@ -129,6 +140,15 @@ class TEditorToolsDataModule : public TComponent {
   const TClassifierKind* CurrentClassifier() const { return currentClassifier_.get(); }
   void QorActionsUpdate(TBasicAction* action, bool& handled);
 
+  TPopupMenu& GlobalHistoryPopup() const { return *globalHistoryPopup_; }
+  TPopupMenu& QorPopupMenu() const { return *qorPopupMenu_; }
+  // The popups of the history and popup commands (see the header comment);
+  // sender is the command's sender.
+  void ShowHistoryPopup(TObject* sender);
+  void ShowQorPopupMenu();
+  // The sender of the command whose operation runs now; nullptr outside.
+  TObject* CommandSender() const { return commandSender_; }
+
   // The class template's text applied by the top module's editor.
   void ApplyTemplateText(const String& text);
   // The related-classes popup's navigation: another file (ignoring case) is
@@ -167,6 +187,9 @@ class TEditorToolsDataModule : public TComponent {
   void SetEnabled(const Char* name, bool enabled);
 
   std::unique_ptr<TActionList> qorActions_;
+  std::unique_ptr<TPopupMenu> globalHistoryPopup_;
+  std::unique_ptr<TPopupMenu> qorPopupMenu_;
+  TObject* commandSender_ = nullptr;
   std::vector<TAction*> actions_;
   std::shared_ptr<TClassifierKind> currentClassifier_;
   bool forceUpdate_ = true;

@@ -20,6 +20,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "explorer/NavigationHistory.h"
 #include "foundation/Editable.h"
 #include "foundation/Timers.h"
 #include "host/ScriptRunner.h"
@@ -28,6 +29,10 @@
 #include "ide/RavonOptions.h"
 #include "ide/TopModuleTracker.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBars.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 
@@ -413,6 +418,184 @@ TEST_F(EditorToolsInIdeTest, AddMethodByNameAndByItsShortcutAsksForTheMethodDial
   EXPECT_TRUE(errors.empty()) << errors.front();
   // Nothing of the commands stays in the IDE.
   EXPECT_EQ(ToolsAPIUtils().FindIDEAction(u"QorAddMethodAction"), nullptr);
+}
+
+// ---- the history commands and the popups ------------------------------------------------
+
+// Records every popup menu shown: its name, its point and its items'
+// captions; dismisses it.
+class TPopupRecorder : public TModalDriver {
+ public:
+  TPopupRecorder() : previous_(SetModalDriver(this)) {}
+  ~TPopupRecorder() override { SetModalDriver(previous_); }
+  TModalResult MessageBox(TDialogRequest&) override { return mrCancel; }
+  void Step(TCustomForm&) override { throw EScriptError(u"no step"); }
+  TMenuItem* PopupMenu(TMenuItem& root, const String& name, int x, int y) override {
+    names.push_back(ToUtf8(name));
+    points.push_back(TPoint{x, y});
+    captions.clear();
+    for (int i = 0; i < root.Count(); ++i) captions.push_back(ToUtf8(root.Items(i)->Caption()));
+    return nullptr;
+  }
+
+  std::vector<std::string> names;
+  std::vector<TPoint> points;
+  std::vector<std::string> captions;
+
+ private:
+  TModalDriver* previous_;
+};
+
+class HistoryCommandsTest : public EditorToolsInIdeTest {
+ protected:
+  HistoryCommandsTest() {
+    HistoryManager().Clear();
+    HistoryManager().LastEditingPosition().SetPosition(String(), -1, -1);
+    module_ = std::make_unique<TBothModules>();
+    navigator_ = std::make_unique<THistoryNavigator>();
+    // Somewhere no placement of the caret or a control could be.
+    if (TScreen* screen = Screen()) screen->SetCursorPos(TPoint{1234, 987});
+  }
+  ~HistoryCommandsTest() override {
+    navigator_.reset();
+    module_.reset();
+    delete form_;
+    HistoryManager().Clear();
+  }
+  TEditorInterface& Editor() const { return *module_->GetEditorInterface(); }
+  TAction& Action(const Char* name) const { return *module_->FindAction(name); }
+  // U.pas in front, parsed, the caret on the declaration of TA.M.
+  void CaretOnMethod() {
+    ASSERT_FALSE(RunScript("switch U.pas\nelapse 300\n"));
+    ASSERT_TRUE(module_->GetModuleLink()->UpdateModule());
+    ASSERT_FALSE(RunScript("caret 6 15\n"));
+  }
+  TPoint CaretPoint() const {
+    TPoint point{-1, -1};
+    EXPECT_TRUE(Editor().GetCaretScreenPoint(point));
+    return point;
+  }
+  // A form of its own takes the focus from the code editor; a toolbar on it.
+  TToolbar& FocusElsewhere() {
+    form_ = CreateForm<TForm>(nullptr);
+    form_->SetBounds(300, 200, 400, 300);
+    auto* edit = new TEdit(form_);
+    edit->SetParent(form_);
+    toolbar_ = new TToolbar(form_);
+    toolbar_->SetParent(form_);
+    toolbar_->SetBounds(10, 40, 200, 24);
+    form_->Show();
+    edit->SetFocus();
+    return *toolbar_;
+  }
+
+  TPopupRecorder popups_;
+  std::unique_ptr<TBothModules> module_;
+  std::unique_ptr<THistoryNavigator> navigator_;
+  TForm* form_ = nullptr;
+  TToolbar* toolbar_ = nullptr;
+};
+
+TEST_F(HistoryCommandsTest, AddToHistoryRemembersTheEntityAtTheCaret) {
+  CaretOnMethod();
+  ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
+  ASSERT_EQ(HistoryManager().Count(), 1);
+  const TQorHistoryItem& entry = *HistoryManager().Items(0);
+  EXPECT_EQ(entry.Name, u"M");
+  EXPECT_EQ(entry.Container, u"TA");
+  EXPECT_EQ(entry.Kind, ckMethod);
+  EXPECT_TRUE(SameText(entry.FileName, module_->GetModuleLink()->GetFileName()));
+  EXPECT_EQ(module_->Usage().Count(u"QorAddToHistoryAction", TSourceLanguageKind::lanPascal), 1);
+  // The same place again is not a second entry.
+  ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
+  EXPECT_EQ(HistoryManager().Count(), 1);
+}
+
+TEST_F(HistoryCommandsTest, BackToEditingPositionMovesTheCaretAndFocusesTheEditor) {
+  CaretOnMethod();
+  HistoryManager().LastEditingPosition().SetPosition(module_->GetModuleLink()->GetFileName(), 0, 16);
+  FocusElsewhere();
+  ASSERT_FALSE(Editor().Focused());
+  ASSERT_TRUE(Action(u"QorBackToEditPositionAction").Execute());
+  output_.clear();
+  ASSERT_FALSE(RunScript("print caret\n"));
+  EXPECT_EQ(output_.substr(0, output_.find(' ')), "17");
+  EXPECT_TRUE(Editor().Focused());
+}
+
+TEST_F(HistoryCommandsTest, TheHistoryPopupHoldsTheEntriesAtTheCaretWhenTheEditorHasTheFocus) {
+  CaretOnMethod();
+  ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
+  ASSERT_FALSE(RunScript("switch C.cs\nelapse 300\n"));
+  ASSERT_TRUE(module_->GetModuleLink()->UpdateModule());
+  ASSERT_FALSE(RunScript("caret 6 10\nelapse 300\neditorfocus\n"));
+  ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
+  ASSERT_EQ(HistoryManager().Count(), 2);
+  ASSERT_TRUE(Editor().Focused());
+  const TPoint caret = CaretPoint();
+  ASSERT_NE(caret, (TPoint{1234, 987}));
+
+  ASSERT_TRUE(Action(u"QorGlobalHistoryAction").Execute());
+  ASSERT_EQ(popups_.names, std::vector<std::string>{"GlobalHistoryPopup"});
+  EXPECT_EQ(popups_.points.back(), caret);
+  // Newest first; an entry of another file names its file.
+  const std::string pascalEntry = ToUtf8(HistoryManager().Items(0)->GetQualifiedName());
+  const std::string csharpEntry = ToUtf8(HistoryManager().Items(1)->GetQualifiedName());
+  EXPECT_EQ(csharpEntry, "N:K::M()");
+  EXPECT_EQ(popups_.captions,
+            (std::vector<std::string>{"&0 " + csharpEntry, "&1 " + pascalEntry + "  (U.pas)", "-", "Clear history"}));
+  EXPECT_EQ(module_->GlobalHistoryPopup().Items().Count(), 4);
+}
+
+TEST_F(HistoryCommandsTest, TheHistoryPopupOfAToolbarButtonOpensBelowTheToolbar) {
+  CaretOnMethod();
+  TToolbar& toolbar = FocusElsewhere();
+  ASSERT_FALSE(Editor().Focused());
+  auto* button = new TMenuItem(nullptr);
+  button->SetAction(&Action(u"QorGlobalHistoryAction"));
+  toolbar.Items().Add(button);
+  toolbar.ClickItem(button);
+  ASSERT_EQ(popups_.points.size(), 1u);
+  EXPECT_EQ(popups_.points.back(), toolbar.ClientToScreen(TPoint{0, toolbar.ClientHeight()}));
+  EXPECT_NE(popups_.points.back(), (TPoint{1234, 987}));
+  EXPECT_EQ(popups_.captions, std::vector<std::string>{"no history available yet"});
+  // A control linked to the command: below that control.
+  auto* control = new TButton(form_);
+  control->SetParent(form_);
+  control->SetBounds(50, 120, 80, 25);
+  control->SetAction(&Action(u"QorGlobalHistoryAction"));
+  control->Click();
+  ASSERT_EQ(popups_.points.size(), 2u);
+  EXPECT_EQ(popups_.points.back(), control->ClientToScreen(TPoint{0, 25}));
+}
+
+TEST_F(HistoryCommandsTest, TheHistoryPopupOpensAtTheMouseWithoutEditorFocusOrControl) {
+  CaretOnMethod();
+  FocusElsewhere();
+  ASSERT_FALSE(Editor().Focused());
+  // The caret's point is known, but the editor does not have the focus.
+  CaretPoint();
+  ASSERT_TRUE(Action(u"QorGlobalHistoryAction").Execute());
+  ASSERT_EQ(popups_.points.size(), 1u);
+  EXPECT_EQ(popups_.points.back(), (TPoint{1234, 987}));
+}
+
+TEST_F(HistoryCommandsTest, TheQorPopupMenuOpensAtTheCaretElseAtTheMouse) {
+  CaretOnMethod();
+  // The caret's point counts whether or not the editor has the focus.
+  FocusElsewhere();
+  ASSERT_FALSE(Editor().Focused());
+  const TPoint caret = CaretPoint();
+  ASSERT_TRUE(Action(u"QorPopupmenuAction").Execute());
+  ASSERT_EQ(popups_.names, std::vector<std::string>{"QorPopupMenu"});
+  EXPECT_EQ(popups_.points.back(), caret);
+  // No file open: the editor has no caret to show it at.
+  ASSERT_FALSE(RunScript("closefile\nclosefile\n"));
+  TPoint none;
+  ASSERT_FALSE(Editor().GetCaretScreenPoint(none));
+  ASSERT_TRUE(Action(u"QorPopupmenuAction").Execute());
+  ASSERT_EQ(popups_.points.size(), 2u);
+  EXPECT_EQ(popups_.points.back(), (TPoint{1234, 987}));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "ide/DesignInfoExtractors.h"
 
+#include "editing/CSharpModuleEditor.h"
+#include "editing/PascalModuleEditor.h"
+#include "editing/RavonEditor.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "foundation/Timers.h"
@@ -31,6 +34,11 @@ void InitializeLibrary() {
   InitializeTimers();
   // The parsers read design information from the source through these.
   RegisterDesignInfoExtractors();
+  // The editing options classes of the languages, in link order: the
+  // add-in's Pascal options replace the plain Pascal editor's.
+  RegisterPascalEditorOptions();
+  RegisterQorPascalEditorOptions();
+  RegisterCSharpEditorOptions();
   SetMessageServer(std::make_unique<TQorD7MessageServer>());
   // The expert registers the build's IDE services class.
   RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
@@ -50,6 +58,8 @@ void InitializeLibrary() {
 
 void FinalizeLibrary() {
   UnregisterDesignInfoExtractors();
+  UnregisterPascalEditorOptions();
+  UnregisterCSharpEditorOptions();
   FreeRavonOptions();
   // The module cache made them on first use.
   FinalizeDebugOptions();

@@ -1,8 +1,10 @@
 // What the library sets up when it is loaded and frees when it goes: the
 // timer pool, the message server (lines to the IDE's message view, group
 // "Qor", ide/IdeMessageServer.h), the options dialog's caption, the
-// documentation entries, the base IDE services class and the tool services
-// component (ide/IdeServices.h).
+// documentation entries, the base IDE services class, the tool services
+// component (ide/IdeServices.h) and the editing options classes of Pascal
+// (TQorPascalEditorOptions) and C# (TCSharpEditorOptions), whose
+// registration the end undoes.
 #pragma once
 
 #include <vector>

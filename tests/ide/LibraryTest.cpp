@@ -1,7 +1,13 @@
 // What the library's start fills in: the options dialog's caption and the
-// documentation entries, present whether the documents exist or not.
+// documentation entries, present whether the documents exist or not; the
+// editing options classes of the languages, taken out again at the end.
+#include <typeinfo>
+
 #include <gtest/gtest.h>
 
+#include "editing/CSharpModuleEditor.h"
+#include "editing/ModuleEditorOptions.h"
+#include "editing/RavonEditor.h"
 #include "ide/Library.h"
 #include "ide/SettingsStore.h"
 #include "platform/rtl/Files.h"
@@ -21,6 +27,19 @@ TEST(LibraryTest, TheCaptionAndTheThreeDocumentationEntriesNameTheLibrarysFolder
   EXPECT_FALSE(FileExists(folder + u"qormanual.pdf"));
   FinalizeLibrary();
   EXPECT_TRUE(DocumentationEntries().empty());
+}
+
+TEST(LibraryTest, TheStartRegistersTheEditingOptionsOfPascalAndCSharpAndTheEndUndoesIt) {
+  // Objects made before the start would keep their class.
+  FreeEditorOptions();
+  InitializeLibrary();
+  EXPECT_NE(dynamic_cast<TQorPascalEditorOptions*>(&EditorOptionsFor(TSourceLanguageKind::lanPascal)), nullptr);
+  EXPECT_NE(dynamic_cast<TCSharpEditorOptions*>(&EditorOptionsFor(TSourceLanguageKind::lanCSharp)), nullptr);
+  FinalizeLibrary();
+  FreeEditorOptions();
+  EXPECT_EQ(typeid(EditorOptionsFor(TSourceLanguageKind::lanPascal)), typeid(TModuleEditorOptions));
+  EXPECT_EQ(typeid(EditorOptionsFor(TSourceLanguageKind::lanCSharp)), typeid(TModuleEditorOptions));
+  FreeEditorOptions();
 }
 
 }  // namespace

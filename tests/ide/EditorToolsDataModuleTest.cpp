@@ -511,6 +511,30 @@ TEST_F(HistoryCommandsTest, AddToHistoryRemembersTheEntityAtTheCaret) {
   EXPECT_EQ(HistoryManager().Count(), 1);
 }
 
+TEST_F(HistoryCommandsTest, GoingBackInTheHistoryRemembersWhereTheCaretWasAndShowsTheEntryBefore) {
+  CaretOnMethod();
+  ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
+  ASSERT_FALSE(RunScript("switch C.cs\nelapse 300\n"));
+  ASSERT_TRUE(module_->GetModuleLink()->UpdateModule());
+  ASSERT_FALSE(RunScript("caret 6 10\nelapse 300\n"));
+  // Without the sampling of the method left, which would add it once more.
+  HistoryOptions().SetAddSampledMethods(false);
+  struct SamplingGuard {
+    ~SamplingGuard() { HistoryOptions().SetAddSampledMethods(true); }
+  } sampling;
+  ASSERT_TRUE(Action(u"QorHistoryBackAction").Execute());
+  // The C# method joined the history, and TA.M, shown again, is the newest.
+  const int count = HistoryManager().Count();
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(HistoryManager().Items(count - 1)->Name, u"M");
+  EXPECT_EQ(HistoryManager().Items(count - 1)->Container, u"TA");
+  EXPECT_EQ(HistoryManager().Items(count - 2)->Container, u"N:K");
+  output_.clear();
+  ASSERT_FALSE(RunScript("print caret\n"));
+  EXPECT_EQ(output_.substr(0, output_.find(' ')), "6");
+  EXPECT_TRUE(AnsiSameText(ExtractFileName(module_->GetModuleLink()->GetFileName()), u"U.pas"));
+}
+
 TEST_F(HistoryCommandsTest, BackToEditingPositionMovesTheCaretAndFocusesTheEditor) {
   CaretOnMethod();
   HistoryManager().LastEditingPosition().SetPosition(module_->GetModuleLink()->GetFileName(), 0, 16);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "entityeditors/DialogPresets.h"
 #include "entityeditors/TypeNames.h"
 #include "foundation/FormStateStore.h"
 #include "foundation/QoStrUtils.h"
@@ -135,6 +136,7 @@ void RegisterEntityEditor(const TQoEditorClass& editorClass) {
 
 void InitEntityEditors() {
   InitTypeNameStores();
+  InitDialogPresets();
   // The dialogs of this folder register their editor classes here.
 }
 

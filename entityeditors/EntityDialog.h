@@ -196,7 +196,7 @@ class TPerCallDialogEditor : public TQoEditor {
 // already keeps its class) and remembers it for DoneEntityEditors.
 void RegisterEntityEditor(const TQoEditorClass& editorClass);
 // The start-up of the entity editors: the type preset and type name stores
-// (TypeNames.h), then the editor classes of this folder.
+// (TypeNames.h), the default dialog presets file (DialogPresets.h), then the editor classes of this folder.
 void InitEntityEditors();
 // Unregisters what RegisterEntityEditor registered, frees the shared forms
 // and the stores.

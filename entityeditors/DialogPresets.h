@@ -161,7 +161,10 @@ class TDialogPresetHandler {
 // SharedDataDir + "DialogPresets.xml".
 String DialogPresetsFileName();
 // The presets menu for target over the shared presets file: what a dialog's
-// "&Presets" button calls.
+// "&Presets" button calls. Errors of "Create preset..." (saving) and of
+// "Edit Presets File" ("Unable to open %s" when the opener cannot start)
+// pass on to the button's click, which hands them to the application's
+// exception handler.
 void ShowDialogPresets(std::shared_ptr<IDialogPresetTarget> target);
 
 // The opener of "Edit Presets File" (ShellOpen until another is installed).

@@ -1,26 +1,6 @@
-// The Pascal text of copied entities, from the source lines of the module.
-//
-// Classifiers (copy kind 0) and module-level declarations (kind 2) become a
-// unit of their own, so that the paste side reads them with the ordinary
-// Pascal parser:
-//
-//   unit _Qo_Copy_Buffer_;
-//
-//   interface
-//
-//   type                         (before each run of type declarations)
-//   <each non-private item, from its first prolog line to its last line>
-//                                (an empty line after each)
-//
-//   implementation
-//
-//   <the private items, likewise>
-//   <the implementations of the copied routines and of the classes'
-//    methods, prolog included, each followed by an empty line>
-//   end.
-//
-// Routines (kind 3) are their texts alone. The signature line comes first
-// in both forms.
+// The Pascal text of copied entities, from the source lines of the module:
+// the text TPascalEntityCopier writes (editing/PascalEntityCopier.h), for
+// callers that hold a list and the lines but no editor.
 #pragma once
 
 #include "editing/EntityClipboard.h"
@@ -31,7 +11,8 @@ namespace qor {
 
 class TTextStream;
 
-// EQoToolsException for the copy kinds that are not written this way.
+// EQoToolsException "NotImplemented:" for kinds 4 and 5, before anything
+// is written.
 void WritePascalCopyBuffer(TEntityCopyKind copyKind, const TEntityList& list, const TStrings& source,
                            TTextStream& stream);
 

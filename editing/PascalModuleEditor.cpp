@@ -229,9 +229,12 @@ void TPascalModuleEditor::SortSelectedMembers() {
 }
 
 void TPascalModuleEditor::CheckDeleteEntities(TEntityList& list) {
-  // A deletion keeps to what was listed: entries nested in other listed
-  // entries go (the base), and no local routine is ever replaced by the
-  // routine around it, whose deletion would take the whole routine.
+  // A deletion keeps to what was listed: local routines that go with a
+  // listed enclosing routine leave the list, and no local routine is ever
+  // replaced by the routine around it, whose deletion would take the whole
+  // routine.
+  TEntityCopyKind copyKind = eckModule;
+  AdjustCopyKind(list, copyKind, true);
   TModuleEditor::CheckDeleteEntities(list);
 }
 

@@ -51,7 +51,8 @@ TCodeItem* OutermostRoutine(TCodeItem* item) {
 bool EnclosedByListed(const TEntityList& list, const TCodeItem* item) {
   for (const TCodeItem* parent = item->Parent(); parent != nullptr; parent = parent->Parent()) {
     if (IsInList(list, parent)) return true;
-    if (const auto* routine = dynamic_cast<const TProcItem*>(parent); routine != nullptr && IsInList(list, routine->DeclRef()))
+    if (const auto* routine = dynamic_cast<const TProcItem*>(parent);
+        routine != nullptr && IsInList(list, routine->DeclRef()))
       return true;
   }
   return false;
@@ -119,7 +120,8 @@ void TPascalModuleEditor::AdjustCopyKind(TEntityList& list, TEntityCopyKind& cop
     // A local routine is deleted alone, unless a listed routine around it
     // takes it along anyway.
     const TEntityList listed = list;
-    std::erase_if(list, [&listed](const TCodeItem* item) { return IsLocalRoutine(item) && EnclosedByListed(listed, item); });
+    std::erase_if(list,
+                  [&listed](const TCodeItem* item) { return IsLocalRoutine(item) && EnclosedByListed(listed, item); });
     return;
   }
   const TEntityList listed = list;
@@ -206,8 +208,7 @@ void TPascalModuleEditor::PasteText(TCodeItem* item, TCodeItem* container, TPast
           ImportDeclarations(lines, true);
         break;
       case eckNamespace:
-      case eckEnum:
-        qor::RaiseNotImplemented({});
+      case eckEnum: qor::RaiseNotImplemented({});
     }
   } catch (...) {
     if (text != nullptr && text->Text() != before.Text()) {
@@ -378,7 +379,8 @@ void TPascalModuleEditor::PasteLocalRoutines(TCodeItem* container, TCodeItem* ta
   }
   const bool possible = proc != nullptr && proc->Kind() != ckMethod && !proc->HasDirective(pdForward) &&
                         !proc->HasDirective(pdExternal) && !proc->HasDirective(pdAbstract) && hasBodies;
-  if (!possible) throw EQoToolsException(Format(kCannotPasteLocalRoutines, {target != nullptr ? target->Name() : String()}));
+  if (!possible)
+    throw EQoToolsException(Format(kCannotPasteLocalRoutines, {target != nullptr ? target->Name() : String()}));
   TEditTransaction transaction(*this);
   const int line = ImplementationInsertLine(proc);
   Buffer().Assign(lines);
@@ -392,15 +394,10 @@ void TPascalModuleEditor::ToStandAloneRoutine(TProcItem& proc) {
   switch (proc.MethodKind()) {
     case mkConstructor:
     case mkDestructor:
-    case mkMethod:
-      proc.SetMethodKind(mkProcedure);
-      break;
-    case mkOperator:
-      proc.SetMethodKind(mkFunction);
-      break;
+    case mkMethod: proc.SetMethodKind(mkProcedure); break;
+    case mkOperator: proc.SetMethodKind(mkFunction); break;
     case mkProcedure:
-    case mkFunction:
-      break;
+    case mkFunction: break;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +29,13 @@
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {
+
+// Lines joined with "\n" into one text.
+inline String Unit(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\n";
+  return FromUtf8(text);
+}
 
 class PascalEditorTest : public EditingTest {
  protected:

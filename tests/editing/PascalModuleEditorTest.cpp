@@ -30,12 +30,7 @@
 namespace qor {
 namespace {
 
-// Lines joined with "\n" into one text.
-String Unit(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\n";
-  return FromUtf8(text);
-}
+using test::Unit;
 
 class PascalModuleEditorTest : public test::PascalEditorTest {
  protected:

@@ -24,11 +24,7 @@
 namespace qor {
 namespace {
 
-String Unit(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\n";
-  return FromUtf8(text);
-}
+using test::Unit;
 
 // Outer has the local routines A and B, B its own local routine C.
 constexpr const char* kLocals =
@@ -136,7 +132,9 @@ class PascalPasteTest : public test::PascalEditorTest {
     for (int i = 0; i < lines.Count(); ++i) text += lines.Get(i) + u"\n";
     return text;
   }
-  static bool Holds(const TStrings& lines, const char* text) { return Joined(lines).find(FromUtf8(text)) != String::npos; }
+  static bool Holds(const TStrings& lines, const char* text) {
+    return Joined(lines).find(FromUtf8(text)) != String::npos;
+  }
   // The edited text compiled as its unit; skipped without fpc.
   void ExpectCompiles(const std::string& unitName) {
     if (test::FindProgram("fpc").empty()) return;
@@ -268,26 +266,26 @@ TEST_F(PascalPasteTest, AClassCopyOntoTheModuleIsImportedOrFindsNothingToInsert)
 
 TEST_F(PascalPasteTest, AMembersCopyIntoAModuleBecomesRoutines) {
   TStringList members;
-  members.SetText(FromUtf8(
-      "//ViDEZ:MEMBERSCOPY\n"
-      "unit _Qo_Copy_Buffer_;\n"
-      "interface\n"
-      "type\n"
-      "  TSource = class\n"
-      "    // doubles\n"
-      "    function Twice(AValue: Integer): Integer; virtual;\n"
-      "    procedure Pending;\n"
-      "    constructor Create;\n"
-      "  end;\n"
-      "implementation\n"
-      "function TSource.Twice(AValue: Integer): Integer;\n"
-      "begin\n"
-      "  Result := AValue + AValue;\n"
-      "end;\n"
-      "constructor TSource.Create;\n"
-      "begin\n"
-      "end;\n"
-      "end.\n"));
+  members.SetText(
+      FromUtf8("//ViDEZ:MEMBERSCOPY\n"
+               "unit _Qo_Copy_Buffer_;\n"
+               "interface\n"
+               "type\n"
+               "  TSource = class\n"
+               "    // doubles\n"
+               "    function Twice(AValue: Integer): Integer; virtual;\n"
+               "    procedure Pending;\n"
+               "    constructor Create;\n"
+               "  end;\n"
+               "implementation\n"
+               "function TSource.Twice(AValue: Integer): Integer;\n"
+               "begin\n"
+               "  Result := AValue + AValue;\n"
+               "end;\n"
+               "constructor TSource.Create;\n"
+               "begin\n"
+               "end;\n"
+               "end.\n"));
   Load(kEmptyUnit);
   editor_->PasteText(nullptr, model_, nullptr, members);
   const std::string text = Text();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,29 @@ TEST_F(PascalPasteTest, RefusedPastesLeaveTheTextAsItWas) {
   TStringList foreign;
   foreign.SetText(u"//ViDEZ:MEMBERSCOPY;Language=C#\nclass A {}\n");
   EXPECT_THROW(editor_->PasteText(nullptr, model_, nullptr, foreign), EQoToolsException);
+  EXPECT_EQ(Text(), before);
+}
+
+// An import that fails after it has written.
+class TFailingImportEditor : public TPascalModuleEditor {
+ public:
+  using TPascalModuleEditor::TPascalModuleEditor;
+  void ImportDeclarations(TStrings& lines, bool asFragment) override {
+    TPascalModuleEditor::ImportDeclarations(lines, asFragment);
+    throw EQoToolsException(u"failed after the routines");
+  }
+};
+
+TEST_F(PascalPasteTest, APasteThatFailsPartWayPutsTheTextBack) {
+  Load(FromUtf8(kClasses));
+  TStringList moduleCopy;
+  Copy(eckModule, model_, {Decl("Square")}, moduleCopy);
+  Load(kEmptyUnit);
+  editor_ = std::make_unique<TFailingImportEditor>(model_, sync_.get());
+  editor_->SetEditorInterface(&view_);
+  editor_->SetOptions(options_);
+  const std::string before = Text();
+  EXPECT_THROW(editor_->PasteText(model_, model_, nullptr, moduleCopy), EQoToolsException);
   EXPECT_EQ(Text(), before);
 }
 

@@ -137,8 +137,9 @@ TEST_F(IdeServicesTest, CommandsThatAClassDoesNotRunRaiseNotImplementedAndRunNoA
       {&TQorIDEServices::Rename, u"NotImplemented:TQorIDEServices.Rename"},
   };
   TQorIDEServices base;
-  for (const auto& [command, message] : commands) {
-    EXPECT_EQ(ErrorOf([&] { (base.*command)(reset, editor_); }), message);
+  for (const auto& entry : commands) {
+    const TCommand command = entry.first;
+    EXPECT_EQ(ErrorOf([&] { (base.*command)(reset, editor_); }), entry.second);
   }
   TDelphiIDEServices delphi;
   EXPECT_EQ(ErrorOf([&] { delphi.FindReferences(reset, editor_); }), u"NotImplemented:TQorIDEServices.FindReferences");

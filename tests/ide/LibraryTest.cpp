@@ -37,8 +37,10 @@ TEST(LibraryTest, TheStartRegistersTheEditingOptionsOfPascalAndCSharpAndTheEndUn
   EXPECT_NE(dynamic_cast<TCSharpEditorOptions*>(&EditorOptionsFor(TSourceLanguageKind::lanCSharp)), nullptr);
   FinalizeLibrary();
   FreeEditorOptions();
-  EXPECT_EQ(typeid(EditorOptionsFor(TSourceLanguageKind::lanPascal)), typeid(TModuleEditorOptions));
-  EXPECT_EQ(typeid(EditorOptionsFor(TSourceLanguageKind::lanCSharp)), typeid(TModuleEditorOptions));
+  const TModuleEditorOptions& pascal = EditorOptionsFor(TSourceLanguageKind::lanPascal);
+  const TModuleEditorOptions& csharp = EditorOptionsFor(TSourceLanguageKind::lanCSharp);
+  EXPECT_EQ(typeid(pascal), typeid(TModuleEditorOptions));
+  EXPECT_EQ(typeid(csharp), typeid(TModuleEditorOptions));
   FreeEditorOptions();
 }
 

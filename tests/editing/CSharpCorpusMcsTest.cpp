@@ -295,7 +295,9 @@ TEST_F(CSharpCorpusMcsTest, ExplainingAndLocalVariablesAndFieldsInOpenedBlocksKe
     }
     EXPECT_EQ(present.size(), added.size()) << library.name;
     int leftOut = 0;
-    for (const auto& [field, className] : fieldClasses) {
+    for (const auto& entry : fieldClasses) {
+      const auto& field = entry.first;
+      const auto& className = entry.second;
       if (present.count(field) != 0) continue;
       ++leftOut;
       const bool compiled = std::any_of(original.begin(), original.end(), [&className](const std::string& entry) {

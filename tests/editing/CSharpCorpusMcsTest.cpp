@@ -295,9 +295,9 @@ TEST_F(CSharpCorpusMcsTest, ExplainingAndLocalVariablesAndFieldsInOpenedBlocksKe
     }
     EXPECT_EQ(present.size(), added.size()) << library.name;
     int leftOut = 0;
-    for (const auto& entry : fieldClasses) {
-      const auto& field = entry.first;
-      const auto& className = entry.second;
+    for (const auto& fieldClass : fieldClasses) {
+      const auto& field = fieldClass.first;
+      const auto& className = fieldClass.second;
       if (present.count(field) != 0) continue;
       ++leftOut;
       const bool compiled = std::any_of(original.begin(), original.end(), [&className](const std::string& entry) {

@@ -134,7 +134,7 @@ void TCSAddExplainingVarRefactoring::Execute() {
   String expression;
   view->GetSelectedTextOrWord(expression);
   expression = Trim(expression);
-  if (expression.empty()) throw EQoToolsException(kCSNoTextSelectedToExtract);
+  if (expression.empty()) throw EQoToolsException(kNoTextSelectedToExtract);
   if (selection.Top <= method.BlockBounds()->StartLine) throw EQoToolsException(kCSSelectionOutsideMethodBlock);
 
   int skipped = 0;
@@ -188,7 +188,7 @@ void TCSAddExplainingVarRefactoring::Execute() {
       at.Assigned = AssignedAfter(index);
       occurrences_.push_back(index);
     }
-    if (firstBefore >= 0 && AskUser(kCSExpressionBeforeInitLine, TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk) {
+    if (firstBefore >= 0 && AskUser(kExpressionBeforeInitLine, TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk) {
       const TTokenListEntry& at = bodyTokens_.Items(firstBefore);
       view->GotoPos(at.Line, at.Column);
       Abort();
@@ -230,7 +230,7 @@ void TCSAddExplainingVarRefactoring::Execute() {
     editor.EditResult().SetCaretPosition(insertLine + 1, insertLine + 1, column);
   }
   if (skipped > 0)
-    AskUser(Format(kCSSkippedAssignmentsInfo, {skipped}), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    AskUser(Format(kSkippedAssignmentsInfo, {skipped}), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 }  // namespace qor

@@ -30,12 +30,7 @@ namespace qor {
 class TCustomCSModuleEditor;
 class TMethodItem;
 
-inline constexpr const Char* kCSNoTextSelectedToExtract = u"No text selected to extract";
 inline constexpr const Char* kCSSelectionOutsideMethodBlock = u"Selection must be inside normalized method block";
-inline constexpr const Char* kCSExpressionBeforeInitLine =
-    u"Selected expression also occurs before determined variable initializaton line.\rContinue anyway?";
-inline constexpr const Char* kCSSkippedAssignmentsInfo =
-    u"Skipped cases (%d) where the selected expression is assigned to, to avoid changing semantics";
 
 class TCSAddExplainingVarRefactoring : public TModuleEditorTool {
  public:

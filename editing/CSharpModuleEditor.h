@@ -288,14 +288,9 @@ TCSharpPropertyEditLinks& CSharpEditLinks(TPropertyItem& property);
 class TCSharpEditInfo;
 
 inline constexpr const Char* kCannotExtractEditInfo = u"Cannot extract editing information";
-inline constexpr const Char* kCSharpTryFinallyWizard = u"TryFinallyWizard";
-inline constexpr const Char* kCSharpBlockWizard = u"BlockWizard";
 
-// The built-in C# try/finally surround: fills data for the range of the
-// loaded lines (a dialog may be shown); false when cancelled.
-using TCSharpTryFinallySurround =
-    std::function<bool(const TStrings& lines, const TRect& range, TSurroundTemplateData& data)>;
-TCSharpTryFinallySurround& CSharpTryFinallySurround();
+// The built-in C# try/finally surround (ModuleEditor.h).
+TTryFinallySurround& CSharpTryFinallySurround();
 // The C# parentheses wizard: selects the expression at the editor's caret.
 using TCSharpExpressionSelector = std::function<void(TModuleEditor& editor)>;
 TCSharpExpressionSelector& CSharpExpressionSelector();

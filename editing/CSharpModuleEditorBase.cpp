@@ -40,8 +40,8 @@ String OneLineText(const TModuleEditor& editor, const TCSharpRange& r) {
 
 }  // namespace
 
-TCSharpTryFinallySurround& CSharpTryFinallySurround() {
-  static TCSharpTryFinallySurround surround;
+TTryFinallySurround& CSharpTryFinallySurround() {
+  static TTryFinallySurround surround;
   return surround;
 }
 
@@ -186,13 +186,13 @@ void TCustomCSModuleEditor::AddLocalVariable() {
 
 bool TCustomCSModuleEditor::GetSurroundWizardText(const String& wizardName, const TStrings& macros,
                                                   TSurroundTemplateData& data, TRect& range) {
-  if (wizardName == kCSharpTryFinallyWizard) {
-    const TCSharpTryFinallySurround& surround = CSharpTryFinallySurround();
+  if (wizardName == kTryFinallyWizard) {
+    const TTryFinallySurround& surround = CSharpTryFinallySurround();
     InitSurroundTemplateData(data);
     if (!surround || Lines() == nullptr || !surround(*Lines(), range, data)) Abort();
     return true;
   }
-  if (wizardName == kCSharpBlockWizard) return BlockWizardText(data, range);
+  if (wizardName == kBlockWizard) return BlockWizardText(data, range);
   return TModuleEditor::GetSurroundWizardText(wizardName, macros, data, range);
 }
 

@@ -80,6 +80,14 @@ struct TTextRange {
 // A selection rectangle as a range: Top/Left to Bottom/Right.
 TTextRange TextRangeFromRect(const TRect& rect);
 
+// The names of the built-in surround wizards of both languages'
+// GetSurroundWizardText.
+inline constexpr const Char* kTryFinallyWizard = u"TryFinallyWizard";
+inline constexpr const Char* kBlockWizard = u"BlockWizard";
+// A language's built-in try/finally surround: fills data for the range of
+// the loaded lines (a dialog may be shown); false when cancelled.
+using TTryFinallySurround = std::function<bool(const TStrings& lines, const TRect& range, TSurroundTemplateData& data)>;
+
 // Whether a line shift reaches the model too, or only the markers and the
 // edit result (for text that the model does not describe).
 enum class TModelShift { Shift, Skip };

@@ -20,6 +20,13 @@ class TSourceLanguage;
 
 inline constexpr const Char* kWizardLanguageNotSupported = u"Wizard %s does not support this source language";
 
+// The texts of both languages' explaining-variable refactorings.
+inline constexpr const Char* kNoTextSelectedToExtract = u"No text selected to extract";
+inline constexpr const Char* kExpressionBeforeInitLine =
+    u"Selected expression also occurs before determined variable initializaton line.\rContinue anyway?";
+inline constexpr const Char* kSkippedAssignmentsInfo =
+    u"Skipped cases (%d) where the selected expression is assigned to, to avoid changing semantics";
+
 // The bit of a language id in a set of supported languages.
 constexpr uint32_t LanguageBit(TSourceLanguageKind language) { return uint32_t{1} << static_cast<unsigned>(language); }
 inline constexpr uint32_t kAllLanguages = 7;

@@ -45,12 +45,7 @@ class TProcItem;
 class TPropertyItem;
 
 inline constexpr const Char* kOnlyOnImplementations = u"Operation only allowed on procedure and method implementations";
-inline constexpr const Char* kNoTextSelectedToExtract = u"No text selected to extract";
-inline constexpr const Char* kExpressionBeforeInitLine =
-    u"Selected expression also occurs before determined variable initializaton line.\rContinue anyway?";
 inline constexpr const Char* kSkippedAssignment = u"Skipped assignment to expression";
-inline constexpr const Char* kSkippedAssignmentsInfo =
-    u"Skipped cases (%d) where the selected expression is assigned to, to avoid changing semantics";
 inline constexpr const Char* kLocalVarExists =
     u"A variable or parameter named %s already exists.\r\nAdd new var %0:s anyway?";
 

@@ -54,8 +54,6 @@ inline constexpr const Char* kNoMethodsToConvert = u"No methods found to convert
 inline constexpr const Char* kCannotPasteLocalRoutines = u"Cannot paste local procedures in %s";
 inline constexpr const Char* kNormalizeLocalVarsInModuleName = u"Normalize Local Vars In Module";
 inline constexpr const Char* kNormalizingLocalVarsName = u"Normalizing local vars";
-inline constexpr const Char* kTryFinallyWizard = u"TryFinallyWizard";
-inline constexpr const Char* kBlockWizard = u"BlockWizard";
 inline constexpr const Char* kNewProcedureName = u"NewProcedure";
 inline constexpr const Char* kCannotEditBadRoutine = u"Cannot edit bad formatted procedure";
 inline constexpr const Char* kCannotDeleteBadRoutine = u"Cannot delete bad formatted procedure";
@@ -140,9 +138,7 @@ IPascalModuleEditor& PascalModuleEditorOf(TModuleEditor* editor);
 
 // ---- the editor ----------------------------------------------------------------------
 
-// The built-in try/finally surround of Pascal: fills data for the selected
-// range of lines (a dialog may be shown); false when cancelled.
-using TTryFinallySurround = std::function<bool(const TStrings& lines, const TRect& range, TSurroundTemplateData& data)>;
+// The built-in try/finally surround of Pascal (ModuleEditor.h).
 TTryFinallySurround& PascalTryFinallySurround();
 
 class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {

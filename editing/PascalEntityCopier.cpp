@@ -13,12 +13,8 @@ namespace qor {
 
 namespace {
 
-// The declarations a "type" line stands before.
-constexpr TCodeItems kTypeKinds =
-    kClassLikeKinds | TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference, ckEnum, ckUnhandledType};
-
 // The kinds a copy takes.
-constexpr TCodeItems kCopiedKinds = kTypeKinds | TCodeItems{ckUses, ckProcedure};
+constexpr TCodeItems kCopiedKinds = kPascalTypeKinds | TCodeItems{ckUses, ckProcedure};
 
 bool ByPosition(const TCodeItem* a, const TCodeItem* b) {
   if (a->LineNr() != b->LineNr()) return a->LineNr() < b->LineNr();
@@ -61,7 +57,7 @@ void TPascalEntityCopier::WriteSection(bool interfaceSection) {
   bool inTypes = false;
   for (TCodeItem* item : items_) {
     if (!visibilities.Contains(item->Visibility())) continue;
-    const bool isType = kTypeKinds.Contains(item->Kind());
+    const bool isType = kPascalTypeKinds.Contains(item->Kind());
     if (isType && !inTypes) stream_.WriteLine(u"type");
     inTypes = isType;
     WriteItem(*item);

@@ -75,6 +75,10 @@ inline constexpr const Char* kNoClassRenameScope = u"%s has no class to rename %
 // How a feature that changes code on its own asks first.
 enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };
 
+// The declarations a "type" line stands before.
+inline constexpr TCodeItems kPascalTypeKinds =
+    kClassLikeKinds | TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference, ckEnum, ckUnhandledType};
+
 // The sections of module-level items, by visibility.
 inline constexpr TVisibilities kInterfaceSectionVisibilities{scDefault, scStrictProtected, scProtected,
                                                              scPublic,  scPublished,       scAutomated};
@@ -461,6 +465,9 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   int TextLineCount() const;
   // line clamped to 0 .. TextLineCount.
   int ClampLine(int line) const;
+  // line, or the line after the conditional blocks it lies in that the
+  // implementation section does not (module-level insertions).
+  int ModuleLevelLine(int line) const;
 
  private:
   // The locations of the type (full file names), in cache order.
@@ -474,9 +481,6 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // The declaration's lines and the blank line after it go; its prolog
   // lines stay.
   void DeleteDeclarationKeepingProlog(TProcItem& decl);
-  // line, or the line after the conditional blocks it lies in that the
-  // implementation section does not (module-level insertions).
-  int ModuleLevelLine(int line) const;
   // Whether an identifier token of the lines first .. last (comments,
   // directives and the headings of the module's routines left out) is
   // name, by Pascal's case rule.

@@ -13,6 +13,7 @@
 #include "editing/EditResult.h"
 #include "editing/PascalEntityCopier.h"
 #include "editing/PascalModuleEditor.h"
+#include "editing/PastedModule.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
@@ -77,16 +78,6 @@ TEntityList PlacedRoutinesOf(const TCodeItem& item) {
   }
   return routines;
 }
-
-// A parse of pasted text owned by its explorer.
-struct TPastedModule {
-  explicit TPastedModule(const TStrings& lines, bool asFragment) {
-    if (asFragment) explorer.SetExploreLevel(1);
-    explorer.ExploreText(&lines, {});
-  }
-  TModuleItem& Model() const { return explorer.Model(); }
-  TDelphiModuleExplorer explorer;
-};
 
 }  // namespace
 

@@ -62,6 +62,7 @@ inline constexpr const Char* kDefaultFieldName = u"Field";
 inline constexpr const Char* kDefaultResClauseName = u"IUnknown._AddRef";
 inline constexpr const Char* kResClauseNotFoundSuffix = u".NotFound";
 inline constexpr const Char* kMethodImplementationSnippetType = u"method-implementation";
+inline constexpr const Char* kCannotPasteProcedures = u"Cannot paste procedures in this classifier";
 // The bookmark a new method body gets when no hook says otherwise.
 inline constexpr int kDefaultAddMethodBookmark = 9;
 
@@ -288,6 +289,44 @@ class TRavonEditor : public TPascalModuleEditor,
   // Constructors, destructors, methods and operators, then the names.
   static int CompareMethodOrder(TMethodKind kindA, const String& nameA, TMethodKind kindB, const String& nameB);
 
+  // ==== entity copy and paste (RavonPaste.cpp) ================================
+  //
+  // A paste is one transaction (TPascalModuleEditor::PasteText puts the text
+  // back when a step fails after the first write); every refusal here comes
+  // before the first write.
+
+  // A members copy (kind 1): the listed members of one class (every member
+  // of container when the list is empty) as a wrapper unit with a class of
+  // the source class's name holding them, visibility and field section lines
+  // where they change, and their method implementations. Written whole, so
+  // that a refusal (kBadFormattedItem for a member whose text is not placed)
+  // leaves the stream untouched. Other kinds: the Pascal base.
+  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                         const TEntityList& list) override;
+  // After a cut: a members copy takes the implementations of the listed
+  // methods along (the copy holds them); other kinds: the Pascal base.
+  void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
+  // The members of the first class of lines (a class or members copy) into
+  // item's class: each declaration where the add-member placement puts one
+  // of its kind and visibility (visibility and section lines created as
+  // needed), each method's pasted implementation (or a new body) placed as a
+  // new implementation. kNothingFoundToInsert without members;
+  // kNotAllowedOnClassifier when a member's kind cannot be in the class.
+  void PasteMembers(TCodeItem* item, TStrings& lines, int flags) override;
+  // The stand-alone routines of lines become methods of classItem (public
+  // ones public, the others private), with their bodies.
+  // kCannotPasteProcedures when the class cannot hold methods,
+  // kNothingFoundToInsert without routines.
+  void PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal) override;
+  // With asFragment, or when PasteClassInsertsType is off: the Pascal base.
+  // Otherwise the types of the pasted unit (renamed in the pasted text where
+  // the module already has their names) go into the module too, with a
+  // "type" line where they do not continue a type section, and the method
+  // implementations of the pasted classes into the implementation section.
+  // kNothingFoundToInsert when the text holds no type, routine or uses
+  // clause.
+  void ImportDeclarations(TStrings& lines, bool asFragment) override;
+
   // ==== IEntityInsightEditor ==================================================
   // The body code into each method: in front of the final "end;" of an
   // implementation it has (a one-line body is split first), else in a new
@@ -362,6 +401,18 @@ class TRavonEditor : public TPascalModuleEditor,
   // BookmarkMethodBody on the implementation written last.
   void BookmarkNewBody();
   TVisibility AdjustedVisibility(const TClassItem& classItem, TVisibility visibility) const;
+  // The members copy of WriteEntitiesText, into text.
+  void WriteMembersCopy(TCodeItem* container, const TEntityList& list, TStringList& text);
+  // The placement line of a new member of that kind (RavonPaste.cpp).
+  int MemberInsertLine(TClassItem& classItem, const TCodeItem& member);
+  // The pasted types of source (lines) as one block before line, a "type"
+  // line first unless line continues a type section; answers the line after
+  // the block.
+  int InsertPastedTypes(const TEntityList& types, const TStrings& lines, int line);
+  // Whether a type declaration may stand at line without a "type" line of
+  // its own: a type of the module ends just above it or starts there, or
+  // the line above is "type".
+  bool InTypeSection(int line) const;
 
   TVisibility lastEventVisibility_ = scPublished;
   // The implementation WriteImplementation wrote last (in the model).

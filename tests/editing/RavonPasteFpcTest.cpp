@@ -366,8 +366,8 @@ TEST_F(RavonPasteFpcTest, ClassesOfRealUnitsPastedIntoAnEmptyUnitCompile) {
   std::vector<std::string> candidates;
   const std::string missing = test::FpcSampleMissing(candidates);
   if (!missing.empty()) GTEST_SKIP() << missing;
-  constexpr int kWanted = 8;
-  constexpr size_t kUnits = 60;
+  constexpr int kWanted = 15;
+  constexpr size_t kUnits = 100;
   test::TempDir work;
   size_t next = 0;
   int checked = 0;
@@ -397,12 +397,21 @@ TEST_F(RavonPasteFpcTest, ClassesOfRealUnitsPastedIntoAnEmptyUnitCompile) {
         ++skipped["needs more of its unit"];
         continue;
       }
+      // What must arrive: the class's declaration line and the first line
+      // of each of its method implementations.
+      std::vector<std::string> expected{ToUtf8(strings_.Get(cls->LineNr()))};
+      TCodeItem::TCodeItemList implementations;
+      cls->CollectMethodImplementations(implementations);
+      for (const TCodeItem* impl : implementations) {
+        if (impl->LineNr() >= 0) expected.push_back(ToUtf8(strings_.Get(impl->LineNr())));
+      }
       // Pasted by an editor of its own over an empty unit.
       test::RavonEditorTest::Load(FromUtf8(kEmpty));
       editor_->PasteText(model_, model_, nullptr, copy);
       const std::string pasted = Text();
       const std::string ppu = test::CompileUnitText(folder + "/paste", "target.pas", pasted, unit.includeDir, &output);
-      EXPECT_FALSE(ppu.empty()) << unit.name << " " << ToUtf8(cls->Name()) << "\n" << output << "\n" << pasted;
+      EXPECT_FALSE(ppu.empty()) << unit.name << " line " << folder << "\n" << output << "\n" << pasted;
+      for (const std::string& line : expected) EXPECT_NE(pasted.find(line + "\n"), std::string::npos) << line;
       ++checked;
       break;  // one class of each unit: the editor now edits the empty unit
     }

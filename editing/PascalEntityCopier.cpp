@@ -6,6 +6,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "editing/PascalModuleEditor.h"
+#include "editing/PastedModule.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextStreams.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 // The kinds a copy takes.
 constexpr TCodeItems kCopiedKinds = kPascalTypeKinds | TCodeItems{ckUses, ckProcedure};
-
-bool ByPosition(const TCodeItem* a, const TCodeItem* b) {
-  if (a->LineNr() != b->LineNr()) return a->LineNr() < b->LineNr();
-  return a->ItemStartPos() < b->ItemStartPos();
-}
 
 }  // namespace
 
@@ -41,7 +37,7 @@ void TPascalEntityCopier::Collect(const TEntityList& list) {
     }
     if (kCopiedKinds.Contains(entry->Kind())) add(entry);
   }
-  std::stable_sort(items_.begin(), items_.end(), ByPosition);
+  std::stable_sort(items_.begin(), items_.end(), ItemsByPosition);
 }
 
 void TPascalEntityCopier::WriteItem(const TCodeItem& item) {
@@ -95,7 +91,7 @@ void TPascalEntityCopier::WriteEntities(const TEntityList& list, TEntityCopyKind
   stream_.NewLine();
   WriteSection(false);
   stream_.NewLine();
-  std::stable_sort(methodImplementations_.begin(), methodImplementations_.end(), ByPosition);
+  std::stable_sort(methodImplementations_.begin(), methodImplementations_.end(), ItemsByPosition);
   for (const TCodeItem* implementation : methodImplementations_) WriteItem(*implementation);
   stream_.WriteLine(u"end.");
 }

@@ -59,16 +59,6 @@ bool EnclosedByListed(const TEntityList& list, const TCodeItem* item) {
   return false;
 }
 
-// Lines first .. last of lines (clamped) appended to out.
-void AppendLines(const TStrings& lines, int first, int last, TStrings& out) {
-  for (int i = std::max(0, first); i <= last && i < lines.Count(); ++i) out.Add(lines.Get(i));
-}
-
-// The prolog lines (comments, attributes) above a placed item.
-void AppendProlog(const TStrings& lines, const TCodeItem& item, TStrings& out) {
-  if (item.LineNr() >= 0) AppendLines(lines, item.GetStartLine(), item.LineNr() - 1, out);
-}
-
 // The placed stand-alone routines among the children of item.
 TEntityList PlacedRoutinesOf(const TCodeItem& item) {
   TEntityList routines;

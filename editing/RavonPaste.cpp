@@ -28,24 +28,14 @@ constexpr TCodeItems kPastedMemberKinds{ckField, ckMethod, ckProperty, ckEvent, 
 // The directives a routine keeps as a method.
 constexpr TMethodDirectives kRoutineToMethodDirectives{pdOverload, pdInline};
 
-bool ByPosition(const TCodeItem* a, const TCodeItem* b) {
-  if (a->LineNr() != b->LineNr()) return a->LineNr() < b->LineNr();
-  return a->ItemStartPos() < b->ItemStartPos();
-}
-
 bool Contains(const TEntityList& list, const TCodeItem* item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// Lines first .. last of lines (clamped) appended to out.
-void AppendLines(const TStrings& lines, int first, int last, TStrings& out) {
-  for (int i = std::max(0, first); i <= last && i < lines.Count(); ++i) out.Add(lines.Get(i));
-}
-
-// The prolog lines (comments, attributes) above a placed item.
-void AppendProlog(const TStrings& lines, const TCodeItem& item, TStringList& out) {
+// The prolog lines of a placed item, in place of what out held.
+void AppendPrologOf(const TStrings& lines, const TCodeItem& item, TStringList& out) {
   out.Clear();
-  if (item.LineNr() >= 0) AppendLines(lines, item.GetStartLine(), item.LineNr() - 1, out);
+  AppendProlog(lines, item, out);
 }
 
 // Everything below the header of a placed routine, as one text.
@@ -74,7 +64,7 @@ TEntityList PlacedOfKinds(const TCodeItem& item, TCodeItems kinds) {
     TCodeItem* child = item.GetChild(i);
     if (child->LineNr() >= 0 && kinds.Contains(child->Kind())) found.push_back(child);
   }
-  std::stable_sort(found.begin(), found.end(), ByPosition);
+  std::stable_sort(found.begin(), found.end(), ItemsByPosition);
   return found;
 }
 
@@ -121,7 +111,7 @@ void TRavonEditor::WriteMembersCopy(TCodeItem* container, const TEntityList& lis
     members.push_back(member);
   }
   if (members.empty()) return;
-  std::stable_sort(members.begin(), members.end(), ByPosition);
+  std::stable_sort(members.begin(), members.end(), ItemsByPosition);
 
   TEditTransaction transaction(*this, true);
   const TStrings& lines = *transaction.Lines();
@@ -246,7 +236,7 @@ void TRavonEditor::PasteMembers(TCodeItem* item, TStrings& lines, int /*flags*/)
       proc->SetImplRef(nullptr);
       proc->SetDeclRef(nullptr);
     }
-    AppendProlog(text, *member, prolog);
+    AppendPrologOf(text, *member, prolog);
     const int line = MemberInsertLine(*target, copy);
     const int declLine = InsertMember(*target, copy, line, prolog.Count() > 0 ? &prolog : nullptr);
     owned.release();  // the class keeps it: it is in the text now
@@ -256,7 +246,7 @@ void TRavonEditor::PasteMembers(TCodeItem* item, TStrings& lines, int /*flags*/)
     const auto* pastedMethod = dynamic_cast<const TMethodItem*>(member);
     const TProcItem* impl = pastedMethod != nullptr ? pastedMethod->ImplRef() : nullptr;
     if (impl != nullptr && impl->LineNr() >= 0) {
-      AppendProlog(text, *impl, prolog);
+      AppendPrologOf(text, *impl, prolog);
       WriteImplementation(*target, *method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
                           BodyBelowHeader(text, *impl));
     } else {
@@ -302,7 +292,7 @@ void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool 
     method.SetDeclRef(nullptr);
     const bool isPublic = !asLocal && routine.declaration->GetIsPublic();
     method.SetVisibility(AdjustedVisibility(*classItem, isPublic ? scPublic : scPrivate));
-    AppendProlog(text, *routine.declaration, prolog);
+    AppendPrologOf(text, *routine.declaration, prolog);
     const int line = MethodInsertLine(*classItem, method.Visibility(), method.MethodKind(), method.Name());
     const int declLine = InsertMember(*classItem, method, line, prolog.Count() > 0 ? &prolog : nullptr);
     owned.release();
@@ -310,7 +300,7 @@ void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool 
     if (!bodies) continue;
     if (routine.implementation != nullptr) {
       prolog.Clear();
-      if (routine.implementation != routine.declaration) AppendProlog(text, *routine.implementation, prolog);
+      if (routine.implementation != routine.declaration) AppendPrologOf(text, *routine.implementation, prolog);
       WriteImplementation(*classItem, method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
                           BodyBelowHeader(text, *routine.implementation));
     } else {
@@ -414,7 +404,7 @@ void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
       }
     }
   }
-  std::stable_sort(implementations.begin(), implementations.end(), ByPosition);
+  std::stable_sort(implementations.begin(), implementations.end(), ItemsByPosition);
   bool publicRoutines = false;
   for (int i = 0; i < source.GetChildCount(); ++i) {
     const auto* routine = dynamic_cast<const TProcData*>(source.GetChild(i));

@@ -179,17 +179,9 @@ double TokenizeAll(const std::vector<SourceFile>& files, bool listErrors, size_t
   size_t tokens = 0;
   const bool ampersandEscapes = ModeHasAmpersandEscapes(DelphiLanguageMode());
   const auto start = std::chrono::steady_clock::now();
-  for (const SourceFile& file : files) {
-    std::unique_ptr<TQoBaseTokenizer> owned;
-    if (file.csharp) {
-      owned = std::make_unique<TCSharpTokenizer>(file.text);
-    } else {
-      // Over the text in place, as the Pascal explorer reads it.
-      auto pascal = std::make_unique<TPascalTokenizer>(std::make_unique<TTextView>(file.text));
-      pascal->SetAmpersandEscapes(ampersandEscapes);
-      owned = std::move(pascal);
-    }
-    TQoBaseTokenizer& tokenizer = *owned;
+  // Each tokenizer through the NextToken its parser calls (the Pascal
+  // explorer calls the Pascal tokenizer's own, without virtual dispatch).
+  const auto run = [&](auto& tokenizer, const SourceFile& file) {
     tokenizer.SetSkipKinds(TTokenKinds{});
     tokenizer.SetNumberMode(true);
     tokenizer.SetTrackComments(true);
@@ -204,6 +196,17 @@ double TokenizeAll(const std::vector<SourceFile>& files, bool listErrors, size_t
       }
     }
     if (invalid) ++failed;
+  };
+  for (const SourceFile& file : files) {
+    if (file.csharp) {
+      TCSharpTokenizer tokenizer(file.text);
+      run(tokenizer, file);
+    } else {
+      // Over the text in place, as the Pascal explorer reads it.
+      TPascalTokenizer tokenizer(std::make_unique<TTextView>(file.text));
+      tokenizer.SetAmpersandEscapes(ampersandEscapes);
+      run(tokenizer, file);
+    }
   }
   const double ms = MillisecondsSince(start);
   if (tokens == 0 && !files.empty()) Write(stderr, "qor-parse-bench: no tokens read\n");

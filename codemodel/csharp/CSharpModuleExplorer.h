@@ -42,6 +42,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -195,6 +196,7 @@ class TCSharpModuleExplorer : public TModuleExplorer, public ITokenizerContext {
   // A keyword of the table is an error.
   void ValidateName() override;
   String NormalizeText(const String& s) override { return TModuleExplorer::NormalizeText(s); }
+  String NormalizeMarkedText(String&& s) override { return TModuleExplorer::NormalizeText(std::move(s)); }
   // A warning at the current token.
   void Warning(const String& msg) override;
   TTokenKinds GetSkipKinds() override { return skipKinds_; }

@@ -70,7 +70,17 @@ void TPascalTokenizer::ReadToken() {
       pos_ = start + 1;
       ScanBlockComment(start, u'}', 0, TCommentStyle::Brace, true);
       return;
-    default: break;
+    case u'(':
+    case u'/':
+    case u'.':
+    case u':':
+    case u'<':
+    case u'>': ScanSymbol(start); return;
+    default:
+      // Every other character is a symbol of its own.
+      pos_ = start + 1;
+      Emit(start, TTokenKind::Symbol);
+      return;
   }
   ScanSymbol(start);
 }

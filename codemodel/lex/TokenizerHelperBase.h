@@ -133,7 +133,7 @@ class TTokenizerHelperBase : public TObject {
     }
     if (count) *count = items;
     if (keepMark) return String();
-    return context_->NormalizeText(tokenizer_.GetMarkedText(false));
+    return context_->NormalizeMarkedText(tokenizer_.GetMarkedText(false));
   }
 
   TTokenizer& tokenizer_;

@@ -314,14 +314,6 @@ void TQoBaseTokenizer::StartComment(TCommentStyle style, int column) {
 
 // ---- TQoBaseTokenizer: scanner helpers ----------------------------------------------------
 
-void TQoBaseTokenizer::Emit(std::size_t start, TTokenKind kind) {
-  // A view of the line; TokenText copies it when asked.
-  tokenView_ = StringView(line_.data() + start, pos_ - start);
-  textInLine_ = true;
-  kind_ = kind;
-  Record(start, pos_);
-}
-
 void TQoBaseTokenizer::EmitToLineEnd(std::size_t start, TTokenKind kind, StringView text) {
   tokenText_.assign(text);
   kind_ = kind;

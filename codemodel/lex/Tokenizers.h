@@ -361,8 +361,14 @@ class TQoBaseTokenizer : public TObject {
   // ---- for the scanners
   // Positions inside the line are 0-based indexes (pos_ = Column - 1).
 
-  // The token is line_[start, pos_).
-  void Emit(std::size_t start, TTokenKind kind);
+  // The token is line_[start, pos_): a view of the line; TokenText copies it
+  // when asked.
+  void Emit(std::size_t start, TTokenKind kind) {
+    tokenView_ = StringView(line_.data() + start, pos_ - start);
+    textInLine_ = true;
+    kind_ = kind;
+    Record(start, pos_);
+  }
   // A token that runs from start to the end of the line (a line comment or a
   // C# directive), with the text as given.
   void EmitToLineEnd(std::size_t start, TTokenKind kind, StringView text);
@@ -545,6 +551,9 @@ class ITokenizerContext {
   virtual void ValidateName() = 0;
   // The recorded text of a bracketed run: the text to keep.
   virtual String NormalizeText(const String& s) = 0;
+  // NormalizeText of a recorded text the context may take over (a context
+  // that keeps most texts as they are returns them without a copy).
+  virtual String NormalizeMarkedText(String&& s) { return NormalizeText(s); }
   // A tolerated oddity; returns normally.
   virtual void Warning(const String& msg) = 0;
   virtual TTokenKinds GetSkipKinds() = 0;

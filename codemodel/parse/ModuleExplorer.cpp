@@ -23,11 +23,6 @@ void ReportClassWarnings(const TModuleItem& model, TClassItemWarnings messageFla
   }
 }
 
-int EarlierPrologLine(int attributeLine, int commentLine) {
-  if (attributeLine >= 0 && commentLine >= 0) return std::min(attributeLine, commentLine);
-  return attributeLine >= 0 ? attributeLine : commentLine;
-}
-
 TCommentSettings TCommentSettings::Read(TSourceLanguageKind language) {
   TCommentSettings settings;
   if (TModuleExplorerRegistry* registry = ModuleExplorerRegistry()) {
@@ -309,13 +304,21 @@ std::unique_ptr<TExplorerMetricsHandler> TModuleExplorer::CreateMetricsHandler()
   return std::make_unique<TExplorerMetricsHandler>(this);
 }
 
-String TModuleExplorer::NormalizeText(const String& s) const {
-  if (!compressParams_) return s;
+namespace {
+
+// Nothing of s changes under NormalizeText: no line end, no two blanks in a
+// row.
+bool IsNormalText(const String& s) {
   const size_t n = s.size();
-  // Usually nothing changes: no line end, no two blanks in a row.
   size_t i = 0;
   while (i < n && (s[i] > u' ' || (s[i] != u'\r' && s[i] != u'\n' && (i + 1 == n || s[i + 1] > u' ')))) ++i;
-  if (i == n) return s;
+  return i == n;
+}
+
+String CompressedText(const String& s) {
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n && (s[i] > u' ' || (s[i] != u'\r' && s[i] != u'\n' && (i + 1 == n || s[i + 1] > u' ')))) ++i;
   String d;
   d.reserve(n);
   d.append(s, 0, i);
@@ -340,6 +343,18 @@ String TModuleExplorer::NormalizeText(const String& s) const {
     i = j;
   }
   return d;
+}
+
+}  // namespace
+
+String TModuleExplorer::NormalizeText(const String& s) const {
+  if (!compressParams_ || IsNormalText(s)) return s;
+  return CompressedText(s);
+}
+
+String TModuleExplorer::NormalizeText(String&& s) const {
+  if (!compressParams_ || IsNormalText(s)) return std::move(s);
+  return CompressedText(s);
 }
 
 // ---- TModuleExplorerRegistry -----------------------------------------------------------

@@ -166,7 +166,10 @@ bool AssociateComment(TCommentAssociationMode mode, bool signed_, bool onOwnLine
 
 // The first line of an item's prolog: the earlier of the pending attribute
 // and comment lines that are set (-1: neither is).
-int EarlierPrologLine(int attributeLine, int commentLine);
+inline int EarlierPrologLine(int attributeLine, int commentLine) {
+  if (attributeLine >= 0 && commentLine >= 0) return attributeLine < commentLine ? attributeLine : commentLine;
+  return attributeLine >= 0 ? attributeLine : commentLine;
+}
 
 // The comment settings of a language's explorer options as a parse uses
 // them, read once when an explorer is made.
@@ -330,6 +333,8 @@ class TModuleExplorer : public TObject {
   // indentation goes. Without CompressParams s comes back unchanged. The
   // parsers' tokenizer context uses it.
   String NormalizeText(const String& s) const;
+  // The same, returning s itself when nothing changes.
+  String NormalizeText(String&& s) const;
 
   TNotifyEvent OnChange;
   TProgressEvent OnProgress;

@@ -656,10 +656,6 @@ bool TCustomPascalModuleExplorer::UngetToken() {
 
 // ---- comments and directives ---------------------------------------------------------------------
 
-int TCustomPascalModuleExplorer::PrologLine() const {
-  return EarlierPrologLine(pendingAttributeLine_, pendingCommentLine_);
-}
-
 void TCustomPascalModuleExplorer::Irregular(int line) {
   if (line < 0) return;
   TClassItem* cls = ContainerClass();

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -310,6 +311,7 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   void CheckBracketAfterKeyword(Char openChar) override;
   void ValidateName() override;
   String NormalizeText(const String& s) override { return TModuleExplorer::NormalizeText(s); }
+  String NormalizeMarkedText(String&& s) override { return TModuleExplorer::NormalizeText(std::move(s)); }
   // A warning at the end of the previous token (0-based line).
   void Warning(const String& msg) override;
   TTokenKinds GetSkipKinds() override { return skipKinds_; }
@@ -385,7 +387,7 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
 
   // ---- prolog lines
   // The earlier of the pending attribute and comment lines (-1: none).
-  int PrologLine() const;
+  int PrologLine() const { return EarlierPrologLine(pendingAttributeLine_, pendingCommentLine_); }
   int PendingCommentLine() const { return pendingCommentLine_; }
   void ClearPendingCommentLine() { pendingCommentLine_ = -1; }
   void ClearPendingLines() {

@@ -21,7 +21,8 @@ TPascalTokenizer::TPascalTokenizer(const TStrings* strings, StringView text)
 
 void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes.load(std::memory_order_relaxed); }
 
-void TPascalTokenizer::ReadToken() {
+// Built into NextToken: one call a token fewer.
+[[gnu::always_inline]] inline void TPascalTokenizer::ScanToken() {
   const std::size_t start = pos_;
   const Char* s = line_.data();
   const std::size_t n = line_.size();
@@ -83,6 +84,12 @@ void TPascalTokenizer::ReadToken() {
       return;
   }
   ScanSymbol(start);
+}
+
+void TPascalTokenizer::ReadToken() { ScanToken(); }
+
+TTokenKind TPascalTokenizer::NextToken() {
+  return NextTokenWith([this] { ScanToken(); });
 }
 
 void TPascalTokenizer::ScanNumber(std::size_t start) {

@@ -464,10 +464,9 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   TPascalTokenizer(const TStrings* strings, StringView text);
   explicit TPascalTokenizer(std::unique_ptr<TTextStream> source);
 
-  // TQoBaseTokenizer::NextToken with this class's scanner called directly.
-  TTokenKind NextToken() {
-    return NextTokenWith([this] { TPascalTokenizer::ReadToken(); });
-  }
+  // TQoBaseTokenizer::NextToken with this class's scanner built in (no call
+  // per token to ReadToken).
+  TTokenKind NextToken();
   // NextToken is an identifier / the symbol s (as in TQoBaseTokenizer).
   bool NextIdent() { return NextToken() == TTokenKind::Identifier; }
   bool NextTokenIs(StringView s) { return NextToken() == TTokenKind::Symbol && TokenText() == s; }
@@ -485,6 +484,8 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   void ReadToken() final;
 
  private:
+  // ReadToken's scanner, inlined into NextToken.
+  void ScanToken();
   void ScanNumber(std::size_t start);
   void ScanString(std::size_t start);
   void ScanSymbol(std::size_t start);

@@ -639,14 +639,6 @@ TTokenKind TCustomPascalModuleExplorer::NextTokenRaw() {
   return NextToken();
 }
 
-TTokenKind TCustomPascalModuleExplorer::TakeToken() {
-  if (pushedBack_) {
-    pushedBack_ = false;
-    return Kind();
-  }
-  return NextToken();
-}
-
 bool TCustomPascalModuleExplorer::UngetToken() {
   const TTokenKind kind = Kind();
   const bool bracket = TokenIs(u"[");

@@ -369,7 +369,13 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   TTokenKind NextTokenRaw();
   // The pushed-back token when there is one (the flag is cleared), else
   // NextToken.
-  TTokenKind TakeToken();
+  TTokenKind TakeToken() {
+    if (pushedBack_) {
+      pushedBack_ = false;
+      return Kind();
+    }
+    return NextToken();
+  }
   // The next NextToken-free step takes the current token again.
   void PushBack() { pushedBack_ = true; }
   bool PushedBack() const { return pushedBack_; }

@@ -54,6 +54,9 @@ class TMethodInfoItem : public TMethodItem {
   String BodySnippet;
   // A to-do line ends the new body.
   bool AddToDo = false;
+  // What Extract Method does with the extracted code in the method it came
+  // from: 0 leave it, 1 comment it with (* *), 2 with (*TODO: *), 3 remove it.
+  uint8_t ExtractMethodMode = 0;
   // Set by the dialog: the other methods of the name become overloads.
   bool MarkOverloads = false;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "entityeditors/DialogPresets.h"
+#include "entityeditors/MethodEditor.h"
 #include "entityeditors/TypeNames.h"
 #include "foundation/FormStateStore.h"
 #include "foundation/QoStrUtils.h"
@@ -137,7 +138,7 @@ void RegisterEntityEditor(const TQoEditorClass& editorClass) {
 void InitEntityEditors() {
   InitTypeNameStores();
   InitDialogPresets();
-  // The dialogs of this folder register their editor classes here.
+  RegisterEntityEditor(TMethodEditor::kClass);
 }
 
 void DoneEntityEditors() {

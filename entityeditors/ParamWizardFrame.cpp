@@ -74,7 +74,7 @@ void ValidateParamList(const TParamList& list) {
 }
 
 void CollectParamRenames(const String& initialText, const std::vector<TParamRow>& rows, TSourceLanguageKind language,
-                         TParamRenames* renames) {
+                         TParamRenamePairs* renames) {
   if (initialText.empty()) return;
   const auto initial = ParseParamList(initialText, language);
   try {
@@ -634,7 +634,7 @@ void TQoParamWizardFrame::ValidateParams() {
   CollectRenames(nullptr);
 }
 
-void TQoParamWizardFrame::CollectRenames(TParamRenames* renames) {
+void TQoParamWizardFrame::CollectRenames(TParamRenamePairs* renames) {
   if (renames) renames->clear();
   if (!renameAllowed_ || !renameBox_->Checked() || initialText_.empty()) return;
   try {

@@ -87,7 +87,7 @@ struct TParamRow {
   String text;
   int data = -1;
 };
-using TParamRenames = std::vector<std::pair<String, String>>;
+using TParamRenamePairs = std::vector<std::pair<String, String>>;
 
 // The checks of ValidateParams on a list (without the rename check);
 // EQoToolsException on the first failure.
@@ -95,7 +95,7 @@ void ValidateParamList(const TParamList& list);
 // The rename pairs of rows against the initial text (see the header);
 // renames may be nullptr. Raises the plain Exception kCyclicRenames.
 void CollectParamRenames(const String& initialText, const std::vector<TParamRow>& rows, TSourceLanguageKind language,
-                         TParamRenames* renames);
+                         TParamRenamePairs* renames);
 // name made unique among names by appending 1, 2, 3 ... (the language's
 // name rule).
 String UniqueParamName(const String& name, const std::vector<String>& names, TSourceLanguageKind language);
@@ -126,7 +126,7 @@ class TQoParamWizardFrame : public TFrame {
   String GetParamsText() const;
   std::unique_ptr<TParamList> BuildParamList(bool selectedOnly) const;
   void ValidateParams();
-  void CollectRenames(TParamRenames* renames);
+  void CollectRenames(TParamRenamePairs* renames);
   bool WizardVisible() const { return wizardVisible_; }
   void SetWizardVisible(bool visible);
   bool RenameAllowed() const { return renameAllowed_; }

@@ -392,9 +392,12 @@ TEST_F(DialogPresetsTest, TheLanguageNames) {
 
 TEST_F(DialogPresetsTest, InitEntityEditorsRegistersTheDefaultFile) {
   ASSERT_TRUE(UnregisterResource(kDefaultDialogPresetsResource));
+  // The start-up registers the editor classes with the factory it made first.
+  InitEditorFactory();
   InitEntityEditors();
   EXPECT_EQ(LoadResource(kDefaultDialogPresetsResource), std::string_view(kDefaultDialogPresets));
   DoneEntityEditors();
+  DoneEditorFactory();
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(ParamRulesTest, RenameTrackingTable) {
       {kPascal, u"A: Integer; B: string", {{u"B: string", 1}, {u"A: Integer", 0}}, "", false},
   };
   for (const auto& c : cases) {
-    TParamRenames renames{{u"stale", u"pair"}};
+    TParamRenamePairs renames{{u"stale", u"pair"}};
     const Raised r = RaisedBy([&] { CollectParamRenames(c.initial, c.rows, c.language, &renames); });
     std::string got;
     for (const auto& [from, to] : renames) got += U8(from) + "=" + U8(to) + ";";
@@ -144,7 +144,7 @@ TEST_F(ParamRulesTest, RenameTrackingTable) {
     }
   }
   // Without an initial text nothing is collected.
-  TParamRenames none;
+  TParamRenamePairs none;
   CollectParamRenames(u"", {{u"B: Integer", 0}}, kPascal, &none);
   EXPECT_TRUE(none.empty());
 }
@@ -432,7 +432,7 @@ TEST_F(ParamWizardFrameTest, TheCyclicRenameErrorUnchecksTheBoxAndASecondOkPasse
   EXPECT_FALSE(first.qoTools);
   EXPECT_FALSE(frame_->RenameBox()->Checked());
   EXPECT_EQ(RaisedBy([&] { frame_->ValidateParams(); }).message, "");
-  TParamRenames renames;
+  TParamRenamePairs renames;
   frame_->CollectRenames(&renames);
   EXPECT_TRUE(renames.empty());
   // A plain rename is collected; without rename allowed nothing.

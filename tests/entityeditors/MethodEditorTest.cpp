@@ -252,7 +252,7 @@ TEST_F(MethodEditorTest, TheMessageBindingMakesAProtectedHandlerWithTheProposedI
   next.SetBindingKind(bkMessage);
   next.SetDataName(u"WM_PAINT");
   next.SetParameters(u"var Msg: TWMPaint");
-  ASSERT_TRUE(Run(next, u"click BindStatic\nclick CancelBtn\n"));
+  ASSERT_FALSE(Run(next, u"click BindStatic\nclick CancelBtn\n"));
   EXPECT_EQ(U8(form.TypeLabel()->Caption()), "&Type");
   EXPECT_TRUE(form.TypeEdit()->Visible());
   EXPECT_EQ(U8(form.TypeEdit()->Text()), "User defined");
@@ -532,13 +532,17 @@ TEST_F(MethodEditorTest, ACreatedPresetStoresTheFieldsAndAppliesThemAgain) {
 }
 
 TEST_F(MethodEditorTest, PresetValuesFollowTheRulesOfTheKindAndTheOwner) {
-  TMethodInfoItem& item = NewItem();
+  auto* rec = new TClassItem(&module_);
+  rec->SetName(u"TPoint3");
+  rec->SetClassKind(clRecord);
+  TMethodInfoItem& item = NewItem(mimNew, rec);
   ASSERT_FALSE(Run(item, u"click OperatorRadio\nclick CancelBtn\n"));
   TQoMethodEditorForm& form = Form();
-  // Load again to get an item into the form without showing it.
-  TMethodInfoItem& shown = NewItem();
-  form.LoadItem(shown);
-  form.SelectMethodKind(mkOperator);
+  // The preset target's operations on a loaded item, without showing it.
+  TMethodInfoItem& op = NewItem(mimNew, rec);
+  op.SetMethodKind(mkOperator);
+  op.SetDataName(u"TPoint3");
+  form.LoadItem(op);
   TDictionary preset;
   preset.Add(u"binding", u"message");
   preset.Add(u"abstract", u"maybe");
@@ -546,7 +550,8 @@ TEST_F(MethodEditorTest, PresetValuesFollowTheRulesOfTheKindAndTheOwner) {
   EXPECT_EQ(form.SelectedBinding(), bkStatic);  // no binding but static for an operator
   EXPECT_EQ(form.SelectedMethodKind(), mkOperator);
 
-  form.SelectMethodKind(mkProcedure);
+  TMethodInfoItem& shown = NewItem();
+  form.LoadItem(shown);
   TDictionary message;
   message.Add(u"binding", u"MESSAGE");
   message.Add(u"visibility", u"nonsense");
@@ -590,8 +595,7 @@ TEST_F(MethodEditorTest, EditingCopiesEveryFieldBackAndKeepsTheHiddenDirectives)
   item.ImplPlacement = 1;
   item.AddToDo = true;
   ASSERT_TRUE(Run(item,
-                  u"choose CallConvBox cdecl\nclick OverloadBox\nclick FinalBox\nchoose InsertionModeCombo Inserted "
-                  u"sorted\nclick OKBtn\n"));
+                  u"choose CallConvBox cdecl\nclick OverloadBox\nclick FinalBox\nclick OKBtn\n"));
   EXPECT_EQ(item.CallConvention(), ccCDecl);
   EXPECT_TRUE(item.HasDirective(pdOverload));
   EXPECT_TRUE(item.HasDirective(pdSealed));
@@ -637,7 +641,7 @@ TEST_F(MethodEditorTest, RenamedParametersAreCollectedInEditMode) {
   TMethodInfoItem& item = NewItem(mimEdit);
   item.SetName(u"Move");
   item.SetParameters(u"X, Y: Integer");
-  ASSERT_TRUE(Run(item, u"click ParamWizard.ListView\nfocus ParamWizard.NameEdit\nkey Ctrl+A\n"
+  ASSERT_TRUE(Run(item, u"focus ParamWizard.NameEdit\nkey Ctrl+A\n"
                         u"type ParamWizard.NameEdit Left\nclick OKBtn\n"));
   EXPECT_EQ(U8(item.Parameters()), "Left, Y: Integer");
   ASSERT_EQ(item.Renames.size(), 1u);

@@ -62,8 +62,9 @@ bool IsOperatorName(StringView name) {
 
 String OperatorPresetHint(const TOperatorEntry& entry) {
   const bool twoOperands = entry.kind == okComparison || entry.kind == okBinary;
-  const String signature = Format(u"%s%s: %s;", {String(entry.name), String(twoOperands ? u"(a, b: type)" : u"(a: type)"),
-                                                  String(entry.kind == okComparison ? u"Boolean" : u"returnType")});
+  const String signature =
+      Format(u"%s%s: %s;", {String(entry.name), String(twoOperands ? u"(a, b: type)" : u"(a: type)"),
+                            String(entry.kind == okComparison ? u"Boolean" : u"returnType")});
   return Format(kOperatorHintFormat, {String(entry.name), String(entry.symbol), signature});
 }
 
@@ -82,7 +83,7 @@ constexpr TBindingKind kBindingOrder[5] = {bkStatic, bkVirtual, bkDynamic, bkOve
 // The directives the dialog has no control for.
 constexpr TMethodDirectives kHiddenDirectives{pdForward, pdExternal, pdDelayed, pdPartial, pdAsync, pdLocked, pdEmpty};
 // The directives the boxes and the hidden set give.
-constexpr TMethodDirectives kDialogDirectives{pdClassMethod, pdOverload, pdReintroduce, pdUnsafe, pdInline,
+constexpr TMethodDirectives kDialogDirectives{pdClassMethod, pdOverload, pdReintroduce, pdUnsafe,  pdInline,
                                               pdSealed,      pdStatic,   pdAbstract,    pdForward, pdExternal,
                                               pdDelayed,     pdPartial,  pdAsync,       pdLocked,  pdEmpty};
 
@@ -114,7 +115,9 @@ int BindingSlot(TBindingKind binding) {
 
 String PascalIntegerName() { return PascalDataTypeName(TDataType::dtInteger); }
 
-bool IsVoidType(const String& text) { return DataTypeOf(TSourceLanguageKind::lanPascal, Trim(text)) == TDataType::dtVoid; }
+bool IsVoidType(const String& text) {
+  return DataTypeOf(TSourceLanguageKind::lanPascal, Trim(text)) == TDataType::dtVoid;
+}
 
 }  // namespace
 
@@ -133,7 +136,8 @@ void TEditorMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const
     if (IsOperatorName(newName)) markOverload_ = true;
     return;
   }
-  switch (AskUser(Format(kMarkOverloadQuestion, {newName}), TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
+  switch (AskUser(Format(kMarkOverloadQuestion, {newName}), TMsgDlgType::mtConfirmation,
+                  {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
     case mrYes: markOverload_ = true; break;
     case mrNo: markOverload_ = false; break;
     default: Abort();

@@ -16,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tools/DocFrame.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
 
@@ -139,6 +140,23 @@ TEST_F(MethodEditorTest, TheAddMethodRoadScriptsFillTheItem) {
   EXPECT_EQ(U8(ParametersComboHistory().at(1)), "A: Integer; const B: string");
 }
 
+TEST_F(MethodEditorTest, TheRoadScriptRunsAfterTheWizardIsHidden) {
+  // Without a stored state the wizard is shown and the combo locked; one
+  // click on the wizard's toggle opens the combo to the typed list.
+  TMethodInfoItem& work = NewItem();
+  ASSERT_TRUE(Run(work,
+                  u"click ParamWizard.ToggleWizardBtn\n"
+                  u"type NameEdit DoRoadWork\n"
+                  u"click ProcedureRadio\n"
+                  u"type ParametersEdit A: Integer; const B: string\n"
+                  u"choose VisibilitySelector public\n"
+                  u"click OKBtn\n"));
+  EXPECT_EQ(U8(work.Parameters()), "A: Integer; const B: string");
+  TFormState* state = FormStateStore().States().Find(u"TQoMethodEditorForm");
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(U8(state->CustomState), "ParamWizard=False\r\nShowOptions=True\r\nImplementation=True\r\n");
+}
+
 TEST_F(MethodEditorTest, WithTheWizardShownTheParametersComboIsLockedAndTheRowsAreTheText) {
   TMethodInfoItem& item = NewItem();
   item.SetParameters(u"A: Integer");
@@ -224,6 +242,60 @@ TEST_F(MethodEditorTest, AFunctionWithABlankTypeCannotBeConfirmed) {
   EXPECT_EQ(item.MethodKind(), mkFunction);
 }
 
+TEST_F(MethodEditorTest, PublishedAndAutomatedMethodsNeedTypesTheyCanCarry) {
+  HideParamWizard();
+  const struct {
+    const char16_t* visibility;
+    const char16_t* type;
+    String message;  // empty: accepted
+  } cases[] = {
+      {u"published", u"Pointer", Format(kPublishingNotAllowed, {String(), String(u"Pointer")})},
+      {u"published", u"Cardinal", String()},
+      {u"automated", u"Int64", Format(kAutomationNotAllowed, {String(u"Int64")})},
+      {u"automated", u"Integer", String()},
+  };
+  for (const auto& c : cases) {
+    TMethodInfoItem& item = NewItem();
+    String script = String(u"click FunctionRadio\ntype TypeEdit ") + c.type + u"\nchoose VisibilitySelector " +
+                    c.visibility + u"\nclick OKBtn\n";
+    if (!c.message.empty()) script += u"expect " + c.message + u"\nclick CancelBtn\n";
+    EXPECT_EQ(Run(item, script), c.message.empty()) << U8(c.type);
+    if (c.message.empty()) {
+      EXPECT_EQ(U8(item.DataNameField()), U8(c.type));
+    }
+    items_.pop_back();
+  }
+}
+
+TEST_F(MethodEditorTest, AFinalSemicolonOfTheTypedParametersIsOfferedForRemoval) {
+  HideParamWizard();
+  TMethodInfoItem& item = NewItem();
+  ASSERT_TRUE(Run(item,
+                  u"type ParametersEdit A: Integer;\nclick OKBtn\n"
+                  u"expect Remove illegal final \";\" from parameter list?\nanswer Yes\n"));
+  EXPECT_EQ(U8(item.Parameters()), "A: Integer");
+
+  // Cancel keeps the dialog open with the text as typed.
+  TMethodInfoItem& kept = NewItem();
+  EXPECT_FALSE(Run(kept, u"type ParametersEdit B: string;\nclick OKBtn\nanswer Cancel\nclick CancelBtn\n"));
+  EXPECT_EQ(U8(Form().ParametersEdit()->Text()), "B: string;");
+  EXPECT_EQ(shown_.size(), 1u);
+}
+
+TEST_F(MethodEditorTest, StaticClassMethodsAreClassMethods) {
+  TMethodInfoItem& item = NewItem();
+  ASSERT_TRUE(Run(item, u"click StaticBox\nclick OKBtn\n"));
+  EXPECT_TRUE(item.IsClassMethod());
+  EXPECT_TRUE(item.HasDirective(pdStatic));
+
+  TMethodInfoItem& plain = NewItem();
+  plain.SetDirectives(TMethodDirectives{pdClassMethod, pdStatic});
+  ASSERT_TRUE(Run(plain, u"click ClassMethodBox\nclick OKBtn\n"));
+  EXPECT_FALSE(plain.IsClassMethod());
+  EXPECT_FALSE(plain.HasDirective(pdStatic));
+  EXPECT_FALSE(Form().StaticBox()->Checked());
+}
+
 // ---- bindings --------------------------------------------------------------------------------
 
 TEST_F(MethodEditorTest, TheMessageBindingMakesAProtectedHandlerWithTheProposedIdentifier) {
@@ -263,8 +335,12 @@ TEST_F(MethodEditorTest, TheMessageIdentifierIsTheWholeNameUpperCasedAfterTwoCha
   const struct {
     const char16_t* name;
     const char* identifier;
-  } cases[] = {{u"WMPaint", "WM_PAINT"}, {u"WMSize", "WM_SIZE"}, {u"CMMouseEnter", "CM_MOUSEENTER"},
-               {u"W", "W_"},             {u"", "_"},             {u"wm", "WM_"}};
+  } cases[] = {{u"WMPaint", "WM_PAINT"},
+               {u"WMSize", "WM_SIZE"},
+               {u"CMMouseEnter", "CM_MOUSEENTER"},
+               {u"W", "W_"},
+               {u"", "_"},
+               {u"wm", "WM_"}};
   for (const auto& c : cases) EXPECT_EQ(U8(MessageIdentifierFor(c.name)), c.identifier) << c.identifier;
 }
 
@@ -295,10 +371,8 @@ TEST_F(MethodEditorTest, TheLanguageModeDecidesInlineFinalAndUnsafe) {
     bool finalOn;
     bool unsafeOn;
   } cases[] = {
-      {dlmDelphi7Win32, false, false, false},
-      {dlmDelphi9Win32, true, true, false},
-      {dlmDelphi10_2Win32, true, true, false},
-      {dlmDelphiDotNet, false, true, true},
+      {dlmDelphi7Win32, false, false, false},  {dlmDelphi9Win32, true, true, false},
+      {dlmDelphi10_2Win32, true, true, false}, {dlmDelphiDotNet, false, true, true},
       {dlmDelphiDotNet2, false, true, true},
   };
   for (const auto& c : cases) {
@@ -407,10 +481,11 @@ TEST_F(MethodEditorTest, ASecondMethodOfTheNameAsksWhetherToMarkOverloads) {
   } cases[] = {{"Yes", true, true}, {"No", true, false}, {"Cancel", false, false}};
   for (const auto& c : cases) {
     TMethodInfoItem& item = NewItem();
-    String script = u"type NameEdit Foo\nclick ProcedureRadio\ntype ParametersEdit B: string\nclick OKBtn\n"
-                    u"expect A procedure named Foo with a different parameter list\\r\\nalready exists. Mark "
-                    u"(existing) methods as overload?\nanswer " +
-                    FromUtf8(c.answer) + u"\n";
+    String script =
+        u"type NameEdit Foo\nclick ProcedureRadio\ntype ParametersEdit B: string\nclick OKBtn\n"
+        u"expect A procedure named Foo with a different parameter list\\r\\nalready exists. Mark "
+        u"(existing) methods as overload?\nanswer " +
+        FromUtf8(c.answer) + u"\n";
     if (!c.confirmed) script += u"click CancelBtn\n";
     EXPECT_EQ(Run(item, script), c.confirmed) << c.answer;
     EXPECT_EQ(item.MarkOverloads, c.mark) << c.answer;
@@ -516,9 +591,10 @@ TEST_F(MethodEditorTest, ACreatedPresetStoresTheFieldsAndAppliesThemAgain) {
   TDialogPresetStore store(DialogPresetsFileName());
   TXMLElement* target = store.TargetElement(kMethodPresetTarget, TSourceLanguageKind::lanPascal);
   TXMLElement* preset = target->GetChild(target->GetChildCount() - 1);
-  EXPECT_EQ(U8(preset->Attributes().GetText()),
-            "description=Abstract counter\r\nparameters=const S: string\r\nmethodkind=function\r\nreturntype=Cardinal\r\n"
-            "visibility=protected\r\nbinding=virtual\r\nabstract=True\r\nclass-method=False\r\n");
+  EXPECT_EQ(
+      U8(preset->Attributes().GetText()),
+      "description=Abstract counter\r\nparameters=const S: string\r\nmethodkind=function\r\nreturntype=Cardinal\r\n"
+      "visibility=protected\r\nbinding=virtual\r\nabstract=True\r\nclass-method=False\r\n");
 
   TMethodInfoItem& again = NewItem();
   ASSERT_TRUE(Run(again, u"type NameEdit Count\nclick PresetsBtn\npopup Abstract counter\nclick OKBtn\n"));
@@ -594,8 +670,7 @@ TEST_F(MethodEditorTest, EditingCopiesEveryFieldBackAndKeepsTheHiddenDirectives)
   item.SetDeprecatedText(u"'use Open'");
   item.ImplPlacement = 1;
   item.AddToDo = true;
-  ASSERT_TRUE(Run(item,
-                  u"choose CallConvBox cdecl\nclick OverloadBox\nclick FinalBox\nclick OKBtn\n"));
+  ASSERT_TRUE(Run(item, u"choose CallConvBox cdecl\nclick OverloadBox\nclick FinalBox\nclick OKBtn\n"));
   EXPECT_EQ(item.CallConvention(), ccCDecl);
   EXPECT_TRUE(item.HasDirective(pdOverload));
   EXPECT_TRUE(item.HasDirective(pdSealed));
@@ -641,8 +716,9 @@ TEST_F(MethodEditorTest, RenamedParametersAreCollectedInEditMode) {
   TMethodInfoItem& item = NewItem(mimEdit);
   item.SetName(u"Move");
   item.SetParameters(u"X, Y: Integer");
-  ASSERT_TRUE(Run(item, u"focus ParamWizard.NameEdit\nkey Ctrl+A\n"
-                        u"type ParamWizard.NameEdit Left\nclick OKBtn\n"));
+  ASSERT_TRUE(Run(item,
+                  u"focus ParamWizard.NameEdit\nkey Ctrl+A\n"
+                  u"type ParamWizard.NameEdit Left\nclick OKBtn\n"));
   EXPECT_EQ(U8(item.Parameters()), "Left, Y: Integer");
   ASSERT_EQ(item.Renames.size(), 1u);
   EXPECT_EQ(U8(item.Renames.begin()->first), "X");
@@ -656,6 +732,31 @@ TEST_F(MethodEditorTest, TheFormStateKeepsTheWizardAndTheFoldedGroups) {
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(U8(state->CustomState), "ParamWizard=True\r\nShowOptions=True\r\nImplementation=True\r\n");
   EXPECT_EQ(Form().PageControl()->ActivePage()->Caption(), u"Method");
+}
+
+TEST_F(MethodEditorTest, DocumentationMacrosReadTheControls) {
+  module_.SetFileName(u"/src/Road.pas");
+  TMethodInfoItem& item = NewItem();
+  item.SetMethodKind(mkFunction);
+  item.SetDataName(u"Double");
+  item.SetParameters(u"A: Integer");
+  TQoMethodEditorForm& form = Form();
+  form.LoadItem(item);
+  form.NameEdit()->SetText(u"Speed");
+  const auto macro = [&](const char16_t* name) {
+    String value = u"<unanswered>";
+    const bool answered = form.DocFrame()->MacroResolver().OnResolveMacro(name, value);
+    return answered ? U8(value) : std::string("<none>");
+  };
+  EXPECT_EQ(macro(u"classname"), "TRoad");
+  EXPECT_EQ(macro(u"membername"), "Speed");
+  EXPECT_EQ(macro(u"parameters"), "A: Integer");
+  EXPECT_EQ(macro(u"typename"), "Double");
+  EXPECT_EQ(macro(u"visibility"), "public");
+  EXPECT_EQ(macro(u"modulename"), "/src/Road.pas");
+  EXPECT_EQ(macro(u"author"), "<none>");
+  form.SelectBinding(bkMessage);
+  EXPECT_EQ(macro(u"typename"), "");
 }
 
 TEST_F(MethodEditorTest, TheEditorIsRegisteredForMethodsAndRefusesOtherItems) {

@@ -759,6 +759,42 @@ TEST_F(MethodEditorTest, DocumentationMacrosReadTheControls) {
   EXPECT_EQ(macro(u"typename"), "");
 }
 
+TEST_F(MethodEditorTest, TheConfirmedDeclarationsCompileWithFreePascal) {
+  HideParamWizard();
+  const char16_t* scripts[] = {
+      u"type NameEdit DoRoadWork\nclick ProcedureRadio\ntype ParametersEdit A: Integer; const B: string\n"
+      u"choose VisibilitySelector public\nclick OKBtn\n",
+      u"type NameEdit RoadValue\nclick FunctionRadio\ntype TypeEdit Integer\ntype ParametersEdit X: Integer = 5\n"
+      u"choose VisibilitySelector private\nclick OKBtn\n",
+      u"type NameEdit WMSize\nclick BindMessage\nclick OKBtn\n",
+      u"type NameEdit Measure\nclick FunctionRadio\ntype TypeEdit Double\nclick BindVirtual\nclick AbstractBox\n"
+      u"click OKBtn\n",
+      u"type NameEdit Make\nclick FunctionRadio\ntype TypeEdit TRoad\nclick StaticBox\nclick OKBtn\n",
+      u"click DestructorRadio\nclick OKBtn\n",
+      u"click ConstructorRadio\ntype ParametersEdit const AName: string\nclick OKBtn\n",
+  };
+  std::string decls;
+  std::string impls;
+  for (const char16_t* script : scripts) {
+    TMethodInfoItem& item = NewItem();
+    ASSERT_TRUE(Run(item, script)) << U8(script);
+    decls += "  " + U8(VisibilityKeyword(item.Visibility())) + "\n    " + U8(item.GetDeclaration()) + "\n";
+    if (!item.NeedsImplementation()) continue;
+    // Delphi mode lets an implementation leave out what the declaration says.
+    const std::string head = item.IsClassMethod() ? "class " : "";
+    impls += head + U8(MethodKindKeyword(item.MethodKind())) + " TRoad." + U8(item.Name()) + ";\nbegin\nend;\n\n";
+  }
+  const std::string unit =
+      "unit RoadMethods;\n\ninterface\n\nconst\n  WM_SIZE = 5;\n\ntype\n  TMessage = record\n    Msg: Cardinal;\n  "
+      "end;\n\n  TRoad = class\n" +
+      decls + "  end;\n\nimplementation\n\n" + impls + "end.\n";
+  test::TempDir dir;
+  const std::string path = dir.File("RoadMethods.pas");
+  test::WriteBytes(path, unit);
+  std::string output;
+  EXPECT_EQ(test::CompileWithFpc(dir.Path(), path, {}, &output), 0) << unit << "\n" << output;
+}
+
 TEST_F(MethodEditorTest, TheEditorIsRegisteredForMethodsAndRefusesOtherItems) {
   int index = -1;
   EXPECT_EQ(TEditorFactory::Instance()->FindEditorClass(ekMethod, index), &TMethodEditor::kClass);

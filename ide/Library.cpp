@@ -2,10 +2,13 @@
 
 #include "ide/DesignInfoExtractors.h"
 
+#include "codemodel/language/SourceLanguage.h"
 #include "editing/CSharpModuleEditor.h"
 #include "editing/PascalModuleEditor.h"
 #include "editing/RavonEditor.h"
+#include "entityeditors/EntityDialog.h"
 #include "foundation/DebugOptions.h"
+#include "foundation/Editable.h"
 #include "foundation/MessageServer.h"
 #include "foundation/Timers.h"
 #include "foundation/VersionRes.h"
@@ -24,6 +27,8 @@ namespace {
 
 String g_caption;
 std::vector<String> g_documents;
+// The language objects were made by the start (not by a host that shares them).
+bool g_ownsLanguages = false;
 
 }  // namespace
 
@@ -32,6 +37,10 @@ const std::vector<String>& DocumentationEntries() { return g_documents; }
 
 void InitializeLibrary() {
   InitializeTimers();
+  // The language objects outlive the main data module, which registers the
+  // parsers: the shared entity dialogs observe them until DoneEntityEditors.
+  g_ownsLanguages = !SourceLanguagesInitialized();
+  InitSourceLanguages();
   // The parsers read design information from the source through these.
   RegisterDesignInfoExtractors();
   // The editing options classes of the languages, in link order: the
@@ -39,6 +48,9 @@ void InitializeLibrary() {
   RegisterPascalEditorOptions();
   RegisterQorPascalEditorOptions();
   RegisterCSharpEditorOptions();
+  // The entity dialogs the module editors open by their items' editor kinds.
+  InitEditorFactory();
+  InitEntityEditors();
   SetMessageServer(std::make_unique<TQorD7MessageServer>());
   // The expert registers the build's IDE services class.
   RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
@@ -60,6 +72,10 @@ void FinalizeLibrary() {
   UnregisterDesignInfoExtractors();
   UnregisterPascalEditorOptions();
   UnregisterCSharpEditorOptions();
+  DoneEntityEditors();
+  DoneEditorFactory();
+  if (g_ownsLanguages) DoneSourceLanguages();
+  g_ownsLanguages = false;
   FreeRavonOptions();
   // The module cache made them on first use.
   FinalizeDebugOptions();

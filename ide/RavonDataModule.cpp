@@ -1,6 +1,9 @@
 #include "ide/RavonDataModule.h"
 
 #include "codemodel/cache/ModuleCache.h"
+#include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "editing/CSharpSortOrder.h"
 #include "editing/ModuleEditorOptions.h"
@@ -35,7 +38,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   AddMainCommands();
   // The code model's process objects.
   if (!ModuleExplorerRegistry()) {
-    InitModuleExplorerRegistry();
+    // The parsers of both languages, registered for the module cache.
+    StartPascalParsing();
+    StartCSharpParsing();
     ownsExplorerRegistry_ = true;
   }
   if (!CurrentModuleCache()) cache_ = std::make_unique<TQorModuleCache>();
@@ -50,6 +55,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // IDE's actions of the category "Qor", with their defaults.
   ToolsAPIUtils().RegisterActions(QorActions(), nullptr);
   RegisterDefaultKeyBindings(KeyBindings(reporter_));
+  // Commands without a stored shortcut (all of them at the first start)
+  // take their defaults, so that Ctrl+Alt+M adds a method from the start.
+  if (KeyBindings().HasUnstoredEntries()) KeyBindings().ApplyDefaultsToNewCommands(nullptr, nullptr);
 }
 
 TRavonDataModule::~TRavonDataModule() {
@@ -63,8 +71,15 @@ TRavonDataModule::~TRavonDataModule() {
   FreeTrackers();
   DoneCodeSnippets();
   FreeEditorOptions();
-  if (ownsExplorerRegistry_) DoneModuleExplorerRegistry();
+  // The cache first: its refresh thread parses through the registry.
   cache_.reset();
+  if (ownsExplorerRegistry_) {
+    // The languages stay for the dialogs; the library frees them.
+    StopCSharpParsing();
+    UnregisterDelphiExplorer();
+    DoneDelphiExplorerSupport();
+    DoneModuleExplorerRegistry();
+  }
   if (g_dataModule == this) g_dataModule = nullptr;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Qor and runs the "Add Method" demo: the simulated IDE opens the
-# bundled sample unit samples/Greeting.pas, adds two methods to its class
-# through the method dialog, and prints the edited unit. The file itself is
-# not changed.
+# Builds Qor and runs the "Add Method" demo: the simulated IDE opens a copy
+# of the bundled sample unit samples/Greeting.pas, adds two methods to its
+# class through the method dialog (the steps of samples/AddMethod.steps),
+# and prints the edited unit. samples/ is not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,4 +10,8 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
-build/qorhost/qorhost samples/AddMethod.steps
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp samples/Greeting.pas "$work/"
+{ echo "folder $work"; cat samples/AddMethod.steps; } >"$work/steps.txt"
+build/qorhost/qorhost "$work/steps.txt"

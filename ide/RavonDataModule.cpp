@@ -2,9 +2,9 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "codemodel/parse/ModuleExplorer.h"
 #include "editing/CSharpSortOrder.h"
 #include "editing/ModuleEditorOptions.h"
 #include "foundation/SettingsKey.h"

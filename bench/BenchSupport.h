@@ -1,5 +1,5 @@
 // Helpers the benchmarks share: where the Free Pascal sources are, and their
-// files.
+// files; a generated unit of any size.
 #pragma once
 
 #include <algorithm>
@@ -33,6 +33,20 @@ inline std::vector<std::filesystem::path> SortedFiles(const std::string& root,
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// A unit with one class TBig of `methods` methods, each declared on one
+// line and implemented in eight: 9 * methods + 14 lines in all.
+inline std::string MakeBigUnit(int methods) {
+  std::string text = "unit Big;\n\ninterface\n\ntype\n  TBig = class\n  private\n    Count: Integer;\n  public\n";
+  for (int i = 0; i < methods; ++i) text += "    procedure Step" + std::to_string(i) + "(Value: Integer);\n";
+  text += "  end;\n\nimplementation\n\n";
+  for (int i = 0; i < methods; ++i) {
+    text += "procedure TBig.Step" + std::to_string(i) + "(Value: Integer);\nvar\n  I: Integer;\nbegin\n";
+    text += "  for I := 0 to Value do\n    Count := Count + I;\nend;\n\n";
+  }
+  text += "end.\n";
+  return text;
 }
 
 }  // namespace qor::bench

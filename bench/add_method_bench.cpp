@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
@@ -44,19 +45,6 @@ namespace {
 using namespace qor;
 using Clock = std::chrono::steady_clock;
 
-// A unit with one class of `methods` methods, each declared on one line and
-// implemented in eight: 9 * methods + 14 lines in all.
-std::string MakeUnit(int methods) {
-  std::string text = "unit Big;\n\ninterface\n\ntype\n  TBig = class\n  private\n    Count: Integer;\n  public\n";
-  for (int i = 0; i < methods; ++i) text += "    procedure Step" + std::to_string(i) + "(Value: Integer);\n";
-  text += "  end;\n\nimplementation\n\n";
-  for (int i = 0; i < methods; ++i) {
-    text += "procedure TBig.Step" + std::to_string(i) + "(Value: Integer);\nvar\n  I: Integer;\nbegin\n";
-    text += "  for I := 0 to Value do\n    Count := Count + I;\nend;\n\n";
-  }
-  text += "end.\n";
-  return text;
-}
 constexpr int kMethods = 2221;  // 20,000 lines
 
 // The method dialog double: the user's entries, then OK; the time of the OK.
@@ -79,7 +67,7 @@ constexpr TQoEditorClass kOkMethodDialog{u"TOkMethodDialog", eidMethod, &Constru
 // The IDE with the unit open, bound and parsed.
 class BoundUnit {
  public:
-  BoundUnit() : text_(MakeUnit(kMethods)) {
+  BoundUnit() : text_(bench::MakeBigUnit(kMethods)) {
     char pattern[] = "/tmp/qor-add-method-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;

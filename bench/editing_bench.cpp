@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
@@ -24,20 +25,6 @@
 namespace {
 
 using namespace qor;
-
-// A unit with one class of `methods` methods, each declared on one line and
-// implemented in eight: 9 * methods + 14 lines in all.
-std::string MakeUnit(int methods) {
-  std::string text = "unit Big;\n\ninterface\n\ntype\n  TBig = class\n  private\n    Count: Integer;\n  public\n";
-  for (int i = 0; i < methods; ++i) text += "    procedure Step" + std::to_string(i) + "(Value: Integer);\n";
-  text += "  end;\n\nimplementation\n\n";
-  for (int i = 0; i < methods; ++i) {
-    text += "procedure TBig.Step" + std::to_string(i) + "(Value: Integer);\nvar\n  I: Integer;\nbegin\n";
-    text += "  for I := 0 to Value do\n    Count := Count + I;\nend;\n\n";
-  }
-  text += "end.\n";
-  return text;
-}
 
 struct Session {
   Session() {
@@ -52,7 +39,7 @@ struct Session {
 
 // One unit, parsed, behind an editor over either synchronizer.
 struct Fixture {
-  Fixture(int methods, bool host, bool reparse) : text(MakeUnit(methods)) {
+  Fixture(int methods, bool host, bool reparse) : text(bench::MakeBigUnit(methods)) {
     explorer.ExploreText(nullptr, FromUtf8(text));
     if (host) {
       buffer = std::make_shared<host::THostEditBuffer>(u"/bench/Big.pas", text, 0,

@@ -6,9 +6,7 @@
 #include "editing/CSharpModuleEditor.h"
 #include "editing/PascalModuleEditor.h"
 #include "editing/RavonEditor.h"
-#include "entityeditors/EntityDialog.h"
 #include "foundation/DebugOptions.h"
-#include "foundation/Editable.h"
 #include "foundation/MessageServer.h"
 #include "foundation/Timers.h"
 #include "foundation/VersionRes.h"
@@ -38,7 +36,7 @@ const std::vector<String>& DocumentationEntries() { return g_documents; }
 void InitializeLibrary() {
   InitializeTimers();
   // The language objects outlive the main data module, which registers the
-  // parsers: the shared entity dialogs observe them until DoneEntityEditors.
+  // parsers and the entity dialogs (whose shared forms observe them).
   g_ownsLanguages = !SourceLanguagesInitialized();
   InitSourceLanguages();
   // The parsers read design information from the source through these.
@@ -48,9 +46,6 @@ void InitializeLibrary() {
   RegisterPascalEditorOptions();
   RegisterQorPascalEditorOptions();
   RegisterCSharpEditorOptions();
-  // The entity dialogs the module editors open by their items' editor kinds.
-  InitEditorFactory();
-  InitEntityEditors();
   SetMessageServer(std::make_unique<TQorD7MessageServer>());
   // The expert registers the build's IDE services class.
   RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
@@ -72,8 +67,6 @@ void FinalizeLibrary() {
   UnregisterDesignInfoExtractors();
   UnregisterPascalEditorOptions();
   UnregisterCSharpEditorOptions();
-  DoneEntityEditors();
-  DoneEditorFactory();
   if (g_ownsLanguages) DoneSourceLanguages();
   g_ownsLanguages = false;
   FreeRavonOptions();

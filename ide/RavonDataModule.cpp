@@ -7,6 +7,9 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/CSharpSortOrder.h"
 #include "editing/ModuleEditorOptions.h"
+#include "entityeditors/DialogPresets.h"
+#include "entityeditors/EntityDialog.h"
+#include "foundation/Editable.h"
 #include "foundation/SettingsKey.h"
 #include "foundation/UserQuestions.h"
 #include "ide/CommandTable.h"
@@ -16,6 +19,7 @@
 #include "ide/QorModuleCache.h"
 #include "ide/ToolsAPIUtils.h"
 #include "ide/TopModuleTracker.h"
+#include "platform/rtl/Resources.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
 
@@ -44,6 +48,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
     ownsExplorerRegistry_ = true;
   }
   if (!CurrentModuleCache()) cache_ = std::make_unique<TQorModuleCache>();
+  // The entity dialogs the module editors open by their items' editor kinds.
+  InitEditorFactory();
+  InitEntityEditors();
   CreateTrackers();
   ConnectTrackers();
   // The snippet stores before the settings, which load their files.
@@ -71,6 +78,11 @@ TRavonDataModule::~TRavonDataModule() {
   FreeTrackers();
   DoneCodeSnippets();
   FreeEditorOptions();
+  // The dialogs' shared forms go while the IDE looks; the process's resources
+  // are the host's, so the add-in takes its own back.
+  DoneEntityEditors();
+  UnregisterResource(kDefaultDialogPresetsResource);
+  DoneEditorFactory();
   // The cache first: its refresh thread parses through the registry.
   cache_.reset();
   if (ownsExplorerRegistry_) {
@@ -78,6 +90,7 @@ TRavonDataModule::~TRavonDataModule() {
     StopCSharpParsing();
     UnregisterDelphiExplorer();
     DoneDelphiExplorerSupport();
+    UnregisterResource(kGlobalDelegatesResource);
     DoneModuleExplorerRegistry();
   }
   if (g_dataModule == this) g_dataModule = nullptr;

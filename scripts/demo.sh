@@ -13,5 +13,9 @@ cmake --build build -j "$(nproc)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp samples/Greeting.pas "$work/"
+mkdir "$work/home"
 { echo "folder $work"; cat samples/AddMethod.steps; } >"$work/steps.txt"
-build/qorhost/qorhost "$work/steps.txt"
+# The add-in's settings of this run stay in the temporary folder: the demo
+# starts from the defaults and leaves the user's own settings alone.
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+  build/qorhost/qorhost "$work/steps.txt"

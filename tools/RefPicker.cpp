@@ -7,6 +7,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
+#include "explorer/CodeItemKinds.h"
 #include "foundation/FormStateStore.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
@@ -219,7 +220,7 @@ void TScopeFilter::ShowAllClicked() {
   if (OnFilterChange) OnFilterChange(this);
 }
 
-TCodeItemFilter::TCodeItemFilter(TComponent* owner, TCodeItems offered) : TCustomPanel(owner), offered_(offered) {
+TRefKindFilter::TRefKindFilter(TComponent* owner, TCodeItems offered) : TCustomPanel(owner), offered_(offered) {
   SetBevelOuter(TBevelCut::bvNone);
   int top = 0;
   for (int k = 0; k < kCodeItemKindCount; ++k) {
@@ -239,7 +240,7 @@ TCodeItemFilter::TCodeItemFilter(TComponent* owner, TCodeItems offered) : TCusto
   SetBounds(Left(), Top(), kBoxWidth, top + 1);
 }
 
-TCodeItems TCodeItemFilter::Items() const {
+TCodeItems TRefKindFilter::Items() const {
   TCodeItems items;
   for (const auto& [kind, box] : boxes_) {
     if (box->Checked()) items.Include(kind);
@@ -247,7 +248,7 @@ TCodeItems TCodeItemFilter::Items() const {
   return items;
 }
 
-void TCodeItemFilter::SetItems(TCodeItems items) {
+void TRefKindFilter::SetItems(TCodeItems items) {
   const TCodeItems before = Items();
   {
     ++updating_;
@@ -255,13 +256,6 @@ void TCodeItemFilter::SetItems(TCodeItems items) {
     for (const auto& [kind, box] : boxes_) box->SetChecked(items.Contains(kind));
   }
   if (Items() != before && OnFilterChange) OnFilterChange(this);
-}
-
-int CodeItemKindImageIndex(TCodeItemKind kind) {
-  // The code item images follow one another in the add-in's image list in
-  // the order of the kinds.
-  constexpr int kFirstCodeItemImage = 2;
-  return kFirstCodeItemImage + static_cast<int>(kind);
 }
 
 // ---- the dialog ----------------------------------------------------------------------
@@ -343,13 +337,13 @@ TQoReferenceForm::TQoReferenceForm(TComponent* owner, TSourceLanguageKind langua
   importBtn->SetBounds(8, 358, 75, 25);
   importBtn->OnClick = [this](TObject*) { ImportClicked(); };
 
-  typeFilter_ = new TCodeItemFilter(this, Offered(std::begin(kTypeFilterKinds), std::end(kTypeFilterKinds)));
+  typeFilter_ = new TRefKindFilter(this, Offered(std::begin(kTypeFilterKinds), std::end(kTypeFilterKinds)));
   typeFilter_->SetName(u"TypeFilter");
   typeFilter_->SetParent(filterPanel);
   typeFilter_->SetBounds(8, 28, typeFilter_->Width(), typeFilter_->Height());
   typeFilter_->SetItems(Offered(std::begin(kTypeFilterKinds), std::end(kTypeFilterKinds)) -
                         KindsOf({ckObject, ckDispInterface}));
-  memberFilter_ = new TCodeItemFilter(this, Offered(std::begin(kMemberFilterKinds), std::end(kMemberFilterKinds)));
+  memberFilter_ = new TRefKindFilter(this, Offered(std::begin(kMemberFilterKinds), std::end(kMemberFilterKinds)));
   memberFilter_->SetName(u"MemberFilter");
   memberFilter_->SetParent(filterPanel);
   memberFilter_->SetBounds(8, 200, memberFilter_->Width(), memberFilter_->Height());

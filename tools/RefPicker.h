@@ -28,7 +28,7 @@
 // kind raises EQoToolsException kNoEntitySelected and the dialog stays.
 //
 // The visibility filter (TScopeFilter) and the two kind filters
-// (TCodeItemFilter) are panels of check boxes here: the platform's toggle
+// (TRefKindFilter) are panels of check boxes here: the platform's toggle
 // speed buttons with images are not part of our widget layer.
 //
 // Main thread only; the module cache is read under its lock.
@@ -154,11 +154,11 @@ class TScopeFilter : public TCustomPanel {
   int updating_ = 0;
 };
 
-// The kind filter panel of the explorer: one check box per offered kind
+// The reference picker's kind filter panel: one check box per offered kind
 // (named by the kind's published name, such as "ckMethod").
-class TCodeItemFilter : public TCustomPanel {
+class TRefKindFilter : public TCustomPanel {
  public:
-  TCodeItemFilter(TComponent* owner, TCodeItems offered);
+  TRefKindFilter(TComponent* owner, TCodeItems offered);
 
   TCodeItems Items() const;
   // Checks exactly those of the offered kinds; OnFilterChange once when
@@ -173,9 +173,6 @@ class TCodeItemFilter : public TCustomPanel {
   std::vector<std::pair<TCodeItemKind, TCheckBox*>> boxes_;
   int updating_ = 0;
 };
-
-// The image index of a kind in the add-in's image list.
-int CodeItemKindImageIndex(TCodeItemKind kind);
 
 // ---- the dialog ----------------------------------------------------------------------
 
@@ -218,8 +215,8 @@ class TQoReferenceForm : public TFormEx {
 
   TTreeView* TreeView() const { return tree_; }
   TScopeFilter* VisFilter() const { return visFilter_; }
-  TCodeItemFilter* TypeFilter() const { return typeFilter_; }
-  TCodeItemFilter* MemberFilter() const { return memberFilter_; }
+  TRefKindFilter* TypeFilter() const { return typeFilter_; }
+  TRefKindFilter* MemberFilter() const { return memberFilter_; }
   int SuppressFilterEvents = 0;
 
  private:
@@ -234,8 +231,8 @@ class TQoReferenceForm : public TFormEx {
   TSourceLanguageKind language_;
   TTreeView* tree_ = nullptr;
   TScopeFilter* visFilter_ = nullptr;
-  TCodeItemFilter* typeFilter_ = nullptr;
-  TCodeItemFilter* memberFilter_ = nullptr;
+  TRefKindFilter* typeFilter_ = nullptr;
+  TRefKindFilter* memberFilter_ = nullptr;
   std::vector<TSourceFileProvider*> rootProviders_;  // per root node
 };
 

@@ -31,24 +31,31 @@ namespace {
 
 const std::string kQorhost = QOR_QORHOST_PATH;
 
-// The method dialog's steps for the two methods of the road.
-constexpr const char* kAddProcedureSteps =
+// The method dialog's steps for the two methods of the road. The dialog
+// opens with the parameter wizard shown (its field then takes no typing);
+// the first dialog of a session hides it, and the dialog keeps it hidden for
+// the rest of the session.
+constexpr const char* kOpenMethodDialogSteps =
     "editorfocus\n"
-    "press Ctrl+Alt+M\n"
+    "press Ctrl+Alt+M\n";
+constexpr const char* kHideParamWizardStep = "click ParamWizard.ToggleWizardBtn\n";
+constexpr const char* kProcedureDialogSteps =
     "type NameEdit DoRoadWork\n"
     "click ProcedureRadio\n"
     "type ParametersEdit A: Integer; const B: string\n"
     "choose VisibilitySelector public\n"
     "click OKBtn\n";
-constexpr const char* kAddFunctionSteps =
-    "editorfocus\n"
-    "press Ctrl+Alt+M\n"
+constexpr const char* kFunctionDialogSteps =
     "type NameEdit RoadValue\n"
     "click FunctionRadio\n"
     "type TypeEdit Integer\n"
     "type ParametersEdit X: Integer = 5\n"
     "choose VisibilitySelector private\n"
     "click OKBtn\n";
+const std::string kAddProcedureSteps = std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kProcedureDialogSteps;
+const std::string kAddFunctionSteps = std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kFunctionDialogSteps;
+// The function as the session's second dialog: the wizard is hidden already.
+const std::string kAddSecondFunctionSteps = std::string(kOpenMethodDialogSteps) + kFunctionDialogSteps;
 // The add-in parses an opened file on its cache's thread, which the IDE's
 // manual clock does not wait for: once the file is bound (after the sync
 // delay), saving it makes the add-in parse it at once.
@@ -85,7 +92,7 @@ class AddMethodRoadTest : public PascalParserTest {
     std::string undone;
     std::string failure;
   };
-  AddResult AddThroughQorhost(const std::string& name, const std::string& text, int row, const char* steps) {
+  AddResult AddThroughQorhost(const std::string& name, const std::string& text, int row, const std::string& steps) {
     AddResult result;
     WriteBytes(work_.File(name), text);
     // The caret on the first character of the header (the class's name).
@@ -145,7 +152,7 @@ TEST_F(AddMethodRoadTest, BothMethodsLandInTheBufferInOneSessionAndUndoLastGives
   WriteBytes(work_.File("road.pas"), kRoadUnit);
   const ProgramResult run =
       RunQorhost(std::string("open road.pas\n") + kParseNowSteps + "caret 8 3\nelapse 1000\n" + kAddProcedureSteps +
-                 "elapse 1000\n" + kAddFunctionSteps + "print buffer\n" + kUndoLastSteps + "print buffer\n");
+                 "elapse 1000\n" + kAddSecondFunctionSteps + "print buffer\n" + kUndoLastSteps + "print buffer\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string edited =
       "unit Road;\n"
@@ -226,8 +233,8 @@ TEST_F(AddMethodRoadTest, EveryClassOfThirtyFreePascalUnitsGetsBothMethodsAndEac
     std::string current = text;
     bool failed = false;
     for (const auto& [className, row] : targets) {
-      for (const char* steps : {kAddProcedureSteps, kAddFunctionSteps}) {
-        const AddResult added = AddThroughQorhost(hostName, current, row, steps);
+      for (const std::string* steps : {&kAddProcedureSteps, &kAddFunctionSteps}) {
+        const AddResult added = AddThroughQorhost(hostName, current, row, *steps);
         EXPECT_TRUE(added.failure.empty()) << unit.name << " " << ToUtf8(className) << ": " << added.failure;
         if (!added.failure.empty()) {
           failed = true;

@@ -52,7 +52,8 @@ constexpr const char* kFunctionDialogSteps =
     "type ParametersEdit X: Integer = 5\n"
     "choose VisibilitySelector private\n"
     "click OKBtn\n";
-const std::string kAddProcedureSteps = std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kProcedureDialogSteps;
+const std::string kAddProcedureSteps =
+    std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kProcedureDialogSteps;
 const std::string kAddFunctionSteps = std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kFunctionDialogSteps;
 // The function as the session's second dialog: the wizard is hidden already.
 const std::string kAddSecondFunctionSteps = std::string(kOpenMethodDialogSteps) + kFunctionDialogSteps;

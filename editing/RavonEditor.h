@@ -63,6 +63,9 @@ inline constexpr const Char* kDefaultResClauseName = u"IUnknown._AddRef";
 inline constexpr const Char* kResClauseNotFoundSuffix = u".NotFound";
 inline constexpr const Char* kMethodImplementationSnippetType = u"method-implementation";
 inline constexpr const Char* kCannotPasteProcedures = u"Cannot paste procedures in this classifier";
+// A pasted member whose name the class has already (other than an overload
+// of another signature): the member's and the class's names.
+inline constexpr const Char* kPastedMemberNameTaken = u"Cannot paste %s: %s has a member of that name already";
 // The bookmark a new method body gets when no hook says otherwise.
 inline constexpr int kDefaultAddMethodBookmark = 9;
 
@@ -311,12 +314,16 @@ class TRavonEditor : public TPascalModuleEditor,
   // of its kind and visibility (visibility and section lines created as
   // needed), each method's pasted implementation (or a new body) placed as a
   // new implementation. kNothingFoundToInsert without members;
-  // kNotAllowedOnClassifier when a member's kind cannot be in the class.
+  // kNotAllowedOnClassifier when a member's kind cannot be in the class;
+  // kPastedMemberNameTaken, before anything is written, when the class has
+  // a member of a pasted member's name already (overloads of another
+  // signature apart).
   void PasteMembers(TCodeItem* item, TStrings& lines, int flags) override;
   // The stand-alone routines of lines become methods of classItem (public
   // ones public, the others private), with their bodies.
   // kCannotPasteProcedures when the class cannot hold methods,
-  // kNothingFoundToInsert without routines.
+  // kNothingFoundToInsert without routines; kPastedMemberNameTaken as for
+  // PasteMembers.
   void PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal) override;
   // With asFragment, or when PasteClassInsertsType is off: the Pascal base.
   // Otherwise the types of the pasted unit (renamed in the pasted text where

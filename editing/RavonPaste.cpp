@@ -68,6 +68,14 @@ TEntityList PlacedOfKinds(const TCodeItem& item, TCodeItems kinds) {
   return found;
 }
 
+// Refuses a pasted member the class cannot take beside its own: one of a
+// name it has already, other than an overload of another signature (fpc
+// would reject the class).
+void CheckNameFree(const TCodeItem& member, const TClassItem& classItem) {
+  if (!member.CanAddTo(&classItem))
+    throw EQoToolsException(Format(kPastedMemberNameTaken, {member.Name(), classItem.Name()}));
+}
+
 // A new member of the class, of the kind of source, not yet filled.
 std::unique_ptr<TCodeItem> NewMemberLike(const TCodeItem& source, TClassItem& classItem) {
   switch (source.Kind()) {
@@ -219,6 +227,7 @@ void TRavonEditor::PasteMembers(TCodeItem* item, TStrings& lines, int /*flags*/)
   for (const TCodeItem* member : members) {
     if (classifier != nullptr && !classifier->GetMemberKinds().Contains(member->Kind()))
       throw EQoToolsException(kNotAllowedOnClassifier);
+    CheckNameFree(*member, *target);
   }
   const bool bodies = classifier == nullptr || classifier->HasMemberBodies();
 
@@ -277,6 +286,7 @@ void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool 
     routines.push_back({routine, impl != nullptr && impl->LineNr() >= 0 ? impl : nullptr});
   }
   if (routines.empty()) throw EQoToolsException(kNothingFoundToInsert);
+  for (const TPastedRoutine& routine : routines) CheckNameFree(*routine.declaration, *classItem);
   const bool bodies = classifier == nullptr || classifier->HasMemberBodies();
 
   TEditTransaction transaction(*this);

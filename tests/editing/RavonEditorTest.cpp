@@ -77,7 +77,7 @@ TEST_P(RavonMemberCaseTest, TheEditedUnitEqualsItsExpectedText) {
   if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
   test::TempDir dir;
   std::string output;
-  const std::string unitName = ToUtf8(LowerCase(model_->Name()));
+  const std::string unitName = ToUtf8(model_->Name());
   EXPECT_FALSE(test::CompileUnitText(dir.File("c"), unitName + ".pas", expected, dir.Path(), &output).empty())
       << output;
 }

@@ -261,6 +261,25 @@ TEST_F(RavonPasteFpcTest, AClassPastedOntoAModuleThatHasItsNameIsRenamed) {
   ExpectCompiles("source.pas", "the unit with the renamed copy");
 }
 
+TEST_F(RavonPasteFpcTest, AnOverloadOfAnotherSignatureIsPastedBesideTheMethod) {
+  std::string overloaded = kTarget;
+  overloaded.replace(overloaded.find("procedure Hello;"), 16, "procedure Hello; overload;");
+  Load(FromUtf8(overloaded));
+  TStringList routine;
+  routine.SetText(u"//ViDEZ:PROCEDURECOPY\nprocedure Hello(A: Integer); overload;\nbegin\n  FName := 'y';\nend;\n");
+  TClassItem& target = Class("TTarget");
+  editor_->PasteText(&target, &target, nullptr, routine);
+  const std::string text = Text();
+  // Not public: the copy has no interface section.
+  EXPECT_NE(
+      text.find(
+          "    FName: string;\n    procedure Hello(A: Integer); overload;\n  public\n    procedure Hello; overload;\n"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find("procedure TTarget.Hello(A: Integer);\nbegin\n  FName := 'y';\nend;"), std::string::npos) << text;
+  ExpectCompiles("target.pas", "the overload beside the method");
+}
+
 TEST_F(RavonPasteFpcTest, RoutinesPastedIntoAClassBecomeMethods) {
   Load(FromUtf8(kSource));
   TStringList copy;
@@ -286,8 +305,23 @@ TEST_F(RavonPasteFpcTest, RefusedPastesLeaveTheTextAsItWas) {
   editor_->CopyEntitiesToStrings(eckMembers, &Class("TCounter"), fields, {Item("FCount")});
   TStringList procedures;
   procedures.SetText(u"//ViDEZ:PROCEDURECOPY\nprocedure X;\nbegin\nend;\n");
+  // Names the target class has already: a method, and a field in another
+  // case; a routine of a method's name that is not an overload of it.
+  TStringList takenMembers;
+  takenMembers.SetText(
+      u"//ViDEZ:MEMBERSCOPY\nunit _Qo_Copy_Buffer_;\ninterface\ntype\n  TX = class\n  public\n    Other: Integer;\n"
+      u"    function Hello: Integer;\n  end;\nimplementation\nfunction TX.Hello: Integer;\nbegin\n  Result := "
+      u"1;\nend;\n"
+      u"end.\n");
+  TStringList takenField;
+  takenField.SetText(
+      u"//ViDEZ:MEMBERSCOPY\nunit _Qo_Copy_Buffer_;\ninterface\ntype\n  TX = class\n  private\n    fname: Integer;\n"
+      u"  end;\nimplementation\nend.\n");
+  TStringList takenRoutine;
+  takenRoutine.SetText(u"//ViDEZ:PROCEDURECOPY\nprocedure Hello(A: Integer); overload;\nbegin\nend;\n");
   Load(FromUtf8(kTarget));
   TClassItem& shape = Class("IShape");
+  TClassItem& target = Class("TTarget");
   struct Case {
     const char* what;
     bool insertTypes;
@@ -301,6 +335,12 @@ TEST_F(RavonPasteFpcTest, RefusedPastesLeaveTheTextAsItWas) {
       {"a field into an interface", true, &shape, &shape, &fields, kNotAllowedOnClassifier},
       {"procedures into an interface method", true, shape.FindChild(u"Draw"), &shape, &procedures,
        u"Cannot paste local procedures in Draw"},
+      {"a method of a name the class has", true, &target, &target, &takenMembers,
+       u"Cannot paste Hello: TTarget has a member of that name already"},
+      {"a field of a name the class has, in other case", true, &target, &target, &takenField,
+       u"Cannot paste fname: TTarget has a member of that name already"},
+      {"an overload of a method that is none", true, &target, &target, &takenRoutine,
+       u"Cannot paste Hello: TTarget has a member of that name already"},
   };
   const std::string before = Text();
   for (const Case& c : cases) {

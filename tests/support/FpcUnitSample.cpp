@@ -39,11 +39,15 @@ std::string CompileUnitText(const std::string& folder, const std::string& name, 
     args.push_back("-B");  // the whole unit group from its sources
   }
   if (CompileWithFpc(folder, path, args, output) != 0) return std::string();
-  const std::string stem = std::filesystem::path(name).stem().string();
+  // fpc names the compiled unit in lower case, whatever the case of the
+  // source file's name.
+  const auto lower = [](std::string word) {
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    return word;
+  };
+  const std::string wanted = lower(std::filesystem::path(name).stem().string()) + ".ppu";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::string lower = entry.path().filename().string();
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower == stem + ".ppu") return entry.path().string();
+    if (lower(entry.path().filename().string()) == wanted) return entry.path().string();
   }
   return std::string();
 }

@@ -25,9 +25,6 @@
 
 namespace qor {
 
-// Code of the platform's cancel-mode message (a popup loses the capture).
-inline constexpr unsigned WM_CANCELMODE = 0x001F;
-
 // The width and height of a window border (SM_CXBORDER, SM_CYBORDER).
 TPoint SystemBorderSize();
 

@@ -170,4 +170,40 @@ void TActionList::UpdateActions() {
   for (TCustomAction* a : actions) a->Update();
 }
 
+// ---- TActionListState ----------------------------------------------------------
+
+void TActionListState::SaveShortcuts() {
+  if (saved_ || list_ == nullptr) return;
+  shortcuts_.clear();
+  for (int i = 0; i < list_->ActionCount(); ++i) {
+    TCustomAction* action = list_->Actions(i);
+    shortcuts_.push_back({action, action->ShortCut(), action->SecondaryShortCuts()});
+  }
+  saved_ = true;
+}
+
+void TActionListState::ClearShortcuts() {
+  if (list_ == nullptr) return;
+  for (int i = 0; i < list_->ActionCount(); ++i) {
+    TCustomAction* action = list_->Actions(i);
+    action->SetShortCut(scNone);
+    action->SecondaryShortCuts().clear();
+  }
+}
+
+void TActionListState::RestoreShortcuts() {
+  if (!saved_) return;
+  saved_ = false;
+  if (list_ != nullptr) {
+    for (const TSavedShortcuts& saved : shortcuts_) {
+      bool listed = false;
+      for (int i = 0; i < list_->ActionCount() && !listed; ++i) listed = list_->Actions(i) == saved.action;
+      if (!listed) continue;
+      saved.action->SetShortCut(saved.shortCut);
+      saved.action->SecondaryShortCuts() = saved.secondary;
+    }
+  }
+  shortcuts_.clear();
+}
+
 }  // namespace qor

@@ -153,4 +153,31 @@ class TActionList : public TComponent {
   std::vector<TCustomAction*> actions_;
 };
 
+// The shortcuts of one action list, saved, cleared and put back: a form
+// suspends its shortcuts while a text is edited in place. Save records every
+// action's ShortCut and secondary shortcuts; Clear removes them from the
+// actions; Restore gives them back to the actions that are still in the
+// list (an action freed or moved meanwhile is skipped) and forgets them. A
+// Save while saved ones are held keeps the first record.
+class TActionListState : public TObject {
+ public:
+  explicit TActionListState(TActionList* list) : list_(list) {}
+
+  TActionList* List() const { return list_; }
+  bool Saved() const { return saved_; }
+  void SaveShortcuts();
+  void ClearShortcuts();
+  void RestoreShortcuts();
+
+ private:
+  struct TSavedShortcuts {
+    TCustomAction* action;
+    TShortCut shortCut;
+    std::vector<TShortCut> secondary;
+  };
+  TActionList* list_;
+  bool saved_ = false;
+  std::vector<TSavedShortcuts> shortcuts_;
+};
+
 }  // namespace qor

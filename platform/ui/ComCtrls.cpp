@@ -762,7 +762,10 @@ void TTreeView::EndEdit(const String& text, bool cancel) {
   TTreeNode* node = editing_;
   if (!node) return;
   editing_ = nullptr;
-  if (cancel) return;
+  if (cancel) {
+    if (OnCancelEdit) OnCancelEdit(this, node);
+    return;
+  }
   String s = text;
   if (OnEdited) OnEdited(this, node, s);
   node->text_ = s;
@@ -832,6 +835,14 @@ std::vector<TTreeNode*> TTreeView::VisibleNodes() const {
 void TTreeView::Paint() {
   TCanvas& canvas = Canvas();
   int y = 0;
+  if (items_.GetFirstNode() == nullptr) {
+    if (!emptyText_.empty()) {
+      canvas.Font = Font();
+      canvas.Font.Color = clGrayText;
+      canvas.TextOut(std::max(0, (ClientWidth() - canvas.TextWidth(emptyText_)) / 2), 4, emptyText_);
+    }
+    return;
+  }
   for (TTreeNode* n : VisibleNodes()) {
     canvas.Font = Font();
     canvas.Brush.Color = Color();

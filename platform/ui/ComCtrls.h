@@ -404,6 +404,9 @@ class TTreeView : public TWinControl {
   void SetReadOnly(bool value) { readOnly_ = value; }
   bool HideSelection() const { return hideSelection_; }
   void SetHideSelection(bool value) { hideSelection_ = value; }
+  // Written (grey, centred) by Paint while the tree has no node.
+  const String& EmptyText() const { return emptyText_; }
+  void SetEmptyText(const String& value) { emptyText_ = value; }
 
   // ---- selection
   // The focused (single: the only) selected node.
@@ -449,6 +452,8 @@ class TTreeView : public TWinControl {
   TTVChangedEvent OnChange;
   TTVEditingEvent OnEditing;
   TTVEditedEvent OnEdited;
+  // An edit that ended cancelled (OnEdited does not run for it).
+  TTVExpandedEvent OnCancelEdit;
   TTVCompareEvent OnCompare;
   TTVExpandingEvent OnExpanding;
   TTVExpandedEvent OnExpanded;
@@ -478,6 +483,7 @@ class TTreeView : public TWinControl {
   std::vector<TTreeNode*> selections_;
   TTreeNode* editing_ = nullptr;
   TSortType sortType_ = TSortType::stNone;
+  String emptyText_;
   int itemHeight_ = 17;
   TTreeNode* topItem_ = nullptr;
 };

@@ -134,6 +134,8 @@ inline constexpr unsigned DLGC_WANTCHARS = 0x80;
 
 // Control messages (the platform's CM_ numbers).
 inline constexpr UINT CM_BASE = 0xB000;
+// The platform's cancel-mode message (a popup loses the capture).
+inline constexpr UINT WM_CANCELMODE = 0x001F;
 inline constexpr UINT CM_ENTER = CM_BASE + 26;
 inline constexpr UINT CM_EXIT = CM_BASE + 27;
 

@@ -71,8 +71,6 @@ namespace qor {
 class TCustomImageList;
 class TToolbar;
 
-inline constexpr UINT WM_CANCELMODE = 0x001F;
-
 enum class TDockPosition { dpTop, dpBottom, dpLeft, dpRight };
 enum class TToolbarDockMode { dmCanFloat, dmCannotFloat, dmCannotFloatOrChangeDocks };
 enum class TToolbarShrinkMode { tbsmNone, tbsmWrap, tbsmChevron };

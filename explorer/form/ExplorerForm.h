@@ -1,0 +1,506 @@
+// The explorer form: the module of the active editor as a contents tree
+// (classes, namespaces, messages) above or beside a members list, with a
+// location panel, a documentation pane and a tip pane.
+//
+// One explorer exists at a time (QoExplorerForm()): the constructor sets the
+// process-wide variable, the destructor clears it when it still names that
+// form. The host window embeds it and tells it of the module link's events
+// (ModuleChanged, SetModuleSettled, ApplyEditResult, the per-module state).
+//
+// Creation runs in a fixed order: the action lists leave the form's
+// ownership and get a shortcut state each (label editing suspends every
+// explorer shortcut through them), the empty-view texts, the tree state,
+// the module link of the top-module tracker, Pascal as the language while
+// the parts are made, the documentation pane, the timers, the default
+// filters, the toolbar table, then SetLanguage with the link's language
+// (which builds everything for it), an options observer and OptionsChanged
+// with every change group but mcRefreshGUI (kAllTrackerChanges), the
+// designer filter and view kind settled once, LoadState and the observers
+// of the sorting options, the current entity and the search bar. The
+// destructor raises both update counters for good, stops tracking, takes
+// every timer's event and stops it, clears the global, detaches the link,
+// SaveState, and frees the parts in order.
+//
+// Language. SetLanguage switches only to another language: the view kind is
+// reset, C# turns "rearrange implementations" (mode 2) off, the tree is
+// rebuilt, "Add Record"/"Extract Record" become "Add Struct"/"Extract
+// Struct" for C# (hint = caption), the Pascal-only commands are shown only
+// for Pascal and ChangeModifiersAction only for C#; then the members list
+// is filtered again.
+//
+// Options. OptionsChanged reacts to the groups in this order: 1 (tree
+// images; adds 2), 0 (root lines, the ancestor references action and the
+// tree state's expansion flag only in dmHierarchy; adds 2), 2 (rebuild), 5
+// (the accessor filter joins the field filter's group under
+// ExclusiveAccessFilter; filter), 6 (icon columns), 1 (location panel), 8
+// (filter), 3 (toolbars), 7 (designer filter actions; filter), any group
+// (RefreshAction enabled), 10 (ApplyLayout), 4 (documentation pane), 11
+// (fonts; location panel). 9, 12 and 13 cause nothing more.
+//
+// Layout. ApplyLayout does nothing for the layout it has, so the option
+// write at its end (which notifies the observers and so calls it again)
+// ends there. Layout 0 puts the contents pane on top at a third of the
+// form's client height with VSplitter below it, layout 1 on the left at a
+// third of the client width with HSplitter beside it. ClampSplit keeps the
+// pane inside the form (see ClampSplitExtent). Split reads and writes the
+// pane's extent; 0 writes nothing.
+//
+// Posted messages. A message the form posts about a tree node or a list row
+// carries the model generation of the moment it was posted; the generation
+// moves on at every ModuleChanged (the module was re-bound or re-parsed) and
+// at every rebuild of the tree, and a message whose generation is no longer
+// current, or whose model is gone, does nothing: no item of a replaced model
+// is ever reached.
+//
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "codemodel/base/CodeModelTypes.h"
+#include "explorer/ClassTreeBuilder.h"
+#include "explorer/DisplayCache.h"
+#include "explorer/ExplorerTreeState.h"
+#include "foundation/FormEx.h"
+#include "foundation/Shutter.h"
+#include "ide/RavonOptions.h"
+#include "platform/os/MainLoop.h"
+#include "platform/rtl/String.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBars.h"
+
+namespace qor {
+
+class IClassModuleEditor;
+class ICSharpModuleEditor;
+class IPascalModuleEditor;
+class IRefactoringModuleEditor;
+class TCurrentEntityObserver;
+class TDesignerInterface;
+class TEditSynchronizer;
+class TEditorInterface;
+class TExplorerModuleState;
+class TIntervalTimer;
+class TLanguageObserver;
+class TMessagesItem;
+class TModuleEditor;
+class TModuleItem;
+class TOneShotTimer;
+class TQorModuleLink;
+class TSearchBarOptionsObserver;
+class TSortingOptionsObserver;
+class TSourceLanguage;
+class TTopModuleTracker;
+class TVisibilityFilterController;
+
+inline constexpr const Char* kNoSourceFileText = u"no source file";
+inline constexpr const Char* kNoMembersText = u"members (none or all filtered)";
+inline constexpr const Char* kExtractRecordCaption = u"Extract Record";
+inline constexpr const Char* kExtractStructCaption = u"Extract Struct";
+inline constexpr const Char* kChangeVisibilityHint = u"@Change visibility|Changes the visibility for the selected members";
+inline constexpr const Char* kPascalTypeVisibilityNote = u"Pascal: visibility for (nested) types cannot be changed.";
+inline constexpr const Char* kContentsToolbarSignature = u"QoExplorerForm.ContentsToolbar";
+inline constexpr const Char* kMembersToolbarSignature = u"QoExplorerForm.MembersToolbar";
+inline constexpr const Char* kMembersFilterbarSignature = u"QoExplorerForm.MembersFilterbar";
+inline constexpr int kContentsToolbarVersion = 0;
+inline constexpr int kMembersToolbarVersion = 4;
+inline constexpr int kMembersFilterbarVersion = 6;
+
+// The message that forwards a click on the explorer to the host's
+// activation, and the one that carries a posted item (see the header).
+inline constexpr UINT kExplorerActivateMessage = WM_USER + 6;
+inline constexpr UINT kExplorerItemMessage = WM_USER + 7;
+
+// What a posted item asks for.
+enum class TExplorerItemRequest : std::uint8_t { Locate };
+
+struct TExplorerDesktopValues {
+  int Layout = 0;  // 0 vertical, 1 horizontal
+  int Split = 0;   // contents pane extent; 0 = none stored
+  bool ContentsClosed = false;
+};
+
+// The pane extent ClampSplit gives: nothing changes (the current extent)
+// when client is not above minSize; when 2 * minSize + splitter fits,
+// min(max(current, minSize), client - minSize - splitter); otherwise half
+// of (client - splitter), at least 1.
+int ClampSplitExtent(int client, int current, int minSize, int splitter);
+
+// A stand-in for the documentation editor that the explorer embeds in its
+// documentation pane: a panel with the editor's toolbar and action list,
+// that follows the current entity while Tracking is set.
+class TExplorerDocPane : public TPanel {
+  QOR_PERSISTENT_CLASS(TExplorerDocPane)
+
+ public:
+  explicit TExplorerDocPane(TComponent* owner);
+  bool Tracking() const { return tracking_; }
+  void SetTracking(bool value) { tracking_ = value; }
+  TToolbar* Toolbar() const { return toolbar_; }
+  TActionList* Actions() const { return actions_; }
+
+ private:
+  TToolbar* toolbar_ = nullptr;
+  TActionList* actions_ = nullptr;
+  bool tracking_ = false;
+};
+
+class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
+  QOR_PERSISTENT_CLASS(TQoExplorerForm)
+
+ public:
+  explicit TQoExplorerForm(TComponent* owner);  // runs FormCreate
+  ~TQoExplorerForm() override;                  // runs FormDestroy
+
+  // ---- what the host calls
+  void ModuleChanged();
+  void SetModuleSettled(bool settled);
+  bool ModuleSettled() const { return settled_; }
+  void ApplyEditResult();
+  void StoreModuleState(TExplorerModuleState& state);
+  void RestoreModuleState(TExplorerModuleState* state, const String& fileName);
+  void SetResizeSuspended(bool value);
+  bool ResizeSuspended() const { return resizeSuspended_; }
+  void ApplyPendingSplit();
+  int PendingSplit() const { return pendingSplit_; }
+  void EnsureContentsVisible();
+  void RestoreDetailsPopup();
+  void FormShow();
+  void FormHide();
+  bool InScroll() const { return scrollDepth_ > 0; }
+  void LoadDesktopState(const TExplorerDesktopValues& values);
+  TExplorerDesktopValues SaveDesktopState() const;
+  void LoadState();
+  void SaveState();
+
+  // ---- published values
+  bool DocPaneClosed() const;
+  void SetDocPaneClosed(bool value);
+  int DocSplit() const;
+  void SetDocSplit(int value);
+  bool HideAccessors() const { return hideAccessors_; }
+  void SetHideAccessors(bool value) { SetFilterFlag(hideAccessors_, value); }
+  bool HideComponents() const { return hideComponents_; }
+  void SetHideComponents(bool value) { SetFilterFlag(hideComponents_, value); }
+  bool HideControls() const { return hideControls_; }
+  void SetHideControls(bool value) { SetFilterFlag(hideControls_, value); }
+  bool HideEventHandlers() const { return hideEventHandlers_; }
+  void SetHideEventHandlers(bool value) { SetFilterFlag(hideEventHandlers_, value); }
+  bool HideRegions() const { return hideRegions_; }
+  void SetHideRegions(bool value) { SetFilterFlag(hideRegions_, value); }
+  TCodeItems ClassMemFilter() const { return classMemFilter_; }
+  void SetClassMemFilter(TCodeItems value);
+  bool ShowAncestors() const { return showAncestors_; }
+  void SetShowAncestors(bool value) { SetContentsFlag(showAncestors_, value); }
+  bool ShowAutomatedFilter() const { return showAutomatedFilter_; }
+  void SetShowAutomatedFilter(bool value) { showAutomatedFilter_ = value; }
+  bool ShowContainedRegions() const { return showContainedRegions_; }
+  void SetShowContainedRegions(bool value) { SetContentsFlag(showContainedRegions_, value); }
+  bool ShowContainers() const { return showContainers_; }
+  void SetShowContainers(bool value) { SetFilterFlag(showContainers_, value); }
+  bool ShowInterfaceSupport() const { return showInterfaceSupport_; }
+  void SetShowInterfaceSupport(bool value) { SetContentsFlag(showInterfaceSupport_, value); }
+  bool ShowLocalProcs() const { return showLocalProcs_; }
+  void SetShowLocalProcs(bool value) { SetFilterFlag(showLocalProcs_, value); }
+  bool ShowTypes() const { return showTypes_; }
+  void SetShowTypes(bool value) { SetFilterFlag(showTypes_, value); }
+  bool ShowUnhandledTypes() const { return showUnhandledTypes_; }
+  void SetShowUnhandledTypes(bool value) { SetFilterFlag(showUnhandledTypes_, value); }
+  int TipsHeight() const { return tipsHeight_; }
+  void SetTipsHeight(int value) { tipsHeight_ = value; }
+  TVisibilities VisibilityFilterSet() const;
+  void SetVisibilityFilterSet(TVisibilities value);
+  bool WarnExcludeModule() const { return warnExcludeModule_; }
+  void SetWarnExcludeModule(bool value) { warnExcludeModule_ = value; }
+  // The contents pane's height (layout 0) or width (layout 1); 0 writes
+  // nothing.
+  int Split() const;
+  void SetSplit(int value);
+  // The closed state of the active splitter.
+  bool ContentsClosed() const;
+  void SetContentsClosed(bool value);
+
+  // ---- parts the host and the dock configuration reach
+  TExplorerTreeState& TreeState() { return *treeState_; }
+  TPopupMenu* MainPopup() const { return mainPopup_; }
+  TToolbarDock* MemberTopDock() const { return memberTopDock_; }
+  TToolbar* MembersToolbar() const { return membersToolbar_; }
+  TToolbar* MembersFilterbar() const { return membersFilterbar_; }
+  TToolbar* EntityInsightToolbar() const { return entityInsightToolbar_; }
+  TToolbar* ContentsToolbar() const { return contentsToolbar_; }
+  TTreeView* ContentsTree() const { return contentsTree_; }
+  TListView* DetailsList() const { return detailsList_; }
+  TPopupMenu* DetailsPopup() const { return detailsPopup_; }
+  // The popup menu DetailsList shows now (RestoreDetailsPopup puts
+  // DetailsPopup back).
+  TPopupMenu* DetailsListPopup() const { return detailsListPopup_; }
+  void SetDetailsListPopup(TPopupMenu* menu) { detailsListPopup_ = menu; }
+  TActionList* GetDocActionList() const;
+
+  // ---- the panes
+  TPanel* LocationPnl() const { return locationPnl_; }
+  TLabel* ModuleLbl() const { return moduleLbl_; }
+  TLabel* LocationLbl() const { return locationLbl_; }
+  TPanel* DocPanel() const { return docPanel_; }
+  TQoShutter* DocShutter() const { return docShutter_; }
+  TExplorerDocPane* DocPane() const { return docPane_; }
+  TPanel* ExplorerPnl() const { return explorerPnl_; }
+  TPanel* ContentsPnl() const { return contentsPnl_; }
+  TQoShutter* VSplitter() const { return vSplitter_; }
+  TQoShutter* HSplitter() const { return hSplitter_; }
+  TPanel* DetailsPnl() const { return detailsPnl_; }
+  TToolbarDock* TipsDock() const { return tipsDock_; }
+  TCustomImageList* ModelImages() const { return modelImages_; }
+
+  // ---- actions and timers
+  TActionList* MainActions() const { return mainActions_.get(); }
+  TActionList* ContentsActions() const { return contentsActions_.get(); }
+  TActionList* DetailsActions() const { return detailsActions_.get(); }
+  TActionList* MemberFilterActions() const { return memberFilterActions_.get(); }
+  // The action of that name in any of the four lists; nullptr when none.
+  TCustomAction* FindAction(StringView name) const;
+  TMenuItem* ChangeVisibilityItem() const { return changeVisibilityItem_; }
+  TMenuItem* FieldFilterItem() const { return fieldFilterItem_; }
+  TMenuItem* AccessorsFilterItem() const { return accessorsFilterItem_; }
+  TIntervalTimer& PopupTimer() const { return *popupTimer_; }
+  TOneShotTimer& NavigateTimer() const { return *navigateTimer_; }
+  TOneShotTimer& EntityInsightTimer() const { return *entityInsightTimer_; }
+  TIntervalTimer& ClearMemberSearchTimer() const { return *clearMemberSearchTimer_; }
+
+  // ---- language
+  TSourceLanguage* CurrentLanguage() override { return language_; }
+  void SetLanguage(TSourceLanguage* language);
+  void LanguageChanged();
+  // The module item's language made current when it differs.
+  void SyncLanguage();
+
+  // ---- options and layout
+  void OptionsChanged(TRavonChanges groups);
+  int Layout() const { return layout_; }
+  void ApplyLayout(int layout);
+  void ClampSplit();
+  void FormResize();
+  void UpdateLocationPanel();
+  void UpdateDocPane();
+  void UpdateDocTracking();
+  void UpdateToolbars();
+  // Whether the tree draws root lines (dmHierarchy only).
+  bool ShowRootLines() const { return showRootLines_; }
+
+  // ---- the views
+  // The tree rebuilt from the link's module in the display mode of the
+  // options; its state kept across the rebuild; the default class selected
+  // when nothing is; the members of the selection shown.
+  void RebuildContents();
+  // The first class-like node of the tree selected; false when there is
+  // none.
+  bool SelectDefaultClassNode();
+  // The members of the selected tree item, unless filter updates are held.
+  void FilterChange();
+  // The members of the selected tree item into the display cache and the
+  // list (one row per cache row, its Caption the row's caption).
+  void ShowMembers();
+  TDisplayCache& DisplayCache() { return displayCache_; }
+  TCodeItemKind ViewKind() const { return viewKind_; }
+  std::uint8_t ViewSubKind() const { return viewSubKind_; }
+  void SetViewKind(TCodeItemKind kind, std::uint8_t subKind);
+  int RearrangeMode() const { return rearrangeMode_; }
+  void SetRearrangeMode(int mode);
+  int DesignerClassKind() const { return designerClassKind_; }
+  void SetDesignerClassKind(int kind);
+  const String& PendingModuleLocate() const { return pendingLocate_; }
+  void SetPendingModuleLocate(const String& fileName) { pendingLocate_ = fileName; }
+  // The class of the selected node shown in the editor (focus: the editor
+  // takes the focus).
+  void LocateSelectedClass(bool focus);
+
+  // ---- update counters
+  void BeginContentsUpdate() { ++contentsUpdateCount_; }
+  void EndContentsUpdate() { --contentsUpdateCount_; }
+  bool ContentsUpdating() const { return contentsUpdateCount_ > 0; }
+  void BeginDetailsUpdate() { ++detailsUpdateCount_; }
+  void EndDetailsUpdate() { --detailsUpdateCount_; }
+  bool DetailsUpdating() const { return detailsUpdateCount_ > 0; }
+  void BeginFilterUpdate() { ++filterUpdateCount_; }
+  void EndFilterUpdate() { --filterUpdateCount_; }
+  bool FilterUpdating() const { return filterUpdateCount_ > 0; }
+
+  // ---- label editing and keys
+  bool LabelEditing() const { return labelEditing_; }
+  void SetLabelEditing(bool value);
+  bool IsShortCut(TWord key, TShiftState shift) override;
+  void FilesDropped(const TStrings& files, int x, int y, bool& handled) override;
+  void UpdateActions();
+
+  // ---- posted items (see the header)
+  std::uint64_t ModelGeneration() const { return generation_; }
+  // Posts request about the node's / the row's item; false when there is
+  // none or nothing can be posted.
+  bool PostNodeRequest(TExplorerItemRequest request, const TTreeNode* node);
+  bool PostRowRequest(TExplorerItemRequest request, int row);
+
+  // ---- module editor access (each runs SyncLanguage first)
+  TModuleItem* ModuleItem() const;
+  TModuleEditor* ModuleEditor();
+  IClassModuleEditor& ClassEditor();
+  IRefactoringModuleEditor& RefactoringEditor();
+  IPascalModuleEditor& PascalEditor();
+  ICSharpModuleEditor& CSharpEditor();
+  TDesignerInterface* Designer() const;
+  TEditorInterface* EditorInterface() const;
+  TEditSynchronizer* EditSynchronizer() const;
+  TQorModuleLink* ModuleLink() const { return link_; }
+
+  // The type queued for navigation by a reference node (NavigateTimer).
+  const String& NavigationTarget() const { return navigateName_; }
+
+ protected:
+  void Resize() override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  void CreateParts();
+  void CreateActions();
+  TAction* AddAction(TActionList* list, const Char* name, const String& caption);
+  void QueueTypeNavigation(const String& name, TClassKind kind) override;
+  void SetFilterFlag(bool& field, bool value);
+  void SetContentsFlag(bool& field, bool value);
+  void ApplyFonts();
+  void ContentsTreeChange();
+  void ControlScrolled();
+  TQoShutter* ActiveSplitter() const;
+  TControl* ClientExtentSource() const { return const_cast<TQoExplorerForm*>(this); }
+  bool PostItem(TExplorerItemRequest request, TCodeItem* item);
+  void FormWndProc(TMessage& message);
+  bool AcceptToolbar(TToolbar* toolbar) const;
+
+  struct TPostedItem {
+    std::uint64_t generation;
+    std::weak_ptr<TModuleItem> model;
+    TCodeItem* item;
+    TExplorerItemRequest request;
+  };
+
+  // Parts (owned by the form as components).
+  TPanel* locationPnl_ = nullptr;
+  TLabel* moduleLbl_ = nullptr;
+  TLabel* locationLbl_ = nullptr;
+  String locationHint_;
+  TPanel* docPanel_ = nullptr;
+  TQoShutter* docShutter_ = nullptr;
+  TExplorerDocPane* docPane_ = nullptr;
+  TPanel* explorerPnl_ = nullptr;
+  TPanel* contentsPnl_ = nullptr;
+  TToolbarDock* contentsDock_ = nullptr;
+  TToolbar* contentsToolbar_ = nullptr;
+  TTreeView* contentsTree_ = nullptr;
+  TQoShutter* vSplitter_ = nullptr;
+  TQoShutter* hSplitter_ = nullptr;
+  TPanel* detailsPnl_ = nullptr;
+  TToolbarDock* memberTopDock_ = nullptr;
+  TToolbar* membersToolbar_ = nullptr;
+  TToolbar* membersFilterbar_ = nullptr;
+  TToolbar* entityInsightToolbar_ = nullptr;
+  TListView* detailsList_ = nullptr;
+  TToolbarDock* tipsDock_ = nullptr;
+  TPanel* tipsWindow_ = nullptr;
+  TImageList* modelImages_ = nullptr;
+  TMenuItem* refreshBtn_ = nullptr;
+  TMenuItem* fieldFilterItem_ = nullptr;
+  TMenuItem* accessorsFilterItem_ = nullptr;
+  TMenuItem* changeVisibilityItem_ = nullptr;
+  TPopupMenu* mainPopup_ = nullptr;
+  TPopupMenu* contentsPopup_ = nullptr;
+  TPopupMenu* detailsPopup_ = nullptr;
+  TPopupMenu* sortPopup_ = nullptr;
+  TPopupMenu* sortByPopupMenu_ = nullptr;
+  TPopupMenu* historyPopup_ = nullptr;
+  TPopupMenu* classHistoryPopup_ = nullptr;
+  TPopupMenu* customizePopup_ = nullptr;
+  TPopupMenu* detailsListPopup_ = nullptr;
+  std::array<TToolbar*, 5> toolbars_{};
+  TIntervalTimer* popupTimer_ = nullptr;
+  TOneShotTimer* navigateTimer_ = nullptr;
+  TOneShotTimer* entityInsightTimer_ = nullptr;
+  TIntervalTimer* clearMemberSearchTimer_ = nullptr;
+
+  // Taken out of the form's ownership (see the header), freed last.
+  std::unique_ptr<TActionList> mainActions_;
+  std::unique_ptr<TActionList> contentsActions_;
+  std::unique_ptr<TActionList> detailsActions_;
+  std::unique_ptr<TActionList> memberFilterActions_;
+  std::vector<std::unique_ptr<TActionListState>> actionListStates_;
+
+  // Observers.
+  std::unique_ptr<TLanguageObserver> pascalObserver_;
+  std::unique_ptr<TLanguageObserver> csharpObserver_;
+  std::unique_ptr<TRavonOptionsObserver> optionsObserver_;
+  std::unique_ptr<TSortingOptionsObserver> sortingObserver_;
+  std::unique_ptr<TCurrentEntityObserver> entityObserver_;
+  std::unique_ptr<TSearchBarOptionsObserver> searchBarObserver_;
+  std::unique_ptr<TVisibilityFilterController> visibilityFilter_;
+
+  // State.
+  TQorModuleLink* link_ = nullptr;
+  TSourceLanguage* language_ = nullptr;
+  int contentsUpdateCount_ = 0;
+  int detailsUpdateCount_ = 0;
+  int filterUpdateCount_ = 0;
+  int scrollDepth_ = 0;
+  bool labelEditing_ = false;
+  TCodeItemKind viewKind_ = ckNone;
+  std::uint8_t viewSubKind_ = 0;
+  int rearrangeMode_ = 0;
+  int designerClassKind_ = 0;
+  int layout_ = 0;
+  int pendingSplit_ = 0;
+  bool resizeSuspended_ = false;
+  bool settled_ = false;
+  bool showRootLines_ = true;
+  String pendingLocate_;
+  String navigateName_;
+  TDisplayCache displayCache_;
+  std::unique_ptr<TTreeViewContents> contents_;
+  std::unique_ptr<TExplorerTreeState> treeState_;
+  std::unique_ptr<TMessagesItem> displayErrors_;
+  std::unique_ptr<TMessagesItem> liveMetrics_;
+  std::unique_ptr<TExplorerReferenceItems> referenceItems_;
+  std::uint64_t generation_ = 1;
+  std::weak_ptr<TModuleItem> shownModel_;
+  HWND window_ = 0;
+  std::uint64_t nextTicket_ = 1;
+  std::map<std::uint64_t, TPostedItem> posted_;
+
+  // Filters.
+  TCodeItems classMemFilter_;
+  bool hideAccessors_ = false;
+  bool hideComponents_ = false;
+  bool hideControls_ = false;
+  bool hideEventHandlers_ = false;
+  bool hideRegions_ = false;
+  bool showAncestors_ = true;
+  bool showAutomatedFilter_ = false;
+  bool showContainedRegions_ = true;
+  bool showContainers_ = true;
+  bool showInterfaceSupport_ = true;
+  bool showLocalProcs_ = true;
+  bool showTypes_ = true;
+  bool showUnhandledTypes_ = true;
+  bool warnExcludeModule_ = true;
+  int tipsHeight_ = 108;
+};
+
+// The process-wide explorer; nullptr when there is none.
+TQoExplorerForm* QoExplorerForm();
+
+}  // namespace qor

@@ -931,8 +931,8 @@ void TQoExplorerForm::SetDesignerClassKind(int kind) { designerClassKind_ = kind
 void TQoExplorerForm::LocateSelectedClass(bool focus) {
   TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());
   TEditorInterface* editor = EditorInterface();
-  if (item == nullptr || editor == nullptr || item->LineNr() <= 0) return;
-  editor->GotoPos(item->LineNr(), 1);
+  if (item == nullptr || editor == nullptr || item->LineNr() < 0) return;
+  editor->GotoPos(item->LineNr(), 0);
   if (focus) editor->SetFocus();
 }
 
@@ -1002,8 +1002,8 @@ void TQoExplorerForm::FormWndProc(TMessage& message) {
   TModuleInfo* bound = link_->BoundModule();
   if (model == nullptr || bound == nullptr || bound->Model() != model) return;
   TEditorInterface* editor = EditorInterface();
-  if (posted.request == TExplorerItemRequest::Locate && editor != nullptr && posted.item->LineNr() > 0) {
-    editor->GotoPos(posted.item->LineNr(), 1);
+  if (posted.request == TExplorerItemRequest::Locate && editor != nullptr && posted.item->LineNr() >= 0) {
+    editor->GotoPos(posted.item->LineNr(), 0);
   }
 }
 

@@ -30,11 +30,12 @@ TQoExplorerForm* gExplorerForm = nullptr;
 
 // The Pascal-only commands (shown for Pascal only) and those that are also
 // enabled or disabled with the language.
-constexpr const Char* kPascalOnlyActions[] = {
-    u"PastePrototypeAction",     u"LocalProcFilterAction",  u"AddLocalProcAction",
-    u"LocateImplAction",         u"GotoReadMemberAction",   u"GotoWriteMemberAction",
-    u"UnitDependenciesAction",   u"ModuleAnalyzerAction",   u"RearrangeImplModeAction",
-    u"ImplementationLikeInterfaceAction", u"NormalizeLocalsAction", u"NormalizeUsesClauseAction"};
+constexpr const Char* kPascalOnlyActions[] = {u"PastePrototypeAction",    u"LocalProcFilterAction",
+                                              u"AddLocalProcAction",      u"LocateImplAction",
+                                              u"GotoReadMemberAction",    u"GotoWriteMemberAction",
+                                              u"UnitDependenciesAction",  u"ModuleAnalyzerAction",
+                                              u"RearrangeImplModeAction", u"ImplementationLikeInterfaceAction",
+                                              u"NormalizeLocalsAction",   u"NormalizeUsesClauseAction"};
 constexpr const Char* kPascalOnlyEnabledActions[] = {u"GotoReadMemberAction", u"GotoWriteMemberAction",
                                                      u"RearrangeImplModeAction"};
 
@@ -47,12 +48,9 @@ bool IsVisibleChain(const TControl* control) {
 
 TContentsDisplayModeKind TreeModeOf(TContentsDisplayMode mode) {
   switch (mode) {
-    case dmCode:
-      return dmCodeOrder;
-    case dmSorted:
-      return dmSortedOrder;
-    default:
-      return dmHierarchyOrder;
+    case dmCode: return dmCodeOrder;
+    case dmSorted: return dmSortedOrder;
+    default: return dmHierarchyOrder;
   }
 }
 
@@ -285,8 +283,8 @@ void TQoExplorerForm::CreateActions() {
 }
 
 TCustomAction* TQoExplorerForm::FindAction(StringView name) const {
-  for (TActionList* list : {mainActions_.get(), contentsActions_.get(), detailsActions_.get(),
-                            memberFilterActions_.get()}) {
+  for (TActionList* list :
+       {mainActions_.get(), contentsActions_.get(), detailsActions_.get(), memberFilterActions_.get()}) {
     if (list == nullptr) continue;
     for (int i = 0; i < list->ActionCount(); ++i) {
       if (SameText(list->Actions(i)->Name(), name)) return list->Actions(i);
@@ -299,8 +297,8 @@ void TQoExplorerForm::FormCreate() {
   // 1
   gExplorerForm = this;
   // 2
-  for (TActionList* list : {mainActions_.get(), contentsActions_.get(), detailsActions_.get(),
-                            memberFilterActions_.get()}) {
+  for (TActionList* list :
+       {mainActions_.get(), contentsActions_.get(), detailsActions_.get(), memberFilterActions_.get()}) {
     RemoveComponent(list);
     actionListStates_.push_back(std::make_unique<TActionListState>(list));
   }
@@ -412,15 +410,15 @@ void TQoExplorerForm::FormCreate() {
   clearMemberSearchTimer_->SetInterval(100);
   clearMemberSearchTimer_->OnTimer = [](TObject*) {};
   window_ = AllocateHWnd([this](TMessage& message) { FormWndProc(message); });
+  OnActivate = [this](TObject*) { FormActivate(); };
 }
 
 void TQoExplorerForm::FormDestroy() {
   ++contentsUpdateCount_;
   ++detailsUpdateCount_;
   if (docPane_ != nullptr) docPane_->SetTracking(false);
-  for (TTimerPoolComponent* timer :
-       std::initializer_list<TTimerPoolComponent*>{popupTimer_, navigateTimer_, entityInsightTimer_,
-                                                   clearMemberSearchTimer_}) {
+  for (TTimerPoolComponent* timer : std::initializer_list<TTimerPoolComponent*>{
+           popupTimer_, navigateTimer_, entityInsightTimer_, clearMemberSearchTimer_}) {
     timer->OnTimer = nullptr;
     timer->SetEnabled(false);
   }
@@ -498,10 +496,16 @@ void TQoExplorerForm::RestoreModuleState(TExplorerModuleState* state, const Stri
     return;
   }
   state->ApplyTo(*treeState_);
+  if (contents_->FirstNode() != nullptr) {
+    BeginContentsUpdate();
+    treeState_->Restore();
+    EndContentsUpdate();
+  }
   if (state->FirstVisit()) {
     state->SetFirstVisit(false);
-    if (SelectDefaultClassNode()) ShowMembers();
+    if (SelectDefaultClassNode()) return;
   }
+  ShowMembers();
 }
 
 void TQoExplorerForm::SetResizeSuspended(bool value) {
@@ -653,7 +657,8 @@ void TQoExplorerForm::LanguageChanged() {
 
     const String record = csharp ? kAddStructCaption : kAddRecordCaption;
     const String extract = csharp ? kExtractStructCaption : kExtractRecordCaption;
-    for (const auto& [name, caption] : {std::pair{u"AddRecordAction", record}, std::pair{u"ExtractRecordAction", extract}}) {
+    for (const auto& [name, caption] :
+         {std::pair{u"AddRecordAction", record}, std::pair{u"ExtractRecordAction", extract}}) {
       if (TCustomAction* action = FindAction(name)) {
         action->SetCaption(caption);
         action->SetHint(caption);
@@ -771,7 +776,8 @@ void TQoExplorerForm::ClampSplit() {
 }
 
 void TQoExplorerForm::FormResize() {
-  if (resizeSuspended_ || !IsVisibleChain(this) || Width() == 0) return;
+  // Also while the parts are made (no splitter yet).
+  if (resizeSuspended_ || vSplitter_ == nullptr || !IsVisibleChain(this) || Width() == 0) return;
   ClampSplit();
 }
 
@@ -991,7 +997,16 @@ bool TQoExplorerForm::PostItem(TExplorerItemRequest request, TCodeItem* item) {
   return false;
 }
 
+void TQoExplorerForm::FormActivate() {
+  auto* host = dynamic_cast<TCustomForm*>(Parent());
+  if (host != nullptr && host != this && host->OnActivate) host->OnActivate(host);
+}
+
 void TQoExplorerForm::FormWndProc(TMessage& message) {
+  if (message.Msg == kExplorerActivateMessage) {
+    FormActivate();
+    return;
+  }
   if (message.Msg != kExplorerItemMessage) return;
   const auto found = posted_.find(static_cast<std::uint64_t>(message.LParam));
   if (found == posted_.end()) return;

@@ -106,7 +106,8 @@ inline constexpr const Char* kNoSourceFileText = u"no source file";
 inline constexpr const Char* kNoMembersText = u"members (none or all filtered)";
 inline constexpr const Char* kExtractRecordCaption = u"Extract Record";
 inline constexpr const Char* kExtractStructCaption = u"Extract Struct";
-inline constexpr const Char* kChangeVisibilityHint = u"@Change visibility|Changes the visibility for the selected members";
+inline constexpr const Char* kChangeVisibilityHint =
+    u"@Change visibility|Changes the visibility for the selected members";
 inline constexpr const Char* kPascalTypeVisibilityNote = u"Pascal: visibility for (nested) types cannot be changed.";
 inline constexpr const Char* kContentsToolbarSignature = u"QoExplorerForm.ContentsToolbar";
 inline constexpr const Char* kMembersToolbarSignature = u"QoExplorerForm.MembersToolbar";
@@ -176,6 +177,9 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   void RestoreDetailsPopup();
   void FormShow();
   void FormHide();
+  // The host form's own activation event, when the parent is a form that
+  // has one (also for kExplorerActivateMessage posted to the form's window).
+  void FormActivate();
   bool InScroll() const { return scrollDepth_ > 0; }
   void LoadDesktopState(const TExplorerDesktopValues& values);
   TExplorerDesktopValues SaveDesktopState() const;

@@ -20,21 +20,21 @@
 namespace qor::test {
 
 inline constexpr const char* kShapesUnit =
-    "unit Shapes;\n"                       // 1
-    "interface\n"                          // 2
-    "type\n"                               // 3
-    "  TBase = class\n"                    // 4
-    "  private\n"                          // 5
-    "    FWidth: Integer;\n"               // 6
-    "  public\n"                           // 7
-    "    procedure Paint;\n"               // 8
+    "unit Shapes;\n"          // 1
+    "interface\n"             // 2
+    "type\n"                  // 3
+    "  TBase = class\n"       // 4
+    "  private\n"             // 5
+    "    FWidth: Integer;\n"  // 6
+    "  public\n"              // 7
+    "    procedure Paint;\n"  // 8
     "    property Width: Integer read FWidth;\n"
-    "  end;\n"                             // 10
-    "  TShape = class(TBase)\n"            // 11
-    "  public\n"                           // 12
-    "    procedure Draw;\n"                // 13
-    "  end;\n"                             // 14
-    "implementation\n"                     // 15
+    "  end;\n"                   // 10
+    "  TShape = class(TBase)\n"  // 11
+    "  public\n"                 // 12
+    "    procedure Draw;\n"      // 13
+    "  end;\n"                   // 14
+    "implementation\n"           // 15
     "procedure TBase.Paint;\nbegin\nend;\n"
     "procedure TShape.Draw;\nbegin\nend;\n"
     "end.\n";

@@ -30,9 +30,9 @@ TEST_F(ExplorerFormTest, ANewFormHasTheDefaultFiltersTextsAndTimers) {
                   form.ShowAncestors(), form.ShowInterfaceSupport(), form.WarnExcludeModule()}) {
     EXPECT_TRUE(on);
   }
-  for (bool off : {form.HideAccessors(), form.HideComponents(), form.HideControls(), form.HideEventHandlers(),
-                   form.HideRegions(), form.LabelEditing(), form.ContentsUpdating(), form.DetailsUpdating(),
-                   form.FilterUpdating()}) {
+  for (bool off :
+       {form.HideAccessors(), form.HideComponents(), form.HideControls(), form.HideEventHandlers(), form.HideRegions(),
+        form.LabelEditing(), form.ContentsUpdating(), form.DetailsUpdating(), form.FilterUpdating()}) {
     EXPECT_FALSE(off);
   }
   EXPECT_EQ(form.ContentsTree()->EmptyText(), u"no source file");
@@ -106,12 +106,12 @@ TEST_F(ExplorerFormTest, AnUnboundLinkShowsAnEmptyTreeAndAnEmptyList) {
 }
 
 TEST_F(ExplorerFormTest, SwitchingFromPascalToCSharpFlipsTheLanguagesCommands) {
-  const char* pascalOnly[] = {"PastePrototypeAction",     "LocalProcFilterAction",
-                              "AddLocalProcAction",       "LocateImplAction",
-                              "GotoReadMemberAction",     "GotoWriteMemberAction",
-                              "UnitDependenciesAction",   "ModuleAnalyzerAction",
-                              "RearrangeImplModeAction",  "ImplementationLikeInterfaceAction",
-                              "NormalizeLocalsAction",    "NormalizeUsesClauseAction"};
+  const char* pascalOnly[] = {"PastePrototypeAction",    "LocalProcFilterAction",
+                              "AddLocalProcAction",      "LocateImplAction",
+                              "GotoReadMemberAction",    "GotoWriteMemberAction",
+                              "UnitDependenciesAction",  "ModuleAnalyzerAction",
+                              "RearrangeImplModeAction", "ImplementationLikeInterfaceAction",
+                              "NormalizeLocalsAction",   "NormalizeUsesClauseAction"};
   Show(pascal_);
   TQoExplorerForm& form = Form();
   form.SetRearrangeMode(2);
@@ -170,8 +170,8 @@ TEST(ExplorerSplitTest, ClampSplitKeepsThePaneInsideTheClientExtent) {
     int client, current, minSize, splitter, expected;
   };
   const Case cases[] = {
-      {25, 10, 30, 5, 10},    // smaller than the minimum: unchanged
-      {30, 10, 30, 5, 10},    // equal to the minimum: unchanged
+      {25, 10, 30, 5, 10},     // smaller than the minimum: unchanged
+      {30, 10, 30, 5, 10},     // equal to the minimum: unchanged
       {600, 200, 30, 5, 200},  // inside: unchanged
       {600, 10, 30, 5, 30},    // below the minimum: raised to it
       {600, 590, 30, 5, 565},  // beyond: client - minimum - splitter
@@ -286,8 +286,7 @@ TEST_F(ExplorerFormTest, OptionGroupsReachTheirReactions) {
          return !Action("ShowAncestorRefsAction").Visible() && !form.ShowRootLines() &&
                 (form.TreeState().Flags() & kRestoreExpansion) == 0 && NodeNamed("TShape")->Parent() == nullptr;
        }},
-      {"group 0: the hierarchy again",
-       [&] { options.SetContentsDisplayMode(dmHierarchy); },
+      {"group 0: the hierarchy again", [&] { options.SetContentsDisplayMode(dmHierarchy); },
        [&] {
          return Action("ShowAncestorRefsAction").Visible() && form.ShowRootLines() &&
                 (form.TreeState().Flags() & kRestoreExpansion) != 0 && NodeNamed("TShape")->Parent() != nullptr;
@@ -296,7 +295,9 @@ TEST_F(ExplorerFormTest, OptionGroupsReachTheirReactions) {
        [&] { options.SetClassesDisplayOptions(0); },
        [&] { return form.ContentsTree()->Images() == form.ModelImages() && !form.LocationPnl()->Visible(); }},
       {"group 1: the module name shown, bold without the default font",
-       [&] { options.SetClassesDisplayOptions(SetOf({cdShowModuleName, cdShowType})); },
+       [&] {
+         options.SetClassesDisplayOptions(SetOf({cdShowModuleName, cdShowType}));
+       },
        [&] {
          return form.ContentsTree()->Images() == form.ModelImages() && form.LocationPnl()->Visible() &&
                 form.ModuleLbl()->Visible() && !form.LocationLbl()->Visible() &&
@@ -310,8 +311,7 @@ TEST_F(ExplorerFormTest, OptionGroupsReachTheirReactions) {
        [&] { return form.AccessorsFilterItem()->GroupIndex() != form.FieldFilterItem()->GroupIndex(); }},
       {"group 3: a hidden toolbar", [&] { options.HideToolbar(mtMemberTools); },
        [&] { return !form.MembersToolbar()->Visible() && form.MembersFilterbar()->Visible(); }},
-      {"group 4: the documentation pane switched off",
-       [&] { DocumentationOptions().SetShowDocPane(false); },
+      {"group 4: the documentation pane switched off", [&] { DocumentationOptions().SetShowDocPane(false); },
        [&] { return !form.DocShutter()->Visible() && !form.DocPane()->Tracking(); }},
       {"group 11: the options' own font",
        [&] {
@@ -322,8 +322,7 @@ TEST_F(ExplorerFormTest, OptionGroupsReachTheirReactions) {
          options.EndUpdate();
        },
        [&] { return !form.ParentFont() && form.Font().Name == u"Courier New" && form.Font().Size == 11; }},
-      {"group 11: the IDE's font again", [&] { options.SetDefaultFont(true); },
-       [&] { return form.ParentFont(); }},
+      {"group 11: the IDE's font again", [&] { options.SetDefaultFont(true); }, [&] { return form.ParentFont(); }},
       {"any group enables Refresh",
        [&] {
          Action("RefreshAction").SetEnabled(false);
@@ -337,17 +336,20 @@ TEST_F(ExplorerFormTest, OptionGroupsReachTheirReactions) {
   }
 }
 
-TEST_F(ExplorerFormTest, QualifiedNestedClassNamesRebuildTheTree) {
-  Show(pascal_);
+TEST_F(ExplorerFormTest, TheClassesDisplayGroupRebuildsTheTree) {
+  const String nested = Write("Nested.pas",
+                              "unit Nested;\ninterface\ntype\n  TOuter = class\n  public\n    type\n"
+                              "      TInner = class\n      end;\n  end;\nimplementation\nend.\n");
+  ASSERT_TRUE(host_->OpenFile(u"Nested.pas"));
+  Show(nested);
   TRavonOptions& options = RavonOptions();
-  const Texts before = TreeTexts();
-  // Group 1 adds the rebuild: the tree is made again (same texts, new nodes).
-  TTreeNode* old = NodeNamed("TBase");
-  options.SetClassesDisplayOptions(options.ClassesDisplayOptions() & ~SetOf({cdShowType}));
-  EXPECT_EQ(TreeTexts(), before);
-  EXPECT_NE(Form().ModelGeneration(), 0u);
-  EXPECT_EQ(ToUtf8(Form().ContentsTree()->Selected()->Text()), "TBase");
-  (void)old;
+  ASSERT_TRUE(options.GetQualifyNestedClasses());
+  EXPECT_NE(NodeNamed("TOuter.TInner"), nullptr) << ::testing::PrintToString(TreeTexts());
+  const std::uint64_t generation = Form().ModelGeneration();
+  options.SetClassesDisplayOptions(options.ClassesDisplayOptions() & ~SetOf({cdQualifyNestedClasses}));
+  EXPECT_EQ(NodeNamed("TOuter.TInner"), nullptr);
+  EXPECT_NE(NodeNamed("TInner"), nullptr) << ::testing::PrintToString(TreeTexts());
+  EXPECT_GT(Form().ModelGeneration(), generation);
 }
 
 TEST_F(ExplorerFormTest, LabelEditingSuspendsEveryShortcutAndGivesThemBack) {
@@ -459,12 +461,26 @@ TEST_F(ExplorerFormTest, PerModuleStateIsStoredFromTheTreeAndAFirstVisitSelectsT
   TExplorerModuleState state;
   form.StoreModuleState(state);
   EXPECT_EQ(state.Collapsed().Count(), 1);
-  form.ContentsTree()->SetSelected(nullptr);
+  NodeNamed("TBase")->SetExpanded(true);
+  form.ContentsTree()->SetSelected(NodeNamed("TShape"));
+  form.StoreModuleState(state);
+  EXPECT_EQ(state.Collapsed().Count(), 0);
+
+  // A first visit selects the default class and shows its members.
   TExplorerModuleState fresh;
+  ASSERT_TRUE(fresh.FirstVisit());
   form.RestoreModuleState(&fresh, pascal_);
   EXPECT_FALSE(fresh.FirstVisit());
   ASSERT_NE(form.ContentsTree()->Selected(), nullptr);
   EXPECT_EQ(ToUtf8(form.ContentsTree()->Selected()->Text()), "TBase");
+  EXPECT_EQ(form.DetailsList()->ItemCount(), 3);
+
+  // A later visit keeps the selection the tree state gives.
+  state.SetFirstVisit(false);
+  form.RestoreModuleState(&state, pascal_);
+  EXPECT_EQ(ToUtf8(form.ContentsTree()->Selected()->Text()), "TShape");
+  EXPECT_EQ(form.DetailsList()->ItemCount(), 1);
+
   form.RestoreModuleState(nullptr, pascal_);
   EXPECT_EQ(form.TreeState().CollapsedKeys().Count(), 0);
 }
@@ -485,7 +501,8 @@ TEST_F(ExplorerFormTest, DroppedFilesAreHandledAndOnlyExistingOnesOpened) {
 TEST_F(ExplorerFormTest, AfterDestructionNoTimerFiresAndTheGlobalIsEmpty) {
   const auto live = [] {
     int count = 0;
-    for (int i = 0; i < TimerPool()->Timers().GetCount(); ++i) count += TimerPool()->Timers().Timer(i)->Finished() ? 0 : 1;
+    for (int i = 0; i < TimerPool()->Timers().GetCount(); ++i)
+      count += TimerPool()->Timers().Timer(i)->Finished() ? 0 : 1;
     return count;
   };
   const int before = live();
@@ -508,6 +525,20 @@ TEST_F(ExplorerFormTest, AfterDestructionNoTimerFiresAndTheGlobalIsEmpty) {
   EXPECT_EQ(QoExplorerForm(), second.get());
   second.reset();
   EXPECT_EQ(QoExplorerForm(), nullptr);
+}
+
+TEST_F(ExplorerFormTest, ActivationIsForwardedToTheHostForm) {
+  TForm host(nullptr);
+  int activated = 0;
+  host.OnActivate = [&](TObject* sender) {
+    EXPECT_EQ(sender, &host);
+    ++activated;
+  };
+  Form().FormActivate();  // no host yet
+  Form().SetParent(&host);
+  Form().FormActivate();
+  EXPECT_EQ(activated, 1);
+  Form().SetParent(nullptr);
 }
 
 TEST_F(ExplorerFormTest, ThePopupTimerPutsTheDetailsPopupBack) {

@@ -4,9 +4,7 @@ namespace qor {
 
 TQoShutter::TQoShutter(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 5, 5); }
 
-int TQoShutter::Extent() const {
-  return Align() == TAlign::alTop || Align() == TAlign::alBottom ? Height() : Width();
-}
+int TQoShutter::Extent() const { return Align() == TAlign::alTop || Align() == TAlign::alBottom ? Height() : Width(); }
 
 void TQoShutter::SetClosed(bool value) {
   if (value == closed_) return;

@@ -132,6 +132,8 @@ class TTreeviewState {
   virtual void Save();
 
   const TStringList& CollapsedKeys() const { return collapsed_; }
+  // Replaces the collapsed keys (a module's stored view state).
+  void SetCollapsedKeys(const TStrings& keys) { collapsed_.Assign(keys); }
   const String& TopKey() const { return topKey_; }
   const String& SelectedKey() const { return selectedKey_; }
   int HorizontalPosition() const { return horizontal_; }

@@ -34,6 +34,29 @@ void THostDesktop::SetFieldHooksOffered(bool offered) {
   };
 }
 
+namespace {
+
+TDockableForm* FormOf(const THostDesktop::TField& field) {
+  auto* const* variable = static_cast<TCustomForm* const*>(field.Address);
+  return variable ? dynamic_cast<TDockableForm*>(*variable) : nullptr;
+}
+
+}  // namespace
+
+void THostDesktop::SaveDesktop(TDesktopFile& desktop, bool isProject) const {
+  const std::vector<TField> fields = fields_;
+  for (const TField& field : fields) {
+    if (TDockableForm* form = FormOf(field)) form->SaveWindowState(desktop, isProject);
+  }
+}
+
+void THostDesktop::LoadDesktop(const TDesktopFile& desktop) const {
+  const std::vector<TField> fields = fields_;
+  for (const TField& field : fields) {
+    if (TDockableForm* form = FormOf(field)) form->LoadWindowState(desktop);
+  }
+}
+
 std::vector<String> THostDesktop::Drop(const THost::TInLibrary& inLibrary) {
   std::vector<String> dropped;
   std::vector<String> names;

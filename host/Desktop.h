@@ -4,6 +4,12 @@
 // form class again). An IDE without the field-address hooks
 // is simulated by SetFieldHooksOffered(false): those two slots are empty.
 //
+// Desktop files: SaveDesktop hands the file to SaveWindowState of every
+// dockable form that a registered variable holds (a variable holds a
+// TCustomForm*; an empty one or a form that is not dockable is passed
+// over), in registration order; LoadDesktop does the same with
+// LoadWindowState.
+//
 // Unloading an add-in: Drop forgets the variables that lie in the library's
 // image, and the form classes registered under the same names.
 //
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "platform/ota/OtaDockForm.h"
 #include "platform/rtl/String.h"
 
 namespace qor::host {
@@ -38,6 +45,9 @@ class THostDesktop {
   };
   const std::vector<TField>& Fields() const { return fields_; }
   const std::vector<TFormClass>& FormClasses() const { return classes_; }
+
+  void SaveDesktop(TDesktopFile& desktop, bool isProject) const;
+  void LoadDesktop(const TDesktopFile& desktop) const;
 
   // Answers "desktop field NAME" and "desktop form class NAME" for what it
   // forgot.

@@ -10,6 +10,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ota/OtaDockForm.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Keyboard.h"
@@ -71,6 +73,10 @@ constexpr const char kHelp[] =
     "  designer select NAME|-  select a component alone (- selects nothing)\n"
     "  designer rename NAME NEWNAME  rename a component\n"
     "  designer delete NAME  delete a component (and the controls it holds)\n"
+    "  desktop load FILE   load a desktop file (an ini file of the folder): every\n"
+    "                      registered dockable window reads its section\n"
+    "  desktop save FILE   save the desktop: every registered dockable window\n"
+    "                      writes its section into FILE in the folder\n"
     "  print buffer        the text of the file in front, byte for byte\n"
     "  print caret         the caret as \"ROW COL\"\n"
     "  print messages      the message view, one line a message\n"
@@ -86,6 +92,9 @@ constexpr const char kHelp[] =
     "  print programs      the programs started, one a line, with how they ended\n"
     "  print designer      the form of the file in front: its components, events,\n"
     "                      selection and changes\n"
+    "  print form NAME     a shown or hidden form on the screen (by name or class\n"
+    "                      name): its tree views, their nodes indented by level (the\n"
+    "                      selected one marked \" *\"), and its list views, a row a line\n"
     "Dialog steps (type, key, click, choose, focus, close, answer, expect, wait,\n"
     "popup, dismiss) after an IDE step drive the dialogs and questions it brings up;\n"
     "see \"Dialog scripts\" in the README.\n";
@@ -130,6 +139,38 @@ void PrintControls(const TControl& control, int depth, std::string& output) {
             ToUtf8(control.ClassName()) + "\n";
   if (const auto* container = dynamic_cast<const TWinControl*>(&control)) {
     for (int i = 0; i < container->ControlCount(); ++i) PrintControls(*container->Controls(i), depth + 1, output);
+  }
+}
+
+// The first screen form of that name, else of that class name (ignoring case).
+TCustomForm* ScreenForm(const String& name) {
+  TScreen* screen = Screen();
+  if (!screen) return nullptr;
+  for (int i = 0; i < screen->FormCount(); ++i) {
+    if (SameText(screen->Forms(i)->Name(), name)) return screen->Forms(i);
+  }
+  for (int i = 0; i < screen->FormCount(); ++i) {
+    if (SameText(screen->Forms(i)->ClassName(), name)) return screen->Forms(i);
+  }
+  return nullptr;
+}
+
+// The tree and list views of a control and its children, depth first: a
+// "Name: Class" line, then the nodes (two blanks a level, the selected one
+// marked " *") or the rows.
+void PrintViews(TControl& control, std::string& output) {
+  if (auto* tree = dynamic_cast<TTreeView*>(&control)) {
+    output += ToUtf8(tree->Name()) + ": " + ToUtf8(tree->ClassName()) + "\n";
+    for (TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNext()) {
+      output += std::string(static_cast<std::size_t>(node->Level() + 1) * 2, ' ') + ToUtf8(node->Text());
+      output += node == tree->Selected() ? " *\n" : "\n";
+    }
+  } else if (auto* list = dynamic_cast<TListView*>(&control)) {
+    output += ToUtf8(list->Name()) + ": " + ToUtf8(list->ClassName()) + "\n";
+    for (int i = 0; i < list->ItemCount(); ++i) output += "  " + ToUtf8(list->Item(i).Caption) + "\n";
+  }
+  if (auto* container = dynamic_cast<TWinControl*>(&control)) {
+    for (int i = 0; i < container->ControlCount(); ++i) PrintViews(*container->Controls(i), output);
   }
 }
 
@@ -263,6 +304,10 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
       const bool ok = (what == u"add" && (n == 3 || n == 4)) || (what == u"select" && n == 2) ||
                       (what == u"rename" && n == 3) || (what == u"delete" && n == 2);
       if (!ok) fail(kWhat);
+    } else if (verb == u"desktop") {
+      constexpr const char16_t* kHow = u"desktop load FILE or desktop save FILE";
+      const bool ok = step.words.size() == 2 && (SameText(step.words[0], u"load") || SameText(step.words[0], u"save"));
+      if (!ok) fail(kHow);
     } else if (verb == u"elapse") {
       int ms = 0;
       needWords(1, u"the step needs a number of milliseconds");
@@ -270,11 +315,16 @@ TScriptRunner::TScriptRunner(StringView script, const String& defaultFolder) : f
     } else if (verb == u"print") {
       constexpr const char16_t* kPrintWhat =
           u"print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, focus, mouse, "
-          u"designer, programs or toolbars";
-      needWords(1, kPrintWhat);
-      static constexpr std::array<const char16_t*, 14> kWhat = {
-          u"buffer",  u"caret", u"messages", u"modules", u"keys",     u"shown",    u"window",
-          u"actions", u"menu",  u"focus",    u"mouse",   u"designer", u"programs", u"toolbars"};
+          u"designer, programs, toolbars or form NAME";
+      if (step.words.empty()) fail(kPrintWhat);
+      if (SameText(step.words[0], u"form")) {
+        needWords(2, u"print form needs the form's name");
+      } else {
+        needWords(1, kPrintWhat);
+      }
+      static constexpr std::array<const char16_t*, 15> kWhat = {
+          u"buffer", u"caret", u"messages", u"modules",  u"keys",     u"shown",    u"window", u"actions",
+          u"menu",   u"focus", u"mouse",    u"designer", u"programs", u"toolbars", u"form"};
       bool known = false;
       for (const char16_t* what : kWhat) known = known || SameText(step.words[0], what);
       if (!known) fail(kPrintWhat);
@@ -334,12 +384,12 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
   const String& verb = step.verb;
   const bool needsFile = verb != u"open" && verb != u"elapse" && verb != u"page" && verb != u"press" &&
                          verb != u"action" && verb != u"dblclick" && verb != u"menu" && verb != u"editorfocus" &&
-                         verb != u"program" && verb != u"toolbar" &&
+                         verb != u"program" && verb != u"toolbar" && verb != u"desktop" &&
                          !(verb == u"print" && !SameText(step.words[0], u"buffer") &&
                            !SameText(step.words[0], u"caret") && !SameText(step.words[0], u"designer"));
   const bool needsShell =
       verb == u"action" || verb == u"dblclick" || verb == u"menu" || verb == u"editorfocus" || verb == u"program" ||
-      verb == u"toolbar" ||
+      verb == u"toolbar" || verb == u"desktop" ||
       (verb == u"print" &&
        (SameText(step.words[0], u"window") || SameText(step.words[0], u"actions") || SameText(step.words[0], u"menu") ||
         SameText(step.words[0], u"programs") || SameText(step.words[0], u"toolbars")));
@@ -466,6 +516,18 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
         return fail(u"the form's root cannot be deleted");
       }
     }
+  } else if (verb == u"desktop") {
+    const String& name = step.words[1];
+    TDesktopFile desktop;
+    if (SameText(step.words[0], u"load")) {
+      if (host.Files().Resolve(name).empty() || !host.Files().Exists(name)) return fail(u"there is no such file");
+      desktop.SetText(FromUtf8(host.Files().Read(name)));
+      shell->Desktop().LoadDesktop(desktop);
+    } else {
+      if (host.Files().ResolveWritable(name).empty()) return fail(u"the file lies outside the folder");
+      shell->Desktop().SaveDesktop(desktop, false);
+      host.Files().Write(name, ToUtf8(desktop.Text()));
+    }
   } else if (verb == u"elapse") {
     const int ms = StrToInt(step.words[0]);
     // A millisecond at a time, so that timers fire at their times, in order.
@@ -518,6 +580,10 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
       THostFormDesigner* designer = DesignerOf(ide);
       if (!designer) return fail(u"the file in front has no form");
       output += designer->Describe();
+    } else if (what == u"form") {
+      TCustomForm* form = ScreenForm(step.words[1]);
+      if (!form) return fail(u"there is no form " + step.words[1] + u" on the screen");
+      PrintViews(*form, output);
     } else if (what == u"toolbars") {
       output += shell->EditWindow().DescribeToolbars();
     } else if (what == u"programs") {

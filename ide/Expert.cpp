@@ -89,6 +89,13 @@ std::optional<String> AddIgnoredExceptionClass(const std::optional<String>& stor
   return result + String(className);
 }
 
+TCustomForm*& ExplorerHostForm() { return g_explorerForm; }
+
+TExplorerHostFactory& ExplorerHostFactory() {
+  static TExplorerHostFactory factory;
+  return factory;
+}
+
 const std::vector<TDockableWindow>& DockableWindows() {
   static const std::vector<TDockableWindow> windows = {
       {u"TRavonForm", u"RavonForm", &g_explorerForm},
@@ -123,6 +130,13 @@ TRavonExpert::TRavonExpert() {
     RegisterDesktopForm(registerAsDesktop_, window.className, window.variable, window.section);
   }
   RegisterIDEServicesClass(BuildIDEServicesClass());
+  if (const TExplorerHostFactory factory = ExplorerHostFactory()) {
+    try {
+      g_explorerForm = factory(*this);
+    } catch (const Exception& e) {
+      ReportToMessageView(u"Explorer: " + e.Message());
+    }
+  }
 }
 
 TRavonExpert::~TRavonExpert() {

@@ -10,7 +10,10 @@
 //                   the main data module, and registers the four dockable
 //                   windows with the IDE desktop (when the switch is on),
 //                   then registers the build's IDE services class
-//                   (ide/IdeServices.h)
+//                   (ide/IdeServices.h) and makes the explorer's host
+//                   window through ExplorerHostFactory (when one is set;
+//                   a failure is reported to the message view and the
+//                   add-in starts without the window)
 //   TQorBDSExpert   adds the splash-screen entry and the about-box entry
 //                   (each only when the IDE offers the service)
 //   TQorBDS3Expert  makes the IDE's debugger ignore EQoToolsException
@@ -23,6 +26,7 @@
 // registered.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +68,16 @@ struct TDockableWindow {
   TCustomForm** variable;
 };
 const std::vector<TDockableWindow>& DockableWindows();
+
+// The explorer host window's variable (its desktop field "RavonForm").
+TCustomForm*& ExplorerHostForm();
+
+class TRavonExpert;
+// How the expert makes the explorer host window at start-up. The explorer
+// lives above this layer, so the add-in's entry sets the maker before it
+// makes the expert; empty: no window is made.
+using TExplorerHostFactory = std::function<TCustomForm*(TRavonExpert& expert)>;
+TExplorerHostFactory& ExplorerHostFactory();
 
 class TRavonExpert : public IOTAWizard {
  public:

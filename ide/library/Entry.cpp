@@ -3,8 +3,10 @@
 // version block as text (for "qorhost --version").
 //
 // The entry installs the terminate procedure first, then starts the
-// library (message server, texts), creates the build's expert (which
-// creates everything else) and adds it through the IDE's wizard services.
+// library (message server, texts) and the code model (languages, both
+// parsers), creates the build's expert (which
+// creates everything else, the explorer's host window through the maker
+// set here) and adds it through the IDE's wizard services.
 // It answers true once the wizard is registered. Missing wizard services,
 // a refused registration or an exception while the expert is made: what was
 // registered is undone, an exception is handed to the application's
@@ -13,6 +15,13 @@
 
 #include "foundation/Timers.h"
 #include "foundation/VersionRes.h"
+#include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "explorer/form/ExplorerRegistrations.h"
+#include "explorer/form/RavonForm.h"
 #include "ide/Expert.h"
 #include "ide/Library.h"
 #include "ide/RavonOptions.h"
@@ -34,6 +43,37 @@ void WizardTerminate() {
   FinalizeTimers();
 }
 
+// The explorer's start: its usage commands, then its host window.
+TCustomForm* CreateExplorerHost(TRavonExpert& expert) {
+  if (TRavonDataModule* dataModule = expert.DataModule()) RegisterExplorerUsage(dataModule->Usage());
+  return CreateForm<TRavonForm>(nullptr, expert.RegisterAsDesktop());
+}
+
+// The code model's languages and the parsers' registry with both parsers,
+// made with the finalization (so that their process objects are freed after
+// it) before the expert, whose data module and module cache use them; taken
+// down again at the unload, after the expert has gone.
+bool g_codeModelStarted = false;
+
+void StartCodeModel() {
+  if (g_codeModelStarted) return;
+  InitSourceLanguages();
+  InitDelphiExplorerSupport();
+  InitModuleExplorerRegistry();
+  RegisterDelphiExplorer();
+  StartCSharpParsing();
+  g_codeModelStarted = true;
+}
+
+void StopCodeModel() {
+  if (!g_codeModelStarted) return;
+  g_codeModelStarted = false;
+  StopCSharpParsing();
+  DoneModuleExplorerRegistry();
+  DoneDelphiExplorerSupport();
+  DoneSourceLanguages();
+}
+
 void ReportStartFailure(const std::exception& e) {
   if (TApplication* application = Application()) application->HandleException(e);
 }
@@ -48,8 +88,12 @@ struct TLibraryFinalization {
     BorlandIDEServices();
     IDEIntegrationOptions();
     Win32MethodPropertyOptions();
+    StartCodeModel();
   }
-  ~TLibraryFinalization() { FinalizeLibrary(); }
+  ~TLibraryFinalization() {
+    StopCodeModel();
+    FinalizeLibrary();
+  }
   TLibraryFinalization(const TLibraryFinalization&) = delete;
   TLibraryFinalization& operator=(const TLibraryFinalization&) = delete;
 };
@@ -66,6 +110,7 @@ extern "C" __attribute__((visibility("default"))) bool INITWIZARD0001(
     if (!wizards) return false;
     static TLibraryFinalization finalization;
     InitializeLibrary();
+    ExplorerHostFactory() = &CreateExplorerHost;
     std::shared_ptr<TRavonExpert> expert = CreateBuildExpert();
     WizardIndex() = wizards->AddWizard(expert);
     return WizardIndex() != -1;

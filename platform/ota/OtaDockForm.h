@@ -15,16 +15,56 @@
 // "give this window the focus". Both are counted for tests and the
 // simulated IDE.
 //
+// The desktop file. The IDE keeps its desktops in an ini file of sections
+// (one per dockable window, named by its DeskSection) with named values;
+// TDesktopFile is that file's content: values are text, section and value
+// names are compared ignoring case, and Text / SetText give the file's text
+// ("[Section]" lines followed by "Name=Value" lines, in the order written).
+// Saving a desktop calls SaveWindowState of every registered dockable form
+// (isProject: a project's desktop rather than the IDE's own); loading calls
+// LoadWindowState. TDockableForm's own state is its bounds and visibility:
+// "Left", "Top", "Width", "Height" and "Visible" ("1" / "0"); a value the
+// file lacks keeps what the form has.
+//
 // TTabSet is the tab row of a tabbed dock host (the IDE names it
 // "DockTab"): a control with one text per tab.
 //
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {
+
+class TDesktopFile {
+ public:
+  bool ValueExists(const String& section, const String& name) const;
+  String ReadString(const String& section, const String& name, const String& defaultValue) const;
+  // A text that is no decimal number reads as defaultValue.
+  int ReadInteger(const String& section, const String& name, int defaultValue) const;
+  bool ReadBool(const String& section, const String& name, bool defaultValue) const;
+  void WriteString(const String& section, const String& name, const String& value);
+  void WriteInteger(const String& section, const String& name, int value);
+  void WriteBool(const String& section, const String& name, bool value);
+  String Text() const;
+  // Lines that are neither a section nor "Name=Value" are passed over.
+  void SetText(const String& text);
+
+ private:
+  struct TValue {
+    String Name;
+    String Value;
+  };
+  struct TSection {
+    String Name;
+    std::vector<TValue> Values;
+  };
+  const TValue* Find(const String& section, const String& name) const;
+  std::vector<TSection> sections_;
+};
 
 class TTabSet : public TCustomControl {
   QOR_PERSISTENT_CLASS(TTabSet)
@@ -60,6 +100,10 @@ class TDockableForm : public TForm {
   int ForceShowCount() const { return forceShown_; }
   void FocusWindow() { ++focused_; }
   int FocusWindowCount() const { return focused_; }
+
+  // The desktop's loading and saving of this window (see the header).
+  virtual void LoadWindowState(const TDesktopFile& desktop);
+  virtual void SaveWindowState(TDesktopFile& desktop, bool isProject);
 
  protected:
   virtual void DoEndDock() {}

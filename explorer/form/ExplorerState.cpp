@@ -40,8 +40,7 @@ const TClassInfo& TExplorerFormState::PublishedClassInfo() const {
       TClassInfoBuilder<T>(u"TExplorerFormState", u"ExplorerState")
           .Boolean(u"DocPaneClosed", get(&F::DocPaneClosed), set(&F::SetDocPaneClosed))
           .Integer(
-              u"DocSplit", [](const T& s) { return s.Form().DocSplit(); },
-              [](T& s, int v) { s.Form().SetDocSplit(v); })
+              u"DocSplit", [](const T& s) { return s.Form().DocSplit(); }, [](T& s, int v) { s.Form().SetDocSplit(v); })
           .Boolean(u"HideAccessors", get(&F::HideAccessors), set(&F::SetHideAccessors))
           .Boolean(u"HideComponents", get(&F::HideComponents), set(&F::SetHideComponents))
           .Boolean(u"HideControls", get(&F::HideControls), set(&F::SetHideControls))

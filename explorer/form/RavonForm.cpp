@@ -196,9 +196,7 @@ void TRavonForm::DoUnDock() {
   if (explorer_) explorer_->RestoreDetailsPopup();
 }
 
-void TRavonForm::UpdateDockCaption() {
-  SetDockCaption(Floating() ? kRavonFloatingCaption : kRavonDockedCaption);
-}
+void TRavonForm::UpdateDockCaption() { SetDockCaption(Floating() ? kRavonFloatingCaption : kRavonDockedCaption); }
 
 void TRavonForm::LoadWindowState(const TDesktopFile& desktop) {
   TIDEDockHostForm::LoadWindowState(desktop);

@@ -13,8 +13,6 @@
 // exception handler, and the entry answers false.
 #include <string>
 
-#include "foundation/Timers.h"
-#include "foundation/VersionRes.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/parse/ModuleExplorer.h"
@@ -22,6 +20,8 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "explorer/form/ExplorerRegistrations.h"
 #include "explorer/form/RavonForm.h"
+#include "foundation/Timers.h"
+#include "foundation/VersionRes.h"
 #include "ide/Expert.h"
 #include "ide/Library.h"
 #include "ide/RavonOptions.h"

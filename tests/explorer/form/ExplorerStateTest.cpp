@@ -68,12 +68,13 @@ TEST_F(ExplorerStateTest, TheTwentyValuesAreWrittenAsStringsOfTheirNames) {
   const std::map<std::string, std::string> values = Values(kExplorerKey);
   std::vector<std::string> names;
   for (const auto& [name, text] : values) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "DocPaneClosed",       "DocSplit",          "HideAccessors",        "HideComponents",
-                       "HideControls",        "HideEventHandlers", "HideRegions",          "MemberFilter",
-                       "ShowAncestors",       "ShowAutomatedFilter", "ShowContainedRegions", "ShowContainers",
-                       "ShowInterfaceSupport", "ShowLocalProcs",    "ShowTypes",            "ShowUnhandledTypes",
-                       "Splitter",            "TipsHeight",        "VisibilityFilter",     "WarnExcludeModule"}));
+  EXPECT_EQ(
+      names,
+      (std::vector<std::string>{
+          "DocPaneClosed",        "DocSplit",       "HideAccessors",        "HideComponents",   "HideControls",
+          "HideEventHandlers",    "HideRegions",    "MemberFilter",         "ShowAncestors",    "ShowAutomatedFilter",
+          "ShowContainedRegions", "ShowContainers", "ShowInterfaceSupport", "ShowLocalProcs",   "ShowTypes",
+          "ShowUnhandledTypes",   "Splitter",       "TipsHeight",           "VisibilityFilter", "WarnExcludeModule"}));
   EXPECT_EQ(values.at("DocPaneClosed"), "True");
   EXPECT_EQ(values.at("DocSplit"), "140");
   EXPECT_EQ(values.at("HideRegions"), "True");

@@ -65,19 +65,21 @@ TEST(ExplorerRoadTest, TheExplorerFollowsAPascalUnitACSharpFileAndTheTyping) {
              "open tcwavreader.pas\n"
              "elapse 1000\n"
              "print form RavonForm\n"
-             "open " + csharp + "\n"
-             "elapse 1000\n"
-             "print form RavonForm\n"
-             "switch tcwavreader.pas\n"
-             "elapse 1000\n"
-             "print form RavonForm\n"
-             "caret 20 1\n"
-             "edit     procedure TestAdded;\\n\n"
-             "elapse 500\n"
-             "print form RavonForm\n"
-             "elapse 4000\n"
-             "print form RavonForm\n"
-             "desktop save saved.dsk\n");
+             "open " +
+                 csharp +
+                 "\n"
+                 "elapse 1000\n"
+                 "print form RavonForm\n"
+                 "switch tcwavreader.pas\n"
+                 "elapse 1000\n"
+                 "print form RavonForm\n"
+                 "caret 20 1\n"
+                 "edit     procedure TestAdded;\\n\n"
+                 "elapse 500\n"
+                 "print form RavonForm\n"
+                 "elapse 4000\n"
+                 "print form RavonForm\n"
+                 "desktop save saved.dsk\n");
   const ProgramResult result = RunProgramCaptured({kQorhost, dir.File("steps.txt")});
   ASSERT_EQ(result.status, 0) << result.err << result.out;
   const std::vector<std::string> blocks = Blocks(result.out);

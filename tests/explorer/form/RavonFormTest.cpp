@@ -32,8 +32,9 @@ namespace {
 constexpr const char* kUnitA =
     "unit A;\ninterface\ntype\n  TA = class\n    procedure Run;\n  end;\n  TB = class(TA)\n  end;\n"
     "implementation\nprocedure TA.Run;\nbegin\nend;\nend.\n";
-constexpr const char* kUnitB = "unit B;\ninterface\ntype\n  TC = class\n  end;\n  TD = class(TC)\n  end;\n"
-                               "implementation\nend.\n";
+constexpr const char* kUnitB =
+    "unit B;\ninterface\ntype\n  TC = class\n  end;\n  TD = class(TC)\n  end;\n"
+    "implementation\nend.\n";
 
 class RavonFormTest : public IdeHostFixture {
  protected:

@@ -26,6 +26,7 @@
 #include "ide/Library.h"
 #include "ide/RavonOptions.h"
 #include "platform/ota/OtaWizardEntry.h"
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -41,6 +42,8 @@ void WizardTerminate() {
   // The expert has gone with the wizard: the timer pool's hidden window
   // goes now, while the IDE still looks (a timer left afterwards never runs).
   FinalizeTimers();
+  // The code model's delegate resource: its bytes lie in this library.
+  UnregisterResource(kGlobalDelegatesResource);
 }
 
 // The explorer's start: its usage commands, then its host window.

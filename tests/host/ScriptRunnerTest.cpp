@@ -94,7 +94,7 @@ TEST_F(ScriptRunnerTest, LinesThatCannotBeReadFailBeforeAnyStepRuns) {
       {"open a.pas\n\n\nwait soon\n", "line 4: wait soon: the wait needs a number of milliseconds"},
       {"open a.pas\nprint everything\n",
        "line 2: print everything: print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, "
-       "focus, mouse, designer, programs or toolbars"},
+       "focus, mouse, designer, programs, toolbars or form NAME"},
       {"open a.pas\npage form\n", "line 2: page form: the page is code or designer"},
       {"open\n", "line 1: open: a file name is needed"},
   };

@@ -8,6 +8,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "explorer/CodeItemKinds.h"
+#include "explorer/VisibilityFilter.h"
 #include "foundation/FormStateStore.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
@@ -78,14 +79,6 @@ TModuleCacheProvider& ModuleCacheProvider() {
 
 // ---- filters -------------------------------------------------------------------------
 
-TVisibilities HiddenVisibilities(TSourceLanguageKind language) {
-  switch (language) {
-    case TSourceLanguageKind::lanPascal: return {scStrictPrivate, scStrictProtected};
-    case TSourceLanguageKind::lanCSharp: return {scProtected};
-    default: return {};
-  }
-}
-
 TVisibilities NormalizeVisibilities(TSourceLanguageKind language, TVisibilities set) {
   if (language == TSourceLanguageKind::lanPascal) {
     if (set.Contains(scPrivate) || set.Contains(scStrictPrivate)) set |= TVisibilities{scPrivate, scStrictPrivate};
@@ -154,7 +147,10 @@ void TScopeFilter::Setup() {
 }
 
 void TScopeFilter::Arrange() {
-  const TVisibilities hidden = HiddenVisibilities(language_);
+  // The explorer's visibility filter hides the same boxes; a picker with no
+  // language yet hides none.
+  const TVisibilities hidden =
+      language_ == TSourceLanguageKind::lanUndefined ? TVisibilities{} : HiddenVisibilities(language_);
   int top = 0;
   for (int v = scDefault; v <= scAutomated; ++v) {
     const auto vis = static_cast<TVisibility>(v);

@@ -107,9 +107,6 @@ TModuleCacheProvider& ModuleCacheProvider();
 
 // ---- filters -------------------------------------------------------------------------
 
-// The visibilities a language's filter never shows: Pascal strict private
-// and strict protected, C# the slot of scProtected ("protected internal").
-TVisibilities HiddenVisibilities(TSourceLanguageKind language);
 // Pascal: private and strict private imply each other, protected adds strict
 // protected and strict protected adds protected. C#: protected or internal
 // add the "protected internal" slot. Others unchanged.

@@ -648,7 +648,13 @@ void TQoExplorerForm::LanguageChanged() {
   BeginFilterUpdate();
   {
     if (csharp && rearrangeMode_ == 2) SetRearrangeMode(0);
-    if (visibilityFilter_) visibilityFilter_->SetLanguage(language_->LanguageKind());
+    if (visibilityFilter_) {
+      // The filter offers the language's visibilities until a listed class
+      // narrows them: a visibility the language lacks (Pascal's published in
+      // C#) is then never filtered out, and comes back as it was.
+      visibilityFilter_->SetLanguage(language_->LanguageKind());
+      visibilityFilter_->SetAllowed(language_->GetVisibilities());
+    }
     displayCache_.LanguageKind = language_->LanguageKind();
     RebuildContents();
     // The "Change visibility" submenu is rebuilt for the language by the

@@ -86,6 +86,11 @@ void LoadExplorerState(TQoExplorerForm& form) {
 }
 
 void SaveExplorerState(TQoExplorerForm& form) {
+  // Settings whose load failed are never overwritten, the explorer's with
+  // the rest.
+  if (const TRavonDataModule* dataModule = RavonDataModule(); dataModule != nullptr && !dataModule->SettingsLoaded()) {
+    return;
+  }
   TRegistry reg(TRootKey::CurrentUser);
   if (!reg.OpenKey(ExplorerStateKey(), true)) return;
   TExplorerFormState state(form);

@@ -3,8 +3,7 @@
 // version block as text (for "qorhost --version").
 //
 // The entry installs the terminate procedure first, then starts the
-// library (message server, texts) and the code model (languages, both
-// parsers), creates the build's expert (which
+// library (message server, texts), creates the build's expert (which
 // creates everything else, the explorer's host window through the maker
 // set here) and adds it through the IDE's wizard services.
 // It answers true once the wizard is registered. Missing wizard services,
@@ -13,11 +12,6 @@
 // exception handler, and the entry answers false.
 #include <string>
 
-#include "codemodel/csharp/CSharpModuleExplorer.h"
-#include "codemodel/language/SourceLanguage.h"
-#include "codemodel/parse/ModuleExplorer.h"
-#include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "explorer/form/ExplorerRegistrations.h"
 #include "explorer/form/RavonForm.h"
 #include "foundation/Timers.h"
@@ -26,7 +20,6 @@
 #include "ide/Library.h"
 #include "ide/RavonOptions.h"
 #include "platform/ota/OtaWizardEntry.h"
-#include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -42,39 +35,12 @@ void WizardTerminate() {
   // The expert has gone with the wizard: the timer pool's hidden window
   // goes now, while the IDE still looks (a timer left afterwards never runs).
   FinalizeTimers();
-  // The code model's delegate resource: its bytes lie in this library.
-  UnregisterResource(kGlobalDelegatesResource);
 }
 
 // The explorer's start: its usage commands, then its host window.
 TCustomForm* CreateExplorerHost(TRavonExpert& expert) {
   if (TRavonDataModule* dataModule = expert.DataModule()) RegisterExplorerUsage(dataModule->Usage());
   return CreateForm<TRavonForm>(nullptr, expert.RegisterAsDesktop());
-}
-
-// The code model's languages and the parsers' registry with both parsers,
-// made with the finalization (so that their process objects are freed after
-// it) before the expert, whose data module and module cache use them; taken
-// down again at the unload, after the expert has gone.
-bool g_codeModelStarted = false;
-
-void StartCodeModel() {
-  if (g_codeModelStarted) return;
-  InitSourceLanguages();
-  InitDelphiExplorerSupport();
-  InitModuleExplorerRegistry();
-  RegisterDelphiExplorer();
-  StartCSharpParsing();
-  g_codeModelStarted = true;
-}
-
-void StopCodeModel() {
-  if (!g_codeModelStarted) return;
-  g_codeModelStarted = false;
-  StopCSharpParsing();
-  DoneModuleExplorerRegistry();
-  DoneDelphiExplorerSupport();
-  DoneSourceLanguages();
 }
 
 void ReportStartFailure(const std::exception& e) {
@@ -91,12 +57,8 @@ struct TLibraryFinalization {
     BorlandIDEServices();
     IDEIntegrationOptions();
     Win32MethodPropertyOptions();
-    StartCodeModel();
   }
-  ~TLibraryFinalization() {
-    StopCodeModel();
-    FinalizeLibrary();
-  }
+  ~TLibraryFinalization() { FinalizeLibrary(); }
   TLibraryFinalization(const TLibraryFinalization&) = delete;
   TLibraryFinalization& operator=(const TLibraryFinalization&) = delete;
 };

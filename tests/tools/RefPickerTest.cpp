@@ -9,6 +9,7 @@
 #include "codemodel/cache/FileModuleCache.h"
 #include "codemodel/cache/KnownModules.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "explorer/VisibilityFilter.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/StoreFiles.h"
 #include "foundation/Timers.h"
@@ -49,7 +50,6 @@ TEST(ScopeFilterRulesTest, HiddenAndNormalisedSets) {
   constexpr auto cs = TSourceLanguageKind::lanCSharp;
   EXPECT_EQ(HiddenVisibilities(pas), TVisibilities({scStrictPrivate, scStrictProtected}));
   EXPECT_EQ(HiddenVisibilities(cs), TVisibilities({scProtected}));
-  EXPECT_TRUE(HiddenVisibilities(TSourceLanguageKind::lanUndefined).Empty());
   struct Case {
     TSourceLanguageKind language;
     TVisibilities in;

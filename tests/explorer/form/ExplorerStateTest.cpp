@@ -82,7 +82,8 @@ TEST_F(ExplorerStateTest, TheTwentyValuesAreWrittenAsStringsOfTheirNames) {
   EXPECT_EQ(values.at("MemberFilter"), "[ckField,ckMethod]");
   EXPECT_EQ(values.at("Splitter"), "0");
   EXPECT_EQ(values.at("TipsHeight"), "77");
-  EXPECT_EQ(values.at("VisibilityFilter"), "[scPublic,scPublished]");
+  // The filter always shows automated members.
+  EXPECT_EQ(values.at("VisibilityFilter"), "[scPublic,scPublished,scAutomated]");
   EXPECT_EQ(values.at("WarnExcludeModule"), "False");
 }
 
@@ -100,7 +101,8 @@ TEST_F(ExplorerStateTest, ValuesAreReadBackAndAMissingValueKeepsTheExplorersOwn)
   LoadExplorerState(*form_);
   EXPECT_TRUE(form_->HideControls());
   EXPECT_EQ(form_->ClassMemFilter(), TCodeItems{ckProperty});
-  EXPECT_EQ(form_->VisibilityFilterSet(), TVisibilities{scPrivate});
+  // Private brings its strict partner, and automated is always shown.
+  EXPECT_EQ(form_->VisibilityFilterSet(), (TVisibilities{scStrictPrivate, scPrivate, scAutomated}));
   EXPECT_EQ(form_->DocSplit(), 90);
   EXPECT_EQ(form_->ShowTypes(), showTypes);
   EXPECT_EQ(form_->TipsHeight(), tips);

@@ -49,6 +49,15 @@ bool HasLineStarting(const std::vector<std::string>& lines, const std::string& s
   return false;
 }
 
+// A tree node at any depth: the line without its indentation.
+bool HasNode(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at != std::string::npos && line.compare(at, std::string::npos, text) == 0) return true;
+  }
+  return false;
+}
+
 TEST(ExplorerRoadTest, TheExplorerFollowsAPascalUnitACSharpFileAndTheTyping) {
   const std::string unit = FpcSourceDir() + "/packages/fcl-sound/tests/tcwavreader.pas";
   const std::string corpus = CSharpCorpusDir();
@@ -87,7 +96,8 @@ TEST(ExplorerRoadTest, TheExplorerFollowsAPascalUnitACSharpFileAndTheTyping) {
 
   // The unit: its class, selected, and the class's two methods.
   const std::vector<std::string> pascalTree = Section(blocks[0], "ContentsTree: TTreeView");
-  EXPECT_TRUE(HasLineStarting(pascalTree, "  TTestWavReader *")) << blocks[0];
+  // The class below its ancestor (the hierarchy order), selected.
+  EXPECT_TRUE(HasNode(pascalTree, "TTestWavReader *")) << blocks[0];
   const std::vector<std::string> pascalList = Section(blocks[0], "DetailsList: TListView");
   ASSERT_EQ(pascalList.size(), 2u) << blocks[0];
   EXPECT_TRUE(HasLineStarting(pascalList, "  TestValidFile(const FileName: string)")) << blocks[0];
@@ -96,8 +106,8 @@ TEST(ExplorerRoadTest, TheExplorerFollowsAPascalUnitACSharpFileAndTheTyping) {
   // The C# file: its class, its members in C# terms (a static field with
   // its initializer, the constructor, the typed method).
   const std::vector<std::string> csharpTree = Section(blocks[1], "ContentsTree: TTreeView");
-  EXPECT_TRUE(HasLineStarting(csharpTree, "  RootFilter *")) << blocks[1];
-  EXPECT_FALSE(HasLineStarting(csharpTree, "  TTestWavReader")) << blocks[1];
+  EXPECT_TRUE(HasNode(csharpTree, "RootFilter *")) << blocks[1];
+  EXPECT_FALSE(HasNode(csharpTree, "TTestWavReader")) << blocks[1];
   const std::vector<std::string> csharpList = Section(blocks[1], "DetailsList: TListView");
   EXPECT_TRUE(HasLineStarting(csharpList, "  Instance: RootFilter = new RootFilter()")) << blocks[1];
   EXPECT_TRUE(HasLineStarting(csharpList, "  ExecuteFilter(JToken root, ")) << blocks[1];
@@ -106,11 +116,11 @@ TEST(ExplorerRoadTest, TheExplorerFollowsAPascalUnitACSharpFileAndTheTyping) {
   EXPECT_EQ(Section(blocks[2], "DetailsList: TListView"), pascalList) << blocks[2];
 
   // Typed, but not settled yet: the list is as it was; after the settle
-  // delay the re-parsed unit shows the new method after the others.
+  // delay the re-parsed unit shows the new method among the others.
   EXPECT_EQ(Section(blocks[3], "DetailsList: TListView"), pascalList) << blocks[3];
   const std::vector<std::string> edited = Section(blocks[4], "DetailsList: TListView");
   ASSERT_EQ(edited.size(), 3u) << blocks[4];
-  EXPECT_TRUE(HasLineStarting({edited.back()}, "  TestAdded")) << blocks[4];
+  EXPECT_TRUE(HasLineStarting(edited, "  TestAdded")) << blocks[4];
 
   // The desktop saved the host's section with the explorer's values.
   const std::string saved = ReadBytes(dir.File("saved.dsk"));

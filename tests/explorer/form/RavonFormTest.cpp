@@ -151,7 +151,8 @@ TEST_F(RavonFormTest, WithoutABoundModuleTheExplorerIsToldThereIsNoState) {
   host.StoreModuleState();
   host.RestoreModuleState();
   ASSERT_NE(StateOf(0), nullptr);
-  EXPECT_EQ(Tree().Items().GetFirstNode()->Text(), u"no source file");
+  EXPECT_EQ(Tree().Items().Count(), 0);
+  EXPECT_EQ(Tree().EmptyText(), u"no source file");
 }
 
 TEST_F(RavonFormTest, TheStateOnTheEntryIsKeptAndOnlyAFreshOneCountsAsAFirstVisit) {

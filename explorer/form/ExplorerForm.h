@@ -395,7 +395,7 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
     TExplorerItemRequest request;
   };
 
-  // Parts (owned by the form as components).
+  // The form's controls (owned by the form as components).
   TPanel* locationPnl_ = nullptr;
   TLabel* moduleLbl_ = nullptr;
   TLabel* locationLbl_ = nullptr;

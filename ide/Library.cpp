@@ -2,6 +2,7 @@
 
 #include "ide/DesignInfoExtractors.h"
 
+#include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "editing/CSharpModuleEditor.h"
 #include "editing/PascalModuleEditor.h"
@@ -69,6 +70,9 @@ void FinalizeLibrary() {
   UnregisterCSharpEditorOptions();
   if (g_ownsLanguages) DoneSourceLanguages();
   g_ownsLanguages = false;
+  // The code preferences the module editors made on first use: their memory
+  // goes with the library.
+  FreeAllPreferences();
   FreeRavonOptions();
   // The module cache made them on first use.
   FinalizeDebugOptions();

@@ -1,12 +1,15 @@
 #include "host/ScriptRunner.h"
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "host/FormDesigner.h"
 #include "host/IdeDriver.h"
 #include "host/Modules.h"
+#include "platform/os/BackgroundWork.h"
 #include "platform/ota/OtaDockForm.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -60,6 +63,7 @@ constexpr const char kHelp[] =
     "  undo                undo the last change of the file in front\n"
     "  reload              read the file in front again from disk\n"
     "  elapse MS           let MS milliseconds pass on the IDE's clock, timers firing\n"
+    "                      (each millisecond waits for the background work that is due)\n"
     "  editorfocus         give the focus back to the code editor\n"
     "  program exit CODE|nostart|running\n"
     "                      how the programs started from now on end (they are\n"
@@ -190,6 +194,21 @@ void RunMessages() {
     app->ProcessMessages();
   } else if (TMainLoop* loop = MainLoop()) {
     loop->ProcessMessages();
+  }
+}
+
+// Runs the messages until no background work is due and no posted message
+// waits; false when that has not happened by the deadline (real time). Nothing
+// is held while it waits, so the workers can finish.
+bool SettleBackgroundWork(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    // The probes first: a worker posts its result before it stops being busy.
+    const bool busy = BackgroundWorkPending();
+    const TMainLoop* loop = MainLoop();
+    if (!busy && (loop == nullptr || !loop->HasPostedMessages())) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RunMessages();
   }
 }
 
@@ -530,12 +549,24 @@ std::optional<String> TScriptRunner::RunStep(THost& host, ManualClock& clock, TS
     }
   } else if (verb == u"elapse") {
     const int ms = StrToInt(step.words[0]);
-    // A millisecond at a time, so that timers fire at their times, in order.
+    // A millisecond at a time, so that timers fire at their times, in order;
+    // the background work due at each one is waited for in real time, so
+    // that what the step caused is done no matter how long it takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(backgroundWaitMs_);
+    const auto settle = [&]() -> std::optional<String> {
+      if (SettleBackgroundWork(deadline)) return std::nullopt;
+      return fail(
+          Format(u"background work was still due after %d ms of real time", {static_cast<int>(backgroundWaitMs_)}));
+    };
     for (int t = 0; t < ms; ++t) {
       clock.Advance(1);
       RunMessages();
+      if (auto failure = settle()) return failure;
     }
-    if (ms == 0) RunMessages();
+    if (ms == 0) {
+      RunMessages();
+      if (auto failure = settle()) return failure;
+    }
   } else if (verb == u"print") {
     const String what = LowerCase(step.words[0]);
     if (what == u"buffer") {

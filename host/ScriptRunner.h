@@ -22,6 +22,13 @@
 // not writable. The registry store is the other place that is written (by
 // the add-in).
 //
+// Time. elapse advances the manual clock a millisecond at a time and runs
+// the main loop's messages at each one; then it waits, in real time, until
+// no background work registered with platform/os/BackgroundWork.h is due
+// and no posted message is left (the add-in's parses on its cache's thread,
+// for instance), so that a script sees what a step caused however long the
+// work takes. One elapse step waits 10 s at most in all, then fails.
+//
 // A run stops at the first step that fails; the failure names the line
 // and the step ("line 7: saveas ../x.pas: ..."). What print steps print is
 // appended to the output.
@@ -30,6 +37,7 @@
 // clock, the application and the host.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +68,10 @@ class TScriptRunner {
   // Answers the failure ("line N: STEP: why"), nothing on success.
   std::optional<String> Run(THost& host, ManualClock& clock, std::string& output, THostShell* shell = nullptr);
 
+  // How long one elapse step waits in all, in real time, for the background
+  // work that is due (platform/os/BackgroundWork.h) before it fails; 10 s.
+  void SetBackgroundWaitMs(std::uint32_t ms) { backgroundWaitMs_ = ms; }
+
   // The IDE's steps, as qorhost --help lists them.
   static const char* StepHelp();
 
@@ -77,6 +89,7 @@ class TScriptRunner {
 
   std::vector<TStep> steps_;
   String folder_;
+  std::uint32_t backgroundWaitMs_ = 10000;
 };
 
 }  // namespace qor::host

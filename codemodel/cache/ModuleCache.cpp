@@ -500,6 +500,18 @@ void TModuleCache::Lock() {
   lockDepth_.fetch_add(1, std::memory_order_acq_rel);
 }
 
+bool TModuleCache::TryLock() {
+  const std::thread::id self = std::this_thread::get_id();
+  if (lockHolder_.load(std::memory_order_acquire) != self) {
+    std::lock_guard<std::mutex> state(lockState_);
+    if (lockHolder_.load(std::memory_order_acquire) != std::thread::id()) return false;
+    lockHolder_.store(self, std::memory_order_release);
+    lockedSince_ = std::chrono::steady_clock::now();
+  }
+  lockDepth_.fetch_add(1, std::memory_order_acq_rel);
+  return true;
+}
+
 void TModuleCache::Unlock() {
   if (lockDepth_.load(std::memory_order_acquire) > 1) {
     lockDepth_.fetch_sub(1, std::memory_order_acq_rel);
@@ -1040,6 +1052,16 @@ void TModuleCache::LoadStaleSources() {
     if (loaded >= kStaleLoadBatchChars) break;
     loaded += LoadUnlessChanged(*info, changes, nullptr);
   }
+}
+
+bool TModuleCache::BackgroundWorkDue() {
+  if (!TryLock()) return true;
+  const ScopeExit unlock([this] { Unlock(); });
+  for (int i = 0; i < modules_.Count(); ++i) {
+    const TModuleState state = modules_.Get(i)->State();
+    if (state == msQueued || state == msParsing || (state == msResultPending && idleHandler_ != 0)) return true;
+  }
+  return false;
 }
 
 void TModuleCache::ApplyPendingResults() {

@@ -439,6 +439,9 @@ class TModuleCache : public TPersistent {
   // has been told to stop, waiting for the lock ends with
   // ERefreshThreadStopped (whoever stops the thread may hold the lock).
   void Lock();
+  // Takes the lock when it is free (or held by the calling thread) without
+  // waiting; false when another thread holds it.
+  bool TryLock();
   void Unlock();
   // The number of Lock calls not yet matched by Unlock (of the holder).
   int LockDepth() const { return lockDepth_.load(std::memory_order_acquire); }
@@ -527,8 +530,18 @@ class TModuleCache : public TPersistent {
 
   // ---- the refresh thread, the window and idle time
   HWND Handle() const { return handle_; }
-  // Signals the wake event (any thread).
-  void WakeThread() { wakeEvent_.SetEvent(); }
+  // Signals the wake event (any thread); each signal is counted.
+  void WakeThread() {
+    wakeSignals_.fetch_add(1, std::memory_order_acq_rel);
+    wakeEvent_.SetEvent();
+  }
+  // The number of WakeThread calls so far (any thread).
+  std::uint64_t WakeSignals() const { return wakeSignals_.load(std::memory_order_acquire); }
+  // Whether an entry waits for the refresh thread or for its result to be
+  // swapped in at idle time (msQueued, msParsing; msResultPending when the
+  // cache applies results at idle time). True also when another thread
+  // holds the lock, so that the answer never waits (any thread).
+  bool BackgroundWorkDue();
   TAutoResetEvent& WakeEvent() { return wakeEvent_; }
   TModuleRefreshThread* Thread() const;
   // Terminates the refresh thread and waits for its end; a second call
@@ -615,6 +628,7 @@ class TModuleCache : public TPersistent {
   // Models dropped under the lock (freed after the outermost Unlock).
   std::vector<std::shared_ptr<TModuleItem>> garbage_;
   TAutoResetEvent wakeEvent_;
+  std::atomic<std::uint64_t> wakeSignals_{0};
   HWND handle_ = 0;
   std::unique_ptr<TLanguageObserver> pascalObserver_;
   std::unique_ptr<TLanguageObserver> csharpObserver_;

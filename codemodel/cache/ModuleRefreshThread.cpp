@@ -1,6 +1,7 @@
 #include "codemodel/cache/ModuleRefreshThread.h"
 
 #include <chrono>
+#include <utility>
 
 #include "codemodel/cache/ModuleCache.h"
 #include "foundation/QoExceptions.h"
@@ -45,7 +46,21 @@ thread_local TModuleRefreshThread* t_worker = nullptr;
 TModuleRefreshThread* TModuleRefreshThread::OfCallingThread() { return t_worker; }
 
 TModuleRefreshThread::TModuleRefreshThread(TModuleCache& cache, bool start) : cache_(cache) {
-  if (start) thread_ = std::thread([this] { Execute(); });
+  if (!start) return;
+  handledSignals_.store(cache_.WakeSignals(), std::memory_order_release);
+  probe_ = RegisterBackgroundWork([this] { return Busy(); });
+  try {
+    thread_ = std::thread([this] { Execute(); });
+  } catch (...) {
+    UnregisterBackgroundWork(std::exchange(probe_, 0));
+    throw;
+  }
+}
+
+bool TModuleRefreshThread::Busy() {
+  if (Terminated()) return false;
+  if (cache_.WakeSignals() != handledSignals_.load(std::memory_order_acquire)) return true;
+  return cache_.BackgroundWorkDue();
 }
 
 TModuleRefreshThread::~TModuleRefreshThread() { Stop(); }
@@ -58,6 +73,7 @@ void TModuleRefreshThread::Terminate() {
 
 void TModuleRefreshThread::Stop() {
   Terminate();
+  if (probe_ != 0 && !IsCurrentThread()) UnregisterBackgroundWork(std::exchange(probe_, 0));
   if (thread_.joinable() && !IsCurrentThread()) thread_.join();
 }
 
@@ -76,6 +92,8 @@ void TModuleRefreshThread::Execute() {
 
 TModuleRefreshThread::TRound TModuleRefreshThread::RunRound(bool wait) {
   TRound round;
+  // Signals from here on are seen by this round's walk or by a later one.
+  const std::uint64_t signals = cache_.WakeSignals();
   current_.reset();
   sourceCopy_.reset();
   explorer_.reset();
@@ -105,6 +123,9 @@ TModuleRefreshThread::TRound TModuleRefreshThread::RunRound(bool wait) {
     round.Stored = ParseCurrent();
   } else {
     round.WaitMs = round.LockedStale ? kRefreshLockedStaleWaitMs : kRefreshIdleWaitMs;
+    // What the walk found was queued; a stale load it asked for is a posted
+    // message until the main thread has handled it.
+    handledSignals_.store(signals, std::memory_order_release);
     if (wait) cache_.WakeEvent().WaitFor(round.WaitMs);
   }
   return round;

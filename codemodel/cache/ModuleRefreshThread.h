@@ -38,6 +38,10 @@
 // (RequeueAbandoned). RunRound runs one round on the calling thread, which
 // lets tests walk the loop by hand on a worker that was created without a
 // thread.
+//
+// While the thread runs it reports its due work to the process's background
+// work registry (platform/os/BackgroundWork.h), so that the simulated IDE's
+// scripted steps can wait for the results of parses they caused.
 #pragma once
 
 #include <atomic>
@@ -47,6 +51,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/BackgroundWork.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 
@@ -131,6 +136,10 @@ class TModuleRefreshThread {
 
  private:
   void Execute();
+  // The background work probe: work is due while a wake signal has not been
+  // followed by a round that took nothing, or while the cache has entries
+  // that wait for the thread or for their results to be swapped in.
+  bool Busy();
   // Parses the taken entry outside the lock, then stores or discards the
   // result under it. Answers whether it was stored.
   bool ParseCurrent();
@@ -138,6 +147,10 @@ class TModuleRefreshThread {
   TModuleCache& cache_;
   std::atomic<bool> terminated_{false};
   std::thread thread_;
+  // The cache's wake signals that a round which took nothing had seen when
+  // it began.
+  std::atomic<std::uint64_t> handledSignals_{0};
+  TBackgroundWorkId probe_ = 0;
 
   // Used by the round that runs (one at a time).
   std::shared_ptr<TModuleInfo> current_;

@@ -134,6 +134,11 @@ bool TMainLoop::PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   return true;
 }
 
+bool TMainLoop::HasPostedMessages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !queue_.empty();
+}
+
 LRESULT TMainLoop::SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   CheckMainThread("SendMessage");
   auto target = FindWindow(window);

@@ -194,6 +194,8 @@ class TMainLoop {
   // As Run, but returns after at most maxMs of real time at the latest.
   // True when it ended by Terminate.
   bool RunFor(std::uint32_t maxMs);
+  // Any thread: whether posted messages wait to be dispatched.
+  bool HasPostedMessages() const;
   // Any thread: asks Run to return after the current message.
   void Terminate();
   // Any thread: wakes a waiting Run so that it looks at the clock again (a

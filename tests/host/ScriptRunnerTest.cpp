@@ -3,12 +3,17 @@
 
 #include "host/ScriptRunner.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/os/BackgroundWork.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,8 +28,9 @@ class ScriptRunnerTest : public ::testing::Test {
   }
   ~ScriptRunnerTest() override { host_->Shutdown(); }
 
-  std::optional<String> Run(const std::string& script) {
+  std::optional<String> Run(const std::string& script, std::uint32_t backgroundWaitMs = 10000) {
     TScriptRunner runner(FromUtf8(script), dir_.PathU());
+    runner.SetBackgroundWaitMs(backgroundWaitMs);
     return runner.Run(*host_, clock_, output_);
   }
 
@@ -123,6 +129,107 @@ TEST_F(ScriptRunnerTest, KeysReachTheBindingsOnTheCodePageOnly) {
   EXPECT_EQ(host_->PageKind(), THost::TPageKind::Code);
   EXPECT_EQ(Run("page designer\nedit x\n"), u"line 2: edit x: the form designer is in front, not the code editor");
   EXPECT_EQ(host_->TopBuffer()->Text(), "unit a;\n");
+}
+
+// A worker with one job slot: Queue (main thread) makes a job due; the
+// thread takes it, holds the result back until the main thread has asked
+// whether work is due (so that only a waiting caller can see the result),
+// and posts it to a window, whose procedure delivers it. The job is due from
+// Queue until it has been delivered.
+class TJobWorker {
+ public:
+  explicit TJobWorker(ManualClock& clock) : clock_(clock) {
+    window_ = AllocateHWnd([this](TMessage& message) {
+      if (message.Msg != WM_USER) return;
+      deliveredAt_.push_back(clock_.NowMs());
+      due_.store(false, std::memory_order_release);
+    });
+    probe_ = RegisterBackgroundWork([this] {
+      asked_.store(true, std::memory_order_release);
+      return due_.load(std::memory_order_acquire);
+    });
+    thread_ = std::thread([this] { Execute(); });
+  }
+  ~TJobWorker() {
+    UnregisterBackgroundWork(probe_);
+    stopping_.store(true, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    signal_.notify_one();
+    thread_.join();
+    DeallocateHWnd(window_);
+  }
+
+  void Queue() {
+    due_.store(true, std::memory_order_release);
+    asked_.store(false, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queued_ = true;
+    }
+    signal_.notify_one();
+  }
+  // The clock's times at which results were delivered.
+  const std::vector<std::uint64_t>& DeliveredAt() const { return deliveredAt_; }
+
+ private:
+  void Execute() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      signal_.wait(lock, [this] { return queued_ || stop_; });
+      if (stop_) return;
+      queued_ = false;
+      lock.unlock();
+      while (!asked_.load(std::memory_order_acquire) && !stopping_.load(std::memory_order_acquire)) {
+        std::this_thread::yield();
+      }
+      PostMessage(window_, WM_USER);
+      lock.lock();
+    }
+  }
+
+  ManualClock& clock_;
+  HWND window_ = 0;
+  TBackgroundWorkId probe_ = 0;
+  std::atomic<bool> due_{false};
+  std::atomic<bool> asked_{false};
+  std::atomic<bool> stopping_{false};
+  std::vector<std::uint64_t> deliveredAt_;  // main thread
+  std::mutex mutex_;
+  std::condition_variable signal_;
+  bool queued_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+TEST_F(ScriptRunnerTest, ElapseWaitsForTheBackgroundWorkThatIsDueAndNotForAnIdleWorker) {
+  TJobWorker worker(clock_);
+  // Idle: nothing is due, the milliseconds pass.
+  ASSERT_EQ(Run("elapse 5\n"), std::nullopt);
+  EXPECT_EQ(clock_.NowMs(), 1005u);
+  EXPECT_TRUE(worker.DeliveredAt().empty());
+  // A queued job's result is delivered within the first millisecond.
+  worker.Queue();
+  ASSERT_EQ(Run("elapse 3\n"), std::nullopt);
+  EXPECT_EQ(worker.DeliveredAt(), std::vector<std::uint64_t>({1006}));
+  EXPECT_EQ(clock_.NowMs(), 1008u);
+  // Also by an elapse of no time.
+  worker.Queue();
+  ASSERT_EQ(Run("elapse 0\n"), std::nullopt);
+  EXPECT_EQ(worker.DeliveredAt(), std::vector<std::uint64_t>({1006, 1008}));
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScriptRunnerTest, ElapseFailsWhenBackgroundWorkStaysDue) {
+  const TBackgroundWorkId probe = RegisterBackgroundWork([] { return true; });
+  const std::optional<String> failure = Run("elapse 20\n", 50);
+  UnregisterBackgroundWork(probe);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(ToUtf8(*failure), "line 1: elapse 20: background work was still due after 50 ms of real time");
+  // The step stopped at its first millisecond.
+  EXPECT_EQ(clock_.NowMs(), 1001u);
 }
 
 }  // namespace

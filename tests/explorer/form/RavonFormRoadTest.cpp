@@ -69,6 +69,9 @@ TEST(ExplorerRoadTest, TheExplorerFollowsAPascalUnitACSharpFileAndTheTyping) {
   WriteBytes(dir.File("tcwavreader.pas"), ReadBytes(unit));
   // The desktop shows the explorer.
   WriteBytes(dir.File("explorer.dsk"), "[RavonForm]\nVisible=1\n");
+  // The add-in parses on its cache's thread; each elapse waits (in real
+  // time) for the parses that are due and for their results to be swapped
+  // in, so that every print shows the model as of its step.
   WriteBytes(dir.File("steps.txt"),
              "desktop load explorer.dsk\n"
              "open tcwavreader.pas\n"

@@ -57,10 +57,6 @@ const std::string kAddProcedureSteps =
 const std::string kAddFunctionSteps = std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kFunctionDialogSteps;
 // The function as the session's second dialog: the wizard is hidden already.
 const std::string kAddSecondFunctionSteps = std::string(kOpenMethodDialogSteps) + kFunctionDialogSteps;
-// The add-in parses an opened file on its cache's thread, which the IDE's
-// manual clock does not wait for: once the file is bound (after the sync
-// delay), saving it makes the add-in parse it at once.
-constexpr const char* kParseNowSteps = "elapse 500\nsave\n";
 constexpr const char* kUndoLastSteps =
     "editorfocus\n"
     "press Ctrl+Alt+Z\n";
@@ -102,9 +98,9 @@ class AddMethodRoadTest : public PascalParserTest {
     int column = 1;
     for (size_t i = start; i < text.size() && (text[i] == ' ' || text[i] == '\t'); ++i)
       column = text[i] == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
-    const ProgramResult run = RunQorhost("open " + name + "\n" + kParseNowSteps + "caret " + std::to_string(row) + " " +
-                                         std::to_string(column) + "\nelapse 1000\n" + steps + "print buffer\n" +
-                                         kUndoLastSteps + "print buffer\n");
+    const ProgramResult run =
+        RunQorhost("open " + name + "\ncaret " + std::to_string(row) + " " + std::to_string(column) +
+                   "\nelapse 1000\n" + steps + "print buffer\n" + kUndoLastSteps + "print buffer\n");
     if (run.status != 0) {
       result.failure = run.err;
       return result;
@@ -152,8 +148,8 @@ constexpr const char* kRoadUnit =
 TEST_F(AddMethodRoadTest, BothMethodsLandInTheBufferInOneSessionAndUndoLastGivesBackTheBytes) {
   WriteBytes(work_.File("road.pas"), kRoadUnit);
   const ProgramResult run =
-      RunQorhost(std::string("open road.pas\n") + kParseNowSteps + "caret 8 3\nelapse 1000\n" + kAddProcedureSteps +
-                 "elapse 1000\n" + kAddSecondFunctionSteps + "print buffer\n" + kUndoLastSteps + "print buffer\n");
+      RunQorhost(std::string("open road.pas\ncaret 8 3\nelapse 1000\n") + kAddProcedureSteps + "elapse 1000\n" +
+                 kAddSecondFunctionSteps + "print buffer\n" + kUndoLastSteps + "print buffer\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string edited =
       "unit Road;\n"

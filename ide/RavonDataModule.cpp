@@ -12,6 +12,7 @@
 #include "foundation/Editable.h"
 #include "foundation/SettingsKey.h"
 #include "foundation/UserQuestions.h"
+#include "ide/AddinEditorHooks.h"
 #include "ide/CommandTable.h"
 #include "ide/CurrentEntityTracker.h"
 #include "ide/IdeVersion.h"
@@ -56,6 +57,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // The snippet stores before the settings, which load their files.
   InitCodeSnippets();
   InitQorCodeSnippets();
+  // The module editors' commands take their answers (macros, snippets,
+  // templates, the history, ...) from the subsystems above.
+  editorHooks_ = std::make_unique<TModuleEditorHooksScope>(AddinModuleEditorHooks(ModuleEditorHooks()));
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
   StartCSSortOrder(reporter_);
   // The commands into the IDE's action list, then the key bindings over the
@@ -76,6 +80,8 @@ TRavonDataModule::~TRavonDataModule() {
   }
   FreeKeyBindings();
   FreeTrackers();
+  // The hooks go before the subsystems they call.
+  editorHooks_.reset();
   DoneCodeSnippets();
   FreeEditorOptions();
   // The dialogs' shared forms go while the IDE looks; the process's resources

@@ -32,6 +32,7 @@ namespace qor {
 class THistoryNavigator;
 class TMethodSampler;
 class TModuleCache;
+class TModuleEditorHooksScope;
 
 class TRavonDataModule : public TEditorToolsDataModule {
   QOR_PERSISTENT_CLASS(TRavonDataModule)
@@ -60,6 +61,9 @@ class TRavonDataModule : public TEditorToolsDataModule {
   std::unique_ptr<TModuleCache> cache_;
   std::unique_ptr<TMethodSampler> methodSampler_;
   std::unique_ptr<THistoryNavigator> historyNavigator_;
+  // The module editor's hooks of the add-in's subsystems, installed while
+  // the data module lives (the ones before come back at its end).
+  std::unique_ptr<TModuleEditorHooksScope> editorHooks_;
   bool ownsTopModuleTracker_ = false;
   bool ownsEntityTracker_ = false;
   bool ownsExplorerRegistry_ = false;

@@ -186,6 +186,33 @@ TEST_F(AddMethodRoadTest, BothMethodsLandInTheBufferInOneSessionAndUndoLastGives
       << output << completed;
 }
 
+TEST_F(AddMethodRoadTest, TheNewBodysToDoNamesTheMethodAndTheDefaultSnippetGivesTheBody) {
+  // The function's dialog with the implementation snippet chosen as it is
+  // by default: "Default method body", whose code is the default body
+  // (here the result line), the to-do comment after it.
+  const std::string functionSteps = std::string(kOpenMethodDialogSteps) +
+                                    "type NameEdit RoadValue\n"
+                                    "click FunctionRadio\n"
+                                    "type TypeEdit Integer\n"
+                                    "type ParametersEdit X: Integer = 5\n"
+                                    "choose ImplementationCombo Default method body\n"
+                                    "click OKBtn\n";
+  WriteBytes(work_.File("road.pas"), kRoadUnit);
+  const ProgramResult run = RunQorhost(std::string("open road.pas\n") + kParseNowSteps + "caret 8 3\nelapse 1000\n" +
+                                       kAddProcedureSteps + "elapse 1000\n" + functionSteps + "print buffer\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("<!"), std::string::npos) << run.out;
+  // The procedure has no default code: the to-do comment alone.
+  EXPECT_NE(run.out.find("\nprocedure TRoad.DoRoadWork(A: Integer; const B: string);\nbegin\n"
+                         "  // TODO -cQo: TRoad.DoRoadWork default body inserted\nend;\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\nfunction TRoad.RoadValue(X: Integer = 5): Integer;\nbegin\n  Result := ;\n"
+                         "  // TODO -cQo: TRoad.RoadValue default body inserted\nend;\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(AddMethodRoadTest, UndoLastAfterOneAdditionRestoresTheUnitByteForByte) {
   const AddResult added = AddThroughQorhost("road.pas", kRoadUnit, 8, kAddProcedureSteps);
   ASSERT_TRUE(added.failure.empty()) << added.failure;

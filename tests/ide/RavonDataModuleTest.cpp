@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "codemodel/base/SourceLanguageKind.h"
 #include "editing/CSharpSortOrder.h"
+#include "editing/ModuleEditorHooks.h"
 #include "foundation/UserQuestions.h"
 #include "ide/RavonOptions.h"
 #include "platform/os/MainLoop.h"
@@ -68,6 +70,69 @@ TEST_F(RavonDataModuleTest, TheStartReadsTheCSharpSortingOrderAndAsksThroughTheD
   }
   // Written back with the key present.
   EXPECT_NE(ReadBytes(ToUtf8(file)).find("Event=1234,Alpha"), std::string::npos);
+}
+
+bool AnyHookInstalled(const TModuleEditorHooks& h) {
+  return h.ChooseSurroundTemplate || h.EditMultiLineSurround || h.ChooseAttributes || h.ExpandMacros ||
+         h.ExpandClassTemplate || h.SnippetCode || h.SearchIdentifier || h.ReverseAssignment || h.MousePosition ||
+         h.MakeHistoryItem || h.EditCreationalWizard || h.EditLocalVarData || h.EditFieldToPropertyOptions ||
+         h.ExecuteRenameLocalDialog;
+}
+
+TEST_F(RavonDataModuleTest, TheModuleEditorHooksAnswerFromTheAddinsSubsystemsWhileTheModuleLives) {
+  ASSERT_FALSE(AnyHookInstalled(ModuleEditorHooks()));
+  {
+    TRavonDataModule module;
+    const TModuleEditorHooks& hooks = ModuleEditorHooks();
+    ASSERT_TRUE(hooks.ExpandMacros);
+    TStringList macros;
+    macros.Add(u"Location=TRoad.Open");
+    EXPECT_EQ(hooks.ExpandMacros(u"// TODO -cQo: <!Location!> default body inserted", macros),
+              u"// TODO -cQo: TRoad.Open default body inserted\r\n");
+    // The predefined snippets of the stores the module started.
+    ASSERT_TRUE(hooks.SnippetCode);
+    String code;
+    EXPECT_TRUE(
+        hooks.SnippetCode(TSourceLanguageKind::lanPascal, u"method-implementation", u"Default method body", code));
+    EXPECT_EQ(code, u"<!DefaultMethodBody!>");
+    EXPECT_TRUE(hooks.SnippetCode(TSourceLanguageKind::lanPascal, u"property-getter", u"Read Code", code));
+    EXPECT_EQ(code, u"Result := <!FieldName!>;");
+    EXPECT_TRUE(hooks.SnippetCode(TSourceLanguageKind::lanCSharp, u"property-getter", u"Read Code", code));
+    EXPECT_EQ(code, u"return <!FieldName!>;");
+    code = u"unchanged";
+    EXPECT_FALSE(hooks.SnippetCode(TSourceLanguageKind::lanPascal, u"method-implementation", u"No such one", code));
+    EXPECT_FALSE(hooks.SnippetCode(TSourceLanguageKind::lanPascal, u"no-such-type", u"Default method body", code));
+    EXPECT_EQ(code, u"unchanged");
+    ASSERT_TRUE(hooks.MousePosition);
+    Screen()->SetCursorPos(TPoint{321, 123});
+    TPoint point;
+    EXPECT_TRUE(hooks.MousePosition(point));
+    EXPECT_EQ(point.X, 321);
+    EXPECT_EQ(point.Y, 123);
+    ASSERT_TRUE(hooks.MakeHistoryItem);
+    EXPECT_EQ(hooks.MakeHistoryItem(u"road.pas", nullptr), nullptr);
+    EXPECT_TRUE(hooks.ChooseSurroundTemplate);
+    EXPECT_TRUE(hooks.ChooseAttributes);
+    EXPECT_TRUE(hooks.EditMultiLineSurround);
+    EXPECT_TRUE(hooks.ExpandClassTemplate);
+    EXPECT_TRUE(hooks.SearchIdentifier);
+  }
+  // The end of the module leaves nothing installed.
+  EXPECT_FALSE(AnyHookInstalled(ModuleEditorHooks()));
+}
+
+TEST_F(RavonDataModuleTest, AHookInstalledBeforeTheModuleStaysAndTheOnesBeforeComeBackAtItsEnd) {
+  TModuleEditorHooks doubles;
+  doubles.ExpandMacros = [](const String&, const TStrings&) { return String(u"double"); };
+  TModuleEditorHooksScope scope(doubles);
+  {
+    TRavonDataModule module;
+    EXPECT_EQ(ModuleEditorHooks().ExpandMacros(u"<!x!>", TStringList()), u"double");
+    EXPECT_TRUE(ModuleEditorHooks().SnippetCode);
+  }
+  EXPECT_EQ(ModuleEditorHooks().ExpandMacros(u"<!x!>", TStringList()), u"double");
+  EXPECT_FALSE(ModuleEditorHooks().SnippetCode);
+  EXPECT_FALSE(ModuleEditorHooks().MousePosition);
 }
 
 }  // namespace

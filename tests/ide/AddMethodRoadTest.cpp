@@ -198,7 +198,7 @@ TEST_F(AddMethodRoadTest, TheNewBodysToDoNamesTheMethodAndTheDefaultSnippetGives
                                     "choose ImplementationCombo Default method body\n"
                                     "click OKBtn\n";
   WriteBytes(work_.File("road.pas"), kRoadUnit);
-  const ProgramResult run = RunQorhost(std::string("open road.pas\n") + kParseNowSteps + "caret 8 3\nelapse 1000\n" +
+  const ProgramResult run = RunQorhost(std::string("open road.pas\n") + "caret 8 3\nelapse 1000\n" +
                                        kAddProcedureSteps + "elapse 1000\n" + functionSteps + "print buffer\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("<!"), std::string::npos) << run.out;

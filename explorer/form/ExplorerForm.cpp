@@ -195,14 +195,6 @@ void TQoExplorerForm::CreateParts() {
   membersFilterbar_->SetDockRow(1);
   entityInsightToolbar_ = toolbar(memberTopDock_, u"EntityInsightToolbar");
   entityInsightToolbar_->SetDockRow(2);
-  fieldFilterItem_ = new TMenuItem(this);
-  fieldFilterItem_->SetName(u"FieldFilterItem");
-  fieldFilterItem_->SetGroupIndex(1);
-  membersFilterbar_->Items().Add(fieldFilterItem_);
-  accessorsFilterItem_ = new TMenuItem(this);
-  accessorsFilterItem_->SetName(u"AccessorsFilterItem");
-  accessorsFilterItem_->SetGroupIndex(2);
-  membersFilterbar_->Items().Add(accessorsFilterItem_);
   detailsList_ = new TListView(this);
   detailsList_->SetName(u"DetailsList");
   detailsList_->SetParent(detailsPnl_);
@@ -256,7 +248,6 @@ void TQoExplorerForm::CreateActions() {
 
   TActionList* contents = contentsActions_.get();
   AddAction(contents, u"LocateClassAction", u"Locate");
-  AddAction(contents, u"ShowAncestorRefsAction", u"Show Ancestors");
   AddAction(contents, u"AddRecordAction", kAddRecordCaption);
   AddAction(contents, u"ImplementationLikeInterfaceAction", u"Implementation like Interface");
 
@@ -271,14 +262,9 @@ void TQoExplorerForm::CreateActions() {
   AddAction(details, u"ChangeModifiersAction", u"Change Modifiers");
   AddAction(details, u"ChangeVisibilityAction", u"Change visibility");
 
-  TActionList* filters = memberFilterActions_.get();
-  AddAction(filters, u"LocalProcFilterAction", u"Show Local Procedures");
-  AddAction(filters, u"RearrangeModeAction", u"Rearrange");
-  AddAction(filters, u"RearrangeImplModeAction", u"Rearrange Implementations");
-  AddAction(filters, u"FieldFilterAction", u"Show Fields");
-  AddAction(filters, u"AccessorsFilterAction", u"Show Property Accessors");
-  fieldFilterItem_->SetAction(FindAction(u"FieldFilterAction"));
-  accessorsFilterItem_->SetAction(FindAction(u"AccessorsFilterAction"));
+  CreateFilterActions();
+  CreateFilterItems();
+  CreateSortMenus();
   refreshBtn_->SetAction(nullptr);
 }
 
@@ -362,14 +348,21 @@ void TQoExplorerForm::FormCreate() {
   // 14: the search commands belong to the navigation.
   // 15
   BeginFilterUpdate();
-  visibilityFilter_ = std::make_unique<TVisibilityFilterController>(nullptr);
-  visibilityFilter_->OnChange = [this](TObject*) { FilterChange(); };
+  CreateVisibilityFilter();
   if (TCustomAction* locate = FindAction(u"LocateClassAction")) locate->SetShortCut(VK_RETURN);
   // 16
-  classMemFilter_ = TCodeItems{ckField, ckMethod, ckProperty, ckEvent, ckResClause};
-  showContainers_ = showTypes_ = showUnhandledTypes_ = showLocalProcs_ = true;
-  hideAccessors_ = hideComponents_ = hideControls_ = hideEventHandlers_ = hideRegions_ = false;
-  showAncestors_ = showInterfaceSupport_ = true;
+  SetClassMemFilter(TCodeItems{ckField, ckMethod, ckProperty, ckEvent, ckResClause});
+  SetShowContainers(true);
+  SetShowTypes(true);
+  SetShowUnhandledTypes(true);
+  SetShowLocalProcs(true);
+  SetHideAccessors(false);
+  SetHideComponents(false);
+  SetHideControls(false);
+  SetHideEventHandlers(false);
+  SetHideRegions(false);
+  SetShowAncestors(true);
+  SetShowInterfaceSupport(true);
   // 17
   toolbars_ = {contentsToolbar_, membersToolbar_, membersFilterbar_, entityInsightToolbar_, docPane_->Toolbar()};
   for (size_t i = 0; i < toolbars_.size(); ++i) toolbars_[i]->SetTag(static_cast<std::intptr_t>(i));
@@ -537,8 +530,8 @@ void TQoExplorerForm::RestoreDetailsPopup() {
 
 void TQoExplorerForm::FormShow() {
   BeginFilterUpdate();
-  SetDesignerClassKind(designerClassKind_);
-  EndFilterUpdate();
+  UpdateDesignerFilterActions();
+  EndFilterUpdate(false);
   if (entityObserver_) entityObserver_->Enabled = true;
   if (TCurrentEntityTracker* tracker = CurrentEntityTracker()) tracker->ForceUpdate();
   UpdateDocTracking();
@@ -563,7 +556,19 @@ TExplorerDesktopValues TQoExplorerForm::SaveDesktopState() const {
   return values;
 }
 
-void TQoExplorerForm::LoadState() { LoadExplorerState(*this); }
+void TQoExplorerForm::LoadState() {
+  // One rebuild of the list for all the filters; the tree again when one of
+  // its options changed.
+  const bool ancestors = ShowAncestors();
+  const bool interfaces = ShowInterfaceSupport();
+  const bool regions = ShowContainedRegions();
+  BeginFilterUpdate();
+  LoadExplorerState(*this);
+  EndFilterUpdate();
+  if (ancestors != ShowAncestors() || interfaces != ShowInterfaceSupport() || regions != ShowContainedRegions()) {
+    RebuildContents();
+  }
+}
 
 void TQoExplorerForm::SaveState() { SaveExplorerState(*this); }
 
@@ -579,32 +584,6 @@ int TQoExplorerForm::DocSplit() const { return docPanel_->Height(); }
 
 void TQoExplorerForm::SetDocSplit(int value) {
   if (value > 0) docPanel_->SetHeight(value);
-}
-
-void TQoExplorerForm::SetClassMemFilter(TCodeItems value) {
-  if (value == classMemFilter_) return;
-  classMemFilter_ = value;
-  FilterChange();
-}
-
-void TQoExplorerForm::SetFilterFlag(bool& field, bool value) {
-  if (field == value) return;
-  field = value;
-  FilterChange();
-}
-
-void TQoExplorerForm::SetContentsFlag(bool& field, bool value) {
-  if (field == value) return;
-  field = value;
-  if (!FilterUpdating()) RebuildContents();
-}
-
-TVisibilities TQoExplorerForm::VisibilityFilterSet() const {
-  return visibilityFilter_ ? visibilityFilter_->GetFilter() : TVisibilities::FromBits(0xFF);
-}
-
-void TQoExplorerForm::SetVisibilityFilterSet(TVisibilities value) {
-  if (visibilityFilter_) visibilityFilter_->SetFilter(value);
 }
 
 TQoShutter* TQoExplorerForm::ActiveSplitter() const { return layout_ == 0 ? vSplitter_ : hSplitter_; }
@@ -681,7 +660,6 @@ void TQoExplorerForm::LanguageChanged() {
                                           : String(kChangeVisibilityHint) + u"\r" + kPascalTypeVisibilityNote);
   }
   EndFilterUpdate();
-  FilterChange();
 }
 
 // ---- options ------------------------------------------------------------------------------
@@ -704,7 +682,7 @@ void TQoExplorerForm::OptionsChanged(TRavonChanges groups) {
   }
   if (has(mcReserved2)) RebuildContents();
   if (has(mcMemberList)) {
-    accessorsFilterItem_->SetGroupIndex(options.ExclusiveAccessFilter() ? fieldFilterItem_->GroupIndex() : 2);
+    UpdateAccessorFilterGroup();
     FilterChange();
   }
   if (has(mcColors)) {
@@ -713,10 +691,7 @@ void TQoExplorerForm::OptionsChanged(TRavonChanges groups) {
   if (has(mcClassesDisplay)) UpdateLocationPanel();
   if (has(mcDesignerRestrictions)) FilterChange();
   if (has(mcToolbars)) UpdateToolbars();
-  if (has(mcSplitSettings)) {
-    SetDesignerClassKind(designerClassKind_);
-    FilterChange();
-  }
+  if (has(mcSplitSettings)) DesignerFiltersChanged();
   if (groups != 0) {
     if (TCustomAction* action = FindAction(u"RefreshAction")) action->SetEnabled(true);
   }
@@ -847,9 +822,9 @@ void TQoExplorerForm::RebuildContents() {
         *contents_,
         [this](std::uint8_t kind, TClassKind classKind) { return referenceItems_->Create(kind, classKind); },
         *link_->GetModuleItem(), link_->DesignerInterface());
-    builder.SetShowAncestors(showAncestors_);
-    builder.SetShowInterfaces(showInterfaceSupport_);
-    builder.SetShowRegions(showContainedRegions_);
+    builder.SetShowAncestors(ShowAncestors());
+    builder.SetShowInterfaces(ShowInterfaceSupport());
+    builder.SetShowRegions(ShowContainedRegions());
     builder.SetQualifyNestedClasses(options.GetQualifyNestedClasses());
     builder.Build(TreeModeOf(options.ContentsDisplayMode()));
     if (builder.HierarchyFailed()) builder.AddDisplayErrors(*displayErrors_);
@@ -880,13 +855,9 @@ void TQoExplorerForm::ContentsTreeChange() {
   ShowMembers();
 }
 
-void TQoExplorerForm::FilterChange() {
-  if (FilterUpdating()) return;
-  ShowMembers();
-}
-
 void TQoExplorerForm::ShowMembers() {
   if (DetailsUpdating()) return;
+  ++membersBuilt_;
   BeginDetailsUpdate();
   detailsList_->BeginUpdate();
   detailsList_->Clear();
@@ -901,13 +872,13 @@ void TQoExplorerForm::ShowMembers() {
     state.ViewKind = viewKind_;
     state.CustomKind = viewSubKind_;
     state.RearrangeMode = rearrangeMode_;
-    state.ClassMemFilter = classMemFilter_;
-    state.ShowTypes = showTypes_;
-    state.ShowUnhandledTypes = showUnhandledTypes_;
-    state.ShowContainers = showContainers_;
-    state.ShowLocalProcs = showLocalProcs_;
-    state.ShowAccessors = !hideAccessors_;
-    state.ShowMembersInRegions = !hideRegions_;
+    state.ClassMemFilter = ClassMemFilter();
+    state.ShowTypes = ShowTypes();
+    state.ShowUnhandledTypes = ShowUnhandledTypes();
+    state.ShowContainers = ShowContainers();
+    state.ShowLocalProcs = ShowLocalProcs();
+    state.ShowAccessors = !HideAccessors();
+    state.ShowMembersInRegions = !HideRegions();
     state.DesignedClassKind = designerClassKind_;
     state.Visibilities = VisibilityFilterSet();
     state.Designer = link_->DesignerInterface();
@@ -929,16 +900,6 @@ void TQoExplorerForm::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
   viewKind_ = kind;
   viewSubKind_ = subKind;
 }
-
-void TQoExplorerForm::SetRearrangeMode(int mode) {
-  if (mode < 0 || mode > 2 || mode == rearrangeMode_) return;
-  rearrangeMode_ = mode;
-  if (TCustomAction* action = FindAction(u"RearrangeModeAction")) action->SetChecked(mode == 1);
-  if (TCustomAction* action = FindAction(u"RearrangeImplModeAction")) action->SetChecked(mode == 2);
-  FilterChange();
-}
-
-void TQoExplorerForm::SetDesignerClassKind(int kind) { designerClassKind_ = kind; }
 
 void TQoExplorerForm::LocateSelectedClass(bool focus) {
   TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());

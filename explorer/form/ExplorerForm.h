@@ -191,34 +191,38 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   void SetDocPaneClosed(bool value);
   int DocSplit() const;
   void SetDocSplit(int value);
-  bool HideAccessors() const { return hideAccessors_; }
-  void SetHideAccessors(bool value) { SetFilterFlag(hideAccessors_, value); }
-  bool HideComponents() const { return hideComponents_; }
-  void SetHideComponents(bool value) { SetFilterFlag(hideComponents_, value); }
-  bool HideControls() const { return hideControls_; }
-  void SetHideControls(bool value) { SetFilterFlag(hideControls_, value); }
-  bool HideEventHandlers() const { return hideEventHandlers_; }
-  void SetHideEventHandlers(bool value) { SetFilterFlag(hideEventHandlers_, value); }
-  bool HideRegions() const { return hideRegions_; }
-  void SetHideRegions(bool value) { SetFilterFlag(hideRegions_, value); }
-  TCodeItems ClassMemFilter() const { return classMemFilter_; }
+  // The filter state lives in the Checked state of the MemberFilterActions
+  // (see ExplorerFilters.cpp); the Hide* values are their actions inverted.
+  // A change rebuilds the members list (once, inside a filter update).
+  bool HideAccessors() const;
+  void SetHideAccessors(bool value);
+  bool HideComponents() const;
+  void SetHideComponents(bool value);
+  bool HideControls() const;
+  void SetHideControls(bool value);
+  bool HideEventHandlers() const;
+  void SetHideEventHandlers(bool value);
+  bool HideRegions() const;
+  void SetHideRegions(bool value);
+  TCodeItems ClassMemFilter() const;
   void SetClassMemFilter(TCodeItems value);
-  bool ShowAncestors() const { return showAncestors_; }
-  void SetShowAncestors(bool value) { SetContentsFlag(showAncestors_, value); }
+  // The three tree options: a change rebuilds the tree.
+  bool ShowAncestors() const;
+  void SetShowAncestors(bool value);
   bool ShowAutomatedFilter() const { return showAutomatedFilter_; }
   void SetShowAutomatedFilter(bool value) { showAutomatedFilter_ = value; }
-  bool ShowContainedRegions() const { return showContainedRegions_; }
-  void SetShowContainedRegions(bool value) { SetContentsFlag(showContainedRegions_, value); }
-  bool ShowContainers() const { return showContainers_; }
-  void SetShowContainers(bool value) { SetFilterFlag(showContainers_, value); }
-  bool ShowInterfaceSupport() const { return showInterfaceSupport_; }
-  void SetShowInterfaceSupport(bool value) { SetContentsFlag(showInterfaceSupport_, value); }
-  bool ShowLocalProcs() const { return showLocalProcs_; }
-  void SetShowLocalProcs(bool value) { SetFilterFlag(showLocalProcs_, value); }
-  bool ShowTypes() const { return showTypes_; }
-  void SetShowTypes(bool value) { SetFilterFlag(showTypes_, value); }
-  bool ShowUnhandledTypes() const { return showUnhandledTypes_; }
-  void SetShowUnhandledTypes(bool value) { SetFilterFlag(showUnhandledTypes_, value); }
+  bool ShowContainedRegions() const;
+  void SetShowContainedRegions(bool value);
+  bool ShowContainers() const;
+  void SetShowContainers(bool value);
+  bool ShowInterfaceSupport() const;
+  void SetShowInterfaceSupport(bool value);
+  bool ShowLocalProcs() const;
+  void SetShowLocalProcs(bool value);
+  bool ShowTypes() const;
+  void SetShowTypes(bool value);
+  bool ShowUnhandledTypes() const;
+  void SetShowUnhandledTypes(bool value);
   int TipsHeight() const { return tipsHeight_; }
   void SetTipsHeight(int value) { tipsHeight_ = value; }
   TVisibilities VisibilityFilterSet() const;
@@ -275,6 +279,13 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   TMenuItem* ChangeVisibilityItem() const { return changeVisibilityItem_; }
   TMenuItem* FieldFilterItem() const { return fieldFilterItem_; }
   TMenuItem* AccessorsFilterItem() const { return accessorsFilterItem_; }
+  // The item of MembersFilterbar, DetailsPopup, SortByPopupMenu,
+  // ContentsPopup or CustomizePopup with that name (at any depth).
+  TMenuItem* FindMenuItem(StringView name) const;
+  TPopupMenu* SortByPopupMenu() const { return sortByPopupMenu_; }
+  TPopupMenu* ContentsPopup() const { return contentsPopup_; }
+  TPopupMenu* CustomizePopup() const { return customizePopup_; }
+  TVisibilityFilterController* VisibilityFilter() const { return visibilityFilter_.get(); }
   TIntervalTimer& PopupTimer() const { return *popupTimer_; }
   TOneShotTimer& NavigateTimer() const { return *navigateTimer_; }
   TOneShotTimer& EntityInsightTimer() const { return *entityInsightTimer_; }
@@ -308,8 +319,40 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   // The first class-like node of the tree selected; false when there is
   // none.
   bool SelectDefaultClassNode();
-  // The members of the selected tree item, unless filter updates are held.
+  // The members of the selected tree item again, unless filter updates are
+  // held or no tree item is selected: the selection of the list is kept,
+  // and, unless the "Module Search" node is selected, OnAutoSync runs.
   void FilterChange();
+  // "Show All Members": with Ctrl held the kind group is inverted, else it
+  // is unchecked when every visible item of it is checked and checked
+  // otherwise; then the list is rebuilt once.
+  void AllMembersButtonClick();
+  // The accessors filter item in the kind group under the option
+  // ExclusiveAccessFilter, else in a group of its own (0).
+  void UpdateAccessorFilterGroup();
+  // The designer filter toggles shown for the designer class kind (and the
+  // option SplitControls); DesignerFiltersChanged then filters again.
+  void UpdateDesignerFilterActions();
+  void DesignerFiltersChanged();
+  bool DesignerClassShown() const { return designerClassKind_ != 0; }
+  // The members list order from the clicked item's tag (0..5); opening
+  // either sort menu checks the current order's item.
+  void ChangeSortMode(TMenuItem& item);
+  void SortByPopupMenuPopup(TMenuItem& menu);
+  // The contents tree order from the clicked item's tag (0..2); opening the
+  // menu checks the current one.
+  void ChangeContDisplayMode(TMenuItem& item);
+  void ContentsOrderItemClick();
+  void RearrangeModeActionExecute();
+  void RearrangeImplModeActionExecute();
+  // The member search text (the search bar keeps it in its edit once it is
+  // on the form); entering rearrange mode clears it.
+  const String& MemberSearchText() const { return memberSearchText_; }
+  void SetMemberSearchText(const String& value) { memberSearchText_ = value; }
+  // How often the members list was built (ShowMembers).
+  std::uint64_t MembersBuildCount() const { return membersBuilt_; }
+  // The automatic synchronisation with the editor after a filter change.
+  TNotifyEvent OnAutoSync;
   // The members of the selected tree item into the display cache and the
   // list (one row per cache row, its Caption the row's caption).
   void ShowMembers();
@@ -334,8 +377,11 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   void BeginDetailsUpdate() { ++detailsUpdateCount_; }
   void EndDetailsUpdate() { --detailsUpdateCount_; }
   bool DetailsUpdating() const { return detailsUpdateCount_ > 0; }
-  void BeginFilterUpdate() { ++filterUpdateCount_; }
-  void EndFilterUpdate() { --filterUpdateCount_; }
+  // Raises the filter-update counter and locks the toolbar filter handler;
+  // EndFilterUpdate unlocks it, lowers the counter and, when it reaches 0
+  // and filter is set, runs FilterChange.
+  void BeginFilterUpdate();
+  void EndFilterUpdate(bool filter = true);
   bool FilterUpdating() const { return filterUpdateCount_ > 0; }
 
   // ---- label editing and keys
@@ -377,8 +423,14 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   void CreateActions();
   TAction* AddAction(TActionList* list, const Char* name, const String& caption);
   void QueueTypeNavigation(const String& name, TClassKind kind) override;
-  void SetFilterFlag(bool& field, bool value);
-  void SetContentsFlag(bool& field, bool value);
+  void CreateFilterActions();
+  void CreateFilterItems();
+  void CreateSortMenus();
+  void CreateVisibilityFilter();
+  TCustomAction* FilterAction(int index) const;
+  void SetActionChecked(TCustomAction* action, bool value);
+  void SetTreeOption(TCustomAction* action, bool value);
+  void ToggleTreeOption(TCustomAction* action);
   void ApplyFonts();
   void ContentsTreeChange();
   void ControlScrolled();
@@ -485,21 +537,32 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   std::uint64_t nextTicket_ = 1;
   std::map<std::uint64_t, TPostedItem> posted_;
 
-  // Filters.
-  TCodeItems classMemFilter_;
-  bool hideAccessors_ = false;
-  bool hideComponents_ = false;
-  bool hideControls_ = false;
-  bool hideEventHandlers_ = false;
-  bool hideRegions_ = false;
-  bool showAncestors_ = true;
+  // Filters (their state is in the actions).
+  enum TFilterActionIndex {
+    faField,
+    faMethod,
+    faProperty,
+    faEvent,
+    faResClause,
+    faContainers,
+    faTypes,
+    faUnhandledTypes,
+    faLocalProc,
+    faAccessors,
+    faComponent,
+    faControl,
+    faEventHandler,
+    faRegion,
+    faShowAncestorRefs,
+    faShowInterfaceRefs,
+    faShowContainedRegions,
+    faCount
+  };
+  std::array<TCustomAction*, faCount> filterActions_{};
+  TMenuItem* allMembersBtn_ = nullptr;
+  String memberSearchText_;
+  std::uint64_t membersBuilt_ = 0;
   bool showAutomatedFilter_ = false;
-  bool showContainedRegions_ = true;
-  bool showContainers_ = true;
-  bool showInterfaceSupport_ = true;
-  bool showLocalProcs_ = true;
-  bool showTypes_ = true;
-  bool showUnhandledTypes_ = true;
   bool warnExcludeModule_ = true;
   int tipsHeight_ = 108;
 };

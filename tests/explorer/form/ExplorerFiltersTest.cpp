@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/language/SourceLanguage.h"
+#include "explorer/ClassTreeBuilder.h"
 #include "explorer/FilterHandler.h"
 #include "explorer/VisibilityFilter.h"
 #include "platform/ui/Keyboard.h"
@@ -439,12 +440,23 @@ TEST_F(ExplorerFiltersTest, AFilterChangeKeepsTheSelectionAndSynchronisesTheEdit
   EXPECT_EQ(Members(), (Texts{"Paint", "Width"}));
   EXPECT_EQ(form.DetailsList()->SelectedIndexes(), (std::vector<int>{0, 1}));
   EXPECT_EQ(form.DetailsList()->ItemFocused(), 1);
+  // The "Module Search" node is listed without synchronising the editor.
+  TExplorerReferenceItem search(nullptr, kCustomModuleSearch);
+  search.SetName(kModuleSearchText);
+  TTreeNode* searchNode = form.ContentsTree()->Items().AddObject(
+      nullptr, kModuleSearchText, reinterpret_cast<std::intptr_t>(static_cast<TCodeItem*>(&search)));
+  form.ContentsTree()->SetSelected(searchNode);
+  std::uint64_t built = form.MembersBuildCount();
+  form.SetShowTypes(true);
+  EXPECT_EQ(form.MembersBuildCount(), built + 1);
+  EXPECT_EQ(syncs, 2);
   // No tree item selected: nothing is rebuilt.
   form.ContentsTree()->SetSelected(nullptr);
-  const std::uint64_t built = form.MembersBuildCount();
+  built = form.MembersBuildCount();
   form.FilterChange();
   EXPECT_EQ(form.MembersBuildCount(), built);
   EXPECT_EQ(syncs, 2);
+  form.ContentsTree()->Items().Clear();
 }
 
 }  // namespace

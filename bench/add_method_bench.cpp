@@ -15,30 +15,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "BenchSupport.h"
+#include "IdeBenchSupport.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/EditorInterfaces.h"
 #include "editing/ModuleEditor.h"
-#include "foundation/DebugOptions.h"
 #include "foundation/Editable.h"
-#include "foundation/Timers.h"
-#include "host/Host.h"
-#include "host/Shell.h"
-#include "ide/Expert.h"
-#include "ide/ModuleLink.h"
-#include "ide/QorModuleCache.h"
-#include "ide/TopModuleTracker.h"
-#include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
 
 namespace {
 
@@ -64,56 +52,15 @@ class TOkMethodDialog : public TQoEditor {
 };
 constexpr TQoEditorClass kOkMethodDialog{u"TOkMethodDialog", eidMethod, &ConstructEditor<TOkMethodDialog>};
 
-// The IDE with the unit open, bound and parsed.
+// The IDE with the unit open, bound and parsed; the method dialog is the
+// double.
 class BoundUnit {
  public:
-  BoundUnit() : text_(bench::MakeBigUnit(kMethods)) {
-    char pattern[] = "/tmp/qor-add-method-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    // The settings of the run stay in the folder.
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-    std::filesystem::create_directories(dir_ + "/src");
-    std::ofstream(dir_ + "/src/Big.pas", std::ios::binary) << text_;
-    debugOptions_.Assign(DebugOptions());
-    DebugOptions().SetCreateThread(false);
-    StartPascalParsing();
-    InitializeTimers();
-    factory_.RegisterEditor(kOkMethodDialog);
-    host_ = host::THost::Create(FromUtf8(dir_ + "/src"));
-    shell_ = std::make_unique<host::THostShell>(host_);
-    BorlandIDEServices() = host_->Services();
-    cache_ = std::make_unique<TQorModuleCache>();
-    const auto module = host_->OpenFile(u"Big.pas");
-    if (!module || !host_->Activate(module->SourceBuffer())) return;
-    loop_.ProcessMessages();
-    SetTopModuleTracker(std::make_unique<TDelphiTopModuleTracker>());
-    TopModuleTracker()->CheckTopModule();
-    Link().UpdateModule();
-    loop_.ProcessMessages();
-    ready_ = Link().IsUpToDate() && Link().GetModuleItem() != nullptr;
-    for (char c : text_) lines_ += c == '\n';
-  }
-  ~BoundUnit() {
-    FreeTopModuleTracker();
-    cache_.reset();
-    if (host_) {
-      BorlandIDEServices().reset();
-      host_->Shutdown();
-    }
-    shell_.reset();
-    host_.reset();
-    FinalizeTimers();
-    StopPascalParsing();
-    DebugOptions().Assign(debugOptions_);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
+  BoundUnit() : ide_(bench::MakeBigUnit(kMethods), "Big.pas", [this] { factory_.RegisterEditor(kOkMethodDialog); }) {}
 
-  bool Ready() const { return ready_; }
-  int Lines() const { return lines_; }
-  TQorModuleLink& Link() const { return TopModuleTracker()->GetModuleLink(); }
+  bool Ready() const { return ide_.Ready(); }
+  int Lines() const { return ide_.Lines(); }
+  TQorModuleLink& Link() const { return ide_.Link(); }
   // The caret on the class's header.
   void CaretInClass() const {
     const TCodeItem* cls = Link().GetModuleItem()->FindChild(u"TBig");
@@ -122,18 +69,8 @@ class BoundUnit {
   int Methods() const { return Link().GetModuleItem()->FindChild(u"TBig")->GetChildCount(); }
 
  private:
-  ManualClock clock_;
-  TMainLoop loop_{&clock_};
-  TApplication application_;
   TEditorFactory factory_;
-  std::string text_;
-  std::string dir_;
-  TDebugOptions debugOptions_;
-  std::shared_ptr<host::THost> host_;
-  std::unique_ptr<host::THostShell> shell_;
-  std::unique_ptr<TQorModuleCache> cache_;
-  bool ready_ = false;
-  int lines_ = 0;
+  bench::TBenchIde ide_;
 };
 
 void BM_AddMethodFromOk(benchmark::State& state) {

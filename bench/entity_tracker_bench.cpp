@@ -11,27 +11,15 @@
 //                          (the caret move through the IDE is included).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "IdeBenchSupport.h"
 #include "editing/EditorInterfaces.h"
-#include "foundation/DebugOptions.h"
-#include "foundation/Timers.h"
-#include "host/Host.h"
-#include "host/Shell.h"
 #include "ide/CurrentEntityTracker.h"
-#include "ide/Expert.h"
-#include "ide/ModuleLink.h"
-#include "ide/QorModuleCache.h"
-#include "ide/TopModuleTracker.h"
-#include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
 
 namespace {
 
@@ -39,82 +27,39 @@ using namespace qor;
 
 const char* const kUnit = "/usr/share/fpcsrc/3.2.2/packages/fcl-passrc/src/pasresolver.pp";
 
-// The IDE with the unit open, bound and parsed.
+std::string ReadUnit() {
+  std::ifstream in(kUnit, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The IDE with the unit open, bound and parsed, and the current-entity
+// tracker following it.
 class TrackedUnit {
  public:
-  TrackedUnit() {
-    std::ifstream in(kUnit, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    text_ = bytes.str();
-    if (text_.empty()) return;
-    char pattern[] = "/tmp/qor-entity-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    // The settings of the run stay in the folder.
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-    std::filesystem::create_directories(dir_ + "/src");
-    std::ofstream(dir_ + "/src/pasresolver.pas", std::ios::binary) << text_;
-    debugOptions_.Assign(DebugOptions());
-    DebugOptions().SetCreateThread(false);
-    StartPascalParsing();
-    InitializeTimers();
-    host_ = host::THost::Create(FromUtf8(dir_ + "/src"));
-    shell_ = std::make_unique<host::THostShell>(host_);
-    BorlandIDEServices() = host_->Services();
-    cache_ = std::make_unique<TQorModuleCache>();
-    const auto module = host_->OpenFile(u"pasresolver.pas");
-    if (!module || !host_->Activate(module->SourceBuffer())) return;
-    // The cache takes the open files first.
-    loop_.ProcessMessages();
-    SetTopModuleTracker(std::make_unique<TDelphiTopModuleTracker>());
-    SetCurrentEntityTracker(std::make_unique<TCurrentEntityTracker>());
-    observer_ = std::make_unique<TCurrentEntityObserver>();
-    observer_->OnEntityUpdated = [this](TCurrentEntityObserver&, TCurrentEntityInfo& info) { status_ = info.Status; };
-    TopModuleTracker()->CheckTopModule();
-    TopModuleTracker()->GetModuleLink().UpdateModule();
-    loop_.ProcessMessages();
-    ready_ = TopModuleTracker()->GetModuleLink().IsUpToDate();
-    for (char c : text_) lines_ += c == '\n';
-  }
+  TrackedUnit()
+      : ide_(ReadUnit(), "pasresolver.pas", [this] {
+          SetCurrentEntityTracker(std::make_unique<TCurrentEntityTracker>());
+          observer_ = std::make_unique<TCurrentEntityObserver>();
+          observer_->OnEntityUpdated = [this](TCurrentEntityObserver&, TCurrentEntityInfo& info) {
+            status_ = info.Status;
+          };
+        }) {}
   ~TrackedUnit() {
     observer_.reset();
     FreeCurrentEntityTracker();
-    FreeTopModuleTracker();
-    cache_.reset();
-    if (host_) {
-      BorlandIDEServices().reset();
-      host_->Shutdown();
-    }
-    shell_.reset();
-    host_.reset();
-    FinalizeTimers();
-    StopPascalParsing();
-    DebugOptions().Assign(debugOptions_);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
-  bool Ready() const { return ready_; }
-  int Lines() const { return lines_; }
+  bool Ready() const { return ide_.Ready(); }
+  int Lines() const { return ide_.Lines(); }
   int Status() const { return status_; }
-  TEditorInterface& Editor() const { return *TopModuleTracker()->GetModuleLink().EditorInterface(); }
+  TEditorInterface& Editor() const { return *ide_.Link().EditorInterface(); }
 
  private:
-  ManualClock clock_;
-  TMainLoop loop_{&clock_};
-  TApplication application_;
-  std::string text_;
-  std::string dir_;
-  TDebugOptions debugOptions_;
-  std::shared_ptr<host::THost> host_;
-  std::unique_ptr<host::THostShell> shell_;
-  std::unique_ptr<TQorModuleCache> cache_;
   std::unique_ptr<TCurrentEntityObserver> observer_;
-  bool ready_ = false;
-  int lines_ = 0;
   int status_ = -1;
+  bench::TBenchIde ide_;
 };
 
 void BM_TrackingStep(benchmark::State& state) {

@@ -64,11 +64,11 @@ struct TFilterItemSpec {
 // The filter toggles of MembersFilterbar after the search panel, in order;
 // AllMembersBtn follows the kind group.
 constexpr TFilterItemSpec kFilterItems[] = {
-    {u"ContainersFilter", 5, 0}, {u"TypesFilter", 6, 0},          {u"UnhandledTypesFilter", 7, 0},
-    {u"FieldFilter", 0, 1},      {u"MethodFilter", 1, 1},         {u"PropertyFilter", 2, 1},
-    {u"EventFilter", 3, 1},      {u"AccessorsFilter", 9, 0},      {u"ResClauseFilter", 4, 1},
-    {u"LocalProcFilter", 8, 8},  {u"RegionFilter", 13, 9},        {u"ComponentFilter", 10, 10},
-    {u"ControlFilter", 11, 11},  {u"EventHandlerFilter", 12, 12},
+    {u"ContainersFilter", 5, 0},     {u"TypesFilter", 6, 0},           {u"UnhandledTypesFilter", 7, 0},
+    {u"FieldFilter", 0, kKindGroup}, {u"MethodFilter", 1, kKindGroup}, {u"PropertyFilter", 2, kKindGroup},
+    {u"EventFilter", 3, kKindGroup}, {u"AccessorsFilter", 9, 0},       {u"ResClauseFilter", 4, kKindGroup},
+    {u"LocalProcFilter", 8, 8},      {u"RegionFilter", 13, 9},         {u"ComponentFilter", 10, 10},
+    {u"ControlFilter", 11, 11},      {u"EventHandlerFilter", 12, 12},
 };
 
 // Shown by the default customisation of the bar (with the visibility items

@@ -15,6 +15,8 @@
 #include "editing/Rearrangement.h"
 #include "explorer/NavigationHistory.h"
 #include "foundation/QoExceptions.h"
+#include "ide/DockableForm.h"
+#include "ide/Expert.h"
 #include "ide/IdeServices.h"
 #include "ide/KeyBindings.h"
 #include "ide/ModuleLink.h"
@@ -149,7 +151,20 @@ class TEditorToolsOperations final : public ICommandOperations {
   void ShowQorPopupMenu() override { module_.ShowQorPopupMenu(); }
 
   // ---- explorer, indexer, history, windows
-  void ShowExplorer() override { module_.NotImplemented(u"ShowExplorer"); }
+  // The explorer's host window is made with the expert (ExplorerHostFactory):
+  // the command shows it; the tracker binds the module in front after its
+  // delay, as it does for any newly active module.
+  void ShowExplorer() override {
+    TCustomForm* form = ExplorerHostForm();
+    if (form == nullptr) {
+      module_.NotImplemented(u"ShowExplorer");
+      return;
+    }
+    if (auto* dockable = dynamic_cast<TIDEDockableForm*>(form))
+      dockable->ShowDockable();
+    else
+      form->Show();
+  }
   void SyncExplorerWithEditor() override { module_.NotImplemented(u"SyncExplorerWithEditor"); }
   void FocusMemberSearch() override { module_.NotImplemented(u"FocusMemberSearch"); }
   void StartModuleSearch() override { module_.NotImplemented(u"StartModuleSearch"); }

@@ -7,6 +7,7 @@
 #include "editing/CSharpModuleEditor.h"
 #include "editing/PascalModuleEditor.h"
 #include "editing/RavonEditor.h"
+#include "explorer/FilterHandler.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "foundation/Timers.h"
@@ -51,6 +52,9 @@ void InitializeLibrary() {
   // The expert registers the build's IDE services class.
   RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
   CreateToolServicesInstance();
+  // The explorer's filter groups on its toolbars and menus check through
+  // the handler's hooks, installed for the library's life.
+  InitFilterHandler();
   String description;
   try {
     TVersionRes version;
@@ -74,6 +78,8 @@ void FinalizeLibrary() {
   // goes with the library.
   FreeAllPreferences();
   FreeRavonOptions();
+  // The hooks go back to the platform before the library's code goes.
+  DoneFilterHandler();
   // The module cache made them on first use.
   FinalizeDebugOptions();
   FinalizeMessageServer();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Qor and runs the "Add Method" demo: the simulated IDE opens a copy
-# of the bundled sample unit samples/Greeting.pas, adds two methods to its
-# class through the method dialog (the steps of samples/AddMethod.steps),
-# and prints the edited unit. samples/ is not changed.
+# of the bundled sample unit samples/Greeting.pas, shows the explorer, adds
+# two methods to its class through the method dialog (the steps of
+# samples/AddMethod.steps), and prints the explorer's tree and members list
+# before and after, then the edited unit. samples/ is not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -6,6 +6,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/EditorInterfaces.h"
 #include "editing/ModuleEditor.h"
 #include "editing/ModuleEditorIntf.h"
 #include "editing/PascalModuleEditor.h"
@@ -244,7 +245,16 @@ void TQoExplorerForm::CreateActions() {
   AddAction(main, u"UnitDependenciesAction", u"Unit Dependencies");
   AddAction(main, u"ModuleAnalyzerAction", u"Module Analyzer");
   AddAction(main, u"NormalizeUsesClauseAction", u"Normalize Uses Clause");
-  AddAction(main, u"UndoLastAction", u"Undo Last");
+  // The module editor's last transaction taken back, then the refresh.
+  TAction* undo = AddAction(main, u"UndoLastAction", u"Undo Last");
+  undo->OnUpdate = [this, undo](TObject*) {
+    TEditSynchronizer* synchronizer = EditSynchronizer();
+    undo->SetEnabled(synchronizer != nullptr && synchronizer->CanUndoLastEdit());
+  };
+  undo->OnExecute = [this](TObject*) {
+    if (TModuleEditor* editor = ModuleEditor()) editor->UndoLastEdit();
+    if (TCustomAction* refresh = FindAction(u"RefreshAction")) refresh->Execute();
+  };
 
   TActionList* contents = contentsActions_.get();
   AddAction(contents, u"LocateClassAction", u"Locate");

@@ -12,6 +12,7 @@
 // exception handler, and the entry answers false.
 #include <string>
 
+#include "explorer/FilterHandler.h"
 #include "explorer/form/ExplorerRegistrations.h"
 #include "explorer/form/RavonForm.h"
 #include "foundation/Timers.h"
@@ -57,6 +58,7 @@ struct TLibraryFinalization {
     BorlandIDEServices();
     IDEIntegrationOptions();
     Win32MethodPropertyOptions();
+    FilterHandler();
   }
   ~TLibraryFinalization() { FinalizeLibrary(); }
   TLibraryFinalization(const TLibraryFinalization&) = delete;

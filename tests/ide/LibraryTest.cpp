@@ -1,16 +1,20 @@
 // What the library's start fills in: the options dialog's caption and the
 // documentation entries, present whether the documents exist or not; the
-// editing options classes of the languages, taken out again at the end.
+// editing options classes of the languages, taken out again at the end; the
+// explorer's filter handler, whose hooks live from the start to the end.
 #include <typeinfo>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "editing/CSharpModuleEditor.h"
 #include "editing/ModuleEditorOptions.h"
 #include "editing/RavonEditor.h"
+#include "explorer/FilterHandler.h"
 #include "ide/Library.h"
 #include "ide/SettingsStore.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/Menus.h"
 
 namespace qor::test {
 namespace {
@@ -42,6 +46,32 @@ TEST(LibraryTest, TheStartRegistersTheEditingOptionsOfPascalAndCSharpAndTheEndUn
   EXPECT_EQ(typeid(pascal), typeid(TModuleEditorOptions));
   EXPECT_EQ(typeid(csharp), typeid(TModuleEditorOptions));
   FreeEditorOptions();
+}
+
+TEST(LibraryTest, TheFilterHandlersHooksLiveFromTheStartToTheEnd) {
+  // Two checked radio items of one group: checking one unchecks the other,
+  // unless the filter handler's hook keeps the group as it is.
+  TMenuItem parent(nullptr);
+  auto* first = new TMenuItem(nullptr);
+  auto* second = new TMenuItem(nullptr);
+  for (TMenuItem* item : {first, second}) {
+    item->SetGroupIndex(1);
+    item->SetRadioItem(true);
+    parent.Add(item);
+  }
+  const auto checkBoth = [&] {
+    first->SetChecked(true);
+    second->SetChecked(true);
+    return std::make_pair(first->Checked(), second->Checked());
+  };
+  ASSERT_EQ(FilterHandler(), nullptr);
+  InitializeLibrary();
+  EXPECT_NE(FilterHandler(), nullptr);
+  EXPECT_EQ(checkBoth(), std::make_pair(true, true));
+  FinalizeLibrary();
+  EXPECT_EQ(FilterHandler(), nullptr);
+  second->SetChecked(false);
+  EXPECT_EQ(checkBoth(), std::make_pair(false, true));
 }
 
 }  // namespace

@@ -1,0 +1,348 @@
+// "Add Method" as the explorer shows it, in qorhost with the add-in: the
+// explorer is shown ("Torvanelle Lumen"), the unit is opened with the caret
+// in a class, and the members list (DetailsList, printed by "print form
+// RavonForm") is printed before Add Method, after it and after Undo Last.
+//
+// The new method's row must be where the members list's default order puts
+// it. That order is computed here from the printed rows' names and what the
+// parser says of each member (visibility, kind), not by the members view:
+// visibility first (private before protected before public), then the kind
+// group (fields, constructors, destructors, methods, properties, events),
+// then the name ignoring case. Undo Last must take the row out again and give
+// back the unit's bytes, and the edited unit must still compile with fpc.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "platform/rtl/String.h"
+#include "tests/codemodel/PascalParserFixture.h"
+#include "tests/editing/PascalEditorFixture.h"
+#include "tests/support/FpcUnitSample.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor::test {
+namespace {
+
+const std::string kQorhost = QOR_QORHOST_PATH;
+
+constexpr const char* kShowExplorerStep = "action ShowRavonExplorerAction\n";
+constexpr const char* kPrintExplorerStep = "print form RavonForm\n";
+// A public procedure with two parameters, through the method dialog (the
+// first dialog of a session hides the parameter wizard to type them).
+constexpr const char* kAddMethodSteps =
+    "editorfocus\n"
+    "press Ctrl+Alt+M\n"
+    "click ParamWizard.ToggleWizardBtn\n"
+    "type NameEdit DoRoadWork\n"
+    "click ProcedureRadio\n"
+    "type ParametersEdit A: Integer; const B: string\n"
+    "choose VisibilitySelector public\n"
+    "click OKBtn\n";
+constexpr const char* kNewMethod = "DoRoadWork";
+constexpr const char* kUndoLastSteps =
+    "editorfocus\n"
+    "press Ctrl+Alt+Z\n";
+
+// The lines of the views' printout below the "Name: Class" header line.
+std::vector<std::string> Section(const std::string& block, const std::string& header, size_t* end = nullptr) {
+  std::vector<std::string> lines;
+  size_t at = block.find(header + "\n");
+  if (at == std::string::npos) return lines;
+  at += header.size() + 1;
+  while (at < block.size() && block.compare(at, 2, "  ") == 0) {
+    const size_t next = block.find('\n', at);
+    lines.push_back(block.substr(at + 2, next - at - 2));
+    at = next + 1;
+  }
+  if (end != nullptr) *end = at;
+  return lines;
+}
+
+// A row's member name: its caption up to the parameters, the type or the
+// first blank.
+std::string RowName(const std::string& row) {
+  const size_t end = row.find_first_of("(:;= [<");
+  return row.substr(0, end);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+// The kind group of the members list's order.
+int KindGroup(const TCodeItem& item) {
+  switch (item.Kind()) {
+    case ckField:
+      switch (static_cast<const TFieldItem&>(item).FieldKind()) {
+        case fkConst: return 7;
+        case fkStatic: return 9;
+        default: return 8;
+      }
+    case ckMethod:
+      switch (static_cast<const TProcItem&>(item).MethodKind()) {
+        case mkConstructor: return 13;
+        case mkDestructor: return 14;
+        case mkOperator: return 17;
+        default: return 16;
+      }
+    case ckProperty: return 20;
+    case ckEvent: return 21;
+    case ckResClause: return 10;
+    default: return item.Kind() >= ckClass && item.Kind() <= ckRecordHelper ? 3 : 16;
+  }
+}
+
+// The order key of the members of that name in the class: visibility, kind
+// group, name; nothing when overloads of the name differ in visibility or
+// kind (equal names are not ordered among themselves) or the class has no
+// such member.
+using TOrderKey = std::tuple<int, int, std::string>;
+std::optional<TOrderKey> OrderKey(const TCodeItem& cls, const std::string& name) {
+  std::optional<TOrderKey> key;
+  for (int i = 0; i < cls.GetChildCount(); ++i) {
+    const TCodeItem& member = *cls.GetChild(i);
+    if (Lower(ToUtf8(member.Name())) != Lower(name)) continue;
+    const TOrderKey own{static_cast<int>(member.Visibility()), KindGroup(member), Lower(name)};
+    if (key && *key != own) return std::nullopt;
+    key = own;
+  }
+  return key;
+}
+
+// The names the class's properties read and write through: rows of these
+// stand below their property, out of the order.
+std::set<std::string> AccessorNames(const TCodeItem& cls) {
+  std::set<std::string> names;
+  for (int i = 0; i < cls.GetChildCount(); ++i) {
+    if (const auto* property = dynamic_cast<const TPropertyItem*>(cls.GetChild(i))) {
+      for (const String& spec : {property->ReadSpec(), property->WriteSpec()})
+        if (!spec.empty()) names.insert(Lower(ToUtf8(spec)));
+    }
+  }
+  return names;
+}
+
+// What one run printed: the members before, after Add Method and after Undo
+// Last, the selected tree node of each, and the buffer after Add Method and
+// after Undo Last.
+struct RoadRun {
+  std::vector<std::vector<std::string>> lists;
+  std::vector<std::string> selected;
+  std::string edited;
+  std::string undone;
+  std::string failure;
+};
+
+class ExplorerAddMethodRoadTest : public PascalParserTest {
+ protected:
+  // Opens name (text) with the caret on the 1-based row's first character,
+  // and runs the road.
+  RoadRun Run(const std::string& name, const std::string& text, int row) {
+    RoadRun run;
+    WriteBytes(work_.File(name), text);
+    size_t start = 0;
+    for (int r = 1; r < row; ++r) start = text.find('\n', start) + 1;
+    int column = 1;
+    for (size_t i = start; i < text.size() && (text[i] == ' ' || text[i] == '\t'); ++i)
+      column = text[i] == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
+    // Each elapse lets the add-in's parse of its step land; the one after
+    // Undo Last covers the settle delay of a changed buffer.
+    const std::string script = "folder " + work_.Path() + "\n" + kShowExplorerStep + "open " + name + "\ncaret " +
+                               std::to_string(row) + " " + std::to_string(column) + "\nelapse 1000\n" +
+                               kPrintExplorerStep + kAddMethodSteps + "elapse 1000\n" + kPrintExplorerStep +
+                               "print buffer\n" + kUndoLastSteps + "elapse 3000\n" + kPrintExplorerStep +
+                               "print buffer\n";
+    WriteBytes(scriptPath_, script);
+    const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
+    if (result.status != 0) {
+      run.failure = "qorhost failed: " + result.err + result.out;
+      return run;
+    }
+    // Three printouts, each the tree, then the list; the buffers after the
+    // second and the third.
+    std::vector<size_t> starts;
+    for (size_t at = result.out.find("ContentsTree: "); at != std::string::npos;
+         at = result.out.find("ContentsTree: ", at + 1))
+      starts.push_back(at);
+    if (starts.size() != 3) {
+      run.failure = "expected three printouts of the explorer:\n" + result.out;
+      return run;
+    }
+    starts.push_back(result.out.size());
+    for (size_t b = 0; b < 3; ++b) {
+      const std::string block = result.out.substr(starts[b], starts[b + 1] - starts[b]);
+      for (const std::string& node : Section(block, "ContentsTree: TTreeView")) {
+        if (node.size() > 2 && node.compare(node.size() - 2, 2, " *") == 0) {
+          const size_t from = node.find_first_not_of(' ');
+          run.selected.push_back(node.substr(from, node.size() - 2 - from));
+        }
+      }
+      size_t end = 0;
+      run.lists.push_back(Section(block, "DetailsList: TListView", &end));
+      if (end == 0) {
+        run.failure = "no members list in the printout:\n" + block;
+        return run;
+      }
+      if (b == 1) run.edited = block.substr(end);
+      if (b == 2) run.undone = block.substr(end);
+    }
+    return run;
+  }
+
+  // Checks the rows of the class (parsed from text) against the order: the
+  // rows not below a property, taken in pairs, never go down. Answers the
+  // first pair that does, "" when none.
+  std::string OrderFault(const std::vector<std::string>& rows, const std::string& text, const String& className) {
+    TModuleItem& model = Parse(FromUtf8(text));
+    const TCodeItem* cls = model.FindChild(className, TCodeItems{ckClass});
+    if (cls == nullptr) return "the parser finds no class " + ToUtf8(className);
+    const std::set<std::string> accessors = AccessorNames(*cls);
+    std::optional<TOrderKey> last;
+    std::string lastRow;
+    for (const std::string& row : rows) {
+      const std::string name = RowName(row);
+      if (accessors.count(Lower(name)) != 0) continue;
+      const std::optional<TOrderKey> key = OrderKey(*cls, name);
+      if (!key) continue;
+      if (last && *key < *last) return "\"" + row + "\" comes after \"" + lastRow + "\"";
+      last = key;
+      lastRow = row;
+    }
+    return "";
+  }
+
+  // The new method's row is there once, and every row before it that is
+  // in the order is below it, every one after it above it.
+  std::string PlaceFault(const std::vector<std::string>& rows, const std::string& text, const String& className) {
+    TModuleItem& model = Parse(FromUtf8(text));
+    const TCodeItem* cls = model.FindChild(className, TCodeItems{ckClass});
+    if (cls == nullptr) return "the parser finds no class " + ToUtf8(className);
+    const std::optional<TOrderKey> own = OrderKey(*cls, kNewMethod);
+    if (!own) return "the parser finds no single new method";
+    const auto at =
+        std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return RowName(row) == kNewMethod; });
+    if (at == rows.end()) return "the new method has no row";
+    if (std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return RowName(row) == kNewMethod; }) != 1)
+      return "the new method has more than one row";
+    const std::set<std::string> accessors = AccessorNames(*cls);
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+      if (row == at || accessors.count(Lower(RowName(*row))) != 0) continue;
+      const std::optional<TOrderKey> key = OrderKey(*cls, RowName(*row));
+      if (!key) continue;
+      if (row < at && *own < *key) return "\"" + *row + "\" is above the new method";
+      if (row > at && *key < *own) return "\"" + *row + "\" is below the new method";
+    }
+    return "";
+  }
+
+  HomeScope home_;
+  TempDir scripts_;
+  TempDir work_;
+  std::string scriptPath_ = scripts_.File("steps.txt");
+};
+
+std::vector<std::string> Without(std::vector<std::string> rows, const std::string& name) {
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const std::string& row) { return RowName(row) == name; }),
+             rows.end());
+  return rows;
+}
+
+std::vector<std::string> Names(const std::vector<std::string>& rows) {
+  std::vector<std::string> names;
+  for (const std::string& row : rows) names.push_back(RowName(row));
+  return names;
+}
+
+TEST_F(ExplorerAddMethodRoadTest, TheSamplesNewMethodStandsInItsSortedPlaceAndUndoLastTakesItOut) {
+  const std::string text = ReadBytes(std::string(QOR_TEST_DATA_DIR) + "/../../samples/Greeting.pas");
+  ASSERT_FALSE(text.empty());
+  const RoadRun run = Run("Greeting.pas", text, 14);
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  EXPECT_EQ(run.selected, (std::vector<std::string>(3, "TGreeter")));
+  // The private field, then the public constructor, then the public methods
+  // by name: the new one between the constructor and Farewell.
+  EXPECT_EQ(Names(run.lists[0]), (std::vector<std::string>{"FName", "Create", "Farewell", "Greet"}));
+  EXPECT_EQ(Names(run.lists[1]), (std::vector<std::string>{"FName", "Create", "DoRoadWork", "Farewell", "Greet"}));
+  EXPECT_NE(run.lists[1][2].find("(A: Integer; const B: string)"), std::string::npos) << run.lists[1][2];
+  EXPECT_EQ(Without(run.lists[1], kNewMethod), run.lists[0]);
+  EXPECT_EQ(run.lists[2], run.lists[0]);
+  EXPECT_EQ(run.undone, text);
+  std::string output;
+  EXPECT_NE(CompileUnitText(work_.File("fpc"), "Greeting.pas", run.edited, work_.Path(), &output), "")
+      << output << run.edited;
+}
+
+// Units of the Free Pascal sample (see AddMethodRoadTest) that compile as
+// they stand and have a top-level class that is not generic; the last such
+// class of each gets the method.
+constexpr size_t kRoadUnits = 6;
+
+TEST_F(ExplorerAddMethodRoadTest, InRealUnitsTheNewMethodStandsInItsSortedPlaceAndUndoLastTakesItOut) {
+  std::vector<std::string> candidates;
+  if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  TempDir dir;
+  size_t units = 0;
+  std::map<std::string, int> skipped;
+  std::string names;
+  SampleUnit unit;
+  for (size_t next = 0; units < kRoadUnits && NextCompilingSampleUnit(candidates, next, dir, unit);) {
+    std::string text = ToUtf8(unit.text);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    String className;
+    int row = 0;
+    for (TClassItem* cls : TopLevelClassesLastFirst(Parse(FromUtf8(text)), TCodeItems{ckClass})) {
+      if (!cls->GenericNameText().empty() || cls->Name().find(u'<') != String::npos) continue;
+      if (cls->FindChild(FromUtf8(kNewMethod), TCodeItems{ckMethod}) != nullptr) continue;
+      className = cls->Name();
+      row = cls->LineNr() + 1;
+      break;
+    }
+    if (className.empty()) {
+      ++skipped["no class"];
+      continue;
+    }
+    const std::string hostName = std::filesystem::path(unit.name).stem().string() + ".pas";
+    const std::string where = unit.name + " " + ToUtf8(className);
+    const RoadRun run = Run(hostName, text, row);
+    ++units;
+    names += " " + unit.name;
+    if (!run.failure.empty()) {
+      ADD_FAILURE() << where << ": " << run.failure;
+      continue;
+    }
+    EXPECT_EQ(run.selected, (std::vector<std::string>(3, ToUtf8(className)))) << where;
+    EXPECT_FALSE(run.lists[0].empty()) << where;
+    // The list as it was, with the new row in its place.
+    EXPECT_EQ(Without(run.lists[1], kNewMethod), run.lists[0]) << where;
+    EXPECT_EQ(PlaceFault(run.lists[1], run.edited, className), "") << where;
+    EXPECT_EQ(OrderFault(run.lists[0], text, className), "") << where;
+    // Undo Last: the list and the bytes as they were.
+    EXPECT_EQ(run.lists[2], run.lists[0]) << where;
+    EXPECT_EQ(run.undone, text) << where;
+    const EditedUnitResult edited = CompileEditedUnit(unit.folder, unit.name, text, run.edited, unit.includeDir);
+    if (!edited.notChecked.empty()) {
+      ++skipped["not compiled: " + edited.notChecked];
+      continue;
+    }
+    EXPECT_FALSE(edited.ppu.empty()) << where << " no longer compiles after Add Method\n"
+                                     << edited.output << "\n"
+                                     << run.edited;
+  }
+  EXPECT_EQ(units, kRoadUnits) << "too few sample units";
+  std::cout << "[ road ] " << units << " units:" << names << CountsText(skipped) << "\n";
+}
+
+}  // namespace
+}  // namespace qor::test

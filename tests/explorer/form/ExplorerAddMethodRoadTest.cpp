@@ -201,6 +201,22 @@ class ExplorerAddMethodRoadTest : public PascalParserTest {
     return run;
   }
 
+  // The tree node the explorer selects in the unit when it shows it: the
+  // default class. Empty when none is selected.
+  std::string DefaultNode(const std::string& name, const std::string& text) {
+    WriteBytes(work_.File(name), text);
+    WriteBytes(scriptPath_, "folder " + work_.Path() + "\n" + kShowExplorerStep + "open " + name + "\nelapse 1000\n" +
+                                kPrintExplorerStep);
+    const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
+    for (const std::string& node : Section(result.out, "ContentsTree: TTreeView")) {
+      if (node.size() > 2 && node.compare(node.size() - 2, 2, " *") == 0) {
+        const size_t from = node.find_first_not_of(' ');
+        return node.substr(from, node.size() - 2 - from);
+      }
+    }
+    return "";
+  }
+
   // Checks the rows of the class (parsed from text) against the order: the
   // rows not below a property, taken in pairs, never go down. Answers the
   // first pair that does, "" when none.
@@ -285,8 +301,8 @@ TEST_F(ExplorerAddMethodRoadTest, TheSamplesNewMethodStandsInItsSortedPlaceAndUn
 }
 
 // Units of the Free Pascal sample (see AddMethodRoadTest) that compile as
-// they stand and have a top-level class that is not generic; the last such
-// class of each gets the method.
+// they stand; the class the explorer selects in each (its default class)
+// gets the method, when it is a plain class with members.
 constexpr size_t kRoadUnits = 6;
 
 TEST_F(ExplorerAddMethodRoadTest, InRealUnitsTheNewMethodStandsInItsSortedPlaceAndUndoLastTakesItOut) {
@@ -300,20 +316,26 @@ TEST_F(ExplorerAddMethodRoadTest, InRealUnitsTheNewMethodStandsInItsSortedPlaceA
   for (size_t next = 0; units < kRoadUnits && NextCompilingSampleUnit(candidates, next, dir, unit);) {
     std::string text = ToUtf8(unit.text);
     if (!text.empty() && text.back() != '\n') text += '\n';
-    String className;
-    int row = 0;
+    // The caret goes into the class the explorer selects, so that the
+    // members list shows the class that gets the method.
+    const std::string hostName = std::filesystem::path(unit.name).stem().string() + ".pas";
+    const std::string shown = DefaultNode(hostName, text);
+    const TClassItem* target = nullptr;
     for (TClassItem* cls : TopLevelClassesLastFirst(Parse(FromUtf8(text)), TCodeItems{ckClass})) {
-      if (!cls->GenericNameText().empty() || cls->Name().find(u'<') != String::npos) continue;
-      if (cls->FindChild(FromUtf8(kNewMethod), TCodeItems{ckMethod}) != nullptr) continue;
-      className = cls->Name();
-      row = cls->LineNr() + 1;
-      break;
+      if (ToUtf8(cls->Name()) == shown) target = cls;
     }
-    if (className.empty()) {
-      ++skipped["no class"];
+    if (target == nullptr || !target->GenericNameText().empty() ||
+        target->FindChild(FromUtf8(kNewMethod), TCodeItems{ckMethod}) != nullptr) {
+      ++skipped["the explorer selects no plain class"];
       continue;
     }
-    const std::string hostName = std::filesystem::path(unit.name).stem().string() + ".pas";
+    // An empty class (an exception class, say) has no order to check.
+    if (target->GetChildCount() == 0) {
+      ++skipped["the explorer's class is empty"];
+      continue;
+    }
+    const String className = target->Name();
+    const int row = target->LineNr() + 1;
     const std::string where = unit.name + " " + ToUtf8(className);
     const RoadRun run = Run(hostName, text, row);
     ++units;
@@ -324,6 +346,7 @@ TEST_F(ExplorerAddMethodRoadTest, InRealUnitsTheNewMethodStandsInItsSortedPlaceA
     }
     EXPECT_EQ(run.selected, (std::vector<std::string>(3, ToUtf8(className)))) << where;
     EXPECT_FALSE(run.lists[0].empty()) << where;
+    EXPECT_EQ(run.lists[1].size(), run.lists[0].size() + 1) << where;
     // The list as it was, with the new row in its place.
     EXPECT_EQ(Without(run.lists[1], kNewMethod), run.lists[0]) << where;
     EXPECT_EQ(PlaceFault(run.lists[1], run.edited, className), "") << where;

@@ -93,14 +93,9 @@ class AddMethodRoadTest : public PascalParserTest {
     AddResult result;
     WriteBytes(work_.File(name), text);
     // The caret on the first character of the header (the class's name).
-    size_t start = 0;
-    for (int r = 1; r < row; ++r) start = text.find('\n', start) + 1;
-    int column = 1;
-    for (size_t i = start; i < text.size() && (text[i] == ' ' || text[i] == '\t'); ++i)
-      column = text[i] == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
     const ProgramResult run =
-        RunQorhost("open " + name + "\ncaret " + std::to_string(row) + " " + std::to_string(column) +
-                   "\nelapse 1000\n" + steps + "print buffer\n" + kUndoLastSteps + "print buffer\n");
+        RunQorhost("open " + name + "\n" + CaretOnFirstCharacterStep(text, row) + "elapse 1000\n" + steps +
+                   "print buffer\n" + kUndoLastSteps + "print buffer\n");
     if (run.status != 0) {
       result.failure = run.err;
       return result;

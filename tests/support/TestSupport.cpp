@@ -111,6 +111,18 @@ bool SplitsAlikeEverywhere(const std::string& bytes, size_t maxSize) {
   return crlf == 0 || crlf == lf;
 }
 
+std::string CaretOnFirstCharacterStep(const std::string& text, int row) {
+  size_t start = 0;
+  for (int r = 1; r < row && start < text.size(); ++r) {
+    const size_t end = text.find('\n', start);
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  int column = 1;
+  for (size_t i = start; i < text.size() && (text[i] == ' ' || text[i] == '\t'); ++i)
+    column = text[i] == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
+  return "caret " + std::to_string(row) + " " + std::to_string(column) + "\n";
+}
+
 std::string FpcSourceDir() {
   const char* env = std::getenv("QOR_FPC_SOURCE");
   std::string dir = env ? env : "/usr/share/fpcsrc/3.2.2";

@@ -75,6 +75,11 @@ std::string DataDir();
 // Where the Free Pascal sources are installed, or "" (tests then skip).
 std::string FpcSourceDir();
 
+// The qorhost step "caret ROW COLUMN" that puts the caret on the first
+// character of the 1-based row of text that is not a blank (tabs count to
+// the next multiple of 8, as edit columns do), with its line feed.
+std::string CaretOnFirstCharacterStep(const std::string& text, int row);
+
 // A source text every synchronizer splits into the same lines and a host
 // buffer holds unchanged: not empty, at most maxSize bytes, valid UTF-8, no
 // NUL, no lone CR and one break style (LF or CR LF) throughout.

@@ -152,18 +152,12 @@ class ExplorerAddMethodRoadTest : public PascalParserTest {
   RoadRun Run(const std::string& name, const std::string& text, int row) {
     RoadRun run;
     WriteBytes(work_.File(name), text);
-    size_t start = 0;
-    for (int r = 1; r < row; ++r) start = text.find('\n', start) + 1;
-    int column = 1;
-    for (size_t i = start; i < text.size() && (text[i] == ' ' || text[i] == '\t'); ++i)
-      column = text[i] == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
     // Each elapse lets the add-in's parse of its step land; the one after
     // Undo Last covers the settle delay of a changed buffer.
-    const std::string script = "folder " + work_.Path() + "\n" + kShowExplorerStep + "open " + name + "\ncaret " +
-                               std::to_string(row) + " " + std::to_string(column) + "\nelapse 1000\n" +
-                               kPrintExplorerStep + kAddMethodSteps + "elapse 1000\n" + kPrintExplorerStep +
-                               "print buffer\n" + kUndoLastSteps + "elapse 3000\n" + kPrintExplorerStep +
-                               "print buffer\n";
+    const std::string script = "folder " + work_.Path() + "\n" + kShowExplorerStep + "open " + name + "\n" +
+                               CaretOnFirstCharacterStep(text, row) + "elapse 1000\n" + kPrintExplorerStep +
+                               kAddMethodSteps + "elapse 1000\n" + kPrintExplorerStep + "print buffer\n" +
+                               kUndoLastSteps + "elapse 3000\n" + kPrintExplorerStep + "print buffer\n";
     WriteBytes(scriptPath_, script);
     const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
     if (result.status != 0) {

@@ -243,6 +243,9 @@ class TQoBaseTokenizer : public TObject {
   // SplitToken, SetText and GotoLine): lets a reader keep what it derived
   // from a token until the next one.
   std::uint64_t TokenSerial() const { return tokenSerial_; }
+  // The current line without a copy; valid until the tokenizer reads
+  // another line.
+  StringView LineView() const { return line_; }
   // A copy of the current line (the tokenizer reads lines in place).
   const String& Line() const {
     lineText_.assign(line_);

@@ -266,7 +266,7 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   routine->SetLineNr(position.Line);
   routine->SetItemStartPos(position.Column);
   if (TokenIs(u"(")) {
-    routine->SetParameters(Helper().ReadBracketed(u'(', u')', false));
+    routine->SetParameters(ReadParameterText());
     NextToken();
   }
   if (TokenIs(u":")) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/MemberItems.h"
@@ -865,16 +866,114 @@ void TCustomPascalModuleExplorer::Error(const String& msg) {
   throw EBadFormat(text);
 }
 
+namespace {
+
+// The reserved words that never stand inside "(" or "[" brackets. STRICT,
+// DELAYED and FINAL are only directives: as parameter or field names they are
+// valid identifiers.
+constexpr TKeywordSet kNeverBeforeBracket =
+    TKeywordSet::Range(kwBegin, kwFinalization) + TKeywordSet::Range(kwResourceString, kwRecord) +
+    TKeywordSet::Range(kwDispInterface, kwDestructor) + TKeywordSet{kwProperty, kwUses, kwInline};
+
+// The end of a simple parameter list that starts at open (just after its
+// "(") in line, and the start of its last but one identifier (npos when it
+// holds fewer than two). Simple: the list closes on the same line and holds
+// only blanks, ASCII identifiers that are no word of kNeverBeforeBracket,
+// digit runs and the symbols : ; , . = < > ^ - + (so no comment, directive,
+// literal, nested bracket, attribute or invalid token). npos for any other
+// list.
+struct TSimpleList {
+  size_t Close = StringView::npos;
+  size_t LastButOneIdent = StringView::npos;
+};
+
+TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode) {
+  using lex_detail::IsDigit09;
+  using lex_detail::IsIdChar;
+  using lex_detail::IsIdStart;
+  const size_t n = line.size();
+  size_t lastIdent = StringView::npos;
+  size_t lastButOne = StringView::npos;
+  size_t p = open;
+  while (p < n) {
+    const Char c = line[p];
+    if (c <= u' ') {
+      ++p;
+      continue;
+    }
+    if (c >= 128) return {};
+    if (IsIdStart(c)) {
+      size_t e = p + 1;
+      while (e < n && line[e] < 128 && IsIdChar(line[e])) ++e;
+      if (e < n && line[e] >= 128) return {};
+      if (kNeverBeforeBracket.Contains(LookupDirectiveKeyword(line.substr(p, e - p), mode))) return {};
+      lastButOne = lastIdent;
+      lastIdent = p;
+      p = e;
+      continue;
+    }
+    if (IsDigit09(c)) {
+      // Plain decimal digits only: "12ab" would read as a number and a name.
+      size_t e = p + 1;
+      while (e < n && IsDigit09(line[e])) ++e;
+      if (e < n && line[e] < 128 && IsIdChar(line[e])) return {};
+      p = e;
+      continue;
+    }
+    switch (c) {
+      case u')': return TSimpleList{p, lastButOne};
+      case u':':
+      case u';':
+      case u',':
+      case u'.':
+      case u'=':
+      case u'<':
+      case u'>':
+      case u'^':
+      case u'-':
+      case u'+': ++p; continue;
+      default: return {};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+String TCustomPascalModuleExplorer::ReadParameterText() {
+  TPascalTokenizer& t = *tokenizer_;
+  // A simple list on one line is scanned in place. Its tokens change nothing
+  // of the explorer's state but the identifier history and the positions of
+  // the last tokens (the pending prolog lines were cleared by the "(": no
+  // attribute runs, no comment, directive or invalid token can be met), so
+  // only the tokens from its last but one identifier on are read through
+  // NextToken, without the checks the scan has made.
+  if (!metricsActive_ && attributeDepth_ == 0 && !t.Marking() && TokenIs(u"(")) {
+    const StringView line = t.LineView();
+    const size_t open = static_cast<size_t>(t.Column() - 1);
+    const TSimpleList list = open <= line.size() ? ScanSimpleParameterList(line, open, mode_) : TSimpleList{};
+    if (list.Close != StringView::npos) {
+      size_t a = open;
+      size_t b = list.Close;
+      while (a < b && line[a] <= u' ') ++a;
+      while (b > a && line[b - 1] <= u' ') --b;
+      String text(line.substr(a, b - a));
+      if (list.LastButOneIdent != StringView::npos) t.SetColumn(static_cast<int>(list.LastButOneIdent) + 1);
+      for (;;) {
+        const TTokenKind kind = NextToken();
+        if (kind == TTokenKind::Symbol && TokenIs(u")")) break;
+        if (kind == TTokenKind::End || kind == TTokenKind::Invalid) UnexpectedToken();
+      }
+      return NormalizeMarkedText(std::move(text));
+    }
+  }
+  return Helper().ReadBracketed(u'(', u')', false);
+}
+
 void TCustomPascalModuleExplorer::CheckBracketAfterKeyword(Char openChar) {
   const int id = DirectiveKeyword();
   if (id == kNoKeyword) return;
   if (openChar == u'(' || openChar == u'[') {
-    // The reserved words that never stand inside brackets. STRICT, DELAYED
-    // and FINAL are only directives: as parameter or field names they are
-    // valid identifiers.
-    static constexpr TKeywordSet kNeverBeforeBracket =
-        TKeywordSet::Range(kwBegin, kwFinalization) + TKeywordSet::Range(kwResourceString, kwRecord) +
-        TKeywordSet::Range(kwDispInterface, kwDestructor) + TKeywordSet{kwProperty, kwUses, kwInline};
     if (kNeverBeforeBracket.Contains(id)) UnexpectedToken();
   } else if (openChar == u'<') {
     if (id <= kLastBlockKeyword && id != kwClass && id != kwRecord && id != kwConstructor) UnexpectedToken();

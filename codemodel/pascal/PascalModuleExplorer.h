@@ -365,6 +365,12 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // visibility.
   void PlaceItem(TCodeItem& item, const TItemPos& pos) const;
 
+  // The parameter list of a routine heading, from its "(" (the current
+  // token) to the ")" that closes it (current afterwards): the text
+  // Helper().ReadBracketed(u'(', u')', false) gives, with the same tokens
+  // read through NextToken as far as what follows can tell.
+  String ReadParameterText();
+
   // NextToken with the directives-harmless flag false for this one call.
   TTokenKind NextTokenRaw();
   // The pushed-back token when there is one (the flag is cleared), else

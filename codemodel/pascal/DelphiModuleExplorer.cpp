@@ -250,8 +250,34 @@ void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
   }
 }
 
+TTokenKind TDelphiModuleExplorer::SkipPassiveTokens() {
+  for (;;) {
+    const TTokenKind kind = NextToken();
+    // A directive read on the way may have ended a branch.
+    if (BrokenCopiesPending()) return kind;
+    switch (kind) {
+      case TTokenKind::Identifier:
+        if (MayBeBlockKeyword(TokenView())) return kind;
+        // What DispatchToken does with a name that is no block keyword.
+        genericRoutinePending_ = false;
+        break;
+      case TTokenKind::Symbol:
+        if (AttributesAllowed() && TokenIs(u"[")) return kind;
+        break;
+      case TTokenKind::Number:
+      case TTokenKind::Literal: break;
+      default: return kind;
+    }
+  }
+}
+
 bool TDelphiModuleExplorer::DispatchToken() {
-  const TTokenKind kind = TakeToken();
+  // Outside class bodies and type sections, names that are no block keyword
+  // and most symbols are passed over; without a progress handler they need no
+  // step of the declaration loop each.
+  const bool passive =
+      !PushedBack() && !InClassBody() && DeclState() != cskType && !BrokenCopiesPending() && !OnProgress;
+  const TTokenKind kind = passive ? SkipPassiveTokens() : TakeToken();
   // The name of a type heading in another branch ends the copy of it that
   // is open (in a class body it would read as a field).
   if (kind == TTokenKind::Identifier && BrokenCopiesPending()) CloseBrokenCopies(Token());

@@ -249,6 +249,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void FinishProperty(TPropertyItem* property);
   // One step of the declaration loop; false at the end of the text.
   bool DispatchToken();
+  // Reads tokens (through NextToken) while DispatchToken would do nothing
+  // with them, and returns the kind of the first one it may act on.
+  TTokenKind SkipPassiveTokens();
   void ParseModuleSection(int keywordId);
   void ParseInterfaceSection();
 

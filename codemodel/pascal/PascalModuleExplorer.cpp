@@ -111,6 +111,7 @@ constexpr size_t Length(const char* s) {
 // identifiers.
 struct TLetterIndex {
   uint16_t LengthMask[26] = {};
+  uint16_t BlockLengthMask[26] = {};  // the same for the block table
   uint8_t Lengths[kPascalKeywordCount] = {};
 };
 
@@ -120,6 +121,9 @@ constexpr TLetterIndex BuildLetterIndex() {
   for (const TKeywordEntry& e : kKeywords) {
     const int l = e.Word[0] - 'A';
     index.LengthMask[l] = static_cast<uint16_t>(index.LengthMask[l] | (1u << Length(e.Word)));
+    if (e.Id <= kLastBlockKeyword) {
+      index.BlockLengthMask[l] = static_cast<uint16_t>(index.BlockLengthMask[l] | (1u << Length(e.Word)));
+    }
   }
   return index;
 }
@@ -267,6 +271,14 @@ int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode) { return Looku
 
 int LookupDirectiveKeyword(StringView word, TDelphiLanguageMode mode) {
   return Lookup(word, mode, kPascalKeywordCount - 1);
+}
+
+bool MayBeBlockKeyword(StringView word) {
+  const size_t n = word.size();
+  if (n <= 2 || n > 14) return false;
+  const Char first = UpperAscii(word[0]);
+  if (first < u'A' || first > u'Z') return false;
+  return ((kLetterIndex.BlockLengthMask[first - u'A'] >> n) & 1u) != 0;
 }
 
 String PascalKeywordText(int id) {

@@ -148,6 +148,9 @@ inline constexpr int kNoKeyword = -1;
 // (TCustomPascalModuleExplorer::BlockKeyword).
 int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode);
 int LookupDirectiveKeyword(StringView word, TDelphiLanguageMode mode);
+// False for a word that is no block keyword in any mode, by its length and
+// first letter alone (true does not make it one).
+bool MayBeBlockKeyword(StringView word);
 // The keyword as the tables hold it ("BEGIN" .. "EXPERIMENTAL"); empty for
 // ids out of range.
 String PascalKeywordText(int id);

@@ -246,6 +246,18 @@ class TQoBaseTokenizer : public TObject {
   // The current line without a copy; valid until the tokenizer reads
   // another line.
   StringView LineView() const { return line_; }
+  // The current line is the source's own text (see TokenTextStays).
+  bool LineStays() const { return lineInSource_; }
+  // Makes the one-character symbol at 0-based index start of the current
+  // line the current token, as NextToken makes it when it reads it there: for
+  // a reader that has scanned the line up to it itself. Not while marking.
+  void TakeSymbolAt(std::size_t start) {
+    ++tokenSerial_;
+    tokenText_.clear();
+    pos_ = start + 1;
+    markTokenStart_ = markText_.size();
+    Emit(start, TTokenKind::Symbol);
+  }
   // A copy of the current line (the tokenizer reads lines in place).
   const String& Line() const {
     lineText_.assign(line_);

@@ -13,6 +13,8 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+
+#include "codemodel/lex/TokenizerChars.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -28,6 +30,68 @@ constexpr const Char* kNotAProcDirective = u"Reserved word %d is not a proc dire
 constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplementation, kwVar,       kwConst,
                                        kwResourceString, kwType,      kwLabel,          kwThreadVar, kwConstructor,
                                        kwDestructor,     kwProcedure, kwFunction,       kwOperator,  kwDelayed};
+
+// An external specification that starts at from (just after EXTERNAL) in
+// line and is simple: it ends with ";" on the same line and holds only
+// blanks, ASCII identifiers that neither stop it nor are block keywords,
+// plain decimal numbers, literals of one quoted part and "+". Close (the
+// ";") is npos for any other specification. The tokens are those the Pascal
+// tokenizer reads there.
+TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode) {
+  using lex_detail::IsDigit09;
+  using lex_detail::IsIdChar;
+  using lex_detail::IsIdStart;
+  using TToken = TScannedToken;
+  const size_t n = line.size();
+  TScannedRun run;
+  size_t p = from;
+  while (p < n) {
+    const Char c = line[p];
+    if (c <= u' ') {
+      ++p;
+      continue;
+    }
+    if (c >= 128) return {};
+    size_t e = p + 1;
+    if (IsIdStart(c)) {
+      while (e < n && line[e] < 128 && IsIdChar(line[e])) ++e;
+      if (e < n && line[e] >= 128) return {};
+      const int id = LookupDirectiveKeyword(line.substr(p, e - p), mode);
+      if (kExternalStopSet.Contains(id) || (id != kNoKeyword && id <= kLastBlockKeyword)) return {};
+      run.Last = TToken{p, e, TTokenKind::Identifier};
+      run.Ident[0] = run.Ident[1];
+      run.Ident[1] = run.Last;
+      ++run.Idents;
+    } else if (IsDigit09(c)) {
+      while (e < n && IsDigit09(line[e])) ++e;
+      if (e < n && line[e] < 128 && IsIdChar(line[e])) return {};
+      if (e + 1 < n && line[e] == u'.' && IsDigit09(line[e + 1])) return {};
+      run.Last = TToken{p, e, TTokenKind::Number};
+    } else if (c == u'\'') {
+      for (;;) {
+        const size_t q = line.find(u'\'', e);
+        if (q == StringView::npos) return {};
+        e = q + 1;
+        if (e < n && line[e] == u'\'') {
+          ++e;
+          continue;
+        }
+        break;
+      }
+      if (e < n && line[e] == u'#') return {};
+      run.Last = TToken{p, e, TTokenKind::Literal};
+    } else if (c == u';') {
+      run.Close = p;
+      return run;
+    } else if (c == u'+') {
+      run.Last = TToken{p, e, TTokenKind::Symbol};
+    } else {
+      return {};
+    }
+    p = e;
+  }
+  return {};
+}
 
 // The directives a stand-alone procedure may carry.
 constexpr TMethodDirectives kProcedureDirectives{pdForward, pdExternal, pdOverload, pdUnsafe, pdInline, pdDelayed};
@@ -346,6 +410,24 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
 }
 
 void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
+  TPascalTokenizer& t = Tokenizer();
+  // A simple specification on one line is scanned in place (see
+  // PassScannedRun); its text is then the trimmed text before the ";".
+  if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking() && IsIdent()) {
+    const StringView line = t.LineView();
+    const size_t from = static_cast<size_t>(t.Column() - 1);
+    const TScannedRun run = from <= line.size() ? ScanSimpleExternalSpec(line, from, Mode()) : TScannedRun{};
+    if (run.Close != StringView::npos) {
+      size_t a = from;
+      size_t b = run.Close;
+      while (a < b && line[a] <= u' ') ++a;
+      while (b > a && line[b - 1] <= u' ') --b;
+      String text(line.substr(a, b - a));
+      PassScannedRun(run);
+      routine.SetExternalSpec(std::move(text));
+      return;
+    }
+  }
   Tokenizer().StartMark();
   const auto endMark = EndMarkOnExit(Tokenizer());
   for (;;) {

@@ -570,7 +570,7 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
   identPending_[0] = identPending_[1] = false;
 }
 
-TTokenKind TCustomPascalModuleExplorer::NextToken() {
+[[gnu::always_inline]] inline void TCustomPascalModuleExplorer::LeaveToken() {
   TPascalTokenizer& t = *tokenizer_;
   lastTokenLine_ = t.LineNo();
   lastTokenCol_ = t.Column();
@@ -597,6 +597,11 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
     t.SwapTokenText(prevTokenText_);
     prevTokenView_ = prevTokenText_;
   }
+}
+
+TTokenKind TCustomPascalModuleExplorer::NextToken() {
+  TPascalTokenizer& t = *tokenizer_;
+  LeaveToken();
   for (;;) {
     const TTokenKind kind = t.NextToken();
     switch (kind) {
@@ -887,25 +892,21 @@ constexpr TKeywordSet kNeverBeforeBracket =
     TKeywordSet::Range(kwBegin, kwFinalization) + TKeywordSet::Range(kwResourceString, kwRecord) +
     TKeywordSet::Range(kwDispInterface, kwDestructor) + TKeywordSet{kwProperty, kwUses, kwInline};
 
-// The end of a simple parameter list that starts at open (just after its
-// "(") in line, and the start of its last but one identifier (npos when it
-// holds fewer than two). Simple: the list closes on the same line and holds
-// only blanks, ASCII identifiers that are no word of kNeverBeforeBracket,
-// digit runs and the symbols : ; , . = < > ^ - + (so no comment, directive,
-// literal, nested bracket, attribute or invalid token). npos for any other
-// list.
-struct TSimpleList {
-  size_t Close = StringView::npos;
-  size_t LastButOneIdent = StringView::npos;
-};
+// A parameter list that starts at open (just after its "(") in line and is
+// simple: it closes on the same line and holds only blanks, ASCII
+// identifiers that are no word of kNeverBeforeBracket, plain decimal numbers
+// and the symbols : ; , . = < > ^ - + (so no comment, directive, literal,
+// nested bracket, attribute or invalid token). Close (the ")") is npos for
+// any other list. The tokens are those the Pascal tokenizer reads there.
+using TSimpleList = TScannedRun;
+using TListToken = TScannedToken;
 
 TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode) {
   using lex_detail::IsDigit09;
   using lex_detail::IsIdChar;
   using lex_detail::IsIdStart;
   const size_t n = line.size();
-  size_t lastIdent = StringView::npos;
-  size_t lastButOne = StringView::npos;
+  TSimpleList list;
   size_t p = open;
   while (p < n) {
     const Char c = line[p];
@@ -914,52 +915,105 @@ TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguag
       continue;
     }
     if (c >= 128) return {};
+    size_t e = p + 1;
     if (IsIdStart(c)) {
-      size_t e = p + 1;
       while (e < n && line[e] < 128 && IsIdChar(line[e])) ++e;
       if (e < n && line[e] >= 128) return {};
       if (kNeverBeforeBracket.Contains(LookupDirectiveKeyword(line.substr(p, e - p), mode))) return {};
-      lastButOne = lastIdent;
-      lastIdent = p;
+      list.Last = TListToken{p, e, TTokenKind::Identifier};
+      list.Ident[0] = list.Ident[1];
+      list.Ident[1] = list.Last;
+      ++list.Idents;
       p = e;
       continue;
     }
     if (IsDigit09(c)) {
-      // Plain decimal digits only: "12ab" would read as a number and a name.
-      size_t e = p + 1;
+      // "12ab" and "1e5" would read otherwise, "1.5" as one token.
       while (e < n && IsDigit09(line[e])) ++e;
       if (e < n && line[e] < 128 && IsIdChar(line[e])) return {};
+      if (e + 1 < n && line[e] == u'.' && IsDigit09(line[e + 1])) return {};
+      list.Last = TListToken{p, e, TTokenKind::Number};
       p = e;
       continue;
     }
+    const Char d = e < n ? line[e] : Char(0);
     switch (c) {
-      case u')': return TSimpleList{p, lastButOne};
+      case u')': list.Close = p; return list;
       case u':':
+        if (d == u'=') ++e;
+        break;
+      case u'.':
+        if (d == u'.') ++e;
+        break;
+      case u'<':
+        if (d == u'=' || d == u'>') ++e;
+        break;
+      case u'>':
+        if (d == u'=') ++e;
+        break;
       case u';':
       case u',':
-      case u'.':
       case u'=':
-      case u'<':
-      case u'>':
       case u'^':
       case u'-':
-      case u'+': ++p; continue;
+      case u'+': break;
       default: return {};
     }
+    list.Last = TListToken{p, e, TTokenKind::Symbol};
+    p = e;
   }
   return {};
 }
 
 }  // namespace
 
+void TCustomPascalModuleExplorer::PassScannedRun(const TScannedRun& run) {
+  TPascalTokenizer& t = *tokenizer_;
+  const StringView line = t.LineView();
+  const bool stays = t.LineStays();
+  const int lineNo = t.LineNo();
+  // The current token is left as NextToken leaves it; that clears the
+  // pending prolog lines (outside attribute runs).
+  LeaveToken();
+  for (int i = run.Idents >= 2 ? 0 : 1; i < 2 && run.Idents > 0; ++i) {
+    const TScannedToken& ident = run.Ident[i];
+    const StringView view = line.substr(ident.Start, ident.End - ident.Start);
+    identTop_ ^= 1;
+    TIdentPos& entry = idents_[identTop_];
+    if (stays) {
+      identViews_[identTop_] = view;
+      identPending_[identTop_] = true;
+    } else {
+      entry.Text.assign(view);
+      identPending_[identTop_] = false;
+    }
+    entry.Line = lineNo;
+    entry.Column = static_cast<int>(ident.End) + 1;
+    entry.PrologLine = PrologLine();
+  }
+  if (run.Last.Kind != TTokenKind::End) {
+    lastTokenLine_ = lineNo;
+    lastTokenCol_ = static_cast<int>(run.Last.End) + 1;
+    prevTokenKind_ = run.Last.Kind;
+    const StringView lastView = line.substr(run.Last.Start, run.Last.End - run.Last.Start);
+    if (stays) {
+      prevTokenView_ = lastView;
+    } else {
+      prevTokenText_.assign(lastView);
+      prevTokenView_ = prevTokenText_;
+    }
+  }
+  t.TakeSymbolAt(run.Close);
+}
+
 String TCustomPascalModuleExplorer::ReadParameterText() {
   TPascalTokenizer& t = *tokenizer_;
-  // A simple list on one line is scanned in place. Its tokens change nothing
-  // of the explorer's state but the identifier history and the positions of
-  // the last tokens (the pending prolog lines were cleared by the "(": no
-  // attribute runs, no comment, directive or invalid token can be met), so
-  // only the tokens from its last but one identifier on are read through
-  // NextToken, without the checks the scan has made.
+  // A simple list on one line is scanned in place, and the state its tokens
+  // would leave set directly: the identifier history, the previous token, the
+  // end of the last token and the ")" as the current token. Nothing else
+  // changes while such tokens are read (the pending prolog lines were cleared
+  // by the "(", and no attribute run, comment, directive or invalid token
+  // can be met).
   if (!metricsActive_ && attributeDepth_ == 0 && !t.Marking() && TokenIs(u"(")) {
     const StringView line = t.LineView();
     const size_t open = static_cast<size_t>(t.Column() - 1);
@@ -970,12 +1024,7 @@ String TCustomPascalModuleExplorer::ReadParameterText() {
       while (a < b && line[a] <= u' ') ++a;
       while (b > a && line[b - 1] <= u' ') --b;
       String text(line.substr(a, b - a));
-      if (list.LastButOneIdent != StringView::npos) t.SetColumn(static_cast<int>(list.LastButOneIdent) + 1);
-      for (;;) {
-        const TTokenKind kind = NextToken();
-        if (kind == TTokenKind::Symbol && TokenIs(u")")) break;
-        if (kind == TTokenKind::End || kind == TTokenKind::Invalid) UnexpectedToken();
-      }
+      PassScannedRun(list);
       return NormalizeMarkedText(std::move(text));
     }
   }

@@ -255,6 +255,22 @@ TMetricsHandlerFactory PascalMetricsHandlerClass();
 void SetPascalDesignInfoExtractorClass(TDesignInfoExtractorClass extractorClass);
 TDesignInfoExtractorClass PascalDesignInfoExtractorClass();
 
+// A run of tokens a reader has scanned itself on the tokenizer's current
+// line, up to a one-character symbol at Close: its last two identifiers (the
+// last one in Ident[1]) and its last token (Kind End when it holds none).
+// [Start, End) are 0-based indexes of the line.
+struct TScannedToken {
+  size_t Start = 0;
+  size_t End = 0;
+  TTokenKind Kind = TTokenKind::End;
+};
+struct TScannedRun {
+  size_t Close = StringView::npos;
+  int Idents = 0;
+  TScannedToken Ident[2];
+  TScannedToken Last;
+};
+
 // ---- the explorer --------------------------------------------------------------------------
 
 class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerContext {
@@ -374,6 +390,14 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // read through NextToken as far as what follows can tell.
   String ReadParameterText();
 
+  // Leaves the state NextToken leaves after reading from the current token
+  // through the run to its closing symbol, which becomes the current token.
+  // Only for runs of identifiers, numbers, literals and symbols other than
+  // "[" and "]" outside attribute runs (attribute depth 0), with no metrics
+  // handler active and no mark running: NextToken changes nothing else for
+  // them.
+  void PassScannedRun(const TScannedRun& run);
+
   // NextToken with the directives-harmless flag false for this one call.
   TTokenKind NextTokenRaw();
   // The pushed-back token when there is one (the flag is cleared), else
@@ -490,6 +514,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   bool DotRule() const { return dotRule_; }
   void SetDotRule(bool on) { dotRule_ = on; }
   int AttributeDepth() const { return attributeDepth_; }
+  // A metrics handler that is no null handler takes the tokens.
+  bool MetricsActive() const { return metricsActive_; }
   bool InAsmBlock() const { return inAsm_; }
   // Nested types are supported (every mode but dlmDelphi7Win32).
   bool NestedTypesSupported() const { return mode_ != dlmDelphi7Win32; }
@@ -562,6 +588,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
     }
   };
 
+  // The part of NextToken before it reads: the current token goes to the
+  // history (identifier history, previous token, end of the last token).
+  void LeaveToken();
   void ReadModuleHeader();
   void HandleComment();
   void HandleDirective();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <unordered_set>
 
 #include "codemodel/lex/TokenizerChars.h"
@@ -186,6 +187,53 @@ constexpr TKeywordBuckets BuildKeywordBuckets() {
 }
 
 constexpr TKeywordBuckets kKeywordBuckets = BuildKeywordBuckets();
+
+// The keywords in lower case as UTF-16, zero-padded, for comparisons of
+// several characters at once.
+struct TLowerKeywords {
+  Char Text[kPascalKeywordCount][16] = {};
+  int NonLetters = 0;  // characters of the keywords that are no upper-case letter (must be 0)
+};
+
+constexpr TLowerKeywords BuildLowerKeywords() {
+  TLowerKeywords lower;
+  for (int id = 0; id < kPascalKeywordCount; ++id) {
+    const char* w = kKeywords[id].Word;
+    for (size_t k = 0; w[k] != 0; ++k) {
+      if (w[k] < 'A' || w[k] > 'Z') ++lower.NonLetters;
+      lower.Text[id][k] = static_cast<Char>(w[k] | 0x20);
+    }
+  }
+  return lower;
+}
+
+constexpr TLowerKeywords kLowerKeywords = BuildLowerKeywords();
+static_assert(kLowerKeywords.NonLetters == 0, "SameKeyword compares letters only");
+
+template <class T>
+T LoadChars(const Char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether the n (3 .. 14) characters of w equal the lower-case keyword kw
+// ignoring ASCII case. The keywords are letters only, and c | 0x20 equals a
+// lower-case letter only for that letter in either case, so the chunks are
+// compared with bit 5 of every character set; the last chunk overlaps the
+// one before it rather than reading past the word.
+bool SameKeyword(const Char* w, size_t n, const Char* kw) {
+  if (n < 4) {
+    constexpr uint32_t kFold = 0x00200020u;
+    return (LoadChars<uint32_t>(w) | kFold) == LoadChars<uint32_t>(kw) &&
+           (LoadChars<uint32_t>(w + n - 2) | kFold) == LoadChars<uint32_t>(kw + n - 2);
+  }
+  constexpr uint64_t kFold = 0x0020002000200020u;
+  for (size_t k = 0; k + 4 < n; k += 4) {
+    if ((LoadChars<uint64_t>(w + k) | kFold) != LoadChars<uint64_t>(kw + k)) return false;
+  }
+  return (LoadChars<uint64_t>(w + n - 4) | kFold) == LoadChars<uint64_t>(kw + n - 4);
+}
 static_assert(kKeywordBuckets.Overflow == 0, "keyword hash buckets too small, or a keyword out of id order");
 
 int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
@@ -202,10 +250,7 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   for (int slot = 0; slot < kSlots && bucket[slot] != kNoSlot; ++slot) {
     const int id = bucket[slot];
     if (id > maxId || kLetterIndex.Lengths[id] != n) continue;
-    const char* kw = kKeywords[id].Word;
-    size_t k = 0;
-    while (k < n && UpperAscii(word[k]) == static_cast<Char>(kw[k])) ++k;
-    if (k == n) return KnownInMode(id, mode) ? id : kNoKeyword;
+    if (SameKeyword(word.data(), n, kLowerKeywords.Text[id])) return KnownInMode(id, mode) ? id : kNoKeyword;
   }
   return kNoKeyword;
 }

@@ -227,10 +227,13 @@ class TQoBaseTokenizer : public TObject {
   // The token's text without a copy; valid until the next token is read or
   // the current line changes (see TokenTextStays).
   StringView TokenView() const { return textInLine_ ? tokenView_ : StringView(tokenText_); }
-  // TokenView points into the source's own text, which stays unchanged until
-  // SetText or the end of the source's lifetime: a reader may keep the view
-  // past the next token.
-  bool TokenTextStays() const { return textInLine_ && lineInSource_; }
+  // The token was read from the source's own text, which stays unchanged
+  // until SetText or the end of the source's lifetime: StayingTokenView then
+  // points there (also after TokenText made the string), and a reader may
+  // keep that view past the next token.
+  bool TokenTextStays() const { return viewStays_; }
+  // The token's text in the source's own text; only while TokenTextStays.
+  StringView StayingTokenView() const { return tokenView_; }
   // Exchanges the token text with other (a reader that keeps the previous
   // token's text takes it without a copy just before the next NextToken,
   // which sets the text anew).
@@ -344,6 +347,7 @@ class TQoBaseTokenizer : public TObject {
     ++tokenSerial_;
     do {
       textInLine_ = false;
+      viewStays_ = false;
       tokenText_.clear();
       kind_ = TTokenKind::End;
       const std::size_t n = line_.size();
@@ -381,6 +385,7 @@ class TQoBaseTokenizer : public TObject {
   void Emit(std::size_t start, TTokenKind kind) {
     tokenView_ = StringView(line_.data() + start, pos_ - start);
     textInLine_ = true;
+    viewStays_ = lineInSource_;
     kind_ = kind;
     Record(start, pos_);
   }
@@ -437,6 +442,9 @@ class TQoBaseTokenizer : public TObject {
   mutable String tokenText_;
   StringView tokenView_;
   mutable bool textInLine_ = false;
+  // tokenView_ lies in the source's own text (TokenTextStays), whether or
+  // not tokenText_ holds a copy too.
+  bool viewStays_ = false;
   TTokenKind kind_ = TTokenKind::End;
   std::uint64_t tokenSerial_ = 0;
   TNumberType numberType_ = TNumberType::None;

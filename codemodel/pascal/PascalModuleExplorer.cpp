@@ -623,7 +623,7 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
     identTop_ ^= 1;
     TIdentPos& entry = idents_[identTop_];
     if (t.TokenTextStays()) {
-      identViews_[identTop_] = t.TokenView();
+      identViews_[identTop_] = t.StayingTokenView();
       identPending_[identTop_] = true;
     } else {
       entry.Text.assign(t.TokenView());
@@ -636,7 +636,7 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
   }
   prevTokenKind_ = t.TokenKind();
   if (t.TokenTextStays()) {
-    prevTokenView_ = t.TokenView();
+    prevTokenView_ = t.StayingTokenView();
   } else {
     // The text moves to prevTokenText_; NextToken sets the tokenizer's anew.
     t.SwapTokenText(prevTokenText_);

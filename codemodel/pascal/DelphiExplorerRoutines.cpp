@@ -13,8 +13,8 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/pascal/ScannedRuns.h"
 
-#include "codemodel/lex/TokenizerChars.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -38,9 +38,6 @@ constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplemen
 // ";") is npos for any other specification. The tokens are those the Pascal
 // tokenizer reads there.
 TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode) {
-  using lex_detail::IsDigit09;
-  using lex_detail::IsIdChar;
-  using lex_detail::IsIdStart;
   using TToken = TScannedToken;
   const size_t n = line.size();
   TScannedRun run;
@@ -51,23 +48,14 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
       ++p;
       continue;
     }
-    if (c >= 128) return {};
+    int id = kNoKeyword;
+    const TRunWord word = ScanRunWord(line, p, run, mode, id);
+    if (word == TRunWord::Refused || kExternalStopSet.Contains(id) || (id != kNoKeyword && id <= kLastBlockKeyword)) {
+      return {};
+    }
+    if (word == TRunWord::Word) continue;
     size_t e = p + 1;
-    if (IsIdStart(c)) {
-      while (e < n && line[e] < 128 && IsIdChar(line[e])) ++e;
-      if (e < n && line[e] >= 128) return {};
-      const int id = LookupDirectiveKeyword(line.substr(p, e - p), mode);
-      if (kExternalStopSet.Contains(id) || (id != kNoKeyword && id <= kLastBlockKeyword)) return {};
-      run.Last = TToken{p, e, TTokenKind::Identifier};
-      run.Ident[0] = run.Ident[1];
-      run.Ident[1] = run.Last;
-      ++run.Idents;
-    } else if (IsDigit09(c)) {
-      while (e < n && IsDigit09(line[e])) ++e;
-      if (e < n && line[e] < 128 && IsIdChar(line[e])) return {};
-      if (e + 1 < n && line[e] == u'.' && IsDigit09(line[e + 1])) return {};
-      run.Last = TToken{p, e, TTokenKind::Number};
-    } else if (c == u'\'') {
+    if (c == u'\'') {
       for (;;) {
         const size_t q = line.find(u'\'', e);
         if (q == StringView::npos) return {};

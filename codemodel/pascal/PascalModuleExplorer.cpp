@@ -5,11 +5,11 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/pascal/ModelLinking.h"
+#include "codemodel/pascal/ScannedRuns.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextFiles.h"
 #include "foundation/TextStreams.h"
@@ -946,41 +946,23 @@ constexpr TKeywordSet kNeverBeforeBracket =
 using TSimpleList = TScannedRun;
 using TListToken = TScannedToken;
 
-TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode) {
-  using lex_detail::IsDigit09;
-  using lex_detail::IsIdChar;
-  using lex_detail::IsIdStart;
+// spaced is set when two blanks follow each other somewhere in the list.
+TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode, bool& spaced) {
   const size_t n = line.size();
   TSimpleList list;
   size_t p = open;
   while (p < n) {
     const Char c = line[p];
     if (c <= u' ') {
+      if (p > open && line[p - 1] <= u' ') spaced = true;
       ++p;
       continue;
     }
-    if (c >= 128) return {};
+    int id = kNoKeyword;
+    const TRunWord word = ScanRunWord(line, p, list, mode, id);
+    if (word == TRunWord::Refused || kNeverBeforeBracket.Contains(id)) return {};
+    if (word == TRunWord::Word) continue;
     size_t e = p + 1;
-    if (IsIdStart(c)) {
-      while (e < n && line[e] < 128 && IsIdChar(line[e])) ++e;
-      if (e < n && line[e] >= 128) return {};
-      if (kNeverBeforeBracket.Contains(LookupDirectiveKeyword(line.substr(p, e - p), mode))) return {};
-      list.Last = TListToken{p, e, TTokenKind::Identifier};
-      list.Ident[0] = list.Ident[1];
-      list.Ident[1] = list.Last;
-      ++list.Idents;
-      p = e;
-      continue;
-    }
-    if (IsDigit09(c)) {
-      // "12ab" and "1e5" would read otherwise, "1.5" as one token.
-      while (e < n && IsDigit09(line[e])) ++e;
-      if (e < n && line[e] < 128 && IsIdChar(line[e])) return {};
-      if (e + 1 < n && line[e] == u'.' && IsDigit09(line[e + 1])) return {};
-      list.Last = TListToken{p, e, TTokenKind::Number};
-      p = e;
-      continue;
-    }
     const Char d = e < n ? line[e] : Char(0);
     switch (c) {
       case u')': list.Close = p; return list;
@@ -1062,7 +1044,8 @@ String TCustomPascalModuleExplorer::ReadParameterText() {
   if (!metricsActive_ && attributeDepth_ == 0 && !t.Marking() && TokenIs(u"(")) {
     const StringView line = t.LineView();
     const size_t open = static_cast<size_t>(t.Column() - 1);
-    const TSimpleList list = open <= line.size() ? ScanSimpleParameterList(line, open, mode_) : TSimpleList{};
+    bool spaced = false;
+    const TSimpleList list = open <= line.size() ? ScanSimpleParameterList(line, open, mode_, spaced) : TSimpleList{};
     if (list.Close != StringView::npos) {
       size_t a = open;
       size_t b = list.Close;
@@ -1070,6 +1053,8 @@ String TCustomPascalModuleExplorer::ReadParameterText() {
       while (b > a && line[b - 1] <= u' ') --b;
       String text(line.substr(a, b - a));
       PassScannedRun(list);
+      // A text on one line without two blanks in a row is normal already.
+      if (!spaced) return text;
       return NormalizeMarkedText(std::move(text));
     }
   }

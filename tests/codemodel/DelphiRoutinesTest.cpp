@@ -104,6 +104,72 @@ TEST_F(DelphiRoutinesTest, HeadingsReadParametersResultAndDirectives) {
   }
 }
 
+// A heading read on one line and the same heading broken after "(" or
+// EXTERNAL (which the explorer reads token by token) give the same routine:
+// parameters, result, directives, external text and messages.
+TEST_F(DelphiRoutinesTest, OneLineAndBrokenHeadingsGiveTheSameRoutine) {
+  struct Case {
+    const Char* oneLine;
+    const Char* broken;
+  };
+  const Case cases[] = {
+      {u"procedure P(A,  B: Integer;   const C);", u"procedure P(\nA,  B: Integer;   const C);"},
+      {u"function F(A: TList<Integer>; B: Integer = 12): Boolean;",
+       u"function F(\nA: TList<Integer>; B: Integer = 12): Boolean;"},
+      {u"procedure P(X: Double = 1.5; Y: Integer = -1; Z: Pointer = nil);",
+       u"procedure P(\nX: Double = 1.5; Y: Integer = -1; Z: Pointer = nil);"},
+      {u"procedure P(A: Integer = 12ab);", u"procedure P(\nA: Integer = 12ab);"},
+      {u"procedure P(  );", u"procedure P(\n  );"},
+      {u"procedure P(var X: TRec.TInner; out Y: ^Byte) ;overload;",
+       u"procedure P(\nvar X: TRec.TInner; out Y: ^Byte) ;overload;"},
+      {u"procedure P(Begin: Integer);", u"procedure P(\nBegin: Integer);"},
+      {u"procedure P(Strict, Final: Integer; A: T {c});", u"procedure P(\nStrict, Final: Integer; A: T {c});"},
+      {u"function F: Cardinal; stdcall; external 'kernel32.dll' name 'GetTickCount';",
+       u"function F: Cardinal; stdcall; external\n'kernel32.dll' name 'GetTickCount';"},
+      {u"procedure P; external LibName + '.dll' index 3;", u"procedure P; external\nLibName + '.dll' index 3;"},
+      {u"procedure P; external 'it''s' name 'P' delayed;", u"procedure P; external\n'it''s' name 'P' delayed;"},
+      {u"procedure P; external Lib name 'a'#0;", u"procedure P; external\nLib name 'a'#0;"},
+      {u"procedure P; external Lib begin", u"procedure P; external\nLib begin"},
+  };
+  struct Result {
+    String params, result, external;
+    TMethodDirectives directives;
+    TCallConvention cc = ccDefault;
+    int messages = 0;
+    int children = 0;
+  };
+  auto read = [this](const Char* heading) {
+    Parse(Unit(heading, u"procedure Q;"));
+    Result r;
+    r.children = Model().GetChildCount();
+    r.messages = Messages().GetMsgCount();
+    if (const auto* p = dynamic_cast<TProcData*>(Model().GetChild(1))) {
+      r.params = p->Parameters();
+      r.result = p->DataNameField();
+      r.external = p->ExternalSpec();
+      r.directives = p->Directives();
+      r.cc = p->CallConvention();
+    }
+    return r;
+  };
+  for (const Case& c : cases) {
+    const Result a = read(c.oneLine);
+    const Result b = read(c.broken);
+    EXPECT_EQ(a.params, b.params) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.result, b.result) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.external, b.external) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.directives, b.directives) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.cc, b.cc) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.messages, b.messages) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.children, b.children) << ToUtf8(c.oneLine);
+  }
+  // The one-line texts as read.
+  EXPECT_EQ(read(cases[1].oneLine).params, u"A: TList<Integer>; B: Integer = 12");
+  EXPECT_EQ(read(cases[4].oneLine).params, u"");
+  EXPECT_EQ(read(cases[9].oneLine).external, u"LibName + '.dll' index 3");
+  EXPECT_EQ(read(cases[6].oneLine).messages, 1);
+}
+
 TEST_F(DelphiRoutinesTest, MethodDirectivesMessagesAndHints) {
   Parse(
       Unit(u"type\n"

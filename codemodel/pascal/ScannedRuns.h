@@ -1,0 +1,52 @@
+// The words of token runs a reader scans in place on the current line
+// (TScannedRun, PascalModuleExplorer.h): ASCII identifiers and plain decimal
+// numbers, read as the Pascal tokenizer reads them.
+#pragma once
+
+#include <cstddef>
+
+#include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/lex/TokenizerChars.h"
+#include "codemodel/pascal/PascalModuleExplorer.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+enum class TRunWord : unsigned char { None, Word, Refused };
+
+// At p (a character that is no blank): None when no identifier or digit
+// starts there. Otherwise the word is scanned: Refused for what the
+// tokenizer would read otherwise (a non-ASCII letter, "12ab", "1e5", "1.5"
+// as one number), else Word with p after it, the word as the run's last
+// token (and last identifier), and keywordId its LookupDirectiveKeyword id
+// under mode (kNoKeyword for numbers).
+inline TRunWord ScanRunWord(StringView line, size_t& p, TScannedRun& run, TDelphiLanguageMode mode, int& keywordId) {
+  using lex_detail::IsDigit09;
+  using lex_detail::IsIdChar;
+  using lex_detail::IsIdStart;
+  const size_t n = line.size();
+  const Char c = line[p];
+  if (c >= 128) return TRunWord::Refused;
+  size_t e = p + 1;
+  if (IsIdStart(c)) {
+    while (e < n && line[e] < 128 && IsIdChar(line[e])) ++e;
+    if (e < n && line[e] >= 128) return TRunWord::Refused;
+    keywordId = LookupDirectiveKeyword(line.substr(p, e - p), mode);
+    run.Last = TScannedToken{p, e, TTokenKind::Identifier};
+    run.Ident[0] = run.Ident[1];
+    run.Ident[1] = run.Last;
+    ++run.Idents;
+  } else if (IsDigit09(c)) {
+    while (e < n && IsDigit09(line[e])) ++e;
+    if (e < n && line[e] < 128 && IsIdChar(line[e])) return TRunWord::Refused;
+    if (e + 1 < n && line[e] == u'.' && IsDigit09(line[e + 1])) return TRunWord::Refused;
+    keywordId = kNoKeyword;
+    run.Last = TScannedToken{p, e, TTokenKind::Number};
+  } else {
+    return TRunWord::None;
+  }
+  p = e;
+  return TRunWord::Word;
+}
+
+}  // namespace qor

@@ -47,19 +47,6 @@ bool IsVisibleChain(const TControl* control) {
   return true;
 }
 
-TContentsDisplayModeKind TreeModeOf(TContentsDisplayMode mode) {
-  switch (mode) {
-    case dmCode: return dmCodeOrder;
-    case dmSorted: return dmSortedOrder;
-    default: return dmHierarchyOrder;
-  }
-}
-
-bool IsClassNodeItem(const TCodeItem* item) {
-  return item != nullptr && dynamic_cast<const TClassItem*>(item) != nullptr &&
-         dynamic_cast<const TExplorerReferenceItem*>(item) == nullptr;
-}
-
 }  // namespace
 
 TQoExplorerForm* QoExplorerForm() { return gExplorerForm; }
@@ -330,19 +317,7 @@ void TQoExplorerForm::FormCreate() {
   locationLbl_->SetParentFont(true);
   // 9, 10: the entity bar and the class templates come with their own parts.
   // 11
-  contentsTree_->OnChange = [this](TObject*, TTreeNode*) { ContentsTreeChange(); };
-  contentsTree_->OnEditing = [this](TObject*, TTreeNode*, bool& allow) {
-    if (ContentsUpdating()) {
-      allow = false;
-      return;
-    }
-    SetLabelEditing(true);
-  };
-  contentsTree_->OnEdited = [this](TObject*, TTreeNode*, String&) { SetLabelEditing(false); };
-  contentsTree_->OnCancelEdit = [this](TObject*, TTreeNode*) { SetLabelEditing(false); };
-  contentsTree_->OnDblClick = [this](TObject*) {
-    if (!ContentsUpdating()) PostNodeRequest(TExplorerItemRequest::Locate, contentsTree_->Selected());
-  };
+  WireContentsTree();
   detailsList_->OnDblClick = [this](TObject*) {
     if (!DetailsUpdating()) PostRowRequest(TExplorerItemRequest::Locate, detailsList_->ItemIndex());
   };
@@ -815,56 +790,6 @@ void TQoExplorerForm::QueueTypeNavigation(const String& name, TClassKind /*kind*
   navigateTimer_->SetEnabled(true);
 }
 
-void TQoExplorerForm::RebuildContents() {
-  if (link_ == nullptr || !treeState_) return;
-  ++generation_;
-  BeginContentsUpdate();
-  if (contents_->FirstNode() != nullptr) treeState_->Save();
-  contentsTree_->Items().Clear();
-  referenceItems_->Clear();
-  displayErrors_->ClearMessages();
-  displayErrors_->Clear();
-  TModuleInfo* bound = link_->BoundModule();
-  shownModel_ = bound != nullptr ? std::weak_ptr<TModuleItem>(bound->Model()) : std::weak_ptr<TModuleItem>();
-  if (bound != nullptr) {
-    const TRavonOptions& options = RavonOptions();
-    TClassTreeBuilder builder(
-        *contents_,
-        [this](std::uint8_t kind, TClassKind classKind) { return referenceItems_->Create(kind, classKind); },
-        *link_->GetModuleItem(), link_->DesignerInterface());
-    builder.SetShowAncestors(ShowAncestors());
-    builder.SetShowInterfaces(ShowInterfaceSupport());
-    builder.SetShowRegions(ShowContainedRegions());
-    builder.SetQualifyNestedClasses(options.GetQualifyNestedClasses());
-    builder.Build(TreeModeOf(options.ContentsDisplayMode()));
-    if (builder.HierarchyFailed()) builder.AddDisplayErrors(*displayErrors_);
-    if (options.ContentsDisplayMode() != dmHierarchy) {
-      for (TTreeNode* node = contents_->FirstNode(); node != nullptr; node = node->GetNext()) node->SetExpanded(true);
-    }
-    treeState_->Restore();
-  }
-  EndContentsUpdate();
-  if (contentsTree_->Selected() == nullptr) SelectDefaultClassNode();
-  ShowMembers();
-}
-
-bool TQoExplorerForm::SelectDefaultClassNode() {
-  for (TTreeNode* node = contents_->FirstNode(); node != nullptr; node = node->GetNext()) {
-    if (!IsClassNodeItem(TContentsTree::NodeItem(node))) continue;
-    BeginContentsUpdate();
-    contentsTree_->SetSelected(node);
-    EndContentsUpdate();
-    ShowMembers();
-    return true;
-  }
-  return false;
-}
-
-void TQoExplorerForm::ContentsTreeChange() {
-  if (ContentsUpdating()) return;
-  ShowMembers();
-}
-
 void TQoExplorerForm::ShowMembers() {
   if (DetailsUpdating()) return;
   ++membersBuilt_;
@@ -965,10 +890,10 @@ bool TQoExplorerForm::PostRowRequest(TExplorerItemRequest request, int row) {
   return PostItem(request, displayCache_.GetCodeItem(row));
 }
 
-bool TQoExplorerForm::PostItem(TExplorerItemRequest request, TCodeItem* item) {
+bool TQoExplorerForm::PostItem(TExplorerItemRequest request, TCodeItem* item, const String& text) {
   if (item == nullptr || window_ == 0) return false;
   const std::uint64_t ticket = nextTicket_++;
-  posted_[ticket] = TPostedItem{generation_, shownModel_, item, request};
+  posted_[ticket] = TPostedItem{generation_, shownModel_, item, request, text};
   if (PostMessage(window_, kExplorerItemMessage, 0, static_cast<LPARAM>(ticket))) return true;
   posted_.erase(ticket);
   return false;
@@ -994,9 +919,11 @@ void TQoExplorerForm::FormWndProc(TMessage& message) {
   TModuleInfo* bound = link_->BoundModule();
   if (model == nullptr || bound == nullptr || bound->Model() != model) return;
   TEditorInterface* editor = EditorInterface();
-  if (posted.request == TExplorerItemRequest::Locate && editor != nullptr && posted.item->LineNr() >= 0) {
-    editor->GotoPos(posted.item->LineNr(), 0);
+  if (posted.request == TExplorerItemRequest::Locate) {
+    if (editor != nullptr && posted.item->LineNr() >= 0) editor->GotoPos(posted.item->LineNr(), 0);
+    return;
   }
+  RunItemRequest(posted.request, posted.item, posted.text);
 }
 
 bool TQoExplorerForm::AcceptToolbar(TToolbar* toolbar) const {

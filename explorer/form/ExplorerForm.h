@@ -57,6 +57,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -84,6 +85,7 @@ class IClassModuleEditor;
 class ICSharpModuleEditor;
 class IPascalModuleEditor;
 class IRefactoringModuleEditor;
+class TClassItem;
 class TCurrentEntityObserver;
 class TDesignerInterface;
 class TEditSynchronizer;
@@ -122,7 +124,10 @@ inline constexpr UINT kExplorerActivateMessage = WM_USER + 6;
 inline constexpr UINT kExplorerItemMessage = WM_USER + 7;
 
 // What a posted item asks for.
-enum class TExplorerItemRequest : std::uint8_t { Locate };
+// Rename: the node's item takes the posted name (a namespace, enumeration or
+// class-like item only); GotoAncestor: the ancestor of the posted class;
+// FocusTree: the contents tree takes the focus when it can.
+enum class TExplorerItemRequest : std::uint8_t { Locate, Rename, GotoAncestor, FocusTree };
 
 struct TExplorerDesktopValues {
   int Layout = 0;  // 0 vertical, 1 horizontal
@@ -311,14 +316,82 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   // Whether the tree draws root lines (dmHierarchy only).
   bool ShowRootLines() const { return showRootLines_; }
 
-  // ---- the views
-  // The tree rebuilt from the link's module in the display mode of the
-  // options; its state kept across the rebuild; the default class selected
-  // when nothing is; the members of the selection shown.
+  // ---- contents tree (ExplorerContents.cpp)
+  // The tree builder's node factory: 1 an ancestor reference remembering
+  // value, 2 an interface reference, 3 a region and 4 the "Module Search"
+  // item, each owned by the form's reference items until the next rebuild;
+  // nullptr for any other kind.
+  TExplorerReferenceItem* CreateTreeNodeItem(std::uint8_t kind, TClassKind value);
+  // nullptr for nullptr; the module item for a module section or uses
+  // clause node; else the node's item.
+  TCodeItem* NodeItem(const TTreeNode* node) const;
+  TCodeItem* SelectedTreeItem() const { return NodeItem(contentsTree_->Selected()); }
+  // The (selected) node's item when it is a class item, else nullptr.
+  TClassItem* NodeClass(const TTreeNode* node) const;
+  TClassItem* SelectedClass() const { return NodeClass(contentsTree_->Selected()); }
+  TMessagesItem* SelectedMessages() const;
+  // The selected item when it is a container, else the module item.
+  TCodeItem* CurrentContainer() const;
+  // An ancestor reference whose first child carries a class: true and that
+  // class's kind.
+  bool AncestorRefClassKind(const TTreeNode* node, TClassKind& kind) const;
+  // The item's custom kind when it is ckCustom, else 0.
+  static std::uint8_t CustomKindOf(const TCodeItem* item);
+  TMessagesItem& DisplayErrors() const { return *displayErrors_; }
+  TMessagesItem& LiveMetricsMessages() const { return *liveMetrics_; }
+  // The category of the selected "Live Metrics" node or of a messages node
+  // right below it; else empty.
+  const String& SelectedMessageCategory() const { return selectedCategory_; }
+  int ReferenceItemCount() const { return referenceItems_->Count(); }
+  // True while a rebuild covers the tree.
+  bool ContentsCovered() const { return contentsCover_ != nullptr; }
+
+  // The tree rebuilt from the link's module around the class tree builder:
+  // its state (expansion in dmHierarchy, top item, selection, horizontal
+  // position, the metrics node) kept; the parse messages, the display
+  // errors, Pascal's ancestor order hints and the "Live Metrics" node; the
+  // default class selected when the tree had been empty. A failure still
+  // releases the designer, ends the node update, removes the cover and
+  // lowers both counters. Nothing while the contents are updating.
   void RebuildContents();
-  // The first class-like node of the tree selected; false when there is
-  // none.
+  // The first node (depth first) whose item is item focused, selected and
+  // made visible; false when there is none.
+  bool SelectItemNode(TCodeItem* item);
+  // The first node whose item's generic name is name (the language's case
+  // rule) and whose kind is in kinds.
+  bool SelectNodeByName(const String& name, TCodeItems kinds);
+  // The first node whose text is caption (ignoring case) becomes the top
+  // item; the selected node is made visible. Nothing for "".
+  void SelectNodeByCaption(const String& caption);
+  // False while the link has an edit open or the tree is empty. Else the
+  // designer's root class when the designer is active; then, when no class
+  // is selected, the first module type of kind class, else interface, else
+  // record, else any class-like kind, else the first container below the
+  // module. True.
   bool SelectDefaultClassNode();
+  // The selected node in the editor (see ExplorerContents.cpp).
+  void LocateSelectedNode(bool focusEditor, bool includeModule, bool navigateReferences);
+  void MakeNodeVisible(TTreeNode* node);
+  // The tree's handlers.
+  void ContentsTreeChange(TTreeNode* node);
+  void ContentsTreeClick();
+  void ContentsTreeDblClicked();
+  void ContentsTreeMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void ContentsTreeKeyDown(TWord& key, TShiftState shift);
+  void ContentsTreeEditing(TTreeNode* node, bool& allowEdit);
+  void ContentsTreeChangeEditText(TTreeNode* node, String& text);
+  void ContentsTreeEdited(TTreeNode* node, String& text);
+  void ContentsTreeCancelEdit();
+  void SuppressEscapeKeyPress(char32_t& key);
+  void SuppressEscapeKeyUp(TWord& key, TShiftState shift);
+  // Enabled and visible state of the contents commands.
+  void UpdateContentsActions();
+  // What the related classes popup and a drag start are asked for (the
+  // navigation and drag and drop hook in here).
+  std::function<void(TTreeNode* node)> OnRelatedClassesPopup;
+  std::function<void(TTreeNode* node)> OnBeginContentsDrag;
+
+  // ---- the views
   // The members of the selected tree item again, unless filter updates are
   // held or no tree item is selected: the selection of the list is kept,
   // and, unless the "Module Search" node is selected, OnAutoSync runs.
@@ -432,11 +505,15 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   void SetTreeOption(TCustomAction* action, bool value);
   void ToggleTreeOption(TCustomAction* action);
   void ApplyFonts();
-  void ContentsTreeChange();
+  void WireContentsTree();
+  void AddAncestorOrderHints(TModuleItem& module, TMessagesItem& messages) const;
+  void RunItemRequest(TExplorerItemRequest request, TCodeItem* item, const String& text);
+  void GotoAncestor(TClassItem* cls);
+  TTreeNode* FindItemNode(const TCodeItem* item) const;
   void ControlScrolled();
   TQoShutter* ActiveSplitter() const;
   TControl* ClientExtentSource() const { return const_cast<TQoExplorerForm*>(this); }
-  bool PostItem(TExplorerItemRequest request, TCodeItem* item);
+  bool PostItem(TExplorerItemRequest request, TCodeItem* item, const String& text = String());
   void FormWndProc(TMessage& message);
   bool AcceptToolbar(TToolbar* toolbar) const;
 
@@ -445,6 +522,7 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
     std::weak_ptr<TModuleItem> model;
     TCodeItem* item;
     TExplorerItemRequest request;
+    String text;
   };
 
   // The form's controls (owned by the form as components).
@@ -531,6 +609,8 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   std::unique_ptr<TMessagesItem> displayErrors_;
   std::unique_ptr<TMessagesItem> liveMetrics_;
   std::unique_ptr<TExplorerReferenceItems> referenceItems_;
+  String selectedCategory_;
+  TControl* contentsCover_ = nullptr;
   std::uint64_t generation_ = 1;
   std::weak_ptr<TModuleItem> shownModel_;
   HWND window_ = 0;

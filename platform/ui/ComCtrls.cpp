@@ -755,6 +755,8 @@ bool TTreeView::StartEdit(TTreeNode* node) {
   if (OnEditing) OnEditing(this, node, allow);
   if (!allow) return false;
   editing_ = node;
+  editText_ = node->Text();
+  if (OnGetEditText) OnGetEditText(this, node, editText_);
   return true;
 }
 
@@ -830,6 +832,31 @@ std::vector<TTreeNode*> TTreeView::VisibleNodes() const {
   TTreeNode* n = topItem_ && topItem_->IsVisible() ? topItem_ : items_.GetFirstNode();
   for (; n && static_cast<int>(nodes.size()) < rows; n = n->GetNextVisible()) nodes.push_back(n);
   return nodes;
+}
+
+TTreeNode* TTreeView::GetNodeAt(int /*x*/, int y) const {
+  if (y < 0) return nullptr;
+  const std::vector<TTreeNode*> nodes = VisibleNodes();
+  const size_t row = static_cast<size_t>(y / itemHeight_);
+  return row < nodes.size() ? nodes[row] : nullptr;
+}
+
+std::uint8_t TTreeView::GetHitTestInfoAt(int x, int y) const {
+  TTreeNode* node = GetNodeAt(x, y);
+  if (node == nullptr) return htNowhere;
+  int left = kIndent * node->Level() + kIndent;
+  if (x < left) return htOnIndent;
+  if (images_ != nullptr && node->ImageIndex() >= 0) {
+    if (x < left + images_->Width()) return htOnIcon;
+    left += images_->Width() + 2;
+  }
+  TCanvas& canvas = const_cast<TTreeView*>(this)->Canvas();
+  canvas.Font = Font();
+  return x < left + canvas.TextWidth(node->Text()) ? htOnLabel : htOnRight;
+}
+
+void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
 
 void TTreeView::Paint() {

@@ -63,6 +63,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventFilter.h"
 
 namespace qor {
 
@@ -388,6 +389,13 @@ using TTVEditedEvent = std::function<void(TObject* sender, TTreeNode* node, Stri
 using TTVCompareEvent = std::function<void(TObject* sender, TTreeNode* a, TTreeNode* b, int& compare)>;
 using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
 using TTVExpandedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+using TTVMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+
+// Where a point falls on a row of a tree (GetHitTestInfoAt): left of the
+// node's icon, on its icon, on its label, right of the label; nowhere below
+// the last row.
+enum THitTest : std::uint8_t { htNowhere = 0, htOnIndent = 1, htOnIcon = 2, htOnLabel = 4, htOnRight = 8 };
+inline constexpr std::uint8_t htOnItem = htOnIcon | htOnLabel;
 
 class TTreeView : public TWinControl {
   QOR_PERSISTENT_CLASS(TTreeView)
@@ -425,8 +433,12 @@ class TTreeView : public TWinControl {
   void ClearSelection();
 
   // ---- label editing
+  // OnEditing may refuse; then OnGetEditText may change the text the
+  // editor starts with (the node's text).
   bool StartEdit(TTreeNode* node);
   bool IsEditing() const { return editing_ != nullptr; }
+  // The text in the label editor while an edit runs.
+  const String& EditText() const { return editText_; }
   TTreeNode* EditingNode() const { return editing_; }
   void EndEdit(const String& text, bool cancel = false);
 
@@ -447,11 +459,22 @@ class TTreeView : public TWinControl {
   // The visible nodes from TopItem that fit the client height.
   std::vector<TTreeNode*> VisibleNodes() const;
   void Paint() override;
+  // The geometry Paint uses: a row per visible node from TopItem, indented
+  // kIndent per level and once more, the image (when there are images) and
+  // then the text.
+  static constexpr int kIndent = 19;
+  // The node of the row at y, nullptr below the last one (x is not looked at).
+  TTreeNode* GetNodeAt(int x, int y) const;
+  // A THitTest value.
+  std::uint8_t GetHitTestInfoAt(int x, int y) const;
+  // The user pressed a mouse button over the tree: OnMouseDown.
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
 
   TTVChangingEvent OnChanging;
   TTVChangedEvent OnChange;
   TTVEditingEvent OnEditing;
   TTVEditedEvent OnEdited;
+  TTVEditedEvent OnGetEditText;
   // An edit that ended cancelled (OnEdited does not run for it).
   TTVExpandedEvent OnCancelEdit;
   TTVCompareEvent OnCompare;
@@ -460,6 +483,7 @@ class TTreeView : public TWinControl {
   TTVExpandingEvent OnCollapsing;
   TTVExpandedEvent OnCollapsed;
   TTVExpandedEvent OnDeletion;
+  TTVMouseEvent OnMouseDown;
 
  protected:
   void DefaultKeyDown(TWord key, TShiftState shift) override;
@@ -482,6 +506,7 @@ class TTreeView : public TWinControl {
   TTreeNode* anchor_ = nullptr;
   std::vector<TTreeNode*> selections_;
   TTreeNode* editing_ = nullptr;
+  String editText_;
   TSortType sortType_ = TSortType::stNone;
   String emptyText_;
   int itemHeight_ = 17;

@@ -22,9 +22,9 @@ void CheckUnwiredEventHandlers(TModuleItem& module, TDesignerInterface* designer
     cls->GetItems(methods, TCodeItems{ckMethod}, false);
     for (TCodeItem* method : methods) {
       if (!designer->IsEventHandler(method) || designer->IsAssignedEventHandler(method)) continue;
-      TMessageDetails* message = messages.AddMessage(Format(kUnwiredEventHandler, {method->Name()}),
-                                                     method->LineNr() + 1, method->Indention() + 1,
-                                                     TMessageSeverity::Hint);
+      TMessageDetails* message =
+          messages.AddMessage(Format(kUnwiredEventHandler, {method->Name()}), method->LineNr() + 1,
+                              method->Indention() + 1, TMessageSeverity::Hint);
       if (message != nullptr) message->Category = kUnusedEventHandlersCategory;
     }
   }

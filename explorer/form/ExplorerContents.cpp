@@ -43,8 +43,8 @@ TContentsDisplayModeKind TreeModeOf(TContentsDisplayMode mode) {
 bool IsTreeContainer(const TCodeItem* item) { return item != nullptr && IsContainerKind(item->Kind()); }
 
 // The kinds a tree node may be renamed for: none of these.
-constexpr TCodeItems kNotRenamedKinds{ckNone,   ckError, ckCustom,      ckModule,     ckModuleSection,
-                                      ckUses,   ckQoTag, ckVar,         ckVisibility, ckVariantSection};
+constexpr TCodeItems kNotRenamedKinds{ckNone, ckError, ckCustom, ckModule,     ckModuleSection,
+                                      ckUses, ckQoTag, ckVar,    ckVisibility, ckVariantSection};
 
 // The caption part of a tree state key ("<image>::<text>").
 String KeyCaption(const String& key) {
@@ -84,9 +84,7 @@ TClassItem* TQoExplorerForm::NodeClass(const TTreeNode* node) const {
   return dynamic_cast<TClassItem*>(item);
 }
 
-TMessagesItem* TQoExplorerForm::SelectedMessages() const {
-  return dynamic_cast<TMessagesItem*>(SelectedTreeItem());
-}
+TMessagesItem* TQoExplorerForm::SelectedMessages() const { return dynamic_cast<TMessagesItem*>(SelectedTreeItem()); }
 
 TCodeItem* TQoExplorerForm::CurrentContainer() const {
   TCodeItem* item = SelectedTreeItem();
@@ -476,7 +474,8 @@ void TQoExplorerForm::ContentsTreeEditing(TTreeNode* node, bool& allowEdit) {
   allowEdit = false;
   if (ContentsUpdating() || link_ == nullptr) return;
   TCodeItem* item = TContentsTree::NodeItem(node);
-  if (item == nullptr || !link_->IsUpToDate() || item->GetBadFormat() || kNotRenamedKinds.Contains(item->Kind())) return;
+  if (item == nullptr || !link_->IsUpToDate() || item->GetBadFormat() || kNotRenamedKinds.Contains(item->Kind()))
+    return;
   if (TDesignerInterface* designer = Designer(); designer != nullptr && item->Kind() == ckClass &&
                                                  designer->IsDesignedClass(item->Name()) &&
                                                  (designer->Capabilities() & 32) == 0) {
@@ -520,6 +519,10 @@ void TQoExplorerForm::ContentsTreeEdited(TTreeNode* node, String& text) {
     // The designer names the root after the class without its T: a name
     // typed without it gets one.
     newName = u"T" + newName;
+    if (newName == oldName) {
+      text = oldText;
+      return;
+    }
   }
   try {
     item->ValidateName(item->Name(), newName);
@@ -581,8 +584,8 @@ void TQoExplorerForm::GotoAncestor(TClassItem* cls) {
 void TQoExplorerForm::UpdateContentsActions() {
   if (QoExplorerForm() != this || !contentsActions_) return;
   TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());
-  const bool locatable = item != nullptr && dynamic_cast<TMessagesItem*>(item) == nullptr &&
-                         CustomKindOf(item) != kCustomModuleSearch;
+  const bool locatable =
+      item != nullptr && dynamic_cast<TMessagesItem*>(item) == nullptr && CustomKindOf(item) != kCustomModuleSearch;
   if (TCustomAction* locate = FindAction(u"LocateClassAction")) locate->SetEnabled(locatable);
 }
 

@@ -481,6 +481,11 @@ void TQoExplorerForm::RestoreModuleState(TExplorerModuleState* state, const Stri
   }
   if (state->FirstVisit()) {
     state->SetFirstVisit(false);
+    // The module's default class, not a selection the tree kept (the
+    // default class keeps a class that is selected).
+    BeginContentsUpdate();
+    contentsTree_->SetSelected(nullptr);
+    EndContentsUpdate();
     if (SelectDefaultClassNode()) return;
   }
   ShowMembers();

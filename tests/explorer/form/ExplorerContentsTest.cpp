@@ -138,12 +138,25 @@ TEST_F(ExplorerContentsTest, AModuleWithoutAModuleKindShowsOnlyItsParseErrors) {
   ASSERT_LT(Link().GetModuleItem()->ModuleType(), mtProgram);
   TMessagesItem* errors = Link().GetErrors();
   ASSERT_NE(errors, nullptr);
-  ASSERT_GT(errors->GetMsgCount(), 0);
+  // No module node, no "Live Metrics", no "Module Search": only the errors,
+  // of which the parser reported none here.
+  const ScopeExit restore([] { LiveMetricsOptions().SetForceVisible(false); });
+  LiveMetricsOptions().SetForceVisible(true);
+  Form().RebuildContents();
+  ASSERT_EQ(errors->GetMsgCount(), 0);
+  EXPECT_TRUE(TreeTexts().empty()) << ::testing::PrintToString(TreeTexts());
+  // With a parse error the tree is that one node.
+  errors->AddMessage(u"Unexpected token", 1, 1, TMessageSeverity::Error);
+  Form().RebuildContents();
   ASSERT_EQ(Tree().Items().RootCount(), 1) << ::testing::PrintToString(TreeTexts());
   TTreeNode* root = Tree().Items().Root(0);
   EXPECT_EQ(TContentsTree::NodeItem(root), errors);
   EXPECT_EQ(root->Count(), 0);
   EXPECT_EQ(Tree().Items().Count(), 1);
+  // A unit of the same text but its header shows its types as well.
+  Show(pascal_);
+  EXPECT_NE(NodeNamed("TBase"), nullptr);
+  EXPECT_NE(NodeNamed(ToUtf8(kModuleSearchText)), nullptr);
 }
 
 TEST_F(ExplorerContentsTest, LiveMetricsWithoutHintsShowTheSingleMessageOnlyWhenForced) {
@@ -224,8 +237,8 @@ TEST_F(ExplorerContentsTest, TheNodeFactoryMakesReferenceItemsOwnedUntilTheNextR
     std::uint8_t custom;
   };
   int made = 0;
-  for (const Case& c : {Case{0, false, 0}, Case{1, true, 1}, Case{2, true, 2}, Case{3, true, 3}, Case{4, true, 4},
-                        Case{5, false, 0}}) {
+  for (const Case& c :
+       {Case{0, false, 0}, Case{1, true, 1}, Case{2, true, 2}, Case{3, true, 3}, Case{4, true, 4}, Case{5, false, 0}}) {
     TExplorerReferenceItem* item = form.CreateTreeNodeItem(c.kind, clClass);
     EXPECT_EQ(item != nullptr, c.made) << int(c.kind);
     if (item == nullptr) continue;
@@ -399,8 +412,7 @@ TEST_F(ExplorerContentsTest, TheDefaultClassIsAClassThenAnInterfaceThenARecordTh
        }) {
     SCOPED_TRACE(c.selected);
     const std::string unit = "Kinds" + std::to_string(++n);
-    OpenAndShow(unit + ".pas",
-                "unit " + unit + ";\ninterface\ntype\n" + c.types + "implementation\nend.\n");
+    OpenAndShow(unit + ".pas", "unit " + unit + ";\ninterface\ntype\n" + c.types + "implementation\nend.\n");
     Tree().SetSelected(nullptr);
     EXPECT_TRUE(Form().SelectDefaultClassNode());
     EXPECT_EQ(Selected(), c.selected) << ::testing::PrintToString(TreeTexts());
@@ -417,6 +429,9 @@ TEST_F(ExplorerContentsTest, TheDefaultClassIsAClassThenAnInterfaceThenARecordTh
 
 TEST_F(ExplorerContentsTest, LocatingAClassMovesTheEditorAndAddsItToTheHistory) {
   Show(pascal_);
+  const TCodeItems filter = HistoryOptions().Filter();
+  const ScopeExit restore([filter] { HistoryOptions().SetFilter(filter); });
+  HistoryOptions().SetFilter(TCodeItems{ckClass, ckModule});
   Form().EditorInterface()->GotoPos(0, 0);
   const int entries = HistoryManager().Count();
   Tree().SetSelected(NodeNamed("TShape"));
@@ -426,7 +441,7 @@ TEST_F(ExplorerContentsTest, LocatingAClassMovesTheEditorAndAddsItToTheHistory) 
   // The module node is located only when asked for.
   TTreeNode* module = nullptr;
   for (TTreeNode* n = Tree().Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
-    if (Form().NodeItem(n) == Link().GetModuleItem()) module = n;
+    if (TContentsTree::NodeItem(n) == Link().GetModuleItem()) module = n;
   }
   ASSERT_NE(module, nullptr) << ::testing::PrintToString(TreeTexts());
   Tree().SetSelected(module);
@@ -453,6 +468,55 @@ TEST_F(ExplorerContentsTest, AMouseDownOnANodesLabelSelectsIt) {
   tree.SetSelected(rows[0]);
   tree.MouseDown(TMouseButton::mbLeft, 0, x, tree.ItemHeight() * (tree.Items().Count() + 5));
   EXPECT_EQ(tree.Selected(), rows[0]);
+}
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+constexpr const char* kMainForm =
+    "object MainForm: TMainForm\r\n"
+    "  Width = 400\r\n"
+    "end\r\n";
+
+constexpr const char* kMainUnit =
+    "unit Main;\n"
+    "interface\n"
+    "uses Forms;\n"
+    "type\n"
+    "  TMainForm = class(TForm)\n"
+    "  end;\n"
+    "implementation\n"
+    "end.\n";
+
+TEST_F(ExplorerContentsTest, ADesignedClassNameGetsItsTOnlyWhenItHasNone) {
+  Write("Main.dfm", kMainForm);
+  OpenAndShow("Main.pas", kMainUnit);
+  TDesignerInterface* designer = Link().DesignerInterface();
+  ASSERT_NE(designer, nullptr);
+  ASSERT_TRUE(designer->IsDesignedClass(u"TMainForm"));
+  ASSERT_NE(designer->Capabilities() & TDesignerInterface::kCapabilityEditDesignedClass, 0);
+  CatchReports();
+  struct Case {
+    const char16_t* typed;
+    const char* text;  // the node's text afterwards
+    bool posted;
+  };
+  for (const Case& c :
+       {Case{u"Window", "TWindow", true}, Case{u"TopForm", "TopForm", true}, Case{u"MainForm", "TMainForm", false}}) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    reported_.clear();
+    Form().RebuildContents();
+    TTreeNode* node = NodeNamed("TMainForm");
+    ASSERT_NE(node, nullptr) << ::testing::PrintToString(TreeTexts());
+    ASSERT_TRUE(Tree().StartEdit(node));
+    Tree().EndEdit(c.typed);
+    EXPECT_EQ(ToUtf8(node->Text()), c.text);
+    loop_.ProcessMessages();
+    EXPECT_EQ(reported_.size(), c.posted ? 1u : 0u) << ::testing::PrintToString(reported_);
+  }
 }
 
 }  // namespace

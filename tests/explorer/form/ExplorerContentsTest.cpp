@@ -521,3 +521,48 @@ TEST_F(ExplorerContentsTest, ADesignedClassNameGetsItsTOnlyWhenItHasNone) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(ExplorerContentsTest, AFailingRebuildStillEndsTheUpdateTheCoverAndTheCounters) {
+  Show(pascal_);
+  ASSERT_EQ(Selected(), "TBase");
+  // Restoring the selection fails inside the rebuild.
+  Tree().OnChanging = [](TObject*, TTreeNode*, bool&) { throw EQoToolsException(u"refused"); };
+  EXPECT_THROW(Form().RebuildContents(), EQoToolsException);
+  EXPECT_FALSE(Form().ContentsUpdating());
+  EXPECT_FALSE(Form().DetailsUpdating());
+  EXPECT_FALSE(Form().ContentsCovered());
+  EXPECT_FALSE(Tree().Items().Updating());
+  EXPECT_EQ(Form().ContentsPnl()->FindChildControl(u"ContentsCover"), nullptr);
+  // The next rebuild runs in full.
+  Tree().OnChanging = nullptr;
+  Form().RebuildContents();
+  ASSERT_NE(NodeNamed("TBase"), nullptr);
+  EXPECT_NE(NodeNamed(ToUtf8(kModuleSearchText)), nullptr);
+  Tree().SetSelected(NodeNamed("TBase"));
+  EXPECT_EQ(Form().DetailsList()->ItemCount(), 3);
+}
+
+TEST_F(ExplorerContentsTest, LocateIsEnabledForNodesThatShowSomethingInTheEditor) {
+  const ScopeExit restore([] { LiveMetricsOptions().SetForceVisible(false); });
+  LiveMetricsOptions().SetForceVisible(true);
+  Show(pascal_);
+  Form().RebuildContents();
+  TCustomAction& locate = Action("LocateClassAction");
+  struct Case {
+    std::string node;
+    bool enabled;
+  };
+  for (const Case& c : {Case{"TShape", true}, Case{ToUtf8(kLiveMetricsCategory), false},
+                        Case{ToUtf8(kModuleSearchText), false}, Case{"TBase", true}}) {
+    TTreeNode* node = NodeNamed(c.node);
+    ASSERT_NE(node, nullptr) << c.node << ::testing::PrintToString(TreeTexts());
+    Tree().SetSelected(node);
+    EXPECT_EQ(locate.Enabled(), c.enabled) << c.node;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -51,6 +51,9 @@
 // node, depth first, with the data. Deleting a node deletes its subtree,
 // fires OnDeletion for each node (children first) and drops the deleted
 // nodes from the selection. BeginUpdate / EndUpdate bracket a refill.
+// GetNodeAt and GetHitTestInfoAt answer for a point with the rows Paint
+// draws (indent, image, text); MouseDown is the user's press of a button
+// over the tree (OnMouseDown).
 //
 // Main thread only.
 #pragma once

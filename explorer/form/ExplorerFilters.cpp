@@ -303,20 +303,8 @@ void TQoExplorerForm::FilterChange() {
   if (selected == nullptr) return;
   // The selection is taken over by the rebuilt list where its members are
   // still listed.
-  std::vector<TCodeItem*> members;
-  for (int row : detailsList_->SelectedIndexes()) {
-    if (row < displayCache_.Count()) members.push_back(displayCache_.GetCodeItem(row));
-  }
-  const int focusedRow = detailsList_->ItemFocused();
-  TCodeItem* focused =
-      focusedRow >= 0 && focusedRow < displayCache_.Count() ? displayCache_.GetCodeItem(focusedRow) : nullptr;
+  RememberMemberSelection();
   ShowMembers();
-  for (int row = 0; row < displayCache_.Count(); ++row) {
-    TCodeItem* item = displayCache_.GetCodeItem(row);
-    if (item == nullptr) continue;
-    if (std::find(members.begin(), members.end(), item) != members.end()) detailsList_->SetSelected(row, true);
-    if (item == focused) detailsList_->SetItemFocused(row);
-  }
   if (!IsModuleSearchItem(selected) && OnAutoSync) OnAutoSync(this);
 }
 

@@ -259,6 +259,7 @@ void TQoExplorerForm::CreateActions() {
   AddAction(details, u"ChangeModifiersAction", u"Change Modifiers");
   AddAction(details, u"ChangeVisibilityAction", u"Change visibility");
 
+  CreateMemberActions();
   CreateFilterActions();
   CreateFilterItems();
   CreateSortMenus();
@@ -318,9 +319,7 @@ void TQoExplorerForm::FormCreate() {
   // 9, 10: the entity bar and the class templates come with their own parts.
   // 11
   WireContentsTree();
-  detailsList_->OnDblClick = [this](TObject*) {
-    if (!DetailsUpdating()) PostRowRequest(TExplorerItemRequest::Locate, detailsList_->ItemIndex());
-  };
+  WireDetailsList();
   // 12
   for (TToolbar* t : {contentsToolbar_, membersToolbar_, membersFilterbar_, entityInsightToolbar_}) {
     t->SetImages(modelImages_);
@@ -675,9 +674,7 @@ void TQoExplorerForm::OptionsChanged(TRavonChanges groups) {
     UpdateAccessorFilterGroup();
     FilterChange();
   }
-  if (has(mcColors)) {
-    // The icon columns of the members list come with the list's drawing.
-  }
+  if (has(mcColors)) UpdateIconColumns();
   if (has(mcClassesDisplay)) UpdateLocationPanel();
   if (has(mcDesignerRestrictions)) FilterChange();
   if (has(mcToolbars)) UpdateToolbars();
@@ -795,52 +792,6 @@ void TQoExplorerForm::QueueTypeNavigation(const String& name, TClassKind /*kind*
   navigateTimer_->SetEnabled(true);
 }
 
-void TQoExplorerForm::ShowMembers() {
-  if (DetailsUpdating()) return;
-  ++membersBuilt_;
-  BeginDetailsUpdate();
-  detailsList_->BeginUpdate();
-  detailsList_->Clear();
-  displayCache_.Clear();
-  TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());
-  if (item != nullptr && link_ != nullptr && link_->BoundModule() != nullptr) {
-    const auto* custom = dynamic_cast<const TQorCustomItem*>(item);
-    SetViewKind(item->Kind(), custom != nullptr ? custom->CustomKind() : 0);
-    const TRavonOptions& options = RavonOptions();
-    TMembersViewState state;
-    state.Module = link_->GetModuleItem();
-    state.ViewKind = viewKind_;
-    state.CustomKind = viewSubKind_;
-    state.RearrangeMode = rearrangeMode_;
-    state.ClassMemFilter = ClassMemFilter();
-    state.ShowTypes = ShowTypes();
-    state.ShowUnhandledTypes = ShowUnhandledTypes();
-    state.ShowContainers = ShowContainers();
-    state.ShowLocalProcs = ShowLocalProcs();
-    state.ShowAccessors = !HideAccessors();
-    state.ShowMembersInRegions = !HideRegions();
-    state.DesignedClassKind = designerClassKind_;
-    state.Visibilities = VisibilityFilterSet();
-    state.Designer = link_->DesignerInterface();
-    state.ExclusiveAccessFilter = options.ExclusiveAccessFilter();
-    state.DetailsSortMode = options.DetailsSortMode();
-    state.FavoritesToTop = options.FavoritesToTop();
-    displayCache_.LanguageKind = state.Module->GetLanguageKind();
-    auto builder = CreateMembersViewBuilder(state, *item, displayCache_);
-    builder->Build();
-    for (int i = 0; i < displayCache_.Count(); ++i) detailsList_->AddItem(displayCache_.Get(i).Caption, i);
-  } else {
-    SetViewKind(ckNone, 0);
-  }
-  detailsList_->EndUpdate();
-  EndDetailsUpdate();
-}
-
-void TQoExplorerForm::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
-  viewKind_ = kind;
-  viewSubKind_ = subKind;
-}
-
 void TQoExplorerForm::LocateSelectedClass(bool focus) {
   TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());
   TEditorInterface* editor = EditorInterface();
@@ -915,6 +866,11 @@ void TQoExplorerForm::FormWndProc(TMessage& message) {
     return;
   }
   if (message.Msg != kExplorerItemMessage) return;
+  if (message.WParam != 0) {
+    // A request of the members list (PostListRequest).
+    ListRequest(static_cast<TExplorerItemRequest>(message.WParam - 1), static_cast<int>(message.LParam));
+    return;
+  }
   const auto found = posted_.find(static_cast<std::uint64_t>(message.LParam));
   if (found == posted_.end()) return;
   const TPostedItem posted = found->second;

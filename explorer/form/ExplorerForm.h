@@ -60,6 +60,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -127,7 +128,17 @@ inline constexpr UINT kExplorerItemMessage = WM_USER + 7;
 // Rename: the node's item takes the posted name (a namespace, enumeration or
 // class-like item only); GotoAncestor: the ancestor of the posted class;
 // FocusTree: the contents tree takes the focus when it can.
-enum class TExplorerItemRequest : std::uint8_t { Locate, Rename, GotoAncestor, FocusTree };
+// ColumnWidth and FocusList are the members list's (the column fills the
+// list; the list takes the focus back after an edit).
+enum class TExplorerItemRequest : std::uint8_t { Locate, Rename, GotoAncestor, FocusTree, ColumnWidth, FocusList };
+
+inline constexpr const Char* kOutOfSyncText = u"out of sync";
+inline constexpr const Char* kMemberNotAvailableText = u"Member not available";
+inline constexpr const Char* kDifferentClassifiersText = u"Operation not allowed for members in different classifiers";
+inline constexpr const Char* kNoMembersSelectedText = u"No (valid) members selected for this operation";
+// The messages category whose messages are shown three lines below the
+// editor's top line.
+inline constexpr const Char* kWithStatementsCategory = u"with statements";
 
 struct TExplorerDesktopValues {
   int Layout = 0;  // 0 vertical, 1 horizontal
@@ -426,13 +437,6 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   std::uint64_t MembersBuildCount() const { return membersBuilt_; }
   // The automatic synchronisation with the editor after a filter change.
   TNotifyEvent OnAutoSync;
-  // The members of the selected tree item into the display cache and the
-  // list (one row per cache row, its Caption the row's caption).
-  void ShowMembers();
-  TDisplayCache& DisplayCache() { return displayCache_; }
-  TCodeItemKind ViewKind() const { return viewKind_; }
-  std::uint8_t ViewSubKind() const { return viewSubKind_; }
-  void SetViewKind(TCodeItemKind kind, std::uint8_t subKind);
   int RearrangeMode() const { return rearrangeMode_; }
   void SetRearrangeMode(int mode);
   int DesignerClassKind() const { return designerClassKind_; }
@@ -442,6 +446,79 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   // The class of the selected node shown in the editor (focus: the editor
   // takes the focus).
   void LocateSelectedClass(bool focus);
+
+  // ---- members list
+  // DetailsList is an owner-data list over the display cache: one row per
+  // cache row, its texts and images given by DetailsListData. ShowMembers
+  // fills the cache with the members builder of the language for the
+  // selected tree item (the designer attached meanwhile, and the designer
+  // class kind taken from the listed class), sets the row count and restores
+  // a remembered selection. A row outside the cache shows "out of sync" and
+  // is skipped by selections, finding and locating.
+  void ShowMembers();
+  TDisplayCache& DisplayCache() { return displayCache_; }
+  TCodeItemKind ViewKind() const { return viewKind_; }
+  std::uint8_t ViewSubKind() const { return viewSubKind_; }
+  // Nothing when both are unchanged; else the visibility filter's offer and
+  // the add commands follow the classifier of the kind.
+  void SetViewKind(TCodeItemKind kind, std::uint8_t subKind);
+  // The "Module Search" node's view.
+  bool ViewIsModuleSearch() const { return viewKind_ == ckCustom && viewSubKind_ == kCustomModuleSearch; }
+  // ckClass .. ckRecordHelper.
+  bool ViewIsClassifier() const;
+  // The classifier of the view kind has visibility sections.
+  bool ViewHasVisibility() const;
+  // The image columns in front of a row's caption (0..3) for the view and
+  // the option DetailsDisplayOptions; IconColumns is the count in force.
+  int CountIconColumns() const;
+  int IconColumns() const { return iconColumns_; }
+  void UpdateIconColumns();
+  // The caption indent of a row: -1 without icon columns, 1 with three,
+  // else 0.
+  static int IndentOfIconColumns(int columns);
+  // The item of the focused row; nullptr when it is outside the cache.
+  TCodeItem* FocusedMember();
+  // The items of the selected rows (mode 0: container views; 1: also the
+  // module search view, members of one classifier only; 2: also the module
+  // search view, every row). With validate a selection across classifiers
+  // raises kDifferentClassifiersText.
+  std::vector<TCodeItem*> SelectedMembers(int mode, bool validate);
+  // SelectedMembers(1); the container is the selected tree item, in the
+  // module search view the owner of the first item (an empty list raises
+  // kNoMembersSelectedText with validate).
+  void GetSelection(TCodeItem*& container, std::vector<TCodeItem*>& list, bool validate);
+  // The selected rows' items and the focused one remembered; the next
+  // ShowMembers selects them again (RestoreMemberSelection).
+  void RememberMemberSelection();
+  bool HasPendingMemberSelection() const { return pendingSelection_.has_value(); }
+  void RestoreMemberSelection();
+  // The item shown in the editor at its target line (MemberTargetLine),
+  // optionally added to the history, the editor focused or the component
+  // selected in the designer.
+  void LocateMember(TCodeItem* item, bool implementation, bool addHistory, bool focusEditor);
+  // The focused row's member, or in a messages view its message.
+  void LocateSelectedMember(bool implementation, bool focusEditor, bool addHistory);
+  // The line LocateMember moves to (-1: nothing to locate) and the item it
+  // shows there: for a routine outside rearrange mode 1 its implementation's
+  // first body line (implementation) or its declaration's line.
+  static int MemberTargetLine(TCodeItem& item, bool implementation, int rearrangeMode, TCodeItem*& target);
+  // The member commands enabled for the view and selection.
+  void UpdateDetailsActions();
+  // The list's events.
+  void DetailsListData(TListItem& item);
+  void DetailsListDataFind(TItemFind find, const String& text, int start, bool wrap, int& index);
+  void DetailsListCustomDrawItem(TCanvas& canvas, const TRect& rect, TListItem& item, const TItemDrawState& state,
+                                 bool& defaultDraw);
+  void DetailsListInfoTip(int index, String& tip);
+  void DetailsListChange(int index);
+  void DetailsListClick();
+  void DetailsListDblClick();
+  void DetailsListKeyDown(TWord& key, TShiftState shift);
+  void DetailsListEditing(int index, bool& allowEdit);
+  void DetailsListChangeEditText(int index, String& text);
+  void DetailsListEdited(int index, String& text);
+  void DetailsListCancelEdit(int index);
+  void DetailsListResize();
 
   // ---- update counters
   void BeginContentsUpdate() { ++contentsUpdateCount_; }
@@ -515,6 +592,19 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   TControl* ClientExtentSource() const { return const_cast<TQoExplorerForm*>(this); }
   bool PostItem(TExplorerItemRequest request, TCodeItem* item, const String& text = String());
   void FormWndProc(TMessage& message);
+  // ---- members list
+  void CreateMemberActions();
+  void WireDetailsList();
+  bool PostListRequest(TExplorerItemRequest request, int value);
+  void ListRequest(TExplorerItemRequest request, int value);
+  void SetActionVisible(const Char* name, bool visible);
+  void SetActionEnabled(const Char* name, bool enabled);
+  struct TPendingMemberSelection {
+    std::vector<TCodeItem*> items;
+    TCodeItem* focused = nullptr;
+  };
+  std::optional<TPendingMemberSelection> pendingSelection_;
+  int iconColumns_ = -1;
   bool AcceptToolbar(TToolbar* toolbar) const;
 
   struct TPostedItem {

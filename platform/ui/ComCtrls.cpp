@@ -163,6 +163,7 @@ void TListView::Clear() {
   focused_ = -1;
   anchor_ = -1;
   topIndex_ = 0;
+  editing_ = -1;
 }
 
 int TListView::IndexOfData(std::intptr_t data) const {
@@ -180,6 +181,7 @@ void TListView::ClampRows() {
   int count = ItemCount();
   if (focused_ >= count) focused_ = -1;
   if (anchor_ >= count) anchor_ = -1;
+  if (editing_ >= count) editing_ = -1;
   SetTopIndex(topIndex_);
 }
 
@@ -289,6 +291,59 @@ int TListView::GetItemAt(int /*x*/, int y) const {
   if (y < HeaderHeight()) return -1;
   int row = topIndex_ + (y - HeaderHeight()) / itemHeight_;
   return row >= 0 && row < ItemCount() ? row : -1;
+}
+
+int TListView::FindItem(TItemFind find, const String& text, int start, bool wrap) {
+  const int count = ItemCount();
+  if (count == 0) return -1;
+  start = std::clamp(start, 0, count - 1);
+  if (ownerData_) {
+    int index = -1;
+    if (OnDataFind) OnDataFind(this, find, text, start, wrap, index);
+    return index >= 0 && index < count ? index : -1;
+  }
+  const String wanted = AnsiUpperCase(text);
+  for (int step = 0; step < count; ++step) {
+    const int row = start + step;
+    if (row >= count && !wrap) break;
+    const String caption = AnsiUpperCase(items_[static_cast<size_t>(row % count)]->Caption);
+    const bool match = find == TItemFind::ifExactString ? caption == wanted : caption.starts_with(wanted);
+    if (match) return row % count;
+  }
+  return -1;
+}
+
+String TListView::InfoTip(int index) {
+  CheckIndex(index);
+  String tip;
+  if (OnInfoTip) OnInfoTip(this, index, tip);
+  return tip;
+}
+
+bool TListView::StartEdit(int index) {
+  if (readOnly_ || index < 0 || index >= ItemCount()) return false;
+  if (editing_ >= 0) EndEdit(editText_, true);
+  bool allow = true;
+  if (OnEditing) OnEditing(this, index, allow);
+  if (!allow) return false;
+  String text = Item(index).Caption;
+  if (OnGetEditText) OnGetEditText(this, index, text);
+  editing_ = index;
+  editText_ = text;
+  return true;
+}
+
+void TListView::EndEdit(const String& text, bool cancel) {
+  const int index = editing_;
+  if (index < 0) return;
+  editing_ = -1;
+  if (cancel) {
+    if (OnCancelEdit) OnCancelEdit(this, index);
+    return;
+  }
+  String s = text;
+  if (OnEdited) OnEdited(this, index, s);
+  if (!ownerData_ && index < ItemCount()) items_[static_cast<size_t>(index)]->Caption = s;
 }
 
 bool TListView::DragItem(int from, int to) {

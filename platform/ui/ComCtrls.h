@@ -28,6 +28,16 @@
 // defaultDraw); the default fills the row (clHighlight when selected) and
 // writes its caption. An empty list writes EmptyText instead.
 //
+// Owner data: FindItem answers the row a find request names (OnDataFind in
+// owner-data mode, else the first caption, ignoring case, that begins with
+// the text (partial) or equals it, from the start row on, wrapping to the
+// first row when asked). InfoTip answers OnInfoTip's text for a row.
+//
+// Label editing (not while ReadOnly): StartEdit asks OnEditing, then the
+// edit's text from OnGetEditText (the caption when there is none); EndEdit
+// ends it: a cancelled edit fires OnCancelEdit only, any other OnEdited,
+// which may change the text (an ordinary row takes it as its caption).
+//
 // Drag and drop within the list: DragItem(from, to) is the user's drag of
 // row from onto row to (to = -1: below the last row). The press that starts
 // it makes an unselected row from the selected and focused one (a selected
@@ -91,6 +101,8 @@ class TListItem {
   std::vector<String> SubItems;
   std::intptr_t Data = 0;
   int ImageIndex = -1;
+  // The image of the state image list drawn in front of the caption.
+  int StateIndex = -1;
   // Indentation of the caption, in image widths (a tree shown as a list).
   int Indent = 0;
   // The row of the item (set by the view).
@@ -109,6 +121,15 @@ struct TItemDrawState {
 };
 
 using TLVDataEvent = std::function<void(TObject* sender, TListItem& item)>;
+// What a find request asks (the platform's find flags): a caption that
+// begins with the text, or one that equals it.
+enum class TItemFind : std::uint8_t { ifPartialString, ifExactString };
+using TLVDataFindEvent = std::function<void(TObject* sender, TItemFind find, const String& text, int start,
+                                            bool wrap, int& index)>;
+using TLVInfoTipEvent = std::function<void(TObject* sender, int index, String& tip)>;
+using TLVEditingEvent = std::function<void(TObject* sender, int index, bool& allowEdit)>;
+using TLVEditedEvent = std::function<void(TObject* sender, int index, String& text)>;
+using TLVIndexEvent = std::function<void(TObject* sender, int index)>;
 using TLVSelectItemEvent = std::function<void(TObject* sender, int index, bool selected)>;
 using TLVCustomDrawItemEvent = std::function<void(TObject* sender, TCanvas& canvas, const TRect& rect, TListItem& item,
                                                   const TItemDrawState& state, bool& defaultDraw)>;
@@ -143,6 +164,8 @@ class TListView : public TWinControl {
   void SetEmptyText(const String& value) { emptyText_ = value; }
   TCustomImageList* SmallImages() const { return smallImages_; }
   void SetSmallImages(TCustomImageList* images) { smallImages_ = images; }
+  TCustomImageList* StateImages() const { return stateImages_; }
+  void SetStateImages(TCustomImageList* images) { stateImages_ = images; }
 
   // ---- rows
   bool OwnerData() const { return ownerData_; }
@@ -201,6 +224,19 @@ class TListView : public TWinControl {
   TRect ItemRect(int index) const;
   int GetItemAt(int x, int y) const;
 
+  // ---- finding, tips and label editing
+  // The row the request names, -1 when none (see the header).
+  int FindItem(TItemFind find, const String& text, int start, bool wrap);
+  String InfoTip(int index);
+  bool StartEdit(int index);
+  bool IsEditing() const { return editing_ >= 0; }
+  int EditingIndex() const { return editing_; }
+  // The text the edit started with.
+  const String& EditText() const { return editText_; }
+  void EndEdit(const String& text, bool cancel = false);
+  // Ends an edit cancelled (nothing without one).
+  void CancelEdit() { EndEdit(editText_, true); }
+
   // ---- drag and drop within the list
   bool DragItem(int from, int to);
 
@@ -213,6 +249,12 @@ class TListView : public TWinControl {
   TLVCustomDrawItemEvent OnCustomDrawItem;
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
+  TLVDataFindEvent OnDataFind;
+  TLVInfoTipEvent OnInfoTip;
+  TLVEditingEvent OnEditing;
+  TLVEditedEvent OnGetEditText;
+  TLVEditedEvent OnEdited;
+  TLVIndexEvent OnCancelEdit;
 
  protected:
   void DefaultKeyDown(TWord key, TShiftState shift) override;
@@ -235,6 +277,9 @@ class TListView : public TWinControl {
   bool multiSelect_ = false;
   String emptyText_;
   TCustomImageList* smallImages_ = nullptr;
+  TCustomImageList* stateImages_ = nullptr;
+  int editing_ = -1;
+  String editText_;
   bool ownerData_ = false;
   int virtualCount_ = 0;
   std::vector<std::unique_ptr<TListItem>> items_;

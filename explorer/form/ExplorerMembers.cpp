@@ -97,11 +97,16 @@ void TQoExplorerForm::CreateMemberActions() {
     const Char* caption;
   };
   static constexpr TSpec kActions[] = {
-      {u"AddProcAction", u"Add Procedure"},     {u"AddFieldAction", u"Add Field"},
-      {u"AddMethodAction", u"Add Method"},      {u"AddPropertyAction", u"Add Property"},
-      {u"AddIndexerAction", u"Add Indexer"},    {u"AddEventAction", u"Add Event"},
-      {u"AddResClauseAction", u"Add Method Res. clause"}, {u"AddOperatorsAction", u"Add Operators"},
-      {u"EditMemberAction", u"Edit"},           {u"RenameMemberAction", u"Rename"},
+      {u"AddProcAction", u"Add Procedure"},
+      {u"AddFieldAction", u"Add Field"},
+      {u"AddMethodAction", u"Add Method"},
+      {u"AddPropertyAction", u"Add Property"},
+      {u"AddIndexerAction", u"Add Indexer"},
+      {u"AddEventAction", u"Add Event"},
+      {u"AddResClauseAction", u"Add Method Res. clause"},
+      {u"AddOperatorsAction", u"Add Operators"},
+      {u"EditMemberAction", u"Edit"},
+      {u"RenameMemberAction", u"Rename"},
       {u"SelectCodeAction", u"Select Code"},
   };
   for (const TSpec& spec : kActions) {
@@ -121,8 +126,9 @@ void TQoExplorerForm::WireDetailsList() {
     DetailsListDataFind(find, text, start, wrap, index);
   };
   list.OnCustomDrawItem = [this](TObject*, TCanvas& canvas, const TRect& rect, TListItem& item,
-                                 const TItemDrawState& state,
-                                 bool& defaultDraw) { DetailsListCustomDrawItem(canvas, rect, item, state, defaultDraw); };
+                                 const TItemDrawState& state, bool& defaultDraw) {
+    DetailsListCustomDrawItem(canvas, rect, item, state, defaultDraw);
+  };
   list.OnInfoTip = [this](TObject*, int index, String& tip) { DetailsListInfoTip(index, tip); };
   // A row's selection changed, or the focus moved to another row.
   list.OnSelectItem = [this](TObject*, int index, bool) { DetailsListChange(index); };
@@ -439,7 +445,14 @@ int TQoExplorerForm::MemberTargetLine(TCodeItem& item, bool implementation, int 
   TProcItem* impl = proc->GetImplementationOrSelf();
   target = impl;
   if (impl->LineNr() < 0) return -1;
-  if (const TBlockBounds* body = impl->BlockBounds()) return std::min(body->StartLine + 1, body->EndLine);
+  // The body: a C# routine's braces are its block bounds; a Pascal routine's
+  // body runs from its begin line (BeginLine, set by the parser) to its
+  // body end line.
+  if (impl->GetLanguageKind() == TSourceLanguageKind::lanCSharp) {
+    if (const TBlockBounds* body = impl->BlockBounds()) return std::min(body->StartLine + 1, body->EndLine);
+  } else if (impl->BeginLine() > impl->LineNr()) {
+    return std::min(impl->BeginLine() + 1, impl->GetBodyLastLine());
+  }
   const int header = impl->HasHeaderEnd() ? impl->GetHeaderLastLine() : impl->LineNr();
   return std::max(impl->LineNr(), std::min(header + 1, impl->GetLastLine()));
 }

@@ -124,8 +124,8 @@ using TLVDataEvent = std::function<void(TObject* sender, TListItem& item)>;
 // What a find request asks (the platform's find flags): a caption that
 // begins with the text, or one that equals it.
 enum class TItemFind : std::uint8_t { ifPartialString, ifExactString };
-using TLVDataFindEvent = std::function<void(TObject* sender, TItemFind find, const String& text, int start,
-                                            bool wrap, int& index)>;
+using TLVDataFindEvent =
+    std::function<void(TObject* sender, TItemFind find, const String& text, int start, bool wrap, int& index)>;
 using TLVInfoTipEvent = std::function<void(TObject* sender, int index, String& tip)>;
 using TLVEditingEvent = std::function<void(TObject* sender, int index, bool& allowEdit)>;
 using TLVEditedEvent = std::function<void(TObject* sender, int index, String& text)>;

@@ -270,17 +270,20 @@ TEST_F(ExplorerFiltersTest, TheDesignerTogglesFollowTheListedClass) {
     EXPECT_EQ(Item("ControlFilter").Visible(), c.controls);
     EXPECT_EQ(Item("EventHandlerFilter").Visible(), c.components);
   }
-  // The split option alone (option group 7) updates the toggles and filters.
+  // The split option alone (option group 7) updates the toggles and filters;
+  // the rebuilt list takes the designer class kind from the listed class
+  // again, and TBase is not designed.
   form.SetDesignerClassKind(2);
   RavonOptions().SetSplitControls(false);
   const std::uint64_t built = form.MembersBuildCount();
   RavonOptions().SetSplitControls(true);
-  EXPECT_TRUE(Action("ControlFilterAction").Visible());
   EXPECT_GT(form.MembersBuildCount(), built);
-  // The same kind again changes nothing.
-  Action("ControlFilterAction").SetVisible(false);
-  form.SetDesignerClassKind(2);
+  EXPECT_EQ(form.DesignerClassKind(), 0);
   EXPECT_FALSE(Action("ControlFilterAction").Visible());
+  // The same kind again changes nothing.
+  Action("ControlFilterAction").SetVisible(true);
+  form.SetDesignerClassKind(0);
+  EXPECT_TRUE(Action("ControlFilterAction").Visible());
 }
 
 TEST_F(ExplorerFiltersTest, TheVisibilityItemsSitInGroup20OnTheBarAndInBothMenus) {

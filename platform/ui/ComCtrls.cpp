@@ -127,6 +127,11 @@ void TListView::DeleteItem(int index) {
   } else if (anchor_ > index) {
     --anchor_;
   }
+  if (editing_ == index) {
+    editing_ = -1;
+  } else if (editing_ > index) {
+    --editing_;
+  }
   ClampRows();
 }
 

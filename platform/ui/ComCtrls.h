@@ -36,7 +36,8 @@
 // Label editing (not while ReadOnly): StartEdit asks OnEditing, then the
 // edit's text from OnGetEditText (the caption when there is none); EndEdit
 // ends it: a cancelled edit fires OnCancelEdit only, any other OnEdited,
-// which may change the text (an ordinary row takes it as its caption).
+// which may change the text (an ordinary row takes it as its caption). An
+// edit whose row is deleted (or a new count drops) ends without an event.
 //
 // Drag and drop within the list: DragItem(from, to) is the user's drag of
 // row from onto row to (to = -1: below the last row). The press that starts

@@ -216,6 +216,81 @@ TEST_F(ListViewTest, AnAutoSizedColumnTakesWhatTheOthersLeave) {
 
 // ---- tree view -------------------------------------------------------------------------
 
+TEST_F(ListViewTest, FindItemSearchesCaptionsOrAsksTheOwnerWithWrap) {
+  for (const char* caption : {"Alpha", "beta", "Gamma", "Beta two"}) list_->AddItem(FromUtf8(caption));
+  struct Case {
+    TItemFind find;
+    const char* text;
+    int start;
+    bool wrap;
+    int expected;
+  };
+  const Case cases[] = {
+      {TItemFind::ifPartialString, "BE", 0, false, 1},  {TItemFind::ifPartialString, "be", 2, false, 3},
+      {TItemFind::ifPartialString, "al", 1, false, -1}, {TItemFind::ifPartialString, "al", 1, true, 0},
+      {TItemFind::ifExactString, "beta", 2, true, 1},   {TItemFind::ifExactString, "bet", 0, true, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(list_->FindItem(c.find, FromUtf8(c.text), c.start, c.wrap), c.expected) << c.text << " " << c.start;
+  }
+  // Owner data: the owner answers; an answer outside the rows is none.
+  list_->SetOwnerData(true);
+  list_->SetItemCount(5);
+  std::vector<std::string> asked;
+  int answer = 3;
+  list_->OnDataFind = [&](TObject*, TItemFind, const String& text, int start, bool wrap, int& index) {
+    asked.push_back(ToUtf8(text) + "@" + std::to_string(start) + (wrap ? "w" : ""));
+    index = answer;
+  };
+  EXPECT_EQ(list_->FindItem(TItemFind::ifPartialString, u"x", 2, true), 3);
+  answer = 9;
+  EXPECT_EQ(list_->FindItem(TItemFind::ifPartialString, u"y", 0, false), -1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"x@2w", "y@0"}));
+  list_->OnInfoTip = [](TObject*, int index, String& tip) { tip = u"tip " + IntToStr(index); };
+  EXPECT_EQ(list_->InfoTip(4), u"tip 4");
+  EXPECT_THROW(list_->InfoTip(5), EListError);
+}
+
+TEST_F(ListViewTest, LabelEditingAsksTheOwnerAndEndsEditedOrCancelled) {
+  list_->AddItem(u"one");
+  list_->AddItem(u"two");
+  std::vector<std::string> events;
+  bool allow = true;
+  list_->OnEditing = [&](TObject*, int index, bool& allowEdit) {
+    events.push_back("editing " + std::to_string(index));
+    allowEdit = allow;
+  };
+  list_->OnGetEditText = [&](TObject*, int, String& text) { text = text + u"!"; };
+  list_->OnEdited = [&](TObject*, int index, String& text) {
+    events.push_back("edited " + std::to_string(index) + " " + ToUtf8(text));
+    text = u"[" + text + u"]";
+  };
+  list_->OnCancelEdit = [&](TObject*, int index) { events.push_back("cancel " + std::to_string(index)); };
+  list_->SetReadOnly(true);
+  EXPECT_FALSE(list_->StartEdit(0));
+  list_->SetReadOnly(false);
+  allow = false;
+  EXPECT_FALSE(list_->StartEdit(0));
+  EXPECT_FALSE(list_->IsEditing());
+  allow = true;
+  ASSERT_TRUE(list_->StartEdit(1));
+  EXPECT_EQ(list_->EditingIndex(), 1);
+  EXPECT_EQ(list_->EditText(), u"two!");
+  list_->EndEdit(u"zwei");
+  EXPECT_EQ(list_->Item(1).Caption, u"[zwei]");
+  ASSERT_TRUE(list_->StartEdit(0));
+  list_->CancelEdit();
+  EXPECT_EQ(list_->Item(0).Caption, u"one");
+  EXPECT_FALSE(list_->IsEditing());
+  // An edit of a row that goes away ends without an event.
+  ASSERT_TRUE(list_->StartEdit(1));
+  list_->DeleteItem(1);
+  EXPECT_FALSE(list_->IsEditing());
+  list_->EndEdit(u"late");
+  EXPECT_EQ(events, (std::vector<std::string>{"editing 0", "editing 1", "edited 1 zwei", "editing 0", "cancel 0",
+                                              "editing 1"}));
+}
+
 class TreeViewTest : public ::testing::Test {
  protected:
   TreeViewTest() {

@@ -372,6 +372,68 @@ TEST_F(ExplorerMembersTest, EditingIsRefusedForRowsThatCannotBeRenamed) {
   EXPECT_FALSE(list.StartEdit(helper));
 }
 
+TEST_F(ExplorerMembersTest, TheListedClassSetsTheDesignerClassKindAndGuardsDesignerRenames) {
+  Write("Two.dfm",
+        "object MainForm: TMainForm\n"
+        "  object Button1: TButton\n"
+        "    OnClick = Button1Click\n"
+        "  end\n"
+        "end\n");
+  Open("Two.pas",
+       "unit Two;\n"
+       "interface\n"
+       "type\n"
+       "  THelper = class(TObject)\n"
+       "    Count: Integer;\n"
+       "  end;\n"
+       "  TMainForm = class(TForm)\n"
+       "    Button1: TButton;\n"
+       "    procedure Button1Click(Sender: TObject);\n"
+       "  private\n"
+       "    FValue: Integer;\n"
+       "  end;\n"
+       "implementation\n"
+       "{$R *.dfm}\n"
+       "procedure TMainForm.Button1Click(Sender: TObject); begin end;\n"
+       "end.\n");
+  const String two = host_->Files().Resolve(u"Two.pas");
+  ShowNode(two, "TMainForm");
+  TQoExplorerForm& form = Form();
+  // The form file makes the form class the designer's visual root.
+  EXPECT_EQ(form.DesignerClassKind(), 2);
+  EXPECT_TRUE(Action("ComponentFilterAction").Visible());
+  // The component and the handler are renamed in place only as far as the
+  // designer can rename them; a plain field always is.
+  TDesignerInterface* designer = form.Designer();
+  ASSERT_NE(designer, nullptr);
+  const int capabilities = designer->Capabilities();
+  TListView& list = *form.DetailsList();
+  struct Case {
+    const char* member;
+    bool component;
+    bool handler;
+    bool editable;
+  };
+  const Case cases[] = {
+      {"Button1", true, false, (capabilities & 8) != 0},
+      {"Button1Click", false, true, (capabilities & 16) != 0},
+      {"FValue", false, false, true},
+  };
+  for (const Case& c : cases) {
+    const int row = RowNamed(c.member);
+    ASSERT_GE(row, 0) << ::testing::PrintToString(Names());
+    TCodeItem* item = form.DisplayCache().GetCodeItem(row);
+    EXPECT_EQ(designer->IsComponentField(item), c.component) << c.member;
+    EXPECT_EQ(designer->IsEventHandler(item), c.handler) << c.member;
+    list.SetItemFocused(row);
+    EXPECT_EQ(list.StartEdit(row), c.editable) << c.member;
+    list.CancelEdit();
+  }
+  form.ContentsTree()->SetSelected(NodeNamed("THelper"));
+  EXPECT_EQ(form.DesignerClassKind(), 0);
+  EXPECT_FALSE(Action("ComponentFilterAction").Visible());
+}
+
 TEST_F(ExplorerMembersTest, LocateMemberGoesToTheBodyOrTheDeclarationLine) {
   RavonOptions().ScrollToDoc = false;
   ShowNode(locs_, "TThing");

@@ -431,7 +431,28 @@ void TListView::MoveFocus(int index, TShiftState shift) {
   MakeVisible(index);
 }
 
+void TListView::DefaultKeyPress(char32_t key) {
+  if (key < 0x20 || key > 0xFFFF) {
+    typed_.clear();
+    return;
+  }
+  const bool first = typed_.empty();
+  typed_ += static_cast<Char>(key);
+  const int count = ItemCount();
+  if (count == 0) return;
+  int start = focused_ < 0 ? 0 : focused_ + (first ? 1 : 0);
+  if (start >= count) start = 0;
+  const int row = FindItem(TItemFind::ifPartialString, typed_, start, true);
+  if (row < 0) return;
+  SetItemIndex(row);
+  MakeVisible(row);
+}
+
 void TListView::DefaultKeyDown(TWord key, TShiftState shift) {
+  // A key that types no character starts the typed text anew.
+  if (key < u'0' || key > u'Z') {
+    if (key != VK_SPACE) typed_.clear();
+  }
   int page = std::max(VisibleRowCount() - 1, 1);
   switch (key) {
     case VK_UP: MoveFocus(focused_ < 0 ? 0 : focused_ - 1, shift); break;

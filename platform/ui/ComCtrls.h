@@ -32,6 +32,11 @@
 // owner-data mode, else the first caption, ignoring case, that begins with
 // the text (partial) or equals it, from the start row on, wrapping to the
 // first row when asked). InfoTip answers OnInfoTip's text for a row.
+// Typing is an incremental search: each printable key press extends the
+// typed text and selects and focuses the first row FindItem answers for it
+// (wrapping), from the row after the focused one for the first character
+// and from the focused row for the following ones; any other key starts
+// the text anew.
 //
 // Label editing (not while ReadOnly): StartEdit asks OnEditing, then the
 // edit's text from OnGetEditText (the caption when there is none); EndEdit
@@ -259,7 +264,8 @@ class TListView : public TWinControl {
 
  protected:
   void DefaultKeyDown(TWord key, TShiftState shift) override;
-  unsigned GetDialogCode() const override { return DLGC_WANTARROWS; }
+  void DefaultKeyPress(char32_t key) override;
+  unsigned GetDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   void MouseClick() override;
 
  private:
@@ -281,6 +287,7 @@ class TListView : public TWinControl {
   TCustomImageList* stateImages_ = nullptr;
   int editing_ = -1;
   String editText_;
+  String typed_;
   bool ownerData_ = false;
   int virtualCount_ = 0;
   std::vector<std::unique_ptr<TListItem>> items_;

@@ -250,6 +250,27 @@ TEST_F(ExplorerMembersTest, TypingFindsByNameNotByCaptionIgnoringCaseAndWrapsOnc
         << c.text << " from " << c.start << (c.wrap ? " wrapping" : "");
   }
   EXPECT_EQ(list.FindItem(TItemFind::ifPartialString, caption, 0, true), -1);
+  // Typing: the first character searches from the row after the focused
+  // one (wrapping once), the next ones extend the text from the focused
+  // row; a key that types nothing starts the text anew.
+  Form().Show();
+  list.SetFocus();
+  ASSERT_TRUE(list.Focused());
+  list.SetItemIndex(paint);
+  struct Key {
+    const char16_t* typed;  // nullptr: Home
+    int row;
+  };
+  const Key keys[] = {{u"w", width}, {u"I", width}, {nullptr, field}, {u"f", field}, {u"x", field}, {u"P", field}};
+  for (const Key& k : keys) {
+    if (k.typed != nullptr) {
+      Form().TypeText(k.typed);
+    } else {
+      Form().PressKey(VK_HOME);
+    }
+    EXPECT_EQ(list.ItemFocused(), k.row) << (k.typed != nullptr ? ToUtf8(k.typed) : "Home");
+    EXPECT_EQ(list.SelectedIndexes(), (std::vector<int>{k.row}));
+  }
   // The tip is the declaration.
   EXPECT_EQ(list.InfoTip(paint), Form().DisplayCache().GetCodeItem(paint)->GetDeclaration());
 }

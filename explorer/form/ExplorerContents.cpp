@@ -558,7 +558,9 @@ void TQoExplorerForm::RunItemRequest(TExplorerItemRequest request, TCodeItem* it
         // The tree cannot take the focus now: it stays where it is.
       }
       return;
-    case TExplorerItemRequest::Locate: return;
+    case TExplorerItemRequest::Locate:
+    case TExplorerItemRequest::ColumnWidth:
+    case TExplorerItemRequest::FocusList: return;
   }
 }
 

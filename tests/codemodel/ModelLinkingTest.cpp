@@ -192,6 +192,154 @@ TEST_F(ModelLinkingTest, ImplementationWithoutDeclarationGetsAStubMethod) {
   EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Stray declaration not found in line 31 col 3"}));
 }
 
+// The order of the messages and of the stub methods over many names: the
+// names are met from the highest (in upper case, by code unit) down, until
+// the declarations run out; the implementations of the names below the
+// lowest declared one are then taken from the lowest name up. Within a name
+// the implementations keep their model order.
+TEST_F(ModelLinkingTest, MessagesAndStubsFollowTheNamesFromTheHighestDown) {
+  TClassItem* cls = AddClass(&model_, u"TFoo");
+  TMethodItem* betaInt = AddMethod(cls, u"Beta", u"A: Integer", true);
+  AddMethod(cls, u"Beta", u"S: string", true);
+  AddMethod(cls, u"BETA", u"D: Double", true);
+  TMethodItem* delta = AddMethod(cls, u"Delta", u"");
+  TMethodItem* gammaInt = AddMethod(cls, u"Gamma", u"X: Integer", true);
+  TMethodItem* gammaStr = AddMethod(cls, u"gamma", u"X: string", true);
+  TMethodItem* zeta = AddMethod(cls, u"Zeta", u"");
+  const int declared = cls->GetChildCount();
+  AddImpl(u"TFoo", u"TFoo", u"Alpha2", u"", 10);
+  TMethodImplItem* implBetaInt = AddImpl(u"TFoo", u"TFoo", u"beta", u"a: integer", 11);
+  AddImpl(u"TFoo", u"TFoo", u"Zulu", u"", 12);
+  AddImpl(u"TFoo", u"TFoo", u"Alpha", u"", 13);
+  AddImpl(u"TFoo", u"TFoo", u"Beta", u"C: Char", 14);
+  TMethodImplItem* implGammaBool = AddImpl(u"TFoo", u"TFoo", u"Gamma", u"X: Boolean", 15);
+  TMethodImplItem* implDelta = AddImpl(u"TFoo", u"TFoo", u"Delta", u"A: Integer", 16);
+  AddImpl(u"TFoo", u"TFoo", u"AA", u"", 17);
+  AddImpl(u"TFoo", u"TFoo", u"Beta", u"X: Word", 18);
+  TMethodImplItem* implGammaStr = AddImpl(u"TFoo", u"TFoo", u"GAMMA", u"x: String", 19);
+  AddImpl(u"TFoo", u"TFoo", u"Epsilon", u"", 20);
+  AddImpl(u"TFoo", u"TFoo", u"zulu", u"A: Integer", 21);
+  AddImpl(u"TFoo", u"TFoo", u"alpha", u"B: Byte", 22);
+  TMethodImplItem* implZeta = AddImpl(u"TFoo", u"TFoo", u"Zeta", u"", 23);
+  AddImpl(u"TFoo", u"TFoo", u"\u00E4ther", u"", 24);  // above every ASCII name in upper case
+  LinkMethods();
+  EXPECT_EQ(implBetaInt->DeclRef(), betaInt);
+  EXPECT_EQ(implGammaStr->DeclRef(), gammaStr);
+  EXPECT_EQ(implGammaBool->DeclRef(), gammaInt);
+  EXPECT_EQ(implDelta->DeclRef(), delta);
+  EXPECT_EQ(implZeta->DeclRef(), zeta);
+  const String diff = u"Associated method implementation with different parameter list";
+  EXPECT_EQ(MessageTexts(), (std::vector<String>{
+                                u"TFoo.\u00E4ther declaration not found in line 25 col 3",
+                                u"TFoo.Zulu declaration not found in line 13 col 3",
+                                u"TFoo.zulu declaration not found in line 22 col 3",
+                                diff + u" in line 16 col 3",
+                                u"TFoo.Epsilon declaration not found in line 21 col 3",
+                                diff + u" in line 17 col 3",
+                                u"TFoo.Beta declaration not found in line 15 col 3",
+                                u"TFoo.Beta declaration not found in line 19 col 3",
+                                u"TFoo.AA declaration not found in line 18 col 3",
+                                u"TFoo.Alpha declaration not found in line 14 col 3",
+                                u"TFoo.alpha declaration not found in line 23 col 3",
+                                u"TFoo.Alpha2 declaration not found in line 11 col 3",
+                            }));
+  std::vector<String> stubs;
+  for (int i = declared; i < cls->GetChildCount(); ++i) {
+    auto* stub = dynamic_cast<TMethodItem*>(cls->GetChild(i));
+    ASSERT_NE(stub, nullptr);
+    EXPECT_TRUE(stub->Stub());
+    ASSERT_NE(stub->ImplRef(), nullptr);
+    EXPECT_EQ(static_cast<TProcItem*>(stub->ImplRef())->DeclRef(), stub);
+    stubs.push_back(stub->Name() + u"(" + stub->Parameters() + u")");
+  }
+  EXPECT_EQ(stubs, (std::vector<String>{u"\u00E4ther()", u"Zulu()", u"zulu(A: Integer)", u"Epsilon()", u"Beta(C: Char)",
+                                        u"Beta(X: Word)", u"AA()", u"Alpha()", u"alpha(B: Byte)", u"Alpha2()"}));
+}
+
+// Where the declarations run out: the highest name that is not above the
+// lowest declared one is still met in its turn, the names below it then
+// from the lowest up; with no declarations at all, every name from the
+// lowest up. The stub methods follow the same order.
+TEST_F(ModelLinkingTest, NamesBelowTheLowestDeclarationAreMetFromTheLowestUp) {
+  struct Case {
+    std::vector<String> declared;
+    std::vector<String> implemented;  // in model order
+    std::vector<String> expected;     // the names of the messages, in order
+  };
+  const Case cases[] = {
+      {{u"Mid"}, {u"Alpha", u"Zed", u"Kappa", u"Bravo"}, {u"Zed", u"Kappa", u"Alpha", u"Bravo"}},
+      {{u"Mid"}, {u"Alpha", u"Zed", u"mid", u"Kappa", u"Bravo"}, {u"Zed", u"Alpha", u"Bravo", u"Kappa"}},
+      {{u"Mid", u"Nu"}, {u"Zed", u"Nu", u"Nu"}, {u"Zed", u"Nu"}},
+      {{}, {u"Charlie", u"alpha", u"Bravo", u"Alpha"}, {u"alpha", u"Alpha", u"Bravo", u"Charlie"}},
+      {{u"B"}, {u"BB", u"B", u"BA", u"A"}, {u"BB", u"BA", u"A"}},
+  };
+  for (const Case& c : cases) {
+    TModuleItem model;
+    TMessagesItem messages;
+    auto* cls = new TClassItem(&model);
+    cls->SetName(u"TFoo");
+    for (const String& name : c.declared) {
+      auto* method = new TMethodItem(cls);
+      method->SetName(name);
+    }
+    int line = 10;
+    for (const String& name : c.implemented) {
+      auto* impl = new TMethodImplItem(&model);
+      impl->SetBaseClass(u"TFoo");
+      impl->SetRefBaseClass(u"TFoo");
+      impl->SetName(name);
+      Place(*impl, line++);
+    }
+    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+    std::vector<String> reported;
+    for (int i = 0; i < messages.GetMsgCount(); ++i) {
+      const String& text = messages.GetMessage(i)->Text;
+      reported.push_back(text.substr(5, text.find(u' ') - 5));
+    }
+    EXPECT_EQ(reported, c.expected) << ToUtf8(c.implemented.front());
+    std::vector<String> stubs;
+    for (int i = static_cast<int>(c.declared.size()); i < cls->GetChildCount(); ++i)
+      stubs.push_back(cls->GetChild(i)->Name());
+    EXPECT_EQ(stubs, c.expected) << ToUtf8(c.implemented.front());
+  }
+}
+
+// Same-name declarations of one overload key pair from the last: the last
+// declaration takes the last implementation of its key.
+TEST_F(ModelLinkingTest, EqualOverloadKeysPairFromTheLast) {
+  TClassItem* cls = AddClass(&model_, u"TFoo");
+  TMethodItem* first = AddMethod(cls, u"Run", u"A: Integer", true);
+  TMethodItem* second = AddMethod(cls, u"Run", u"A: Integer", true);
+  TMethodImplItem* implA = AddImpl(u"TFoo", u"TFoo", u"Run", u"a: integer", 20);
+  TMethodImplItem* implB = AddImpl(u"TFoo", u"TFoo", u"Run", u"A: Integer", 24);
+  TMethodImplItem* implC = AddImpl(u"TFoo", u"TFoo", u"run", u"A: Integer", 28);
+  LinkMethods();
+  EXPECT_EQ(second->ImplRef(), implC);
+  EXPECT_EQ(first->ImplRef(), implB);
+  EXPECT_EQ(implC->DeclRef(), second);
+  EXPECT_EQ(implB->DeclRef(), first);
+  ASSERT_NE(implA->DeclRef(), nullptr);
+  EXPECT_TRUE(dynamic_cast<TMethodItem*>(implA->DeclRef())->Stub());
+  EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Run declaration not found in line 21 col 3"}));
+}
+
+// Stand-alone procedures: the different-parameter warnings come from the
+// highest name down.
+TEST_F(ModelLinkingTest, ProcedureWarningsFollowTheNamesFromTheHighestDown) {
+  model_.SetImplLineNr(8);
+  AddProc(u"Able", u"A: Integer", 2);
+  AddProc(u"Baker", u"A: Integer", 3);
+  AddProc(u"Charlie", u"A: Integer", 4);
+  AddProc(u"Able", u"A: string", 10);
+  AddProc(u"Charlie", u"A: string", 14);
+  AddProc(u"Baker", u"A: string", 18);
+  AddProc(u"Stray", u"", 22);
+  LinkProcedures(model_, messages_);
+  const String diff = u"Associated method implementation with different parameter list";
+  EXPECT_EQ(MessageTexts(), (std::vector<String>{diff + u" in line 15 col 3", diff + u" in line 19 col 3",
+                                                 diff + u" in line 11 col 3"}));
+}
+
 TEST_F(ModelLinkingTest, GenericAndNestedClassesLinkByArityFormReferenceNames) {
   TClassItem* list = AddClass(&model_, u"TList", clClass, 1);
   TMethodItem* add = AddMethod(list, u"Add", u"const Item: T");

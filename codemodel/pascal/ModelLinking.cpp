@@ -118,82 +118,123 @@ class TScopedNameIds {
   std::unordered_map<const TCodeItem*, size_t> items_;
 };
 
-struct TKeyedRoutine {
-  TProcItem* item;
-  StringView key;
-};
-
-// The routines by NameKey of their generic names, in a stable order (equal
-// names keep the order of items). The keys are written once, one after the
-// other, into one text that the entries view.
-class TRoutinesByName {
+// The routines of both lists by NameKey of their generic names: the keys
+// are written once, one after the other, into one text that the groups
+// view, and found again through an open-addressing table of the groups.
+// Each group lists its declarations and its implementations in the order of
+// their lists.
+class TRoutineGroups {
  public:
-  explicit TRoutinesByName(const std::vector<TProcItem*>& items) {
+  struct Group {
+    StringView key;
+    uint32_t declStart = 0;
+    uint32_t declCount = 0;
+    uint32_t implStart = 0;
+    uint32_t implCount = 0;
+  };
+
+  TRoutineGroups(const std::vector<TProcItem*>& declarations, const std::vector<TProcItem*>& implementations) {
     size_t length = 0;
     size_t count = 0;
-    for (TProcItem* item : items) {
-      if (item == nullptr) continue;
-      length += NameOf(*item).size();
-      ++count;
+    for (const auto* list : {&declarations, &implementations}) {
+      for (TProcItem* item : *list) {
+        if (item == nullptr) continue;
+        length += NameOf(*item).size();
+        ++count;
+      }
     }
     if (count == 0) return;
     keys_.resize(length);
-    // What is sorted: the first eight characters of each key, four to a
-    // word, the first highest, and the entry's index; the texts are compared
-    // only when those are equal.
-    struct Order {
-      uint64_t prefix[2];
-      uint32_t index;
-    };
-    std::vector<Order> order;
-    order.reserve(count);
-    std::vector<TKeyedRoutine> keyed;
-    keyed.reserve(count);
+    size_t slots = 16;
+    while (slots < count * 2) slots *= 2;
+    slots_.assign(slots, kEmpty);
+    groups_.reserve(count);
     Char* out = keys_.data();
-    for (TProcItem* item : items) {
-      if (item == nullptr) continue;
-      const String& name = NameOf(*item);
-      Char* const start = out;
-      for (Char c : name) {
-        if (c < 0x80) {
-          *out++ = c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c;
-        } else {
-          *out++ = ToUpper(c);
+    std::vector<uint32_t> declGroup;
+    std::vector<uint32_t> implGroup;
+    declGroup.reserve(declarations.size());
+    implGroup.reserve(implementations.size());
+    for (const auto* list : {&declarations, &implementations}) {
+      std::vector<uint32_t>& ids = list == &declarations ? declGroup : implGroup;
+      for (TProcItem* item : *list) {
+        if (item == nullptr) continue;
+        const String& name = NameOf(*item);
+        Char* const begin = out;
+        size_t hash = 14695981039346656037ull;
+        for (Char c : name) {
+          const Char upper = c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c) : ToUpper(c);
+          *out++ = upper;
+          hash = (hash ^ upper) * 1099511628211ull;
         }
+        const uint32_t id = Find(StringView(begin, name.size()), hash);
+        Group& group = groups_[id];
+        if (list == &declarations) {
+          ++group.declCount;
+        } else {
+          ++group.implCount;
+        }
+        ids.push_back(id);
       }
-      // Characters compare as unsigned code units, and a shorter key sorts
-      // before its extensions: a missing character counts as 0, below every
-      // code unit but 0 itself, which the full comparison settles.
-      Char head[8] = {};
-      std::copy_n(start, std::min<size_t>(name.size(), 8), head);
-      const auto word = [&head](size_t at) {
-        return (uint64_t{head[at]} << 48) | (uint64_t{head[at + 1]} << 32) | (uint64_t{head[at + 2]} << 16) |
-               uint64_t{head[at + 3]};
-      };
-      order.push_back({{word(0), word(4)}, static_cast<uint32_t>(keyed.size())});
-      keyed.push_back({item, StringView(start, name.size())});
     }
-    std::sort(order.begin(), order.end(), [&keyed](const Order& a, const Order& b) {
-      if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-      if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-      const int cmp = keyed[a.index].key.compare(keyed[b.index].key);
-      return cmp != 0 ? cmp < 0 : a.index < b.index;
-    });
-    list_.reserve(count);
-    for (const Order& entry : order) list_.push_back(keyed[entry.index]);
+    // Each group's items one after the other, in list order.
+    uint32_t declAt = 0;
+    uint32_t implAt = 0;
+    for (Group& group : groups_) {
+      group.declStart = declAt;
+      group.implStart = implAt;
+      declAt += group.declCount;
+      implAt += group.implCount;
+      group.declCount = 0;
+      group.implCount = 0;
+    }
+    decls_.resize(declAt);
+    impls_.resize(implAt);
+    size_t next = 0;
+    for (TProcItem* item : declarations) {
+      if (item == nullptr) continue;
+      Group& group = groups_[declGroup[next++]];
+      decls_[group.declStart + group.declCount++] = item;
+    }
+    next = 0;
+    for (TProcItem* item : implementations) {
+      if (item == nullptr) continue;
+      Group& group = groups_[implGroup[next++]];
+      impls_[group.implStart + group.implCount++] = item;
+    }
   }
 
-  const std::vector<TKeyedRoutine>& List() const { return list_; }
+  const std::vector<Group>& Groups() const { return groups_; }
+  TProcItem* Declaration(const Group& group, size_t i) const { return decls_[group.declStart + i]; }
+  TProcItem* Implementation(const Group& group, size_t i) const { return impls_[group.implStart + i]; }
 
  private:
+  static constexpr uint32_t kEmpty = static_cast<uint32_t>(-1);
+
   // GetGenericName without its copy.
   static const String& NameOf(const TProcItem& item) {
     const String& generic = item.GenericNameText();
     return generic.empty() ? item.Name() : generic;
   }
 
+  // The group of key, added when new.
+  uint32_t Find(StringView key, size_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const uint32_t id = slots_[at];
+      if (id == kEmpty) {
+        slots_[at] = static_cast<uint32_t>(groups_.size());
+        groups_.push_back(Group{key});
+        return slots_[at];
+      }
+      if (groups_[id].key == key) return id;
+    }
+  }
+
   String keys_;
-  std::vector<TKeyedRoutine> list_;
+  std::vector<uint32_t> slots_;
+  std::vector<Group> groups_;
+  std::vector<TProcItem*> decls_;
+  std::vector<TProcItem*> impls_;
 };
 
 // OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys when the
@@ -229,15 +270,20 @@ void Unmatched(TCodeItem& owner, TProcItem& implementation, TMessagesItem& messa
 
 void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::vector<TProcItem*> implementations,
                    TMessagesItem& messages) {
-  const TRoutinesByName declsByName(declarations);
-  const TRoutinesByName implsByName(implementations);
-  const std::vector<TKeyedRoutine>& decls = declsByName.List();
-  const std::vector<TKeyedRoutine>& impls = implsByName.List();
-  size_t declEnd = decls.size();
-  size_t implEnd = impls.size();
+  const TRoutineGroups routines(declarations, implementations);
+  const std::vector<TRoutineGroups::Group>& groups = routines.Groups();
+  const bool stubs = dynamic_cast<TClassItem*>(&owner) != nullptr;
+
+  // What a group leaves to report: an implementation linked with a
+  // different parameter list, or its implementations without declaration.
+  struct Report {
+    uint32_t group;
+    uint32_t different;  // the implementation warned about, or kNoWarning
+  };
+  constexpr uint32_t kNoWarning = static_cast<uint32_t>(-1);
+  std::vector<Report> reports;
 
   std::vector<TProcItem*> candidates;
-  std::vector<TProcItem*> group;
   std::vector<bool> candidateLinked;
   std::vector<bool> groupLinked;
   std::unordered_map<String, std::vector<size_t>> groupByKey;
@@ -245,49 +291,39 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
   // parameter text.
   std::vector<String> groupKeys;
   std::unordered_map<StringView, size_t> groupByText;
+  // Which implementations are linked, by their place in their groups.
+  std::vector<bool> implLinked;
+  size_t implTotal = 0;
+  for (const TRoutineGroups::Group& group : groups) implTotal += group.implCount;
+  implLinked.assign(implTotal, false);
 
-  while (implEnd > 0) {
-    if (declEnd == 0) {
-      for (size_t i = 0; i < implEnd; ++i) Unmatched(owner, *impls[i].item, messages);
-      break;
-    }
-    // The group: the last implementation and every one before it of the same
-    // name.
-    const StringView name = impls[implEnd - 1].key;
-    size_t groupStart = implEnd - 1;
-    while (groupStart > 0 && impls[groupStart - 1].key == name) --groupStart;
-    group.clear();
-    for (size_t i = groupStart; i < implEnd; ++i) group.push_back(impls[i].item);
-    implEnd = groupStart;
-
-    // The candidates: the declarations of that name; those that sort after
-    // it have no implementation left and are passed over.
+  for (uint32_t id = 0; id < groups.size(); ++id) {
+    const TRoutineGroups::Group& entry = groups[id];
+    if (entry.implCount == 0) continue;
+    // The candidates from the last, the group from the first.
     candidates.clear();
-    while (declEnd > 0) {
-      const int cmp = decls[declEnd - 1].key.compare(name);
-      if (cmp < 0) break;
-      if (cmp == 0) candidates.push_back(decls[declEnd - 1].item);
-      --declEnd;
-    }
-    // candidates holds them from the last; the group from the first.
+    for (size_t i = entry.declCount; i-- > 0;) candidates.push_back(routines.Declaration(entry, i));
+    const auto member = [&](size_t g) { return routines.Implementation(entry, g); };
+    const size_t groupSize = entry.implCount;
 
     candidateLinked.assign(candidates.size(), false);
-    groupLinked.assign(group.size(), false);
+    groupLinked.assign(groupSize, false);
+    uint32_t different = kNoWarning;
     size_t linkedCount = 0;
-    if (candidates.size() == 1 && group.size() == 1) {
+    if (candidates.size() == 1 && groupSize == 1) {
       // The common case: one declaration, one implementation. They belong
       // together; a different parameter list is reported.
-      if (!SameOverloadKey(*candidates[0], *group[0])) AddItemWarning(messages, kDifferentParameterList, *group[0]);
-      Link(*candidates[0], *group[0]);
+      if (!SameOverloadKey(*candidates[0], *member(0))) different = 0;
+      Link(*candidates[0], *member(0));
       groupLinked[0] = true;
     } else if (!candidates.empty()) {
       groupByKey.clear();
       groupKeys.clear();
       groupByText.clear();
-      for (size_t g = 0; g < group.size(); ++g) {
-        groupKeys.push_back(OverloadKeyOf(*group[g]));
+      for (size_t g = 0; g < groupSize; ++g) {
+        groupKeys.push_back(OverloadKeyOf(*member(g)));
         groupByKey[groupKeys.back()].push_back(g);
-        if (group[g]->MethodKind() != mkOperator) groupByText.emplace(StringView(group[g]->Parameters()), g);
+        if (member(g)->MethodKind() != mkOperator) groupByText.emplace(StringView(member(g)->Parameters()), g);
       }
       for (size_t c = 0; c < candidates.size(); ++c) {
         // A declaration usually repeats its implementation's parameter text:
@@ -297,32 +333,70 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
         const auto same = candidate.MethodKind() != mkOperator ? groupByText.find(StringView(candidate.Parameters()))
                                                                : groupByText.end();
         const bool sameKey =
-            same != groupByText.end() && group[same->second]->GetLanguageKind() == candidate.GetLanguageKind();
+            same != groupByText.end() && member(same->second)->GetLanguageKind() == candidate.GetLanguageKind();
         auto it = groupByKey.find(sameKey ? groupKeys[same->second] : OverloadKeyOf(candidate));
         if (it == groupByKey.end() || it->second.empty()) continue;
         // The member of the group nearest its end.
         const size_t g = it->second.back();
         it->second.pop_back();
-        Link(*candidates[c], *group[g]);
+        Link(*candidates[c], *member(g));
         candidateLinked[c] = true;
         groupLinked[g] = true;
         ++linkedCount;
       }
       // One declaration and one implementation left over: they belong
       // together, with different parameter lists.
-      if (candidates.size() - linkedCount == 1 && group.size() - linkedCount == 1) {
+      if (candidates.size() - linkedCount == 1 && groupSize - linkedCount == 1) {
         size_t c = 0;
         while (candidateLinked[c]) ++c;
         size_t g = 0;
         while (groupLinked[g]) ++g;
-        AddItemWarning(messages, kDifferentParameterList, *group[g]);
-        Link(*candidates[c], *group[g]);
+        different = static_cast<uint32_t>(g);
+        Link(*candidates[c], *member(g));
         candidateLinked[c] = true;
         groupLinked[g] = true;
       }
     }
-    for (size_t g = 0; g < group.size(); ++g) {
-      if (!groupLinked[g]) Unmatched(owner, *group[g], messages);
+    bool unmatched = false;
+    for (size_t g = 0; g < groupSize; ++g) {
+      implLinked[entry.implStart + g] = groupLinked[g];
+      unmatched = unmatched || !groupLinked[g];
+    }
+    if (different != kNoWarning || (unmatched && stubs)) reports.push_back({id, different});
+  }
+  if (reports.empty()) return;
+
+  // The reports in the order of the names: from the highest down while
+  // declarations are left, that is down to the highest name not above the
+  // lowest declared one; the names below it from the lowest up.
+  std::sort(reports.begin(), reports.end(),
+            [&groups](const Report& a, const Report& b) { return groups[a.group].key > groups[b.group].key; });
+  size_t descending = 0;  // the reports met from the highest down
+  bool anyDeclaration = false;
+  StringView lowest;
+  for (const TRoutineGroups::Group& group : groups) {
+    if (group.declCount == 0) continue;
+    if (!anyDeclaration || group.key < lowest) lowest = group.key;
+    anyDeclaration = true;
+  }
+  if (anyDeclaration) {
+    bool lowestImplemented = false;
+    for (const TRoutineGroups::Group& group : groups) {
+      if (group.key == lowest) lowestImplemented = group.implCount != 0;
+    }
+    while (descending < reports.size() && groups[reports[descending].group].key >= lowest) ++descending;
+    // The highest name below the lowest declared one still meets the
+    // declarations, when none of the lowest name is implemented.
+    if (!lowestImplemented && descending < reports.size()) ++descending;
+  }
+  std::reverse(reports.begin() + static_cast<std::ptrdiff_t>(descending), reports.end());
+  for (const Report& report : reports) {
+    const TRoutineGroups::Group& entry = groups[report.group];
+    if (report.different != kNoWarning) {
+      AddItemWarning(messages, kDifferentParameterList, *routines.Implementation(entry, report.different));
+    }
+    for (size_t g = 0; g < entry.implCount; ++g) {
+      if (!implLinked[entry.implStart + g]) Unmatched(owner, *routines.Implementation(entry, g), messages);
     }
   }
 }

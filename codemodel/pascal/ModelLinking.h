@@ -20,8 +20,10 @@
 // implementation written with other type parameter names still finds its
 // class.
 //
-// Cost: linear in the number of items, apart from sorting each routine list
-// once by name; overloads are paired through a table of their keys.
+// Cost: linear in the number of items: routines meet their counterparts
+// through a hash table of their names, and only the names that leave
+// something to report are sorted; overloads are paired through a table of
+// their keys.
 #pragma once
 
 #include <vector>
@@ -75,7 +77,12 @@ void LinkProcedures(TModuleItem& model, TMessagesItem& messages);
 // unless the class is a stub itself, the warning "%s.%s declaration not
 // found" (class name, implementation name). Warnings go at the
 // implementation's line + 1 and start column. Unmatched procedures and
-// declarations stay unlinked.
+// declarations stay unlinked. The names are reported on from the highest
+// (upper case, by code unit) down while declarations are left, that is down
+// to the highest implemented name not above the lowest declared one; the
+// names below it then from the lowest up (all from the lowest up when there
+// are no declarations). Within a name the implementations keep their order;
+// stub methods are added in the same order.
 void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::vector<TProcItem*> implementations,
                    TMessagesItem& messages);
 

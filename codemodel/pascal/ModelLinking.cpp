@@ -206,6 +206,7 @@ class TRoutineGroups {
   const std::vector<Group>& Groups() const { return groups_; }
   TProcItem* Declaration(const Group& group, size_t i) const { return decls_[group.declStart + i]; }
   TProcItem* Implementation(const Group& group, size_t i) const { return impls_[group.implStart + i]; }
+  TProcItem* const* Implementations(const Group& group) const { return impls_.data() + group.implStart; }
 
  private:
   static constexpr uint32_t kEmpty = static_cast<uint32_t>(-1);
@@ -237,20 +238,80 @@ class TRoutineGroups {
   std::vector<TProcItem*> impls_;
 };
 
+// True when a and b have the same overload key by their parameter texts
+// alone: the key is a function of the parameter text and the language, plus
+// the result type for operators.
+bool SameKeyByText(const TProcItem& a, const TProcItem& b) {
+  return a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.Parameters() == b.Parameters() &&
+         a.GetLanguageKind() == b.GetLanguageKind();
+}
+
 // OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys when the
-// parameter texts are the same: the key is a function of the parameter text
-// and the language, plus the result type for operators.
+// parameter texts are the same.
 bool SameOverloadKey(const TProcItem& a, const TProcItem& b) {
-  if (a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.Parameters() == b.Parameters() &&
-      a.GetLanguageKind() == b.GetLanguageKind()) {
-    return true;
-  }
-  return OverloadKeyOf(a) == OverloadKeyOf(b);
+  return SameKeyByText(a, b) || OverloadKeyOf(a) == OverloadKeyOf(b);
 }
 
 void Link(TProcItem& declaration, TProcItem& implementation) {
   declaration.SetImplRef(&implementation);
   implementation.SetDeclRef(&declaration);
+}
+
+// Groups up to this size are paired by a scan, larger ones through a table
+// of their keys.
+constexpr size_t kScannedGroup = 32;
+
+// The overloads of one name paired: each candidate in turn links to the
+// last member of the group not linked yet that has its overload key. The
+// keys are made only where the parameter texts cannot tell: a member of the
+// candidate's own text is taken unless a later free member (of another
+// text) might share its key. Returns the number of pairs.
+size_t PairByScan(const std::vector<TProcItem*>& candidates, TProcItem* const* members, size_t count,
+                  std::vector<bool>& candidateLinked, std::vector<bool>& memberLinked, std::vector<String>& keys,
+                  std::vector<bool>& keyKnown) {
+  keys.resize(std::max(keys.size(), count));
+  keyKnown.assign(count, false);
+  const auto keyOf = [&](size_t g) -> const String& {
+    if (!keyKnown[g]) {
+      keys[g] = OverloadKeyOf(*members[g]);
+      keyKnown[g] = true;
+    }
+    return keys[g];
+  };
+  size_t linked = 0;
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const TProcItem& candidate = *candidates[c];
+    size_t chosen = count;
+    for (size_t g = count; g-- > 0;) {
+      if (!memberLinked[g] && SameKeyByText(candidate, *members[g])) {
+        chosen = g;
+        break;
+      }
+    }
+    if (chosen != count) {
+      const size_t same = chosen;
+      for (size_t g = count; g-- > same + 1;) {
+        if (!memberLinked[g] && keyOf(g) == keyOf(same)) {
+          chosen = g;
+          break;
+        }
+      }
+    } else {
+      const String key = OverloadKeyOf(candidate);
+      for (size_t g = count; g-- > 0;) {
+        if (!memberLinked[g] && keyOf(g) == key) {
+          chosen = g;
+          break;
+        }
+      }
+    }
+    if (chosen == count) continue;
+    Link(*candidates[c], *members[chosen]);
+    candidateLinked[c] = true;
+    memberLinked[chosen] = true;
+    ++linked;
+  }
+  return linked;
 }
 
 // An implementation without declaration: a stub method in a class owner.
@@ -291,6 +352,8 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
   // parameter text.
   std::vector<String> groupKeys;
   std::unordered_map<StringView, size_t> groupByText;
+  std::vector<String> scanKeys;
+  std::vector<bool> scanKeyKnown;
   // Which implementations are linked, by their place in their groups.
   std::vector<bool> implLinked;
   size_t implTotal = 0;
@@ -310,12 +373,16 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
     groupLinked.assign(groupSize, false);
     uint32_t different = kNoWarning;
     size_t linkedCount = 0;
-    if (candidates.size() == 1 && groupSize == 1) {
+    const bool single = candidates.size() == 1 && groupSize == 1;
+    if (single) {
       // The common case: one declaration, one implementation. They belong
       // together; a different parameter list is reported.
       if (!SameOverloadKey(*candidates[0], *member(0))) different = 0;
       Link(*candidates[0], *member(0));
       groupLinked[0] = true;
+    } else if (!candidates.empty() && groupSize <= kScannedGroup && candidates.size() <= kScannedGroup) {
+      linkedCount = PairByScan(candidates, routines.Implementations(entry), groupSize, candidateLinked, groupLinked,
+                               scanKeys, scanKeyKnown);
     } else if (!candidates.empty()) {
       groupByKey.clear();
       groupKeys.clear();
@@ -344,18 +411,18 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
         groupLinked[g] = true;
         ++linkedCount;
       }
+    }
+    if (!single && candidates.size() - linkedCount == 1 && groupSize - linkedCount == 1) {
       // One declaration and one implementation left over: they belong
       // together, with different parameter lists.
-      if (candidates.size() - linkedCount == 1 && groupSize - linkedCount == 1) {
-        size_t c = 0;
-        while (candidateLinked[c]) ++c;
-        size_t g = 0;
-        while (groupLinked[g]) ++g;
-        different = static_cast<uint32_t>(g);
-        Link(*candidates[c], *member(g));
-        candidateLinked[c] = true;
-        groupLinked[g] = true;
-      }
+      size_t c = 0;
+      while (candidateLinked[c]) ++c;
+      size_t g = 0;
+      while (groupLinked[g]) ++g;
+      different = static_cast<uint32_t>(g);
+      Link(*candidates[c], *member(g));
+      candidateLinked[c] = true;
+      groupLinked[g] = true;
     }
     bool unmatched = false;
     for (size_t g = 0; g < groupSize; ++g) {

@@ -323,6 +323,24 @@ TEST_F(ModelLinkingTest, EqualOverloadKeysPairFromTheLast) {
   EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Run declaration not found in line 21 col 3"}));
 }
 
+// A later implementation of the same key but another parameter text is
+// still the one taken: the texts only shortcut the keys.
+TEST_F(ModelLinkingTest, TheLastImplementationOfAKeyIsTakenWhateverItsText) {
+  TClassItem* cls = AddClass(&model_, u"TFoo");
+  TMethodItem* decl = AddMethod(cls, u"Run", u"A: Integer", true);
+  TMethodItem* other = AddMethod(cls, u"Run", u"S: string", true);
+  TMethodImplItem* sameText = AddImpl(u"TFoo", u"TFoo", u"Run", u"A: Integer", 20);
+  TMethodImplItem* otherText = AddImpl(u"TFoo", u"TFoo", u"Run", u"a : integer", 24);
+  TMethodImplItem* otherImpl = AddImpl(u"TFoo", u"TFoo", u"Run", u"const S: string", 28);
+  LinkMethods();
+  EXPECT_EQ(decl->ImplRef(), otherText);
+  EXPECT_EQ(otherText->DeclRef(), decl);
+  EXPECT_EQ(other->ImplRef(), otherImpl);
+  ASSERT_NE(sameText->DeclRef(), nullptr);
+  EXPECT_TRUE(dynamic_cast<TMethodItem*>(sameText->DeclRef())->Stub());
+  EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Run declaration not found in line 21 col 3"}));
+}
+
 // Stand-alone procedures: the different-parameter warnings come from the
 // highest name down.
 TEST_F(ModelLinkingTest, ProcedureWarningsFollowTheNamesFromTheHighestDown) {

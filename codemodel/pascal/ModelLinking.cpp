@@ -246,10 +246,70 @@ bool SameKeyByText(const TProcItem& a, const TProcItem& b) {
          a.GetLanguageKind() == b.GetLanguageKind();
 }
 
+// True when two Pascal parameter texts hold the same tokens but for the case
+// of their letters and the blanks between them: blanks next to punctuation
+// are dropped and other runs of blanks count as one. Texts with anything
+// past plain ASCII letters, digits, blanks and punctuation (quotes,
+// comments, other characters) and blank texts are left to the keys.
+bool SameTokensIgnoringCase(StringView a, StringView b) {
+  const auto blank = [](Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  const auto word = [](Char c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  };
+  const auto punctuation = [](Char c) {
+    switch (c) {
+      case u':':
+      case u';':
+      case u',':
+      case u'(':
+      case u')':
+      case u'[':
+      case u']':
+      case u'=':
+      case u'.': return true;
+      default: return false;
+    }
+  };
+  // The next character of a text in that form: 0 at its end, a blank for a
+  // run of blanks between two words.
+  struct Reader {
+    StringView text;
+    size_t at = 0;
+    bool fault = false;
+  };
+  const auto next = [&](Reader& r) -> Char {
+    const size_t start = r.at;
+    while (r.at < r.text.size() && blank(r.text[r.at])) ++r.at;
+    if (r.at == r.text.size()) return 0;
+    const Char c = r.text[r.at];
+    if (!word(c) && !punctuation(c)) {
+      r.fault = true;
+      return 0;
+    }
+    if (r.at > start && start > 0 && word(c) && word(r.text[start - 1])) return u' ';
+    ++r.at;
+    return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c;
+  };
+  Reader ra{a};
+  Reader rb{b};
+  for (bool first = true;; first = false) {
+    const Char ca = next(ra);
+    const Char cb = next(rb);
+    if (ra.fault || rb.fault || ca != cb) return false;
+    if (ca == 0) return !first;  // blank texts are left to the keys
+  }
+}
+
 // OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys when the
-// parameter texts are the same.
+// parameter texts are the same, or hold the same Pascal tokens but for case
+// and blanks (the key reads the tokens, ignoring case).
 bool SameOverloadKey(const TProcItem& a, const TProcItem& b) {
-  return SameKeyByText(a, b) || OverloadKeyOf(a) == OverloadKeyOf(b);
+  if (SameKeyByText(a, b)) return true;
+  if (a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.GetLanguageKind() == b.GetLanguageKind() &&
+      a.GetLanguageKind() != TSourceLanguageKind::lanCSharp && SameTokensIgnoringCase(a.Parameters(), b.Parameters())) {
+    return true;
+  }
+  return OverloadKeyOf(a) == OverloadKeyOf(b);
 }
 
 void Link(TProcItem& declaration, TProcItem& implementation) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 namespace {
@@ -339,6 +342,53 @@ TEST_F(ModelLinkingTest, TheLastImplementationOfAKeyIsTakenWhateverItsText) {
   ASSERT_NE(sameText->DeclRef(), nullptr);
   EXPECT_TRUE(dynamic_cast<TMethodItem*>(sameText->DeclRef())->Stub());
   EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Run declaration not found in line 21 col 3"}));
+}
+
+// One declaration and one implementation: the warning comes exactly when
+// their overload keys differ, whatever the case and blanks of the texts.
+TEST_F(ModelLinkingTest, OnePairWarnsExactlyWhenTheOverloadKeysDiffer) {
+  const std::pair<String, String> cases[] = {
+      {u"A: Integer", u"a: integer"},
+      {u"A: Integer", u"a : integer"},
+      {u"const S: string; var N: Integer", u"CONST s:STRING;VAR n:integer"},
+      {u"A, B: Integer", u"a,b : Integer"},
+      {u"A: Integer", u"A: Int64"},
+      {u"A: Integer", u"AB: Integer"},
+      {u"A B: Integer", u"AB: Integer"},
+      {u"var A: Integer", u"varA: Integer"},
+      {u"A: Integer = 1", u"a: integer = 2"},
+      {u"A: array of Integer", u"a: ARRAY  OF\tinteger"},
+      {u"A: Integer", u"out A: Integer"},
+      {u"A: Integer", u""},
+      {u"  ", u""},
+      {u"S: string = 'x'", u"s: string = 'X'"},
+      {u"A: TList<Integer>", u"a: tlist<integer>"},
+      {u"A: System.Integer", u"a: system . integer"},
+      {u"{x} A: Integer", u"a: integer"},
+  };
+  int differing = 0;
+  for (const auto& [declText, implText] : cases) {
+    TModuleItem model;
+    TMessagesItem messages;
+    auto* cls = new TClassItem(&model);
+    cls->SetName(u"TFoo");
+    auto* decl = new TMethodItem(cls);
+    decl->SetName(u"Run");
+    decl->SetParameters(declText);
+    auto* impl = new TMethodImplItem(&model);
+    impl->SetBaseClass(u"TFoo");
+    impl->SetRefBaseClass(u"TFoo");
+    impl->SetName(u"Run");
+    impl->SetParameters(implText);
+    const bool differ = AnsiUpperCase(decl->GetOverloadKey()) != AnsiUpperCase(impl->GetOverloadKey());
+    differing += differ ? 1 : 0;
+    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+    EXPECT_EQ(impl->DeclRef(), decl) << ToUtf8(declText) << " / " << ToUtf8(implText);
+    EXPECT_EQ(messages.GetMsgCount(), differ ? 1 : 0) << ToUtf8(declText) << " / " << ToUtf8(implText);
+  }
+  // The table holds both outcomes.
+  EXPECT_GT(differing, 0);
+  EXPECT_LT(differing, static_cast<int>(std::size(cases)));
 }
 
 // Stand-alone procedures: the different-parameter warnings come from the

@@ -99,14 +99,23 @@ class TScopedNameIds {
     for (;;) {
       const size_t dot = text.find(u'.', start);
       const size_t end = dot == String::npos ? text.size() : dot;
-      Key key{id, NameKey(StringView(text).substr(start, end - start))};
-      auto found = parts_.find(key);
+      // The part in NameKey form, in a key kept for the look-ups.
+      probe_.parent = id;
+      probe_.part.assign(text, start, end - start);
+      for (Char& c : probe_.part) {
+        if (c < 0x80) {
+          if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
+        } else {
+          c = ToUpper(c);
+        }
+      }
+      auto found = parts_.find(probe_);
       if (found != parts_.end()) {
         id = found->second;
       } else {
         if (!add) return kNone;
         const size_t next = parts_.size() + 1;
-        parts_.emplace(std::move(key), next);
+        parts_.emplace(probe_, next);
         id = next;
       }
       if (dot == String::npos) return id;
@@ -116,6 +125,7 @@ class TScopedNameIds {
 
   std::unordered_map<Key, size_t, KeyHash> parts_;
   std::unordered_map<const TCodeItem*, size_t> items_;
+  Key probe_{0, String()};
 };
 
 // The routines of both lists by NameKey of their generic names: the keys
@@ -544,20 +554,21 @@ void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMe
 
   // The top-level implementations, in model order, by class: by the id of
   // a class the model declares, else by the name's text.
-  std::vector<TMethodImplItem*> allImpls;
+  // Names of one NameKey have one id, so a name is either declared or not.
   std::unordered_map<size_t, std::vector<TProcItem*>> implsByClass;
   std::unordered_map<String, std::vector<TProcItem*>> implsWithoutClass;
+  std::vector<std::pair<TMethodImplItem*, String>> withoutClass;  // in model order, with their NameKeys
   for (int i = 0; i < model.GetChildCount(); ++i) {
     TCodeItem* child = model.GetChild(i);
     if (child->Kind() != ckMethodImpl) continue;
     auto* impl = dynamic_cast<TMethodImplItem*>(child);
     if (impl == nullptr) continue;
-    allImpls.push_back(impl);
     const size_t id = ids.OfText(impl->RefBaseClass());
     if (names.count(id) != 0) {
       implsByClass[id].push_back(impl);
     } else {
-      implsWithoutClass[NameKey(impl->RefBaseClass())].push_back(impl);
+      withoutClass.emplace_back(impl, NameKey(impl->RefBaseClass()));
+      implsWithoutClass[withoutClass.back().second].push_back(impl);
     }
   }
 
@@ -593,8 +604,8 @@ void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMe
 
   // Implementations of classes the model does not declare: one stub class
   // per name, at the first of its implementations.
-  for (TMethodImplItem* impl : allImpls) {
-    auto it = implsWithoutClass.find(NameKey(impl->RefBaseClass()));
+  for (const auto& [impl, key] : withoutClass) {
+    auto it = implsWithoutClass.find(key);
     if (it == implsWithoutClass.end()) continue;
     auto* stub = new TClassItem(&model);
     stub->SetName(impl->BaseClass());

@@ -128,15 +128,42 @@ class TScopedNameIds {
   Key probe_{0, String()};
 };
 
-// The routines of both lists by NameKey of their generic names: the keys
-// are written once, one after the other, into one text that the groups
-// view, and found again through an open-addressing table of the groups.
+// A character of a text in NameKey form.
+Char UpperOf(Char c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c;
+  return ToUpper(c);
+}
+
+// NameKey(a) == NameKey(b), without making the keys.
+bool SameNameKey(StringView a, StringView b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && UpperOf(a[i]) != UpperOf(b[i])) return false;
+  }
+  return true;
+}
+
+// NameKey(a) < NameKey(b) (by code unit, a prefix first), without making
+// the keys.
+bool NameKeyLess(StringView a, StringView b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const Char x = UpperOf(a[i]);
+    const Char y = UpperOf(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The routines of both lists by NameKey of their generic names, found
+// through an open-addressing table of the groups; the names are compared in
+// that form as they stand, without making the keys.
 // Each group lists its declarations and its implementations in the order of
 // their lists.
 class TRoutineGroups {
  public:
   struct Group {
-    StringView key;
+    StringView key;  // the name of its first routine
     uint32_t declStart = 0;
     uint32_t declCount = 0;
     uint32_t implStart = 0;
@@ -144,22 +171,15 @@ class TRoutineGroups {
   };
 
   TRoutineGroups(const std::vector<TProcItem*>& declarations, const std::vector<TProcItem*>& implementations) {
-    size_t length = 0;
     size_t count = 0;
     for (const auto* list : {&declarations, &implementations}) {
-      for (TProcItem* item : *list) {
-        if (item == nullptr) continue;
-        length += NameOf(*item).size();
-        ++count;
-      }
+      for (TProcItem* item : *list) count += item != nullptr ? 1 : 0;
     }
     if (count == 0) return;
-    keys_.resize(length);
     size_t slots = 16;
     while (slots < count * 2) slots *= 2;
     slots_.assign(slots, kEmpty);
     groups_.reserve(count);
-    Char* out = keys_.data();
     std::vector<uint32_t> declGroup;
     std::vector<uint32_t> implGroup;
     declGroup.reserve(declarations.size());
@@ -169,14 +189,13 @@ class TRoutineGroups {
       for (TProcItem* item : *list) {
         if (item == nullptr) continue;
         const String& name = NameOf(*item);
-        Char* const begin = out;
-        size_t hash = 14695981039346656037ull;
-        for (Char c : name) {
-          const Char upper = c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c) : ToUpper(c);
-          *out++ = upper;
-          hash = (hash ^ upper) * 1099511628211ull;
-        }
-        const uint32_t id = Find(StringView(begin, name.size()), hash);
+        // The hash of the NameKey: its length, first and last characters.
+        size_t hash = 14695981039346656037ull ^ name.size();
+        const size_t head = std::min<size_t>(name.size(), 8);
+        const size_t tail = name.size() - std::min<size_t>(name.size() - head, 8);
+        for (size_t i = 0; i < head; ++i) hash = (hash ^ UpperOf(name[i])) * 1099511628211ull;
+        for (size_t i = tail; i < name.size(); ++i) hash = (hash ^ UpperOf(name[i])) * 1099511628211ull;
+        const uint32_t id = Find(name, hash);
         Group& group = groups_[id];
         if (list == &declarations) {
           ++group.declCount;
@@ -237,11 +256,10 @@ class TRoutineGroups {
         groups_.push_back(Group{key});
         return slots_[at];
       }
-      if (groups_[id].key == key) return id;
+      if (SameNameKey(groups_[id].key, key)) return id;
     }
   }
 
-  String keys_;
   std::vector<uint32_t> slots_;
   std::vector<Group> groups_;
   std::vector<TProcItem*> decls_;
@@ -506,22 +524,25 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
   // The reports in the order of the names: from the highest down while
   // declarations are left, that is down to the highest name not above the
   // lowest declared one; the names below it from the lowest up.
-  std::sort(reports.begin(), reports.end(),
-            [&groups](const Report& a, const Report& b) { return groups[a.group].key > groups[b.group].key; });
+  std::sort(reports.begin(), reports.end(), [&groups](const Report& a, const Report& b) {
+    return NameKeyLess(groups[b.group].key, groups[a.group].key);
+  });
   size_t descending = 0;  // the reports met from the highest down
   bool anyDeclaration = false;
   StringView lowest;
   for (const TRoutineGroups::Group& group : groups) {
     if (group.declCount == 0) continue;
-    if (!anyDeclaration || group.key < lowest) lowest = group.key;
+    if (!anyDeclaration || NameKeyLess(group.key, lowest)) lowest = group.key;
     anyDeclaration = true;
   }
   if (anyDeclaration) {
     bool lowestImplemented = false;
     for (const TRoutineGroups::Group& group : groups) {
-      if (group.key == lowest) lowestImplemented = group.implCount != 0;
+      if (SameNameKey(group.key, lowest)) lowestImplemented = group.implCount != 0;
     }
-    while (descending < reports.size() && groups[reports[descending].group].key >= lowest) ++descending;
+    while (descending < reports.size() && !NameKeyLess(groups[reports[descending].group].key, lowest)) {
+      ++descending;
+    }
     // The highest name below the lowest declared one still meets the
     // declarations, when none of the lowest name is implemented.
     if (!lowestImplemented && descending < reports.size()) ++descending;

@@ -307,41 +307,52 @@ TEST_F(ModelLinkingTest, NamesBelowTheLowestDeclarationAreMetFromTheLowestUp) {
   }
 }
 
-// Same-name declarations of one overload key pair from the last: the last
-// declaration takes the last implementation of its key.
-TEST_F(ModelLinkingTest, EqualOverloadKeysPairFromTheLast) {
-  TClassItem* cls = AddClass(&model_, u"TFoo");
-  TMethodItem* first = AddMethod(cls, u"Run", u"A: Integer", true);
-  TMethodItem* second = AddMethod(cls, u"Run", u"A: Integer", true);
-  TMethodImplItem* implA = AddImpl(u"TFoo", u"TFoo", u"Run", u"a: integer", 20);
-  TMethodImplItem* implB = AddImpl(u"TFoo", u"TFoo", u"Run", u"A: Integer", 24);
-  TMethodImplItem* implC = AddImpl(u"TFoo", u"TFoo", u"run", u"A: Integer", 28);
-  LinkMethods();
-  EXPECT_EQ(second->ImplRef(), implC);
-  EXPECT_EQ(first->ImplRef(), implB);
-  EXPECT_EQ(implC->DeclRef(), second);
-  EXPECT_EQ(implB->DeclRef(), first);
-  ASSERT_NE(implA->DeclRef(), nullptr);
-  EXPECT_TRUE(dynamic_cast<TMethodItem*>(implA->DeclRef())->Stub());
-  EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Run declaration not found in line 21 col 3"}));
-}
-
-// A later implementation of the same key but another parameter text is
-// still the one taken: the texts only shortcut the keys.
-TEST_F(ModelLinkingTest, TheLastImplementationOfAKeyIsTakenWhateverItsText) {
-  TClassItem* cls = AddClass(&model_, u"TFoo");
-  TMethodItem* decl = AddMethod(cls, u"Run", u"A: Integer", true);
-  TMethodItem* other = AddMethod(cls, u"Run", u"S: string", true);
-  TMethodImplItem* sameText = AddImpl(u"TFoo", u"TFoo", u"Run", u"A: Integer", 20);
-  TMethodImplItem* otherText = AddImpl(u"TFoo", u"TFoo", u"Run", u"a : integer", 24);
-  TMethodImplItem* otherImpl = AddImpl(u"TFoo", u"TFoo", u"Run", u"const S: string", 28);
-  LinkMethods();
-  EXPECT_EQ(decl->ImplRef(), otherText);
-  EXPECT_EQ(otherText->DeclRef(), decl);
-  EXPECT_EQ(other->ImplRef(), otherImpl);
-  ASSERT_NE(sameText->DeclRef(), nullptr);
-  EXPECT_TRUE(dynamic_cast<TMethodItem*>(sameText->DeclRef())->Stub());
-  EXPECT_EQ(MessageTexts(), (std::vector<String>{u"TFoo.Run declaration not found in line 21 col 3"}));
+// Same-name overloads pair from the last: each declaration, from the last,
+// takes the last implementation of its key not taken yet, whatever its
+// parameter text (the texts only shortcut the keys); the first
+// implementation is left over and gets a stub method.
+TEST_F(ModelLinkingTest, OverloadsOfOneKeyPairFromTheLast) {
+  struct Case {
+    std::vector<String> declared;
+    std::vector<String> implemented;
+    std::vector<size_t> implOfDecl;
+  };
+  const Case cases[] = {
+      {{u"A: Integer", u"A: Integer"}, {u"a: integer", u"A: Integer", u"A: Integer"}, {1, 2}},
+      {{u"A: Integer", u"S: string"}, {u"A: Integer", u"a : integer", u"const S: string"}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    TModuleItem model;
+    TMessagesItem messages;
+    auto* cls = new TClassItem(&model);
+    cls->SetName(u"TFoo");
+    std::vector<TMethodItem*> decls;
+    for (const String& params : c.declared) {
+      decls.push_back(new TMethodItem(cls));
+      decls.back()->SetName(u"Run");
+      decls.back()->SetParameters(params);
+      decls.back()->SetOverload(true);
+    }
+    std::vector<TMethodImplItem*> impls;
+    for (const String& params : c.implemented) {
+      impls.push_back(new TMethodImplItem(&model));
+      impls.back()->SetBaseClass(u"TFoo");
+      impls.back()->SetRefBaseClass(u"TFoo");
+      impls.back()->SetName(impls.size() == 3 ? u"run" : u"Run");
+      impls.back()->SetParameters(params);
+      Place(*impls.back(), 8 + 2 * static_cast<int>(impls.size()));
+    }
+    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+    for (size_t d = 0; d < decls.size(); ++d) {
+      EXPECT_EQ(decls[d]->ImplRef(), impls[c.implOfDecl[d]]) << ToUtf8(c.implemented[1]) << " " << d;
+      EXPECT_EQ(impls[c.implOfDecl[d]]->DeclRef(), decls[d]) << ToUtf8(c.implemented[1]) << " " << d;
+    }
+    auto* stub = dynamic_cast<TMethodItem*>(impls[0]->DeclRef());
+    ASSERT_NE(stub, nullptr);
+    EXPECT_TRUE(stub->Stub());
+    ASSERT_EQ(messages.GetMsgCount(), 1);
+    EXPECT_EQ(messages.GetMessage(0)->Text, u"TFoo.Run declaration not found in line 11 col 3");
+  }
 }
 
 // One declaration and one implementation: the warning comes exactly when

@@ -189,12 +189,10 @@ class TRoutineGroups {
       for (TProcItem* item : *list) {
         if (item == nullptr) continue;
         const String& name = NameOf(*item);
-        // The hash of the NameKey: its length, first and last characters.
-        size_t hash = 14695981039346656037ull ^ name.size();
-        const size_t head = std::min<size_t>(name.size(), 8);
-        const size_t tail = name.size() - std::min<size_t>(name.size() - head, 8);
-        for (size_t i = 0; i < head; ++i) hash = (hash ^ UpperOf(name[i])) * 1099511628211ull;
-        for (size_t i = tail; i < name.size(); ++i) hash = (hash ^ UpperOf(name[i])) * 1099511628211ull;
+        // A hash of the NameKey: ASCII letters fold to one case (and some
+        // other characters with them), the rest as in the key.
+        size_t hash = 14695981039346656037ull;
+        for (Char c : name) hash = (hash ^ (c < 0x80 ? c | 0x20 : UpperOf(c))) * 1099511628211ull;
         const uint32_t id = Find(name, hash);
         Group& group = groups_[id];
         if (list == &declarations) {

@@ -14,12 +14,8 @@ namespace qor {
 namespace {
 
 // Room for one more child, so that adopting it cannot fail once it has left
-// its owner; the vector keeps growing geometrically (reserving exactly one
-// more would copy the whole list on every addition).
-template <class Vector>
-void ReserveOneMore(Vector& children) {
-  if (children.size() == children.capacity()) children.reserve(children.size() < 4 ? 4 : children.size() * 2);
-}
+// its owner (the list grows geometrically).
+void ReserveOneMore(TChildList<TCodeItem>& children) { children.reserve(children.size() + 1); }
 
 // The name rule of an item's language; before the language objects exist,
 // the rule its language kind implies.

@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/model/ChildList.h"
 #include "codemodel/model/SideTexts.h"
 #include "codemodel/model/TrackedRef.h"
 #include "foundation/Collections.h"
@@ -475,7 +476,7 @@ class TCodeItem : public TEditable {
 
   // A module holds one item per declaration: the fields are ordered by
   // size, so that no padding lies between them.
-  std::vector<std::unique_ptr<TCodeItem>> children_;
+  TChildList<TCodeItem> children_;
   String name_;
   TCodeItem* parent_ = nullptr;
   // Mutable for the texts const readers keep (SetCachedSideText).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
@@ -133,6 +135,70 @@ TEST_F(CodeItemTest, DetachMoveAndAdopt) {
   EXPECT_EQ(b.GetChildCount(), 1);
   EXPECT_THROW(b.GetChild(1), EListError);
   EXPECT_THROW(b.GetChild(-1), EListError);
+}
+
+// The children list grows in steps and shrinks again: every way of changing
+// it keeps the order that a plain list of the names keeps, for counts on
+// both sides of each step.
+TEST_F(CodeItemTest, ChildrenKeepTheirOrderThroughEveryChangeOfTheList) {
+  for (int count : {1, 2, 3, 4, 5, 8, 9, 16, 17, 33}) {
+    SCOPED_TRACE(count);
+    std::vector<String> freed;
+    Node root(nullptr, ckClass, u"Root");
+    Node other(nullptr, ckClass, u"Other");
+    std::vector<String> expected;
+    for (int i = 0; i < count; ++i) {
+      const String name = IntToStr(i);
+      // Built under the parent and handed over, by turns.
+      if (i % 2 == 0) {
+        new Node(&root, ckField, name, -1, -1, &freed);
+      } else {
+        root.AddChild(std::make_unique<Node>(nullptr, ckField, name, -1, -1, &freed));
+      }
+      expected.push_back(name);
+    }
+    ASSERT_EQ(ChildNames(root), expected);
+    EXPECT_EQ(root.GetFirstChild()->Name(), expected.front());
+    EXPECT_EQ(root.GetLastChild()->Name(), expected.back());
+    EXPECT_EQ(root.IndexOfChild(root.GetChild(count - 1)), count - 1);
+    EXPECT_THROW(root.GetChild(count), EListError);
+
+    // The middle one freed alone, the first moved last, the last moved to
+    // another parent, the new first handed out.
+    delete root.GetChild(count / 2);
+    EXPECT_EQ(freed, std::vector<String>{expected[static_cast<size_t>(count / 2)]});
+    expected.erase(expected.begin() + count / 2);
+    ASSERT_EQ(ChildNames(root), expected);
+    if (expected.empty()) continue;
+    root.GetFirstChild()->MoveLast();
+    std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+    ASSERT_EQ(ChildNames(root), expected);
+    root.GetLastChild()->SetParent(&other);
+    EXPECT_EQ(ChildNames(other), std::vector<String>{expected.back()});
+    expected.pop_back();
+    ASSERT_EQ(ChildNames(root), expected);
+    if (expected.empty()) continue;
+    std::unique_ptr<TCodeItem> first = root.RemoveChild(root.GetFirstChild());
+    EXPECT_EQ(first->Name(), expected.front());
+    EXPECT_EQ(first->Parent(), nullptr);
+    expected.erase(expected.begin());
+    ASSERT_EQ(ChildNames(root), expected);
+
+    // Sorted backwards, then emptied: the last first.
+    root.SortChildren([](TCodeItem* a, TCodeItem* b) { return StrToInt(b->Name()) - StrToInt(a->Name()); });
+    std::sort(expected.begin(), expected.end(),
+              [](const String& a, const String& b) { return StrToInt(a) > StrToInt(b); });
+    ASSERT_EQ(ChildNames(root), expected);
+    freed.clear();
+    root.Clear();
+    EXPECT_EQ(root.GetChildCount(), 0);
+    EXPECT_EQ(root.GetFirstChild(), nullptr);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(freed, expected);
+    // A cleared list takes children again.
+    new Node(&root, ckField, u"Again");
+    EXPECT_EQ(ChildNames(root), std::vector<String>{u"Again"});
+  }
 }
 
 // A parentless item belongs to whoever made it: only AddChild, which takes

@@ -137,38 +137,38 @@ bool TClassItem::SupportsInterfaces() const {
 void TClassItem::SetAncestor(const String& name) {
   ancestor_ = name;
   if (name.empty() || !SupportsMultipleAncestors()) return;
-  std::vector<String> names = SplitNames(*this, additionalAncestors_);
+  std::vector<String> names = SplitNames(*this, AdditionalAncestors());
   const size_t before = names.size();
   std::erase_if(names, [&](const String& n) { return NamesEqual(n, name); });
-  if (names.size() != before) additionalAncestors_ = JoinNames(names);
+  if (names.size() != before) SetAdditionalAncestors(JoinNames(names));
 }
 
 void TClassItem::GetInterfaceList(TStrings& list) const {
-  FillList(list, SupportsInterfaces() ? SplitNames(*this, interfaces_) : std::vector<String>());
+  FillList(list, SupportsInterfaces() ? SplitNames(*this, Interfaces()) : std::vector<String>());
 }
 
-void TClassItem::SetInterfaceList(const TStrings& strings) { interfaces_ = JoinTrimmedLines(strings); }
+void TClassItem::SetInterfaceList(const TStrings& strings) { SetInterfaces(JoinTrimmedLines(strings)); }
 
 void TClassItem::GetAdditionalAncestorList(TStrings& list) const {
-  FillList(list, SupportsMultipleAncestors() ? SplitNames(*this, additionalAncestors_) : std::vector<String>());
+  FillList(list, SupportsMultipleAncestors() ? SplitNames(*this, AdditionalAncestors()) : std::vector<String>());
 }
 
 void TClassItem::SetAdditionalAncestorList(const TStrings& strings) {
-  if (SupportsMultipleAncestors()) additionalAncestors_ = JoinTrimmedLines(strings);
+  if (SupportsMultipleAncestors()) SetAdditionalAncestors(JoinTrimmedLines(strings));
 }
 
 bool TClassItem::HasAncestor(const String& name) const {
   if (name.empty()) return false;
   if (NamesEqual(ancestor_, name)) return true;
-  for (const String& n : SplitNames(*this, additionalAncestors_)) {
+  for (const String& n : SplitNames(*this, AdditionalAncestors())) {
     if (NamesEqual(n, name)) return true;
   }
   return false;
 }
 
 bool TClassItem::ImplementsInterface(const String& name) const {
-  if (interfaces_.empty() || !SupportsInterfaces()) return false;
-  for (const String& n : SplitNames(*this, interfaces_)) {
+  if (Interfaces().empty() || !SupportsInterfaces()) return false;
+  for (const String& n : SplitNames(*this, Interfaces())) {
     if (NamesEqual(n, name)) return true;
   }
   return false;
@@ -314,9 +314,9 @@ void TClassItem::AssignDeclaration(const TCodeItem& source) {
   if (const auto* src = dynamic_cast<const TClassItem*>(&source)) {
     SetClassKind(src->classKind_);
     ancestor_ = src->ancestor_;
-    additionalAncestors_ = src->additionalAncestors_;
-    headerText_ = src->headerText_;
-    interfaces_ = src->interfaces_;
+    SetAdditionalAncestors(src->AdditionalAncestors());
+    SetHeaderText(src->HeaderText());
+    SetInterfaces(src->Interfaces());
     directives_ = src->directives_;
   }
 }
@@ -349,15 +349,15 @@ void TClassItem::FilterCSModifiers(TCSModifiers& modifiers) const { FilterCSClas
 
 void TClassItem::GetPublishedValues(TPublishedValues& values) const {
   TTypeItem::GetPublishedValues(values);
-  values.push_back({u"AdditionalAncestors", additionalAncestors_});
+  values.push_back({u"AdditionalAncestors", AdditionalAncestors()});
   values.push_back({u"Ancestor", ancestor_});
   values.push_back({u"ClassKind", PublishedName(kClassKindNames, classKind_)});
   values.push_back({u"Directives", PublishedSetText(directives_, kClassDirectiveNames)});
   values.push_back({u"ForwardDecl", BoolText(forwardDecl_)});
-  values.push_back({u"GUID", headerText_});
-  values.push_back({u"HelperTarget", headerText_});
-  values.push_back({u"IOMetaData", headerText_});
-  values.push_back({u"Interfaces", interfaces_});
+  values.push_back({u"GUID", HeaderText()});
+  values.push_back({u"HelperTarget", HeaderText()});
+  values.push_back({u"IOMetaData", HeaderText()});
+  values.push_back({u"Interfaces", Interfaces()});
   values.push_back({u"Normalized", BoolText(normalized_)});
   values.push_back({u"Stub", BoolText(stub_)});
   values.push_back({u"Warnings", PublishedSetText(warnings_, kClassWarningNames)});

@@ -41,8 +41,8 @@ class TClassItem : public TTypeItem {
   // ---- fields
   // Further ancestors after the first, joined by ", " (C# and the .NET
   // modes, where an interface may name several).
-  const String& AdditionalAncestors() const { return additionalAncestors_; }
-  void SetAdditionalAncestors(String text) { additionalAncestors_ = std::move(text); }
+  const String& AdditionalAncestors() const { return SideText(TSideText::AdditionalAncestors); }
+  void SetAdditionalAncestors(String text) { SetSideText(TSideText::AdditionalAncestors, std::move(text)); }
   // The first name of the ancestor list.
   const String& Ancestor() const { return ancestor_; }
   void SetAncestorText(String text) { ancestor_ = std::move(text); }
@@ -57,17 +57,17 @@ class TClassItem : public TTypeItem {
   void SetForwardDecl(bool on) { forwardDecl_ = on; }
   // One text under three names: the GUID of an interface (brackets' content,
   // quotes included), the target of a helper, or an "IOMETADATA " comment.
-  const String& HeaderText() const { return headerText_; }
-  void SetHeaderText(String text) { headerText_ = std::move(text); }
-  const String& GUID() const { return headerText_; }
-  void SetGUID(String text) { headerText_ = std::move(text); }
-  const String& HelperTarget() const { return headerText_; }
-  void SetHelperTarget(String text) { headerText_ = std::move(text); }
-  const String& IOMetaData() const { return headerText_; }
-  void SetIOMetaData(String text) { headerText_ = std::move(text); }
+  const String& HeaderText() const { return SideText(TSideText::HeaderText); }
+  void SetHeaderText(String text) { SetSideText(TSideText::HeaderText, std::move(text)); }
+  const String& GUID() const { return HeaderText(); }
+  void SetGUID(String text) { SetHeaderText(std::move(text)); }
+  const String& HelperTarget() const { return HeaderText(); }
+  void SetHelperTarget(String text) { SetHeaderText(std::move(text)); }
+  const String& IOMetaData() const { return HeaderText(); }
+  void SetIOMetaData(String text) { SetHeaderText(std::move(text)); }
   // The implemented interfaces, joined by ", ".
-  const String& Interfaces() const { return interfaces_; }
-  void SetInterfaces(String text) { interfaces_ = std::move(text); }
+  const String& Interfaces() const { return SideText(TSideText::Interfaces); }
+  void SetInterfaces(String text) { SetSideText(TSideText::Interfaces, std::move(text)); }
   // A published flag nothing in the code model reads.
   bool Normalized() const { return normalized_; }
   void SetNormalized(bool on) { normalized_ = on; }
@@ -168,13 +168,12 @@ class TClassItem : public TTypeItem {
  private:
   bool SupportsMultipleAncestors() const;
 
-  String additionalAncestors_;
+  // AdditionalAncestors, HeaderText and Interfaces, which few classes have,
+  // are side texts.
   String ancestor_;
   TClassKind classKind_ = clClass;
   TClassDirectives directives_;
   bool forwardDecl_ = false;
-  String headerText_;
-  String interfaces_;
   bool normalized_ = false;
   bool stub_ = false;
   TClassItemWarnings warnings_;

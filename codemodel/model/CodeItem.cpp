@@ -97,7 +97,7 @@ TCodeItem::TCodeItem(TCodeItem* parent) {
 
 TCodeItem::~TCodeItem() {
   // Regions that start or end at this item forget it.
-  refAnchor_.ReleaseAll();
+  if (extras_) extras_->refAnchor.ReleaseAll();
   FreeChildren();
   if (parent_ != nullptr) parent_->ReleaseChild(this);
 }

@@ -418,8 +418,9 @@ class TCodeItem : public TEditable {
   void SetRegion(TSourceRegion* region);
 
   // What the tracked references to this item (OwnerOverride of other items,
-  // a region's FirstItem and LastItem) link into.
-  TRefAnchor& RefAnchor() const { return refAnchor_; }
+  // a region's FirstItem and LastItem) link into; made on first use, as few
+  // items are referred to that way.
+  TRefAnchor& RefAnchor() const { return Extras().refAnchor; }
 
  protected:
   void SetKind(TCodeItemKind kind) { kind_ = kind; }
@@ -427,6 +428,12 @@ class TCodeItem : public TEditable {
   const String& SideText(TSideText slot) const { return extras_ ? extras_->texts.Get(slot) : TSideTexts::Empty(); }
   void SetSideText(TSideText slot, String text) {
     if (extras_ || !text.empty()) Extras().texts.Set(slot, std::move(text));
+  }
+  // A link of a subclass that few items set (a member's property link),
+  // kept in the side block; nullptr when not set.
+  TCodeItem* SideLink() const { return extras_ ? extras_->sideLink : nullptr; }
+  void SetSideLink(TCodeItem* item) {
+    if (extras_ || item != nullptr) Extras().sideLink = item;
   }
   // The same for a text that a const reader works out on demand and keeps.
   void SetCachedSideText(TSideText slot, String text) const {
@@ -461,9 +468,11 @@ class TCodeItem : public TEditable {
   void FollowModule();
   // What most items never have, in one allocation made on first use.
   struct TExtras {
+    TRefAnchor refAnchor;
     std::unique_ptr<TLinks> links;
     std::unique_ptr<TBlockBounds> blockBounds;
     std::unique_ptr<TStringList> commentLines;
+    TCodeItem* sideLink = nullptr;
     TSideTexts texts;
   };
 
@@ -481,7 +490,6 @@ class TCodeItem : public TEditable {
   TCodeItem* parent_ = nullptr;
   // Mutable for the texts const readers keep (SetCachedSideText).
   mutable std::unique_ptr<TExtras> extras_;
-  mutable TRefAnchor refAnchor_;
   int32_t endLine_ = 0;
   int32_t endPos_ = 0;
   int32_t headerEndLine_ = 0;

@@ -6,9 +6,10 @@
 // fields, each costs a whole string object in every item; kept here, they
 // cost the item one pointer until it holds one of them.
 //
-// Each text lives in its own node, so a reference answered by Get stays
-// valid as long as the owner lives: setting a text, even to empty, never
-// moves or frees another (an emptied text keeps its node).
+// The first text set is held in place (most items that have any have one);
+// each further one lives in its own node. So a reference answered by Get
+// stays valid as long as the owner lives: setting a text, even to empty,
+// never moves or frees another (an emptied text keeps its place).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ enum class TSideText : uint8_t {
   IndexStr,
   NotifyStr,
   StorageStr,
+  AdditionalAncestors,
+  HeaderText,
+  Interfaces,
 };
 
 class TSideTexts {
@@ -50,6 +54,7 @@ class TSideTexts {
 
   // The text of slot; empty when never set.
   const String& Get(TSideText slot) const {
+    if (hasFirst_ && firstSlot_ == slot) return firstText_;
     for (const TNode* node = head_.get(); node != nullptr; node = node->next.get()) {
       if (node->slot == slot) return node->text;
     }
@@ -58,6 +63,10 @@ class TSideTexts {
 
   // Setting an empty text to a slot that holds none allocates nothing.
   void Set(TSideText slot, String text) {
+    if (hasFirst_ && firstSlot_ == slot) {
+      firstText_ = std::move(text);
+      return;
+    }
     for (TNode* node = head_.get(); node != nullptr; node = node->next.get()) {
       if (node->slot == slot) {
         node->text = std::move(text);
@@ -65,6 +74,12 @@ class TSideTexts {
       }
     }
     if (text.empty()) return;
+    if (!hasFirst_) {
+      firstText_ = std::move(text);
+      firstSlot_ = slot;
+      hasFirst_ = true;
+      return;
+    }
     auto node = std::make_unique<TNode>();
     node->slot = slot;
     node->text = std::move(text);
@@ -86,6 +101,9 @@ class TSideTexts {
   };
 
   std::unique_ptr<TNode> head_;
+  TSideText firstSlot_ = TSideText::Deprecated;
+  bool hasFirst_ = false;
+  String firstText_;
 };
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {
@@ -96,6 +97,48 @@ TEST_F(ClassItemsTest, SetAncestorLeavesTheAdditionalAncestors) {
     cls->SetAncestor(c.ancestor);
     EXPECT_EQ(cls->Ancestor(), c.ancestor);
     EXPECT_EQ(cls->AdditionalAncestors(), c.after);
+  }
+}
+
+// The texts few classes have live beside the item; in whatever order they
+// are set, each keeps its own value, a reference to one stays valid while
+// the others change, and copying the declaration carries them over.
+TEST_F(ClassItemsTest, RarelySetTextsKeepTheirValuesInAnyOrder) {
+  using Setter = void (*)(TClassItem&, int round);
+  const Setter setters[] = {
+      [](TClassItem& c, int r) { c.SetHeaderText(u"['{GUID}']" + IntToStr(r)); },
+      [](TClassItem& c, int r) { c.SetInterfaces(u"IA, IB" + IntToStr(r)); },
+      [](TClassItem& c, int r) { c.SetAdditionalAncestors(u"TMore" + IntToStr(r)); },
+      [](TClassItem& c, int r) { c.SetDeprecatedText(u"old" + IntToStr(r)); },
+  };
+  const auto expect = [](const TClassItem& c, int r) {
+    EXPECT_EQ(c.GUID(), u"['{GUID}']" + IntToStr(r));
+    EXPECT_EQ(c.Interfaces(), u"IA, IB" + IntToStr(r));
+    EXPECT_EQ(c.AdditionalAncestors(), u"TMore" + IntToStr(r));
+    EXPECT_EQ(c.DeprecatedText(), u"old" + IntToStr(r));
+  };
+  const int orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order[0]);
+    TClassItem* cls = NewClass(kPascal, clClass, u"TFoo");
+    EXPECT_TRUE(cls->HeaderText().empty());
+    EXPECT_TRUE(cls->Interfaces().empty());
+    for (int i : order) setters[i](*cls, 1);
+    expect(*cls, 1);
+    const String& header = cls->HeaderText();
+    const String& interfaces = cls->Interfaces();
+    for (int i : order) setters[i](*cls, 2);
+    EXPECT_EQ(header, u"['{GUID}']2");
+    EXPECT_EQ(interfaces, u"IA, IB2");
+    expect(*cls, 2);
+    cls->SetInterfaces(String());
+    EXPECT_TRUE(cls->Interfaces().empty());
+    EXPECT_EQ(cls->HelperTarget(), u"['{GUID}']2");
+    cls->SetInterfaces(u"IA, IB2");
+
+    TClassItem* copy = NewClass(kPascal, clClass, u"TBar");
+    copy->AssignDeclaration(*cls);
+    expect(*copy, 2);
   }
 }
 

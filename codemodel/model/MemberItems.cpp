@@ -197,43 +197,65 @@ TMemberItem::~TMemberItem() {
 
 void TMemberItem::ReleaseReferrers() {
   // Those that refer to this item forget it; the list is ours alone now.
-  TMemberItem* first = std::exchange(firstReferrer_, nullptr);
-  const std::unique_ptr<std::vector<TMemberItem*>> more = std::move(moreReferrers_);
-  if (first != nullptr) first->ClearLinksTo(this);
-  if (more) {
-    for (TMemberItem* referrer : *more) referrer->ClearLinksTo(this);
+  const uintptr_t referrers = std::exchange(referrers_, 0);
+  if ((referrers & 1) != 0) {
+    const std::unique_ptr<TReferrerList> list(reinterpret_cast<TReferrerList*>(referrers & ~uintptr_t{1}));
+    for (TMemberItem* referrer : *list) referrer->ClearLinksTo(this);
+  } else if (referrers != 0) {
+    reinterpret_cast<TMemberItem*>(referrers)->ClearLinksTo(this);
   }
 }
 
 void TMemberItem::AddReferrer(TMemberItem* item) {
-  if (firstReferrer_ == nullptr) {
-    firstReferrer_ = item;
+  static_assert(alignof(TMemberItem) > 1 && alignof(TReferrerList) > 1);
+  if (referrers_ == 0) {
+    referrers_ = reinterpret_cast<uintptr_t>(item);
     return;
   }
-  if (!moreReferrers_) moreReferrers_ = std::make_unique<std::vector<TMemberItem*>>();
-  moreReferrers_->push_back(item);
+  if (HasReferrerList()) {
+    ReferrerList()->push_back(item);
+    return;
+  }
+  auto list = std::make_unique<TReferrerList>();
+  list->reserve(4);
+  list->push_back(reinterpret_cast<TMemberItem*>(referrers_));
+  list->push_back(item);
+  referrers_ = reinterpret_cast<uintptr_t>(list.release()) | 1;
 }
 
 void TMemberItem::RemoveReferrer(TMemberItem* item) {
-  if (moreReferrers_) {
-    std::vector<TMemberItem*>& more = *moreReferrers_;
-    for (size_t i = more.size(); i-- > 0;) {
-      if (more[i] == item) {
-        more.erase(more.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-      }
+  if (!HasReferrerList()) {
+    if (referrers_ == reinterpret_cast<uintptr_t>(item)) referrers_ = 0;
+    return;
+  }
+  TReferrerList& list = *ReferrerList();
+  for (size_t i = list.size(); i-- > 0;) {
+    if (list[i] == item) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
     }
   }
-  if (firstReferrer_ == item) firstReferrer_ = nullptr;
+  if (list.empty()) {
+    delete &list;
+    referrers_ = 0;
+  }
 }
 
 void TMemberItem::ClearLinksTo(const TMemberItem* dying) {
-  if (propRef_ == dying) propRef_ = nullptr;
+  if (SideLink() == dying) SetSideLink(nullptr);
 }
 
-void TMemberItem::DropOwnLinks() { SetLink(propRef_, static_cast<TPropertyItem*>(nullptr)); }
+void TMemberItem::DropOwnLinks() { SetPropRef(nullptr); }
 
-void TMemberItem::SetPropRef(TPropertyItem* property) { SetLink(propRef_, property); }
+TPropertyItem* TMemberItem::PropRef() const { return static_cast<TPropertyItem*>(SideLink()); }
+
+void TMemberItem::SetPropRef(TPropertyItem* property) {
+  TPropertyItem* old = PropRef();
+  if (old == property) return;
+  if (old != nullptr) old->RemoveReferrer(this);
+  SetSideLink(property);
+  if (property != nullptr) property->AddReferrer(this);
+}
 
 String TMemberItem::GetDataName() const {
   if (dataName_.empty() && IsCSharpItem(*this)) return DataTypeName(TSourceLanguageKind::lanCSharp, TDataType::dtVoid);
@@ -255,7 +277,7 @@ void TMemberItem::AssignDeclaration(const TCodeItem& source) {
 
 void TMemberItem::GetProperties(TDictionary& dictionary) const {
   TCodeItem::GetProperties(dictionary);
-  if (propRef_ != nullptr) dictionary.Add(u"PropRef", propRef_->GetLookupName());
+  if (const TPropertyItem* property = PropRef()) dictionary.Add(u"PropRef", property->GetLookupName());
 }
 
 void TMemberItem::GetPublishedValues(TPublishedValues& values) const {

@@ -176,10 +176,11 @@ class TMemberItem : public TCodeItem {
   void SetDispID(String text) { SetSideText(TSideText::DispID, std::move(text)); }
 
   // The property this member is linked to as accessor or state field; not
-  // owned; cleared when that property is freed.
-  TPropertyItem* PropRef() const { return propRef_; }
+  // owned; cleared when that property is freed. Few members have one: it
+  // is the item's side link.
+  TPropertyItem* PropRef() const;
   void SetPropRef(TPropertyItem* property);
-  bool HasPropertyLink() const { return propRef_ != nullptr; }
+  bool HasPropertyLink() const { return SideLink() != nullptr; }
 
   // The base part, then DataName (through GetDataName) and DispID.
   void AssignDeclaration(const TCodeItem& source) override;
@@ -211,11 +212,14 @@ class TMemberItem : public TCodeItem {
   void RemoveReferrer(TMemberItem* item);
 
   String dataName_;
-  TPropertyItem* propRef_ = nullptr;
-  // One entry per link of another item that points here: most items have
-  // one at most, kept in place; any further ones in moreReferrers_.
-  TMemberItem* firstReferrer_ = nullptr;
-  std::unique_ptr<std::vector<TMemberItem*>> moreReferrers_;
+  using TReferrerList = std::vector<TMemberItem*>;
+  // One entry per link of another item that points here. Most items have
+  // one at most, kept in place (the item's address); with more, the address
+  // of a TReferrerList that this item owns, marked by its lowest bit (which
+  // no item's address has set).
+  uintptr_t referrers_ = 0;
+  bool HasReferrerList() const { return (referrers_ & 1) != 0; }
+  TReferrerList* ReferrerList() const { return reinterpret_cast<TReferrerList*>(referrers_ & ~uintptr_t{1}); }
 };
 
 // ---- routines ------------------------------------------------------------------------
@@ -365,11 +369,19 @@ class TProcItem : public TMemberItem {
   int32_t bodyEndPos_ = 0;
   TMethodDirectives directives_;
   TCallConvention callConvention_ = ccDefault;
-  bool isPureAsmProc_ = false;
   TMethodKind methodKind_ = mkProcedure;
   // The language GetSignatureText's key (a side text, computed when first
   // asked) was computed in; lanUndefined: not computed.
   mutable TSourceLanguageKind signatureLanguage_ = TSourceLanguageKind::lanUndefined;
+  bool isPureAsmProc_ : 1 = false;
+
+ protected:
+  // The flags of the subclasses, in the same byte as isPureAsmProc_ so that
+  // they take no room of their own: TProcData's ShowPublic, TMethodItem's
+  // Stub and TMethodImplItem's "RefBaseClass is the same text as BaseClass".
+  bool showPublic_ : 1 = false;
+  bool stub_ : 1 = false;
+  bool refSameAsBase_ : 1 = true;
 };
 
 // A TRoutineConflict, over owner's children named newName (the language's
@@ -409,9 +421,6 @@ class TProcData : public TProcItem {
   // neither; false for other items.
   static bool IsPublicProcData(const void* data, const TCodeItem* item);
   static bool IsPrivateProcData(const void* data, const TCodeItem* item);
-
- private:
-  bool showPublic_ = false;
 };
 
 class TMethodItem : public TProcItem {
@@ -461,9 +470,6 @@ class TMethodItem : public TProcItem {
   bool NeedsImplementation() const;
 
   void GetPublishedValues(TPublishedValues& values) const override;
-
- private:
-  bool stub_ = false;
 };
 
 class TMethodImplItem : public TMethodItem {
@@ -489,10 +495,9 @@ class TMethodImplItem : public TMethodItem {
   void GetPublishedValues(TPublishedValues& values) const override;
 
  private:
-  String baseClass_;
   // RefBaseClass is the same text as BaseClass (as it is for every class
-  // that is not generic); else it is a side text.
-  bool refSameAsBase_ = true;
+  // that is not generic) while refSameAsBase_; else it is a side text.
+  String baseClass_;
 };
 
 // ---- fields ------------------------------------------------------------------------

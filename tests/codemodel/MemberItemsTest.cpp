@@ -13,6 +13,7 @@
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
@@ -582,6 +583,51 @@ TEST_F(MemberItemsTest, LinksNeverDangle) {
   outside.SetImplRef(b);
   module.reset();
   EXPECT_EQ(outside.ImplRef(), nullptr);
+}
+
+// One target, many links to it (accessors of a property, implementations of
+// a declaration): each link leaves the target's bookkeeping when it is
+// re-pointed or its item is freed, in any order, and freeing the target
+// clears exactly the links still left (the sanitizers watch the rest).
+TEST_F(MemberItemsTest, ManyLinksToOneItemLeaveInAnyOrder) {
+  for (int count : {1, 2, 3, 5, 9}) {
+    SCOPED_TRACE(count);
+    TClassItem* cls = NewClass(kPascal);
+    auto* property = new TPropertyItem(cls);
+    TMethodItem* decl = AddMethod(cls, u"Run", u"");
+    TMethodItem* other = AddMethod(cls, u"Other", u"");
+    std::vector<TMethodItem*> accessors;
+    std::vector<TMethodImplItem*> impls;
+    for (int i = 0; i < count; ++i) {
+      accessors.push_back(AddMethod(cls, u"Get" + IntToStr(i), u""));
+      accessors.back()->SetPropRef(property);
+      impls.push_back(new TMethodImplItem(cls->Parent()));
+      impls.back()->SetDeclRef(decl);
+    }
+    // The first re-pointed, the last freed, one in the middle linked to the
+    // routine twice over (as its declaration and its implementation).
+    accessors.front()->SetPropRef(nullptr);
+    impls.front()->SetDeclRef(other);
+    delete accessors.back();
+    accessors.pop_back();
+    delete impls.back();
+    impls.pop_back();
+    if (count > 2) {
+      accessors[1]->SetDeclRef(decl);
+      accessors[1]->SetImplRef(decl);
+    }
+    delete property;
+    delete decl;
+    for (TMethodItem* accessor : accessors) {
+      EXPECT_EQ(accessor->PropRef(), nullptr);
+      EXPECT_FALSE(accessor->HasPropertyLink());
+      EXPECT_EQ(accessor->DeclRef(), nullptr);
+      EXPECT_EQ(accessor->ImplRef(), nullptr);
+    }
+    for (size_t i = 0; i < impls.size(); ++i) EXPECT_EQ(impls[i]->DeclRef(), i == 0 ? other : nullptr);
+    delete other;
+    if (!impls.empty()) EXPECT_EQ(impls.front()->DeclRef(), nullptr);
+  }
 }
 
 TEST_F(MemberItemsTest, AssignCopiesLinksButNotBodyPositions) {

@@ -626,7 +626,9 @@ TEST_F(MemberItemsTest, ManyLinksToOneItemLeaveInAnyOrder) {
     }
     for (size_t i = 0; i < impls.size(); ++i) EXPECT_EQ(impls[i]->DeclRef(), i == 0 ? other : nullptr);
     delete other;
-    if (!impls.empty()) EXPECT_EQ(impls.front()->DeclRef(), nullptr);
+    if (!impls.empty()) {
+      EXPECT_EQ(impls.front()->DeclRef(), nullptr);
+    }
   }
 }
 

@@ -156,9 +156,9 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   genericRoutinePending_ = false;
   try {
     const bool anonymousAllowed = InRoutineBody() && LanguageSupportsGenerics();
-    TGenericIdentPath path;
-    Helper().ReadIdentPath(path, false, anonymousAllowed);
-    if (localRoutine_ != nullptr && (path.size() > 1 || (path.size() == 1 && StackCount() > 1))) {
+    TRoutinePath path;
+    ReadRoutinePath(path, anonymousAllowed);
+    if (localRoutine_ != nullptr && (path.Count > 1 || (path.Count == 1 && StackCount() > 1))) {
       // Reading one routine's declarations: a method implementation, or a
       // named routine inside a body, lies outside it; nothing outside the
       // routine is touched.
@@ -168,18 +168,18 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
     }
     // A heading in another branch of a conditional ends the copy of it that
     // is open.
-    if (!path.empty() && BrokenCopiesPending()) CloseBrokenCopies(path.back().Name + path.back().Args);
-    if (path.empty()) {
+    if (path.Count > 0 && BrokenCopiesPending()) CloseBrokenCopies(path.LastPart());
+    if (path.Count == 0) {
       AddAnonymousMethodLine(keywordPos.Line + 1);
-    } else if (path.size() == 1) {
+    } else if (path.Count == 1) {
       if (InClassBody()) {
-        ParseMethodDeclaration(kind, path.front(), memberPos, classRoutine);
+        ParseMethodDeclaration(kind, path, memberPos, classRoutine);
         // A Free Pascal generic method is marked: its item holds what the
         // dialect reads of it.
         if (fpcGeneric && container->GetChildCount() > childrenBefore) container->GetLastChild()->SetBadFormat(true);
       } else {
-        if (!path.front().Args.empty()) UnexpectedToken();
-        ParseProcedure(kind, path.front(), procedurePos);
+        if (!path.LastArgs().empty()) UnexpectedToken();
+        ParseProcedure(kind, path, procedurePos);
       }
     } else if (InClassBody()) {
       ParseResolutionClause(kind, path, procedurePos);
@@ -204,14 +204,69 @@ void TDelphiModuleExplorer::AddAnonymousMethodLine(int line) {
   if (lines.Count() == 0 || lines.Last() < line) lines.Add(line);
 }
 
-void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, const TGenericIdentifer& part,
-                                                   const TItemPos& position, bool classRoutine) {
+void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed) {
+  const bool generics = PascalGenerics.load(std::memory_order_relaxed);
+  for (;;) {
+    if (NextToken() == TTokenKind::Identifier) {
+      if (anonymousAllowed && path.Count == 0 && IsReservedWord()) return;
+      ValidateName();
+      const StringView name = TokenView();
+      if (path.Count == 0) {
+        // Room for a qualified name, so that most headings make one string.
+        path.Text.reserve(name.size() + 24);
+      } else {
+        path.Text += u'.';
+        if (path.HasArity) path.Arity += u'.';
+      }
+      ++path.Count;
+      path.LastStart = path.Text.size();
+      path.Text += name;
+      path.LastNameEnd = path.Text.size();
+      path.LastArgCount = 0;
+      if (path.HasArity) {
+        path.ArityLastStart = path.Arity.size();
+        path.Arity += name;
+      }
+    } else {
+      if (anonymousAllowed && path.Count == 0) return;
+      UnexpectedToken();
+    }
+    NextToken();
+    if (generics && (TokenIs(u"<") || TokenIs(u"<>"))) {
+      if (!path.HasArity) {
+        // The parts before this one hold no parameters: their arity text is
+        // their text.
+        path.HasArity = true;
+        path.Arity.assign(path.Text, 0, path.LastNameEnd);
+        path.ArityLastStart = path.LastStart;
+      }
+      if (TokenIs(u"<")) {
+        TGenericParamList params;
+        Helper().ReadGenericParams(&params);
+        path.Text += params.GetText();
+        path.LastArgCount = params.Count();
+        if (path.LastArgCount > 0) {
+          path.Arity += u'<';
+          path.Arity.append(static_cast<size_t>(path.LastArgCount - 1), u',');
+          path.Arity += u'>';
+        }
+      } else {
+        path.Text += u"<>";
+      }
+      NextToken();
+    }
+    if (!TokenIs(u".")) return;
+  }
+}
+
+void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePath& path, const TItemPos& position,
+                                                   bool classRoutine) {
   auto* method = new TMethodItem(Container());
   PlaceItem(*method, position);
   if (classRoutine) method->SetDirective(pdClassMethod, true);
-  if (part.ArgCount > 0) method->SetGenericName(part.Name, part.ArgCount);
+  if (path.LastArgCount > 0) method->SetGenericName(String(path.LastName()), path.LastArgCount);
   try {
-    ParseRoutineHeading(method, kind, position, part.Name + part.Args);
+    ParseRoutineHeading(method, kind, position, std::move(path.Text));
     // A heading that an identifier ends before any ";" holds syntax the
     // dialect does not know ("function F: specialize TList<T>;").
     if (IsIdent() && PreviousTokenText() != u";" && !IsDirectiveKeyword()) UnexpectedToken();
@@ -229,7 +284,7 @@ void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, const TGene
   }
 }
 
-void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TGenericIdentPath& path,
+void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TRoutinePath& path,
                                                       const TItemPos& position, bool classRoutine) {
   PopAll();
   TModuleItem& model = ModelRef();
@@ -242,18 +297,19 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TG
   auto* impl = new TMethodImplItem(&model);
   PlaceItem(*impl, position);
   if (classRoutine) impl->SetDirective(pdClassMethod, true);
-  const int count = static_cast<int>(path.size());
-  impl->SetBaseClass(JoinIdentPath(path, count - 1));
-  impl->SetRefBaseClass(JoinIdentPathArity(path, count - 1));
-  const TGenericIdentifer& last = path.back();
-  if (last.ArgCount > 0) impl->SetGenericName(last.Name, last.ArgCount);
+  const int count = path.Count;
+  // The qualifier: the parts before the last one, without the "." between.
+  const String baseClass = path.Text.substr(0, path.LastStart - 1);
+  impl->SetRefBaseClass(path.HasArity ? path.Arity.substr(0, path.ArityLastStart - 1) : baseClass);
+  impl->SetBaseClass(baseClass);
+  if (path.LastArgCount > 0) impl->SetGenericName(String(path.LastName()), path.LastArgCount);
   // Whatever happens, the body that follows belongs to the implementation.
   const auto finish = [this, impl] {
     SetStandardEnd(*impl);
     SetContainer(impl);
   };
   try {
-    ParseRoutineHeading(impl, kind, position, last.Name + last.Args);
+    ParseRoutineHeading(impl, kind, position, String(path.LastPart()));
     if (impl->HasDirective(pdForward) || impl->HasDirective(pdExternal)) Error(kUnexpectedDirective);
     if (count > 2 && !NestedTypesSupported()) UnexpectedToken();
   } catch (const ETokenError&) {
@@ -264,7 +320,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TG
   finish();
 }
 
-void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdentifer& part, const TItemPos& position) {
+void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
   if (StackCount() > 1) PopAll();
   if (AtEnd()) UnexpectedToken();
   auto* proc = new TProcData(Container());
@@ -278,7 +334,7 @@ void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdent
     }
   };
   try {
-    ParseRoutineHeading(proc, kind, position, part.Name);
+    ParseRoutineHeading(proc, kind, position, std::move(path.Text));
     if (!(proc->Directives() - kProcedureDirectives).Empty()) Error(kIllegalProcedureDirectives);
   } catch (const ETokenError&) {
     proc->SetBadFormat(true);
@@ -288,12 +344,11 @@ void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, const TGenericIdent
   finish();
 }
 
-void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, const TGenericIdentPath& path,
-                                                  const TItemPos& position) {
+void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
   auto* clause = new TResClauseItem(Container());
   PlaceItem(*clause, position);
   clause->SetMethodKind(kind);
-  clause->SetName(JoinIdentPath(path, static_cast<int>(path.size())));
+  clause->SetName(std::move(path.Text));
   try {
     if (!TokenIs(u"=")) UnexpectedToken();
     clause->SetImplMethod(Helper().NextIdent());

@@ -145,12 +145,37 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   static TMethodDirective RoutineDirectiveOf(int keywordId);
 
  private:
-  void ParseMethodDeclaration(TMethodKind kind, const TGenericIdentifer& part, const TItemPos& position,
-                              bool classRoutine);
-  void ParseMethodImplementation(TMethodKind kind, const TGenericIdentPath& path, const TItemPos& position,
+  // A routine heading's dotted name, read once into one text: the parts with
+  // their generic parameters ("<T, U>", "<>"), joined by "." ("A.B<T>.C").
+  struct TRoutinePath {
+    String Text;
+    // The parts read; 0 for an anonymous method.
+    int Count = 0;
+    // The last part: where it starts in Text, where its name ends (its
+    // generic parameters follow) and their number.
+    size_t LastStart = 0;
+    size_t LastNameEnd = 0;
+    int LastArgCount = 0;
+    // Made only once a part has generic parameters (else it is Text): the
+    // parts as Name, or Name<,,> with ArgCount - 1 commas; ArityLastStart is
+    // where the last part starts in it.
+    String Arity;
+    size_t ArityLastStart = 0;
+    bool HasArity = false;
+
+    StringView LastPart() const { return StringView(Text).substr(LastStart); }
+    StringView LastName() const { return StringView(Text).substr(LastStart, LastNameEnd - LastStart); }
+    StringView LastArgs() const { return StringView(Text).substr(LastNameEnd); }
+  };
+  // Reads the dotted name of a routine heading, as the tokenizer helper's
+  // identifier path (generic parameters read as such); with anonymousAllowed
+  // a missing first part or a reserved word ends the read with no part.
+  void ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed);
+  void ParseMethodDeclaration(TMethodKind kind, TRoutinePath& path, const TItemPos& position, bool classRoutine);
+  void ParseMethodImplementation(TMethodKind kind, const TRoutinePath& path, const TItemPos& position,
                                  bool classRoutine);
-  void ParseProcedure(TMethodKind kind, const TGenericIdentifer& part, const TItemPos& position);
-  void ParseResolutionClause(TMethodKind kind, const TGenericIdentPath& path, const TItemPos& position);
+  void ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
+  void ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
   bool ApplyRoutineDirective(TProcItem& routine, int keywordId);
   void ReadExternalSpec(TProcItem& routine);
   void SkipLocalTypeSection();

@@ -116,7 +116,8 @@ TMethodDirective TDelphiModuleExplorer::RoutineDirectiveOf(int keywordId) {
 
 void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   const TMethodKind kind = MethodKindOfKeyword(keywordId);
-  const String previous(PreviousTokenText());
+  // No token is read while previous is in use.
+  const StringView previous = PreviousTokenText();
   // The type of a field, variable or parameter: the field reader skips it.
   if (previous == u":") return;
   const bool atModelLevel = Container() == &ModelRef();
@@ -300,8 +301,8 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TR
   const int count = path.Count;
   // The qualifier: the parts before the last one, without the "." between.
   const String baseClass = path.Text.substr(0, path.LastStart - 1);
-  impl->SetRefBaseClass(path.HasArity ? path.Arity.substr(0, path.ArityLastStart - 1) : baseClass);
   impl->SetBaseClass(baseClass);
+  impl->SetRefBaseClass(path.HasArity ? path.Arity.substr(0, path.ArityLastStart - 1) : baseClass);
   if (path.LastArgCount > 0) impl->SetGenericName(String(path.LastName()), path.LastArgCount);
   // Whatever happens, the body that follows belongs to the implementation.
   const auto finish = [this, impl] {

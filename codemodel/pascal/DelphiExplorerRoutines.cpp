@@ -213,21 +213,24 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
       ValidateName();
       const StringView name = TokenView();
       if (path.Count == 0) {
-        // Room for a qualified name, so that most headings make one string.
-        path.Text.reserve(name.size() + 24);
+        // A one-part name (most headings) is the model's name as it stands.
+        path.Text = String(name);
+        path.LastStart = 0;
       } else {
+        // Room for the rest of a qualified name, made once.
+        if (path.Count == 1) path.Text.reserve(path.Text.size() + name.size() + 24);
         path.Text += u'.';
-        if (path.HasArity) path.Arity += u'.';
+        path.LastStart = path.Text.size();
+        path.Text += name;
+        if (path.HasArity) {
+          path.Arity += u'.';
+          path.ArityLastStart = path.Arity.size();
+          path.Arity += name;
+        }
       }
       ++path.Count;
-      path.LastStart = path.Text.size();
-      path.Text += name;
       path.LastNameEnd = path.Text.size();
       path.LastArgCount = 0;
-      if (path.HasArity) {
-        path.ArityLastStart = path.Arity.size();
-        path.Arity += name;
-      }
     } else {
       if (anonymousAllowed && path.Count == 0) return;
       UnexpectedToken();
@@ -267,7 +270,7 @@ void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePat
   if (classRoutine) method->SetDirective(pdClassMethod, true);
   if (path.LastArgCount > 0) method->SetGenericName(String(path.LastName()), path.LastArgCount);
   try {
-    ParseRoutineHeading(method, kind, position, std::move(path.Text));
+    ParseRoutineHeading(method, kind, position, path.TakeText());
     // A heading that an identifier ends before any ";" holds syntax the
     // dialect does not know ("function F: specialize TList<T>;").
     if (IsIdent() && PreviousTokenText() != u";" && !IsDirectiveKeyword()) UnexpectedToken();
@@ -335,7 +338,7 @@ void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path,
     }
   };
   try {
-    ParseRoutineHeading(proc, kind, position, std::move(path.Text));
+    ParseRoutineHeading(proc, kind, position, path.TakeText());
     if (!(proc->Directives() - kProcedureDirectives).Empty()) Error(kIllegalProcedureDirectives);
   } catch (const ETokenError&) {
     proc->SetBadFormat(true);
@@ -349,7 +352,7 @@ void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath
   auto* clause = new TResClauseItem(Container());
   PlaceItem(*clause, position);
   clause->SetMethodKind(kind);
-  clause->SetName(std::move(path.Text));
+  clause->SetName(path.TakeText());
   try {
     if (!TokenIs(u"=")) UnexpectedToken();
     clause->SetImplMethod(Helper().NextIdent());

@@ -163,6 +163,11 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
     size_t ArityLastStart = 0;
     bool HasArity = false;
 
+    // Text for the model, no larger than it needs.
+    String TakeText() {
+      if (Text.capacity() > Text.size()) Text.shrink_to_fit();
+      return std::move(Text);
+    }
     StringView LastPart() const { return StringView(Text).substr(LastStart); }
     StringView LastName() const { return StringView(Text).substr(LastStart, LastNameEnd - LastStart); }
     StringView LastArgs() const { return StringView(Text).substr(LastNameEnd); }

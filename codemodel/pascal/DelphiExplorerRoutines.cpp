@@ -207,6 +207,13 @@ void TDelphiModuleExplorer::AddAnonymousMethodLine(int line) {
 
 void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed) {
   const bool generics = PascalGenerics.load(std::memory_order_relaxed);
+  // The first part's name while it lies in the source's own text: made a
+  // string once it is known whether more parts follow.
+  StringView first;
+  const auto takeFirst = [&path, &first] {
+    if (!first.empty()) path.Text = String(first);
+    first = StringView();
+  };
   for (;;) {
     if (NextToken() == TTokenKind::Identifier) {
       if (anonymousAllowed && path.Count == 0 && IsReservedWord()) return;
@@ -214,11 +221,19 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
       const StringView name = TokenView();
       if (path.Count == 0) {
         // A one-part name (most headings) is the model's name as it stands.
-        path.Text = String(name);
+        if (Tokenizer().TokenTextStays()) {
+          first = Tokenizer().StayingTokenView();
+        } else {
+          path.Text = String(name);
+        }
         path.LastStart = 0;
       } else {
         // Room for the rest of a qualified name, made once.
-        if (path.Count == 1) path.Text.reserve(path.Text.size() + name.size() + 24);
+        if (path.Count == 1) {
+          path.Text.reserve((first.empty() ? path.Text.size() : first.size()) + name.size() + 24);
+          if (!first.empty()) path.Text.assign(first);
+          first = StringView();
+        }
         path.Text += u'.';
         path.LastStart = path.Text.size();
         path.Text += name;
@@ -229,7 +244,7 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
         }
       }
       ++path.Count;
-      path.LastNameEnd = path.Text.size();
+      path.LastNameEnd = path.LastStart + name.size();
       path.LastArgCount = 0;
     } else {
       if (anonymousAllowed && path.Count == 0) return;
@@ -237,6 +252,7 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
     }
     NextToken();
     if (generics && (TokenIs(u"<") || TokenIs(u"<>"))) {
+      takeFirst();
       if (!path.HasArity) {
         // The parts before this one hold no parameters: their arity text is
         // their text.
@@ -259,7 +275,10 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
       }
       NextToken();
     }
-    if (!TokenIs(u".")) return;
+    if (!TokenIs(u".")) {
+      takeFirst();
+      return;
+    }
   }
 }
 

@@ -283,6 +283,33 @@ TEST_F(DelphiRoutinesTest, ImplementationsResolutionClausesAndArityNames) {
   EXPECT_NE(run->DeclRef(), nullptr);
 }
 
+// A heading's dotted name is read as one text: parts on separate lines and
+// comments between them leave no trace, a generic part in the middle gives
+// its arity to the reference form only, and a one-part name is the name.
+TEST_F(DelphiRoutinesTest, QualifiedHeadingNamesOverSeveralLines) {
+  Parse(Unit(u"type\n"
+             u"  TOuter = class\n"
+             u"  type\n"
+             u"    TInner<T> = class\n"
+             u"      procedure Run;\n"
+             u"    end;\n"
+             u"  end;\n"
+             u"procedure AStandaloneRoutineName;",
+             u"procedure TOuter\n"
+             u"  { the nested class } .TInner<T>\n"
+             u"  .Run;\nbegin\nend;\n"
+             u"procedure AStandaloneRoutineName;\nbegin\nend;"),
+        dlmD2009Win32);
+  const TMethodImplItem* run = Impl(u"Run");
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->BaseClass(), u"TOuter.TInner<T>");
+  EXPECT_EQ(run->RefBaseClass(), u"TOuter.TInner<>");
+  EXPECT_EQ(run->GetGenericName(), u"Run");
+  const TCodeItem* standalone = Find<TProcData>(u"AStandaloneRoutineName", TCodeItems{ckProcedure});
+  ASSERT_NE(standalone, nullptr);
+  EXPECT_EQ(standalone->Name(), u"AStandaloneRoutineName");
+}
+
 // constref is a parameter modifier: the overloads keep apart, each
 // implementation finds its own declaration, renderings and argument texts
 // are those of one parameter.

@@ -152,8 +152,8 @@ class TEditorToolsOperations final : public ICommandOperations {
 
   // ---- explorer, indexer, history, windows
   // The explorer's host window is made with the expert (ExplorerHostFactory):
-  // the command shows it; the tracker binds the module in front after its
-  // delay, as it does for any newly active module.
+  // the command shows it, and the tracker binds the module in front at once,
+  // so that the explorer opens on it.
   void ShowExplorer() override {
     TCustomForm* form = ExplorerHostForm();
     if (form == nullptr) {
@@ -164,6 +164,7 @@ class TEditorToolsOperations final : public ICommandOperations {
       dockable->ShowDockable();
     else
       form->Show();
+    if (TTopModuleTracker* tracker = TopModuleTracker()) tracker->CheckTopModule();
   }
   void SyncExplorerWithEditor() override { module_.NotImplemented(u"SyncExplorerWithEditor"); }
   void FocusMemberSearch() override { module_.NotImplemented(u"FocusMemberSearch"); }

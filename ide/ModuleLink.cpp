@@ -212,9 +212,11 @@ void TQorModuleLink::ModuleChanged(TModuleInfo& info) {
 }
 
 void TQorModuleLink::ListChanged(bool cleared, int id) {
-  // A cleared list holds no entry any more, whatever Id the notice carries.
+  // The notice of a cleared list carries no Id, and it is posted: it may
+  // come after the link was bound to an entry added since the clear. Only
+  // an entry the clear took out of the list is let go.
   static_cast<void>(id);
-  if (cleared && bound_) Unbind();
+  if (cleared && bound_ && !bound_->InCache()) Unbind();
 }
 
 void TQorModuleLink::EditStarted() {

@@ -43,7 +43,8 @@
 //
 // The cache observer: a state change of the bound entry fires Changed when
 // the entry is up to date, then OnStateChanged; a cleared cache list unbinds
-// a bound link (the list no longer holds its entry).
+// a link whose entry the list no longer holds (the notice is posted, so one
+// bound since the clear to a newly added entry stays bound).
 //
 // Construction: the factories are virtual, so each concrete class calls
 // Construct() at the end of its constructor, and Teardown() at the start of

@@ -199,6 +199,24 @@ TEST_F(ModuleLinkTest, AClearedListUnbindsABoundLink) {
                                                  "state msNoSource (switching)", "switched"}));
 }
 
+// The notice of a clear is posted: a link bound, before it arrives, to an
+// entry added after the clear keeps that entry (the cache clears its list
+// when it starts, and the first file opened may be bound at once).
+TEST_F(ModuleLinkTest, AClearNoticeThatArrivesAfterTheBindKeepsTheEntryAddedSinceTheClear) {
+  Start({{"A.pas", kUnitA}});
+  cache_->Clear();
+  link_->BindFile(Name("A.pas"));
+  const int id = link_->GetModuleId();
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(link_->BoundModule()->InCache());
+  TakeLog();
+  loop_.ProcessMessages();
+  EXPECT_EQ(link_->GetModuleId(), id);
+  for (const std::string& line : TakeLog()) EXPECT_EQ(line.find("switch"), std::string::npos) << line;
+  ASSERT_TRUE(link_->UpdateModule());
+  EXPECT_EQ(TypeNames(), std::vector<std::string>{"TFirst"});
+}
+
 TEST_F(ModuleLinkTest, AnUnboundLinkKeepsTheLanguageOfItsLastModule) {
   Start({{"A.pas", kUnitA}, {"C.cs", "namespace N { class K { } }\n"}});
   EXPECT_EQ(link_->GetModuleEditor(), static_cast<TModuleEditor*>(&link_->PascalModuleEditor()));

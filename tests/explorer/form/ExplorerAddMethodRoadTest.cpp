@@ -294,6 +294,33 @@ TEST_F(ExplorerAddMethodRoadTest, TheSamplesNewMethodStandsInItsSortedPlaceAndUn
       << output << run.edited;
 }
 
+// The unit open first, then the explorer shown: the show command binds the
+// module in front at once, so the explorer shows the unit's tree and
+// members within a millisecond of the IDE's clock (the tracker's delay for a
+// newly active module is far longer), and Add Method works on it.
+TEST_F(ExplorerAddMethodRoadTest, ShowingTheExplorerOverAnOpenUnitShowsItAtOnceAndAddMethodWorks) {
+  const std::string text = ReadBytes(std::string(QOR_TEST_DATA_DIR) + "/../../samples/Greeting.pas");
+  ASSERT_FALSE(text.empty());
+  WriteBytes(work_.File("Greeting.pas"), text);
+  WriteBytes(scriptPath_, "folder " + work_.Path() + "\nopen Greeting.pas\n" + kShowExplorerStep + "elapse 1\n" +
+                              kPrintExplorerStep + CaretOnFirstCharacterStep(text, 14) + kAddMethodSteps +
+                              "elapse 1000\n" + kPrintExplorerStep);
+  const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
+  ASSERT_EQ(result.status, 0) << result.err << result.out;
+  const size_t second = result.out.find("ContentsTree: ", 1);
+  ASSERT_NE(second, std::string::npos) << result.out;
+  const std::string shown = result.out.substr(0, second);
+  const std::string edited = result.out.substr(second);
+  const std::vector<std::string> tree = Section(shown, "ContentsTree: TTreeView");
+  EXPECT_NE(std::find(tree.begin(), tree.end(), "TGreeter *"), tree.end()) << shown;
+  EXPECT_EQ(Names(Section(shown, "DetailsList: TListView")),
+            (std::vector<std::string>{"FName", "Create", "Farewell", "Greet"}))
+      << shown;
+  EXPECT_EQ(Names(Section(edited, "DetailsList: TListView")),
+            (std::vector<std::string>{"FName", "Create", "DoRoadWork", "Farewell", "Greet"}))
+      << edited;
+}
+
 // Units of the Free Pascal sample (see AddMethodRoadTest) that compile as
 // they stand; the class the explorer selects in each (its default class)
 // gets the method, when it is a plain class with members.

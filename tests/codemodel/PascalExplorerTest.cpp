@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -552,6 +553,69 @@ TEST_F(PascalExplorerTest, RealUnitsSmoke) {
   EXPECT_LT(withErrors, parsed / 3) << withErrors << " of " << parsed;
   // A hang is caught by the test runner's time limit; speed is the parse
   // benchmark's business.
+}
+
+// The progress handler sees one call per step of the declaration loop, with
+// the line the step ended on, however the steps read their tokens; a handler
+// changes nothing in the model, and cancelling at a call stops the parse at
+// that step. The figures are those of the parser as it reads token by token
+// (an FNV-1a hash over the lines passed and over the dump of the cancelled
+// parse).
+std::uint64_t Fnv(std::uint64_t h, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) {
+    h ^= (value >> (i * 8)) & 0xff;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+TEST_F(PascalExplorerTest, ProgressCallsFollowTheDeclarationSteps) {
+  struct Case {
+    const char* name;
+    std::size_t calls;
+    std::uint64_t linesHash;
+    std::uint64_t cancelledHash;
+  };
+  const Case cases[] = {
+      {"types-classes", 58, 14724264406809504998ULL, 12073889636451656281ULL},
+      {"routines-bodies", 101, 12363054163245192941ULL, 18303815998738247741ULL},
+      {"conditional-headings", 81, 13097616469117331897ULL, 12787059215895791310ULL},
+      {"headers-directives", 57, 9759164855405697168ULL, 16188381294493180682ULL},
+      {"framework-regions", 11, 2152308144873569047ULL, 14788897402907198189ULL},
+      {"fpc-syntax", 59, 2927943195395872279ULL, 3570374043998919214ULL},
+      {"routines-locals", 129, 12510336563085764062ULL, 4713019204780409737ULL},
+      {"types-recovery", 17, 2631080138726167559ULL, 3972410810402966451ULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String text = FromUtf8(test::ReadBytes(test::ParserFixtureBase(c.name) + ".pas"));
+    Parse(text);
+    const String plain = DumpModel(Model(), &Messages());
+
+    SetDelphiLanguageMode(dlmDelphi10_1Win32);
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    std::vector<int> lines;
+    explorer_->OnProgress = [&lines](int line, bool&) { lines.push_back(line); };
+    explorer_->ExploreText(nullptr, text);
+    EXPECT_EQ(DumpModel(Model(), &Messages()), plain);
+    std::uint64_t linesHash = 14695981039346656037ULL;
+    for (int line : lines) linesHash = Fnv(linesHash, static_cast<std::uint64_t>(line));
+
+    // Cancelled at the middle call: no call after it.
+    const std::size_t stop = lines.size() / 2;
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    std::size_t calls = 0;
+    explorer_->OnProgress = [&calls, stop](int, bool& cancel) { cancel = ++calls > stop; };
+    explorer_->ExploreText(nullptr, text);
+    EXPECT_EQ(calls, stop + 1);
+    const std::string cancelled = ToUtf8(DumpModel(Model(), &Messages()));
+    std::uint64_t cancelledHash = 14695981039346656037ULL;
+    for (unsigned char ch : cancelled) cancelledHash = Fnv(cancelledHash, ch);
+
+    EXPECT_EQ(lines.size(), c.calls);
+    EXPECT_EQ(linesHash, c.linesHash);
+    EXPECT_EQ(cancelledHash, c.cancelledHash);
+  }
 }
 
 }  // namespace

@@ -216,6 +216,7 @@ const TKeywordSet& TDelphiModuleExplorer::RoutineDirectiveStopSet() {
 
 void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
   cancelled = false;
+  stepCancelled_ = false;
   SetDeclState(cskUndefined);
   int stalledSteps = 0;
   for (;;) {
@@ -242,7 +243,7 @@ void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
     if (!moved && resumed && PushedBack()) ClearPushBack();
     stalledSteps = moved ? 0 : stalledSteps + 1;
     assert(stalledSteps < 3 && "the declaration loop makes no progress");
-    if (PollCancel(Tokenizer().LineNo())) {
+    if (stepCancelled_ || PollCancel(Tokenizer().LineNo())) {
       cancelled = true;
       break;
     }
@@ -250,34 +251,21 @@ void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
   }
 }
 
-TTokenKind TDelphiModuleExplorer::SkipPassiveTokens() {
-  for (;;) {
-    const TTokenKind kind = NextToken();
-    // A directive read on the way may have ended a branch.
-    if (BrokenCopiesPending()) return kind;
-    switch (kind) {
-      case TTokenKind::Identifier:
-        if (MayBeBlockKeyword(TokenView())) return kind;
-        // What DispatchToken does with a name that is no block keyword.
-        genericRoutinePending_ = false;
-        break;
-      case TTokenKind::Symbol:
-        if (AttributesAllowed() && TokenIs(u"[")) return kind;
-        break;
-      case TTokenKind::Number:
-      case TTokenKind::Literal: break;
-      default: return kind;
-    }
-  }
-}
-
 bool TDelphiModuleExplorer::DispatchToken() {
   // Outside class bodies and type sections, names that are no block keyword
-  // and most symbols are passed over; without a progress handler they need no
-  // step of the declaration loop each.
-  const bool passive =
-      !PushedBack() && !InClassBody() && DeclState() != cskType && !BrokenCopiesPending() && !OnProgress;
-  const TTokenKind kind = passive ? SkipPassiveTokens() : TakeToken();
+  // and most symbols are passed over in one step (the progress handler is
+  // still called once for each).
+  const bool passive = !PushedBack() && !InClassBody() && DeclState() != cskType && !BrokenCopiesPending();
+  TTokenKind kind;
+  if (passive) {
+    bool namePassed = false;
+    kind = SkipPassiveTokens(namePassed, stepCancelled_);
+    // What this step does with a name that is no block keyword.
+    if (namePassed) genericRoutinePending_ = false;
+    if (stepCancelled_) return true;
+  } else {
+    kind = TakeToken();
+  }
   // The name of a type heading in another branch ends the copy of it that
   // is open (in a class body it would read as a field).
   if (kind == TTokenKind::Identifier && BrokenCopiesPending()) CloseBrokenCopies(Token());

@@ -279,15 +279,14 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void FinishProperty(TPropertyItem* property);
   // One step of the declaration loop; false at the end of the text.
   bool DispatchToken();
-  // Reads tokens (through NextToken) while DispatchToken would do nothing
-  // with them, and returns the kind of the first one it may act on.
-  TTokenKind SkipPassiveTokens();
   void ParseModuleSection(int keywordId);
   void ParseInterfaceSection();
 
   TStringList localProceduralTypes_;
   bool fixEvents_ = true;
   bool genericRoutinePending_ = false;
+  // The progress handler cancelled while a step passed over tokens.
+  bool stepCancelled_ = false;
 };
 
 // ---- registration ----------------------------------------------------------------------

@@ -694,6 +694,87 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
   }
 }
 
+TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool& cancelled) {
+  TPascalTokenizer& t = *tokenizer_;
+  namePassed = false;
+  cancelled = false;
+  const bool polled = static_cast<bool>(OnProgress);
+  if (metricsActive_) {
+    // The metrics handler takes every token NextToken reads.
+    for (;;) {
+      const TTokenKind kind = NextToken();
+      if (BrokenCopiesPending()) return kind;
+      switch (kind) {
+        case TTokenKind::Identifier:
+          if (MayBeBlockKeyword(t.TokenView())) return kind;
+          namePassed = true;
+          break;
+        case TTokenKind::Symbol:
+          if (attributesAllowed_ && t.TokenIs(u"[")) return kind;
+          break;
+        case TTokenKind::Number:
+        case TTokenKind::Literal: break;
+        default: return kind;
+      }
+      if (polled && PollCancel(t.LineNo())) {
+        cancelled = true;
+        return kind;
+      }
+    }
+  }
+  // NextToken's loop with the test for a passive token in it: a token passed
+  // over is left at once and the next one read.
+  LeaveToken();
+  for (;;) {
+    const TTokenKind kind = t.NextToken();
+    bool passive = false;
+    switch (kind) {
+      case TTokenKind::Identifier: passive = !MayBeBlockKeyword(t.TokenView()); break;
+      case TTokenKind::Number:
+      case TTokenKind::Literal: passive = true; break;
+      case TTokenKind::Symbol:
+        passive = true;
+        if (attributesAllowed_) {
+          const StringView s = t.TokenView();
+          if (s == u"[") {
+            if (attributeDepth_ == 0 && pendingAttributeLine_ < 0) pendingAttributeLine_ = t.LineNo() - 1;
+            ++attributeDepth_;
+            passive = false;
+          } else if (s == u"]") {
+            if (attributeDepth_ > 0) --attributeDepth_;
+          } else if (attributeDepth_ == 0) {
+            ClearPendingLines();
+          }
+        } else {
+          ClearPendingLines();
+        }
+        break;
+      case TTokenKind::Comment: HandleComment(); break;
+      case TTokenKind::Directive:
+        pendingCommentLine_ = -1;
+        directiveSeen_ = true;
+        NoteDirective();
+        HandleDirective();
+        break;
+      case TTokenKind::Invalid:
+        ClearPendingLines();
+        AddMessageAtToken(kInvalidToken, TMessageSeverity::Error);
+        break;
+      default: ClearPendingLines(); break;
+    }
+    if (kind == TTokenKind::End || kind == TTokenKind::Invalid || !skipKinds_.Contains(kind)) {
+      // A token NextToken would return.
+      if (!passive || BrokenCopiesPending()) return kind;
+      if (kind == TTokenKind::Identifier) namePassed = true;
+      if (polled && PollCancel(t.LineNo())) {
+        cancelled = true;
+        return kind;
+      }
+      LeaveToken();
+    }
+  }
+}
+
 TTokenKind TCustomPascalModuleExplorer::NextTokenRaw() {
   const bool saved = directivesHarmless_;
   directivesHarmless_ = false;

@@ -398,6 +398,17 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // them.
   void PassScannedRun(const TScannedRun& run);
 
+  // Reads tokens as NextToken does and passes over those a declaration step
+  // would do nothing with: identifiers MayBeBlockKeyword rejects, numbers,
+  // literals, and symbols other than "[" while attributes are allowed.
+  // Returns the kind of the first other token, which is current. After a
+  // directive that ended a branch (BrokenCopiesPending) the next token is
+  // returned whatever it is. namePassed tells whether an identifier was
+  // passed over. With a progress handler, PollCancel is called with the line
+  // after each token passed over, as once per declaration step; when it
+  // cancels, cancelled is set and that token is current.
+  TTokenKind SkipPassiveTokens(bool& namePassed, bool& cancelled);
+
   // NextToken with the directives-harmless flag false for this one call.
   TTokenKind NextTokenRaw();
   // The pushed-back token when there is one (the flag is cleared), else

@@ -617,12 +617,14 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
 
 [[gnu::always_inline]] inline void TCustomPascalModuleExplorer::LeaveToken() {
   TPascalTokenizer& t = *tokenizer_;
+  const TTokenKind kind = t.TokenKind();
+  const bool stays = t.TokenTextStays();
   lastTokenLine_ = t.LineNo();
   lastTokenCol_ = t.Column();
-  if (t.TokenKind() == TTokenKind::Identifier) {
+  if (kind == TTokenKind::Identifier) {
     identTop_ ^= 1;
     TIdentPos& entry = idents_[identTop_];
-    if (t.TokenTextStays()) {
+    if (stays) {
       identViews_[identTop_] = t.StayingTokenView();
       identPending_[identTop_] = true;
     } else {
@@ -634,8 +636,8 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
     entry.PrologLine = PrologLine();
     if (attributeDepth_ == 0) ClearPendingLines();
   }
-  prevTokenKind_ = t.TokenKind();
-  if (t.TokenTextStays()) {
+  prevTokenKind_ = kind;
+  if (stays) {
     prevTokenView_ = t.StayingTokenView();
   } else {
     // The text moves to prevTokenText_; NextToken sets the tokenizer's anew.

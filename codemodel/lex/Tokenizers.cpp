@@ -128,7 +128,6 @@ void TQoBaseTokenizer::SetColumn(int c) {
 
 void TQoBaseTokenizer::SetText(StringView text) {
   textInLine_ = false;
-  viewStays_ = false;
   if (auto* s = dynamic_cast<TTextString*>(source_.get())) {
     s->SetTextReset(text);
   } else {
@@ -176,9 +175,11 @@ void TQoBaseTokenizer::SplitToken(std::size_t keep) {
   if (kind_ != TTokenKind::Symbol || keep == 0 || keep >= size) return;
   const std::size_t drop = size - keep;
   if (pos_ > line_.size() || pos_ < drop) return;
-  if (textInLine_ || viewStays_) tokenView_ = tokenView_.substr(0, keep);
+  const bool kept = !textInLine_ && TokenTextStays();
+  if (textInLine_ || kept) tokenView_ = tokenView_.substr(0, keep);
   if (!textInLine_) tokenText_.resize(keep);
   ++tokenSerial_;
+  if (kept) keptSerial_ = tokenSerial_;
   pos_ -= drop;
   if (marking_ && markText_.size() >= drop) markText_.resize(markText_.size() - drop);
 }

@@ -231,7 +231,7 @@ class TQoBaseTokenizer : public TObject {
   // until SetText or the end of the source's lifetime: StayingTokenView then
   // points there (also after TokenText made the string), and a reader may
   // keep that view past the next token.
-  bool TokenTextStays() const { return viewStays_; }
+  bool TokenTextStays() const { return textInLine_ ? lineInSource_ : keptSerial_ == tokenSerial_; }
   // The token's text in the source's own text; only while TokenTextStays.
   StringView StayingTokenView() const { return tokenView_; }
   // Exchanges the token text with other (a reader that keeps the previous
@@ -347,7 +347,6 @@ class TQoBaseTokenizer : public TObject {
     ++tokenSerial_;
     do {
       textInLine_ = false;
-      viewStays_ = false;
       tokenText_.clear();
       kind_ = TTokenKind::End;
       const std::size_t n = line_.size();
@@ -385,7 +384,6 @@ class TQoBaseTokenizer : public TObject {
   void Emit(std::size_t start, TTokenKind kind) {
     tokenView_ = StringView(line_.data() + start, pos_ - start);
     textInLine_ = true;
-    viewStays_ = lineInSource_;
     kind_ = kind;
     Record(start, pos_);
   }
@@ -416,6 +414,7 @@ class TQoBaseTokenizer : public TObject {
   // Copies the token's text from its view (textInLine_) into tokenText_.
   void KeepTokenText() const {
     tokenText_.assign(tokenView_);
+    keptSerial_ = lineInSource_ ? tokenSerial_ : kNoSerial;
     textInLine_ = false;
   }
   // Appends line_[from, to) to the mark when marking.
@@ -442,9 +441,12 @@ class TQoBaseTokenizer : public TObject {
   mutable String tokenText_;
   StringView tokenView_;
   mutable bool textInLine_ = false;
-  // tokenView_ lies in the source's own text (TokenTextStays), whether or
-  // not tokenText_ holds a copy too.
-  bool viewStays_ = false;
+  // The serial of the token whose view, in the source's own text, KeepTokenText
+  // copied into tokenText_: tokenView_ then still lies there (TokenTextStays),
+  // whatever line is current later. Set only there, so that reading a token
+  // costs no store for it.
+  static constexpr std::uint64_t kNoSerial = ~std::uint64_t{0};
+  mutable std::uint64_t keptSerial_ = kNoSerial;
   TTokenKind kind_ = TTokenKind::End;
   std::uint64_t tokenSerial_ = 0;
   TNumberType numberType_ = TNumberType::None;

@@ -484,11 +484,7 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
     const size_t from = static_cast<size_t>(t.Column() - 1);
     const TScannedRun run = from <= line.size() ? ScanSimpleExternalSpec(line, from, Mode()) : TScannedRun{};
     if (run.Close != StringView::npos) {
-      size_t a = from;
-      size_t b = run.Close;
-      while (a < b && line[a] <= u' ') ++a;
-      while (b > a && line[b - 1] <= u' ') --b;
-      String text(line.substr(a, b - a));
+      String text = ScannedRunText(line, from, run.Close);
       PassScannedRun(run);
       routine.SetExternalSpec(std::move(text));
       return;

@@ -1130,11 +1130,7 @@ String TCustomPascalModuleExplorer::ReadParameterText() {
     bool spaced = false;
     const TSimpleList list = open <= line.size() ? ScanSimpleParameterList(line, open, mode_, spaced) : TSimpleList{};
     if (list.Close != StringView::npos) {
-      size_t a = open;
-      size_t b = list.Close;
-      while (a < b && line[a] <= u' ') ++a;
-      while (b > a && line[b - 1] <= u' ') --b;
-      String text(line.substr(a, b - a));
+      String text = ScannedRunText(line, open, list.Close);
       PassScannedRun(list);
       // A text on one line without two blanks in a row is normal already.
       if (!spaced) return text;

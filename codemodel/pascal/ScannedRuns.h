@@ -49,4 +49,12 @@ inline TRunWord ScanRunWord(StringView line, size_t& p, TScannedRun& run, TDelph
   return TRunWord::Word;
 }
 
+// The text of line from from up to to (a scanned run's close), without the
+// blanks and control characters at either end.
+inline String ScannedRunText(StringView line, size_t from, size_t to) {
+  while (from < to && line[from] <= u' ') ++from;
+  while (to > from && line[to - 1] <= u' ') --to;
+  return String(line.substr(from, to - from));
+}
+
 }  // namespace qor

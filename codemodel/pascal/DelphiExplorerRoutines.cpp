@@ -31,11 +31,11 @@ constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplemen
                                        kwResourceString, kwType,      kwLabel,          kwThreadVar, kwConstructor,
                                        kwDestructor,     kwProcedure, kwFunction,       kwOperator,  kwDelayed};
 
-// An external specification that starts at from (just after EXTERNAL) in
+// An external clause that starts at from (just after EXTERNAL) in
 // line and is simple: it ends with ";" on the same line and holds only
 // blanks, ASCII identifiers that neither stop it nor are block keywords,
 // plain decimal numbers, literals of one quoted part and "+". Close (the
-// ";") is npos for any other specification. The tokens are those the Pascal
+// ";") is npos for any other clause. The tokens are those the Pascal
 // tokenizer reads there.
 TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode) {
   using TToken = TScannedToken;
@@ -477,7 +477,7 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
 
 void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
   TPascalTokenizer& t = Tokenizer();
-  // A simple specification on one line is scanned in place (see
+  // A simple external clause on one line is scanned in place (see
   // PassScannedRun); its text is then the trimmed text before the ";".
   if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking() && IsIdent()) {
     const StringView line = t.LineView();

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace qor {
 
 namespace {
 
-// The form names are compared in: upper case (every letter).
-String NameKey(StringView name) { return AnsiUpperCase(name); }
+// Names compare in their NameKey form: upper case, every letter
+// (AnsiUpperCase, one character for one). The helpers below compare and
+// hash names in that form without making it.
 
 String OverloadKeyOf(const TProcItem& item) {
   try {
@@ -44,89 +46,6 @@ bool HasMethodBodies(TCodeItemKind kind, TDelphiLanguageMode mode) {
     default: return false;
   }
 }
-
-// The reference names of the classes, interned part by part: a name is the
-// id of its last part under the id of the name before it, so that each
-// class costs its own part however deeply it is nested (building every
-// scoped name as text costs the square of the depth). Parts are the texts
-// between the dots of the joined name, upper-cased, so two names have the
-// same id exactly when their joined texts have the same NameKey.
-class TScopedNameIds {
- public:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-
-  // The id of a class's reference name (its GetScopedGenericName); the ids
-  // of the owners on its scope path are computed once and remembered.
-  size_t OfItem(const TCodeItem& item) {
-    // The scope path, innermost first, up to the first owner known already.
-    std::vector<const TCodeItem*> path;
-    size_t id = kRoot;
-    for (const TCodeItem* at = &item; at != nullptr; at = at->GetOwnerItem()) {
-      if (at != &item && !kScopeKinds.Contains(at->Kind())) break;
-      auto known = items_.find(at);
-      if (known != items_.end()) {
-        id = known->second;
-        break;
-      }
-      path.push_back(at);
-    }
-    for (size_t i = path.size(); i-- > 0;) {
-      id = Chain(id, path[i]->GetGenericName(), true);
-      items_.emplace(path[i], id);
-    }
-    return id;
-  }
-
-  // The id of a dotted name's text; kNone when no class has that name.
-  size_t OfText(const String& text) { return Chain(kRoot, text, false); }
-
- private:
-  static constexpr size_t kRoot = 0;
-  static constexpr TCodeItems kScopeKinds = kClassLikeKinds | TCodeItems{ckNameSpace, ckEnum};
-
-  struct Key {
-    size_t parent;
-    String part;
-    bool operator==(const Key& other) const { return parent == other.parent && part == other.part; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& key) const { return std::hash<String>()(key.part) * 31 + key.parent; }
-  };
-
-  // id followed by the parts of text; new parts are added only with add.
-  size_t Chain(size_t id, const String& text, bool add) {
-    size_t start = 0;
-    for (;;) {
-      const size_t dot = text.find(u'.', start);
-      const size_t end = dot == String::npos ? text.size() : dot;
-      // The part in NameKey form, in a key kept for the look-ups.
-      probe_.parent = id;
-      probe_.part.assign(text, start, end - start);
-      for (Char& c : probe_.part) {
-        if (c < 0x80) {
-          if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
-        } else {
-          c = ToUpper(c);
-        }
-      }
-      auto found = parts_.find(probe_);
-      if (found != parts_.end()) {
-        id = found->second;
-      } else {
-        if (!add) return kNone;
-        const size_t next = parts_.size() + 1;
-        parts_.emplace(probe_, next);
-        id = next;
-      }
-      if (dot == String::npos) return id;
-      start = dot + 1;
-    }
-  }
-
-  std::unordered_map<Key, size_t, KeyHash> parts_;
-  std::unordered_map<const TCodeItem*, size_t> items_;
-  Key probe_{0, String()};
-};
 
 // A character of a text in NameKey form.
 Char UpperOf(Char c) {
@@ -155,53 +74,101 @@ bool NameKeyLess(StringView a, StringView b) {
   return a.size() < b.size();
 }
 
+// The item as T. The kind names the class nearly always, so its exact class
+// is tried first; any other goes through dynamic_cast.
+template <class T>
+T* ItemAs(TCodeItem* item) {
+  if (typeid(*item) == typeid(T)) return static_cast<T*>(item);
+  return dynamic_cast<T*>(item);
+}
+
+// A character of a hash of a text's NameKey: its NameKey character, with
+// ASCII letters (and some other ASCII characters with them) folded to one
+// case, so that texts of one NameKey hash alike.
+Char HashUnitOf(Char c) {
+  const Char upper = c < 0x80 ? c : ToUpper(c);
+  return upper < 0x80 ? static_cast<Char>(upper | 0x20) : upper;
+}
+
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kHashPrime = 1099511628211ull;
+
+// One character more of a hash of a NameKey; the hash of a joined text is
+// the hash of its parts with the steps of the dots between them.
+uint64_t HashStep(uint64_t hash, Char c) { return (hash ^ HashUnitOf(c)) * kHashPrime; }
+
+uint64_t HashSteps(uint64_t hash, StringView text) {
+  for (Char c : text) hash = HashStep(hash, c);
+  return hash;
+}
+
+// A hash of a name's NameKey, four characters at a time: names of one
+// NameKey hash alike. (Not a continuation of HashSteps.)
+uint64_t NameHash(StringView name) {
+  constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ull;
+  constexpr uint64_t kFold = 0x0020002000200020ull;
+  uint64_t hash = kHashStart ^ name.size();
+  size_t i = 0;
+  for (; i + 4 <= name.size(); i += 4) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, sizeof word);
+    if ((word & kHigh) == 0) {
+      word |= kFold;
+    } else {
+      word = 0;
+      for (size_t k = 0; k < 4; ++k) word |= static_cast<uint64_t>(HashUnitOf(name[i + k])) << (16 * k);
+    }
+    hash = (hash ^ word) * kHashPrime;
+    hash ^= hash >> 32;
+  }
+  for (; i < name.size(); ++i) hash = HashStep(hash, name[i]);
+  return hash;
+}
+
 // The routines of both lists by NameKey of their generic names, found
 // through an open-addressing table of the groups; the names are compared in
-// that form as they stand, without making the keys.
-// Each group lists its declarations and its implementations in the order of
-// their lists.
+// that form as they stand, without making the keys. Each group lists its
+// declarations and its implementations in the order of their lists. One
+// object serves one owner after the other; its storage is kept between them.
 class TRoutineGroups {
  public:
   struct Group {
     StringView key;  // the name of its first routine
+    uint64_t hash = 0;
     uint32_t declStart = 0;
     uint32_t declCount = 0;
     uint32_t implStart = 0;
     uint32_t implCount = 0;
   };
 
-  TRoutineGroups(const std::vector<TProcItem*>& declarations, const std::vector<TProcItem*>& implementations) {
-    size_t count = 0;
-    for (const auto* list : {&declarations, &implementations}) {
-      for (TProcItem* item : *list) count += item != nullptr ? 1 : 0;
-    }
+  // The groups of the lists (nullptr entries left out). Without
+  // implOnlyGroups, implementations of names no declaration has are left
+  // out as well.
+  void Build(TProcItem* const* declarations, size_t declCount, TProcItem* const* implementations, size_t implCount,
+             bool implOnlyGroups) {
+    groups_.clear();
+    decls_.clear();
+    impls_.clear();
+    declGroup_.clear();
+    implGroup_.clear();
+    const size_t count = declCount + implCount;
     if (count == 0) return;
     size_t slots = 16;
     while (slots < count * 2) slots *= 2;
     slots_.assign(slots, kEmpty);
-    groups_.reserve(count);
-    std::vector<uint32_t> declGroup;
-    std::vector<uint32_t> implGroup;
-    declGroup.reserve(declarations.size());
-    implGroup.reserve(implementations.size());
-    for (const auto* list : {&declarations, &implementations}) {
-      std::vector<uint32_t>& ids = list == &declarations ? declGroup : implGroup;
-      for (TProcItem* item : *list) {
-        if (item == nullptr) continue;
-        const String& name = NameOf(*item);
-        // A hash of the NameKey: ASCII letters fold to one case (and some
-        // other characters with them), the rest as in the key.
-        size_t hash = 14695981039346656037ull;
-        for (Char c : name) hash = (hash ^ (c < 0x80 ? c | 0x20 : UpperOf(c))) * 1099511628211ull;
-        const uint32_t id = Find(name, hash);
-        Group& group = groups_[id];
-        if (list == &declarations) {
-          ++group.declCount;
-        } else {
-          ++group.implCount;
-        }
-        ids.push_back(id);
-      }
+    for (size_t i = 0; i < declCount; ++i) {
+      TProcItem* item = declarations[i];
+      if (item == nullptr) continue;
+      const uint32_t id = Find(NameOf(*item), true);
+      ++groups_[id].declCount;
+      declGroup_.push_back(id);
+    }
+    for (size_t i = 0; i < implCount; ++i) {
+      TProcItem* item = implementations[i];
+      if (item == nullptr) continue;
+      const uint32_t id = Find(NameOf(*item), implOnlyGroups);
+      if (id != kEmpty) ++groups_[id].implCount;
+      implGroup_.push_back(id);
     }
     // Each group's items one after the other, in list order.
     uint32_t declAt = 0;
@@ -217,20 +184,25 @@ class TRoutineGroups {
     decls_.resize(declAt);
     impls_.resize(implAt);
     size_t next = 0;
-    for (TProcItem* item : declarations) {
+    for (size_t i = 0; i < declCount; ++i) {
+      TProcItem* item = declarations[i];
       if (item == nullptr) continue;
-      Group& group = groups_[declGroup[next++]];
+      Group& group = groups_[declGroup_[next++]];
       decls_[group.declStart + group.declCount++] = item;
     }
     next = 0;
-    for (TProcItem* item : implementations) {
+    for (size_t i = 0; i < implCount; ++i) {
+      TProcItem* item = implementations[i];
       if (item == nullptr) continue;
-      Group& group = groups_[implGroup[next++]];
+      const uint32_t id = implGroup_[next++];
+      if (id == kEmpty) continue;
+      Group& group = groups_[id];
       impls_[group.implStart + group.implCount++] = item;
     }
   }
 
   const std::vector<Group>& Groups() const { return groups_; }
+  size_t ImplementationCount() const { return impls_.size(); }
   TProcItem* Declaration(const Group& group, size_t i) const { return decls_[group.declStart + i]; }
   TProcItem* Implementation(const Group& group, size_t i) const { return impls_[group.implStart + i]; }
   TProcItem* const* Implementations(const Group& group) const { return impls_.data() + group.implStart; }
@@ -244,17 +216,19 @@ class TRoutineGroups {
     return generic.empty() ? item.Name() : generic;
   }
 
-  // The group of key, added when new.
-  uint32_t Find(StringView key, size_t hash) {
+  // The group of key; a new one when add, else kEmpty when there is none.
+  uint32_t Find(StringView key, bool add) {
+    const uint64_t hash = NameHash(key);
     const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
       const uint32_t id = slots_[at];
       if (id == kEmpty) {
+        if (!add) return kEmpty;
         slots_[at] = static_cast<uint32_t>(groups_.size());
-        groups_.push_back(Group{key});
+        groups_.push_back(Group{key, hash});
         return slots_[at];
       }
-      if (SameNameKey(groups_[id].key, key)) return id;
+      if (groups_[id].hash == hash && SameNameKey(groups_[id].key, key)) return id;
     }
   }
 
@@ -262,6 +236,8 @@ class TRoutineGroups {
   std::vector<Group> groups_;
   std::vector<TProcItem*> decls_;
   std::vector<TProcItem*> impls_;
+  std::vector<uint32_t> declGroup_;
+  std::vector<uint32_t> implGroup_;
 };
 
 // True when a and b have the same overload key by their parameter texts
@@ -401,264 +377,499 @@ size_t PairByScan(const std::vector<TProcItem*>& candidates, TProcItem* const* m
 }
 
 // An implementation without declaration: a stub method in a class owner.
-void Unmatched(TCodeItem& owner, TProcItem& implementation, TMessagesItem& messages) {
-  auto* cls = dynamic_cast<TClassItem*>(&owner);
-  if (cls == nullptr) return;
-  auto* stub = new TMethodItem(cls);
+void Unmatched(TClassItem& cls, TProcItem& implementation, TMessagesItem& messages) {
+  auto* stub = new TMethodItem(&cls);
   stub->Assign(implementation);
   stub->SetStub(true);
   stub->SetDeclRef(nullptr);
   Link(*stub, implementation);
-  if (!cls->Stub())
-    AddItemWarning(messages, Format(kDeclarationNotFound, {cls->Name(), implementation.Name()}), implementation);
+  if (!cls.Stub())
+    AddItemWarning(messages, Format(kDeclarationNotFound, {cls.Name(), implementation.Name()}), implementation);
 }
 
-}  // namespace
+// MatchRoutines for one owner after the other, with its working storage
+// kept between them.
+class TRoutineMatcher {
+ public:
+  // MatchRoutines; cls is the owner when it is a class item, else nullptr
+  // (the owner itself takes no part then).
+  void Match(TClassItem* cls, TProcItem* const* declarations, size_t declCount, TProcItem* const* implementations,
+             size_t implCount, TMessagesItem& messages);
 
-void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::vector<TProcItem*> implementations,
-                   TMessagesItem& messages) {
-  const TRoutineGroups routines(declarations, implementations);
-  const std::vector<TRoutineGroups::Group>& groups = routines.Groups();
-  const bool stubs = dynamic_cast<TClassItem*>(&owner) != nullptr;
-
+ private:
   // What a group leaves to report: an implementation linked with a
   // different parameter list, or its implementations without declaration.
   struct Report {
     uint32_t group;
     uint32_t different;  // the implementation warned about, or kNoWarning
   };
-  constexpr uint32_t kNoWarning = static_cast<uint32_t>(-1);
-  std::vector<Report> reports;
+  static constexpr uint32_t kNoWarning = static_cast<uint32_t>(-1);
 
-  std::vector<TProcItem*> candidates;
-  std::vector<bool> candidateLinked;
-  std::vector<bool> groupLinked;
-  std::unordered_map<String, std::vector<size_t>> groupByKey;
+  TRoutineGroups routines_;
+  std::vector<Report> reports_;
+  std::vector<TProcItem*> candidates_;
+  std::vector<bool> candidateLinked_;
+  std::vector<bool> groupLinked_;
+  std::unordered_map<String, std::vector<size_t>> groupByKey_;
   // The overload keys of the group, and its members (but operators) by
   // parameter text.
-  std::vector<String> groupKeys;
-  std::unordered_map<StringView, size_t> groupByText;
-  std::vector<String> scanKeys;
-  std::vector<bool> scanKeyKnown;
+  std::vector<String> groupKeys_;
+  std::unordered_map<StringView, size_t> groupByText_;
+  std::vector<String> scanKeys_;
+  std::vector<bool> scanKeyKnown_;
   // Which implementations are linked, by their place in their groups.
-  std::vector<bool> implLinked;
-  size_t implTotal = 0;
-  for (const TRoutineGroups::Group& group : groups) implTotal += group.implCount;
-  implLinked.assign(implTotal, false);
+  std::vector<bool> implLinked_;
+};
+
+void TRoutineMatcher::Match(TClassItem* cls, TProcItem* const* declarations, size_t declCount,
+                            TProcItem* const* implementations, size_t implCount, TMessagesItem& messages) {
+  // Nothing to link or report: no implementations, or no declarations in
+  // an owner that takes no stub methods.
+  const bool stubs = cls != nullptr;
+  if (implCount == 0 || (declCount == 0 && !stubs)) return;
+  // Without stub methods, only the names that have declarations report.
+  routines_.Build(declarations, declCount, implementations, implCount, stubs);
+  const std::vector<TRoutineGroups::Group>& groups = routines_.Groups();
+  const TRoutineGroups& routines = routines_;
+  reports_.clear();
+  implLinked_.assign(routines.ImplementationCount(), false);
 
   for (uint32_t id = 0; id < groups.size(); ++id) {
     const TRoutineGroups::Group& entry = groups[id];
     if (entry.implCount == 0) continue;
     // The candidates from the last, the group from the first.
-    candidates.clear();
-    for (size_t i = entry.declCount; i-- > 0;) candidates.push_back(routines.Declaration(entry, i));
+    candidates_.clear();
+    for (size_t i = entry.declCount; i-- > 0;) candidates_.push_back(routines.Declaration(entry, i));
     const auto member = [&](size_t g) { return routines.Implementation(entry, g); };
     const size_t groupSize = entry.implCount;
 
-    candidateLinked.assign(candidates.size(), false);
-    groupLinked.assign(groupSize, false);
+    candidateLinked_.assign(candidates_.size(), false);
+    groupLinked_.assign(groupSize, false);
     uint32_t different = kNoWarning;
     size_t linkedCount = 0;
-    const bool single = candidates.size() == 1 && groupSize == 1;
+    const bool single = candidates_.size() == 1 && groupSize == 1;
     if (single) {
       // The common case: one declaration, one implementation. They belong
       // together; a different parameter list is reported.
-      if (!SameOverloadKey(*candidates[0], *member(0))) different = 0;
-      Link(*candidates[0], *member(0));
-      groupLinked[0] = true;
-    } else if (!candidates.empty() && groupSize <= kScannedGroup && candidates.size() <= kScannedGroup) {
-      linkedCount = PairByScan(candidates, routines.Implementations(entry), groupSize, candidateLinked, groupLinked,
-                               scanKeys, scanKeyKnown);
-    } else if (!candidates.empty()) {
-      groupByKey.clear();
-      groupKeys.clear();
-      groupByText.clear();
+      if (!SameOverloadKey(*candidates_[0], *member(0))) different = 0;
+      Link(*candidates_[0], *member(0));
+      groupLinked_[0] = true;
+    } else if (!candidates_.empty() && groupSize <= kScannedGroup && candidates_.size() <= kScannedGroup) {
+      linkedCount = PairByScan(candidates_, routines.Implementations(entry), groupSize, candidateLinked_, groupLinked_,
+                               scanKeys_, scanKeyKnown_);
+    } else if (!candidates_.empty()) {
+      groupByKey_.clear();
+      groupKeys_.clear();
+      groupByText_.clear();
       for (size_t g = 0; g < groupSize; ++g) {
-        groupKeys.push_back(OverloadKeyOf(*member(g)));
-        groupByKey[groupKeys.back()].push_back(g);
-        if (member(g)->MethodKind() != mkOperator) groupByText.emplace(StringView(member(g)->Parameters()), g);
+        groupKeys_.push_back(OverloadKeyOf(*member(g)));
+        groupByKey_[groupKeys_.back()].push_back(g);
+        if (member(g)->MethodKind() != mkOperator) groupByText_.emplace(StringView(member(g)->Parameters()), g);
       }
-      for (size_t c = 0; c < candidates.size(); ++c) {
+      for (size_t c = 0; c < candidates_.size(); ++c) {
         // A declaration usually repeats its implementation's parameter text:
         // that implementation's key is its key too, without reading the text
         // again.
-        const TProcItem& candidate = *candidates[c];
-        const auto same = candidate.MethodKind() != mkOperator ? groupByText.find(StringView(candidate.Parameters()))
-                                                               : groupByText.end();
+        const TProcItem& candidate = *candidates_[c];
+        const auto same = candidate.MethodKind() != mkOperator ? groupByText_.find(StringView(candidate.Parameters()))
+                                                               : groupByText_.end();
         const bool sameKey =
-            same != groupByText.end() && member(same->second)->GetLanguageKind() == candidate.GetLanguageKind();
-        auto it = groupByKey.find(sameKey ? groupKeys[same->second] : OverloadKeyOf(candidate));
-        if (it == groupByKey.end() || it->second.empty()) continue;
+            same != groupByText_.end() && member(same->second)->GetLanguageKind() == candidate.GetLanguageKind();
+        auto it = groupByKey_.find(sameKey ? groupKeys_[same->second] : OverloadKeyOf(candidate));
+        if (it == groupByKey_.end() || it->second.empty()) continue;
         // The member of the group nearest its end.
         const size_t g = it->second.back();
         it->second.pop_back();
-        Link(*candidates[c], *member(g));
-        candidateLinked[c] = true;
-        groupLinked[g] = true;
+        Link(*candidates_[c], *member(g));
+        candidateLinked_[c] = true;
+        groupLinked_[g] = true;
         ++linkedCount;
       }
     }
-    if (!single && candidates.size() - linkedCount == 1 && groupSize - linkedCount == 1) {
+    if (!single && candidates_.size() - linkedCount == 1 && groupSize - linkedCount == 1) {
       // One declaration and one implementation left over: they belong
       // together, with different parameter lists.
       size_t c = 0;
-      while (candidateLinked[c]) ++c;
+      while (candidateLinked_[c]) ++c;
       size_t g = 0;
-      while (groupLinked[g]) ++g;
+      while (groupLinked_[g]) ++g;
       different = static_cast<uint32_t>(g);
-      Link(*candidates[c], *member(g));
-      candidateLinked[c] = true;
-      groupLinked[g] = true;
+      Link(*candidates_[c], *member(g));
+      candidateLinked_[c] = true;
+      groupLinked_[g] = true;
     }
     bool unmatched = false;
     for (size_t g = 0; g < groupSize; ++g) {
-      implLinked[entry.implStart + g] = groupLinked[g];
-      unmatched = unmatched || !groupLinked[g];
+      implLinked_[entry.implStart + g] = groupLinked_[g];
+      unmatched = unmatched || !groupLinked_[g];
     }
-    if (different != kNoWarning || (unmatched && stubs)) reports.push_back({id, different});
+    if (different != kNoWarning || (unmatched && stubs)) reports_.push_back({id, different});
   }
-  if (reports.empty()) return;
+  if (reports_.empty()) return;
 
   // The reports in the order of the names: from the highest down while
   // declarations are left, that is down to the highest name not above the
   // lowest declared one; the names below it from the lowest up.
-  std::sort(reports.begin(), reports.end(), [&groups](const Report& a, const Report& b) {
+  std::sort(reports_.begin(), reports_.end(), [&groups](const Report& a, const Report& b) {
     return NameKeyLess(groups[b.group].key, groups[a.group].key);
   });
   size_t descending = 0;  // the reports met from the highest down
   bool anyDeclaration = false;
   StringView lowest;
+  bool lowestImplemented = false;
   for (const TRoutineGroups::Group& group : groups) {
     if (group.declCount == 0) continue;
-    if (!anyDeclaration || NameKeyLess(group.key, lowest)) lowest = group.key;
+    // Names of one NameKey share one group.
+    if (!anyDeclaration || NameKeyLess(group.key, lowest)) {
+      lowest = group.key;
+      lowestImplemented = group.implCount != 0;
+    }
     anyDeclaration = true;
   }
   if (anyDeclaration) {
-    bool lowestImplemented = false;
-    for (const TRoutineGroups::Group& group : groups) {
-      if (SameNameKey(group.key, lowest)) lowestImplemented = group.implCount != 0;
-    }
-    while (descending < reports.size() && !NameKeyLess(groups[reports[descending].group].key, lowest)) {
+    while (descending < reports_.size() && !NameKeyLess(groups[reports_[descending].group].key, lowest)) {
       ++descending;
     }
     // The highest name below the lowest declared one still meets the
     // declarations, when none of the lowest name is implemented.
-    if (!lowestImplemented && descending < reports.size()) ++descending;
+    if (!lowestImplemented && descending < reports_.size()) ++descending;
   }
-  std::reverse(reports.begin() + static_cast<std::ptrdiff_t>(descending), reports.end());
-  for (const Report& report : reports) {
+  std::reverse(reports_.begin() + static_cast<std::ptrdiff_t>(descending), reports_.end());
+  for (const Report& report : reports_) {
     const TRoutineGroups::Group& entry = groups[report.group];
     if (report.different != kNoWarning) {
       AddItemWarning(messages, kDifferentParameterList, *routines.Implementation(entry, report.different));
     }
+    if (!stubs) continue;
     for (size_t g = 0; g < entry.implCount; ++g) {
-      if (!implLinked[entry.implStart + g]) Unmatched(owner, *routines.Implementation(entry, g), messages);
+      if (!implLinked_[entry.implStart + g]) Unmatched(*cls, *routines.Implementation(entry, g), messages);
     }
   }
 }
 
-void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMessagesItem& messages) {
-  // The reference names of every class-like item, at every nesting level.
-  TScopedNameIds ids;
-  std::vector<std::pair<TClassItem*, size_t>> classes;
-  std::unordered_set<size_t> names;
-  for (TTypeItem* type : model.Types()) {
-    if (!IsClassLikeKind(type->Kind())) continue;
-    auto* cls = dynamic_cast<TClassItem*>(type);
-    if (cls == nullptr) continue;
-    const size_t id = ids.OfItem(*cls);
-    classes.emplace_back(cls, id);
-    names.insert(id);
+// The reference names of the classes (TCodeItem::GetScopedGenericName, in
+// NameKey form), by hash: a class's hash continues the hash of its scope
+// owner's name, which is computed once and remembered, so that each class
+// costs its own part however deeply it is nested (building every scoped
+// name as text costs the square of the depth). A hash is confirmed by
+// comparing the names part by part.
+class TClassNames {
+ public:
+  // The hash of the item's reference name.
+  uint64_t OfItem(const TCodeItem& item) {
+    const TCodeItem* owner = item.GetOwnerItem();
+    if (!IsScope(owner)) return HashSteps(kHashStart, PartOf(item));
+    auto known = owners_.find(&item);
+    if (known != owners_.end()) return known->second;
+    // The scope path, innermost first, up to the first owner known already.
+    path_.clear();
+    uint64_t hash = kHashStart;
+    bool dot = false;
+    for (const TCodeItem* at = &item;;) {
+      if (at != &item) {
+        known = owners_.find(at);
+        if (known != owners_.end()) {
+          hash = known->second;
+          dot = true;
+          break;
+        }
+      }
+      path_.push_back(at);
+      at = at->GetOwnerItem();
+      if (!IsScope(at)) break;
+    }
+    for (size_t i = path_.size(); i-- > 0;) {
+      if (dot) hash = HashStep(hash, u'.');
+      hash = HashSteps(hash, PartOf(*path_[i]));
+      dot = true;
+      owners_.emplace(path_[i], hash);
+    }
+    return hash;
   }
 
-  // The top-level implementations, in model order, by class: by the id of
-  // a class the model declares, else by the name's text.
-  // Names of one NameKey have one id, so a name is either declared or not.
-  std::unordered_map<size_t, std::vector<TProcItem*>> implsByClass;
-  std::unordered_map<String, std::vector<TProcItem*>> implsWithoutClass;
-  std::vector<std::pair<TMethodImplItem*, String>> withoutClass;  // in model order, with their NameKeys
-  for (int i = 0; i < model.GetChildCount(); ++i) {
-    TCodeItem* child = model.GetChild(i);
-    if (child->Kind() != ckMethodImpl) continue;
-    auto* impl = dynamic_cast<TMethodImplItem*>(child);
-    if (impl == nullptr) continue;
-    const size_t id = ids.OfText(impl->RefBaseClass());
-    if (names.count(id) != 0) {
-      implsByClass[id].push_back(impl);
-    } else {
-      withoutClass.emplace_back(impl, NameKey(impl->RefBaseClass()));
-      implsWithoutClass[withoutClass.back().second].push_back(impl);
+  // The hash of a dotted name's text.
+  static uint64_t OfText(StringView text) { return HashSteps(kHashStart, text); }
+
+  // The item's reference name has the NameKey of text.
+  static bool Same(const TCodeItem& item, StringView text) {
+    size_t end = text.size();
+    for (const TCodeItem* at = &item;;) {
+      const String& part = PartOf(*at);
+      if (part.size() > end || !SameNameKey(part, text.substr(end - part.size(), part.size()))) return false;
+      end -= part.size();
+      at = at->GetOwnerItem();
+      if (!IsScope(at)) return end == 0;
+      if (end == 0 || text[end - 1] != u'.') return false;
+      --end;
     }
   }
 
-  // The classes of one reference name (the branches of a conditional, or a
-  // broken copy and the declaration it begins) meet its implementations
-  // together, so that each implementation links to the copy that declares
-  // it; stub methods go to the first copy that is not bad-format.
-  std::vector<std::pair<size_t, std::vector<TClassItem*>>> copies;
-  std::unordered_map<size_t, size_t> copiesById;
-  for (const auto& [cls, id] : classes) {
-    if (!HasMethodBodies(cls->Kind(), mode)) continue;
-    const auto [at, added] = copiesById.emplace(id, copies.size());
-    if (added) copies.emplace_back(id, std::vector<TClassItem*>{});
-    copies[at->second].second.push_back(cls);
+  // The two items' reference names have one NameKey.
+  bool Same(const TCodeItem& a, const TCodeItem& b) {
+    text_.clear();
+    for (const TCodeItem* at = &b; at != nullptr; at = at->GetOwnerItem()) {
+      if (at != &b && !IsScope(at)) break;
+      const String& part = PartOf(*at);
+      text_.insert(0, part);
+      if (IsScope(at->GetOwnerItem())) text_.insert(0, 1, u'.');
+    }
+    return Same(a, text_);
   }
+
+ private:
+  static constexpr TCodeItems kScopeKinds = kClassLikeKinds | TCodeItems{ckNameSpace, ckEnum};
+
+  static bool IsScope(const TCodeItem* item) { return item != nullptr && kScopeKinds.Contains(item->Kind()); }
+
+  // GetGenericName without its copy.
+  static const String& PartOf(const TCodeItem& item) {
+    const String& generic = item.GenericNameText();
+    return generic.empty() ? item.Name() : generic;
+  }
+
+  std::unordered_map<const TCodeItem*, uint64_t> owners_;
+  std::vector<const TCodeItem*> path_;
+  String text_;
+};
+
+// An open-addressing table of 64-bit hashes to ids, the ids confirmed by
+// the caller's test.
+class THashedIds {
+ public:
+  static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+
+  void Reset(size_t count) {
+    size_t slots = 16;
+    while (slots < count * 2) slots *= 2;
+    slots_.assign(slots, Slot{0, kNone});
+    used_ = 0;
+  }
+
+  // The id under hash that same accepts; kNone when there is none, after
+  // which Add may add one for hash.
+  template <class Same>
+  uint32_t Find(uint64_t hash, Same same) {
+    const size_t mask = slots_.size() - 1;
+    for (at_ = static_cast<size_t>(hash) & mask; slots_[at_].id != kNone; at_ = (at_ + 1) & mask) {
+      if (slots_[at_].hash == hash && same(slots_[at_].id)) return slots_[at_].id;
+    }
+    return kNone;
+  }
+
+  // After a Find of hash that found nothing.
+  void Add(uint64_t hash, uint32_t id) {
+    slots_[at_] = Slot{hash, id};
+    if (++used_ * 2 > slots_.size()) Grow();
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash;
+    uint32_t id;
+  };
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, kNone});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.id == kNone) continue;
+      size_t at = static_cast<size_t>(slot.hash) & mask;
+      while (slots_[at].id != kNone) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  size_t at_ = 0;
+};
+
+// The top-level method implementations and procedures of the model, in
+// model order (either list may be left out).
+void CollectTopLevel(const TModuleItem& model, std::vector<TMethodImplItem*>* impls, std::vector<TProcItem*>* procs) {
+  for (int i = 0; i < model.GetChildCount(); ++i) {
+    TCodeItem* child = model.GetChild(i);
+    const TCodeItemKind kind = child->Kind();
+    if (kind == ckMethodImpl && impls != nullptr) {
+      if (auto* impl = ItemAs<TMethodImplItem>(child)) impls->push_back(impl);
+    } else if (kind == ckProcedure && procs != nullptr) {
+      if (auto* proc = ItemAs<TProcItem>(child)) procs->push_back(proc);
+    }
+  }
+}
+
+// LinkMethodImplementations over the given implementations.
+void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector<TMethodImplItem*>& impls,
+                 TRoutineMatcher& matcher, TMessagesItem& messages) {
+  if (impls.empty()) return;
+  // The reference names of every class-like item, at every nesting level:
+  // one entry per name, with the classes of that name that have method
+  // bodies (the branches of a conditional, or a broken copy and the
+  // declaration it begins).
+  struct Name {
+    const TClassItem* first;  // the first class of the name
+    uint32_t copyCount = 0;   // its classes with method bodies
+    uint32_t copyStart = 0;
+    uint32_t implCount = 0;
+    uint32_t implStart = 0;
+  };
+  TClassNames classNames;
+  THashedIds ids;
+  std::vector<Name> names;
+  std::vector<std::pair<TClassItem*, uint32_t>> bodied;  // the classes with method bodies, by name
+  std::vector<uint32_t> order;                           // the names in the order of their first bodied class
+  const std::vector<TTypeItem*>& types = model.Types();
+  ids.Reset(types.size() + impls.size());
+  for (TTypeItem* type : types) {
+    if (!IsClassLikeKind(type->Kind())) continue;
+    auto* cls = ItemAs<TClassItem>(type);
+    if (cls == nullptr) continue;
+    const uint64_t hash = classNames.OfItem(*cls);
+    uint32_t id = ids.Find(hash, [&](uint32_t at) { return classNames.Same(*names[at].first, *cls); });
+    if (id == THashedIds::kNone) {
+      id = static_cast<uint32_t>(names.size());
+      names.push_back(Name{cls});
+      ids.Add(hash, id);
+    }
+    if (!HasMethodBodies(cls->Kind(), mode)) continue;
+    if (names[id].copyCount++ == 0) order.push_back(id);
+    bodied.emplace_back(cls, id);
+  }
+
+  // The implementations, in model order, by class name: a class the model
+  // declares, else a name of its own (after the class names).
+  const uint32_t classNameCount = static_cast<uint32_t>(names.size());
+  std::vector<uint32_t> implName;
+  implName.reserve(impls.size());
+  std::vector<uint32_t> undeclared;  // the names without class, in the order of their first implementation
+  for (TMethodImplItem* impl : impls) {
+    const String& text = impl->RefBaseClass();
+    const uint64_t hash = TClassNames::OfText(text);
+    uint32_t id = ids.Find(hash, [&](uint32_t at) {
+      return at < classNameCount ? TClassNames::Same(*names[at].first, text)
+                                 : SameNameKey(impls[names[at].implStart]->RefBaseClass(), text);
+    });
+    if (id == THashedIds::kNone) {
+      id = static_cast<uint32_t>(names.size());
+      // Until the lists are laid out, implStart of such a name is its first
+      // implementation.
+      names.push_back(Name{nullptr, 0, 0, 0, static_cast<uint32_t>(implName.size())});
+      ids.Add(hash, id);
+      undeclared.push_back(id);
+    }
+    ++names[id].implCount;
+    implName.push_back(id);
+  }
+
+  // Each name's classes and implementations one after the other, in order.
+  std::vector<TClassItem*> copies(bodied.size());
+  std::vector<TProcItem*> byName(impls.size());
+  uint32_t copyAt = 0;
+  uint32_t implAt = 0;
+  for (Name& name : names) {
+    name.copyStart = copyAt;
+    name.implStart = implAt;
+    copyAt += name.copyCount;
+    implAt += name.implCount;
+    name.copyCount = 0;
+    name.implCount = 0;
+  }
+  for (const auto& [cls, id] : bodied) copies[names[id].copyStart + names[id].copyCount++] = cls;
+  for (size_t i = 0; i < impls.size(); ++i) {
+    Name& name = names[implName[i]];
+    byName[name.implStart + name.implCount++] = impls[i];
+  }
+
+  // The classes of one name meet its implementations together, so that
+  // each implementation links to the copy that declares it; stub methods go
+  // to the first copy that is not bad-format.
   std::vector<TProcItem*> declarations;
-  for (const auto& [id, sameName] : copies) {
-    auto it = implsByClass.find(id);
-    if (it == implsByClass.end()) continue;
+  for (uint32_t id : order) {
+    const Name& name = names[id];
+    if (name.implCount == 0) continue;
     declarations.clear();
     TClassItem* owner = nullptr;
-    for (TClassItem* cls : sameName) {
+    for (uint32_t c = 0; c < name.copyCount; ++c) {
+      TClassItem* cls = copies[name.copyStart + c];
       if (owner == nullptr && !cls->GetBadFormat()) owner = cls;
       for (int i = 0; i < cls->GetChildCount(); ++i) {
         TCodeItem* child = cls->GetChild(i);
         if (child->Kind() != ckMethod) continue;
-        if (auto* method = dynamic_cast<TProcItem*>(child)) declarations.push_back(method);
+        if (auto* method = ItemAs<TProcItem>(child)) declarations.push_back(method);
       }
     }
-    MatchRoutines(owner != nullptr ? *owner : *sameName.front(), declarations, it->second, messages);
-    implsByClass.erase(it);
+    if (owner == nullptr) owner = copies[name.copyStart];
+    matcher.Match(owner, declarations.data(), declarations.size(), byName.data() + name.implStart, name.implCount,
+                  messages);
   }
 
   // Implementations of classes the model does not declare: one stub class
   // per name, at the first of its implementations.
-  for (const auto& [impl, key] : withoutClass) {
-    auto it = implsWithoutClass.find(key);
-    if (it == implsWithoutClass.end()) continue;
+  for (uint32_t id : undeclared) {
+    const Name& name = names[id];
+    const TMethodImplItem& first = *static_cast<TMethodImplItem*>(byName[name.implStart]);
     auto* stub = new TClassItem(&model);
-    stub->SetName(impl->BaseClass());
-    stub->SetGenericNameText(impl->RefBaseClass());
+    stub->SetName(first.BaseClass());
+    stub->SetGenericNameText(first.RefBaseClass());
     stub->SetBadFormat(true);
     stub->SetStub(true);
-    AddItemWarning(messages, Format(kClassInterfaceNotFound, {impl->RefBaseClass()}), *impl);
-    MatchRoutines(*stub, {}, it->second, messages);
-    implsWithoutClass.erase(it);
+    AddItemWarning(messages, Format(kClassInterfaceNotFound, {first.RefBaseClass()}), first);
+    matcher.Match(stub, nullptr, 0, byName.data() + name.implStart, name.implCount, messages);
   }
 }
 
-void LinkProcedures(TModuleItem& model, TMessagesItem& messages) {
+// LinkProcedures over the given procedures.
+void LinkProcs(TModuleItem& model, const std::vector<TProcItem*>& procs, TRoutineMatcher& matcher,
+               TMessagesItem& messages) {
   const int implLine = model.ImplLineNr();
   std::vector<TProcItem*> declarations;
   std::vector<TProcItem*> implementations;
-  for (int i = 0; i < model.GetChildCount(); ++i) {
-    TCodeItem* child = model.GetChild(i);
-    if (child->Kind() != ckProcedure) continue;
-    auto* proc = dynamic_cast<TProcItem*>(child);
-    if (proc == nullptr) continue;
+  implementations.reserve(procs.size());
+  for (TProcItem* proc : procs) {
     const bool beforeImplementation = proc->LineNr() < implLine;
     const bool forward = proc->HasDirective(pdForward) && !proc->HasDirective(pdExternal);
     (beforeImplementation || forward ? declarations : implementations).push_back(proc);
     proc->SetIsPublic(beforeImplementation);
   }
-  MatchRoutines(model, std::move(declarations), std::move(implementations), messages);
+  matcher.Match(ItemAs<TClassItem>(&model), declarations.data(), declarations.size(), implementations.data(),
+                implementations.size(), messages);
+}
+
+}  // namespace
+
+void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::vector<TProcItem*> implementations,
+                   TMessagesItem& messages) {
+  TRoutineMatcher matcher;
+  matcher.Match(ItemAs<TClassItem>(&owner), declarations.data(), declarations.size(), implementations.data(),
+                implementations.size(), messages);
+}
+
+void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMessagesItem& messages) {
+  std::vector<TMethodImplItem*> impls;
+  CollectTopLevel(model, &impls, nullptr);
+  TRoutineMatcher matcher;
+  LinkMethods(model, mode, impls, matcher, messages);
+}
+
+void LinkProcedures(TModuleItem& model, TMessagesItem& messages) {
+  std::vector<TProcItem*> procs;
+  CollectTopLevel(model, nullptr, &procs);
+  TRoutineMatcher matcher;
+  LinkProcs(model, procs, matcher, messages);
 }
 
 void RunPascalLinkingPasses(TModuleItem& model, TMessagesItem& messages, TClassItemWarnings messageFlags,
                             bool detailedMetaDataHints, TDelphiLanguageMode mode) {
   ReportClassWarnings(model, messageFlags, detailedMetaDataHints, messages);
-  LinkMethodImplementations(model, mode, messages);
-  LinkProcedures(model, messages);
+  // One walk of the top level for both passes: the method pass adds only
+  // stub classes to it.
+  std::vector<TMethodImplItem*> impls;
+  std::vector<TProcItem*> procs;
+  CollectTopLevel(model, &impls, &procs);
+  TRoutineMatcher matcher;
+  LinkMethods(model, mode, impls, matcher, messages);
+  LinkProcs(model, procs, matcher, messages);
 }
 
 }  // namespace qor

@@ -74,11 +74,12 @@ bool NameKeyLess(StringView a, StringView b) {
   return a.size() < b.size();
 }
 
-// The item as T. The kind names the class nearly always, so its exact class
-// is tried first; any other goes through dynamic_cast.
-template <class T>
+// The item as T. The kind names the class nearly always: when the item's
+// exact class is Exact (a T), it is taken as it stands; any other goes
+// through dynamic_cast.
+template <class T, class Exact = T>
 T* ItemAs(TCodeItem* item) {
-  if (typeid(*item) == typeid(T)) return static_cast<T*>(item);
+  if (typeid(*item) == typeid(Exact)) return static_cast<Exact*>(item);
   return dynamic_cast<T*>(item);
 }
 
@@ -249,10 +250,12 @@ bool SameKeyByText(const TProcItem& a, const TProcItem& b) {
 }
 
 // True when two Pascal parameter texts hold the same tokens but for the case
-// of their letters and the blanks between them: blanks next to punctuation
-// are dropped and other runs of blanks count as one. Texts with anything
-// past plain ASCII letters, digits, blanks and punctuation (quotes,
-// comments, other characters) and blank texts are left to the keys.
+// of their letters and the blanks between them, and brace comments among
+// the names of a parameter section: blanks next to punctuation are dropped
+// and other runs of blanks count as one (such a comment counts as blanks).
+// Texts with anything past plain ASCII letters, digits, blanks, such
+// comments and punctuation (quotes, other comments, directives, other
+// characters) and blank texts are left to the keys.
 bool SameTokensIgnoringCase(StringView a, StringView b) {
   const auto blank = [](Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
   const auto word = [](Char c) {
@@ -278,10 +281,23 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
     StringView text;
     size_t at = 0;
     bool fault = false;
+    bool inType = false;  // past the colon of a parameter section
+    int depth = 0;        // of brackets
   };
   const auto next = [&](Reader& r) -> Char {
     const size_t start = r.at;
-    while (r.at < r.text.size() && blank(r.text[r.at])) ++r.at;
+    for (;;) {
+      while (r.at < r.text.size() && blank(r.text[r.at])) ++r.at;
+      if (r.at == r.text.size() || r.text[r.at] != u'{') break;
+      // A brace comment among the names counts as blanks (the key keeps the
+      // text of a type as written); a directive is left to the keys.
+      const size_t close = r.text.find(u'}', r.at + 1);
+      if (r.inType || close == StringView::npos || (r.at + 1 < r.text.size() && r.text[r.at + 1] == u'$')) {
+        r.fault = true;
+        return 0;
+      }
+      r.at = close + 1;
+    }
     if (r.at == r.text.size()) return 0;
     const Char c = r.text[r.at];
     if (!word(c) && !punctuation(c)) {
@@ -290,6 +306,10 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
     }
     if (r.at > start && start > 0 && word(c) && word(r.text[start - 1])) return u' ';
     ++r.at;
+    if (c == u'(' || c == u'[') ++r.depth;
+    if (c == u')' || c == u']') --r.depth;
+    if (c == u':') r.inType = true;
+    if (c == u';' && r.depth == 0) r.inType = false;
     return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c;
   };
   Reader ra{a};
@@ -694,7 +714,7 @@ void CollectTopLevel(const TModuleItem& model, std::vector<TMethodImplItem*>* im
     if (kind == ckMethodImpl && impls != nullptr) {
       if (auto* impl = ItemAs<TMethodImplItem>(child)) impls->push_back(impl);
     } else if (kind == ckProcedure && procs != nullptr) {
-      if (auto* proc = ItemAs<TProcItem>(child)) procs->push_back(proc);
+      if (auto* proc = ItemAs<TProcItem, TProcData>(child)) procs->push_back(proc);
     }
   }
 }
@@ -796,7 +816,7 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
       for (int i = 0; i < cls->GetChildCount(); ++i) {
         TCodeItem* child = cls->GetChild(i);
         if (child->Kind() != ckMethod) continue;
-        if (auto* method = ItemAs<TProcItem>(child)) declarations.push_back(method);
+        if (auto* method = ItemAs<TProcItem, TMethodItem>(child)) declarations.push_back(method);
       }
     }
     if (owner == nullptr) owner = copies[name.copyStart];
@@ -819,7 +839,8 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
   }
 }
 
-// LinkProcedures over the given procedures.
+// LinkProcedures over the given procedures (the model takes no stub
+// methods).
 void LinkProcs(TModuleItem& model, const std::vector<TProcItem*>& procs, TRoutineMatcher& matcher,
                TMessagesItem& messages) {
   const int implLine = model.ImplLineNr();
@@ -832,8 +853,8 @@ void LinkProcs(TModuleItem& model, const std::vector<TProcItem*>& procs, TRoutin
     (beforeImplementation || forward ? declarations : implementations).push_back(proc);
     proc->SetIsPublic(beforeImplementation);
   }
-  matcher.Match(ItemAs<TClassItem>(&model), declarations.data(), declarations.size(), implementations.data(),
-                implementations.size(), messages);
+  matcher.Match(nullptr, declarations.data(), declarations.size(), implementations.data(), implementations.size(),
+                messages);
 }
 
 }  // namespace

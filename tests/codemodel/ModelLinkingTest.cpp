@@ -402,6 +402,49 @@ TEST_F(ModelLinkingTest, OnePairWarnsExactlyWhenTheOverloadKeysDiffer) {
   EXPECT_LT(differing, static_cast<int>(std::size(cases)));
 }
 
+// Brace comments: among the names of a parameter section they do not
+// change the overload key, in a type they do (the key keeps a type's text).
+// The warning comes exactly when the keys differ.
+TEST_F(ModelLinkingTest, OnePairWithCommentsWarnsExactlyWhenTheOverloadKeysDiffer) {
+  const std::pair<String, String> cases[] = {
+      {u"Sender: TObject; var {%H-}CloseAction: TCloseAction", u"Sender: TObject; var CloseAction: TCloseAction"},
+      {u"{%H-}A: Integer", u"a: integer"},
+      {u"const {%H-}S:string; var {x}N: Integer", u"const S: string; var N: Integer"},
+      {u"{a}{b} A, {c}B: Integer", u"A, B: Integer"},
+      {u"AConfig: {TXMLConfig}TObject; const Path: String", u"AConfig: TObject; const Path: String"},
+      {u"Sender: TObject{; const R: TRect}", u"Sender: TObject"},
+      {u"var{c}A: Integer", u"varA: Integer"},
+      {u"var{c}A: Integer", u"var A: Integer"},
+      {u"{$IFDEF X}A: Integer", u"A: Integer"},
+      {u"{open A: Integer", u"A: Integer"},
+      {u"P: TRec = (X: 1; Y: 2); {c}B: Integer", u"P: TRec; B: Integer"},
+      {u"A: Integer; {c}B: Integer", u"A: Integer; B: Integer"},
+  };
+  int differing = 0;
+  for (const auto& [declText, implText] : cases) {
+    TModuleItem model;
+    TMessagesItem messages;
+    auto* cls = new TClassItem(&model);
+    cls->SetName(u"TFoo");
+    auto* decl = new TMethodItem(cls);
+    decl->SetName(u"Run");
+    decl->SetParameters(declText);
+    auto* impl = new TMethodImplItem(&model);
+    impl->SetBaseClass(u"TFoo");
+    impl->SetRefBaseClass(u"TFoo");
+    impl->SetName(u"Run");
+    impl->SetParameters(implText);
+    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+    // The keys are made after the pass, which may not have needed them.
+    const bool differ = AnsiUpperCase(decl->GetOverloadKey()) != AnsiUpperCase(impl->GetOverloadKey());
+    differing += differ ? 1 : 0;
+    EXPECT_EQ(impl->DeclRef(), decl) << ToUtf8(declText) << " / " << ToUtf8(implText);
+    EXPECT_EQ(messages.GetMsgCount(), differ ? 1 : 0) << ToUtf8(declText) << " / " << ToUtf8(implText);
+  }
+  EXPECT_GT(differing, 1);
+  EXPECT_LT(differing, static_cast<int>(std::size(cases)) - 3);
+}
+
 // Stand-alone procedures: the different-parameter warnings come from the
 // highest name down.
 TEST_F(ModelLinkingTest, ProcedureWarningsFollowTheNamesFromTheHighestDown) {

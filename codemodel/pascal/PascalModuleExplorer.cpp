@@ -277,18 +277,25 @@ bool IsIOMetaDataComment(StringView comment) {
   return comment.size() > opener && comment.substr(opener).starts_with(u"IOMETADATA ");
 }
 
-void LiftFromBodilessRoutines(TCodeItem& root) {
+namespace {
+
+// LiftFromBodilessRoutines, calling visit(item) for every item below root
+// on the way (each before its children, under the parent it ends with).
+template <class Visit>
+void LiftWalk(TCodeItem& root, Visit&& visit) {
   std::vector<TCodeItem*> pending;
   std::vector<TCodeItem*> reordered;
+  pending.reserve(64);
   for (int i = root.GetChildCount() - 1; i >= 0; --i) pending.push_back(root.GetChild(i));
   while (!pending.empty()) {
     TCodeItem* item = pending.back();
     pending.pop_back();
+    // An item moves only while its parent is met, so its parent is final.
+    visit(*item);
+    const int count = item->GetChildCount();
+    if (count == 0) continue;
     TCodeItem* parent = item->Parent();
-    // The cheap tests first: most items have no children.
-    auto* routine = item->GetChildCount() > 0 && parent != nullptr && IsRoutineKind(item->Kind())
-                        ? dynamic_cast<TProcItem*>(item)
-                        : nullptr;
+    auto* routine = parent != nullptr && IsRoutineKind(item->Kind()) ? dynamic_cast<TProcItem*>(item) : nullptr;
     if (routine != nullptr && routine->BeginPos() == 0) {
       // No body began: what followed the heading were declarations of its
       // parent.
@@ -300,7 +307,7 @@ void LiftFromBodilessRoutines(TCodeItem& root) {
       if (std::find(reordered.begin(), reordered.end(), parent) == reordered.end()) reordered.push_back(parent);
       continue;
     }
-    for (int i = item->GetChildCount() - 1; i >= 0; --i) pending.push_back(item->GetChild(i));
+    for (int i = count - 1; i >= 0; --i) pending.push_back(item->GetChild(i));
   }
   // Back in text order.
   for (TCodeItem* parent : reordered) {
@@ -310,6 +317,70 @@ void LiftFromBodilessRoutines(TCodeItem& root) {
       return 0;
     });
   }
+}
+
+// The alternative of each broken copy below root: the next sibling of its
+// kind and name is marked. One walk over the children of each parent that
+// holds copies.
+void MarkCopyAlternatives(TCodeItem& root, const std::vector<TCodeItem*>& brokenCopies) {
+  if (brokenCopies.empty()) return;
+  std::unordered_set<const TCodeItem*> copies;
+  std::vector<TCodeItem*> parents;
+  for (TCodeItem* copy : brokenCopies) {
+    TCodeItem* parent = copy->Parent();
+    if (parent == nullptr || !root.ContainsItem(copy)) continue;
+    copies.insert(copy);
+    if (std::find(parents.begin(), parents.end(), parent) == parents.end()) parents.push_back(parent);
+  }
+  for (TCodeItem* parent : parents) {
+    std::vector<const TCodeItem*> waiting;  // copies whose alternative has not come yet
+    for (int i = 0; i < parent->GetChildCount(); ++i) {
+      TCodeItem* sibling = parent->GetChild(i);
+      const auto match = std::find_if(waiting.begin(), waiting.end(), [sibling](const TCodeItem* copy) {
+        return copy->Kind() == sibling->Kind() && AnsiSameText(copy->Name(), sibling->Name());
+      });
+      if (match != waiting.end()) {
+        sibling->SetHeaderHasDirective(true);
+        waiting.erase(match);
+      }
+      if (copies.count(sibling) != 0) waiting.push_back(sibling);
+    }
+  }
+}
+
+// Marks the item when its header, from its first token to its header end,
+// holds one of the positions (sorted; modules, module sections and uses
+// clauses keep their own marks). Items come mostly in text order, so the
+// search starts from where the last one ended (hint).
+template <class Position>
+void MarkHeaderDirective(TCodeItem& item, const std::vector<Position>& positions, size_t& hint) {
+  const TCodeItemKind kind = item.Kind();
+  if (kind == ckModule || kind == ckModuleSection || kind == ckUses) return;
+  if (item.LineNr() < 0 || !item.HasHeaderEnd()) return;
+  const Position start{item.LineNr(), item.ItemStartPos()};
+  const Position end{item.HeaderEndLine(), item.HeaderEndPos()};
+  // The first position not before start.
+  size_t first = hint;
+  if (first > positions.size() || (first > 0 && !(positions[first - 1] < start))) {
+    first = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), start) - positions.begin());
+  } else {
+    // Forward from the hint, a few steps before a search.
+    size_t steps = 0;
+    while (first < positions.size() && positions[first] < start && steps++ < 4) ++first;
+    if (first < positions.size() && positions[first] < start) {
+      first = static_cast<size_t>(
+          std::lower_bound(positions.begin() + static_cast<std::ptrdiff_t>(first), positions.end(), start) -
+          positions.begin());
+    }
+  }
+  hint = first;
+  if (first != positions.size() && !(end < positions[first])) item.SetHeaderHasDirective(true);
+}
+
+}  // namespace
+
+void LiftFromBodilessRoutines(TCodeItem& root) {
+  LiftWalk(root, [](TCodeItem&) {});
 }
 
 int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode) { return Lookup(word, mode, kLastBlockKeyword); }
@@ -437,10 +508,20 @@ void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberLi
       model.SetEndLine(lastLine);
     }
     CloseRegions();
-    MarkDirectiveHeaders(model);
-    LiftFromBodilessRoutines(model);
-    // A stray END may have ended the model early; it holds all it holds.
-    model.SetEndLine(std::max(model.EndLine(), LastChildLine(model)));
+    // MarkDirectiveHeaders and LiftFromBodilessRoutines in one walk (the
+    // alternatives of the broken copies are found among the siblings before
+    // anything moves), which also finds the last line of the model's
+    // children: a stray END may have ended the model early; it holds all
+    // it holds.
+    MarkCopyAlternatives(model, brokenCopies_);
+    int lastChildLine = -1;
+    size_t hint = 0;
+    const bool directives = !directives_.empty();
+    LiftWalk(model, [&](TCodeItem& item) {
+      if (directives) MarkHeaderDirective(item, directives_, hint);
+      if (item.Parent() == &model && item.LineNr() >= 0) lastChildLine = std::max(lastChildLine, item.GetLastLine());
+    });
+    model.SetEndLine(std::max(model.EndLine(), lastChildLine));
   }
   // Step 10 of a parse: nothing stays pointing into the model.
   container_ = nullptr;
@@ -950,45 +1031,18 @@ void TCustomPascalModuleExplorer::CloseBrokenCopies(StringView headingName) {
 }
 
 void TCustomPascalModuleExplorer::MarkDirectiveHeaders(TCodeItem& root) const {
-  // The alternative of a broken copy: the next sibling of its kind and
-  // name. One walk over the children of each parent that holds copies.
-  std::unordered_set<const TCodeItem*> copies;
-  std::vector<TCodeItem*> parents;
-  for (TCodeItem* copy : brokenCopies_) {
-    TCodeItem* parent = copy->Parent();
-    if (parent == nullptr || !root.ContainsItem(copy)) continue;
-    copies.insert(copy);
-    if (std::find(parents.begin(), parents.end(), parent) == parents.end()) parents.push_back(parent);
-  }
-  for (TCodeItem* parent : parents) {
-    std::vector<const TCodeItem*> waiting;  // copies whose alternative has not come yet
-    for (int i = 0; i < parent->GetChildCount(); ++i) {
-      TCodeItem* sibling = parent->GetChild(i);
-      const auto match = std::find_if(waiting.begin(), waiting.end(), [sibling](const TCodeItem* copy) {
-        return copy->Kind() == sibling->Kind() && AnsiSameText(copy->Name(), sibling->Name());
-      });
-      if (match != waiting.end()) {
-        sibling->SetHeaderHasDirective(true);
-        waiting.erase(match);
-      }
-      if (copies.count(sibling) != 0) waiting.push_back(sibling);
-    }
-  }
+  MarkCopyAlternatives(root, brokenCopies_);
   if (directives_.empty()) return;
   // An explicit stack: nesting depth is the input's to choose.
   std::vector<TCodeItem*> pending;
+  pending.reserve(64);
+  size_t hint = 0;
   for (int i = root.GetChildCount() - 1; i >= 0; --i) pending.push_back(root.GetChild(i));
   while (!pending.empty()) {
     TCodeItem* item = pending.back();
     pending.pop_back();
     for (int i = item->GetChildCount() - 1; i >= 0; --i) pending.push_back(item->GetChild(i));
-    const TCodeItemKind kind = item->Kind();
-    if (kind == ckModule || kind == ckModuleSection || kind == ckUses) continue;
-    if (item->LineNr() < 0 || !item->HasHeaderEnd()) continue;
-    const TTextPos start{item->LineNr(), item->ItemStartPos()};
-    const TTextPos end{item->HeaderEndLine(), item->HeaderEndPos()};
-    const auto first = std::lower_bound(directives_.begin(), directives_.end(), start);
-    if (first != directives_.end() && !(end < *first)) item->SetHeaderHasDirective(true);
+    MarkHeaderDirective(*item, directives_, hint);
   }
 }
 

@@ -735,6 +735,56 @@ TEST_F(DelphiTypesTest, DirectivesInLocalDeclarationsMarkThem) {
   EXPECT_FALSE(b->HeaderHasDirective());
 }
 
+// Many items and many directives in one unit, nested routines among them:
+// exactly the items whose header holds a directive are marked (names
+// starting with M), whatever lies between them (runs of directives outside
+// any header) and however deep they stand.
+TEST_F(DelphiTypesTest, DirectivesMarkExactlyTheHeadersThatHoldThem) {
+  Parse(
+      u"unit U;\ninterface\ntype\n"
+      u"  MA = class {$IFDEF X}(TObject){$ENDIF}\n"
+      u"    procedure MP1; {$IFDEF X}overload;{$ENDIF}\n"
+      u"    procedure NP2;\n"
+      u"  end;\n"
+      u"{$DEFINE A}{$DEFINE B}{$DEFINE C}\n{$DEFINE D}{$DEFINE E}{$DEFINE F}\n"
+      u"  NB = class\n"
+      u"    procedure NQ1;\n"
+      u"    procedure MQ2(A: Integer{$IFDEF X}; B: Integer{$ENDIF});\n"
+      u"    {$DEFINE G}\n"
+      u"    procedure NQ3;\n"
+      u"  end;\n"
+      u"procedure MR1(A: {$IFDEF X}Byte{$ELSE}Word{$ENDIF});\n"
+      u"procedure NR2;\n"
+      u"implementation\n"
+      u"{$DEFINE H}{$DEFINE I}{$DEFINE J}{$DEFINE K}{$DEFINE L}\n"
+      u"procedure MR1(A: {$IFDEF X}Byte{$ELSE}Word{$ENDIF});\n"
+      u"  procedure MInner1; {$IFDEF X}inline;{$ENDIF}\n"
+      u"  begin end;\n"
+      u"  {$DEFINE M}\n"
+      u"  procedure NInner2;\n"
+      u"    procedure MDeep({$IFDEF X}A{$ELSE}B{$ENDIF}: Integer);\n"
+      u"    begin end;\n"
+      u"  begin end;\n"
+      u"begin end;\n"
+      u"procedure NR2;\n"
+      u"begin end;\n"
+      u"end.\n");
+  int marked = 0;
+  int unmarked = 0;
+  std::vector<const TCodeItem*> pending{&Model()};
+  while (!pending.empty()) {
+    const TCodeItem* item = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < item->GetChildCount(); ++i) pending.push_back(item->GetChild(i));
+    const String& name = item->Name();
+    if (name.size() < 2 || (name[0] != u'M' && name[0] != u'N') || name[1] < u'A' || name[1] > u'Z') continue;
+    EXPECT_EQ(item->HeaderHasDirective(), name[0] == u'M') << ToUtf8(name) << " at line " << item->LineNr();
+    (name[0] == u'M' ? marked : unmarked) += 1;
+  }
+  EXPECT_EQ(marked, 7);
+  EXPECT_EQ(unmarked, 7);
+}
+
 // ---- conditional headings --------------------------------------------------------------------------
 
 // No child lies outside its parent's lines (stubs are not placed).

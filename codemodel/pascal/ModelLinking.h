@@ -20,10 +20,12 @@
 // implementation written with other type parameter names still finds its
 // class.
 //
-// Cost: linear in the number of items: routines meet their counterparts
-// through a hash table of their names, and only the names that leave
+// Cost: linear in the number of items: classes and routines meet their
+// counterparts through hash tables of their names (a class's scoped name is
+// hashed part by part, never built), and only the names that leave
 // something to report are sorted; overloads are paired through a table of
-// their keys.
+// their keys, made only where the parameter texts cannot tell. A model walk
+// is made once for both linking passes.
 #pragma once
 
 #include <vector>

@@ -355,6 +355,34 @@ TEST_F(ModelLinkingTest, OverloadsOfOneKeyPairFromTheLast) {
   }
 }
 
+// One class with one declaration of Run, one implementation of it: they
+// link, with the warning exactly when their overload keys differ (made
+// before the pass when keysFirst, else after it, when the pass may not
+// have needed them). Answers whether the keys differ.
+bool CheckOnePair(const String& declText, const String& implText, bool keysFirst) {
+  TModuleItem model;
+  TMessagesItem messages;
+  auto* cls = new TClassItem(&model);
+  cls->SetName(u"TFoo");
+  auto* decl = new TMethodItem(cls);
+  decl->SetName(u"Run");
+  decl->SetParameters(declText);
+  auto* impl = new TMethodImplItem(&model);
+  impl->SetBaseClass(u"TFoo");
+  impl->SetRefBaseClass(u"TFoo");
+  impl->SetName(u"Run");
+  impl->SetParameters(implText);
+  const auto keysDiffer = [&] {
+    return AnsiUpperCase(decl->GetOverloadKey()) != AnsiUpperCase(impl->GetOverloadKey());
+  };
+  const bool differBefore = keysFirst && keysDiffer();
+  LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+  const bool differ = keysFirst ? differBefore : keysDiffer();
+  EXPECT_EQ(impl->DeclRef(), decl) << ToUtf8(declText) << " / " << ToUtf8(implText);
+  EXPECT_EQ(messages.GetMsgCount(), differ ? 1 : 0) << ToUtf8(declText) << " / " << ToUtf8(implText);
+  return differ;
+}
+
 // One declaration and one implementation: the warning comes exactly when
 // their overload keys differ, whatever the case and blanks of the texts.
 TEST_F(ModelLinkingTest, OnePairWarnsExactlyWhenTheOverloadKeysDiffer) {
@@ -378,25 +406,7 @@ TEST_F(ModelLinkingTest, OnePairWarnsExactlyWhenTheOverloadKeysDiffer) {
       {u"{x} A: Integer", u"a: integer"},
   };
   int differing = 0;
-  for (const auto& [declText, implText] : cases) {
-    TModuleItem model;
-    TMessagesItem messages;
-    auto* cls = new TClassItem(&model);
-    cls->SetName(u"TFoo");
-    auto* decl = new TMethodItem(cls);
-    decl->SetName(u"Run");
-    decl->SetParameters(declText);
-    auto* impl = new TMethodImplItem(&model);
-    impl->SetBaseClass(u"TFoo");
-    impl->SetRefBaseClass(u"TFoo");
-    impl->SetName(u"Run");
-    impl->SetParameters(implText);
-    const bool differ = AnsiUpperCase(decl->GetOverloadKey()) != AnsiUpperCase(impl->GetOverloadKey());
-    differing += differ ? 1 : 0;
-    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
-    EXPECT_EQ(impl->DeclRef(), decl) << ToUtf8(declText) << " / " << ToUtf8(implText);
-    EXPECT_EQ(messages.GetMsgCount(), differ ? 1 : 0) << ToUtf8(declText) << " / " << ToUtf8(implText);
-  }
+  for (const auto& [declText, implText] : cases) differing += CheckOnePair(declText, implText, true) ? 1 : 0;
   // The table holds both outcomes.
   EXPECT_GT(differing, 0);
   EXPECT_LT(differing, static_cast<int>(std::size(cases)));
@@ -421,26 +431,7 @@ TEST_F(ModelLinkingTest, OnePairWithCommentsWarnsExactlyWhenTheOverloadKeysDiffe
       {u"A: Integer; {c}B: Integer", u"A: Integer; B: Integer"},
   };
   int differing = 0;
-  for (const auto& [declText, implText] : cases) {
-    TModuleItem model;
-    TMessagesItem messages;
-    auto* cls = new TClassItem(&model);
-    cls->SetName(u"TFoo");
-    auto* decl = new TMethodItem(cls);
-    decl->SetName(u"Run");
-    decl->SetParameters(declText);
-    auto* impl = new TMethodImplItem(&model);
-    impl->SetBaseClass(u"TFoo");
-    impl->SetRefBaseClass(u"TFoo");
-    impl->SetName(u"Run");
-    impl->SetParameters(implText);
-    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
-    // The keys are made after the pass, which may not have needed them.
-    const bool differ = AnsiUpperCase(decl->GetOverloadKey()) != AnsiUpperCase(impl->GetOverloadKey());
-    differing += differ ? 1 : 0;
-    EXPECT_EQ(impl->DeclRef(), decl) << ToUtf8(declText) << " / " << ToUtf8(implText);
-    EXPECT_EQ(messages.GetMsgCount(), differ ? 1 : 0) << ToUtf8(declText) << " / " << ToUtf8(implText);
-  }
+  for (const auto& [declText, implText] : cases) differing += CheckOnePair(declText, implText, false) ? 1 : 0;
   EXPECT_GT(differing, 1);
   EXPECT_LT(differing, static_cast<int>(std::size(cases)) - 3);
 }

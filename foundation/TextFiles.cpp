@@ -12,6 +12,45 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 
+// A buffer larger than this is given back after use instead of kept.
+constexpr size_t kKeptReadBuffer = size_t(4) << 20;
+
+// The bytes of a stream being read, in memory kept by the thread for the next
+// file: loading many sources in a row then neither allocates nor clears (nor
+// faults in) a fresh byte buffer for each. A read that starts while the
+// thread's buffer is in use (a stream whose Read loads a file) takes a buffer
+// of its own.
+class TReadBuffer {
+ public:
+  TReadBuffer() : buffer_(kept_.inUse ? own_ : kept_.bytes) {
+    if (&buffer_ == &kept_.bytes) kept_.inUse = true;
+  }
+  ~TReadBuffer() {
+    if (&buffer_ != &kept_.bytes) return;
+    if (buffer_.size() > kKeptReadBuffer) std::string().swap(buffer_);
+    kept_.inUse = false;
+  }
+  TReadBuffer(const TReadBuffer&) = delete;
+  TReadBuffer& operator=(const TReadBuffer&) = delete;
+
+  // The rest of the stream's bytes; valid while this object lives.
+  std::string_view ReadRest(TStream& stream) {
+    const size_t count = stream.ReadRestInto(buffer_);  // may move the bytes
+    return {buffer_.data(), count};
+  }
+
+ private:
+  struct TKept {
+    std::string bytes;
+    bool inUse = false;
+  };
+  static thread_local TKept kept_;
+  std::string own_;
+  std::string& buffer_;
+};
+
+thread_local TReadBuffer::TKept TReadBuffer::kept_;
+
 }  // namespace
 
 // ---- reading ------------------------------------------------------------------
@@ -20,7 +59,8 @@ bool TryLoadTextFromStream(TStream& stream, String& text, int& id) {
   text.clear();
   id = teAnsi;
   stream.SetPosition(0);
-  return TryDecodeText(stream.ReadRest(), TUnmarkedText::Ansi, text, id);
+  TReadBuffer buffer;
+  return TryDecodeText(buffer.ReadRest(stream), TUnmarkedText::Ansi, text, id);
 }
 
 void LoadTextFromStream(TStream& stream, String& text) {
@@ -66,8 +106,8 @@ void LoadStringsFromFileEnc(TStrings& list, const String& fileName, int& id) {
 
 String LoadUtf8TextFile(const String& fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  const std::string all = file.ReadRest();
-  std::string_view bytes = all;
+  TReadBuffer buffer;
+  std::string_view bytes = buffer.ReadRest(file);
   if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
   return FromUtf8(bytes);
 }

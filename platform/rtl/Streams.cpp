@@ -66,14 +66,33 @@ long long TStream::CopyFrom(TStream& source, long long count) {
   return total;
 }
 
-std::string TStream::ReadRest() {
+size_t TStream::ReadRestInto(std::string& buffer) {
+  // Room for one byte more than the stream says it has, so that a stream of
+  // the expected size comes to its end without growing the buffer.
   const long long pos = Position();
   const long long size = Size();
+  const long long expected = pos >= 0 && size > pos ? size - pos : 0;
+  if (static_cast<unsigned long long>(expected) >= buffer.max_size()) throw EReadError(u"Stream read error");
+  if (buffer.size() < static_cast<size_t>(expected) + 1) buffer.resize(static_cast<size_t>(expected) + 1);
+  size_t used = 0;
+  for (;;) {
+    if (used == buffer.size()) {
+      // More than expected: grow by half again (at least a page).
+      const size_t more = std::max<size_t>(buffer.size() / 2, 4096);
+      if (more > buffer.max_size() - buffer.size()) throw EReadError(u"Stream read error");
+      buffer.resize(buffer.size() + more);
+    }
+    const long long got = Read(buffer.data() + used, static_cast<long long>(buffer.size() - used));
+    if (got <= 0) break;
+    used += static_cast<size_t>(got);
+  }
+  return used;
+}
+
+std::string TStream::ReadRest() {
   std::string bytes;
-  if (pos < 0 || size <= pos) return bytes;
-  bytes.resize(static_cast<size_t>(size - pos));
-  const long long got = Read(bytes.data(), static_cast<long long>(bytes.size()));
-  bytes.resize(static_cast<size_t>(std::max(got, 0LL)));
+  const size_t count = ReadRestInto(bytes);
+  bytes.resize(count);
   return bytes;
 }
 

@@ -73,8 +73,16 @@ class TStream : public TObject {
   long long CopyFrom(TStream& source, long long count);
 
   // The bytes from the current position to the end, leaving the position at
-  // the end.
+  // the end. Reading goes on until Read gives nothing more, so a stream that
+  // grows while it is read, one that reports a wrong size or none (files of
+  // /proc, pipes) and one that gives its bytes in short pieces are read whole.
   std::string ReadRest();
+  // ReadRest into buffer, reusing its memory: the bytes are the first
+  // returned-count bytes of buffer, what follows them is unspecified. The
+  // buffer's size only grows (to the expected size plus one, or more when the
+  // stream gives more), so a buffer kept for the next stream is not allocated
+  // and cleared again.
+  size_t ReadRestInto(std::string& buffer);
 };
 
 class TFileStream : public TStream {

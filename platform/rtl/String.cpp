@@ -22,6 +22,59 @@ constexpr std::array<Char, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x
                                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Builds a decoded text without first filling it with zeros: the decoders
+// write into a small buffer on the stack, which goes to the end of the text
+// (reserved once at its final or largest size) whenever it runs out of room.
+class TTextFiller {
+ public:
+  explicit TTextFiller(String& out) : out_(out) {}
+  TTextFiller(const TTextFiller&) = delete;
+  TTextFiller& operator=(const TTextFiller&) = delete;
+
+  // Room for at least count code units (count <= kSize).
+  Char* Room(size_t count) {
+    if (kSize - used_ < count) Flush();
+    return buffer_ + used_;
+  }
+  void Commit(size_t count) { used_ += count; }
+  void Put(Char c) {
+    *Room(1) = c;
+    ++used_;
+  }
+  void PutCodePoint(char32_t cp) {
+    Char* o = Room(2);
+    if (cp < 0x10000) {
+      o[0] = static_cast<Char>(cp);
+      ++used_;
+    } else {
+      cp -= 0x10000;
+      o[0] = static_cast<Char>(0xD800 + (cp >> 10));
+      o[1] = static_cast<Char>(0xDC00 + (cp & 0x3FF));
+      used_ += 2;
+    }
+  }
+  void Flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
+  static constexpr size_t kSize = 2048;
+
+ private:
+  String& out_;
+  size_t used_ = 0;
+  Char buffer_[kSize];
+};
+
+#if defined(__SSE2__)
+// Widens a block of 16 bytes, all below 0x80, into the 16 code units at o.
+inline void WidenAsciiBlock(__m128i block, Char* o) {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(block, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(block, zero));
+}
+#endif
+
 }  // namespace
 
 void AppendCodePoint(String& out, char32_t cp) {
@@ -79,21 +132,38 @@ int DecodeUtf8Char(std::string_view utf8, size_t i, char32_t& cp) {
 }
 
 String FromUtf8(std::string_view utf8) {
-  String out;
-  out.reserve(utf8.size());
+  // Source text is mostly ASCII: blocks of 16 bytes below 0x80 are widened in
+  // one step where the processor allows; every other byte starts a character
+  // decoded as DecodeUtf8Char decodes it.
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
+  String out;
+  out.reserve(n);  // never more code units than bytes
+  TTextFiller filler(out);
   size_t i = 0;
   while (i < n) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
+#if defined(__SSE2__)
+    if (n - i >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(block) == 0) {
+        WidenAsciiBlock(block, filler.Room(16));
+        filler.Commit(16);
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    const unsigned char b = p[i];
     if (b < 0x80) {
-      out.push_back(b);
+      filler.Put(b);
       ++i;
       continue;
     }
     char32_t cp = 0;
     i += static_cast<size_t>(DecodeUtf8Char(utf8, i, cp));
-    AppendCodePoint(out, cp);
+    filler.PutCodePoint(cp);
   }
+  filler.Flush();
   return out;
 }
 
@@ -150,22 +220,24 @@ String FromAnsi(std::string_view bytes) {
   // allows, the other bytes looked up one by one.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  String out(n, u'\0');
-  Char* o = out.data();
+  String out;
+  out.reserve(n);
+  TTextFiller filler(out);
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
+    Char* o = filler.Room(16);
+    filler.Commit(16);
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     if (_mm_movemask_epi8(block) != 0) {
-      for (size_t k = i; k < i + 16; ++k) o[k] = AnsiCharOf(p[k]);
+      for (size_t k = 0; k < 16; ++k) o[k] = AnsiCharOf(p[i + k]);
       continue;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(block, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(block, zero));
+    WidenAsciiBlock(block, o);
   }
 #endif
-  for (; i < n; ++i) o[i] = AnsiCharOf(p[i]);
+  for (; i < n; ++i) filler.Put(AnsiCharOf(p[i]));
+  filler.Flush();
   return out;
 }
 
@@ -179,11 +251,15 @@ std::string ToAnsi(StringView text) {
 }
 
 String FromUtf16LE(std::string_view bytes) {
-  String out(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<Char>(static_cast<unsigned char>(bytes[2 * i]) |
-                               (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  const size_t n = bytes.size() / 2;
+  String out;
+  out.reserve(n);
+  TTextFiller filler(out);
+  for (size_t i = 0; i < n; ++i) {
+    filler.Put(static_cast<Char>(static_cast<unsigned char>(bytes[2 * i]) |
+                                 (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)));
   }
+  filler.Flush();
   return out;
 }
 

@@ -3,12 +3,18 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Files.h"
+#include "tests/support/PiecemealStream.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -175,6 +181,96 @@ TEST_F(TextFilesRead, StreamsAreReadFromTheirStart) {
   TBytesStream utf32(std::string("\xFF\xFE\0\0", 4));
   EXPECT_FALSE(TryLoadTextFromStream(utf32, text, id));
   EXPECT_THROW(LoadTextFromStream(utf32, text), EUnsupportedTextEncoding);
+}
+
+// A stream that gives one byte per Read and reports no size, like a pipe;
+// optionally it loads a text file the first time it is read.
+test::TPiecemealStream Dribble(const std::string& bytes, std::function<void()> onFirstRead = {}) {
+  return test::TPiecemealStream(bytes, 1, 0, std::move(onFirstRead));
+}
+
+TEST_F(TextFilesRead, StreamsAreReadToTheirEndInAnyPieces) {
+  String text;
+  int id = -1;
+  auto utf8 = Dribble("\xEF\xBB\xBFh\xC3\xA9!");
+  ASSERT_TRUE(TryLoadTextFromStream(utf8, text, id));
+  EXPECT_EQ(text, u"h\u00e9!");
+  EXPECT_EQ(id, teUtf8);
+  auto ansi = Dribble("h\xE9\x80");
+  ASSERT_TRUE(TryLoadTextFromStream(ansi, text, id));
+  EXPECT_EQ(text, u"h\u00e9\u20ac");
+  EXPECT_EQ(id, teAnsi);
+}
+
+// A stream whose reading loads another file (the reading thread's kept
+// buffer is then in use) still reads its own bytes, and the file its own.
+TEST_F(TextFilesRead, AFileLoadedWhileAStreamIsRead) {
+  const String inner = Write("\xEF\xBB\xBFinner \xE2\x82\xAC");
+  String innerText;
+  auto outer = Dribble("outer \x80", [&] { innerText = LoadTextFile(inner); });
+  String text;
+  LoadTextFromStream(outer, text);
+  EXPECT_EQ(text, u"outer \u20ac");
+  EXPECT_EQ(innerText, u"inner \u20ac");
+  EXPECT_EQ(LoadTextFile(inner), u"inner \u20ac") << "the kept buffer is free again";
+}
+
+// Reading reuses memory from file to file: each text is its file's alone,
+// after larger files and after one larger than the memory kept.
+TEST_F(TextFilesRead, EachFileReadsAloneAfterLargerOnes) {
+  struct Case {
+    std::string bytes;
+    String text;
+  };
+  std::vector<Case> cases;
+  for (size_t size : {size_t(5) << 20, size_t(100000), size_t(4097), size_t(17), size_t(1), size_t(0)}) {
+    std::string bytes;
+    String text;
+    for (size_t i = 0; i < size; ++i) {
+      const char c = static_cast<char>(i % 97 == 0 ? 0x80 : 'a' + i % 26);
+      bytes.push_back(c);
+      text.push_back(c == '\x80' ? u'\u20ac' : static_cast<Char>(c));
+    }
+    cases.push_back({bytes, text});
+    cases.push_back({"\xEF\xBB\xBF" + bytes.substr(0, size / 3), FromUtf8(bytes.substr(0, size / 3))});
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      String text;
+      LoadTextFile(Write(c.bytes), text);
+      ASSERT_EQ(text.size(), c.text.size()) << c.bytes.size();
+      ASSERT_TRUE(text == c.text) << c.bytes.size();
+      ASSERT_TRUE(LoadUtf8TextFile(Write(c.bytes)) ==
+                  FromUtf8(c.bytes.substr(c.bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0)));
+    }
+  }
+}
+
+// Threads reading at the same time each get their own files' texts.
+TEST_F(TextFilesRead, ThreadsReadTheirOwnFiles) {
+  constexpr int kThreads = 4;
+  std::vector<String> names;
+  std::vector<String> texts;
+  for (int t = 0; t < kThreads; ++t) {
+    std::string bytes;
+    for (int i = 0; i < 20000 + 3000 * t; ++i) bytes.push_back(static_cast<char>('a' + (i + t) % 26));
+    names.push_back(dir_.FileU("thread" + std::to_string(t)));
+    test::WriteBytes(dir_.File("thread" + std::to_string(t)), bytes);
+    texts.push_back(FromAnsi(bytes));
+  }
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        String text;
+        LoadTextFile(names[t], text);
+        if (text != texts[t]) ++wrong[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 TEST_F(TextFilesRead, MissingFilesRaiseTheOpenError) {

@@ -1,10 +1,16 @@
 #include "platform/rtl/Streams.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Files.h"
+#include "tests/support/PiecemealStream.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -15,6 +21,8 @@ std::string AllBytes() {
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
   return all;
 }
+
+using test::TPiecemealStream;
 
 // ---- memory streams ------------------------------------------------------------------
 
@@ -99,6 +107,49 @@ TEST(StreamsMemory, ShortReadsAndBadCountsRaiseOrReturnZero) {
   }
   s.SetPosition(0);
   EXPECT_NO_THROW(s.ReadBuffer(buf, 0));
+}
+
+// The rest is what the stream gives up to its end, whatever size it reports
+// and however few bytes each Read gives.
+TEST(StreamsMemory, ReadRestTakesEverythingTheStreamGives) {
+  std::string big;
+  for (int i = 0; i < 70001; ++i) big.push_back(static_cast<char>(i * 7 + i / 256));
+  for (const std::string& bytes : {std::string(), std::string("x"), AllBytes(), big}) {
+    const long long size = static_cast<long long>(bytes.size());
+    for (long long piece : {1LL, 3LL, 4096LL, 1LL << 40}) {
+      // As it is, none, less (it grew), more (it shrank).
+      for (long long reported : {-1LL, 0LL, size / 2, size + 100}) {
+        if (piece == 1 && bytes.size() > 256) continue;  // slow and adds nothing
+        TPiecemealStream s(bytes, piece, reported);
+        EXPECT_EQ(s.ReadRest(), bytes) << bytes.size() << " " << piece << " " << reported;
+        EXPECT_EQ(s.Position(), size);
+        EXPECT_EQ(s.ReadRest(), "") << "at the end";
+      }
+    }
+  }
+  // From the current position on.
+  TPiecemealStream s(big, 4096, 0);
+  s.SetPosition(70000);
+  EXPECT_EQ(s.ReadRest(), big.substr(70000));
+}
+
+// A buffer kept for the next stream is reused: the bytes are its first ones,
+// whatever it held before; it grows when a stream has more.
+TEST(StreamsMemory, ReadRestIntoReusesTheBuffer) {
+  std::string buffer(1000, '#');
+  const char* memory = buffer.data();
+  TPiecemealStream small("abc", 2, -1);
+  ASSERT_EQ(small.ReadRestInto(buffer), 3u);
+  EXPECT_EQ(buffer.substr(0, 3), "abc");
+  EXPECT_EQ(buffer.data(), memory) << "no new memory for a stream that fits";
+  // Two pieces, then the read that finds the end.
+  EXPECT_EQ(small.Reads(), 3);
+
+  std::string big(5000, 'b');
+  TPiecemealStream grown(big, 1LL << 40, 10);  // says 10, has 5000
+  ASSERT_EQ(grown.ReadRestInto(buffer), 5000u);
+  EXPECT_EQ(buffer.substr(0, 5000), big);
+  EXPECT_GE(buffer.size(), 5000u);
 }
 
 TEST(StreamsMemory, CopyFromCopiesACountOrTheWholeSource) {
@@ -253,6 +304,52 @@ TEST(StreamsFile, MemoryStreamLoadsAndSavesFiles) {
   EXPECT_EQ(test::ReadBytes(dir.File("out")), AllBytes());
   EXPECT_THROW(m.LoadFromFile(dir.FileU("missing")), EFOpenError);
   EXPECT_EQ(m.Bytes(), AllBytes()) << "a failed load keeps the content";
+}
+
+TEST(StreamsFile, ReadsFilesThatReportNoSize) {
+  // Files of /proc have size 0 in stat and still have content.
+  TFileStream f(u"/proc/self/status", fmOpenRead);
+  EXPECT_EQ(f.Size(), 0);
+  const std::string status = f.ReadRest();
+  EXPECT_EQ(status.rfind("Name:", 0), 0u) << status;
+  EXPECT_NE(status.find("\nPid:"), std::string::npos);
+}
+
+// A pipe has no size nor position and gives its bytes as the writer writes
+// them (at most the pipe's capacity at a time): it is read to the writer's
+// end.
+TEST(StreamsFile, ReadsAPipeWholeAsItsWriterGivesIt) {
+  test::TempDir dir;
+  const std::string path = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ::alarm(60);  // a writer that never comes would otherwise hang the suite
+  // A reader first, so that the writer's open does not wait; the stream
+  // opens while the writer is there, which the reader then leaves to it.
+  const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  const int writer = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  TFileStream f(dir.FileU("pipe"), fmOpenRead);
+  ::close(holder);
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>('a' + i % 23));
+  std::thread feed([&] {
+    for (size_t at = 0; at < bytes.size(); at += 7001) {
+      const size_t count = std::min<size_t>(7001, bytes.size() - at);
+      size_t done = 0;
+      while (done < count) {
+        const ssize_t n = ::write(writer, bytes.data() + at + done, count - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+    }
+    ::close(writer);
+  });
+  const std::string got = f.ReadRest();
+  feed.join();
+  ::alarm(0);
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes);
 }
 
 TEST(StreamsFile, FifoOpensWithoutBlocking) {

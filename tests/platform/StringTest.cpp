@@ -101,6 +101,57 @@ TEST(Ansi, EveryByteAtEveryPositionOfALongText) {
   }
 }
 
+// Runs of ASCII are widened in blocks: a sequence, valid or not, decodes as it
+// does alone wherever it stands in a long ASCII text, and the ASCII around it
+// stays as it was.
+TEST(Utf8, EverySequenceAtEveryPositionOfALongText) {
+  const std::string ascii = "The quick brown fox jumps over the lazy dog 0123";
+  struct Case {
+    std::string bytes;
+    String expected;
+  } cases[] = {
+      {"\xc3\xa9", u"\u00e9"},     {"\xe2\x82\xac", u"\u20ac"}, {"\xf0\x9f\x98\x80", u"\U0001F600"},
+      {"\x80", u"\ufffd"},         {"\x9f", u"\ufffd"},         {"\xc0\xaf", u"\ufffd\ufffd"},
+      {"\xed\xa0\x80", u"\ufffd"}, {"\xe2\x82", u"\ufffd"},  // truncated before ASCII or at the end
+      {"\xff", u"\ufffd"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(FromUtf8(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+    for (size_t at = 0; at <= ascii.size(); ++at) {
+      const std::string bytes = ascii.substr(0, at) + c.bytes + ascii.substr(at);
+      const String expected =
+          String(ascii.begin(), ascii.begin() + at) + c.expected + String(ascii.begin() + at, ascii.end());
+      ASSERT_EQ(FromUtf8(bytes), expected) << testing::PrintToString(c.bytes) << " at " << at;
+    }
+  }
+}
+
+// Texts far longer than the decoders' own buffer, with characters of every
+// width (surrogate pairs too) falling on each of its boundaries.
+TEST(Utf8, LongTextsOfMixedWidthsRoundTrip) {
+  const String pieces[] = {u"a", u"\u00e9", u"\u20ac", u"\U0001F600", u"0123456789abcdefg"};
+  for (size_t step = 1; step < 6; ++step) {
+    String text;
+    for (size_t i = 0; text.size() < 20000; i += step) text += pieces[i % 5];
+    ASSERT_EQ(FromUtf8(ToUtf8(text)), text) << step;
+  }
+}
+
+TEST(Ansi, LongTextsDecodeByteByByte) {
+  std::string bytes;
+  for (size_t i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(i % 7 == 0 ? 0x80 + i % 61 : 'a' + i % 26));
+  const String text = FromAnsi(bytes);
+  ASSERT_EQ(text.size(), bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(text[i], AnsiCharOf(static_cast<unsigned char>(bytes[i]))) << i;
+  EXPECT_EQ(ToAnsi(text), bytes);
+}
+
+TEST(Utf16LE, LongTextsRoundTrip) {
+  String text;
+  for (size_t i = 0; i < 20000; ++i) text.push_back(static_cast<Char>(i * 40503u));
+  EXPECT_EQ(FromUtf16LE(ToUtf16LE(text)), text);
+}
+
 TEST(Utf16LE, OddLastByteIsDropped) {
   EXPECT_EQ(FromUtf16LE(std::string("a\0b\0c", 5)), u"ab");
   EXPECT_EQ(FromUtf16LE(ToUtf16LE(u"\u20ac!")), u"\u20ac!");

@@ -1,6 +1,7 @@
 #include "platform/rtl/TextEncoding.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,6 +101,57 @@ TEST(Utf8Validity, AgreesWithPythonOnRandomBytes) {
 }
 
 // ---- the decode routine ------------------------------------------------------------------
+
+// Long texts, so that the decoders' block paths, their own buffer and the
+// bytes after the last whole block all play a part: ANSI from random bytes
+// (Windows-1252, its five undefined bytes as the same-valued controls) and
+// UTF-8 of random characters, both decoded as python3 decodes them.
+TEST(TextDecode, LongTextsAgreeWithPython) {
+  const std::string python = Python();
+  if (python.empty()) return;
+  std::mt19937 rng(20261227);
+  std::string ansi;
+  for (int i = 0; i < 30011; ++i) {
+    // Mostly ASCII, as sources are, with runs of high bytes.
+    const unsigned b = rng() % 8 == 0 ? 0x80 + rng() % 0x80 : 0x20 + rng() % 0x5F;
+    ansi.push_back(static_cast<char>(b));
+  }
+  std::string codePoints;  // hexadecimal, one a line
+  for (int i = 0; i < 20011; ++i) {
+    unsigned cp = 0x20 + rng() % 0x5F;
+    switch (rng() % 10) {
+      case 0: cp = 0x80 + rng() % 0x780; break;
+      case 1: cp = 0x800 + rng() % 0xD000; break;  // below the surrogates
+      case 2: cp = 0x10000 + rng() % 0x100000; break;
+      default: break;
+    }
+    char line[16];
+    std::snprintf(line, sizeof line, "%x\n", cp);
+    codePoints += line;
+  }
+  test::TempDir dir;
+  test::WriteBytes(dir.File("ansi.bin"), ansi);
+  test::WriteBytes(dir.File("cps.txt"), codePoints);
+  const std::string script =
+      "import sys\n"
+      "d = sys.argv[1] + '/'\n"
+      "def one(b):\n"
+      "    try:\n"
+      "        return bytes([b]).decode('cp1252')\n"
+      "    except UnicodeDecodeError:\n"
+      "        return chr(b)\n"
+      "text = ''.join(one(b) for b in open(d + 'ansi.bin', 'rb').read())\n"
+      "open(d + 'ansi.utf16', 'wb').write(text.encode('utf-16-le'))\n"
+      "text = ''.join(chr(int(h, 16)) for h in open(d + 'cps.txt').read().split())\n"
+      "open(d + 'text.utf8', 'wb').write(text.encode('utf-8'))\n"
+      "open(d + 'text.utf16', 'wb').write(text.encode('utf-16-le'))\n";
+  std::string output;
+  ASSERT_EQ(test::RunProgram({python, "-c", script, dir.File("")}, &output), 0);
+  EXPECT_EQ(ToUtf16LE(DecodeText(ansi, teAnsi)), test::ReadBytes(dir.File("ansi.utf16")));
+  const std::string utf8 = test::ReadBytes(dir.File("text.utf8"));
+  ASSERT_GT(utf8.size(), 30000u);
+  EXPECT_EQ(ToUtf16LE(DecodeText(utf8, teUtf8)), test::ReadBytes(dir.File("text.utf16")));
+}
 
 TEST(TextDecode, MarkElseUtf8IfValidElseAnsi) {
   using enum TUnmarkedText;

@@ -66,26 +66,29 @@ long long TStream::CopyFrom(TStream& source, long long count) {
   return total;
 }
 
-size_t TStream::ReadRestInto(std::string& buffer) {
+size_t TStream::ReadRestInto(std::string& buffer, size_t beyondSize) {
   // Room for one byte more than the stream says it has, so that a stream of
   // the expected size comes to its end without growing the buffer.
   const long long pos = Position();
   const long long size = Size();
   const long long expected = pos >= 0 && size > pos ? size - pos : 0;
   if (static_cast<unsigned long long>(expected) >= buffer.max_size()) throw EReadError(u"Stream read error");
-  if (buffer.size() < static_cast<size_t>(expected) + 1) buffer.resize(static_cast<size_t>(expected) + 1);
+  const size_t reported = static_cast<size_t>(expected);
+  const size_t limit = beyondSize > buffer.max_size() - reported ? buffer.max_size() : reported + beyondSize;
+  if (buffer.size() < reported + 1) buffer.resize(reported + 1);
   size_t used = 0;
   for (;;) {
     if (used == buffer.size()) {
-      // More than expected: grow by half again (at least a page).
-      const size_t more = std::max<size_t>(buffer.size() / 2, 4096);
-      if (more > buffer.max_size() - buffer.size()) throw EReadError(u"Stream read error");
-      buffer.resize(buffer.size() + more);
+      // More than expected: grow by half again (at least a page), one byte
+      // past the limit at most, so that a stream beyond it is seen.
+      if (used > limit) throw EReadError(u"Stream read error");
+      buffer.resize(std::min(buffer.size() + std::max<size_t>(buffer.size() / 2, 4096), limit + 1));
     }
     const long long got = Read(buffer.data() + used, static_cast<long long>(buffer.size() - used));
     if (got <= 0) break;
     used += static_cast<size_t>(got);
   }
+  if (used > limit) throw EReadError(u"Stream read error");
   return used;
 }
 

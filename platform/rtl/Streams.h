@@ -77,12 +77,16 @@ class TStream : public TObject {
   // grows while it is read, one that reports a wrong size or none (files of
   // /proc, pipes) and one that gives its bytes in short pieces are read whole.
   std::string ReadRest();
+  // An endless stream (a device such as /dev/zero reports size 0) is refused
+  // with EReadError "Stream read error" once it has given more than
+  // kReadRestBeyondSize bytes beyond the size it reported.
+  static constexpr size_t kReadRestBeyondSize = size_t(1) << 30;
   // ReadRest into buffer, reusing its memory: the bytes are the first
   // returned-count bytes of buffer, what follows them is unspecified. The
   // buffer's size only grows (to the expected size plus one, or more when the
   // stream gives more), so a buffer kept for the next stream is not allocated
-  // and cleared again.
-  size_t ReadRestInto(std::string& buffer);
+  // and cleared again. beyondSize bounds the bytes beyond the reported size.
+  size_t ReadRestInto(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);
 };
 
 class TFileStream : public TStream {

@@ -152,6 +152,26 @@ TEST(StreamsMemory, ReadRestIntoReusesTheBuffer) {
   EXPECT_GE(buffer.size(), 5000u);
 }
 
+// Beyond its reported size a stream may give only so much: an endless device
+// is refused instead of filling memory.
+TEST(StreamsMemory, ReadRestRefusesStreamsBeyondTheBound) {
+  const std::string bytes(5000, 'b');
+  for (const long long piece : {7LL, 1LL << 40}) {
+    std::string buffer;
+    TPiecemealStream exact(bytes, piece, 10);  // says 10, has 5000
+    EXPECT_EQ(exact.ReadRestInto(buffer, 4990), 5000u);
+    TPiecemealStream over(bytes, piece, 10);
+    EXPECT_THROW(over.ReadRestInto(buffer, 4989), EReadError);
+    // A kept buffer larger than the bound changes nothing.
+    buffer.assign(100000, '#');
+    TPiecemealStream overKept(bytes, piece, 10);
+    EXPECT_THROW(overKept.ReadRestInto(buffer, 4989), EReadError);
+  }
+  TFileStream zero(u"/dev/zero", fmOpenRead);
+  std::string buffer;
+  EXPECT_THROW(zero.ReadRestInto(buffer, 1 << 20), EReadError);
+}
+
 TEST(StreamsMemory, CopyFromCopiesACountOrTheWholeSource) {
   // Larger than the copy chunk, so the loop goes round.
   std::string big;

@@ -8,18 +8,19 @@
 // The interface is the subset of std::vector<std::unique_ptr<T>> that the
 // tree uses, with the same meaning; iterators are plain pointers to the
 // elements and stay valid until the list grows, shrinks or is cleared.
-// The capacities are 2, 4, 6, 8, 12, 16, 24, 32, ... (powers of two and the
-// steps half-way between them): each is even, so that a block fills its
-// heap chunk, and a list never holds more than half as much room again as
-// it uses.
+// The capacities are 3, 5, 7, 11, 15, 23, 31, ... (one below the powers of
+// two and the steps half-way between them): with the header, each block
+// fills its size class of the model's pool (ItemPool.h), and a list of more
+// than three never holds more than half as much room again as it uses.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
+
+#include "codemodel/model/ItemPool.h"
 
 namespace qor {
 
@@ -103,13 +104,14 @@ class TChildList {
     uint32_t capacity;
   };
   static_assert(sizeof(TBlock) % alignof(value_type) == 0);
+  static_assert(sizeof(TBlock) == sizeof(value_type));
 
   // The smallest capacity that holds count elements.
   static size_t CapacityFor(size_t count) {
-    size_t power = 2;
-    while (power < count) power *= 2;
-    const size_t between = power / 4 * 3;
-    return power >= 8 && between >= count ? between : power;
+    size_t power = 4;
+    while (power - 1 < count) power *= 2;
+    const size_t between = power / 4 * 3 - 1;
+    return power >= 8 && between >= count ? between : power - 1;
   }
 
   value_type* Items() const {
@@ -118,8 +120,7 @@ class TChildList {
   }
 
   void Reallocate(size_t newCapacity) {
-    void* memory = std::malloc(sizeof(TBlock) + newCapacity * sizeof(value_type));
-    if (memory == nullptr) throw std::bad_alloc();
+    void* memory = PooledNew(BlockBytes(newCapacity));
     auto* block = static_cast<TBlock*>(memory);
     block->size = static_cast<uint32_t>(size());
     block->capacity = static_cast<uint32_t>(newCapacity);
@@ -133,9 +134,11 @@ class TChildList {
     block_ = block;
   }
 
+  static size_t BlockBytes(size_t capacity) { return sizeof(TBlock) + capacity * sizeof(value_type); }
+
   void Free() {
     if (block_ == nullptr) return;
-    std::free(block_);
+    PooledDelete(block_, BlockBytes(block_->capacity));
     block_ = nullptr;
   }
 

@@ -105,32 +105,37 @@ TCodeItem::~TCodeItem() {
 namespace {
 
 // The items that the outermost FreeChildren running on this thread still
-// has to free. An item freed on its way frees its own children by handing
-// them over, so freeing never recurses, however deep the tree is.
-thread_local std::vector<std::unique_ptr<TCodeItem>>* tPendingFrees = nullptr;
+// has to free, a stack chained through their parent_ fields (nothing else
+// reads those: the items are out of the tree, owned by that FreeChildren
+// alone, and each gets its parent_ back as nullptr before it is freed). An
+// item freed on the way frees its own children by stacking them, so
+// freeing never recurses, however deep the tree is, and allocates nothing.
+thread_local TCodeItem* tPendingFrees = nullptr;
+thread_local bool tFreeing = false;
 
 }  // namespace
 
 void TCodeItem::FreeChildren() {
   if (children_.empty()) return;
-  std::vector<std::unique_ptr<TCodeItem>> local;
-  std::vector<std::unique_ptr<TCodeItem>>& pending = tPendingFrees != nullptr ? *tPendingFrees : local;
   // The last child ends on top, so it goes first, each item before its own
   // children: the order of freeing them recursively.
+  TCodeItem* pending = tPendingFrees;
   for (auto& child : children_) {
-    child->parent_ = nullptr;
-    pending.push_back(std::move(child));
+    TCodeItem* item = child.release();
+    item->parent_ = pending;
+    pending = item;
   }
   children_.clear();
   children_.shrink_to_fit();
-  if (&pending != &local) return;
-  tPendingFrees = &local;
-  while (!local.empty()) {
-    std::unique_ptr<TCodeItem> item = std::move(local.back());
-    local.pop_back();
-    item.reset();
+  tPendingFrees = pending;
+  if (tFreeing) return;
+  tFreeing = true;
+  while (TCodeItem* item = tPendingFrees) {
+    tPendingFrees = item->parent_;
+    item->parent_ = nullptr;
+    delete item;
   }
-  tPendingFrees = nullptr;
+  tFreeing = false;
 }
 
 void TCodeItem::AdoptChild(TCodeItem* child) {

@@ -55,6 +55,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/model/ChildList.h"
+#include "codemodel/model/ItemPool.h"
 #include "codemodel/model/SideTexts.h"
 #include "codemodel/model/TrackedRef.h"
 #include "foundation/Collections.h"
@@ -87,6 +88,7 @@ int32_t ShiftLine(int32_t value, int32_t line, int64_t delta);
 
 // The body block of an item (for C# the braces).
 struct TBlockBounds {
+  QOR_POOLED_ALLOCATION
   int32_t StartLine = 0;
   int32_t StartCol = 0;
   int32_t EndLine = 0;
@@ -112,6 +114,10 @@ class TCodeItem : public TEditable {
  public:
   using TCodeItemList = std::vector<TCodeItem*>;
   using TCompare = std::function<int(TCodeItem* a, TCodeItem* b)>;
+
+  // Items live in the model's pool (ItemPool.h): a module is one item per
+  // declaration, and a re-parse frees them all.
+  QOR_POOLED_ALLOCATION
 
   // Adds the item to parent's children (when parent is not nullptr; parent
   // owns it from then on), sets LineNr and PrologLine to -1 and copies the
@@ -456,6 +462,7 @@ class TCodeItem : public TEditable {
  private:
   // The references most items never set, made on first use.
   struct TLinks {
+    QOR_POOLED_ALLOCATION
     TTrackedRef<TCodeItem> ownerOverride;
     TTrackedRef<TSourceRegion> region;
     TTrackedRef<TDocItem> docItems[2];
@@ -468,6 +475,7 @@ class TCodeItem : public TEditable {
   void FollowModule();
   // What most items never have, in one allocation made on first use.
   struct TExtras {
+    QOR_POOLED_ALLOCATION
     TRefAnchor refAnchor;
     std::unique_ptr<TLinks> links;
     std::unique_ptr<TBlockBounds> blockBounds;

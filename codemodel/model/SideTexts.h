@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 
+#include "codemodel/model/ItemPool.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
@@ -95,6 +96,7 @@ class TSideTexts {
 
  private:
   struct TNode {
+    QOR_POOLED_ALLOCATION
     std::unique_ptr<TNode> next;
     TSideText slot = TSideText::Deprecated;
     String text;

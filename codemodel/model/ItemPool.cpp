@@ -1,0 +1,238 @@
+#include "codemodel/model/ItemPool.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+namespace {
+
+// A free block: its first word links the next free block of its list.
+struct TFreeBlock {
+  TFreeBlock* next;
+};
+
+// A chain of free blocks of one class, and how many it holds.
+struct TChain {
+  TFreeBlock* head = nullptr;
+  uint32_t count = 0;
+};
+
+// The memory the pool carves blocks from; never handed back.
+constexpr size_t kSlabBytes = 64 * 1024;
+
+// One thread's lists of one class: the blocks it takes first, a full batch
+// in reserve, and the rest of the slab it is carving.
+struct TClassList {
+  TChain active;
+  TChain spare;
+  char* carve;
+  char* carveEnd;
+};
+
+// A thread's lists. Trivially constructed and destroyed, so that reaching
+// them costs no guard, and they stay usable after the thread's objects are
+// destroyed (then retired: the blocks go straight to the depot).
+struct TThreadLists {
+  TClassList lists[TItemPool::kClassCount];
+  bool registered;
+  bool retired;
+};
+
+thread_local TThreadLists tLists;
+
+// What the threads share, behind one lock. Never destroyed: items freed by
+// static objects at exit still reach it.
+struct TDepot {
+  std::mutex lock;
+  std::vector<TChain> chains[TItemPool::kClassCount];
+  // Every slab, so that what the pool holds stays reachable.
+  std::vector<void*> slabs;
+};
+
+TDepot& Depot() {
+  static TDepot* const depot = new TDepot;
+  return *depot;
+}
+
+// False when the depot has no room left for it (the chain stays the
+// caller's).
+bool PushChain(size_t cls, TChain chain) noexcept {
+  if (chain.head == nullptr) return true;
+  TDepot& depot = Depot();
+  const std::lock_guard<std::mutex> guard(depot.lock);
+  try {
+    depot.chains[cls].push_back(chain);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// The blocks left of a slab being carved, as a chain.
+TChain ChainOfRest(TClassList& list, size_t blockSize) {
+  TChain chain;
+  while (list.carve != nullptr && static_cast<size_t>(list.carveEnd - list.carve) >= blockSize) {
+    auto* block = reinterpret_cast<TFreeBlock*>(list.carve);
+    block->next = chain.head;
+    chain.head = block;
+    ++chain.count;
+    list.carve += blockSize;
+  }
+  list.carve = list.carveEnd = nullptr;
+  return chain;
+}
+
+// Passes everything a thread holds to the depot when the thread ends (what
+// finds no room there is lost to the pool, not freed twice).
+void RetireThread() {
+  for (size_t cls = 0; cls < TItemPool::kClassCount; ++cls) {
+    TClassList& list = tLists.lists[cls];
+    PushChain(cls, std::exchange(list.active, TChain{}));
+    PushChain(cls, std::exchange(list.spare, TChain{}));
+    PushChain(cls, ChainOfRest(list, (cls + 1) * TItemPool::kGranule));
+  }
+  tLists.retired = true;
+}
+
+struct TThreadRetirer {
+  TThreadRetirer() = default;
+  TThreadRetirer(const TThreadRetirer&) = delete;
+  TThreadRetirer& operator=(const TThreadRetirer&) = delete;
+  ~TThreadRetirer() { RetireThread(); }
+};
+
+// The first block a thread holds registers it for RetireThread.
+void RegisterThread() {
+  thread_local TThreadRetirer retirer;
+  (void)retirer;
+  tLists.registered = true;
+}
+
+// A retired thread's blocks come from, and go to, the depot directly.
+void* AllocateRetired(size_t cls) {
+  TDepot& depot = Depot();
+  {
+    const std::lock_guard<std::mutex> guard(depot.lock);
+    std::vector<TChain>& chains = depot.chains[cls];
+    if (!chains.empty()) {
+      TChain& chain = chains.back();
+      TFreeBlock* block = chain.head;
+      chain.head = block->next;
+      if (--chain.count == 0) chains.pop_back();
+      return block;
+    }
+  }
+  // Becomes a pool block once given back; the heap never sees it again.
+  return ::operator new((cls + 1) * TItemPool::kGranule);
+}
+
+void FreeRetired(size_t cls, void* memory) {
+  auto* block = static_cast<TFreeBlock*>(memory);
+  TDepot& depot = Depot();
+  const std::lock_guard<std::mutex> guard(depot.lock);
+  std::vector<TChain>& chains = depot.chains[cls];
+  if (chains.empty()) {
+    try {
+      chains.push_back({});
+    } catch (...) {
+      return;  // no room to keep it: lost to the pool
+    }
+  }
+  TChain& chain = chains.back();
+  block->next = chain.head;
+  chain.head = block;
+  ++chain.count;
+}
+
+// The slow path of Allocate: the spare batch, a batch from the depot, the
+// slab being carved, a new slab.
+void* AllocateSlow(size_t cls) {
+  if (!tLists.registered) RegisterThread();
+  if (tLists.retired) return AllocateRetired(cls);
+  TClassList& list = tLists.lists[cls];
+  if (list.spare.head != nullptr) {
+    list.active = std::exchange(list.spare, TChain{});
+  } else {
+    TDepot& depot = Depot();
+    const std::lock_guard<std::mutex> guard(depot.lock);
+    std::vector<TChain>& chains = depot.chains[cls];
+    if (!chains.empty()) {
+      list.active = chains.back();
+      chains.pop_back();
+    }
+  }
+  if (TFreeBlock* block = list.active.head) {
+    list.active.head = block->next;
+    --list.active.count;
+    return block;
+  }
+  const size_t blockSize = (cls + 1) * TItemPool::kGranule;
+  if (list.carve == nullptr || static_cast<size_t>(list.carveEnd - list.carve) < blockSize) {
+    char* slab = static_cast<char*>(::operator new(kSlabBytes));
+    {
+      TDepot& depot = Depot();
+      const std::lock_guard<std::mutex> guard(depot.lock);
+      try {
+        depot.slabs.push_back(slab);
+      } catch (...) {
+        ::operator delete(slab);
+        throw;
+      }
+    }
+    list.carve = slab;
+    list.carveEnd = slab + kSlabBytes;
+  }
+  void* block = list.carve;
+  list.carve += blockSize;
+  return block;
+}
+
+}  // namespace
+
+void* TItemPool::Allocate(size_t size) {
+  const size_t cls = ClassOf(size == 0 ? 1 : size);
+  TChain& active = tLists.lists[cls].active;
+  if (TFreeBlock* block = active.head) {
+    active.head = block->next;
+    --active.count;
+    return block;
+  }
+  return AllocateSlow(cls);
+}
+
+void TItemPool::Free(void* memory, size_t size) noexcept {
+  if (memory == nullptr) return;
+  const size_t cls = ClassOf(size == 0 ? 1 : size);
+  if (!tLists.registered) RegisterThread();
+  if (tLists.retired) {
+    FreeRetired(cls, memory);
+    return;
+  }
+  TClassList& list = tLists.lists[cls];
+  auto* block = static_cast<TFreeBlock*>(memory);
+  block->next = list.active.head;
+  list.active.head = block;
+  if (++list.active.count < kBatch) return;
+  // A full batch: kept in reserve; the reserve it replaces goes to the
+  // depot for the threads that allocate more than they free.
+  const TChain full = std::exchange(list.spare, std::exchange(list.active, TChain{}));
+  // No room in the depot's list: the batch stays with this thread.
+  if (!PushChain(cls, full)) list.active = full;
+}
+
+size_t TItemPool::ThreadFreeCount(size_t size) {
+  const TClassList& list = tLists.lists[ClassOf(size)];
+  return list.active.count + list.spare.count;
+}
+
+size_t TItemPool::DepotFreeCount(size_t size) {
+  TDepot& depot = Depot();
+  const std::lock_guard<std::mutex> guard(depot.lock);
+  size_t count = 0;
+  for (const TChain& chain : depot.chains[ClassOf(size)]) count += chain.count;
+  return count;
+}
+
+}  // namespace qor

@@ -1,0 +1,98 @@
+// TItemPool: the memory of the code model's small objects, by size class.
+//
+// A parsed module is one heap object per declaration (the item, its child
+// list, its side block...), all of a few fixed sizes, and a re-parse frees
+// them all at once. Through the general heap each costs a malloc and a free
+// that sort the block into bins; freeing a whole model also makes the heap
+// merge its many small free chunks. The pool serves these objects from free
+// lists instead: one per size class (16-byte steps up to kMaxBlock), per
+// thread, so that taking or giving back a block is a few instructions and
+// takes no lock.
+//
+// Threads: a block may be given back on any thread, whichever thread took
+// it (models move between threads: the background parse hands its model to
+// the main thread, the module cache frees models on either). A block given
+// back joins the list of the thread that gives it back. The pool's memory
+// is never handed back to the heap, so a block stays valid memory whichever
+// list holds it. So that a thread that mostly frees (the main thread,
+// freeing the background parse's models) does not hoard what a thread that
+// mostly allocates needs, a list that grows past a batch passes a batch on
+// to a shared depot (one lock per batch), and a thread whose list runs dry
+// takes a batch from the depot before it carves new memory. A thread that
+// ends passes all its blocks to the depot.
+//
+// AddressSanitizer: the pooled operators (PooledNew / PooledDelete) step
+// aside for the global heap, so that the sanitizer sees every item's own
+// allocation, overrun and use after free. TItemPool itself stays usable (its
+// tests drive it in every build).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_ITEM_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_ITEM_POOL 0
+#endif
+#endif
+#ifndef QOR_ITEM_POOL
+#define QOR_ITEM_POOL 1
+#endif
+
+namespace qor {
+
+class TItemPool {
+ public:
+  // Blocks are multiples of kGranule bytes, aligned to kGranule; sizes above
+  // kMaxBlock go to the global heap.
+  static constexpr size_t kGranule = 16;
+  static constexpr size_t kMaxBlock = 512;
+  static constexpr size_t kClassCount = kMaxBlock / kGranule;
+  // The blocks a thread passes to the depot at once.
+  static constexpr uint32_t kBatch = 256;
+
+  // A block of at least size bytes (1 .. kMaxBlock); std::bad_alloc when
+  // no memory is left.
+  static void* Allocate(size_t size);
+  // Gives back a block that Allocate(size) answered, for the same size
+  // class, on any thread. nullptr is ignored.
+  static void Free(void* block, size_t size) noexcept;
+
+  // What the pool holds free for size's class: in the calling thread's
+  // lists, and in the depot.
+  static size_t ThreadFreeCount(size_t size);
+  static size_t DepotFreeCount(size_t size);
+
+  static constexpr size_t ClassOf(size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+  static constexpr size_t ClassSize(size_t size) { return (ClassOf(size) + 1) * kGranule; }
+};
+
+// The pooled memory of a model object of size bytes (any size).
+inline void* PooledNew(size_t size) {
+#if QOR_ITEM_POOL
+  if (size <= TItemPool::kMaxBlock) return TItemPool::Allocate(size);
+#endif
+  return ::operator new(size);
+}
+
+inline void PooledDelete(void* block, size_t size) noexcept {
+#if QOR_ITEM_POOL
+  if (size <= TItemPool::kMaxBlock) {
+    TItemPool::Free(block, size);
+    return;
+  }
+#endif
+  ::operator delete(block, size);
+}
+
+// Gives a class the pooled operators new and delete (and so to every class
+// derived from it: a virtual destructor passes the size of the object's own
+// class).
+#define QOR_POOLED_ALLOCATION                                                    \
+  static void* operator new(std::size_t size) { return ::qor::PooledNew(size); } \
+  static void operator delete(void* block, std::size_t size) noexcept { ::qor::PooledDelete(block, size); }
+
+}  // namespace qor

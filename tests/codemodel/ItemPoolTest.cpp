@@ -1,0 +1,157 @@
+#include "codemodel/model/ItemPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "codemodel/model/ChildList.h"
+#include "codemodel/model/CodeItem.h"
+
+namespace qor {
+namespace {
+
+// A size of its own class: no model object is that large.
+constexpr size_t kTestSize = 500;
+
+using TBlocks = std::vector<void*>;
+
+TBlocks AllocateBlocks(size_t count, size_t size = kTestSize) {
+  TBlocks blocks;
+  for (size_t i = 0; i < count; ++i) blocks.push_back(TItemPool::Allocate(size));
+  return blocks;
+}
+
+void FreeBlocks(const TBlocks& blocks, size_t size = kTestSize) {
+  for (void* block : blocks) TItemPool::Free(block, size);
+}
+
+// Takes everything the calling thread holds free of the class, so that its
+// next blocks come from the depot; answers what it took.
+TBlocks DrainThread(size_t size = kTestSize) { return AllocateBlocks(TItemPool::ThreadFreeCount(size), size); }
+
+TEST(ItemPoolTest, SizesRoundUpToTheirClass) {
+  const struct {
+    size_t size;
+    size_t classSize;
+  } cases[] = {{1, 16}, {16, 16}, {17, 32}, {104, 112}, {112, 112}, {113, 128}, {511, 512}, {512, 512}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(TItemPool::ClassSize(c.size), c.classSize);
+    void* block = TItemPool::Allocate(c.size);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % TItemPool::kGranule, 0u);
+    // The whole class size is the caller's.
+    std::fill_n(static_cast<char*>(block), c.classSize, '\x5a');
+    TItemPool::Free(block, c.size);
+    // Given back last, taken first, by any size of the class.
+    EXPECT_EQ(TItemPool::Allocate(c.classSize), block);
+    TItemPool::Free(block, c.classSize);
+  }
+}
+
+TEST(ItemPoolTest, BlocksComeBackNewestFirst) {
+  const TBlocks blocks = AllocateBlocks(3);
+  FreeBlocks(blocks);
+  const TBlocks again = AllocateBlocks(3);
+  EXPECT_EQ(again, TBlocks(blocks.rbegin(), blocks.rend()));
+  FreeBlocks(again);
+}
+
+TEST(ItemPoolTest, BlocksFreedOnAnotherThreadReachTheAllocatingThreadThroughTheDepot) {
+  const size_t count = 2 * TItemPool::kBatch + 5;
+  const TBlocks blocks = AllocateBlocks(count);
+  const size_t depotBefore = TItemPool::DepotFreeCount(kTestSize);
+  size_t freerKeeps = 0;
+  size_t depotWhileFreerRuns = 0;
+  std::thread freer([&] {
+    FreeBlocks(blocks);
+    freerKeeps = TItemPool::ThreadFreeCount(kTestSize);
+    depotWhileFreerRuns = TItemPool::DepotFreeCount(kTestSize);
+  });
+  freer.join();
+  // The freeing thread keeps one full batch and the rest; the batch before
+  // went on at once, and everything went on when the thread ended.
+  EXPECT_EQ(freerKeeps, TItemPool::kBatch + 5);
+  EXPECT_EQ(depotWhileFreerRuns, depotBefore + TItemPool::kBatch);
+  EXPECT_EQ(TItemPool::DepotFreeCount(kTestSize), depotBefore + count);
+
+  // Once this thread's own lists are empty, the same blocks come back.
+  const TBlocks own = DrainThread();
+  TBlocks again = AllocateBlocks(count);
+  EXPECT_EQ(TItemPool::DepotFreeCount(kTestSize), depotBefore);
+  TBlocks expected = blocks;
+  std::sort(expected.begin(), expected.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, expected);
+  FreeBlocks(again);
+  FreeBlocks(own);
+}
+
+// Holds a block until the thread's objects are destroyed.
+struct TLateHolder {
+  void* block = nullptr;
+  ~TLateHolder() { TItemPool::Free(block, kTestSize); }
+};
+
+TEST(ItemPoolTest, ABlockFreedAfterItsThreadRetiredGoesToTheDepot) {
+  void* held = nullptr;
+  std::thread worker([&held] {
+    // Made before the thread first uses the pool, so destroyed after the
+    // pool has passed the thread's lists on.
+    thread_local TLateHolder holder;
+    holder.block = TItemPool::Allocate(kTestSize);
+    held = holder.block;
+  });
+  worker.join();
+  ASSERT_NE(held, nullptr);
+  const TBlocks own = DrainThread();
+  void* next = TItemPool::Allocate(kTestSize);
+  EXPECT_EQ(next, held);
+  TItemPool::Free(next, kTestSize);
+  FreeBlocks(own);
+}
+
+TEST(ItemPoolTest, ItemsAndTheirChildListsUseThePoolUnlessAddressSanitizerRuns) {
+  size_t items[2] = {0, 0};
+  size_t lists[2] = {0, 0};
+  // A thread of its own: its lists hold no full batch in reserve, so four
+  // blocks given back cannot pass one on to the depot.
+  std::thread worker([&] {
+    auto* root = new TCodeItem();
+    for (int i = 0; i < 3; ++i) new TCodeItem(root);
+    items[0] = TItemPool::ThreadFreeCount(sizeof(TCodeItem));
+    // A child list of three is one 32-byte block.
+    lists[0] = TItemPool::ThreadFreeCount(32);
+    delete root;
+    items[1] = TItemPool::ThreadFreeCount(sizeof(TCodeItem));
+    lists[1] = TItemPool::ThreadFreeCount(32);
+  });
+  worker.join();
+  const size_t pooled = QOR_ITEM_POOL ? 1 : 0;
+  EXPECT_EQ(items[1], items[0] + 4 * pooled);
+  EXPECT_EQ(lists[1], lists[0] + pooled);
+}
+
+TEST(ChildListTest, CapacitiesFillTheirPoolClass) {
+  TChildList<TCodeItem> list;
+  std::vector<size_t> capacities;
+  for (int i = 0; i < 32; ++i) {
+    list.emplace_back(new TCodeItem());
+    if (capacities.empty() || capacities.back() != list.capacity()) capacities.push_back(list.capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<size_t>{3, 5, 7, 11, 15, 23, 31, 47}));
+  for (size_t capacity : capacities) EXPECT_EQ((8 + capacity * 8) % TItemPool::kGranule, 0u) << capacity;
+  while (list.size() > 4) list.erase(list.end() - 1);
+  list.shrink_to_fit();
+  EXPECT_EQ(list.capacity(), 5u);
+  EXPECT_EQ(list.size(), 4u);
+  list.clear();
+  list.shrink_to_fit();
+  EXPECT_EQ(list.capacity(), 0u);
+}
+
+}  // namespace
+}  // namespace qor

@@ -14,8 +14,8 @@
 namespace qor {
 namespace {
 
-// A size of its own class: no model object is that large.
-constexpr size_t kTestSize = 500;
+// A size class that no model object uses (items and child lists).
+constexpr size_t kTestSize = 480;
 
 using TBlocks = std::vector<void*>;
 

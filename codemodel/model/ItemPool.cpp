@@ -1,5 +1,7 @@
 #include "codemodel/model/ItemPool.h"
 
+#include <pthread.h>
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -84,29 +86,50 @@ TChain ChainOfRest(TClassList& list, size_t blockSize) {
   return chain;
 }
 
-// Passes everything a thread holds to the depot when the thread ends (what
-// finds no room there is lost to the pool, not freed twice).
+// Passes everything a thread holds to the depot (what finds no room there
+// is lost to the pool, not freed twice). The blocks freed last go last, so
+// that they are taken first.
 void RetireThread() {
   for (size_t cls = 0; cls < TItemPool::kClassCount; ++cls) {
     TClassList& list = tLists.lists[cls];
-    PushChain(cls, std::exchange(list.active, TChain{}));
-    PushChain(cls, std::exchange(list.spare, TChain{}));
     PushChain(cls, ChainOfRest(list, (cls + 1) * TItemPool::kGranule));
+    PushChain(cls, std::exchange(list.spare, TChain{}));
+    PushChain(cls, std::exchange(list.active, TChain{}));
   }
   tLists.retired = true;
 }
 
-struct TThreadRetirer {
-  TThreadRetirer() = default;
-  TThreadRetirer(const TThreadRetirer&) = delete;
-  TThreadRetirer& operator=(const TThreadRetirer&) = delete;
-  ~TThreadRetirer() { RetireThread(); }
+// A thread that ends retires through a thread-specific key, not a
+// thread_local object with a destructor: such an object would keep a
+// library that holds the model mapped after it is unloaded, until every
+// thread that used it ended. Unloading the library deletes the key, so no
+// ending thread calls into it afterwards.
+class TThreadEndKey {
+ public:
+  TThreadEndKey() {
+    valid_ = pthread_key_create(&key_, [](void*) { RetireThread(); }) == 0;
+  }
+  ~TThreadEndKey() {
+    if (valid_) pthread_key_delete(key_);
+    valid_ = false;
+  }
+  TThreadEndKey(const TThreadEndKey&) = delete;
+  TThreadEndKey& operator=(const TThreadEndKey&) = delete;
+
+  // False when the thread cannot be told of its end (its blocks then stay
+  // with it).
+  bool Watch() const { return valid_ && pthread_setspecific(key_, &tLists) == 0; }
+
+ private:
+  pthread_key_t key_{};
+  bool valid_ = false;
 };
+
+TThreadEndKey gThreadEnd;
 
 // The first block a thread holds registers it for RetireThread.
 void RegisterThread() {
-  thread_local TThreadRetirer retirer;
-  (void)retirer;
+  gThreadEnd.Watch();
   tLists.registered = true;
 }
 
@@ -220,6 +243,11 @@ void TItemPool::Free(void* memory, size_t size) noexcept {
   const TChain full = std::exchange(list.spare, std::exchange(list.active, TChain{}));
   // No room in the depot's list: the batch stays with this thread.
   if (!PushChain(cls, full)) list.active = full;
+}
+
+void TItemPool::RetireThisThread() {
+  if (!tLists.retired) RetireThread();
+  tLists.registered = true;
 }
 
 size_t TItemPool::ThreadFreeCount(size_t size) {

@@ -61,6 +61,11 @@ class TItemPool {
   // class, on any thread. nullptr is ignored.
   static void Free(void* block, size_t size) noexcept;
 
+  // Passes the calling thread's free blocks to the depot, as a thread does
+  // when it ends; from then on the thread takes and gives back its blocks
+  // through the depot.
+  static void RetireThisThread();
+
   // What the pool holds free for size's class: in the calling thread's
   // lists, and in the depot.
   static size_t ThreadFreeCount(size_t size);

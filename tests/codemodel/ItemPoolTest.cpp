@@ -96,11 +96,9 @@ struct TLateHolder {
   ~TLateHolder() { TItemPool::Free(block, kTestSize); }
 };
 
-TEST(ItemPoolTest, ABlockFreedAfterItsThreadRetiredGoesToTheDepot) {
+TEST(ItemPoolTest, ABlockFreedAsItsThreadEndsGoesToTheDepot) {
   void* held = nullptr;
   std::thread worker([&held] {
-    // Made before the thread first uses the pool, so destroyed after the
-    // pool has passed the thread's lists on.
     thread_local TLateHolder holder;
     holder.block = TItemPool::Allocate(kTestSize);
     held = holder.block;
@@ -112,6 +110,27 @@ TEST(ItemPoolTest, ABlockFreedAfterItsThreadRetiredGoesToTheDepot) {
   EXPECT_EQ(next, held);
   TItemPool::Free(next, kTestSize);
   FreeBlocks(own);
+}
+
+TEST(ItemPoolTest, ARetiredThreadWorksThroughTheDepot) {
+  size_t keeps = 1;
+  size_t depot[2] = {0, 0};
+  void* block = nullptr;
+  void* again = nullptr;
+  std::thread worker([&] {
+    block = TItemPool::Allocate(kTestSize);
+    TItemPool::RetireThisThread();
+    depot[0] = TItemPool::DepotFreeCount(kTestSize);
+    TItemPool::Free(block, kTestSize);
+    keeps = TItemPool::ThreadFreeCount(kTestSize);
+    depot[1] = TItemPool::DepotFreeCount(kTestSize);
+    again = TItemPool::Allocate(kTestSize);
+    TItemPool::Free(again, kTestSize);
+  });
+  worker.join();
+  EXPECT_EQ(keeps, 0u);
+  EXPECT_EQ(depot[1], depot[0] + 1);
+  EXPECT_EQ(again, block);
 }
 
 TEST(ItemPoolTest, ItemsAndTheirChildListsUseThePoolUnlessAddressSanitizerRuns) {

@@ -397,6 +397,15 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // handler active and no mark running: NextToken changes nothing else for
   // them.
   void PassScannedRun(const TScannedRun& run);
+  // PassScannedRun's part for the tokens of run in line, the source's line
+  // lineNo: the identifier history and the previous token as NextToken
+  // leaves them after the last of them (the current token is not touched).
+  void NoteScannedTokens(const TScannedRun& run, StringView line, int lineNo);
+  // ReadParameterText for a simple list whose first line, from the "(" the
+  // current token, gave firstRun (and spaced) and ended before its ")": when
+  // the list goes on as a simple one up to its ")" on a later line, it is
+  // passed over with its text in text; false (nothing read) otherwise.
+  bool ReadSimpleListLines(const TScannedRun& firstRun, bool spaced, String& text);
 
   // Reads tokens as NextToken does and passes over those a declaration step
   // would do nothing with: identifiers MayBeBlockKeyword rejects, numbers,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 #include <unordered_set>
 
@@ -1083,11 +1084,14 @@ constexpr TKeywordSet kNeverBeforeBracket =
 using TSimpleList = TScannedRun;
 using TListToken = TScannedToken;
 
-// spaced is set when two blanks follow each other somewhere in the list.
-TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode, bool& spaced) {
+// spaced is set when two blanks follow each other somewhere in the list;
+// openAtEnd when nothing was refused but the line ended before the ")".
+TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode, bool& spaced,
+                                    bool& openAtEnd) {
   const size_t n = line.size();
   TSimpleList list;
   size_t p = open;
+  openAtEnd = false;
   while (p < n) {
     const Char c = line[p];
     if (c <= u' ') {
@@ -1126,19 +1130,71 @@ TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguag
     list.Last = TListToken{p, e, TTokenKind::Symbol};
     p = e;
   }
-  return {};
+  openAtEnd = true;
+  return list;
+}
+
+// A simple list that goes on over later lines: the lines that hold a
+// character above the blank, from the one with the "(" to the one with the
+// ")", each with the run of its tokens (the first from just after the "(",
+// the last with its Close).
+struct TListLine {
+  StringView Line;
+  TSimpleList Run;
+};
+constexpr int kMaxListLines = 12;
+
+// The index of the first CR or LF in text from from, text.size() when none.
+size_t LineEndIn(StringView text, size_t from) {
+  const size_t n = text.size();
+  while (from < n && (text[from] > u'\r' || (text[from] != u'\r' && text[from] != u'\n'))) ++from;
+  return from;
+}
+
+// The lines of a simple list whose first line (first, a view into text, the
+// whole text the tokenizer reads line by line) ends before its ")": the
+// lines after it are looked at in text, split as the text's reader splits
+// them (CR LF, CR or LF). The count of lines in lines, 0 when the list is no
+// simple one, does not close or needs more than kMaxListLines lines. spaced
+// is set as ScanSimpleParameterList sets it, for the lines after the first.
+int ScanSimpleListLines(StringView text, StringView first, const TSimpleList& firstRun, TDelphiLanguageMode mode,
+                        TListLine (&lines)[kMaxListLines], bool& spaced) {
+  const size_t n = text.size();
+  size_t at = static_cast<size_t>(first.data() - text.data()) + first.size();
+  lines[0] = TListLine{first, firstRun};
+  int count = 1;
+  while (at < n) {
+    at += text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n' ? 2 : 1;
+    const size_t end = LineEndIn(text, at);
+    const StringView line = text.substr(at, end - at);
+    at = end;
+    size_t p = 0;
+    while (p < line.size() && line[p] <= u' ') ++p;
+    // A blank line is read over by the tokenizer's line reader.
+    if (p == line.size()) continue;
+    if (count == kMaxListLines) return 0;
+    bool openAtEnd = false;
+    const TSimpleList run = ScanSimpleParameterList(line, p, mode, spaced, openAtEnd);
+    if (run.Close == StringView::npos && !openAtEnd) return 0;
+    lines[count++] = TListLine{line, run};
+    if (run.Close != StringView::npos) return count;
+  }
+  return 0;
 }
 
 }  // namespace
 
 void TCustomPascalModuleExplorer::PassScannedRun(const TScannedRun& run) {
   TPascalTokenizer& t = *tokenizer_;
-  const StringView line = t.LineView();
-  const bool stays = t.LineStays();
-  const int lineNo = t.LineNo();
   // The current token is left as NextToken leaves it; that clears the
   // pending prolog lines (outside attribute runs).
   LeaveToken();
+  NoteScannedTokens(run, t.LineView(), t.LineNo());
+  t.TakeSymbolAt(run.Close);
+}
+
+void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, StringView line, int lineNo) {
+  const bool stays = tokenizer_->LineStays();
   for (int i = run.Idents >= 2 ? 0 : 1; i < 2 && run.Idents > 0; ++i) {
     const TScannedToken& ident = run.Ident[i];
     const StringView view = line.substr(ident.Start, ident.End - ident.Start);
@@ -1167,7 +1223,6 @@ void TCustomPascalModuleExplorer::PassScannedRun(const TScannedRun& run) {
       prevTokenView_ = prevTokenText_;
     }
   }
-  t.TakeSymbolAt(run.Close);
 }
 
 String TCustomPascalModuleExplorer::ReadParameterText() {
@@ -1182,7 +1237,9 @@ String TCustomPascalModuleExplorer::ReadParameterText() {
     const StringView line = t.LineView();
     const size_t open = static_cast<size_t>(t.Column() - 1);
     bool spaced = false;
-    const TSimpleList list = open <= line.size() ? ScanSimpleParameterList(line, open, mode_, spaced) : TSimpleList{};
+    bool openAtEnd = false;
+    const TSimpleList list =
+        open <= line.size() ? ScanSimpleParameterList(line, open, mode_, spaced, openAtEnd) : TSimpleList{};
     if (list.Close != StringView::npos) {
       String text = ScannedRunText(line, open, list.Close);
       PassScannedRun(list);
@@ -1190,8 +1247,59 @@ String TCustomPascalModuleExplorer::ReadParameterText() {
       if (!spaced) return text;
       return NormalizeMarkedText(std::move(text));
     }
+    if (openAtEnd && t.LineStays()) {
+      String text;
+      if (ReadSimpleListLines(list, spaced, text)) return text;
+    }
   }
   return Helper().ReadBracketed(u'(', u')', false);
+}
+
+bool TCustomPascalModuleExplorer::ReadSimpleListLines(const TScannedRun& firstRun, bool spaced, String& text) {
+  // Simple lists over several lines are looked at ahead in the text itself
+  // (the lines the tokenizer reads in place), so that the tokenizer moves
+  // on only over a list taken whole.
+  TPascalTokenizer& t = *tokenizer_;
+  const auto* view = dynamic_cast<const TTextView*>(&t.Source());
+  if (view == nullptr) return false;
+  const StringView whole = view->Text();
+  const StringView first = t.LineView();
+  if (first.data() < whole.data() || first.data() + first.size() > whole.data() + whole.size()) return false;
+  TListLine lines[kMaxListLines];
+  const int count = ScanSimpleListLines(whole, first, firstRun, mode_, lines, spaced);
+  if (count == 0) return false;
+  // The text as the mark gives it: the part of each line trimmed, empty
+  // parts dropped, the rest joined with one blank; then normalised, unless
+  // no part holds two blanks in a row (the joins are single blanks).
+  const size_t open = static_cast<size_t>(t.Column() - 1);
+  StringView parts[kMaxListLines];
+  size_t size = 0;
+  for (int i = 0; i < count; ++i) {
+    const StringView line = lines[i].Line;
+    size_t from = i == 0 ? open : 0;
+    size_t to = i == count - 1 ? lines[i].Run.Close : line.size();
+    while (from < to && line[from] <= u' ') ++from;
+    while (to > from && line[to - 1] <= u' ') --to;
+    parts[i] = line.substr(from, to - from);
+    size += parts[i].size() + 1;
+  }
+  text.reserve(size);
+  for (int i = 0; i < count; ++i) {
+    if (parts[i].empty()) continue;
+    if (!text.empty()) text += u' ';
+    text.append(parts[i]);
+  }
+  // The tokens, line by line, as NextToken reads them; NextLine reads over
+  // blank lines as it does then.
+  LeaveToken();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) t.NextLine(true);
+    assert(t.LineView().data() == lines[i].Line.data());
+    NoteScannedTokens(lines[i].Run, lines[i].Line, t.LineNo());
+  }
+  t.TakeSymbolAt(lines[count - 1].Run.Close);
+  if (spaced) text = NormalizeMarkedText(std::move(text));
+  return true;
 }
 
 void TCustomPascalModuleExplorer::CheckBracketAfterKeyword(Char openChar) {

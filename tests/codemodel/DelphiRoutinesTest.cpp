@@ -170,6 +170,56 @@ TEST_F(DelphiRoutinesTest, OneLineAndBrokenHeadingsGiveTheSameRoutine) {
   EXPECT_EQ(read(cases[6].oneLine).messages, 1);
 }
 
+// A parameter list over several lines read from a text (looked at ahead in
+// the text) gives the same model and messages as the same lines read from a
+// string list (token by token), whatever ends the lines.
+TEST_F(DelphiRoutinesTest, ListsOverSeveralLinesReadFromTextAndFromLinesGiveTheSameModel) {
+  const std::vector<std::vector<const Char*>> units = {
+      {u"procedure P(A: Integer;", u"  B: string);"},
+      {u"procedure P(", u"  A,  B: Integer;", u"", u"   ", u"  const C", u"  );"},
+      {u"function F(A: Integer;\tB: Byte;", u"C: TRec.TInner = 12;  D: Pointer = nil", u"): Boolean; overload;"},
+      {u"procedure P(A:", u"Integer", u")", u";"},
+      {u"procedure P(A: Integer;", u"B: Integer;", u"{c} C: Integer);"},
+      {u"procedure P(A: Integer; // c", u"B: Integer);"},
+      {u"procedure P(A: Integer;", u"Begin: Integer);"},
+      {u"procedure P(A: Integer;", u"B: string = 'x');"},
+      {u"procedure P(A: Integer;", u"B: TList<Integer>; C: Integer", u"= -1);"},
+      {u"procedure P(A: Integer;", u"B, C, D, E, F, G,", u"H, I, J, K, L,", u"M, N, O, P, Q,", u"R, S, T, U: Byte;",
+       u"V,", u"W,", u"X,", u"Y,", u"Z,", u"AA,", u"AB: Word);"},
+      {u"procedure P(A: Integer;", u"B, C, D, E, F, G,", u"H, I, J, K, L,", u"M, N, O, P, Q,", u"R, S, T, U: Byte;",
+       u"V,", u"W,", u"X,", u"Y,", u"Z,", u"AA,", u"AB,", u"AC: Word);"},
+      {u"type", u"  TA = class", u"    procedure M(A: Integer;", u"      B: Integer); virtual;", u"    F: Integer;",
+       u"  end;"},
+      {u"procedure P(A: Integer;", u"B: Integer"},
+  };
+  for (const auto& unit : units) {
+    std::vector<String> lines = {u"unit U;", u"interface"};
+    for (const Char* line : unit) lines.push_back(line);
+    for (const Char* line : {u"implementation", u"procedure Q;", u"begin", u"end;", u"end."}) lines.push_back(line);
+    const std::string label = ToUtf8(unit[0]) + " / " + ToUtf8(unit[1]);
+
+    TStringList list;
+    for (const String& line : lines) list.Add(line);
+    SetDelphiLanguageMode(dlmDelphi10_1Win32);
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    explorer_->ExploreText(&list, StringView());
+    const String expected = DumpModel(Model(), &Messages());
+
+    for (const Char* lineEnd : {u"\r\n", u"\n", u"\r"}) {
+      String text;
+      for (const String& line : lines) text += line + lineEnd;
+      Parse(text);
+      EXPECT_EQ(DumpModel(Model(), &Messages()), expected) << label << " (" << ToUtf8(lineEnd).size() << ")";
+    }
+  }
+  // The texts as read.
+  Parse(u"unit U;\ninterface\nprocedure P(\n  A,  B: Integer;\n\n  const C\n  );\nimplementation\nend.\n");
+  EXPECT_EQ(Proc(u"P")->Parameters(), u"A, B: Integer; const C");
+  Parse(u"unit U;\ninterface\nprocedure P(A:\nInteger\n)\n;\nimplementation\nend.\n");
+  EXPECT_EQ(Proc(u"P")->Parameters(), u"A: Integer");
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+}
+
 TEST_F(DelphiRoutinesTest, MethodDirectivesMessagesAndHints) {
   Parse(
       Unit(u"type\n"

@@ -6,6 +6,7 @@
 // Bodies are not modelled in the main parse: a routine that has a body
 // becomes the current container, and the framework's BEGIN / END handling
 // (BeginBlock, PopContainer) records where its body begins and ends.
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -79,6 +80,88 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
     p = e;
   }
   return {};
+}
+
+// A result type that starts at from (just after ":") in line and is plain:
+// ASCII identifiers that are no block keywords, joined by "." with nothing
+// between, then ";" on the same line (blanks before it). Close (the ";") is
+// npos for any other type; the name runs from nameStart to the last token's
+// end. The tokens are those the Pascal tokenizer reads there.
+TScannedRun ScanPlainResultType(StringView line, size_t from, TDelphiLanguageMode mode, size_t& nameStart) {
+  const size_t n = line.size();
+  TScannedRun run;
+  size_t p = from;
+  while (p < n && line[p] <= u' ') ++p;
+  nameStart = p;
+  for (;;) {
+    if (p >= n) return {};
+    int id = kNoKeyword;
+    if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word || run.Last.Kind != TTokenKind::Identifier ||
+        (id != kNoKeyword && id <= kLastBlockKeyword)) {
+      return {};
+    }
+    if (p < n && line[p] == u'.') {
+      // ".." is another symbol.
+      if (p + 1 < n && line[p + 1] == u'.') return {};
+      ++p;
+      continue;
+    }
+    break;
+  }
+  while (p < n && line[p] <= u' ') ++p;
+  if (p >= n || line[p] != u';') return {};
+  run.Close = p;
+  return run;
+}
+
+// The routine directives that stand alone: nothing but ";" follows them.
+constexpr TKeywordSet kPlainRoutineDirectives{
+    kwForward,     kwOverload, kwUnsafe,   kwInline, kwDelayed, kwVirtual, kwDynamic, kwAbstract, kwOverride, kwStatic,
+    kwReintroduce, kwFinal,    kwRegister, kwPascal, kwCDecl,   kwStdCall, kwExport,  kwSafeCall, kwFar};
+
+// Whether a word of this length that starts with this letter (folded to
+// lower case) may be one of kPlainRoutineDirectives: a bit per length for
+// each letter, so that most other words (EXTERNAL, BEGIN, a type name) are
+// turned away before the keyword look-up.
+constexpr std::uint16_t PlainDirectiveLengths(Char letter) {
+  switch (letter) {
+    case u'a': return 1u << 8;                            // abstract
+    case u'c': return 1u << 5;                            // cdecl
+    case u'd': return 1u << 7;                            // delayed, dynamic
+    case u'e': return 1u << 6;                            // export
+    case u'f': return (1u << 3) | (1u << 5) | (1u << 7);  // far, final, forward
+    case u'i': return 1u << 6;                            // inline
+    case u'o': return 1u << 8;                            // overload, override
+    case u'p': return 1u << 6;                            // pascal
+    case u'r': return (1u << 8) | (1u << 11);             // register, reintroduce
+    case u's': return (1u << 6) | (1u << 7) | (1u << 8);  // static, stdcall, safecall
+    case u'u': return 1u << 6;                            // unsafe
+    case u'v': return 1u << 7;                            // virtual
+    default: return 0;
+  }
+}
+
+// A plain routine directive followed by ";" at from (just after a ";") in
+// line, with blanks only before and between them. Close (the ";") is npos
+// otherwise; keywordId is the directive's id.
+TScannedRun ScanPlainDirective(StringView line, size_t from, TDelphiLanguageMode mode, int& keywordId) {
+  const size_t n = line.size();
+  size_t p = from;
+  while (p < n && line[p] <= u' ') ++p;
+  if (p >= n) return {};
+  size_t e = p;
+  while (e < n && line[e] < 128 && lex_detail::IsIdChar(line[e])) ++e;
+  const Char first = line[p] | 0x20;
+  if (e - p > 11 || ((PlainDirectiveLengths(first) >> (e - p)) & 1u) == 0) return {};
+  TScannedRun run;
+  keywordId = kNoKeyword;
+  if (ScanRunWord(line, p, run, mode, keywordId) != TRunWord::Word || !kPlainRoutineDirectives.Contains(keywordId)) {
+    return {};
+  }
+  while (p < n && line[p] <= u' ') ++p;
+  if (p >= n || line[p] != u';') return {};
+  run.Close = p;
+  return run;
 }
 
 // The directives a stand-alone procedure may carry.
@@ -401,15 +484,62 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   }
   if (TokenIs(u":")) {
     if (!IsFunctionLikeKind(kind)) UnexpectedToken();
-    routine->SetDataName(Helper().NextTypeName());
+    routine->SetDataName(ReadResultType());
   } else {
     routine->SetDataName(String());
   }
   if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
   for (;;) {
-    if (TokenIs(u";")) NextToken();
+    if (TokenIs(u";")) {
+      while (PassPlainDirective(*routine)) {
+      }
+      NextToken();
+    }
     if (!IsIdent() || !ApplyRoutineDirective(*routine, DirectiveKeyword())) return;
   }
+}
+
+String TDelphiModuleExplorer::ReadResultType() {
+  TPascalTokenizer& t = Tokenizer();
+  // As the parameter lists (see PassScannedRun).
+  if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking()) {
+    const StringView line = t.LineView();
+    const size_t from = static_cast<size_t>(t.Column() - 1);
+    size_t nameStart = 0;
+    const TScannedRun run = from <= line.size() ? ScanPlainResultType(line, from, Mode(), nameStart) : TScannedRun{};
+    if (run.Close != StringView::npos) {
+      String name(line.substr(nameStart, run.Last.End - nameStart));
+      PassScannedRun(run);
+      return name;
+    }
+  }
+  return Helper().NextTypeName();
+}
+
+bool TDelphiModuleExplorer::PassPlainDirective(TProcItem& routine) {
+  TPascalTokenizer& t = Tokenizer();
+  if (MetricsActive() || AttributeDepth() != 0 || t.Marking()) return false;
+  const StringView line = t.LineView();
+  const size_t from = static_cast<size_t>(t.Column() - 1);
+  int id = kNoKeyword;
+  const TScannedRun run = from <= line.size() ? ScanPlainDirective(line, from, Mode(), id) : TScannedRun{};
+  if (run.Close == StringView::npos) return false;
+  SetPlainDirective(routine, id);
+  PassScannedRun(run);
+  return true;
+}
+
+void TDelphiModuleExplorer::SetPlainDirective(TProcItem& routine, int keywordId) {
+  if (keywordId >= kwRegister && keywordId <= kwFar) {
+    const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
+    const TCallConvention current = routine.CallConvention();
+    // EXPORT and FAR never replace one of the five real conventions.
+    const bool weak = convention == ccExport || convention == ccFar;
+    const bool currentWeak = current == ccDefault || current == ccExport || current == ccFar;
+    if (!weak || currentWeak) routine.SetCallConvention(convention);
+    return;
+  }
+  routine.SetDirective(RoutineDirectiveOf(keywordId), true);
 }
 
 bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywordId) {
@@ -430,7 +560,14 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
     case kwStatic:
     case kwReintroduce:
     case kwFinal:
-      routine.SetDirective(RoutineDirectiveOf(keywordId), true);
+    case kwRegister:
+    case kwPascal:
+    case kwCDecl:
+    case kwStdCall:
+    case kwExport:
+    case kwSafeCall:
+    case kwFar:
+      SetPlainDirective(routine, keywordId);
       NextToken();
       return true;
     case kwMessage:
@@ -442,22 +579,6 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
       NextToken();
       routine.SetDispID(ReadTypeText(RoutineDirectiveStopSet()));
       return true;
-    case kwRegister:
-    case kwPascal:
-    case kwCDecl:
-    case kwStdCall:
-    case kwExport:
-    case kwSafeCall:
-    case kwFar: {
-      const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
-      const TCallConvention current = routine.CallConvention();
-      // EXPORT and FAR never replace one of the five real conventions.
-      const bool weak = convention == ccExport || convention == ccFar;
-      const bool currentWeak = current == ccDefault || current == ccExport || current == ccFar;
-      if (!weak || currentWeak) routine.SetCallConvention(convention);
-      NextToken();
-      return true;
-    }
     case kwDeprecated:
     case kwPlatform:
     case kwLibrary:

@@ -170,6 +170,98 @@ TEST_F(DelphiRoutinesTest, OneLineAndBrokenHeadingsGiveTheSameRoutine) {
   EXPECT_EQ(read(cases[6].oneLine).messages, 1);
 }
 
+// A plain result type and plain directives each with its ";" on one line
+// (scanned in place) give the same routine as the same heading broken
+// where the explorer reads it token by token.
+TEST_F(DelphiRoutinesTest, PlainResultsAndDirectivesOnOneLineAndBrokenGiveTheSameRoutine) {
+  struct Case {
+    const Char* oneLine;
+    const Char* broken;
+  };
+  const Case cases[] = {
+      {u"function F: Integer;", u"function F:\nInteger;"},
+      {u"function F: System.Types.TRect ;overload;", u"function F: System.\nTypes.TRect\n;\noverload\n;"},
+      {u"function F: TList<Integer>; inline;", u"function F:\nTList<Integer>;\ninline;"},
+      {u"function F: Begin;", u"function F:\nBegin;"},
+      {u"function F: A..B;", u"function F:\nA..B;"},
+      {u"function F: Integer platform;", u"function F:\nInteger platform;"},
+      {u"procedure P; stdcall; export;", u"procedure P;\nstdcall;\nexport;"},
+      {u"procedure P; far; export; stdcall ; overload;", u"procedure P;\nfar;\nexport;\nstdcall\n;\noverload;"},
+      {u"procedure P; OverLoad; StdCall; Forward;", u"procedure P;\nOverLoad;\nStdCall;\nForward;"},
+      {u"procedure P; inline; external 'k' name 'P';", u"procedure P;\ninline;\nexternal 'k' name 'P';"},
+      {u"procedure P; overload; deprecated; unsafe;", u"procedure P;\noverload;\ndeprecated;\nunsafe;"},
+      {u"procedure P; virtual; abstract;", u"procedure P;\nvirtual;\nabstract;"},
+      {u"procedure P; cdecl", u"procedure P;\ncdecl"},
+      {u"procedure P; exports;", u"procedure P;\nexports;"},
+  };
+  struct Result {
+    String result;
+    TMethodDirectives directives;
+    THintDirectives hints;
+    TCallConvention cc = ccDefault;
+    String external;
+    std::vector<String> messages;
+    int children = 0;
+  };
+  auto read = [this](const Char* heading) {
+    Parse(Unit(heading, u"procedure Q;"));
+    Result r;
+    r.children = Model().GetChildCount();
+    // The texts without their places, which breaking the heading moves.
+    for (String text : MessageTexts()) {
+      const size_t at = text.rfind(u" in line ");
+      if (at != String::npos) text.resize(at);
+      r.messages.push_back(text);
+    }
+    if (const auto* p = dynamic_cast<TProcData*>(Model().GetChild(1))) {
+      r.result = p->DataNameField();
+      r.directives = p->Directives();
+      r.hints = p->HintDirectivesField();
+      r.cc = p->CallConvention();
+      r.external = p->ExternalSpec();
+    }
+    return r;
+  };
+  for (const Case& c : cases) {
+    const Result a = read(c.oneLine);
+    const Result b = read(c.broken);
+    EXPECT_EQ(a.result, b.result) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.directives, b.directives) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.hints, b.hints) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.cc, b.cc) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.external, b.external) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.messages, b.messages) << ToUtf8(c.oneLine);
+    EXPECT_EQ(a.children, b.children) << ToUtf8(c.oneLine);
+  }
+  // The one-line readings as such.
+  EXPECT_EQ(read(cases[1].oneLine).result, u"System.Types.TRect");
+  EXPECT_EQ(read(cases[1].oneLine).directives, TMethodDirectives{pdOverload});
+  EXPECT_EQ(read(cases[7].oneLine).cc, ccStdCall);
+  EXPECT_EQ(read(cases[8].oneLine).directives, (TMethodDirectives{pdOverload, pdForward}));
+  EXPECT_EQ(read(cases[10].oneLine).hints, THintDirectives{hdDeprecated});
+  EXPECT_EQ(read(cases[11].oneLine).messages, std::vector<String>{u"Illegal procedure directives"});
+
+  // In a class body the heading's end and the next member come out the same.
+  const String oneLine = u"type\n  TA = class\n    function V: TObject; virtual; abstract;\n    F: Integer;\n  end;";
+  const String broken = u"type\n  TA = class\n    function V:\nTObject;\nvirtual;\nabstract;\n    F: Integer;\n  end;";
+  Parse(Unit(oneLine, u""));
+  ASSERT_NE(Method(u"V"), nullptr);
+  const TMethodDirectives directives = Method(u"V")->Directives();
+  const String result = Method(u"V")->DataNameField();
+  const int endColumn = Method(u"V")->EndPos();
+  EXPECT_EQ(directives, (TMethodDirectives{pdVirtual, pdAbstract}));
+  EXPECT_EQ(result, u"TObject");
+  EXPECT_NE(Find(u"F"), nullptr);
+  Parse(Unit(broken, u""));
+  ASSERT_NE(Method(u"V"), nullptr);
+  EXPECT_EQ(Method(u"V")->Directives(), directives);
+  EXPECT_EQ(Method(u"V")->DataNameField(), result);
+  EXPECT_EQ(Method(u"V")->EndPos(), 9);
+  EXPECT_EQ(endColumn, static_cast<int>(String(u"    function V: TObject; virtual; abstract;").size()));
+  EXPECT_NE(Find(u"F"), nullptr);
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+}
+
 // A parameter list over several lines read from a text (looked at ahead in
 // the text) gives the same model and messages as the same lines read from a
 // string list (token by token), whatever ends the lines.

@@ -6,7 +6,6 @@
 // Bodies are not modelled in the main parse: a routine that has a body
 // becomes the current container, and the framework's BEGIN / END handling
 // (BeginBlock, PopContainer) records where its body begins and ends.
-#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -107,56 +106,6 @@ TScannedRun ScanPlainResultType(StringView line, size_t from, TDelphiLanguageMod
       continue;
     }
     break;
-  }
-  while (p < n && line[p] <= u' ') ++p;
-  if (p >= n || line[p] != u';') return {};
-  run.Close = p;
-  return run;
-}
-
-// The routine directives that stand alone: nothing but ";" follows them.
-constexpr TKeywordSet kPlainRoutineDirectives{
-    kwForward,     kwOverload, kwUnsafe,   kwInline, kwDelayed, kwVirtual, kwDynamic, kwAbstract, kwOverride, kwStatic,
-    kwReintroduce, kwFinal,    kwRegister, kwPascal, kwCDecl,   kwStdCall, kwExport,  kwSafeCall, kwFar};
-
-// Whether a word of this length that starts with this letter (folded to
-// lower case) may be one of kPlainRoutineDirectives: a bit per length for
-// each letter, so that most other words (EXTERNAL, BEGIN, a type name) are
-// turned away before the keyword look-up.
-constexpr std::uint16_t PlainDirectiveLengths(Char letter) {
-  switch (letter) {
-    case u'a': return 1u << 8;                            // abstract
-    case u'c': return 1u << 5;                            // cdecl
-    case u'd': return 1u << 7;                            // delayed, dynamic
-    case u'e': return 1u << 6;                            // export
-    case u'f': return (1u << 3) | (1u << 5) | (1u << 7);  // far, final, forward
-    case u'i': return 1u << 6;                            // inline
-    case u'o': return 1u << 8;                            // overload, override
-    case u'p': return 1u << 6;                            // pascal
-    case u'r': return (1u << 8) | (1u << 11);             // register, reintroduce
-    case u's': return (1u << 6) | (1u << 7) | (1u << 8);  // static, stdcall, safecall
-    case u'u': return 1u << 6;                            // unsafe
-    case u'v': return 1u << 7;                            // virtual
-    default: return 0;
-  }
-}
-
-// A plain routine directive followed by ";" at from (just after a ";") in
-// line, with blanks only before and between them. Close (the ";") is npos
-// otherwise; keywordId is the directive's id.
-TScannedRun ScanPlainDirective(StringView line, size_t from, TDelphiLanguageMode mode, int& keywordId) {
-  const size_t n = line.size();
-  size_t p = from;
-  while (p < n && line[p] <= u' ') ++p;
-  if (p >= n) return {};
-  size_t e = p;
-  while (e < n && line[e] < 128 && lex_detail::IsIdChar(line[e])) ++e;
-  const Char first = line[p] | 0x20;
-  if (e - p > 11 || ((PlainDirectiveLengths(first) >> (e - p)) & 1u) == 0) return {};
-  TScannedRun run;
-  keywordId = kNoKeyword;
-  if (ScanRunWord(line, p, run, mode, keywordId) != TRunWord::Word || !kPlainRoutineDirectives.Contains(keywordId)) {
-    return {};
   }
   while (p < n && line[p] <= u' ') ++p;
   if (p >= n || line[p] != u';') return {};
@@ -490,11 +439,7 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   }
   if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
   for (;;) {
-    if (TokenIs(u";")) {
-      while (PassPlainDirective(*routine)) {
-      }
-      NextToken();
-    }
+    if (TokenIs(u";")) NextToken();
     if (!IsIdent() || !ApplyRoutineDirective(*routine, DirectiveKeyword())) return;
   }
 }
@@ -516,32 +461,6 @@ String TDelphiModuleExplorer::ReadResultType() {
   return Helper().NextTypeName();
 }
 
-bool TDelphiModuleExplorer::PassPlainDirective(TProcItem& routine) {
-  TPascalTokenizer& t = Tokenizer();
-  if (MetricsActive() || AttributeDepth() != 0 || t.Marking()) return false;
-  const StringView line = t.LineView();
-  const size_t from = static_cast<size_t>(t.Column() - 1);
-  int id = kNoKeyword;
-  const TScannedRun run = from <= line.size() ? ScanPlainDirective(line, from, Mode(), id) : TScannedRun{};
-  if (run.Close == StringView::npos) return false;
-  SetPlainDirective(routine, id);
-  PassScannedRun(run);
-  return true;
-}
-
-void TDelphiModuleExplorer::SetPlainDirective(TProcItem& routine, int keywordId) {
-  if (keywordId >= kwRegister && keywordId <= kwFar) {
-    const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
-    const TCallConvention current = routine.CallConvention();
-    // EXPORT and FAR never replace one of the five real conventions.
-    const bool weak = convention == ccExport || convention == ccFar;
-    const bool currentWeak = current == ccDefault || current == ccExport || current == ccFar;
-    if (!weak || currentWeak) routine.SetCallConvention(convention);
-    return;
-  }
-  routine.SetDirective(RoutineDirectiveOf(keywordId), true);
-}
-
 bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywordId) {
   switch (keywordId) {
     case kwExternal:
@@ -560,14 +479,7 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
     case kwStatic:
     case kwReintroduce:
     case kwFinal:
-    case kwRegister:
-    case kwPascal:
-    case kwCDecl:
-    case kwStdCall:
-    case kwExport:
-    case kwSafeCall:
-    case kwFar:
-      SetPlainDirective(routine, keywordId);
+      routine.SetDirective(RoutineDirectiveOf(keywordId), true);
       NextToken();
       return true;
     case kwMessage:
@@ -579,6 +491,22 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
       NextToken();
       routine.SetDispID(ReadTypeText(RoutineDirectiveStopSet()));
       return true;
+    case kwRegister:
+    case kwPascal:
+    case kwCDecl:
+    case kwStdCall:
+    case kwExport:
+    case kwSafeCall:
+    case kwFar: {
+      const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
+      const TCallConvention current = routine.CallConvention();
+      // EXPORT and FAR never replace one of the five real conventions.
+      const bool weak = convention == ccExport || convention == ccFar;
+      const bool currentWeak = current == ccDefault || current == ccExport || current == ccFar;
+      if (!weak || currentWeak) routine.SetCallConvention(convention);
+      NextToken();
+      return true;
+    }
     case kwDeprecated:
     case kwPlatform:
     case kwLibrary:

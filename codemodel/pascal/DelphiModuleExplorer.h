@@ -182,18 +182,10 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
   void ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
   bool ApplyRoutineDirective(TProcItem& routine, int keywordId);
-  // A directive of kPlainRoutineDirectives (nothing follows it but ";"):
-  // the flag or calling convention it sets on routine.
-  static void SetPlainDirective(TProcItem& routine, int keywordId);
   // The result type of a heading after its ":" (the current token), as
   // Helper().NextTypeName() reads it; a plain name followed by ";" on the
   // same line is scanned in place, the ";" then current.
   String ReadResultType();
-  // At the ";" of a heading (the current token): when a plain directive and
-  // its ";" follow on the same line, they are scanned in place, the
-  // directive set on routine and that ";" made current; false (nothing
-  // read) otherwise.
-  bool PassPlainDirective(TProcItem& routine);
   void ReadExternalSpec(TProcItem& routine);
   void SkipLocalTypeSection();
   void ReadLabelList();

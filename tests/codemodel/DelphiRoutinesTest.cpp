@@ -170,8 +170,8 @@ TEST_F(DelphiRoutinesTest, OneLineAndBrokenHeadingsGiveTheSameRoutine) {
   EXPECT_EQ(read(cases[6].oneLine).messages, 1);
 }
 
-// A plain result type and plain directives each with its ";" on one line
-// (scanned in place) give the same routine as the same heading broken
+// A plain result type with its ";" on one line (scanned in place), and the
+// directives after it, give the same routine as the same heading broken
 // where the explorer reads it token by token.
 TEST_F(DelphiRoutinesTest, PlainResultsAndDirectivesOnOneLineAndBrokenGiveTheSameRoutine) {
   struct Case {

@@ -1,9 +1,6 @@
 #include "foundation/TextStreams.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <mutex>
 #include <utility>
 
@@ -25,42 +22,6 @@ std::recursive_mutex& SharedMutex() {
 }
 
 constexpr StringView kCrLf = u"\r\n";
-
-// Line reading of TTextString and TTextView.
-
-// The index of the first CR or LF in s[from, n), n when there is none; eight
-// characters at a time where the processor allows.
-size_t LineEndAt(const Char* s, size_t from, size_t n) {
-  size_t at = from;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi16(static_cast<short>(u'\r'));
-  const __m128i lf = _mm_set1_epi16(static_cast<short>(u'\n'));
-  while (at + 8 <= n) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf)));
-    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-    at += 8;
-  }
-#endif
-  // Most characters lie above CR: one comparison each.
-  while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
-  return at;
-}
-
-// The line of text at pos (raises at the end of the text); pos moves past
-// its line end (CR, LF or CR LF).
-void ReadTextLine(StringView text, size_t& pos, StringView& line) {
-  const size_t n = text.size();
-  if (pos >= n) throw Exception(u"Read beyond end of text");
-  const Char* s = text.data();
-  const size_t at = LineEndAt(s, pos, n);
-  line = StringView(s + pos, at - pos);
-  pos = at;
-  if (pos < n) {
-    if (s[pos] == u'\r' && pos + 1 < n && s[pos + 1] == u'\n') ++pos;
-    ++pos;
-  }
-}
 
 }  // namespace
 
@@ -358,16 +319,12 @@ void TTextString::WriteLine(StringView text) {
 
 void TTextView::SetText(StringView) { throw Exception(kWriteNotSupported); }
 
+void TTextView::ReadBeyondEnd() { throw Exception(u"Read beyond end of text"); }
+
 void TTextView::ReadLine(String& line) {
   StringView view;
   ReadLineView(view);
   line.assign(view);
-}
-
-bool TTextView::ReadLineView(StringView& line) {
-  ReadTextLine(view_, pos_, line);
-  ++lineCount_;
-  return true;
 }
 
 void TTextView::Reset() {

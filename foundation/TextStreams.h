@@ -29,6 +29,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
@@ -253,20 +257,63 @@ class TStringsText : public TTextStream {
 // CR or LF ends a line); reading past the end raises "Read beyond end of
 // text". SetText, Write and WriteLine raise "Write not supported on this
 // device".
+//
+// Eof, GetLineNr and ReadLineView are final and defined here: a reader that
+// holds a TTextView* (a tokenizer reading its text in place) calls them
+// without virtual dispatch, inlined.
 class TTextView : public TTextStream {
  public:
   explicit TTextView(StringView text = StringView()) : view_(text) {}
 
   String GetText() override { return String(view_); }
-  int GetLineNr() const override { return lineCount_; }
+  int GetLineNr() const final { return lineCount_; }
   void SetText(StringView text) override;
-  bool Eof() const override { return pos_ >= view_.size(); }
+  bool Eof() const final { return pos_ >= view_.size(); }
   void ReadLine(String& line) override;
-  bool ReadLineView(StringView& line) override;
+  bool ReadLineView(StringView& line) final {
+    const size_t n = view_.size();
+    if (pos_ >= n) ReadBeyondEnd();
+    const Char* s = view_.data();
+    const size_t at = LineEndAt(s, pos_, n);
+    line = StringView(s + pos_, at - pos_);
+    pos_ = at;
+    if (at < n) pos_ = at + ((s[at] == u'\r' && at + 1 < n && s[at + 1] == u'\n') ? 2 : 1);
+    ++lineCount_;
+    return true;
+  }
   void Reset() override;
   void WriteLine(StringView text) override;
 
   StringView Text() const { return view_; }
+
+  // The index of the first CR or LF in s[from, n), n when there is none;
+  // sixteen characters at a time where the processor allows.
+  static size_t LineEndAt(const Char* s, size_t from, size_t n) {
+    size_t at = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(static_cast<short>(u'\r'));
+    const __m128i lf = _mm_set1_epi16(static_cast<short>(u'\n'));
+    while (at + 16 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 8));
+      const __m128i ea = _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf));
+      const __m128i eb = _mm_or_si128(_mm_cmpeq_epi16(b, cr), _mm_cmpeq_epi16(b, lf));
+      // One byte of the mask per character: a's in the low half, b's in the high.
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ea, eb)));
+      if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+      at += 16;
+    }
+    if (at + 8 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+      const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)));
+      if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+      at += 8;
+    }
+#endif
+    // Most characters lie above CR: one comparison each.
+    while (at < n && (s[at] > u'\r' || (s[at] != u'\r' && s[at] != u'\n'))) ++at;
+    return at;
+  }
 
  protected:
   // The text read from now on (position and line count stay).
@@ -276,6 +323,9 @@ class TTextView : public TTextStream {
   size_t pos_ = 0;  // 0-based
 
  private:
+  // Raises "Read beyond end of text".
+  [[noreturn]] static void ReadBeyondEnd();
+
   StringView view_;
 };
 

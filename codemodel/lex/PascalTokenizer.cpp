@@ -21,7 +21,10 @@ TPascalTokenizer::TPascalTokenizer(const TStrings* strings, StringView text)
 
 void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes.load(std::memory_order_relaxed); }
 
-// Built into NextToken: one call a token fewer.
+// Built into NextToken: one call a token fewer. Names and symbols, most of
+// the tokens, are scanned here; with kMayMark false (not marking) they leave
+// the mark alone.
+template <bool kMayMark>
 [[gnu::always_inline]] inline void TPascalTokenizer::ScanToken() {
   const std::size_t start = pos_;
   const Char* s = line_.data();
@@ -29,9 +32,12 @@ void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes
   const Char c = s[start];
   if (IsIdStart(c)) {
     pos_ = SkipIdChars(s, start + 1, n);
-    Emit(start, TTokenKind::Identifier);
+    Emit<kMayMark>(start, TTokenKind::Identifier);
     return;
   }
+  // The character after c, 0 at the end of the line.
+  const Char d = start + 1 < n ? s[start + 1] : Char(0);
+  std::size_t len = 1;
   switch (c) {
     case u'$':
     case u'0':
@@ -60,9 +66,9 @@ void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes
       }
       break;
     case u'&':
-      if (ampersandEscapes_ && start + 1 < n && IsIdStart(s[start + 1])) {
+      if (ampersandEscapes_ && IsIdStart(d)) {
         pos_ = SkipIdChars(s, start + 1, n);
-        Emit(start, TTokenKind::Identifier);
+        Emit<kMayMark>(start, TTokenKind::Identifier);
         return;
       }
       break;
@@ -72,24 +78,44 @@ void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes
       ScanBlockComment(start, u'}', 0, TCommentStyle::Brace, true);
       return;
     case u'(':
+      if (d == u'*') {
+        tokenText_.assign(u"(*");
+        pos_ = start + 2;
+        ScanBlockComment(start, u'*', u')', TCommentStyle::Block, true);
+        return;
+      }
+      break;
     case u'/':
+      if (d == u'/') {
+        ScanLineComment(start);
+        return;
+      }
+      break;
+    // The two-character symbols "..", ":=", "<=", "<>" and ">=".
     case u'.':
+      if (d == u'.') len = 2;
+      break;
     case u':':
+      if (d == u'=') len = 2;
+      break;
     case u'<':
-    case u'>': ScanSymbol(start); return;
-    default:
-      // Every other character is a symbol of its own.
-      pos_ = start + 1;
-      Emit(start, TTokenKind::Symbol);
-      return;
+      if (d == u'=' || d == u'>') len = 2;
+      break;
+    case u'>':
+      if (d == u'=') len = 2;
+      break;
+    default: break;
   }
-  ScanSymbol(start);
+  // Every other character is a symbol of its own.
+  pos_ = start + len;
+  Emit<kMayMark>(start, TTokenKind::Symbol);
 }
 
-void TPascalTokenizer::ReadToken() { ScanToken(); }
+void TPascalTokenizer::ReadToken() { ScanToken<true>(); }
 
 TTokenKind TPascalTokenizer::NextToken() {
-  return NextTokenWith([this] { ScanToken(); });
+  if (marking_) return NextTokenWith([this] { ScanToken<true>(); });
+  return NextTokenWith<false>([this] { ScanToken<false>(); });
 }
 
 void TPascalTokenizer::ScanNumber(std::size_t start) {
@@ -153,45 +179,6 @@ void TPascalTokenizer::ScanString(std::size_t start) {
   }
   pos_ = p;
   Emit(start, TTokenKind::Literal);
-}
-
-void TPascalTokenizer::ScanSymbol(std::size_t start) {
-  const Char* s = line_.data();
-  const std::size_t n = line_.size();
-  const Char c = s[start];
-  const Char d = start + 1 < n ? s[start + 1] : Char(0);
-  std::size_t len = 1;
-  switch (c) {
-    case u'(':
-      if (d == u'*') {
-        tokenText_.assign(u"(*");
-        pos_ = start + 2;
-        ScanBlockComment(start, u'*', u')', TCommentStyle::Block, true);
-        return;
-      }
-      break;
-    case u'/':
-      if (d == u'/') {
-        ScanLineComment(start);
-        return;
-      }
-      break;
-    case u'.':
-      if (d == u'.') len = 2;
-      break;
-    case u':':
-      if (d == u'=') len = 2;
-      break;
-    case u'<':
-      if (d == u'=' || d == u'>') len = 2;
-      break;
-    case u'>':
-      if (d == u'=') len = 2;
-      break;
-    default: break;
-  }
-  pos_ = start + len;
-  Emit(start, TTokenKind::Symbol);
 }
 
 }  // namespace qor

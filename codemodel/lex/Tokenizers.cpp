@@ -20,6 +20,7 @@ using namespace lex_detail;
 
 TQoBaseTokenizer::TQoBaseTokenizer(std::unique_ptr<TTextStream> source) : source_(std::move(source)) {
   if (!source_) source_ = std::make_unique<TTextString>();
+  view_ = dynamic_cast<TTextView*>(source_.get());
   lineNo_ = source_->GetLineNr();
 }
 
@@ -58,7 +59,7 @@ bool TQoBaseTokenizer::ReadQualifiedIdent(String& name) {
 
 bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
   for (;;) {
-    if (source_->Eof()) {
+    if (view_ != nullptr ? view_->Eof() : source_->Eof()) {
       pos_ = line_.size();
       return false;
     }
@@ -132,6 +133,7 @@ void TQoBaseTokenizer::SetText(StringView text) {
     s->SetTextReset(text);
   } else {
     source_ = TextSource(text);
+    view_ = dynamic_cast<TTextView*>(source_.get());
   }
   line_ = StringView();
   lineInSource_ = false;

@@ -342,31 +342,41 @@ class TQoBaseTokenizer : public TObject {
 
   // NextToken with the given scanner in place of ReadToken: a subclass that
   // passes its own final ReadToken has it called without virtual dispatch.
-  template <class ReadFn>
+  // A subclass may call it with kMayMark false while not marking (the mark
+  // is then not touched) when its scanner, passed that flag too, leaves
+  // tokenText_ alone for the tokens it emits as views: the text is then
+  // cleared only at the end.
+  template <bool kMayMark = true, class ReadFn>
   TTokenKind NextTokenWith(ReadFn&& read) {
     ++tokenSerial_;
     do {
       textInLine_ = false;
-      tokenText_.clear();
+      if constexpr (kMayMark) tokenText_.clear();
       kind_ = TTokenKind::End;
       const std::size_t n = line_.size();
       if (pos_ < n) {
         std::size_t p = pos_;
         const Char* s = line_.data();
         while (p < n && s[p] <= u' ') ++p;
-        Record(pos_, p);
+        if constexpr (kMayMark) Record(pos_, p);
         pos_ = p;
       }
       if (pos_ >= line_.size() && !NextLine(true)) {
-        markTokenStart_ = markText_.size();
+        if constexpr (kMayMark) {
+          markTokenStart_ = markText_.size();
+        } else {
+          tokenText_.clear();
+        }
         break;
       }
-      markTokenStart_ = markText_.size();
+      if constexpr (kMayMark) markTokenStart_ = markText_.size();
       read();
     } while (effectiveSkip_.Contains(kind_));
 
-    if (kind_ == TTokenKind::Invalid && !tolerateInvalid_) throw ETokenError(kInvalidToken);
-    if (kind_ == TTokenKind::End && raiseAtEnd_) throw ENoMoreTokens(kNoMoreTokens);
+    if (kind_ == TTokenKind::Invalid || kind_ == TTokenKind::End) [[unlikely]] {
+      if (kind_ == TTokenKind::Invalid && !tolerateInvalid_) throw ETokenError(kInvalidToken);
+      if (kind_ == TTokenKind::End && raiseAtEnd_) throw ENoMoreTokens(kNoMoreTokens);
+    }
     return kind_;
   }
 
@@ -381,11 +391,12 @@ class TQoBaseTokenizer : public TObject {
 
   // The token is line_[start, pos_): a view of the line; TokenText copies it
   // when asked.
+  template <bool kMayMark = true>
   void Emit(std::size_t start, TTokenKind kind) {
     tokenView_ = StringView(line_.data() + start, pos_ - start);
     textInLine_ = true;
     kind_ = kind;
-    Record(start, pos_);
+    if constexpr (kMayMark) Record(start, pos_);
   }
   // A token that runs from start to the end of the line (a line comment or a
   // C# directive), with the text as given.
@@ -404,6 +415,12 @@ class TQoBaseTokenizer : public TObject {
   void ReadSourceLine() {
     // A token in a line about to be overwritten keeps its text.
     if (textInLine_ && !lineInSource_) KeepTokenText();
+    if (view_ != nullptr) {
+      view_->ReadLineView(line_);
+      lineInSource_ = true;
+      lineNo_ = view_->GetLineNr();
+      return;
+    }
     lineInSource_ = source_->ReadLineView(line_);
     if (!lineInSource_) {
       source_->ReadLine(lineBuffer_);
@@ -425,6 +442,9 @@ class TQoBaseTokenizer : public TObject {
   static constexpr std::size_t kEndOfTextPos = static_cast<std::size_t>(kEndOfTextColumn) - 1;
 
   std::unique_ptr<TTextStream> source_;
+  // The source when it is a text view (a string or a view): its lines are
+  // read without virtual dispatch.
+  TTextView* view_ = nullptr;
   // The current line: a view into the source's text (lineInSource_), or
   // into lineBuffer_.
   StringView line_;
@@ -509,11 +529,11 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   void ReadToken() final;
 
  private:
-  // ReadToken's scanner, inlined into NextToken.
+  // ReadToken's scanner, inlined into NextToken (kMayMark: as Emit).
+  template <bool kMayMark>
   void ScanToken();
   void ScanNumber(std::size_t start);
   void ScanString(std::size_t start);
-  void ScanSymbol(std::size_t start);
 
   bool asmMode_ = false;
   bool ampersandEscapes_ = false;

@@ -91,19 +91,10 @@ template <bool kMayMark>
         return;
       }
       break;
-    // The two-character symbols "..", ":=", "<=", "<>" and ">=".
     case u'.':
-      if (d == u'.') len = 2;
-      break;
     case u':':
-      if (d == u'=') len = 2;
-      break;
     case u'<':
-      if (d == u'=' || d == u'>') len = 2;
-      break;
-    case u'>':
-      if (d == u'=') len = 2;
-      break;
+    case u'>': len = PascalSymbolLength(c, d); break;
     default: break;
   }
   // Every other character is a symbol of its own.

@@ -1,5 +1,6 @@
-// Character classes and small scanning helpers the tokenizers share.
-// Private to codemodel/lex: not part of the tokenizers' interface.
+// Character classes and small scanning helpers the tokenizers share (and
+// the inline scanners of Tokenizers.h). Not part of the tokenizers'
+// interface: other code uses the tokenizers.
 #pragma once
 
 #include <array>
@@ -72,6 +73,25 @@ inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
   while (p < n && IsIdChar(s[p])) ++p;
   return p;
 }
+// The index of the first character above the blank in s[p, n), n when
+// there is none: eight characters at a time where the processor allows (for
+// the indentation at the start of a line).
+inline std::size_t SkipLeadingBlanks(const Char* s, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi16(static_cast<short>(u' '));
+  const __m128i zero = _mm_setzero_si128();
+  while (p + 8 <= n) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    // c - ' ' saturates to 0 exactly for the characters up to the blank.
+    const __m128i isBlank = _mm_cmpeq_epi16(_mm_subs_epu16(c, blank), zero);
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(isBlank)) & 0xFFFFu;
+    if (other != 0) return p + static_cast<std::size_t>(__builtin_ctz(other)) / 2;
+    p += 8;
+  }
+#endif
+  while (p < n && s[p] <= u' ') ++p;
+  return p;
+}
 inline std::size_t SkipDigits(const Char* s, std::size_t p, std::size_t n) {
   while (p < n && IsDigit09(s[p])) ++p;
   return p;
@@ -79,6 +99,18 @@ inline std::size_t SkipDigits(const Char* s, std::size_t p, std::size_t n) {
 inline std::size_t SkipHexDigits(const Char* s, std::size_t p, std::size_t n) {
   while (p < n && IsHexDigit(s[p])) ++p;
   return p;
+}
+
+// The length of the Pascal symbol that starts with c, followed by d: 2 for
+// the two-character symbols "..", ":=", "<=", "<>" and ">=", else 1.
+inline std::size_t PascalSymbolLength(Char c, Char d) {
+  switch (c) {
+    case u'.': return d == u'.' ? 2 : 1;
+    case u':': return d == u'=' ? 2 : 1;
+    case u'<': return d == u'=' || d == u'>' ? 2 : 1;
+    case u'>': return d == u'=' ? 2 : 1;
+    default: return 1;
+  }
 }
 
 inline int ClampToInt(long long v) {

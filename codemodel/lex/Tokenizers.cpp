@@ -66,9 +66,7 @@ bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
     ReadSourceLine();
     if (marking_) markText_.append(kCrLf);
     const std::size_t n = line_.size();
-    const Char* s = line_.data();
-    std::size_t p = 0;
-    while (p < n && s[p] <= u' ') ++p;
+    const std::size_t p = SkipLeadingBlanks(line_.data(), 0, n);
     if (p < n) {
       pos_ = p;
       return true;

@@ -44,6 +44,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/lex/TokenizerChars.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextStreams.h"
 #include "platform/rtl/Classes.h"
@@ -254,13 +255,25 @@ class TQoBaseTokenizer : public TObject {
   // Makes the one-character symbol at 0-based index start of the current
   // line the current token, as NextToken makes it when it reads it there: for
   // a reader that has scanned the line up to it itself. Not while marking.
-  void TakeSymbolAt(std::size_t start) {
+  void TakeSymbolAt(std::size_t start) { TakeTokenAt(start, start + 1, TTokenKind::Symbol); }
+  // Makes line[start, end) of the current line a token of the given kind,
+  // the current one, as NextToken makes it when it reads such a token there
+  // (the next token is read from end): for a reader that has scanned the
+  // line up to it itself (PeekPlainToken). Not while marking.
+  void TakeTokenAt(std::size_t start, std::size_t end, TTokenKind kind) {
     ++tokenSerial_;
     tokenText_.clear();
-    pos_ = start + 1;
+    pos_ = end;
     markTokenStart_ = markText_.size();
-    Emit(start, TTokenKind::Symbol);
+    Emit(start, kind);
   }
+  // Makes 0-based index p of the current line the place the next token is
+  // read from (the current token stays): for a reader that has passed over
+  // tokens with PeekPlainToken and leaves the rest to NextToken.
+  void SkipTo(std::size_t p) { pos_ = p < line_.size() ? p : line_.size(); }
+  // The 0-based index of the next character to read in the current line
+  // (Column - 1).
+  std::size_t Position() const { return pos_; }
   // A copy of the current line (the tokenizer reads lines in place).
   const String& Line() const {
     lineText_.assign(line_);
@@ -516,6 +529,16 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   bool NextIdent() { return NextToken() == TTokenKind::Identifier; }
   bool NextTokenIs(StringView s) { return NextToken() == TTokenKind::Symbol && TokenText() == s; }
 
+  // For a reader that passes over runs of names and symbols itself, reading
+  // the current line (the explorer between declarations): passes over the
+  // blanks from 0-based index from; start is set to the next token (to the
+  // length of the line when the line ends first). Returns that token's kind
+  // when it is a name or a symbol (no comment opener), with end set after
+  // it, as NextToken would read it; End at the end of the line and for every
+  // other token (numbers, literals, comments, directives, "&" names), which
+  // NextToken then reads. Changes nothing.
+  TTokenKind PeekPlainToken(std::size_t from, std::size_t& start, std::size_t& end) const;
+
   // Double-quoted texts are literals (the parser switches this on in asm blocks).
   bool AsmMode() const { return asmMode_; }
   void SetAsmMode(bool on) { asmMode_ = on; }
@@ -538,6 +561,55 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   bool asmMode_ = false;
   bool ampersandEscapes_ = false;
 };
+
+// Inline: the explorer calls it for every token of a run it passes over.
+[[gnu::always_inline]] inline TTokenKind TPascalTokenizer::PeekPlainToken(std::size_t from, std::size_t& start, std::size_t& end) const {
+  const Char* s = line_.data();
+  const std::size_t n = line_.size();
+  std::size_t p = from;
+  while (p < n && s[p] <= u' ') ++p;
+  start = p;
+  if (p >= n) return TTokenKind::End;
+  const Char c = s[p];
+  if (lex_detail::IsIdStart(c)) {
+    end = lex_detail::SkipIdChars(s, p + 1, n);
+    return TTokenKind::Identifier;
+  }
+  const Char d = p + 1 < n ? s[p + 1] : Char(0);
+  std::size_t len = 1;
+  switch (c) {
+    // Numbers, literals, comments, directives and "&" names: NextToken's.
+    case u'$':
+    case u'0':
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'8':
+    case u'9':
+    case u'#':
+    case u'\'':
+    case u'"':
+    case u'&':
+    case u'{': return TTokenKind::End;
+    case u'(':
+      if (d == u'*') return TTokenKind::End;
+      break;
+    case u'/':
+      if (d == u'/') return TTokenKind::End;
+      break;
+    case u'.':
+    case u':':
+    case u'<':
+    case u'>': len = lex_detail::PascalSymbolLength(c, d); break;
+    default: break;
+  }
+  end = p + len;
+  return TTokenKind::Symbol;
+}
 
 // ---- C# ------------------------------------------------------------------------------
 

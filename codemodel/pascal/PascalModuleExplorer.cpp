@@ -256,6 +256,15 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   return kNoKeyword;
 }
 
+// MayBeBlockKeyword, inlined into the loops of this file.
+[[gnu::always_inline]] inline bool MayBeBlockKeywordHere(StringView word) {
+  const size_t n = word.size();
+  if (n <= 2 || n > 14) return false;
+  const Char first = UpperAscii(word[0]);
+  if (first < u'A' || first > u'Z') return false;
+  return ((kLetterIndex.BlockLengthMask[first - u'A'] >> n) & 1u) != 0;
+}
+
 std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
 std::atomic<TDesignInfoExtractorClass> gDesignInfoExtractorClass{nullptr};
 
@@ -390,13 +399,7 @@ int LookupDirectiveKeyword(StringView word, TDelphiLanguageMode mode) {
   return Lookup(word, mode, kPascalKeywordCount - 1);
 }
 
-bool MayBeBlockKeyword(StringView word) {
-  const size_t n = word.size();
-  if (n <= 2 || n > 14) return false;
-  const Char first = UpperAscii(word[0]);
-  if (first < u'A' || first > u'Z') return false;
-  return ((kLetterIndex.BlockLengthMask[first - u'A'] >> n) & 1u) != 0;
-}
+bool MayBeBlockKeyword(StringView word) { return MayBeBlockKeywordHere(word); }
 
 String PascalKeywordText(int id) {
   if (id < 0 || id >= kPascalKeywordCount) return String();
@@ -807,13 +810,21 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
     }
   }
   // NextToken's loop with the test for a passive token in it: a token passed
-  // over is left at once and the next one read.
+  // over is left at once and the next one read. Runs of names and symbols
+  // are read straight off the lines first.
   LeaveToken();
+  constexpr TTokenKinds kPlainKinds{TTokenKind::Identifier, TTokenKind::Symbol};
+  const bool plainRuns = t.LineStays() && (skipKinds_ * kPlainKinds).Empty();
+  const auto passPlainRun = [&] {
+    return plainRuns && attributeDepth_ == 0 && !t.Marking() && !BrokenCopiesPending() &&
+           PassPlainTokens(namePassed, cancelled, polled);
+  };
+  if (passPlainRun()) return t.TokenKind();
   for (;;) {
     const TTokenKind kind = t.NextToken();
     bool passive = false;
     switch (kind) {
-      case TTokenKind::Identifier: passive = !MayBeBlockKeyword(t.TokenView()); break;
+      case TTokenKind::Identifier: passive = !MayBeBlockKeywordHere(t.TokenView()); break;
       case TTokenKind::Number:
       case TTokenKind::Literal: passive = true; break;
       case TTokenKind::Symbol:
@@ -855,8 +866,90 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
         return kind;
       }
       LeaveToken();
+      if (passPlainRun()) return t.TokenKind();
     }
   }
+}
+
+bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancelled, bool polled) {
+  TPascalTokenizer& t = *tokenizer_;
+  // The last token passed over: LeaveToken's record of it is written when
+  // the run ends (its identifier history at once).
+  TTokenKind leftKind = TTokenKind::End;
+  StringView leftView;
+  int leftLine = 0;
+  int leftColumn = 0;
+  const auto leaveLast = [&] {
+    if (leftKind == TTokenKind::End) return;
+    prevTokenKind_ = leftKind;
+    prevTokenView_ = leftView;
+    lastTokenLine_ = leftLine;
+    lastTokenCol_ = leftColumn;
+  };
+  std::size_t from = t.Position();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = 0;
+    const TTokenKind kind = t.PeekPlainToken(from, start, end);
+    if (kind == TTokenKind::End) {
+      // The line ends (the next is read as NextToken reads it), or a token
+      // for NextToken follows.
+      if (start >= t.LineView().size() && t.NextLine(true)) {
+        from = t.Position();
+        continue;
+      }
+      break;
+    }
+    const StringView view = t.LineView().substr(start, end - start);
+    // What NextToken does when it reads the token, and whether it ends the run.
+    bool passive = true;
+    if (kind == TTokenKind::Identifier) {
+      passive = !MayBeBlockKeywordHere(view);
+    } else if (!attributesAllowed_) {
+      ClearPendingLines();
+    } else if (view == u"[") {
+      // An attribute starts (the attribute depth is 0 here).
+      if (pendingAttributeLine_ < 0) pendingAttributeLine_ = t.LineNo() - 1;
+      ++attributeDepth_;
+      passive = false;
+    } else if (view != u"]") {
+      ClearPendingLines();
+    }
+    if (!passive) {
+      leaveLast();
+      t.TakeTokenAt(start, end, kind);
+      return true;
+    }
+    if (kind == TTokenKind::Identifier) namePassed = true;
+    if (polled) {
+      // The handler sees the parse as NextToken leaves it.
+      leaveLast();
+      t.TakeTokenAt(start, end, kind);
+      if (PollCancel(t.LineNo())) {
+        cancelled = true;
+        return true;
+      }
+    }
+    // LeaveToken of this token.
+    leftKind = kind;
+    leftView = view;
+    leftLine = t.LineNo();
+    leftColumn = static_cast<int>(end) + 1;
+    if (kind == TTokenKind::Identifier) {
+      identTop_ ^= 1;
+      TIdentPos& entry = idents_[identTop_];
+      identViews_[identTop_] = view;
+      identPending_[identTop_] = true;
+      entry.Line = leftLine;
+      entry.Column = leftColumn;
+      entry.PrologLine = PrologLine();
+      ClearPendingLines();
+    }
+    from = end;
+  }
+  leaveLast();
+  t.SkipTo(start);
+  return false;
 }
 
 TTokenKind TCustomPascalModuleExplorer::NextTokenRaw() {

@@ -535,8 +535,9 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   // length of the line when the line ends first). Returns that token's kind
   // when it is a name or a symbol (no comment opener), with end set after
   // it, as NextToken would read it; End at the end of the line and for every
-  // other token (numbers, literals, comments, directives, "&" names), which
-  // NextToken then reads. Changes nothing.
+  // other token (numbers, literals, comments, directives, and "&" and '"',
+  // whose kinds the modes decide), which NextToken then reads. Changes
+  // nothing.
   TTokenKind PeekPlainToken(std::size_t from, std::size_t& start, std::size_t& end) const;
 
   // Double-quoted texts are literals (the parser switches this on in asm blocks).
@@ -563,7 +564,8 @@ class TPascalTokenizer : public TQoBaseTokenizer {
 };
 
 // Inline: the explorer calls it for every token of a run it passes over.
-[[gnu::always_inline]] inline TTokenKind TPascalTokenizer::PeekPlainToken(std::size_t from, std::size_t& start, std::size_t& end) const {
+[[gnu::always_inline]] inline TTokenKind TPascalTokenizer::PeekPlainToken(std::size_t from, std::size_t& start,
+                                                                          std::size_t& end) const {
   const Char* s = line_.data();
   const std::size_t n = line_.size();
   std::size_t p = from;
@@ -578,7 +580,7 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   const Char d = p + 1 < n ? s[p + 1] : Char(0);
   std::size_t len = 1;
   switch (c) {
-    // Numbers, literals, comments, directives and "&" names: NextToken's.
+    // Numbers, literals, comments, directives, "&" and '"': NextToken's.
     case u'$':
     case u'0':
     case u'1':

@@ -618,5 +618,46 @@ TEST_F(PascalExplorerTest, ProgressCallsFollowTheDeclarationSteps) {
   }
 }
 
+// Between declarations the explorer reads runs of names and symbols straight
+// off the lines when the text stays in place; over a string list (each line
+// copied) it reads them token by token. Both must give the same model and
+// the same progress calls, also where a run meets numbers, literals,
+// comments, directives, attributes, "&" names, blank lines and the end of
+// the text.
+TEST_F(PascalExplorerTest, PassiveRunsReadOffTheLinesMatchTokenByToken) {
+  std::vector<String> texts;
+  for (const char* name : {"types-classes", "routines-bodies", "conditional-headings", "headers-directives",
+                           "framework-regions", "fpc-syntax", "routines-locals", "types-recovery"}) {
+    texts.push_back(FromUtf8(test::ReadBytes(test::ParserFixtureBase(name) + ".pas")));
+  }
+  texts.push_back(
+      u"unit Runs;\r\ninterface\r\nconst\r\n  A = 1 + $1F * (2 - 3.5e+2) div 4;\r\n"
+      u"  B = 'x'#13#10'y' + A .. A;\r\n  { a comment } C = [1, 2] <= [1..3];\r\n\r\n\r\n"
+      u"  D = &begin + (* block *) A // line\r\n  ;\r\n  {$IFDEF X} E = 1; {$ELSE} E = 2; {$ENDIF}\r\n"
+      u"  F\u00e9 = A <> B; G = A >= B;\r\n  [Attr(1)]\r\nimplementation\r\n"
+      u"procedure P;\r\nvar a, b: Integer;\r\nbegin\r\n  a := b + 1; if a > b then b := a else a := -b;\r\n"
+      u"  with a do begin b := a^; end;\r\nend;\r\n\r\ninitialization\r\n  P; P;\r\nend.");
+  texts.push_back(u"unit Cut;\ninterface\nconst A = B + C");
+  for (const String& text : texts) {
+    SCOPED_TRACE(ToUtf8(text.substr(0, 40)));
+    TStringList lines;
+    lines.SetText(text);
+    const auto run = [&](const TStrings* strings, std::vector<int>& calls) {
+      SetDelphiLanguageMode(dlmDelphi10_1Win32);
+      explorer_ = std::make_unique<TDelphiModuleExplorer>();
+      explorer_->OnProgress = [&calls](int line, bool&) { calls.push_back(line); };
+      explorer_->ExploreText(strings, text);
+      return DumpModel(Model(), &Messages());
+    };
+    std::vector<int> inPlace;
+    std::vector<int> copied;
+    const String fromText = run(nullptr, inPlace);
+    const String fromLines = run(&lines, copied);
+    EXPECT_EQ(fromText, fromLines);
+    EXPECT_EQ(inPlace, copied);
+    EXPECT_FALSE(inPlace.empty());
+  }
+}
+
 }  // namespace
 }  // namespace qor

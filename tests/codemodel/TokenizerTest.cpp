@@ -491,6 +491,78 @@ TEST(TokenizerBase, TokenTextOutlivesItsLine) {
 // An identifier ends at the first character that is no ASCII letter, digit
 // or '_' and no Unicode letter, wherever it lies in the blocks the scanner
 // reads at once.
+// A reader that passes over names and symbols itself sees them as NextToken
+// reads them, and leaves every other token to NextToken; a token it takes
+// is the current one and NextToken goes on after it.
+TEST(TokenizerPascal, PlainTokensPeekedOffTheLineAreThoseNextTokenReads) {
+  const char16_t* lines[] = {
+      u"  a := b + c1_x; x[1] ^ @y <> z >= w <= v .. u . t : s = r ( q ) , p",
+      u"A.B.C(D, E);",
+      u"f\u00e9e = \u03b1\u03b2 \u00b1 x",
+      u"x:=5+$1F;",
+      u"s := 'it''s' + #13#10;",
+      u"a { comment } b (* block *) c // line",
+      u"{$IFDEF X} a",
+      u"&begin := 1",
+      u"\"asm\" x",
+      u"(a)/b*c-d",
+      u"x (",
+      u"   ",
+      u"",
+  };
+  for (const char16_t* line : lines) {
+    SCOPED_TRACE(ToUtf8(line));
+    TPascalTokenizer peeked(std::make_unique<TTextView>(line));
+    TPascalTokenizer read(std::make_unique<TTextView>(line));
+    for (TPascalTokenizer* t : {&peeked, &read}) {
+      t->SetNumberMode(true);
+      t->SetAmpersandEscapes(true);
+    }
+    // The first line read (NextLine positions at its first character).
+    if (!peeked.NextLine(true)) {
+      std::size_t start = 0;
+      std::size_t end = 0;
+      EXPECT_EQ(peeked.PeekPlainToken(peeked.Position(), start, end), TTokenKind::End);
+      EXPECT_EQ(read.NextToken(), TTokenKind::End);
+      continue;
+    }
+    for (;;) {
+      std::size_t start = 0;
+      std::size_t end = 0;
+      const TTokenKind kind = peeked.PeekPlainToken(peeked.Position(), start, end);
+      const TTokenKind expected = read.NextToken();
+      if (kind == TTokenKind::End) {
+        if (start >= peeked.LineView().size()) {
+          EXPECT_EQ(expected, TTokenKind::End);
+          break;
+        }
+        // Left to NextToken: a number, a literal, a comment, a directive,
+        // an "&" name or a '"' (whose kind the modes decide); NextToken
+        // reads it from there.
+        EXPECT_TRUE((expected != TTokenKind::Identifier && expected != TTokenKind::Symbol) ||
+                    read.TokenView()[0] == u'&' || read.TokenView()[0] == u'"')
+            << KindLetter(expected) << " " << ToUtf8(read.TokenView());
+        peeked.SkipTo(start);
+        EXPECT_EQ(peeked.NextToken(), expected);
+        EXPECT_EQ(peeked.TokenText(), read.TokenText());
+        EXPECT_EQ(peeked.Column(), read.Column());
+        continue;
+      }
+      ASSERT_EQ(kind, expected);
+      EXPECT_EQ(peeked.LineView().substr(start, end - start), read.TokenView());
+      // Taken: the current token, as NextToken makes it.
+      const std::uint64_t serial = peeked.TokenSerial();
+      peeked.TakeTokenAt(start, end, kind);
+      EXPECT_NE(peeked.TokenSerial(), serial);
+      EXPECT_EQ(peeked.TokenKind(), kind);
+      EXPECT_EQ(peeked.TokenText(), read.TokenText());
+      EXPECT_EQ(peeked.Column(), read.Column());
+      EXPECT_EQ(peeked.TokenColumn(), read.TokenColumn());
+      EXPECT_TRUE(peeked.TokenTextStays());
+    }
+  }
+}
+
 TEST(TokenizerPascal, IdentifierEndsAtTheFirstNonIdentifierCharacter) {
   std::vector<Char> chars;
   for (int c = 0; c < 0x400; ++c) chars.push_back(static_cast<Char>(c));

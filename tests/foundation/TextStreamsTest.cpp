@@ -223,6 +223,25 @@ TEST(TextStreamView, ReadsTheLinesOfTheTextInPlaceAsTheStringStreamDoes) {
   }
 }
 
+// Line ends are searched several characters at a time: every position in
+// and past the first blocks, and characters whose bytes alone would read as
+// CR or LF ('\u0d0a', '\u0a0d'), end no line.
+TEST(TextStreamView, FindsEveryLineEndWhereverItFallsInTheText) {
+  for (const Char filler : {u'a', u'\u0d0a', u'\u0a0d'}) {
+    for (size_t at = 0; at < 48; ++at) {
+      for (const StringView end : {StringView(u"\r\n"), StringView(u"\n"), StringView(u"\r")}) {
+        String text(at, filler);
+        text += end;
+        text += String(at % 7, filler);
+        TTextView view(text);
+        const Lines expected = SplitOneByOne(text);
+        ASSERT_EQ(expected.size(), at % 7 == 0 ? 1u : 2u);
+        EXPECT_EQ(ReadAll(view), expected) << at;
+      }
+    }
+  }
+}
+
 TEST(TextStreamView, IsReadOnly) {
   const String text = u"a\nb";
   TTextView view(text);

@@ -23,7 +23,8 @@ void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes
 
 // Built into NextToken: one call a token fewer. Names and symbols, most of
 // the tokens, are scanned here; with kMayMark false (not marking) they leave
-// the mark alone.
+// the mark alone. The first cases repeat PeekPlainToken's rules on purpose:
+// reading every token through it costs the tokenizer about a tenth more.
 template <bool kMayMark>
 [[gnu::always_inline]] inline void TPascalTokenizer::ScanToken() {
   const std::size_t start = pos_;

@@ -23,6 +23,7 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ItemPool.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/DebugOptions.h"
@@ -118,9 +119,11 @@ double LockMs(const TModuleCache& cache) {
   return std::chrono::duration<double, std::milli>(cache.LongestLockHold()).count();
 }
 
+// The heap that objects use: what the heap has handed out, less what the
+// model's pool holds free in it.
 std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd - TItemPool::FreeBytes();
 }
 
 void BM_ChangeToUpToDate(benchmark::State& state) {

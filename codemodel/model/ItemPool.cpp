@@ -263,4 +263,20 @@ size_t TItemPool::DepotFreeCount(size_t size) {
   return count;
 }
 
+size_t TItemPool::FreeBytes() {
+  size_t bytes = 0;
+  for (size_t cls = 0; cls < kClassCount; ++cls) {
+    const TClassList& list = tLists.lists[cls];
+    const size_t blockSize = (cls + 1) * kGranule;
+    bytes += (size_t{list.active.count} + list.spare.count) * blockSize;
+    if (list.carve != nullptr) bytes += static_cast<size_t>(list.carveEnd - list.carve);
+  }
+  TDepot& depot = Depot();
+  const std::lock_guard<std::mutex> guard(depot.lock);
+  for (size_t cls = 0; cls < kClassCount; ++cls) {
+    for (const TChain& chain : depot.chains[cls]) bytes += size_t{chain.count} * (cls + 1) * kGranule;
+  }
+  return bytes;
+}
+
 }  // namespace qor

@@ -70,6 +70,11 @@ class TItemPool {
   // lists, and in the depot.
   static size_t ThreadFreeCount(size_t size);
   static size_t DepotFreeCount(size_t size);
+  // The bytes the pool holds that no object uses, as the calling thread sees
+  // them: its own lists, the rest of the slabs it is carving, and the depot
+  // (other threads' lists are not counted). The heap counts all of them as
+  // in use, so a measure of what objects take subtracts this.
+  static size_t FreeBytes();
 
   static constexpr size_t ClassOf(size_t size) { return (size + kGranule - 1) / kGranule - 1; }
   static constexpr size_t ClassSize(size_t size) { return (ClassOf(size) + 1) * kGranule; }

@@ -52,6 +52,18 @@ TEST(ItemPoolTest, SizesRoundUpToTheirClass) {
   }
 }
 
+// What a measure of the heap must take off: blocks given back count as free
+// until they are taken again.
+TEST(ItemPoolTest, FreeBytesCountTheBlocksNoObjectUses) {
+  const TBlocks blocks = AllocateBlocks(3);
+  const size_t taken = TItemPool::FreeBytes();
+  FreeBlocks(blocks);
+  EXPECT_EQ(TItemPool::FreeBytes(), taken + 3 * TItemPool::ClassSize(kTestSize));
+  const TBlocks again = AllocateBlocks(3);
+  EXPECT_EQ(TItemPool::FreeBytes(), taken);
+  FreeBlocks(again);
+}
+
 TEST(ItemPoolTest, BlocksComeBackNewestFirst) {
   const TBlocks blocks = AllocateBlocks(3);
   FreeBlocks(blocks);

@@ -88,14 +88,15 @@ inline void* PooledNew(size_t size) {
   return ::operator new(size);
 }
 
-inline void PooledDelete(void* block, size_t size) noexcept {
+inline void PooledDelete(void* block, [[maybe_unused]] size_t size) noexcept {
 #if QOR_ITEM_POOL
   if (size <= TItemPool::kMaxBlock) {
     TItemPool::Free(block, size);
     return;
   }
 #endif
-  ::operator delete(block, size);
+  // Unsized: not every compiler offers the sized global delete by default.
+  ::operator delete(block);
 }
 
 // Gives a class the pooled operators new and delete (and so to every class

@@ -336,6 +336,8 @@ class TQoBaseTokenizer : public TObject {
   TNumberKind NumberKind() const { return numberKind_; }
 
   TTextStream& Source() const { return *source_; }
+  // The source when it is a text view (the lines stay in its text), else nullptr.
+  const TTextView* SourceView() const { return view_; }
 
   // Called for every blank line passed while reading tokens.
   TNotifyEvent OnEmptyLine;

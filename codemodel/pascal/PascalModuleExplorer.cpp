@@ -289,8 +289,13 @@ bool IsIOMetaDataComment(StringView comment) {
 
 namespace {
 
-// LiftFromBodilessRoutines, calling visit(item) for every item below root
-// on the way (each before its children, under the parent it ends with).
+// Every routine below root that never began a body (its heading was followed
+// by another heading, say after a directive the dialect does not know)
+// hands its nested routines to its own parent: a routine without a body has
+// none. The parents that received items have their children sorted back
+// into text order. Run before the linking passes. visit(item) is called for
+// every item below root on the way (each before its children, under the
+// parent it ends with).
 template <class Visit>
 void LiftWalk(TCodeItem& root, Visit&& visit) {
   std::vector<TCodeItem*> pending;
@@ -388,10 +393,6 @@ void MarkHeaderDirective(TCodeItem& item, const std::vector<Position>& positions
 }
 
 }  // namespace
-
-void LiftFromBodilessRoutines(TCodeItem& root) {
-  LiftWalk(root, [](TCodeItem&) {});
-}
 
 int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode) { return Lookup(word, mode, kLastBlockKeyword); }
 
@@ -512,11 +513,11 @@ void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberLi
       model.SetEndLine(lastLine);
     }
     CloseRegions();
-    // MarkDirectiveHeaders and LiftFromBodilessRoutines in one walk (the
-    // alternatives of the broken copies are found among the siblings before
-    // anything moves), which also finds the last line of the model's
-    // children: a stray END may have ended the model early; it holds all
-    // it holds.
+    // MarkDirectiveHeaders and the lift out of bodiless routines in one
+    // walk (the alternatives of the broken copies are found among the
+    // siblings before anything moves), which also finds the last line of
+    // the model's children: a stray END may have ended the model early; it
+    // holds all it holds.
     MarkCopyAlternatives(model, brokenCopies_);
     int lastChildLine = -1;
     size_t hint = 0;
@@ -731,6 +732,24 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
   }
 }
 
+[[gnu::always_inline]] inline bool TCustomPascalModuleExplorer::NoteSymbol(StringView s) {
+  if (!attributesAllowed_) {
+    ClearPendingLines();
+    return false;
+  }
+  if (s == u"[") {
+    if (attributeDepth_ == 0 && pendingAttributeLine_ < 0) pendingAttributeLine_ = tokenizer_->LineNo() - 1;
+    ++attributeDepth_;
+    return true;
+  }
+  if (s == u"]") {
+    if (attributeDepth_ > 0) --attributeDepth_;
+  } else if (attributeDepth_ == 0) {
+    ClearPendingLines();
+  }
+  return false;
+}
+
 TTokenKind TCustomPascalModuleExplorer::NextToken() {
   TPascalTokenizer& t = *tokenizer_;
   LeaveToken();
@@ -753,21 +772,7 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
       case TTokenKind::Literal:
         if (inRoutineBody_ && !inAsm_ && metricsActive_) metrics_->StringFound(container_, t);
         break;
-      case TTokenKind::Symbol:
-        if (attributesAllowed_) {
-          const StringView s = t.TokenView();
-          if (s == u"[") {
-            if (attributeDepth_ == 0 && pendingAttributeLine_ < 0) pendingAttributeLine_ = t.LineNo() - 1;
-            ++attributeDepth_;
-          } else if (s == u"]") {
-            if (attributeDepth_ > 0) --attributeDepth_;
-          } else if (attributeDepth_ == 0) {
-            ClearPendingLines();
-          }
-        } else {
-          ClearPendingLines();
-        }
-        break;
+      case TTokenKind::Symbol: NoteSymbol(t.TokenView()); break;
       case TTokenKind::Number:
         if (inRoutineBody_ && metricsActive_) metrics_->NumberFound(container_, t);
         break;
@@ -827,23 +832,7 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
       case TTokenKind::Identifier: passive = !MayBeBlockKeywordHere(t.TokenView()); break;
       case TTokenKind::Number:
       case TTokenKind::Literal: passive = true; break;
-      case TTokenKind::Symbol:
-        passive = true;
-        if (attributesAllowed_) {
-          const StringView s = t.TokenView();
-          if (s == u"[") {
-            if (attributeDepth_ == 0 && pendingAttributeLine_ < 0) pendingAttributeLine_ = t.LineNo() - 1;
-            ++attributeDepth_;
-            passive = false;
-          } else if (s == u"]") {
-            if (attributeDepth_ > 0) --attributeDepth_;
-          } else if (attributeDepth_ == 0) {
-            ClearPendingLines();
-          }
-        } else {
-          ClearPendingLines();
-        }
-        break;
+      case TTokenKind::Symbol: passive = !NoteSymbol(t.TokenView()); break;
       case TTokenKind::Comment: HandleComment(); break;
       case TTokenKind::Directive:
         pendingCommentLine_ = -1;
@@ -902,19 +891,7 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
     }
     const StringView view = t.LineView().substr(start, end - start);
     // What NextToken does when it reads the token, and whether it ends the run.
-    bool passive = true;
-    if (kind == TTokenKind::Identifier) {
-      passive = !MayBeBlockKeywordHere(view);
-    } else if (!attributesAllowed_) {
-      ClearPendingLines();
-    } else if (view == u"[") {
-      // An attribute starts (the attribute depth is 0 here).
-      if (pendingAttributeLine_ < 0) pendingAttributeLine_ = t.LineNo() - 1;
-      ++attributeDepth_;
-      passive = false;
-    } else if (view != u"]") {
-      ClearPendingLines();
-    }
+    const bool passive = kind == TTokenKind::Identifier ? !MayBeBlockKeywordHere(view) : !NoteSymbol(view);
     if (!passive) {
       leaveLast();
       t.TakeTokenAt(start, end, kind);
@@ -1237,13 +1214,6 @@ struct TListLine {
 };
 constexpr int kMaxListLines = 12;
 
-// The index of the first CR or LF in text from from, text.size() when none.
-size_t LineEndIn(StringView text, size_t from) {
-  const size_t n = text.size();
-  while (from < n && (text[from] > u'\r' || (text[from] != u'\r' && text[from] != u'\n'))) ++from;
-  return from;
-}
-
 // The lines of a simple list whose first line (first, a view into text, the
 // whole text the tokenizer reads line by line) ends before its ")": the
 // lines after it are looked at in text, split as the text's reader splits
@@ -1258,7 +1228,7 @@ int ScanSimpleListLines(StringView text, StringView first, const TSimpleList& fi
   int count = 1;
   while (at < n) {
     at += text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n' ? 2 : 1;
-    const size_t end = LineEndIn(text, at);
+    const size_t end = TTextView::LineEndAt(text.data(), at, n);
     const StringView line = text.substr(at, end - at);
     at = end;
     size_t p = 0;
@@ -1353,7 +1323,7 @@ bool TCustomPascalModuleExplorer::ReadSimpleListLines(const TScannedRun& firstRu
   // (the lines the tokenizer reads in place), so that the tokenizer moves
   // on only over a list taken whole.
   TPascalTokenizer& t = *tokenizer_;
-  const auto* view = dynamic_cast<const TTextView*>(&t.Source());
+  const TTextView* view = t.SourceView();
   if (view == nullptr) return false;
   const StringView whole = view->Text();
   const StringView first = t.LineView();
@@ -1369,11 +1339,7 @@ bool TCustomPascalModuleExplorer::ReadSimpleListLines(const TScannedRun& firstRu
   size_t size = 0;
   for (int i = 0; i < count; ++i) {
     const StringView line = lines[i].Line;
-    size_t from = i == 0 ? open : 0;
-    size_t to = i == count - 1 ? lines[i].Run.Close : line.size();
-    while (from < to && line[from] <= u' ') ++from;
-    while (to > from && line[to - 1] <= u' ') --to;
-    parts[i] = line.substr(from, to - from);
+    parts[i] = ScannedRunView(line, i == 0 ? open : 0, i == count - 1 ? lines[i].Run.Close : line.size());
     size += parts[i].size() + 1;
   }
   text.reserve(size);

@@ -235,13 +235,6 @@ struct TItemPos {
   int PrologLine = -1;
 };
 
-// Every routine below root that never began a body (its heading was followed
-// by another heading, say after a directive the dialect does not know)
-// hands its nested routines to its own parent: a routine without a body has
-// none. The parents that received items have their children sorted back
-// into text order. Run before the linking passes.
-void LiftFromBodilessRoutines(TCodeItem& root);
-
 // ---- class variables ------------------------------------------------------------------------
 
 // The metrics handler class of the Pascal parsers: a plain
@@ -619,6 +612,10 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // The part of NextToken before it reads: the current token goes to the
   // history (identifier history, previous token, end of the last token).
   void LeaveToken();
+  // What reading the symbol s does to the attribute depth and the pending
+  // prolog lines; true when it opens an attribute ("[" where attributes are
+  // allowed).
+  bool NoteSymbol(StringView s);
   void ReadModuleHeader();
   void HandleComment();
   void HandleDirective();

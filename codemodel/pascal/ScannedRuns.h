@@ -49,12 +49,15 @@ inline TRunWord ScanRunWord(StringView line, size_t& p, TScannedRun& run, TDelph
   return TRunWord::Word;
 }
 
-// The text of line from from up to to (a scanned run's close), without the
+// The part of line from from up to to (a scanned run's close), without the
 // blanks and control characters at either end.
-inline String ScannedRunText(StringView line, size_t from, size_t to) {
+inline StringView ScannedRunView(StringView line, size_t from, size_t to) {
   while (from < to && line[from] <= u' ') ++from;
   while (to > from && line[to - 1] <= u' ') --to;
-  return String(line.substr(from, to - from));
+  return line.substr(from, to - from);
 }
+
+// ScannedRunView as a text of its own.
+inline String ScannedRunText(StringView line, size_t from, size_t to) { return String(ScannedRunView(line, from, to)); }
 
 }  // namespace qor

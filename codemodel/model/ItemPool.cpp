@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,12 @@ struct TFreeBlock {
   TFreeBlock* next;
 };
 
-// A chain of free blocks of one class, and how many it holds.
+// A chain of free blocks of one class, and how many it holds. Without
+// member initializers, so that the thread's lists below are trivially
+// constructed (an empty chain is TChain{}).
 struct TChain {
-  TFreeBlock* head = nullptr;
-  uint32_t count = 0;
+  TFreeBlock* head;
+  uint32_t count;
 };
 
 // The memory the pool carves blocks from; never handed back.
@@ -33,14 +36,17 @@ struct TClassList {
   char* carveEnd;
 };
 
-// A thread's lists. Trivially constructed and destroyed, so that reaching
-// them costs no guard, and they stay usable after the thread's objects are
-// destroyed (then retired: the blocks go straight to the depot).
+// A thread's lists. Trivially constructed and destroyed (zero-filled like
+// all thread storage), so that reaching them costs no guard, and they stay
+// usable after the thread's objects are destroyed (then retired: the blocks
+// go straight to the depot).
 struct TThreadLists {
   TClassList lists[TItemPool::kClassCount];
   bool registered;
   bool retired;
 };
+static_assert(std::is_trivially_default_constructible_v<TThreadLists>);
+static_assert(std::is_trivially_destructible_v<TThreadLists>);
 
 thread_local TThreadLists tLists;
 
@@ -74,7 +80,7 @@ bool PushChain(size_t cls, TChain chain) noexcept {
 
 // The blocks left of a slab being carved, as a chain.
 TChain ChainOfRest(TClassList& list, size_t blockSize) {
-  TChain chain;
+  TChain chain{};
   while (list.carve != nullptr && static_cast<size_t>(list.carveEnd - list.carve) >= blockSize) {
     auto* block = reinterpret_cast<TFreeBlock*>(list.carve);
     block->next = chain.head;
@@ -170,8 +176,9 @@ void FreeRetired(size_t cls, void* memory) {
 }
 
 // The slow path of Allocate: the spare batch, a batch from the depot, the
-// slab being carved, a new slab.
-void* AllocateSlow(size_t cls) {
+// slab being carved, a new slab. Kept out of line, so that the fast path
+// costs no more than taking the head of a list.
+[[gnu::noinline]] void* AllocateSlow(size_t cls) {
   if (!tLists.registered) RegisterThread();
   if (tLists.retired) return AllocateRetired(cls);
   TClassList& list = tLists.lists[cls];
@@ -212,6 +219,25 @@ void* AllocateSlow(size_t cls) {
   return block;
 }
 
+// The slow path of Free: a thread not registered yet, a retired thread, a
+// batch made full.
+[[gnu::noinline]] void FreeSlow(size_t cls, TFreeBlock* block) noexcept {
+  if (!tLists.registered) RegisterThread();
+  if (tLists.retired) {
+    FreeRetired(cls, block);
+    return;
+  }
+  TClassList& list = tLists.lists[cls];
+  block->next = list.active.head;
+  list.active.head = block;
+  if (++list.active.count < TItemPool::kBatch) return;
+  // A full batch: kept in reserve; the reserve it replaces goes to the
+  // depot for the threads that allocate more than they free.
+  const TChain full = std::exchange(list.spare, std::exchange(list.active, TChain{}));
+  // No room in the depot's list: the batch stays with this thread.
+  if (!PushChain(cls, full)) list.active = full;
+}
+
 }  // namespace
 
 void* TItemPool::Allocate(size_t size) {
@@ -228,21 +254,17 @@ void* TItemPool::Allocate(size_t size) {
 void TItemPool::Free(void* memory, size_t size) noexcept {
   if (memory == nullptr) return;
   const size_t cls = ClassOf(size == 0 ? 1 : size);
-  if (!tLists.registered) RegisterThread();
-  if (tLists.retired) {
-    FreeRetired(cls, memory);
+  auto* block = static_cast<TFreeBlock*>(memory);
+  TChain& active = tLists.lists[cls].active;
+  // The common case: a registered thread, not retired, whose list does not
+  // fill a batch with this block.
+  if (tLists.registered && !tLists.retired && active.count + 1 < kBatch) {
+    block->next = active.head;
+    active.head = block;
+    ++active.count;
     return;
   }
-  TClassList& list = tLists.lists[cls];
-  auto* block = static_cast<TFreeBlock*>(memory);
-  block->next = list.active.head;
-  list.active.head = block;
-  if (++list.active.count < kBatch) return;
-  // A full batch: kept in reserve; the reserve it replaces goes to the
-  // depot for the threads that allocate more than they free.
-  const TChain full = std::exchange(list.spare, std::exchange(list.active, TChain{}));
-  // No room in the depot's list: the batch stays with this thread.
-  if (!PushChain(cls, full)) list.active = full;
+  FreeSlow(cls, block);
 }
 
 void TItemPool::RetireThisThread() {

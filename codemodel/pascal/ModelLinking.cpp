@@ -53,9 +53,17 @@ Char UpperOf(Char c) {
   return ToUpper(c);
 }
 
+// a == b, compared as bytes (the character traits compare one code unit
+// at a time).
+bool SameUnits(StringView a, StringView b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Char)) == 0);
+}
+
 // NameKey(a) == NameKey(b), without making the keys.
 bool SameNameKey(StringView a, StringView b) {
   if (a.size() != b.size()) return false;
+  // Names of one routine or class are mostly spelt alike.
+  if (SameUnits(a, b)) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && UpperOf(a[i]) != UpperOf(b[i])) return false;
   }
@@ -99,7 +107,10 @@ constexpr uint64_t kHashPrime = 1099511628211ull;
 uint64_t HashStep(uint64_t hash, Char c) { return (hash ^ HashUnitOf(c)) * kHashPrime; }
 
 uint64_t HashSteps(uint64_t hash, StringView text) {
-  for (Char c : text) hash = HashStep(hash, c);
+  for (Char c : text) {
+    // ASCII characters (nearly all of a name) fold without the table.
+    hash = (hash ^ (c < 0x80 ? static_cast<Char>(c | 0x20) : HashUnitOf(c))) * kHashPrime;
+  }
   return hash;
 }
 
@@ -245,16 +256,52 @@ class TRoutineGroups {
 // alone: the key is a function of the parameter text and the language, plus
 // the result type for operators.
 bool SameKeyByText(const TProcItem& a, const TProcItem& b) {
-  return a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.Parameters() == b.Parameters() &&
+  return a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && SameUnits(a.Parameters(), b.Parameters()) &&
          a.GetLanguageKind() == b.GetLanguageKind();
+}
+
+// Where a plain default value that begins at from ends: at the ";" that
+// follows it or at the end of text (blanks before them passed over); npos
+// when the value is not plain. Plain: a run of ASCII letters, digits and
+// "_", or a quoted string on one line, either with a sign before it. The
+// parameter parser takes such a value as one valid default, and the
+// overload key leaves defaults out.
+size_t PlainDefaultEnd(StringView text, size_t from) {
+  const auto blank = [](Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  const auto word = [](Char c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  };
+  size_t at = from;
+  while (at < text.size() && blank(text[at])) ++at;
+  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) ++at;
+  if (at == text.size()) return StringView::npos;
+  if (text[at] == u'\'') {
+    for (++at;; ++at) {
+      if (at == text.size() || text[at] == u'\r' || text[at] == u'\n') return StringView::npos;
+      if (text[at] != u'\'') continue;
+      if (at + 1 < text.size() && text[at + 1] == u'\'') {
+        ++at;  // a doubled quote stands for one
+        continue;
+      }
+      ++at;
+      break;
+    }
+  } else {
+    const size_t start = at;
+    while (at < text.size() && word(text[at])) ++at;
+    if (at == start) return StringView::npos;
+  }
+  while (at < text.size() && blank(text[at])) ++at;
+  return at == text.size() || text[at] == u';' ? at : StringView::npos;
 }
 
 // True when two Pascal parameter texts hold the same tokens but for the case
 // of their letters and the blanks between them, and brace comments among
-// the names of a parameter section: blanks next to punctuation are dropped
-// and other runs of blanks count as one (such a comment counts as blanks).
-// Texts with anything past plain ASCII letters, digits, blanks, such
-// comments and punctuation (quotes, other comments, directives, other
+// the names of a parameter section, and plain default values (which count
+// as absent): blanks next to punctuation are dropped and other runs of
+// blanks count as one (such a comment counts as blanks). Texts with
+// anything past plain ASCII letters, digits, blanks, such comments, such
+// defaults and punctuation (quotes, other comments, directives, other
 // characters) and blank texts are left to the keys.
 bool SameTokensIgnoringCase(StringView a, StringView b) {
   const auto blank = [](Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
@@ -299,12 +346,23 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
       r.at = close + 1;
     }
     if (r.at == r.text.size()) return 0;
-    const Char c = r.text[r.at];
+    Char c = r.text[r.at];
     if (!word(c) && !punctuation(c)) {
       r.fault = true;
       return 0;
     }
     if (r.at > start && start > 0 && word(c) && word(r.text[start - 1])) return u' ';
+    if (c == u'=' && r.inType && r.depth == 0) {
+      // A default value is no part of the key: a plain one (see
+      // PlainDefaultEnd) is passed over as if absent, so that a declaration
+      // with defaults meets its implementation without them.
+      const size_t end = PlainDefaultEnd(r.text, r.at + 1);
+      if (end != StringView::npos) {
+        r.at = end;
+        if (r.at == r.text.size()) return 0;
+        c = r.text[r.at];  // the ";" that ends the section
+      }
+    }
     ++r.at;
     if (c == u'(' || c == u'[') ++r.depth;
     if (c == u')' || c == u']') --r.depth;
@@ -323,8 +381,9 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
 }
 
 // OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys when the
-// parameter texts are the same, or hold the same Pascal tokens but for case
-// and blanks (the key reads the tokens, ignoring case).
+// parameter texts are the same, or hold the same Pascal tokens but for case,
+// blanks and plain defaults (the key reads the tokens, ignoring case, and
+// leaves the defaults out).
 bool SameOverloadKey(const TProcItem& a, const TProcItem& b) {
   if (SameKeyByText(a, b)) return true;
   if (a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.GetLanguageKind() == b.GetLanguageKind() &&
@@ -763,8 +822,17 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
   std::vector<uint32_t> implName;
   implName.reserve(impls.size());
   std::vector<uint32_t> undeclared;  // the names without class, in the order of their first implementation
+  // The implementations of one class mostly follow one another: one that
+  // names the class as the one before it takes that one's name.
+  StringView lastText;
+  uint32_t lastId = THashedIds::kNone;
   for (TMethodImplItem* impl : impls) {
     const String& text = impl->RefBaseClass();
+    if (lastId != THashedIds::kNone && SameUnits(text, lastText)) {
+      ++names[lastId].implCount;
+      implName.push_back(lastId);
+      continue;
+    }
     const uint64_t hash = TClassNames::OfText(text);
     uint32_t id = ids.Find(hash, [&](uint32_t at) {
       return at < classNameCount ? TClassNames::Same(*names[at].first, text)
@@ -780,6 +848,8 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
     }
     ++names[id].implCount;
     implName.push_back(id);
+    lastText = text;
+    lastId = id;
   }
 
   // Each name's classes and implementations one after the other, in order.

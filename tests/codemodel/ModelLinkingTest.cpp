@@ -436,6 +436,41 @@ TEST_F(ModelLinkingTest, OnePairWithCommentsWarnsExactlyWhenTheOverloadKeysDiffe
   EXPECT_LT(differing, static_cast<int>(std::size(cases)) - 3);
 }
 
+// Default values: the overload key leaves them out, so a declaration with
+// defaults meets an implementation without them; a default the parameter
+// parser refuses makes the keys differ. Plain defaults (a word or a quoted
+// string, with a sign) are passed over in the texts, others go to the keys.
+// The warning comes exactly when the keys differ.
+TEST_F(ModelLinkingTest, OnePairWithDefaultsWarnsExactlyWhenTheOverloadKeysDiffer) {
+  const std::pair<String, String> cases[] = {
+      {u"const S: String = ''", u"const S: String"},
+      {u"A: Boolean = false; B: Integer", u"a: boolean; b: integer"},
+      {u"A: Integer = -1", u"A: Integer"},
+      {u"A: Integer = +1", u"A: Integer = 2"},
+      {u"S: string = 'a;b'; N: Integer", u"S: string; N: Integer"},
+      {u"S: string = 'it''s'", u"s: string"},
+      {u"A, B: Integer = 0", u"A, B: Integer"},
+      {u"A: Integer", u"A: Integer = 0"},
+      {u"A: Integer =", u"A: Integer"},
+      {u"A: Integer = ;", u"A: Integer;"},
+      {u"S: string = 'open", u"S: string"},
+      {u"S: string = 'a\nb'", u"S: string"},
+      {u"A: Integer = - 1", u"A: Integer"},
+      {u"A: TSet = [a, b]", u"A: TSet"},
+      {u"A: Integer = 1 + 2", u"A: Integer"},
+      {u"P: Pointer = nil {x}", u"P: Pointer"},
+      {u"A: Integer = 0", u"A: Int64"},
+      {u"A: Integer = 0; B: Integer", u"A: Integer"},
+      {u"A: Integer = 0", u"A: Integer; B: Integer = 0"},
+  };
+  for (const bool keysFirst : {true, false}) {
+    int differing = 0;
+    for (const auto& [declText, implText] : cases) differing += CheckOnePair(declText, implText, keysFirst) ? 1 : 0;
+    EXPECT_GT(differing, 2);
+    EXPECT_LT(differing, static_cast<int>(std::size(cases)) - 8);
+  }
+}
+
 // Stand-alone procedures: the different-parameter warnings come from the
 // highest name down.
 TEST_F(ModelLinkingTest, ProcedureWarningsFollowTheNamesFromTheHighestDown) {

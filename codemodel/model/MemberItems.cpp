@@ -191,8 +191,10 @@ void TMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const Strin
 TMemberItem::TMemberItem(TCodeItem* parent) : TCodeItem(parent) {}
 
 TMemberItem::~TMemberItem() {
-  ReleaseReferrers();
-  TMemberItem::DropOwnLinks();
+  // Most members have neither referrers nor a property link: a model's
+  // tear-down passes them by without the calls.
+  if (referrers_ != 0) ReleaseReferrers();
+  if (SideLink() != nullptr) TMemberItem::DropOwnLinks();
 }
 
 void TMemberItem::ReleaseReferrers() {
@@ -294,7 +296,7 @@ TProcItem::TProcItem(TCodeItem* parent) : TMemberItem(parent) {}
 
 TProcItem::~TProcItem() {
   ReleaseReferrers();
-  TProcItem::DropOwnLinks();
+  if (declRef_ != nullptr || implRef_ != nullptr) TProcItem::DropOwnLinks();
 }
 
 void TProcItem::ClearLinksTo(const TMemberItem* dying) {

@@ -103,14 +103,14 @@ constexpr uint64_t kHashStart = 14695981039346656037ull;
 constexpr uint64_t kHashPrime = 1099511628211ull;
 
 // One character more of a hash of a NameKey; the hash of a joined text is
-// the hash of its parts with the steps of the dots between them.
-uint64_t HashStep(uint64_t hash, Char c) { return (hash ^ HashUnitOf(c)) * kHashPrime; }
+// the hash of its parts with the steps of the dots between them. ASCII
+// characters (nearly all of a name) fold without the case table.
+uint64_t HashStep(uint64_t hash, Char c) {
+  return (hash ^ (c < 0x80 ? static_cast<Char>(c | 0x20) : HashUnitOf(c))) * kHashPrime;
+}
 
 uint64_t HashSteps(uint64_t hash, StringView text) {
-  for (Char c : text) {
-    // ASCII characters (nearly all of a name) fold without the table.
-    hash = (hash ^ (c < 0x80 ? static_cast<Char>(c | 0x20) : HashUnitOf(c))) * kHashPrime;
-  }
+  for (Char c : text) hash = HashStep(hash, c);
   return hash;
 }
 
@@ -516,6 +516,17 @@ void TRoutineMatcher::Match(TClassItem* cls, TProcItem* const* declarations, siz
   for (uint32_t id = 0; id < groups.size(); ++id) {
     const TRoutineGroups::Group& entry = groups[id];
     if (entry.implCount == 0) continue;
+    if (entry.declCount == 1 && entry.implCount == 1) {
+      // The common case: one declaration, one implementation. They belong
+      // together; a different parameter list is reported.
+      TProcItem& declaration = *routines.Declaration(entry, 0);
+      TProcItem& implementation = *routines.Implementation(entry, 0);
+      const bool same = SameOverloadKey(declaration, implementation);
+      Link(declaration, implementation);
+      implLinked_[entry.implStart] = true;
+      if (!same) reports_.push_back({id, 0});
+      continue;
+    }
     // The candidates from the last, the group from the first.
     candidates_.clear();
     for (size_t i = entry.declCount; i-- > 0;) candidates_.push_back(routines.Declaration(entry, i));
@@ -526,14 +537,7 @@ void TRoutineMatcher::Match(TClassItem* cls, TProcItem* const* declarations, siz
     groupLinked_.assign(groupSize, false);
     uint32_t different = kNoWarning;
     size_t linkedCount = 0;
-    const bool single = candidates_.size() == 1 && groupSize == 1;
-    if (single) {
-      // The common case: one declaration, one implementation. They belong
-      // together; a different parameter list is reported.
-      if (!SameOverloadKey(*candidates_[0], *member(0))) different = 0;
-      Link(*candidates_[0], *member(0));
-      groupLinked_[0] = true;
-    } else if (!candidates_.empty() && groupSize <= kScannedGroup && candidates_.size() <= kScannedGroup) {
+    if (!candidates_.empty() && groupSize <= kScannedGroup && candidates_.size() <= kScannedGroup) {
       linkedCount = PairByScan(candidates_, routines.Implementations(entry), groupSize, candidateLinked_, groupLinked_,
                                scanKeys_, scanKeyKnown_);
     } else if (!candidates_.empty()) {
@@ -565,7 +569,7 @@ void TRoutineMatcher::Match(TClassItem* cls, TProcItem* const* declarations, siz
         ++linkedCount;
       }
     }
-    if (!single && candidates_.size() - linkedCount == 1 && groupSize - linkedCount == 1) {
+    if (candidates_.size() - linkedCount == 1 && groupSize - linkedCount == 1) {
       // One declaration and one implementation left over: they belong
       // together, with different parameter lists.
       size_t c = 0;

@@ -153,9 +153,11 @@ class TRoutineGroups {
     uint32_t implCount = 0;
   };
 
-  // The groups of the lists (nullptr entries left out). Without
-  // implOnlyGroups, implementations of names no declaration has are left
-  // out as well.
+  // The groups of the lists (nullptr entries left out). With
+  // implOnlyGroups, every name has a group; without, only the names that
+  // have both declarations and implementations take part (the groups are
+  // made from the implementations then, and declarations join them: a unit
+  // may declare thousands of routines and implement a few).
   void Build(TProcItem* const* declarations, size_t declCount, TProcItem* const* implementations, size_t implCount,
              bool implOnlyGroups) {
     groups_.clear();
@@ -163,24 +165,41 @@ class TRoutineGroups {
     impls_.clear();
     declGroup_.clear();
     implGroup_.clear();
-    const size_t count = declCount + implCount;
+    const size_t count = implOnlyGroups ? declCount + implCount : implCount;
     if (count == 0) return;
     size_t slots = 16;
     while (slots < count * 2) slots *= 2;
     slots_.assign(slots, kEmpty);
-    for (size_t i = 0; i < declCount; ++i) {
-      TProcItem* item = declarations[i];
-      if (item == nullptr) continue;
-      const uint32_t id = Find(NameOf(*item), true);
-      ++groups_[id].declCount;
-      declGroup_.push_back(id);
+    if (implOnlyGroups) {
+      for (size_t i = 0; i < declCount; ++i) {
+        TProcItem* item = declarations[i];
+        if (item == nullptr) continue;
+        const uint32_t id = Find(NameOf(*item), true);
+        ++groups_[id].declCount;
+        declGroup_.push_back(id);
+      }
     }
+    // The lengths of the implemented names, modulo 64: names of one NameKey
+    // have one length, so a declaration of another length needs no look-up.
+    uint64_t lengths = 0;
     for (size_t i = 0; i < implCount; ++i) {
       TProcItem* item = implementations[i];
       if (item == nullptr) continue;
-      const uint32_t id = Find(NameOf(*item), implOnlyGroups);
-      if (id != kEmpty) ++groups_[id].implCount;
+      const String& name = NameOf(*item);
+      lengths |= uint64_t{1} << (name.size() % 64);
+      const uint32_t id = Find(name, true);
+      ++groups_[id].implCount;
       implGroup_.push_back(id);
+    }
+    if (!implOnlyGroups) {
+      for (size_t i = 0; i < declCount; ++i) {
+        TProcItem* item = declarations[i];
+        if (item == nullptr) continue;
+        const String& name = NameOf(*item);
+        const uint32_t id = (lengths >> (name.size() % 64) & 1) != 0 ? Find(name, false) : kEmpty;
+        if (id != kEmpty) ++groups_[id].declCount;
+        declGroup_.push_back(id);
+      }
     }
     // Each group's items one after the other, in list order.
     uint32_t declAt = 0;
@@ -199,18 +218,31 @@ class TRoutineGroups {
     for (size_t i = 0; i < declCount; ++i) {
       TProcItem* item = declarations[i];
       if (item == nullptr) continue;
-      Group& group = groups_[declGroup_[next++]];
+      const uint32_t id = declGroup_[next++];
+      if (id == kEmpty) continue;
+      Group& group = groups_[id];
       decls_[group.declStart + group.declCount++] = item;
     }
     next = 0;
     for (size_t i = 0; i < implCount; ++i) {
       TProcItem* item = implementations[i];
       if (item == nullptr) continue;
-      const uint32_t id = implGroup_[next++];
-      if (id == kEmpty) continue;
-      Group& group = groups_[id];
+      Group& group = groups_[implGroup_[next++]];
       impls_[group.implStart + group.implCount++] = item;
     }
+  }
+
+  // A group of key's name has implementations.
+  bool Implemented(StringView key) {
+    if (slots_.empty()) return false;
+    const uint32_t id = Find(key, false);
+    return id != kEmpty && groups_[id].implCount != 0;
+  }
+
+  // GetGenericName without its copy.
+  static const String& NameOf(const TProcItem& item) {
+    const String& generic = item.GenericNameText();
+    return generic.empty() ? item.Name() : generic;
   }
 
   const std::vector<Group>& Groups() const { return groups_; }
@@ -221,12 +253,6 @@ class TRoutineGroups {
 
  private:
   static constexpr uint32_t kEmpty = static_cast<uint32_t>(-1);
-
-  // GetGenericName without its copy.
-  static const String& NameOf(const TProcItem& item) {
-    const String& generic = item.GenericNameText();
-    return generic.empty() ? item.Name() : generic;
-  }
 
   // The group of key; a new one when add, else kEmpty when there is none.
   uint32_t Find(StringView key, bool add) {
@@ -515,7 +541,9 @@ void TRoutineMatcher::Match(TClassItem* cls, TProcItem* const* declarations, siz
 
   for (uint32_t id = 0; id < groups.size(); ++id) {
     const TRoutineGroups::Group& entry = groups[id];
-    if (entry.implCount == 0) continue;
+    // Without stub methods, implementations without declarations neither
+    // link nor report.
+    if (entry.implCount == 0 || (entry.declCount == 0 && !stubs)) continue;
     if (entry.declCount == 1 && entry.implCount == 1) {
       // The common case: one declaration, one implementation. They belong
       // together; a different parameter list is reported.
@@ -600,14 +628,26 @@ void TRoutineMatcher::Match(TClassItem* cls, TProcItem* const* declarations, siz
   bool anyDeclaration = false;
   StringView lowest;
   bool lowestImplemented = false;
-  for (const TRoutineGroups::Group& group : groups) {
-    if (group.declCount == 0) continue;
-    // Names of one NameKey share one group.
-    if (!anyDeclaration || NameKeyLess(group.key, lowest)) {
-      lowest = group.key;
-      lowestImplemented = group.implCount != 0;
+  if (stubs) {
+    for (const TRoutineGroups::Group& group : groups) {
+      if (group.declCount == 0) continue;
+      // Names of one NameKey share one group.
+      if (!anyDeclaration || NameKeyLess(group.key, lowest)) {
+        lowest = group.key;
+        lowestImplemented = group.implCount != 0;
+      }
+      anyDeclaration = true;
     }
-    anyDeclaration = true;
+  } else {
+    // The groups hold only the implemented names: the lowest declared name
+    // comes from the declarations themselves.
+    for (size_t i = 0; i < declCount; ++i) {
+      if (declarations[i] == nullptr) continue;
+      const StringView name = TRoutineGroups::NameOf(*declarations[i]);
+      if (!anyDeclaration || NameKeyLess(name, lowest)) lowest = name;
+      anyDeclaration = true;
+    }
+    lowestImplemented = anyDeclaration && routines_.Implemented(lowest);
   }
   if (anyDeclaration) {
     while (descending < reports_.size() && !NameKeyLess(groups[reports_[descending].group].key, lowest)) {

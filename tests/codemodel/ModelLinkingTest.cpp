@@ -541,6 +541,39 @@ TEST_F(ModelLinkingTest, RecordsLinkOnlyAfterTheOldModesAndInterfacesNever) {
   }
 }
 
+// Procedures pair by name only where a name is implemented: declarations of
+// other names (of the same length too, and of a length past 64) stay alone,
+// and an implementation without declaration gets neither a link nor a
+// warning.
+TEST_F(ModelLinkingTest, ProceduresPairOnlyWhereANameIsImplemented) {
+  model_.SetImplLineNr(20);
+  const String longName(70, u'L');
+  const String longOther = String(69, u'L') + u"M";
+  TProcData* first = AddProc(u"First", u"A: Integer", 2);
+  TProcData* second = AddProc(u"Second", u"", 3);
+  TProcData* secund = AddProc(u"Secund", u"", 4);
+  TProcData* longDecl = AddProc(longName, u"", 5);
+  TProcData* longOtherDecl = AddProc(longOther, u"", 6);
+  TProcData* third = AddProc(u"Third", u"", 7);
+  TProcData* implFirst = AddProc(u"FIRST", u"A: string", 22);
+  TProcData* implSecond = AddProc(u"second", u"", 24);
+  TProcData* implLong = AddProc(longName, u"", 26);
+  TProcData* stray = AddProc(u"Strays", u"", 28);
+  LinkProcedures(model_, messages_);
+
+  EXPECT_EQ(implFirst->DeclRef(), first);
+  EXPECT_EQ(first->ImplRef(), implFirst);
+  EXPECT_EQ(implSecond->DeclRef(), second);
+  EXPECT_EQ(second->ImplRef(), implSecond);
+  EXPECT_EQ(implLong->DeclRef(), longDecl);
+  EXPECT_EQ(longDecl->ImplRef(), implLong);
+  for (TProcData* alone : {secund, longOtherDecl, third}) EXPECT_EQ(alone->ImplRef(), nullptr) << ToUtf8(alone->Name());
+  EXPECT_EQ(stray->DeclRef(), nullptr);
+  EXPECT_EQ(model_.GetChildCount(), 10);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<String>{u"Associated method implementation with different parameter list in line 23 col 3"}));
+}
+
 TEST_F(ModelLinkingTest, ProceduresSplitAtTheImplementationLine) {
   model_.SetModuleType(mtUnit);
   model_.SetImplLineNr(10);

@@ -48,12 +48,6 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
       ++p;
       continue;
     }
-    int id = kNoKeyword;
-    const TRunWord word = ScanRunWord(line, p, run, mode, id);
-    if (word == TRunWord::Refused || kExternalStopSet.Contains(id) || (id != kNoKeyword && id <= kLastBlockKeyword)) {
-      return {};
-    }
-    if (word == TRunWord::Word) continue;
     size_t e = p + 1;
     if (c == u'\'') {
       for (;;) {
@@ -74,7 +68,13 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
     } else if (c == u'+') {
       run.Last = TToken{p, e, TTokenKind::Symbol};
     } else {
-      return {};
+      // A word, or what ends the scan.
+      int id = kNoKeyword;
+      if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word || kExternalStopSet.Contains(id) ||
+          (id != kNoKeyword && id <= kLastBlockKeyword)) {
+        return {};
+      }
+      continue;
     }
     p = e;
   }

@@ -1169,10 +1169,6 @@ TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguag
       ++p;
       continue;
     }
-    int id = kNoKeyword;
-    const TRunWord word = ScanRunWord(line, p, list, mode, id);
-    if (word == TRunWord::Refused || kNeverBeforeBracket.Contains(id)) return {};
-    if (word == TRunWord::Word) continue;
     size_t e = p + 1;
     const Char d = e < n ? line[e] : Char(0);
     switch (c) {
@@ -1195,7 +1191,12 @@ TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguag
       case u'^':
       case u'-':
       case u'+': break;
-      default: return {};
+      default: {
+        // No symbol of the list: a word, or what ends the scan.
+        int id = kNoKeyword;
+        if (ScanRunWord(line, p, list, mode, id) != TRunWord::Word || kNeverBeforeBracket.Contains(id)) return {};
+        continue;
+      }
     }
     list.Last = TListToken{p, e, TTokenKind::Symbol};
     p = e;

@@ -81,36 +81,84 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
   return {};
 }
 
-// A result type that starts at from (just after ":") in line and is plain:
-// ASCII identifiers that are no block keywords, joined by "." with nothing
-// between, then ";" on the same line (blanks before it). Close (the ";") is
-// npos for any other type; the name runs from nameStart to the last token's
-// end. The tokens are those the Pascal tokenizer reads there.
-TScannedRun ScanPlainResultType(StringView line, size_t from, TDelphiLanguageMode mode, size_t& nameStart) {
+// A dotted name that starts at from in line (blanks before it) and is
+// plain: ASCII identifiers that are no block keywords, joined by "." with
+// nothing between. Parts is 0 for any other name; else the name runs from
+// Start to the run's last token's end, its last part starts at LastStart,
+// and At is the first character above the blank after it (the line's size
+// at its end). The tokens are those the Pascal tokenizer reads there.
+struct TPlainName {
+  TScannedRun Run;
+  size_t Start = 0;
+  size_t LastStart = 0;
+  size_t At = 0;
+  int Parts = 0;
+};
+void ScanPlainDottedName(StringView line, size_t from, TDelphiLanguageMode mode, TPlainName& name) {
   const size_t n = line.size();
-  TScannedRun run;
   size_t p = from;
   while (p < n && line[p] <= u' ') ++p;
-  nameStart = p;
+  name.Start = p;
+  int parts = 0;
   for (;;) {
-    if (p >= n) return {};
+    if (p >= n) return;
+    name.LastStart = p;
     int id = kNoKeyword;
-    if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word || run.Last.Kind != TTokenKind::Identifier ||
+    if (ScanRunWord(line, p, name.Run, mode, id) != TRunWord::Word || name.Run.Last.Kind != TTokenKind::Identifier ||
         (id != kNoKeyword && id <= kLastBlockKeyword)) {
-      return {};
+      return;
     }
+    ++parts;
     if (p < n && line[p] == u'.') {
       // ".." is another symbol.
-      if (p + 1 < n && line[p + 1] == u'.') return {};
+      if (p + 1 < n && line[p + 1] == u'.') return;
       ++p;
       continue;
     }
     break;
   }
   while (p < n && line[p] <= u' ') ++p;
-  if (p >= n || line[p] != u';') return {};
-  run.Close = p;
-  return run;
+  name.At = p;
+  name.Parts = parts;
+}
+
+// A result type that starts at from (just after ":") in line and is plain:
+// a plain dotted name (see ScanPlainDottedName), then ";" on the same line.
+// Close (the ";") is npos for any other type; the name runs from nameStart
+// to the last token's end.
+TScannedRun ScanPlainResultType(StringView line, size_t from, TDelphiLanguageMode mode, size_t& nameStart) {
+  TPlainName name;
+  ScanPlainDottedName(line, from, mode, name);
+  if (name.Parts == 0 || name.At >= line.size() || line[name.At] != u';') return {};
+  nameStart = name.Start;
+  name.Run.Close = name.At;
+  return name.Run;
+}
+
+// A routine's name that starts at from (just after its keyword) in line and
+// is plain: a plain dotted name (see ScanPlainDottedName), then on the same
+// line a symbol that ends a routine's name and cannot start a longer one:
+// "(" (not "(*"), ":" (not ":="), ";" or "=". False for any other name (one
+// with generic parameters among them); else name's Run.Close is that symbol.
+bool ScanPlainRoutineName(StringView line, size_t from, TDelphiLanguageMode mode, TPlainName& name) {
+  ScanPlainDottedName(line, from, mode, name);
+  const size_t n = line.size();
+  const size_t at = name.At;
+  if (name.Parts == 0 || at >= n) return false;
+  const Char d = at + 1 < n ? line[at + 1] : Char(0);
+  switch (line[at]) {
+    case u'(':
+      if (d == u'*') return false;
+      break;
+    case u':':
+      if (d == u'=') return false;
+      break;
+    case u';':
+    case u'=': break;
+    default: return false;
+  }
+  name.Run.Close = at;
+  return true;
 }
 
 // The directives a stand-alone procedure may carry.
@@ -238,6 +286,25 @@ void TDelphiModuleExplorer::AddAnonymousMethodLine(int line) {
 }
 
 void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed) {
+  TPascalTokenizer& t = Tokenizer();
+  // A plain name on the keyword's line (most headings) is scanned in place
+  // (see PassScannedRun), its text taken from the line as it stands. Inside
+  // bodies, where a reserved word may end the name, it is read token by
+  // token.
+  if (!anonymousAllowed && !MetricsActive() && AttributeDepth() == 0 && !t.Marking() && !PushedBack()) {
+    const StringView line = t.LineView();
+    const size_t from = static_cast<size_t>(t.Column() - 1);
+    TPlainName name;
+    if (from <= line.size() && ScanPlainRoutineName(line, from, Mode(), name)) {
+      path.Text = String(line.substr(name.Start, name.Run.Last.End - name.Start));
+      path.Count = name.Parts;
+      path.LastStart = name.LastStart - name.Start;
+      path.LastNameEnd = path.Text.size();
+      path.LastArgCount = 0;
+      PassScannedRun(name.Run);
+      return;
+    }
+  }
   const bool generics = PascalGenerics.load(std::memory_order_relaxed);
   // The first part's name while it lies in the source's own text: made a
   // string once it is known whether more parts follow.

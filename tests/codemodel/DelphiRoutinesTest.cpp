@@ -15,8 +15,10 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModelDump.h"
 #include "codemodel/model/ModuleItem.h"
+#include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/pascal/PascalModuleExplorer.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/codemodel/PascalParserFixture.h"
@@ -310,6 +312,77 @@ TEST_F(DelphiRoutinesTest, ListsOverSeveralLinesReadFromTextAndFromLinesGiveTheS
   Parse(u"unit U;\ninterface\nprocedure P(A:\nInteger\n)\n;\nimplementation\nend.\n");
   EXPECT_EQ(Proc(u"P")->Parameters(), u"A: Integer");
   EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+}
+
+// A metrics handler that computes nothing but is no null handler: while one
+// is active the explorer reads every heading token by token.
+class ActiveMetrics : public TExplorerMetricsHandler {
+ public:
+  using TExplorerMetricsHandler::TExplorerMetricsHandler;
+  bool IsNull() const override { return false; }
+};
+
+// The parts of a heading that are scanned in place on their line (a plain
+// routine name, a simple parameter list, a plain result type, a simple
+// external clause) give the same model and messages as the same text read
+// token by token (with a metrics handler active), also where the scan gives
+// way to the tokenizer: comments, generic parameters, blanks or line ends
+// around the dots, reserved words, "&" names, non-ASCII letters, ":=".
+TEST_F(DelphiRoutinesTest, HeadingsScannedInPlaceMatchTokenByToken) {
+  std::vector<String> texts;
+  for (const char* name : {"routines-bodies", "routines-directives", "routines-generic-impl", "routines-locals",
+                           "routines-delphi7", "routines-class-position", "conditional-headings", "events-properties",
+                           "types-classes"}) {
+    texts.push_back(FromUtf8(test::ReadBytes(test::ParserFixtureBase(name) + ".pas")));
+  }
+  texts.push_back(Unit(u"type\n"
+                       u"  IFoo = interface\n    procedure Bar;\n  end;\n"
+                       u"  TA = class(TInterfacedObject, IFoo)\n"
+                       u"    procedure IFoo.Bar = DoBar;\n    procedure IFoo.Bar=DoBar;\n"
+                       u"    procedure DoBar;\n    function Get(A: Integer): TA; virtual;\n"
+                       u"    class function Make: TA;\n    procedure Operator;\n"
+                       u"  type\n    TB = class\n      procedure Run(* c *);\n    end;\n  end;\n"
+                       u"procedure P1;\nprocedure P2 ;\nprocedure P3(A: Integer);\nfunction F1: Integer;\n"
+                       u"function F2 : Integer;\nprocedure P4(*c*);\nprocedure P5{c};\nprocedure P6//c\n;\n"
+                       u"procedure P7<T>(A: T);\nprocedure &Begin;\nprocedure Begin;\nprocedure P\u00e9;\n"
+                       u"procedure P8:=;\nprocedure P9 external 'lib';\nprocedure P10; external 'lib' name 'P10';\n"
+                       u"procedure\nP11;\nprocedure P12",
+                       u"procedure TA.DoBar;\nbegin\nend;\n"
+                       u"function TA.Get(A: Integer): TA;\nbegin\n  Result := nil;\nend;\n"
+                       u"class function TA.Make: TA;\nbegin\nend;\n"
+                       u"procedure TA.TB.Run;\nbegin\nend;\nprocedure TA . DoBar;\nbegin\nend;\n"
+                       u"procedure TA.\nDoBar;\nbegin\nend;\nprocedure TA..DoBar;\nbegin\nend;\n"
+                       u"procedure TA.Begin;\nbegin\nend;\nprocedure TA.TB.;\nbegin\nend;\n"
+                       u"procedure Outer;\n  procedure Inner(A: Integer);\n  begin\n  end;\n"
+                       u"var\n  F: reference to procedure;\nbegin\n  F := procedure begin end;\nend;"));
+  texts.push_back(u"unit Cut;\ninterface\nprocedure TA.M");
+  struct ResetMetrics {
+    ~ResetMetrics() { SetPascalMetricsHandlerClass(nullptr); }
+  } reset;
+  for (const String& text : texts) {
+    SCOPED_TRACE(ToUtf8(text.substr(0, 60)));
+    SetPascalMetricsHandlerClass(nullptr);
+    Parse(text, dlmD2009Win32);
+    const String inPlace = DumpModel(Model(), &Messages());
+    SetPascalMetricsHandlerClass([](TModuleExplorer* explorer) -> std::unique_ptr<TExplorerMetricsHandler> {
+      return std::make_unique<ActiveMetrics>(explorer);
+    });
+    Parse(text, dlmD2009Win32);
+    const String tokenByToken = DumpModel(Model(), &Messages());
+    EXPECT_EQ(inPlace, tokenByToken);
+    EXPECT_GT(Model().GetChildCount(), 0);
+  }
+  // The names as read in place.
+  SetPascalMetricsHandlerClass(nullptr);
+  Parse(texts[texts.size() - 2], dlmD2009Win32);
+  ASSERT_NE(Impl(u"Run"), nullptr);
+  EXPECT_EQ(Impl(u"Run")->BaseClass(), u"TA.TB");
+  ASSERT_NE(Proc(u"P3"), nullptr);
+  EXPECT_EQ(Proc(u"P3")->Parameters(), u"A: Integer");
+  ASSERT_NE(Proc(u"F2"), nullptr);
+  EXPECT_EQ(Proc(u"F2")->DataNameField(), u"Integer");
+  ASSERT_NE(Find<TResClauseItem>(u"IFoo.Bar", TCodeItems{ckResClause}), nullptr);
+  EXPECT_EQ(Find<TResClauseItem>(u"IFoo.Bar", TCodeItems{ckResClause})->ImplMethod(), u"DoBar");
 }
 
 TEST_F(DelphiRoutinesTest, MethodDirectivesMessagesAndHints) {

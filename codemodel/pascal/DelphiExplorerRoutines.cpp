@@ -406,8 +406,8 @@ void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePat
   }
 }
 
-void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, const TRoutinePath& path,
-                                                      const TItemPos& position, bool classRoutine) {
+void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutinePath& path, const TItemPos& position,
+                                                      bool classRoutine) {
   PopAll();
   TModuleItem& model = ModelRef();
   if (model.ImplLineNr() < 0) {

@@ -177,8 +177,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // a missing first part or a reserved word ends the read with no part.
   void ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed);
   void ParseMethodDeclaration(TMethodKind kind, TRoutinePath& path, const TItemPos& position, bool classRoutine);
-  void ParseMethodImplementation(TMethodKind kind, const TRoutinePath& path, const TItemPos& position,
-                                 bool classRoutine);
+  void ParseMethodImplementation(TMethodKind kind, TRoutinePath& path, const TItemPos& position, bool classRoutine);
   void ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
   void ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
   bool ApplyRoutineDirective(TProcItem& routine, int keywordId);

@@ -420,18 +420,22 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
   PlaceItem(*impl, position);
   if (classRoutine) impl->SetDirective(pdClassMethod, true);
   const int count = path.Count;
-  // The qualifier: the parts before the last one, without the "." between.
-  const String baseClass = path.Text.substr(0, path.LastStart - 1);
+  String name(path.LastPart());
+  const StringView lastName = StringView(name).substr(0, path.LastNameEnd - path.LastStart);
+  // The qualifier: the parts before the last one, without the "." between
+  // (the path's own text, cut to them).
+  String baseClass = std::move(path.Text);
+  baseClass.resize(path.LastStart - 1);
   impl->SetBaseClass(baseClass);
   impl->SetRefBaseClass(path.HasArity ? path.Arity.substr(0, path.ArityLastStart - 1) : baseClass);
-  if (path.LastArgCount > 0) impl->SetGenericName(String(path.LastName()), path.LastArgCount);
+  if (path.LastArgCount > 0) impl->SetGenericName(String(lastName), path.LastArgCount);
   // Whatever happens, the body that follows belongs to the implementation.
   const auto finish = [this, impl] {
     SetStandardEnd(*impl);
     SetContainer(impl);
   };
   try {
-    ParseRoutineHeading(impl, kind, position, String(path.LastPart()));
+    ParseRoutineHeading(impl, kind, position, std::move(name));
     if (impl->HasDirective(pdForward) || impl->HasDirective(pdExternal)) Error(kUnexpectedDirective);
     if (count > 2 && !NestedTypesSupported()) UnexpectedToken();
   } catch (const ETokenError&) {

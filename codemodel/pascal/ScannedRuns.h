@@ -52,7 +52,8 @@ inline size_t AsciiIdCharsEnd(const Char* s, size_t p, size_t n) {
 // as one number), else Word with p after it, the word as the run's last
 // token (and last identifier), and keywordId its LookupDirectiveKeyword id
 // under mode (kNoKeyword for numbers).
-inline TRunWord ScanRunWord(StringView line, size_t& p, TScannedRun& run, TDelphiLanguageMode mode, int& keywordId) {
+[[gnu::always_inline]] inline TRunWord ScanRunWord(StringView line, size_t& p, TScannedRun& run,
+                                                   TDelphiLanguageMode mode, int& keywordId) {
   using lex_detail::IsDigit09;
   using lex_detail::IsIdChar;
   using lex_detail::IsIdStart;

@@ -330,31 +330,32 @@ class ActiveMetrics : public TExplorerMetricsHandler {
 // around the dots, reserved words, "&" names, non-ASCII letters, ":=".
 TEST_F(DelphiRoutinesTest, HeadingsScannedInPlaceMatchTokenByToken) {
   std::vector<String> texts;
-  for (const char* name : {"routines-bodies", "routines-directives", "routines-generic-impl", "routines-locals",
-                           "routines-delphi7", "routines-class-position", "conditional-headings", "events-properties",
-                           "types-classes"}) {
+  for (const char* name :
+       {"routines-bodies", "routines-directives", "routines-generic-impl", "routines-locals", "routines-delphi7",
+        "routines-class-position", "conditional-headings", "events-properties", "types-classes"}) {
     texts.push_back(FromUtf8(test::ReadBytes(test::ParserFixtureBase(name) + ".pas")));
   }
-  texts.push_back(Unit(u"type\n"
-                       u"  IFoo = interface\n    procedure Bar;\n  end;\n"
-                       u"  TA = class(TInterfacedObject, IFoo)\n"
-                       u"    procedure IFoo.Bar = DoBar;\n    procedure IFoo.Bar=DoBar;\n"
-                       u"    procedure DoBar;\n    function Get(A: Integer): TA; virtual;\n"
-                       u"    class function Make: TA;\n    procedure Operator;\n"
-                       u"  type\n    TB = class\n      procedure Run(* c *);\n    end;\n  end;\n"
-                       u"procedure P1;\nprocedure P2 ;\nprocedure P3(A: Integer);\nfunction F1: Integer;\n"
-                       u"function F2 : Integer;\nprocedure P4(*c*);\nprocedure P5{c};\nprocedure P6//c\n;\n"
-                       u"procedure P7<T>(A: T);\nprocedure &Begin;\nprocedure Begin;\nprocedure P\u00e9;\n"
-                       u"procedure P8:=;\nprocedure P9 external 'lib';\nprocedure P10; external 'lib' name 'P10';\n"
-                       u"procedure\nP11;\nprocedure P12",
-                       u"procedure TA.DoBar;\nbegin\nend;\n"
-                       u"function TA.Get(A: Integer): TA;\nbegin\n  Result := nil;\nend;\n"
-                       u"class function TA.Make: TA;\nbegin\nend;\n"
-                       u"procedure TA.TB.Run;\nbegin\nend;\nprocedure TA . DoBar;\nbegin\nend;\n"
-                       u"procedure TA.\nDoBar;\nbegin\nend;\nprocedure TA..DoBar;\nbegin\nend;\n"
-                       u"procedure TA.Begin;\nbegin\nend;\nprocedure TA.TB.;\nbegin\nend;\n"
-                       u"procedure Outer;\n  procedure Inner(A: Integer);\n  begin\n  end;\n"
-                       u"var\n  F: reference to procedure;\nbegin\n  F := procedure begin end;\nend;"));
+  texts.push_back(
+      Unit(u"type\n"
+           u"  IFoo = interface\n    procedure Bar;\n  end;\n"
+           u"  TA = class(TInterfacedObject, IFoo)\n"
+           u"    procedure IFoo.Bar = DoBar;\n    procedure IFoo.Bar=DoBar;\n"
+           u"    procedure DoBar;\n    function Get(A: Integer): TA; virtual;\n"
+           u"    class function Make: TA;\n    procedure Operator;\n"
+           u"  type\n    TB = class\n      procedure Run(* c *);\n    end;\n  end;\n"
+           u"procedure P1;\nprocedure P2 ;\nprocedure P3(A: Integer);\nfunction F1: Integer;\n"
+           u"function F2 : Integer;\nprocedure P4(*c*);\nprocedure P5{c};\nprocedure P6//c\n;\n"
+           u"procedure P7<T>(A: T);\nprocedure &Begin;\nprocedure Begin;\nprocedure P\u00e9;\n"
+           u"procedure P8:=;\nprocedure P9 external 'lib';\nprocedure P10; external 'lib' name 'P10';\n"
+           u"procedure\nP11;\nprocedure P12",
+           u"procedure TA.DoBar;\nbegin\nend;\n"
+           u"function TA.Get(A: Integer): TA;\nbegin\n  Result := nil;\nend;\n"
+           u"class function TA.Make: TA;\nbegin\nend;\n"
+           u"procedure TA.TB.Run;\nbegin\nend;\nprocedure TA . DoBar;\nbegin\nend;\n"
+           u"procedure TA.\nDoBar;\nbegin\nend;\nprocedure TA..DoBar;\nbegin\nend;\n"
+           u"procedure TA.Begin;\nbegin\nend;\nprocedure TA.TB.;\nbegin\nend;\n"
+           u"procedure Outer;\n  procedure Inner(A: Integer);\n  begin\n  end;\n"
+           u"var\n  F: reference to procedure;\nbegin\n  F := procedure begin end;\nend;"));
   texts.push_back(u"unit Cut;\ninterface\nprocedure TA.M");
   struct ResetMetrics {
     ~ResetMetrics() { SetPascalMetricsHandlerClass(nullptr); }

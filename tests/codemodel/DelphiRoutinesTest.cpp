@@ -360,18 +360,22 @@ TEST_F(DelphiRoutinesTest, HeadingsScannedInPlaceMatchTokenByToken) {
   struct ResetMetrics {
     ~ResetMetrics() { SetPascalMetricsHandlerClass(nullptr); }
   } reset;
-  for (const String& text : texts) {
-    SCOPED_TRACE(ToUtf8(text.substr(0, 60)));
-    SetPascalMetricsHandlerClass(nullptr);
-    Parse(text, dlmD2009Win32);
-    const String inPlace = DumpModel(Model(), &Messages());
-    SetPascalMetricsHandlerClass([](TModuleExplorer* explorer) -> std::unique_ptr<TExplorerMetricsHandler> {
-      return std::make_unique<ActiveMetrics>(explorer);
-    });
-    Parse(text, dlmD2009Win32);
-    const String tokenByToken = DumpModel(Model(), &Messages());
-    EXPECT_EQ(inPlace, tokenByToken);
-    EXPECT_GT(Model().GetChildCount(), 0);
+  // With generics a routine name inside a body is read token by token (an
+  // anonymous method may start there); without them it is scanned too.
+  for (const TDelphiLanguageMode mode : {dlmD2009Win32, dlmDelphi7Win32}) {
+    for (const String& text : texts) {
+      SCOPED_TRACE(ToUtf8(text.substr(0, 60)) + (mode == dlmDelphi7Win32 ? " (Delphi 7)" : ""));
+      SetPascalMetricsHandlerClass(nullptr);
+      Parse(text, mode);
+      const String inPlace = DumpModel(Model(), &Messages());
+      SetPascalMetricsHandlerClass([](TModuleExplorer* explorer) -> std::unique_ptr<TExplorerMetricsHandler> {
+        return std::make_unique<ActiveMetrics>(explorer);
+      });
+      Parse(text, mode);
+      const String tokenByToken = DumpModel(Model(), &Messages());
+      EXPECT_EQ(inPlace, tokenByToken);
+      EXPECT_GT(Model().GetChildCount(), 0);
+    }
   }
   // The names as read in place.
   SetPascalMetricsHandlerClass(nullptr);

@@ -38,6 +38,11 @@ class TReadBuffer {
     const size_t count = stream.ReadRestInto(buffer_);  // may move the bytes
     return {buffer_.data(), count};
   }
+  // The whole file's bytes; valid while this object lives.
+  std::string_view ReadAll(TFileStream& file) {
+    const size_t count = file.ReadAllInto(buffer_);  // may move the bytes
+    return {buffer_.data(), count};
+  }
 
  private:
   struct TKept {
@@ -70,7 +75,10 @@ void LoadTextFromStream(TStream& stream, String& text) {
 
 bool TryLoadTextFile(const String& fileName, String& text, int& id) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  return TryLoadTextFromStream(file, text, id);
+  text.clear();
+  id = teAnsi;
+  TReadBuffer buffer;
+  return TryDecodeText(buffer.ReadAll(file), TUnmarkedText::Ansi, text, id);
 }
 
 void LoadTextFileEnc(const String& fileName, int& id, String& text) {
@@ -107,7 +115,7 @@ void LoadStringsFromFileEnc(TStrings& list, const String& fileName, int& id) {
 String LoadUtf8TextFile(const String& fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
   TReadBuffer buffer;
-  std::string_view bytes = buffer.ReadRest(file);
+  std::string_view bytes = buffer.ReadAll(file);
   if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
   return FromUtf8(bytes);
 }

@@ -67,11 +67,15 @@ long long TStream::CopyFrom(TStream& source, long long count) {
 }
 
 size_t TStream::ReadRestInto(std::string& buffer, size_t beyondSize) {
-  // Room for one byte more than the stream says it has, so that a stream of
-  // the expected size comes to its end without growing the buffer.
   const long long pos = Position();
   const long long size = Size();
-  const long long expected = pos >= 0 && size > pos ? size - pos : 0;
+  return ReadRestExpecting(buffer, pos >= 0 && size > pos ? size - pos : 0, beyondSize, false);
+}
+
+size_t TStream::ReadRestExpecting(std::string& buffer, long long expected, size_t beyondSize, bool shortReadsEnd) {
+  // Room for one byte more than the stream says it has, so that a stream of
+  // the expected size comes to its end without growing the buffer.
+  if (expected < 0) expected = 0;
   if (static_cast<unsigned long long>(expected) >= buffer.max_size()) throw EReadError(u"Stream read error");
   const size_t reported = static_cast<size_t>(expected);
   const size_t limit = beyondSize > buffer.max_size() - reported ? buffer.max_size() : reported + beyondSize;
@@ -84,9 +88,11 @@ size_t TStream::ReadRestInto(std::string& buffer, size_t beyondSize) {
       if (used > limit) throw EReadError(u"Stream read error");
       buffer.resize(std::min(buffer.size() + std::max<size_t>(buffer.size() / 2, 4096), limit + 1));
     }
-    const long long got = Read(buffer.data() + used, static_cast<long long>(buffer.size() - used));
+    const long long asked = static_cast<long long>(buffer.size() - used);
+    const long long got = Read(buffer.data() + used, asked);
     if (got <= 0) break;
     used += static_cast<size_t>(got);
+    if (shortReadsEnd && got < asked) break;
   }
   if (used > limit) throw EReadError(u"Stream read error");
   return used;
@@ -132,8 +138,11 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
     } else if (S_ISDIR(st.st_mode)) {
       error = EISDIR;
     } else {
-      const int fl = ::fcntl(fd, F_GETFL);
-      if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) error = errno;
+      // The status flags the file was opened with, less O_NONBLOCK (and the
+      // descriptor flag O_CLOEXEC; F_SETFL ignores the access mode and the
+      // creation flags): the same as asking for them with F_GETFL first.
+      if (::fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_CLOEXEC)) < 0) error = errno;
+      openedSize_ = static_cast<long long>(st.st_size);
     }
     if (error != 0) {
       ::close(fd);
@@ -153,12 +162,14 @@ TFileStream::~TFileStream() {
 }
 
 long long TFileStream::Read(void* buffer, long long count) {
+  untouched_ = false;
   long long done = 0;
   char* out = static_cast<char*>(buffer);
   while (done < count) {
     const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(std::min(count - done, kIoChunk)));
     if (n < 0) {
       if (errno == EINTR) continue;
+      readError_ = errno;
       break;
     }
     if (n == 0) break;
@@ -168,6 +179,7 @@ long long TFileStream::Read(void* buffer, long long count) {
 }
 
 long long TFileStream::Write(const void* buffer, long long count) {
+  untouched_ = false;
   long long done = 0;
   const char* in = static_cast<const char*>(buffer);
   while (done < count) {
@@ -183,6 +195,7 @@ long long TFileStream::Write(const void* buffer, long long count) {
 }
 
 long long TFileStream::Seek(long long offset, TSeekOrigin origin) {
+  untouched_ = false;
   int whence = SEEK_SET;
   if (origin == soFromCurrent) whence = SEEK_CUR;
   if (origin == soFromEnd) whence = SEEK_END;
@@ -196,8 +209,23 @@ long long TFileStream::Size() {
   return static_cast<long long>(st.st_size);
 }
 
+size_t TFileStream::ReadAllInto(std::string& buffer, size_t beyondSize) {
+  // Just opened, the stream is at its start; TFileStream::Read gives fewer
+  // bytes than asked only once the system has given nothing more.
+  long long expected = openedSize_;
+  if (!untouched_) {
+    SetPosition(0);
+    expected = Size();
+  }
+  readError_ = 0;
+  const size_t count = ReadRestExpecting(buffer, expected, beyondSize, true);
+  if (readError_ != 0) throw EReadError(u"Stream read error");
+  return count;
+}
+
 void TFileStream::SetSize(long long newSize) {
   if (newSize < 0) throw EInOutError(SysErrorMessage(EINVAL), EINVAL);
+  untouched_ = false;
   const long long pos = Position();
   int rc;
   do {

@@ -87,6 +87,13 @@ class TStream : public TObject {
   // stream gives more), so a buffer kept for the next stream is not allocated
   // and cleared again. beyondSize bounds the bytes beyond the reported size.
   size_t ReadRestInto(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);
+
+ protected:
+  // ReadRestInto for a stream that expects the given count of bytes from its
+  // position (it is not asked again). With shortReadsEnd, a Read that gives
+  // fewer bytes than asked ends the reading: for streams whose Read itself
+  // goes on until the end.
+  size_t ReadRestExpecting(std::string& buffer, long long expected, size_t beyondSize, bool shortReadsEnd);
 };
 
 class TFileStream : public TStream {
@@ -101,12 +108,24 @@ class TFileStream : public TStream {
   // Raises EInOutError with the system's reason when the file cannot change.
   void SetSize(long long newSize) override;
 
+  // The whole file from its start into buffer, as ReadRestInto reads it: to
+  // its real end, with the same bound beyond the reported size, the position
+  // left at the end. A stream not yet used since it was opened is at its
+  // start and expects the size the file had then, so that reading a file
+  // asks the system for nothing but its bytes. Raises EReadError "Stream read
+  // error" when the system fails a read (Read and ReadRestInto take that as
+  // the end).
+  size_t ReadAllInto(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);
+
   const String& FileName() const { return fileName_; }
   int Handle() const { return fd_; }
 
  private:
   String fileName_;
   int fd_ = -1;
+  long long openedSize_ = 0;  // the size when opened
+  bool untouched_ = true;     // nothing read, written or sought since then
+  int readError_ = 0;         // the system's reason of the last failed read
 };
 
 class TMemoryStream : public TStream {

@@ -281,6 +281,22 @@ TEST_F(TextFilesRead, MissingFilesRaiseTheOpenError) {
   EXPECT_THROW(LoadTextFile(dir_.PathU()), EFOpenError);
 }
 
+// Files that report no size are read whole; a read the system fails raises
+// the read error instead of giving what came before it as the whole text.
+TEST_F(TextFilesRead, FilesAreReadToTheirRealEndOrRaise) {
+  String text;
+  int id = -1;
+  ASSERT_TRUE(TryLoadTextFile(u"/proc/self/status", text, id));
+  EXPECT_EQ(id, teAnsi);
+  EXPECT_EQ(text.rfind(u"Name:", 0), 0u) << ToUtf8(text);
+  EXPECT_NE(text.find(u"\nPid:"), String::npos) << ToUtf8(text);
+  EXPECT_EQ(LoadUtf8TextFile(u"/proc/self/status").rfind(u"Name:", 0), 0u);
+
+  // Reading the process's memory at address 0 fails with EIO.
+  EXPECT_THROW(TryLoadTextFile(u"/proc/self/mem", text, id), EReadError);
+  EXPECT_THROW(LoadUtf8TextFile(u"/proc/self/mem"), EReadError);
+}
+
 TEST_F(TextFilesRead, Utf8ReaderTakesAnyFileAsUtf8) {
   struct Case {
     std::string bytes;

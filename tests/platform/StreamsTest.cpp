@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -379,6 +380,100 @@ TEST(StreamsFile, FifoOpensWithoutBlocking) {
   // stream reads as empty.
   TFileStream f(dir.FileU("pipe"), fmOpenRead);
   EXPECT_EQ(f.ReadRest(), "");
+}
+
+// ReadAllInto takes a file as it is when read: a stream just opened expects
+// the size the file had then, one already used is read again from its start,
+// and either comes to the file's real end, whether the file grew or shrank
+// since it was opened.
+TEST(StreamsFile, ReadAllTakesTheFileAsItIsWhenRead) {
+  test::TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>(i * 13 + i / 256));
+  const std::string more(9000, 'm');
+  struct Case {
+    const char* what;
+    std::function<void(TFileStream&, int writer)> after;  // after opening, before reading
+    std::string expected;
+  } cases[] = {
+      {"untouched", [](TFileStream&, int) {}, bytes},
+      {"grown", [&](TFileStream&, int writer) { ASSERT_EQ(::write(writer, more.data(), more.size()), 9000); },
+       bytes + more},
+      {"cut", [](TFileStream&, int writer) { ASSERT_EQ(::ftruncate(writer, 4097), 0); }, bytes.substr(0, 4097)},
+      {"emptied", [](TFileStream&, int writer) { ASSERT_EQ(::ftruncate(writer, 0), 0); }, ""},
+      {"read from", [](TFileStream& f, int) { ASSERT_EQ(f.Read(std::string(10, ' ').data(), 10), 10); }, bytes},
+      {"sought", [](TFileStream& f, int) { f.SetPosition(60000); }, bytes},
+      {"sought and grown",
+       [&](TFileStream& f, int writer) {
+         f.Seek(0, soFromEnd);
+         ASSERT_EQ(::write(writer, more.data(), more.size()), 9000);
+       },
+       bytes + more},
+  };
+  for (const auto& c : cases) {
+    for (const size_t kept : {size_t(0), size_t(3), size_t(200000)}) {
+      test::WriteBytes(dir.File("f"), bytes);
+      TFileStream f(dir.FileU("f"), fmOpenRead);
+      const int writer = ::open(dir.File("f").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      c.after(f, writer);
+      ::close(writer);
+      std::string buffer(kept, '#');
+      const size_t count = f.ReadAllInto(buffer);
+      EXPECT_EQ(count, c.expected.size()) << c.what << " " << kept;
+      EXPECT_TRUE(buffer.substr(0, count) == c.expected) << c.what << " " << kept;
+      EXPECT_EQ(f.Position(), static_cast<long long>(c.expected.size())) << c.what << " " << kept;
+    }
+  }
+}
+
+// Files that report no size or a wrong one are read whole, an endless one is
+// refused beyond the bound, and a read the system fails is an error, not the
+// end of the file.
+TEST(StreamsFile, ReadAllReadsSpecialFilesToTheirEnd) {
+  std::string buffer;
+  TFileStream status(u"/proc/self/status", fmOpenRead);
+  const size_t count = status.ReadAllInto(buffer);
+  const std::string text = buffer.substr(0, count);
+  EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
+  EXPECT_NE(text.find("\nPid:"), std::string::npos) << text;
+
+  TFileStream zero(u"/dev/zero", fmOpenRead);
+  EXPECT_THROW(zero.ReadAllInto(buffer, 1 << 20), EReadError);
+
+  // Reading the process's memory at address 0 fails with EIO.
+  TFileStream memory(u"/proc/self/mem", fmOpenRead);
+  EXPECT_THROW(memory.ReadAllInto(buffer), EReadError);
+
+  test::TempDir dir;
+  const std::string path = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ::alarm(60);  // a writer that never comes would otherwise hang the suite
+  const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  const int writer = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  TFileStream pipe(dir.FileU("pipe"), fmOpenRead);
+  ::close(holder);
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>('a' + i % 19));
+  std::thread feed([&] {
+    for (size_t at = 0; at < bytes.size(); at += 5003) {
+      const size_t piece = std::min<size_t>(5003, bytes.size() - at);
+      size_t done = 0;
+      while (done < piece) {
+        const ssize_t n = ::write(writer, bytes.data() + at + done, piece - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+    }
+    ::close(writer);
+  });
+  const size_t piped = pipe.ReadAllInto(buffer);
+  feed.join();
+  ::alarm(0);
+  EXPECT_EQ(piped, bytes.size());
+  EXPECT_TRUE(buffer.substr(0, piped) == bytes);
 }
 
 }  // namespace

@@ -73,6 +73,25 @@ inline void WidenAsciiBlock(__m128i block, Char* o) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(block, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(block, zero));
 }
+
+// Four blocks of 16 bytes from p, the 64 bytes that ASCII runs are widened by
+// in one step.
+struct TAsciiQuad {
+  explicit TAsciiQuad(const unsigned char* p)
+      : b0(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        b1(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))),
+        b2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))),
+        b3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))) {}
+  // True when none of the 64 bytes is above 0x7F.
+  bool IsAscii() const { return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3))) == 0; }
+  void Widen(Char* o) const {
+    WidenAsciiBlock(b0, o);
+    WidenAsciiBlock(b1, o + 16);
+    WidenAsciiBlock(b2, o + 32);
+    WidenAsciiBlock(b3, o + 48);
+  }
+  __m128i b0, b1, b2, b3;
+};
 #endif
 
 }  // namespace
@@ -133,8 +152,8 @@ int DecodeUtf8Char(std::string_view utf8, size_t i, char32_t& cp) {
 
 String FromUtf8(std::string_view utf8) {
   // Source text is mostly ASCII: blocks of 16 bytes below 0x80 are widened in
-  // one step where the processor allows; every other byte starts a character
-  // decoded as DecodeUtf8Char decodes it.
+  // one step where the processor allows (64 bytes a step while they last);
+  // every other byte starts a character decoded as DecodeUtf8Char decodes it.
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
   String out;
@@ -143,6 +162,15 @@ String FromUtf8(std::string_view utf8) {
   size_t i = 0;
   while (i < n) {
 #if defined(__SSE2__)
+    if (n - i >= 64) {
+      const TAsciiQuad quad(p + i);
+      if (quad.IsAscii()) {
+        quad.Widen(filler.Room(64));
+        filler.Commit(64);
+        i += 64;
+        continue;
+      }
+    }
     if (n - i >= 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       if (_mm_movemask_epi8(block) == 0) {
@@ -217,7 +245,8 @@ String FromAnsi(std::string_view bytes) {
   // Every byte as its own code, except the bytes 0x80..0x9F, which the code
   // page maps elsewhere. Source text is mostly ASCII: blocks of 16 bytes
   // without a byte above 0x7F are widened in one step where the processor
-  // allows, the other bytes looked up one by one.
+  // allows (64 bytes a step while they last), the other bytes looked up one
+  // by one.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   String out;
@@ -225,15 +254,30 @@ String FromAnsi(std::string_view bytes) {
   TTextFiller filler(out);
   size_t i = 0;
 #if defined(__SSE2__)
+  const auto widenBlock = [p](__m128i block, size_t at, Char* o) {
+    if (_mm_movemask_epi8(block) == 0) {
+      WidenAsciiBlock(block, o);
+      return;
+    }
+    for (size_t k = 0; k < 16; ++k) o[k] = AnsiCharOf(p[at + k]);
+  };
+  for (; n - i >= 64; i += 64) {
+    Char* o = filler.Room(64);
+    filler.Commit(64);
+    const TAsciiQuad quad(p + i);
+    if (quad.IsAscii()) {
+      quad.Widen(o);
+      continue;
+    }
+    widenBlock(quad.b0, i, o);
+    widenBlock(quad.b1, i + 16, o + 16);
+    widenBlock(quad.b2, i + 32, o + 32);
+    widenBlock(quad.b3, i + 48, o + 48);
+  }
   for (; n - i >= 16; i += 16) {
     Char* o = filler.Room(16);
     filler.Commit(16);
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (_mm_movemask_epi8(block) != 0) {
-      for (size_t k = 0; k < 16; ++k) o[k] = AnsiCharOf(p[i + k]);
-      continue;
-    }
-    WidenAsciiBlock(block, o);
+    widenBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), i, o);
   }
 #endif
   for (; i < n; ++i) filler.Put(AnsiCharOf(p[i]));

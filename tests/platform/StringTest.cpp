@@ -146,6 +146,56 @@ TEST(Ansi, LongTextsDecodeByteByByte) {
   EXPECT_EQ(ToAnsi(text), bytes);
 }
 
+// The decoders widen ASCII 64 bytes a step, then 16, then byte by byte: in
+// texts of every length around those steps, a byte above 0x7F (or a UTF-8
+// sequence, valid or not) at any position, block ends and the tail included,
+// decodes as it does alone, and the ASCII around it as itself.
+TEST(Ansi, HighBytesAtEveryPositionOfTheWideSteps) {
+  std::string ascii;
+  for (size_t i = 0; i < 150; ++i) ascii.push_back(static_cast<char>(' ' + i * 7 % 95));
+  for (const size_t length : {size_t(15), size_t(16), size_t(63), size_t(64), size_t(65), size_t(79), size_t(80),
+                              size_t(127), size_t(128), size_t(129), size_t(150)}) {
+    const std::string base = ascii.substr(0, length);
+    ASSERT_EQ(FromAnsi(base), String(base.begin(), base.end())) << length;
+    for (const int b : {0x80, 0x81, 0x9F, 0xA0, 0xE9, 0xFF}) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string bytes = base;
+        bytes[at] = static_cast<char>(b);
+        String expected(base.begin(), base.end());
+        expected[at] = AnsiCharOf(static_cast<unsigned char>(b));
+        ASSERT_EQ(FromAnsi(bytes), expected) << "byte " << b << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
+TEST(Utf8, SequencesAtEveryPositionOfTheWideSteps) {
+  std::string ascii;
+  for (size_t i = 0; i < 150; ++i) ascii.push_back(static_cast<char>(' ' + i * 7 % 95));
+  struct Case {
+    std::string bytes;
+    String expected;
+  } cases[] = {
+      {"\xc3\xa9", u"\u00e9"},
+      {"\xf0\x9f\x98\x80", u"\U0001F600"},
+      {"\x80", u"\ufffd"},
+      {"\xe2\x82", u"\ufffd"},  // truncated before ASCII or at the end
+  };
+  for (const size_t length : {size_t(0), size_t(15), size_t(48), size_t(63), size_t(64), size_t(65), size_t(127),
+                              size_t(128), size_t(150)}) {
+    const std::string base = ascii.substr(0, length);
+    ASSERT_EQ(FromUtf8(base), String(base.begin(), base.end())) << length;
+    for (const auto& c : cases) {
+      for (size_t at = 0; at <= length; ++at) {
+        const std::string bytes = base.substr(0, at) + c.bytes + base.substr(at);
+        const String expected =
+            String(base.begin(), base.begin() + at) + c.expected + String(base.begin() + at, base.end());
+        ASSERT_EQ(FromUtf8(bytes), expected) << testing::PrintToString(c.bytes) << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 TEST(Utf16LE, LongTextsRoundTrip) {
   String text;
   for (size_t i = 0; i < 20000; ++i) text.push_back(static_cast<Char>(i * 40503u));

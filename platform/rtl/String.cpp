@@ -196,10 +196,16 @@ String FromUtf8(std::string_view utf8) {
 }
 
 std::string ToUtf8(StringView text) {
-  std::string out;
-  out.reserve(text.size());
+  // Most texts given out (file names, source) are ASCII: those are narrowed
+  // in one step.
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
+  size_t ascii = 0;
+  while (ascii < n && text[ascii] < 0x80) ++ascii;
+  if (ascii == n) return std::string(text.begin(), text.end());
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < ascii; ++i) out.push_back(static_cast<char>(text[i]));
+  for (size_t i = ascii; i < n; ++i) {
     char32_t cp = text[i];
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
@@ -365,6 +371,8 @@ int FileNameByteAt(StringView name, size_t i) {
 }
 
 std::string ToFileNameBytes(StringView name) {
+  if (std::none_of(name.begin(), name.end(), [](Char c) { return c >= kFirstByteEscape && c <= kLastByteEscape; }))
+    return ToUtf8(name);
   std::string bytes;
   size_t from = 0;
   for (size_t i = 0; i < name.size(); ++i) {

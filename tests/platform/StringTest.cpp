@@ -39,6 +39,27 @@ TEST(Utf8, LoneSurrogatesAreReplacedOnOutput) {
             "a");
 }
 
+// An ASCII text is narrowed whole; one with other characters after any run
+// of ASCII is encoded character by character from there.
+TEST(Utf8, AsciiRunsBeforeOtherCharacters) {
+  struct Case {
+    String text;
+    std::string utf8;
+  } cases[] = {
+      {u"", ""},
+      {u"plain/path/unit.pas", "plain/path/unit.pas"},
+      {u"\u00e9t\u00e9", "\xc3\xa9t\xc3\xa9"},
+      {u"caf\u00e9", "caf\xc3\xa9"},
+      {u"0123456789abcdefghij\u20ac!", "0123456789abcdefghij\xe2\x82\xac!"},
+      {u"ascii \U0001F600 then \xD800 lone", "ascii \xf0\x9f\x98\x80 then \xef\xbf\xbd lone"},
+      {u"\x7f\x80", "\x7f\xc2\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToUtf8(c.text), c.utf8) << testing::PrintToString(c.utf8);
+    EXPECT_EQ(ToFileNameBytes(c.text), c.utf8) << testing::PrintToString(c.utf8);
+  }
+}
+
 TEST(FileNameBytes, ValidUtf8DecodesAsSuchAndOtherBytesSurvive) {
   struct Case {
     std::string bytes;

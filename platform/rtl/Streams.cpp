@@ -79,10 +79,7 @@ size_t TStream::ReadRestExpecting(std::string& buffer, long long expected, size_
   if (static_cast<unsigned long long>(expected) >= buffer.max_size()) throw EReadError(u"Stream read error");
   const size_t reported = static_cast<size_t>(expected);
   const size_t limit = beyondSize > buffer.max_size() - reported ? buffer.max_size() : reported + beyondSize;
-  if (buffer.size() < reported + 1) {
-    buffer.clear();  // what it held is not kept, so a larger buffer copies none of it
-    buffer.resize(reported + 1);
-  }
+  if (buffer.size() < reported + 1) buffer.resize(reported + 1);
   size_t used = 0;
   for (;;) {
     if (used == buffer.size()) {

@@ -202,8 +202,8 @@ TEST(Utf8, SequencesAtEveryPositionOfTheWideSteps) {
       {"\x80", u"\ufffd"},
       {"\xe2\x82", u"\ufffd"},  // truncated before ASCII or at the end
   };
-  for (const size_t length : {size_t(0), size_t(15), size_t(48), size_t(63), size_t(64), size_t(65), size_t(127),
-                              size_t(128), size_t(150)}) {
+  for (const size_t length :
+       {size_t(0), size_t(15), size_t(48), size_t(63), size_t(64), size_t(65), size_t(127), size_t(128), size_t(150)}) {
     const std::string base = ascii.substr(0, length);
     ASSERT_EQ(FromUtf8(base), String(base.begin(), base.end())) << length;
     for (const auto& c : cases) {

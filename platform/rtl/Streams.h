@@ -110,9 +110,10 @@ class TFileStream : public TStream {
 
   // The whole file from its start into buffer, as ReadRestInto reads it: to
   // its real end, with the same bound beyond the reported size, the position
-  // left at the end. A stream not yet used since it was opened is at its
-  // start and expects the size the file had then, so that reading a file
-  // asks the system for nothing but its bytes. Raises EReadError "Stream read
+  // left at the end. A stream not yet read, written or sought since it was
+  // opened is at its start and expects the size the file had then, so that
+  // reading a file asks the system for nothing but its bytes (the handle is
+  // not to be moved behind the stream's back). Raises EReadError "Stream read
   // error" when the system fails a read (Read and ReadRestInto take that as
   // the end).
   size_t ReadAllInto(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);

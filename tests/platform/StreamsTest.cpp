@@ -445,32 +445,25 @@ TEST(StreamsFile, ReadAllReadsSpecialFilesToTheirEnd) {
   TFileStream memory(u"/proc/self/mem", fmOpenRead);
   EXPECT_THROW(memory.ReadAllInto(buffer), EReadError);
 
-  test::TempDir dir;
-  const std::string path = dir.File("pipe");
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  ::alarm(60);  // a writer that never comes would otherwise hang the suite
-  const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(holder, 0);
-  const int writer = ::open(path.c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  TFileStream pipe(dir.FileU("pipe"), fmOpenRead);
-  ::close(holder);
-  std::string bytes;
-  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>('a' + i % 19));
-  std::thread feed([&] {
-    for (size_t at = 0; at < bytes.size(); at += 5003) {
-      const size_t piece = std::min<size_t>(5003, bytes.size() - at);
-      size_t done = 0;
-      while (done < piece) {
-        const ssize_t n = ::write(writer, bytes.data() + at + done, piece - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
+  // A pipe, opened by its name under /proc, more than its capacity written
+  // by another thread: read until the writer closes it.
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  TFileStream pipe(FromUtf8("/proc/self/fd/" + std::to_string(ends[0])), fmOpenRead);
+  ::close(ends[0]);
+  std::string bytes(300001, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  ::alarm(60);  // a read that never ends would otherwise hang the suite
+  std::thread writer([&] {
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
     }
-    ::close(writer);
+    ::close(ends[1]);
   });
   const size_t piped = pipe.ReadAllInto(buffer);
-  feed.join();
+  writer.join();
   ::alarm(0);
   EXPECT_EQ(piped, bytes.size());
   EXPECT_TRUE(buffer.substr(0, piped) == bytes);

@@ -737,12 +737,14 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
     ClearPendingLines();
     return false;
   }
-  if (s == u"[") {
+  // Symbols are never empty; "[" and "]" are one character long.
+  const Char c = s.size() == 1 ? s[0] : Char(0);
+  if (c == u'[') {
     if (attributeDepth_ == 0 && pendingAttributeLine_ < 0) pendingAttributeLine_ = tokenizer_->LineNo() - 1;
     ++attributeDepth_;
     return true;
   }
-  if (s == u"]") {
+  if (c == u']') {
     if (attributeDepth_ > 0) --attributeDepth_;
   } else if (attributeDepth_ == 0) {
     ClearPendingLines();
@@ -786,6 +788,18 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
   }
 }
 
+namespace {
+
+// A name the declaration step acts on between declarations: a block keyword
+// in the mode. The step passes over every other name (DirectiveKeyword also
+// refuses some block keywords by their context: those the step passes over
+// itself), so the passive loops stop only at these.
+[[gnu::always_inline]] inline bool IsBlockKeywordName(StringView word, TDelphiLanguageMode mode) {
+  return MayBeBlockKeywordHere(word) && LookupBlockKeyword(word, mode) != kNoKeyword;
+}
+
+}  // namespace
+
 TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool& cancelled) {
   TPascalTokenizer& t = *tokenizer_;
   namePassed = false;
@@ -798,7 +812,7 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
       if (BrokenCopiesPending()) return kind;
       switch (kind) {
         case TTokenKind::Identifier:
-          if (MayBeBlockKeyword(t.TokenView())) return kind;
+          if (IsBlockKeywordName(t.TokenView(), mode_)) return kind;
           namePassed = true;
           break;
         case TTokenKind::Symbol:
@@ -829,7 +843,7 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
     const TTokenKind kind = t.NextToken();
     bool passive = false;
     switch (kind) {
-      case TTokenKind::Identifier: passive = !MayBeBlockKeywordHere(t.TokenView()); break;
+      case TTokenKind::Identifier: passive = !IsBlockKeywordName(t.TokenView(), mode_); break;
       case TTokenKind::Number:
       case TTokenKind::Literal: passive = true; break;
       case TTokenKind::Symbol: passive = !NoteSymbol(t.TokenView()); break;
@@ -889,9 +903,10 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
       }
       break;
     }
-    const StringView view = t.LineView().substr(start, end - start);
+    // start < end <= the line's length (PeekPlainToken).
+    const StringView view(t.LineView().data() + start, end - start);
     // What NextToken does when it reads the token, and whether it ends the run.
-    const bool passive = kind == TTokenKind::Identifier ? !MayBeBlockKeywordHere(view) : !NoteSymbol(view);
+    const bool passive = kind == TTokenKind::Identifier ? !IsBlockKeywordName(view, mode_) : !NoteSymbol(view);
     if (!passive) {
       leaveLast();
       t.TakeTokenAt(start, end, kind);

@@ -401,8 +401,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   bool ReadSimpleListLines(const TScannedRun& firstRun, bool spaced, String& text);
 
   // Reads tokens as NextToken does and passes over those a declaration step
-  // would do nothing with: identifiers MayBeBlockKeyword rejects, numbers,
-  // literals, and symbols other than "[" while attributes are allowed.
+  // would do nothing with: identifiers that are no block keyword in the
+  // mode, numbers, literals, and symbols other than "[" while attributes are
+  // allowed.
   // Returns the kind of the first other token, which is current. After a
   // directive that ended a branch (BrokenCopiesPending) the next token is
   // returned whatever it is. namePassed tells whether an identifier was

@@ -541,6 +541,16 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   // whose kinds the modes decide), which NextToken then reads. Changes
   // nothing.
   TTokenKind PeekPlainToken(std::size_t from, std::size_t& start, std::size_t& end) const;
+  // For the same reader, at a start where PeekPlainToken returned End before
+  // a digit, "$", "#" or "'": makes the number or literal there the current
+  // token, scanned as NextToken scans it (its text, kind and number kind),
+  // and returns its kind: Number (Identifier without NumberMode), Literal,
+  // or Invalid for a literal its line does not close, which the reader
+  // leaves to NextToken (SkipTo(start)) to be reported. The skip set is not
+  // consulted. Not while marking.
+  TTokenKind TakeNumberOrLiteralAt(std::size_t start);
+  // The character starts a token TakeNumberOrLiteralAt takes.
+  static bool StartsNumberOrLiteral(Char c) { return (c >= u'0' && c <= u'9') || c == u'$' || c == u'#' || c == u'\''; }
 
   // Double-quoted texts are literals (the parser switches this on in asm blocks).
   bool AsmMode() const { return asmMode_; }
@@ -613,6 +623,18 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   }
   end = p + len;
   return TTokenKind::Symbol;
+}
+
+inline TTokenKind TPascalTokenizer::TakeNumberOrLiteralAt(std::size_t start) {
+  // The token state TakeTokenAt sets, then the scanners' own token from start.
+  TakeTokenAt(start, start, TTokenKind::End);
+  const Char c = line_[start];
+  if (c == u'#' || c == u'\'') {
+    ScanString(start);
+  } else {
+    ScanNumber(start);
+  }
+  return kind_;
 }
 
 // ---- C# ------------------------------------------------------------------------------

@@ -834,9 +834,13 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
   LeaveToken();
   constexpr TTokenKinds kPlainKinds{TTokenKind::Identifier, TTokenKind::Symbol};
   const bool plainRuns = t.LineStays() && (skipKinds_ * kPlainKinds).Empty();
+  // Numbers and literals too, when neither skip set holds them (the
+  // tokenizer's own is empty) and numbers come as numbers.
+  constexpr TTokenKinds kValueKinds{TTokenKind::Number, TTokenKind::Literal};
+  const bool numbers = t.NumberMode() && (skipKinds_ * kValueKinds).Empty() && t.SkipKinds().Empty();
   const auto passPlainRun = [&] {
     return plainRuns && attributeDepth_ == 0 && !t.Marking() && !BrokenCopiesPending() &&
-           PassPlainTokens(namePassed, cancelled, polled);
+           PassPlainTokens(namePassed, cancelled, polled, numbers);
   };
   if (passPlainRun()) return t.TokenKind();
   for (;;) {
@@ -874,7 +878,7 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
   }
 }
 
-bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancelled, bool polled) {
+bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancelled, bool polled, bool numbers) {
   TPascalTokenizer& t = *tokenizer_;
   // The last token passed over: LeaveToken's record of it is written when
   // the run ends (its identifier history at once).
@@ -897,11 +901,33 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
     if (kind == TTokenKind::End) {
       // The line ends (the next is read as NextToken reads it), or a token
       // for NextToken follows.
-      if (start >= t.LineView().size() && t.NextLine(true)) {
+      if (start >= t.LineView().size()) {
+        if (!t.NextLine(true)) break;
         from = t.Position();
         continue;
       }
-      break;
+      // Numbers and literals are passed over here too; NextToken leaves
+      // the pending prolog lines and the identifier history alone for them.
+      if (!numbers || !TPascalTokenizer::StartsNumberOrLiteral(t.LineView()[start])) break;
+      const TTokenKind taken = t.TakeNumberOrLiteralAt(start);
+      // An unclosed literal: NextToken reads it again and reports it.
+      if (taken != TTokenKind::Number && taken != TTokenKind::Literal) break;
+      if (polled) {
+        // The handler sees the parse as NextToken leaves it (the number or
+        // literal current).
+        leaveLast();
+        if (PollCancel(t.LineNo())) {
+          cancelled = true;
+          return true;
+        }
+      }
+      end = t.Position();
+      leftKind = taken;
+      leftView = StringView(t.LineView().data() + start, end - start);
+      leftLine = t.LineNo();
+      leftColumn = static_cast<int>(end) + 1;
+      from = end;
+      continue;
     }
     // start < end <= the line's length (PeekPlainToken).
     const StringView view(t.LineView().data() + start, end - start);

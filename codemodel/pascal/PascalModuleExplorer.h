@@ -414,11 +414,12 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // SkipPassiveTokens' run over names and symbols, read off the lines with
   // PeekPlainToken while the lines stay in the source, no mark runs, no
   // attribute is open and the skip set holds neither kind; the current token
-  // is left already. True when the run ended at a token it made current (the
-  // one to return, or the one polled when cancelled); false when the next
-  // token is one for NextToken: the tokens passed are left and the tokenizer
-  // reads on from it.
-  bool PassPlainTokens(bool& namePassed, bool& cancelled, bool polled);
+  // is left already. With numbers, the run passes over numbers and literals
+  // too (TakeNumberOrLiteralAt). True when the run ended at a token it made
+  // current (the one to return, or the one polled when cancelled); false
+  // when the next token is one for NextToken: the tokens passed are left and
+  // the tokenizer reads on from it.
+  bool PassPlainTokens(bool& namePassed, bool& cancelled, bool polled, bool numbers);
 
   // NextToken with the directives-harmless flag false for this one call.
   TTokenKind NextTokenRaw();

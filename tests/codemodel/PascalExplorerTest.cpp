@@ -659,5 +659,59 @@ TEST_F(PascalExplorerTest, PassiveRunsReadOffTheLinesMatchTokenByToken) {
   }
 }
 
+// Between declarations the explorer stops only at names that are block
+// keywords in the mode. Names that share a block keyword's first letter and
+// length ("Typo" and TYPE, "Recode" and RECORD, OPERATOR before
+// dlmDelphi10Win32) are passed over like any other name: the model is the
+// one of the same text with those names spelt with a letter no keyword
+// starts with. The keywords themselves still start their declarations, in
+// any case, right after such names, numbers and literals. A literal its line
+// does not close, met among them, is reported as the token-by-token read
+// reports it.
+TEST_F(PascalExplorerTest, PassiveRunsStopOnlyAtBlockKeywords) {
+  const String near =
+      u"Typo Cases Eng Vax Conte Clasp Beget Recode User Processor Funcname Interview Lapel Tri Ask Obtain "
+      u"Palace Proposal Threading Operator Desk Ini Fin Imp Resource Dispatch Constant";
+  const auto unitWith = [](const String& words) {
+    return u"unit Near;\r\ninterface\r\nconst C = 1;\r\nimplementation\r\n"
+           u"procedure First;\r\nbegin\r\n  " +
+           words + u" := 1 + $1F * 2.5 - 'x'#13#10;\r\n  " + words +
+           u";\r\nend;\r\n\r\npROCEDURE Second(A: Integer);\r\nBEGIN\r\n  if A > 0 then " + words +
+           u" else Exit;\r\nEnd;\r\n\r\nFunction Third: Integer; " + words +
+           u" 3 'y' fUNCTION Fourth: Boolean;\r\nbegin Result := 'z' = " + words + u"; end;\r\n\r\nend.";
+  };
+  String plain = near;
+  for (Char& c : plain) {
+    if (c != u' ') c = u'q';
+  }
+  for (const TDelphiLanguageMode mode : {dlmDelphi7Win32, dlmDelphi10_1Win32}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Parse(unitWith(near), mode);
+    const String nearDump = DumpModel(Model(), &Messages());
+    for (const char* name : {"First", "Second", "Third", "Fourth"}) {
+      EXPECT_NE(ToUtf8(nearDump).find(name), std::string::npos) << name;
+    }
+    Parse(unitWith(plain), mode);
+    EXPECT_EQ(nearDump, DumpModel(Model(), &Messages()));
+  }
+
+  const String unclosed =
+      u"unit Open;\r\ninterface\r\nimplementation\r\nprocedure P;\r\nbegin\r\n  x := 1 + 'not closed\r\n"
+      u"  y := 2;\r\nend;\r\nprocedure Q;\r\nbegin\r\nend;\r\nend.";
+  TStringList lines;
+  lines.SetText(unclosed);
+  const auto run = [&](const TStrings* strings) {
+    SetDelphiLanguageMode(dlmDelphi10_1Win32);
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    explorer_->ExploreText(strings, unclosed);
+    return DumpModel(Model(), &Messages());
+  };
+  const String fromText = run(nullptr);
+  EXPECT_EQ(fromText, run(&lines));
+  const std::vector<std::string> messages = MessageLines();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Invalid token"), std::string::npos) << messages[0];
+}
+
 }  // namespace
 }  // namespace qor

@@ -563,6 +563,75 @@ TEST(TokenizerPascal, PlainTokensPeekedOffTheLineAreThoseNextTokenReads) {
   }
 }
 
+// The same reader takes the numbers and literals it meets from the line with
+// the tokenizer's own scanners: the token is then the current one as
+// NextToken reads it (kind, text, number kind, columns). A literal its line
+// does not close is left to NextToken, which reads it again from its start.
+TEST(TokenizerPascal, NumbersAndLiteralsTakenOffTheLineAreThoseNextTokenReads) {
+  struct Case {
+    const char16_t* line;
+    int unclosed;
+  };
+  const Case cases[] = {
+      {u"1 23 $1F $ 1.5 1..9 2.e3 1e 1E+5 7e-2x 3.14159e10", 0},
+      {u"'a' 'it''s' '' #13#10 #$0D'x'#9 'a'#13'b' # #$", 0},
+      {u"x := 'never closed", 1},
+      {u"'ends'' here", 1},
+  };
+  for (const bool numberMode : {true, false}) {
+    for (const auto& [line, unclosed] : cases) {
+      SCOPED_TRACE(ToUtf8(line));
+      TPascalTokenizer taken(std::make_unique<TTextView>(line));
+      TPascalTokenizer read(std::make_unique<TTextView>(line));
+      for (TPascalTokenizer* t : {&taken, &read}) {
+        t->SetNumberMode(numberMode);
+        t->SetTolerateInvalid(true);
+      }
+      ASSERT_TRUE(taken.NextLine(true));
+      int takenCount = 0;
+      int invalidCount = 0;
+      for (;;) {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        const TTokenKind kind = taken.PeekPlainToken(taken.Position(), start, end);
+        const TTokenKind expected = read.NextToken();
+        if (kind != TTokenKind::End) {
+          ASSERT_EQ(kind, expected);
+          taken.TakeTokenAt(start, end, kind);
+          continue;
+        }
+        if (start >= taken.LineView().size()) {
+          EXPECT_EQ(expected, TTokenKind::End);
+          break;
+        }
+        ASSERT_TRUE(TPascalTokenizer::StartsNumberOrLiteral(taken.LineView()[start]));
+        const std::uint64_t serial = taken.TokenSerial();
+        const TTokenKind got = taken.TakeNumberOrLiteralAt(start);
+        EXPECT_NE(taken.TokenSerial(), serial);
+        if (got == TTokenKind::Invalid) {
+          // Left to NextToken from the token's start.
+          ++invalidCount;
+          EXPECT_EQ(expected, TTokenKind::Invalid);
+          taken.SkipTo(start);
+          EXPECT_EQ(taken.NextToken(), TTokenKind::Invalid);
+        } else {
+          ++takenCount;
+          EXPECT_EQ(got, expected);
+          EXPECT_TRUE(taken.TokenTextStays());
+        }
+        EXPECT_EQ(taken.TokenText(), read.TokenText());
+        EXPECT_EQ(taken.Column(), read.Column());
+        EXPECT_EQ(taken.TokenColumn(), read.TokenColumn());
+        if (expected == TTokenKind::Number) {
+          EXPECT_EQ(taken.NumberKind(), read.NumberKind());
+        }
+      }
+      EXPECT_GT(takenCount + invalidCount, 0);
+      EXPECT_EQ(invalidCount, unclosed);
+    }
+  }
+}
+
 TEST(TokenizerPascal, IdentifierEndsAtTheFirstNonIdentifierCharacter) {
   std::vector<Char> chars;
   for (int c = 0; c < 0x400; ++c) chars.push_back(static_cast<Char>(c));

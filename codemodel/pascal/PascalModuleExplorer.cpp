@@ -1300,9 +1300,12 @@ void TCustomPascalModuleExplorer::PassScannedRun(const TScannedRun& run) {
 
 void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, StringView line, int lineNo) {
   const bool stays = tokenizer_->LineStays();
-  for (int i = run.Idents >= 2 ? 0 : 1; i < 2 && run.Idents > 0; ++i) {
-    const TScannedToken& ident = run.Ident[i];
-    const StringView view = line.substr(ident.Start, ident.End - ident.Start);
+  // The scanner took the runs' tokens from line: [Start, End) lies in it.
+  const Char* text = line.data();
+  // Nothing in the run changes the pending prolog lines before its names.
+  const int prolog = PrologLine();
+  const auto noteIdent = [&](const TScannedToken& ident) {
+    const StringView view(text + ident.Start, ident.End - ident.Start);
     identTop_ ^= 1;
     TIdentPos& entry = idents_[identTop_];
     if (stays) {
@@ -1314,13 +1317,15 @@ void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, Stri
     }
     entry.Line = lineNo;
     entry.Column = static_cast<int>(ident.End) + 1;
-    entry.PrologLine = PrologLine();
-  }
+    entry.PrologLine = prolog;
+  };
+  if (run.Idents >= 2) noteIdent(run.Ident[0]);
+  if (run.Idents >= 1) noteIdent(run.Ident[1]);
   if (run.Last.Kind != TTokenKind::End) {
     lastTokenLine_ = lineNo;
     lastTokenCol_ = static_cast<int>(run.Last.End) + 1;
     prevTokenKind_ = run.Last.Kind;
-    const StringView lastView = line.substr(run.Last.Start, run.Last.End - run.Last.Start);
+    const StringView lastView(text + run.Last.Start, run.Last.End - run.Last.Start);
     if (stays) {
       prevTokenView_ = lastView;
     } else {

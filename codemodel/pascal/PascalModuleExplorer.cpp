@@ -23,238 +23,26 @@ namespace qor {
 
 namespace {
 
-struct TKeywordEntry {
-  const char* Word;
-  uint8_t Id;
-};
-
-// Every keyword, by id.
-constexpr TKeywordEntry kKeywords[kPascalKeywordCount] = {
-    {"BEGIN", kwBegin},
-    {"ASM", kwAsm},
-    {"END", kwEnd},
-    {"IMPLEMENTATION", kwImplementation},
-    {"INITIALIZATION", kwInitialization},
-    {"FINALIZATION", kwFinalization},
-    {"VAR", kwVar},
-    {"CONST", kwConst},
-    {"RESOURCESTRING", kwResourceString},
-    {"TYPE", kwType},
-    {"LABEL", kwLabel},
-    {"THREADVAR", kwThreadVar},
-    {"CASE", kwCase},
-    {"TRY", kwTry},
-    {"PACKED", kwPacked},
-    {"CLASS", kwClass},
-    {"INTERFACE", kwInterface},
-    {"RECORD", kwRecord},
-    {"OBJECT", kwObject},
-    {"DISPINTERFACE", kwDispInterface},
-    {"CONSTRUCTOR", kwConstructor},
-    {"DESTRUCTOR", kwDestructor},
-    {"PROCEDURE", kwProcedure},
-    {"FUNCTION", kwFunction},
-    {"OPERATOR", kwOperator},
-    {"PROPERTY", kwProperty},
-    {"USES", kwUses},
-    {"PRIVATE", kwPrivate},
-    {"PROTECTED", kwProtected},
-    {"PUBLIC", kwPublic},
-    {"PUBLISHED", kwPublished},
-    {"AUTOMATED", kwAutomated},
-    {"STRICT", kwStrict},
-    {"FORWARD", kwForward},
-    {"EXTERNAL", kwExternal},
-    {"OVERLOAD", kwOverload},
-    {"UNSAFE", kwUnsafe},
-    {"INLINE", kwInline},
-    {"DELAYED", kwDelayed},
-    {"REGISTER", kwRegister},
-    {"PASCAL", kwPascal},
-    {"CDECL", kwCDecl},
-    {"STDCALL", kwStdCall},
-    {"EXPORT", kwExport},
-    {"SAFECALL", kwSafeCall},
-    {"FAR", kwFar},
-    {"VIRTUAL", kwVirtual},
-    {"DYNAMIC", kwDynamic},
-    {"ABSTRACT", kwAbstract},
-    {"MESSAGE", kwMessage},
-    {"OVERRIDE", kwOverride},
-    {"STATIC", kwStatic},
-    {"REINTRODUCE", kwReintroduce},
-    {"FINAL", kwFinal},
-    {"READ", kwRead},
-    {"WRITE", kwWrite},
-    {"ADD", kwAdd},
-    {"REMOVE", kwRemove},
-    {"INDEX", kwIndex},
-    {"IMPLEMENTS", kwImplements},
-    {"STORED", kwStored},
-    {"DEFAULT", kwDefault},
-    {"NODEFAULT", kwNoDefault},
-    {"READONLY", kwReadOnly},
-    {"WRITEONLY", kwWriteOnly},
-    {"DISPID", kwDispId},
-    {"DEPRECATED", kwDeprecated},
-    {"PLATFORM", kwPlatform},
-    {"LIBRARY", kwLibrary},
-    {"EXPERIMENTAL", kwExperimental},
-};
-
-constexpr size_t Length(const char* s) {
-  size_t n = 0;
-  while (s[n] != 0) ++n;
-  return n;
-}
-
-// The keyword lengths by id, and for each first letter the lengths its
-// keywords have (bit n: a keyword of n characters), a quick refusal of most
+// For each first letter the lengths its block keywords have (bit n: a block
+// keyword of n characters), MayBeBlockKeyword's quick refusal of most
 // identifiers.
-struct TLetterIndex {
+struct TBlockLetterIndex {
   uint16_t LengthMask[26] = {};
-  uint16_t BlockLengthMask[26] = {};  // the same for the block table
-  uint8_t Lengths[kPascalKeywordCount] = {};
 };
 
-constexpr TLetterIndex BuildLetterIndex() {
-  TLetterIndex index;
-  for (int i = 0; i < kPascalKeywordCount; ++i) index.Lengths[i] = static_cast<uint8_t>(Length(kKeywords[i].Word));
-  for (const TKeywordEntry& e : kKeywords) {
-    const int l = e.Word[0] - 'A';
-    index.LengthMask[l] = static_cast<uint16_t>(index.LengthMask[l] | (1u << Length(e.Word)));
-    if (e.Id <= kLastBlockKeyword) {
-      index.BlockLengthMask[l] = static_cast<uint16_t>(index.BlockLengthMask[l] | (1u << Length(e.Word)));
-    }
+constexpr TBlockLetterIndex BuildBlockLetterIndex() {
+  TBlockLetterIndex index;
+  for (int id = 0; id <= kLastBlockKeyword; ++id) {
+    const char* w = keyword_detail::kKeywordWords[id];
+    const int l = w[0] - 'A';
+    index.LengthMask[l] = static_cast<uint16_t>(index.LengthMask[l] | (1u << keyword_detail::WordLength(w)));
   }
   return index;
 }
 
-constexpr TLetterIndex kLetterIndex = BuildLetterIndex();
+constexpr TBlockLetterIndex kBlockLetterIndex = BuildBlockLetterIndex();
 
 constexpr Char UpperAscii(Char c) { return (c >= u'a' && c <= u'z') ? static_cast<Char>(c - 32) : c; }
-
-// The mode rules of the ids.
-bool KnownInMode(int id, TDelphiLanguageMode mode) {
-  switch (id) {
-    case kwOperator: return mode >= dlmDelphi10Win32;
-    case kwDelayed: return mode >= dlmD2010Win32;
-    case kwStatic:
-    case kwFinal:
-    case kwStrict:
-    case kwExperimental: return mode != dlmDelphi7Win32;
-    case kwUnsafe:
-    case kwAdd:
-    case kwRemove: return IsDotNetMode(mode);
-    default: return true;
-  }
-}
-
-// The keywords by a hash of their first, second and last letters and their
-// length: at most kSlots ids a bucket (kNoSlot marks an empty slot).
-constexpr int kBuckets = 256;
-constexpr int kSlots = 2;
-constexpr uint8_t kNoSlot = 0xFF;
-
-constexpr unsigned KeywordHash(unsigned first, unsigned second, unsigned last, size_t n) {
-  return (first * 7 + last * 3 + second * 5 + static_cast<unsigned>(n) * 11) % kBuckets;
-}
-
-struct TKeywordBuckets {
-  uint8_t Ids[kBuckets][kSlots] = {};
-  int Overflow = 0;  // keywords that found no free slot or are out of id order (must be 0)
-};
-
-constexpr TKeywordBuckets BuildKeywordBuckets() {
-  TKeywordBuckets buckets;
-  for (auto& bucket : buckets.Ids) {
-    for (uint8_t& id : bucket) id = kNoSlot;
-  }
-  for (int id = 0; id < kPascalKeywordCount; ++id) {
-    if (kKeywords[id].Id != id) ++buckets.Overflow;
-    const char* w = kKeywords[id].Word;
-    const size_t n = Length(w);
-    const unsigned h = KeywordHash(static_cast<unsigned char>(w[0]), static_cast<unsigned char>(w[1]),
-                                   static_cast<unsigned char>(w[n - 1]), n);
-    int slot = 0;
-    while (slot < kSlots && buckets.Ids[h][slot] != kNoSlot) ++slot;
-    if (slot == kSlots) {
-      ++buckets.Overflow;
-    } else {
-      buckets.Ids[h][slot] = static_cast<uint8_t>(id);
-    }
-  }
-  return buckets;
-}
-
-constexpr TKeywordBuckets kKeywordBuckets = BuildKeywordBuckets();
-
-// The keywords in lower case as UTF-16, zero-padded, for comparisons of
-// several characters at once.
-struct TLowerKeywords {
-  Char Text[kPascalKeywordCount][16] = {};
-  int NonLetters = 0;  // characters of the keywords that are no upper-case letter (must be 0)
-};
-
-constexpr TLowerKeywords BuildLowerKeywords() {
-  TLowerKeywords lower;
-  for (int id = 0; id < kPascalKeywordCount; ++id) {
-    const char* w = kKeywords[id].Word;
-    for (size_t k = 0; w[k] != 0; ++k) {
-      if (w[k] < 'A' || w[k] > 'Z') ++lower.NonLetters;
-      lower.Text[id][k] = static_cast<Char>(w[k] | 0x20);
-    }
-  }
-  return lower;
-}
-
-constexpr TLowerKeywords kLowerKeywords = BuildLowerKeywords();
-static_assert(kLowerKeywords.NonLetters == 0, "SameKeyword compares letters only");
-
-template <class T>
-T LoadChars(const Char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Whether the n (3 .. 14) characters of w equal the lower-case keyword kw
-// ignoring ASCII case. The keywords are letters only, and c | 0x20 equals a
-// lower-case letter only for that letter in either case, so the chunks are
-// compared with bit 5 of every character set; the last chunk overlaps the
-// one before it rather than reading past the word.
-bool SameKeyword(const Char* w, size_t n, const Char* kw) {
-  if (n < 4) {
-    constexpr uint32_t kFold = 0x00200020u;
-    return (LoadChars<uint32_t>(w) | kFold) == LoadChars<uint32_t>(kw) &&
-           (LoadChars<uint32_t>(w + n - 2) | kFold) == LoadChars<uint32_t>(kw + n - 2);
-  }
-  constexpr uint64_t kFold = 0x0020002000200020u;
-  for (size_t k = 0; k + 4 < n; k += 4) {
-    if ((LoadChars<uint64_t>(w + k) | kFold) != LoadChars<uint64_t>(kw + k)) return false;
-  }
-  return (LoadChars<uint64_t>(w + n - 4) | kFold) == LoadChars<uint64_t>(kw + n - 4);
-}
-static_assert(kKeywordBuckets.Overflow == 0, "keyword hash buckets too small, or a keyword out of id order");
-
-int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
-  const size_t n = word.size();
-  if (n <= 2 || n > 14) return kNoKeyword;
-  const Char first = UpperAscii(word[0]);
-  if (first < u'A' || first > u'Z') return kNoKeyword;
-  const int letter = first - u'A';
-  if (((kLetterIndex.LengthMask[letter] >> n) & 1u) == 0) return kNoKeyword;
-  const Char second = UpperAscii(word[1]);
-  const Char last = UpperAscii(word[n - 1]);
-  if (second > 127 || last > 127) return kNoKeyword;
-  const uint8_t* bucket = kKeywordBuckets.Ids[KeywordHash(first, second, last, n)];
-  for (int slot = 0; slot < kSlots && bucket[slot] != kNoSlot; ++slot) {
-    const int id = bucket[slot];
-    if (id > maxId || kLetterIndex.Lengths[id] != n) continue;
-    if (SameKeyword(word.data(), n, kLowerKeywords.Text[id])) return KnownInMode(id, mode) ? id : kNoKeyword;
-  }
-  return kNoKeyword;
-}
 
 // MayBeBlockKeyword, inlined into the loops of this file.
 [[gnu::always_inline]] inline bool MayBeBlockKeywordHere(StringView word) {
@@ -262,7 +50,7 @@ int Lookup(StringView word, TDelphiLanguageMode mode, int maxId) {
   if (n <= 2 || n > 14) return false;
   const Char first = UpperAscii(word[0]);
   if (first < u'A' || first > u'Z') return false;
-  return ((kLetterIndex.BlockLengthMask[first - u'A'] >> n) & 1u) != 0;
+  return ((kBlockLetterIndex.LengthMask[first - u'A'] >> n) & 1u) != 0;
 }
 
 std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
@@ -394,17 +182,11 @@ void MarkHeaderDirective(TCodeItem& item, const std::vector<Position>& positions
 
 }  // namespace
 
-int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode) { return Lookup(word, mode, kLastBlockKeyword); }
-
-int LookupDirectiveKeyword(StringView word, TDelphiLanguageMode mode) {
-  return Lookup(word, mode, kPascalKeywordCount - 1);
-}
-
 bool MayBeBlockKeyword(StringView word) { return MayBeBlockKeywordHere(word); }
 
 String PascalKeywordText(int id) {
   if (id < 0 || id >= kPascalKeywordCount) return String();
-  return S(kKeywords[id].Word);
+  return S(keyword_detail::kKeywordWords[id]);
 }
 
 // ---- class variables ---------------------------------------------------------------------------
@@ -666,17 +448,25 @@ void TCustomPascalModuleExplorer::ReadModuleHeader() {
 bool TCustomPascalModuleExplorer::IdentIs(StringView word) const { return IsIdent() && SameText(TokenView(), word); }
 
 int TCustomPascalModuleExplorer::DirectiveKeyword() const {
-  if (!IsIdent()) return kNoKeyword;
-  if (dotRule_ && prevTokenKind_ == TTokenKind::Symbol && prevTokenView_ == u".") return kNoKeyword;
-  // Looked up once per token and mode.
-  if (keywordSerial_ != tokenizer_->TokenSerial() || keywordMode_ != mode_) {
-    keywordId_ = LookupDirectiveKeyword(TokenView(), mode_);
-    keywordSerial_ = tokenizer_->TokenSerial();
+  const TPascalTokenizer& t = *tokenizer_;
+  if (t.TokenKind() != TTokenKind::Identifier) return kNoKeyword;
+  if (dotRule_ && prevTokenKind_ == TTokenKind::Symbol && prevTokenView_.size() == 1 && prevTokenView_[0] == u'.') {
+    return kNoKeyword;
+  }
+  // Looked up once per token and mode (the look-up is inlined, so that this
+  // stays a leaf function).
+  const std::uint64_t serial = t.TokenSerial();
+  if (keywordSerial_ != serial || keywordMode_ != mode_) {
+    keywordId_ = LookupDirectiveKeyword(t.TokenView(), mode_);
+    keywordSerial_ = serial;
     keywordMode_ = mode_;
   }
   const int id = keywordId_;
-  if (id == kwOperator && !SameText(Ident(0).Text, u"CLASS")) return kNoKeyword;
-  return id;
+  return id == kwOperator ? OperatorKeyword() : id;
+}
+
+int TCustomPascalModuleExplorer::OperatorKeyword() const {
+  return SameText(Ident(0).Text, u"CLASS") ? kwOperator : kNoKeyword;
 }
 
 int TCustomPascalModuleExplorer::BlockKeyword() const {

@@ -8,9 +8,9 @@
 // DelphiModuleExplorer.h) supplies the grammar; this class holds what the
 // grammar relies on:
 //
-//   - the keyword tables (LookupBlockKeyword, LookupDirectiveKeyword), which
-//     dispatch on the first letter and know some words only in some language
-//     modes;
+//   - the keyword tables (PascalKeywords.h: LookupBlockKeyword,
+//     LookupDirectiveKeyword), which know some words only in some language
+//     modes, and the keyword id of the current token, looked up once;
 //   - Explore: the module header, the declaration loop (of the dialect), the
 //     closing of open containers and regions, the linking passes, design
 //     information and metrics;
@@ -49,6 +49,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/PascalKeywords.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/String.h"
@@ -60,100 +61,7 @@ class TProcItem;
 
 // ---- keywords -------------------------------------------------------------------------
 
-// The keyword ids. 0 .. 26 form the block table, 0 .. 69 the directive table.
-enum TPascalKeyword : uint8_t {
-  kwBegin,
-  kwAsm,
-  kwEnd,
-  kwImplementation,
-  kwInitialization,
-  kwFinalization,
-  kwVar,
-  kwConst,
-  kwResourceString,
-  kwType,
-  kwLabel,
-  kwThreadVar,
-  kwCase,
-  kwTry,
-  kwPacked,
-  kwClass,
-  kwInterface,
-  kwRecord,
-  kwObject,
-  kwDispInterface,
-  kwConstructor,
-  kwDestructor,
-  kwProcedure,
-  kwFunction,
-  kwOperator,
-  kwProperty,
-  kwUses,
-  // directive table only
-  kwPrivate,
-  kwProtected,
-  kwPublic,
-  kwPublished,
-  kwAutomated,
-  kwStrict,
-  kwForward,
-  kwExternal,
-  kwOverload,
-  kwUnsafe,
-  kwInline,
-  kwDelayed,
-  kwRegister,
-  kwPascal,
-  kwCDecl,
-  kwStdCall,
-  kwExport,
-  kwSafeCall,
-  kwFar,
-  kwVirtual,
-  kwDynamic,
-  kwAbstract,
-  kwMessage,
-  kwOverride,
-  kwStatic,
-  kwReintroduce,
-  kwFinal,
-  kwRead,
-  kwWrite,
-  kwAdd,
-  kwRemove,
-  kwIndex,
-  kwImplements,
-  kwStored,
-  kwDefault,
-  kwNoDefault,
-  kwReadOnly,
-  kwWriteOnly,
-  kwDispId,
-  kwDeprecated,
-  kwPlatform,
-  kwLibrary,
-  kwExperimental
-};
-inline constexpr int kLastBlockKeyword = kwUses;  // 26
-inline constexpr int kPascalKeywordCount = 70;    // ids 0 .. 69
-inline constexpr int kNoKeyword = -1;
-
-// The id of word in the block table (ids 0 .. 26) / the directive table
-// (0 .. 69) under the mode's rules, kNoKeyword when it is none. Case is
-// ignored and words of two characters or fewer are never keywords. Mode
-// rules: OPERATOR from dlmDelphi10Win32 on, DELAYED from dlmD2010Win32 on,
-// STATIC, FINAL, STRICT and EXPERIMENTAL in every mode but dlmDelphi7Win32,
-// UNSAFE, ADD and REMOVE in the .NET modes only. The context
-// rules ("." before the word, CLASS before OPERATOR) are the explorer's
-// (TCustomPascalModuleExplorer::BlockKeyword).
-int LookupBlockKeyword(StringView word, TDelphiLanguageMode mode);
-int LookupDirectiveKeyword(StringView word, TDelphiLanguageMode mode);
-// False for a word that is no block keyword in any mode, by its length and
-// first letter alone (true does not make it one).
-bool MayBeBlockKeyword(StringView word);
-// The keyword as the tables hold it ("BEGIN" .. "EXPERIMENTAL"); empty for
-// ids out of range.
-String PascalKeywordText(int id);
+// The keyword ids and the look-up of words in the tables: PascalKeywords.h.
 
 // A set of keyword ids (0 .. 69), usable as a constant.
 class TKeywordSet {
@@ -654,6 +562,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   mutable std::uint64_t keywordSerial_ = kNoTokenSerial;
   mutable TDelphiLanguageMode keywordMode_ = kDefaultDelphiLanguageMode;
   mutable int keywordId_ = 0;
+  // DirectiveKeyword's answer for a token that is OPERATOR: the keyword only
+  // after the identifier CLASS (kept out of line, as it is rare).
+  [[gnu::noinline, gnu::cold]] int OperatorKeyword() const;
   static constexpr std::uint64_t kNoTokenSerial = ~std::uint64_t{0};
   // The last two identifiers: Ident(0) is idents_[identTop_]; a new one
   // flips identTop_ and overwrites the older entry (no strings moved).

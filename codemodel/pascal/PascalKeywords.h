@@ -16,10 +16,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "codemodel/base/CodeModelTypes.h"
 #include "platform/rtl/String.h"
 
@@ -282,8 +278,7 @@ constexpr TKeywordSlots BuildKeywordSlots() {
 inline constexpr TKeywordSlots kKeywordSlots = BuildKeywordSlots();
 static_assert(kKeywordSlots.Collisions == 0, "kKeywordHashFactor no longer gives every keyword a slot of its own");
 
-// The keywords in lower case as UTF-16, zero-padded to 16 characters so
-// that eight can be loaded from any position up to the keyword's end.
+// The keywords in lower case as UTF-16, zero-padded to 16 characters.
 struct TLowerKeywords {
   Char Text[kPascalKeywordCount][16] = {};
   int Irregular = 0;  // keywords out of 3 .. 14 upper-case letters (must be 0)
@@ -309,34 +304,20 @@ static_assert(kLowerKeywords.Irregular == 0, "SameKeywordText compares letters o
 // Whether the n (3 .. 14) characters of w equal the lower-case keyword kw,
 // ignoring ASCII case. The keywords are letters only, and c | 0x20 equals a
 // lower-case letter only for that letter in either case, so the characters
-// are compared with bit 5 set. Two loads that overlap in the middle cover
-// the word without reading past it.
+// are compared with bit 5 set, four at a time: chunks that overlap in the
+// middle cover the word without reading past it.
 [[gnu::always_inline]] inline bool SameKeywordText(const Char* w, size_t n, const Char* kw) {
   if (n < 4) {
     constexpr uint32_t kFold = 0x00200020u;
     return (((LoadChars<uint32_t>(w) | kFold) ^ LoadChars<uint32_t>(kw)) |
             ((LoadChars<uint32_t>(w + n - 2) | kFold) ^ LoadChars<uint32_t>(kw + n - 2))) == 0;
   }
-  if (n <= 8) {
-    constexpr uint64_t kFold = 0x0020002000200020u;
-    return (((LoadChars<uint64_t>(w) | kFold) ^ LoadChars<uint64_t>(kw)) |
-            ((LoadChars<uint64_t>(w + n - 4) | kFold) ^ LoadChars<uint64_t>(kw + n - 4))) == 0;
-  }
-#if defined(__SSE2__)
-  const __m128i fold = _mm_set1_epi16(0x20);
-  const __m128i head = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), fold);
-  const __m128i tail = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + n - 8)), fold);
-  const __m128i same =
-      _mm_and_si128(_mm_cmpeq_epi16(head, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kw))),
-                    _mm_cmpeq_epi16(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kw + n - 8))));
-  return _mm_movemask_epi8(same) == 0xFFFF;
-#else
   constexpr uint64_t kFold = 0x0020002000200020u;
-  for (size_t k = 0; k + 4 < n; k += 4) {
-    if ((LoadChars<uint64_t>(w + k) | kFold) != LoadChars<uint64_t>(kw + k)) return false;
-  }
-  return (LoadChars<uint64_t>(w + n - 4) | kFold) == LoadChars<uint64_t>(kw + n - 4);
-#endif
+  const auto chunk = [w, kw](size_t at) {
+    return (LoadChars<uint64_t>(w + at) | kFold) ^ LoadChars<uint64_t>(kw + at);
+  };
+  if (n <= 8) return (chunk(0) | chunk(n - 4)) == 0;
+  return (chunk(0) | chunk(4) | chunk(n - 8) | chunk(n - 4)) == 0;
 }
 
 // The id of word in the block table (blockOnly) or the directive table

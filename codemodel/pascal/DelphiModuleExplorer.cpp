@@ -5,6 +5,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/ScannedRuns.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -73,10 +74,52 @@ constexpr TKeywordSet kPropertyEndKeywords = TKeywordSet{kwEnd, kwClass, kwInter
                                              TKeywordSet::Range(kwConstructor, kwProperty) +
                                              TKeywordSet::Range(kwPrivate, kwStrict);
 
+// text without the blanks and control characters at either end, and
+// without one ";" at its end and the blanks before that; in place, so that a
+// text with nothing to trim is not copied.
 String TrimTrailingSemicolon(String text) {
-  text = Trim(text);
-  if (!text.empty() && text.back() == u';') text = Trim(StringView(text).substr(0, text.size() - 1));
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && text[first] <= u' ') ++first;
+  while (last > first && text[last - 1] <= u' ') --last;
+  if (last > first && text[last - 1] == u';') {
+    --last;
+    while (last > first && text[last - 1] <= u' ') --last;
+  }
+  if (last < text.size()) text.erase(last);
+  if (first > 0) text.erase(0, first);
   return text;
+}
+
+// The start of an unhandled type's text: "name = ", lead and the token, in
+// one allocation.
+String UnhandledTypeHead(StringView name, StringView lead, StringView token) {
+  String text;
+  text.reserve(name.size() + 3 + lead.size() + token.size());
+  text.append(name).append(u" = ").append(lead).append(token);
+  return text;
+}
+
+// A field type that is one plain name with its ";" after it on the same line
+// ("Count: Integer;"), from from (just after the ":") of line: the name, read
+// as the Pascal tokenizer reads it, and the ";" as the run's close. Close is
+// npos for anything else: a dotted or generic name, a block keyword, a
+// comment, a type that goes on on the next line.
+TScannedRun ScanPlainFieldType(StringView line, size_t from, TDelphiLanguageMode mode) {
+  const size_t n = line.size();
+  size_t p = from;
+  while (p < n && line[p] <= u' ') ++p;
+  if (p >= n) return {};
+  TScannedRun run;
+  int id = kNoKeyword;
+  if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word || run.Last.Kind != TTokenKind::Identifier ||
+      (id != kNoKeyword && id <= kLastBlockKeyword)) {
+    return {};
+  }
+  while (p < n && line[p] <= u' ') ++p;
+  if (p >= n || line[p] != u';') return {};
+  run.Close = p;
+  return run;
 }
 
 std::unique_ptr<TModuleExplorer> CreateDelphiExplorer() { return std::make_unique<TDelphiModuleExplorer>(); }
@@ -476,10 +519,11 @@ void TDelphiModuleExplorer::ParseTypeDefinition() {
 
 void TDelphiModuleExplorer::ParseTypeBody() {
   const TTokenKind kind = NextToken();
-  const TIdentPos name = Ident(0);
+  // The name is identifier history entry 0 until the next token is read;
+  // only the unhandled types below take it, which read it first.
   const int id = kind == TTokenKind::Identifier ? BlockKeyword() : kNoKeyword;
   switch (id) {
-    case kwType: ParseUnhandledType(name, name.Text + u" = " + Token()); return;
+    case kwType: ParseUnhandledType(Ident(0), UnhandledTypeHead(Ident(0).Text, u"", TokenView())); return;
     case kwPacked:
     case kwClass:
     case kwInterface:
@@ -493,16 +537,16 @@ void TDelphiModuleExplorer::ParseTypeBody() {
   }
   switch (kind) {
     case TTokenKind::Identifier:
-      if (LanguageSupportsGenerics() && SameText(Token(), u"reference")) {
+      if (LanguageSupportsGenerics() && SameText(TokenView(), u"reference")) {
         ParseReferenceType();
         return;
       }
       [[fallthrough]];
     case TTokenKind::Literal:
-    case TTokenKind::Number: ParseUnhandledType(name, name.Text + u" = " + Token()); return;
+    case TTokenKind::Number: ParseUnhandledType(Ident(0), UnhandledTypeHead(Ident(0).Text, u"", TokenView())); return;
     case TTokenKind::Symbol:
       if (TokenIs(u"(") || TokenIs(u"+") || TokenIs(u"-") || TokenIs(u"^")) {
-        ParseUnhandledType(name, name.Text + u" = " + Token());
+        ParseUnhandledType(Ident(0), UnhandledTypeHead(Ident(0).Text, u"", TokenView()));
         return;
       }
       [[fallthrough]];
@@ -510,17 +554,17 @@ void TDelphiModuleExplorer::ParseTypeBody() {
   }
 }
 
-TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, const String& text, int category) {
+TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, String text, int category) {
   auto* item = new TUnhandledTypeItem(Container());
   item->SetName(name.Text);
   PlaceItem(*item, NamePos(name));
   item->SetTypeCategory(category);
-  item->SetTypeText(text);
+  item->SetTypeText(std::move(text));
   return item;
 }
 
-void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, const String& text) {
-  TUnhandledTypeItem* item = NewUnhandledType(name, text, 0);
+void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, String text) {
+  TUnhandledTypeItem* item = NewUnhandledType(name, std::move(text), 0);
   ReadUnhandledRest(*item);
 }
 
@@ -529,13 +573,16 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
   const bool firstIsIdent = IsIdent();
   const auto endMark = EndMarkOnExit(t);
   t.StartMark();
+  // A word right after the first one is set apart by a blank; the text is
+  // made once, at the end (or when the read fails).
+  bool spaced = false;
   try {
     bool first = true;
     bool reExamine = false;
     for (;;) {
       if (!reExamine) NextToken();
       reExamine = false;
-      if (first && firstIsIdent && IsIdent()) item.SetTypeText(item.TypeText() + u" ");
+      if (first && firstIsIdent && IsIdent()) spaced = true;
       first = false;
       if (AtEnd()) UnexpectedToken();
       if (TokenIs(u";")) break;
@@ -550,11 +597,19 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
       }
       UnexpectedToken();
     }
-    item.SetTypeText(item.TypeText() + t.GetMarkedText(true));
+    const String rest = t.GetMarkedText(true);
+    const String& head = item.TypeText();
+    String text;
+    text.reserve(head.size() + (spaced ? 1 : 0) + rest.size());
+    text.append(head);
+    if (spaced) text += u' ';
+    text.append(rest);
+    item.SetTypeText(std::move(text));
     SetEndAtCurrent(item);
   } catch (const ETokenError&) {
     // The text made so far stays; the item is marked and gets an end, so
     // that no editor acts on a range that holds only its first line.
+    if (spaced) item.SetTypeText(item.TypeText() + u" ");
     item.SetBadFormat(true);
     SetEndAtLast(item);
     throw;
@@ -573,8 +628,8 @@ void TDelphiModuleExplorer::ParseReferenceType() {
     ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, false, true);
     return;
   }
-  const String text = name.Text + u" = " + word + (IsIdent() ? u" " : u"") + Token();
-  TUnhandledTypeItem* item = NewUnhandledType(name, text, 0);
+  String text = name.Text + u" = " + word + (IsIdent() ? u" " : u"") + Token();
+  TUnhandledTypeItem* item = NewUnhandledType(name, std::move(text), 0);
   if (TokenIs(u";")) {
     SetEndAtCurrent(*item);
     return;
@@ -609,7 +664,9 @@ bool TDelphiModuleExplorer::ParseGenericParams() {
 // ---- procedural types ---------------------------------------------------------------------------------
 
 TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool inFieldType, bool methodReference) {
-  const TIdentPos name = Ident(0);
+  // Only a procedural type outside a field type makes an item with this name.
+  TIdentPos name;
+  if (!inFieldType) name = Ident(0);
   auto stops = [this] {
     const int id = DirectiveKeyword();
     return id != kNoKeyword && id <= kLastBlockKeyword;
@@ -691,7 +748,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     if (next != kwClass && next != kwInterface && next != kwRecord && next != kwObject && next != kwDispInterface) {
       if (afterEquals && DeclState() == cskType && !ContainerIsRoutine()) {
         // packed arrays, sets and files
-        ParseUnhandledType(name, name.Text + u" = packed " + Token());
+        ParseUnhandledType(name, UnhandledTypeHead(name.Text, u"packed ", TokenView()));
       } else if (!AtEnd()) {
         PushBack();
       }
@@ -1047,7 +1104,7 @@ TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool lo
 TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   const TCodeSectionKind state = DeclState();
   const TItemPos pos = CurrentPos();
-  String names = Token();
+  String names(TokenView());
   // A hint directive after a member's ";" is the member's; a field of that
   // name has ":", "," or "=" after it.
   bool nameRead = false;
@@ -1077,13 +1134,17 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   auto* field = new TFieldItem(Container());
   PlaceItem(*field, pos);
   field->SetFieldKind(FieldKindOfState(state));
-  field->SetName(names);
+  field->SetName(std::move(names));
   try {
     if (!nameRead) NextToken();
     while (TokenIs(u",")) {
-      names += u", ";
-      names += Helper().NextIdent();
-      field->SetName(names);
+      // The names so far stay the field's if the next one is not read.
+      const String next = Helper().NextIdent();
+      const String& sofar = field->Name();
+      String joined;
+      joined.reserve(sofar.size() + 2 + next.size());
+      joined.append(sofar).append(u", ").append(next);
+      field->SetName(std::move(joined));
       NextToken();
     }
     if (!IsSymbol()) UnexpectedToken();
@@ -1182,6 +1243,19 @@ void TDelphiModuleExplorer::SkipRestOfMember(TCodeItem* made) {
 
 void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
   TPascalTokenizer& t = Tokenizer();
+  // One plain name and its ";" on the line of the ":" (most fields) are
+  // scanned in place, under the conditions of PassScannedRun; the ";" is
+  // then current, as after the token-by-token read below.
+  if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking()) {
+    const StringView line = t.LineView();
+    const size_t from = static_cast<size_t>(t.Column() - 1);
+    const TScannedRun run = from <= line.size() ? ScanPlainFieldType(line, from, Mode()) : TScannedRun{};
+    if (run.Close != StringView::npos) {
+      field.SetDataName(String(line.substr(run.Last.Start, run.Last.End - run.Last.Start)));
+      PassScannedRun(run);
+      return;
+    }
+  }
   const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   bool first = true;

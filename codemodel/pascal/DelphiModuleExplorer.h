@@ -239,14 +239,14 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void SkipInlineRecord();
   // An unhandled type named name whose text starts as text (the current
   // token included); reads the rest up to ";".
-  void ParseUnhandledType(const TIdentPos& name, const String& text);
+  void ParseUnhandledType(const TIdentPos& name, String text);
 
   // The stop sets of the type text readers.
   static const TKeywordSet& PropertyStopSet();
   static const TKeywordSet& RoutineDirectiveStopSet();
 
  private:
-  TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, const String& text, int category);
+  TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, String text, int category);
   void ReadUnhandledRest(TUnhandledTypeItem& item);
   void ParseReferenceType();
   void ParseClassHeader(TClassItem& cls, bool& inAncestorList);

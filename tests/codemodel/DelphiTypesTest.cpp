@@ -366,6 +366,109 @@ TEST_F(DelphiTypesTest, FieldSeparatorsFitTheSection) {
   }
 }
 
+// A field type that is one plain name with its ";" on the same line is read
+// in place; the same field with a line break after its ":" (the type at the
+// same columns on the next line) is read token by token. Both give the same
+// fields, columns, hints and messages, also for the types the in-place read
+// leaves to the other (dotted, generic, keywords, hint words, "&" and
+// non-ASCII names, numbers, errors).
+TEST_F(DelphiTypesTest, PlainFieldTypesReadInPlaceMatchTokenByToken) {
+  struct Case {
+    const Char* names;
+    const Char* type;
+  };
+  const Case cases[] = {
+      {u"F", u"Integer"},
+      {u"F, G", u"TObject"},
+      {u"F", u"deprecated"},
+      {u"F", u"System.TObject"},
+      {u"F", u"TList<Integer>"},
+      {u"F", u"Integer platform"},
+      {u"F", u"Operator"},
+      {u"F", u"begin"},
+      {u"F", u"packed"},
+      {u"F", u"&Type"},
+      {u"F", u"T\u00e9"},
+      {u"F", u"_X1"},
+      {u"class var F", u"Cardinal"},
+      {u"F", u"12"},
+      {u"F", u"T.end"},
+      {u"F", u"string"},
+      {u"F", u"Integer  "},
+  };
+  struct Member {
+    String name;
+    String type;
+    int start = 0;
+    int endLine = 0;
+    int endPos = 0;
+    bool bad = false;
+    THintDirectives hints;
+  };
+  struct Result {
+    std::vector<Member> members;
+    // Severity, column and text of each message (the lines move).
+    std::vector<std::string> messages;
+  };
+  auto read = [this](const String& member) {
+    ParseTypes(u"  TA = class\n    " + member + u"\n    H: Byte;\n  end;\n  TB = Integer;");
+    Result r;
+    TCodeItem::TCodeItemList fields;
+    Model().GetItems(fields, TCodeItems{ckField}, true);
+    for (TCodeItem* item : fields) {
+      auto* f = dynamic_cast<TFieldItem*>(item);
+      if (f == nullptr) continue;
+      r.members.push_back({f->Name(), f->DataNameField(), f->ItemStartPos(), f->EndLine(), f->EndPos(),
+                           f->GetBadFormat(), f->HintDirectivesField()});
+    }
+    for (std::string line : MessageLines()) {
+      const size_t at = line.find(" in line ");
+      if (at != std::string::npos) line.resize(at);
+      const size_t space = line.find(' ');
+      const size_t colon = line.find(':');
+      if (space != std::string::npos && colon != std::string::npos && colon > space)
+        line.erase(space + 1, colon - space);
+      r.messages.push_back(line);
+    }
+    return r;
+  };
+  for (const Case& c : cases) {
+    const String names = c.names;
+    SCOPED_TRACE(ToUtf8(names + u": " + c.type));
+    const Result inPlace = read(names + u": " + c.type + u";");
+    const Result byToken = read(names + u":\n" + String(names.size() + 6, u' ') + c.type + u";");
+    ASSERT_EQ(inPlace.members.size(), byToken.members.size());
+    for (size_t i = 0; i < inPlace.members.size(); ++i) {
+      const Member& a = inPlace.members[i];
+      const Member& b = byToken.members[i];
+      EXPECT_EQ(ToUtf8(a.name), ToUtf8(b.name));
+      EXPECT_EQ(ToUtf8(a.type), ToUtf8(b.type));
+      EXPECT_EQ(a.start, b.start);
+      EXPECT_EQ(a.endLine + 1, b.endLine);
+      EXPECT_EQ(a.endPos, b.endPos);
+      EXPECT_EQ(a.bad, b.bad);
+      EXPECT_EQ(a.hints, b.hints);
+    }
+    EXPECT_EQ(inPlace.messages, byToken.messages);
+    // The type after the class is read either way.
+    EXPECT_NE(Find(u"TB"), nullptr);
+  }
+  // The in-place readings as such: the name, and the end at the ";".
+  const Result plain = read(u"F: Integer  ;");
+  ASSERT_EQ(plain.members.size(), 2u);
+  EXPECT_EQ(ToUtf8(plain.members[0].type), "Integer");
+  EXPECT_EQ(plain.members[0].endLine, 4);
+  EXPECT_EQ(plain.members[0].endPos, static_cast<int>(String(u"    F: Integer  ;").size()));
+  EXPECT_FALSE(plain.members[0].bad);
+  EXPECT_EQ(ToUtf8(plain.members[1].name), "H");
+  EXPECT_EQ(ToUtf8(plain.members[1].type), "Byte");
+  EXPECT_TRUE(plain.messages.empty()) << ::testing::PrintToString(plain.messages);
+  const Result list = read(u"F, G: TObject;");
+  ASSERT_EQ(list.members.size(), 2u);
+  EXPECT_EQ(ToUtf8(list.members[0].name), "F, G");
+  EXPECT_EQ(ToUtf8(list.members[0].type), "TObject");
+}
+
 TEST_F(DelphiTypesTest, ClassBodyRightAfterTheKeywordAndNesting) {
   // VAR right after CLASS is an ordinary var section.
   ParseTypes(u"TA = class var F: Integer; end;");

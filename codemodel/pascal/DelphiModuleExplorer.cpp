@@ -122,6 +122,57 @@ TScannedRun ScanPlainFieldType(StringView line, size_t from, TDelphiLanguageMode
   return run;
 }
 
+// The rest of an unhandled type on the tokenizer's current line, from from
+// (just after the type's first token): when it is made of names that are no
+// block keyword, plain decimal numbers and symbols other than "[" and "]", up
+// to a ";" on that line, the run up to that ";" (its Close), read as the
+// Pascal tokenizer reads it; nameFirst tells whether a name comes first.
+// Close is npos for anything else (comments, literals, "&" names, keywords
+// such as OF CONST or RECORD that the token-by-token read looks at, brackets,
+// a type that goes on on the next line).
+TScannedRun ScanPlainTypeRest(const TPascalTokenizer& t, size_t from, TDelphiLanguageMode mode, bool& nameFirst) {
+  const StringView line = t.LineView();
+  const size_t n = line.size();
+  TScannedRun run;
+  nameFirst = false;
+  bool first = true;
+  size_t p = from;
+  for (;;) {
+    while (p < n && line[p] <= u' ') ++p;
+    if (p >= n) return {};
+    if (lex_detail::IsDigit09(line[p])) {
+      int id = kNoKeyword;
+      if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word) return {};
+      first = false;
+      continue;
+    }
+    size_t start = 0;
+    size_t end = 0;
+    const TTokenKind kind = t.PeekPlainToken(p, start, end);
+    if (kind == TTokenKind::Identifier) {
+      const int id = LookupDirectiveKeyword(line.substr(start, end - start), mode);
+      if (id != kNoKeyword && id <= kLastBlockKeyword) return {};
+      run.Last = TScannedToken{start, end, TTokenKind::Identifier};
+      run.Ident[0] = run.Ident[1];
+      run.Ident[1] = run.Last;
+      ++run.Idents;
+      if (first) nameFirst = true;
+    } else if (kind == TTokenKind::Symbol) {
+      const Char c = line[start];
+      if (c == u';') {
+        run.Close = start;
+        return run;
+      }
+      if (c == u'[' || c == u']') return {};
+      run.Last = TScannedToken{start, end, TTokenKind::Symbol};
+    } else {
+      return {};
+    }
+    first = false;
+    p = end;
+  }
+}
+
 std::unique_ptr<TModuleExplorer> CreateDelphiExplorer() { return std::make_unique<TDelphiModuleExplorer>(); }
 std::unique_ptr<TModuleExplorerOptions> CreateDelphiOptions() { return std::make_unique<TDelphiExplorerOptions>(); }
 
@@ -571,6 +622,29 @@ void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, String tex
 void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
   TPascalTokenizer& t = Tokenizer();
   const bool firstIsIdent = IsIdent();
+  // A plain rest up to a ";" on the same line (most aliases, pointers,
+  // subranges, sets and one-line enumerations) is scanned in place, under
+  // the conditions of PassScannedRun: its text is the line's, trimmed, as
+  // the mark below would give it, and the ";" is then current.
+  if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking()) {
+    const size_t from = t.Position();
+    bool nameFirst = false;
+    const TScannedRun run = ScanPlainTypeRest(t, from, Mode(), nameFirst);
+    if (run.Close != StringView::npos) {
+      const bool spaced = firstIsIdent && nameFirst;
+      const StringView rest = ScannedRunView(t.LineView(), from, run.Close + 1);
+      const String& head = item.TypeText();
+      String text;
+      text.reserve(head.size() + (spaced ? 1 : 0) + rest.size());
+      text.append(head);
+      if (spaced) text += u' ';
+      text.append(rest);
+      item.SetTypeText(std::move(text));
+      PassScannedRun(run);
+      SetEndAtCurrent(item);
+      return;
+    }
+  }
   const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   // A word right after the first one is set apart by a blank; the text is

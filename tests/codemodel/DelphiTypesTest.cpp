@@ -469,6 +469,64 @@ TEST_F(DelphiTypesTest, PlainFieldTypesReadInPlaceMatchTokenByToken) {
   EXPECT_EQ(ToUtf8(list.members[0].type), "TObject");
 }
 
+// A metrics handler that computes nothing but is not the null one: while it
+// is installed the explorer reads every token through NextToken.
+class ActiveMetrics : public TExplorerMetricsHandler {
+ public:
+  using TExplorerMetricsHandler::TExplorerMetricsHandler;
+  bool IsNull() const override { return false; }
+};
+
+// Plain field types and the plain rests of unhandled types are scanned in
+// place on their line; with a metrics handler active they are read token by
+// token. Both give the same model and messages, for the texts the scans take
+// and for those they leave to the token-by-token read.
+TEST_F(DelphiTypesTest, TypesScannedInPlaceMatchTokenByToken) {
+  const Char* const sections[] = {
+      // Unhandled types: aliases, "type", pointers, subranges, sets,
+      // enumerations, with blanks before the ";", names after the first word.
+      u"  TA = Integer;\n  TB = type Integer ;\n  PA = ^TA;\n  TR = 1..9;\n  TS = set of TE;\n"
+      u"  TE = (e1, e2 , e3);\n  TN = -1 .. +2;\n  TG = TList<Integer>;\n  TD = System.Types.TRect;\n"
+      u"  TF = TA platform;\n  TH = T\u00e9;",
+      // Mostly what the scan leaves: brackets, literals, comments, hex
+      // numbers, keywords the read looks at, "&" names, a type that goes on.
+      u"  TA = array[0..1] of Integer;\n  TB = 'x';\n  TC = (c1 {one}, c2);\n  TD = $10..$20;\n"
+      u"  TE = set of (a, b);\n  TF = array of const;\n  TG = packed array of Byte;\n  TH = &Type;\n"
+      u"  TI = (i1,\n    i2);\n  TJ = 1.5;\n  TK = file of record X: Integer; end;\n  TL = Integer\n  ;",
+      // Errors: a block keyword in the rest, the end of the text.
+      u"  TA = set of begin;\n  TB = Integer;",
+      u"  TA = 1 .. ",
+      // Fields, plain and not.
+      u"  TA = class\n    F: Integer;\n    G, H: TObject ;\n    I: deprecated;\n    J: System.TObject;\n"
+      u"    K: TList<Integer>;\n    L: Integer platform;\n    M: Operator;\n    N: T\u00e9;\n    O: &Type;\n"
+      u"    P: array[0..1] of Byte;\n    Q: procedure of object;\n    R:\n      Integer;\n    S: Integer {c};\n"
+      u"    T: begin;\n    U: Byte;\n  end;\n  TB = record\n    class var V: Cardinal;\n    W: Word;\n  end;",
+  };
+  for (const Char* section : sections) {
+    SCOPED_TRACE(ToUtf8(section));
+    ParseTypes(section);
+    const String inPlace = DumpModel(Model(), &Messages());
+    SetPascalMetricsHandlerClass([](TModuleExplorer* explorer) -> std::unique_ptr<TExplorerMetricsHandler> {
+      return std::make_unique<ActiveMetrics>(explorer);
+    });
+    ParseTypes(section);
+    SetPascalMetricsHandlerClass(nullptr);
+    EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(inPlace));
+  }
+  // The texts as such.
+  ParseTypes(sections[0]);
+  EXPECT_EQ(ToUtf8(Find<TUnhandledTypeItem>(u"TB")->TypeText()), "TB = type Integer ;");
+  EXPECT_EQ(ToUtf8(Find<TUnhandledTypeItem>(u"TE")->TypeText()), "TE = (e1, e2 , e3);");
+  EXPECT_EQ(ToUtf8(Find<TUnhandledTypeItem>(u"TS")->TypeText()), "TS = set of TE;");
+  EXPECT_EQ(ToUtf8(Find<TUnhandledTypeItem>(u"PA")->TypeText()), "PA = ^TA;");
+  EXPECT_EQ(Find(u"TN")->EndLine(), 9);
+  EXPECT_EQ(Find(u"TN")->EndPos(), 16);
+  EXPECT_TRUE(MessageLines().empty()) << ::testing::PrintToString(MessageLines());
+  ParseTypes(sections[4]);
+  EXPECT_EQ(ToUtf8(Find<TFieldItem>(u"G, H", TCodeItems{ckField})->DataNameField()), "TObject");
+  EXPECT_EQ(ToUtf8(Find<TFieldItem>(u"W", TCodeItems{ckField})->DataNameField()), "Word");
+}
+
 TEST_F(DelphiTypesTest, ClassBodyRightAfterTheKeywordAndNesting) {
   // VAR right after CLASS is an ordinary var section.
   ParseTypes(u"TA = class var F: Integer; end;");

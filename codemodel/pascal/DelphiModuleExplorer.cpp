@@ -100,6 +100,17 @@ String UnhandledTypeHead(StringView name, StringView lead, StringView token) {
   return text;
 }
 
+// An unhandled type's head, a blank when spaced, and the rest of its text, in
+// one allocation.
+String JoinTypeText(StringView head, bool spaced, StringView rest) {
+  String text;
+  text.reserve(head.size() + (spaced ? 1 : 0) + rest.size());
+  text.append(head);
+  if (spaced) text += u' ';
+  text.append(rest);
+  return text;
+}
+
 // A field type that is one plain name with its ";" after it on the same line
 // ("Count: Integer;"), from from (just after the ":") of line: the name, read
 // as the Pascal tokenizer reads it, and the ";" as the run's close. Close is
@@ -632,14 +643,7 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
     const TScannedRun run = ScanPlainTypeRest(t, from, Mode(), nameFirst);
     if (run.Close != StringView::npos) {
       const bool spaced = firstIsIdent && nameFirst;
-      const StringView rest = ScannedRunView(t.LineView(), from, run.Close + 1);
-      const String& head = item.TypeText();
-      String text;
-      text.reserve(head.size() + (spaced ? 1 : 0) + rest.size());
-      text.append(head);
-      if (spaced) text += u' ';
-      text.append(rest);
-      item.SetTypeText(std::move(text));
+      item.SetTypeText(JoinTypeText(item.TypeText(), spaced, ScannedRunView(t.LineView(), from, run.Close + 1)));
       PassScannedRun(run);
       SetEndAtCurrent(item);
       return;
@@ -671,14 +675,7 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
       }
       UnexpectedToken();
     }
-    const String rest = t.GetMarkedText(true);
-    const String& head = item.TypeText();
-    String text;
-    text.reserve(head.size() + (spaced ? 1 : 0) + rest.size());
-    text.append(head);
-    if (spaced) text += u' ';
-    text.append(rest);
-    item.SetTypeText(std::move(text));
+    item.SetTypeText(JoinTypeText(item.TypeText(), spaced, t.GetMarkedText(true)));
     SetEndAtCurrent(item);
   } catch (const ETokenError&) {
     // The text made so far stays; the item is marked and gets an end, so

@@ -44,10 +44,10 @@ inline bool IsDigit09(Char c) { return c >= u'0' && c <= u'9'; }
 inline bool IsHexDigit(Char c) { return c < 128 && (kAscii[c] & kHex) != 0; }
 inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<Char>(c + 32) : c; }
 
-// Eight characters at a time where the processor allows: a block of ASCII
-// letters, digits and '_' is passed in one step; the block's first other
-// character ends the run unless it lies above 127 (then tested one by one).
-inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
+// The end of the run of ASCII letters, digits and '_' that starts at p; npos
+// when the run reaches a character above 127 (IsIdChar decides those). Eight
+// characters at a time where the processor allows.
+inline std::size_t SkipAsciiIdChars(const Char* s, std::size_t p, std::size_t n) {
 #if defined(__SSE2__)
   const __m128i lowerA = _mm_set1_epi16(static_cast<short>(0x8000 + u'a'));
   const __m128i digit0 = _mm_set1_epi16(static_cast<short>(0x8000 + u'0'));
@@ -64,12 +64,22 @@ inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
     const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(id)) & 0xFFFFu;
     if (other != 0) {
       p += static_cast<std::size_t>(__builtin_ctz(other)) / 2;
-      if (s[p] < 128) return p;
-      break;
+      return s[p] < 128 ? p : npos;
     }
     p += 8;
   }
 #endif
+  for (; p < n; ++p) {
+    const Char c = s[p];
+    if (c >= 128) return npos;
+    if ((kAscii[c] & kIdChar) == 0) return p;
+  }
+  return p;
+}
+// The end of the run of identifier characters (IsIdChar) that starts at p.
+inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
+  const std::size_t end = SkipAsciiIdChars(s, p, n);
+  if (end != npos) return end;
   while (p < n && IsIdChar(s[p])) ++p;
   return p;
 }
@@ -100,6 +110,36 @@ inline std::size_t SkipHexDigits(const Char* s, std::size_t p, std::size_t n) {
   while (p < n && IsHexDigit(s[p])) ++p;
   return p;
 }
+
+// What a Pascal token that starts with a character below 128 can be, for the
+// tokenizer's short path (kFirstOther: whatever the whole scanner decides).
+enum : std::uint8_t {
+  kFirstOther = 0,
+  kFirstName,    // a letter or '_'
+  kFirstSymbol,  // a symbol of one character
+  kFirstPair,    // '.', ':', '<', '>': one or two characters (PascalSymbolLength)
+  kFirstOpen,    // '(' and '/': a symbol unless "(*" or "//" opens a comment
+  kFirstDigit,   // a decimal number
+  kFirstDollar,  // a hexadecimal number
+};
+
+constexpr std::array<std::uint8_t, 128> MakePascalFirstTable() {
+  std::array<std::uint8_t, 128> t{};
+  for (int c = '!'; c < 127; ++c) t[c] = kFirstSymbol;
+  t[127] = kFirstSymbol;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = kFirstName;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kFirstName;
+  t['_'] = kFirstName;
+  for (int c = '0'; c <= '9'; ++c) t[c] = kFirstDigit;
+  t['$'] = kFirstDollar;
+  t['.'] = t[':'] = t['<'] = t['>'] = kFirstPair;
+  t['('] = t['/'] = kFirstOpen;
+  // Literals, comments, '&' and '"' (whose kinds the modes decide).
+  t['#'] = t['\''] = t['"'] = t['&'] = t['{'] = kFirstOther;
+  return t;
+}
+
+constexpr std::array<std::uint8_t, 128> kPascalFirst = MakePascalFirstTable();
 
 // The length of the Pascal symbol that starts with c, followed by d: 2 for
 // the two-character symbols "..", ":=", "<=", "<>" and ">=", else 1.

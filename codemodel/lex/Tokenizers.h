@@ -404,6 +404,9 @@ class TQoBaseTokenizer : public TObject {
   // ---- for the scanners
   // Positions inside the line are 0-based indexes (pos_ = Column - 1).
 
+  // NextToken passes over tokens of this kind.
+  bool Skips(TTokenKind kind) const { return effectiveSkip_.Contains(kind); }
+
   // The token is line_[start, pos_): a view of the line; TokenText copies it
   // when asked.
   template <bool kMayMark = true>
@@ -568,6 +571,8 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   // ReadToken's scanner, inlined into NextToken (kMayMark: as Emit).
   template <bool kMayMark>
   void ScanToken();
+  // NextToken through the whole scanner.
+  TTokenKind ReadNextToken();
   void ScanNumber(std::size_t start);
   void ScanString(std::size_t start);
 

@@ -270,7 +270,7 @@ class TTextView : public TTextStream {
   void SetText(StringView text) override;
   bool Eof() const final { return pos_ >= view_.size(); }
   void ReadLine(String& line) override;
-  bool ReadLineView(StringView& line) final {
+  [[gnu::always_inline]] bool ReadLineView(StringView& line) final {
     const size_t n = view_.size();
     if (pos_ >= n) ReadBeyondEnd();
     const Char* s = view_.data();

@@ -55,8 +55,8 @@ template <bool kMayMark>
     case u'\'': ScanString(start); return;
     case u'"':
       if (asmMode_) {
-        const std::size_t close = StringView(line_).find(u'"', start + 1);
-        if (close == StringView::npos) {
+        const std::size_t close = FindChar(s, start + 1, n, u'"');
+        if (close == npos) {
           pos_ = n;
           Emit(start, TTokenKind::Invalid);
         } else {
@@ -202,8 +202,8 @@ void TPascalTokenizer::ScanString(std::size_t start) {
     if (c == u'\'') {
       ++p;
       for (;;) {
-        const std::size_t q = line.find(u'\'', p);
-        if (q == StringView::npos) {
+        const std::size_t q = FindChar(line.data(), p, n, u'\'');
+        if (q == npos) {
           pos_ = n;
           Emit(start, TTokenKind::Invalid);
           return;

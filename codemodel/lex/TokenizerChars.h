@@ -102,6 +102,27 @@ inline std::size_t SkipLeadingBlanks(const Char* s, std::size_t p, std::size_t n
   while (p < n && s[p] <= u' ') ++p;
   return p;
 }
+// The index of the first c in s[from, n), npos when there is none; sixteen
+// characters at a time where the processor allows (for comment closers and
+// quotes, which often lie far ahead).
+inline std::size_t FindChar(const Char* s, std::size_t from, std::size_t n, Char c) {
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+  while (at + 16 <= n) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)), wanted);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 8)), wanted);
+    // One byte of the mask per character: a's in the low half, b's in the high.
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    at += 16;
+  }
+#endif
+  for (; at < n; ++at) {
+    if (s[at] == c) return at;
+  }
+  return npos;
+}
 inline std::size_t SkipDigits(const Char* s, std::size_t p, std::size_t n) {
   while (p < n && IsDigit09(s[p])) ++p;
   return p;

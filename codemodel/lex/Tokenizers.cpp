@@ -97,7 +97,7 @@ bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
 }
 
 bool TQoBaseTokenizer::ReadContinuationLine() {
-  if (source_->Eof()) return false;
+  if (view_ != nullptr ? view_->Eof() : source_->Eof()) return false;
   ReadSourceLine();
   if (marking_) markText_.append(kCrLf);
   pos_ = 0;
@@ -369,8 +369,8 @@ void TQoBaseTokenizer::ScanBlockComment(std::size_t openerStart, Char closer1, C
     std::size_t end = StringView::npos;  // index after the closer
     std::size_t at = pos_;
     while (at < line.size()) {
-      at = line.find(closer1, at);
-      if (at == StringView::npos) break;
+      at = FindChar(line.data(), at, line.size(), closer1);
+      if (at == npos) break;
       if (closer2 == 0) {
         end = at + 1;
         break;

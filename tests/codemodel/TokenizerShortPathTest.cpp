@@ -1,0 +1,188 @@
+// The Pascal tokenizer takes names, symbols and plain numbers in a short
+// path and leaves everything else to its whole scanner, which also reads
+// every token while a mark runs. These tests read the same texts both ways
+// (and over both kinds of source) and compare every token, its place and
+// its number kind; a few texts are also checked against tokens written out
+// by hand, and the vectorised searches against the standard library's.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/lex/TokenizerChars.h"
+#include "codemodel/lex/Tokenizers.h"
+#include "foundation/TextStreams.h"
+#include "platform/rtl/Unicode.h"
+
+namespace qor {
+namespace {
+
+char KindLetter(TTokenKind k) { return "EICDLSNRX"[static_cast<int>(k)]; }
+char NumberLetter(TNumberKind k) { return "-IHR"[static_cast<int>(k)]; }
+
+// Every token as [kind text line:column] (numbers with their kind letter),
+// with each blank line passed as [empty line], up to the end.
+std::string Render(TPascalTokenizer& t, bool marking, TTokenKinds skip = {}) {
+  t.SetNumberMode(true);
+  t.SetTolerateInvalid(true);
+  t.SetTrackComments(true);
+  t.SetAmpersandEscapes(true);
+  t.SetSkipKinds(skip);
+  std::string out;
+  t.OnEmptyLine = [&](TObject*) { out += "[empty " + std::to_string(t.LineNo()) + "]"; };
+  if (marking) t.StartMark();
+  for (int i = 0; i < 10000; ++i) {
+    const TTokenKind k = t.NextToken();
+    out += '[';
+    out += KindLetter(k);
+    if (k == TTokenKind::Number) out += NumberLetter(t.NumberKind());
+    out += ' ' + ToUtf8(t.TokenText()) + ' ' + std::to_string(t.LineNo()) + ':' +
+           (t.Column() == kEndOfTextColumn ? std::string("end") : std::to_string(t.TokenColumn()));
+    if (k == TTokenKind::Comment || k == TTokenKind::Directive) {
+      out += " at " + std::to_string(t.CommentLine()) + ':' + std::to_string(t.CommentColumn());
+    }
+    out += ']';
+    if (k == TTokenKind::End) return out;
+  }
+  return out + "[endless]";
+}
+
+// The text read four ways: short path and whole scanner, over a view and
+// over a string of the tokenizer's own; all four must agree.
+std::string ReadAllWays(StringView text, TTokenKinds skip = {}) {
+  TPascalTokenizer viewShort(std::make_unique<TTextView>(text));
+  const std::string expected = Render(viewShort, false, skip);
+  TPascalTokenizer viewWhole(std::make_unique<TTextView>(text));
+  EXPECT_EQ(Render(viewWhole, true, skip), expected) << "whole scanner over a view";
+  TPascalTokenizer stringShort(text);
+  EXPECT_EQ(Render(stringShort, false, skip), expected) << "short path over a string";
+  TPascalTokenizer stringWhole(text);
+  EXPECT_EQ(Render(stringWhole, true, skip), expected) << "whole scanner over a string";
+  return expected;
+}
+
+TEST(TokenizerShortPath, TokensWrittenOutByHand) {
+  struct Case {
+    const char16_t* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {u"x:=$1F+12*3.5e-2;",
+       "[I x 1:1][S := 1:2][NH $1F 1:4][S + 1:7][NI 12 1:8][S * 1:10][NR 3.5e-2 1:11][S ; 1:17][E  1:18]"},
+      {u"a[1..9]<>b", "[I a 1:1][S [ 1:2][NI 1 1:3][S .. 1:4][NI 9 1:6][S ] 1:7][S <> 1:8][I b 1:10][E  1:11]"},
+      {u"f\u00e9e.\u03b1 ", "[I f\xc3\xa9" "e 1:1][S . 1:4][I \xce\xb1 1:5][E  1:7]"},
+      {u"a\rb\nc\r\n\r\nd", "[I a 1:1][I b 2:1][I c 3:1][empty 4][I d 5:1][E  5:2]"},
+      {u"x (* open\r\nstill", "[I x 1:1][X (* 2:end][E  2:6]"},
+      {u"(a)/b// c", "[S ( 1:1][I a 1:2][S ) 1:3][S / 1:4][I b 1:5][C // 1:8 at 1:6][E  1:10]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    TPascalTokenizer t(std::make_unique<TTextView>(c.text));
+    t.SetCommentTextMode(TCommentTextMode::Opener);
+    EXPECT_EQ(Render(t, false), c.expected);
+  }
+}
+
+TEST(TokenizerShortPath, ShortPathAndWholeScannerReadTheSameTokens) {
+  const char16_t* texts[] = {
+      u"  a := b + c1_x; x[1] ^ @y <> z >= w <= v .. u . t : s = r ( q ) , p",
+      u"n := 12 + 3.5 + 1e5 + 2E-3 + 7e + 1.x + $ + $fFz + 0..9 + 12abc",
+      u"f\u00e9e = \u03b1\u03b2 \u00b1 abcdefg\u00e9h + abcdefgh\u00e9 + abcdefghijklmnop\u00e9q",
+      u"&begin := &1 & x; \"asm\" 'it''s' #13#10'x' 'open",
+      u"a { brace } b (* block *) c // line\r\nd {$DEFINE X} (*$I x*) e",
+      u"{ a comment\r\nover\rthree\nlines } x (* and\r\n\r\nanother *) y",
+      u"unterminated { comment at the end",
+      u"unterminated (* comment\r\nat the end *",
+      u"lines\r\n\r\n\n\r  \r\n\t\nend\r",
+      u"abcdefgh",
+      u"abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJ",
+      u"x\x7f\x01y\u00a0z",
+      u"",
+      u"\r\n",
+  };
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(ToUtf8(text));
+    ReadAllWays(text);
+    for (Char eol : {u'\r', u'\n'}) ReadAllWays(String(text) + eol + u"tail" + eol);
+  }
+}
+
+TEST(TokenizerShortPath, SkippedKindsGoThroughTheWholeScanner) {
+  const char16_t* text = u"a := 1 + $2; { c } b.c // d\r\n  e";
+  const TTokenKinds sets[] = {
+      TTokenKinds{TTokenKind::Identifier},
+      TTokenKinds{TTokenKind::Symbol},
+      TTokenKinds{TTokenKind::Number},
+      TTokenKinds{TTokenKind::Comment, TTokenKind::Directive},
+  };
+  for (const TTokenKinds& skip : sets) {
+    const std::string tokens = ReadAllWays(text, skip);
+    for (TTokenKind k : {TTokenKind::Identifier, TTokenKind::Symbol, TTokenKind::Number, TTokenKind::Comment}) {
+      if (skip.Contains(k)) {
+        EXPECT_EQ(tokens.find(std::string("[") + KindLetter(k)), std::string::npos) << tokens;
+      }
+    }
+  }
+}
+
+// Closers, quotes and names on either side of the vector blocks' edges.
+TEST(TokenizerShortPath, TokensAcrossBlockEdges) {
+  for (int k = 0; k < 40; ++k) {
+    SCOPED_TRACE(k);
+    const String body(static_cast<std::size_t>(k), u'x');
+    const std::string brace = ReadAllWays(u"{" + body + u"} y");
+    EXPECT_NE(brace.find("[I y 1:" + std::to_string(k + 4) + "]"), std::string::npos) << brace;
+    const std::string block = ReadAllWays(u"(*" + body + u"*" + body + u"*) y");
+    EXPECT_NE(block.find("[I y 1:" + std::to_string(2 * k + 7) + "]"), std::string::npos) << block;
+    const std::string quoted = ReadAllWays(u"'" + body + u"''" + body + u"' y");
+    EXPECT_NE(quoted.find("[L '" + std::string(k, 'x') + "''"), std::string::npos) << quoted;
+    const std::string name = ReadAllWays(u"a" + body + u";" + body);
+    EXPECT_NE(name.find("[I a" + std::string(k, 'x') + " 1:1][S ; 1:" + std::to_string(k + 2) + "]"),
+              std::string::npos)
+        << name;
+    // Unterminated at the very end of the text.
+    ReadAllWays(u"{" + body);
+    ReadAllWays(u"(*" + body + u"*");
+    ReadAllWays(u"'" + body);
+  }
+}
+
+TEST(TokenizerShortPath, FindCharAgreesWithTheStandardSearch) {
+  String s;
+  for (int i = 0; i < 70; ++i) s += static_cast<Char>(i % 7 == 3 ? u'}' : u'a' + i % 26);
+  s[40] = 0x807D;  // the closer's low byte in a wider character
+  const StringView v(s);
+  for (std::size_t from = 0; from <= s.size(); ++from) {
+    for (std::size_t n = from; n <= s.size(); ++n) {
+      for (Char c : {u'}', u'a', u'z', Char(0x807D), u'#'}) {
+        const std::size_t expected = v.substr(0, n).find(c, from);
+        ASSERT_EQ(lex_detail::FindChar(s.data(), from, n, c), expected) << from << " " << n << " " << int(c);
+      }
+    }
+  }
+}
+
+TEST(TokenizerShortPath, AsciiNameRunsStopAtOtherCharactersAndGiveUpAboveAscii) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (Char c : {u' ', u';', u'0', u'_', u'\x7f', Char(0xE9), Char(0x0100 + u'a')}) {
+      String s(length, u'q');
+      s += c;
+      s += u"rs;";
+      const std::size_t end = lex_detail::SkipAsciiIdChars(s.data(), 0, s.size());
+      if (c >= 128) {
+        EXPECT_EQ(end, lex_detail::npos) << length << " " << int(c);
+        EXPECT_EQ(lex_detail::SkipIdChars(s.data(), 0, s.size()), IsLetter(c) ? length + 3 : length);
+      } else if (c == u'0' || c == u'_') {
+        EXPECT_EQ(end, length + 3);
+      } else {
+        EXPECT_EQ(end, length);
+      }
+      // Bounded by n, not by the text.
+      EXPECT_EQ(lex_detail::SkipAsciiIdChars(s.data(), 0, length), length);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -105,66 +105,83 @@ template <bool kMayMark>
 
 void TPascalTokenizer::ReadToken() { ScanToken<true>(); }
 
-// Names, symbols and plain numbers of ASCII characters on the current line,
-// most of the tokens, are taken in this short path, which makes no call but
-// the last and so saves no registers. Everything else (the line's end, other
-// numbers, literals, comments, "&", '"', other characters, a mark or a skipped
-// kind) goes to the whole scanner, which reads again from the same place: the
-// short path changes nothing unless it takes the token.
+// Names, symbols and plain numbers of ASCII characters, most of the tokens,
+// are taken in this short path, which makes no call and so saves no
+// registers. Everything else (the line's end, other numbers, literals,
+// comments, "&", '"', other characters, a mark or a skipped kind) goes to the
+// whole scanner, which reads again from the same place.
+[[gnu::always_inline]] inline bool TPascalTokenizer::TakeShortToken() {
+  const Char* s = line_.data();
+  const std::size_t n = line_.size();
+  std::size_t p = pos_;
+  while (p < n && s[p] <= u' ') ++p;
+  if (p >= n || s[p] >= 128) return false;
+  const Char c = s[p];
+  std::size_t end = p + 1;
+  TTokenKind kind = TTokenKind::Symbol;
+  TNumberKind number = TNumberKind::None;
+  switch (kPascalFirst[c]) {
+    case kFirstName:
+      end = SkipAsciiIdChars(s, end, n);
+      kind = TTokenKind::Identifier;
+      break;
+    case kFirstSymbol: break;
+    case kFirstPair: end = p + PascalSymbolLength(c, end < n ? s[end] : Char(0)); break;
+    case kFirstOpen:
+      if (end < n && s[end] == (c == u'(' ? u'*' : u'/')) return false;
+      break;
+    case kFirstDigit:
+      end = SkipDigits(s, end, n);
+      // A fraction or an exponent: ScanNumber's.
+      if (end < n && (s[end] == u'.' || s[end] == u'e' || s[end] == u'E')) return false;
+      number = TNumberKind::Integer;
+      break;
+    case kFirstDollar:
+      end = SkipHexDigits(s, end, n);
+      number = TNumberKind::Hex;
+      break;
+    default: return false;
+  }
+  if (end == npos) return false;
+  if (number != TNumberKind::None) kind = numberMode_ ? TTokenKind::Number : TTokenKind::Identifier;
+  if (Skips(kind)) return false;
+  if (number != TNumberKind::None) {
+    numberType_ = TNumberType::None;
+    numberKind_ = number;
+  }
+  pos_ = end;
+  tokenView_ = StringView(s + p, end - p);
+  textInLine_ = true;
+  kind_ = kind;
+  return true;
+}
+
 TTokenKind TPascalTokenizer::NextToken() {
-  if (!marking_) [[likely]] {
-    const Char* s = line_.data();
-    const std::size_t n = line_.size();
-    std::size_t p = pos_;
-    while (p < n && s[p] <= u' ') ++p;
-    if (p < n && s[p] < 128) {
-      const Char c = s[p];
-      std::size_t end = p + 1;
-      TTokenKind kind = TTokenKind::Symbol;
-      TNumberKind number = TNumberKind::None;
-      switch (kPascalFirst[c]) {
-        case kFirstName:
-          end = SkipAsciiIdChars(s, end, n);
-          kind = TTokenKind::Identifier;
-          break;
-        case kFirstSymbol: break;
-        case kFirstPair: end = p + PascalSymbolLength(c, end < n ? s[end] : Char(0)); break;
-        case kFirstOpen:
-          if (end < n && s[end] == (c == u'(' ? u'*' : u'/')) end = npos;
-          break;
-        case kFirstDigit:
-          end = SkipDigits(s, end, n);
-          // A fraction or an exponent: ScanNumber's.
-          if (end < n && (s[end] == u'.' || s[end] == u'e' || s[end] == u'E')) end = npos;
-          number = TNumberKind::Integer;
-          break;
-        case kFirstDollar:
-          end = SkipHexDigits(s, end, n);
-          number = TNumberKind::Hex;
-          break;
-        default: end = npos; break;
-      }
-      if (number != TNumberKind::None) kind = numberMode_ ? TTokenKind::Number : TTokenKind::Identifier;
-      if (end != npos && !Skips(kind)) [[likely]] {
-        if (number != TNumberKind::None) {
-          numberType_ = TNumberType::None;
-          numberKind_ = number;
-        }
-        ++tokenSerial_;
-        pos_ = end;
-        tokenView_ = StringView(s + p, end - p);
-        textInLine_ = true;
-        kind_ = kind;
-        return kind;
-      }
-    }
+  if (!marking_ && TakeShortToken()) [[likely]] {
+    ++tokenSerial_;
+    return kind_;
   }
   return ReadNextToken();
 }
 
 [[gnu::noinline]] TTokenKind TPascalTokenizer::ReadNextToken() {
   if (marking_) return NextTokenWith([this] { ScanToken<true>(); });
-  return NextTokenWith<false>([this] { ScanToken<false>(); });
+  ++tokenSerial_;
+  const std::size_t n = line_.size();
+  if (pos_ < n) {
+    std::size_t p = pos_;
+    while (p < n && line_[p] <= u' ') ++p;
+    pos_ = p;
+  }
+  if (pos_ >= n) {
+    // The line has ended: the next one is read as the whole read reads it
+    // (the token is cleared while empty lines are reported), then its
+    // first token is taken in the short path when it can be.
+    textInLine_ = false;
+    kind_ = TTokenKind::End;
+    if (NextLine(true) && !marking_ && TakeShortToken()) return kind_;
+  }
+  return ReadTokensWith<false>([this] { ScanToken<false>(); });
 }
 
 void TPascalTokenizer::ScanNumber(std::size_t start) {

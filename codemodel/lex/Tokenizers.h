@@ -364,6 +364,11 @@ class TQoBaseTokenizer : public TObject {
   template <bool kMayMark = true, class ReadFn>
   TTokenKind NextTokenWith(ReadFn&& read) {
     ++tokenSerial_;
+    return ReadTokensWith<kMayMark>(read);
+  }
+  // NextTokenWith for a token already counted in TokenSerial.
+  template <bool kMayMark = true, class ReadFn>
+  TTokenKind ReadTokensWith(ReadFn&& read) {
     do {
       textInLine_ = false;
       if constexpr (kMayMark) tokenText_.clear();
@@ -571,7 +576,13 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   // ReadToken's scanner, inlined into NextToken (kMayMark: as Emit).
   template <bool kMayMark>
   void ScanToken();
-  // NextToken through the whole scanner.
+  // Takes a name, a symbol or a plain number of ASCII characters on the
+  // current line, as the whole scanner would read it, when one is next and
+  // its kind is not skipped; else changes nothing and returns false. Leaves
+  // TokenSerial to the caller.
+  bool TakeShortToken();
+  // NextToken through the whole scanner; at the end of a line, the next
+  // line's first token through TakeShortToken when it can.
   TTokenKind ReadNextToken();
   void ScanNumber(std::size_t start);
   void ScanString(std::size_t start);

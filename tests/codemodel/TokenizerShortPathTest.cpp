@@ -71,7 +71,9 @@ TEST(TokenizerShortPath, TokensWrittenOutByHand) {
       {u"x:=$1F+12*3.5e-2;",
        "[I x 1:1][S := 1:2][NH $1F 1:4][S + 1:7][NI 12 1:8][S * 1:10][NR 3.5e-2 1:11][S ; 1:17][E  1:18]"},
       {u"a[1..9]<>b", "[I a 1:1][S [ 1:2][NI 1 1:3][S .. 1:4][NI 9 1:6][S ] 1:7][S <> 1:8][I b 1:10][E  1:11]"},
-      {u"f\u00e9e.\u03b1 ", "[I f\xc3\xa9" "e 1:1][S . 1:4][I \xce\xb1 1:5][E  1:7]"},
+      {u"f\u00e9e.\u03b1 ",
+       "[I f\xc3\xa9"
+       "e 1:1][S . 1:4][I \xce\xb1 1:5][E  1:7]"},
       {u"a\rb\nc\r\n\r\nd", "[I a 1:1][I b 2:1][I c 3:1][empty 4][I d 5:1][E  5:2]"},
       {u"x (* open\r\nstill", "[I x 1:1][X (* 2:end][E  2:6]"},
       {u"(a)/b// c", "[S ( 1:1][I a 1:2][S ) 1:3][S / 1:4][I b 1:5][C // 1:8 at 1:6][E  1:10]"},
@@ -138,8 +140,7 @@ TEST(TokenizerShortPath, TokensAcrossBlockEdges) {
     const std::string quoted = ReadAllWays(u"'" + body + u"''" + body + u"' y");
     EXPECT_NE(quoted.find("[L '" + std::string(k, 'x') + "''"), std::string::npos) << quoted;
     const std::string name = ReadAllWays(u"a" + body + u";" + body);
-    EXPECT_NE(name.find("[I a" + std::string(k, 'x') + " 1:1][S ; 1:" + std::to_string(k + 2) + "]"),
-              std::string::npos)
+    EXPECT_NE(name.find("[I a" + std::string(k, 'x') + " 1:1][S ; 1:" + std::to_string(k + 2) + "]"), std::string::npos)
         << name;
     // Unterminated at the very end of the text.
     ReadAllWays(u"{" + body);

@@ -165,7 +165,16 @@ TTokenKind TPascalTokenizer::NextToken() {
 }
 
 [[gnu::noinline]] TTokenKind TPascalTokenizer::ReadNextToken() {
-  if (marking_) return NextTokenWith([this] { ScanToken<true>(); });
+  if (marking_) {
+    // The short path's token and the blanks before it go to the mark as the
+    // whole scanner records them.
+    const std::size_t from = pos_;
+    if (!TakeShortToken()) return NextTokenWith([this] { ScanToken<true>(); });
+    ++tokenSerial_;
+    tokenText_.clear();
+    RecordToken(from, pos_ - tokenView_.size());
+    return kind_;
+  }
   ++tokenSerial_;
   const std::size_t n = line_.size();
   if (pos_ < n) {

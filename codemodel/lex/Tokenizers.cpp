@@ -59,7 +59,7 @@ bool TQoBaseTokenizer::ReadQualifiedIdent(String& name) {
 
 bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
   // Lines read in place from a view: no call and no dispatch per line.
-  while (view_ != nullptr && !marking_) {
+  while (view_ != nullptr) {
     TTextView& view = *view_;
     if (view.Eof()) {
       pos_ = line_.size();
@@ -69,6 +69,7 @@ bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
     lineInSource_ = true;
     view.ReadLineView(line_);
     lineNo_ = view.GetLineNr();
+    if (marking_) markText_.append(kCrLf);
     const std::size_t n = line_.size();
     const std::size_t p = SkipLeadingBlanks(line_.data(), 0, n);
     if (p < n) {
@@ -79,7 +80,7 @@ bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
     if (notifyEmptyLines && OnEmptyLine) OnEmptyLine(this);
   }
   for (;;) {
-    if (view_ != nullptr ? view_->Eof() : source_->Eof()) {
+    if (source_->Eof()) {
       pos_ = line_.size();
       return false;
     }

@@ -411,6 +411,13 @@ class TQoBaseTokenizer : public TObject {
 
   // NextToken passes over tokens of this kind.
   bool Skips(TTokenKind kind) const { return effectiveSkip_.Contains(kind); }
+  // While marking, records the blanks line_[from, start) and the current
+  // token line_[start, pos_) as NextToken records them.
+  void RecordToken(std::size_t from, std::size_t start) {
+    Record(from, start);
+    markTokenStart_ = markText_.size();
+    Record(start, pos_);
+  }
 
   // The token is line_[start, pos_): a view of the line; TokenText copies it
   // when asked.

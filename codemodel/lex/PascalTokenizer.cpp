@@ -21,10 +21,12 @@ TPascalTokenizer::TPascalTokenizer(const TStrings* strings, StringView text)
 
 void TPascalTokenizer::InitSyntax() { ampersandEscapes_ = PascalAmpersandEscapes.load(std::memory_order_relaxed); }
 
-// Built into NextToken: one call a token fewer. Names and symbols, most of
-// the tokens, are scanned here; with kMayMark false (not marking) they leave
-// the mark alone. The first cases repeat PeekPlainToken's rules on purpose:
-// reading every token through it costs the tokenizer about a tenth more.
+// The whole scanner, built into ReadNextToken. Most names and symbols are
+// taken before it by TakeShortToken; it reads the rest, with kMayMark false
+// (not marking) leaving the mark alone. Its first cases repeat the plain-token
+// rules (as PeekPlainToken and TakeShortToken do) on purpose: it also reads
+// names with characters above 127, and a call per token to a shared routine
+// costs the tokenizer about a tenth more.
 template <bool kMayMark>
 [[gnu::always_inline]] inline void TPascalTokenizer::ScanToken() {
   const std::size_t start = pos_;

@@ -58,33 +58,25 @@ bool TQoBaseTokenizer::ReadQualifiedIdent(String& name) {
 }
 
 bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
-  // Lines read in place from a view: no call and no dispatch per line.
-  while (view_ != nullptr) {
-    TTextView& view = *view_;
-    if (view.Eof()) {
-      pos_ = line_.size();
-      return false;
-    }
-    if (textInLine_ && !lineInSource_) KeepTokenText();
-    lineInSource_ = true;
-    view.ReadLineView(line_);
-    lineNo_ = view.GetLineNr();
-    if (marking_) markText_.append(kCrLf);
-    const std::size_t n = line_.size();
-    const std::size_t p = SkipLeadingBlanks(line_.data(), 0, n);
-    if (p < n) {
-      pos_ = p;
-      return true;
-    }
-    pos_ = n;
-    if (notifyEmptyLines && OnEmptyLine) OnEmptyLine(this);
-  }
   for (;;) {
-    if (source_->Eof()) {
-      pos_ = line_.size();
-      return false;
+    if (view_ != nullptr) {
+      // Read in place from the view, without a call or dispatch per line.
+      TTextView& view = *view_;
+      if (view.Eof()) {
+        pos_ = line_.size();
+        return false;
+      }
+      if (textInLine_ && !lineInSource_) KeepTokenText();
+      lineInSource_ = true;
+      view.ReadLineView(line_);
+      lineNo_ = view.GetLineNr();
+    } else {
+      if (source_->Eof()) {
+        pos_ = line_.size();
+        return false;
+      }
+      ReadSourceLine();
     }
-    ReadSourceLine();
     if (marking_) markText_.append(kCrLf);
     const std::size_t n = line_.size();
     const std::size_t p = SkipLeadingBlanks(line_.data(), 0, n);

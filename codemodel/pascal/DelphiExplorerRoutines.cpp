@@ -83,7 +83,7 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
 
 // A dotted name that starts at from in line (blanks before it) and is
 // plain: ASCII identifiers that are no block keywords, joined by "." with
-// nothing between. Parts is 0 for any other name; else the name runs from
+// nothing between. PartCount is 0 for any other name; else the name runs from
 // Start to the run's last token's end, its last part starts at LastStart,
 // and At is the first character above the blank after it (the line's size
 // at its end). The tokens are those the Pascal tokenizer reads there.
@@ -92,7 +92,7 @@ struct TPlainName {
   size_t Start = 0;
   size_t LastStart = 0;
   size_t At = 0;
-  int Parts = 0;
+  int PartCount = 0;
 };
 void ScanPlainDottedName(StringView line, size_t from, TDelphiLanguageMode mode, TPlainName& name) {
   const size_t n = line.size();
@@ -119,7 +119,7 @@ void ScanPlainDottedName(StringView line, size_t from, TDelphiLanguageMode mode,
   }
   while (p < n && line[p] <= u' ') ++p;
   name.At = p;
-  name.Parts = parts;
+  name.PartCount = parts;
 }
 
 // A result type that starts at from (just after ":") in line and is plain:
@@ -129,7 +129,7 @@ void ScanPlainDottedName(StringView line, size_t from, TDelphiLanguageMode mode,
 TScannedRun ScanPlainResultType(StringView line, size_t from, TDelphiLanguageMode mode, size_t& nameStart) {
   TPlainName name;
   ScanPlainDottedName(line, from, mode, name);
-  if (name.Parts == 0 || name.At >= line.size() || line[name.At] != u';') return {};
+  if (name.PartCount == 0 || name.At >= line.size() || line[name.At] != u';') return {};
   nameStart = name.Start;
   name.Run.Close = name.At;
   return name.Run;
@@ -144,7 +144,7 @@ bool ScanPlainRoutineName(StringView line, size_t from, TDelphiLanguageMode mode
   ScanPlainDottedName(line, from, mode, name);
   const size_t n = line.size();
   const size_t at = name.At;
-  if (name.Parts == 0 || at >= n) return false;
+  if (name.PartCount == 0 || at >= n) return false;
   const Char d = at + 1 < n ? line[at + 1] : Char(0);
   switch (line[at]) {
     case u'(':
@@ -297,7 +297,7 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
     TPlainName name;
     if (from <= line.size() && ScanPlainRoutineName(line, from, Mode(), name)) {
       path.Text = String(line.substr(name.Start, name.Run.Last.End - name.Start));
-      path.Count = name.Parts;
+      path.Count = name.PartCount;
       path.LastStart = name.LastStart - name.Start;
       path.LastNameEnd = path.Text.size();
       path.LastArgCount = 0;

@@ -286,6 +286,12 @@ bool SameKeyByText(const TProcItem& a, const TProcItem& b) {
          a.GetLanguageKind() == b.GetLanguageKind();
 }
 
+// A blank of a parameter text, and a character of a plain ASCII word.
+bool IsTextBlank(Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsPlainWordChar(Char c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
 // Where a plain default value that begins at from ends: at the ";" that
 // follows it or at the end of text (blanks before them passed over); npos
 // when the value is not plain. Plain: a run of ASCII letters, digits and
@@ -293,12 +299,8 @@ bool SameKeyByText(const TProcItem& a, const TProcItem& b) {
 // parameter parser takes such a value as one valid default, and the
 // overload key leaves defaults out.
 size_t PlainDefaultEnd(StringView text, size_t from) {
-  const auto blank = [](Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  const auto word = [](Char c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-  };
   size_t at = from;
-  while (at < text.size() && blank(text[at])) ++at;
+  while (at < text.size() && IsTextBlank(text[at])) ++at;
   if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) ++at;
   if (at == text.size()) return StringView::npos;
   if (text[at] == u'\'') {
@@ -314,10 +316,10 @@ size_t PlainDefaultEnd(StringView text, size_t from) {
     }
   } else {
     const size_t start = at;
-    while (at < text.size() && word(text[at])) ++at;
+    while (at < text.size() && IsPlainWordChar(text[at])) ++at;
     if (at == start) return StringView::npos;
   }
-  while (at < text.size() && blank(text[at])) ++at;
+  while (at < text.size() && IsTextBlank(text[at])) ++at;
   return at == text.size() || text[at] == u';' ? at : StringView::npos;
 }
 
@@ -330,10 +332,6 @@ size_t PlainDefaultEnd(StringView text, size_t from) {
 // defaults and punctuation (quotes, other comments, directives, other
 // characters) and blank texts are left to the keys.
 bool SameTokensIgnoringCase(StringView a, StringView b) {
-  const auto blank = [](Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  const auto word = [](Char c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-  };
   const auto punctuation = [](Char c) {
     switch (c) {
       case u':':
@@ -360,7 +358,7 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
   const auto next = [&](Reader& r) -> Char {
     const size_t start = r.at;
     for (;;) {
-      while (r.at < r.text.size() && blank(r.text[r.at])) ++r.at;
+      while (r.at < r.text.size() && IsTextBlank(r.text[r.at])) ++r.at;
       if (r.at == r.text.size() || r.text[r.at] != u'{') break;
       // A brace comment among the names counts as blanks (the key keeps the
       // text of a type as written); a directive is left to the keys.
@@ -373,11 +371,11 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
     }
     if (r.at == r.text.size()) return 0;
     Char c = r.text[r.at];
-    if (!word(c) && !punctuation(c)) {
+    if (!IsPlainWordChar(c) && !punctuation(c)) {
       r.fault = true;
       return 0;
     }
-    if (r.at > start && start > 0 && word(c) && word(r.text[start - 1])) return u' ';
+    if (r.at > start && start > 0 && IsPlainWordChar(c) && IsPlainWordChar(r.text[start - 1])) return u' ';
     if (c == u'=' && r.inType && r.depth == 0) {
       // A default value is no part of the key: a plain one (see
       // PlainDefaultEnd) is passed over as if absent, so that a declaration

@@ -583,9 +583,10 @@ namespace {
 // A name the declaration step acts on between declarations: a block keyword
 // in the mode. The step passes over every other name (DirectiveKeyword also
 // refuses some block keywords by their context: those the step passes over
-// itself), so the passive loops stop only at these.
-[[gnu::always_inline]] inline bool IsBlockKeywordName(StringView word, TDelphiLanguageMode mode) {
-  return MayBeBlockKeywordHere(word) && LookupBlockKeyword(word, mode) != kNoKeyword;
+// itself), so the passive loops stop only at these. The block keyword's id,
+// kNoKeyword for a passive name.
+[[gnu::always_inline]] inline int BlockKeywordName(StringView word, TDelphiLanguageMode mode) {
+  return MayBeBlockKeywordHere(word) ? LookupBlockKeyword(word, mode) : kNoKeyword;
 }
 
 }  // namespace
@@ -602,7 +603,10 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
       if (BrokenCopiesPending()) return kind;
       switch (kind) {
         case TTokenKind::Identifier:
-          if (IsBlockKeywordName(t.TokenView(), mode_)) return kind;
+          if (const int id = BlockKeywordName(t.TokenView(), mode_); id != kNoKeyword) {
+            SeedDirectiveKeyword(id);
+            return kind;
+          }
           namePassed = true;
           break;
         case TTokenKind::Symbol:
@@ -637,7 +641,13 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
     const TTokenKind kind = t.NextToken();
     bool passive = false;
     switch (kind) {
-      case TTokenKind::Identifier: passive = !IsBlockKeywordName(t.TokenView(), mode_); break;
+      case TTokenKind::Identifier:
+        if (const int id = BlockKeywordName(t.TokenView(), mode_); id != kNoKeyword) {
+          SeedDirectiveKeyword(id);
+        } else {
+          passive = true;
+        }
+        break;
       case TTokenKind::Number:
       case TTokenKind::Literal: passive = true; break;
       case TTokenKind::Symbol: passive = !NoteSymbol(t.TokenView()); break;
@@ -722,13 +732,19 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
     // start < end <= the line's length (PeekPlainToken).
     const StringView view(t.LineView().data() + start, end - start);
     // What NextToken does when it reads the token, and whether it ends the run.
-    const bool passive = kind == TTokenKind::Identifier ? !IsBlockKeywordName(view, mode_) : !NoteSymbol(view);
-    if (!passive) {
+    if (kind == TTokenKind::Identifier) {
+      if (const int id = BlockKeywordName(view, mode_); id != kNoKeyword) {
+        leaveLast();
+        t.TakeTokenAt(start, end, kind);
+        SeedDirectiveKeyword(id);
+        return true;
+      }
+      namePassed = true;
+    } else if (NoteSymbol(view)) {
       leaveLast();
       t.TakeTokenAt(start, end, kind);
       return true;
     }
-    if (kind == TTokenKind::Identifier) namePassed = true;
     if (polled) {
       // The handler sees the parse as NextToken leaves it.
       leaveLast();

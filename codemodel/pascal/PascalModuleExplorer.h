@@ -565,6 +565,15 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // DirectiveKeyword's answer for a token that is OPERATOR: the keyword only
   // after the identifier CLASS (kept out of line, as it is rare).
   [[gnu::noinline, gnu::cold]] int OperatorKeyword() const;
+  // Records id as LookupDirectiveKeyword's answer for the current token in
+  // the current mode, for a caller that looked the token up already (a block
+  // keyword's id is its directive id too). DirectiveKeyword's context rules
+  // still apply to it.
+  void SeedDirectiveKeyword(int id) const {
+    keywordSerial_ = tokenizer_->TokenSerial();
+    keywordMode_ = mode_;
+    keywordId_ = id;
+  }
   static constexpr std::uint64_t kNoTokenSerial = ~std::uint64_t{0};
   // The last two identifiers: Ident(0) is idents_[identTop_]; a new one
   // flips identTop_ and overwrites the older entry (no strings moved).

@@ -131,6 +131,77 @@ TEST_F(PascalExplorerTest, KeywordsAfterDotAndOperatorAfterClass) {
   }
 }
 
+// Reads through the passive loops only (SkipPassiveTokens) and records the
+// keyword id the explorer gives each name they stop at; with metrics, the
+// loops read every token through NextToken.
+class PassiveKeywordProbe : public TDelphiModuleExplorer {
+ public:
+  explicit PassiveKeywordProbe(bool metrics) : metrics_(metrics) {}
+  void ParseDeclarations(bool& cancelled) override {
+    cancelled = false;
+    for (;;) {
+      bool namePassed = false;
+      const TTokenKind kind = SkipPassiveTokens(namePassed, cancelled);
+      if (cancelled || kind == TTokenKind::End) break;
+      if (IsIdent()) ids.emplace_back(Token(), DirectiveKeyword());
+    }
+  }
+  std::vector<std::pair<String, int>> ids;
+
+ protected:
+  std::unique_ptr<TExplorerMetricsHandler> CreateMetricsHandler() override {
+    if (!metrics_) return TDelphiModuleExplorer::CreateMetricsHandler();
+    return std::make_unique<ActiveMetrics>(this);
+  }
+
+ private:
+  class ActiveMetrics : public TExplorerMetricsHandler {
+   public:
+    using TExplorerMetricsHandler::TExplorerMetricsHandler;
+    bool IsNull() const override { return false; }
+  };
+  bool metrics_;
+};
+
+// The passive loops stop at block keywords and hand their look-up on to
+// DirectiveKeyword, whose context rules still apply: a block keyword after
+// "." is none, OPERATOR one only after CLASS, in whichever way the loops
+// read the text (off the lines, token by token over copied lines, or
+// through NextToken for the metrics).
+TEST_F(PascalExplorerTest, PassiveLoopsStopAtBlockKeywordsWithTheirContextRules) {
+  struct Case {
+    TDelphiLanguageMode mode;
+    const char* text;
+    std::vector<std::pair<const char*, int>> stops;
+  };
+  const Case cases[] = {
+      {dlmDelphi10_1Win32, "x := a.End; End", {{"End", kNoKeyword}, {"End", kwEnd}}},
+      {dlmDelphi10_1Win32,
+       "a . Type Typo tYPE\r\n.Begin begin",
+       {{"Type", kNoKeyword}, {"tYPE", kwType}, {"Begin", kNoKeyword}, {"begin", kwBegin}}},
+      {dlmDelphi10_1Win32, "class operator Var", {{"operator", kwOperator}, {"Var", kwVar}}},
+      {dlmDelphi10_1Win32, "Glass Operator", {{"Operator", kNoKeyword}}},
+      // Delphi 7 knows no rule for the word after ".".
+      {dlmDelphi7Win32, "x.Uses Index Const", {{"Uses", kwUses}, {"Const", kwConst}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::pair<String, int>> expected;
+    for (const auto& [word, id] : c.stops) expected.emplace_back(FromUtf8(word), id);
+    const String text = FromUtf8(c.text);
+    TStringList lines;
+    lines.SetText(text);
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way);
+      SetDelphiLanguageMode(c.mode);
+      PassiveKeywordProbe probe(way == 2);
+      probe.SetExploreLevel(1);
+      probe.ExploreText(way == 1 ? &lines : nullptr, text);
+      EXPECT_EQ(probe.ids, expected);
+    }
+  }
+}
+
 // ---- module header and visibility -------------------------------------------------------------
 
 TEST_F(PascalExplorerTest, ModuleHeaderAndDefaultVisibility) {

@@ -314,14 +314,6 @@ TEST_F(DelphiRoutinesTest, ListsOverSeveralLinesReadFromTextAndFromLinesGiveTheS
   EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
 }
 
-// A metrics handler that computes nothing but is no null handler: while one
-// is active the explorer reads every heading token by token.
-class ActiveMetrics : public TExplorerMetricsHandler {
- public:
-  using TExplorerMetricsHandler::TExplorerMetricsHandler;
-  bool IsNull() const override { return false; }
-};
-
 // The parts of a heading that are scanned in place on their line (a plain
 // routine name, a simple parameter list, a plain result type, a simple
 // external clause) give the same model and messages as the same text read
@@ -357,28 +349,22 @@ TEST_F(DelphiRoutinesTest, HeadingsScannedInPlaceMatchTokenByToken) {
            u"procedure Outer;\n  procedure Inner(A: Integer);\n  begin\n  end;\n"
            u"var\n  F: reference to procedure;\nbegin\n  F := procedure begin end;\nend;"));
   texts.push_back(u"unit Cut;\ninterface\nprocedure TA.M");
-  struct ResetMetrics {
-    ~ResetMetrics() { SetPascalMetricsHandlerClass(nullptr); }
-  } reset;
   // With generics a routine name inside a body is read token by token (an
   // anonymous method may start there); without them it is scanned too.
   for (const TDelphiLanguageMode mode : {dlmD2009Win32, dlmDelphi7Win32}) {
     for (const String& text : texts) {
       SCOPED_TRACE(ToUtf8(text.substr(0, 60)) + (mode == dlmDelphi7Win32 ? " (Delphi 7)" : ""));
-      SetPascalMetricsHandlerClass(nullptr);
       Parse(text, mode);
       const String inPlace = DumpModel(Model(), &Messages());
-      SetPascalMetricsHandlerClass([](TModuleExplorer* explorer) -> std::unique_ptr<TExplorerMetricsHandler> {
-        return std::make_unique<ActiveMetrics>(explorer);
-      });
-      Parse(text, mode);
-      const String tokenByToken = DumpModel(Model(), &Messages());
-      EXPECT_EQ(inPlace, tokenByToken);
+      {
+        const test::TokenByTokenReading tokenByToken;
+        Parse(text, mode);
+      }
+      EXPECT_EQ(inPlace, DumpModel(Model(), &Messages()));
       EXPECT_GT(Model().GetChildCount(), 0);
     }
   }
   // The names as read in place.
-  SetPascalMetricsHandlerClass(nullptr);
   Parse(texts[texts.size() - 2], dlmD2009Win32);
   ASSERT_NE(Impl(u"Run"), nullptr);
   EXPECT_EQ(Impl(u"Run")->BaseClass(), u"TA.TB");

@@ -469,14 +469,6 @@ TEST_F(DelphiTypesTest, PlainFieldTypesReadInPlaceMatchTokenByToken) {
   EXPECT_EQ(ToUtf8(list.members[0].type), "TObject");
 }
 
-// A metrics handler that computes nothing but is not the null one: while it
-// is installed the explorer reads every token through NextToken.
-class ActiveMetrics : public TExplorerMetricsHandler {
- public:
-  using TExplorerMetricsHandler::TExplorerMetricsHandler;
-  bool IsNull() const override { return false; }
-};
-
 // Plain field types and the plain rests of unhandled types are scanned in
 // place on their line; with a metrics handler active they are read token by
 // token. Both give the same model and messages, for the texts the scans take
@@ -506,11 +498,10 @@ TEST_F(DelphiTypesTest, TypesScannedInPlaceMatchTokenByToken) {
     SCOPED_TRACE(ToUtf8(section));
     ParseTypes(section);
     const String inPlace = DumpModel(Model(), &Messages());
-    SetPascalMetricsHandlerClass([](TModuleExplorer* explorer) -> std::unique_ptr<TExplorerMetricsHandler> {
-      return std::make_unique<ActiveMetrics>(explorer);
-    });
-    ParseTypes(section);
-    SetPascalMetricsHandlerClass(nullptr);
+    {
+      const test::TokenByTokenReading tokenByToken;
+      ParseTypes(section);
+    }
     EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(inPlace));
   }
   // The texts as such.

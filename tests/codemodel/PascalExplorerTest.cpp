@@ -151,15 +151,10 @@ class PassiveKeywordProbe : public TDelphiModuleExplorer {
  protected:
   std::unique_ptr<TExplorerMetricsHandler> CreateMetricsHandler() override {
     if (!metrics_) return TDelphiModuleExplorer::CreateMetricsHandler();
-    return std::make_unique<ActiveMetrics>(this);
+    return std::make_unique<test::ActiveMetrics>(this);
   }
 
  private:
-  class ActiveMetrics : public TExplorerMetricsHandler {
-   public:
-    using TExplorerMetricsHandler::TExplorerMetricsHandler;
-    bool IsNull() const override { return false; }
-  };
   bool metrics_;
 };
 

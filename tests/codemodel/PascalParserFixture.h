@@ -20,6 +20,7 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "codemodel/pascal/PascalModuleExplorer.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/codemodel/MessageLines.h"
 #include "tests/support/TestSupport.h"
@@ -118,5 +119,29 @@ inline void ExpectGoldenFile(const std::string& base, const std::string& dump) {
   }
   EXPECT_EQ(dump, ReadBytes(base + ".txt"));
 }
+
+// A metrics handler that computes nothing but is not the null one: while one
+// is active, the Pascal explorer reads every token through NextToken and
+// scans nothing in place on its line.
+class ActiveMetrics : public TExplorerMetricsHandler {
+ public:
+  using TExplorerMetricsHandler::TExplorerMetricsHandler;
+  bool IsNull() const override { return false; }
+};
+
+// While it lives, every Pascal explorer made gets an ActiveMetrics handler,
+// so a text parsed then is read token by token; at its end the null handler
+// is back.
+class TokenByTokenReading {
+ public:
+  TokenByTokenReading() {
+    SetPascalMetricsHandlerClass([](TModuleExplorer* explorer) -> std::unique_ptr<TExplorerMetricsHandler> {
+      return std::make_unique<ActiveMetrics>(explorer);
+    });
+  }
+  ~TokenByTokenReading() { SetPascalMetricsHandlerClass(nullptr); }
+  TokenByTokenReading(const TokenByTokenReading&) = delete;
+  TokenByTokenReading& operator=(const TokenByTokenReading&) = delete;
+};
 
 }  // namespace qor::test

@@ -302,16 +302,16 @@ void TTextString::SetTextReset(StringView text) {
 
 void TTextString::Write(StringView text) {
   text_ += text;
-  SetView(text_);
   pos_ = text_.size();
+  SetView(text_);
 }
 
 void TTextString::WriteLine(StringView text) {
   text_.reserve(text_.size() + text.size() + 2);
   text_ += text;
   text_ += kCrLf;
-  SetView(text_);
   pos_ = text_.size();
+  SetView(text_);
   ++lineCount_;
 }
 
@@ -330,6 +330,7 @@ void TTextView::ReadLine(String& line) {
 void TTextView::Reset() {
   pos_ = 0;
   lineCount_ = 0;
+  RestartLineEnds();
 }
 
 void TTextView::WriteLine(StringView) { throw Exception(kWriteNotSupported); }

@@ -270,14 +270,50 @@ class TTextView : public TTextStream {
   void SetText(StringView text) override;
   bool Eof() const final { return pos_ >= view_.size(); }
   void ReadLine(String& line) override;
+  // The line ends are found a block of kLineEndBlock characters at a time
+  // (LineEndCandidates) and the block's bits are kept for the lines that
+  // follow, so that a line mostly costs a bit search rather than a scan.
   [[gnu::always_inline]] bool ReadLineView(StringView& line) final {
     const size_t n = view_.size();
-    if (pos_ >= n) ReadBeyondEnd();
+    const size_t from = pos_;
+    if (from >= n) ReadBeyondEnd();
     const Char* s = view_.data();
-    const size_t at = LineEndAt(s, pos_, n);
-    line = StringView(s + pos_, at - pos_);
-    pos_ = at;
-    if (at < n) pos_ = at + ((s[at] == u'\r' && at + 1 < n && s[at + 1] == u'\n') ? 2 : 1);
+    std::uint64_t ends = ends_;
+    size_t base = endsBase_;
+    size_t at = n;
+    size_t next = n;
+    for (;;) {
+      while (ends == 0) {
+        base += kLineEndBlock;
+        if (base >= n) goto done;
+        // Bit 0 is the LF of a CR LF pair across the blocks' border when the
+        // line starts after it.
+        ends = LineEndCandidates(s, base, n) & ~std::uint64_t{from > base};
+      }
+      const size_t c = base + static_cast<size_t>(__builtin_ctzll(ends));
+      ends &= ends - 1;
+      if (s[c] == u'\n') {
+        at = c;
+        next = c + 1;
+        break;
+      }
+      if (s[c] == u'\r') {
+        at = c;
+        next = c + 1;
+        if (next < n && s[next] == u'\n') {
+          ++next;
+          // The LF's bit, unless it lies in the next block.
+          ends &= ends - 1;
+        }
+        break;
+      }
+      // Another candidate (a control character): no line end.
+    }
+  done:
+    line = StringView(s + from, at - from);
+    ends_ = ends;
+    endsBase_ = base;
+    pos_ = next;
     ++lineCount_;
     return true;
   }
@@ -315,9 +351,52 @@ class TTextView : public TTextStream {
     return at;
   }
 
+  // The characters a block of line ends covers.
+  static constexpr size_t kLineEndBlock = 64;
+  // Bit i set for each character at s[base + i], of the characters of
+  // s[base, n) up to kLineEndBlock of them, that may end a line: every CR and
+  // LF, and maybe other characters below 14 or at 0x8000 and above, which the
+  // reader tells apart (they are rare in source text, and one compare per
+  // character where two would be needed for CR and LF alone).
+  static std::uint64_t LineEndCandidates(const Char* s, size_t base, size_t n) {
+#if defined(__SSE2__)
+    if (base + kLineEndBlock <= n) {
+      // Each character narrowed to a byte with unsigned saturation: 256 to
+      // 0x7FFF give 255, 0x8000 and above (read as negative) give 0; then the
+      // bytes up to 13 are the candidates.
+      const __m128i thirteen = _mm_set1_epi8(13);
+      const __m128i zero = _mm_setzero_si128();
+      const auto* v = reinterpret_cast<const __m128i*>(s + base);
+      const auto bits = [&](int i) {
+        const __m128i c = _mm_packus_epi16(_mm_loadu_si128(v + i), _mm_loadu_si128(v + i + 1));
+        const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(c, thirteen), zero);
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)));
+      };
+      return bits(0) | bits(2) << 16 | bits(4) << 32 | bits(6) << 48;
+    }
+#endif
+    // The last block of the text: only its CR and LF.
+    const size_t end = base + kLineEndBlock <= n ? base + kLineEndBlock : n;
+    std::uint64_t mask = 0;
+    for (size_t at = base; at < end; ++at) {
+      if (s[at] <= u'\r' && (s[at] == u'\r' || s[at] == u'\n')) mask |= std::uint64_t{1} << (at - base);
+    }
+    return mask;
+  }
+
  protected:
   // The text read from now on (position and line count stay).
-  void SetView(StringView text) { view_ = text; }
+  void SetView(StringView text) {
+    view_ = text;
+    RestartLineEnds();
+  }
+  // Makes the next read find the line ends from pos_ on afresh: every change
+  // of pos_ other than ReadLineView's must call it.
+  void RestartLineEnds() {
+    ends_ = 0;
+    // The block before pos_ (wrapping below 0 is defined for size_t).
+    endsBase_ = pos_ - kLineEndBlock;
+  }
 
   int lineCount_ = 0;
   size_t pos_ = 0;  // 0-based
@@ -325,8 +404,12 @@ class TTextView : public TTextStream {
  private:
   // Raises "Read beyond end of text".
   [[noreturn]] static void ReadBeyondEnd();
-
   StringView view_;
+  // The possible line ends of view_[endsBase_, endsBase_ + kLineEndBlock)
+  // at or after pos_, as LineEndCandidates' bits; ReadLineView goes on to
+  // the next block when none is left.
+  std::uint64_t ends_ = 0;
+  size_t endsBase_ = ~size_t{0} - (kLineEndBlock - 1);
 };
 
 // A stream over one string of its own. Reading goes forward from Position

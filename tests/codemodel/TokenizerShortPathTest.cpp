@@ -13,6 +13,7 @@
 #include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/TextStreams.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Unicode.h"
 
 namespace qor {
@@ -146,6 +147,56 @@ TEST(TokenizerShortPath, TokensAcrossBlockEdges) {
     ReadAllWays(u"{" + body);
     ReadAllWays(u"(*" + body + u"*");
     ReadAllWays(u"'" + body);
+  }
+}
+
+// A view finds its line ends a block of characters at a time; a string
+// list holds its lines one by one. Over texts whose lines end with CR, LF
+// and CR LF around the blocks' borders, blank lines, a comment over several
+// lines, lines several blocks long, a lone CR at the end and no line end at
+// the end, both sources give the same tokens, lines and columns, and the
+// view's text positions are the tokens' places in the text.
+TEST(TokenizerShortPath, AViewReadsTheLinesAStringListHolds) {
+  std::vector<String> texts = {u"", u"\r", u"\n", u"\r\n", u"a", u"a\r", u"a\r\n\r\n", u"\n\n\nb"};
+  const StringView ends[] = {u"\r\n", u"\n", u"\r", u"\n\r", u"\r\n\r\n"};
+  for (std::size_t length = 0; length < 140; length += 3) {
+    String text;
+    for (int line = 0; line < 6; ++line) {
+      text += String(length % 5, u' ') + u"x" + String(length + static_cast<std::size_t>(line), u'y') + u" {c";
+      text += ends[(length + static_cast<std::size_t>(line)) % std::size(ends)];
+      text += u"c} z;";
+      text += ends[(length / 3 + static_cast<std::size_t>(line)) % std::size(ends)];
+    }
+    texts.push_back(text);
+    texts.push_back(text + u"last");
+    texts.push_back(text + u"last\r");
+  }
+  texts.push_back(u"begin " + String(5000, u'q') + u" end\r\nx");
+  for (const String& text : texts) {
+    SCOPED_TRACE(ToUtf8(text));
+    std::vector<std::size_t> starts;  // where each line starts in the text
+    TStringList list;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = at;
+      while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+      starts.push_back(at);
+      list.Add(text.substr(at, end - at));
+      at = end + (text.compare(end, 2, u"\r\n") == 0 ? 2 : 1);
+    }
+    TPascalTokenizer fromList(list);
+    TPascalTokenizer fromView(std::make_unique<TTextView>(text));
+    EXPECT_EQ(Render(fromView, false), Render(fromList, false));
+    TPascalTokenizer positions(std::make_unique<TTextView>(text));
+    positions.SetSkipKinds(TTokenKinds{TTokenKind::Comment});
+    while (positions.NextToken() != TTokenKind::End) {
+      ASSERT_GE(positions.LineNo(), 1);
+      ASSERT_LE(static_cast<std::size_t>(positions.LineNo()), starts.size());
+      EXPECT_EQ(positions.TextPosition(), starts[static_cast<std::size_t>(positions.LineNo() - 1)] +
+                                              static_cast<std::size_t>(positions.Column()));
+      EXPECT_EQ(text.substr(positions.TextPosition() - 1 - positions.TokenView().size(), positions.TokenView().size()),
+                positions.TokenView());
+    }
   }
 }
 

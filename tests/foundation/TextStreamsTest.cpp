@@ -242,6 +242,96 @@ TEST(TextStreamView, FindsEveryLineEndWhereverItFallsInTheText) {
   }
 }
 
+// Line ends are found for a block of 64 characters at a time and the
+// block's bits are kept for the lines after: texts over several blocks with
+// a line end at every place around the blocks' borders (a CR LF pair across
+// one too), characters the block search takes for possible line ends but
+// which end no line (other control characters, characters from 0x8000 on,
+// characters whose low byte alone is CR or LF), lines many blocks long, and
+// random texts of all of these; each read whole and read again after Reset.
+TEST(TextStreamView, FindsTheLineEndsOfLongTextsBlockByBlock) {
+  std::vector<String> texts;
+  for (size_t at = 0; at < 200; ++at) {
+    for (const StringView end : {StringView(u"\r\n"), StringView(u"\n"), StringView(u"\r")}) {
+      String text(at, u'a');
+      text += end;
+      text += String(200 - at, u'b');
+      texts.push_back(text);
+      texts.push_back(text + String(end));  // and one at the very end
+    }
+  }
+  // A lone high surrogate too (0xD83D).
+  for (const Char odd :
+       {static_cast<Char>(0xD83D), u'\t', u'\v', u'\f', u'\0', u'\x01', u'\u8000', u'\uffff', u'\u010a', u'\u010d'}) {
+    for (size_t at = 60; at < 70; ++at) {
+      String text(at, odd);
+      text += u'\n';
+      text += odd;
+      text += u"\r\n";
+      text += String(130, odd);
+      texts.push_back(text);
+    }
+  }
+  // Lines of 1, 63, 64, 65 and 1000 characters, and many empty lines in a row.
+  texts.push_back(String(10000, u'x'));
+  texts.push_back(String(10000, u'x') + u"\r");
+  texts.push_back(String(300, u'\n'));
+  texts.push_back(String(301, u'\r'));
+  {
+    String text;
+    for (const size_t length : {1, 63, 64, 65, 1000, 0, 64, 0, 127, 128, 129}) {
+      text += String(length, u'y');
+      text += u"\r\n";
+    }
+    texts.push_back(text);
+  }
+  std::mt19937 random(20261227);
+  const Char alphabet[] = {u'a', u' ', u'\r', u'\n', u'\n', u'\t', u'\v', u'\0', u'\u8000', u'\u0d0a', u'\u00ff'};
+  for (int i = 0; i < 300; ++i) {
+    String text(random() % 400, u'a');
+    for (Char& c : text) c = alphabet[random() % std::size(alphabet)];
+    texts.push_back(text);
+  }
+  for (const String& text : texts) {
+    TTextView view(text);
+    const Lines expected = SplitOneByOne(text);
+    Lines lines;
+    size_t at = 0;  // where each line must start in the text
+    while (!view.Eof()) {
+      StringView line;
+      ASSERT_TRUE(view.ReadLineView(line));
+      ASSERT_EQ(line.data(), text.data() + at);
+      at += line.size();
+      at += text.compare(at, 2, u"\r\n") == 0 ? 2 : 1;
+      lines.emplace_back(line);
+    }
+    ASSERT_EQ(lines, expected) << ToUtf8(text);
+    EXPECT_EQ(view.GetLineNr(), static_cast<int>(expected.size()));
+    // Reset part-way, then read all again.
+    view.Reset();
+    if (!view.Eof()) view.NextLine();
+    view.Reset();
+    EXPECT_EQ(ReadAll(view), expected);
+  }
+}
+
+// A string stream moves its position itself (Write and WriteLine go past
+// the end, SetTextReset back to the start): the next read starts afresh there.
+TEST(TextStreamView, AStringStreamReadsOnAfterItsPositionMoved) {
+  TTextString stream(String(100, u'a') + u"\n" + String(100, u'b'));
+  EXPECT_EQ(stream.NextLine(), String(100, u'a'));
+  stream.Write(u"c\nd");
+  EXPECT_TRUE(stream.Eof());
+  stream.Reset();
+  EXPECT_EQ(ReadAll(stream), (Lines{String(100, u'a'), String(100, u'b') + u"c", u"d"}));
+  stream.SetTextReset(u"x\r\ny");
+  EXPECT_EQ(stream.NextLine(), u"x");
+  stream.WriteLine(String(70, u'z'));
+  EXPECT_TRUE(stream.Eof());
+  stream.Reset();
+  EXPECT_EQ(ReadAll(stream), (Lines{u"x", u"y" + String(70, u'z')}));
+}
+
 TEST(TextStreamView, IsReadOnly) {
   const String text = u"a\nb";
   TTextView view(text);

@@ -491,16 +491,16 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
   identPending_[0] = identPending_[1] = false;
 }
 
-[[gnu::always_inline]] inline void TCustomPascalModuleExplorer::LeaveToken() {
+template <bool kStays>
+[[gnu::always_inline]] inline void TCustomPascalModuleExplorer::LeaveTokenAs() {
   TPascalTokenizer& t = *tokenizer_;
   const TTokenKind kind = t.TokenKind();
-  const bool stays = t.TokenTextStays();
   lastTokenLine_ = t.LineNo();
   lastTokenCol_ = t.Column();
   if (kind == TTokenKind::Identifier) {
     identTop_ ^= 1;
     TIdentPos& entry = idents_[identTop_];
-    if (stays) {
+    if constexpr (kStays) {
       identViews_[identTop_] = t.StayingTokenView();
       identPending_[identTop_] = true;
     } else {
@@ -513,12 +513,22 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
     if (attributeDepth_ == 0) ClearPendingLines();
   }
   prevTokenKind_ = kind;
-  if (stays) {
+  if constexpr (kStays) {
     prevTokenView_ = t.StayingTokenView();
   } else {
     // The text moves to prevTokenText_; NextToken sets the tokenizer's anew.
     t.SwapTokenText(prevTokenText_);
     prevTokenView_ = prevTokenText_;
+  }
+}
+
+void TCustomPascalModuleExplorer::LeaveCopiedToken() { LeaveTokenAs<false>(); }
+
+[[gnu::always_inline]] inline void TCustomPascalModuleExplorer::LeaveToken() {
+  if (tokenizer_->TokenTextStays()) [[likely]] {
+    LeaveTokenAs<true>();
+  } else {
+    LeaveCopiedToken();
   }
 }
 
@@ -543,10 +553,24 @@ void TCustomPascalModuleExplorer::ResetIdentHistory() {
 }
 
 TTokenKind TCustomPascalModuleExplorer::NextToken() {
-  TPascalTokenizer& t = *tokenizer_;
   LeaveToken();
+  TPascalTokenizer& t = *tokenizer_;
+  const TTokenKind kind = t.NextToken();
+  // Most tokens are names and symbols that are not skipped: a name needs
+  // nothing more unless a metrics handler takes it, a symbol only its effect
+  // on attributes and the prolog lines. The rest goes to NoteTokens.
+  if (kind == TTokenKind::Identifier) {
+    if (!metricsActive_ && !skipKinds_.Contains(kind)) return kind;
+  } else if (kind == TTokenKind::Symbol && !skipKinds_.Contains(kind)) {
+    NoteSymbol(t.TokenView());
+    return kind;
+  }
+  return NoteTokens(kind);
+}
+
+TTokenKind TCustomPascalModuleExplorer::NoteTokens(TTokenKind kind) {
+  TPascalTokenizer& t = *tokenizer_;
   for (;;) {
-    const TTokenKind kind = t.NextToken();
     switch (kind) {
       case TTokenKind::Identifier:
         if (inRoutineBody_ && metricsActive_) metrics_->IdentifierFound(container_, t);
@@ -575,6 +599,7 @@ TTokenKind TCustomPascalModuleExplorer::NextToken() {
       default: ClearPendingLines(); break;
     }
     if (kind == TTokenKind::End || kind == TTokenKind::Invalid || !skipKinds_.Contains(kind)) return kind;
+    kind = t.NextToken();
   }
 }
 

@@ -522,10 +522,22 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // The part of NextToken before it reads: the current token goes to the
   // history (identifier history, previous token, end of the last token).
   void LeaveToken();
+  // LeaveToken for a token whose text stays in the source (kStays: only
+  // views are kept) or not (its text is copied or moved); LeaveCopiedToken
+  // is the second, kept out of line, as such tokens come only from copied
+  // lines.
+  template <bool kStays>
+  void LeaveTokenAs();
+  [[gnu::noinline]] void LeaveCopiedToken();
   // What reading the symbol s does to the attribute depth and the pending
   // prolog lines; true when it opens an attribute ("[" where attributes are
   // allowed).
   bool NoteSymbol(StringView s);
+  // NextToken's part for every token but a name without a metrics handler
+  // and a symbol, both not skipped: what reading kind (the current token's)
+  // does, then the same for each further token while the kind is skipped.
+  // Returns the kind of the token NextToken returns.
+  [[gnu::noinline]] TTokenKind NoteTokens(TTokenKind kind);
   void ReadModuleHeader();
   void HandleComment();
   void HandleDirective();

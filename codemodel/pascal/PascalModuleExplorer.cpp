@@ -56,6 +56,21 @@ constexpr Char UpperAscii(Char c) { return (c >= u'a' && c <= u'z') ? static_cas
 std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
 std::atomic<TDesignInfoExtractorClass> gDesignInfoExtractorClass{nullptr};
 
+// The container stack's casts, run for every block. The model gives the
+// routine kinds only to TProcItem objects and the class-like kinds only to
+// TClassItem objects (their constructors and SetClassKind set the kinds,
+// SetKind is protected), so the kind test stands in for a dynamic_cast.
+TProcItem* AsRoutine(TCodeItem* item) {
+  TProcItem* routine = IsRoutineKind(item->Kind()) ? static_cast<TProcItem*>(item) : nullptr;
+  assert(routine == nullptr || routine == dynamic_cast<TProcItem*>(item));
+  return routine;
+}
+TClassItem* AsClass(TCodeItem* item) {
+  TClassItem* cls = IsClassLikeKind(item->Kind()) ? static_cast<TClassItem*>(item) : nullptr;
+  assert(cls == nullptr || cls == dynamic_cast<TClassItem*>(item));
+  return cls;
+}
+
 // The last line of the placed children, -1 when there are none.
 int LastChildLine(const TCodeItem& item) {
   int last = -1;
@@ -1317,7 +1332,7 @@ void TCustomPascalModuleExplorer::BeginBlock(int keywordId) {
       if (stack_.size() == 1 && container_ != nullptr &&
           (container_->Kind() == ckModule || IsRoutineKind(container_->Kind()))) {
         PushContainer(container_);
-        if (auto* routine = dynamic_cast<TProcItem*>(container_)) {
+        if (TProcItem* routine = AsRoutine(container_)) {
           routine->SetBeginLine(TokenLine());
           routine->SetBeginPos(TokenStartColumn());
           routine->SetIsPureAsmProc(keywordId == kwAsm);
@@ -1331,11 +1346,10 @@ void TCustomPascalModuleExplorer::BeginBlock(int keywordId) {
     case kwCase: {
       if (stack_.empty() || TopIsMarker(kwRecord)) break;
       TCodeItem* top = TopItem();
-      if (top != nullptr && IsClassLikeKind(top->Kind())) {
-        if (auto* cls = dynamic_cast<TClassItem*>(top); cls != nullptr && cls->ClassKind() == clRecord) {
-          ParseVariantPart();
-          break;
-        }
+      if (const TClassItem* cls = top != nullptr ? AsClass(top) : nullptr;
+          cls != nullptr && cls->ClassKind() == clRecord) {
+        ParseVariantPart();
+        break;
       }
       PushMarker(keywordId);
       break;
@@ -1349,8 +1363,8 @@ void TCustomPascalModuleExplorer::PopEntry(bool setEnd) {
   stack_.pop_back();
   if (entry.Item == nullptr) return;
   TCodeItem* item = entry.Item;
-  auto* routine = IsRoutineKind(item->Kind()) ? dynamic_cast<TProcItem*>(item) : nullptr;
-  TClassItem* cls = IsClassLikeKind(item->Kind()) ? dynamic_cast<TClassItem*>(item) : nullptr;
+  TProcItem* routine = AsRoutine(item);
+  TClassItem* cls = AsClass(item);
   if (setEnd) {
     const int endLine = TokenLine();
     item->SetEndLine(endLine);

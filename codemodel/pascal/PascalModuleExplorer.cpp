@@ -1139,13 +1139,28 @@ void TCustomPascalModuleExplorer::PassScannedRun(const TScannedRun& run) {
   TPascalTokenizer& t = *tokenizer_;
   // The current token is left as NextToken leaves it; that clears the
   // pending prolog lines (outside attribute runs).
-  LeaveToken();
-  NoteScannedTokens(run, t.LineView(), t.LineNo());
+  if (t.TokenTextStays() && t.LineStays()) [[likely]] {
+    // Only views are kept: all of it inline.
+    LeaveTokenAs<true>();
+    NoteScannedTokensAs<true>(run, t.LineView(), t.LineNo());
+  } else {
+    LeaveToken();
+    NoteScannedTokens(run, t.LineView(), t.LineNo());
+  }
   t.TakeSymbolAt(run.Close);
 }
 
 void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, StringView line, int lineNo) {
-  const bool stays = tokenizer_->LineStays();
+  if (tokenizer_->LineStays()) {
+    NoteScannedTokensAs<true>(run, line, lineNo);
+  } else {
+    NoteScannedTokensAs<false>(run, line, lineNo);
+  }
+}
+
+template <bool kStays>
+[[gnu::always_inline]] inline void TCustomPascalModuleExplorer::NoteScannedTokensAs(const TScannedRun& run,
+                                                                                    StringView line, int lineNo) {
   // The scanner took the runs' tokens from line: [Start, End) lies in it.
   const Char* text = line.data();
   // Nothing in the run changes the pending prolog lines before its names.
@@ -1154,7 +1169,7 @@ void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, Stri
     const StringView view(text + ident.Start, ident.End - ident.Start);
     identTop_ ^= 1;
     TIdentPos& entry = idents_[identTop_];
-    if (stays) {
+    if constexpr (kStays) {
       identViews_[identTop_] = view;
       identPending_[identTop_] = true;
     } else {
@@ -1172,7 +1187,7 @@ void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, Stri
     lastTokenCol_ = static_cast<int>(run.Last.End) + 1;
     prevTokenKind_ = run.Last.Kind;
     const StringView lastView(text + run.Last.Start, run.Last.End - run.Last.Start);
-    if (stays) {
+    if constexpr (kStays) {
       prevTokenView_ = lastView;
     } else {
       prevTokenText_.assign(lastView);

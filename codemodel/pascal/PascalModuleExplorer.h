@@ -529,6 +529,10 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   template <bool kStays>
   void LeaveTokenAs();
   [[gnu::noinline]] void LeaveCopiedToken();
+  // NoteScannedTokens for a line that stays in the source (kStays: only
+  // views are kept) or not (the texts are copied).
+  template <bool kStays>
+  void NoteScannedTokensAs(const TScannedRun& run, StringView line, int lineNo);
   // What reading the symbol s does to the attribute depth and the pending
   // prolog lines; true when it opens an attribute ("[" where attributes are
   // allowed).

@@ -197,6 +197,100 @@ TEST_F(PascalExplorerTest, PassiveLoopsStopAtBlockKeywordsWithTheirContextRules)
   }
 }
 
+// Reads every token through NextToken with its own skip set (set before the
+// first token is read) and records each as "<kind letter>:<text>" (comments
+// and directives by their letter alone), then the identifier history and the
+// previous token as NextToken leaves them at the end of the text.
+class SkipSetProbe : public TDelphiModuleExplorer {
+ public:
+  SkipSetProbe(TTokenKinds skip, bool metrics) : skip_(skip), metrics_(metrics) {}
+  void PrepareExplore() override {
+    TDelphiModuleExplorer::PrepareExplore();
+    SetSkipKinds(skip_);
+  }
+  void ParseDeclarations(bool& cancelled) override {
+    cancelled = false;
+    for (TTokenKind kind = TakeToken(); kind != TTokenKind::End; kind = NextToken()) {
+      switch (kind) {
+        case TTokenKind::Identifier: tokens.push_back("I:" + ToUtf8(Token())); break;
+        case TTokenKind::Symbol: tokens.push_back("S:" + ToUtf8(Token())); break;
+        case TTokenKind::Literal: tokens.push_back("L:" + ToUtf8(Token())); break;
+        case TTokenKind::Number: tokens.push_back("N:" + ToUtf8(Token())); break;
+        case TTokenKind::Comment: tokens.push_back("C"); break;
+        case TTokenKind::Directive: tokens.push_back("D"); break;
+        default: tokens.push_back("?"); break;
+      }
+    }
+    for (int i = 1; i >= 0; --i) {
+      idents.push_back(ToUtf8(Ident(i).Text) + "@" + std::to_string(Ident(i).Line) + ":" +
+                       std::to_string(IdentColumn(i)));
+    }
+    previous = ToUtf8(String(PreviousTokenText()));
+  }
+  std::vector<std::string> tokens;
+  std::vector<std::string> idents;
+  std::string previous;
+
+ protected:
+  std::unique_ptr<TExplorerMetricsHandler> CreateMetricsHandler() override {
+    if (!metrics_) return TDelphiModuleExplorer::CreateMetricsHandler();
+    return std::make_unique<test::ActiveMetrics>(this);
+  }
+
+ private:
+  TTokenKinds skip_;
+  bool metrics_;
+};
+
+// NextToken returns names and symbols at once, and passes over the kinds of
+// its skip set, names and symbols too: a skipped token never enters the
+// identifier history or becomes the previous token. The same over text read
+// in place, over copied lines and with a metrics handler.
+TEST_F(PascalExplorerTest, NextTokenPassesOverTheKindsOfItsSkipSet) {
+  const String text = u"a := [b1];{c}\r\n  x.y {$R+}'q' 12 end";
+  constexpr TTokenKinds kNames{TTokenKind::Identifier};
+  constexpr TTokenKinds kSymbols{TTokenKind::Symbol};
+  constexpr TTokenKinds kValues{TTokenKind::Literal, TTokenKind::Number};
+  struct Case {
+    TTokenKinds skip;
+    std::vector<std::string> tokens;
+    std::vector<std::string> idents;  // Ident(1), Ident(0): text@line:start column
+    std::string previous;
+  };
+  const Case cases[] = {
+      {TTokenKinds{},
+       {"I:a", "S::=", "S:[", "I:b1", "S:]", "S:;", "C", "I:x", "S:.", "I:y", "D", "L:'q'", "N:12", "I:end"},
+       {"y@2:5", "end@2:19"},
+       "end"},
+      {kDefaultSkipKinds,
+       {"I:a", "S::=", "S:[", "I:b1", "S:]", "S:;", "I:x", "S:.", "I:y", "L:'q'", "N:12", "I:end"},
+       {"y@2:5", "end@2:19"},
+       "end"},
+      {kDefaultSkipKinds + kSymbols,
+       {"I:a", "I:b1", "I:x", "I:y", "L:'q'", "N:12", "I:end"},
+       {"y@2:5", "end@2:19"},
+       "end"},
+      {kDefaultSkipKinds + kNames, {"S::=", "S:[", "S:]", "S:;", "S:.", "L:'q'", "N:12"}, {"@0:0", "@0:0"}, "12"},
+      {kDefaultSkipKinds + kNames + kSymbols + kValues, {}, {"@0:0", "@0:0"}, ""},
+      {kNames + kValues, {"S::=", "S:[", "S:]", "S:;", "C", "S:.", "D"}, {"@0:0", "@0:0"}, "{$R+}"},
+  };
+  TStringList lines;
+  lines.SetText(text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skip.Bits());
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way);
+      SetDelphiLanguageMode(dlmDelphi10_1Win32);
+      SkipSetProbe probe(c.skip, way == 2);
+      probe.SetExploreLevel(1);
+      probe.ExploreText(way == 1 ? &lines : nullptr, text);
+      EXPECT_EQ(probe.tokens, c.tokens);
+      EXPECT_EQ(probe.idents, c.idents);
+      EXPECT_EQ(probe.previous, c.previous);
+    }
+  }
+}
+
 // ---- module header and visibility -------------------------------------------------------------
 
 TEST_F(PascalExplorerTest, ModuleHeaderAndDefaultVisibility) {

@@ -524,8 +524,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   void LeaveToken();
   // LeaveToken for a token whose text stays in the source (kStays: only
   // views are kept) or not (its text is copied or moved); LeaveCopiedToken
-  // is the second, kept out of line, as such tokens come only from copied
-  // lines.
+  // is the second, kept out of line, as such tokens are few: those of copied
+  // lines and those whose text a scanner built (comments, for one).
   template <bool kStays>
   void LeaveTokenAs();
   [[gnu::noinline]] void LeaveCopiedToken();

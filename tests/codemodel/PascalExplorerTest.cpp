@@ -131,12 +131,29 @@ TEST_F(PascalExplorerTest, KeywordsAfterDotAndOperatorAfterClass) {
   }
 }
 
+// A Delphi explorer for the probes below: with metrics, it has a metrics
+// handler that takes the tokens, so that it reads every token through
+// NextToken.
+class MetricsProbe : public TDelphiModuleExplorer {
+ public:
+  explicit MetricsProbe(bool metrics) : metrics_(metrics) {}
+
+ protected:
+  std::unique_ptr<TExplorerMetricsHandler> CreateMetricsHandler() override {
+    if (!metrics_) return TDelphiModuleExplorer::CreateMetricsHandler();
+    return std::make_unique<test::ActiveMetrics>(this);
+  }
+
+ private:
+  bool metrics_;
+};
+
 // Reads through the passive loops only (SkipPassiveTokens) and records the
 // keyword id the explorer gives each name they stop at; with metrics, the
 // loops read every token through NextToken.
-class PassiveKeywordProbe : public TDelphiModuleExplorer {
+class PassiveKeywordProbe : public MetricsProbe {
  public:
-  explicit PassiveKeywordProbe(bool metrics) : metrics_(metrics) {}
+  using MetricsProbe::MetricsProbe;
   void ParseDeclarations(bool& cancelled) override {
     cancelled = false;
     for (;;) {
@@ -147,15 +164,6 @@ class PassiveKeywordProbe : public TDelphiModuleExplorer {
     }
   }
   std::vector<std::pair<String, int>> ids;
-
- protected:
-  std::unique_ptr<TExplorerMetricsHandler> CreateMetricsHandler() override {
-    if (!metrics_) return TDelphiModuleExplorer::CreateMetricsHandler();
-    return std::make_unique<test::ActiveMetrics>(this);
-  }
-
- private:
-  bool metrics_;
 };
 
 // The passive loops stop at block keywords and hand their look-up on to
@@ -201,9 +209,9 @@ TEST_F(PascalExplorerTest, PassiveLoopsStopAtBlockKeywordsWithTheirContextRules)
 // first token is read) and records each as "<kind letter>:<text>" (comments
 // and directives by their letter alone), then the identifier history and the
 // previous token as NextToken leaves them at the end of the text.
-class SkipSetProbe : public TDelphiModuleExplorer {
+class SkipSetProbe : public MetricsProbe {
  public:
-  SkipSetProbe(TTokenKinds skip, bool metrics) : skip_(skip), metrics_(metrics) {}
+  SkipSetProbe(TTokenKinds skip, bool metrics) : MetricsProbe(metrics), skip_(skip) {}
   void PrepareExplore() override {
     TDelphiModuleExplorer::PrepareExplore();
     SetSkipKinds(skip_);
@@ -231,15 +239,8 @@ class SkipSetProbe : public TDelphiModuleExplorer {
   std::vector<std::string> idents;
   std::string previous;
 
- protected:
-  std::unique_ptr<TExplorerMetricsHandler> CreateMetricsHandler() override {
-    if (!metrics_) return TDelphiModuleExplorer::CreateMetricsHandler();
-    return std::make_unique<test::ActiveMetrics>(this);
-  }
-
  private:
   TTokenKinds skip_;
-  bool metrics_;
 };
 
 // NextToken returns names and symbols at once, and passes over the kinds of

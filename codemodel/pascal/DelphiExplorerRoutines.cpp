@@ -427,7 +427,12 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
   String baseClass = std::move(path.Text);
   baseClass.resize(path.LastStart - 1);
   impl->SetBaseClass(baseClass);
-  impl->SetRefBaseClass(path.HasArity ? path.Arity.substr(0, path.ArityLastStart - 1) : baseClass);
+  // (Not one conditional expression: that would copy baseClass.)
+  if (path.HasArity) {
+    impl->SetRefBaseClass(path.Arity.substr(0, path.ArityLastStart - 1));
+  } else {
+    impl->SetRefBaseClass(baseClass);
+  }
   if (path.LastArgCount > 0) impl->SetGenericName(String(lastName), path.LastArgCount);
   // Whatever happens, the body that follows belongs to the implementation.
   const auto finish = [this, impl] {

@@ -161,6 +161,101 @@ bool ScanPlainRoutineName(StringView line, size_t from, TDelphiLanguageMode mode
   return true;
 }
 
+// The directives that are one word and read nothing after it: they set a
+// flag of the routine or its calling convention (SetPlainDirective).
+constexpr TKeywordSet kPlainRoutineDirectives{
+    kwForward,     kwOverload, kwUnsafe,   kwInline, kwDelayed, kwVirtual, kwDynamic, kwAbstract, kwOverride, kwStatic,
+    kwReintroduce, kwFinal,    kwRegister, kwPascal, kwCDecl,   kwStdCall, kwExport,  kwSafeCall, kwFar};
+
+// The routine's part of a directive of kPlainRoutineDirectives.
+void SetPlainDirective(TProcItem& routine, int keywordId) {
+  if (keywordId < kwRegister || keywordId > kwFar) {
+    routine.SetDirective(TDelphiModuleExplorer::RoutineDirectiveOf(keywordId), true);
+    return;
+  }
+  const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
+  const TCallConvention current = routine.CallConvention();
+  // EXPORT and FAR never replace one of the five real conventions.
+  const bool weak = convention == ccExport || convention == ccFar;
+  const bool currentWeak = current == ccDefault || current == ccExport || current == ccFar;
+  if (!weak || currentWeak) routine.SetCallConvention(convention);
+}
+
+// The end of a heading after its parameter list or its name, scanned in
+// place when it is plain (ScanPlainHeadingEnd): the run up to its last ";",
+// the result type's name in the line (ResultEnd 0 when there is none) and
+// the directives of kPlainRoutineDirectives in their order.
+constexpr int kMaxPlainDirectives = 4;
+struct TPlainHeadingEnd {
+  TScannedRun Run;
+  size_t ResultStart = 0;
+  size_t ResultEnd = 0;
+  int Directives[kMaxPlainDirectives] = {};
+  int DirectiveCount = 0;
+};
+
+// From from in line, just after the current token current (the ")" of the
+// parameter list, or the ":" or ";" that ended the name): for ")" blanks
+// and then ";" or ":" (not ":="); after ":" (only when resultAllowed) a plain
+// dotted name (see ScanPlainDottedName) and ";"; then any number of
+// directives of kPlainRoutineDirectives, each with blanks around it and its
+// ";" (up to kMaxPlainDirectives; the run ends before the rest). False when
+// the end is no plain one, or when after a ";" no such directive follows
+// (nothing to pass over then). The tokens are those the Pascal tokenizer
+// reads there.
+bool ScanPlainHeadingEnd(StringView line, size_t from, Char current, bool resultAllowed, TDelphiLanguageMode mode,
+                         TPlainHeadingEnd& end) {
+  const size_t n = line.size();
+  size_t p = from;
+  size_t close = StringView::npos;
+  Char symbol = current;
+  if (current == u')') {
+    while (p < n && line[p] <= u' ') ++p;
+    if (p >= n) return false;
+    symbol = line[p];
+    if (symbol == u';') {
+      close = p;
+    } else if (symbol == u':' && !(p + 1 < n && line[p + 1] == u'=')) {
+      end.Run.Last = TScannedToken{p, p + 1, TTokenKind::Symbol};
+      ++p;
+    } else {
+      return false;
+    }
+  } else if (current != u':' && current != u';') {
+    return false;
+  }
+  if (symbol == u':') {
+    if (!resultAllowed) return false;
+    TPlainName name;
+    name.Run = end.Run;
+    ScanPlainDottedName(line, p, mode, name);
+    if (name.PartCount == 0 || name.At >= n || line[name.At] != u';') return false;
+    end.Run = name.Run;
+    end.ResultStart = name.Start;
+    end.ResultEnd = name.Run.Last.End;
+    close = name.At;
+  }
+  // close is npos only after a current ";": the scan of directives starts at from.
+  for (; end.DirectiveCount < kMaxPlainDirectives;) {
+    size_t q = close == StringView::npos ? from : close + 1;
+    while (q < n && line[q] <= u' ') ++q;
+    TScannedRun next = end.Run;
+    int id = kNoKeyword;
+    if (q >= n || ScanRunWord(line, q, next, mode, id) != TRunWord::Word || next.Last.Kind != TTokenKind::Identifier ||
+        !kPlainRoutineDirectives.Contains(id)) {
+      break;
+    }
+    while (q < n && line[q] <= u' ') ++q;
+    if (q >= n || line[q] != u';') break;
+    end.Run = next;
+    end.Directives[end.DirectiveCount++] = id;
+    close = q;
+  }
+  if (close == StringView::npos) return false;
+  end.Run.Close = close;
+  return true;
+}
+
 // The directives a stand-alone procedure may carry.
 constexpr TMethodDirectives kProcedureDirectives{pdForward, pdExternal, pdOverload, pdUnsafe, pdInline, pdDelayed};
 
@@ -503,15 +598,30 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   routine->SetName(std::move(name));
   routine->SetLineNr(position.Line);
   routine->SetItemStartPos(position.Column);
-  if (TokenIs(u"(")) {
-    routine->SetParameters(ReadParameterText());
-    NextToken();
-  }
-  if (TokenIs(u":")) {
-    if (!IsFunctionLikeKind(kind)) UnexpectedToken();
-    routine->SetDataName(ReadResultType());
+  TPascalTokenizer& t = Tokenizer();
+  const bool parameters = TokenIs(u"(");
+  if (parameters) routine->SetParameters(ReadParameterText());
+  // A plain end of the heading on the same line (the result type and the
+  // directives that stand alone, each with its ";") is scanned in place (see
+  // PassScannedRun); the loop below goes on from its last ";".
+  TPlainHeadingEnd end;
+  // The ")" of the list read just now, or the ":" or ";" after the name.
+  const StringView symbol = IsSymbol() ? TokenView() : StringView();
+  const Char current = symbol.size() == 1 && (symbol[0] == u')') == parameters ? symbol[0] : Char(0);
+  if (current != 0 && !MetricsActive() && AttributeDepth() == 0 && !t.Marking() && !PushedBack() &&
+      t.Position() <= t.LineView().size() &&
+      ScanPlainHeadingEnd(t.LineView(), t.Position(), current, IsFunctionLikeKind(kind), Mode(), end)) {
+    routine->SetDataName(String(t.LineView().substr(end.ResultStart, end.ResultEnd - end.ResultStart)));
+    for (int i = 0; i < end.DirectiveCount; ++i) SetPlainDirective(*routine, end.Directives[i]);
+    PassScannedRun(end.Run);
   } else {
-    routine->SetDataName(String());
+    if (parameters) NextToken();
+    if (TokenIs(u":")) {
+      if (!IsFunctionLikeKind(kind)) UnexpectedToken();
+      routine->SetDataName(ReadResultType());
+    } else {
+      routine->SetDataName(String());
+    }
   }
   if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
   for (;;) {
@@ -555,7 +665,14 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
     case kwStatic:
     case kwReintroduce:
     case kwFinal:
-      routine.SetDirective(RoutineDirectiveOf(keywordId), true);
+    case kwRegister:
+    case kwPascal:
+    case kwCDecl:
+    case kwStdCall:
+    case kwExport:
+    case kwSafeCall:
+    case kwFar:
+      SetPlainDirective(routine, keywordId);
       NextToken();
       return true;
     case kwMessage:
@@ -567,22 +684,6 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
       NextToken();
       routine.SetDispID(ReadTypeText(RoutineDirectiveStopSet()));
       return true;
-    case kwRegister:
-    case kwPascal:
-    case kwCDecl:
-    case kwStdCall:
-    case kwExport:
-    case kwSafeCall:
-    case kwFar: {
-      const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
-      const TCallConvention current = routine.CallConvention();
-      // EXPORT and FAR never replace one of the five real conventions.
-      const bool weak = convention == ccExport || convention == ccFar;
-      const bool currentWeak = current == ccDefault || current == ccExport || current == ccFar;
-      if (!weak || currentWeak) routine.SetCallConvention(convention);
-      NextToken();
-      return true;
-    }
     case kwDeprecated:
     case kwPlatform:
     case kwLibrary:

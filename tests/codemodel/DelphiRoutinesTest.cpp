@@ -376,6 +376,97 @@ TEST_F(DelphiRoutinesTest, HeadingsScannedInPlaceMatchTokenByToken) {
   EXPECT_EQ(Find<TResClauseItem>(u"IFoo.Bar", TCodeItems{ckResClause})->ImplMethod(), u"DoBar");
 }
 
+// The end of a heading after its parameter list or name (the result type
+// and the one-word directives, each with its ";", up to four) is scanned in
+// place when it is plain on its line. Each heading is parsed as a
+// stand-alone procedure, as a method and as an implementation, in place and
+// token by token, and the two must give the same model and messages, also
+// where the scan stops early or gives way: comments, line ends, ":=",
+// generic or reserved result names, "&" names, non-ASCII letters, a missing
+// ";", two directives without one between, directives that read more
+// (EXTERNAL, DISPID, hints) and words that are directives in one mode only.
+TEST_F(DelphiRoutinesTest, HeadingEndsScannedInPlaceMatchTokenByToken) {
+  const std::vector<String> ends = {
+      u"(A: Integer); overload;",
+      u"(A: Integer): Integer; stdcall; overload;",
+      u": TA.TB; cdecl;",
+      u"(A: Integer) ; inline ;",
+      u"(A: Integer);overload;stdcall;export;far;",
+      u"; far; export; register; safecall;",
+      u"; virtual abstract;",
+      u"; virtual; abstract; override; reintroduce; dynamic; final; static;",
+      u"(A: Integer) := 1;",
+      u"(A: Integer)\n: Integer;",
+      u"(A: Integer)\n; overload;",
+      u"(A: Integer) (*c*): Integer;",
+      u": Integer{c}; overload;",
+      u": Integer; overload{c};",
+      u": Integer; overload //c\n;",
+      u"(A: Integer): &Begin; overload;",
+      u": begin;",
+      u": TList<Integer>; overload;",
+      u": Integer; external 'lib' name 'F';",
+      u"; stdcall; external 'lib';",
+      u": Integer; deprecated; overload;",
+      u"; overload; platform;",
+      u"; dispid 3; overload;",
+      u"(A: Integer); overload",
+      u": Integer;overload",
+      u"; overload\u00e9;",
+      u"; overload.x;",
+      u"; overload; 12;",
+      u"; delayed; unsafe; forward;",
+      u"; pascal; forward;",
+      u": Integer; overload;; inline;",
+      u"(A: Integer) overload;",
+      u"(A: Integer): Integer overload;",
+  };
+  std::vector<String> texts;
+  for (const String& end : ends) {
+    for (const Char* kind : {u"procedure", u"function"}) {
+      const String heading = String(kind) + u" R" + end;
+      texts.push_back(Unit(heading + u"\nprocedure After;", u"procedure Impl;\nbegin\nend;"));
+      texts.push_back(Unit(u"type\n  TA = class\n    " + heading + u"\n    procedure After;\n  end;",
+                           heading.substr(0, heading.find(u" R") + 1) + u"TA.R" + end + u"\nbegin\nend;"));
+    }
+  }
+  for (const TDelphiLanguageMode mode : {dlmD2009Win32, dlmDelphi7Win32}) {
+    for (const String& text : texts) {
+      SCOPED_TRACE(ToUtf8(text) + (mode == dlmDelphi7Win32 ? " (Delphi 7)" : ""));
+      Parse(text, mode);
+      const String inPlace = DumpModel(Model(), &Messages());
+      {
+        const test::TokenByTokenReading tokenByToken;
+        Parse(text, mode);
+      }
+      EXPECT_EQ(inPlace, DumpModel(Model(), &Messages()));
+      EXPECT_GT(Model().GetChildCount(), 0);
+    }
+  }
+  // What the scan gives.
+  Parse(
+      Unit(u"function F(A: Integer): TA.TB; stdcall; overload;\n"
+           u"procedure P;overload;stdcall;export;far;\n"
+           u"procedure Q; far; export; register;\n"
+           u"function G: Integer; overload; inline; cdecl; safecall; stdcall;",
+           u""));
+  ASSERT_NE(Proc(u"F"), nullptr);
+  EXPECT_EQ(Proc(u"F")->Parameters(), u"A: Integer");
+  EXPECT_EQ(Proc(u"F")->DataNameField(), u"TA.TB");
+  EXPECT_EQ(Proc(u"F")->Directives(), TMethodDirectives{pdOverload});
+  EXPECT_EQ(Proc(u"F")->CallConvention(), ccStdCall);
+  ASSERT_NE(Proc(u"P"), nullptr);
+  // EXPORT and FAR never replace a real convention; REGISTER replaces them.
+  EXPECT_EQ(Proc(u"P")->CallConvention(), ccStdCall);
+  ASSERT_NE(Proc(u"Q"), nullptr);
+  EXPECT_EQ(Proc(u"Q")->CallConvention(), ccRegister);
+  // Four directives in one scan, the fifth read by the loop.
+  ASSERT_NE(Proc(u"G"), nullptr);
+  EXPECT_EQ(Proc(u"G")->Directives(), (TMethodDirectives{pdOverload, pdInline}));
+  EXPECT_EQ(Proc(u"G")->CallConvention(), ccStdCall);
+  EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
+}
+
 TEST_F(DelphiRoutinesTest, MethodDirectivesMessagesAndHints) {
   Parse(
       Unit(u"type\n"

@@ -34,13 +34,13 @@ constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplemen
 // An external clause that starts at from (just after EXTERNAL) in
 // line and is simple: it ends with ";" on the same line and holds only
 // blanks, ASCII identifiers that neither stop it nor are block keywords,
-// plain decimal numbers, literals of one quoted part and "+". Close (the
-// ";") is npos for any other clause. The tokens are those the Pascal
-// tokenizer reads there.
-TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode) {
+// plain decimal numbers, literals of one quoted part and "+". The result is
+// run (the tokens before the clause) with the clause's tokens added and
+// Close at the ";"; Close is npos for any other clause. The tokens are those
+// the Pascal tokenizer reads there.
+TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode, TScannedRun run = {}) {
   using TToken = TScannedToken;
   const size_t n = line.size();
-  TScannedRun run;
   size_t p = from;
   while (p < n) {
     const Char c = line[p];
@@ -183,14 +183,18 @@ void SetPlainDirective(TProcItem& routine, int keywordId) {
 
 // The end of a heading after its parameter list or its name, scanned in
 // place when it is plain (ScanPlainHeadingEnd): the run up to its last ";",
-// the result type's name in the line (ResultEnd 0 when there is none) and
-// the directives of kPlainRoutineDirectives in their order.
+// the result type's name in the line (ResultEnd 0 when there is none), the
+// directives of kPlainRoutineDirectives and EXTERNAL in their order, and
+// the part of the line from just after EXTERNAL to its ";" (ExternalEnd
+// npos when there is none).
 constexpr int kMaxPlainDirectives = 4;
 struct TPlainHeadingEnd {
   TScannedRun Run;
   size_t ResultStart = 0;
   size_t ResultEnd = 0;
-  int Directives[kMaxPlainDirectives] = {};
+  size_t ExternalStart = 0;
+  size_t ExternalEnd = StringView::npos;
+  int Directives[kMaxPlainDirectives];
   int DirectiveCount = 0;
 };
 
@@ -199,7 +203,8 @@ struct TPlainHeadingEnd {
 // and then ";" or ":" (not ":="); after ":" (only when resultAllowed) a plain
 // dotted name (see ScanPlainDottedName) and ";"; then any number of
 // directives of kPlainRoutineDirectives, each with blanks around it and its
-// ";" (up to kMaxPlainDirectives; the run ends before the rest). False when
+// ";", and one simple external clause (see ScanSimpleExternalSpec) after
+// EXTERNAL (up to kMaxPlainDirectives; the run ends before the rest). False when
 // the end is no plain one, or when after a ";" no such directive follows
 // (nothing to pass over then). The tokens are those the Pascal tokenizer
 // reads there.
@@ -241,10 +246,20 @@ bool ScanPlainHeadingEnd(StringView line, size_t from, Char current, bool result
     while (q < n && line[q] <= u' ') ++q;
     TScannedRun next = end.Run;
     int id = kNoKeyword;
-    if (q >= n || ScanRunWord(line, q, next, mode, id) != TRunWord::Word || next.Last.Kind != TTokenKind::Identifier ||
-        !kPlainRoutineDirectives.Contains(id)) {
+    if (q >= n || ScanRunWord(line, q, next, mode, id) != TRunWord::Word || next.Last.Kind != TTokenKind::Identifier) {
       break;
     }
+    if (id == kwExternal && end.ExternalEnd == StringView::npos) {
+      next = ScanSimpleExternalSpec(line, q, mode, next);
+      if (next.Close == StringView::npos) break;
+      end.ExternalStart = q;
+      end.ExternalEnd = next.Close;
+      close = next.Close;
+      end.Run = next;
+      end.Directives[end.DirectiveCount++] = id;
+      continue;
+    }
+    if (!kPlainRoutineDirectives.Contains(id)) break;
     while (q < n && line[q] <= u' ') ++q;
     if (q >= n || line[q] != u';') break;
     end.Run = next;
@@ -612,7 +627,14 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
       t.Position() <= t.LineView().size() &&
       ScanPlainHeadingEnd(t.LineView(), t.Position(), current, IsFunctionLikeKind(kind), Mode(), end)) {
     routine->SetDataName(String(t.LineView().substr(end.ResultStart, end.ResultEnd - end.ResultStart)));
-    for (int i = 0; i < end.DirectiveCount; ++i) SetPlainDirective(*routine, end.Directives[i]);
+    for (int i = 0; i < end.DirectiveCount; ++i) {
+      if (end.Directives[i] != kwExternal) {
+        SetPlainDirective(*routine, end.Directives[i]);
+        continue;
+      }
+      routine->SetDirective(pdExternal, true);
+      routine->SetExternalSpec(ScannedRunText(t.LineView(), end.ExternalStart, end.ExternalEnd));
+    }
     PassScannedRun(end.Run);
   } else {
     if (parameters) NextToken();

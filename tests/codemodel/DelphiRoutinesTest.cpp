@@ -420,6 +420,18 @@ TEST_F(DelphiRoutinesTest, HeadingEndsScannedInPlaceMatchTokenByToken) {
       u": Integer; overload;; inline;",
       u"(A: Integer) overload;",
       u"(A: Integer): Integer overload;",
+      u"; external;",
+      u"; external 'lib' name 'X'; overload;",
+      u"(A: Integer); cdecl; external 'lib' index 3; inline;",
+      u"; external 'a' + 'b' name 'c';",
+      u"; external 'lib' delayed;",
+      u"; external 'lib' begin",
+      u"; external 'l''ib';",
+      u"; external 'lib'#0;",
+      u"; external 'lib'",
+      u"; external 'lib'; external 'lib2';",
+      u"; external lib name 'X' {c};",
+      u"; external 'lib' name\n'X';",
   };
   std::vector<String> texts;
   for (const String& end : ends) {
@@ -448,7 +460,8 @@ TEST_F(DelphiRoutinesTest, HeadingEndsScannedInPlaceMatchTokenByToken) {
       Unit(u"function F(A: Integer): TA.TB; stdcall; overload;\n"
            u"procedure P;overload;stdcall;export;far;\n"
            u"procedure Q; far; export; register;\n"
-           u"function G: Integer; overload; inline; cdecl; safecall; stdcall;",
+           u"function G: Integer; overload; inline; cdecl; safecall; stdcall;\n"
+           u"procedure E(A: Integer); stdcall; external 'lib' name 'E2'; overload;",
            u""));
   ASSERT_NE(Proc(u"F"), nullptr);
   EXPECT_EQ(Proc(u"F")->Parameters(), u"A: Integer");
@@ -464,6 +477,10 @@ TEST_F(DelphiRoutinesTest, HeadingEndsScannedInPlaceMatchTokenByToken) {
   ASSERT_NE(Proc(u"G"), nullptr);
   EXPECT_EQ(Proc(u"G")->Directives(), (TMethodDirectives{pdOverload, pdInline}));
   EXPECT_EQ(Proc(u"G")->CallConvention(), ccStdCall);
+  ASSERT_NE(Proc(u"E"), nullptr);
+  EXPECT_EQ(Proc(u"E")->Directives(), (TMethodDirectives{pdExternal, pdOverload}));
+  EXPECT_EQ(Proc(u"E")->ExternalSpec(), u"'lib' name 'E2'");
+  EXPECT_EQ(Proc(u"E")->CallConvention(), ccStdCall);
   EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
 }
 

@@ -34,12 +34,13 @@ constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplemen
 // An external clause that starts at from (just after EXTERNAL) in
 // line and is simple: it ends with ";" on the same line and holds only
 // blanks, ASCII identifiers that neither stop it nor are block keywords,
-// plain decimal numbers, literals of one quoted part and "+". The result is
-// run (the tokens before the clause) with the clause's tokens added and
-// Close at the ";"; Close is npos for any other clause. The tokens are those
-// the Pascal tokenizer reads there.
-TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode, TScannedRun run = {}) {
+// plain decimal numbers, literals of one quoted part and "+". The clause's
+// tokens are added to run, and the result is the ";"; npos for any other
+// clause (run holds some of its tokens then). The tokens are those the
+// Pascal tokenizer reads there.
+size_t ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode, TScannedRun& run) {
   using TToken = TScannedToken;
+  constexpr size_t npos = StringView::npos;
   const size_t n = line.size();
   size_t p = from;
   while (p < n) {
@@ -52,7 +53,7 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
     if (c == u'\'') {
       for (;;) {
         const size_t q = line.find(u'\'', e);
-        if (q == StringView::npos) return {};
+        if (q == StringView::npos) return npos;
         e = q + 1;
         if (e < n && line[e] == u'\'') {
           ++e;
@@ -60,11 +61,10 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
         }
         break;
       }
-      if (e < n && line[e] == u'#') return {};
+      if (e < n && line[e] == u'#') return npos;
       run.Last = TToken{p, e, TTokenKind::Literal};
     } else if (c == u';') {
-      run.Close = p;
-      return run;
+      return p;
     } else if (c == u'+') {
       run.Last = TToken{p, e, TTokenKind::Symbol};
     } else {
@@ -72,13 +72,13 @@ TScannedRun ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguage
       int id = kNoKeyword;
       if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word || kExternalStopSet.Contains(id) ||
           (id != kNoKeyword && id <= kLastBlockKeyword)) {
-        return {};
+        return npos;
       }
       continue;
     }
     p = e;
   }
-  return {};
+  return npos;
 }
 
 // A dotted name that starts at from in line (blanks before it) and is
@@ -189,7 +189,8 @@ void SetPlainDirective(TProcItem& routine, int keywordId) {
 // npos when there is none).
 constexpr int kMaxPlainDirectives = 4;
 struct TPlainHeadingEnd {
-  TScannedRun Run;
+  // The run is the result type's (Name.Run), so that it is scanned in place.
+  TPlainName Name;
   size_t ResultStart = 0;
   size_t ResultEnd = 0;
   size_t ExternalStart = 0;
@@ -210,9 +211,12 @@ struct TPlainHeadingEnd {
 // reads there.
 bool ScanPlainHeadingEnd(StringView line, size_t from, Char current, bool resultAllowed, TDelphiLanguageMode mode,
                          TPlainHeadingEnd& end) {
+  using lex_detail::IsIdStart;
+  constexpr size_t npos = StringView::npos;
   const size_t n = line.size();
+  TScannedRun& run = end.Name.Run;
   size_t p = from;
-  size_t close = StringView::npos;
+  size_t close = npos;
   Char symbol = current;
   if (current == u')') {
     while (p < n && line[p] <= u' ') ++p;
@@ -221,7 +225,7 @@ bool ScanPlainHeadingEnd(StringView line, size_t from, Char current, bool result
     if (symbol == u';') {
       close = p;
     } else if (symbol == u':' && !(p + 1 < n && line[p + 1] == u'=')) {
-      end.Run.Last = TScannedToken{p, p + 1, TTokenKind::Symbol};
+      run.Last = TScannedToken{p, p + 1, TTokenKind::Symbol};
       ++p;
     } else {
       return false;
@@ -231,43 +235,44 @@ bool ScanPlainHeadingEnd(StringView line, size_t from, Char current, bool result
   }
   if (symbol == u':') {
     if (!resultAllowed) return false;
-    TPlainName name;
-    name.Run = end.Run;
-    ScanPlainDottedName(line, p, mode, name);
-    if (name.PartCount == 0 || name.At >= n || line[name.At] != u';') return false;
-    end.Run = name.Run;
-    end.ResultStart = name.Start;
-    end.ResultEnd = name.Run.Last.End;
-    close = name.At;
+    ScanPlainDottedName(line, p, mode, end.Name);
+    if (end.Name.PartCount == 0 || end.Name.At >= n || line[end.Name.At] != u';') return false;
+    end.ResultStart = end.Name.Start;
+    end.ResultEnd = run.Last.End;
+    close = end.Name.At;
   }
   // close is npos only after a current ";": the scan of directives starts at from.
-  for (; end.DirectiveCount < kMaxPlainDirectives;) {
-    size_t q = close == StringView::npos ? from : close + 1;
+  while (end.DirectiveCount < kMaxPlainDirectives) {
+    size_t q = close == npos ? from : close + 1;
     while (q < n && line[q] <= u' ') ++q;
-    TScannedRun next = end.Run;
+    // Each word is looked at before it is added to the run.
+    if (q >= n || line[q] >= 128 || !IsIdStart(line[q])) break;
     int id = kNoKeyword;
-    if (q >= n || ScanRunWord(line, q, next, mode, id) != TRunWord::Word || next.Last.Kind != TTokenKind::Identifier) {
-      break;
+    const size_t e = ScanAsciiIdent(line, q, mode, id);
+    if (e == npos) break;
+    if (id == kwExternal && end.ExternalEnd == npos) {
+      const TScannedRun before = run;
+      AddRunIdent(run, q, e);
+      const size_t semicolon = ScanSimpleExternalSpec(line, e, mode, run);
+      if (semicolon == npos) {
+        run = before;
+        break;
+      }
+      end.ExternalStart = e;
+      end.ExternalEnd = semicolon;
+      close = semicolon;
+    } else {
+      if (!kPlainRoutineDirectives.Contains(id)) break;
+      size_t r = e;
+      while (r < n && line[r] <= u' ') ++r;
+      if (r >= n || line[r] != u';') break;
+      AddRunIdent(run, q, e);
+      close = r;
     }
-    if (id == kwExternal && end.ExternalEnd == StringView::npos) {
-      next = ScanSimpleExternalSpec(line, q, mode, next);
-      if (next.Close == StringView::npos) break;
-      end.ExternalStart = q;
-      end.ExternalEnd = next.Close;
-      close = next.Close;
-      end.Run = next;
-      end.Directives[end.DirectiveCount++] = id;
-      continue;
-    }
-    if (!kPlainRoutineDirectives.Contains(id)) break;
-    while (q < n && line[q] <= u' ') ++q;
-    if (q >= n || line[q] != u';') break;
-    end.Run = next;
     end.Directives[end.DirectiveCount++] = id;
-    close = q;
   }
-  if (close == StringView::npos) return false;
-  end.Run.Close = close;
+  if (close == npos) return false;
+  run.Close = close;
   return true;
 }
 
@@ -635,7 +640,7 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
       routine->SetDirective(pdExternal, true);
       routine->SetExternalSpec(ScannedRunText(t.LineView(), end.ExternalStart, end.ExternalEnd));
     }
-    PassScannedRun(end.Run);
+    PassScannedRun(end.Name.Run);
   } else {
     if (parameters) NextToken();
     if (TokenIs(u":")) {
@@ -730,7 +735,8 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
   if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking() && IsIdent()) {
     const StringView line = t.LineView();
     const size_t from = static_cast<size_t>(t.Column() - 1);
-    const TScannedRun run = from <= line.size() ? ScanSimpleExternalSpec(line, from, Mode()) : TScannedRun{};
+    TScannedRun run;
+    if (from <= line.size()) run.Close = ScanSimpleExternalSpec(line, from, Mode(), run);
     if (run.Close != StringView::npos) {
       String text = ScannedRunText(line, from, run.Close);
       PassScannedRun(run);

@@ -14,6 +14,26 @@ namespace qor {
 
 enum class TRunWord : unsigned char { None, Word, Refused };
 
+// The ASCII identifier that starts at p (an identifier start): its end, and
+// keywordId its LookupDirectiveKeyword id under mode; npos when a character
+// above 127 follows it (the tokenizer reads a longer name then; a scanned
+// run refuses such names, letters included).
+[[gnu::always_inline]] inline size_t ScanAsciiIdent(StringView line, size_t p, TDelphiLanguageMode mode,
+                                                    int& keywordId) {
+  const size_t e = lex_detail::SkipAsciiIdChars(line.data(), p + 1, line.size());
+  if (e != lex_detail::npos) keywordId = LookupDirectiveKeyword(line.substr(p, e - p), mode);
+  return e;
+}
+
+// Makes the identifier [start, end) of the line the run's last token and
+// last identifier.
+inline void AddRunIdent(TScannedRun& run, size_t start, size_t end) {
+  run.Last = TScannedToken{start, end, TTokenKind::Identifier};
+  run.Ident[0] = run.Ident[1];
+  run.Ident[1] = run.Last;
+  ++run.Idents;
+}
+
 // At p (a character that is no blank): None when no identifier or digit
 // starts there. Otherwise the word is scanned: Refused for what the
 // tokenizer would read otherwise (a non-ASCII letter, "12ab", "1e5", "1.5"
@@ -30,14 +50,9 @@ enum class TRunWord : unsigned char { None, Word, Refused };
   if (c >= 128) return TRunWord::Refused;
   size_t e = p + 1;
   if (IsIdStart(c)) {
-    // A scanned run refuses names with characters above 127, letters included.
-    e = lex_detail::SkipAsciiIdChars(line.data(), e, n);
+    e = ScanAsciiIdent(line, p, mode, keywordId);
     if (e == lex_detail::npos) return TRunWord::Refused;
-    keywordId = LookupDirectiveKeyword(line.substr(p, e - p), mode);
-    run.Last = TScannedToken{p, e, TTokenKind::Identifier};
-    run.Ident[0] = run.Ident[1];
-    run.Ident[1] = run.Last;
-    ++run.Idents;
+    AddRunIdent(run, p, e);
   } else if (IsDigit09(c)) {
     while (e < n && IsDigit09(line[e])) ++e;
     if (e < n && line[e] < 128 && IsIdChar(line[e])) return TRunWord::Refused;

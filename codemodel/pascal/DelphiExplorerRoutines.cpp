@@ -52,8 +52,9 @@ size_t ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode 
     size_t e = p + 1;
     if (c == u'\'') {
       for (;;) {
-        const size_t q = line.find(u'\'', e);
-        if (q == StringView::npos) return npos;
+        // Names in external clauses are long: their closing quote is searched for as the tokenizer does.
+        const size_t q = lex_detail::FindChar(line.data(), e, n, u'\'');
+        if (q == lex_detail::npos) return npos;
         e = q + 1;
         if (e < n && line[e] == u'\'') {
           ++e;

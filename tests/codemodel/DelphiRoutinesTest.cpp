@@ -432,6 +432,8 @@ TEST_F(DelphiRoutinesTest, HeadingEndsScannedInPlaceMatchTokenByToken) {
       u"; external 'lib'; external 'lib2';",
       u"; external lib name 'X' {c};",
       u"; external 'lib' name\n'X';",
+      u"; external 'lib' name 'A_rather_long_entry_point_name''s_part';",
+      u"; external 'lib' name 'A_rather_long_entry_point_name_with_no_end;",
   };
   std::vector<String> texts;
   for (const String& end : ends) {

@@ -621,17 +621,33 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   routine->SetItemStartPos(position.Column);
   TPascalTokenizer& t = Tokenizer();
   const bool parameters = TokenIs(u"(");
-  if (parameters) routine->SetParameters(ReadParameterText());
+  // A parameter list scanned in place on its line is passed over together
+  // with the end of the heading after it.
+  TPlainHeadingEnd end;
+  TScannedRun& run = end.Name.Run;
+  if (parameters) routine->SetParameters(ReadParameterText(&run));
+  const bool listPending = run.Close != StringView::npos;
   // A plain end of the heading on the same line (the result type and the
   // directives that stand alone, each with its ";") is scanned in place (see
-  // PassScannedRun); the loop below goes on from its last ";".
-  TPlainHeadingEnd end;
-  // The ")" of the list read just now, or the ":" or ";" after the name.
-  const StringView symbol = IsSymbol() ? TokenView() : StringView();
-  const Char current = symbol.size() == 1 && (symbol[0] == u')') == parameters ? symbol[0] : Char(0);
+  // PassScannedRun); the loop below goes on from its last ";". It starts
+  // after the ")" of the list, or after the ":" or ";" that ended the name.
+  Char current = Char(0);
+  size_t from = 0;
+  // The list's own run, for when the end is read token by token.
+  TScannedRun list;
+  if (listPending) {
+    list = run;
+    current = u')';
+    from = run.Close + 1;
+    run.Last = TScannedToken{run.Close, from, TTokenKind::Symbol};
+    run.Close = StringView::npos;
+  } else if (IsSymbol() && TokenView().size() == 1 && (TokenView()[0] == u')') == parameters) {
+    current = TokenView()[0];
+    from = t.Position();
+  }
   if (current != 0 && !MetricsActive() && AttributeDepth() == 0 && !t.Marking() && !PushedBack() &&
-      t.Position() <= t.LineView().size() &&
-      ScanPlainHeadingEnd(t.LineView(), t.Position(), current, IsFunctionLikeKind(kind), Mode(), end)) {
+      from <= t.LineView().size() &&
+      ScanPlainHeadingEnd(t.LineView(), from, current, IsFunctionLikeKind(kind), Mode(), end)) {
     routine->SetDataName(String(t.LineView().substr(end.ResultStart, end.ResultEnd - end.ResultStart)));
     for (int i = 0; i < end.DirectiveCount; ++i) {
       if (end.Directives[i] != kwExternal) {
@@ -641,8 +657,10 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
       routine->SetDirective(pdExternal, true);
       routine->SetExternalSpec(ScannedRunText(t.LineView(), end.ExternalStart, end.ExternalEnd));
     }
-    PassScannedRun(end.Name.Run);
+    PassScannedRun(run);
   } else {
+    // The list alone first: its ")" becomes current.
+    if (listPending) PassScannedRun(list);
     if (parameters) NextToken();
     if (TokenIs(u":")) {
       if (!IsFunctionLikeKind(kind)) UnexpectedToken();

@@ -1196,7 +1196,7 @@ template <bool kStays>
   }
 }
 
-String TCustomPascalModuleExplorer::ReadParameterText() {
+String TCustomPascalModuleExplorer::ReadParameterText(TScannedRun* pending) {
   TPascalTokenizer& t = *tokenizer_;
   // A simple list on one line is scanned in place, and the state its tokens
   // would leave set directly: the identifier history, the previous token, the
@@ -1213,7 +1213,11 @@ String TCustomPascalModuleExplorer::ReadParameterText() {
         open <= line.size() ? ScanSimpleParameterList(line, open, mode_, spaced, openAtEnd) : TSimpleList{};
     if (list.Close != StringView::npos) {
       String text = ScannedRunText(line, open, list.Close);
-      PassScannedRun(list);
+      if (pending != nullptr) {
+        *pending = list;
+      } else {
+        PassScannedRun(list);
+      }
       // A text on one line without two blanks in a row is normal already.
       if (!spaced) return text;
       return NormalizeMarkedText(std::move(text));

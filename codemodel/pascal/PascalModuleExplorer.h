@@ -288,8 +288,12 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // The parameter list of a routine heading, from its "(" (the current
   // token) to the ")" that closes it (current afterwards): the text
   // Helper().ReadBracketed(u'(', u')', false) gives, with the same tokens
-  // read through NextToken as far as what follows can tell.
-  String ReadParameterText();
+  // read through NextToken as far as what follows can tell. With pending, a
+  // list scanned in place on its line is not passed over: its run (Close at
+  // the ")") is left in *pending and the "(" stays current, for the caller to
+  // add what follows on the line and pass over the run (PassScannedRun);
+  // pending->Close stays npos otherwise.
+  String ReadParameterText(TScannedRun* pending = nullptr);
 
   // Leaves the state NextToken leaves after reading from the current token
   // through the run to its closing symbol, which becomes the current token.

@@ -377,8 +377,9 @@ TEST_F(DelphiRoutinesTest, HeadingsScannedInPlaceMatchTokenByToken) {
 }
 
 // The end of a heading after its parameter list or name (the result type
-// and the one-word directives, each with its ";", up to four) is scanned in
-// place when it is plain on its line. Each heading is parsed as a
+// and the one-word directives, each with its ";", up to four, and a simple
+// external clause) is scanned in place when it is plain on its line, and
+// passed over in one run with a parameter list scanned on the same line. Each heading is parsed as a
 // stand-alone procedure, as a method and as an implementation, in place and
 // token by token, and the two must give the same model and messages, also
 // where the scan stops early or gives way: comments, line ends, ":=",
@@ -420,6 +421,10 @@ TEST_F(DelphiRoutinesTest, HeadingEndsScannedInPlaceMatchTokenByToken) {
       u": Integer; overload;; inline;",
       u"(A: Integer) overload;",
       u"(A: Integer): Integer overload;",
+      u"(A, B: Integer; var C: TC): TR; static;",
+      u"(A, B: Integer; var C: TC) (*c*); static;",
+      u"(A: Integer; B: string = 'x'): Integer; overload;",
+      u"(A: Integer;\n B: Integer): Integer; overload;",
       u"; external;",
       u"; external 'lib' name 'X'; overload;",
       u"(A: Integer); cdecl; external 'lib' index 3; inline;",

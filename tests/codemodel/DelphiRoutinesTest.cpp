@@ -47,6 +47,19 @@ class DelphiRoutinesTest : public test::PascalParserTest {
   }
   TProcData* Proc(StringView name) const { return Find<TProcData>(name, TCodeItems{ckProcedure}); }
 
+  // text parsed in mode gives the same model and messages with the fast
+  // paths and read token by token (a metrics handler active).
+  void ExpectInPlaceMatchesTokenByToken(const String& text, TDelphiLanguageMode mode) {
+    Parse(text, mode);
+    const String inPlace = DumpModel(Model(), &Messages());
+    {
+      const test::TokenByTokenReading tokenByToken;
+      Parse(text, mode);
+    }
+    EXPECT_EQ(inPlace, DumpModel(Model(), &Messages()));
+    EXPECT_GT(Model().GetChildCount(), 0);
+  }
+
   static String Unit(const String& intf, const String& impl) {
     return u"unit U;\ninterface\n" + intf + u"\nimplementation\n" + impl + u"\nend.\n";
   }
@@ -354,14 +367,7 @@ TEST_F(DelphiRoutinesTest, HeadingsScannedInPlaceMatchTokenByToken) {
   for (const TDelphiLanguageMode mode : {dlmD2009Win32, dlmDelphi7Win32}) {
     for (const String& text : texts) {
       SCOPED_TRACE(ToUtf8(text.substr(0, 60)) + (mode == dlmDelphi7Win32 ? " (Delphi 7)" : ""));
-      Parse(text, mode);
-      const String inPlace = DumpModel(Model(), &Messages());
-      {
-        const test::TokenByTokenReading tokenByToken;
-        Parse(text, mode);
-      }
-      EXPECT_EQ(inPlace, DumpModel(Model(), &Messages()));
-      EXPECT_GT(Model().GetChildCount(), 0);
+      ExpectInPlaceMatchesTokenByToken(text, mode);
     }
   }
   // The names as read in place.
@@ -452,14 +458,7 @@ TEST_F(DelphiRoutinesTest, HeadingEndsScannedInPlaceMatchTokenByToken) {
   for (const TDelphiLanguageMode mode : {dlmD2009Win32, dlmDelphi7Win32}) {
     for (const String& text : texts) {
       SCOPED_TRACE(ToUtf8(text) + (mode == dlmDelphi7Win32 ? " (Delphi 7)" : ""));
-      Parse(text, mode);
-      const String inPlace = DumpModel(Model(), &Messages());
-      {
-        const test::TokenByTokenReading tokenByToken;
-        Parse(text, mode);
-      }
-      EXPECT_EQ(inPlace, DumpModel(Model(), &Messages()));
-      EXPECT_GT(Model().GetChildCount(), 0);
+      ExpectInPlaceMatchesTokenByToken(text, mode);
     }
   }
   // What the scan gives.

@@ -184,6 +184,117 @@ TScannedRun ScanPlainTypeRest(const TPascalTokenizer& t, size_t from, TDelphiLan
   }
 }
 
+// The plain start of a procedural field type ("OnClick: procedure(Sender:
+// TObject) of object;", "Get: function(P: Pointer): Integer; cdecl;"), from
+// from (just after the ":") on the tokenizer's current line: PROCEDURE or
+// FUNCTION, a parameter list of names, plain decimal numbers and symbols
+// other than "[" and "]", ": Name", then "of object", one calling convention
+// and ";", as ParseProceduralType and ReadProceduralDirectives read them,
+// up to the last ";" before the line ends or holds anything else: the run up
+// to that ";" (its Close), read as the Pascal tokenizer reads it; convention
+// is the one met before it. Close is npos for anything else, which the
+// token-by-token read decides: comments, literals, "&" names, square
+// brackets, dotted or generic result names, the keywords that read looks at
+// (any block keyword but VAR and CONST in the list, and INLINE), a type that
+// goes on on the next line before its first ";".
+TScannedRun ScanPlainProceduralType(const TPascalTokenizer& t, size_t from, TDelphiLanguageMode mode,
+                                    TCallConvention& convention) {
+  const StringView line = t.LineView();
+  const size_t n = line.size();
+  TScannedRun run;
+  size_t p = from;
+  // The token read last: [start, end) and its keyword id.
+  size_t start = 0;
+  size_t end = 0;
+  int id = kNoKeyword;
+  // Reads the next token; names, numbers and symbols but ";" become the run's
+  // last token. Its kind: End at the end of the line or at a "//" comment,
+  // Invalid for what the scan does not take.
+  const auto next = [&]() __attribute__((always_inline))->TTokenKind {
+    while (p < n && line[p] <= u' ') ++p;
+    start = p;
+    id = kNoKeyword;
+    if (p >= n || (line[p] == u'/' && p + 1 < n && line[p + 1] == u'/')) return TTokenKind::End;
+    if (lex_detail::IsDigit09(line[p])) {
+      if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word) return TTokenKind::Invalid;
+      end = p;
+      return TTokenKind::Number;
+    }
+    const TTokenKind kind = t.PeekPlainToken(p, start, end);
+    if (kind == TTokenKind::Identifier) {
+      id = LookupDirectiveKeyword(StringView(line.data() + start, end - start), mode);
+      run.Last = TScannedToken{start, end, TTokenKind::Identifier};
+      run.Ident[0] = run.Ident[1];
+      run.Ident[1] = run.Last;
+      ++run.Idents;
+    } else if (kind == TTokenKind::Symbol) {
+      const Char c = line[start];
+      if (c == u'[' || c == u']') return TTokenKind::Invalid;
+      if (c != u';') run.Last = TScannedToken{start, end, TTokenKind::Symbol};
+    } else {
+      return TTokenKind::Invalid;
+    }
+    p = end;
+    return kind;
+  };
+  const auto isSymbol = [&](TTokenKind kind, Char c) { return kind == TTokenKind::Symbol && line[start] == c; };
+  const auto isBlockKeyword = [&](TTokenKind kind) {
+    return kind == TTokenKind::Identifier && id != kNoKeyword && id <= kLastBlockKeyword;
+  };
+  const auto isWord = [&](TTokenKind kind, StringView word) {
+    return kind == TTokenKind::Identifier && SameText(StringView(line.data() + start, end - start), word);
+  };
+
+  TTokenKind kind = next();
+  if (kind != TTokenKind::Identifier || (id != kwProcedure && id != kwFunction)) return {};
+  kind = next();
+  if (isSymbol(kind, u'(')) {
+    for (int depth = 1; depth > 0;) {
+      kind = next();
+      if (kind == TTokenKind::Identifier) {
+        if (id != kNoKeyword && ((id <= kLastBlockKeyword && id != kwVar && id != kwConst) || id == kwInline)) {
+          return {};
+        }
+      } else if (kind == TTokenKind::Symbol) {
+        const Char c = line[start];
+        if (c == u'(') ++depth;
+        if (c == u')') --depth;
+      } else if (kind != TTokenKind::Number) {
+        return {};
+      }
+    }
+    kind = next();
+  }
+  // A block keyword here ends the procedural type for the other reader.
+  if (isBlockKeyword(kind)) return {};
+  if (isSymbol(kind, u':')) {
+    kind = next();
+    if (kind != TTokenKind::Identifier || isBlockKeyword(kind)) return {};
+    kind = next();
+  }
+  // The directives: the run as it stands at each ";", the one to close it at.
+  TScannedRun closed;
+  TCallConvention current = ccDefault;
+  convention = ccDefault;
+  for (;;) {
+    if (isSymbol(kind, u';')) {
+      closed = run;
+      closed.Close = start;
+      convention = current;
+      run.Last = TScannedToken{start, end, TTokenKind::Symbol};
+      kind = next();
+    } else if (isWord(kind, u"of")) {
+      if (!isWord(next(), u"object")) return closed;
+      kind = next();
+    } else if (kind == TTokenKind::Identifier && id >= kwRegister && id <= kwFar && current == ccDefault) {
+      current = CallConventionOf(id);
+      kind = next();
+    } else {
+      return closed;
+    }
+  }
+}
+
 std::unique_ptr<TModuleExplorer> CreateDelphiExplorer() { return std::make_unique<TDelphiModuleExplorer>(); }
 std::unique_ptr<TModuleExplorerOptions> CreateDelphiOptions() { return std::make_unique<TDelphiExplorerOptions>(); }
 
@@ -766,6 +877,27 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   }
   bool ofObject = false;
   TCallConvention convention = ccDefault;
+  ReadProceduralDirectives(ofObject, convention);
+  if (inFieldType) return nullptr;
+
+  if (hasResult != IsFunctionLikeKind(kind)) UnexpectedToken();
+  if (Mode() == dlmDelphi7Win32) SetInClassBody(false);
+  SetDeclState(cskType);
+  auto* item = new TDelegateItem(Container());
+  item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
+  item->SetName(name.Text);
+  PlaceItem(*item, NamePos(name));
+  item->SetMethodKind(kind);
+  item->SetParameters(params);
+  item->SetDataName(result);
+  item->SetCallConvention(convention);
+  localProceduralTypes_.Add(name.Text);
+  if (!AtEnd()) PushBack();
+  SetStandardEnd(*item);
+  return item;
+}
+
+void TDelphiModuleExplorer::ReadProceduralDirectives(bool& ofObject, TCallConvention& convention) {
   for (;;) {
     if (TokenIs(u";")) {
       NextToken();
@@ -787,23 +919,6 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
     }
     break;
   }
-  if (inFieldType) return nullptr;
-
-  if (hasResult != IsFunctionLikeKind(kind)) UnexpectedToken();
-  if (Mode() == dlmDelphi7Win32) SetInClassBody(false);
-  SetDeclState(cskType);
-  auto* item = new TDelegateItem(Container());
-  item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
-  item->SetName(name.Text);
-  PlaceItem(*item, NamePos(name));
-  item->SetMethodKind(kind);
-  item->SetParameters(params);
-  item->SetDataName(result);
-  item->SetCallConvention(convention);
-  localProceduralTypes_.Add(name.Text);
-  if (!AtEnd()) PushBack();
-  SetStandardEnd(*item);
-  return item;
 }
 
 // ---- class types ---------------------------------------------------------------------------------------
@@ -1314,13 +1429,15 @@ void TDelphiModuleExplorer::SkipRestOfMember(TCodeItem* made) {
 
 void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
   TPascalTokenizer& t = Tokenizer();
-  // One plain name and its ";" on the line of the ":" (most fields) are
-  // scanned in place, under the conditions of PassScannedRun; the ";" is
-  // then current, as after the token-by-token read below.
-  if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking()) {
-    const StringView line = t.LineView();
-    const size_t from = static_cast<size_t>(t.Column() - 1);
-    const TScannedRun run = from <= line.size() ? ScanPlainFieldType(line, from, Mode()) : TScannedRun{};
+  // Plain types on the line of the ":" are scanned in place, under the
+  // conditions of PassScannedRun.
+  const StringView line = t.LineView();
+  const size_t from = static_cast<size_t>(t.Column() - 1);
+  const bool inPlace = !MetricsActive() && AttributeDepth() == 0 && !t.Marking() && from <= line.size();
+  // One plain name and its ";" (most fields): the ";" is then current, as
+  // after the token-by-token read below.
+  if (inPlace) {
+    const TScannedRun run = ScanPlainFieldType(line, from, Mode());
     if (run.Close != StringView::npos) {
       field.SetDataName(String(line.substr(run.Last.Start, run.Last.End - run.Last.Start)));
       PassScannedRun(run);
@@ -1328,10 +1445,40 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
     }
   }
   const auto endMark = EndMarkOnExit(t);
-  t.StartMark();
+  // The plain start of a procedural type, up to a ";" on the line, is passed
+  // over in place; the directives after it are read as ParseProceduralType
+  // reads them, with the mark started after the ";". A mark started at the
+  // ":" would have held the run's text before the same record, so the text
+  // is the run's, trimmed, and the mark's after what joins them.
+  String head;
+  String separator(u" ");
+  bool done = false;
   bool first = true;
   bool reExamine = false;
-  for (;;) {
+  if (inPlace) {
+    TCallConvention convention = ccDefault;
+    const TScannedRun run = ScanPlainProceduralType(t, from, Mode(), convention);
+    if (run.Close != StringView::npos) {
+      head = ScannedRunView(line, from, run.Close + 1);
+      // What joins the mark's text to the run's: the blanks after the ";"
+      // when the mark keeps what follows them on the line, else one blank.
+      size_t after = run.Close + 1;
+      while (after < line.size() && line[after] <= u' ') ++after;
+      if (after < line.size() && line.substr(after, 2) != u"//") {
+        separator = line.substr(run.Close + 1, after - run.Close - 1);
+      }
+      PassScannedRun(run);
+      t.StartMark();
+      bool ofObject = false;
+      ReadProceduralDirectives(ofObject, convention);
+      // As after ParseProceduralType in the loop below.
+      done = IsIdent();
+      reExamine = true;
+      first = false;
+    }
+  }
+  if (head.empty()) t.StartMark();
+  while (!done) {
     if (!reExamine) NextToken();
     reExamine = false;
     if (AtEnd()) UnexpectedToken();
@@ -1355,7 +1502,15 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
     }
     first = false;
   }
-  field.SetDataName(TrimTrailingSemicolon(t.GetMarkedText(false)));
+  String text = t.GetMarkedText(false);
+  if (!head.empty()) {
+    if (!text.empty()) {
+      head.reserve(head.size() + separator.size() + text.size());
+      head.append(separator).append(text);
+    }
+    text = std::move(head);
+  }
+  field.SetDataName(TrimTrailingSemicolon(std::move(text)));
 }
 
 void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {

@@ -254,6 +254,10 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ReadInterfaceGuid(TClassItem& cls);
   TClassItem* NewClassItem(TClassKind kind, bool packed, const TIdentPos& name);
   void ReadFieldType(TFieldItem& field);
+  // What follows a procedural type's heading (the current token): ";", "of
+  // object" and calling conventions, up to the first other token, which is
+  // current afterwards. A second convention is warned about.
+  void ReadProceduralDirectives(bool& ofObject, TCallConvention& convention);
   // The current token is a hint directive (DEPRECATED, PLATFORM, LIBRARY,
   // EXPERIMENTAL, or Free Pascal's UNIMPLEMENTED): which one.
   bool AtHintDirective(THintDirective& hint) const;

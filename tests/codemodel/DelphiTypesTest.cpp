@@ -518,6 +518,90 @@ TEST_F(DelphiTypesTest, TypesScannedInPlaceMatchTokenByToken) {
   EXPECT_EQ(ToUtf8(Find<TFieldItem>(u"W", TCodeItems{ckField})->DataNameField()), "Word");
 }
 
+// Procedural field types whose start is plain up to a ";" on their line are
+// passed over in place and the rest read token by token from that ";"; with
+// a metrics handler active they are read token by token from the ":". Both
+// give the same model and messages: for what follows the ";" on its line or
+// on the next lines (directives, comments, conventions, hints, the next
+// member), and for the types the scan leaves to the other read.
+TEST_F(DelphiTypesTest, ProceduralFieldTypesReadInPlaceMatchTokenByToken) {
+  const Char* const sections[] = {
+      // Taken by the scan, with nothing after the last ";".
+      u"  TA = class\n    A: procedure;\n    B: procedure of object;\n"
+      u"    C: function(X: Integer): Boolean of object;\n    D: function (const P: Pointer):Integer; cdecl;\n"
+      u"    E: procedure(a: Integer; b: Byte = 0); stdcall;\n    F, G: procedure (var X; const Y) ;\n"
+      u"    H: procedure(X: array of Integer; Y: TA.TB);\n    I: procedure(Z: Integer) far;\n"
+      u"    J: function(const S: string; N: Integer = 12): Pointer; safecall;\n    K: Byte;\n  end;",
+      // Taken up to a ";" with more after it: on its line and on the next.
+      u"  TA = class\n    A: procedure; deprecated;\n    B: procedure;{$IFDEF X}stdcall;{$ELSE}cdecl;{$ENDIF}\n"
+      u"    C: procedure;  { note }\n    D: procedure;\t// note\n    E: procedure;\n      stdcall;\n"
+      u"    F: procedure; cdecl; stdcall;\n    G: procedure; { c }\n    { d } H: Integer;\n"
+      u"    I: function(X: Integer): Integer; far; deprecated 'use J';\n    J: procedure; platform;\n"
+      u"    K: procedure of object; // the handler\n    // the next one\n    L: procedure; end;\n"
+      u"  TB = record\n    M: procedure; N: Integer;\n    O: procedure;\n      of object;\n  end;",
+      // Left to the token-by-token read.
+      u"  TA = class\n    A: procedure(X: Integer)\n      of object;\n    B: procedure stdcall cdecl;\n"
+      u"    C: function: System.TObject;\n    E: procedure(P: procedure);\n"
+      u"    F: procedure([Ref] X: Integer);\n    G: procedure(S: string = 'x');\n    H: procedure(X: Integer = $10);\n"
+      u"    I: procedure {c};\n    J: procedure(X: Integer {c});\n    K: procedure(&Type: Integer);\n"
+      u"    L: function(X: Integer): T\u00e9;\n    M: procedure(X: Integer) inline;\n    N: Byte;\n  end;",
+      // Errors: "of" without "object" in the rest and in the scan, a block
+      // keyword in the list, after it and as the result.
+      u"  TA = class\n    A: procedure;\n      of X;\n    B: Byte;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    A: procedure of X;\n    B: Byte;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    A: procedure(X: begin);\n    B: Byte;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    A: procedure(X: Integer) begin;\n    B: Byte;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    A: function: record;\n    B: Byte;\n  end;\n  TB = Integer;",
+      // Typed constants and variables, and the end of the text.
+      u"  TA = class\n  const\n    A: procedure = nil;\n  var\n    B: procedure; C: Integer;\n  end;",
+      u"  TA = class\n    A: procedure;",
+  };
+  for (const TDelphiLanguageMode mode : {dlmDelphi10_1Win32, dlmDelphi7Win32}) {
+    for (const Char* section : sections) {
+      SCOPED_TRACE(ToUtf8(section));
+      ParseTypes(section, mode);
+      const String inPlace = DumpModel(Model(), &Messages());
+      {
+        const test::TokenByTokenReading tokenByToken;
+        ParseTypes(section, mode);
+      }
+      EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(inPlace));
+    }
+  }
+  // The texts as such.
+  struct Case {
+    int section;
+    const Char* field;
+    const char* type;
+  };
+  const Case cases[] = {
+      {0, u"A", "procedure"},
+      {0, u"C", "function(X: Integer): Boolean of object"},
+      {0, u"D", "function (const P: Pointer):Integer; cdecl"},
+      {0, u"F, G", "procedure (var X; const Y)"},
+      {0, u"J", "function(const S: string; N: Integer = 12): Pointer; safecall"},
+      {0, u"K", "Byte"},
+      {1, u"A", "procedure"},
+      {1, u"C", "procedure;  { note }"},
+      {1, u"D", "procedure"},
+      {1, u"E", "procedure; stdcall"},
+      {1, u"G", "procedure; { c } { d }"},
+      {1, u"H", "Integer"},
+      {1, u"N", "Integer"},
+      {1, u"O", "procedure; of object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.field));
+    ParseTypes(sections[c.section]);
+    const auto* field = Find<TFieldItem>(c.field, TCodeItems{ckField});
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(ToUtf8(field->DataNameField()), c.type);
+  }
+  ParseTypes(sections[0]);
+  EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  EXPECT_EQ(Find(u"K")->EndLine(), 13);
+}
+
 TEST_F(DelphiTypesTest, ClassBodyRightAfterTheKeywordAndNesting) {
   // VAR right after CLASS is an ordinary var section.
   ParseTypes(u"TA = class var F: Integer; end;");

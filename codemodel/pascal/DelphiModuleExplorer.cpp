@@ -872,7 +872,11 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   String result;
   bool hasResult = false;
   if (TokenIs(u":")) {
-    result = Helper().NextTypeName();
+    if (inFieldType) {
+      SkipFieldResultType();
+    } else {
+      result = Helper().NextTypeName();
+    }
     hasResult = true;
   }
   bool ofObject = false;
@@ -895,6 +899,21 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   if (!AtEnd()) PushBack();
   SetStandardEnd(*item);
   return item;
+}
+
+void TDelphiModuleExplorer::SkipFieldResultType() {
+  // Helper().NextTypeName() reads generic arguments with a mark of its own,
+  // which would end the field's.
+  Helper().NextIdent();
+  for (;;) {
+    NextToken();
+    if (GenericsAllowed() && TokenIs(u"<")) {
+      Helper().ReadBracketed(u'<', u'>', true);
+      NextToken();
+    }
+    if (!TokenIs(u".")) return;
+    Helper().NextIdent();
+  }
 }
 
 void TDelphiModuleExplorer::ReadProceduralDirectives(bool& ofObject, TCallConvention& convention) {

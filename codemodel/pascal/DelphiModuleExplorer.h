@@ -258,6 +258,10 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // object" and calling conventions, up to the first other token, which is
   // current afterwards. A second convention is warned about.
   void ReadProceduralDirectives(bool& ofObject, TCallConvention& convention);
+  // The result type of a procedural type inside a field type after its ":"
+  // (the current token), read over as Helper().NextTypeName() reads it, with
+  // the field's mark going on; the token after it is current.
+  void SkipFieldResultType();
   // The current token is a hint directive (DEPRECATED, PLATFORM, LIBRARY,
   // EXPERIMENTAL, or Free Pascal's UNIMPLEMENTED): which one.
   bool AtHintDirective(THintDirective& hint) const;

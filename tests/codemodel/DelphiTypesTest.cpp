@@ -602,6 +602,40 @@ TEST_F(DelphiTypesTest, ProceduralFieldTypesReadInPlaceMatchTokenByToken) {
   EXPECT_EQ(Find(u"K")->EndLine(), 13);
 }
 
+// A procedural field type whose result type has generic arguments keeps the
+// field's text whole (its arguments are read without a mark of their own),
+// in class bodies and in inline records.
+TEST_F(DelphiTypesTest, GenericResultsOfProceduralFieldTypesKeepTheFieldText) {
+  struct Case {
+    const Char* member;
+    const Char* field;
+    const char* type;
+  };
+  const Case cases[] = {
+      {u"C: function: TList<Integer>;", u"C", "function: TList<Integer>"},
+      {u"C: function(X: Byte): TDictionary<string, TList<Integer>> of object;", u"C",
+       "function(X: Byte): TDictionary<string, TList<Integer>> of object"},
+      {u"C: function: System.Generics.TList<Integer>.TEnumerator; cdecl;", u"C",
+       "function: System.Generics.TList<Integer>.TEnumerator; cdecl"},
+      {u"C: function: TList<Integer>\n      of object;", u"C", "function: TList<Integer> of object"},
+      {u"R: record P: function: TList<Integer>; end;", u"R", "record P: function: TList<Integer>; end"},
+  };
+  for (const TDelphiLanguageMode mode : {dlmDelphi10_1Win32, dlmD2009Win32}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.member) + " in mode " + std::to_string(static_cast<int>(mode)));
+      ParseTypes(String(u"  TA = class\n    ") + c.member + u"\n    N: Byte;\n  end;\n  TB = Integer;", mode);
+      const auto* field = Find<TFieldItem>(c.field, TCodeItems{ckField});
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(ToUtf8(field->DataNameField()), c.type);
+      EXPECT_FALSE(field->GetBadFormat());
+      ASSERT_NE(Find<TFieldItem>(u"N", TCodeItems{ckField}), nullptr);
+      EXPECT_EQ(ToUtf8(Find<TFieldItem>(u"N", TCodeItems{ckField})->DataNameField()), "Byte");
+      EXPECT_NE(Find(u"TB"), nullptr);
+      EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+    }
+  }
+}
+
 TEST_F(DelphiTypesTest, ClassBodyRightAfterTheKeywordAndNesting) {
   // VAR right after CLASS is an ordinary var section.
   ParseTypes(u"TA = class var F: Integer; end;");

@@ -861,7 +861,13 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   }
   String params;
   if (TokenIs(u"(")) {
-    params = Helper().ReadBracketed(u'(', u')', inFieldType);
+    // Inside a field type the field's mark goes on and the text is not kept;
+    // otherwise the list is read as a routine heading's.
+    if (inFieldType) {
+      Helper().ReadBracketed(u'(', u')', true);
+    } else {
+      params = ReadParameterText();
+    }
     NextToken();
     if (AtEnd()) UnexpectedToken();
     if (stops()) {
@@ -875,7 +881,7 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
     if (inFieldType) {
       SkipFieldResultType();
     } else {
-      result = Helper().NextTypeName();
+      result = ReadResultType();
     }
     hasResult = true;
   }

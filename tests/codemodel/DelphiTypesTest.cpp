@@ -523,7 +523,9 @@ TEST_F(DelphiTypesTest, TypesScannedInPlaceMatchTokenByToken) {
 // a metrics handler active they are read token by token from the ":". Both
 // give the same model and messages: for what follows the ";" on its line or
 // on the next lines (directives, comments, conventions, hints, the next
-// member), and for the types the scan leaves to the other read.
+// member), and for the types the scan leaves to the other read. So do
+// declared procedural types, whose lists and results are read as routine
+// headings read theirs.
 TEST_F(DelphiTypesTest, ProceduralFieldTypesReadInPlaceMatchTokenByToken) {
   const Char* const sections[] = {
       // Taken by the scan, with nothing after the last ";".
@@ -552,6 +554,13 @@ TEST_F(DelphiTypesTest, ProceduralFieldTypesReadInPlaceMatchTokenByToken) {
       u"  TA = class\n    A: procedure(X: begin);\n    B: Byte;\n  end;\n  TB = Integer;",
       u"  TA = class\n    A: procedure(X: Integer) begin;\n    B: Byte;\n  end;\n  TB = Integer;",
       u"  TA = class\n    A: function: record;\n    B: Byte;\n  end;\n  TB = Integer;",
+      // Declared procedural types: their lists and results are read as a
+      // routine heading's, in place when plain.
+      u"  TA = procedure(Sender: TObject) of object;\n  TB = function(const S: string; N: Integer = 1): Boolean;\n"
+      u"  TC = function: Integer; stdcall;\n  TD = procedure(X: Integer;\n    Y: Byte);\n  TE = function: "
+      u"TList<Integer>;\n"
+      u"  TF = procedure(S: string = 'x') of object;\n  TG = function(X: Integer {c}): System.TObject;\n"
+      u"  TH = reference to function(X: Integer): Integer;\n  TI = function(X: Integer):\n    Integer;",
       // Typed constants and variables, and the end of the text.
       u"  TA = class\n  const\n    A: procedure = nil;\n  var\n    B: procedure; C: Integer;\n  end;",
       u"  TA = class\n    A: procedure;",

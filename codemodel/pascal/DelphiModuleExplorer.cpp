@@ -91,12 +91,15 @@ String TrimTrailingSemicolon(String text) {
   return text;
 }
 
-// The start of an unhandled type's text: "name = ", lead and the token, in
-// one allocation.
-String UnhandledTypeHead(StringView name, StringView lead, StringView token) {
+// An unhandled type's text: "name = ", lead and its first token, then a
+// blank when spaced and rest, in one allocation.
+String UnhandledTypeText(StringView name, StringView lead, StringView token, bool spaced = false,
+                         StringView rest = StringView()) {
   String text;
-  text.reserve(name.size() + 3 + lead.size() + token.size());
+  text.reserve(name.size() + 3 + lead.size() + token.size() + (spaced ? 1 : 0) + rest.size());
   text.append(name).append(u" = ").append(lead).append(token);
+  if (spaced) text += u' ';
+  text.append(rest);
   return text;
 }
 
@@ -696,7 +699,7 @@ void TDelphiModuleExplorer::ParseTypeBody() {
   // only the unhandled types below take it, which read it first.
   const int id = kind == TTokenKind::Identifier ? BlockKeyword() : kNoKeyword;
   switch (id) {
-    case kwType: ParseUnhandledType(Ident(0), UnhandledTypeHead(Ident(0).Text, u"", TokenView())); return;
+    case kwType: ParseUnhandledType(Ident(0), u""); return;
     case kwPacked:
     case kwClass:
     case kwInterface:
@@ -716,10 +719,10 @@ void TDelphiModuleExplorer::ParseTypeBody() {
       }
       [[fallthrough]];
     case TTokenKind::Literal:
-    case TTokenKind::Number: ParseUnhandledType(Ident(0), UnhandledTypeHead(Ident(0).Text, u"", TokenView())); return;
+    case TTokenKind::Number: ParseUnhandledType(Ident(0), u""); return;
     case TTokenKind::Symbol:
       if (TokenIs(u"(") || TokenIs(u"+") || TokenIs(u"-") || TokenIs(u"^")) {
-        ParseUnhandledType(Ident(0), UnhandledTypeHead(Ident(0).Text, u"", TokenView()));
+        ParseUnhandledType(Ident(0), u"");
         return;
       }
       [[fallthrough]];
@@ -736,14 +739,15 @@ TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& nam
   return item;
 }
 
-void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, String text) {
-  TUnhandledTypeItem* item = NewUnhandledType(name, std::move(text), 0);
-  ReadUnhandledRest(*item);
+void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, StringView lead) {
+  TUnhandledTypeItem* item = NewUnhandledType(name, String(), 0);
+  ReadUnhandledRest(*item, lead);
 }
 
-void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
+void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item, StringView lead) {
   TPascalTokenizer& t = Tokenizer();
   const bool firstIsIdent = IsIdent();
+  const StringView token = TokenView();
   // A plain rest up to a ";" on the same line (most aliases, pointers,
   // subranges, sets and one-line enumerations) is scanned in place, under
   // the conditions of PassScannedRun: its text is the line's, trimmed, as
@@ -754,12 +758,15 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item) {
     const TScannedRun run = ScanPlainTypeRest(t, from, Mode(), nameFirst);
     if (run.Close != StringView::npos) {
       const bool spaced = firstIsIdent && nameFirst;
-      item.SetTypeText(JoinTypeText(item.TypeText(), spaced, ScannedRunView(t.LineView(), from, run.Close + 1)));
+      item.SetTypeText(
+          UnhandledTypeText(item.Name(), lead, token, spaced, ScannedRunView(t.LineView(), from, run.Close + 1)));
       PassScannedRun(run);
       SetEndAtCurrent(item);
       return;
     }
   }
+  // The text so far, which stays when the read fails.
+  item.SetTypeText(UnhandledTypeText(item.Name(), lead, token));
   const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   // A word right after the first one is set apart by a blank; the text is
@@ -810,13 +817,13 @@ void TDelphiModuleExplorer::ParseReferenceType() {
     ParseProceduralType(id == kwFunction ? mkFunction : mkProcedure, false, true);
     return;
   }
-  String text = name.Text + u" = " + word + (IsIdent() ? u" " : u"") + Token();
-  TUnhandledTypeItem* item = NewUnhandledType(name, std::move(text), 0);
+  const String lead = word + (IsIdent() ? u" " : u"");
   if (TokenIs(u";")) {
+    TUnhandledTypeItem* item = NewUnhandledType(name, UnhandledTypeText(name.Text, lead, TokenView()), 0);
     SetEndAtCurrent(*item);
     return;
   }
-  ReadUnhandledRest(*item);
+  ParseUnhandledType(name, lead);
 }
 
 bool TDelphiModuleExplorer::ParseGenericParams() {
@@ -959,7 +966,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     if (next != kwClass && next != kwInterface && next != kwRecord && next != kwObject && next != kwDispInterface) {
       if (afterEquals && DeclState() == cskType && !ContainerIsRoutine()) {
         // packed arrays, sets and files
-        ParseUnhandledType(name, UnhandledTypeHead(name.Text, u"packed ", TokenView()));
+        ParseUnhandledType(name, u"packed ");
       } else if (!AtEnd()) {
         PushBack();
       }

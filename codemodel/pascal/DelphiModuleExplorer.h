@@ -237,9 +237,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   String ReadTypeText(const TKeywordSet& stopSet);
   // The current token is RECORD: reads to the matching END.
   void SkipInlineRecord();
-  // An unhandled type named name whose text starts as text (the current
-  // token included); reads the rest up to ";".
-  void ParseUnhandledType(const TIdentPos& name, String text);
+  // An unhandled type named name whose text starts with "name = ", lead and
+  // the current token; reads the rest up to ";".
+  void ParseUnhandledType(const TIdentPos& name, StringView lead);
 
   // The stop sets of the type text readers.
   static const TKeywordSet& PropertyStopSet();
@@ -247,7 +247,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
 
  private:
   TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, String text, int category);
-  void ReadUnhandledRest(TUnhandledTypeItem& item);
+  // The text of item from its first token (the current one) up to ";",
+  // after "name = " and lead.
+  void ReadUnhandledRest(TUnhandledTypeItem& item, StringView lead);
   void ParseReferenceType();
   void ParseClassHeader(TClassItem& cls, bool& inAncestorList);
   void ReadAncestorList(TClassItem& cls);

@@ -213,7 +213,7 @@ TScannedRun ScanPlainProceduralType(const TPascalTokenizer& t, size_t from, TDel
   // Reads the next token; names, numbers and symbols but ";" become the run's
   // last token. Its kind: End at the end of the line or at a "//" comment,
   // Invalid for what the scan does not take.
-  const auto next = [&]() __attribute__((always_inline))->TTokenKind {
+  const auto next = [&]() __attribute__((always_inline)) {
     while (p < n && line[p] <= u' ') ++p;
     start = p;
     id = kNoKeyword;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -170,6 +172,10 @@ class TRoutineGroups {
     size_t slots = 16;
     while (slots < count * 2) slots *= 2;
     slots_.assign(slots, kEmpty);
+    // At most one group per routine: the lists never grow while they fill.
+    groups_.reserve(count);
+    declGroup_.reserve(declCount);
+    implGroup_.reserve(implCount);
     if (implOnlyGroups) {
       for (size_t i = 0; i < declCount; ++i) {
         TProcItem* item = declarations[i];
@@ -806,6 +812,88 @@ class THashedIds {
   size_t at_ = 0;
 };
 
+// A class-like reference name of the model, with the classes of that name
+// that have method bodies (the branches of a conditional, or a broken copy
+// and the declaration it begins) and its implementations: where they lie in
+// TLinkStorage's lists once those are laid out.
+struct TClassName {
+  const TClassItem* first;  // the first class of the name
+  uint32_t copyCount = 0;   // its classes with method bodies
+  uint32_t copyStart = 0;
+  uint32_t implCount = 0;
+  uint32_t implStart = 0;
+};
+
+// The working storage of the linking passes. Each list is emptied where a
+// pass begins to use it; what the lists hold between passes means nothing.
+struct TLinkStorage {
+  TRoutineMatcher matcher;
+  // The top-level routines.
+  std::vector<TMethodImplItem*> impls;
+  std::vector<TProcItem*> procs;
+  // LinkMethods.
+  THashedIds ids;
+  std::vector<TClassName> names;
+  std::vector<std::pair<TClassItem*, uint32_t>> bodied;  // the classes with method bodies, by name
+  std::vector<uint32_t> order;                           // the names in the order of their first bodied class
+  std::vector<uint32_t> implName;
+  std::vector<uint32_t> undeclared;  // the names without class, in the order of their first implementation
+  std::vector<TClassItem*> copies;
+  std::vector<TProcItem*> byName;
+  // The declarations met with one name (LinkMethods) or all of them
+  // (LinkProcs), and LinkProcs' implementations.
+  std::vector<TProcItem*> declarations;
+  std::vector<TProcItem*> implementations;
+};
+
+// The linking storage kept between parses: a parse that took its storage
+// from here fills lists that have their room already, instead of growing
+// them again through ever larger heap blocks (which, after the frees of the
+// model the parse replaced, makes the heap merge all its small free
+// blocks). A parse takes one storage and gives it back, so each thread of
+// the background parse works on its own. At most kKept are kept, and none
+// that served a model of more than kMaxEntries top-level routines and class
+// names together, so that what is kept stays small.
+class TLinkStorageShelf {
+ public:
+  static constexpr size_t kKept = 4;
+  static constexpr size_t kMaxEntries = 16384;
+
+  static std::unique_ptr<TLinkStorage> Take() {
+    TLinkStorageShelf& shelf = Instance();
+    {
+      const std::lock_guard<std::mutex> guard(shelf.lock_);
+      if (!shelf.kept_.empty()) {
+        std::unique_ptr<TLinkStorage> storage = std::move(shelf.kept_.back());
+        shelf.kept_.pop_back();
+        return storage;
+      }
+    }
+    return std::make_unique<TLinkStorage>();
+  }
+
+  // Keeps storage for a later parse, or frees it.
+  static void Give(std::unique_ptr<TLinkStorage> storage) noexcept {
+    if (!storage || storage->impls.size() + storage->procs.size() + storage->names.size() > kMaxEntries) return;
+    TLinkStorageShelf& shelf = Instance();
+    const std::lock_guard<std::mutex> guard(shelf.lock_);
+    if (shelf.kept_.size() < kKept) shelf.kept_.push_back(std::move(storage));
+  }
+
+ private:
+  TLinkStorageShelf() { kept_.reserve(kKept); }
+
+  // Never destroyed: a parse that ends after the static objects are gone
+  // still gives its storage back.
+  static TLinkStorageShelf& Instance() {
+    static TLinkStorageShelf* const shelf = new TLinkStorageShelf;
+    return *shelf;
+  }
+
+  std::mutex lock_;
+  std::vector<std::unique_ptr<TLinkStorage>> kept_;
+};
+
 // The top-level method implementations and procedures of the model, in
 // model order (either list may be left out).
 void CollectTopLevel(const TModuleItem& model, std::vector<TMethodImplItem*>* impls, std::vector<TProcItem*>* procs) {
@@ -821,25 +909,19 @@ void CollectTopLevel(const TModuleItem& model, std::vector<TMethodImplItem*>* im
 }
 
 // LinkMethodImplementations over the given implementations.
-void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector<TMethodImplItem*>& impls,
-                 TRoutineMatcher& matcher, TMessagesItem& messages) {
+void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& storage, TMessagesItem& messages) {
+  const std::vector<TMethodImplItem*>& impls = storage.impls;
   if (impls.empty()) return;
   // The reference names of every class-like item, at every nesting level:
-  // one entry per name, with the classes of that name that have method
-  // bodies (the branches of a conditional, or a broken copy and the
-  // declaration it begins).
-  struct Name {
-    const TClassItem* first;  // the first class of the name
-    uint32_t copyCount = 0;   // its classes with method bodies
-    uint32_t copyStart = 0;
-    uint32_t implCount = 0;
-    uint32_t implStart = 0;
-  };
+  // one entry per name.
   TClassNames classNames;
-  THashedIds ids;
-  std::vector<Name> names;
-  std::vector<std::pair<TClassItem*, uint32_t>> bodied;  // the classes with method bodies, by name
-  std::vector<uint32_t> order;                           // the names in the order of their first bodied class
+  THashedIds& ids = storage.ids;
+  std::vector<TClassName>& names = storage.names;
+  std::vector<std::pair<TClassItem*, uint32_t>>& bodied = storage.bodied;
+  std::vector<uint32_t>& order = storage.order;
+  names.clear();
+  bodied.clear();
+  order.clear();
   const std::vector<TTypeItem*>& types = model.Types();
   ids.Reset(types.size() + impls.size());
   for (TTypeItem* type : types) {
@@ -850,7 +932,7 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
     uint32_t id = ids.Find(hash, [&](uint32_t at) { return classNames.Same(*names[at].first, *cls); });
     if (id == THashedIds::kNone) {
       id = static_cast<uint32_t>(names.size());
-      names.push_back(Name{cls});
+      names.push_back(TClassName{cls});
       ids.Add(hash, id);
     }
     if (!HasMethodBodies(cls->Kind(), mode)) continue;
@@ -861,9 +943,11 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
   // The implementations, in model order, by class name: a class the model
   // declares, else a name of its own (after the class names).
   const uint32_t classNameCount = static_cast<uint32_t>(names.size());
-  std::vector<uint32_t> implName;
+  std::vector<uint32_t>& implName = storage.implName;
+  std::vector<uint32_t>& undeclared = storage.undeclared;
+  implName.clear();
   implName.reserve(impls.size());
-  std::vector<uint32_t> undeclared;  // the names without class, in the order of their first implementation
+  undeclared.clear();
   // The implementations of one class mostly follow one another: one that
   // names the class as the one before it takes that one's name.
   StringView lastText;
@@ -884,7 +968,7 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
       id = static_cast<uint32_t>(names.size());
       // Until the lists are laid out, implStart of such a name is its first
       // implementation.
-      names.push_back(Name{nullptr, 0, 0, 0, static_cast<uint32_t>(implName.size())});
+      names.push_back(TClassName{nullptr, 0, 0, 0, static_cast<uint32_t>(implName.size())});
       ids.Add(hash, id);
       undeclared.push_back(id);
     }
@@ -895,11 +979,13 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
   }
 
   // Each name's classes and implementations one after the other, in order.
-  std::vector<TClassItem*> copies(bodied.size());
-  std::vector<TProcItem*> byName(impls.size());
+  std::vector<TClassItem*>& copies = storage.copies;
+  std::vector<TProcItem*>& byName = storage.byName;
+  copies.assign(bodied.size(), nullptr);
+  byName.assign(impls.size(), nullptr);
   uint32_t copyAt = 0;
   uint32_t implAt = 0;
-  for (Name& name : names) {
+  for (TClassName& name : names) {
     name.copyStart = copyAt;
     name.implStart = implAt;
     copyAt += name.copyCount;
@@ -909,16 +995,17 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
   }
   for (const auto& [cls, id] : bodied) copies[names[id].copyStart + names[id].copyCount++] = cls;
   for (size_t i = 0; i < impls.size(); ++i) {
-    Name& name = names[implName[i]];
+    TClassName& name = names[implName[i]];
     byName[name.implStart + name.implCount++] = impls[i];
   }
 
   // The classes of one name meet its implementations together, so that
   // each implementation links to the copy that declares it; stub methods go
   // to the first copy that is not bad-format.
-  std::vector<TProcItem*> declarations;
+  TRoutineMatcher& matcher = storage.matcher;
+  std::vector<TProcItem*>& declarations = storage.declarations;
   for (uint32_t id : order) {
-    const Name& name = names[id];
+    const TClassName& name = names[id];
     if (name.implCount == 0) continue;
     declarations.clear();
     TClassItem* owner = nullptr;
@@ -939,7 +1026,7 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
   // Implementations of classes the model does not declare: one stub class
   // per name, at the first of its implementations.
   for (uint32_t id : undeclared) {
-    const Name& name = names[id];
+    const TClassName& name = names[id];
     const TMethodImplItem& first = *static_cast<TMethodImplItem*>(byName[name.implStart]);
     auto* stub = new TClassItem(&model);
     stub->SetName(first.BaseClass());
@@ -953,11 +1040,13 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, const std::vector
 
 // LinkProcedures over the given procedures (the model takes no stub
 // methods).
-void LinkProcs(TModuleItem& model, const std::vector<TProcItem*>& procs, TRoutineMatcher& matcher,
-               TMessagesItem& messages) {
+void LinkProcs(TModuleItem& model, TLinkStorage& storage, TMessagesItem& messages) {
   const int implLine = model.ImplLineNr();
-  std::vector<TProcItem*> declarations;
-  std::vector<TProcItem*> implementations;
+  const std::vector<TProcItem*>& procs = storage.procs;
+  std::vector<TProcItem*>& declarations = storage.declarations;
+  std::vector<TProcItem*>& implementations = storage.implementations;
+  declarations.clear();
+  implementations.clear();
   implementations.reserve(procs.size());
   for (TProcItem* proc : procs) {
     const bool beforeImplementation = proc->LineNr() < implLine;
@@ -965,8 +1054,8 @@ void LinkProcs(TModuleItem& model, const std::vector<TProcItem*>& procs, TRoutin
     (beforeImplementation || forward ? declarations : implementations).push_back(proc);
     proc->SetIsPublic(beforeImplementation);
   }
-  matcher.Match(nullptr, declarations.data(), declarations.size(), implementations.data(), implementations.size(),
-                messages);
+  storage.matcher.Match(nullptr, declarations.data(), declarations.size(), implementations.data(),
+                        implementations.size(), messages);
 }
 
 }  // namespace
@@ -979,17 +1068,15 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
 }
 
 void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMessagesItem& messages) {
-  std::vector<TMethodImplItem*> impls;
-  CollectTopLevel(model, &impls, nullptr);
-  TRoutineMatcher matcher;
-  LinkMethods(model, mode, impls, matcher, messages);
+  TLinkStorage storage;
+  CollectTopLevel(model, &storage.impls, nullptr);
+  LinkMethods(model, mode, storage, messages);
 }
 
 void LinkProcedures(TModuleItem& model, TMessagesItem& messages) {
-  std::vector<TProcItem*> procs;
-  CollectTopLevel(model, nullptr, &procs);
-  TRoutineMatcher matcher;
-  LinkProcs(model, procs, matcher, messages);
+  TLinkStorage storage;
+  CollectTopLevel(model, nullptr, &storage.procs);
+  LinkProcs(model, storage, messages);
 }
 
 void RunPascalLinkingPasses(TModuleItem& model, TMessagesItem& messages, TClassItemWarnings messageFlags,
@@ -997,12 +1084,13 @@ void RunPascalLinkingPasses(TModuleItem& model, TMessagesItem& messages, TClassI
   ReportClassWarnings(model, messageFlags, detailedMetaDataHints, messages);
   // One walk of the top level for both passes: the method pass adds only
   // stub classes to it.
-  std::vector<TMethodImplItem*> impls;
-  std::vector<TProcItem*> procs;
-  CollectTopLevel(model, &impls, &procs);
-  TRoutineMatcher matcher;
-  LinkMethods(model, mode, impls, matcher, messages);
-  LinkProcs(model, procs, matcher, messages);
+  std::unique_ptr<TLinkStorage> storage = TLinkStorageShelf::Take();
+  storage->impls.clear();
+  storage->procs.clear();
+  CollectTopLevel(model, &storage->impls, &storage->procs);
+  LinkMethods(model, mode, *storage, messages);
+  LinkProcs(model, *storage, messages);
+  TLinkStorageShelf::Give(std::move(storage));
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -659,6 +660,164 @@ TEST_F(ModelLinkingTest, AllPassesTogetherOnAUnit) {
   EXPECT_EQ(impl->DeclRef(), method);
   EXPECT_EQ(body->DeclRef(), decl);
   EXPECT_EQ(MessageTexts(), (std::vector<String>{u"Irregular Comment or Attribute in TFoo"}));
+}
+
+// A model for the linking passes, by size: classes with overloads (a group
+// large enough to pair through the key table), an implementation without
+// declaration, a class the model does not declare, and stand-alone
+// procedures with forward declarations, with a different parameter list
+// and without declaration. Names depend on seed, so that models of one
+// size still differ.
+void BuildLinkingModel(TModuleItem& model, int classes, int procs, int seed) {
+  model.SetModuleType(mtUnit);
+  const int implLine = 100000;
+  model.SetImplLineNr(implLine);
+  int line = 1;
+  const auto place = [&line](TCodeItem& item, int at = -1) {
+    item.SetLineNr(at >= 0 ? at : line++);
+    item.SetItemStartPos(3);
+  };
+  const String tag = IntToStr(seed);
+  int implAt = implLine + 1;
+  for (int c = 0; c < classes; ++c) {
+    auto* cls = new TClassItem(&model);
+    cls->SetClassKind(clClass);
+    cls->SetName(u"TC" + tag + u"_" + IntToStr(c));
+    place(*cls);
+    const int overloads = c == 0 ? 40 : 1 + c % 3;
+    for (int m = 0; m < overloads; ++m) {
+      auto* method = new TMethodItem(cls);
+      method->SetName(u"Go");
+      method->SetParameters(u"A" + IntToStr(m) + u": Integer");
+      method->SetOverload(overloads > 1);
+      place(*method);
+    }
+    // Implemented from the last overload down, and one more without
+    // declaration.
+    for (int m = overloads; m-- > 0;) {
+      auto* impl = new TMethodImplItem(&model);
+      impl->SetBaseClass(cls->Name());
+      impl->SetRefBaseClass(cls->Name());
+      impl->SetName(u"Go");
+      impl->SetParameters(u"A" + IntToStr(m) + u": Integer");
+      place(*impl, implAt++);
+    }
+    auto* extra = new TMethodImplItem(&model);
+    extra->SetBaseClass(cls->Name());
+    extra->SetRefBaseClass(cls->Name());
+    extra->SetName(u"Extra" + IntToStr(c % 2));
+    place(*extra, implAt++);
+  }
+  auto* orphan = new TMethodImplItem(&model);
+  orphan->SetBaseClass(u"TMissing" + tag);
+  orphan->SetRefBaseClass(u"TMissing" + tag);
+  orphan->SetName(u"Lost");
+  place(*orphan, implAt++);
+  for (int p = 0; p < procs; ++p) {
+    const String name = u"P" + tag + u"_" + IntToStr(p);
+    if (p % 4 != 3) {
+      auto* decl = new TProcData(&model);
+      decl->SetName(name);
+      decl->SetParameters(u"X: Integer");
+      place(*decl);
+    }
+    auto* body = new TProcData(&model);
+    body->SetName(name);
+    body->SetParameters(p % 4 == 1 ? u"X: Cardinal" : u"X: Integer");
+    place(*body, implAt++);
+  }
+}
+
+// Every top-level item with its links, stubs and children, and the
+// messages, as one text per line.
+std::vector<String> LinkingOutcome(const TModuleItem& model, const TMessagesItem& messages) {
+  std::vector<String> lines;
+  const auto describe = [](const TCodeItem& item) {
+    String text = IntToStr(static_cast<int>(item.Kind())) + u" " + item.Name() + u" @" + IntToStr(item.LineNr());
+    if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) {
+      if (proc->DeclRef() != nullptr) text += u" decl@" + IntToStr(proc->DeclRef()->LineNr());
+      if (proc->ImplRef() != nullptr) text += u" impl@" + IntToStr(proc->ImplRef()->LineNr());
+      text += proc->GetIsPublic() ? u" public" : u" private";
+    }
+    if (const auto* method = dynamic_cast<const TMethodItem*>(&item); method != nullptr && method->Stub()) {
+      text += u" stub";
+    }
+    if (const auto* cls = dynamic_cast<const TClassItem*>(&item); cls != nullptr && cls->Stub()) text += u" stub";
+    return text;
+  };
+  for (int i = 0; i < model.GetChildCount(); ++i) {
+    const TCodeItem& item = *model.GetChild(i);
+    lines.push_back(describe(item));
+    for (int k = 0; k < item.GetChildCount(); ++k) lines.push_back(u"  " + describe(*item.GetChild(k)));
+  }
+  for (int i = 0; i < messages.GetMsgCount(); ++i) {
+    const TMessageDetails& m = *messages.GetMessage(i);
+    lines.push_back(u"! " + m.Text + u" " + IntToStr(m.Line) + u":" + IntToStr(m.Column));
+  }
+  return lines;
+}
+
+struct TLinkingCase {
+  int classes;
+  int procs;
+  int seed;
+};
+
+// The outcome of the passes run one by one, each on storage of its own.
+std::vector<String> SeparatePassesOutcome(const TLinkingCase& c) {
+  TModuleItem model;
+  TMessagesItem messages;
+  BuildLinkingModel(model, c.classes, c.procs, c.seed);
+  ReportClassWarnings(model, kExplorerMessageFlags, false, messages);
+  LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+  LinkProcedures(model, messages);
+  return LinkingOutcome(model, messages);
+}
+
+std::vector<String> AllPassesOutcome(const TLinkingCase& c) {
+  TModuleItem model;
+  TMessagesItem messages;
+  BuildLinkingModel(model, c.classes, c.procs, c.seed);
+  RunPascalLinkingPasses(model, messages, kExplorerMessageFlags, false, dlmDelphi10_1Win32);
+  return LinkingOutcome(model, messages);
+}
+
+// The passes together keep their working storage between models: a large
+// model, then small ones, then one above what is kept, then small ones
+// again, must each link as the separate passes link them on fresh storage.
+TEST(ModelLinkingStorageTest, KeptStorageLinksEachModelAsFreshStorageDoes) {
+  InitSourceLanguages();
+  const std::vector<TLinkingCase> cases = {
+      {60, 200, 1}, {2, 3, 2}, {1, 0, 3}, {0, 5, 4}, {40, 17000, 5}, {3, 4, 6}, {60, 200, 7}, {1, 1, 8},
+  };
+  std::vector<std::vector<String>> expected;
+  for (const TLinkingCase& c : cases) expected.push_back(SeparatePassesOutcome(c));
+  // The cases are not alike, so that stale storage would show.
+  ASSERT_NE(expected[1], expected[5]);
+  ASSERT_GT(expected[0].size(), 500u);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(AllPassesOutcome(cases[i]), expected[i]) << "case " << i;
+}
+
+// Parses on several threads at once take and give back the kept storage
+// (run under ThreadSanitizer too).
+TEST(ModelLinkingStorageTest, ThreadsLinkAtOnceAsAloneThey) {
+  InitSourceLanguages();
+  const std::vector<TLinkingCase> cases = {{30, 80, 11}, {2, 2, 12}, {12, 40, 13}, {1, 9, 14}};
+  std::vector<std::vector<String>> expected;
+  for (const TLinkingCase& c : cases) expected.push_back(SeparatePassesOutcome(c));
+  constexpr int kThreads = 6;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 8; ++round) {
+        const size_t i = static_cast<size_t>(t + round) % cases.size();
+        if (AllPassesOutcome(cases[i]) != expected[i]) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
 }  // namespace

@@ -731,16 +731,30 @@ void TMethodImplItem::Assign(const TPersistent& source) {
 
 void TMethodImplItem::SetBaseClass(const String& text) {
   if (refSameAsBase_ && text != baseClass_) {
-    // RefBaseClass keeps its text.
-    SetSideText(TSideText::RefBaseClass, baseClass_);
+    // RefBaseClass keeps its text (text is not baseClass_ itself then).
+    SetSideText(TSideText::RefBaseClass, std::move(baseClass_));
     refSameAsBase_ = false;
   }
   baseClass_ = text;
 }
 
+void TMethodImplItem::SetBaseClass(String&& text) {
+  if (refSameAsBase_ && text != baseClass_) {
+    // RefBaseClass keeps its text.
+    SetSideText(TSideText::RefBaseClass, std::move(baseClass_));
+    refSameAsBase_ = false;
+  }
+  baseClass_ = std::move(text);
+}
+
 void TMethodImplItem::SetRefBaseClass(const String& text) {
   refSameAsBase_ = text == baseClass_;
   SetSideText(TSideText::RefBaseClass, refSameAsBase_ ? String() : text);
+}
+
+void TMethodImplItem::SetRefBaseClass(String&& text) {
+  refSameAsBase_ = text == baseClass_;
+  SetSideText(TSideText::RefBaseClass, refSameAsBase_ ? String() : std::move(text));
 }
 
 String TMethodImplItem::GetLookupName() const { return baseClass_ + u"." + Name(); }

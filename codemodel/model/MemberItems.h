@@ -482,9 +482,12 @@ class TMethodImplItem : public TMethodItem {
   // The scoped name of the class, as written before the method name.
   const String& BaseClass() const { return baseClass_; }
   void SetBaseClass(const String& text);
+  // The same, taking the text over (a parser's own text needs no copy).
+  void SetBaseClass(String&& text);
   // The same with generic names.
   const String& RefBaseClass() const { return refSameAsBase_ ? baseClass_ : SideText(TSideText::RefBaseClass); }
   void SetRefBaseClass(const String& text);
+  void SetRefBaseClass(String&& text);
 
   // The routine assignment; from a method with a logical owner BaseClass and
   // RefBaseClass become the owner's scoped (generic) name.

@@ -830,6 +830,49 @@ TEST_F(MemberItemsTest, ReferenceBaseClassIsIndependentOfTheBaseClass) {
   EXPECT_EQ(same.RefBaseClass(), u"TList");
 }
 
+// The setters that take their text over answer as the copying ones, step
+// by step, texts of heap length included; the text taken over is the one
+// kept.
+TEST_F(MemberItemsTest, BaseClassSettersTakingTheTextOverAnswerAsTheCopyingOnes) {
+  struct Step {
+    bool ref;  // SetRefBaseClass, else SetBaseClass
+    const Char* text;
+  };
+  const std::vector<Step> steps = {
+      {false, u"TSomeLongBaseClassName"},
+      {true, u"TSomeLongBaseClassName"},
+      {false, u"TAnotherLongClassName"},
+      {true, u"TSomeLongBaseClassName<1>"},
+      {false, u"TSomeLongBaseClassName"},
+      {true, u"TSomeLongBaseClassName"},
+      {true, u""},
+      {false, u"T"},
+      {true, u"TOther<1,2>"},
+      {false, u"TOther"},
+  };
+  TMethodImplItem copied;
+  TMethodImplItem taken;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const String text = steps[i].text;
+    String owned = text;
+    const Char* const buffer = owned.data();
+    if (steps[i].ref) {
+      copied.SetRefBaseClass(text);
+      taken.SetRefBaseClass(std::move(owned));
+    } else {
+      copied.SetBaseClass(text);
+      taken.SetBaseClass(std::move(owned));
+      if (text.size() > 7) {
+        EXPECT_EQ(taken.BaseClass().data(), buffer) << "step " << i;
+      }
+    }
+    EXPECT_EQ(taken.BaseClass(), copied.BaseClass()) << "step " << i;
+    EXPECT_EQ(taken.RefBaseClass(), copied.RefBaseClass()) << "step " << i;
+  }
+  EXPECT_EQ(taken.BaseClass(), u"TOther");
+  EXPECT_EQ(taken.RefBaseClass(), u"TOther<1,2>");
+}
+
 TEST_F(MemberItemsTest, IndexerRulesPerLanguage) {
   TClassItem* pascal = NewClass(kPascal);
   auto* items = new TPropertyItem(pascal);

@@ -908,7 +908,7 @@ void CollectTopLevel(const TModuleItem& model, std::vector<TMethodImplItem*>* im
   }
 }
 
-// LinkMethodImplementations over the given implementations.
+// LinkMethodImplementations over storage's implementations (impls).
 void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& storage, TMessagesItem& messages) {
   const std::vector<TMethodImplItem*>& impls = storage.impls;
   if (impls.empty()) return;
@@ -1038,8 +1038,8 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& sto
   }
 }
 
-// LinkProcedures over the given procedures (the model takes no stub
-// methods).
+// LinkProcedures over storage's procedures (procs; the model takes no
+// stub methods).
 void LinkProcs(TModuleItem& model, TLinkStorage& storage, TMessagesItem& messages) {
   const int implLine = model.ImplLineNr();
   const std::vector<TProcItem*>& procs = storage.procs;

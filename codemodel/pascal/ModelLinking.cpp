@@ -1,10 +1,10 @@
 #include "codemodel/pascal/ModelLinking.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -854,19 +854,22 @@ struct TLinkStorage {
 // the background parse works on its own. At most kKept are kept, and none
 // that served a model of more than kMaxEntries top-level routines and class
 // names together, so that what is kept stays small.
+//
+// The slots are plain atomic pointers, which need no construction and stay
+// usable while static objects are destroyed (a parse that ends then still
+// gives its storage back). What they hold is freed when the program ends or
+// the library that holds the linking is unloaded, so that an unloaded
+// add-in leaves no memory behind.
 class TLinkStorageShelf {
  public:
   static constexpr size_t kKept = 4;
   static constexpr size_t kMaxEntries = 16384;
 
   static std::unique_ptr<TLinkStorage> Take() {
-    TLinkStorageShelf& shelf = Instance();
-    {
-      const std::lock_guard<std::mutex> guard(shelf.lock_);
-      if (!shelf.kept_.empty()) {
-        std::unique_ptr<TLinkStorage> storage = std::move(shelf.kept_.back());
-        shelf.kept_.pop_back();
-        return storage;
+    for (std::atomic<TLinkStorage*>& slot : slots_) {
+      if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+      if (TLinkStorage* storage = slot.exchange(nullptr, std::memory_order_acquire)) {
+        return std::unique_ptr<TLinkStorage>(storage);
       }
     }
     return std::make_unique<TLinkStorage>();
@@ -875,24 +878,29 @@ class TLinkStorageShelf {
   // Keeps storage for a later parse, or frees it.
   static void Give(std::unique_ptr<TLinkStorage> storage) noexcept {
     if (!storage || storage->impls.size() + storage->procs.size() + storage->names.size() > kMaxEntries) return;
-    TLinkStorageShelf& shelf = Instance();
-    const std::lock_guard<std::mutex> guard(shelf.lock_);
-    if (shelf.kept_.size() < kKept) shelf.kept_.push_back(std::move(storage));
+    for (std::atomic<TLinkStorage*>& slot : slots_) {
+      TLinkStorage* empty = nullptr;
+      if (slot.compare_exchange_strong(empty, storage.get(), std::memory_order_release, std::memory_order_relaxed)) {
+        storage.release();
+        return;
+      }
+    }
   }
 
  private:
-  TLinkStorageShelf() { kept_.reserve(kKept); }
+  // Frees the kept storage at the end of the program or on unloading.
+  struct TDrain {
+    ~TDrain() {
+      for (std::atomic<TLinkStorage*>& slot : slots_) delete slot.exchange(nullptr, std::memory_order_acquire);
+    }
+  };
 
-  // Never destroyed: a parse that ends after the static objects are gone
-  // still gives its storage back.
-  static TLinkStorageShelf& Instance() {
-    static TLinkStorageShelf* const shelf = new TLinkStorageShelf;
-    return *shelf;
-  }
-
-  std::mutex lock_;
-  std::vector<std::unique_ptr<TLinkStorage>> kept_;
+  static std::atomic<TLinkStorage*> slots_[kKept];
+  static TDrain drain_;
 };
+
+std::atomic<TLinkStorage*> TLinkStorageShelf::slots_[TLinkStorageShelf::kKept] = {};
+TLinkStorageShelf::TDrain TLinkStorageShelf::drain_;
 
 // The top-level method implementations and procedures of the model, in
 // model order (either list may be left out).

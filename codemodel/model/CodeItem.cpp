@@ -98,7 +98,8 @@ TCodeItem::TCodeItem(TCodeItem* parent) {
 TCodeItem::~TCodeItem() {
   // Regions that start or end at this item forget it.
   if (extras_) extras_->refAnchor.ReleaseAll();
-  FreeChildren();
+  // Most items have no children: the check here spares them the call.
+  if (!children_.empty()) FreeChildren();
   if (parent_ != nullptr) parent_->ReleaseChild(this);
 }
 

@@ -193,11 +193,11 @@ TMemberItem::TMemberItem(TCodeItem* parent) : TCodeItem(parent) {}
 TMemberItem::~TMemberItem() {
   // Most members have neither referrers nor a property link: a model's
   // tear-down passes them by without the calls.
-  if (referrers_ != 0) ReleaseReferrers();
+  ReleaseReferrers();
   if (SideLink() != nullptr) TMemberItem::DropOwnLinks();
 }
 
-void TMemberItem::ReleaseReferrers() {
+void TMemberItem::ClearReferrers() {
   // Those that refer to this item forget it; the list is ours alone now.
   const uintptr_t referrers = std::exchange(referrers_, 0);
   if ((referrers & 1) != 0) {

@@ -204,10 +204,14 @@ class TMemberItem : public TCodeItem {
   virtual void DropOwnLinks();
   // Clears every link of another item that points here. The destructors of
   // the link targets (routines, properties) call it first, while the item
-  // is still whole.
-  void ReleaseReferrers();
+  // is still whole. Most items have no referrer: a model's tear-down passes
+  // them by without a call.
+  void ReleaseReferrers() {
+    if (referrers_ != 0) ClearReferrers();
+  }
 
  private:
+  void ClearReferrers();
   void AddReferrer(TMemberItem* item);
   void RemoveReferrer(TMemberItem* item);
 

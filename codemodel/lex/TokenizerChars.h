@@ -44,29 +44,58 @@ inline bool IsDigit09(Char c) { return c >= u'0' && c <= u'9'; }
 inline bool IsHexDigit(Char c) { return c < 128 && (kAscii[c] & kHex) != 0; }
 inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<Char>(c + 32) : c; }
 
-// The end of the run of ASCII letters, digits and '_' that starts at p; npos
-// when the run reaches a character above 127 (IsIdChar decides those). Eight
-// characters at a time where the processor allows.
-inline std::size_t SkipAsciiIdChars(const Char* s, std::size_t p, std::size_t n) {
 #if defined(__SSE2__)
-  const __m128i lowerA = _mm_set1_epi16(static_cast<short>(0x8000 + u'a'));
-  const __m128i digit0 = _mm_set1_epi16(static_cast<short>(0x8000 + u'0'));
-  const __m128i letters = _mm_set1_epi16(static_cast<short>(0x8000 + 26));
-  const __m128i digits = _mm_set1_epi16(static_cast<short>(0x8000 + 10));
-  const __m128i caseBit = _mm_set1_epi16(0x20);
-  const __m128i underscore = _mm_set1_epi16(static_cast<short>(u'_'));
-  while (p + 8 <= n) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
-    // Unsigned "x - low < count" as a signed comparison of biased values.
-    const __m128i letter = _mm_cmplt_epi16(_mm_sub_epi16(_mm_or_si128(c, caseBit), lowerA), letters);
-    const __m128i digit = _mm_cmplt_epi16(_mm_sub_epi16(c, digit0), digits);
-    const __m128i id = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi16(c, underscore));
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(id)) & 0xFFFFu;
-    if (other != 0) {
-      p += static_cast<std::size_t>(__builtin_ctz(other)) / 2;
+// Bit i (i < 16) set when s[i] is not an ASCII letter, digit or '_'.
+[[gnu::always_inline]] inline unsigned AsciiNonIdMask16(const Char* s) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  // One byte per character: those above 255 become 0 or 255, neither of
+  // which is an identifier character.
+  const __m128i c = _mm_packus_epi16(low, high);
+  // "x - low >= count" for each range: x - low, wrapped, plus 128 - count
+  // with unsigned saturation has its top bit set exactly then (each
+  // constant an operand of its own, read straight from memory).
+  const auto outside = [](__m128i offset, int count) {
+    return _mm_adds_epu8(offset, _mm_set1_epi8(static_cast<char>(128 - count)));
+  };
+  const __m128i notLetter = outside(_mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 26);
+  const __m128i notDigit = outside(_mm_sub_epi8(c, _mm_set1_epi8('0')), 10);
+  const __m128i notUnderscore = outside(_mm_xor_si128(c, _mm_set1_epi8('_')), 1);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(notLetter, notDigit), notUnderscore)));
+}
+// SkipAsciiIdChars where the run reaches the last sixteen characters of a
+// line at least that long: the step reads them and leaves out those before p.
+[[gnu::always_inline]] inline std::size_t SkipAsciiIdCharsAtLineEnd(const Char* s, std::size_t p, std::size_t n) {
+  if (p >= n) return p;
+  const std::size_t skip = p + 16 - n;
+  // The bits above the mask's sixteen stop the run at the line's end.
+  const unsigned other = (AsciiNonIdMask16(s + n - 16) | ~0xFFFFu) >> skip;
+  p += static_cast<std::size_t>(__builtin_ctz(other));
+  return p == n || s[p] < 128 ? p : npos;
+}
+#endif
+
+// The end of the run of ASCII letters, digits and '_' that starts at p; npos
+// when the run reaches a character above 127 (IsIdChar decides those).
+// Sixteen characters at a time where the processor allows, on lines of at
+// least sixteen characters. Most names take the first step; the loop for
+// longer ones comes after it, so that what the loop keeps in registers is
+// loaded only for them, and it makes no call (the tokenizer's short path
+// saves no registers).
+[[gnu::always_inline]] inline std::size_t SkipAsciiIdChars(const Char* s, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    if (p + 16 <= n) {
+      unsigned other = AsciiNonIdMask16(s + p);
+      while (other == 0) {
+        p += 16;
+        if (p + 16 > n) return SkipAsciiIdCharsAtLineEnd(s, p, n);
+        other = AsciiNonIdMask16(s + p);
+      }
+      p += static_cast<std::size_t>(__builtin_ctz(other));
       return s[p] < 128 ? p : npos;
     }
-    p += 8;
+    return SkipAsciiIdCharsAtLineEnd(s, p, n);
   }
 #endif
   for (; p < n; ++p) {
@@ -76,12 +105,15 @@ inline std::size_t SkipAsciiIdChars(const Char* s, std::size_t p, std::size_t n)
   }
   return p;
 }
-// The end of the run of identifier characters (IsIdChar) that starts at p.
-inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
-  const std::size_t end = SkipAsciiIdChars(s, p, n);
-  if (end != npos) return end;
+// SkipIdChars past a character above 127.
+[[gnu::noinline]] inline std::size_t SkipIdCharsAboveAscii(const Char* s, std::size_t p, std::size_t n) {
   while (p < n && IsIdChar(s[p])) ++p;
   return p;
+}
+// The end of the run of identifier characters (IsIdChar) that starts at p.
+[[gnu::always_inline]] inline std::size_t SkipIdChars(const Char* s, std::size_t p, std::size_t n) {
+  const std::size_t end = SkipAsciiIdChars(s, p, n);
+  return end != npos ? end : SkipIdCharsAboveAscii(s, p, n);
 }
 // The index of the first character above the blank in s[p, n), n when
 // there is none: eight characters at a time where the processor allows (for

@@ -236,5 +236,91 @@ TEST(TokenizerShortPath, AsciiNameRunsStopAtOtherCharactersAndGiveUpAboveAscii) 
   }
 }
 
+// The name scans read sixteen characters a step, and the last sixteen of
+// a line when a name reaches them; each must agree with a character-by-
+// character reading for every start and every line length: names of 0 to
+// 40 characters of letters, digits and '_', ended by each kind of other
+// character (ASCII, above 127 and letters there, with the ASCII letter
+// 'a' or '_' in the low byte), by the line's end, or at a step's edge.
+TEST(TokenizerShortPath, NameScansAgreeWithACharacterByCharacterReading) {
+  // The reading the scans stand for: npos for SkipAsciiIdChars when the
+  // run meets a character above 127, where SkipIdChars asks IsLetter.
+  const auto asciiRun = [](const String& s, std::size_t p, std::size_t n) {
+    for (; p < n; ++p) {
+      const Char c = s[p];
+      if (c >= 128) return lex_detail::npos;
+      const bool id = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+      if (!id) return p;
+    }
+    return n;
+  };
+  const auto idRun = [](const String& s, std::size_t p, std::size_t n) {
+    for (; p < n; ++p) {
+      const Char c = s[p];
+      const bool id = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                      (c >= 128 && IsLetter(c));
+      if (!id) return p;
+    }
+    return n;
+  };
+  const String nameChars = u"aZ_09zAQ_x1";
+  // Every ASCII character that ends a name, and characters above 127.
+  std::vector<Char> stops;
+  for (Char c = 0; c < 128; ++c) {
+    if (asciiRun(String(1, c), 0, 1) == 0) stops.push_back(c);
+  }
+  for (Char c : {0x80, 0xC0, 0xD7, 0xE9, 0xFF, 0x100 + u'a', 0x100 + u'_', 0x15F, 0x0416, 0x8061, 0xFF5F, 0xFFFF}) {
+    stops.push_back(c);
+  }
+  std::vector<String> texts;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    String name;
+    for (std::size_t i = 0; i < length; ++i) name += nameChars[i % nameChars.size()];
+    for (Char stop : stops) texts.push_back(u"x " + name + stop + u"b_2" + name + u" ;");
+    // The name ends the text.
+    texts.push_back(u"(" + name);
+  }
+  std::size_t checked = 0;
+  for (const String& s : texts) {
+    for (std::size_t n = 0; n <= s.size(); ++n) {
+      for (std::size_t p = 0; p <= n; ++p) {
+        ASSERT_EQ(lex_detail::SkipAsciiIdChars(s.data(), p, n), asciiRun(s, p, n))
+            << ToUtf8(s) << " from " << p << " to " << n;
+        ASSERT_EQ(lex_detail::SkipIdChars(s.data(), p, n), idRun(s, p, n)) << ToUtf8(s) << " from " << p << " to " << n;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100000u);
+}
+
+// The tokenizer's short path and whole scanner read names of every length
+// up to 40 at every place of a line, at its end and across the scans'
+// sixteen-character steps, as a character-by-character reading splits them.
+TEST(TokenizerShortPath, NamesOfEveryLengthAtEveryPlaceReadAsWritten) {
+  // What follows the name, and what of it the name's token takes.
+  struct Tail {
+    const char16_t* after;
+    const char16_t* taken;
+  };
+  const Tail tails[] = {{u"", u""},         {u";", u""},          {u"9 x", u"9"}, {u"\u00e9x y", u"\u00e9x"},
+                        {u"\u00d7 y", u""}, {u"_\r\nabc.b", u"_"}};
+  for (std::size_t length = 1; length <= 40; ++length) {
+    String name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<Char>(i % 3 == 2 ? u'0' + i % 10 : u'a' + i % 26);
+    for (std::size_t indent = 0; indent <= 17; ++indent) {
+      for (const Tail& tail : tails) {
+        const String text = String(indent, u' ') + name + tail.after;
+        TPascalTokenizer t(std::make_unique<TTextView>(text));
+        ASSERT_EQ(t.NextToken(), TTokenKind::Identifier) << ToUtf8(text);
+        EXPECT_EQ(t.TokenText(), name + tail.taken) << ToUtf8(text);
+        EXPECT_EQ(t.TokenColumn(), static_cast<int>(indent) + 1) << ToUtf8(text);
+        // The whole text as the four readings agree on it.
+        ReadAllWays(text);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

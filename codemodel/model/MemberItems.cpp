@@ -729,16 +729,7 @@ void TMethodImplItem::Assign(const TPersistent& source) {
   }
 }
 
-void TMethodImplItem::SetBaseClass(const String& text) {
-  if (refSameAsBase_ && text != baseClass_) {
-    // RefBaseClass keeps its text (text is not baseClass_ itself then).
-    SetSideText(TSideText::RefBaseClass, std::move(baseClass_));
-    refSameAsBase_ = false;
-  }
-  baseClass_ = text;
-}
-
-void TMethodImplItem::SetBaseClass(String&& text) {
+void TMethodImplItem::SetBaseClass(String text) {
   if (refSameAsBase_ && text != baseClass_) {
     // RefBaseClass keeps its text.
     SetSideText(TSideText::RefBaseClass, std::move(baseClass_));

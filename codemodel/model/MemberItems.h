@@ -485,11 +485,12 @@ class TMethodImplItem : public TMethodItem {
 
   // The scoped name of the class, as written before the method name.
   const String& BaseClass() const { return baseClass_; }
-  void SetBaseClass(const String& text);
-  // The same, taking the text over (a parser's own text needs no copy).
-  void SetBaseClass(String&& text);
+  // By value: a caller's temporary text is taken over, not copied.
+  void SetBaseClass(String text);
   // The same with generic names.
   const String& RefBaseClass() const { return refSameAsBase_ ? baseClass_ : SideText(TSideText::RefBaseClass); }
+  // Two forms, so that a text equal to BaseClass (the common case) is not
+  // copied at all, and a temporary one is taken over.
   void SetRefBaseClass(const String& text);
   void SetRefBaseClass(String&& text);
 

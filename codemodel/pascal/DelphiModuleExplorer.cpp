@@ -166,10 +166,7 @@ TScannedRun ScanPlainTypeRest(const TPascalTokenizer& t, size_t from, TDelphiLan
     if (kind == TTokenKind::Identifier) {
       const int id = LookupDirectiveKeyword(line.substr(start, end - start), mode);
       if (id != kNoKeyword && id <= kLastBlockKeyword) return {};
-      run.Last = TScannedToken{start, end, TTokenKind::Identifier};
-      run.Ident[0] = run.Ident[1];
-      run.Ident[1] = run.Last;
-      ++run.Idents;
+      AddRunIdent(run, start, end);
       if (first) nameFirst = true;
     } else if (kind == TTokenKind::Symbol) {
       const Char c = line[start];
@@ -226,10 +223,7 @@ TScannedRun ScanPlainProceduralType(const TPascalTokenizer& t, size_t from, TDel
     const TTokenKind kind = t.PeekPlainToken(p, start, end);
     if (kind == TTokenKind::Identifier) {
       id = LookupDirectiveKeyword(StringView(line.data() + start, end - start), mode);
-      run.Last = TScannedToken{start, end, TTokenKind::Identifier};
-      run.Ident[0] = run.Ident[1];
-      run.Ident[1] = run.Last;
-      ++run.Idents;
+      AddRunIdent(run, start, end);
     } else if (kind == TTokenKind::Symbol) {
       const Char c = line[start];
       if (c == u'[' || c == u']') return TTokenKind::Invalid;

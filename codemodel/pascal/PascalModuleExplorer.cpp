@@ -1045,32 +1045,47 @@ using TListToken = TScannedToken;
 // openAtEnd when nothing was refused but the line ended before the ")".
 TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode, bool& spaced,
                                     bool& openAtEnd) {
+  using lex_detail::IsDigit09;
+  using lex_detail::IsIdChar;
+  using lex_detail::IsIdStart;
+  const Char* s = line.data();
   const size_t n = line.size();
-  TSimpleList list;
+  // The run's last two identifiers and last token are kept in locals while
+  // the scan goes on and written to the run once, at its close.
+  int idents = 0;
+  TListToken ident0;
+  TListToken ident1;
+  TListToken last;
+  const auto closed = [&](size_t close) {
+    TSimpleList list;
+    list.Close = close;
+    list.Idents = idents;
+    list.Ident[0] = ident0;
+    list.Ident[1] = ident1;
+    list.Last = last;
+    return list;
+  };
   size_t p = open;
   openAtEnd = false;
   while (p < n) {
-    const Char c = line[p];
+    const Char c = s[p];
     if (c <= u' ') {
-      if (p > open && line[p - 1] <= u' ') spaced = true;
+      if (p > open && s[p - 1] <= u' ') spaced = true;
       ++p;
       continue;
     }
     size_t e = p + 1;
-    const Char d = e < n ? line[e] : Char(0);
     switch (c) {
-      case u')': list.Close = p; return list;
+      case u')': return closed(p);
       case u':':
-        if (d == u'=') ++e;
+      case u'>':
+        if (e < n && s[e] == u'=') ++e;
         break;
       case u'.':
-        if (d == u'.') ++e;
+        if (e < n && s[e] == u'.') ++e;
         break;
       case u'<':
-        if (d == u'=' || d == u'>') ++e;
-        break;
-      case u'>':
-        if (d == u'=') ++e;
+        if (e < n && (s[e] == u'=' || s[e] == u'>')) ++e;
         break;
       case u';':
       case u',':
@@ -1078,18 +1093,34 @@ TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguag
       case u'^':
       case u'-':
       case u'+': break;
-      default: {
-        // No symbol of the list: a word, or what ends the scan.
-        int id = kNoKeyword;
-        if (ScanRunWord(line, p, list, mode, id) != TRunWord::Word || kNeverBeforeBracket.Contains(id)) return {};
+      default:
+        // No symbol of the list: a word (as ScanRunWord reads it), or what
+        // ends the scan.
+        if (c >= 128) return {};
+        if (IsIdStart(c)) {
+          int id = kNoKeyword;
+          e = ScanAsciiIdent(line, p, mode, id);
+          if (e == lex_detail::npos || kNeverBeforeBracket.Contains(id)) return {};
+          ident0 = ident1;
+          ident1 = TListToken{p, e, TTokenKind::Identifier};
+          ++idents;
+          last = ident1;
+        } else if (IsDigit09(c)) {
+          while (e < n && IsDigit09(s[e])) ++e;
+          if (e < n && s[e] < 128 && IsIdChar(s[e])) return {};
+          if (e + 1 < n && s[e] == u'.' && IsDigit09(s[e + 1])) return {};
+          last = TListToken{p, e, TTokenKind::Number};
+        } else {
+          return {};
+        }
+        p = e;
         continue;
-      }
     }
-    list.Last = TListToken{p, e, TTokenKind::Symbol};
+    last = TListToken{p, e, TTokenKind::Symbol};
     p = e;
   }
   openAtEnd = true;
-  return list;
+  return closed(TSimpleList{}.Close);
 }
 
 // A simple list that goes on over later lines: the lines that hold a

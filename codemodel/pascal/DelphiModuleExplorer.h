@@ -149,6 +149,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // their generic parameters ("<T, U>", "<>"), joined by "." ("A.B<T>.C").
   struct TRoutinePath {
     String Text;
+    // The text while it lies in the source's own text (Text is empty then):
+    // made a string only where the model keeps it.
+    StringView Source;
     // The parts read; 0 for an anonymous method.
     int Count = 0;
     // The last part: where it starts in Text, where its name ends (its
@@ -165,12 +168,14 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
 
     // Text for the model, no larger than it needs.
     String TakeText() {
+      if (!Source.empty()) return String(Source);
       if (Text.capacity() > Text.size()) Text.shrink_to_fit();
       return std::move(Text);
     }
-    StringView LastPart() const { return StringView(Text).substr(LastStart); }
-    StringView LastName() const { return StringView(Text).substr(LastStart, LastNameEnd - LastStart); }
-    StringView LastArgs() const { return StringView(Text).substr(LastNameEnd); }
+    StringView Whole() const { return Source.empty() ? StringView(Text) : Source; }
+    StringView LastPart() const { return Whole().substr(LastStart); }
+    StringView LastName() const { return Whole().substr(LastStart, LastNameEnd - LastStart); }
+    StringView LastArgs() const { return Whole().substr(LastNameEnd); }
   };
   // Reads the dotted name of a routine heading, as the tokenizer helper's
   // identifier path (generic parameters read as such); with anonymousAllowed

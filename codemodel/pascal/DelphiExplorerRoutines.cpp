@@ -412,10 +412,17 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
     const size_t from = static_cast<size_t>(t.Column() - 1);
     TPlainName name;
     if (from <= line.size() && ScanPlainRoutineName(line, from, Mode(), name)) {
-      path.Text = String(line.substr(name.Start, name.Run.Last.End - name.Start));
+      // A line of the source's own text stays as it is: the name is made a
+      // string where the model keeps it.
+      const StringView text = line.substr(name.Start, name.Run.Last.End - name.Start);
+      if (t.LineStays()) {
+        path.Source = text;
+      } else {
+        path.Text = String(text);
+      }
       path.Count = name.PartCount;
       path.LastStart = name.LastStart - name.Start;
-      path.LastNameEnd = path.Text.size();
+      path.LastNameEnd = text.size();
       path.LastArgCount = 0;
       PassScannedRun(name.Run);
       return;
@@ -538,16 +545,12 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
   const int count = path.Count;
   String name(path.LastPart());
   const StringView lastName = StringView(name).substr(0, path.LastNameEnd - path.LastStart);
-  // The qualifier: the parts before the last one, without the "." between
-  // (the path's own text, cut to them).
-  String baseClass = std::move(path.Text);
-  baseClass.resize(path.LastStart - 1);
-  impl->SetBaseClass(baseClass);
-  // (Not one conditional expression: that would copy baseClass.)
+  // The qualifier: the parts before the last one, without the "." between.
+  impl->SetBaseClass(String(path.Whole().substr(0, path.LastStart - 1)));
   if (path.HasArity) {
     impl->SetRefBaseClass(path.Arity.substr(0, path.ArityLastStart - 1));
   } else {
-    impl->SetRefBaseClass(baseClass);
+    impl->SetRefBaseClass(impl->BaseClass());
   }
   if (path.LastArgCount > 0) impl->SetGenericName(String(lastName), path.LastArgCount);
   // Whatever happens, the body that follows belongs to the implementation.

@@ -327,6 +327,71 @@ TEST_F(DelphiRoutinesTest, ListsOverSeveralLinesReadFromTextAndFromLinesGiveTheS
   EXPECT_EQ(Messages().GetMsgCount(), 0) << ToUtf8(Messages().GetText());
 }
 
+// A plain routine name is read off its line in both readings: a text read
+// in place keeps it as a view until the model takes it, lines that are
+// copied (a string list) make it a string at once. Both give the same names,
+// qualifiers and models, for methods, procedures and implementations, also
+// where the name is read token by token (generics, blanks around a dot).
+TEST_F(DelphiRoutinesTest, RoutineNamesFromTextAndFromLinesGiveTheSameModel) {
+  struct Case {
+    const Char* heading;
+    const Char* name;
+    const Char* baseClass;
+    const Char* refBaseClass;
+  };
+  const Case cases[] = {
+      {u"procedure TA.Run;", u"Run", u"TA", u"TA"},
+      {u"function TA.TB.Get(A: Integer): Integer;", u"Get", u"TA.TB", u"TA.TB"},
+      {u"class procedure TOuterClassName.Make; static;", u"Make", u"TOuterClassName", u"TOuterClassName"},
+      {u"procedure TA.AMethodNameLongerThanAnyShortString;", u"AMethodNameLongerThanAnyShortString", u"TA", u"TA"},
+      {u"procedure TG<T>.Put(A: T);", u"Put", u"TG<T>", u"TG<>"},
+      {u"procedure TA . Spaced;", u"Spaced", u"TA", u"TA"},
+      {u"procedure Plain(A: Integer);", u"Plain", u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.heading));
+    const std::vector<String> lines = {
+        u"unit U;", u"interface",      u"type",   u"  TA = class", u"    procedure Declared(A: Integer); virtual;",
+        u"  end;",  u"implementation", c.heading, u"begin",        u"end;",
+        u"end."};
+    String text;
+    for (const String& line : lines) text += line + u"\n";
+    TStringList list;
+    for (const String& line : lines) list.Add(line);
+    for (const bool fromLines : {false, true}) {
+      SCOPED_TRACE(fromLines ? "from lines" : "from text");
+      if (fromLines) {
+        SetDelphiLanguageMode(dlmDelphi10_1Win32);
+        explorer_ = std::make_unique<TDelphiModuleExplorer>();
+        explorer_->ExploreText(&list, StringView());
+      } else {
+        Parse(text);
+      }
+      ASSERT_NE(Method(u"Declared"), nullptr);
+      EXPECT_EQ(Method(u"Declared")->Parameters(), u"A: Integer");
+      // (Undeclared qualifiers add the linking's messages.)
+      const TMethodImplItem* impl = Impl(c.name);
+      if (c.baseClass[0] == 0) {
+        EXPECT_EQ(impl, nullptr);
+        ASSERT_NE(Proc(c.name), nullptr);
+        EXPECT_EQ(Proc(c.name)->Parameters(), u"A: Integer");
+        continue;
+      }
+      ASSERT_NE(impl, nullptr);
+      EXPECT_EQ(impl->Name(), c.name);
+      EXPECT_EQ(impl->BaseClass(), c.baseClass);
+      EXPECT_EQ(impl->RefBaseClass(), c.refBaseClass);
+    }
+    // The whole models match too.
+    Parse(text);
+    const String fromText = DumpModel(Model(), &Messages());
+    SetDelphiLanguageMode(dlmDelphi10_1Win32);
+    explorer_ = std::make_unique<TDelphiModuleExplorer>();
+    explorer_->ExploreText(&list, StringView());
+    EXPECT_EQ(DumpModel(Model(), &Messages()), fromText);
+  }
+}
+
 // The parts of a heading that are scanned in place on their line (a plain
 // routine name, a simple parameter list, a plain result type, a simple
 // external clause) give the same model and messages as the same text read

@@ -30,6 +30,12 @@ constexpr const Char* kNotAProcDirective = u"Reserved word %d is not a proc dire
 constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplementation, kwVar,       kwConst,
                                        kwResourceString, kwType,      kwLabel,          kwThreadVar, kwConstructor,
                                        kwDestructor,     kwProcedure, kwFunction,       kwOperator,  kwDelayed};
+// The words an external clause ends at or refuses: its stop set and the
+// block keywords.
+constexpr TKeywordLetters kExternalStopLetters =
+    KeywordLettersOf(kExternalStopSet + TKeywordSet::Range(0, kLastBlockKeyword));
+// The words a plain dotted name refuses.
+constexpr TKeywordLetters kBlockKeywordLetters = KeywordLettersOf(TKeywordSet::Range(0, kLastBlockKeyword));
 
 // An external clause that starts at from (just after EXTERNAL) in
 // line and is simple: it ends with ";" on the same line and holds only
@@ -71,8 +77,8 @@ size_t ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode 
     } else {
       // A word, or what ends the scan.
       int id = kNoKeyword;
-      if (ScanRunWord(line, p, run, mode, id) != TRunWord::Word || kExternalStopSet.Contains(id) ||
-          (id != kNoKeyword && id <= kLastBlockKeyword)) {
+      if (ScanRunWord(line, p, run, mode, id, &kExternalStopLetters) != TRunWord::Word ||
+          kExternalStopSet.Contains(id) || (id != kNoKeyword && id <= kLastBlockKeyword)) {
         return npos;
       }
       continue;
@@ -105,8 +111,8 @@ void ScanPlainDottedName(StringView line, size_t from, TDelphiLanguageMode mode,
     if (p >= n) return;
     name.LastStart = p;
     int id = kNoKeyword;
-    if (ScanRunWord(line, p, name.Run, mode, id) != TRunWord::Word || name.Run.Last.Kind != TTokenKind::Identifier ||
-        (id != kNoKeyword && id <= kLastBlockKeyword)) {
+    if (ScanRunWord(line, p, name.Run, mode, id, &kBlockKeywordLetters) != TRunWord::Word ||
+        name.Run.Last.Kind != TTokenKind::Identifier || (id != kNoKeyword && id <= kLastBlockKeyword)) {
       return;
     }
     ++parts;

@@ -1031,6 +1031,7 @@ namespace {
 constexpr TKeywordSet kNeverBeforeBracket =
     TKeywordSet::Range(kwBegin, kwFinalization) + TKeywordSet::Range(kwResourceString, kwRecord) +
     TKeywordSet::Range(kwDispInterface, kwDestructor) + TKeywordSet{kwProperty, kwUses, kwInline};
+constexpr TKeywordLetters kNeverBeforeBracketLetters = KeywordLettersOf(kNeverBeforeBracket);
 
 // A parameter list that starts at open (just after its "(") in line and is
 // simple: it closes on the same line and holds only blanks, ASCII
@@ -1099,7 +1100,7 @@ TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguag
         if (c >= 128) return {};
         if (IsIdStart(c)) {
           int id = kNoKeyword;
-          e = ScanAsciiIdent(line, p, mode, id);
+          e = ScanAsciiIdent(line, p, mode, id, &kNeverBeforeBracketLetters);
           if (e == lex_detail::npos || kNeverBeforeBracket.Contains(id)) return {};
           ident0 = ident1;
           ident1 = TListToken{p, e, TTokenKind::Identifier};

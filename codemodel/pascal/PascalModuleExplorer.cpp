@@ -1167,29 +1167,7 @@ int ScanSimpleListLines(StringView text, StringView first, const TSimpleList& fi
 
 }  // namespace
 
-void TCustomPascalModuleExplorer::PassScannedRun(const TScannedRun& run) {
-  TPascalTokenizer& t = *tokenizer_;
-  // The current token is left as NextToken leaves it; that clears the
-  // pending prolog lines (outside attribute runs).
-  if (t.TokenTextStays() && t.LineStays()) [[likely]] {
-    // Only views are kept: all of it inline.
-    LeaveTokenAs<true>();
-    NoteScannedTokensAs<true>(run, t.LineView(), t.LineNo());
-  } else {
-    LeaveToken();
-    NoteScannedTokens(run, t.LineView(), t.LineNo());
-  }
-  t.TakeSymbolAt(run.Close);
-}
-
-void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, StringView line, int lineNo) {
-  if (tokenizer_->LineStays()) {
-    NoteScannedTokensAs<true>(run, line, lineNo);
-  } else {
-    NoteScannedTokensAs<false>(run, line, lineNo);
-  }
-}
-
+// Defined before its callers: a call before the definition is not inlined.
 template <bool kStays>
 [[gnu::always_inline]] inline void TCustomPascalModuleExplorer::NoteScannedTokensAs(const TScannedRun& run,
                                                                                     StringView line, int lineNo) {
@@ -1225,6 +1203,29 @@ template <bool kStays>
       prevTokenText_.assign(lastView);
       prevTokenView_ = prevTokenText_;
     }
+  }
+}
+
+void TCustomPascalModuleExplorer::PassScannedRun(const TScannedRun& run) {
+  TPascalTokenizer& t = *tokenizer_;
+  // The current token is left as NextToken leaves it; that clears the
+  // pending prolog lines (outside attribute runs).
+  if (t.TokenTextStays() && t.LineStays()) [[likely]] {
+    // Only views are kept: all of it inline.
+    LeaveTokenAs<true>();
+    NoteScannedTokensAs<true>(run, t.LineView(), t.LineNo());
+  } else {
+    LeaveToken();
+    NoteScannedTokens(run, t.LineView(), t.LineNo());
+  }
+  t.TakeSymbolAt(run.Close);
+}
+
+void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, StringView line, int lineNo) {
+  if (tokenizer_->LineStays()) {
+    NoteScannedTokensAs<true>(run, line, lineNo);
+  } else {
+    NoteScannedTokensAs<false>(run, line, lineNo);
   }
 }
 

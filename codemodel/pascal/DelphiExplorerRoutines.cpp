@@ -320,10 +320,13 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   const TMethodKind kind = MethodKindOfKeyword(keywordId);
   // No token is read while previous is in use.
   const StringView previous = PreviousTokenText();
+  // Its character when it is one (":", "="), else 0; the words it is
+  // compared with are looked at only at their lengths.
+  const Char symbol = previous.size() == 1 ? previous[0] : Char(0);
   // The type of a field, variable or parameter: the field reader skips it.
-  if (previous == u":") return;
+  if (symbol == u':') return;
   const bool atModelLevel = Container() == &ModelRef();
-  if (previous == u"=" && atModelLevel) {
+  if (symbol == u'=' && atModelLevel) {
     ParseProceduralType(kind, false, false);
     return;
   }
@@ -332,8 +335,8 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   // in a variable's type: read over it like a field's type. A routine of
   // its own never follows these words.
   const bool declarations = !InRoutineBody() && !InClassBody();
-  if (declarations &&
-      ((previous == u"=" && ContainerIsRoutine()) || SameText(previous, u"of") || SameText(previous, u"to"))) {
+  if (declarations && ((symbol == u'=' && ContainerIsRoutine()) ||
+                       (previous.size() == 2 && (SameText(previous, u"of") || SameText(previous, u"to"))))) {
     try {
       ParseProceduralType(kind, true, false);
     } catch (const ETokenError&) {
@@ -344,7 +347,7 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
     return;
   }
 
-  const bool classRoutine = SameText(previous, u"class") && SameText(Ident(0).Text, u"class");
+  const bool classRoutine = previous.size() == 5 && SameText(previous, u"class") && SameText(Ident(0).Text, u"class");
   const TItemPos keywordPos = CurrentPos();
   const int prolog = classRoutine ? Ident(0).PrologLine : keywordPos.PrologLine;
   TItemPos memberPos = classRoutine ? IdentItemPos(0) : keywordPos;

@@ -292,6 +292,60 @@ TScannedRun ScanPlainProceduralType(const TPascalTokenizer& t, size_t from, TDel
   }
 }
 
+// A plain property on the tokenizer's current line, from from (just after
+// PROPERTY): its name, ": Type" unless it is a redeclaration, READ and WRITE
+// specifiers, and the ";" (the run's close), each name plain and no block
+// keyword, as ParseProperty reads them; Read and Write are the last
+// specifier names of their kind (kind End when there is none). Close is npos
+// for anything else, which the token-by-token read takes: dotted, generic
+// or indexed names, array properties, the other specifiers, comments, a
+// property that goes on on the next line.
+struct TPlainProperty {
+  TScannedRun Run;
+  TScannedToken Name;
+  TScannedToken Type;
+  TScannedToken Read;
+  TScannedToken Write;
+};
+
+TPlainProperty ScanPlainProperty(StringView line, size_t from, TDelphiLanguageMode mode) {
+  const size_t n = line.size();
+  TPlainProperty property;
+  TScannedRun& run = property.Run;
+  size_t p = from;
+  int id = kNoKeyword;
+  // The next token is a name that is no block keyword: it becomes the run's
+  // last token, its keyword id is id.
+  const auto name = [&]() __attribute__((always_inline)) {
+    while (p < n && line[p] <= u' ') ++p;
+    return p < n && ScanRunWord(line, p, run, mode, id) == TRunWord::Word && run.Last.Kind == TTokenKind::Identifier &&
+           (id == kNoKeyword || id > kLastBlockKeyword);
+  };
+  // The next token is the one-character symbol c.
+  const auto symbol = [&](Char c) __attribute__((always_inline)) {
+    while (p < n && line[p] <= u' ') ++p;
+    return p < n && line[p] == c && !(c == u':' && p + 1 < n && line[p + 1] == u'=');
+  };
+  if (!name()) return {};
+  property.Name = run.Last;
+  if (symbol(u':')) {
+    run.Last = TScannedToken{p, p + 1, TTokenKind::Symbol};
+    ++p;
+    if (!name()) return {};
+    property.Type = run.Last;
+  }
+  for (;;) {
+    if (symbol(u';')) {
+      run.Close = p;
+      return property;
+    }
+    if (!name() || (id != kwRead && id != kwWrite)) return {};
+    TScannedToken& specifier = id == kwRead ? property.Read : property.Write;
+    if (!name()) return {};
+    specifier = run.Last;
+  }
+}
+
 std::unique_ptr<TModuleExplorer> CreateDelphiExplorer() { return std::make_unique<TDelphiModuleExplorer>(); }
 std::unique_ptr<TModuleExplorerOptions> CreateDelphiOptions() { return std::make_unique<TDelphiExplorerOptions>(); }
 
@@ -1655,26 +1709,55 @@ void TDelphiModuleExplorer::ParseProperty() {
   const bool classProperty = SameText(PreviousTokenText(), u"class") && SameText(Ident(0).Text, u"CLASS");
   const TItemPos pos = classProperty ? IdentItemPos(0) : CurrentPos();
   SetDeclState(cskUndefined);
-  if (NextToken() != TTokenKind::Identifier) return;
-  if (IsBlockKeyword()) UnexpectedToken();
+  // A plain property on the line of its keyword is scanned in place, under
+  // the conditions of PassScannedRun: its ";" is then current, as after the
+  // token-by-token read of its specifiers below.
+  TPascalTokenizer& t = Tokenizer();
+  TPlainProperty plain;
+  if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking()) {
+    plain = ScanPlainProperty(t.LineView(), t.Position(), Mode());
+  }
+  const bool inPlace = plain.Run.Close != StringView::npos;
+  const StringView line = t.LineView();
+  const auto text = [line](const TScannedToken& token) {
+    return String(line.substr(token.Start, token.End - token.Start));
+  };
+  if (!inPlace) {
+    if (NextToken() != TTokenKind::Identifier) return;
+    if (IsBlockKeyword()) UnexpectedToken();
+  }
   auto* property = new TPropertyItem(Container());
-  property->SetName(Token());
+  if (inPlace) {
+    property->SetName(text(plain.Name));
+  } else {
+    property->SetName(Token());
+  }
   PlaceItem(*property, pos);
   if (classProperty) property->SetDirective(prStatic, true);
   try {
-    NextToken();
-    if (IsBlockKeyword()) UnexpectedToken();
     bool redeclaration = true;
-    if (TokenIs(u"[")) {
-      property->SetArrayStr(Helper().ReadBracketed(u'[', u']', false));
-      property->SetDirective(prArray, true);
+    if (inPlace) {
+      if (plain.Type.Kind != TTokenKind::End) {
+        property->SetDataName(text(plain.Type));
+        redeclaration = false;
+      }
+      if (plain.Read.Kind != TTokenKind::End) property->SetReadSpec(text(plain.Read));
+      if (plain.Write.Kind != TTokenKind::End) property->SetWriteSpec(text(plain.Write));
+      PassScannedRun(plain.Run);
+    } else {
       NextToken();
       if (IsBlockKeyword()) UnexpectedToken();
-      if (!TokenIs(u":")) UnexpectedToken();
-    }
-    if (TokenIs(u":")) {
-      property->SetDataName(Helper().NextTypeName());
-      redeclaration = false;
+      if (TokenIs(u"[")) {
+        property->SetArrayStr(Helper().ReadBracketed(u'[', u']', false));
+        property->SetDirective(prArray, true);
+        NextToken();
+        if (IsBlockKeyword()) UnexpectedToken();
+        if (!TokenIs(u":")) UnexpectedToken();
+      }
+      if (TokenIs(u":")) {
+        property->SetDataName(Helper().NextTypeName());
+        redeclaration = false;
+      }
     }
     if (redeclaration) property->SetDirective(prOverride, true);
 

@@ -774,6 +774,91 @@ TEST_F(DelphiTypesTest, PropertyEndsAndErrors) {
   }
 }
 
+// Plain properties on the line of their keyword are scanned in place; with a
+// metrics handler active they are read token by token. Both give the same
+// model and messages, for the properties the scan takes and for those it
+// leaves to the token-by-token read, and the members after them are read
+// alike.
+TEST_F(DelphiTypesTest, PlainPropertiesScannedInPlaceMatchTokenByToken) {
+  const Char* const sections[] = {
+      // Taken by the scan: types, READ and WRITE in either order or twice,
+      // redeclarations, blanks, a class property, hints and DEFAULT after
+      // the ";".
+      u"  TA = class\n    property A: Integer read FA write SetA;\n    property B : string read FB ;\n"
+      u"    property C: TObject write SetC read FC;\n    property D;\n    property E read FE write SetE;\n"
+      u"    property F: Byte read F1 read F2;\n    class property G: Cardinal read FG;\n"
+      u"    property H: Word read FH; deprecated;\n    property I: Integer read FI; default;\n"
+      u"    property J: Integer read FJ;\n      default;\n    property Index: Integer read FIndex;\n"
+      u"    property K: _T1 read _F write _G;  // note\n    X: Integer;\n  end;",
+      // Left to the token-by-token read: the other specifiers, array,
+      // dotted, generic and indexed names, keywords as names, comments,
+      // literals, "&" and non-ASCII names, a property that goes on.
+      u"  TA = class\n    property A: Integer read FA default 0;\n    property B: Boolean read FB stored False;\n"
+      u"    property C: Integer index 1 read GetC;\n    property D[I: Integer]: TObject read GetD; default;\n"
+      u"    property E: System.TObject read FE;\n    property F: TList<Integer> read FF;\n"
+      u"    property G: Integer read FRec.G;\n    property H: Integer read FArr[0];\n"
+      u"    property I: Integer {c} read FI;\n    property &Type: Integer read FType;\n"
+      u"    property T\u00e9: Integer read FT;\n    property J: Integer\n      read FJ;\n"
+      u"    property K: Integer read FK nodefault;\n    property L: IA read FL implements IA;\n"
+      u"    property M: Integer read FM write;\n    property N: Integer read 12;\n    X: Integer;\n  end;",
+      // Errors and ends without ";": block keywords as names and types, a
+      // missing ";" before the next member, the end of the class and of the
+      // text.
+      u"  TA = class\n    property begin: Integer read F;\n    X: Integer;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    property A: record read F;\n    X: Integer;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    property A: Integer read type;\n    X: Integer;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    property A: Integer read FA\n    procedure P;\n    property B: Integer read FB end;",
+      u"  TA = class\n    property A: Integer := 1;\n    X: Integer;\n  end;\n  TB = Integer;",
+      u"  TA = class\n    property A: Integer read FA",
+  };
+  for (const Char* section : sections) {
+    SCOPED_TRACE(ToUtf8(section));
+    ParseTypes(section);
+    const String inPlace = DumpModel(Model(), &Messages());
+    {
+      const test::TokenByTokenReading tokenByToken;
+      ParseTypes(section);
+    }
+    EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(inPlace));
+  }
+  // The readings as such.
+  ParseTypes(sections[0]);
+  EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  struct Case {
+    const Char* name;
+    const char* type;
+    const char* read;
+    const char* write;
+    bool redeclaration;
+  };
+  const Case cases[] = {
+      {u"A", "Integer", "FA", "SetA", false},
+      {u"B", "string", "FB", "", false},
+      {u"C", "TObject", "FC", "SetC", false},
+      {u"D", "", "", "", true},
+      {u"E", "", "FE", "SetE", true},
+      {u"F", "Byte", "F2", "", false},
+      {u"Index", "Integer", "FIndex", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    const auto* property = Find<TPropertyItem>(c.name, TCodeItems{ckProperty});
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(ToUtf8(property->DataNameField()), c.type);
+    EXPECT_EQ(ToUtf8(property->ReadSpec()), c.read);
+    EXPECT_EQ(ToUtf8(property->WriteSpec()), c.write);
+    EXPECT_EQ(property->HasPropertyDirective(prOverride), c.redeclaration);
+    EXPECT_EQ(property->EndLine(), property->LineNr());
+  }
+  const auto* a = Find<TPropertyItem>(u"A", TCodeItems{ckProperty});
+  EXPECT_EQ(a->EndPos(), static_cast<int>(String(u"    property A: Integer read FA write SetA;").size()));
+  EXPECT_TRUE(Find<TPropertyItem>(u"G", TCodeItems{ckProperty})->HasPropertyDirective(prStatic));
+  EXPECT_TRUE(Find<TPropertyItem>(u"I", TCodeItems{ckProperty})->HasPropertyDirective(prDefaultArray));
+  EXPECT_TRUE(Find<TPropertyItem>(u"J", TCodeItems{ckProperty})->HasPropertyDirective(prDefaultArray));
+  EXPECT_EQ(Find(u"H")->HintDirectivesField(), THintDirectives{hdDeprecated});
+  EXPECT_EQ(ToUtf8(Find<TFieldItem>(u"X", TCodeItems{ckField})->DataNameField()), "Integer");
+}
+
 TEST_F(DelphiTypesTest, EventsReplaceProperties) {
   ParseTypes(
       u"TMyEvent = procedure(Sender: TObject) of object;\n"

@@ -1,5 +1,6 @@
 #include "codemodel/base/DataTypes.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <shared_mutex>
@@ -68,6 +69,14 @@ constexpr DataTypeInfo kDataTypes[kDataTypeCount] = {
     {u"Void", u"void", u""},
 };
 
+// The Pascal names as views: a look-up compares their lengths before their
+// letters.
+constexpr std::array<StringView, kDataTypeCount> kPascalNames = [] {
+  std::array<StringView, kDataTypeCount> names{};
+  for (int i = 0; i < kDataTypeCount; ++i) names[i] = kDataTypes[i].pascal;
+  return names;
+}();
+
 bool InRange(TDataType dataType) { return static_cast<int>(dataType) < kDataTypeCount; }
 
 const DataTypeInfo& Info(TDataType dataType) { return kDataTypes[static_cast<int>(dataType)]; }
@@ -117,7 +126,10 @@ TDataType PascalDataTypeOf(StringView name) {
   if (name.size() <= 3) return TDataType::dtUser;
   for (int i = 0; i < kDataTypeCount; ++i) {
     const auto dataType = static_cast<TDataType>(i);
-    if (dataType != TDataType::_dtClass && SameText(name, kDataTypes[i].pascal)) return dataType;
+    const StringView candidate = kPascalNames[i];
+    if (candidate.size() == name.size() && dataType != TDataType::_dtClass && SameText(name, candidate)) {
+      return dataType;
+    }
   }
   return TDataType::dtUser;
 }

@@ -46,6 +46,18 @@ class DelphiTypesTest : public test::PascalParserTest {
   }
   // The item's line as the dump prints it.
   static std::string Dump(const TCodeItem& item) { return ToUtf8(DumpItemLine(item)); }
+  // Parses the types as they are and again with a metrics handler active,
+  // which reads every token one by one, and expects the same model and
+  // messages.
+  void ExpectSameTokenByToken(const Char* types, TDelphiLanguageMode mode = dlmDelphi10_1Win32) {
+    ParseTypes(types, mode);
+    const String scanned = DumpModel(Model(), &Messages());
+    {
+      const test::TokenByTokenReading tokenByToken;
+      ParseTypes(types, mode);
+    }
+    EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(scanned));
+  }
 };
 
 // ---- type definitions ----------------------------------------------------------------------
@@ -496,13 +508,7 @@ TEST_F(DelphiTypesTest, TypesScannedInPlaceMatchTokenByToken) {
   };
   for (const Char* section : sections) {
     SCOPED_TRACE(ToUtf8(section));
-    ParseTypes(section);
-    const String inPlace = DumpModel(Model(), &Messages());
-    {
-      const test::TokenByTokenReading tokenByToken;
-      ParseTypes(section);
-    }
-    EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(inPlace));
+    ExpectSameTokenByToken(section);
   }
   // The texts as such.
   ParseTypes(sections[0]);
@@ -568,13 +574,7 @@ TEST_F(DelphiTypesTest, ProceduralFieldTypesReadInPlaceMatchTokenByToken) {
   for (const TDelphiLanguageMode mode : {dlmDelphi10_1Win32, dlmDelphi7Win32}) {
     for (const Char* section : sections) {
       SCOPED_TRACE(ToUtf8(section));
-      ParseTypes(section, mode);
-      const String inPlace = DumpModel(Model(), &Messages());
-      {
-        const test::TokenByTokenReading tokenByToken;
-        ParseTypes(section, mode);
-      }
-      EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(inPlace));
+      ExpectSameTokenByToken(section, mode);
     }
   }
   // The texts as such.
@@ -813,13 +813,7 @@ TEST_F(DelphiTypesTest, PlainPropertiesScannedInPlaceMatchTokenByToken) {
   };
   for (const Char* section : sections) {
     SCOPED_TRACE(ToUtf8(section));
-    ParseTypes(section);
-    const String inPlace = DumpModel(Model(), &Messages());
-    {
-      const test::TokenByTokenReading tokenByToken;
-      ParseTypes(section);
-    }
-    EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(inPlace));
+    ExpectSameTokenByToken(section);
   }
   // The readings as such.
   ParseTypes(sections[0]);

@@ -555,7 +555,13 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   // other token (numbers, literals, comments, directives, and "&" and '"',
   // whose kinds the modes decide), which NextToken then reads. Changes
   // nothing.
-  TTokenKind PeekPlainToken(std::size_t from, std::size_t& start, std::size_t& end) const;
+  TTokenKind PeekPlainToken(std::size_t from, std::size_t& start, std::size_t& end) const {
+    return PeekPlainToken(line_, from, start, end);
+  }
+  // The same over line, the current line's view, for a reader that keeps it
+  // in hand while it passes over the line's tokens (LineView; it stays valid
+  // until the tokenizer reads another line).
+  static TTokenKind PeekPlainToken(StringView line, std::size_t from, std::size_t& start, std::size_t& end);
   // For the same reader, at a start where PeekPlainToken returned End before
   // a digit, "$", "#" or "'": makes the number or literal there the current
   // token, scanned as NextToken scans it (its text, kind and number kind),
@@ -599,50 +605,39 @@ class TPascalTokenizer : public TQoBaseTokenizer {
 };
 
 // Inline: the explorer calls it for every token of a run it passes over.
-[[gnu::always_inline]] inline TTokenKind TPascalTokenizer::PeekPlainToken(std::size_t from, std::size_t& start,
-                                                                          std::size_t& end) const {
-  const Char* s = line_.data();
-  const std::size_t n = line_.size();
+[[gnu::always_inline]] inline TTokenKind TPascalTokenizer::PeekPlainToken(StringView line, std::size_t from,
+                                                                          std::size_t& start, std::size_t& end) {
+  const Char* s = line.data();
+  const std::size_t n = line.size();
   std::size_t p = from;
-  while (p < n && s[p] <= u' ') ++p;
+  for (;; ++p) {
+    if (p >= n) {
+      start = p;
+      return TTokenKind::End;
+    }
+    if (s[p] > u' ') break;
+  }
   start = p;
-  if (p >= n) return TTokenKind::End;
   const Char c = s[p];
-  if (lex_detail::IsIdStart(c)) {
+  // Every character from 128 up that is no letter is a symbol of its own.
+  std::uint8_t first = lex_detail::kFirstSymbol;
+  if (c < 128) {
+    first = lex_detail::kPascalFirst[c];
+  } else if (IsLetter(c)) {
+    first = lex_detail::kFirstName;
+  }
+  if (first == lex_detail::kFirstName) {
     end = lex_detail::SkipIdChars(s, p + 1, n);
     return TTokenKind::Identifier;
   }
-  const Char d = p + 1 < n ? s[p + 1] : Char(0);
   std::size_t len = 1;
-  switch (c) {
+  if (first == lex_detail::kFirstPair) {
+    len = lex_detail::PascalSymbolLength(c, p + 1 < n ? s[p + 1] : Char(0));
+  } else if (first == lex_detail::kFirstOpen) {
+    if (p + 1 < n && s[p + 1] == (c == u'(' ? u'*' : u'/')) return TTokenKind::End;
+  } else if (first != lex_detail::kFirstSymbol) {
     // Numbers, literals, comments, directives, "&" and '"': NextToken's.
-    case u'$':
-    case u'0':
-    case u'1':
-    case u'2':
-    case u'3':
-    case u'4':
-    case u'5':
-    case u'6':
-    case u'7':
-    case u'8':
-    case u'9':
-    case u'#':
-    case u'\'':
-    case u'"':
-    case u'&':
-    case u'{': return TTokenKind::End;
-    case u'(':
-      if (d == u'*') return TTokenKind::End;
-      break;
-    case u'/':
-      if (d == u'/') return TTokenKind::End;
-      break;
-    case u'.':
-    case u':':
-    case u'<':
-    case u'>': len = lex_detail::PascalSymbolLength(c, d); break;
-    default: break;
+    return TTokenKind::End;
   }
   end = p + len;
   return TTokenKind::Symbol;

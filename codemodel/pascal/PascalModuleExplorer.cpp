@@ -23,34 +23,35 @@ namespace qor {
 
 namespace {
 
-// For each first letter the lengths its block keywords have (bit n: a block
-// keyword of n characters), MayBeBlockKeyword's quick refusal of most
-// identifiers.
-struct TBlockLetterIndex {
-  uint16_t LengthMask[26] = {};
+// For each ASCII character, in either case, the lengths of the block
+// keywords it starts (bit n: a block keyword of n characters, 3 .. 14), the
+// passive loops' quick refusal of most names before a look-up.
+struct TBlockFirstChars {
+  uint16_t LengthMask[128] = {};
 };
 
-constexpr TBlockLetterIndex BuildBlockLetterIndex() {
-  TBlockLetterIndex index;
+constexpr TBlockFirstChars BuildBlockFirstChars() {
+  TBlockFirstChars index;
   for (int id = 0; id <= kLastBlockKeyword; ++id) {
     const char* w = keyword_detail::kKeywordWords[id];
-    const int l = w[0] - 'A';
-    index.LengthMask[l] = static_cast<uint16_t>(index.LengthMask[l] | (1u << keyword_detail::WordLength(w)));
+    const auto bit = static_cast<uint16_t>(1u << keyword_detail::WordLength(w));
+    index.LengthMask[w[0] & 0x7F] = static_cast<uint16_t>(index.LengthMask[w[0] & 0x7F] | bit);
+    index.LengthMask[(w[0] | 0x20) & 0x7F] = static_cast<uint16_t>(index.LengthMask[(w[0] | 0x20) & 0x7F] | bit);
   }
   return index;
 }
 
-constexpr TBlockLetterIndex kBlockLetterIndex = BuildBlockLetterIndex();
+constexpr TBlockFirstChars kBlockFirstChars = BuildBlockFirstChars();
 
-constexpr Char UpperAscii(Char c) { return (c >= u'a' && c <= u'z') ? static_cast<Char>(c - 32) : c; }
+// A name of n characters (n > 0) that starts with first may be a block
+// keyword (false: it is none in any mode).
+[[gnu::always_inline]] inline bool MayBeBlockKeywordStart(Char first, size_t n) {
+  return n < 16 && first < 128 && ((kBlockFirstChars.LengthMask[first] >> n) & 1u) != 0;
+}
 
 // MayBeBlockKeyword, inlined into the loops of this file.
 [[gnu::always_inline]] inline bool MayBeBlockKeywordHere(StringView word) {
-  const size_t n = word.size();
-  if (n <= 2 || n > 14) return false;
-  const Char first = UpperAscii(word[0]);
-  if (first < u'A' || first > u'Z') return false;
-  return ((kBlockLetterIndex.LengthMask[first - u'A'] >> n) & 1u) != 0;
+  return !word.empty() && MayBeBlockKeywordStart(word[0], word.size());
 }
 
 std::atomic<TMetricsHandlerFactory> gMetricsHandlerClass{nullptr};
@@ -720,98 +721,153 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
 
 bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancelled, bool polled, bool numbers) {
   TPascalTokenizer& t = *tokenizer_;
-  // The last token passed over: LeaveToken's record of it is written when
-  // the run ends (its identifier history at once).
-  TTokenKind leftKind = TTokenKind::End;
-  StringView leftView;
-  int leftLine = 0;
-  int leftColumn = 0;
-  const auto leaveLast = [&] {
-    if (leftKind == TTokenKind::End) return;
-    prevTokenKind_ = leftKind;
-    prevTokenView_ = leftView;
-    lastTokenLine_ = leftLine;
-    lastTokenCol_ = leftColumn;
-  };
+  const TDelphiLanguageMode mode = mode_;
+  const bool attributes = attributesAllowed_;
+  StringView line = t.LineView();
+  int lineNo = t.LineNo();
   std::size_t from = t.Position();
   std::size_t start = 0;
+  // What LeaveToken records of the tokens passed over is kept here and
+  // written when the run ends (or the progress handler is called): by then
+  // only the last token counts, and the last two names. The last token
+  // passed on this line is line[lineLeftStart, from); left is the last one
+  // of an earlier line.
+  struct TLeftToken {
+    TTokenKind Kind = TTokenKind::End;
+    StringView View;
+    int Line = 0;
+    int Column = 0;
+  };
+  TLeftToken left;
+  TTokenKind lineLeftKind = TTokenKind::End;
+  std::size_t lineLeftStart = 0;
+  // The names passed since the records were last written, the newest at
+  // names[(nameCount - 1) & 1].
+  struct TPassedName {
+    StringView View;
+    int Line;
+    int Column;
+    int PrologLine;
+  };
+  TPassedName names[2];  // each written before it is read
+  std::size_t nameCount = 0;
+  // The prolog line a name passed now takes: the pending lines' until a
+  // token clears them. Below 0 the pending lines are cleared when the
+  // records are written (they are both -1 already when it starts so).
+  int prolog = PrologLine();
+  const auto writeRecords = [&]() __attribute__((always_inline)) {
+    if (lineLeftKind != TTokenKind::End) {
+      prevTokenKind_ = lineLeftKind;
+      prevTokenView_ = StringView(line.data() + lineLeftStart, from - lineLeftStart);
+      lastTokenLine_ = lineNo;
+      lastTokenCol_ = static_cast<int>(from) + 1;
+    } else if (left.Kind != TTokenKind::End) {
+      prevTokenKind_ = left.Kind;
+      prevTokenView_ = left.View;
+      lastTokenLine_ = left.Line;
+      lastTokenCol_ = left.Column;
+    }
+    if (nameCount > 0) {
+      namePassed = true;
+      for (std::size_t i = nameCount < 2 ? nameCount - 1 : nameCount - 2; i < nameCount; ++i) {
+        const TPassedName& name = names[i & 1];
+        identTop_ ^= 1;
+        TIdentPos& entry = idents_[identTop_];
+        identViews_[identTop_] = name.View;
+        identPending_[identTop_] = true;
+        entry.Line = name.Line;
+        entry.Column = name.Column;
+        entry.PrologLine = name.PrologLine;
+      }
+      nameCount = 0;
+    }
+    if (prolog < 0) ClearPendingLines();
+  };
   for (;;) {
     std::size_t end = 0;
-    const TTokenKind kind = t.PeekPlainToken(from, start, end);
+    const TTokenKind kind = TPascalTokenizer::PeekPlainToken(line, from, start, end);
     if (kind == TTokenKind::End) {
       // The line ends (the next is read as NextToken reads it), or a token
       // for NextToken follows.
-      if (start >= t.LineView().size()) {
+      if (start >= line.size()) {
+        if (lineLeftKind != TTokenKind::End) {
+          left = {lineLeftKind, StringView(line.data() + lineLeftStart, from - lineLeftStart), lineNo,
+                  static_cast<int>(from) + 1};
+          lineLeftKind = TTokenKind::End;
+        }
         if (!t.NextLine(true)) break;
+        line = t.LineView();
+        lineNo = t.LineNo();
         from = t.Position();
+        // An empty line may have dropped the pending comment line.
+        if (prolog >= 0) prolog = PrologLine();
         continue;
       }
       // Numbers and literals are passed over here too; NextToken leaves
       // the pending prolog lines and the identifier history alone for them.
-      if (!numbers || !TPascalTokenizer::StartsNumberOrLiteral(t.LineView()[start])) break;
+      if (!numbers || !TPascalTokenizer::StartsNumberOrLiteral(line[start])) break;
       const TTokenKind taken = t.TakeNumberOrLiteralAt(start);
       // An unclosed literal: NextToken reads it again and reports it.
       if (taken != TTokenKind::Number && taken != TTokenKind::Literal) break;
       if (polled) {
         // The handler sees the parse as NextToken leaves it (the number or
         // literal current).
-        leaveLast();
-        if (PollCancel(t.LineNo())) {
+        writeRecords();
+        if (PollCancel(lineNo)) {
           cancelled = true;
           return true;
         }
       }
-      end = t.Position();
-      leftKind = taken;
-      leftView = StringView(t.LineView().data() + start, end - start);
-      leftLine = t.LineNo();
-      leftColumn = static_cast<int>(end) + 1;
-      from = end;
+      lineLeftKind = taken;
+      lineLeftStart = start;
+      from = t.Position();
       continue;
     }
-    // start < end <= the line's length (PeekPlainToken).
-    const StringView view(t.LineView().data() + start, end - start);
-    // What NextToken does when it reads the token, and whether it ends the run.
+    // start < end <= the line's length (PeekPlainToken). What NextToken does
+    // when it reads the token, and whether it ends the run.
+    const Char first = line[start];
     if (kind == TTokenKind::Identifier) {
-      if (const int id = BlockKeywordName(view, mode_); id != kNoKeyword) {
-        leaveLast();
-        t.TakeTokenAt(start, end, kind);
-        SeedDirectiveKeyword(id);
-        return true;
+      if (MayBeBlockKeywordStart(first, end - start)) {
+        if (const int id = LookupBlockKeyword(StringView(line.data() + start, end - start), mode); id != kNoKeyword) {
+          writeRecords();
+          t.TakeTokenAt(start, end, kind);
+          SeedDirectiveKeyword(id);
+          return true;
+        }
       }
-      namePassed = true;
-    } else if (NoteSymbol(view)) {
-      leaveLast();
+    } else if (!attributes) {
+      prolog = -1;
+    } else if (first == u'[') {
+      // An attribute starts (NoteSymbol).
+      writeRecords();
       t.TakeTokenAt(start, end, kind);
+      NoteSymbol(t.TokenView());
       return true;
+    } else if (first != u']') {
+      prolog = -1;
     }
     if (polled) {
       // The handler sees the parse as NextToken leaves it.
-      leaveLast();
+      if (kind == TTokenKind::Identifier) namePassed = true;
+      writeRecords();
       t.TakeTokenAt(start, end, kind);
-      if (PollCancel(t.LineNo())) {
+      if (PollCancel(lineNo)) {
         cancelled = true;
         return true;
       }
     }
     // LeaveToken of this token.
-    leftKind = kind;
-    leftView = view;
-    leftLine = t.LineNo();
-    leftColumn = static_cast<int>(end) + 1;
+    lineLeftKind = kind;
+    lineLeftStart = start;
     if (kind == TTokenKind::Identifier) {
-      identTop_ ^= 1;
-      TIdentPos& entry = idents_[identTop_];
-      identViews_[identTop_] = view;
-      identPending_[identTop_] = true;
-      entry.Line = leftLine;
-      entry.Column = leftColumn;
-      entry.PrologLine = PrologLine();
-      ClearPendingLines();
+      names[nameCount & 1] =
+          TPassedName{StringView(line.data() + start, end - start), lineNo, static_cast<int>(end) + 1, prolog};
+      ++nameCount;
+      prolog = -1;
     }
     from = end;
   }
-  leaveLast();
+  writeRecords();
   t.SkipTo(start);
   return false;
 }

@@ -675,7 +675,8 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
   const bool numbers = t.NumberMode() && (skipKinds_ * kValueKinds).Empty() && t.SkipKinds().Empty();
   const auto passPlainRun = [&] {
     return plainRuns && attributeDepth_ == 0 && !t.Marking() && !BrokenCopiesPending() &&
-           PassPlainTokens(namePassed, cancelled, polled, numbers);
+           (polled ? PassPlainTokens<true>(namePassed, cancelled, numbers)
+                   : PassPlainTokens<false>(namePassed, cancelled, numbers));
   };
   if (passPlainRun()) return t.TokenKind();
   for (;;) {
@@ -719,7 +720,8 @@ TTokenKind TCustomPascalModuleExplorer::SkipPassiveTokens(bool& namePassed, bool
   }
 }
 
-bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancelled, bool polled, bool numbers) {
+template <bool kPolled>
+bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancelled, bool numbers) {
   TPascalTokenizer& t = *tokenizer_;
   const TDelphiLanguageMode mode = mode_;
   const bool attributes = attributesAllowed_;
@@ -749,7 +751,7 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
     int Column;
     int PrologLine;
   };
-  TPassedName names[2];  // each written before it is read
+  TPassedName names[2]{};
   std::size_t nameCount = 0;
   // The prolog line a name passed now takes: the pending lines' until a
   // token clears them. Below 0 the pending lines are cleared when the
@@ -809,7 +811,7 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
       const TTokenKind taken = t.TakeNumberOrLiteralAt(start);
       // An unclosed literal: NextToken reads it again and reports it.
       if (taken != TTokenKind::Number && taken != TTokenKind::Literal) break;
-      if (polled) {
+      if constexpr (kPolled) {
         // The handler sees the parse as NextToken leaves it (the number or
         // literal current).
         writeRecords();
@@ -846,7 +848,7 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
     } else if (first != u']') {
       prolog = -1;
     }
-    if (polled) {
+    if constexpr (kPolled) {
       // The handler sees the parse as NextToken leaves it.
       if (kind == TTokenKind::Identifier) namePassed = true;
       writeRecords();

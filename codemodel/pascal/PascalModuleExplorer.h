@@ -331,7 +331,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // current (the one to return, or the one polled when cancelled); false
   // when the next token is one for NextToken: the tokens passed are left and
   // the tokenizer reads on from it.
-  bool PassPlainTokens(bool& namePassed, bool& cancelled, bool polled, bool numbers);
+  // kPolled: a progress handler is called after each token passed over.
+  template <bool kPolled>
+  bool PassPlainTokens(bool& namePassed, bool& cancelled, bool numbers);
 
   // NextToken with the directives-harmless flag false for this one call.
   TTokenKind NextTokenRaw();

@@ -630,14 +630,15 @@ class TPascalTokenizer : public TQoBaseTokenizer {
     end = lex_detail::SkipIdChars(s, p + 1, n);
     return TTokenKind::Identifier;
   }
+  // The one-character symbols first: most symbols are.
   std::size_t len = 1;
-  if (first == lex_detail::kFirstPair) {
-    len = lex_detail::PascalSymbolLength(c, p + 1 < n ? s[p + 1] : Char(0));
-  } else if (first == lex_detail::kFirstOpen) {
-    if (p + 1 < n && s[p + 1] == (c == u'(' ? u'*' : u'/')) return TTokenKind::End;
-  } else if (first != lex_detail::kFirstSymbol) {
-    // Numbers, literals, comments, directives, "&" and '"': NextToken's.
-    return TTokenKind::End;
+  if (first != lex_detail::kFirstSymbol) {
+    if (first == lex_detail::kFirstPair) {
+      len = lex_detail::PascalSymbolLength(c, p + 1 < n ? s[p + 1] : Char(0));
+    } else if (first != lex_detail::kFirstOpen || (p + 1 < n && s[p + 1] == (c == u'(' ? u'*' : u'/'))) {
+      // Numbers, literals, comments, directives, "&" and '"': NextToken's.
+      return TTokenKind::End;
+    }
   }
   end = p + len;
   return TTokenKind::Symbol;

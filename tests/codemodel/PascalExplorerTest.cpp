@@ -874,5 +874,136 @@ TEST_F(PascalExplorerTest, PassiveRunsStopOnlyAtBlockKeywords) {
   EXPECT_NE(messages[0].find("Invalid token"), std::string::npos) << messages[0];
 }
 
+// Reads through the passive loops only (SkipPassiveTokens, as
+// PassiveKeywordProbe) and records, at each token they stop at and at each
+// progress call, what NextToken leaves of the tokens passed over: the
+// identifier history, the previous token and the pending prolog line.
+class PassiveRecordProbe : public MetricsProbe {
+ public:
+  using MetricsProbe::MetricsProbe;
+  void ParseDeclarations(bool& cancelled) override {
+    cancelled = false;
+    for (;;) {
+      bool namePassed = false;
+      const TTokenKind kind = SkipPassiveTokens(namePassed, cancelled);
+      if (cancelled || kind == TTokenKind::End) break;
+      stops.push_back(ToUtf8(Token()) + (namePassed ? " after names " : " ") + Records());
+    }
+  }
+  void Polled() { polls.push_back(ToUtf8(Token()) + " " + Records()); }
+  std::vector<std::string> stops;
+  std::vector<std::string> polls;
+
+ private:
+  std::string Records() const {
+    std::string records;
+    for (int i = 1; i >= 0; --i) {
+      records += ToUtf8(Ident(i).Text) + "@" + std::to_string(Ident(i).Line) + ":" + std::to_string(IdentColumn(i)) +
+                 "/" + std::to_string(Ident(i).PrologLine) + " ";
+    }
+    return records + "prev " + ToUtf8(String(PreviousTokenText())) + "@" + std::to_string(LastTokenLine()) + ":" +
+           std::to_string(LastTokenColumn()) + " prolog " + std::to_string(PrologLine());
+  }
+};
+
+// The passive loops pass over runs of names and symbols off the lines and
+// write what NextToken would have left of them only when the run ends (or
+// before a progress call): the last two names (with their prolog lines), the
+// last token, and the pending prolog lines a name or symbol cleared. They
+// must leave what the token-by-token read leaves: read in place without and
+// with a progress handler, over copied lines and through NextToken for the
+// metrics, at the same stops and the same progress calls. The texts put the
+// last token on an earlier line than the stop, numbers and literals last,
+// comments and attributes before names ("]" clears no pending line where
+// attributes are allowed), blank lines (which may drop the pending comment
+// line), runs cut by comments, non-ASCII names and symbols, and a text that
+// ends inside a run.
+TEST_F(PascalExplorerTest, PassiveRunsLeaveWhatTokenByTokenLeaves) {
+  struct Case {
+    const char* text;
+    const char* firstStop;  // the first stop's record, read in place without a progress handler
+  };
+  const Case cases[] = {
+      {"a b c begin", "begin after names b@1:3/-1 c@1:5/-1 prev c@1:6 prolog -1"},
+      {"; a end", "end after names @0:0/-1 a@1:3/-1 prev a@1:4 prolog -1"},
+      {"x := y + 1;\r\n  z := 'q'#13;\r\n\r\nend", "end after names y@1:6/-1 z@2:3/-1 prev ;@2:15 prolog -1"},
+      {"x 1 y 'z'\r\n  $1F 2.5e3 begin", "begin after names x@1:1/-1 y@1:5/-1 prev 2.5e3@2:12 prolog -1"},
+      {"{ doc }\r\n] Foo Bar;\r\n\r\nvar", "var after names Foo@2:3/0 Bar@2:7/-1 prev ;@2:11 prolog -1"},
+      {"{ doc }\r\n]\r\n\r\n\r\n  Foo\r\nbegin", "begin after names @0:0/-1 Foo@5:3/0 prev Foo@5:6 prolog -1"},
+      {"{ doc }\r\n1 ] y end", nullptr},
+      {"{ doc }\r\n1 'a' y end", "end after names @0:0/-1 y@2:7/0 prev y@2:8 prolog -1"},
+      {"; [Attr] Name ] x begin", "[ @0:0/-1 @0:0/-1 prev ;@1:2 prolog 0"},
+      {"p.q.r\r\n  (s) // c\r\n t end", "end after names s@2:4/-1 t@3:2/-1 prev t@3:3 prolog -1"},
+      {"p { c } q (* d *) r {$R+} s begin", "begin after names r@1:19/-1 s@1:27/-1 prev s@1:28 prolog -1"},
+      {"F\u00e9 := \u00df \u00a7 x\u0394y; end",
+       "end after names \u00df@1:7/-1 x\u0394y@1:11/-1 prev ;@1:15 prolog -1"},
+      {"abcdefghijklmnopqrstuvwxyz0123 := abcdefghijklmnopq;\r\nbegin",
+       "begin after names abcdefghijklmnopqrstuvwxyz0123@1:1/-1 abcdefghijklmnopq@1:35/-1 prev ;@1:53 prolog -1"},
+      {"a := b", nullptr},
+  };
+  const auto run = [&](const Case& c, int way, bool emptyLines, TDelphiLanguageMode mode) {
+    const String text = FromUtf8(c.text);
+    TStringList lines;
+    lines.SetText(text);
+    Options().SetEmptyLineUnassociatesComment(emptyLines);
+    SetDelphiLanguageMode(mode);
+    auto probe = std::make_unique<PassiveRecordProbe>(way == 3);
+    probe->SetExploreLevel(1);
+    PassiveRecordProbe* polled = probe.get();
+    if (way != 0) probe->OnProgress = [polled](int, bool&) { polled->Polled(); };
+    probe->ExploreText(way == 2 ? &lines : nullptr, text);
+    return probe;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const bool emptyLines : {false, true}) {
+      for (const TDelphiLanguageMode mode : {dlmDelphi10_1Win32, dlmDelphi7Win32}) {
+        SCOPED_TRACE(std::to_string(emptyLines) + " " + std::to_string(static_cast<int>(mode)));
+        const std::unique_ptr<PassiveRecordProbe> fast = run(c, 0, emptyLines, mode);
+        const std::unique_ptr<PassiveRecordProbe> polled = run(c, 1, emptyLines, mode);
+        const std::unique_ptr<PassiveRecordProbe> copied = run(c, 2, emptyLines, mode);
+        const std::unique_ptr<PassiveRecordProbe> metrics = run(c, 3, emptyLines, mode);
+        EXPECT_EQ(fast->stops, copied->stops);
+        EXPECT_EQ(polled->stops, copied->stops);
+        EXPECT_EQ(metrics->stops, copied->stops);
+        EXPECT_EQ(polled->polls, copied->polls);
+        EXPECT_EQ(metrics->polls, copied->polls);
+        EXPECT_FALSE(copied->polls.empty());
+        if (c.firstStop != nullptr && !emptyLines && mode == dlmDelphi10_1Win32) {
+          ASSERT_FALSE(fast->stops.empty());
+          EXPECT_EQ(fast->stops[0], c.firstStop);
+        }
+      }
+    }
+  }
+  // What the prolog rules make of some of the cases above: a blank line
+  // drops the pending comment line only when the option asks for it, "]"
+  // keeps it only where attributes are allowed, and an attribute's line goes
+  // to the first name after it.
+  struct PrologCase {
+    const char* text;
+    bool emptyLines;
+    TDelphiLanguageMode mode;
+    std::size_t stop;
+    const char* record;
+  };
+  const PrologCase prologCases[] = {
+      {"{ doc }\r\n]\r\n\r\n\r\n  Foo\r\nbegin", true, dlmDelphi10_1Win32, 0,
+       "begin after names @0:0/-1 Foo@5:3/-1 prev Foo@5:6 prolog -1"},
+      {"{ doc }\r\n1 ] y end", false, dlmDelphi10_1Win32, 0, "end after names @0:0/-1 y@2:5/0 prev y@2:6 prolog -1"},
+      {"{ doc }\r\n1 ] y end", false, dlmDelphi7Win32, 0, "end after names @0:0/-1 y@2:5/-1 prev y@2:6 prolog -1"},
+      {"; [Attr] Name ] x begin", false, dlmDelphi10_1Win32, 1,
+       "begin after names Name@1:10/0 x@1:17/-1 prev x@1:18 prolog -1"},
+      {"; [Attr] Name ] x begin", false, dlmDelphi7Win32, 0,
+       "begin after names Name@1:10/-1 x@1:17/-1 prev x@1:18 prolog -1"},
+  };
+  for (const PrologCase& c : prologCases) {
+    SCOPED_TRACE(c.text);
+    const std::unique_ptr<PassiveRecordProbe> fast = run(Case{c.text, nullptr}, 0, c.emptyLines, c.mode);
+    ASSERT_GT(fast->stops.size(), c.stop);
+    EXPECT_EQ(fast->stops[c.stop], c.record);
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -729,11 +729,11 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
   int lineNo = t.LineNo();
   std::size_t from = t.Position();
   std::size_t start = 0;
-  // What LeaveToken records of the tokens passed over is kept here and
-  // written when the run ends (or the progress handler is called): by then
-  // only the last token counts, and the last two names. The last token
-  // passed on this line is line[lineLeftStart, from); left is the last one
-  // of an earlier line.
+  // With a progress handler, each token is left (LeaveToken's records) as
+  // NextToken leaves it, for the handler to see. Without one, the records
+  // are kept here and written when the run ends: by then only the last token
+  // counts, and the last two names. The last token passed on this line is
+  // line[lineLeftStart, from); left is the last one of an earlier line.
   struct TLeftToken {
     TTokenKind Kind = TTokenKind::End;
     StringView View;
@@ -743,8 +743,7 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
   TLeftToken left;
   TTokenKind lineLeftKind = TTokenKind::End;
   std::size_t lineLeftStart = 0;
-  // The names passed since the records were last written, the newest at
-  // names[(nameCount - 1) & 1].
+  // The names passed, the newest at names[(nameCount - 1) & 1].
   struct TPassedName {
     StringView View;
     int Line;
@@ -758,32 +757,70 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
   // records are written (they are both -1 already when it starts so).
   int prolog = PrologLine();
   const auto writeRecords = [&]() __attribute__((always_inline)) {
-    if (lineLeftKind != TTokenKind::End) {
-      prevTokenKind_ = lineLeftKind;
-      prevTokenView_ = StringView(line.data() + lineLeftStart, from - lineLeftStart);
-      lastTokenLine_ = lineNo;
-      lastTokenCol_ = static_cast<int>(from) + 1;
-    } else if (left.Kind != TTokenKind::End) {
-      prevTokenKind_ = left.Kind;
-      prevTokenView_ = left.View;
-      lastTokenLine_ = left.Line;
-      lastTokenCol_ = left.Column;
+    if constexpr (!kPolled) {
+      if (lineLeftKind != TTokenKind::End) {
+        prevTokenKind_ = lineLeftKind;
+        prevTokenView_ = StringView(line.data() + lineLeftStart, from - lineLeftStart);
+        lastTokenLine_ = lineNo;
+        lastTokenCol_ = static_cast<int>(from) + 1;
+      } else if (left.Kind != TTokenKind::End) {
+        prevTokenKind_ = left.Kind;
+        prevTokenView_ = left.View;
+        lastTokenLine_ = left.Line;
+        lastTokenCol_ = left.Column;
+      }
+      if (nameCount > 0) {
+        namePassed = true;
+        for (std::size_t i = nameCount < 2 ? nameCount - 1 : nameCount - 2; i < nameCount; ++i) {
+          const TPassedName& name = names[i & 1];
+          identTop_ ^= 1;
+          TIdentPos& entry = idents_[identTop_];
+          identViews_[identTop_] = name.View;
+          identPending_[identTop_] = true;
+          entry.Line = name.Line;
+          entry.Column = name.Column;
+          entry.PrologLine = name.PrologLine;
+        }
+      }
+      if (prolog < 0) ClearPendingLines();
     }
-    if (nameCount > 0) {
-      namePassed = true;
-      for (std::size_t i = nameCount < 2 ? nameCount - 1 : nameCount - 2; i < nameCount; ++i) {
-        const TPassedName& name = names[i & 1];
+  };
+  // LeaveToken of line[tokenStart, tokenEnd), a token of the kind.
+  const auto leave = [&](TTokenKind kind, std::size_t tokenStart, std::size_t tokenEnd) __attribute__((always_inline)) {
+    if constexpr (kPolled) {
+      prevTokenKind_ = kind;
+      prevTokenView_ = StringView(line.data() + tokenStart, tokenEnd - tokenStart);
+      lastTokenLine_ = lineNo;
+      lastTokenCol_ = static_cast<int>(tokenEnd) + 1;
+      if (kind == TTokenKind::Identifier) {
         identTop_ ^= 1;
         TIdentPos& entry = idents_[identTop_];
-        identViews_[identTop_] = name.View;
+        identViews_[identTop_] = prevTokenView_;
         identPending_[identTop_] = true;
-        entry.Line = name.Line;
-        entry.Column = name.Column;
-        entry.PrologLine = name.PrologLine;
+        entry.Line = lineNo;
+        entry.Column = lastTokenCol_;
+        entry.PrologLine = PrologLine();
+        ClearPendingLines();
       }
-      nameCount = 0;
+    } else {
+      lineLeftKind = kind;
+      lineLeftStart = tokenStart;
+      if (kind == TTokenKind::Identifier) {
+        names[nameCount & 1] = TPassedName{StringView(line.data() + tokenStart, tokenEnd - tokenStart), lineNo,
+                                           static_cast<int>(tokenEnd) + 1, prolog};
+        ++nameCount;
+        prolog = -1;
+      }
     }
-    if (prolog < 0) ClearPendingLines();
+  };
+  // What NextToken's NoteSymbol does for a symbol that clears the pending
+  // lines.
+  const auto clearPendingLines = [&]() __attribute__((always_inline)) {
+    if constexpr (kPolled) {
+      ClearPendingLines();
+    } else {
+      prolog = -1;
+    }
   };
   for (;;) {
     std::size_t end = 0;
@@ -792,7 +829,7 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
       // The line ends (the next is read as NextToken reads it), or a token
       // for NextToken follows.
       if (start >= line.size()) {
-        if (lineLeftKind != TTokenKind::End) {
+        if (!kPolled && lineLeftKind != TTokenKind::End) {
           left = {lineLeftKind, StringView(line.data() + lineLeftStart, from - lineLeftStart), lineNo,
                   static_cast<int>(from) + 1};
           lineLeftKind = TTokenKind::End;
@@ -802,7 +839,7 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
         lineNo = t.LineNo();
         from = t.Position();
         // An empty line may have dropped the pending comment line.
-        if (prolog >= 0) prolog = PrologLine();
+        if (!kPolled && prolog >= 0) prolog = PrologLine();
         continue;
       }
       // Numbers and literals are passed over here too; NextToken leaves
@@ -811,18 +848,14 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
       const TTokenKind taken = t.TakeNumberOrLiteralAt(start);
       // An unclosed literal: NextToken reads it again and reports it.
       if (taken != TTokenKind::Number && taken != TTokenKind::Literal) break;
-      if constexpr (kPolled) {
-        // The handler sees the parse as NextToken leaves it (the number or
-        // literal current).
-        writeRecords();
-        if (PollCancel(lineNo)) {
-          cancelled = true;
-          return true;
-        }
+      // The handler sees the parse as NextToken leaves it (the number or
+      // literal current).
+      if (kPolled && PollCancel(lineNo)) {
+        cancelled = true;
+        return true;
       }
-      lineLeftKind = taken;
-      lineLeftStart = start;
       from = t.Position();
+      leave(taken, start, from);
       continue;
     }
     // start < end <= the line's length (PeekPlainToken). What NextToken does
@@ -837,8 +870,9 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
           return true;
         }
       }
+      if constexpr (kPolled) namePassed = true;
     } else if (!attributes) {
-      prolog = -1;
+      clearPendingLines();
     } else if (first == u'[') {
       // An attribute starts (NoteSymbol).
       writeRecords();
@@ -846,27 +880,17 @@ bool TCustomPascalModuleExplorer::PassPlainTokens(bool& namePassed, bool& cancel
       NoteSymbol(t.TokenView());
       return true;
     } else if (first != u']') {
-      prolog = -1;
+      clearPendingLines();
     }
     if constexpr (kPolled) {
       // The handler sees the parse as NextToken leaves it.
-      if (kind == TTokenKind::Identifier) namePassed = true;
-      writeRecords();
       t.TakeTokenAt(start, end, kind);
       if (PollCancel(lineNo)) {
         cancelled = true;
         return true;
       }
     }
-    // LeaveToken of this token.
-    lineLeftKind = kind;
-    lineLeftStart = start;
-    if (kind == TTokenKind::Identifier) {
-      names[nameCount & 1] =
-          TPassedName{StringView(line.data() + start, end - start), lineNo, static_cast<int>(end) + 1, prolog};
-      ++nameCount;
-      prolog = -1;
-    }
+    leave(kind, start, end);
     from = end;
   }
   writeRecords();

@@ -160,10 +160,16 @@ class PassiveKeywordProbe : public MetricsProbe {
       bool namePassed = false;
       const TTokenKind kind = SkipPassiveTokens(namePassed, cancelled);
       if (cancelled || kind == TTokenKind::End) break;
-      if (IsIdent()) ids.emplace_back(Token(), DirectiveKeyword());
+      Stopped(namePassed);
     }
   }
   std::vector<std::pair<String, int>> ids;
+
+ protected:
+  // At each token the loops stop at.
+  virtual void Stopped(bool /*namePassed*/) {
+    if (IsIdent()) ids.emplace_back(Token(), DirectiveKeyword());
+  }
 };
 
 // The passive loops stop at block keywords and hand their look-up on to
@@ -874,25 +880,21 @@ TEST_F(PascalExplorerTest, PassiveRunsStopOnlyAtBlockKeywords) {
   EXPECT_NE(messages[0].find("Invalid token"), std::string::npos) << messages[0];
 }
 
-// Reads through the passive loops only (SkipPassiveTokens, as
-// PassiveKeywordProbe) and records, at each token they stop at and at each
-// progress call, what NextToken leaves of the tokens passed over: the
-// identifier history, the previous token and the pending prolog line.
-class PassiveRecordProbe : public MetricsProbe {
+// Reads through the passive loops only (as PassiveKeywordProbe) and
+// records, at each token they stop at and at each progress call, what
+// NextToken leaves of the tokens passed over: the identifier history, the
+// previous token and the pending prolog line.
+class PassiveRecordProbe : public PassiveKeywordProbe {
  public:
-  using MetricsProbe::MetricsProbe;
-  void ParseDeclarations(bool& cancelled) override {
-    cancelled = false;
-    for (;;) {
-      bool namePassed = false;
-      const TTokenKind kind = SkipPassiveTokens(namePassed, cancelled);
-      if (cancelled || kind == TTokenKind::End) break;
-      stops.push_back(ToUtf8(Token()) + (namePassed ? " after names " : " ") + Records());
-    }
-  }
+  using PassiveKeywordProbe::PassiveKeywordProbe;
   void Polled() { polls.push_back(ToUtf8(Token()) + " " + Records()); }
   std::vector<std::string> stops;
   std::vector<std::string> polls;
+
+ protected:
+  void Stopped(bool namePassed) override {
+    stops.push_back(ToUtf8(Token()) + (namePassed ? " after names " : " ") + Records());
+  }
 
  private:
   std::string Records() const {

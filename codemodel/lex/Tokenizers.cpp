@@ -57,7 +57,11 @@ bool TQoBaseTokenizer::ReadQualifiedIdent(String& name) {
   return true;
 }
 
-bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
+bool TQoBaseTokenizer::ReadLines(bool notifyEmptyLines, bool blankLineRead) {
+  if (blankLineRead) {
+    pos_ = line_.size();
+    if (notifyEmptyLines && OnEmptyLine) OnEmptyLine(this);
+  }
   for (;;) {
     if (view_ != nullptr) {
       // Read in place from the view, without a call or dispatch per line.

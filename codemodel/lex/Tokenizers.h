@@ -184,7 +184,9 @@ class TQoBaseTokenizer : public TObject {
   // Reads source lines until one holds a character above the blank (false at
   // the end of the source); the column goes to that character. While marking,
   // CR LF is appended to the mark for each line read; OnEmptyLine is called
-  // for each blank line passed when notifyEmptyLines is set.
+  // for each blank line passed when notifyEmptyLines is set. Inline: most
+  // lines are read from a view while not marking, and the reader of the
+  // next token (or of a run of them) takes its first line without a call.
   bool NextLine(bool notifyEmptyLines);
   // Advances over blanks (recording them when marking); at the end of the
   // line calls NextLine(true). False at the end of the source.
@@ -522,7 +524,29 @@ class TQoBaseTokenizer : public TObject {
   bool trackComments_ = false;
   bool raiseAtEnd_ = false;
   bool tolerateInvalid_ = false;
+
+  // NextLine's loop, for every line its inline part does not read: from
+  // another source, while marking, with a token to keep, and after a blank
+  // line (blankLineRead: the current line was just read and is blank).
+  bool ReadLines(bool notifyEmptyLines, bool blankLineRead);
 };
+
+[[gnu::always_inline]] inline bool TQoBaseTokenizer::NextLine(bool notifyEmptyLines) {
+  TTextView* const view = view_;
+  if (view != nullptr && !marking_ && (lineInSource_ || !textInLine_) && !view->Eof()) [[likely]] {
+    lineInSource_ = true;
+    view->ReadLineView(line_);
+    lineNo_ = view->GetLineNr();
+    const std::size_t n = line_.size();
+    const std::size_t p = lex_detail::SkipLeadingBlanks(line_.data(), 0, n);
+    if (p < n) [[likely]] {
+      pos_ = p;
+      return true;
+    }
+    return ReadLines(notifyEmptyLines, true);
+  }
+  return ReadLines(notifyEmptyLines, false);
+}
 
 // ---- Object Pascal ------------------------------------------------------------------
 

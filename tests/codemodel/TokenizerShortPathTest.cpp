@@ -322,5 +322,75 @@ TEST(TokenizerShortPath, NamesOfEveryLengthAtEveryPlaceReadAsWritten) {
   }
 }
 
+// NextLine reads a view's next line in place while no mark runs, and leaves
+// the rest (a mark, blank lines, other sources) to its loop. Called on its
+// own, as a reader that passes over a line's tokens itself calls it, over
+// lines indented by 0 to 20 blanks and tabs (across the eight-character
+// steps of the blank scan), blank lines of every kind at the start, between
+// lines and at the end, and each kind of line end, it must stop at the lines
+// a character-by-character reading finds non-blank, at their first non-blank
+// character, report the blank lines passed when asked, and with a mark add
+// CR LF for every line read.
+TEST(TokenizerShortPath, NextLineStopsWhereACharacterByCharacterReadingDoes) {
+  const StringView blanks[] = {u"", u"  ", u"\t", u" \t \x01 "};
+  const StringView ends[] = {u"\r\n", u"\n", u"\r"};
+  std::vector<String> texts = {u"", u"\r\n", u"x", u"  \r\n\n \r"};
+  for (std::size_t indent = 0; indent <= 20; ++indent) {
+    String text;
+    for (std::size_t line = 0; line < 7; ++line) {
+      const StringView end = ends[(indent + line) % std::size(ends)];
+      if (line % 3 == 0) {
+        text += blanks[(indent + line) % std::size(blanks)];
+        text += end;
+      }
+      // Tabs and blanks in turn, so that each step of the scan sees both.
+      for (std::size_t i = 0; i < indent + line % 2; ++i) text += (i + line) % 3 == 0 ? u'\t' : u' ';
+      text += line % 2 == 0 ? u"x := y;" : u"{";
+      text += end;
+    }
+    texts.push_back(text);
+    texts.push_back(text + u"   ");
+    texts.push_back(text + String(indent, u' ') + u"end.");
+  }
+  for (const String& text : texts) {
+    SCOPED_TRACE(ToUtf8(text));
+    // The lines and where each one's first non-blank character lies.
+    std::vector<std::size_t> firsts;  // npos for a blank line
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = at;
+      while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+      std::size_t first = at;
+      while (first < end && text[first] <= u' ') ++first;
+      firsts.push_back(first < end ? first - at : String::npos);
+      at = end + (text.compare(end, 2, u"\r\n") == 0 ? 2 : 1);
+    }
+    for (const bool marking : {false, true}) {
+      for (const bool notify : {false, true}) {
+        std::string expected;
+        for (std::size_t i = 0; i < firsts.size(); ++i) {
+          if (firsts[i] != String::npos) {
+            expected += "[line " + std::to_string(i + 1) + ":" + std::to_string(firsts[i] + 1) + "]";
+          } else if (notify) {
+            expected += "[empty " + std::to_string(i + 1) + "]";
+          }
+        }
+        TPascalTokenizer t(std::make_unique<TTextView>(text));
+        std::string read;
+        t.OnEmptyLine = [&](TObject*) { read += "[empty " + std::to_string(t.LineNo()) + "]"; };
+        if (marking) t.StartMark();
+        while (t.NextLine(notify))
+          read += "[line " + std::to_string(t.LineNo()) + ":" + std::to_string(t.Column()) + "]";
+        EXPECT_EQ(read, expected) << "marking " << marking << ", notify " << notify;
+        EXPECT_EQ(t.LineNo(), static_cast<int>(firsts.size()));
+        if (marking) {
+          String crLfs;
+          for (std::size_t i = 0; i < firsts.size(); ++i) crLfs += u"\r\n";
+          EXPECT_EQ(t.GetMarkText(), crLfs);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -413,12 +413,11 @@ class TQoBaseTokenizer : public TObject {
 
   // NextToken passes over tokens of this kind.
   bool Skips(TTokenKind kind) const { return effectiveSkip_.Contains(kind); }
-  // While marking, records the blanks line_[from, start) and the current
-  // token line_[start, pos_) as NextToken records them.
+  // Only while marking: records the blanks line_[from, start) and the
+  // current token line_[start, pos_) as NextToken records them, in one append.
   void RecordToken(std::size_t from, std::size_t start) {
-    Record(from, start);
-    markTokenStart_ = markText_.size();
-    Record(start, pos_);
+    markTokenStart_ = markText_.size() + (start - from);
+    markText_.append(line_.data() + from, pos_ - from);
   }
 
   // The token is line_[start, pos_): a view of the line; TokenText copies it

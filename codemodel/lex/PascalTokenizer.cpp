@@ -107,65 +107,6 @@ template <bool kMayMark>
 
 void TPascalTokenizer::ReadToken() { ScanToken<true>(); }
 
-// Names, symbols and plain numbers of ASCII characters, most of the tokens,
-// are taken in this short path, which makes no call and so saves no
-// registers. Everything else (the line's end, other numbers, literals,
-// comments, "&", '"', other characters, a mark or a skipped kind) goes to the
-// whole scanner, which reads again from the same place.
-[[gnu::always_inline]] inline bool TPascalTokenizer::TakeShortToken() {
-  const Char* s = line_.data();
-  const std::size_t n = line_.size();
-  std::size_t p = pos_;
-  while (p < n && s[p] <= u' ') ++p;
-  if (p >= n || s[p] >= 128) return false;
-  const Char c = s[p];
-  std::size_t end = p + 1;
-  TTokenKind kind = TTokenKind::Symbol;
-  TNumberKind number = TNumberKind::None;
-  switch (kPascalFirst[c]) {
-    case kFirstName:
-      end = SkipAsciiIdChars(s, end, n);
-      kind = TTokenKind::Identifier;
-      break;
-    case kFirstSymbol: break;
-    case kFirstPair: end = p + PascalSymbolLength(c, end < n ? s[end] : Char(0)); break;
-    case kFirstOpen:
-      if (end < n && s[end] == (c == u'(' ? u'*' : u'/')) return false;
-      break;
-    case kFirstDigit:
-      end = SkipDigits(s, end, n);
-      // A fraction or an exponent: ScanNumber's.
-      if (end < n && (s[end] == u'.' || s[end] == u'e' || s[end] == u'E')) return false;
-      number = TNumberKind::Integer;
-      break;
-    case kFirstDollar:
-      end = SkipHexDigits(s, end, n);
-      number = TNumberKind::Hex;
-      break;
-    default: return false;
-  }
-  if (end == npos) return false;
-  if (number != TNumberKind::None) kind = numberMode_ ? TTokenKind::Number : TTokenKind::Identifier;
-  if (Skips(kind)) return false;
-  if (number != TNumberKind::None) {
-    numberType_ = TNumberType::None;
-    numberKind_ = number;
-  }
-  pos_ = end;
-  tokenView_ = StringView(s + p, end - p);
-  textInLine_ = true;
-  kind_ = kind;
-  return true;
-}
-
-TTokenKind TPascalTokenizer::NextToken() {
-  if (!marking_ && TakeShortToken()) [[likely]] {
-    ++tokenSerial_;
-    return kind_;
-  }
-  return ReadNextToken();
-}
-
 [[gnu::noinline]] TTokenKind TPascalTokenizer::ReadNextToken() {
   if (marking_) {
     // The short path's token and the blanks before it go to the mark as the

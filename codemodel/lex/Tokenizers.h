@@ -667,6 +667,66 @@ class TPascalTokenizer : public TQoBaseTokenizer {
   return TTokenKind::Symbol;
 }
 
+// Names, symbols and plain numbers of ASCII characters, most of the tokens,
+// are taken in this short path, which makes no call and so saves no
+// registers. Everything else (the line's end, other numbers, literals,
+// comments, "&", '"', other characters, a mark or a skipped kind) goes to the
+// whole scanner, which reads again from the same place.
+[[gnu::always_inline]] inline bool TPascalTokenizer::TakeShortToken() {
+  const Char* s = line_.data();
+  const std::size_t n = line_.size();
+  std::size_t p = pos_;
+  while (p < n && s[p] <= u' ') ++p;
+  if (p >= n || s[p] >= 128) return false;
+  const Char c = s[p];
+  std::size_t end = p + 1;
+  TTokenKind kind = TTokenKind::Symbol;
+  TNumberKind number = TNumberKind::None;
+  switch (lex_detail::kPascalFirst[c]) {
+    case lex_detail::kFirstName:
+      end = lex_detail::SkipAsciiIdChars(s, end, n);
+      kind = TTokenKind::Identifier;
+      break;
+    case lex_detail::kFirstSymbol: break;
+    case lex_detail::kFirstPair: end = p + lex_detail::PascalSymbolLength(c, end < n ? s[end] : Char(0)); break;
+    case lex_detail::kFirstOpen:
+      if (end < n && s[end] == (c == u'(' ? u'*' : u'/')) return false;
+      break;
+    case lex_detail::kFirstDigit:
+      end = lex_detail::SkipDigits(s, end, n);
+      // A fraction or an exponent: ScanNumber's.
+      if (end < n && (s[end] == u'.' || s[end] == u'e' || s[end] == u'E')) return false;
+      number = TNumberKind::Integer;
+      break;
+    case lex_detail::kFirstDollar:
+      end = lex_detail::SkipHexDigits(s, end, n);
+      number = TNumberKind::Hex;
+      break;
+    default: return false;
+  }
+  if (end == lex_detail::npos) return false;
+  if (number != TNumberKind::None) kind = numberMode_ ? TTokenKind::Number : TTokenKind::Identifier;
+  if (Skips(kind)) return false;
+  if (number != TNumberKind::None) {
+    numberType_ = TNumberType::None;
+    numberKind_ = number;
+  }
+  pos_ = end;
+  tokenView_ = StringView(s + p, end - p);
+  textInLine_ = true;
+  kind_ = kind;
+  return true;
+}
+
+// Inline: the explorer reads most of its tokens through it.
+[[gnu::always_inline]] inline TTokenKind TPascalTokenizer::NextToken() {
+  if (!marking_ && TakeShortToken()) [[likely]] {
+    ++tokenSerial_;
+    return kind_;
+  }
+  return ReadNextToken();
+}
+
 inline TTokenKind TPascalTokenizer::TakeNumberOrLiteralAt(std::size_t start) {
   // The token state TakeTokenAt sets, then the scanners' own token from start.
   TakeTokenAt(start, start, TTokenKind::End);

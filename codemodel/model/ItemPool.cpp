@@ -26,6 +26,8 @@ struct TChain {
 
 // The memory the pool carves blocks from; never handed back.
 constexpr size_t kSlabBytes = 64 * 1024;
+// The blocks carved from a slab at a time (fewer when the slab ends).
+constexpr uint32_t kCarvedAtOnce = 32;
 
 // One thread's lists of one class: the blocks it takes first, a full batch
 // in reserve, and the rest of the slab it is carving.
@@ -216,6 +218,16 @@ void FreeRetired(size_t cls, void* memory) {
   }
   void* block = list.carve;
   list.carve += blockSize;
+  // A model that outgrows what the pool holds takes thousands of new blocks
+  // of a class: the next ones go to the (empty) active list at once, so
+  // that they are taken without a visit to the depot each.
+  for (uint32_t i = 1; i < kCarvedAtOnce && static_cast<size_t>(list.carveEnd - list.carve) >= blockSize; ++i) {
+    auto* carved = reinterpret_cast<TFreeBlock*>(list.carve);
+    carved->next = list.active.head;
+    list.active.head = carved;
+    ++list.active.count;
+    list.carve += blockSize;
+  }
   return block;
 }
 

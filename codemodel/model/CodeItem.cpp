@@ -116,7 +116,7 @@ thread_local bool tFreeing = false;
 
 }  // namespace
 
-void TCodeItem::FreeChildren() {
+void TCodeItem::FreeChildList(bool keepRoom) {
   if (children_.empty()) return;
   // The last child ends on top, so it goes first, each item before its own
   // children: the order of freeing them recursively.
@@ -127,7 +127,7 @@ void TCodeItem::FreeChildren() {
     pending = item;
   }
   children_.clear();
-  children_.shrink_to_fit();
+  if (!keepRoom || children_.capacity() > kKeptChildRoom) children_.shrink_to_fit();
   tPendingFrees = pending;
   if (tFreeing) return;
   tFreeing = true;

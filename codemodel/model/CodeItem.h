@@ -457,7 +457,12 @@ class TCodeItem : public TEditable {
   // false.
   virtual bool AnswersForDescendants() const { return false; }
   // Frees the children, the last first.
-  void FreeChildren();
+  void FreeChildren() { FreeChildList(false); }
+  // The same, keeping the list's room for the children to come (up to
+  // kKeptChildRoom): a module that is parsed again fills it again, without
+  // growing it through ever larger heap blocks.
+  void FreeChildrenKeepingRoom() { FreeChildList(true); }
+  static constexpr size_t kKeptChildRoom = 4095;
 
  private:
   // The references most items never set, made on first use.
@@ -468,6 +473,7 @@ class TCodeItem : public TEditable {
     TTrackedRef<TDocItem> docItems[2];
   };
 
+  void FreeChildList(bool keepRoom);
   void AdoptChild(TCodeItem* child);
   TCodeItem* ReleaseChild(TCodeItem* child);
   // The subtree's type items register with the module the owner chain

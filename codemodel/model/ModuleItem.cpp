@@ -290,7 +290,7 @@ void TModuleItem::ReleaseTypes() {
 
 void TModuleItem::Clear() {
   ReleaseTypes();
-  FreeChildren();
+  FreeChildrenKeepingRoom();
   fileName_.clear();
   designInfo_.reset();
   rootRegion_->Clear();

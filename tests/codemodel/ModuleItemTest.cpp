@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
@@ -118,6 +119,38 @@ TEST_F(ModuleItemTest, CreatedClearedAndReset) {
   EXPECT_EQ(module->Indention(), 0);
   EXPECT_EQ(module->Region(), &module->RootRegion());  // its own root region
   EXPECT_EQ(module->RootRegion().FirstItem(), module.get());
+}
+
+// A module parsed again fills the child list it had: Clear keeps the list's
+// block (seen here as a pool block that is not given back) and the next
+// children go into it, or into a larger one when they outgrow it.
+TEST_F(ModuleItemTest, ClearKeepsTheChildListForTheNextChildren) {
+  // A thread of its own, so that no other list of the test's thread gives
+  // back or takes a block of the class in between.
+  size_t freeBlocks[3] = {0, 0, 0};
+  std::vector<String> names;
+  std::vector<bool> parented;
+  std::thread worker([&] {
+    auto module = std::make_unique<TModuleItem>();
+    for (const Char* name : {u"A", u"B", u"C"}) new Node(module.get(), ckField, name);
+    // Three children: a child list of one 32-byte block.
+    freeBlocks[0] = TItemPool::ThreadFreeCount(32);
+    module->Clear();
+    freeBlocks[1] = TItemPool::ThreadFreeCount(32);
+    for (const Char* name : {u"D", u"E", u"F", u"G", u"H"}) new Node(module.get(), ckField, name);
+    // Five children outgrow it: the block goes back to the pool.
+    freeBlocks[2] = TItemPool::ThreadFreeCount(32);
+    for (int i = 0; i < module->GetChildCount(); ++i) {
+      names.push_back(module->GetChild(i)->Name());
+      parented.push_back(module->GetChild(i)->Parent() == module.get() && module->GetChild(i)->GetIndex() == i);
+    }
+  });
+  worker.join();
+  const size_t pooled = QOR_ITEM_POOL ? 1 : 0;
+  EXPECT_EQ(freeBlocks[1], freeBlocks[0]);
+  EXPECT_EQ(freeBlocks[2], freeBlocks[0] + pooled);
+  EXPECT_EQ(names, (std::vector<String>{u"D", u"E", u"F", u"G", u"H"}));
+  EXPECT_EQ(parented, std::vector<bool>(5, true));
 }
 
 TEST_F(ModuleItemTest, LineShiftingCoversSectionLinesRegionsAndTheFormLine) {

@@ -462,7 +462,7 @@ class TCodeItem : public TEditable {
   // kKeptChildRoom): a module that is parsed again fills it again, without
   // growing it through ever larger heap blocks.
   void FreeChildrenKeepingRoom() { FreeChildList(true); }
-  static constexpr size_t kKeptChildRoom = 4095;
+  static constexpr size_t kKeptChildRoom = 16383;
 
  private:
   // The references most items never set, made on first use.

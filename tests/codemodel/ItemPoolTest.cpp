@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -100,6 +101,41 @@ TEST(ItemPoolTest, BlocksFreedOnAnotherThreadReachTheAllocatingThreadThroughTheD
   EXPECT_EQ(again, expected);
   FreeBlocks(again);
   FreeBlocks(own);
+}
+
+// A thread that outgrows what the pool holds carves its blocks from new
+// slabs, several at a time, and a slab's last blocks are fewer than such a
+// batch (a slab does not hold a whole number of batches of this class):
+// every block is whole and apart from the others, and all of them count as
+// free once given back.
+TEST(ItemPoolTest, CarvedBlocksAreWholeAndApartAcrossSlabs) {
+  const size_t count = 700;  // over five slabs of this class
+  const size_t classSize = TItemPool::ClassSize(kTestSize);
+  bool apart = false;
+  bool whole = false;
+  size_t freedBytes = 0;
+  std::thread worker([&] {
+    TBlocks blocks = AllocateBlocks(count);
+    for (size_t i = 0; i < count; ++i) std::fill_n(static_cast<unsigned char*>(blocks[i]), classSize, i % 251);
+    whole = true;
+    for (size_t i = 0; i < count; ++i) {
+      const auto* bytes = static_cast<const unsigned char*>(blocks[i]);
+      whole = whole && std::all_of(bytes, bytes + classSize, [i](unsigned char b) { return b == i % 251; });
+    }
+    TBlocks sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    apart = true;
+    for (size_t i = 1; i < count; ++i) {
+      apart = apart && static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]) >= std::ptrdiff_t(classSize);
+    }
+    const size_t before = TItemPool::FreeBytes();
+    FreeBlocks(blocks);
+    freedBytes = TItemPool::FreeBytes() - before;
+  });
+  worker.join();
+  EXPECT_TRUE(apart);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(freedBytes, count * classSize);
 }
 
 // Holds a block until the thread's objects are destroyed.

@@ -34,8 +34,6 @@ constexpr TKeywordSet kExternalStopSet{kwBegin,          kwAsm,       kwImplemen
 // block keywords.
 constexpr TKeywordLetters kExternalStopLetters =
     KeywordLettersOf(kExternalStopSet + TKeywordSet::Range(0, kLastBlockKeyword));
-// The words a plain dotted name refuses.
-constexpr TKeywordLetters kBlockKeywordLetters = KeywordLettersOf(TKeywordSet::Range(0, kLastBlockKeyword));
 
 // An external clause that starts at from (just after EXTERNAL) in
 // line and is simple: it ends with ";" on the same line and holds only

@@ -25,18 +25,18 @@ namespace {
 
 // For each ASCII character, in either case, the lengths of the block
 // keywords it starts (bit n: a block keyword of n characters, 3 .. 14), the
-// passive loops' quick refusal of most names before a look-up.
+// passive loops' quick refusal of most names before a look-up. It is
+// kBlockKeywordLetters indexed by the character itself, which spares the
+// loops the case fold.
 struct TBlockFirstChars {
   uint16_t LengthMask[128] = {};
 };
 
 constexpr TBlockFirstChars BuildBlockFirstChars() {
   TBlockFirstChars index;
-  for (int id = 0; id <= kLastBlockKeyword; ++id) {
-    const char* w = keyword_detail::kKeywordWords[id];
-    const auto bit = static_cast<uint16_t>(1u << keyword_detail::WordLength(w));
-    index.LengthMask[w[0] & 0x7F] = static_cast<uint16_t>(index.LengthMask[w[0] & 0x7F] | bit);
-    index.LengthMask[(w[0] | 0x20) & 0x7F] = static_cast<uint16_t>(index.LengthMask[(w[0] | 0x20) & 0x7F] | bit);
+  for (int l = 0; l < 26; ++l) {
+    index.LengthMask['A' + l] = kBlockKeywordLetters.Lengths[l];
+    index.LengthMask['a' + l] = kBlockKeywordLetters.Lengths[l];
   }
   return index;
 }

@@ -35,6 +35,10 @@ constexpr TKeywordLetters KeywordLettersOf(TKeywordSet set) {
   return letters;
 }
 
+// The block keywords' letters: the words a plain name refuses, and the
+// passive loops' first-character table (PascalModuleExplorer.cpp).
+inline constexpr TKeywordLetters kBlockKeywordLetters = KeywordLettersOf(TKeywordSet::Range(0, kLastBlockKeyword));
+
 // Whether the identifier [w, w + n) may be a word of the set letters holds.
 [[gnu::always_inline]] inline bool MayBeKeywordOf(const TKeywordLetters& letters, const Char* w, size_t n) {
   // '_' folds to no letter; keywords have at most 14 characters.

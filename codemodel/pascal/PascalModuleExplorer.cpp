@@ -945,7 +945,10 @@ void TCustomPascalModuleExplorer::HandleDirective() {
   if (rest.empty()) return;
   const int line = t.LineNo() - 1;  // 0-based line of the directive
   bool regionDirective = false;
-  if (StartsText(u"ENDREGION", rest)) {
+  // The first letter, folded to lower case, tells the region and resource
+  // directives from the rest.
+  const Char first = rest[0] | 0x20;
+  if (first == u'e' && StartsText(u"ENDREGION", rest)) {
     regionDirective = true;
     if (region_ != nullptr) {
       region_->EndLine = line;
@@ -955,7 +958,7 @@ void TCustomPascalModuleExplorer::HandleDirective() {
         AddMessageAt(kUnmatchedEndRegion, line + 1, 1, TMessageSeverity::Error);
       }
     }
-  } else if (StartsText(u"REGION", rest)) {
+  } else if (first == u'r' && StartsText(u"REGION", rest)) {
     regionDirective = true;
     const String captionText = Trim(rest.substr(6));
     String caption;
@@ -968,7 +971,7 @@ void TCustomPascalModuleExplorer::HandleDirective() {
       region->StartLine = line;
       region_ = region_->AddRegion(std::move(region));
     }
-  } else if ((rest[0] == u'R' || rest[0] == u'r') && rest.size() > 6) {
+  } else if (first == u'r' && rest.size() > 6) {
     const String tail = Trim(rest.substr(rest.size() - 6));
     if (SameText(tail, u"*.dfm") || SameText(tail, u"*.nfm") || SameText(tail, u"*.fmx")) {
       TModuleItem& model = Model();
@@ -993,31 +996,62 @@ void TCustomPascalModuleExplorer::NoteDirective() {
   if (!directives_.empty() && !(directives_.back() < pos)) return;
   directives_.push_back(pos);
   StringView body;
-  if (StripDirectiveDelimiters(tokenizer_->TokenText(), body)) TrackConditional(body);
+  if (StripDirectiveDelimiters(tokenizer_->TokenText(), body)) TrackConditional(body, pos);
 }
 
-void TCustomPascalModuleExplorer::TrackConditional(StringView directive) {
+namespace {
+
+enum class TConditionalWord { None, Opener, Branch, Closer };
+
+// What a directive's leading word (ASCII letters only, as TrackConditional
+// takes it) does to the conditionals, case ignored. Most directives name
+// none of these words: the length and first letter turn them away before
+// any compare.
+TConditionalWord ConditionalWordOf(StringView word) {
+  static constexpr std::size_t kLongest = 6;
+  if (word.size() < 2 || word.size() > kLongest) return TConditionalWord::None;
+  const Char first = word[0] | 0x20;
+  if (first != u'i' && first != u'e') return TConditionalWord::None;
+  // Letters fold to lower case by their 0x20 bit.
+  Char folded[kLongest];
+  for (std::size_t i = 0; i < word.size(); ++i) folded[i] = word[i] | 0x20;
+  const StringView lower(folded, word.size());
+  struct TWord {
+    StringView Text;
+    TConditionalWord Kind;
+  };
+  static constexpr TWord kWords[] = {
+      {u"if", TConditionalWord::Opener},     {u"ifdef", TConditionalWord::Opener},
+      {u"ifndef", TConditionalWord::Opener}, {u"ifopt", TConditionalWord::Opener},
+      {u"ifc", TConditionalWord::Opener},    {u"else", TConditionalWord::Branch},
+      {u"elseif", TConditionalWord::Branch}, {u"elsec", TConditionalWord::Branch},
+      {u"elifc", TConditionalWord::Branch},  {u"endif", TConditionalWord::Closer},
+      {u"ifend", TConditionalWord::Closer},  {u"endc", TConditionalWord::Closer},
+  };
+  for (const TWord& w : kWords) {
+    if (w.Text == lower) return w.Kind;
+  }
+  return TConditionalWord::None;
+}
+
+}  // namespace
+
+void TCustomPascalModuleExplorer::TrackConditional(StringView directive, const TTextPos& pos) {
   size_t n = 0;
   while (n < directive.size() &&
          ((directive[n] >= u'A' && directive[n] <= u'Z') || (directive[n] >= u'a' && directive[n] <= u'z'))) {
     ++n;
   }
-  const StringView word = directive.substr(0, n);
-  const TTextPos pos{tokenizer_->LineNo() - 1, tokenizer_->TokenColumn()};
-  static constexpr const Char* kOpeners[] = {u"IF", u"IFDEF", u"IFNDEF", u"IFOPT", u"IFC"};
-  static constexpr const Char* kBranches[] = {u"ELSE", u"ELSEIF", u"ELSEC", u"ELIFC"};
-  static constexpr const Char* kClosers[] = {u"ENDIF", u"IFEND", u"ENDC"};
-  auto any = [word](const auto& words) {
-    return std::any_of(std::begin(words), std::end(words), [word](const Char* w) { return SameText(word, w); });
-  };
-  if (any(kOpeners)) {
+  const TConditionalWord kind = ConditionalWordOf(directive.substr(0, n));
+  if (kind == TConditionalWord::None) return;
+  if (kind == TConditionalWord::Opener) {
     conditionals_.push_back(TConditional{pos, ++conditionalSerial_});
-  } else if (any(kBranches)) {
+  } else if (kind == TConditionalWord::Branch) {
     if (conditionals_.empty()) return;
     TConditional& current = conditionals_.back();
     endedBranches_.push_back(TBranch{current.BranchStart, pos, current.Serial});
     current.BranchStart = pos;
-  } else if (any(kClosers)) {
+  } else {
     if (conditionals_.empty()) return;
     // Its branches have no alternatives left.
     const int serial = conditionals_.back().Serial;

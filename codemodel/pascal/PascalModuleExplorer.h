@@ -552,8 +552,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   void HandleComment();
   void HandleDirective();
   // The conditional structure: {$IF...} opens a frame, {$ELSE...} ends the
-  // frame's current branch, {$ENDIF} / {$IFEND} closes the frame.
-  void TrackConditional(StringView directive);
+  // frame's current branch, {$ENDIF} / {$IFEND} closes the frame. pos: the
+  // directive's position.
+  void TrackConditional(StringView directive, const TTextPos& pos);
   void CloseRegions();
   void PopEntry(bool setEnd);
 

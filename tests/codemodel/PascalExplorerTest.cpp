@@ -517,6 +517,47 @@ TEST_F(PascalExplorerTest, DirectivesInClassesAndUsesAreReported) {
                                                       "1 13:5 Ignored compiler directive: {$ENDIF} in line 13 col 5"}));
 }
 
+// A routine left open in a conditional branch that has ended is a broken
+// copy once its name comes again; a branch whose conditional has closed is
+// no longer looked at. The directive's leading word decides, in any case.
+TEST_F(PascalExplorerTest, ConditionalWordsDecideBrokenCopies) {
+  struct Case {
+    const Char* open;
+    const Char* branch;
+    const Char* close;  // before the second heading
+    bool broken;
+  };
+  const Case cases[] = {
+      {u"{$IFDEF X}", u"{$ELSE}", u"", true},
+      {u"{$ifdef X}", u"{$else}", u"", true},
+      {u"{$If Defined(X)}", u"{$ElseIf Defined(Y)}", u"", true},
+      {u"{$IFNDEF X}", u"{$elsec}", u"", true},
+      {u"{$IfOpt R+}", u"{$ELIFC Y}", u"", true},
+      {u"{$ifc X}", u"{$ELSE}", u"", true},
+      // The branch ends only at a branch word; a longer word is none.
+      {u"{$IFDEF X}", u"{$ELSEX}", u"", false},
+      {u"{$IFDEF X}", u"{$ELSE1}", u"", true},
+      {u"{$IFDEF X}", u"{$ELS}", u"", false},
+      // No conditional is open: a branch word alone ends nothing.
+      {u"{$IFDEFS X}", u"{$ELSE}", u"", false},
+      {u"{$I X}", u"{$ELSE}", u"", false},
+      // Closed conditionals drop their ended branches.
+      {u"{$IFDEF X}", u"{$ELSE}", u"{$ENDIF}", false},
+      {u"{$IFDEF X}", u"{$ELSE}", u"{$IfEnd}", false},
+      {u"{$IFDEF X}", u"{$ELSE}", u"{$endc}", false},
+      {u"{$IFDEF X}", u"{$ELSE}", u"{$ENDIFX}", true},
+      {u"{$IFDEF X}", u"{$ELSE}", u"{$END}", true},
+  };
+  for (const Case& c : cases) {
+    const String text = String(u"unit U;\ninterface\nimplementation\n") + c.open + u"\nprocedure P;\nbegin\n  begin\n" +
+                        c.branch + u"\n" + c.close + u"\nprocedure P;\nbegin\nend;\n\nend.";
+    Parse(text);
+    const TCodeItem* first = Find(u"P");
+    ASSERT_NE(first, nullptr) << ToUtf8(text);
+    EXPECT_EQ(first->GetBadFormat(), c.broken) << ToUtf8(text);
+  }
+}
+
 TEST_F(PascalExplorerTest, InvalidTokensAreReportedAndSkipped) {
   Parse(u"unit U;\ninterface\ntype TA = Integer;\n  'open\ntype TB = Integer;\nimplementation\nend.");
   EXPECT_NE(Find(u"TA"), nullptr);

@@ -16,6 +16,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 namespace qor {
 
@@ -48,9 +49,28 @@ TGlobalDelegateList::TGlobalDelegateList(std::vector<String> names) : names_(std
   keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
 }
 
+namespace {
+
+// Orders an upper-cased key against a name as the key would order against
+// AnsiUpperCase(name) (code unit by code unit, then length), without
+// building the upper-cased copy.
+int CompareKeyToName(const String& key, StringView name) {
+  const size_t n = std::min(key.size(), name.size());
+  for (size_t i = 0; i < n; ++i) {
+    const Char upper = ToUpper(name[i]);
+    if (key[i] != upper) return key[i] < upper ? -1 : 1;
+  }
+  if (key.size() == name.size()) return 0;
+  return key.size() < name.size() ? -1 : 1;
+}
+
+}  // namespace
+
 bool TGlobalDelegateList::Contains(StringView name) const {
   if (keys_.empty() || name.empty()) return false;
-  return std::binary_search(keys_.begin(), keys_.end(), AnsiUpperCase(name));
+  const auto at = std::lower_bound(keys_.begin(), keys_.end(), name,
+                                   [](const String& key, StringView n) { return CompareKeyToName(key, n) < 0; });
+  return at != keys_.end() && CompareKeyToName(*at, name) == 0;
 }
 
 namespace {

@@ -175,6 +175,47 @@ TEST_F(DelphiSupportTest, LoadCreatesTheDefaultFileAndReadsIt) {
   EXPECT_TRUE(IsGlobalDelegate(u"TäNDERUNG"));
 }
 
+TEST_F(DelphiSupportTest, DelegateListMatchesNamesIgnoringCaseOnly) {
+  // Keys that sort next to each other and share prefixes, so a wrong order
+  // between a key and an unconverted name lands on the wrong neighbour.
+  const TGlobalDelegateList list(
+      std::vector<String>{u"TNotifyEvent", u"TNotify", u"TÄnderung", u"TZebra", u"Tab", u"TNotifyEventEx", u"_TX"});
+  struct Case {
+    const Char* name;
+    bool expected;
+  };
+  const Case cases[] = {
+      {u"tnotifyevent", true},
+      {u"TNOTIFY", true},
+      {u"tnotifyeventex", true},
+      {u"täNDERUNG", true},
+      {u"tzebra", true},
+      {u"TAB", true},
+      {u"_tx", true},
+      {u"TNotif", false},
+      {u"TNotifyEvents", false},
+      {u"TNotifyEventE", false},
+      {u"TAnderung", false},
+      {u"T", false},
+      {u"TZebraa", false},
+      {u"tac", false},
+      {u"", false},
+      {u"ZZZ", false},
+      {u"TNotify_Event", false},
+      {u"TÖnderung", false},
+  };
+  for (const Case& c : cases) {
+    const StringView name(c.name);
+    // The reference: the upper-cased copy compared with every name's copy.
+    bool reference = false;
+    for (const String& n : list.Names())
+      reference = reference || (!name.empty() && AnsiUpperCase(n) == AnsiUpperCase(name));
+    EXPECT_EQ(reference, c.expected) << String(name).size();
+    EXPECT_EQ(list.Contains(name), c.expected) << String(name).size();
+  }
+  EXPECT_FALSE(TGlobalDelegateList().Contains(u"TNotifyEvent"));
+}
+
 TEST_F(DelphiSupportTest, FailedLoadReportsAndKeepsTheList) {
   TMainLoop loop;
   std::vector<std::string> reported;

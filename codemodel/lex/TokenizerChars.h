@@ -75,23 +75,34 @@ inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<C
 }
 #endif
 
+#if defined(__SSE2__)
+// SkipAsciiIdChars for a run longer than the sixteen characters from p.
+[[gnu::noinline]] inline std::size_t SkipLongAsciiIdChars(const Char* s, std::size_t p, std::size_t n) {
+  for (;;) {
+    p += 16;
+    if (p + 16 > n) return SkipAsciiIdCharsAtLineEnd(s, p, n);
+    const unsigned other = AsciiNonIdMask16(s + p);
+    if (other != 0) {
+      p += static_cast<std::size_t>(__builtin_ctz(other));
+      return s[p] < 128 ? p : npos;
+    }
+  }
+}
+#endif
+
 // The end of the run of ASCII letters, digits and '_' that starts at p; npos
 // when the run reaches a character above 127 (IsIdChar decides those).
 // Sixteen characters at a time where the processor allows, on lines of at
-// least sixteen characters. Most names take the first step; the loop for
-// longer ones comes after it, so that what the loop keeps in registers is
-// loaded only for them, and it makes no call (the tokenizer's short path
-// saves no registers).
+// least sixteen characters. Most names take the first step; the few longer
+// ones go on out of line, so that the first step reads its constants as
+// operands rather than loading each into a register for a loop.
 [[gnu::always_inline]] inline std::size_t SkipAsciiIdChars(const Char* s, std::size_t p, std::size_t n) {
 #if defined(__SSE2__)
   if (n >= 16) {
     if (p + 16 <= n) {
-      unsigned other = AsciiNonIdMask16(s + p);
-      while (other == 0) {
-        p += 16;
-        if (p + 16 > n) return SkipAsciiIdCharsAtLineEnd(s, p, n);
-        other = AsciiNonIdMask16(s + p);
-      }
+      const unsigned other = AsciiNonIdMask16(s + p);
+      if (other == 0) [[unlikely]]
+        return SkipLongAsciiIdChars(s, p, n);
       p += static_cast<std::size_t>(__builtin_ctz(other));
       return s[p] < 128 ? p : npos;
     }

@@ -358,24 +358,27 @@ class TTextView : public TTextStream {
   // LF, and maybe other characters below 14 or at 0x8000 and above, which the
   // reader tells apart (they are rare in source text, and one compare per
   // character where two would be needed for CR and LF alone).
-  static std::uint64_t LineEndCandidates(const Char* s, size_t base, size_t n) {
+  [[gnu::always_inline]] static std::uint64_t LineEndCandidates(const Char* s, size_t base, size_t n) {
 #if defined(__SSE2__)
     if (base + kLineEndBlock <= n) {
-      // Each character narrowed to a byte with unsigned saturation: 256 to
-      // 0x7FFF give 255, 0x8000 and above (read as negative) give 0; then the
-      // bytes up to 13 are the candidates.
+      // Each character narrowed to a byte with signed saturation: 128 to
+      // 0x7FFF give 127, 0x8000 and above (read as negative) give -128; then
+      // the bytes above 13, read as signed, are the others (one compare
+      // each), and the candidates the rest.
       const __m128i thirteen = _mm_set1_epi8(13);
-      const __m128i zero = _mm_setzero_si128();
       const auto* v = reinterpret_cast<const __m128i*>(s + base);
-      const auto bits = [&](int i) {
-        const __m128i c = _mm_packus_epi16(_mm_loadu_si128(v + i), _mm_loadu_si128(v + i + 1));
-        const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(c, thirteen), zero);
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)));
+      const auto others = [&](int i) {
+        const __m128i c = _mm_packs_epi16(_mm_loadu_si128(v + i), _mm_loadu_si128(v + i + 1));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(c, thirteen))));
       };
-      return bits(0) | bits(2) << 16 | bits(4) << 32 | bits(6) << 48;
+      return ~(others(0) | others(2) << 16 | others(4) << 32 | others(6) << 48);
     }
 #endif
-    // The last block of the text: only its CR and LF.
+    return LastLineEnds(s, base, n);
+  }
+  // LineEndCandidates for the last block of the text (or without SSE2): only
+  // its CR and LF.
+  [[gnu::noinline]] static std::uint64_t LastLineEnds(const Char* s, size_t base, size_t n) {
     const size_t end = base + kLineEndBlock <= n ? base + kLineEndBlock : n;
     std::uint64_t mask = 0;
     for (size_t at = base; at < end; ++at) {

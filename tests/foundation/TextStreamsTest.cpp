@@ -247,7 +247,8 @@ TEST(TextStreamView, FindsEveryLineEndWhereverItFallsInTheText) {
 // a line end at every place around the blocks' borders (a CR LF pair across
 // one too), characters the block search takes for possible line ends but
 // which end no line (other control characters, characters from 0x8000 on,
-// characters whose low byte alone is CR or LF), lines many blocks long, and
+// characters whose low byte alone is CR or LF, those on either side of
+// 0x8000 and 0x80), lines many blocks long, and
 // random texts of all of these; each read whole and read again after Reset.
 TEST(TextStreamView, FindsTheLineEndsOfLongTextsBlockByBlock) {
   std::vector<String> texts;
@@ -261,8 +262,8 @@ TEST(TextStreamView, FindsTheLineEndsOfLongTextsBlockByBlock) {
     }
   }
   // A lone high surrogate too (0xD83D).
-  for (const Char odd :
-       {static_cast<Char>(0xD83D), u'\t', u'\v', u'\f', u'\0', u'\x01', u'\u8000', u'\uffff', u'\u010a', u'\u010d'}) {
+  for (const Char odd : {static_cast<Char>(0xD83D), u'\t', u'\v', u'\f', u'\0', u'\x01', u'\u8000', u'\uffff',
+                         u'\u010a', u'\u010d', u'\u0080', u'\u7fff', u'\u800a', u'\u800d'}) {
     for (size_t at = 60; at < 70; ++at) {
       String text(at, odd);
       text += u'\n';

@@ -42,10 +42,13 @@ struct TClassList {
 // all thread storage), so that reaching them costs no guard, and they stay
 // usable after the thread's objects are destroyed (then retired: the blocks
 // go straight to the depot).
+enum : uint8_t { kUnregistered = 0, kActive = 1, kRetired = 2 };
+
 struct TThreadLists {
   TClassList lists[TItemPool::kClassCount];
-  bool registered;
-  bool retired;
+  // kUnregistered until the thread's first block registers it for its
+  // end, kActive from then on, kRetired once its end was seen.
+  uint8_t state;
 };
 static_assert(std::is_trivially_default_constructible_v<TThreadLists>);
 static_assert(std::is_trivially_destructible_v<TThreadLists>);
@@ -104,7 +107,7 @@ void RetireThread() {
     PushChain(cls, std::exchange(list.spare, TChain{}));
     PushChain(cls, std::exchange(list.active, TChain{}));
   }
-  tLists.retired = true;
+  tLists.state = kRetired;
 }
 
 // A thread that ends retires through a thread-specific key, not a
@@ -138,7 +141,7 @@ TThreadEndKey gThreadEnd;
 // The first block a thread holds registers it for RetireThread.
 void RegisterThread() {
   gThreadEnd.Watch();
-  tLists.registered = true;
+  tLists.state = kActive;
 }
 
 // A retired thread's blocks come from, and go to, the depot directly.
@@ -181,8 +184,8 @@ void FreeRetired(size_t cls, void* memory) {
 // slab being carved, a new slab. Kept out of line, so that the fast path
 // costs no more than taking the head of a list.
 [[gnu::noinline]] void* AllocateSlow(size_t cls) {
-  if (!tLists.registered) RegisterThread();
-  if (tLists.retired) return AllocateRetired(cls);
+  if (tLists.state == kUnregistered) RegisterThread();
+  if (tLists.state == kRetired) return AllocateRetired(cls);
   TClassList& list = tLists.lists[cls];
   if (list.spare.head != nullptr) {
     list.active = std::exchange(list.spare, TChain{});
@@ -234,8 +237,8 @@ void FreeRetired(size_t cls, void* memory) {
 // The slow path of Free: a thread not registered yet, a retired thread, a
 // batch made full.
 [[gnu::noinline]] void FreeSlow(size_t cls, TFreeBlock* block) noexcept {
-  if (!tLists.registered) RegisterThread();
-  if (tLists.retired) {
+  if (tLists.state == kUnregistered) RegisterThread();
+  if (tLists.state == kRetired) {
     FreeRetired(cls, block);
     return;
   }
@@ -270,7 +273,7 @@ void TItemPool::Free(void* memory, size_t size) noexcept {
   TChain& active = tLists.lists[cls].active;
   // The common case: a registered thread, not retired, whose list does not
   // fill a batch with this block.
-  if (tLists.registered && !tLists.retired && active.count + 1 < kBatch) {
+  if (tLists.state == kActive && active.count + 1 < kBatch) {
     block->next = active.head;
     active.head = block;
     ++active.count;
@@ -280,8 +283,7 @@ void TItemPool::Free(void* memory, size_t size) noexcept {
 }
 
 void TItemPool::RetireThisThread() {
-  if (!tLists.retired) RetireThread();
-  tLists.registered = true;
+  if (tLists.state != kRetired) RetireThread();
 }
 
 size_t TItemPool::ThreadFreeCount(size_t size) {

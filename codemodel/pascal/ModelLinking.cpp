@@ -828,9 +828,11 @@ struct TClassName {
 // pass begins to use it; what the lists hold between passes means nothing.
 struct TLinkStorage {
   TRoutineMatcher matcher;
-  // The top-level routines.
+  // The top-level routines: the method implementations, and the procedures
+  // split into declarations (procs) and implementations.
   std::vector<TMethodImplItem*> impls;
   std::vector<TProcItem*> procs;
+  std::vector<TProcItem*> implementations;
   // LinkMethods.
   THashedIds ids;
   std::vector<TClassName> names;
@@ -840,10 +842,8 @@ struct TLinkStorage {
   std::vector<uint32_t> undeclared;  // the names without class, in the order of their first implementation
   std::vector<TClassItem*> copies;
   std::vector<TProcItem*> byName;
-  // The declarations met with one name (LinkMethods) or all of them
-  // (LinkProcs), and LinkProcs' implementations.
+  // The declarations met with one name (LinkMethods).
   std::vector<TProcItem*> declarations;
-  std::vector<TProcItem*> implementations;
 };
 
 // The linking storage kept between parses: a parse that took its storage
@@ -877,7 +877,10 @@ class TLinkStorageShelf {
 
   // Keeps storage for a later parse, or frees it.
   static void Give(std::unique_ptr<TLinkStorage> storage) noexcept {
-    if (!storage || storage->impls.size() + storage->procs.size() + storage->names.size() > kMaxEntries) return;
+    if (!storage ||
+        storage->impls.size() + storage->procs.size() + storage->implementations.size() + storage->names.size() >
+            kMaxEntries)
+      return;
     for (std::atomic<TLinkStorage*>& slot : slots_) {
       TLinkStorage* empty = nullptr;
       if (slot.compare_exchange_strong(empty, storage.get(), std::memory_order_release, std::memory_order_relaxed)) {
@@ -902,16 +905,26 @@ class TLinkStorageShelf {
 std::atomic<TLinkStorage*> TLinkStorageShelf::slots_[TLinkStorageShelf::kKept] = {};
 TLinkStorageShelf::TDrain TLinkStorageShelf::drain_;
 
-// The top-level method implementations and procedures of the model, in
-// model order (either list may be left out).
-void CollectTopLevel(const TModuleItem& model, std::vector<TMethodImplItem*>* impls, std::vector<TProcItem*>* procs) {
+// The top-level method implementations (when withImpls) and procedures
+// (when withProcs) of the model into storage, in model order. A procedure
+// before the implementation section, or a forward one that is not external,
+// is a declaration (and public); the others are implementations. The split
+// is made in this walk, so that each procedure is reached once before the
+// matching reads its name.
+void CollectTopLevel(const TModuleItem& model, TLinkStorage& storage, bool withImpls, bool withProcs) {
+  const int implLine = model.ImplLineNr();
   for (int i = 0; i < model.GetChildCount(); ++i) {
     TCodeItem* child = model.GetChild(i);
     const TCodeItemKind kind = child->Kind();
-    if (kind == ckMethodImpl && impls != nullptr) {
-      if (auto* impl = ItemAs<TMethodImplItem>(child)) impls->push_back(impl);
-    } else if (kind == ckProcedure && procs != nullptr) {
-      if (auto* proc = ItemAs<TProcItem, TProcData>(child)) procs->push_back(proc);
+    if (kind == ckMethodImpl && withImpls) {
+      if (auto* impl = ItemAs<TMethodImplItem>(child)) storage.impls.push_back(impl);
+    } else if (kind == ckProcedure && withProcs) {
+      if (auto* proc = ItemAs<TProcItem, TProcData>(child)) {
+        const bool beforeImplementation = proc->LineNr() < implLine;
+        const bool forward = proc->HasDirective(pdForward) && !proc->HasDirective(pdExternal);
+        (beforeImplementation || forward ? storage.procs : storage.implementations).push_back(proc);
+        proc->SetIsPublic(beforeImplementation);
+      }
     }
   }
 }
@@ -1046,24 +1059,11 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& sto
   }
 }
 
-// LinkProcedures over storage's procedures (procs; the model takes no
-// stub methods).
-void LinkProcs(TModuleItem& model, TLinkStorage& storage, TMessagesItem& messages) {
-  const int implLine = model.ImplLineNr();
-  const std::vector<TProcItem*>& procs = storage.procs;
-  std::vector<TProcItem*>& declarations = storage.declarations;
-  std::vector<TProcItem*>& implementations = storage.implementations;
-  declarations.clear();
-  implementations.clear();
-  implementations.reserve(procs.size());
-  for (TProcItem* proc : procs) {
-    const bool beforeImplementation = proc->LineNr() < implLine;
-    const bool forward = proc->HasDirective(pdForward) && !proc->HasDirective(pdExternal);
-    (beforeImplementation || forward ? declarations : implementations).push_back(proc);
-    proc->SetIsPublic(beforeImplementation);
-  }
-  storage.matcher.Match(nullptr, declarations.data(), declarations.size(), implementations.data(),
-                        implementations.size(), messages);
+// LinkProcedures over storage's procedures (procs and implementations; the
+// model takes no stub methods).
+void LinkProcs(TLinkStorage& storage, TMessagesItem& messages) {
+  storage.matcher.Match(nullptr, storage.procs.data(), storage.procs.size(), storage.implementations.data(),
+                        storage.implementations.size(), messages);
 }
 
 }  // namespace
@@ -1077,14 +1077,14 @@ void MatchRoutines(TCodeItem& owner, std::vector<TProcItem*> declarations, std::
 
 void LinkMethodImplementations(TModuleItem& model, TDelphiLanguageMode mode, TMessagesItem& messages) {
   TLinkStorage storage;
-  CollectTopLevel(model, &storage.impls, nullptr);
+  CollectTopLevel(model, storage, true, false);
   LinkMethods(model, mode, storage, messages);
 }
 
 void LinkProcedures(TModuleItem& model, TMessagesItem& messages) {
   TLinkStorage storage;
-  CollectTopLevel(model, nullptr, &storage.procs);
-  LinkProcs(model, storage, messages);
+  CollectTopLevel(model, storage, false, true);
+  LinkProcs(storage, messages);
 }
 
 void RunPascalLinkingPasses(TModuleItem& model, TMessagesItem& messages, TClassItemWarnings messageFlags,
@@ -1095,9 +1095,10 @@ void RunPascalLinkingPasses(TModuleItem& model, TMessagesItem& messages, TClassI
   std::unique_ptr<TLinkStorage> storage = TLinkStorageShelf::Take();
   storage->impls.clear();
   storage->procs.clear();
-  CollectTopLevel(model, &storage->impls, &storage->procs);
+  storage->implementations.clear();
+  CollectTopLevel(model, *storage, true, true);
   LinkMethods(model, mode, *storage, messages);
-  LinkProcs(model, *storage, messages);
+  LinkProcs(*storage, messages);
   TLinkStorageShelf::Give(std::move(storage));
 }
 

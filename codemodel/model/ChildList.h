@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -106,7 +105,6 @@ class TChildList {
   };
   static_assert(sizeof(TBlock) % alignof(value_type) == 0);
   static_assert(sizeof(TBlock) == sizeof(value_type));
-  static_assert(sizeof(value_type) == sizeof(T*));
 
   // The smallest capacity that holds count elements.
   static size_t CapacityFor(size_t count) {
@@ -127,11 +125,11 @@ class TChildList {
     block->size = static_cast<uint32_t>(size());
     block->capacity = static_cast<uint32_t>(newCapacity);
     auto* items = reinterpret_cast<value_type*>(static_cast<char*>(memory) + sizeof(TBlock));
-    // An owning pointer is one plain pointer with nothing to do on a move
-    // but clearing the source: the elements move as bytes, and the old
-    // block is given back without being touched again.
-    if (block->size != 0)
-      std::memcpy(static_cast<void*>(items), static_cast<const void*>(Items()), block->size * sizeof(value_type));
+    value_type* old = Items();
+    for (size_t i = 0; i < block->size; ++i) {
+      new (items + i) value_type(std::move(old[i]));
+      old[i].~value_type();
+    }
     Free();
     block_ = block;
   }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,6 +25,26 @@ constexpr std::array<Char, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x
                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Reserves room for count code units in an empty out. A large decoded text
+// lands in memory the process has not touched yet: its pages are mapped in
+// one request instead of one fault each as the decoder reaches them, which
+// takes a good part of the time of loading a large file. Only whole pages
+// inside the text's room are asked for, and a kernel that does not know
+// the request leaves them to fault in as before.
+void ReserveDecoded(String& out, size_t count) {
+  out.reserve(count);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr size_t kPage = 4096;
+  constexpr size_t kPrefaultedBytes = 4 * kPage;
+  const size_t bytes = count * sizeof(Char);
+  if (bytes < kPrefaultedBytes) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t first = (start + kPage - 1) & ~std::uintptr_t(kPage - 1);
+  const std::uintptr_t last = (start + bytes) & ~std::uintptr_t(kPage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
 
 // Builds a decoded text without first filling it with zeros: the decoders
 // write into a small buffer on the stack, which goes to the end of the text
@@ -157,7 +181,7 @@ String FromUtf8(std::string_view utf8) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
   String out;
-  out.reserve(n);  // never more code units than bytes
+  ReserveDecoded(out, n);  // never more code units than bytes
   TTextFiller filler(out);
   size_t i = 0;
   while (i < n) {
@@ -256,7 +280,7 @@ String FromAnsi(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   String out;
-  out.reserve(n);
+  ReserveDecoded(out, n);
   TTextFiller filler(out);
   size_t i = 0;
 #if defined(__SSE2__)
@@ -303,7 +327,7 @@ std::string ToAnsi(StringView text) {
 String FromUtf16LE(std::string_view bytes) {
   const size_t n = bytes.size() / 2;
   String out;
-  out.reserve(n);
+  ReserveDecoded(out, n);
   TTextFiller filler(out);
   for (size_t i = 0; i < n; ++i) {
     filler.Put(static_cast<Char>(static_cast<unsigned char>(bytes[2 * i]) |

@@ -105,7 +105,9 @@ TEST(Utf8Validity, AgreesWithPythonOnRandomBytes) {
 // Long texts, so that the decoders' block paths, their own buffer and the
 // bytes after the last whole block all play a part: ANSI from random bytes
 // (Windows-1252, its five undefined bytes as the same-valued controls) and
-// UTF-8 of random characters, both decoded as python3 decodes them.
+// UTF-8 of random characters, both decoded as python3 decodes them (and its
+// UTF-16 read back). Each is large enough for the decoders to map its pages
+// in advance.
 TEST(TextDecode, LongTextsAgreeWithPython) {
   const std::string python = Python();
   if (python.empty()) return;
@@ -150,7 +152,9 @@ TEST(TextDecode, LongTextsAgreeWithPython) {
   EXPECT_EQ(ToUtf16LE(DecodeText(ansi, teAnsi)), test::ReadBytes(dir.File("ansi.utf16")));
   const std::string utf8 = test::ReadBytes(dir.File("text.utf8"));
   ASSERT_GT(utf8.size(), 30000u);
-  EXPECT_EQ(ToUtf16LE(DecodeText(utf8, teUtf8)), test::ReadBytes(dir.File("text.utf16")));
+  const std::string utf16 = test::ReadBytes(dir.File("text.utf16"));
+  EXPECT_EQ(ToUtf16LE(DecodeText(utf8, teUtf8)), utf16);
+  EXPECT_EQ(ToUtf16LE(DecodeText(utf16, teUtf16LE)), utf16);
 }
 
 TEST(TextDecode, MarkElseUtf8IfValidElseAnsi) {

@@ -336,7 +336,7 @@ void TModuleEditor::RunParamWizard(uint8_t mode, TSourceLanguageKind language, T
     const std::shared_ptr<TIdentifierValidator> validator = proc->GetIdentifierValidator();
     if (text == proc->Name() || validator == nullptr || !validator->IsValidName(ckVar, text)) text.clear();
   }
-  TParamWizardData data(routine->Parameters(), language);
+  TParamWizardData data(String(routine->Parameters()), language);
   data.Mode = mode;
   if (mode == TParamWizardData::kModeDetect) {
     data.ProposedName = text;

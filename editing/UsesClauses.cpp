@@ -851,7 +851,7 @@ void CollectUsedTypeNames(const TCodeItem& item, TStrings& list) {
     return;
   }
   if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) {
-    AddParamTypes(proc->Parameters(), list);
+    AddParamTypes(String(proc->Parameters()), list);
     if (proc->IsFunctionLike()) AddName(proc->GetDataName(), list);
     return;
   }

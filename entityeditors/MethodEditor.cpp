@@ -690,7 +690,7 @@ void TQoMethodEditorForm::LoadFromItem(TEditable& editable) {
     paramsEdit_->Items().Clear();
     for (const String& entry : ParametersHistory()) paramsEdit_->Items().Add(entry);
     paramsEdit_->Items().EndUpdate();
-    SetParamsText(item.Parameters());
+    SetParamsText(String(item.Parameters()));
     classMethodBox_->SetChecked(item.HasDirective(pdClassMethod));
     overloadBox_->SetChecked(item.HasDirective(pdOverload));
     reintroduceBox_->SetChecked(item.HasDirective(pdReintroduce));

@@ -1312,7 +1312,7 @@ void TCSharpModuleExplorer::ParseMethod(bool partial) {
     method->SetGenericName(method->Name().substr(0, method->Name().find(u'<')), count);
   }
   if (!TokenIs(u"(")) Error(String());
-  method->SetParameters(ReadParameters());
+  method->SetParsedParameters(ReadParameters());
   NextToken();
   ReadConstraintClauses(*method);
   ParseMethodBody(*method, false);
@@ -1328,7 +1328,7 @@ void TCSharpModuleExplorer::ParseConstructor() {
   decl_.Name = decl_.Type;
   decl_.Type.clear();
   ApplyDeclaration(*method);
-  method->SetParameters(ReadParameters());
+  method->SetParsedParameters(ReadParameters());
   NextToken();
   if (TokenIs(u":")) {
     NextToken();
@@ -1384,7 +1384,7 @@ void TCSharpModuleExplorer::ParseOperator() {
   }
   if (!TokenIs(u"(")) Error(String());
   ApplyDeclaration(*method);
-  method->SetParameters(ReadParameters());
+  method->SetParsedParameters(ReadParameters());
   ParseMethodBody(*method, true);
   ClearDeclaration();
   decl_.LastItem = nullptr;

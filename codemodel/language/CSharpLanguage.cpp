@@ -194,7 +194,7 @@ String TCSharpLanguage::GetMethodDeclaration(const TMethodItem& item) const {
   const TMethodKind kind = item.MethodKind();
   // Destructors and static constructors take no parameters.
   const bool noParams = kind == mkDestructor || (kind == mkConstructor && item.HasDirective(pdStatic));
-  return GetMethodHeader(item) + u"(" + (noParams ? String() : item.Parameters()) + u")";
+  return GetMethodHeader(item) + u"(" + (noParams ? String() : String(item.Parameters())) + u")";
 }
 
 String TCSharpLanguage::GetMethodHeader(const TMethodItem& item) const {

@@ -203,7 +203,7 @@ String TPascalLanguage::GetMethodDeclaration(const TMethodItem& item) const {
   if (directives.Contains(pdClassMethod)) text += u"class ";
   text += MethodKindKeyword(item.MethodKind()) + u" ";
   if (implementation) text += item.GetBaseClass() + u".";
-  text += item.Name() + PascalParamList(item.Parameters());
+  text += item.Name() + PascalParamList(String(item.Parameters()));
   if (item.IsFunctionLike()) text += u": " + item.GetDataName();
   text += u";";
   // An implementation repeats no directive.
@@ -275,7 +275,7 @@ String TPascalLanguage::GetRoutineDeclaration(const TProcData& item) const {
   const TDelphiLanguageMode mode = GetLanguageMode();
   const bool win32AfterDelphi7 = mode >= dlmDelphi9Win32 && mode <= dlmDelphi10_2Win32;
 
-  String text = MethodKindKeyword(item.MethodKind()) + u" " + item.Name() + PascalParamList(item.Parameters());
+  String text = MethodKindKeyword(item.MethodKind()) + u" " + item.Name() + PascalParamList(String(item.Parameters()));
   if (item.IsFunctionLike()) text += u": " + item.GetDataName();
   text += u";";
   if (directives.Contains(pdOverload)) text += u" overload;";

@@ -195,6 +195,19 @@ void TCodeItem::SetOwnerOverride(TCodeItem* owner) {
   FollowModule();
 }
 
+void TCodeItem::SubtreeLeavesTextStore() {
+  if (AsModule() != nullptr) return;
+  std::vector<TCodeItem*> stack{this};
+  while (!stack.empty()) {
+    TCodeItem* item = stack.back();
+    stack.pop_back();
+    item->LeaveTextStore();
+    for (const auto& child : item->children_) {
+      if (child->AsModule() == nullptr) stack.push_back(child.get());
+    }
+  }
+}
+
 TCodeItem* TCodeItem::ReleaseChild(TCodeItem* child) {
   for (size_t i = children_.size(); i-- > 0;) {
     if (children_[i].get() == child) {
@@ -209,6 +222,9 @@ TCodeItem* TCodeItem::ReleaseChild(TCodeItem* child) {
 }
 
 std::unique_ptr<TCodeItem> TCodeItem::RemoveChild(TCodeItem* child) {
+  // The caller may keep the item past the next clearing of the module: its
+  // texts become its own first, so that nothing can fail once it has left.
+  if (child != nullptr && child->parent_ == this) child->SubtreeLeavesTextStore();
   std::unique_ptr<TCodeItem> released(child != nullptr ? ReleaseChild(child) : nullptr);
   if (released) released->FollowModule();
   return released;
@@ -224,6 +240,9 @@ void TCodeItem::SetParent(TCodeItem* newParent) {
   if (ContainsItem(newParent)) throw EInvalidOperation(u"An item cannot become a child of its own subtree");
   // Make room first so that nothing can fail once the item has left.
   ReserveOneMore(newParent->children_);
+  // Texts held in the store of a module the item leaves become its own.
+  const TModuleItem* target = newParent->AsModule() != nullptr ? newParent->AsModule() : newParent->HoldingModule();
+  if (target != HoldingModule()) SubtreeLeavesTextStore();
   parent_->ReleaseChild(this);
   newParent->AdoptChild(this);
   FollowModule();
@@ -387,6 +406,13 @@ std::shared_ptr<TIdentifierValidator> TCodeItem::GetIdentifierValidator() const 
 
 TModuleItem* TCodeItem::GetModule() const {
   for (const TCodeItem* item = this; item != nullptr; item = item->GetOwnerItem()) {
+    if (const TModuleItem* module = item->AsModule()) return const_cast<TModuleItem*>(module);
+  }
+  return nullptr;
+}
+
+TModuleItem* TCodeItem::HoldingModule() const {
+  for (const TCodeItem* item = parent_; item != nullptr; item = item->parent_) {
     if (const TModuleItem* module = item->AsModule()) return const_cast<TModuleItem*>(module);
   }
   return nullptr;

@@ -291,6 +291,10 @@ class TCodeItem : public TEditable {
 
   // The nearest module up the logical owner chain, this item included.
   TModuleItem* GetModule() const;
+  // The nearest module up the Parent chain, this item excluded: the module
+  // whose clearing frees the item, and whose text store (TextStore.h) may
+  // hold its texts.
+  TModuleItem* HoldingModule() const;
   String GetModuleFileName() const;
 
   // ==== names ===============================================================
@@ -447,6 +451,11 @@ class TCodeItem : public TEditable {
   }
   // The language's name equality.
   bool NamesEqual(StringView a, StringView b) const;
+  // The item's texts held in its module's text store become copies of its
+  // own. Called on every item of a subtree that leaves the module holding
+  // it (RemoveChild, Detach, SetParent to another module), before that
+  // module can be cleared. Base: nothing.
+  virtual void LeaveTextStore() {}
   // Shifts this item's own lines (not the children's).
   void ShiftOwnLines(int line, int64_t delta);
   // One item's part of LinesDeleted / LinesInserted (delta negative for
@@ -479,6 +488,9 @@ class TCodeItem : public TEditable {
   // The subtree's type items register with the module the owner chain
   // reaches now (or with none).
   void FollowModule();
+  // LeaveTextStore on every item of the subtree below the same module
+  // (nested modules keep their own stores).
+  void SubtreeLeavesTextStore();
   // What most items never have, in one allocation made on first use.
   struct TExtras {
     QOR_POOLED_ALLOCATION

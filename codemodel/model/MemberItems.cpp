@@ -323,9 +323,9 @@ void TProcItem::SetHasBody(bool on) {
   }
 }
 
-std::unique_ptr<TParamList> TProcItem::GetParamList() const { return ParseParamList(parameters_, GetLanguageKind()); }
+std::unique_ptr<TParamList> TProcItem::GetParamList() const { return ParseParamList(Parameters(), GetLanguageKind()); }
 
-String TProcItem::GetParamsText() const { return ParamNames(parameters_, GetLanguageKind()); }
+String TProcItem::GetParamsText() const { return ParamNames(String(Parameters()), GetLanguageKind()); }
 
 String TProcItem::GetParamsInParens() const {
   const String text = GetParamsText();
@@ -333,15 +333,24 @@ String TProcItem::GetParamsInParens() const {
   return u"(" + text + u")";
 }
 
-void TProcItem::SetParameters(String text) {
-  parameters_ = std::move(text);
+void TProcItem::SetParameters(StringView text) {
+  parameters_.SetOwn(text);
+  signatureLanguage_ = TSourceLanguageKind::lanUndefined;
+}
+
+void TProcItem::SetParsedParameters(StringView text) {
+  if (TModuleItem* module = HoldingModule()) {
+    parameters_.SetStored(module->TextStore(), text);
+  } else {
+    parameters_.SetOwn(text);
+  }
   signatureLanguage_ = TSourceLanguageKind::lanUndefined;
 }
 
 const String& TProcItem::GetSignatureText() const {
   const TSourceLanguageKind language = GetLanguageKind();
   if (signatureLanguage_ != language) {
-    SetCachedSideText(TSideText::SignatureKey, ParamSignature(parameters_, language));
+    SetCachedSideText(TSideText::SignatureKey, ParamSignature(String(Parameters()), language));
     signatureLanguage_ = language;
   }
   return SideText(TSideText::SignatureKey);
@@ -353,7 +362,7 @@ String TProcItem::GetOverloadKey() const {
   return key;
 }
 
-String TProcItem::GetParamTypesText() const { return ParamTypes(parameters_, GetLanguageKind()); }
+String TProcItem::GetParamTypesText() const { return ParamTypes(String(Parameters()), GetLanguageKind()); }
 
 int TProcItem::GetBodyStartLine() const { return std::max(beginLine_, GetHeaderLastLine()); }
 
@@ -483,7 +492,7 @@ void TProcItem::AssignDeclaration(const TCodeItem& source) {
     callConvention_ = src->callConvention_;
     directives_ = src->directives_;
     methodKind_ = src->methodKind_;
-    SetParameters(src->parameters_);
+    SetParameters(src->Parameters());
     SetSideText(TSideText::ExternalSpec, src->ExternalSpec());
     isPureAsmProc_ = src->isPureAsmProc_;
   }
@@ -512,10 +521,12 @@ void TProcItem::GetCommentLines(TStrings& strings) const {
 
 String TProcItem::GetDisplayText() const {
   String text = Name();
-  if (parameters_.empty()) {
+  if (parameters_.Empty()) {
     text += u"( )";
   } else if (ShowParamsInDisplayTexts()) {
-    text += u"(" + parameters_ + u")";
+    text += u"(";
+    text += parameters_.View();
+    text += u")";
   } else {
     text += u"(...)";
   }
@@ -551,7 +562,7 @@ void TProcItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"ExternalSpec", ExternalSpec()});
   values.push_back({u"IsPureAsmProc", BoolText(isPureAsmProc_)});
   values.push_back({u"MethodKind", MethodKindName(methodKind_)});
-  values.push_back({u"Parameters", parameters_});
+  values.push_back({u"Parameters", String(Parameters())});
 }
 
 // ============================================================================

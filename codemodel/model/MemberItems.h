@@ -36,6 +36,7 @@
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/CodeItem.h"
+#include "codemodel/model/TextStore.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
@@ -262,8 +263,13 @@ class TProcItem : public TMemberItem {
   TMethodKind MethodKind() const { return methodKind_; }
   void SetMethodKind(TMethodKind kind) { methodKind_ = kind; }
   // The parameter list as written, without parentheses.
-  const String& Parameters() const { return parameters_; }
-  void SetParameters(String text);
+  StringView Parameters() const { return parameters_.View(); }
+  // The item keeps a copy of its own (an edit may set it again and again).
+  void SetParameters(StringView text);
+  // For the parsers: the text goes to the text store of the module holding
+  // the item (ModuleItem.h), freed with the module's children; outside a
+  // module the item keeps a copy of its own.
+  void SetParsedParameters(StringView text);
 
   // ---- directives
   bool HasDirective(TMethodDirective directive) const { return directives_.Contains(directive); }
@@ -361,10 +367,11 @@ class TProcItem : public TMemberItem {
   void DropOwnLinks() override;
   // BeginLine and BodyEndLine move too (not for the sender), then the base.
   void ShiftLines(int line, int64_t delta, bool isSender) override;
+  void LeaveTextStore() override { parameters_.LeaveStore(); }
 
  private:
   // Ordered by size, so that no padding lies between the fields.
-  String parameters_;
+  TItemText parameters_;
   TProcItem* declRef_ = nullptr;
   TProcItem* implRef_ = nullptr;
   int32_t beginLine_ = 0;

@@ -148,7 +148,7 @@ String LinkText(const TProcItem* target) {
 
 String RoutineSignature(const TProcItem& item, const String& name) {
   String text = MethodKindKeyword(item.MethodKind()) + u" " + name;
-  if (!item.Parameters().empty()) text += u"(" + item.Parameters() + u")";
+  if (!item.Parameters().empty()) text += u"(" + String(item.Parameters()) + u")";
   if (!item.DataNameField().empty()) text += u": " + item.DataNameField();
   return Plain(text);
 }

@@ -291,6 +291,8 @@ void TModuleItem::ReleaseTypes() {
 void TModuleItem::Clear() {
   ReleaseTypes();
   FreeChildrenKeepingRoom();
+  // No item below the module is left to read the texts.
+  textStore_.Reset();
   fileName_.clear();
   designInfo_.reset();
   rootRegion_->Clear();

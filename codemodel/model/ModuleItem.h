@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "codemodel/model/CodeItem.h"
+#include "codemodel/model/TextStore.h"
 #include "foundation/Collections.h"
 #include "platform/rtl/Classes.h"
 
@@ -238,6 +239,12 @@ class TModuleItem : public TCodeItem {
   TDocItem* GetDocItem(int index) const;
   int GetDocItemCount() const { return static_cast<int>(docItems_.size()); }
 
+  // ---- the text store: texts of the items below the module that a parse
+  // set (TextStore.h). Emptied when the children are (Clear); an item that
+  // leaves the module takes copies of its own first.
+  TTextStore& TextStore() { return textStore_; }
+  const TTextStore& TextStore() const { return textStore_; }
+
   // ---- the type registry
   int GetTypeCount() const { return static_cast<int>(types_.size()); }
   // EListError "List index out of bounds (%d)" outside the range.
@@ -269,6 +276,7 @@ class TModuleItem : public TCodeItem {
   TModuleType moduleType_ = mtNone;
   std::unique_ptr<TSourceRegion> rootRegion_;
   std::vector<TTypeItem*> types_;
+  TTextStore textStore_;
 };
 
 // ---- sections -----------------------------------------------------------------------

@@ -1346,6 +1346,13 @@ void TCustomPascalModuleExplorer::NoteScannedTokens(const TScannedRun& run, Stri
 }
 
 String TCustomPascalModuleExplorer::ReadParameterText(TScannedRun* pending) {
+  String buffer;
+  const StringView text = ReadParameterView(buffer, pending);
+  if (text.data() != buffer.data()) buffer.assign(text);
+  return buffer;
+}
+
+StringView TCustomPascalModuleExplorer::ReadParameterView(String& buffer, TScannedRun* pending) {
   TPascalTokenizer& t = *tokenizer_;
   // A simple list on one line is scanned in place, and the state its tokens
   // would leave set directly: the identifier history, the previous token, the
@@ -1361,7 +1368,7 @@ String TCustomPascalModuleExplorer::ReadParameterText(TScannedRun* pending) {
     const TSimpleList list =
         open <= line.size() ? ScanSimpleParameterList(line, open, mode_, spaced, openAtEnd) : TSimpleList{};
     if (list.Close != StringView::npos) {
-      String text = ScannedRunText(line, open, list.Close);
+      const StringView text = ScannedRunView(line, open, list.Close);
       if (pending != nullptr) {
         *pending = list;
       } else {
@@ -1369,14 +1376,16 @@ String TCustomPascalModuleExplorer::ReadParameterText(TScannedRun* pending) {
       }
       // A text on one line without two blanks in a row is normal already.
       if (!spaced) return text;
-      return NormalizeMarkedText(std::move(text));
+      buffer = NormalizeMarkedText(String(text));
+      return buffer;
     }
     if (openAtEnd && t.LineStays()) {
-      String text;
-      if (ReadSimpleListLines(list, spaced, text)) return text;
+      if (ReadSimpleListLines(list, spaced, buffer)) return buffer;
+      buffer.clear();
     }
   }
-  return Helper().ReadBracketed(u'(', u')', false);
+  buffer = Helper().ReadBracketed(u'(', u')', false);
+  return buffer;
 }
 
 bool TCustomPascalModuleExplorer::ReadSimpleListLines(const TScannedRun& firstRun, bool spaced, String& text) {

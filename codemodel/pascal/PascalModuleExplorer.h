@@ -294,6 +294,10 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // add what follows on the line and pass over the run (PassScannedRun);
   // pending->Close stays npos otherwise.
   String ReadParameterText(TScannedRun* pending = nullptr);
+  // The same text as a view: of the line, for a list on one line taken as
+  // it stands (valid while the line is current), else of buffer, which then
+  // holds it.
+  StringView ReadParameterView(String& buffer, TScannedRun* pending = nullptr);
 
   // Leaves the state NextToken leaves after reading from the current token
   // through the run to its closing symbol, which becomes the current token.

@@ -193,7 +193,7 @@ TEST_F(MemberSortingCompareTest, SortingAClassOrdersItsMembers) {
       auto* child = cls->GetChild(i);
       String text = child->Name();
       if (auto* proc = dynamic_cast<TProcItem*>(child); proc && !proc->Parameters().empty()) {
-        text += u"(" + proc->Parameters() + u")";
+        text += u"(" + String(proc->Parameters()) + u")";
       }
       result.push_back(text);
     }

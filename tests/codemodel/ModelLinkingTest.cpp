@@ -254,7 +254,7 @@ TEST_F(ModelLinkingTest, MessagesAndStubsFollowTheNamesFromTheHighestDown) {
     EXPECT_TRUE(stub->Stub());
     ASSERT_NE(stub->ImplRef(), nullptr);
     EXPECT_EQ(static_cast<TProcItem*>(stub->ImplRef())->DeclRef(), stub);
-    stubs.push_back(stub->Name() + u"(" + stub->Parameters() + u")");
+    stubs.push_back(stub->Name() + u"(" + String(stub->Parameters()) + u")");
   }
   EXPECT_EQ(stubs, (std::vector<String>{u"\u00E4ther()", u"Zulu()", u"zulu(A: Integer)", u"Epsilon()", u"Beta(C: Char)",
                                         u"Beta(X: Word)", u"AA()", u"Alpha()", u"alpha(B: Byte)", u"Alpha2()"}));

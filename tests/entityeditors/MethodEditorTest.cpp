@@ -23,7 +23,7 @@
 namespace qor {
 namespace {
 
-std::string U8(const String& s) { return ToUtf8(s); }
+std::string U8(StringView s) { return ToUtf8(s); }
 
 class MethodEditorTest : public ::testing::Test {
  protected:

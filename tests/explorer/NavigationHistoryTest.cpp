@@ -72,7 +72,7 @@ class TMemoryCache : public TModuleCache {
   std::function<void()> onLookup;
 };
 
-std::string U8(const String& s) { return ToUtf8(s); }
+std::string U8(StringView s) { return ToUtf8(s); }
 
 // The first item of that name and kind, depth first.
 TCodeItem* FindItem(TCodeItem& parent, const char16_t* name, TCodeItemKind kind) {

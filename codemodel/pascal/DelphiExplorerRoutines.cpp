@@ -635,7 +635,8 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   // with the end of the heading after it.
   TPlainHeadingEnd end;
   TScannedRun& run = end.Name.Run;
-  if (parameters) routine->SetParameters(ReadParameterText(&run));
+  String listText;
+  if (parameters) routine->SetParsedParameters(ReadParameterView(listText, &run));
   const bool listPending = run.Close != StringView::npos;
   // A plain end of the heading on the same line (the result type and the
   // directives that stand alone, each with its ";") is scanned in place (see

@@ -60,8 +60,10 @@ class TTextStore {
   // kMaxChunkChars (a longer text gets a chunk of its own size).
   static constexpr size_t kFirstChunkChars = 512;
   static constexpr size_t kMaxChunkChars = 32768;
-  // The room a reset keeps.
-  static constexpr size_t kKeptChars = 65536;
+  // The room a reset keeps: enough for the texts of a large unit, so that
+  // parsing it again takes no chunk from the heap (a request of this size,
+  // and freeing it, make the heap merge all its small free blocks).
+  static constexpr size_t kKeptChars = 262144;
 
  private:
   struct TChunk {

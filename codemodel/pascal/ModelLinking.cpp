@@ -407,6 +407,16 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
     const Char cb = next(rb);
     if (ra.fault || rb.fault || ca != cb) return false;
     if (ca == 0) return !first;  // blank texts are left to the keys
+    // Word characters that follow at once in both texts (most of a
+    // parameter text) read as they stand but for case, and leave the
+    // readers' state as it is: they are passed here, without the reader's
+    // other tests.
+    const auto upper = [](Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; };
+    while (ra.at < a.size() && rb.at < b.size() && IsPlainWordChar(a[ra.at]) && IsPlainWordChar(b[rb.at])) {
+      if (upper(a[ra.at]) != upper(b[rb.at])) return false;
+      ++ra.at;
+      ++rb.at;
+    }
   }
 }
 

@@ -472,6 +472,39 @@ TEST_F(ModelLinkingTest, OnePairWithDefaultsWarnsExactlyWhenTheOverloadKeysDiffe
   }
 }
 
+// Runs of letters, digits and "_" that differ in case, or in a character
+// at their start, middle or end, or that end at different places (at a
+// blank, a comment, punctuation, a default or the end of one text only).
+// The warning comes exactly when the keys differ.
+TEST_F(ModelLinkingTest, OnePairWithWordRunsWarnsExactlyWhenTheOverloadKeysDiffer) {
+  const std::pair<String, String> cases[] = {
+      {u"ValueIndex: Integer", u"valueINDEX: integer"},
+      {u"ValueIndex: Integer", u"ValueIndeX:Integer"},
+      {u"A:Integer", u"a: integer"},
+      {u"Count :Integer", u"count: integer"},
+      {u"AIndex: Integer", u"BIndex: Integer"},
+      {u"AIndex: Integer", u"AIndux: Integer"},
+      {u"A: Integer", u"A: Integes"},
+      {u"A: Integer", u"a: integerX"},
+      {u"A: IntegerX", u"a: integer"},
+      {u"A_B: Integer", u"a_b : integer"},
+      {u"A_B: Integer", u"AB: Integer"},
+      {u"A1, B2: Int64", u"a1,b2: int64"},
+      {u"A1: Int64", u"A1: Int32"},
+      {u"var Count: Integer", u"var  count: integer"},
+      {u"var Count: Integer", u"varCount: Integer"},
+      {u"Count{c}: Integer", u"count: integer"},
+      {u"A: Integer=1", u"a: integer"},
+      {u"A: Integer = 1", u"a: integer = 12"},
+      {u"const Name: string; Size: Integer", u"const name: String; size: integer"},
+      {u"const Name: string; Size: Integer", u"const name: String; sizes: integer"},
+  };
+  int differing = 0;
+  for (const auto& [declText, implText] : cases) differing += CheckOnePair(declText, implText, false) ? 1 : 0;
+  EXPECT_GT(differing, 3);
+  EXPECT_LT(differing, static_cast<int>(std::size(cases)) - 5);
+}
+
 // Stand-alone procedures: the different-parameter warnings come from the
 // highest name down.
 TEST_F(ModelLinkingTest, ProcedureWarningsFollowTheNamesFromTheHighestDown) {

@@ -420,17 +420,21 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
   }
 }
 
-// OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys when the
-// parameter texts are the same, or hold the same Pascal tokens but for case,
-// blanks and plain defaults (the key reads the tokens, ignoring case, and
-// leaves the defaults out).
-bool SameOverloadKey(const TProcItem& a, const TProcItem& b) {
+// True when a and b have the same overload key by their parameter texts,
+// without making the keys: the texts are the same, or hold the same Pascal
+// tokens but for case, blanks and plain defaults (the key reads the tokens,
+// ignoring case, and leaves the defaults out). False leaves it to the keys.
+bool SameKeyByTokens(const TProcItem& a, const TProcItem& b) {
   if (SameKeyByText(a, b)) return true;
-  if (a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.GetLanguageKind() == b.GetLanguageKind() &&
-      a.GetLanguageKind() != TSourceLanguageKind::lanCSharp && SameTokensIgnoringCase(a.Parameters(), b.Parameters())) {
-    return true;
-  }
-  return OverloadKeyOf(a) == OverloadKeyOf(b);
+  return a.MethodKind() != mkOperator && b.MethodKind() != mkOperator && a.GetLanguageKind() == b.GetLanguageKind() &&
+         a.GetLanguageKind() != TSourceLanguageKind::lanCSharp &&
+         SameTokensIgnoringCase(a.Parameters(), b.Parameters());
+}
+
+// OverloadKeyOf(a) == OverloadKeyOf(b), without making the keys where the
+// texts tell.
+bool SameOverloadKey(const TProcItem& a, const TProcItem& b) {
+  return SameKeyByTokens(a, b) || OverloadKeyOf(a) == OverloadKeyOf(b);
 }
 
 void Link(TProcItem& declaration, TProcItem& implementation) {
@@ -444,9 +448,10 @@ constexpr size_t kScannedGroup = 32;
 
 // The overloads of one name paired: each candidate in turn links to the
 // last member of the group not linked yet that has its overload key. The
-// keys are made only where the parameter texts cannot tell: a member of the
-// candidate's own text is taken unless a later free member (of another
-// text) might share its key. Returns the number of pairs.
+// keys are made only where the parameter texts cannot tell: a member whose
+// text tells it has the candidate's key (SameKeyByTokens) is taken unless a
+// later free member (of another text) might share that key. Returns the
+// number of pairs.
 size_t PairByScan(const std::vector<TProcItem*>& candidates, TProcItem* const* members, size_t count,
                   std::vector<bool>& candidateLinked, std::vector<bool>& memberLinked, std::vector<String>& keys,
                   std::vector<bool>& keyKnown) {
@@ -464,7 +469,7 @@ size_t PairByScan(const std::vector<TProcItem*>& candidates, TProcItem* const* m
     const TProcItem& candidate = *candidates[c];
     size_t chosen = count;
     for (size_t g = count; g-- > 0;) {
-      if (!memberLinked[g] && SameKeyByText(candidate, *members[g])) {
+      if (!memberLinked[g] && SameKeyByTokens(candidate, *members[g])) {
         chosen = g;
         break;
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -353,6 +354,84 @@ TEST_F(ModelLinkingTest, OverloadsOfOneKeyPairFromTheLast) {
     EXPECT_TRUE(stub->Stub());
     ASSERT_EQ(messages.GetMsgCount(), 1);
     EXPECT_EQ(messages.GetMessage(0)->Text, u"TFoo.Run declaration not found in line 11 col 3");
+  }
+}
+
+// Overloads whose texts differ in case, blanks, defaults or spelling of
+// the same list: each declaration, from the last, takes the last free
+// implementation of its overload key, as the keys themselves pair them (the
+// expected pairs are worked out here from the keys alone); one declaration
+// and one implementation left over link with a warning, and every other
+// implementation gets a stub method with a warning.
+TEST_F(ModelLinkingTest, OverloadsPairByTheirKeysWhateverTheirTexts) {
+  struct Case {
+    std::vector<String> declared;
+    std::vector<String> implemented;
+  };
+  const Case cases[] = {
+      {{u"A: Integer", u"S: string"}, {u"a: INTEGER", u"s : String"}},
+      {{u"A: Integer", u"S: string"}, {u"s : String", u"a: INTEGER"}},
+      {{u"A: Integer", u"A: Integer"}, {u"a: integer", u"a :integer", u"A: Integer"}},
+      {{u"A, B: Integer", u"S: string"}, {u"A: Integer; B: Integer", u"const S: string"}},
+      {{u"A: Integer = 0", u"A: Int64"}, {u"a: integer", u"A: INT64"}},
+      {{u"P: ^Integer", u"A: Integer"}, {u"p: ^integer", u"a: integer", u"P: ^Integer"}},
+      {{u"A: Integer", u"S: string", u"X: Double"}, {u"x: double", u"A:Integer", u"s: string", u"a: integer"}},
+      {{u"A: Integer", u"X: Double"}, {u"X: Double", u"a: integer", u"x : double"}},
+      {{u"A, B: Integer"}, {u"a, b: integer", u"A: Integer; B: Integer"}},
+      {{u"A, B: Integer", u"S: string"}, {u"A: Integer; B: Integer", u"s: string", u"a,b: integer"}},
+  };
+  for (const Case& c : cases) {
+    TModuleItem model;
+    TMessagesItem messages;
+    auto* cls = new TClassItem(&model);
+    cls->SetName(u"TFoo");
+    std::vector<TMethodItem*> decls;
+    for (const String& params : c.declared) {
+      decls.push_back(new TMethodItem(cls));
+      decls.back()->SetName(u"Run");
+      decls.back()->SetParameters(params);
+      decls.back()->SetOverload(true);
+    }
+    std::vector<TMethodImplItem*> impls;
+    for (const String& params : c.implemented) {
+      impls.push_back(new TMethodImplItem(&model));
+      impls.back()->SetBaseClass(u"TFoo");
+      impls.back()->SetRefBaseClass(u"TFoo");
+      impls.back()->SetName(u"Run");
+      impls.back()->SetParameters(params);
+      Place(*impls.back(), 8 + 2 * static_cast<int>(impls.size()));
+    }
+    // The pairs by the keys.
+    const auto keyOf = [](const TProcItem* item) { return AnsiUpperCase(item->GetOverloadKey()); };
+    std::vector<TMethodImplItem*> expected(decls.size(), nullptr);
+    std::vector<bool> taken(impls.size(), false);
+    for (size_t d = decls.size(); d-- > 0;) {
+      for (size_t i = impls.size(); i-- > 0;) {
+        if (!taken[i] && keyOf(impls[i]) == keyOf(decls[d])) {
+          expected[d] = impls[i];
+          taken[i] = true;
+          break;
+        }
+      }
+    }
+    const auto freeDecls = static_cast<size_t>(std::count(expected.begin(), expected.end(), nullptr));
+    const auto freeImpls = static_cast<size_t>(std::count(taken.begin(), taken.end(), false));
+    const bool leftOverPair = freeDecls == 1 && freeImpls == 1;
+    if (leftOverPair) {
+      const auto leftImpl = std::find(taken.begin(), taken.end(), false) - taken.begin();
+      *std::find(expected.begin(), expected.end(), nullptr) = impls[static_cast<size_t>(leftImpl)];
+    }
+    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+    const std::string where = ToUtf8(c.implemented[0]) + " / " + ToUtf8(c.implemented[1]);
+    for (size_t d = 0; d < decls.size(); ++d) {
+      EXPECT_EQ(decls[d]->ImplRef(), expected[d]) << where << " " << d;
+      if (expected[d] != nullptr) {
+        EXPECT_EQ(expected[d]->DeclRef(), decls[d]) << where << " " << d;
+      }
+    }
+    const size_t stubs = leftOverPair ? 0 : freeImpls;
+    EXPECT_EQ(cls->GetChildCount(), static_cast<int>(decls.size() + stubs)) << where;
+    EXPECT_EQ(messages.GetMsgCount(), static_cast<int>(stubs) + (leftOverPair ? 1 : 0)) << where;
   }
 }
 

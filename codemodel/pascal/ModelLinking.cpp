@@ -116,26 +116,46 @@ uint64_t HashSteps(uint64_t hash, StringView text) {
   return hash;
 }
 
-// A hash of a name's NameKey, four characters at a time: names of one
-// NameKey hash alike. (Not a continuation of HashSteps.)
-uint64_t NameHash(StringView name) {
+// HashWordAt for characters that are not all ASCII.
+uint64_t WideHashWordAt(StringView name, size_t at) {
+  uint64_t word = 0;
+  for (size_t k = 0; k < 4; ++k) word |= static_cast<uint64_t>(HashUnitOf(name[at + k])) << (16 * k);
+  return word;
+}
+
+// The four characters of name from at as one word of a hash of its
+// NameKey.
+[[gnu::always_inline]] inline uint64_t HashWordAt(StringView name, size_t at) {
   constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ull;
   constexpr uint64_t kFold = 0x0020002000200020ull;
-  uint64_t hash = kHashStart ^ name.size();
-  size_t i = 0;
-  for (; i + 4 <= name.size(); i += 4) {
-    uint64_t word;
-    std::memcpy(&word, name.data() + i, sizeof word);
-    if ((word & kHigh) == 0) {
-      word |= kFold;
-    } else {
-      word = 0;
-      for (size_t k = 0; k < 4; ++k) word |= static_cast<uint64_t>(HashUnitOf(name[i + k])) << (16 * k);
-    }
+  uint64_t word;
+  std::memcpy(&word, name.data() + at, sizeof word);
+  return (word & kHigh) == 0 ? word | kFold : WideHashWordAt(name, at);
+}
+
+// A hash of a name's NameKey: names of one NameKey hash alike. It reads
+// the length and at most the first eight and the last eight characters
+// (each character of a name up to 16), a few steps whatever the length;
+// longer names that share those share a hash, and the look-up tells them
+// apart by their texts. (Not a continuation of HashSteps.)
+uint64_t NameHash(StringView name) {
+  const size_t size = name.size();
+  uint64_t hash = kHashStart ^ size;
+  const auto mix = [&hash](uint64_t word) {
     hash = (hash ^ word) * kHashPrime;
     hash ^= hash >> 32;
+  };
+  if (size >= 8) {
+    mix(HashWordAt(name, 0));
+    mix(HashWordAt(name, 4));
+    mix(HashWordAt(name, size - 8));
+    mix(HashWordAt(name, size - 4));
+  } else if (size >= 4) {
+    mix(HashWordAt(name, 0));
+    mix(HashWordAt(name, size - 4));
+  } else {
+    for (Char c : name) hash = HashStep(hash, c);
   }
-  for (; i < name.size(); ++i) hash = HashStep(hash, name[i]);
   return hash;
 }
 
@@ -188,22 +208,30 @@ class TRoutineGroups {
     // The lengths of the implemented names, modulo 64: names of one NameKey
     // have one length, so a declaration of another length needs no look-up.
     uint64_t lengths = 0;
+    uint32_t last = kEmpty;
     for (size_t i = 0; i < implCount; ++i) {
       TProcItem* item = implementations[i];
       if (item == nullptr) continue;
       const String& name = NameOf(*item);
       lengths |= uint64_t{1} << (name.size() % 64);
-      const uint32_t id = Find(name, true);
+      // The implementations mostly follow the order of the declarations.
+      const uint32_t id = implOnlyGroups ? FindAfter(last, name, true) : Find(name, true);
       ++groups_[id].implCount;
       implGroup_.push_back(id);
+      last = id;
     }
     if (!implOnlyGroups) {
+      last = kEmpty;
       for (size_t i = 0; i < declCount; ++i) {
         TProcItem* item = declarations[i];
         if (item == nullptr) continue;
         const String& name = NameOf(*item);
-        const uint32_t id = (lengths >> (name.size() % 64) & 1) != 0 ? Find(name, false) : kEmpty;
-        if (id != kEmpty) ++groups_[id].declCount;
+        // The declarations mostly follow the order of the implementations.
+        const uint32_t id = (lengths >> (name.size() % 64) & 1) != 0 ? FindAfter(last, name, false) : kEmpty;
+        if (id != kEmpty) {
+          ++groups_[id].declCount;
+          last = id;
+        }
         declGroup_.push_back(id);
       }
     }
@@ -259,6 +287,15 @@ class TRoutineGroups {
 
  private:
   static constexpr uint32_t kEmpty = static_cast<uint32_t>(-1);
+
+  // Find, trying first the group after last (kEmpty: the first group),
+  // where a list that follows the order of the groups finds its group
+  // without a hash.
+  uint32_t FindAfter(uint32_t last, StringView key, bool add) {
+    const uint32_t next = last + 1;
+    if (next < groups_.size() && SameNameKey(groups_[next].key, key)) return next;
+    return Find(key, add);
+  }
 
   // The group of key; a new one when add, else kEmpty when there is none.
   uint32_t Find(StringView key, bool add) {

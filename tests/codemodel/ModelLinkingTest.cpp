@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -96,6 +97,162 @@ TEST_F(ModelLinkingTest, OverloadsLinkToTheirOwnDeclarations) {
   EXPECT_EQ(byTwo->ImplRef(), implTwo);
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_EQ(cls->GetChildCount(), 3);
+}
+
+// Implementations in any order of the declarations (the order they mostly
+// follow, reversed, shuffled), with overloads, names in other case and names
+// of one length: each links to its own declaration, and the one without
+// declaration gets a stub method and the one warning.
+TEST_F(ModelLinkingTest, MethodsLinkWhateverTheOrderOfTheImplementations) {
+  struct Spec {
+    const Char* name;
+    const Char* params;
+  };
+  const Spec declared[] = {
+      {u"Alpha", u""}, {u"Beta", u"A: Integer"}, {u"Beta", u"S: string"}, {u"Gamma", u""}, {u"Delta", u""}};
+  // Implementation i belongs to declaration i; the last to none.
+  const Spec implemented[] = {{u"alpha", u""}, {u"Beta", u"a: integer"}, {u"BETA", u"s: string"},
+                              {u"Gamma", u""}, {u"DELTA", u""},          {u"Extra", u""}};
+  const std::vector<size_t> orders[] = {
+      {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 1, 0, 4, 3, 5}, {3, 0, 4, 1, 5, 2}, {0, 3, 1, 4, 2, 5}};
+  for (const std::vector<size_t>& order : orders) {
+    TModuleItem model;
+    TMessagesItem messages;
+    auto* cls = new TClassItem(&model);
+    cls->SetName(u"TFoo");
+    std::vector<TMethodItem*> decls;
+    for (const Spec& spec : declared) {
+      auto* method = new TMethodItem(cls);
+      method->SetName(spec.name);
+      method->SetParameters(spec.params);
+      method->SetOverload(String(spec.name) == u"Beta");
+      decls.push_back(method);
+    }
+    std::vector<TMethodImplItem*> impls(std::size(implemented));
+    for (size_t i : order) {
+      impls[i] = new TMethodImplItem(&model);
+      impls[i]->SetBaseClass(u"TFoo");
+      impls[i]->SetRefBaseClass(u"TFoo");
+      impls[i]->SetName(implemented[i].name);
+      impls[i]->SetParameters(implemented[i].params);
+    }
+    LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
+    const std::string where = "order starting " + std::to_string(order[0]) + std::to_string(order[1]);
+    for (size_t i = 0; i < decls.size(); ++i) {
+      EXPECT_EQ(impls[i]->DeclRef(), decls[i]) << where << " impl " << i;
+      EXPECT_EQ(decls[i]->ImplRef(), impls[i]) << where << " decl " << i;
+    }
+    // The stub method, after the declared ones.
+    ASSERT_EQ(cls->GetChildCount(), static_cast<int>(decls.size()) + 1) << where;
+    EXPECT_EQ(impls.back()->DeclRef(), cls->GetChild(cls->GetChildCount() - 1)) << where;
+    EXPECT_EQ(messages.GetMsgCount(), 1) << where;
+  }
+}
+
+// Procedures likewise: declarations before the implementation line and a
+// forward one after it, their implementations in any order; one without
+// declaration stays alone, without warning.
+TEST_F(ModelLinkingTest, ProceduresLinkWhateverTheOrderOfTheImplementations) {
+  const Char* const declared[] = {u"Alpha", u"Gamma", u"Delta", u"Beta"};
+  // Implementation i belongs to declaration i (the forward one last), the
+  // last to none.
+  const Char* const implemented[] = {u"ALPHA", u"gamma", u"Delta", u"beta", u"Omega", u"Stray"};
+  const std::vector<size_t> orders[] = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 0, 3, 2, 5, 4}, {2, 0, 4, 1, 5, 3}};
+  for (const std::vector<size_t>& order : orders) {
+    TModuleItem model;
+    TMessagesItem messages;
+    model.SetImplLineNr(20);
+    const auto add = [&model](const Char* name, int line, TMethodDirectives directives) {
+      auto* proc = new TProcData(&model);
+      proc->SetName(name);
+      proc->SetDirectives(directives);
+      proc->SetLineNr(line);
+      return proc;
+    };
+    std::vector<TProcData*> decls;
+    for (size_t i = 0; i < std::size(declared); ++i) decls.push_back(add(declared[i], static_cast<int>(i) + 2, {}));
+    decls.push_back(add(u"Omega", 21, {pdForward}));
+    std::vector<TProcData*> impls(std::size(implemented));
+    int line = 22;
+    for (size_t i : order) impls[i] = add(implemented[i], line++, {});
+    LinkProcedures(model, messages);
+    const std::string where = "order starting " + std::to_string(order[0]) + std::to_string(order[1]);
+    for (size_t i = 0; i < decls.size(); ++i) {
+      EXPECT_EQ(impls[i]->DeclRef(), decls[i]) << where << " impl " << i;
+      EXPECT_EQ(decls[i]->ImplRef(), impls[i]) << where << " decl " << i;
+    }
+    EXPECT_EQ(impls.back()->DeclRef(), nullptr) << where;
+    EXPECT_EQ(messages.GetMsgCount(), 0) << where;
+  }
+}
+
+// Names meet by their NameKey whatever their length (short ones, ones of
+// up to 16 characters, long ones that share their first and last eight
+// characters and differ in between) and their case, non-ASCII letters too:
+// each implementation links to the declaration of its name, in the order
+// given and reversed, as a method and as a procedure.
+TEST_F(ModelLinkingTest, RoutinesMeetByNameWhateverItsLengthAndCase) {
+  struct Case {
+    const Char* declared;
+    const Char* implemented;
+    bool same;
+  };
+  const Case cases[] = {
+      {u"Go", u"GO", true},
+      {u"Do", u"Du", false},
+      {u"Save", u"sAVE", true},
+      {u"LoadAll", u"loadall", true},
+      {u"LoadOne", u"LoadOnf", false},
+      {u"ReadFirstOfItem", u"readfirstofitem", true},
+      {u"GetValueX1ByHandle", u"getvaluex1byhandle", true},
+      {u"GetValueY2ByHandle", u"GETVALUEY2BYHANDLE", true},
+      {u"GetValueZ3ByHandle", u"GetValueZ4ByHandle", false},
+      {u"\u00C4nderungSpeichern", u"\u00E4nderungspeichern", true},
+      {u"\u00C4nderungLaden", u"\u00D6nderungLaden", false},
+      {u"Gr\u00F6\u00DFeSetzenUndMerken", u"GR\u00D6\u00DFESETZENUNDMERKEN", true},
+  };
+  for (const bool reversed : {false, true}) {
+    TModuleItem model;
+    TMessagesItem messages;
+    model.SetImplLineNr(100);
+    auto* cls = new TClassItem(&model);
+    cls->SetName(u"TFoo");
+    std::vector<TMethodItem*> methods;
+    std::vector<TProcData*> procs;
+    for (const Case& c : cases) {
+      methods.push_back(new TMethodItem(cls));
+      methods.back()->SetName(c.declared);
+      procs.push_back(new TProcData(&model));
+      procs.back()->SetName(c.declared);
+      procs.back()->SetLineNr(static_cast<int>(procs.size()));
+    }
+    std::vector<TMethodImplItem*> impls(std::size(cases));
+    std::vector<TProcData*> procImpls(std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const size_t i = reversed ? std::size(cases) - 1 - k : k;
+      impls[i] = new TMethodImplItem(&model);
+      impls[i]->SetBaseClass(u"TFoo");
+      impls[i]->SetRefBaseClass(u"TFoo");
+      impls[i]->SetName(cases[i].implemented);
+      procImpls[i] = new TProcData(&model);
+      procImpls[i]->SetName(cases[i].implemented);
+      procImpls[i]->SetLineNr(200 + static_cast<int>(k));
+    }
+    RunPascalLinkingPasses(model, messages, {}, false, dlmDelphi10_1Win32);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const std::string where = ToUtf8(cases[i].implemented) + (reversed ? " reversed" : "");
+      if (cases[i].same) {
+        EXPECT_EQ(impls[i]->DeclRef(), methods[i]) << where;
+        EXPECT_EQ(procImpls[i]->DeclRef(), procs[i]) << where;
+      } else {
+        ASSERT_NE(impls[i]->DeclRef(), nullptr) << where;
+        EXPECT_TRUE(static_cast<TMethodItem*>(impls[i]->DeclRef())->Stub()) << where;
+        EXPECT_EQ(methods[i]->ImplRef(), nullptr) << where;
+        EXPECT_EQ(procImpls[i]->DeclRef(), nullptr) << where;
+        EXPECT_EQ(procs[i]->ImplRef(), nullptr) << where;
+      }
+    }
+  }
 }
 
 // Both branches of a conditional declare the class: each implementation links

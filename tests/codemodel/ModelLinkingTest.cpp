@@ -104,15 +104,15 @@ TEST_F(ModelLinkingTest, OverloadsLinkToTheirOwnDeclarations) {
 // of one length: each links to its own declaration, and the one without
 // declaration gets a stub method and the one warning.
 TEST_F(ModelLinkingTest, MethodsLinkWhateverTheOrderOfTheImplementations) {
-  struct Spec {
+  struct Routine {
     const Char* name;
     const Char* params;
   };
-  const Spec declared[] = {
+  const Routine declared[] = {
       {u"Alpha", u""}, {u"Beta", u"A: Integer"}, {u"Beta", u"S: string"}, {u"Gamma", u""}, {u"Delta", u""}};
   // Implementation i belongs to declaration i; the last to none.
-  const Spec implemented[] = {{u"alpha", u""}, {u"Beta", u"a: integer"}, {u"BETA", u"s: string"},
-                              {u"Gamma", u""}, {u"DELTA", u""},          {u"Extra", u""}};
+  const Routine implemented[] = {{u"alpha", u""}, {u"Beta", u"a: integer"}, {u"BETA", u"s: string"},
+                                 {u"Gamma", u""}, {u"DELTA", u""},          {u"Extra", u""}};
   const std::vector<size_t> orders[] = {
       {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 1, 0, 4, 3, 5}, {3, 0, 4, 1, 5, 2}, {0, 3, 1, 4, 2, 5}};
   for (const std::vector<size_t>& order : orders) {
@@ -121,11 +121,11 @@ TEST_F(ModelLinkingTest, MethodsLinkWhateverTheOrderOfTheImplementations) {
     auto* cls = new TClassItem(&model);
     cls->SetName(u"TFoo");
     std::vector<TMethodItem*> decls;
-    for (const Spec& spec : declared) {
+    for (const Routine& routine : declared) {
       auto* method = new TMethodItem(cls);
-      method->SetName(spec.name);
-      method->SetParameters(spec.params);
-      method->SetOverload(String(spec.name) == u"Beta");
+      method->SetName(routine.name);
+      method->SetParameters(routine.params);
+      method->SetOverload(String(routine.name) == u"Beta");
       decls.push_back(method);
     }
     std::vector<TMethodImplItem*> impls(std::size(implemented));

@@ -17,13 +17,14 @@ String TPascalTokenizerHelper::ReadDottedName() {
   String name = tokenizer_.TokenText();
   while (Next() == TTokenKind::Symbol && tokenizer_.TokenIs(u".")) {
     name += u'.';
-    name += NextIdent();
+    PassIdent();
+    name += tokenizer_.TokenView();
   }
   return name;
 }
 
 String TPascalTokenizerHelper::ReadQualifiedName() {
-  NextIdent();
+  PassIdent();
   return ReadDottedName();
 }
 
@@ -173,7 +174,8 @@ String TPascalGenericsTokenizerHelper::ReadTypeName() {
     }
     if (!tokenizer_.TokenIs(u".")) return name;
     name += u'.';
-    name += NextIdent();
+    PassIdent();
+    name += tokenizer_.TokenView();
   }
 }
 

@@ -53,7 +53,7 @@ class TPascalTokenizerHelper : public TTokenizerHelperBase<TPascalTokenizer> {
   // The current token's text and, while the next token is ".", the dot and
   // the next identifier.
   String ReadDottedName();
-  // NextIdent, then ReadDottedName from it.
+  // PassIdent, then ReadDottedName from it.
   String ReadQualifiedName();
   // The plain reader: ReadDottedName. The generics-aware reader also takes
   // "<...>" runs after every part.

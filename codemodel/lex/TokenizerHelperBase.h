@@ -38,20 +38,25 @@ class TTokenizerHelperBase : public TObject {
   }
   void Warning(const String& msg) { context_->Warning(msg); }
 
-  // The next token, which must be an identifier; ValidateName is called on it.
-  String NextIdent() {
+  // Reads the next token, which must be an identifier; ValidateName is
+  // called on it. Its text is the tokenizer's (TokenView): a reader that only
+  // looks at it, or appends it, makes no string of its own.
+  void PassIdent() {
     if (Next() != TTokenKind::Identifier) Error();
-    String name = tokenizer_.TokenText();
     context_->ValidateName();
-    return name;
+  }
+  // PassIdent, and the identifier's text.
+  String NextIdent() {
+    PassIdent();
+    return tokenizer_.TokenText();
   }
 
   // The type name that starts at the current token, as each language reads
   // it.
   virtual String ReadTypeName() = 0;
-  // NextIdent, then ReadTypeName.
+  // PassIdent, then ReadTypeName.
   String NextTypeName() {
-    NextIdent();
+    PassIdent();
     return ReadTypeName();
   }
 

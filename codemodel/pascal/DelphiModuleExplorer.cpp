@@ -965,7 +965,7 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
 void TDelphiModuleExplorer::SkipFieldResultType() {
   // Helper().NextTypeName() reads generic arguments with a mark of its own,
   // which would end the field's.
-  Helper().NextIdent();
+  Helper().PassIdent();
   for (;;) {
     NextToken();
     if (GenericsAllowed() && TokenIs(u"<")) {
@@ -973,7 +973,7 @@ void TDelphiModuleExplorer::SkipFieldResultType() {
       NextToken();
     }
     if (!TokenIs(u".")) return;
-    Helper().NextIdent();
+    Helper().PassIdent();
   }
 }
 

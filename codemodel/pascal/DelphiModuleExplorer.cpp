@@ -778,7 +778,7 @@ void TDelphiModuleExplorer::ParseTypeBody() {
   }
 }
 
-TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, String text, int category) {
+TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(TIdentPos name, String text, int category) {
   auto* item = new TUnhandledTypeItem(Container());
   item->SetName(name.Text);
   PlaceItem(*item, NamePos(name));
@@ -1124,7 +1124,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
   if (!AtEnd()) PushBack();
 }
 
-TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, const TIdentPos& name) {
+TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, TIdentPos name) {
   if (!(NestedTypesSupported() && DeclState() == cskType)) {
     if (InClassBody()) {
       SetInClassBody(false);

@@ -251,7 +251,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   static const TKeywordSet& RoutineDirectiveStopSet();
 
  private:
-  TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, String text, int category);
+  TUnhandledTypeItem* NewUnhandledType(TIdentPos name, String text, int category);
   // The text of item from its first token (the current one) up to ";",
   // after "name = " and lead.
   void ReadUnhandledRest(TUnhandledTypeItem& item, StringView lead);
@@ -259,7 +259,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ParseClassHeader(TClassItem& cls, bool& inAncestorList);
   void ReadAncestorList(TClassItem& cls);
   void ReadInterfaceGuid(TClassItem& cls);
-  TClassItem* NewClassItem(TClassKind kind, bool packed, const TIdentPos& name);
+  TClassItem* NewClassItem(TClassKind kind, bool packed, TIdentPos name);
   void ReadFieldType(TFieldItem& field);
   // What follows a procedural type's heading (the current token): ";", "of
   // object" and calling conventions, up to the first other token, which is

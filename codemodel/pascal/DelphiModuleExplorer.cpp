@@ -780,8 +780,9 @@ void TDelphiModuleExplorer::ParseTypeBody() {
 
 TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(TIdentPos name, String text, int category) {
   auto* item = new TUnhandledTypeItem(Container());
-  item->SetName(name.Text);
-  PlaceItem(*item, NamePos(name));
+  const TItemPos pos = NamePos(name);
+  item->SetName(std::move(name.Text));
+  PlaceItem(*item, pos);
   item->SetTypeCategory(category);
   item->SetTypeText(std::move(text));
   return item;
@@ -950,13 +951,14 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   SetDeclState(cskType);
   auto* item = new TDelegateItem(Container());
   item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
-  item->SetName(name.Text);
-  PlaceItem(*item, NamePos(name));
+  const TItemPos pos = NamePos(name);
+  item->SetName(std::move(name.Text));
+  PlaceItem(*item, pos);
   item->SetMethodKind(kind);
   item->SetParameters(params);
-  item->SetDataName(result);
+  item->SetDataName(std::move(result));
   item->SetCallConvention(convention);
-  localProceduralTypes_.Add(name.Text);
+  localProceduralTypes_.Add(item->Name());
   if (!AtEnd()) PushBack();
   SetStandardEnd(*item);
   return item;
@@ -1045,15 +1047,16 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     return;
   }
 
-  // A type declaration.
-  const TIdentPos name = packed ? Ident(1) : Ident(0);
+  // A type declaration. The name is copied from the history, which the
+  // tokens after it change, and the copy becomes the item's.
+  TIdentPos name = packed ? Ident(1) : Ident(0);
   const String keyword = Token();
   NextTokenRaw();
   if (IdentIs(u"OF")) {
-    TUnhandledTypeItem* item = NewUnhandledType(name, String(), 2);
+    TUnhandledTypeItem* item = NewUnhandledType(std::move(name), String(), 2);
     try {
       const String target = Helper().ReadQualifiedName();
-      item->SetTypeText(Format(u"%s = class of %s;", {name.Text, target}));
+      item->SetTypeText(Format(u"%s = class of %s;", {item->Name(), target}));
       if (!TokenIs(u";")) UnexpectedToken();
       SetEndAtCurrent(*item);
     } catch (const ETokenError&) {
@@ -1064,12 +1067,13 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     return;
   }
   if (TokenIs(u";")) {
-    TUnhandledTypeItem* item = NewUnhandledType(name, Format(u"%s = %s;", {name.Text, keyword}), 1);
+    String text = Format(u"%s = %s;", {name.Text, keyword});
+    TUnhandledTypeItem* item = NewUnhandledType(std::move(name), std::move(text), 1);
     SetEndAtCurrent(*item);
     return;
   }
 
-  TClassItem* cls = NewClassItem(ClassKindOfKeyword(id), packed, name);
+  TClassItem* cls = NewClassItem(ClassKindOfKeyword(id), packed, std::move(name));
   if (SameText(Ident(0).Text, u"CLASS")) IdentRef(0).Text.clear();
   bool inAncestorList = false;
   try {
@@ -1134,18 +1138,20 @@ TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, TI
   }
   auto* cls = new TClassItem(Container());
   cls->SetClassKind(kind);
-  cls->SetName(name.Text);
-  const size_t lt = name.Text.find(u'<');
+  const TItemPos pos = NamePos(name);
+  cls->SetName(std::move(name.Text));
+  const String& text = cls->Name();
+  const size_t lt = text.find(u'<');
   if (lt != String::npos) {
     TGenericParamList params;
     try {
-      params.SetText(StringView(name.Text).substr(lt));
-      cls->SetGenericName(name.Text.substr(0, lt), params.Count());
+      params.SetText(StringView(text).substr(lt));
+      cls->SetGenericName(text.substr(0, lt), params.Count());
     } catch (const Exception&) {
       // A parameter text the list does not take: the plain name stays.
     }
   }
-  PlaceItem(*cls, NamePos(name));
+  PlaceItem(*cls, pos);
   cls->SetNormalized(true);
   if (packed) cls->SetPacked(true);
   SetContainer(cls);

@@ -1209,26 +1209,38 @@ void TDelphiModuleExplorer::ParseClassHeader(TClassItem& cls, bool& inAncestorLi
 
 void TDelphiModuleExplorer::ReadAncestorList(TClassItem& cls) {
   if (cls.ClassKind() == clDispInterface) UnexpectedToken();
-  const String first = Helper().NextTypeName();
+  String first = Helper().NextTypeName();
   const std::shared_ptr<TClassifierKind> classifier = cls.GetClassifier();
-  if (classifier == nullptr || classifier->SupportsAncestor()) cls.SetAncestorText(first);
+  // A record's first name is its first interface (below); it is its ancestor
+  // only while the list is read.
+  const bool record = cls.ClassKind() == clRecord;
+  if (classifier == nullptr || classifier->SupportsAncestor()) {
+    if (record) {
+      cls.SetAncestorText(first);
+    } else {
+      cls.SetAncestorText(std::move(first));
+    }
+  }
   if (!IsSymbol()) UnexpectedToken();
   String rest;
   int count = 1;
   while (TokenIs(u",")) {
-    const String name = Helper().NextTypeName();
-    if (!rest.empty()) rest += u", ";
-    rest += name;
+    if (rest.empty()) {
+      rest = Helper().NextTypeName();
+    } else {
+      rest += u", ";
+      rest += Helper().NextTypeName();
+    }
     ++count;
     if (!IsSymbol()) UnexpectedToken();
   }
   if (!TokenIs(u")")) UnexpectedToken();
   switch (cls.ClassKind()) {
     case clClass:
-    case clHelper: cls.SetInterfaces(rest); break;
+    case clHelper: cls.SetInterfaces(std::move(rest)); break;
     case clInterface:
       if (count > 1 && (classifier == nullptr || !classifier->SupportsMultipleAncestors())) UnexpectedToken();
-      cls.SetAdditionalAncestors(rest);
+      cls.SetAdditionalAncestors(std::move(rest));
       break;
     case clRecord:
       if (classifier != nullptr && !classifier->SupportsInterfaces()) UnexpectedToken();

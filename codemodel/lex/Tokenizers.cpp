@@ -252,10 +252,12 @@ String TQoBaseTokenizer::GetMarkText() {
 
 namespace {
 
-// Every line of text trimmed, the empty ones dropped, the rest joined with
-// one blank, appended to result.
-void AppendTrimmedLines(StringView text, String& result) {
-  const std::size_t n = text.size();
+// Trims every line of text[0, n), drops the empty ones and joins the rest with
+// one blank, in place; returns the new length. Each line after the first
+// loses at least its line break, so the text written never overtakes the text
+// still to be read.
+std::size_t TrimLinesInPlace(Char* text, std::size_t n) {
+  std::size_t w = 0;
   std::size_t p = 0;
   while (p < n) {
     std::size_t e = p;
@@ -264,54 +266,60 @@ void AppendTrimmedLines(StringView text, String& result) {
     while (a < b && text[a] <= u' ') ++a;
     while (b > a && text[b - 1] <= u' ') --b;
     if (b > a) {
-      if (!result.empty()) result += u' ';
-      result.append(text.data() + a, b - a);
+      if (w > 0) text[w++] = u' ';
+      if (w != a) std::char_traits<Char>::move(text + w, text + a, b - a);
+      w += b - a;
     }
     p = e;
     if (p < n && text[p] == u'\r' && p + 1 < n && text[p + 1] == u'\n') ++p;
     if (p < n) ++p;
   }
+  return w;
 }
 
 }  // namespace
 
-String TQoBaseTokenizer::GetMarkedText(bool includeCurrentToken) {
+StringView TQoBaseTokenizer::MarkedTextView(bool includeCurrentToken) {
   if (!marking_) {
     lineEndSpans_.clear();
     throw EQoToolsException(kIllegalUseOfMark);
   }
   marking_ = false;
-  // The record is read in place and cleared afterwards, keeping its capacity
-  // (and that of the spans) for the next mark.
+  // The record is cut down in place: it holds the text until the next mark
+  // and keeps its capacity (and the spans theirs) for it.
   std::size_t size = markText_.size();
   if (!includeCurrentToken && markTokenStart_ != npos && markTokenStart_ <= size) size = markTokenStart_;
-  const StringView mark(markText_.data(), size);
-  String result;
+  Char* const text = markText_.data();
   if (rawMark_) {
-    result = Trim(mark);
-  } else if (lineEndSpans_.empty()) {
-    result.reserve(mark.size());
-    AppendTrimmedLines(mark, result);
-  } else {
+    lineEndSpans_.clear();
+    std::size_t first = 0;
+    while (first < size && text[first] <= u' ') ++first;
+    while (size > first && text[size - 1] <= u' ') --size;
+    return StringView(text + first, size - first);
+  }
+  if (!lineEndSpans_.empty()) {
     // Drop the tokens that run to the end of their line, then trim every
     // line and join the non-empty ones with one blank.
-    String kept;
-    kept.reserve(mark.size());
     std::size_t at = 0;
+    std::size_t kept = 0;
     for (const auto& [from, to] : lineEndSpans_) {
-      if (from >= mark.size()) break;
+      if (from >= size) break;
       if (from < at) continue;
-      kept.append(mark.data() + at, from - at);
-      at = std::min(to, mark.size());
+      if (kept != at) std::char_traits<Char>::move(text + kept, text + at, from - at);
+      kept += from - at;
+      at = std::min(to, size);
     }
-    if (at < mark.size()) kept.append(mark.data() + at, mark.size() - at);
-    result.reserve(kept.size());
-    AppendTrimmedLines(kept, result);
+    if (at < size) {
+      if (kept != at) std::char_traits<Char>::move(text + kept, text + at, size - at);
+      kept += size - at;
+    }
+    size = kept;
+    lineEndSpans_.clear();
   }
-  markText_.clear();
-  lineEndSpans_.clear();
-  return result;
+  return StringView(text, TrimLinesInPlace(text, size));
 }
+
+String TQoBaseTokenizer::GetMarkedText(bool includeCurrentToken) { return String(MarkedTextView(includeCurrentToken)); }
 
 void TQoBaseTokenizer::StartComment(TCommentStyle style, int column) {
   commentStyle_ = style;

@@ -309,6 +309,11 @@ class TQoBaseTokenizer : public TObject {
   // end of their line (// comments, C# directives) are dropped from the
   // joined text so that no later token becomes part of them.
   String GetMarkedText(bool includeCurrentToken);
+  // GetMarkedText's text without a copy, for a reader that only looks at it
+  // or joins it to a text of its own: the record is cut down to it in place
+  // and the view stays valid until the next StartMark. Ends marking (and
+  // raises) as GetMarkedText.
+  StringView MarkedTextView(bool includeCurrentToken);
   const String& MarkText() const { return markText_; }
   bool Marking() const { return marking_; }
   // The mark holds a multi-line literal and is returned trimmed only.

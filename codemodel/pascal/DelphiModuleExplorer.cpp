@@ -842,7 +842,7 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item, StringVi
       }
       UnexpectedToken();
     }
-    item.SetTypeText(JoinTypeText(item.TypeText(), spaced, t.GetMarkedText(true)));
+    item.SetTypeText(JoinTypeText(item.TypeText(), spaced, t.MarkedTextView(true)));
     SetEndAtCurrent(item);
   } catch (const ETokenError&) {
     // The text made so far stays; the item is marked and gets an end, so
@@ -1637,7 +1637,7 @@ void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
     }
     first = false;
   }
-  field.SetInitializer(Trim(t.GetMarkedText(false)));
+  field.SetInitializer(Trim(t.MarkedTextView(false)));
 }
 
 void TDelphiModuleExplorer::SkipInlineRecord() {
@@ -1715,7 +1715,7 @@ String TDelphiModuleExplorer::ReadTypeText(const TKeywordSet& stopSet) {
   }
   const String& raw = t.MarkText();
   const bool blank = !raw.empty() && raw[0] <= u' ';
-  const String rest = t.GetMarkedText(false);
+  const StringView rest = t.MarkedTextView(false);
   if (!rest.empty()) {
     if (blank) text += u' ';
     text += rest;

@@ -796,6 +796,76 @@ TEST(TokenizerMarking, MultiLineVerbatimLiteralKeepsItsLineBreaks) {
   EXPECT_FALSE(t.RawMark());
 }
 
+// The mark read in place gives the text GetMarkedText gives, for joined,
+// commented and raw marks, with and without the current token.
+TEST(TokenizerMarking, MarkedTextViewGivesTheJoinedTextInPlace) {
+  struct Case {
+    bool csharp;
+    const Char* source;
+    bool includeCurrent;
+    const Char* expected;
+  };
+  const Case cases[] = {
+      {false, u"f(a,  { c\r\n  d }\r\n\r\n    b :Integer ) ;", false, u"a,  { c d } b :Integer"},
+      {false, u"f(a,  { c\r\n  d }\r\n\r\n    b :Integer ) ;", true, u"a,  { c d } b :Integer )"},
+      {false, u"f(a, // first\r\n b // second\r\n , 'x//y' {//z})", false, u"a, b , 'x//y' {//z}"},
+      {false, u"f(   x  \r\n\r\n  )", true, u"x )"},
+      {false, u"f(a // only\r\n)", false, u"a"},
+      {false, u"f()", false, u""},
+      {true, u"f(a,\r\n#if X\r\n b)", false, u"a, b"},
+      {true, u"f(  @\"a\r\n  b\r\nc\" , 1)", false, u"@\"a\r\n  b\r\nc\" , 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUtf8(c.source) << (c.includeCurrent ? " with the current token" : ""));
+    const auto read = [&c](TQoBaseTokenizer& t, auto&& take) {
+      t.NextToken();
+      t.NextToken();  // (
+      t.StartMark();
+      do {
+        t.NextToken();
+      } while (!t.TokenIs(u")"));
+      return take(t);
+    };
+    const auto viewOf = [&c](TQoBaseTokenizer& t) { return String(t.MarkedTextView(c.includeCurrent)); };
+    const auto copyOf = [&c](TQoBaseTokenizer& t) { return t.GetMarkedText(c.includeCurrent); };
+    std::unique_ptr<TQoBaseTokenizer> first, second;
+    if (c.csharp) {
+      auto a = std::make_unique<TCSharpTokenizer>(c.source);
+      auto b = std::make_unique<TCSharpTokenizer>(c.source);
+      a->SetNumberMode(true);
+      b->SetNumberMode(true);
+      first = std::move(a);
+      second = std::move(b);
+    } else {
+      first = std::make_unique<TPascalTokenizer>(c.source);
+      second = std::make_unique<TPascalTokenizer>(c.source);
+    }
+    first->SetSkipKinds({TTokenKind::Comment});
+    second->SetSkipKinds({TTokenKind::Comment});
+    EXPECT_EQ(read(*first, viewOf), String(c.expected));
+    EXPECT_FALSE(first->Marking());
+    EXPECT_EQ(read(*second, copyOf), String(c.expected));
+  }
+}
+
+// The view stays as it is while more tokens are read, until the next mark;
+// a second read of the ended mark raises.
+TEST(TokenizerMarking, MarkedTextViewStaysUntilTheNextMark) {
+  TPascalTokenizer t(u"x := ( a ,\r\n   b ) + c;\r\nd e f");
+  t.NextToken();
+  t.NextToken();
+  t.NextToken();  // (
+  t.StartMark();
+  while (!t.TokenIs(u")")) t.NextToken();
+  const StringView view = t.MarkedTextView(false);
+  EXPECT_EQ(view, u"a , b");
+  while (t.NextToken() != TTokenKind::End) {
+  }
+  EXPECT_EQ(view, u"a , b");
+  EXPECT_THROW(t.MarkedTextView(false), EQoToolsException);
+  EXPECT_THROW(t.GetMarkedText(false), EQoToolsException);
+}
+
 TEST(TokenizerMarking, CommentsAreRecordedWhole) {
   TPascalTokenizer t(u"x {a}  (*b\r\nc*) //d\r\ny");
   t.SetCommentTextMode(TCommentTextMode::Opener);

@@ -15,12 +15,16 @@ TPascalTokenizerHelper::~TPascalTokenizerHelper() = default;
 
 String TPascalTokenizerHelper::ReadDottedName() {
   String name = tokenizer_.TokenText();
+  AppendDottedParts(name);
+  return name;
+}
+
+void TPascalTokenizerHelper::AppendDottedParts(String& name) {
   while (Next() == TTokenKind::Symbol && tokenizer_.TokenIs(u".")) {
     name += u'.';
     PassIdent();
     name += tokenizer_.TokenView();
   }
-  return name;
 }
 
 String TPascalTokenizerHelper::ReadQualifiedName() {

@@ -53,6 +53,10 @@ class TPascalTokenizerHelper : public TTokenizerHelperBase<TPascalTokenizer> {
   // The current token's text and, while the next token is ".", the dot and
   // the next identifier.
   String ReadDottedName();
+  // ReadDottedName's parts after the current token: while the next token is
+  // ".", the dot and the identifier after it are appended to name (for a
+  // reader that builds names in a buffer of its own).
+  void AppendDottedParts(String& name);
   // PassIdent, then ReadDottedName from it.
   String ReadQualifiedName();
   // The plain reader: ReadDottedName. The generics-aware reader also takes

@@ -684,8 +684,13 @@ void TDelphiModuleExplorer::ParseUsesClause() {
   const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   try {
+    // One buffer for the unit names: the clause keeps copies of them.
+    String name;
     for (;;) {
-      const String name = Helper().ReadQualifiedName();
+      // ReadQualifiedName, into the buffer.
+      Helper().PassIdent();
+      name.assign(t.TokenView());
+      Helper().AppendDottedParts(name);
       String path;
       try {
         if (IdentIs(u"IN")) {

@@ -817,7 +817,7 @@ TEST(TokenizerMarking, MarkedTextViewGivesTheJoinedTextInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << ToUtf8(c.source) << (c.includeCurrent ? " with the current token" : ""));
-    const auto read = [&c](TQoBaseTokenizer& t, auto&& take) {
+    const auto read = [](TQoBaseTokenizer& t, auto&& take) {
       t.NextToken();
       t.NextToken();  // (
       t.StartMark();

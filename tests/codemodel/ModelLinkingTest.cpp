@@ -64,6 +64,37 @@ class ModelLinkingTest : public ::testing::Test {
     item.SetItemStartPos(3);
   }
 
+  // Overloads of TFoo.Run in model: a declaration for each text of declared
+  // and an implementation for each of implemented (the one at lowerCaseAt
+  // named "run"), placed one after another.
+  struct TRunOverloads {
+    TClassItem* cls = nullptr;
+    std::vector<TMethodItem*> decls;
+    std::vector<TMethodImplItem*> impls;
+  };
+  static TRunOverloads AddRunOverloads(TModuleItem& model, const std::vector<String>& declared,
+                                       const std::vector<String>& implemented, size_t lowerCaseAt = SIZE_MAX) {
+    TRunOverloads run;
+    run.cls = new TClassItem(&model);
+    run.cls->SetName(u"TFoo");
+    for (const String& params : declared) {
+      run.decls.push_back(new TMethodItem(run.cls));
+      run.decls.back()->SetName(u"Run");
+      run.decls.back()->SetParameters(params);
+      run.decls.back()->SetOverload(true);
+    }
+    for (const String& params : implemented) {
+      auto* impl = new TMethodImplItem(&model);
+      impl->SetBaseClass(u"TFoo");
+      impl->SetRefBaseClass(u"TFoo");
+      impl->SetName(run.impls.size() == lowerCaseAt ? u"run" : u"Run");
+      impl->SetParameters(params);
+      run.impls.push_back(impl);
+      Place(*impl, 8 + 2 * static_cast<int>(run.impls.size()));
+    }
+    return run;
+  }
+
   std::vector<String> MessageTexts() const {
     std::vector<String> texts;
     for (int i = 0; i < messages_.GetMsgCount(); ++i) texts.push_back(messages_.GetMessage(i)->Text);
@@ -483,24 +514,7 @@ TEST_F(ModelLinkingTest, OverloadsOfOneKeyPairFromTheLast) {
   for (const Case& c : cases) {
     TModuleItem model;
     TMessagesItem messages;
-    auto* cls = new TClassItem(&model);
-    cls->SetName(u"TFoo");
-    std::vector<TMethodItem*> decls;
-    for (const String& params : c.declared) {
-      decls.push_back(new TMethodItem(cls));
-      decls.back()->SetName(u"Run");
-      decls.back()->SetParameters(params);
-      decls.back()->SetOverload(true);
-    }
-    std::vector<TMethodImplItem*> impls;
-    for (const String& params : c.implemented) {
-      impls.push_back(new TMethodImplItem(&model));
-      impls.back()->SetBaseClass(u"TFoo");
-      impls.back()->SetRefBaseClass(u"TFoo");
-      impls.back()->SetName(impls.size() == 3 ? u"run" : u"Run");
-      impls.back()->SetParameters(params);
-      Place(*impls.back(), 8 + 2 * static_cast<int>(impls.size()));
-    }
+    const auto [cls, decls, impls] = AddRunOverloads(model, c.declared, c.implemented, 2);
     LinkMethodImplementations(model, dlmDelphi10_1Win32, messages);
     for (size_t d = 0; d < decls.size(); ++d) {
       EXPECT_EQ(decls[d]->ImplRef(), impls[c.implOfDecl[d]]) << ToUtf8(c.implemented[1]) << " " << d;
@@ -540,24 +554,7 @@ TEST_F(ModelLinkingTest, OverloadsPairByTheirKeysWhateverTheirTexts) {
   for (const Case& c : cases) {
     TModuleItem model;
     TMessagesItem messages;
-    auto* cls = new TClassItem(&model);
-    cls->SetName(u"TFoo");
-    std::vector<TMethodItem*> decls;
-    for (const String& params : c.declared) {
-      decls.push_back(new TMethodItem(cls));
-      decls.back()->SetName(u"Run");
-      decls.back()->SetParameters(params);
-      decls.back()->SetOverload(true);
-    }
-    std::vector<TMethodImplItem*> impls;
-    for (const String& params : c.implemented) {
-      impls.push_back(new TMethodImplItem(&model));
-      impls.back()->SetBaseClass(u"TFoo");
-      impls.back()->SetRefBaseClass(u"TFoo");
-      impls.back()->SetName(u"Run");
-      impls.back()->SetParameters(params);
-      Place(*impls.back(), 8 + 2 * static_cast<int>(impls.size()));
-    }
+    const auto [cls, decls, impls] = AddRunOverloads(model, c.declared, c.implemented);
     // The pairs by the keys.
     const auto keyOf = [](const TProcItem* item) { return AnsiUpperCase(item->GetOverloadKey()); };
     std::vector<TMethodImplItem*> expected(decls.size(), nullptr);

@@ -815,7 +815,7 @@ bool Blocked(const TUsesClause* clause) {
 
 // The types of each parameter of a Pascal parameter list; a list that does
 // not parse gives nothing.
-void AddParamTypes(const String& params, TStrings& list) {
+void AddParamTypes(StringView params, TStrings& list) {
   if (Trim(params).empty()) return;
   try {
     const std::unique_ptr<TParamList> parsed = ParseParamList(params, TSourceLanguageKind::lanPascal);
@@ -851,7 +851,7 @@ void CollectUsedTypeNames(const TCodeItem& item, TStrings& list) {
     return;
   }
   if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) {
-    AddParamTypes(String(proc->Parameters()), list);
+    AddParamTypes(proc->Parameters(), list);
     if (proc->IsFunctionLike()) AddName(proc->GetDataName(), list);
     return;
   }

@@ -104,8 +104,8 @@ namespace {
 
 // "(params)"; an empty list is "()" when the Pascal preferences ask for it,
 // else nothing.
-String PascalParamList(const String& params) {
-  if (!params.empty()) return u"(" + params + u")";
+String PascalParamList(StringView params) {
+  if (!params.empty()) return String(u"(").append(params).append(u")");
   return LanguagePreferences(TSourceLanguageKind::lanPascal).ShowEmptyParamLists() ? String(u"()") : String();
 }
 
@@ -203,7 +203,7 @@ String TPascalLanguage::GetMethodDeclaration(const TMethodItem& item) const {
   if (directives.Contains(pdClassMethod)) text += u"class ";
   text += MethodKindKeyword(item.MethodKind()) + u" ";
   if (implementation) text += item.GetBaseClass() + u".";
-  text += item.Name() + PascalParamList(String(item.Parameters()));
+  text += item.Name() + PascalParamList(item.Parameters());
   if (item.IsFunctionLike()) text += u": " + item.GetDataName();
   text += u";";
   // An implementation repeats no directive.
@@ -275,7 +275,7 @@ String TPascalLanguage::GetRoutineDeclaration(const TProcData& item) const {
   const TDelphiLanguageMode mode = GetLanguageMode();
   const bool win32AfterDelphi7 = mode >= dlmDelphi9Win32 && mode <= dlmDelphi10_2Win32;
 
-  String text = MethodKindKeyword(item.MethodKind()) + u" " + item.Name() + PascalParamList(String(item.Parameters()));
+  String text = MethodKindKeyword(item.MethodKind()) + u" " + item.Name() + PascalParamList(item.Parameters());
   if (item.IsFunctionLike()) text += u": " + item.GetDataName();
   text += u";";
   if (directives.Contains(pdOverload)) text += u" overload;";

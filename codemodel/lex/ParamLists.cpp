@@ -676,39 +676,39 @@ std::unique_ptr<TParam> CreateParam(TSourceLanguageKind language) {
   return std::make_unique<TPascalParam>();
 }
 
-String ParamNames(const String& text, TSourceLanguageKind language) {
+String ParamNames(StringView text, TSourceLanguageKind language) {
   if (IsBlank(text)) return String();
   try {
     return ParseParamList(text, language)->GetNamesText();
   } catch (const Exception&) {
-    return text;
+    return String(text);
   }
 }
 
-String ParamTypes(const String& text, TSourceLanguageKind language) {
+String ParamTypes(StringView text, TSourceLanguageKind language) {
   if (IsBlank(text)) return String();
   try {
     return ParseParamList(text, language)->GetTypesText();
   } catch (const Exception&) {
-    return text;
+    return String(text);
   }
 }
 
-String ParamSignature(const String& text, TSourceLanguageKind language) {
+String ParamSignature(StringView text, TSourceLanguageKind language) {
   if (IsBlank(text)) return u"+";
   try {
     return ParseParamList(text, language)->GetSignature();
   } catch (const Exception&) {
-    return u"+" + text;
+    return String(u"+").append(text);
   }
 }
 
-String ParamSignatureWithDefaults(const String& text, TSourceLanguageKind language) {
+String ParamSignatureWithDefaults(StringView text, TSourceLanguageKind language) {
   if (IsBlank(text)) return u"+";
   try {
     return ParseParamList(text, language)->GetSignatureWithDefaults();
   } catch (const Exception&) {
-    return text;
+    return String(text);
   }
 }
 

@@ -345,15 +345,15 @@ std::unique_ptr<TParam> CreateParam(TSourceLanguageKind language);
 
 // These never raise. A blank text has no character above the blank.
 // GetNamesText; empty for a blank text; the text itself when it does not parse.
-String ParamNames(const String& text, TSourceLanguageKind language);
+String ParamNames(StringView text, TSourceLanguageKind language);
 // GetTypesText; empty for a blank text; the text itself when it does not parse.
-String ParamTypes(const String& text, TSourceLanguageKind language);
+String ParamTypes(StringView text, TSourceLanguageKind language);
 // GetSignature; "+" for a blank text; "+" followed by the text when it does
 // not parse.
-String ParamSignature(const String& text, TSourceLanguageKind language);
+String ParamSignature(StringView text, TSourceLanguageKind language);
 // GetSignatureWithDefaults; "+" for a blank text; the text itself when it
 // does not parse.
-String ParamSignatureWithDefaults(const String& text, TSourceLanguageKind language);
+String ParamSignatureWithDefaults(StringView text, TSourceLanguageKind language);
 
 // True when the trimmed texts are equal; false when only one is blank;
 // otherwise both are parsed (errors propagate) and their renderings compared

@@ -32,6 +32,12 @@ String TPascalTokenizerHelper::ReadQualifiedName() {
   return ReadDottedName();
 }
 
+void TPascalTokenizerHelper::ReadQualifiedNameInto(String& name) {
+  PassIdent();
+  name.assign(tokenizer_.TokenView());
+  AppendDottedParts(name);
+}
+
 String TPascalTokenizerHelper::ReadTypeName() { return ReadDottedName(); }
 
 bool TPascalTokenizerHelper::AtAngleCloser() {

@@ -53,12 +53,11 @@ class TPascalTokenizerHelper : public TTokenizerHelperBase<TPascalTokenizer> {
   // The current token's text and, while the next token is ".", the dot and
   // the next identifier.
   String ReadDottedName();
-  // ReadDottedName's parts after the current token: while the next token is
-  // ".", the dot and the identifier after it are appended to name (for a
-  // reader that builds names in a buffer of its own).
-  void AppendDottedParts(String& name);
   // PassIdent, then ReadDottedName from it.
   String ReadQualifiedName();
+  // ReadQualifiedName into name (its old text replaced), for a reader that
+  // reads many names into one buffer.
+  void ReadQualifiedNameInto(String& name);
   // The plain reader: ReadDottedName. The generics-aware reader also takes
   // "<...>" runs after every part.
   String ReadTypeName() override;
@@ -87,6 +86,11 @@ class TPascalTokenizerHelper : public TTokenizerHelperBase<TPascalTokenizer> {
   // The current token ends a generic run or list: ">", or ">=" split into ">"
   // and "=".
   bool AtAngleCloser();
+
+ private:
+  // ReadDottedName's parts after the current token: while the next token is
+  // ".", the dot and the identifier after it are appended to name.
+  void AppendDottedParts(String& name);
 };
 
 class TPascalGenericsTokenizerHelper : public TPascalTokenizerHelper {

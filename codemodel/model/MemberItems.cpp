@@ -325,7 +325,7 @@ void TProcItem::SetHasBody(bool on) {
 
 std::unique_ptr<TParamList> TProcItem::GetParamList() const { return ParseParamList(Parameters(), GetLanguageKind()); }
 
-String TProcItem::GetParamsText() const { return ParamNames(String(Parameters()), GetLanguageKind()); }
+String TProcItem::GetParamsText() const { return ParamNames(Parameters(), GetLanguageKind()); }
 
 String TProcItem::GetParamsInParens() const {
   const String text = GetParamsText();
@@ -350,7 +350,7 @@ void TProcItem::SetParsedParameters(StringView text) {
 const String& TProcItem::GetSignatureText() const {
   const TSourceLanguageKind language = GetLanguageKind();
   if (signatureLanguage_ != language) {
-    SetCachedSideText(TSideText::SignatureKey, ParamSignature(String(Parameters()), language));
+    SetCachedSideText(TSideText::SignatureKey, ParamSignature(Parameters(), language));
     signatureLanguage_ = language;
   }
   return SideText(TSideText::SignatureKey);
@@ -362,7 +362,7 @@ String TProcItem::GetOverloadKey() const {
   return key;
 }
 
-String TProcItem::GetParamTypesText() const { return ParamTypes(String(Parameters()), GetLanguageKind()); }
+String TProcItem::GetParamTypesText() const { return ParamTypes(Parameters(), GetLanguageKind()); }
 
 int TProcItem::GetBodyStartLine() const { return std::max(beginLine_, GetHeaderLastLine()); }
 

@@ -687,10 +687,7 @@ void TDelphiModuleExplorer::ParseUsesClause() {
     // One buffer for the unit names: the clause keeps copies of them.
     String name;
     for (;;) {
-      // ReadQualifiedName, into the buffer.
-      Helper().PassIdent();
-      name.assign(t.TokenView());
-      Helper().AppendDottedParts(name);
+      Helper().ReadQualifiedNameInto(name);
       String path;
       try {
         if (IdentIs(u"IN")) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
@@ -448,9 +449,8 @@ bool SameTokensIgnoringCase(StringView a, StringView b) {
     // parameter text) read as they stand but for case, and leave the
     // readers' state as it is: they are passed here, without the reader's
     // other tests.
-    const auto upper = [](Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; };
     while (ra.at < a.size() && rb.at < b.size() && IsPlainWordChar(a[ra.at]) && IsPlainWordChar(b[rb.at])) {
-      if (upper(a[ra.at]) != upper(b[rb.at])) return false;
+      if (lex_detail::AsciiLower(a[ra.at]) != lex_detail::AsciiLower(b[rb.at])) return false;
       ++ra.at;
       ++rb.at;
     }

@@ -33,16 +33,11 @@ class TReadBuffer {
   TReadBuffer(const TReadBuffer&) = delete;
   TReadBuffer& operator=(const TReadBuffer&) = delete;
 
-  // The rest of the stream's bytes; valid while this object lives.
-  std::string_view ReadRest(TStream& stream) {
-    const size_t count = stream.ReadRestInto(buffer_);  // may move the bytes
-    return {buffer_.data(), count};
-  }
+  // The rest of the stream's bytes; valid while this object lives. Aligned
+  // bytes are copied in by the system several times faster.
+  std::string_view ReadRest(TStream& stream) { return stream.ReadRestAligned(buffer_); }
   // The whole file's bytes; valid while this object lives.
-  std::string_view ReadAll(TFileStream& file) {
-    const size_t count = file.ReadAllInto(buffer_);  // may move the bytes
-    return {buffer_.data(), count};
-  }
+  std::string_view ReadAll(TFileStream& file) { return file.ReadAllAligned(buffer_); }
 
  private:
   struct TKept {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,38 @@ long long AddPosition(long long base, long long offset) {
   long long result = 0;
   if (__builtin_add_overflow(base, offset, &result) || result < 0) return -1;
   return result;
+}
+
+// The rest of a stream that expects the given count of bytes, read into
+// buffer by read(to, asked, got), which gives got bytes (at most asked) and
+// false once the reading has ended. The bytes start at the buffer's first
+// offset aligned on TStream::kReadAlign when aligned, else at its start.
+template <typename ReadFn>
+std::string_view ReadRestWith(std::string& buffer, long long expected, size_t beyondSize, bool aligned, ReadFn&& read) {
+  // Room for one byte more than the stream says it has, so that a stream of
+  // the expected size comes to its end without growing the buffer.
+  if (expected < 0) expected = 0;
+  const size_t slack = aligned ? TStream::kReadAlign - 1 : 0;
+  if (static_cast<unsigned long long>(expected) >= buffer.max_size() - slack) throw EReadError(u"Stream read error");
+  const size_t reported = static_cast<size_t>(expected);
+  const size_t limit = beyondSize > buffer.max_size() - reported ? buffer.max_size() : reported + beyondSize;
+  if (buffer.size() < slack + reported + 1) buffer.resize(slack + reported + 1);
+  const size_t start = aligned ? (0 - reinterpret_cast<std::uintptr_t>(buffer.data())) & (TStream::kReadAlign - 1) : 0;
+  size_t used = 0;
+  for (;;) {
+    if (start + used == buffer.size()) {
+      // More than expected: grow by half again (at least a page), one byte
+      // past the limit at most, so that a stream beyond it is seen.
+      if (used > limit) throw EReadError(u"Stream read error");
+      buffer.resize(start + std::min(buffer.size() - start + std::max<size_t>(buffer.size() / 2, 4096), limit + 1));
+    }
+    size_t got = 0;
+    const bool more = read(buffer.data() + start + used, buffer.size() - start - used, got);
+    used += got;
+    if (!more) break;
+  }
+  if (used > limit) throw EReadError(u"Stream read error");
+  return {buffer.data() + start, used};
 }
 
 }  // namespace
@@ -69,33 +102,21 @@ long long TStream::CopyFrom(TStream& source, long long count) {
 size_t TStream::ReadRestInto(std::string& buffer, size_t beyondSize) {
   const long long pos = Position();
   const long long size = Size();
-  return ReadRestExpecting(buffer, pos >= 0 && size > pos ? size - pos : 0, beyondSize, false);
+  return ReadRestExpecting(buffer, pos >= 0 && size > pos ? size - pos : 0, beyondSize, false).size();
 }
 
-size_t TStream::ReadRestExpecting(std::string& buffer, long long expected, size_t beyondSize, bool shortReadsEnd) {
-  // Room for one byte more than the stream says it has, so that a stream of
-  // the expected size comes to its end without growing the buffer.
-  if (expected < 0) expected = 0;
-  if (static_cast<unsigned long long>(expected) >= buffer.max_size()) throw EReadError(u"Stream read error");
-  const size_t reported = static_cast<size_t>(expected);
-  const size_t limit = beyondSize > buffer.max_size() - reported ? buffer.max_size() : reported + beyondSize;
-  if (buffer.size() < reported + 1) buffer.resize(reported + 1);
-  size_t used = 0;
-  for (;;) {
-    if (used == buffer.size()) {
-      // More than expected: grow by half again (at least a page), one byte
-      // past the limit at most, so that a stream beyond it is seen.
-      if (used > limit) throw EReadError(u"Stream read error");
-      buffer.resize(std::min(buffer.size() + std::max<size_t>(buffer.size() / 2, 4096), limit + 1));
-    }
-    const long long asked = static_cast<long long>(buffer.size() - used);
-    const long long got = Read(buffer.data() + used, asked);
-    if (got <= 0) break;
-    used += static_cast<size_t>(got);
-    if (shortReadsEnd && got < asked) break;
-  }
-  if (used > limit) throw EReadError(u"Stream read error");
-  return used;
+std::string_view TStream::ReadRestAligned(std::string& buffer, size_t beyondSize) {
+  const long long pos = Position();
+  const long long size = Size();
+  return ReadRestExpecting(buffer, pos >= 0 && size > pos ? size - pos : 0, beyondSize, true);
+}
+
+std::string_view TStream::ReadRestExpecting(std::string& buffer, long long expected, size_t beyondSize, bool aligned) {
+  return ReadRestWith(buffer, expected, beyondSize, aligned, [this](char* to, size_t asked, size_t& got) {
+    const long long n = Read(to, static_cast<long long>(asked));
+    got = n > 0 ? static_cast<size_t>(n) : 0;
+    return n > 0;
+  });
 }
 
 std::string TStream::ReadRest() {
@@ -143,6 +164,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
       // creation flags): the same as asking for them with F_GETFL first.
       if (::fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_CLOEXEC)) < 0) error = errno;
       openedSize_ = static_cast<long long>(st.st_size);
+      regular_ = S_ISREG(st.st_mode);
     }
     if (error != 0) {
       ::close(fd);
@@ -169,7 +191,6 @@ long long TFileStream::Read(void* buffer, long long count) {
     const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(std::min(count - done, kIoChunk)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      readError_ = errno;
       break;
     }
     if (n == 0) break;
@@ -210,17 +231,42 @@ long long TFileStream::Size() {
 }
 
 size_t TFileStream::ReadAllInto(std::string& buffer, size_t beyondSize) {
-  // Just opened, the stream is at its start; TFileStream::Read gives fewer
-  // bytes than asked only once the system has given nothing more.
+  return ReadAllFrom(buffer, beyondSize, false).size();
+}
+
+std::string_view TFileStream::ReadAllAligned(std::string& buffer, size_t beyondSize) {
+  return ReadAllFrom(buffer, beyondSize, true);
+}
+
+std::string_view TFileStream::ReadAllFrom(std::string& buffer, size_t beyondSize, bool aligned) {
+  // Just opened, the stream is at its start.
   long long expected = openedSize_;
   if (!untouched_) {
     SetPosition(0);
     expected = Size();
   }
-  readError_ = 0;
-  const size_t count = ReadRestExpecting(buffer, expected, beyondSize, true);
-  if (readError_ != 0) throw EReadError(u"Stream read error");
-  return count;
+  untouched_ = false;
+  int error = 0;
+  size_t total = 0;
+  const std::string_view bytes =
+      ReadRestWith(buffer, expected, beyondSize, aligned, [&](char* to, size_t asked, size_t& got) {
+        const size_t want = std::min(asked, static_cast<size_t>(kIoChunk));
+        const ssize_t n = ::read(fd_, to, want);
+        if (n < 0) {
+          if (errno == EINTR) return true;
+          error = errno;
+          return false;
+        }
+        got = static_cast<size_t>(n);
+        total += got;
+        // A short read of a regular file that has given all it had when its
+        // size was taken is its end (files of /proc report size 0, which
+        // says nothing).
+        const bool whole = regular_ && expected > 0 && total >= static_cast<unsigned long long>(expected);
+        return n > 0 && !(whole && got < want);
+      });
+  if (error != 0) throw EReadError(u"Stream read error");
+  return bytes;
 }
 
 void TFileStream::SetSize(long long newSize) {

@@ -87,13 +87,19 @@ class TStream : public TObject {
   // stream gives more), so a buffer kept for the next stream is not allocated
   // and cleared again. beyondSize bounds the bytes beyond the reported size.
   size_t ReadRestInto(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);
+  // ReadRestInto with the bytes placed from the first offset of buffer whose
+  // address is a multiple of kReadAlign (the buffer is then up to
+  // kReadAlign - 1 bytes larger); the view of them is valid until the buffer
+  // changes. The system copies a file's bytes many times faster to such an
+  // address than to one 8 or 16 bytes past it.
+  std::string_view ReadRestAligned(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);
+  static constexpr size_t kReadAlign = 64;
 
  protected:
   // ReadRestInto for a stream that expects the given count of bytes from its
-  // position (it is not asked again). With shortReadsEnd, a Read that gives
-  // fewer bytes than asked ends the reading: for streams whose Read itself
-  // goes on until the end.
-  size_t ReadRestExpecting(std::string& buffer, long long expected, size_t beyondSize, bool shortReadsEnd);
+  // position (it is not asked again), aligned as ReadRestAligned aligns them
+  // or from the buffer's start.
+  std::string_view ReadRestExpecting(std::string& buffer, long long expected, size_t beyondSize, bool aligned);
 };
 
 class TFileStream : public TStream {
@@ -116,17 +122,25 @@ class TFileStream : public TStream {
   // not to be moved behind the stream's back). Raises EReadError "Stream read
   // error" when the system fails a read (Read and ReadRestInto take that as
   // the end).
+  //
+  // A regular file that gives, in a read shorter than asked, at least the
+  // bytes it had when its size was taken has come to its end then: it is not
+  // asked again for the nothing that would follow.
   size_t ReadAllInto(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);
+  // ReadAllInto with the bytes aligned as ReadRestAligned aligns them.
+  std::string_view ReadAllAligned(std::string& buffer, size_t beyondSize = kReadRestBeyondSize);
 
   const String& FileName() const { return fileName_; }
   int Handle() const { return fd_; }
 
  private:
+  std::string_view ReadAllFrom(std::string& buffer, size_t beyondSize, bool aligned);
+
   String fileName_;
   int fd_ = -1;
   long long openedSize_ = 0;  // the size when opened
+  bool regular_ = false;      // a regular file (not a device, FIFO or socket)
   bool untouched_ = true;     // nothing read, written or sought since then
-  int readError_ = 0;         // the system's reason of the last failed read
 };
 
 class TMemoryStream : public TStream {

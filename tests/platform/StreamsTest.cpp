@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -425,6 +428,107 @@ TEST(StreamsFile, ReadAllTakesTheFileAsItIsWhenRead) {
       EXPECT_EQ(f.Position(), static_cast<long long>(c.expected.size())) << c.what << " " << kept;
     }
   }
+}
+
+// The aligned reads give the bytes the plain ones give, from an address that
+// is a multiple of kReadAlign, whatever the kept buffer's size and memory.
+TEST(StreamsFile, AlignedReadsGiveTheSameBytesFromAnAlignedAddress) {
+  test::TempDir dir;
+  for (const size_t size : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(4097), size_t(70000)}) {
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 31 + i / 251));
+    test::WriteBytes(dir.File("f"), bytes);
+    for (const size_t kept : {size_t(0), size_t(3), size_t(100), size_t(70100), size_t(200000)}) {
+      // Kept buffers at each offset from an aligned address.
+      for (size_t skew = 0; skew < 64; skew += 8) {
+        std::string storage(kept + skew, '#');
+        std::string buffer = storage.substr(skew);
+        {
+          TFileStream f(dir.FileU("f"), fmOpenRead);
+          const std::string_view all = f.ReadAllAligned(buffer);
+          EXPECT_TRUE(all == bytes) << size << " " << kept << " " << skew;
+          EXPECT_EQ(reinterpret_cast<std::uintptr_t>(all.data()) % TStream::kReadAlign, 0u);
+          EXPECT_GE(all.data(), buffer.data());
+          EXPECT_LE(all.data() + all.size(), buffer.data() + buffer.size());
+          EXPECT_EQ(f.Position(), static_cast<long long>(size));
+        }
+        TFileStream f(dir.FileU("f"), fmOpenRead);
+        f.SetPosition(static_cast<long long>(size / 2));
+        const std::string_view rest = f.ReadRestAligned(buffer);
+        EXPECT_TRUE(rest == bytes.substr(size / 2)) << size << " " << kept << " " << skew;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(rest.data()) % TStream::kReadAlign, 0u);
+      }
+    }
+  }
+  // Streams that give more than they report, in pieces, and endless ones.
+  std::string big(5000, 'b');
+  TPiecemealStream grown(big, 7, 10);  // says 10, has 5000
+  std::string buffer;
+  EXPECT_TRUE(grown.ReadRestAligned(buffer) == big);
+  TPiecemealStream over(big, 7, 10);
+  EXPECT_THROW(over.ReadRestAligned(buffer, 4989), EReadError);
+  TFileStream zero(u"/dev/zero", fmOpenRead);
+  EXPECT_THROW(zero.ReadAllAligned(buffer, 1 << 20), EReadError);
+}
+
+// The read system calls this thread has made so far (-1 when the system does
+// not count them).
+long long ReadCallsOfThisThread() {
+  const int fd = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[512];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  const char* at = std::strstr(text, "syscr: ");
+  return at ? std::atoll(at + 7) : -1;
+}
+
+// A regular file that gives in one read all it had when opened is not asked
+// again; one that gave less (it shrank) or reports no size is read until the
+// system gives nothing more.
+TEST(StreamsFile, ReadAllAsksARegularFileOnceForItsBytes) {
+  const long long first = ReadCallsOfThisThread();
+  ASSERT_GE(first, 0) << "no read counts in /proc/thread-self/io";
+  const long long own = ReadCallsOfThisThread() - first;  // those of the count itself
+  test::TempDir dir;
+  const std::string bytes(70000, 'x');
+  struct Case {
+    const char* what;
+    std::function<void(int writer)> after;  // after opening, before reading
+    size_t expected;
+    long long reads;
+  } cases[] = {
+      {"untouched", [](int) {}, 70000, 1},
+      // The first read fills the room for one byte more than opened (and
+      // the alignment's slack).
+      {"grown", [&](int writer) { ASSERT_EQ(::write(writer, bytes.data(), 100), 100); }, 70100, 2},
+      {"cut", [](int writer) { ASSERT_EQ(::ftruncate(writer, 4097), 0); }, 4097, 2},
+      {"emptied", [](int writer) { ASSERT_EQ(::ftruncate(writer, 0), 0); }, 0, 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool aligned : {false, true}) {
+      test::WriteBytes(dir.File("f"), bytes);
+      TFileStream f(dir.FileU("f"), fmOpenRead);
+      const int writer = ::open(dir.File("f").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      c.after(writer);
+      ::close(writer);
+      std::string buffer;
+      const long long before = ReadCallsOfThisThread();
+      const size_t count = aligned ? f.ReadAllAligned(buffer).size() : f.ReadAllInto(buffer);
+      const long long reads = ReadCallsOfThisThread() - before - own;
+      EXPECT_EQ(count, c.expected) << c.what << " " << aligned;
+      EXPECT_EQ(reads, c.reads) << c.what << " " << aligned;
+    }
+  }
+  // A file of /proc reports size 0: read until it gives nothing.
+  TFileStream status(u"/proc/self/status", fmOpenRead);
+  std::string buffer;
+  const long long before = ReadCallsOfThisThread();
+  EXPECT_GT(status.ReadAllInto(buffer), 0u);
+  EXPECT_GE(ReadCallsOfThisThread() - before - own, 2);
 }
 
 // Files that report no size or a wrong one are read whole, an endless one is

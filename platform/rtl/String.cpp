@@ -49,9 +49,12 @@ void ReserveDecoded(String& out, size_t count) {
 // Builds a decoded text without first filling it with zeros: the decoders
 // write into a small buffer on the stack, which goes to the end of the text
 // (reserved once at its final or largest size) whenever it runs out of room.
+// The buffer starts at the same offset within 64 bytes as the end of the
+// text it goes to: the processor's block copy runs several times slower for
+// some pairs of differing offsets (a source on 64 bytes, a target 16 past).
 class TTextFiller {
  public:
-  explicit TTextFiller(String& out) : out_(out) {}
+  explicit TTextFiller(String& out) : out_(out) { AlignToEnd(); }
   TTextFiller(const TTextFiller&) = delete;
   TTextFiller& operator=(const TTextFiller&) = delete;
 
@@ -80,14 +83,23 @@ class TTextFiller {
   void Flush() {
     out_.append(buffer_, used_);
     used_ = 0;
+    AlignToEnd();
   }
 
   static constexpr size_t kSize = 2048;
 
  private:
+  static constexpr size_t kAlign = 64;
+
+  void AlignToEnd() {
+    const auto end = reinterpret_cast<std::uintptr_t>(out_.data() + out_.size());
+    buffer_ = storage_ + (end % kAlign) / sizeof(Char);
+  }
+
   String& out_;
   size_t used_ = 0;
-  Char buffer_[kSize];
+  Char* buffer_ = nullptr;
+  alignas(kAlign) Char storage_[kSize + kAlign / sizeof(Char)];
 };
 
 #if defined(__SSE2__)

@@ -124,6 +124,139 @@ TEST_F(TextFilesRead, DecodesByTheMark) {
   }
 }
 
+// The text as the plain decoders give it, one code unit or sequence at a
+// time, without the block steps.
+String PlainDecoded(const std::string& bytes, int id) {
+  String text;
+  if (id == teAnsi) {
+    for (const char b : bytes) text.push_back(AnsiCharOf(static_cast<unsigned char>(b)));
+  } else if (id == teUtf8) {
+    for (size_t i = 0; i < bytes.size();) {
+      char32_t cp = 0;
+      i += static_cast<size_t>(DecodeUtf8Char(bytes, i, cp));
+      AppendCodePoint(text, cp);
+    }
+  } else {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      text.push_back(
+          static_cast<Char>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    if (bytes.size() % 2 != 0) text.push_back(u'\uFFFD');
+  }
+  return text;
+}
+
+// Files of every length up to 70 bytes (after the mark), ASCII but for one
+// character above 0x7F at each of the first 64 positions (cut short where it
+// runs past the end), read as python3 decodes them and as the plain decoders
+// do: ANSI (Windows-1252, its five undefined bytes as the same-valued
+// controls), UTF-8 after its mark (invalid and cut sequences as one U+FFFD
+// each) and UTF-16LE after its mark (lone surrogates kept, an odd last byte
+// as U+FFFD).
+TEST_F(TextFilesRead, HighCharactersAtEveryPositionAgreeWithPython) {
+  const std::string python = test::FindProgram("python3");
+  ASSERT_FALSE(python.empty()) << "python3 is the oracle of this check";
+  struct Kind {
+    int id;
+    std::string mark;
+    std::vector<std::string> pieces;
+  } kinds[] = {
+      {teAnsi, "", {"\x80", "\x81", "\x9D", "\x9F", "\xA0", "\xE9", "\xFF"}},
+      {teUtf8, "\xEF\xBB\xBF", {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xFF", "\xE2\x82"}},
+      {teUtf16LE, "\xFF\xFE", {"\xAC\x20", "\xE9\x00", "\x3D\xD8\x00\xDE", "\x00\xD8"}},
+  };
+  std::string ascii;
+  for (size_t i = 0; i < 70; ++i) ascii.push_back(static_cast<char>(' ' + i * 7 % 95));
+  struct Case {
+    const Kind* kind;
+    std::string bytes;  // after the mark
+    bool first;         // of the kind's first piece
+  };
+  std::vector<Case> cases;
+  for (const Kind& kind : kinds) {
+    cases.push_back({&kind, "", true});
+    for (size_t length = 1; length <= 70; ++length) {
+      for (size_t at = 0; at < std::min<size_t>(length, 64); ++at) {
+        for (const std::string& piece : kind.pieces) {
+          std::string bytes = ascii.substr(0, length);
+          if (kind.id == teUtf16LE) {
+            // ASCII code units, the piece at an even offset near at.
+            for (size_t i = 1; i < bytes.size(); i += 2) bytes[i] = '\0';
+            bytes.replace(at & ~size_t(1), piece.size(), piece);
+          } else {
+            bytes.replace(at, piece.size(), piece);
+          }
+          bytes.resize(length);
+          cases.push_back({&kind, bytes, &piece == &kind.pieces.front()});
+        }
+      }
+    }
+  }
+  // Each case as its id (one byte), its length (four bytes, little-endian)
+  // and its bytes; python3 answers each with the length and the bytes of its
+  // UTF-16LE text.
+  std::string input;
+  for (const Case& c : cases) {
+    input.push_back(static_cast<char>(c.kind->id));
+    for (int k = 0; k < 4; ++k) input.push_back(static_cast<char>(c.bytes.size() >> (8 * k)));
+    input += c.bytes;
+  }
+  test::WriteBytes(dir_.File("cases.bin"), input);
+  const std::string script =
+      "import struct, sys\n"
+      "d = sys.argv[1] + '/'\n"
+      "data = open(d + 'cases.bin', 'rb').read()\n"
+      "def ansi(b):\n"
+      "    try:\n"
+      "        return bytes([b]).decode('cp1252')\n"
+      "    except UnicodeDecodeError:\n"
+      "        return chr(b)\n"
+      "def decode(kind, b):\n"
+      "    if kind == 0:\n"
+      "        return ''.join(ansi(x) for x in b)\n"
+      "    if kind == 1:\n"
+      "        return b.decode('utf-8', 'replace')\n"
+      "    text = b[:len(b) // 2 * 2].decode('utf-16-le', 'surrogatepass')\n"
+      "    return text + '\\ufffd' if len(b) % 2 else text\n"
+      "out = []\n"
+      "i = 0\n"
+      "while i < len(data):\n"
+      "    kind = data[i]\n"
+      "    n = struct.unpack('<I', data[i + 1:i + 5])[0]\n"
+      "    t = decode(kind, data[i + 5:i + 5 + n]).encode('utf-16-le', 'surrogatepass')\n"
+      "    out.append(struct.pack('<I', len(t)) + t)\n"
+      "    i += 5 + n\n"
+      "open(d + 'texts.bin', 'wb').write(b''.join(out))\n";
+  std::string output;
+  ASSERT_EQ(test::RunProgram({python, "-c", script, dir_.File("")}, &output), 0) << output;
+  const std::string texts = test::ReadBytes(dir_.File("texts.bin"));
+  size_t at = 0;
+  for (const Case& c : cases) {
+    ASSERT_LE(at + 4, texts.size());
+    size_t size = 0;
+    for (int k = 0; k < 4; ++k) size |= size_t(static_cast<unsigned char>(texts[at + k])) << (8 * k);
+    const std::string expected = texts.substr(at + 4, size);
+    at += 4 + size;
+    const std::string what = testing::PrintToString(c.kind->mark + c.bytes);
+    ASSERT_EQ(ToUtf16LE(PlainDecoded(c.bytes, c.kind->id)), expected) << what;
+    String text = u"stale";
+    int id = -1;
+    ASSERT_TRUE(TryDecodeText(c.kind->mark + c.bytes, TUnmarkedText::Ansi, text, id)) << what;
+    EXPECT_EQ(id, c.kind->id) << what;
+    ASSERT_EQ(ToUtf16LE(text), expected) << what;
+    // Read from a file too, for the first piece of each kind (the reading
+    // does not depend on the bytes). A new file each time: one rewritten in
+    // place is written out by the file system.
+    if (!c.first) continue;
+    DeleteFile(dir_.FileU("t.txt"));
+    text = u"stale";
+    ASSERT_TRUE(TryLoadTextFile(Write(c.kind->mark + c.bytes), text, id)) << what;
+    EXPECT_EQ(id, c.kind->id) << what;
+    ASSERT_EQ(ToUtf16LE(text), expected) << what;
+  }
+  EXPECT_EQ(at, texts.size());
+}
+
 TEST_F(TextFilesRead, RefusesUtf16BigEndianAndUtf32) {
   struct Case {
     std::string bytes;

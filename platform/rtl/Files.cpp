@@ -335,8 +335,9 @@ std::string ReadFileBytes(const String& path, size_t maxBytes) {
     bytes.reserve(static_cast<size_t>(st.st_size));
   }
   // Read to the end: files of /proc report size 0 and still have content, and a
-  // file may grow while it is read. Never beyond the limit.
-  char buffer[65536];
+  // file may grow while it is read. Never beyond the limit. The system copies
+  // a file's bytes many times faster to an address aligned on 64 bytes.
+  alignas(64) char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {

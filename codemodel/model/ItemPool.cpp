@@ -259,8 +259,13 @@ void* TItemPool::Allocate(size_t size) {
   const size_t cls = ClassOf(size == 0 ? 1 : size);
   TChain& active = tLists.lists[cls].active;
   if (TFreeBlock* block = active.head) {
-    active.head = block->next;
+    TFreeBlock* next = block->next;
+    active.head = next;
     --active.count;
+    // The blocks of a list lie wherever they were freed, so reading a
+    // block's link is mostly a cache miss: the next block of the class is
+    // fetched now, while the caller builds its object in this one.
+    __builtin_prefetch(next, 1);
     return block;
   }
   return AllocateSlow(cls);

@@ -263,9 +263,12 @@ void* TItemPool::Allocate(size_t size) {
     active.head = next;
     --active.count;
     // The blocks of a list lie wherever they were freed, so reading a
-    // block's link is mostly a cache miss: the next block of the class is
-    // fetched now, while the caller builds its object in this one.
+    // block's link is mostly a cache miss, and so is building an object in
+    // it: the next block of the class is fetched now (its first two cache
+    // lines, where the items keep their tree links), while the caller
+    // builds its object in this one.
     __builtin_prefetch(next, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
     return block;
   }
   return AllocateSlow(cls);

@@ -106,9 +106,21 @@ void LiftWalk(TCodeItem& root, Visit&& visit) {
   std::vector<TCodeItem*> reordered;
   pending.reserve(64);
   for (int i = root.GetChildCount() - 1; i >= 0; --i) pending.push_back(root.GetChild(i));
+  // The items were built over the whole parse and have mostly left the
+  // cache since: the one a few turns ahead on the stack is fetched at each
+  // visit, by the bytes the walk reads (the tree links, the kind and the
+  // positions lie from about 48 to 104 bytes into an item: two cache lines
+  // at most).
+  constexpr size_t kAhead = 4;
+  const auto fetch = [](const TCodeItem* item) {
+    const char* bytes = reinterpret_cast<const char*>(item);
+    __builtin_prefetch(bytes + 48);
+    __builtin_prefetch(bytes + 104);
+  };
   while (!pending.empty()) {
     TCodeItem* item = pending.back();
     pending.pop_back();
+    if (pending.size() >= kAhead) fetch(pending[pending.size() - kAhead]);
     // An item moves only while its parent is met, so its parent is final.
     visit(*item);
     const int count = item->GetChildCount();

@@ -56,7 +56,9 @@ bool IsVoidType(const String& type) { return type.empty() || type == u"void"; }
 
 // The name of a class's constructors and destructor: its name without the
 // type parameters ("Box" for "Box<T>").
-String StructorName(const TClassItem& classItem) { return classItem.Name().substr(0, classItem.Name().find(u'<')); }
+String StructorName(const TClassItem& classItem) {
+  return String(classItem.Name().substr(0, classItem.Name().find(u'<')));
+}
 
 // The last non-blank line of the buffer, counted from first.
 int LastNonBlank(const TStrings& buffer, int first) {
@@ -146,7 +148,7 @@ void TCSharpModuleEditor::AddMethod(TClassItem& classItem, const String& name, T
   if (delegate == nullptr || !name.empty()) {
     method->SetVisibility(AdjustVisibility(classItem, Options().AddMethodVisibility()));
   } else {
-    methodName = HandlerBaseName(delegate->Name());
+    methodName = HandlerBaseName(String(delegate->Name()));
     method->SetParameters(delegate->Parameters());
     method->SetDataName(delegate->DataNameField());
     method->SetVisibility(AdjustVisibility(classItem, kCSPrivate));
@@ -259,7 +261,7 @@ void TCSharpModuleEditor::InsertMethod(TClassItem& classItem, TMethodItem& metho
 void TCSharpModuleEditor::MethodMacros(TMethodItem& method, TStrings& macros) {
   MemberMacros(&method, macros);
   const String params = method.GetParamsText();
-  macros.Add(u"MemberName=" + method.Name());
+  macros.Add(u"MemberName=" + String(method.Name()));
   macros.Add(u"ReturnType=" + method.GetDataName());
   macros.Add(u"CallParams=(" + params + u")");
   const String baseCall = Format(u"base.%s(%s);", {method.Name(), params});
@@ -301,7 +303,7 @@ void TCSharpModuleEditor::AddProperty(TClassItem& classItem, const String& name)
 
 void TCSharpModuleEditor::PropertyMacros(TPropertyItem& property, TStrings& macros) {
   MemberMacros(&property, macros);
-  macros.Add(u"PropertyName=" + property.Name());
+  macros.Add(u"PropertyName=" + String(property.Name()));
   macros.Add(u"PropertyType=" + property.GetDataName());
   macros.Add(u"FieldName=" + property.StateFieldNameFor());
   if (!property.ArrayStr().empty()) {
@@ -437,8 +439,8 @@ void TCSharpModuleEditor::AddEvent(TClassItem& classItem, const String& name, TD
   String eventName = name;
   event->SetDataName(u"EventHandler");
   if (delegate != nullptr && name.empty()) {
-    eventName = u"On" + HandlerBaseName(delegate->Name());
-    event->SetDataName(delegate->Name());
+    eventName = u"On" + HandlerBaseName(String(delegate->Name()));
+    event->SetDataName(String(delegate->Name()));
   }
   event->SetName(ResolveMemberName(eventName, classItem, kNewEventName));
   event->SetVisibility(AdjustVisibility(classItem, kCSPublic));
@@ -446,7 +448,7 @@ void TCSharpModuleEditor::AddEvent(TClassItem& classItem, const String& name, TD
   const bool canBeVirtual = classifier != nullptr && classifier->GetBindingKinds().Contains(bkVirtual);
   event->DispatchBinding = canBeVirtual ? CSPreferences().EventDispatchBinding() : bkStatic;
   event->DispatchVisibility = AdjustVisibility(classItem, CSPreferences().EventDispatchVisibility());
-  event->DispatchMethodName = CSPreferences().EventDispatchPrefix() + event->Name();
+  event->DispatchMethodName = CSPreferences().EventDispatchPrefix() + String(event->Name());
   const auto& edit = CSharpEditorHooks().EditEvent;
   if (!(edit ? edit(*event) : event->Edit())) return;
   std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*event);
@@ -698,7 +700,7 @@ void TCSharpModuleEditor::AddFactoryMethod(TCodeItem* item) {
   method->SetName(classItem->MakeUniqueName(u"Create" + classItem->GetNameWithoutPrefix(1)));
   method->SetDirective(pdStatic, true);
   method->SetMethodKind(mkMethod);
-  method->SetDataName(classItem->Name());
+  method->SetDataName(String(classItem->Name()));
   method->SetVisibility(AdjustVisibility(*classItem, kCSPublic));
   TStringList body;
   body.Add(Format(u"return new %s();", {classItem->Name()}));

@@ -98,7 +98,7 @@ void TCustomCSModuleEditor::UpdateName(TCodeItem& item) {
   const size_t angle = old.find(u'<');
   if (angle != String::npos && item.Name().find(u'<') == String::npos)
     range.EndCol = range.StartCol + static_cast<int>(angle);
-  ReplaceTextRange(&item, ToTextRange(range), false, item.Name());
+  ReplaceTextRange(&item, ToTextRange(range), false, String(item.Name()));
 }
 
 void TCustomCSModuleEditor::UpdateType(TCodeItem& item, const String&) {

@@ -217,7 +217,7 @@ bool TDesignerInterface::IsEventHandler(TCodeItem*) { return false; }
 bool TDesignerInterface::IsAssignedEventHandler(TCodeItem* methodItem) {
   if (methodItem == nullptr || !IsEventHandler(methodItem)) return false;
   TEventInfoList list;
-  return GetEventAssignments(methodItem->GetBaseClass(), methodItem->Name(), list) && list.Count() > 0;
+  return GetEventAssignments(methodItem->GetBaseClass(), String(methodItem->Name()), list) && list.Count() > 0;
 }
 
 bool TDesignerInterface::RenameRoot(const String&, const String&) { return false; }

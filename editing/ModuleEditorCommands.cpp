@@ -176,7 +176,7 @@ void TModuleEditor::CommentOutEntity(TCodeItem* item) {
     String text = Options().CommentEntityText();
     if (ModuleEditorHooks().ExpandMacros) {
       TStringList macros;
-      macros.Add(u"Location=" + item->Name());
+      macros.Add(u"Location=" + String(item->Name()));
       text = ModuleEditorHooks().ExpandMacros(text, macros);
     }
     buffer_.Add(TrimRight(text));
@@ -393,7 +393,7 @@ void TModuleEditor::CheckSelectionForDesigner(TEntityList& list, TDesignerOperat
     if (entry == nullptr) {
       drop = true;
     } else if (entry->Kind() == ckClass) {
-      drop = designer_->IsDesignedClass(entry->Name());
+      drop = designer_->IsDesignedClass(String(entry->Name()));
       blocked = blocked || drop;
     } else if (entry->Kind() == ckField) {
       drop = designer_->IsComponentField(entry);
@@ -494,12 +494,12 @@ void TModuleEditor::MemberMacros(TCodeItem* member, TStrings& macros) {
   while (owner != nullptr && !kClassLikeKinds.Contains(owner->Kind())) owner = owner->Parent();
   auto* classItem = dynamic_cast<TClassItem*>(owner);
   if (classItem == nullptr) return;
-  String trimmed = classItem->Name();
+  String trimmed = String(classItem->Name());
   if (const std::shared_ptr<TIdentifierValidator> validator = classItem->GetIdentifierValidator())
     trimmed = StripGenericSuffix(*validator, trimmed);
   const String prefix = classItem->GetClassPrefix();
   if (!prefix.empty() && trimmed.size() > prefix.size() && trimmed.starts_with(prefix)) trimmed.erase(0, prefix.size());
-  macros.Add(u"Classname=" + classItem->Name());
+  macros.Add(u"Classname=" + String(classItem->Name()));
   macros.Add(u"TrimmedClassName=" + trimmed);
 }
 

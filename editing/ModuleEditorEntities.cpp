@@ -124,7 +124,7 @@ TCodeItem* TModuleEditor::FindLastChildOf(const TCodeItem& item, TCodeItems kind
 // ---- checks ----------------------------------------------------------------------------
 
 void TModuleEditor::RaiseBadFormatted(const TCodeItem* item) {
-  const String name = item != nullptr ? item->Name() : String(u"\u00AB") + kNoneText + u"\u00BB";
+  const String name = item != nullptr ? String(item->Name()) : String(u"\u00AB") + kNoneText + u"\u00BB";
   throw EQoToolsException(Format(kBadFormattedItem, {name}));
 }
 
@@ -180,7 +180,7 @@ bool TModuleEditor::ConfirmDelete(TCodeItem* item) {
 
 bool TModuleEditor::CanEditEntity(TCodeItem* item) {
   return item != nullptr && item->Kind() == ckClass && designer_ != nullptr &&
-         (designer_->Capabilities() & kDesignerEditsClass) != 0 && designer_->IsDesignedClass(item->Name());
+         (designer_->Capabilities() & kDesignerEditsClass) != 0 && designer_->IsDesignedClass(String(item->Name()));
 }
 
 void TModuleEditor::RaiseNotImplemented(const String& name) {

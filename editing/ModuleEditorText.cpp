@@ -400,8 +400,8 @@ void TModuleEditor::SurroundWithTemplate(const TStrings* macros, const String& w
     ItemAtCursor(scope, item);
     TCodeItem* classifier = scope;
     while (classifier != nullptr && !IsClassifier(classifier)) classifier = classifier->Parent();
-    values.Add(u"classname=" + (classifier != nullptr ? classifier->Name() : String()));
-    values.Add(u"membername=" + (item != nullptr ? item->Name() : String()));
+    values.Add(u"classname=" + (classifier != nullptr ? String(classifier->Name()) : String()));
+    values.Add(u"membername=" + (item != nullptr ? String(item->Name()) : String()));
   }
   String token;
   editorInterface_->GetSelectedTextOrWord(token);
@@ -554,7 +554,7 @@ void TModuleEditor::SurroundEntityWithAttributes() {
   TCodeItem* owner = IsClassifier(item) ? item : item->Parent();
   while (owner != nullptr && !IsClassifier(owner)) owner = owner->Parent();
   TStringList macros;
-  macros.Add(u"classname=" + (owner != nullptr ? owner->Name() : String()));
+  macros.Add(u"classname=" + (owner != nullptr ? String(owner->Name()) : String()));
   TPoint point;
   if (editorInterface_ == nullptr || !editorInterface_->GetCaretScreenPoint(point)) {
     point = TPoint{};
@@ -602,7 +602,7 @@ void TModuleEditor::InsertTemplate(TCodeItem* item, const String& templateText, 
   TStringList lines;
   const auto& expand = ModuleEditorHooks().ExpandClassTemplate;
   if (expand)
-    expand(templateText, item != nullptr ? item->Name() : String(), macros, lines);
+    expand(templateText, item != nullptr ? String(item->Name()) : String(), macros, lines);
   else
     lines.SetText(templateText);
   insertingTemplate_ = true;

@@ -128,11 +128,11 @@ void TPascalModuleEditor::CollectLocalVariables(const TProcItem& proc, TStringLi
     const auto* field = dynamic_cast<const TFieldItem*>(copy->GetChild(i));
     if (field == nullptr || field->FieldKind() != fkInstance) continue;
     // A combined declaration "A, B: Integer" names several variables.
-    const String& names = field->Name();
+    const StringView names = field->Name();
     for (size_t at = 0; at <= names.size();) {
       size_t end = names.find(u',', at);
       if (end == String::npos) end = names.size();
-      const String name = Trim(StringView(names).substr(at, end - at));
+      const String name = Trim(names.substr(at, end - at));
       if (!name.empty() && dictionary.IndexOfName(name) < 0) dictionary.Add(name + u"=" + field->GetDataName());
       at = end + 1;
     }

@@ -378,7 +378,7 @@ int TRavonEditor::MethodInsertLine(TClassItem& classItem, TVisibility visibility
   if (const int last = LastIndexOf(children, isMethod); last >= 0) {
     if (!Options().InsertMembersSorted()) return ClampLine(After(*children[static_cast<size_t>(last)]));
     return ClampLine(SortedIntoRun(children, last, isMethod, [&](const TCodeItem& c) {
-      return CompareMethodOrder(methodKind, name, MethodKindOf(c), c.Name()) < 0;
+      return CompareMethodOrder(methodKind, name, MethodKindOf(c), String(c.Name())) < 0;
     }));
   }
   // 2. In front of the first property or event.
@@ -466,7 +466,7 @@ int TRavonEditor::ImplementationInsertLine(TClassItem& classItem, TMethodItem& m
     if (const int last = LastIndexOf(items, ofClass); last >= 0) {
       if (mode == 0) {
         line = SortedIntoRun(items, last, ofClass, [&](const TCodeItem& c) {
-          return CompareMethodOrder(method.MethodKind(), method.Name(), MethodKindOf(c), c.Name()) < 0;
+          return CompareMethodOrder(method.MethodKind(), String(method.Name()), MethodKindOf(c), String(c.Name())) < 0;
         });
       } else {
         line = After(*items[static_cast<size_t>(last)]);
@@ -578,14 +578,16 @@ String TRavonEditor::InheritedBody(const TMethodItem& method) const {
 
 String TRavonEditor::DefaultMethodBody(TMethodItem& method) {
   const TCodeItem* owner = method.Parent();
-  const String location = owner != nullptr ? owner->Name() + u"." + method.Name() : method.Name();
+  const String location =
+      owner != nullptr ? String(owner->Name()) + u"." + String(method.Name()) : String(method.Name());
   return PrependToDoText(InheritedBody(method), location);
 }
 
 String TRavonEditor::SnippetMethodBody(TMethodItem& method, const String& snippetName, bool addToDo,
                                        bool defaultWithoutSnippet) {
   const TCodeItem* owner = method.Parent();
-  const String location = owner != nullptr ? owner->Name() + u"." + method.Name() : method.Name();
+  const String location =
+      owner != nullptr ? String(owner->Name()) + u"." + String(method.Name()) : String(method.Name());
   String todo;
   if (addToDo) ExpandToDoText(location, todo);
   TStringList lines;
@@ -593,7 +595,7 @@ String TRavonEditor::SnippetMethodBody(TMethodItem& method, const String& snippe
     TStringList macros;
     MemberMacros(&method, macros);
     const String callParams = method.GetParamsInParens();
-    macros.Add(u"MemberName=" + method.Name());
+    macros.Add(u"MemberName=" + String(method.Name()));
     macros.Add(u"ReturnType=" + method.GetDataName());
     macros.Add(u"CallParams=" + callParams);
     macros.Add(u"CallInheritedMethod=" + Format(u"%sinherited %s%s;", {method.IsFunctionLike() ? u"Result := " : u"",
@@ -727,7 +729,7 @@ void TRavonEditor::AddField(TClassItem& classItem, const String& name) {
   if (!info->Edit()) return;
   info->SetVisibility(AdjustedVisibility(classItem, info->Visibility()));
   EnsureClassBody(classItem);
-  const int at = FieldInsertLine(classItem, info->FieldKind(), info->Name(), info->Visibility());
+  const int at = FieldInsertLine(classItem, info->FieldKind(), String(info->Name()), info->Visibility());
   const int declLine = InsertMember(classItem, *info, at, nullptr);
   owned.release();  // the class keeps it: it is in the text now
   EditResult().AddSelectedLine(declLine);
@@ -767,7 +769,7 @@ void TRavonEditor::AddMethod(TClassItem& classItem, const String& name, TDelegat
   info->SetVisibility(AdjustedVisibility(classItem, info->Visibility()));
   if (classItem.ClassKind() == clClass) Options().SetAddMethodVisibility(info->Visibility());
   EnsureClassBody(classItem);
-  const int at = MethodInsertLine(classItem, info->Visibility(), info->MethodKind(), info->Name());
+  const int at = MethodInsertLine(classItem, info->Visibility(), info->MethodKind(), String(info->Name()));
   const int declLine = InsertMember(classItem, *info, at, nullptr);
   owned.release();
   EditResult().SetFocusLine(classItem.LineNr());
@@ -798,7 +800,7 @@ void TRavonEditor::AddResClause(TClassItem& classItem) {
       for (int i = 0; i < intf->GetChildCount() && clauseName.empty(); ++i) {
         auto* method = dynamic_cast<TMethodItem*>(intf->GetChild(i));
         if (method == nullptr || method->Kind() != ckMethod) continue;
-        const String combined = interfaceName + u"." + method->Name();
+        const String combined = interfaceName + u"." + String(method->Name());
         if (classItem.FindChild(combined) != nullptr) continue;
         clauseName = combined;
         kind = method->MethodKind();
@@ -835,7 +837,7 @@ void TRavonEditor::AddResClause(TClassItem& classItem) {
   method->BodySnippet = kDefaultMethodBodySnippet;
   if (!method->Edit()) return;
   EnsureClassBody(classItem);
-  const int methodAt = MethodInsertLine(classItem, method->Visibility(), method->MethodKind(), method->Name());
+  const int methodAt = MethodInsertLine(classItem, method->Visibility(), method->MethodKind(), String(method->Name()));
   const int methodLine = InsertMember(classItem, *method, methodAt, nullptr);
   ownedMethod.release();
   if (method->MarkOverloads) MarkSameNameOverloads(classItem, *method);

@@ -48,7 +48,7 @@ bool TakeChildType(TParam& param, const TCodeItem& child, bool& indexedProperty)
     return true;
   }
   if (kTypeLikeKinds.Contains(child.Kind())) {
-    param.SetTypeName(child.Name());
+    param.SetTypeName(String(child.Name()));
     param.SetName(String());
     return true;
   }
@@ -186,14 +186,14 @@ void TCustomPascalParamDetector::CollectLocals(TProcItem& proc) {
     if (child->Kind() == ckProcedure) {
       auto* local = dynamic_cast<TProcItem*>(child);
       if (local != nullptr && local->GetDataType() != TDataType::dtVoid)
-        known_.Add(pmNone, local->Name(), local->GetDataName());
+        known_.Add(pmNone, String(local->Name()), local->GetDataName());
     } else if (child->Kind() == ckField) {
       auto* field = dynamic_cast<TFieldItem*>(child);
       if (field == nullptr) continue;
       if (field->FieldKind() == fkResourceString)
-        known_.Add(pmConst, field->Name(), PascalDataTypeName(TDataType::dtString));
+        known_.Add(pmConst, String(field->Name()), PascalDataTypeName(TDataType::dtString));
       else
-        known_.Add(pmNone, field->Name(), field->DataNameField());
+        known_.Add(pmNone, String(field->Name()), field->DataNameField());
       if (known_.Last()->TypeName().empty()) SetDefaultType(*known_.Last());
     }
   }
@@ -426,7 +426,7 @@ bool TPascalParamDetector::MemberType(TParam& param, bool& indexedProperty) {
 
 void TPascalParamDetector::SelfType(TParam& param) {
   if (context_ == nullptr) return;
-  param.SetTypeName(context_->Name());
+  param.SetTypeName(String(context_->Name()));
   const auto* classItem = dynamic_cast<const TClassItem*>(context_);
   param.SetName(classItem != nullptr ? classItem->GetInstanceName() : String());
 }

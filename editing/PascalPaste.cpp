@@ -278,7 +278,8 @@ void TPascalModuleEditor::PasteMethodsAsRoutines(TModuleItem& targetModule, cons
   for (int i = 0; i < source->GetChildCount(); ++i) {
     const auto* method = dynamic_cast<const TMethodItem*>(source->GetChild(i));
     if (method == nullptr || method->Kind() != ckMethod) continue;
-    String name = validator != nullptr ? StripGenericSuffix(*validator, method->Name()) : method->Name();
+    String name =
+        validator != nullptr ? StripGenericSuffix(*validator, String(method->Name())) : String(method->Name());
     if (targetModule.FindChild(name) != nullptr) name = targetModule.MakeUniqueName(name);
     TConverted converted{method, std::make_unique<TProcData>(), std::make_unique<TProcData>()};
     for (TProcData* routine : {converted.declaration.get(), converted.implementation.get()}) {
@@ -324,7 +325,7 @@ void TPascalModuleEditor::PasteMethodsAsRoutines(TModuleItem& targetModule, cons
     } else {
       implementations.Add(u"begin");
       String todo;
-      ExpandToDoText(routine.declaration->Name(), todo);
+      ExpandToDoText(String(routine.declaration->Name()), todo);
       TStringList todoLines;
       todoLines.SetText(todo);
       for (int i = 0; i < todoLines.Count(); ++i) implementations.Add(indent + todoLines.Get(i));

@@ -153,7 +153,7 @@ bool TPascalModuleEditor::IdentifierInLines(const String& name, int first, int l
 void TPascalModuleEditor::DefaultRoutineBody(const TProcItem& proc, String& text) {
   const TMethodKind kind = proc.MethodKind();
   text = (kind == mkFunction || kind == mkOperator) ? String(u"Result := ;") : String();
-  text = PrependToDoText(text, proc.Name());
+  text = PrependToDoText(text, String(proc.Name()));
 }
 
 void TPascalModuleEditor::MarkNewImplementation(int) {}
@@ -215,7 +215,7 @@ bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delega
 
   String name;
   if (delegate != nullptr) {
-    name = NameFromDelegate(delegate->Name());
+    name = NameFromDelegate(String(delegate->Name()));
     info->SetParameters(delegate->Parameters());
     info->SetMethodKind(delegate->MethodKind());
     info->SetDataName(delegate->DataNameField());
@@ -313,7 +313,7 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
     const bool hadDecl = decl != nullptr;
     const bool wasPublic = info->GetIsPublic();
     const TMethodDirectives oldDirectives = info->Directives();
-    const String oldName = info->Name();
+    const String oldName = String(info->Name());
 
     std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*source);
     if (!info->Edit()) return;
@@ -447,7 +447,7 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
     TProcItem* completed = needDecl && decl != nullptr ? decl : impl;
     if (completed != nullptr) {
       CompleteUnitsOfItem(*this, *completed, isPublic);
-      if (oldName != info->Name()) OfferRenameReferences(*completed, oldName, info->Name());
+      if (oldName != String(info->Name())) OfferRenameReferences(*completed, oldName, String(info->Name()));
     }
   }
   if (leftProlog) AskUser(kLeftPrologInInterface, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
@@ -653,7 +653,7 @@ void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntit
       std::vector<TProcItem*> impls;
       for (TProcItem* decl : withImpl) {
         TProcItem* impl = decl->ImplRef();
-        if (!IdentifierInLines(decl->Name(), module->ImplLineNr() + 1, impl->GetStartLine() - 1)) continue;
+        if (!IdentifierInLines(String(decl->Name()), module->ImplLineNr() + 1, impl->GetStartLine() - 1)) continue;
         std::unique_ptr<TProcData> forward = CopyRoutine(*decl, module);
         TMethodDirectives directives = decl->Directives() & kSoleHeadingDirectives;
         directives.Include(pdForward);

@@ -133,7 +133,7 @@ void TRavonEditor::ApplyParamWizard(const TEntityList& list, TParamWizardData* d
 void TRavonEditor::ChangeType(const TEntityList&, const String&) { RaiseNotImplemented({}); }
 void TRavonEditor::ChangeVisibility(const TEntityList&, TVisibility) { RaiseNotImplemented({}); }
 void TRavonEditor::RenameEntity(TCodeItem* item, const String& newName) {
-  RenameItem(item, item != nullptr ? item->Name() : String(), newName);
+  RenameItem(item, item != nullptr ? String(item->Name()) : String(), newName);
 }
 
 void TRavonEditor::AddFactoryMethod(TCodeItem*) { RaiseNotImplemented({}); }

@@ -135,7 +135,7 @@ void TRavonEditor::WriteMembersCopy(TCodeItem* container, const TEntityList& lis
   text.Add(u"interface");
   text.Add(String());
   text.Add(u"type");
-  text.Add(indent + classItem->Name() + u" = " + classKeyword);
+  text.Add(indent + String(classItem->Name()) + u" = " + classKeyword);
   bool first = true;
   TVisibility visibility = scDefault;
   // The field section the next field continues; cskUndefined after a
@@ -199,16 +199,16 @@ int TRavonEditor::MemberInsertLine(TClassItem& classItem, const TCodeItem& membe
   switch (member.Kind()) {
     case ckField: {
       const auto* field = dynamic_cast<const TFieldItem*>(&member);
-      return FieldInsertLine(classItem, field != nullptr ? field->FieldKind() : fkInstance, member.Name(),
+      return FieldInsertLine(classItem, field != nullptr ? field->FieldKind() : fkInstance, String(member.Name()),
                              member.Visibility());
     }
     case ckMethod: {
       const auto* method = dynamic_cast<const TProcItem*>(&member);
       return MethodInsertLine(classItem, member.Visibility(), method != nullptr ? method->MethodKind() : mkProcedure,
-                              member.Name());
+                              String(member.Name()));
     }
     case ckProperty:
-    case ckEvent: return PropertyInsertLine(classItem, member.Visibility(), member.Kind(), member.Name());
+    case ckEvent: return PropertyInsertLine(classItem, member.Visibility(), member.Kind(), String(member.Name()));
     default: return ResClauseInsertLine(classItem, member.Visibility());
   }
 }
@@ -303,7 +303,7 @@ void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool 
     const bool isPublic = !asLocal && routine.declaration->GetIsPublic();
     method.SetVisibility(AdjustedVisibility(*classItem, isPublic ? scPublic : scPrivate));
     AppendPrologOf(text, *routine.declaration, prolog);
-    const int line = MethodInsertLine(*classItem, method.Visibility(), method.MethodKind(), method.Name());
+    const int line = MethodInsertLine(*classItem, method.Visibility(), method.MethodKind(), String(method.Name()));
     const int declLine = InsertMember(*classItem, method, line, prolog.Count() > 0 ? &prolog : nullptr);
     owned.release();
     EditResult().AddSelectedLine(declLine);
@@ -380,7 +380,7 @@ void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
       if (module->FindChild(type->Name()) == nullptr) continue;
       String name;
       for (int n = 1;; ++n) {
-        name = type->Name() + IntToStr(n);
+        name = String(type->Name()) + IntToStr(n);
         const bool taken =
             module->FindChild(name) != nullptr || first.Model().FindChild(name) != nullptr ||
             std::any_of(renames.begin(), renames.end(), [&](const auto& r) { return SameText(r.second, name); });

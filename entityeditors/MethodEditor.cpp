@@ -651,8 +651,8 @@ void TQoMethodEditorForm::RebuildInsertionCombo(const TMethodInfoItem& item) {
   items.Add(kInsertedSorted);
   items.Add(kInsertAppend);
   if (item.ImplAtCaret != nullptr) {
-    items.Add(String(kInsertAfterMethod) + item.ImplAtCaret->Name());
-    items.Add(String(kInsertBeforeMethod) + item.ImplAtCaret->Name());
+    items.Add(String(kInsertAfterMethod) + String(item.ImplAtCaret->Name()));
+    items.Add(String(kInsertBeforeMethod) + String(item.ImplAtCaret->Name()));
   }
   items.EndUpdate();
   insertionCombo_->SetItemIndex(item.ImplPlacement < items.Count() ? item.ImplPlacement : 0);
@@ -678,7 +678,7 @@ void TQoMethodEditorForm::LoadFromItem(TEditable& editable) {
     suppress_ = true;
     ScopeExit done([this] { suppress_ = false; });
     hiddenDirectives_ = TMethodDirectives::FromBits(item.Directives().ToBits() & kHiddenDirectives.ToBits());
-    nameEdit_->SetText(item.Name());
+    nameEdit_->SetText(String(item.Name()));
     const TBindingKind binding = item.GetBindingKind();
     typeEdit_->SetText(binding == bkMessage ? String(kUserDefinedTypeName) : item.DataNameField());
     SelectMethodKind(item.MethodKind() == mkMethod ? mkFunction : item.MethodKind());
@@ -781,7 +781,7 @@ void TQoMethodEditorForm::ValidateEntries() {
   }
   WriteSignatureFields(item);
   TEditorMethodDuplicateHandler handler(item.MarkOverloads);
-  item.ValidateSignature(item.Name(), name, handler);
+  item.ValidateSignature(String(item.Name()), name, handler);
   item.MarkOverloads = handler.MarkOverload();
   if (item.MarkOverloads) overloadBox_->SetChecked(true);
   const String typeText = Trim(typeEdit_->Text());
@@ -935,7 +935,8 @@ void TQoMethodEditorForm::ChooseOperatorPreset(int index) {
   if (Trim(ParamsText()).empty()) {
     const bool twoOperands = entry.kind == okComparison || entry.kind == okBinary;
     auto* owner = MethodItem() != nullptr ? dynamic_cast<TClassItem*>(MethodItem()->GetOwnerItem()) : nullptr;
-    SetParamsText(String(twoOperands ? u"A, B: " : u"A: ") + (owner != nullptr ? owner->Name() : PascalIntegerName()));
+    SetParamsText(String(twoOperands ? u"A, B: " : u"A: ") +
+                  (owner != nullptr ? String(owner->Name()) : PascalIntegerName()));
   }
   if (entry.kind == okComparison) typeEdit_->SetText(PascalDataTypeName(TDataType::dtBoolean));
   if (entry.kind == okConversion) overloadBox_->SetChecked(true);

@@ -40,7 +40,7 @@ bool TExplorerReferenceItem::Edit() {
   if (navigator_ == nullptr) return false;
   TSourceLanguage* language = navigator_->CurrentLanguage();
   if (language != nullptr) SetLanguage(language);
-  String name = UnqualifiedIn(language, Name());
+  String name = UnqualifiedIn(language, String(Name()));
   if (language != nullptr) name = language->ResolveAlias(name);
   SetGenericNameText(name);
   navigator_->QueueTypeNavigation(name, classKind_);
@@ -101,7 +101,7 @@ TTreeNode* TClassTreeBuilder::AddItemNode(TTreeNode* parent, TCodeItem& item, TC
   if (kind == ckModule) {
     if (kinds.Contains(ckModule)) node = tree_.AddNode(parent, kModuleNodeText, tree_image::kModule, &item);
   } else if (kind == ckNameSpace) {
-    node = tree_.AddNode(parent, item.Name(), tree_image::kNameSpace, &item);
+    node = tree_.AddNode(parent, String(item.Name()), tree_image::kNameSpace, &item);
   } else if (IsClassLikeKind(kind)) {
     auto* cls = dynamic_cast<TClassItem*>(&item);
     if (cls == nullptr) return nullptr;
@@ -129,7 +129,7 @@ TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) 
   }
   pending_.erase(&item);
   int image = tree_image::kClassBase + static_cast<int>(item.ClassKind());
-  if (item.Kind() == ckClass && designer_ != nullptr && designer_->IsDesignedClass(item.Name()))
+  if (item.Kind() == ckClass && designer_ != nullptr && designer_->IsDesignedClass(String(item.Name())))
     image = tree_image::kDesignedClass;
   TTreeNode* node = tree_.AddNode(parent, text, image, &item);
   if (item.GetBadFormat()) tree_.SetBold(node, true);
@@ -140,7 +140,7 @@ TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) 
       TExplorerReferenceItem* ref = factory_(kCustomInterfaceRef, clInterface);
       if (ref == nullptr) continue;
       ref->SetName(interfaces.Get(i));
-      tree_.AddNode(node, ref->Name(), tree_image::kInterface, ref);
+      tree_.AddNode(node, String(ref->Name()), tree_image::kInterface, ref);
     }
   }
   if (showRegions_ && item.Region() != nullptr) AddRegionNodes(node, *item.Region(), item);

@@ -96,7 +96,7 @@ void TMembersViewBuilder::BuildMembers() {
   const bool searching = state_.SearchPanelVisible && !state_.SearchText.empty();
   for (int i = 0; i < container_.GetChildCount(); ++i) {
     TCodeItem* child = container_.GetChild(i);
-    if (searching && !MatchesSearchText(child->Name())) continue;
+    if (searching && !MatchesSearchText(String(child->Name()))) continue;
     const bool accessor = IsAccessor(child);
     if (!(state_.ExclusiveAccessFilter && accessor && showAccessors_) && !kinds_.Contains(child->Kind())) continue;
     if (!visibilities_.Contains(child->Visibility())) continue;
@@ -145,13 +145,13 @@ void TMembersViewBuilder::BuildModuleSearch() {
     container->GetItems(children, kinds, false);
     SafeSort(children, [](TCodeItem* a, TCodeItem* b) { return CompareByName(a, b); });
     bool shown = false;
-    if (state_.ShowContainers && (!searching || MatchesSearchText(container->Name()))) {
+    if (state_.ShowContainers && (!searching || MatchesSearchText(String(container->Name())))) {
       cache_.AddItem(container);
       shown = true;
     }
     for (TCodeItem* child : children) {
       if (!visibilities_.Contains(child->Visibility())) continue;
-      if (searching && !MatchesSearchText(child->Name())) continue;
+      if (searching && !MatchesSearchText(String(child->Name()))) continue;
       if (IsDetachedRoutine(child)) continue;
       if (!shown) {
         cache_.AddItem(container);
@@ -238,7 +238,8 @@ void TPascalMembersViewBuilder::GroupDispatchMethods() {
     auto* method = dynamic_cast<TProcItem*>(container_.GetChild(m));
     if (method == nullptr || method->Kind() != ckMethod) continue;
     const TMethodKind kind = method->MethodKind();
-    if (kind == mkProcedure || kind == mkFunction || kind == mkMethod) methods.emplace(key(method->Name()), method);
+    if (kind == mkProcedure || kind == mkFunction || kind == mkMethod)
+      methods.emplace(key(String(method->Name())), method);
   }
   if (methods.empty()) return;
   for (int e = 0; e < container_.GetChildCount(); ++e) {
@@ -247,7 +248,7 @@ void TPascalMembersViewBuilder::GroupDispatchMethods() {
     int eventRow = 0;
     if (!cache_.IndexOfItem(event, eventRow)) continue;
     if (event->Directives().Contains(prOverride)) continue;
-    String name = event->Name();
+    String name = String(event->Name());
     if (name.size() >= 2 && name[0] == u'O' && name[1] == u'n') name.erase(0, 2);
     TCodeItem* dispatch = nullptr;
     for (int p = 0; p < prefixes_.Count() && dispatch == nullptr; ++p) {

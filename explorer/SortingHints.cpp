@@ -65,7 +65,7 @@ void TPascalSortingHintsExtractor::Extract(TMessagesItem& messages, bool forced)
     if (cls->Kind() == ckRecord && !hints.Contains(shRecords)) continue;
     if (cls->HasVariantSection()) continue;
     if (cls->IsAbstractClass() && !hints.Contains(shDirectiveClass)) continue;
-    if (cls->Kind() == ckClass && !hints.Contains(shDesignerClass) && IsDesignedClass(cls->Name())) continue;
+    if (cls->Kind() == ckClass && !hints.Contains(shDesignerClass) && IsDesignedClass(String(cls->Name()))) continue;
     if (!forced && cls->HasNestedTypes()) continue;
     bool sorted = true;
     if (intfMode != moCode) {
@@ -104,7 +104,7 @@ void TCSharpSortingHintsExtractor::Extract(TMessagesItem& messages, bool forced)
     if (cls->LineNr() == -1) continue;
     if (cls->Kind() == ckRecord && !hints.Contains(shRecords)) continue;
     if (cls->IsAbstractClass() && !hints.Contains(shDirectiveClass)) continue;
-    if (!hints.Contains(shDesignerClass) && IsDesignedClass(cls->Name())) continue;
+    if (!hints.Contains(shDesignerClass) && IsDesignedClass(String(cls->Name()))) continue;
     for (int i = 1; i < cls->GetChildCount(); ++i) {
       if (compare(cls->GetChild(i - 1), cls->GetChild(i)) > 0) {
         AddHint(messages, *cls);

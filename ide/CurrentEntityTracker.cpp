@@ -32,7 +32,7 @@ String EntityText(const TCodeItem& item) {
     case ckUses: return CodeItemKindDisplayName(ckUses);
     case ckVisibility: return item.GetDeclaration();
     case ckVariantSection: return u"variant section";
-    default: return item.Name();
+    default: return String(item.Name());
   }
 }
 

@@ -83,7 +83,7 @@ bool TDesignInfoExtractor::ReadDottedName(TQoBaseTokenizer& tokenizer, std::vect
 
 void TDesignInfoExtractor::ScanInitializeComponent(TDotNetDesignInfo& info, TClassItem& cls, TCodeItem& body,
                                                    bool pascal) {
-  info.SetDesignClassName(cls.Name());
+  info.SetDesignClassName(String(cls.Name()));
   info.MethodNames().Add(u"Dispose");
   info.MethodNames().Add(u"InitializeComponent");
   info.ComponentNames().Add(pascal ? u"Components" : u"components");
@@ -124,7 +124,7 @@ void TDesignInfoExtractor::ScanInitializeComponent(TDotNetDesignInfo& info, TCla
         if (ReadDottedName(t, args) && t.TokenIs(u",") && isSelf(args) && (args.size() == 2 || args.size() == 3)) {
           t.NextToken();
           if (ReadDottedName(t, more) && t.TokenIs(u")") && isSelf(more) && more.size() == 2)
-            info.AddEvent(args.size() == 3 ? args[1] : cls.Name(), args.back(), more[1]);
+            info.AddEvent(args.size() == 3 ? args[1] : String(cls.Name()), args.back(), more[1]);
         }
       } else if (!pascal && isSelf(names) && (names.size() == 2 || names.size() == 3) && t.TokenIs(u"+=")) {
         t.NextToken();
@@ -133,7 +133,7 @@ void TDesignInfoExtractor::ScanInitializeComponent(TDotNetDesignInfo& info, TCla
           if (ReadDottedName(t, args) && !args.empty() && t.TokenIs(u"(")) {
             t.NextToken();
             if (ReadDottedName(t, more) && t.TokenIs(u")") && isSelf(more) && more.size() == 2)
-              info.AddEvent(names.size() == 3 ? names[1] : cls.Name(), names.back(), more[1]);
+              info.AddEvent(names.size() == 3 ? names[1] : String(cls.Name()), names.back(), more[1]);
           }
         }
       } else if (isSelf(names) && names.size() == 2 && t.TokenIs(pascal ? u":=" : u"=")) {
@@ -176,7 +176,7 @@ bool TPascalDesignInfoExtractor::FindFormClass() {
   module_->GetItems(classes, TCodeItems{ckClass}, true);
   if (classes.empty()) return false;
   const auto take = [&](TCodeItem* cls) {
-    info->SetDesignClassName(cls->Name());
+    info->SetDesignClassName(String(cls->Name()));
     return true;
   };
   if (classes.size() == 1) return take(classes.front());

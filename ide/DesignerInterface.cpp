@@ -41,10 +41,10 @@ int TIDEDesignerInterface::DesignedClassKind(const String& className) {
 }
 
 void TIDEDesignerInterface::GetMethodNames(TCodeItem* classItem, TStrings& strings) {
-  if (!classItem || !IsDesignedClass(classItem->Name())) return;
+  if (!classItem || !IsDesignedClass(String(classItem->Name()))) return;
   for (int i = 0; i < classItem->GetChildCount(); ++i) {
     const auto* method = dynamic_cast<const TMethodItem*>(classItem->GetChild(i));
-    if (method && method->Kind() == ckMethod && !method->IsClassMethod()) strings.Add(method->Name());
+    if (method && method->Kind() == ckMethod && !method->IsClassMethod()) strings.Add(String(method->Name()));
   }
 }
 
@@ -106,7 +106,7 @@ bool TIDEDesignerInterface::IsEventHandler(TCodeItem* methodItem) {
   if (!method || method->IsClassMethod()) return false;
   const auto designer = GetFormDesigner();
   TComponent* root = designer ? designer->GetRoot() : nullptr;
-  return root && SameText(method->GetOwnerName(), root->ClassName()) && designer->MethodExists(method->Name());
+  return root && SameText(method->GetOwnerName(), root->ClassName()) && designer->MethodExists(String(method->Name()));
 }
 
 bool TIDEDesignerInterface::RenameRoot(const String& className, const String& newClassName) {

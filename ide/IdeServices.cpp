@@ -72,7 +72,7 @@ void TQorIDEServices::PlaceCursorOnEntity(const TCodeItem& item, TEditorInterfac
     // The model is older than the text: its line is gone.
     return;
   }
-  const String& name = from->Name();
+  const String name(from->Name());
   for (;;) {
     const TTokenKind kind = tokenizer->NextToken();
     if (kind == TTokenKind::End) return;

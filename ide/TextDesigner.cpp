@@ -34,7 +34,7 @@ void TTextDesignerInterface::GetMethodNames(TCodeItem* classItem, TStrings& stri
   }
   for (int i = 0; i < classItem->GetChildCount(); ++i) {
     const TCodeItem* child = classItem->GetChild(i);
-    if (child->Kind() == ckMethod && child->Visibility() == scDefault) strings.Add(child->Name());
+    if (child->Kind() == ckMethod && child->Visibility() == scDefault) strings.Add(String(child->Name()));
   }
 }
 
@@ -42,8 +42,8 @@ int TTextDesignerInterface::ComponentFieldKind(TCodeItem* fieldItem) {
   if (fieldItem == nullptr || fieldItem->Kind() != ckField || !InDesignedClass(fieldItem)) return 0;
   int index = 0;
   if (const auto* dotNet = dynamic_cast<TDotNetDesignInfo*>(DesignInfo())) {
-    if (!dotNet->ComponentNames().Find(fieldItem->Name(), index)) return 0;
-    return dotNet->ControlNames().Find(fieldItem->Name(), index) ? 2 : 1;
+    if (!dotNet->ComponentNames().Find(String(fieldItem->Name()), index)) return 0;
+    return dotNet->ControlNames().Find(String(fieldItem->Name()), index) ? 2 : 1;
   }
   return fieldItem->Visibility() == scDefault ? 1 : 0;
 }
@@ -62,7 +62,7 @@ bool TTextDesignerInterface::IsEventHandler(TCodeItem* methodItem) {
   if (methodItem == nullptr || methodItem->Kind() != ckMethod || !InDesignedClass(methodItem)) return false;
   int index = 0;
   if (const auto* dotNet = dynamic_cast<TDotNetDesignInfo*>(DesignInfo()))
-    return dotNet->MethodNames().Find(methodItem->Name(), index);
+    return dotNet->MethodNames().Find(String(methodItem->Name()), index);
   return methodItem->Visibility() == scDefault;
 }
 

@@ -17,7 +17,7 @@ void CheckUnwiredEventHandlers(TModuleItem& module, TDesignerInterface* designer
   TCodeItem::TCodeItemList classes;
   module.GetItems(classes, TCodeItems{ckClass}, true);
   for (TCodeItem* cls : classes) {
-    if (!designer->IsDesignedClass(cls->Name())) continue;
+    if (!designer->IsDesignedClass(String(cls->Name()))) continue;
     TCodeItem::TCodeItemList methods;
     cls->GetItems(methods, TCodeItems{ckMethod}, false);
     for (TCodeItem* method : methods) {

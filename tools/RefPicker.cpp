@@ -450,7 +450,7 @@ void TQoReferenceForm::AddEntities(TTreeNode* parent, const TCodeItem& item, TCo
       if (!visibilities.Contains(child->Visibility())) continue;
       if (IsRoutineKind(kind) && child->GetDeclarationLink() != nullptr) continue;
     }
-    TTreeNode* node = tree_->Items().AddChildObject(parent, child->Name(), kind);
+    TTreeNode* node = tree_->Items().AddChildObject(parent, String(child->Name()), kind);
     node->SetImageIndex(CodeItemKindImageIndex(kind));
     node->SetSelectedIndex(CodeItemKindImageIndex(kind));
     if (container) AddEntities(node, *child, kinds, visibilities);

@@ -563,7 +563,7 @@ void TModuleCache::GetTopLevelNames(TStrings& list, TCodeItems kindMask, TSource
   ForEachModelOf(modules_, language, [&](const TModuleInfo&, const TModuleItem& model) {
     for (int c = 0; c < model.GetChildCount(); ++c) {
       const TCodeItem* child = model.GetChild(c);
-      if (kindMask.Contains(child->Kind())) list.AddObject(child->Name(), KindAsObject(child->Kind()));
+      if (kindMask.Contains(child->Kind())) list.AddObject(String(child->Name()), KindAsObject(child->Kind()));
     }
     return false;
   });
@@ -992,7 +992,7 @@ void TModuleCache::GetDelegateNames(TStrings& strings, TSourceLanguageKind langu
     ForEachModelOf(modules_, language, [&](const TModuleInfo&, const TModuleItem& model) {
       for (int c = 0; c < model.GetChildCount(); ++c) {
         const TCodeItem* child = model.GetChild(c);
-        if (child->Kind() == ckDelegate) names.Add(child->Name());
+        if (child->Kind() == ckDelegate) names.Add(String(child->Name()));
       }
       return false;
     });

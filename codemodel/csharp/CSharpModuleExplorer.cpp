@@ -648,7 +648,7 @@ TCSModifiers TCSharpModuleExplorer::DeclModifiers() const {
 }
 
 void TCSharpModuleExplorer::ApplyDeclaration(TCodeItem& item) {
-  item.SetName(decl_.Name);
+  item.SetParsedName(decl_.Name);
   if (auto* member = dynamic_cast<TMemberItem*>(&item)) member->SetDataName(decl_.Type);
   item.SetLineNr(decl_.Line);
   item.SetItemStartPos(decl_.Column);
@@ -806,7 +806,7 @@ void TCSharpModuleExplorer::ParseUsing() {
   ApplyDeclaration(*clause);
   clause->SetName(String());
   if (TokenIs(u"=")) {
-    clause->SetName(name);
+    clause->SetParsedName(name);
     name = Helper().NextTypeName();
   }
   clause->AddUnit(name);
@@ -822,7 +822,7 @@ void TCSharpModuleExplorer::ParseExternAlias() {
   auto* clause = NewItem<TUsesClause>(container_);
   ApplyDeclaration(*clause);
   clause->SetExternAlias(true);
-  clause->SetName(decl_.Name);
+  clause->SetParsedName(decl_.Name);
   clause->SetEndPosition(TokenLine(), std::max(1, TokenEndColumn() - 1));
   ClearDeclaration();
   decl_.LastItem = nullptr;
@@ -858,8 +858,8 @@ void TCSharpModuleExplorer::ReadGenericParameters(TCodeItem& item) {
   if (hasAttributes) {
     if (auto* cls = dynamic_cast<TClassItem*>(&item)) cls->SetAttributeWarning(true);
   }
-  item.SetGenericName(item.Name(), count);
-  item.SetName(item.Name() + text);
+  item.SetGenericName(String(item.Name()), count);
+  item.SetParsedName(String(item.Name()) + text);
   NextToken();
 }
 
@@ -962,7 +962,7 @@ void TCSharpModuleExplorer::ParseEnum() {
   RecoverTypeParent();
   auto* item = NewItem<TEnumItem>(container_);
   ApplyDeclaration(*item);
-  item->SetName(Helper().NextIdent());
+  item->SetParsedName(Helper().NextIdent());
   NextToken();
   if (TokenIs(u":")) item->SetBaseType(Helper().NextQualifiedName());
   if (!TokenIs(u"{")) Error(String());
@@ -1237,7 +1237,7 @@ void TCSharpModuleExplorer::ParseAccessorBlock(TPropertyItem& owner, bool isEven
       auto* accessor = new TMethodItem(&owner);
       decl_.LastItem = accessor;
       accessor->SetMethodKind(mkMethod);
-      accessor->SetName(Token());
+      accessor->SetParsedName(Token());
       accessor->SetLineNr(line);
       accessor->SetItemStartPos(column);
       accessor->SetCSModifiers(ownerModifiers);
@@ -1309,7 +1309,7 @@ void TCSharpModuleExplorer::ParseMethod(bool partial) {
   if (TokenIs(u"<")) {
     ReadGenericParameters(*method);
   } else if (const int count = GenericCount(method->Name()); count > 0) {
-    method->SetGenericName(method->Name().substr(0, method->Name().find(u'<')), count);
+    method->SetGenericName(String(method->Name().substr(0, method->Name().find(u'<'))), count);
   }
   if (!TokenIs(u"(")) Error(String());
   method->SetParsedParameters(ReadParameters());

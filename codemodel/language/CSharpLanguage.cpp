@@ -122,7 +122,7 @@ bool TCSharpLanguage::SupportsGenerics() const { return GetLanguageMode() >= clm
 
 String TCSharpLanguage::GetUsesDeclaration(const TUsesClause& clause) const {
   if (clause.ExternAlias()) return Format(u"extern alias %s;", {clause.Name()});
-  const String alias = clause.Name().empty() ? String() : clause.Name() + u" = ";
+  const String alias = clause.Name().empty() ? String() : String(clause.Name()) + u" = ";
   return Format(u"using %s%s;", {alias, clause.UsesList()});
 }
 
@@ -140,7 +140,7 @@ String TCSharpLanguage::GetClassDeclaration(const TClassItem& item) const {
 
   String text = GetModifiersText(item.GetCSModifiers());
   if (item.Directives().Contains(cldPartial) && GetLanguageMode() >= clmCSharp2) text += u"partial ";
-  text += ClassKindKeyword(kind, TSourceLanguageKind::lanCSharp) + u" " + item.Name();
+  text += ClassKindKeyword(kind, TSourceLanguageKind::lanCSharp) + u" " + String(item.Name());
 
   String list = item.Ancestor();
   if (!list.empty() && !item.AdditionalAncestors().empty() &&
@@ -157,23 +157,23 @@ String TCSharpLanguage::GetClassDeclaration(const TClassItem& item) const {
 
 String TCSharpLanguage::GetDelegateDeclaration(const TDelegateItem& item) const {
   return GetModifiersText(item.GetCSModifiers()) + u"delegate " + CSharpTypeOrVoid(item.DataNameField()) + u" " +
-         item.Name() + u"(" + item.Parameters() + u");";
+         String(item.Name()) + u"(" + item.Parameters() + u");";
 }
 
 String TCSharpLanguage::GetEnumDeclaration(const TEnumItem& item) const {
-  String text = u"enum " + item.Name();
+  String text = u"enum " + String(item.Name());
   if (!item.BaseType().empty()) text += u": " + item.BaseType();
   return text;
 }
 
 String TCSharpLanguage::GetEnumValueDeclaration(const TEnumValueItem& item) const {
-  String text = item.Name();
+  String text = String(item.Name());
   if (!item.Initializer().empty()) text += u" = " + item.Initializer();
   return text;
 }
 
 String TCSharpLanguage::GetEventDeclaration(const TEventItem& item) const {
-  String text = GetModifiersText(item.GetCSModifiers()) + u"event " + item.GetDataName() + u" " + item.Name();
+  String text = GetModifiersText(item.GetCSModifiers()) + u"event " + item.GetDataName() + u" " + String(item.Name());
   if (!item.Initializer().empty()) text += u" = " + item.Initializer();
   // A field-like event ends here; one with add and remove accessors goes on
   // with its body.
@@ -184,7 +184,7 @@ String TCSharpLanguage::GetEventDeclaration(const TEventItem& item) const {
 String TCSharpLanguage::GetFieldDeclaration(const TFieldItem& item) const {
   String text = GetModifiersText(item.GetCSModifiers());
   if (item.FieldKind() == fkConst) text += u"const ";
-  text += item.GetDataName() + u" " + item.Name();
+  text += item.GetDataName() + u" " + String(item.Name());
   if (!item.Initializer().empty()) text += u" = " + item.Initializer();
   text += u";";
   return text;
@@ -200,25 +200,25 @@ String TCSharpLanguage::GetMethodDeclaration(const TMethodItem& item) const {
 String TCSharpLanguage::GetMethodHeader(const TMethodItem& item) const {
   const String modifiers = GetModifiersText(item.GetCSModifiers());
   switch (item.MethodKind()) {
-    case mkConstructor: return modifiers + item.Name();
-    case mkDestructor: return modifiers + u"~" + item.Name();
+    case mkConstructor: return modifiers + String(item.Name());
+    case mkDestructor: return modifiers + u"~" + String(item.Name());
     case mkOperator:
       // The conversion operators are named before their (target) type.
       if (item.Name() == u"implicit" || item.Name() == u"explicit") {
-        return modifiers + item.Name() + u" operator " + CSharpTypeOrVoid(item.DataNameField());
+        return modifiers + String(item.Name()) + u" operator " + CSharpTypeOrVoid(item.DataNameField());
       }
-      return modifiers + CSharpTypeOrVoid(item.DataNameField()) + u" operator " + item.Name();
+      return modifiers + CSharpTypeOrVoid(item.DataNameField()) + u" operator " + String(item.Name());
     default: break;
   }
   // "partial" stands right before the result type.
   String text = modifiers;
   if (item.HasDirective(pdPartial) && GetLanguageMode() >= clmCSharp3) text += u"partial ";
-  text += CSharpTypeOrVoid(item.DataNameField()) + u" " + item.Name();
+  text += CSharpTypeOrVoid(item.DataNameField()) + u" " + String(item.Name());
   return text;
 }
 
 String TCSharpLanguage::GetPropertyDeclaration(const TPropertyItem& item) const {
-  String text = GetModifiersText(item.GetCSModifiers()) + item.GetDataName() + u" " + item.Name();
+  String text = GetModifiersText(item.GetCSModifiers()) + item.GetDataName() + u" " + String(item.Name());
   // An indexer (named "this") lists its parameters in brackets.
   if (item.HasPropertyDirective(prArray)) text += u"[" + item.ArrayStr() + u"]";
   return text;

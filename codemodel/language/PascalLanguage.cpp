@@ -131,7 +131,7 @@ String TPascalLanguage::GetClassDeclaration(const TClassItem& item) const {
   const TPascalClassifierKind* pascal = AsPascalClassifier(classifier.get());
   const TClassDirectives directives = item.Directives();
 
-  String text = item.Name() + u" = ";
+  String text = String(item.Name()) + u" = ";
   if (directives.Contains(cldPacked) && (pascal == nullptr || pascal->CanBePacked())) text += u"packed ";
   text += ClassKindKeyword(kind);
   if (!directives.Empty() && (pascal == nullptr || pascal->SupportsClassDirectives())) {
@@ -163,7 +163,7 @@ String TPascalLanguage::GetClassDeclaration(const TClassItem& item) const {
 }
 
 String TPascalLanguage::GetDelegateDeclaration(const TDelegateItem& item) const {
-  String text = item.Name() + u" = ";
+  String text = String(item.Name()) + u" = ";
   if (item.Kind() == ckMethodReference) text += u"reference to ";
   text += MethodKindKeyword(item.MethodKind());
   text += PascalParamList(item.Parameters());
@@ -176,14 +176,14 @@ String TPascalLanguage::GetDelegateDeclaration(const TDelegateItem& item) const 
   return text;
 }
 
-String TPascalLanguage::GetEnumDeclaration(const TEnumItem& item) const { return item.Name(); }
+String TPascalLanguage::GetEnumDeclaration(const TEnumItem& item) const { return String(item.Name()); }
 
-String TPascalLanguage::GetEnumValueDeclaration(const TEnumValueItem& item) const { return item.Name() + u","; }
+String TPascalLanguage::GetEnumValueDeclaration(const TEnumValueItem& item) const { return String(item.Name()) + u","; }
 
 String TPascalLanguage::GetEventDeclaration(const TEventItem& item) const { return GetPropertyDeclaration(item); }
 
 String TPascalLanguage::GetFieldDeclaration(const TFieldItem& item) const {
-  String text = item.Name();
+  String text = String(item.Name());
   const String type = item.GetDataName();
   if (!type.empty()) text += u": " + type;
   if (!item.Initializer().empty()) text += u" = " + item.Initializer();
@@ -203,7 +203,7 @@ String TPascalLanguage::GetMethodDeclaration(const TMethodItem& item) const {
   if (directives.Contains(pdClassMethod)) text += u"class ";
   text += MethodKindKeyword(item.MethodKind()) + u" ";
   if (implementation) text += item.GetBaseClass() + u".";
-  text += item.Name() + PascalParamList(item.Parameters());
+  text += String(item.Name()) + PascalParamList(item.Parameters());
   if (item.IsFunctionLike()) text += u": " + item.GetDataName();
   text += u";";
   // An implementation repeats no directive.
@@ -242,7 +242,7 @@ String TPascalLanguage::GetPropertyDeclaration(const TPropertyItem& item) const 
 
   String text;
   if (mode > dlmDelphi7Win32 && isStatic) text += u"class ";
-  text += u"property " + item.Name();
+  text += u"property " + String(item.Name());
   // A redeclaration of an inherited property repeats neither its
   // parameters nor its type.
   if (!directives.Contains(prOverride)) {
@@ -275,7 +275,7 @@ String TPascalLanguage::GetRoutineDeclaration(const TProcData& item) const {
   const TDelphiLanguageMode mode = GetLanguageMode();
   const bool win32AfterDelphi7 = mode >= dlmDelphi9Win32 && mode <= dlmDelphi10_2Win32;
 
-  String text = MethodKindKeyword(item.MethodKind()) + u" " + item.Name() + PascalParamList(item.Parameters());
+  String text = MethodKindKeyword(item.MethodKind()) + u" " + String(item.Name()) + PascalParamList(item.Parameters());
   if (item.IsFunctionLike()) text += u": " + item.GetDataName();
   text += u";";
   if (directives.Contains(pdOverload)) text += u" overload;";

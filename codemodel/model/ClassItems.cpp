@@ -223,7 +223,7 @@ String StripGenericPart(const TCodeItem& item, const String& name) {
 }  // namespace
 
 String TClassItem::GetNameWithoutPrefix(int mode) const {
-  String text = mode == 1 ? StripGenericPart(*this, Name()) : Name();
+  String text = mode == 1 ? StripGenericPart(*this, String(Name())) : String(Name());
   const String prefix = GetClassPrefix();
   if (HasCasePrefix(prefix, text)) text.erase(0, prefix.size());
   return text;
@@ -233,7 +233,7 @@ String TClassItem::GetInstanceName() const {
   const String text = GetNameWithoutPrefix(1);
   // "Nothing was stripped" means no prefix came off: a generic suffix alone
   // does not make the text a usable variable name.
-  if (AnsiSameText(text, StripGenericPart(*this, Name()))) return u"A" + text;
+  if (AnsiSameText(text, StripGenericPart(*this, String(Name())))) return u"A" + text;
   return text;
 }
 
@@ -325,7 +325,7 @@ uint16_t TClassItem::EditorId() const { return IsCSharpItem(*this) ? eidCSharpCl
 
 String TClassItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetClassDeclaration(*this);
-  return Name();
+  return String(Name());
 }
 
 void TClassItem::ValidateName(const String& oldName, const String& newName) const {
@@ -374,7 +374,7 @@ TEnumItem::TEnumItem(TCodeItem* parent) : TTypeItem(parent) {
 
 String TEnumItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetEnumDeclaration(*this);
-  return Name();
+  return String(Name());
 }
 
 TCSModifiers TEnumItem::GetCSModifiers() const {
@@ -416,7 +416,7 @@ TEnumValueItem::TEnumValueItem(TCodeItem* parent) : TMemberItem(parent) {
 
 String TEnumValueItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetEnumValueDeclaration(*this);
-  return Name();
+  return String(Name());
 }
 
 void TEnumValueItem::AssignDeclaration(const TCodeItem& source) {
@@ -453,7 +453,7 @@ uint16_t TDelegateItem::EditorId() const { return IsCSharpItem(*this) ? eidCShar
 
 String TDelegateItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetDelegateDeclaration(*this);
-  return Name();
+  return String(Name());
 }
 
 String TDelegateItem::GetDisplayText() const {

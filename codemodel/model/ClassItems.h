@@ -154,7 +154,7 @@ class TClassItem : public TTypeItem {
   uint16_t EditorId() const override;
   // The language's GetClassDeclaration.
   String GetDeclaration() const override;
-  String GetDisplayText() const override { return Name(); }
+  String GetDisplayText() const override { return String(Name()); }
   // The type-name check for the Kind, then CheckUniqueName.
   void ValidateName(const String& oldName, const String& newName) const override;
   // The access bits plus sealed, abstract, new, unsafe and static.
@@ -196,7 +196,7 @@ class TEnumItem : public TTypeItem {
 
   // The language's GetEnumDeclaration.
   String GetDeclaration() const override;
-  String GetDisplayText() const override { return Name(); }
+  String GetDisplayText() const override { return String(Name()); }
   // The access bits plus "new" for eoReintroduce.
   TCSModifiers GetCSModifiers() const override;
   // Visibility; Directives becomes exactly eoReintroduce with "new", else

@@ -201,6 +201,7 @@ void TCodeItem::SubtreeLeavesTextStore() {
   while (!stack.empty()) {
     TCodeItem* item = stack.back();
     stack.pop_back();
+    item->name_.LeaveStore();
     item->LeaveTextStore();
     for (const auto& child : item->children_) {
       if (child->AsModule() == nullptr) stack.push_back(child.get());
@@ -305,14 +306,14 @@ bool TCodeItem::ContainsItem(const TCodeItem* item) const {
 
 String TCodeItem::GetOwnerName() const {
   const TCodeItem* owner = GetOwnerItem();
-  return owner != nullptr ? owner->Name() : String();
+  return owner != nullptr ? String(owner->Name()) : String();
 }
 
 bool TCodeItem::FindChild(StringView name, TCodeItems kinds, int& index) const {
   const NameRule rule(*this);
   for (size_t i = 0; i < children_.size(); ++i) {
     const TCodeItem* child = children_[i].get();
-    if (kinds.Contains(child->kind_) && rule.Same(child->name_, name)) {
+    if (kinds.Contains(child->kind_) && rule.Same(child->name_.View(), name)) {
       index = static_cast<int>(i);
       return true;
     }
@@ -338,7 +339,7 @@ bool TCodeItem::IndexOfLookupName(StringView name, int& index) const {
   return false;
 }
 
-bool TCodeItem::SameName(StringView text) const { return NamesEqual(name_, text); }
+bool TCodeItem::SameName(StringView text) const { return NamesEqual(name_.View(), text); }
 
 bool TCodeItem::NamesEqual(StringView a, StringView b) const { return NameRule(*this).Same(a, b); }
 
@@ -359,7 +360,7 @@ void TCodeItem::CollectInto(TCodeItemList& list, const StringView* name, TCodeIt
       continue;
     }
     TCodeItem* child = level.container->children_[level.next++].get();
-    if (kinds.Contains(child->kind_) && (name == nullptr || level.rule.Same(child->name_, *name))) {
+    if (kinds.Contains(child->kind_) && (name == nullptr || level.rule.Same(child->name_.View(), *name))) {
       list.push_back(child);
     }
     if (recursive && IsContainerKind(child->kind_)) stack.push_back({child, NameRule(*child), 0});
@@ -418,6 +419,15 @@ TModuleItem* TCodeItem::HoldingModule() const {
   return nullptr;
 }
 
+void TCodeItem::SetParsedName(StringView name) {
+  TModuleItem* module = AsModule() == nullptr ? HoldingModule() : nullptr;
+  if (module != nullptr) {
+    name_.SetStored(module->TextStore(), name);
+  } else {
+    name_.SetOwn(name);
+  }
+}
+
 String TCodeItem::GetModuleFileName() const {
   const TModuleItem* module = GetModule();
   return module != nullptr ? module->FileName() : String();
@@ -442,7 +452,11 @@ String TCodeItem::JoinedScope(TCodeItems scopeKinds, bool generic) const {
   }
   String result;
   for (size_t i = parts.size(); i-- > 0;) {
-    result += generic ? parts[i]->GetGenericName() : parts[i]->name_;
+    if (generic) {
+      result += parts[i]->GetGenericName();
+    } else {
+      result += parts[i]->name_.View();
+    }
     if (i > 0) result += u'.';
   }
   return result;
@@ -583,16 +597,16 @@ void TCodeItem::CheckUniqueName(const String& oldName, const String& newName) co
 }
 
 void TCodeItem::CheckCanRewriteHeader() const {
-  if (HeaderHasDirective()) throw EQoToolsException(Format(kHeaderHoldsDirectives, {name_}));
+  if (HeaderHasDirective()) throw EQoToolsException(Format(kHeaderHoldsDirectives, {name_.View()}));
 }
 
 TCSModifiers TCodeItem::GetCSModifiers() const { return CSModifiersFromVisibility(visibility_); }
 
-String TCodeItem::GetDeclaration() const { return name_; }
+String TCodeItem::GetDeclaration() const { return String(name_.View()); }
 
 int TCodeItem::GetLastLine() const { return std::max(endLine_, GetHeaderLastLine()); }
 
-String TCodeItem::GetBaseClass() const { return parent_ != nullptr ? parent_->Name() : String(); }
+String TCodeItem::GetBaseClass() const { return parent_ != nullptr ? String(parent_->Name()) : String(); }
 
 TCodeItem* TCodeItem::FindItemAtLine(int line) {
   const auto holds = [line](const TCodeItem& item) {
@@ -621,7 +635,8 @@ void TCodeItem::SetCSModifiers(TCSModifiers modifiers) { visibility_ = Visibilit
 
 void TCodeItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
-  name_ = source.name_;
+  // A copy of its own: the source may hang in another module.
+  name_.SetOwn(source.name_.View());
   visibility_ = source.visibility_;
   hintDirectives_ = source.GetHintDirectives();
   SetDeprecatedText(source.DeprecatedText());
@@ -675,7 +690,9 @@ void TCodeItem::LinesDeleted(const TCodeItem* sender, int line, int count) {
 
 void TCodeItem::LinesInserted(const TCodeItem* sender, int line, int count) { ShiftSubtree(sender, line, count); }
 
-int TCodeItem::CompareName(const TCodeItem& other) const { return NameRule(*this).Compare(name_, other.name_); }
+int TCodeItem::CompareName(const TCodeItem& other) const {
+  return NameRule(*this).Compare(name_.View(), other.name_.View());
+}
 
 int TCodeItem::CompareQualifiedName(const TCodeItem& other) const {
   return NameRule(*this).Compare(GetQualifiedName(), other.GetQualifiedName());
@@ -695,7 +712,7 @@ void TCodeItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"ItemStartPos", IntToStr(itemStartPos_)});
   values.push_back({u"Kind", CodeItemKindName(kind_)});
   values.push_back({u"LineNr", IntToStr(lineNr_)});
-  values.push_back({u"Name", name_});
+  values.push_back({u"Name", String(name_.View())});
   values.push_back({u"PrologLine", IntToStr(prologLine_)});
   values.push_back({u"TypeConstraints", TypeConstraints()});
   values.push_back({u"Visibility", VisibilityName(visibility_)});
@@ -712,7 +729,7 @@ void TCodeItem::GetProperties(TDictionary& dictionary) const {
 
 bool TCodeItem::CanAddTo(const TCodeItem* newParent) const {
   int index = -1;
-  return newParent == nullptr || !newParent->IndexOfLookupName(name_, index);
+  return newParent == nullptr || !newParent->IndexOfLookupName(name_.View(), index);
 }
 
 bool TCodeItem::IsPositioned() const { return itemStartPos_ >= 1 && headerEndPos_ >= 1 && endPos_ >= 1; }

@@ -57,6 +57,7 @@
 #include "codemodel/model/ChildList.h"
 #include "codemodel/model/ItemPool.h"
 #include "codemodel/model/SideTexts.h"
+#include "codemodel/model/TextStore.h"
 #include "codemodel/model/TrackedRef.h"
 #include "foundation/Collections.h"
 #include "foundation/Editable.h"
@@ -149,7 +150,7 @@ class TCodeItem : public TEditable {
   // way down that AnswersForDescendants answers instead (the outermost one).
   virtual TCodeItem* FindItemAtLine(int line);
   // The name that tells siblings apart. Base: Name.
-  virtual String GetLookupName() const { return name_; }
+  virtual String GetLookupName() const { return String(name_.View()); }
   // Base: Visibility := VisibilityFromCSModifiers(modifiers).
   virtual void SetCSModifiers(TCSModifiers modifiers);
   virtual bool IsNameEditable() const { return true; }
@@ -299,12 +300,21 @@ class TCodeItem : public TEditable {
 
   // ==== names ===============================================================
 
-  const String& Name() const { return name_; }
-  void SetName(String name) { name_ = std::move(name); }
+  // A view of the name: valid until the item is renamed or freed, and, for
+  // a name a parse set, until the module holding the item is cleared
+  // (moving the item out of that module first gives it a copy of its own).
+  // Whoever keeps the name past that copies it: String(item->Name()).
+  StringView Name() const { return name_.View(); }
+  // A copy of name of the item's own.
+  void SetName(StringView name) { name_.SetOwn(name); }
+  // The name as a parse reads it: kept in the text store of the module
+  // holding the item (a copy of its own when none holds it, and always for
+  // a module, whose own clearing resets its store).
+  void SetParsedName(StringView name);
   // GenericName when not empty, else Name.
   String GetGenericName() const {
     const String& generic = GenericNameText();
-    return generic.empty() ? name_ : generic;
+    return generic.empty() ? String(name_.View()) : generic;
   }
   const String& GenericNameText() const { return SideText(TSideText::GenericName); }
   void SetGenericNameText(String text) { SetSideText(TSideText::GenericName, std::move(text)); }
@@ -454,8 +464,9 @@ class TCodeItem : public TEditable {
   // The item's texts held in its module's text store become copies of its
   // own. Called on every item of a subtree that leaves the module holding
   // it (RemoveChild, Detach, SetParent to another module), before that
-  // module can be cleared. Base: nothing.
-  virtual void LeaveTextStore() {}
+  // module can be cleared. Base: the name (SubtreeLeavesTextStore moves it
+  // as well, so an override need not call the base).
+  virtual void LeaveTextStore() { name_.LeaveStore(); }
   // Shifts this item's own lines (not the children's).
   void ShiftOwnLines(int line, int64_t delta);
   // One item's part of LinesDeleted / LinesInserted (delta negative for
@@ -512,7 +523,7 @@ class TCodeItem : public TEditable {
   // A module holds one item per declaration: the fields are ordered by
   // size, so that no padding lies between them.
   TChildList<TCodeItem> children_;
-  String name_;
+  TItemText name_;
   TCodeItem* parent_ = nullptr;
   // Mutable for the texts const readers keep (SetCachedSideText).
   mutable std::unique_ptr<TExtras> extras_;

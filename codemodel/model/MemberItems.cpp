@@ -463,7 +463,7 @@ void TProcItem::ValidateName(const String& oldName, const String& newName) const
 
 bool TProcItem::CanAddTo(const TCodeItem* newParent) const {
   if (methodKind_ == mkOperator) return true;
-  return ConflictLevel(newParent, Name()) < rcNotOverloaded;
+  return ConflictLevel(newParent, String(Name())) < rcNotOverloaded;
 }
 
 int TProcItem::CompareName(const TCodeItem& other) const {
@@ -520,7 +520,7 @@ void TProcItem::GetCommentLines(TStrings& strings) const {
 }
 
 String TProcItem::GetDisplayText() const {
-  String text = Name();
+  String text = String(Name());
   if (parameters_.Empty()) {
     text += u"( )";
   } else if (ShowParamsInDisplayTexts()) {
@@ -547,8 +547,8 @@ bool TProcItem::IsPositioned() const {
 void TProcItem::GetProperties(TDictionary& dictionary) const {
   TMemberItem::GetProperties(dictionary);
   dictionary.AddInt(u"BeginLine", beginLine_);
-  if (declRef_ != nullptr) dictionary.Add(u"DeclRef", declRef_->Name());
-  if (implRef_ != nullptr) dictionary.Add(u"ImplRef", implRef_->Name());
+  if (declRef_ != nullptr) dictionary.Add(u"DeclRef", String(declRef_->Name()));
+  if (implRef_ != nullptr) dictionary.Add(u"ImplRef", String(implRef_->Name()));
 }
 
 void TProcItem::GetPublishedValues(TPublishedValues& values) const {
@@ -759,7 +759,7 @@ void TMethodImplItem::SetRefBaseClass(String&& text) {
   SetSideText(TSideText::RefBaseClass, refSameAsBase_ ? String() : std::move(text));
 }
 
-String TMethodImplItem::GetLookupName() const { return baseClass_ + u"." + Name(); }
+String TMethodImplItem::GetLookupName() const { return baseClass_ + u"." + String(Name()); }
 
 void TMethodImplItem::GetPublishedValues(TPublishedValues& values) const {
   TMethodItem::GetPublishedValues(values);
@@ -893,7 +893,7 @@ String TPropertyItem::PropertyWriteMethodName(const String& name) const {
 }
 
 String TPropertyItem::StateFieldNameFor() const {
-  return LanguagePreferences(GetLanguageKind()).StateFieldName(Name());
+  return LanguagePreferences(GetLanguageKind()).StateFieldName(String(Name()));
 }
 
 TPropLinksData* TPropertyItem::GetLinks(const TPropLinksClass& linksClass) {
@@ -1006,7 +1006,7 @@ int TPropertyItem::ConflictLevel(const TCodeItem* owner, const String& newName) 
 }
 
 bool TPropertyItem::CanAddTo(const TCodeItem* newParent) const {
-  return ConflictLevel(newParent, Name()) < pcSameIndexSignature;
+  return ConflictLevel(newParent, String(Name())) < pcSameIndexSignature;
 }
 
 int TPropertyItem::CompareName(const TCodeItem& other) const {
@@ -1046,7 +1046,7 @@ bool TPropertyItem::NeedsImplementation() const { return PropertyNeedsImplementa
 bool TPropertyItem::AnswersForDescendants() const { return IsCSharpItem(*this) && !NeedsImplementation(); }
 
 String TPropertyItem::GetDisplayText() const {
-  String text = Name();
+  String text = String(Name());
   if (!IsCSharpItem(*this) && directives_.Contains(prOverride)) return text + u" override";
   if (directives_.Contains(prArray)) text += u"[" + ArrayStr() + u"] ";
   text += u": " + GetDataName();
@@ -1103,10 +1103,10 @@ void TEventItem::GetPublishedValues(TPublishedValues& values) const {
 TResClauseItem::TResClauseItem(TCodeItem* parent) : TMemberItem(parent) { SetKind(ckResClause); }
 
 String TResClauseItem::GetDeclaration() const {
-  return MethodKindKeyword(methodKind_) + u" " + Name() + u" = " + implMethod_ + u";";
+  return MethodKindKeyword(methodKind_) + u" " + String(Name()) + u" = " + implMethod_ + u";";
 }
 
-String TResClauseItem::GetDisplayText() const { return Name() + u"=" + implMethod_ + u";"; }
+String TResClauseItem::GetDisplayText() const { return String(Name()) + u"=" + implMethod_ + u";"; }
 
 void TResClauseItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
@@ -1127,7 +1127,7 @@ void TResClauseItem::SplitName(String& interfaceName, String& methodName) const 
   String qualifier;
   bool split = false;
   if (const auto validator = GetIdentifierValidator()) {
-    split = validator->SplitQualifiedName(Name(), 0, namePart, qualifier);
+    split = validator->SplitQualifiedName(String(Name()), 0, namePart, qualifier);
   } else {
     const size_t dot = Name().rfind(u'.');
     if (dot != String::npos) {

@@ -684,9 +684,9 @@ class TPropertyItem : public TMemberItem {
 
   // ---- accessor names (the Pascal preferences)
   // MulticastAddPrefix (multicast) or ReadMethodPrefix, then Name.
-  String GetReadMethodName() const { return PropertyReadMethodName(Name()); }
+  String GetReadMethodName() const { return PropertyReadMethodName(String(Name())); }
   // MulticastRemovePrefix or WriteMethodPrefix, then Name.
-  String GetWriteMethodName() const { return PropertyWriteMethodName(Name()); }
+  String GetWriteMethodName() const { return PropertyWriteMethodName(String(Name())); }
   String PropertyReadMethodName(const String& name) const;
   String PropertyWriteMethodName(const String& name) const;
   // The state field name for Name by the preferences of the item's

@@ -165,7 +165,7 @@ void RoutineAttributes(const TProcItem& item, TLineBuilder& b) {
 }
 
 String PropertyTitle(const TPropertyItem& item, const Char* tag) {
-  String text = String(tag) + u" " + item.Name();
+  String text = String(tag) + u" " + String(item.Name());
   if (!item.ArrayStr().empty()) text += u"[" + item.ArrayStr() + u"]";
   if (!item.DataNameField().empty()) text += u": " + item.DataNameField();
   return Plain(text);
@@ -292,7 +292,7 @@ String Title(const TCodeItem& item) {
   }
   if (dynamic_cast<const TClassItem*>(&item) != nullptr) return u"class " + Plain(item.Name());
   if (const auto* field = dynamic_cast<const TFieldItem*>(&item)) {
-    String text = u"field " + field->Name();
+    String text = u"field " + String(field->Name());
     if (!field->DataNameField().empty()) text += u": " + field->DataNameField();
     if (!field->Initializer().empty()) text += u" = " + field->Initializer();
     return Plain(text);
@@ -300,18 +300,18 @@ String Title(const TCodeItem& item) {
   if (const auto* event = dynamic_cast<const TEventItem*>(&item)) return PropertyTitle(*event, u"event");
   if (const auto* prop = dynamic_cast<const TPropertyItem*>(&item)) return PropertyTitle(*prop, u"property");
   if (const auto* impl = dynamic_cast<const TMethodImplItem*>(&item)) {
-    return u"impl " + RoutineSignature(*impl, impl->BaseClass().empty() ? impl->Name() : impl->GetLookupName());
+    return u"impl " + RoutineSignature(*impl, impl->BaseClass().empty() ? String(impl->Name()) : impl->GetLookupName());
   }
   if (const auto* method = dynamic_cast<const TMethodItem*>(&item))
-    return u"method " + RoutineSignature(*method, method->Name());
+    return u"method " + RoutineSignature(*method, String(method->Name()));
   if (const auto* proc = dynamic_cast<const TProcItem*>(&item))
-    return u"routine " + RoutineSignature(*proc, proc->Name());
+    return u"routine " + RoutineSignature(*proc, String(proc->Name()));
   if (const auto* clause = dynamic_cast<const TResClauseItem*>(&item)) {
-    return Plain(u"resolution " + MethodKindKeyword(clause->MethodKind()) + u" " + clause->Name() + u" = " +
+    return Plain(u"resolution " + MethodKindKeyword(clause->MethodKind()) + u" " + String(clause->Name()) + u" = " +
                  clause->ImplMethod());
   }
   if (const auto* delegate = dynamic_cast<const TDelegateItem*>(&item)) {
-    String text = u"delegate " + delegate->Name() + u" = ";
+    String text = u"delegate " + String(delegate->Name()) + u" = ";
     if (delegate->Kind() == ckMethodReference) text += u"reference to ";
     text += MethodKindKeyword(delegate->MethodKind());
     if (!delegate->Parameters().empty()) text += u"(" + delegate->Parameters() + u")";

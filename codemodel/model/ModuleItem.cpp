@@ -399,7 +399,7 @@ bool TModuleItem::FindTypeBy(StringView name, TCodeItems kinds, bool generic, in
   for (size_t i = 0; i < types_.size(); ++i) {
     const TTypeItem* type = types_[i];
     if (!kinds.Contains(type->Kind())) continue;
-    const String typeName = generic ? type->GetGenericName() : type->Name();
+    const String typeName = generic ? type->GetGenericName() : String(type->Name());
     if (SameNameIn(language, kind, typeName, name)) {
       index = static_cast<int>(i);
       return true;
@@ -436,7 +436,8 @@ TModuleSectionItem::TModuleSectionItem(TCodeItem* parent) : TCodeItem(parent) { 
 void TModuleSectionItem::SetSection(TModuleSectionKind section) {
   section_ = section;
   SetIsPublic(section == msInterface);
-  SetName(ModuleSectionKeyword(section));
+  // A parse names every section it reads this way.
+  SetParsedName(ModuleSectionKeyword(section));
 }
 
 void TModuleSectionItem::AssignDeclaration(const TCodeItem& source) {
@@ -453,7 +454,7 @@ TCodeSectionItem::TCodeSectionItem(TCodeItem* parent) : TCodeItem(parent) { SetK
 
 void TCodeSectionItem::SetSectionKind(TCodeSectionKind kind) {
   sectionKind_ = kind;
-  SetName(GetDeclaration());
+  SetParsedName(GetDeclaration());
 }
 
 void TCodeSectionItem::AssignDeclaration(const TCodeItem& source) {
@@ -587,7 +588,8 @@ void TUsesClause::GetProperties(TDictionary& dictionary) const {
 }
 
 bool TUsesClause::IsUnitUsedElsewhere(const TUsesClause& clause, const TCodeItem& container) {
-  const String& name = clause.GetLanguageKind() == TSourceLanguageKind::lanCSharp ? clause.UsesList() : clause.Name();
+  const String& name =
+      clause.GetLanguageKind() == TSourceLanguageKind::lanCSharp ? clause.UsesList() : String(clause.Name());
   const int count = container.GetChildCount();
   for (int i = 0; i < count; ++i) {
     const auto* other = dynamic_cast<const TUsesClause*>(container.GetChild(i));

@@ -518,7 +518,7 @@ void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePat
   if (classRoutine) method->SetDirective(pdClassMethod, true);
   if (path.LastArgCount > 0) method->SetGenericName(String(path.LastName()), path.LastArgCount);
   try {
-    ParseRoutineHeading(method, kind, position, path.TakeText());
+    ParseRoutineHeading(method, kind, position, path.Whole());
     // A heading that an identifier ends before any ";" holds syntax the
     // dialect does not know ("function F: specialize TList<T>;").
     if (IsIdent() && PreviousTokenText() != u";" && !IsDirectiveKeyword()) UnexpectedToken();
@@ -550,8 +550,8 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
   PlaceItem(*impl, position);
   if (classRoutine) impl->SetDirective(pdClassMethod, true);
   const int count = path.Count;
-  String name(path.LastPart());
-  const StringView lastName = StringView(name).substr(0, path.LastNameEnd - path.LastStart);
+  const StringView name = path.LastPart();
+  const StringView lastName = path.LastName();
   // The qualifier: the parts before the last one, without the "." between.
   impl->SetBaseClass(String(path.Whole().substr(0, path.LastStart - 1)));
   if (path.HasArity) {
@@ -566,7 +566,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
     SetContainer(impl);
   };
   try {
-    ParseRoutineHeading(impl, kind, position, std::move(name));
+    ParseRoutineHeading(impl, kind, position, name);
     if (impl->HasDirective(pdForward) || impl->HasDirective(pdExternal)) Error(kUnexpectedDirective);
     if (count > 2 && !NestedTypesSupported()) UnexpectedToken();
   } catch (const ETokenError&) {
@@ -591,7 +591,7 @@ void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path,
     }
   };
   try {
-    ParseRoutineHeading(proc, kind, position, path.TakeText());
+    ParseRoutineHeading(proc, kind, position, path.Whole());
     if (!(proc->Directives() - kProcedureDirectives).Empty()) Error(kIllegalProcedureDirectives);
   } catch (const ETokenError&) {
     proc->SetBadFormat(true);
@@ -605,7 +605,7 @@ void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath
   auto* clause = new TResClauseItem(Container());
   PlaceItem(*clause, position);
   clause->SetMethodKind(kind);
-  clause->SetName(path.TakeText());
+  clause->SetParsedName(path.Whole());
   try {
     if (!TokenIs(u"=")) UnexpectedToken();
     clause->SetImplMethod(Helper().NextIdent());
@@ -624,9 +624,9 @@ void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath
 // ============================================================================
 
 void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
-                                                String name) {
+                                                StringView name) {
   routine->SetMethodKind(kind);
-  routine->SetName(std::move(name));
+  routine->SetParsedName(name);
   routine->SetLineNr(position.Line);
   routine->SetItemStartPos(position.Column);
   TPascalTokenizer& t = Tokenizer();

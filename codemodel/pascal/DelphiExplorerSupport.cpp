@@ -34,7 +34,7 @@ bool IsKnownEventType(const TPropertyItem& property, const TStrings* localProcTy
     if (model->IsKnownTypeName(typeName)) return true;
   }
   if (!fixEvents || property.HasPropertyDirective(prDefaultArray)) return false;
-  const String& name = property.Name();
+  const StringView name = property.Name();
   return name.size() >= 3 && name[0] == u'O' && name[1] == u'n' && !(name[2] >= u'a' && name[2] <= u'z');
 }
 

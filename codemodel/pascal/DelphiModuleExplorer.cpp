@@ -780,10 +780,10 @@ void TDelphiModuleExplorer::ParseTypeBody() {
   }
 }
 
-TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(TIdentPos name, String text, int category) {
+TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, String text, int category) {
   auto* item = new TUnhandledTypeItem(Container());
   const TItemPos pos = NamePos(name);
-  item->SetName(std::move(name.Text));
+  item->SetParsedName(name.Text);
   PlaceItem(*item, pos);
   item->SetTypeCategory(category);
   item->SetTypeText(std::move(text));
@@ -954,13 +954,13 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   auto* item = new TDelegateItem(Container());
   item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
   const TItemPos pos = NamePos(name);
-  item->SetName(std::move(name.Text));
+  item->SetParsedName(name.Text);
   PlaceItem(*item, pos);
   item->SetMethodKind(kind);
   item->SetParameters(params);
   item->SetDataName(std::move(result));
   item->SetCallConvention(convention);
-  localProceduralTypes_.Add(item->Name());
+  localProceduralTypes_.Add(String(item->Name()));
   if (!AtEnd()) PushBack();
   SetStandardEnd(*item);
   return item;
@@ -1130,7 +1130,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
   if (!AtEnd()) PushBack();
 }
 
-TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, TIdentPos name) {
+TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, const TIdentPos& name) {
   if (!(NestedTypesSupported() && DeclState() == cskType)) {
     if (InClassBody()) {
       SetInClassBody(false);
@@ -1141,14 +1141,14 @@ TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, TI
   auto* cls = new TClassItem(Container());
   cls->SetClassKind(kind);
   const TItemPos pos = NamePos(name);
-  cls->SetName(std::move(name.Text));
-  const String& text = cls->Name();
+  cls->SetParsedName(name.Text);
+  const StringView text = cls->Name();
   const size_t lt = text.find(u'<');
   if (lt != String::npos) {
     TGenericParamList params;
     try {
       params.SetText(StringView(text).substr(lt));
-      cls->SetGenericName(text.substr(0, lt), params.Count());
+      cls->SetGenericName(String(text.substr(0, lt)), params.Count());
     } catch (const Exception&) {
       // A parameter text the list does not take: the plain name stays.
     }
@@ -1390,7 +1390,10 @@ TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool lo
 TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   const TCodeSectionKind state = DeclState();
   const TItemPos pos = CurrentPos();
-  String names(TokenView());
+  // The names are joined in a buffer the explorer keeps, and the model
+  // takes them once they are read.
+  String& names = fieldNames_;
+  names.assign(TokenView());
   // A hint directive after a member's ";" is the member's; a field of that
   // name has ":", "," or "=" after it.
   bool nameRead = false;
@@ -1420,19 +1423,17 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   auto* field = new TFieldItem(Container());
   PlaceItem(*field, pos);
   field->SetFieldKind(FieldKindOfState(state));
-  field->SetName(std::move(names));
+  bool named = false;
   try {
     if (!nameRead) NextToken();
     while (TokenIs(u",")) {
       // The names so far stay the field's if the next one is not read.
       const String next = Helper().NextIdent();
-      const String& sofar = field->Name();
-      String joined;
-      joined.reserve(sofar.size() + 2 + next.size());
-      joined.append(sofar).append(u", ").append(next);
-      field->SetName(std::move(joined));
+      names.append(u", ").append(next);
       NextToken();
     }
+    field->SetParsedName(names);
+    named = true;
     if (!IsSymbol()) UnexpectedToken();
     const bool colon = TokenIs(u":");
     const bool equals = TokenIs(u"=");
@@ -1459,6 +1460,7 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
     }
     ReadHintDirectives(field, true, false, false);
   } catch (const ETokenError&) {
+    if (!named) field->SetParsedName(names);
     if (checkSeparator) {
       SkipRestOfMember(field);
       return field;
@@ -1748,9 +1750,9 @@ void TDelphiModuleExplorer::ParseProperty() {
   }
   auto* property = new TPropertyItem(Container());
   if (inPlace) {
-    property->SetName(text(plain.Name));
+    property->SetParsedName(line.substr(plain.Name.Start, plain.Name.End - plain.Name.Start));
   } else {
-    property->SetName(Token());
+    property->SetParsedName(TokenView());
   }
   PlaceItem(*property, pos);
   if (classProperty) property->SetDirective(prStatic, true);
@@ -1912,7 +1914,7 @@ void TDelphiModuleExplorer::ParseVariantPart() {
   } catch (const ETokenError&) {
     item->SetBadFormat(true);
   }
-  item->SetName(keyword + u" " + t.GetMarkedText(false));
+  item->SetParsedName(keyword + u" " + t.GetMarkedText(false));
   if (!AtEnd()) PushBack();
   SetEndAtLast(*item);
 }

@@ -132,7 +132,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ParseRoutineKeyword(int keywordId) override;
   // Kind, name and position; "(...)" into Parameters; ": Type" into
   // DataName (only for function-like kinds); then the directives.
-  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, String name) override;
+  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, StringView name) override;
   // The local sections, fields and nested routines of routine, up to its
   // body start line (or to its end with wholeBody).
   void ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) override;
@@ -166,12 +166,6 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
     size_t ArityLastStart = 0;
     bool HasArity = false;
 
-    // Text for the model, no larger than it needs.
-    String TakeText() {
-      if (!Source.empty()) return String(Source);
-      if (Text.capacity() > Text.size()) Text.shrink_to_fit();
-      return std::move(Text);
-    }
     StringView Whole() const { return Source.empty() ? StringView(Text) : Source; }
     StringView LastPart() const { return Whole().substr(LastStart); }
     StringView LastName() const { return Whole().substr(LastStart, LastNameEnd - LastStart); }
@@ -251,7 +245,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   static const TKeywordSet& RoutineDirectiveStopSet();
 
  private:
-  TUnhandledTypeItem* NewUnhandledType(TIdentPos name, String text, int category);
+  TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, String text, int category);
   // The text of item from its first token (the current one) up to ";",
   // after "name = " and lead.
   void ReadUnhandledRest(TUnhandledTypeItem& item, StringView lead);
@@ -259,7 +253,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ParseClassHeader(TClassItem& cls, bool& inAncestorList);
   void ReadAncestorList(TClassItem& cls);
   void ReadInterfaceGuid(TClassItem& cls);
-  TClassItem* NewClassItem(TClassKind kind, bool packed, TIdentPos name);
+  TClassItem* NewClassItem(TClassKind kind, bool packed, const TIdentPos& name);
   void ReadFieldType(TFieldItem& field);
   // What follows a procedural type's heading (the current token): ";", "of
   // object" and calling conventions, up to the first other token, which is
@@ -301,6 +295,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   void ParseInterfaceSection();
 
   TStringList localProceduralTypes_;
+  // The names of a field list while they are read (ParseFieldList), kept so
+  // that its room serves every list of the parse.
+  String fieldNames_;
   bool fixEvents_ = true;
   bool genericRoutinePending_ = false;
   // The progress handler cancelled while a step passed over tokens.

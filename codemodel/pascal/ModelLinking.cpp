@@ -213,7 +213,7 @@ class TRoutineGroups {
     for (size_t i = 0; i < implCount; ++i) {
       TProcItem* item = implementations[i];
       if (item == nullptr) continue;
-      const String& name = NameOf(*item);
+      const StringView name = NameOf(*item);
       lengths |= uint64_t{1} << (name.size() % 64);
       // The implementations mostly follow the order of the declarations.
       const uint32_t id = implOnlyGroups ? FindAfter(last, name, true) : Find(name, true);
@@ -226,7 +226,7 @@ class TRoutineGroups {
       for (size_t i = 0; i < declCount; ++i) {
         TProcItem* item = declarations[i];
         if (item == nullptr) continue;
-        const String& name = NameOf(*item);
+        const StringView name = NameOf(*item);
         // The declarations mostly follow the order of the implementations.
         const uint32_t id = (lengths >> (name.size() % 64) & 1) != 0 ? FindAfter(last, name, false) : kEmpty;
         if (id != kEmpty) {
@@ -275,9 +275,9 @@ class TRoutineGroups {
   }
 
   // GetGenericName without its copy.
-  static const String& NameOf(const TProcItem& item) {
+  static StringView NameOf(const TProcItem& item) {
     const String& generic = item.GenericNameText();
-    return generic.empty() ? item.Name() : generic;
+    return generic.empty() ? item.Name() : StringView(generic);
   }
 
   const std::vector<Group>& Groups() const { return groups_; }
@@ -773,7 +773,7 @@ class TClassNames {
   static bool Same(const TCodeItem& item, StringView text) {
     size_t end = text.size();
     for (const TCodeItem* at = &item;;) {
-      const String& part = PartOf(*at);
+      const StringView part = PartOf(*at);
       if (part.size() > end || !SameNameKey(part, text.substr(end - part.size(), part.size()))) return false;
       end -= part.size();
       at = at->GetOwnerItem();
@@ -788,7 +788,7 @@ class TClassNames {
     text_.clear();
     for (const TCodeItem* at = &b; at != nullptr; at = at->GetOwnerItem()) {
       if (at != &b && !IsScope(at)) break;
-      const String& part = PartOf(*at);
+      const StringView part = PartOf(*at);
       text_.insert(0, part);
       if (IsScope(at->GetOwnerItem())) text_.insert(0, 1, u'.');
     }
@@ -801,9 +801,9 @@ class TClassNames {
   static bool IsScope(const TCodeItem* item) { return item != nullptr && kScopeKinds.Contains(item->Kind()); }
 
   // GetGenericName without its copy.
-  static const String& PartOf(const TCodeItem& item) {
+  static StringView PartOf(const TCodeItem& item) {
     const String& generic = item.GenericNameText();
-    return generic.empty() ? item.Name() : generic;
+    return generic.empty() ? item.Name() : StringView(generic);
   }
 
   std::unordered_map<const TCodeItem*, uint64_t> owners_;
@@ -1102,7 +1102,7 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& sto
     const TClassName& name = names[id];
     const TMethodImplItem& first = *static_cast<TMethodImplItem*>(byName[name.implStart]);
     auto* stub = new TClassItem(&model);
-    stub->SetName(first.BaseClass());
+    stub->SetParsedName(first.BaseClass());
     stub->SetGenericNameText(first.RefBaseClass());
     stub->SetBadFormat(true);
     stub->SetStub(true);

@@ -270,7 +270,7 @@ void TCustomPascalModuleExplorer::ReadHintDirectives(TCodeItem*, bool currentIsR
   PushBack();
 }
 
-void TCustomPascalModuleExplorer::ParseRoutineHeading(TProcItem*, TMethodKind, const TItemPos&, String) {}
+void TCustomPascalModuleExplorer::ParseRoutineHeading(TProcItem*, TMethodKind, const TItemPos&, StringView) {}
 
 void TCustomPascalModuleExplorer::ParseVariantPart() { Error(kVariantRecordsNotSupported); }
 

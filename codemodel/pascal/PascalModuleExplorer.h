@@ -210,7 +210,7 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // Base: unless currentIsRead, reads one token and pushes it back.
   virtual void ReadHintDirectives(TCodeItem* item, bool currentIsRead, bool acrossSemicolons, bool strictEnd);
   // Base: nothing.
-  virtual void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, String name);
+  virtual void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, StringView name);
   // Base: Error "variant records not supported".
   virtual void ParseVariantPart();
   // A routine keyword (CONSTRUCTOR .. OPERATOR, id in keywordId) met by a

@@ -117,7 +117,7 @@ void TQoExplorerForm::AddAncestorOrderHints(TModuleItem& module, TMessagesItem& 
     const TClassItem& ancestor = *types[t];
     for (size_t e = 0; e < t; ++e) {
       const TClassItem& early = *types[e];
-      if (early.Kind() != ancestor.Kind() || !early.HasAncestor(ancestor.Name())) continue;
+      if (early.Kind() != ancestor.Kind() || !early.HasAncestor(String(ancestor.Name()))) continue;
       const auto classifier = early.GetClassifier();
       const String kind = classifier != nullptr ? classifier->GetKeyword() : CodeItemKindName(early.Kind());
       const String text = Format(kDeclaredBeforeAncestor, {kind, early.Name(), ancestor.Name()});
@@ -358,7 +358,7 @@ void TQoExplorerForm::LocateSelectedNode(bool focusEditor, bool includeModule, b
   if (focusEditor) {
     editor->SetFocus();
   } else if (DesignerClassShown() && ((RavonOptions().DesignerRestrictions() >> drSelectClass) & 1) != 0) {
-    if (TDesignerInterface* designer = Designer()) designer->SelectComponent(item->Name(), String());
+    if (TDesignerInterface* designer = Designer()) designer->SelectComponent(String(item->Name()), String());
   }
 }
 
@@ -477,7 +477,7 @@ void TQoExplorerForm::ContentsTreeEditing(TTreeNode* node, bool& allowEdit) {
   if (item == nullptr || !link_->IsUpToDate() || item->GetBadFormat() || kNotRenamedKinds.Contains(item->Kind()))
     return;
   if (TDesignerInterface* designer = Designer(); designer != nullptr && item->Kind() == ckClass &&
-                                                 designer->IsDesignedClass(item->Name()) &&
+                                                 designer->IsDesignedClass(String(item->Name())) &&
                                                  (designer->Capabilities() & 32) == 0) {
     return;
   }
@@ -514,7 +514,7 @@ void TQoExplorerForm::ContentsTreeEdited(TTreeNode* node, String& text) {
     tools->Usage().CountAction(u"RenameClassAction", language->LanguageKind());
   }
   TDesignerInterface* designer = Designer();
-  if (designer != nullptr && item->Kind() == ckClass && designer->IsDesignedClass(item->Name()) &&
+  if (designer != nullptr && item->Kind() == ckClass && designer->IsDesignedClass(String(item->Name())) &&
       (designer->Capabilities() & 32) != 0 && !StartsWithT(newName)) {
     // The designer names the root after the class without its T: a name
     // typed without it gets one.
@@ -525,7 +525,7 @@ void TQoExplorerForm::ContentsTreeEdited(TTreeNode* node, String& text) {
     }
   }
   try {
-    item->ValidateName(item->Name(), newName);
+    item->ValidateName(String(item->Name()), newName);
   } catch (...) {
     text = oldText;
     throw;
@@ -547,7 +547,7 @@ void TQoExplorerForm::RunItemRequest(TExplorerItemRequest request, TCodeItem* it
       if (node == nullptr || text.empty()) return;
       const TCodeItemKind kind = item->Kind();
       if (kind != ckNameSpace && kind != ckEnum && !IsClassLikeKind(kind)) return;
-      if (TModuleEditor* editor = ModuleEditor()) editor->RenameItem(item, item->Name(), text);
+      if (TModuleEditor* editor = ModuleEditor()) editor->RenameItem(item, String(item->Name()), text);
       return;
     }
     case TExplorerItemRequest::GotoAncestor: GotoAncestor(dynamic_cast<TClassItem*>(item)); return;

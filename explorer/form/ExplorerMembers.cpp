@@ -163,7 +163,7 @@ void TQoExplorerForm::ShowMembers() {
       try {
         const bool isClass =
             dynamic_cast<TClassItem*>(item) != nullptr && dynamic_cast<TExplorerReferenceItem*>(item) == nullptr;
-        SetDesignerClassKind(isClass && designer != nullptr ? designer->DesignedClassKind(item->Name()) : 0);
+        SetDesignerClassKind(isClass && designer != nullptr ? designer->DesignedClassKind(String(item->Name())) : 0);
         const TRavonOptions& options = RavonOptions();
         TMembersViewState state;
         state.Module = link_->GetModuleItem();
@@ -473,7 +473,7 @@ void TQoExplorerForm::LocateMember(TCodeItem* item, bool implementation, bool ad
   TDesignerInterface* designer = Designer();
   if (designer != nullptr && designerClassKind_ != 0 &&
       HasOption(RavonOptions().DesignerRestrictions(), drSelectComponent) && designer->IsComponentField(target)) {
-    designer->SelectComponent(target->GetOwnerName(), target->Name());
+    designer->SelectComponent(target->GetOwnerName(), String(target->Name()));
   }
 }
 
@@ -585,7 +585,7 @@ void TQoExplorerForm::DetailsListEdited(int index, String& text) {
   TCodeItem* item = displayCache_.GetCodeItem(index);
   const String name = Trim(text);
   if (item == nullptr || item->Name() == name) return;
-  const String oldName = item->Name();
+  const String oldName = String(item->Name());
   item->ValidateName(oldName, name);
   if (TModuleEditor* editor = ModuleEditor()) editor->RenameItem(item, oldName, name);
 }

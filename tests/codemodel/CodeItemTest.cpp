@@ -29,7 +29,7 @@ class Node : public TCodeItem {
     SetEndLine(endLine < 0 ? line : endLine);
   }
   ~Node() override {
-    if (freed_ != nullptr) freed_->push_back(Name());
+    if (freed_ != nullptr) freed_->push_back(String(Name()));
   }
 
  private:
@@ -60,13 +60,13 @@ class CodeItemTest : public ::testing::Test {
 
 std::vector<String> ChildNames(const TCodeItem& item) {
   std::vector<String> names;
-  for (int i = 0; i < item.GetChildCount(); ++i) names.push_back(item.GetChild(i)->Name());
+  for (int i = 0; i < item.GetChildCount(); ++i) names.push_back(String(item.GetChild(i)->Name()));
   return names;
 }
 
 std::vector<String> Names(const TCodeItem::TCodeItemList& list) {
   std::vector<String> names;
-  for (const TCodeItem* item : list) names.push_back(item->Name());
+  for (const TCodeItem* item : list) names.push_back(String(item->Name()));
   return names;
 }
 

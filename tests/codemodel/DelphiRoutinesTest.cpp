@@ -867,7 +867,7 @@ class DelphiRoutineBodyTest : public DelphiRoutinesTest {
   static void Describe(const TCodeItem& item, const String& indent, std::vector<String>& out) {
     for (int i = 0; i < item.GetChildCount(); ++i) {
       const TCodeItem& child = *item.GetChild(i);
-      String text = indent + CodeItemKindName(child.Kind()) + u" " + child.Name();
+      String text = indent + CodeItemKindName(child.Kind()) + u" " + String(child.Name());
       if (const auto* field = dynamic_cast<const TFieldItem*>(&child)) text += u": " + field->DataNameField();
       out.push_back(text);
       Describe(child, indent + u"  ", out);
@@ -1032,7 +1032,7 @@ TEST_F(DelphiRoutineBodyTest, LocalsGoldenFile) {
     const TMessagesItem& messages = second.Messages();
     for (int i = 0; i < messages.GetMsgCount(); ++i) {
       const TMessageDetails& m = *messages.GetMessage(i);
-      dump += routine->Name() + u": " + m.Text + u"\n";
+      dump += String(routine->Name()) + u": " + m.Text + u"\n";
     }
   }
   dump = DumpModel(Model(), &Messages()) + dump;

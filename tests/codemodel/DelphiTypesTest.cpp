@@ -147,7 +147,7 @@ TEST_F(DelphiTypesTest, ProceduralTypes) {
     EXPECT_EQ(d->ItemStartPos(), 1);
     EXPECT_EQ(Messages().GetMsgCount(), c.warnings) << ::testing::PrintToString(MessageLines());
     // The type is now known to the event test of the module.
-    EXPECT_GE(explorer_->LocalProceduralTypes().IndexOf(d->Name()), 0);
+    EXPECT_GE(explorer_->LocalProceduralTypes().IndexOf(String(d->Name())), 0);
   }
   ParseTypes(u"TTwo = procedure; cdecl; stdcall;");
   EXPECT_EQ(MessageLines(), std::vector<std::string>{"1 4:26 Calling convention redefined in line 4 col 26"});
@@ -430,7 +430,7 @@ TEST_F(DelphiTypesTest, PlainFieldTypesReadInPlaceMatchTokenByToken) {
     for (TCodeItem* item : fields) {
       auto* f = dynamic_cast<TFieldItem*>(item);
       if (f == nullptr) continue;
-      r.members.push_back({f->Name(), f->DataNameField(), f->ItemStartPos(), f->EndLine(), f->EndPos(),
+      r.members.push_back({String(f->Name()), f->DataNameField(), f->ItemStartPos(), f->EndLine(), f->EndPos(),
                            f->GetBadFormat(), f->HintDirectivesField()});
     }
     for (std::string line : MessageLines()) {
@@ -1134,7 +1134,7 @@ TEST_F(DelphiTypesTest, DirectivesMarkExactlyTheHeadersThatHoldThem) {
     const TCodeItem* item = pending.back();
     pending.pop_back();
     for (int i = 0; i < item->GetChildCount(); ++i) pending.push_back(item->GetChild(i));
-    const String& name = item->Name();
+    const String& name = String(item->Name());
     if (name.size() < 2 || (name[0] != u'M' && name[0] != u'N') || name[1] < u'A' || name[1] > u'Z') continue;
     EXPECT_EQ(item->HeaderHasDirective(), name[0] == u'M') << ToUtf8(name) << " at line " << item->LineNr();
     (name[0] == u'M' ? marked : unmarked) += 1;

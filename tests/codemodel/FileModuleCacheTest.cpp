@@ -140,7 +140,7 @@ class FileModuleCacheTest : public testing::Test {
   std::vector<String> Classes(const std::shared_ptr<TModuleInfo>& info) {
     std::vector<String> names;
     const std::shared_ptr<TModuleItem> model = Cache().GetModel(info.get());
-    for (const TTypeItem* type : model->Types()) names.push_back(type->Name());
+    for (const TTypeItem* type : model->Types()) names.push_back(String(type->Name()));
     return names;
   }
 

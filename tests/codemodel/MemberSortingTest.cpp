@@ -191,7 +191,7 @@ TEST_F(MemberSortingCompareTest, SortingAClassOrdersItsMembers) {
     std::vector<String> result;
     for (int i = 0; i < cls->GetChildCount(); ++i) {
       auto* child = cls->GetChild(i);
-      String text = child->Name();
+      String text = String(child->Name());
       if (auto* proc = dynamic_cast<TProcItem*>(child); proc && !proc->Parameters().empty()) {
         text += u"(" + String(proc->Parameters()) + u")";
       }

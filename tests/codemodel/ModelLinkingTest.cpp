@@ -443,7 +443,7 @@ TEST_F(ModelLinkingTest, MessagesAndStubsFollowTheNamesFromTheHighestDown) {
     EXPECT_TRUE(stub->Stub());
     ASSERT_NE(stub->ImplRef(), nullptr);
     EXPECT_EQ(static_cast<TProcItem*>(stub->ImplRef())->DeclRef(), stub);
-    stubs.push_back(stub->Name() + u"(" + String(stub->Parameters()) + u")");
+    stubs.push_back(String(stub->Name()) + u"(" + String(stub->Parameters()) + u")");
   }
   EXPECT_EQ(stubs, (std::vector<String>{u"\u00E4ther()", u"Zulu()", u"zulu(A: Integer)", u"Epsilon()", u"Beta(C: Char)",
                                         u"Beta(X: Word)", u"AA()", u"Alpha()", u"alpha(B: Byte)", u"Alpha2()"}));
@@ -492,7 +492,7 @@ TEST_F(ModelLinkingTest, NamesBelowTheLowestDeclarationAreMetFromTheLowestUp) {
     EXPECT_EQ(reported, c.expected) << ToUtf8(c.implemented.front());
     std::vector<String> stubs;
     for (int i = static_cast<int>(c.declared.size()); i < cls->GetChildCount(); ++i)
-      stubs.push_back(cls->GetChild(i)->Name());
+      stubs.push_back(String(cls->GetChild(i)->Name()));
     EXPECT_EQ(stubs, c.expected) << ToUtf8(c.implemented.front());
   }
 }
@@ -962,15 +962,15 @@ void BuildLinkingModel(TModuleItem& model, int classes, int procs, int seed) {
     // declaration.
     for (int m = overloads; m-- > 0;) {
       auto* impl = new TMethodImplItem(&model);
-      impl->SetBaseClass(cls->Name());
-      impl->SetRefBaseClass(cls->Name());
+      impl->SetBaseClass(String(cls->Name()));
+      impl->SetRefBaseClass(String(cls->Name()));
       impl->SetName(u"Go");
       impl->SetParameters(u"A" + IntToStr(m) + u": Integer");
       place(*impl, implAt++);
     }
     auto* extra = new TMethodImplItem(&model);
-    extra->SetBaseClass(cls->Name());
-    extra->SetRefBaseClass(cls->Name());
+    extra->SetBaseClass(String(cls->Name()));
+    extra->SetRefBaseClass(String(cls->Name()));
     extra->SetName(u"Extra" + IntToStr(c % 2));
     place(*extra, implAt++);
   }
@@ -999,7 +999,8 @@ void BuildLinkingModel(TModuleItem& model, int classes, int procs, int seed) {
 std::vector<String> LinkingOutcome(const TModuleItem& model, const TMessagesItem& messages) {
   std::vector<String> lines;
   const auto describe = [](const TCodeItem& item) {
-    String text = IntToStr(static_cast<int>(item.Kind())) + u" " + item.Name() + u" @" + IntToStr(item.LineNr());
+    String text =
+        IntToStr(static_cast<int>(item.Kind())) + u" " + String(item.Name()) + u" @" + IntToStr(item.LineNr());
     if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) {
       if (proc->DeclRef() != nullptr) text += u" decl@" + IntToStr(proc->DeclRef()->LineNr());
       if (proc->ImplRef() != nullptr) text += u" impl@" + IntToStr(proc->ImplRef()->LineNr());

@@ -1340,7 +1340,7 @@ TEST_F(ModuleCacheTest, InheritedMembersWalkAncestorsAcrossModules) {
     TCodeItem target;
     Cache().CollectInheritedMembers(cls, &method, target);
     std::vector<String> found;
-    for (int i = 0; i < target.GetChildCount(); ++i) found.push_back(target.GetChild(i)->Name());
+    for (int i = 0; i < target.GetChildCount(); ++i) found.push_back(String(target.GetChild(i)->Name()));
     std::vector<String> expected;
     for (const String& e : c.found) expected.push_back(e.substr(e.find(u'.') + 1));
     EXPECT_EQ(found, expected) << ToUtf8(c.cls) << "." << ToUtf8(c.method);
@@ -1371,10 +1371,10 @@ TEST_F(ModuleCacheTest, InheritedMembersNeverFreeTheModelTheCallersItemsLiveIn) 
     if (throughHook) {
       TCodeItem::TCodeItemList list;
       hook.CollectInheritedMembers(*derived, draw, list);
-      for (const TCodeItem* item : list) found.push_back(item->Name());
+      for (const TCodeItem* item : list) found.push_back(String(item->Name()));
     } else {
       Cache().CollectInheritedMembers(derived, draw, target);
-      for (int i = 0; i < target.GetChildCount(); ++i) found.push_back(target.GetChild(i)->Name());
+      for (int i = 0; i < target.GetChildCount(); ++i) found.push_back(String(target.GetChild(i)->Name()));
     }
     EXPECT_EQ(found, std::vector<String>{u"Draw"}) << throughHook;
     // The caller's items still belong to a living model: the walk read the

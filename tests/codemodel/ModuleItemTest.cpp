@@ -74,7 +74,7 @@ class ModuleItemTest : public ::testing::Test {
 
 std::vector<String> TypeNames(const TModuleItem& module) {
   std::vector<String> names;
-  for (const TTypeItem* type : module.Types()) names.push_back(type->Name());
+  for (const TTypeItem* type : module.Types()) names.push_back(String(type->Name()));
   return names;
 }
 
@@ -141,7 +141,7 @@ TEST_F(ModuleItemTest, ClearKeepsTheChildListForTheNextChildren) {
     // Five children outgrow it: the block goes back to the pool.
     freeBlocks[2] = TItemPool::ThreadFreeCount(32);
     for (int i = 0; i < module->GetChildCount(); ++i) {
-      names.push_back(module->GetChild(i)->Name());
+      names.push_back(String(module->GetChild(i)->Name()));
       parented.push_back(module->GetChild(i)->Parent() == module.get() && module->GetChild(i)->GetIndex() == i);
     }
   });

@@ -360,7 +360,7 @@ class PascalUnitWriter {
       if (method == nullptr || !method->NeedsImplementation()) continue;
       auto* impl = new TMethodImplItem(&m_.Module());
       impl->AssignDeclaration(*method);
-      impl->SetBaseClass(type.Name());
+      impl->SetBaseClass(String(type.Name()));
       text_ += u"\n" + impl->GetDeclaration() + u"\nbegin\nend;\n";
     }
   }

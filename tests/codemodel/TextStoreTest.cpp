@@ -192,5 +192,139 @@ TEST_F(ModuleTextsTest, EditsAndParentlessRoutinesDoNotGrowTheStore) {
   EXPECT_EQ(Routine(u"Q")->Parameters(), u"X, Y: Double");
 }
 
+// The names a parse reads lie in the module's store too. An item that is
+// renamed, leaves the module or copies from it keeps its name when the
+// module is parsed again; the new names, of the same lengths in the same
+// order, fill the room where the old ones were (and under AddressSanitizer
+// a reset store frees its chunks, so a name left there is reported).
+class ModuleNamesTest : public PascalParserTest {
+ protected:
+  // The names of the second parse have the lengths of the first's.
+  static String UnitText(bool again) {
+    const auto pick = [again](const Char* first, const Char* second) { return String(again ? second : first); };
+    return u"unit " + pick(u"FirstUnitName", u"OtherUnitName") + u";\ninterface\ntype\n  " +
+           pick(u"TLongClassName", u"TWideClassName") + u" = class\n    " +
+           pick(u"FirstField, SecondField", u"OtherField, ThirdsField") + u": Integer;\n    procedure " +
+           pick(u"LongMethodName", u"WideMethodName") + u";\n    property " +
+           pick(u"LongPropertyName", u"WidePropertyName") + u": Integer read FirstField;\n  end;\nprocedure " +
+           pick(u"LongRoutineName", u"WideRoutineName") + u"(A: Integer);\nfunction " +
+           pick(u"LongFunctionName", u"WideFunctionName") + u": Boolean;\nimplementation\nprocedure " +
+           pick(u"TLongClassName", u"TWideClassName") + u"." + pick(u"LongMethodName", u"WideMethodName") +
+           u";\nbegin\nend;\nend.\n";
+  }
+  TCodeItem* Named(StringView name) { return Find(name); }
+};
+
+TEST_F(ModuleNamesTest, NamesOfItemsThatLeaveOrCopyTheModuleOutliveItsClearing) {
+  struct Case {
+    const char* what;
+    // Takes what must outlive the next parse; answers the item to check.
+    std::function<TCodeItem*(std::vector<std::unique_ptr<TCodeItem>>&)> take;
+    const Char* name;
+  };
+  const std::vector<Case> cases = {
+      {"RemoveChild of a routine",
+       [this](auto& kept) {
+         TCodeItem* routine = Named(u"LongRoutineName");
+         kept.push_back(routine->Parent()->RemoveChild(routine));
+         return routine;
+       },
+       u"LongRoutineName"},
+      {"Detach of the class above a field",
+       [this](auto& kept) {
+         TCodeItem* type = Find(u"TLongClassName", TCodeItems{ckClass});
+         kept.push_back(type->Detach());
+         return type->FindChild(u"FirstField, SecondField");
+       },
+       u"FirstField, SecondField"},
+      {"SetParent of a property into another module",
+       [this](auto& kept) {
+         kept.push_back(std::make_unique<TModuleItem>());
+         TCodeItem* property = Named(u"LongPropertyName");
+         property->SetParent(kept.back().get());
+         return property;
+       },
+       u"LongPropertyName"},
+      {"SetParent inside the module, then RemoveChild",
+       [this](auto& kept) {
+         TCodeItem* function = Named(u"LongFunctionName");
+         TCodeItem* type = Find(u"TLongClassName", TCodeItems{ckClass});
+         function->SetParent(type);
+         kept.push_back(type->RemoveChild(function));
+         return function;
+       },
+       u"LongFunctionName"},
+      {"SetName, then Detach",
+       [this](auto& kept) {
+         TCodeItem* routine = Named(u"LongRoutineName");
+         routine->SetName(String(routine->Name()) + u"Renamed");
+         kept.push_back(routine->Detach());
+         return routine;
+       },
+       u"LongRoutineNameRenamed"},
+      {"AssignDeclaration into a parentless routine",
+       [this](auto& kept) {
+         auto copy = std::make_unique<TProcItem>();
+         copy->AssignDeclaration(*Named(u"LongFunctionName"));
+         kept.push_back(std::move(copy));
+         return kept.back().get();
+       },
+       u"LongFunctionName"},
+      {"Assign into a method of another module",
+       [this](auto& kept) {
+         kept.push_back(std::make_unique<TModuleItem>());
+         auto* copy = new TMethodItem(kept.back().get());
+         copy->Assign(*Named(u"LongMethodName"));
+         return copy;
+       },
+       u"LongMethodName"},
+  };
+  for (const Case& c : cases) {
+    TModuleItem& module = Parse(UnitText(false));
+    ASSERT_EQ(module.Name(), u"FirstUnitName") << c.what;
+    std::vector<std::unique_ptr<TCodeItem>> kept;
+    TCodeItem* item = c.take(kept);
+    ASSERT_NE(item, nullptr) << c.what;
+    explorer_->ExploreText(nullptr, UnitText(true));
+    // The module holds the new names where the old ones were...
+    EXPECT_EQ(module.Name(), u"OtherUnitName") << c.what;
+    ASSERT_NE(Named(u"WideRoutineName"), nullptr) << c.what;
+    EXPECT_NE(Named(u"OtherField, ThirdsField"), nullptr) << c.what;
+    EXPECT_EQ(Named(u"LongRoutineName"), nullptr) << c.what;
+    // ...and the item that left or copied still has its own.
+    EXPECT_EQ(String(item->Name()), c.name) << c.what;
+    for (const auto& owner : kept) {
+      // A kept subtree reads every name it holds.
+      TCodeItem::TCodeItemList all;
+      owner->GetItems(all, kAllKinds, true);
+      for (const TCodeItem* below : all) EXPECT_FALSE(below->Name().empty()) << c.what;
+    }
+  }
+}
+
+TEST_F(ModuleNamesTest, AModuleKeepsItsOwnNameThroughClearAndRenamesDoNotGrowTheStore) {
+  TModuleItem& module = Parse(UnitText(false));
+  TCodeItem* routine = Named(u"LongRoutineName");
+  TCodeItem* type = Find(u"TLongClassName", TCodeItems{ckClass});
+  const size_t used = module.TextStore().Used();
+  const StringView before = routine->Name();
+  // Moved inside its module, an item keeps the view of its stored name.
+  routine->SetParent(type);
+  EXPECT_EQ(routine->Name().data(), before.data());
+  for (int i = 0; i < 1000; ++i) routine->SetName(Numbered(u"RenamedRoutine", i));
+  EXPECT_EQ(routine->Name(), u"RenamedRoutine999");
+  EXPECT_EQ(module.TextStore().Used(), used);
+  // A parentless item takes a name of its own, even as a parse sets it.
+  TProcItem loose;
+  loose.SetParsedName(u"LooseRoutine");
+  EXPECT_EQ(module.TextStore().Used(), used);
+  // The module's own name is never in its own store: it stays readable
+  // after the store is reset.
+  module.Clear();
+  EXPECT_EQ(module.TextStore().Used(), 0u);
+  EXPECT_EQ(module.Name(), u"FirstUnitName");
+  EXPECT_EQ(loose.Name(), u"LooseRoutine");
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -260,7 +260,7 @@ TEST_F(CSharpCorpusMcsTest, ExplainingAndLocalVariablesAndFieldsInOpenedBlocksKe
           editor_->PrepareBlock(*cls);
           const std::string field = "qorField" + std::to_string(++serial);
           editor_->AddField(*cls, FromUtf8(field));
-          String name = cls->Name();
+          String name = String(cls->Name());
           if (const size_t angle = name.find(u'<'); angle != String::npos) name.resize(angle);
           fieldClasses[field] = ToUtf8(name);
           ++fields;

@@ -159,7 +159,8 @@ TEST_F(CSharpSortOrderTest, TheComparisonsAreConsistentAndFollowTheDefaults) {
   std::vector<TCodeItem*> sorted = members;
   SortCSItems(sorted, 3);
   std::vector<std::string> names;
-  for (TCodeItem* item : sorted) names.push_back(ToUtf8(CSItemKindName(CSItemKindOf(*item)) + u":" + item->Name()));
+  for (TCodeItem* item : sorted)
+    names.push_back(ToUtf8(CSItemKindName(CSItemKindOf(*item)) + u":" + String(item->Name())));
   // Static constructor, constructors (as they were), destructor, constant,
   // fields by name, methods by name, the indexer before the property of
   // the same rank.

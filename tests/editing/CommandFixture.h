@@ -38,7 +38,7 @@ class TCommandTestEditor : public TModuleEditor {
   // The entity text: the signature line, then one line per entity name.
   void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*, TTextStream& stream, const TEntityList& list) override {
     stream.WriteLine(EntityClipboardHeader(copyKind, Language()));
-    for (TCodeItem* item : list) stream.WriteLine(u"  " + item->Name());
+    for (TCodeItem* item : list) stream.WriteLine(u"  " + String(item->Name()));
   }
   void DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) override { DeleteEntities(list, false); }
   void PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines) override {
@@ -65,7 +65,7 @@ class TCommandTestEditor : public TModuleEditor {
     toKinds = convertTo;
   }
   void Record(const String& what, TCodeItem* item, TCodeItemKind kind) {
-    operations.push_back(what + u" " + (item != nullptr ? item->Name() : String(u"-")) +
+    operations.push_back(what + u" " + (item != nullptr ? String(item->Name()) : String(u"-")) +
                          (kind != ckNone ? u" " + CodeItemKindName(kind) : String()));
   }
   void PasteMembers(TCodeItem* item, TStrings& lines, int) override {

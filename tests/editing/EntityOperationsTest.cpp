@@ -54,7 +54,7 @@ class TTestPascalEditor : public TModuleEditor {
   void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*, TTextStream& stream, const TEntityList& list) override {
     stream.WriteLine(EntityClipboardHeader(copyKind, Language()));
     if (failAfterHeader) throw EQoToolsException(u"writer failed");
-    for (TCodeItem* item : list) stream.WriteLine(u"    " + item->Name());
+    for (TCodeItem* item : list) stream.WriteLine(u"    " + String(item->Name()));
   }
   void DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) override { DeleteEntities(list, false); }
   bool failAfterHeader = false;

@@ -154,7 +154,7 @@ TEST_F(PascalRoutinesFpcTest, PublicToPrivateToPublicRestoresTheBytes) {
       ++skipped[reason];
       continue;
     }
-    const String name = decl->Name();
+    const String name = String(decl->Name());
     const bool layoutInPlace = InItsInsertionPlace(*decl);
     const int declLine = decl->LineNr();
     const std::string original = ToUtf8(unit.text);

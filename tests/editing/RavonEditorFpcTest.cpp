@@ -146,7 +146,7 @@ TEST_F(RavonEditorFpcTest, AddedMembersCompileWithTheirVisibility) {
         continue;
       }
       TMethodItem* virtualMethod = OverridableOfAncestor(*cls);
-      const String className = cls->Name();
+      const String className = String(cls->Name());
       try {
         TScriptedEntityDialog::script = nullptr;
         // Free Pascal refuses a field that hides one of an ancestor (objfpc).
@@ -169,8 +169,8 @@ TEST_F(RavonEditorFpcTest, AddedMembersCompileWithTheirVisibility) {
             if (m.Visibility() == scDefault) m.SetVisibility(scPublic);
             return true;
           };
-          editor_->AddMemberToClass(cls, ckMethod, virtualMethod->Name());
-          overridden = Upper(virtualMethod->Name());
+          editor_->AddMemberToClass(cls, ckMethod, String(virtualMethod->Name()));
+          overridden = Upper(String(virtualMethod->Name()));
         }
         changed.push_back({Upper(className), overridden});
       } catch (const EQoToolsException& e) {

@@ -477,7 +477,7 @@ TEST_F(RavonEditorUnitTest, ResolutionClauseDefaultsAndTheImplementingMethodQues
   });
   std::vector<String> names;
   TScriptedEntityDialog::script = [&](TEditable& e) {
-    names.push_back(dynamic_cast<TResClauseItem&>(e).Name());
+    names.emplace_back(dynamic_cast<TResClauseItem&>(e).Name());
     return true;
   };
   TClassItem& cls = Class("TA");

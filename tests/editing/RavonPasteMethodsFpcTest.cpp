@@ -151,7 +151,7 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
       }
     }
     if (target == nullptr) return false;
-    const String targetName = target->Name();
+    const String targetName = String(target->Name());
     const int before = MethodCount(*target);
     const std::string original = Text();
     TStringList lines;
@@ -232,7 +232,7 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
         if (chosen.empty()) continue;
         for (TCodeItem* item : chosen) {
           const auto* method = dynamic_cast<const TMethodItem*>(item);
-          travelling.push_back({method->Name(), BodyOf(*method->ImplRef())});
+          travelling.push_back({String(method->Name()), BodyOf(*method->ImplRef())});
         }
         what = std::string(cut ? "cut" : "copy") + " of " + ToUtf8(cls->Name()) + " (" + unit.name + ")";
         ExpectCopyCompiles(CopyCompilesAlone(*cls, chosen, unit.folder + "/copy", copy), what);
@@ -242,7 +242,7 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
         }
         // The cut: the copy from the editor's transfer, the unit without
         // the method, compiling.
-        const String className = cls->Name();
+        const String className = String(cls->Name());
         const String name = travelling.front().name;
         copy.Clear();
         editor_->TransferEntitiesToStrings(eckMembers, cls, copy, chosen);

@@ -83,8 +83,9 @@ TTreeParents TreeParents(TModuleItem& module) {
     std::string parent = "TObject";
     if (node->Parent() != nullptr) {
       TCodeItem* above = TContentsTree::NodeItem(node->Parent());
-      parent = dynamic_cast<TClassItem*>(above) != nullptr ? ToUtf8(above->Name())
-                                                           : ToUtf8(validator->GetUnqualifiedName(above->Name()));
+      parent = dynamic_cast<TClassItem*>(above) != nullptr
+                   ? ToUtf8(above->Name())
+                   : ToUtf8(validator->GetUnqualifiedName(String(above->Name())));
     }
     result.parentOf[Upper(ToUtf8(cls->Name()))] = parent;
   }

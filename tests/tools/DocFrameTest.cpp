@@ -206,9 +206,9 @@ TEST_F(DocFrameTest, DefaultTemplateTakesTheVoidVariant) {
     TCodeItem* item = Find(model, FromUtf8(c.path));
     ASSERT_NE(item, nullptr);
     macros_ = {{u"typename", c.typeName},
-               {u"membername", item->Name()},
+               {u"membername", String(item->Name())},
                {u"parameters", u"A: Integer"},
-               {u"classname", item->Parent()->Kind() == ckClass ? item->Parent()->Name() : String()}};
+               {u"classname", item->Parent()->Kind() == ckClass ? String(item->Parent()->Name()) : String()}};
     frame_->LoadFromEntity(*item);
     frame_->InsertDefaultTemplate();
     TStringList lines;

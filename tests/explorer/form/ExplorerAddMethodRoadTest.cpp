@@ -355,7 +355,7 @@ TEST_F(ExplorerAddMethodRoadTest, InRealUnitsTheNewMethodStandsInItsSortedPlaceA
       ++skipped["the explorer's class is empty"];
       continue;
     }
-    const String className = target->Name();
+    const String className = String(target->Name());
     const int row = target->LineNr() + 1;
     const std::string where = unit.name + " " + ToUtf8(className);
     const RoadRun run = Run(hostName, text, row);

@@ -121,7 +121,11 @@ String ClassKindKeyword(TClassKind k, TSourceLanguageKind language) {
   return TableText(kClassKindKeywords, k);
 }
 
-String ModuleSectionKeyword(TModuleSectionKind k) { return TableText(kModuleSectionKeywords, k); }
+// A view of the table's text: every section a parse reads is named by it.
+StringView ModuleSectionKeyword(TModuleSectionKind k) {
+  return static_cast<unsigned>(k) < std::size(kModuleSectionKeywords) ? StringView(kModuleSectionKeywords[k])
+                                                                      : StringView();
+}
 String ClassDirectiveKeyword(TClassDirective d) { return TableText(kClassDirectiveKeywords, d); }
 String CodeSectionKeyword(TCodeSectionKind k) { return TableText(kCodeSectionKeywords, k); }
 String FieldKindName(TFieldKind k) { return TableText(kFieldKindNames, k); }

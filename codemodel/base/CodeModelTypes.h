@@ -464,7 +464,7 @@ String CallConventionKeyword(TCallConvention c);
 String HintDirectiveKeyword(THintDirective d);
 // Empty for clUndefined; for C# clRecord is "struct".
 String ClassKindKeyword(TClassKind k, TSourceLanguageKind language = TSourceLanguageKind::lanPascal);
-String ModuleSectionKeyword(TModuleSectionKind k);
+StringView ModuleSectionKeyword(TModuleSectionKind k);
 String ClassDirectiveKeyword(TClassDirective d);
 String CodeSectionKeyword(TCodeSectionKind k);  // empty for cskUndefined
 String FieldKindName(TFieldKind k);             // "Instance Field", "Static Field", "Constant", "resourcestring"

@@ -265,7 +265,7 @@ String Title(const TCodeItem& item) {
     }
     case ckModuleSection:
       if (const auto* section = dynamic_cast<const TModuleSectionItem*>(&item)) {
-        return u"section " + ModuleSectionKeyword(section->Section());
+        return u"section " + String(ModuleSectionKeyword(section->Section()));
       }
       break;
     case ckCodeSection:

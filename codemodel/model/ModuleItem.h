@@ -292,7 +292,7 @@ class TModuleSectionItem : public TCodeItem {
   // the section keyword.
   void SetSection(TModuleSectionKind section);
 
-  String GetDisplayText() const override { return ModuleSectionKeyword(section_); }
+  String GetDisplayText() const override { return String(ModuleSectionKeyword(section_)); }
   void AssignDeclaration(const TCodeItem& source) override;
   void GetPublishedValues(TPublishedValues& values) const override;
 

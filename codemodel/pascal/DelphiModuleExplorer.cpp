@@ -904,8 +904,10 @@ bool TDelphiModuleExplorer::ParseGenericParams() {
 // ---- procedural types ---------------------------------------------------------------------------------
 
 TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool inFieldType, bool methodReference) {
-  // Only a procedural type outside a field type makes an item with this name.
-  TIdentPos name;
+  // Only a procedural type outside a field type makes an item with this
+  // name, copied into the explorer's room for it (nothing read up to the
+  // item declares another type).
+  TIdentPos& name = typeName_;
   if (!inFieldType) name = Ident(0);
   auto stops = [this] {
     const int id = DirectiveKeyword();
@@ -1050,12 +1052,13 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
   }
 
   // A type declaration. The name is copied from the history, which the
-  // tokens after it change, and the copy becomes the item's.
-  TIdentPos name = packed ? Ident(1) : Ident(0);
+  // tokens after it change, into the explorer's room for it.
+  TIdentPos& name = typeName_;
+  name = packed ? Ident(1) : Ident(0);
   const String keyword = Token();
   NextTokenRaw();
   if (IdentIs(u"OF")) {
-    TUnhandledTypeItem* item = NewUnhandledType(std::move(name), String(), 2);
+    TUnhandledTypeItem* item = NewUnhandledType(name, String(), 2);
     try {
       const String target = Helper().ReadQualifiedName();
       item->SetTypeText(Format(u"%s = class of %s;", {item->Name(), target}));
@@ -1070,12 +1073,12 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
   }
   if (TokenIs(u";")) {
     String text = Format(u"%s = %s;", {name.Text, keyword});
-    TUnhandledTypeItem* item = NewUnhandledType(std::move(name), std::move(text), 1);
+    TUnhandledTypeItem* item = NewUnhandledType(name, std::move(text), 1);
     SetEndAtCurrent(*item);
     return;
   }
 
-  TClassItem* cls = NewClassItem(ClassKindOfKeyword(id), packed, std::move(name));
+  TClassItem* cls = NewClassItem(ClassKindOfKeyword(id), packed, name);
   if (SameText(Ident(0).Text, u"CLASS")) IdentRef(0).Text.clear();
   bool inAncestorList = false;
   try {
@@ -1423,17 +1426,23 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   auto* field = new TFieldItem(Container());
   PlaceItem(*field, pos);
   field->SetFieldKind(FieldKindOfState(state));
-  bool named = false;
+  field->SetParsedName(names);
   try {
     if (!nameRead) NextToken();
-    while (TokenIs(u",")) {
+    if (TokenIs(u",")) {
       // The names so far stay the field's if the next one is not read.
-      const String next = Helper().NextIdent();
-      names.append(u", ").append(next);
-      NextToken();
+      try {
+        while (TokenIs(u",")) {
+          Helper().PassIdent();
+          names.append(u", ").append(TokenView());
+          NextToken();
+        }
+      } catch (...) {
+        field->SetParsedName(names);
+        throw;
+      }
+      field->SetParsedName(names);
     }
-    field->SetParsedName(names);
-    named = true;
     if (!IsSymbol()) UnexpectedToken();
     const bool colon = TokenIs(u":");
     const bool equals = TokenIs(u"=");
@@ -1460,7 +1469,6 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
     }
     ReadHintDirectives(field, true, false, false);
   } catch (const ETokenError&) {
-    if (!named) field->SetParsedName(names);
     if (checkSeparator) {
       SkipRestOfMember(field);
       return field;

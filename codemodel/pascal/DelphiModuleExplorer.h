@@ -298,6 +298,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // The names of a field list while they are read (ParseFieldList), kept so
   // that its room serves every list of the parse.
   String fieldNames_;
+  // The name of the type declaration being read (ParseClassType,
+  // ParseProceduralType), kept for the same reason.
+  TIdentPos typeName_;
   bool fixEvents_ = true;
   bool genericRoutinePending_ = false;
   // The progress handler cancelled while a step passed over tokens.

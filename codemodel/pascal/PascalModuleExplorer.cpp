@@ -454,8 +454,8 @@ void TCustomPascalModuleExplorer::ReadModuleHeader() {
     model.SetPrologLine(PrologLine());
     if (moduleType != mtUnit) model.SetImplLineNr(0);
     try {
-      Helper().NextIdent();
-      model.SetName(Helper().ReadDottedName());
+      Helper().ReadQualifiedNameInto(moduleName_);
+      model.SetName(moduleName_);
       ReadHintDirectives(&model, true, false, true);
     } catch (const ETokenError&) {
       model.SetBadFormat(true);

@@ -583,6 +583,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // there (TokenTextStays), else into prevTokenText_, which then holds it.
   StringView prevTokenView_;
   String prevTokenText_;
+  // The module's name while the header is read; the module copies it.
+  String moduleName_;
   TTokenKind prevTokenKind_ = TTokenKind::End;
   // DirectiveKeyword's look-up of the token with that serial, in that mode
   // (reset with each new tokenizer).

@@ -534,7 +534,7 @@ void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
 void TPascalModuleEditor::CopyDeclarationToImplementation(const TProcItem& decl, TProcItem& impl) {
   const bool external = impl.HasDirective(pdExternal);
   const bool delayed = impl.HasDirective(pdDelayed);
-  const String externalSpec = impl.ExternalSpec();
+  const String externalSpec(impl.ExternalSpec());
   impl.AssignDeclaration(decl);
   impl.SetCallConvention(ccDefault);
   TMethodDirectives directives = impl.Directives();

@@ -92,7 +92,7 @@ String BookmarkContainerPath(TCodeItem* item) {
     if (impl != nullptr && impl->DeclRef() != nullptr) {
       item = impl->DeclRef();
     } else if (auto* methodImpl = dynamic_cast<TMethodImplItem*>(item)) {
-      return UnqualifiedText(*item, methodImpl->BaseClass());
+      return UnqualifiedText(*item, String(methodImpl->BaseClass()));
     }
   }
   String path;

@@ -221,7 +221,13 @@ String TPascalLanguage::GetMethodDeclaration(const TMethodItem& item) const {
   if (afterDelphi7 && directives.Contains(pdStatic)) text += u" static;";
   if (item.CallConvention() != ccDefault) text += u" " + CallConventionKeyword(item.CallConvention()) + u";";
   if (directives.Contains(pdExternal)) {
-    text += item.ExternalSpec().empty() ? String(u" external;") : u" external " + item.ExternalSpec() + u";";
+    if (item.ExternalSpec().empty()) {
+      text += u" external;";
+    } else {
+      text += u" external ";
+      text += item.ExternalSpec();
+      text += u";";
+    }
   }
   if (!dotNet && !item.DispID().empty()) text += u" dispid " + item.DispID() + u";";
   if (afterDelphi7) {
@@ -288,7 +294,10 @@ String TPascalLanguage::GetRoutineDeclaration(const TProcData& item) const {
   if (directives.Contains(pdForward)) text += u" forward;";
   if (directives.Contains(pdExternal)) {
     text += u" external";
-    if (!item.ExternalSpec().empty()) text += u" " + item.ExternalSpec();
+    if (!item.ExternalSpec().empty()) {
+      text += u' ';
+      text += item.ExternalSpec();
+    }
     if (directives.Contains(pdDelayed) && mode >= dlmD2010Win32 && mode <= dlmDelphi10_2Win32) text += u" delayed";
     text += u";";
   }

@@ -1,6 +1,7 @@
 #include "codemodel/model/CodeItem.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
@@ -426,6 +427,16 @@ void TCodeItem::SetParsedName(StringView name) {
   } else {
     name_.SetOwn(name);
   }
+}
+
+TTextStore* TCodeItem::HoldingTextStore() const {
+  TModuleItem* module = HoldingModule();
+  return module != nullptr ? &module->TextStore() : nullptr;
+}
+
+TTextStore* TCodeItem::CheckedStore(TTextStore* store) const {
+  assert(store == HoldingTextStore());
+  return store;
 }
 
 String TCodeItem::GetModuleFileName() const {

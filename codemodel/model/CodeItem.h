@@ -296,6 +296,10 @@ class TCodeItem : public TEditable {
   // whose clearing frees the item, and whose text store (TextStore.h) may
   // hold its texts.
   TModuleItem* HoldingModule() const;
+  // The text store of HoldingModule (nullptr without one): what a parser
+  // passes to the item's SetParsed... setters, found once for all the
+  // texts of one declaration.
+  TTextStore* HoldingTextStore() const;
   String GetModuleFileName() const;
 
   // ==== names ===============================================================
@@ -449,6 +453,16 @@ class TCodeItem : public TEditable {
   void SetSideText(TSideText slot, String text) {
     if (extras_ || !text.empty()) Extras().texts.Set(slot, std::move(text));
   }
+  // The same for a stored slot (IsStoredSideText): a copy in store when one
+  // is given (the store of the module holding the item), else a copy of
+  // the item's own.
+  StringView StoredSideText(TSideText slot) const { return extras_ ? extras_->texts.View(slot) : StringView(); }
+  void SetStoredSideText(TSideText slot, StringView text, TTextStore* store) {
+    if (extras_ || !text.empty()) Extras().texts.SetView(slot, text, store);
+  }
+  // store, which a parser passes as HoldingTextStore (checked in debug
+  // builds).
+  TTextStore* CheckedStore(TTextStore* store) const;
   // A link of a subclass that few items set (a member's property link),
   // kept in the side block; nullptr when not set.
   TCodeItem* SideLink() const { return extras_ ? extras_->sideLink : nullptr; }
@@ -465,8 +479,12 @@ class TCodeItem : public TEditable {
   // own. Called on every item of a subtree that leaves the module holding
   // it (RemoveChild, Detach, SetParent to another module), before that
   // module can be cleared. Base: the name (SubtreeLeavesTextStore moves it
-  // as well, so an override need not call the base).
-  virtual void LeaveTextStore() { name_.LeaveStore(); }
+  // as well) and the stored side texts; subclasses with texts of their own
+  // in the store add theirs.
+  virtual void LeaveTextStore() {
+    name_.LeaveStore();
+    if (extras_) extras_->texts.LeaveStore();
+  }
   // Shifts this item's own lines (not the children's).
   void ShiftOwnLines(int line, int64_t delta);
   // One item's part of LinesDeleted / LinesInserted (delta negative for

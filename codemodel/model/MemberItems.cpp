@@ -338,9 +338,11 @@ void TProcItem::SetParameters(StringView text) {
   signatureLanguage_ = TSourceLanguageKind::lanUndefined;
 }
 
-void TProcItem::SetParsedParameters(StringView text) {
-  if (TModuleItem* module = HoldingModule()) {
-    parameters_.SetStored(module->TextStore(), text);
+void TProcItem::SetParsedParameters(StringView text) { SetParsedParameters(text, HoldingTextStore()); }
+
+void TProcItem::SetParsedParameters(StringView text, TTextStore* store) {
+  if (CheckedStore(store) != nullptr) {
+    parameters_.SetStored(*store, text);
   } else {
     parameters_.SetOwn(text);
   }
@@ -493,7 +495,7 @@ void TProcItem::AssignDeclaration(const TCodeItem& source) {
     directives_ = src->directives_;
     methodKind_ = src->methodKind_;
     SetParameters(src->Parameters());
-    SetSideText(TSideText::ExternalSpec, src->ExternalSpec());
+    SetExternalSpec(src->ExternalSpec());
     isPureAsmProc_ = src->isPureAsmProc_;
   }
 }
@@ -559,7 +561,7 @@ void TProcItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"BodyEndPos", IntToStr(bodyEndPos_)});
   values.push_back({u"CallConvention", CallConventionName(callConvention_)});
   values.push_back({u"Directives", PublishedSetText(directives_, kMethodDirectiveNames)});
-  values.push_back({u"ExternalSpec", ExternalSpec()});
+  values.push_back({u"ExternalSpec", String(ExternalSpec())});
   values.push_back({u"IsPureAsmProc", BoolText(isPureAsmProc_)});
   values.push_back({u"MethodKind", MethodKindName(methodKind_)});
   values.push_back({u"Parameters", String(Parameters())});
@@ -722,14 +724,18 @@ void TMethodItem::GetPublishedValues(TPublishedValues& values) const {
 // TMethodImplItem
 // ============================================================================
 
-TMethodImplItem::TMethodImplItem(TCodeItem* parent) : TMethodItem(parent) { SetKind(ckMethodImpl); }
+TMethodImplItem::TMethodImplItem(TCodeItem* parent) : TMethodItem(parent), baseClass_() { SetKind(ckMethodImpl); }
+
+TMethodImplItem::~TMethodImplItem() {
+  if (!baseStored_) baseClass_.~String();
+}
 
 void TMethodImplItem::Assign(const TPersistent& source) {
   if (&source == this) return;
   TMethodItem::Assign(source);
   if (const auto* impl = dynamic_cast<const TMethodImplItem*>(&source)) {
-    SetBaseClass(impl->BaseClass());
-    SetRefBaseClass(impl->RefBaseClass());
+    SetBaseClass(String(impl->BaseClass()));
+    SetRefBaseClass(String(impl->RefBaseClass()));
     return;
   }
   if (const auto* method = dynamic_cast<const TMethodItem*>(&source)) {
@@ -741,30 +747,63 @@ void TMethodImplItem::Assign(const TPersistent& source) {
 }
 
 void TMethodImplItem::SetBaseClass(String text) {
-  if (refSameAsBase_ && text != baseClass_) {
+  if (refSameAsBase_ && text != BaseClass()) {
     // RefBaseClass keeps its text.
-    SetSideText(TSideText::RefBaseClass, std::move(baseClass_));
+    if (baseStored_) {
+      SetSideText(TSideText::RefBaseClass, String(BaseClass()));
+    } else {
+      SetSideText(TSideText::RefBaseClass, std::move(baseClass_));
+    }
     refSameAsBase_ = false;
   }
+  OwnBaseClass();
   baseClass_ = std::move(text);
 }
 
+void TMethodImplItem::SetParsedBaseClass(StringView text, TTextStore* store) {
+  if (CheckedStore(store) == nullptr) {
+    SetBaseClass(String(text));
+  } else {
+    // Stored first: text may be this item's own BaseClass.
+    const StringView stored = store->Add(text);
+    if (!baseStored_) baseClass_.~String();
+    baseView_ = TStoredView{stored.data(), stored.size()};
+    baseStored_ = true;
+  }
+  refSameAsBase_ = true;
+  SetSideText(TSideText::RefBaseClass, String());
+}
+
 void TMethodImplItem::SetRefBaseClass(const String& text) {
-  refSameAsBase_ = text == baseClass_;
+  refSameAsBase_ = text == BaseClass();
   SetSideText(TSideText::RefBaseClass, refSameAsBase_ ? String() : text);
 }
 
 void TMethodImplItem::SetRefBaseClass(String&& text) {
-  refSameAsBase_ = text == baseClass_;
+  refSameAsBase_ = text == BaseClass();
   SetSideText(TSideText::RefBaseClass, refSameAsBase_ ? String() : std::move(text));
 }
 
-String TMethodImplItem::GetLookupName() const { return baseClass_ + u"." + String(Name()); }
+void TMethodImplItem::LeaveTextStore() {
+  if (baseStored_) {
+    String own(BaseClass());
+    OwnBaseClass();
+    baseClass_ = std::move(own);
+  }
+  TMethodItem::LeaveTextStore();
+}
+
+String TMethodImplItem::GetLookupName() const {
+  String name(BaseClass());
+  name += u'.';
+  name += Name();
+  return name;
+}
 
 void TMethodImplItem::GetPublishedValues(TPublishedValues& values) const {
   TMethodItem::GetPublishedValues(values);
-  values.push_back({u"BaseClass", baseClass_});
-  values.push_back({u"RefBaseClass", RefBaseClass()});
+  values.push_back({u"BaseClass", String(BaseClass())});
+  values.push_back({u"RefBaseClass", String(RefBaseClass())});
 }
 
 // ============================================================================

@@ -256,8 +256,14 @@ class TProcItem : public TMemberItem {
   void SetImplRef(TProcItem* item) { SetLink(implRef_, item); }
   TMethodDirectives Directives() const { return directives_; }
   void SetDirectives(TMethodDirectives directives) { directives_ = directives; }
-  const String& ExternalSpec() const { return SideText(TSideText::ExternalSpec); }
-  void SetExternalSpec(String text) { SetSideText(TSideText::ExternalSpec, std::move(text)); }
+  StringView ExternalSpec() const { return StoredSideText(TSideText::ExternalSpec); }
+  // The item keeps a copy of its own.
+  void SetExternalSpec(StringView text) { SetStoredSideText(TSideText::ExternalSpec, text, nullptr); }
+  // For the parsers: the text goes to store, the item's HoldingTextStore
+  // (see SetParsedParameters).
+  void SetParsedExternalSpec(StringView text, TTextStore* store) {
+    SetStoredSideText(TSideText::ExternalSpec, text, CheckedStore(store));
+  }
   bool IsPureAsmProc() const { return isPureAsmProc_; }
   void SetIsPureAsmProc(bool on) { isPureAsmProc_ = on; }
   TMethodKind MethodKind() const { return methodKind_; }
@@ -270,6 +276,9 @@ class TProcItem : public TMemberItem {
   // the item (ModuleItem.h), freed with the module's children; outside a
   // module the item keeps a copy of its own.
   void SetParsedParameters(StringView text);
+  // The same with store, the item's HoldingTextStore, found once for all
+  // the texts of a heading.
+  void SetParsedParameters(StringView text, TTextStore* store);
 
   // ---- directives
   bool HasDirective(TMethodDirective directive) const { return directives_.Contains(directive); }
@@ -367,7 +376,10 @@ class TProcItem : public TMemberItem {
   void DropOwnLinks() override;
   // BeginLine and BodyEndLine move too (not for the sender), then the base.
   void ShiftLines(int line, int64_t delta, bool isSender) override;
-  void LeaveTextStore() override { parameters_.LeaveStore(); }
+  void LeaveTextStore() override {
+    parameters_.LeaveStore();
+    TMemberItem::LeaveTextStore();
+  }
 
  private:
   // Ordered by size, so that no padding lies between the fields.
@@ -393,6 +405,8 @@ class TProcItem : public TMemberItem {
   bool showPublic_ : 1 = false;
   bool stub_ : 1 = false;
   bool refSameAsBase_ : 1 = true;
+  // TMethodImplItem's BaseClass is a view into the module's text store.
+  bool baseStored_ : 1 = false;
 };
 
 // A TRoutineConflict, over owner's children named newName (the language's
@@ -489,13 +503,20 @@ class TMethodImplItem : public TMethodItem {
  public:
   // Kind ckMethodImpl.
   explicit TMethodImplItem(TCodeItem* parent = nullptr);
+  ~TMethodImplItem() override;
 
   // The scoped name of the class, as written before the method name.
-  const String& BaseClass() const { return baseClass_; }
+  StringView BaseClass() const { return baseStored_ ? StringView(baseView_.data, baseView_.size) : baseClass_; }
   // By value: a caller's temporary text is taken over, not copied.
   void SetBaseClass(String text);
+  // For the parsers: BaseClass := text, in store (the item's
+  // HoldingTextStore, see SetParsedParameters), and RefBaseClass the same
+  // text.
+  void SetParsedBaseClass(StringView text, TTextStore* store);
   // The same with generic names.
-  const String& RefBaseClass() const { return refSameAsBase_ ? baseClass_ : SideText(TSideText::RefBaseClass); }
+  StringView RefBaseClass() const {
+    return refSameAsBase_ ? BaseClass() : StringView(SideText(TSideText::RefBaseClass));
+  }
   // Two forms, so that a text equal to BaseClass (the common case) is not
   // copied at all, and a temporary one is taken over.
   void SetRefBaseClass(const String& text);
@@ -504,15 +525,33 @@ class TMethodImplItem : public TMethodItem {
   // The routine assignment; from a method with a logical owner BaseClass and
   // RefBaseClass become the owner's scoped (generic) name.
   void Assign(const TPersistent& source) override;
-  String GetBaseClass() const override { return baseClass_; }
+  String GetBaseClass() const override { return String(BaseClass()); }
   // BaseClass "." Name.
   String GetLookupName() const override;
   void GetPublishedValues(TPublishedValues& values) const override;
 
+ protected:
+  void LeaveTextStore() override;
+
  private:
+  // BaseClass: a string of the item's own, or while baseStored_ a view into
+  // the text store of the module holding the item (a parsed text).
   // RefBaseClass is the same text as BaseClass (as it is for every class
   // that is not generic) while refSameAsBase_; else it is a side text.
-  String baseClass_;
+  struct TStoredView {
+    const Char* data;
+    size_t size;
+  };
+  union {
+    String baseClass_;
+    TStoredView baseView_;
+  };
+  // Makes BaseClass a string again (an empty one).
+  void OwnBaseClass() {
+    if (!baseStored_) return;
+    new (&baseClass_) String();
+    baseStored_ = false;
+  }
 };
 
 // ---- fields ------------------------------------------------------------------------

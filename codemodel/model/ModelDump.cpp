@@ -156,7 +156,7 @@ String RoutineSignature(const TProcItem& item, const String& name) {
 void RoutineAttributes(const TProcItem& item, TLineBuilder& b) {
   b.Set(u"directives", item.Directives().ToBits(), SetText(item.Directives().ToBits(), kMethodDirectiveWords));
   if (item.CallConvention() != ccDefault) b.Attr(u"cc", CallConventionKeyword(item.CallConvention()));
-  b.Text(u"external", item.ExternalSpec());
+  b.Text(u"external", String(item.ExternalSpec()));
   b.Text(u"dispid", item.DispID());
   b.Flag(item.IsPureAsmProc(), u"asm");
   if (const auto* method = dynamic_cast<const TMethodItem*>(&item)) b.Flag(method->Stub(), u"stub");
@@ -230,7 +230,7 @@ void KindAttributes(const TCodeItem& item, TLineBuilder& b) {
     return;
   }
   if (const auto* proc = dynamic_cast<const TProcItem*>(&item)) {
-    if (const auto* impl = dynamic_cast<const TMethodImplItem*>(&item)) b.Text(u"ref", impl->RefBaseClass());
+    if (const auto* impl = dynamic_cast<const TMethodImplItem*>(&item)) b.Text(u"ref", String(impl->RefBaseClass()));
     RoutineAttributes(*proc, b);
     return;
   }

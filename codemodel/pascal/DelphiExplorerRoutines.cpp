@@ -553,12 +553,9 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
   const StringView name = path.LastPart();
   const StringView lastName = path.LastName();
   // The qualifier: the parts before the last one, without the "." between.
-  impl->SetBaseClass(String(path.Whole().substr(0, path.LastStart - 1)));
-  if (path.HasArity) {
-    impl->SetRefBaseClass(path.Arity.substr(0, path.ArityLastStart - 1));
-  } else {
-    impl->SetRefBaseClass(impl->BaseClass());
-  }
+  // RefBaseClass is BaseClass unless generic parameters stand in the path.
+  impl->SetParsedBaseClass(path.Whole().substr(0, path.LastStart - 1), &model.TextStore());
+  if (path.HasArity) impl->SetRefBaseClass(path.Arity.substr(0, path.ArityLastStart - 1));
   if (path.LastArgCount > 0) impl->SetGenericName(String(lastName), path.LastArgCount);
   // Whatever happens, the body that follows belongs to the implementation.
   const auto finish = [this, impl] {
@@ -630,13 +627,15 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   routine->SetLineNr(position.Line);
   routine->SetItemStartPos(position.Column);
   TPascalTokenizer& t = Tokenizer();
+  // Where the heading's texts go.
+  TTextStore* const store = routine->HoldingTextStore();
   const bool parameters = TokenIs(u"(");
   // A parameter list scanned in place on its line is passed over together
   // with the end of the heading after it.
   TPlainHeadingEnd end;
   TScannedRun& run = end.Name.Run;
   String listText;
-  if (parameters) routine->SetParsedParameters(ReadParameterView(listText, &run));
+  if (parameters) routine->SetParsedParameters(ReadParameterView(listText, &run), store);
   const bool listPending = run.Close != StringView::npos;
   // A plain end of the heading on the same line (the result type and the
   // directives that stand alone, each with its ";") is scanned in place (see
@@ -666,7 +665,7 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
         continue;
       }
       routine->SetDirective(pdExternal, true);
-      routine->SetExternalSpec(ScannedRunText(t.LineView(), end.ExternalStart, end.ExternalEnd));
+      routine->SetParsedExternalSpec(ScannedRunView(t.LineView(), end.ExternalStart, end.ExternalEnd), store);
     }
     PassScannedRun(run);
   } else {
@@ -768,9 +767,9 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
     TScannedRun run;
     if (from <= line.size()) run.Close = ScanSimpleExternalSpec(line, from, Mode(), run);
     if (run.Close != StringView::npos) {
-      String text = ScannedRunText(line, from, run.Close);
+      // Stored before the run is passed: the line may not stay.
+      routine.SetParsedExternalSpec(ScannedRunView(line, from, run.Close), routine.HoldingTextStore());
       PassScannedRun(run);
-      routine.SetExternalSpec(std::move(text));
       return;
     }
   }
@@ -791,7 +790,7 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
       if (id != kNoKeyword && id <= kLastBlockKeyword) UnexpectedToken();
     }
   }
-  routine.SetExternalSpec(Tokenizer().GetMarkedText(false));
+  routine.SetParsedExternalSpec(Tokenizer().GetMarkedText(false), routine.HoldingTextStore());
 }
 
 // ============================================================================

@@ -1026,7 +1026,7 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& sto
   StringView lastText;
   uint32_t lastId = THashedIds::kNone;
   for (TMethodImplItem* impl : impls) {
-    const String& text = impl->RefBaseClass();
+    const StringView text = impl->RefBaseClass();
     if (lastId != THashedIds::kNone && SameUnits(text, lastText)) {
       ++names[lastId].implCount;
       implName.push_back(lastId);
@@ -1103,10 +1103,10 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& sto
     const TMethodImplItem& first = *static_cast<TMethodImplItem*>(byName[name.implStart]);
     auto* stub = new TClassItem(&model);
     stub->SetParsedName(first.BaseClass());
-    stub->SetGenericNameText(first.RefBaseClass());
+    stub->SetGenericNameText(String(first.RefBaseClass()));
     stub->SetBadFormat(true);
     stub->SetStub(true);
-    AddItemWarning(messages, Format(kClassInterfaceNotFound, {first.RefBaseClass()}), first);
+    AddItemWarning(messages, Format(kClassInterfaceNotFound, {String(first.RefBaseClass())}), first);
     matcher.Match(stub, nullptr, 0, byName.data() + name.implStart, name.implCount, messages);
   }
 }

@@ -42,7 +42,8 @@ class PascalModuleEditorFpcTest : public test::PascalEditorTest {
   String ImplementationBaseClass(const TClassItem& cls) const {
     for (int i = 0; i < model_->GetChildCount(); ++i) {
       auto* impl = dynamic_cast<TMethodImplItem*>(model_->GetChild(i));
-      if (impl != nullptr && impl->DeclRef() != nullptr && impl->DeclRef()->Parent() == &cls) return impl->BaseClass();
+      if (impl != nullptr && impl->DeclRef() != nullptr && impl->DeclRef()->Parent() == &cls)
+        return String(impl->BaseClass());
     }
     if (!cls.GenericNameText().empty() || cls.Name().find(u'<') != String::npos) return String();
     return cls.GetScopedName();

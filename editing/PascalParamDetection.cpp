@@ -193,7 +193,7 @@ void TCustomPascalParamDetector::CollectLocals(TProcItem& proc) {
       if (field->FieldKind() == fkResourceString)
         known_.Add(pmConst, String(field->Name()), PascalDataTypeName(TDataType::dtString));
       else
-        known_.Add(pmNone, String(field->Name()), field->DataNameField());
+        known_.Add(pmNone, String(field->Name()), String(field->DataNameField()));
       if (known_.Last()->TypeName().empty()) SetDefaultType(*known_.Last());
     }
   }

@@ -680,10 +680,10 @@ void TQoMethodEditorForm::LoadFromItem(TEditable& editable) {
     hiddenDirectives_ = TMethodDirectives::FromBits(item.Directives().ToBits() & kHiddenDirectives.ToBits());
     nameEdit_->SetText(String(item.Name()));
     const TBindingKind binding = item.GetBindingKind();
-    typeEdit_->SetText(binding == bkMessage ? String(kUserDefinedTypeName) : item.DataNameField());
+    typeEdit_->SetText(binding == bkMessage ? String(kUserDefinedTypeName) : String(item.DataNameField()));
     SelectMethodKind(item.MethodKind() == mkMethod ? mkFunction : item.MethodKind());
     SelectBinding(binding);
-    msgIdentifier_->SetText(binding == bkMessage ? item.DataNameField() : String());
+    msgIdentifier_->SetText(binding == bkMessage ? String(item.DataNameField()) : String());
     visibility_->SetVisibility(item.Visibility());
     UpdateDispID();
     paramsEdit_->Items().BeginUpdate();

@@ -649,7 +649,8 @@ TCSModifiers TCSharpModuleExplorer::DeclModifiers() const {
 
 void TCSharpModuleExplorer::ApplyDeclaration(TCodeItem& item) {
   item.SetParsedName(decl_.Name);
-  if (auto* member = dynamic_cast<TMemberItem*>(&item)) member->SetDataName(decl_.Type);
+  if (auto* member = dynamic_cast<TMemberItem*>(&item))
+    member->SetParsedDataName(decl_.Type, member->HoldingTextStore());
   item.SetLineNr(decl_.Line);
   item.SetItemStartPos(decl_.Column);
   item.SetPrologLine(decl_.PrologLine);

@@ -130,7 +130,7 @@ String TCSharpLanguage::GetUsesDeclaration(const TUsesClause& clause) const {
 
 namespace {
 
-String CSharpTypeOrVoid(const String& type) { return type.empty() ? String(u"void") : type; }
+String CSharpTypeOrVoid(StringView type) { return type.empty() ? String(u"void") : String(type); }
 
 }  // namespace
 

@@ -214,7 +214,9 @@ String TPascalLanguage::GetMethodDeclaration(const TMethodItem& item) const {
   const TBindingKind binding = item.GetBindingKind();
   if (binding == bkMessage) {
     // The message identifier is kept in DataName.
-    text += u" message " + item.DataNameField() + u";";
+    text += u" message ";
+    text += item.DataNameField();
+    text += u";";
   } else if (binding != bkStatic) {
     text += u" " + BindingKindKeyword(binding) + u";";
   }

@@ -260,19 +260,19 @@ void TMemberItem::SetPropRef(TPropertyItem* property) {
 }
 
 String TMemberItem::GetDataName() const {
-  if (dataName_.empty() && IsCSharpItem(*this)) return DataTypeName(TSourceLanguageKind::lanCSharp, TDataType::dtVoid);
-  return dataName_;
+  if (dataName_.Empty() && IsCSharpItem(*this)) return DataTypeName(TSourceLanguageKind::lanCSharp, TDataType::dtVoid);
+  return String(dataName_.View());
 }
 
-TDataType TMemberItem::GetDataType() const { return DataTypeOf(GetLanguageKind(), dataName_); }
+TDataType TMemberItem::GetDataType() const { return DataTypeOf(GetLanguageKind(), dataName_.View()); }
 
-void TMemberItem::SetDataType(TDataType dataType) { dataName_ = DataTypeName(GetLanguageKind(), dataType); }
+void TMemberItem::SetDataType(TDataType dataType) { dataName_.SetOwn(DataTypeName(GetLanguageKind(), dataType)); }
 
 void TMemberItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
   TCodeItem::AssignDeclaration(source);
   if (const auto* src = dynamic_cast<const TMemberItem*>(&source)) {
-    dataName_ = src->GetDataName();
+    dataName_.SetOwn(src->GetDataName());
     SetSideText(TSideText::DispID, src->DispID());
   }
 }

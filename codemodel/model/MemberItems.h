@@ -166,8 +166,19 @@ class TMemberItem : public TCodeItem {
 
   // DataName; for C# an empty DataName reads as "void".
   String GetDataName() const;
-  const String& DataNameField() const { return dataName_; }
-  void SetDataName(String text) { dataName_ = std::move(text); }
+  StringView DataNameField() const { return dataName_.View(); }
+  // The item keeps a copy of its own.
+  void SetDataName(StringView text) { dataName_.SetOwn(text); }
+  // For the parsers: the text goes to store, the item's HoldingTextStore
+  // (see TProcItem::SetParsedParameters); without one the item keeps a copy
+  // of its own.
+  void SetParsedDataName(StringView text, TTextStore* store) {
+    if (CheckedStore(store) != nullptr) {
+      dataName_.SetStored(*store, text);
+    } else {
+      dataName_.SetOwn(text);
+    }
+  }
   // The data type of DataName in the item's language / DataName := the
   // language's name of the type.
   TDataType GetDataType() const;
@@ -190,6 +201,10 @@ class TMemberItem : public TCodeItem {
   void GetPublishedValues(TPublishedValues& values) const override;
 
  protected:
+  void LeaveTextStore() override {
+    dataName_.LeaveStore();
+    TCodeItem::LeaveTextStore();
+  }
   // Points field at target and keeps the referrer lists in step.
   template <class T>
   void SetLink(T*& field, T* target) {
@@ -216,7 +231,7 @@ class TMemberItem : public TCodeItem {
   void AddReferrer(TMemberItem* item);
   void RemoveReferrer(TMemberItem* item);
 
-  String dataName_;
+  TItemText dataName_;
   using TReferrerList = std::vector<TMemberItem*>;
   // One entry per link of another item that points here. Most items have
   // one at most, kept in place (the item's address); with more, the address

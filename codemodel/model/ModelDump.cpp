@@ -149,7 +149,10 @@ String LinkText(const TProcItem* target) {
 String RoutineSignature(const TProcItem& item, const String& name) {
   String text = MethodKindKeyword(item.MethodKind()) + u" " + name;
   if (!item.Parameters().empty()) text += u"(" + String(item.Parameters()) + u")";
-  if (!item.DataNameField().empty()) text += u": " + item.DataNameField();
+  if (!item.DataNameField().empty()) {
+    text += u": ";
+    text += item.DataNameField();
+  }
   return Plain(text);
 }
 
@@ -167,7 +170,10 @@ void RoutineAttributes(const TProcItem& item, TLineBuilder& b) {
 String PropertyTitle(const TPropertyItem& item, const Char* tag) {
   String text = String(tag) + u" " + String(item.Name());
   if (!item.ArrayStr().empty()) text += u"[" + item.ArrayStr() + u"]";
-  if (!item.DataNameField().empty()) text += u": " + item.DataNameField();
+  if (!item.DataNameField().empty()) {
+    text += u": ";
+    text += item.DataNameField();
+  }
   return Plain(text);
 }
 
@@ -293,7 +299,10 @@ String Title(const TCodeItem& item) {
   if (dynamic_cast<const TClassItem*>(&item) != nullptr) return u"class " + Plain(item.Name());
   if (const auto* field = dynamic_cast<const TFieldItem*>(&item)) {
     String text = u"field " + String(field->Name());
-    if (!field->DataNameField().empty()) text += u": " + field->DataNameField();
+    if (!field->DataNameField().empty()) {
+      text += u": ";
+      text += field->DataNameField();
+    }
     if (!field->Initializer().empty()) text += u" = " + field->Initializer();
     return Plain(text);
   }

@@ -658,7 +658,7 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   if (current != 0 && !MetricsActive() && AttributeDepth() == 0 && !t.Marking() && !PushedBack() &&
       from <= t.LineView().size() &&
       ScanPlainHeadingEnd(t.LineView(), from, current, IsFunctionLikeKind(kind), Mode(), end)) {
-    routine->SetDataName(String(t.LineView().substr(end.ResultStart, end.ResultEnd - end.ResultStart)));
+    routine->SetParsedDataName(t.LineView().substr(end.ResultStart, end.ResultEnd - end.ResultStart), store);
     for (int i = 0; i < end.DirectiveCount; ++i) {
       if (end.Directives[i] != kwExternal) {
         SetPlainDirective(*routine, end.Directives[i]);
@@ -674,9 +674,9 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
     if (parameters) NextToken();
     if (TokenIs(u":")) {
       if (!IsFunctionLikeKind(kind)) UnexpectedToken();
-      routine->SetDataName(ReadResultType());
+      routine->SetParsedDataName(ReadResultType(), store);
     } else {
-      routine->SetDataName(String());
+      routine->SetParsedDataName(StringView(), store);
     }
   }
   if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
@@ -734,7 +734,7 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
     case kwMessage:
       routine.SetDirective(pdMessage, true);
       NextToken();
-      routine.SetDataName(ReadTypeText(RoutineDirectiveStopSet()));
+      routine.SetParsedDataName(ReadTypeText(RoutineDirectiveStopSet()), routine.HoldingTextStore());
       return true;
     case kwDispId:
       NextToken();

@@ -26,12 +26,18 @@ namespace qor {
 
 bool IsKnownEventType(const TPropertyItem& property, const TStrings* localProcTypes, bool fixEvents) {
   if (property.IsMulticast()) return true;
-  const String& typeName = property.DataNameField();
+  const StringView typeName = property.DataNameField();
   if (PascalDataTypeOf(typeName) != TDataType::dtUser) return false;
-  if (localProcTypes != nullptr && localProcTypes->IndexOf(typeName) >= 0) return true;
   if (IsGlobalDelegate(typeName)) return true;
+  // The lists below look strings up: the name is made one only for them.
+  String typeText;
+  if (localProcTypes != nullptr && localProcTypes->Count() > 0) {
+    typeText.assign(typeName);
+    if (localProcTypes->IndexOf(typeText) >= 0) return true;
+  }
   if (const std::shared_ptr<TCodeItemModel> model = GetCodeItemModel()) {
-    if (model->IsKnownTypeName(typeName)) return true;
+    typeText.assign(typeName);
+    if (model->IsKnownTypeName(typeText)) return true;
   }
   if (!fixEvents || property.HasPropertyDirective(prDefaultArray)) return false;
   const StringView name = property.Name();

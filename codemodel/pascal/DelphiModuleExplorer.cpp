@@ -1549,7 +1549,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
   if (inPlace) {
     const TScannedRun run = ScanPlainFieldType(line, from, Mode());
     if (run.Close != StringView::npos) {
-      field.SetDataName(String(line.substr(run.Last.Start, run.Last.End - run.Last.Start)));
+      field.SetParsedDataName(line.substr(run.Last.Start, run.Last.End - run.Last.Start), field.HoldingTextStore());
       PassScannedRun(run);
       return;
     }
@@ -1620,7 +1620,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
     }
     text = std::move(head);
   }
-  field.SetDataName(TrimTrailingSemicolon(std::move(text)));
+  field.SetParsedDataName(TrimTrailingSemicolon(std::move(text)), field.HoldingTextStore());
 }
 
 void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
@@ -1768,7 +1768,8 @@ void TDelphiModuleExplorer::ParseProperty() {
     bool redeclaration = true;
     if (inPlace) {
       if (plain.Type.Kind != TTokenKind::End) {
-        property->SetDataName(text(plain.Type));
+        property->SetParsedDataName(line.substr(plain.Type.Start, plain.Type.End - plain.Type.Start),
+                                    property->HoldingTextStore());
         redeclaration = false;
       }
       if (plain.Read.Kind != TTokenKind::End) property->SetReadSpec(text(plain.Read));
@@ -1785,7 +1786,7 @@ void TDelphiModuleExplorer::ParseProperty() {
         if (!TokenIs(u":")) UnexpectedToken();
       }
       if (TokenIs(u":")) {
-        property->SetDataName(Helper().NextTypeName());
+        property->SetParsedDataName(Helper().NextTypeName(), property->HoldingTextStore());
         redeclaration = false;
       }
     }

@@ -262,7 +262,7 @@ TEST_F(DelphiRoutinesTest, PlainResultsAndDirectivesOnOneLineAndBrokenGiveTheSam
   Parse(Unit(oneLine, u""));
   ASSERT_NE(Method(u"V"), nullptr);
   const TMethodDirectives directives = Method(u"V")->Directives();
-  const String result = Method(u"V")->DataNameField();
+  const String result(Method(u"V")->DataNameField());
   const int endColumn = Method(u"V")->EndPos();
   EXPECT_EQ(directives, (TMethodDirectives{pdVirtual, pdAbstract}));
   EXPECT_EQ(result, u"TObject");
@@ -868,7 +868,7 @@ class DelphiRoutineBodyTest : public DelphiRoutinesTest {
     for (int i = 0; i < item.GetChildCount(); ++i) {
       const TCodeItem& child = *item.GetChild(i);
       String text = indent + CodeItemKindName(child.Kind()) + u" " + String(child.Name());
-      if (const auto* field = dynamic_cast<const TFieldItem*>(&child)) text += u": " + field->DataNameField();
+      if (const auto* field = dynamic_cast<const TFieldItem*>(&child)) text += u": " + String(field->DataNameField());
       out.push_back(text);
       Describe(child, indent + u"  ", out);
     }

@@ -430,7 +430,7 @@ TEST_F(DelphiTypesTest, PlainFieldTypesReadInPlaceMatchTokenByToken) {
     for (TCodeItem* item : fields) {
       auto* f = dynamic_cast<TFieldItem*>(item);
       if (f == nullptr) continue;
-      r.members.push_back({String(f->Name()), f->DataNameField(), f->ItemStartPos(), f->EndLine(), f->EndPos(),
+      r.members.push_back({String(f->Name()), String(f->DataNameField()), f->ItemStartPos(), f->EndLine(), f->EndPos(),
                            f->GetBadFormat(), f->HintDirectivesField()});
     }
     for (std::string line : MessageLines()) {

@@ -326,5 +326,148 @@ TEST_F(ModuleNamesTest, AModuleKeepsItsOwnNameThroughClearAndRenamesDoNotGrowThe
   EXPECT_EQ(loose.Name(), u"LooseRoutine");
 }
 
+// The other texts a parse keeps in the module's store (external specs, the
+// base classes of method implementations, result, field and property types)
+// leave with their items as the parameter lists do; the module's next parse
+// and its end leave them whole.
+class ModuleOtherTextsTest : public PascalParserTest {
+ protected:
+  // The texts of parse n (0 or 1) have the same lengths as those of the other.
+  static String UnitText(int n) {
+    const String cls = n == 0 ? u"TFirstThing" : u"TOtherThing";
+    const String type = n == 0 ? u"TFirstType" : u"TOtherType";
+    const String lib = n == 0 ? u"first" : u"other";
+    return u"unit U;\ninterface\ntype\n  " + cls + u" = class\n    FValue: " + type + u";\n    function M: " + type +
+           u";\n    property Value: " + type + u" read FValue;\n  end;\nfunction E(X: Integer): " + type +
+           u"; external '" + lib + u".dll' name 'E" + lib + u"';\nimplementation\nfunction " + cls + u".M: " + type +
+           u";\nbegin\nend;\nend.\n";
+  }
+  static StringView TypeText(const TCodeItem* item) {
+    const auto* member = dynamic_cast<const TMemberItem*>(item);
+    return member != nullptr ? member->DataNameField() : StringView(u"(no member)");
+  }
+  static const TCodeItem* Child(const TCodeItem& parent, StringView name) {
+    TCodeItem::TCodeItemList items;
+    parent.GetItemsByName(name, items, kAllKinds, true);
+    return items.empty() ? nullptr : items.front();
+  }
+};
+
+TEST_F(ModuleOtherTextsTest, ItemsThatLeaveOrCopyTheModuleKeepTheirStoredTexts) {
+  struct Case {
+    const char* what;
+    // Takes what must outlive the module's texts; answers the check of the
+    // texts taken.
+    std::function<std::function<void()>(std::vector<std::unique_ptr<TCodeItem>>&)> take;
+  };
+  const std::vector<Case> cases = {
+      {"RemoveChild of an external routine",
+       [this](auto& kept) -> std::function<void()> {
+         auto* e = Find<TProcItem>(u"E");
+         if (e == nullptr) return [] { FAIL() << "no routine E"; };
+         kept.push_back(e->Parent()->RemoveChild(e));
+         return [e] {
+           EXPECT_EQ(e->ExternalSpec(), u"'first.dll' name 'Efirst'");
+           EXPECT_EQ(e->DataNameField(), u"TFirstType");
+         };
+       }},
+      {"Detach of a method implementation",
+       [this](auto& kept) -> std::function<void()> {
+         auto* impl = Find<TMethodImplItem>(u"M", TCodeItems{ckMethodImpl});
+         if (impl == nullptr) return [] { FAIL() << "no implementation M"; };
+         kept.push_back(impl->Detach());
+         return [impl] {
+           EXPECT_EQ(impl->BaseClass(), u"TFirstThing");
+           EXPECT_EQ(impl->RefBaseClass(), u"TFirstThing");
+           EXPECT_EQ(impl->GetLookupName(), u"TFirstThing.M");
+           EXPECT_EQ(impl->DataNameField(), u"TFirstType");
+         };
+       }},
+      {"SetParent of the class into another module",
+       [this](auto& kept) -> std::function<void()> {
+         TCodeItem* cls = Find(u"TFirstThing", TCodeItems{ckClass});
+         if (cls == nullptr) return [] { FAIL() << "no class"; };
+         kept.push_back(std::make_unique<TModuleItem>());
+         cls->SetParent(kept.back().get());
+         return [cls] {
+           EXPECT_EQ(TypeText(Child(*cls, u"FValue")), u"TFirstType");
+           EXPECT_EQ(TypeText(Child(*cls, u"M")), u"TFirstType");
+           EXPECT_EQ(TypeText(Child(*cls, u"Value")), u"TFirstType");
+         };
+       }},
+      {"Assign and AssignDeclaration into items outside the module",
+       [this](auto& kept) -> std::function<void()> {
+         auto* e = Find<TProcItem>(u"E");
+         auto* impl = Find<TMethodImplItem>(u"M", TCodeItems{ckMethodImpl});
+         if (e == nullptr || impl == nullptr) return [] { FAIL() << "no routines"; };
+         kept.push_back(std::make_unique<TModuleItem>());
+         auto* implCopy = new TMethodImplItem(kept.back().get());
+         implCopy->Assign(*impl);
+         auto declCopy = std::make_unique<TProcData>();
+         declCopy->AssignDeclaration(*e);
+         TProcItem* decl = declCopy.get();
+         kept.push_back(std::move(declCopy));
+         return [implCopy, decl] {
+           EXPECT_EQ(implCopy->BaseClass(), u"TFirstThing");
+           EXPECT_EQ(implCopy->DataNameField(), u"TFirstType");
+           EXPECT_EQ(decl->ExternalSpec(), u"'first.dll' name 'Efirst'");
+           EXPECT_EQ(decl->DataNameField(), u"TFirstType");
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parse(UnitText(0));
+    ASSERT_GT(Model().TextStore().Used(), 0u);
+    std::vector<std::unique_ptr<TCodeItem>> kept;
+    const std::function<void()> check = c.take(kept);
+    check();
+    explorer_->ExploreText(nullptr, UnitText(1));
+    // The module holds the new texts where the old ones were...
+    ASSERT_NE(Find<TProcItem>(u"E"), nullptr);
+    EXPECT_EQ(Find<TProcItem>(u"E")->ExternalSpec(), u"'other.dll' name 'Eother'");
+    ASSERT_NE(Find<TMethodImplItem>(u"M", TCodeItems{ckMethodImpl}), nullptr);
+    EXPECT_EQ(Find<TMethodImplItem>(u"M", TCodeItems{ckMethodImpl})->BaseClass(), u"TOtherThing");
+    // ...and what left or copied still has its own, after the module's end
+    // too.
+    check();
+    explorer_.reset();
+    check();
+  }
+}
+
+// A stored text set again, or emptied, in an item of the module stays right
+// until the module is parsed again; the other texts of the item stay where
+// they are.
+TEST_F(ModuleOtherTextsTest, StoredTextsSetAgainInTheModule) {
+  Parse(UnitText(0));
+  auto* e = Find<TProcItem>(u"E");
+  auto* impl = Find<TMethodImplItem>(u"M", TCodeItems{ckMethodImpl});
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(impl, nullptr);
+  e->SetDeprecatedText(u"use F instead of this routine");
+  const StringView spec = e->ExternalSpec();
+  const String& deprecated = e->DeprecatedText();
+  e->SetExternalSpec(u"'edited.dll'");
+  EXPECT_EQ(e->ExternalSpec(), u"'edited.dll'");
+  EXPECT_EQ(&e->DeprecatedText(), &deprecated);
+  EXPECT_NE(e->ExternalSpec().data(), spec.data());
+  e->SetDataName(u"TEditedResultType");
+  impl->SetBaseClass(u"TEditedClassName");
+  EXPECT_EQ(impl->BaseClass(), u"TEditedClassName");
+  // RefBaseClass kept the parsed text.
+  EXPECT_EQ(impl->RefBaseClass(), u"TFirstThing");
+  std::unique_ptr<TCodeItem> keptE = e->Parent()->RemoveChild(e);
+  std::unique_ptr<TCodeItem> keptImpl = impl->Detach();
+  explorer_.reset();
+  EXPECT_EQ(e->ExternalSpec(), u"'edited.dll'");
+  EXPECT_EQ(e->DataNameField(), u"TEditedResultType");
+  EXPECT_EQ(e->DeprecatedText(), u"use F instead of this routine");
+  EXPECT_EQ(impl->BaseClass(), u"TEditedClassName");
+  EXPECT_EQ(impl->RefBaseClass(), u"TFirstThing");
+  e->SetExternalSpec(StringView());
+  EXPECT_TRUE(e->ExternalSpec().empty());
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
@@ -607,11 +608,11 @@ TMessagesItem::TMessagesItem(TCodeItem* parent) : TCodeItem(parent) {
   SetLineNr(0);
 }
 
-TMessageDetails* TMessagesItem::AddMessage(const String& text, int line, int column, TMessageSeverity severity) {
+TMessageDetails* TMessagesItem::AddMessage(String text, int line, int column, TMessageSeverity severity) {
   auto message = std::make_unique<TMessageDetails>();
   message->Column = column;
   message->Line = line;
-  message->Text = text;
+  message->Text = std::move(text);
   message->Severity = severity;
   messages_.push_back(std::move(message));
   return messages_.back().get();

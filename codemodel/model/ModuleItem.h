@@ -421,8 +421,9 @@ class TMessagesItem : public TCodeItem {
   }
 
   // Appends a message with an empty category; answers it so that the caller
-  // can set one.
-  TMessageDetails* AddMessage(const String& text, int line, int column, TMessageSeverity severity);
+  // can set one. By value: a caller's temporary text (a formatted message)
+  // is taken over, not copied.
+  TMessageDetails* AddMessage(String text, int line, int column, TMessageSeverity severity);
   // The same with the text "%s in line %d col %d" (text, line, column).
   TMessageDetails* AddMessageFmt(const String& text, int line, int column, TMessageSeverity severity);
   void ClearMessages() { messages_.clear(); }

@@ -15,6 +15,7 @@
 // its stored texts first (LeaveStore).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -66,11 +67,13 @@ class TSideTexts {
 
   // The text of slot (not a stored slot); empty when never set.
   const String& Get(TSideText slot) const {
+    assert(!IsStoredSideText(slot));
     const TText* text = Find(slot);
     return text != nullptr ? text->string : Empty();
   }
   // The text of a stored slot; empty when never set.
   StringView View(TSideText slot) const {
+    assert(IsStoredSideText(slot));
     const TText* text = Find(slot);
     return text != nullptr ? text->item.View() : StringView();
   }
@@ -78,6 +81,7 @@ class TSideTexts {
   // Sets a slot that is not a stored one. Setting an empty text to a slot
   // that holds none allocates nothing.
   void Set(TSideText slot, String text) {
+    assert(!IsStoredSideText(slot));
     if (TText* held = Find(slot)) {
       held->string = std::move(text);
     } else if (!text.empty()) {
@@ -88,6 +92,7 @@ class TSideTexts {
   // the item's own. An empty text to a slot that holds none allocates
   // nothing.
   void SetView(TSideText slot, StringView text, TTextStore* store) {
+    assert(IsStoredSideText(slot));
     TText* held = Find(slot);
     if (held == nullptr) {
       if (text.empty()) return;

@@ -421,12 +421,8 @@ TModuleItem* TCodeItem::HoldingModule() const {
 }
 
 void TCodeItem::SetParsedName(StringView name) {
-  TModuleItem* module = AsModule() == nullptr ? HoldingModule() : nullptr;
-  if (module != nullptr) {
-    name_.SetStored(module->TextStore(), name);
-  } else {
-    name_.SetOwn(name);
-  }
+  // A module's own clearing resets its store: its name is never kept there.
+  name_.Set(name, AsModule() == nullptr ? HoldingTextStore() : nullptr);
 }
 
 TTextStore* TCodeItem::HoldingTextStore() const {

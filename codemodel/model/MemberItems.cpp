@@ -341,11 +341,7 @@ void TProcItem::SetParameters(StringView text) {
 void TProcItem::SetParsedParameters(StringView text) { SetParsedParameters(text, HoldingTextStore()); }
 
 void TProcItem::SetParsedParameters(StringView text, TTextStore* store) {
-  if (CheckedStore(store) != nullptr) {
-    parameters_.SetStored(*store, text);
-  } else {
-    parameters_.SetOwn(text);
-  }
+  parameters_.Set(text, CheckedStore(store));
   signatureLanguage_ = TSourceLanguageKind::lanUndefined;
 }
 

@@ -172,13 +172,7 @@ class TMemberItem : public TCodeItem {
   // For the parsers: the text goes to store, the item's HoldingTextStore
   // (see TProcItem::SetParsedParameters); without one the item keeps a copy
   // of its own.
-  void SetParsedDataName(StringView text, TTextStore* store) {
-    if (CheckedStore(store) != nullptr) {
-      dataName_.SetStored(*store, text);
-    } else {
-      dataName_.SetOwn(text);
-    }
-  }
+  void SetParsedDataName(StringView text, TTextStore* store) { dataName_.Set(text, CheckedStore(store)); }
   // The data type of DataName in the item's language / DataName := the
   // language's name of the type.
   TDataType GetDataType() const;

@@ -98,11 +98,7 @@ class TSideTexts {
       if (text.empty()) return;
       held = &Add(slot);
     }
-    if (store != nullptr) {
-      held->item.SetStored(*store, text);
-    } else {
-      held->item.SetOwn(text);
-    }
+    held->item.Set(text, store);
   }
   // The texts of the stored slots that lie in a store become copies of the
   // item's own.

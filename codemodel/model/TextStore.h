@@ -100,6 +100,14 @@ class TItemText {
   void SetOwn(StringView text);
   // A copy of text in store.
   void SetStored(TTextStore& store, StringView text);
+  // A copy of text in store when one is given, else of the item's own.
+  void Set(StringView text, TTextStore* store) {
+    if (store != nullptr) {
+      SetStored(*store, text);
+    } else {
+      SetOwn(text);
+    }
+  }
   // A text in a store becomes a copy of the item's own.
   void LeaveStore() {
     if (InStore()) SetOwn(View());

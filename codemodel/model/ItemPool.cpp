@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Pages.h"
+
 namespace qor {
 
 namespace {
@@ -206,6 +208,9 @@ void FreeRetired(size_t cls, void* memory) {
   const size_t blockSize = (cls + 1) * TItemPool::kGranule;
   if (list.carve == nullptr || static_cast<size_t>(list.carveEnd - list.carve) < blockSize) {
     char* slab = static_cast<char*>(::operator new(kSlabBytes));
+    // A new slab is mostly memory the process never touched: its pages are
+    // mapped at once rather than one fault per page as blocks are carved.
+    PrefaultPages(slab, kSlabBytes);
     {
       TDepot& depot = Depot();
       const std::lock_guard<std::mutex> guard(depot.lock);

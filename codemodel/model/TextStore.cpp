@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/rtl/Pages.h"
+
 namespace qor {
 
 namespace {
@@ -22,7 +24,11 @@ TTextStore::~TTextStore() {
 }
 
 TTextStore::TChunk* TTextStore::NewChunk(size_t capacity) {
-  auto* chunk = static_cast<TChunk*>(::operator new(sizeof(TChunk) + capacity * sizeof(Char)));
+  const size_t bytes = sizeof(TChunk) + capacity * sizeof(Char);
+  auto* chunk = static_cast<TChunk*>(::operator new(bytes));
+  // The larger chunks are mostly memory the process never touched: mapped
+  // at once rather than a fault per page as texts fill them.
+  PrefaultPages(chunk, bytes);
   chunk->next = nullptr;
   chunk->capacity = capacity;
   return chunk;

@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/rtl/Pages.h"
 #include "platform/rtl/TextEncoding.h"
 
 namespace qor {
@@ -29,21 +27,10 @@ constexpr std::array<Char, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x
 // Reserves room for count code units in an empty out. A large decoded text
 // lands in memory the process has not touched yet: its pages are mapped in
 // one request instead of one fault each as the decoder reaches them, which
-// takes a good part of the time of loading a large file. Only whole pages
-// inside the text's room are asked for, and a kernel that does not know
-// the request leaves them to fault in as before.
+// takes a good part of the time of loading a large file.
 void ReserveDecoded(String& out, size_t count) {
   out.reserve(count);
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  constexpr size_t kPage = 4096;
-  constexpr size_t kPrefaultedBytes = 4 * kPage;
-  const size_t bytes = count * sizeof(Char);
-  if (bytes < kPrefaultedBytes) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(out.data());
-  const std::uintptr_t first = (start + kPage - 1) & ~std::uintptr_t(kPage - 1);
-  const std::uintptr_t last = (start + bytes) & ~std::uintptr_t(kPage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#endif
+  PrefaultPages(out.data(), count * sizeof(Char));
 }
 
 // Builds a decoded text without first filling it with zeros: the decoders

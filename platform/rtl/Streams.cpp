@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Pages.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -43,7 +44,14 @@ std::string_view ReadRestWith(std::string& buffer, long long expected, size_t be
   if (static_cast<unsigned long long>(expected) >= buffer.max_size() - slack) throw EReadError(u"Stream read error");
   const size_t reported = static_cast<size_t>(expected);
   const size_t limit = beyondSize > buffer.max_size() - reported ? buffer.max_size() : reported + beyondSize;
-  if (buffer.size() < slack + reported + 1) buffer.resize(slack + reported + 1);
+  if (buffer.size() < slack + reported + 1) {
+    // The buffer's bytes are those of an earlier read, if any: none of them is
+    // copied into the larger room, whose fresh pages are mapped at once.
+    buffer.clear();
+    buffer.reserve(slack + reported + 1);
+    PrefaultPages(buffer.data(), buffer.capacity());
+    buffer.resize(slack + reported + 1);
+  }
   const size_t start = aligned ? (0 - reinterpret_cast<std::uintptr_t>(buffer.data())) & (TStream::kReadAlign - 1) : 0;
   size_t used = 0;
   for (;;) {

@@ -165,6 +165,11 @@ void TCodeItem::FollowModule() {
   // Each type item goes to the module of its owner chain, found once per
   // subtree (and only when the subtree holds a type item): the module of
   // the parent, unless an item's own override leads elsewhere.
+  if (children_.empty()) {
+    // A parser adds most items before their children: no stack for those.
+    if (auto* type = dynamic_cast<TTypeItem*>(this)) type->MoveToRegistry(TTypeItem::ModuleOfChain(GetOwnerItem()));
+    return;
+  }
   struct Step {
     TCodeItem* item;
     TModuleItem* module;

@@ -1,6 +1,7 @@
 #include "codemodel/model/ModuleItem.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 #include <utility>
 
@@ -619,7 +620,28 @@ TMessageDetails* TMessagesItem::AddMessage(String text, int line, int column, TM
 }
 
 TMessageDetails* TMessagesItem::AddMessageFmt(const String& text, int line, int column, TMessageSeverity severity) {
-  return AddMessage(Format(u"%s in line %d col %d", {text, line, column}), line, column, severity);
+  return AddMessage(PositionedText({text}, line, column), line, column, severity);
+}
+
+String TMessagesItem::PositionedText(std::initializer_list<StringView> parts, int line, int column) {
+  // The numbers as Format's %d writes them.
+  char lineDigits[16];
+  char columnDigits[16];
+  const size_t lineSize = static_cast<size_t>(std::to_chars(lineDigits, lineDigits + 16, line).ptr - lineDigits);
+  const size_t columnSize =
+      static_cast<size_t>(std::to_chars(columnDigits, columnDigits + 16, column).ptr - columnDigits);
+  constexpr StringView kLine = u" in line ";
+  constexpr StringView kColumn = u" col ";
+  size_t size = kLine.size() + lineSize + kColumn.size() + columnSize;
+  for (const StringView part : parts) size += part.size();
+  String text;
+  text.reserve(size);
+  for (const StringView part : parts) text += part;
+  text += kLine;
+  text.append(lineDigits, lineDigits + lineSize);
+  text += kColumn;
+  text.append(columnDigits, columnDigits + columnSize);
+  return text;
 }
 
 TMessageDetails* TMessagesItem::GetMessage(int index) const {

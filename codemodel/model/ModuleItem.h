@@ -19,6 +19,7 @@
 // model costs the same for every type however many there are.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -401,6 +402,8 @@ class TUsesClause : public TCodeItem {
 enum class TMessageSeverity : uint8_t { Error = 0, Warning = 1, Hint = 2 };
 
 struct TMessageDetails {
+  // A parse can give many messages, and the model frees them all at once.
+  QOR_POOLED_ALLOCATION
   String Category;
   int32_t Column = 0;
   int32_t Line = 0;
@@ -426,6 +429,9 @@ class TMessagesItem : public TCodeItem {
   TMessageDetails* AddMessage(String text, int line, int column, TMessageSeverity severity);
   // The same with the text "%s in line %d col %d" (text, line, column).
   TMessageDetails* AddMessageFmt(const String& text, int line, int column, TMessageSeverity severity);
+  // The text of AddMessageFmt for the parts given, joined ("%s%s in line %d
+  // col %d" for two), made with one allocation.
+  static String PositionedText(std::initializer_list<StringView> parts, int line, int column);
   void ClearMessages() { messages_.clear(); }
   int GetMsgCount() const { return static_cast<int>(messages_.size()); }
   // EListError "List index out of bounds (%d)" outside the range.

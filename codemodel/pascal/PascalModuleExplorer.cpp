@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItemModel.h"
@@ -998,7 +999,14 @@ void TCustomPascalModuleExplorer::HandleDirective() {
     }
   }
   if (!directivesHarmless_ && !regionDirective) {
-    AddMessageAtToken(Format(kIgnoredCompilerDirective, {token}), TMessageSeverity::Warning);
+    // Format(kIgnoredCompilerDirective, {token}) placed at the token, made in one step.
+    static_assert(StringView(kIgnoredCompilerDirective).ends_with(u"%s"));
+    constexpr StringView kLead =
+        StringView(kIgnoredCompilerDirective).substr(0, StringView(kIgnoredCompilerDirective).size() - 2);
+    const int tokenLine = t.LineNo();
+    const int tokenColumn = t.TokenColumn();
+    AddPlainMessage(TMessagesItem::PositionedText({kLead, token}, tokenLine, tokenColumn), tokenLine, tokenColumn,
+                    TMessageSeverity::Warning);
   }
 }
 
@@ -1483,8 +1491,8 @@ void TCustomPascalModuleExplorer::AddMessageAt(const String& msg, int line, int 
   Messages().AddMessageFmt(msg, line, column, severity);
 }
 
-void TCustomPascalModuleExplorer::AddPlainMessage(const String& msg, int line, int column, TMessageSeverity severity) {
-  Messages().AddMessage(msg, line, column, severity);
+void TCustomPascalModuleExplorer::AddPlainMessage(String msg, int line, int column, TMessageSeverity severity) {
+  Messages().AddMessage(std::move(msg), line, column, severity);
 }
 
 void TCustomPascalModuleExplorer::AddMessageAtToken(const String& msg, TMessageSeverity severity) {

@@ -402,8 +402,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // ---- messages
   // "%s in line %d col %d" (the given 1-based line and column).
   void AddMessageAt(const String& msg, int line, int column, TMessageSeverity severity);
-  // Plain text.
-  void AddPlainMessage(const String& msg, int line, int column, TMessageSeverity severity);
+  // Plain text (taken over, so a formatted text is not copied again).
+  void AddPlainMessage(String msg, int line, int column, TMessageSeverity severity);
   // Formatted at the current token (1-based line, start column).
   void AddMessageAtToken(const String& msg, TMessageSeverity severity);
 

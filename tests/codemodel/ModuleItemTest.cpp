@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "codemodel/model/CodeModelServices.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {
@@ -514,6 +516,33 @@ TEST_F(ModuleItemTest, MessagesTextAndWorstSeverity) {
   EXPECT_EQ(copy.GetMessage(1)->Text, warning->Text);
   EXPECT_EQ(copy.Category(), u"Parser");
   EXPECT_EQ(copy.LineNr(), 7);  // the code item part is not copied
+}
+
+// The positioned text is built by hand; it must read as the format it stands
+// for, for any numbers and texts.
+TEST_F(ModuleItemTest, PositionedTextReadsAsTheFormat) {
+  struct Case {
+    String lead;
+    String argument;
+    int line;
+    int column;
+  };
+  const Case cases[] = {
+      {u"Ignored compiler directive: ", u"{$IFDEF DEBUG}", 12, 5},
+      {u"", u"", 0, 0},
+      {u"100% sure ", u"%s %d", -1, -42},
+      {u"x", u"", std::numeric_limits<int>::max(), std::numeric_limits<int>::min()},
+      {String(300, u'a'), u"\u00e9\u4e2d", 1234567, 7},
+  };
+  for (const Case& c : cases) {
+    const String expected = Format(u"%s%s in line %d col %d", {c.lead, c.argument, c.line, c.column});
+    EXPECT_EQ(ToUtf8(TMessagesItem::PositionedText({c.lead, c.argument}, c.line, c.column)), ToUtf8(expected));
+    const String joined = c.lead + c.argument;
+    EXPECT_EQ(ToUtf8(TMessagesItem::PositionedText({joined}, c.line, c.column)), ToUtf8(expected));
+    TMessagesItem messages;
+    EXPECT_EQ(ToUtf8(messages.AddMessageFmt(joined, c.line, c.column, TMessageSeverity::Hint)->Text),
+              ToUtf8(Format(u"%s in line %d col %d", {joined, c.line, c.column})));
+  }
 }
 
 TEST_F(ModuleItemTest, GroupByCategory) {

@@ -810,8 +810,9 @@ void TCSharpModuleExplorer::ParseUsing() {
     clause->SetParsedName(name);
     name = Helper().NextTypeName();
   }
-  clause->AddUnit(name);
-  clause->SetUsesList(name);
+  TTextStore* const store = clause->HoldingTextStore();
+  clause->AddParsedUnit(name, StringView(), store);
+  clause->SetParsedUsesList(name, store);
   if (!TokenIs(u";")) Error(String());
   clause->SetEndPosition(TokenLine(), std::max(1, TokenEndColumn() - 1));
   ClearDeclaration();

@@ -123,7 +123,7 @@ bool TCSharpLanguage::SupportsGenerics() const { return GetLanguageMode() >= clm
 String TCSharpLanguage::GetUsesDeclaration(const TUsesClause& clause) const {
   if (clause.ExternAlias()) return Format(u"extern alias %s;", {clause.Name()});
   const String alias = clause.Name().empty() ? String() : String(clause.Name()) + u" = ";
-  return Format(u"using %s%s;", {alias, clause.UsesList()});
+  return Format(u"using %s%s;", {alias, clause.UsesListView()});
 }
 
 // ---- C# renderings ---------------------------------------------------------------

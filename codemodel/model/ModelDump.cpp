@@ -285,7 +285,7 @@ String Title(const TCodeItem& item) {
         for (int i = 0; i < uses->GetUnitCount(); ++i) {
           title += i == 0 ? u" " : u", ";
           title += uses->GetUnit(i);
-          const String path = i < uses->Paths().Count() ? uses->GetUnitPath(i) : String();
+          const String path = uses->GetUnitPath(i);
           if (!path.empty()) title += u" in " + path;
         }
         if (uses->GetUnitCount() == 0 && !uses->UsesList().empty()) title += u" " + uses->UsesList();

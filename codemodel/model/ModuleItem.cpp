@@ -503,22 +503,49 @@ TUsesClause::TUsesClause(TCodeItem* parent) : TCodeItem(parent) {
   SetVisibility(scPublic);
 }
 
-void TUsesClause::AddUnit(const String& name, const String& path) {
-  units_.Add(name);
+void TUsesClause::AddUnit(StringView name, StringView path) {
+  TUnit& unit = units_.emplace_back();
   try {
-    paths_.Add(path);
+    unit.name.SetOwn(name);
+    unit.path.SetOwn(path);
   } catch (...) {
-    units_.Delete(units_.Count() - 1);
+    units_.pop_back();
     throw;
   }
+}
+
+void TUsesClause::ReserveUnits(size_t count) { units_.reserve(units_.size() + count); }
+
+void TUsesClause::AddParsedUnit(StringView name, StringView path, TTextStore* store) {
+  CheckedStore(store);
+  TUnit& unit = units_.emplace_back();
+  try {
+    unit.name.Set(name, store);
+    unit.path.Set(path, store);
+  } catch (...) {
+    units_.pop_back();
+    throw;
+  }
+}
+
+const TUsesClause::TUnit& TUsesClause::Unit(int index) const {
+  if (index < 0 || index >= GetUnitCount()) {
+    throw EStringListError(u"List index out of bounds (" + IntToStr(index) + u")");
+  }
+  return units_[static_cast<size_t>(index)];
+}
+
+TUsesClauseTexts::TUsesClauseTexts(const TUsesClause& clause, bool paths) {
+  SetCapacity(clause.GetUnitCount());
+  for (const TUsesClause::TUnit& unit : clause.units_) Add(String(paths ? unit.path.View() : unit.name.View()));
 }
 
 bool TUsesClause::IndexOfUnit(StringView name, int& index) const {
   const TSourceLanguage* language = GetLanguage();
   const TSourceLanguageKind kind = GetLanguageKind();
-  const int count = units_.Count();
+  const int count = GetUnitCount();
   for (int i = 0; i < count; ++i) {
-    if (SameNameIn(language, kind, units_.Get(i), name)) {
+    if (SameNameIn(language, kind, units_[static_cast<size_t>(i)].name.View(), name)) {
       index = i;
       return true;
     }
@@ -535,10 +562,17 @@ bool TUsesClause::Contains(StringView name) const {
 void TUsesClause::RemoveUnit(StringView name) {
   int index = -1;
   if (!IndexOfUnit(name, index)) return;
-  units_.Delete(index);
-  // Keep the parallel list in step, so that every remaining unit keeps its
-  // own path.
-  if (index < paths_.Count()) paths_.Delete(index);
+  // The unit goes with its own path.
+  units_.erase(units_.begin() + index);
+}
+
+void TUsesClause::LeaveTextStore() {
+  TCodeItem::LeaveTextStore();
+  for (TUnit& unit : units_) {
+    unit.name.LeaveStore();
+    unit.path.LeaveStore();
+  }
+  usesList_.LeaveStore();
 }
 
 String TUsesClause::GetDeclaration() const {
@@ -556,18 +590,23 @@ void TUsesClause::AssignDeclaration(const TCodeItem& source) {
   TCodeItem::AssignDeclaration(source);
   const auto* src = dynamic_cast<const TUsesClause*>(&source);
   if (src == nullptr || src == this) return;
-  units_.Assign(src->units_);
-  paths_.Assign(src->paths_);
-  usesList_ = src->usesList_;
+  std::vector<TUnit> units;
+  units.reserve(src->units_.size());
+  for (const TUnit& unit : src->units_) {
+    TUnit& copy = units.emplace_back();
+    copy.name.SetOwn(unit.name.View());
+    copy.path.SetOwn(unit.path.View());
+  }
+  units_ = std::move(units);
+  usesList_.SetOwn(src->usesList_.View());
   hasDirective_ = src->hasDirective_;
   externAlias_ = src->externAlias_;
 }
 
 void TUsesClause::Clear() {
   TCodeItem::Clear();
-  units_.Clear();
-  paths_.Clear();
-  usesList_.clear();
+  units_.clear();
+  usesList_.SetOwn(StringView());
   hasDirective_ = false;
 }
 
@@ -584,14 +623,14 @@ void TUsesClause::GetPublishedValues(TPublishedValues& values) const {
 
 void TUsesClause::GetProperties(TDictionary& dictionary) const {
   TCodeItem::GetProperties(dictionary);
-  dictionary.AddIfValue(u"Units", EscapeLineBreaks(units_.Text()));
-  dictionary.AddIfValue(u"UsesList", EscapeLineBreaks(usesList_));
-  dictionary.AddIfValue(u"ModulePaths", EscapeLineBreaks(paths_.Text()));
+  dictionary.AddIfValue(u"Units", EscapeLineBreaks(Units().Text()));
+  dictionary.AddIfValue(u"UsesList", EscapeLineBreaks(usesList_.View()));
+  dictionary.AddIfValue(u"ModulePaths", EscapeLineBreaks(Paths().Text()));
 }
 
 bool TUsesClause::IsUnitUsedElsewhere(const TUsesClause& clause, const TCodeItem& container) {
-  const String& name =
-      clause.GetLanguageKind() == TSourceLanguageKind::lanCSharp ? clause.UsesList() : String(clause.Name());
+  const StringView name =
+      clause.GetLanguageKind() == TSourceLanguageKind::lanCSharp ? clause.UsesListView() : clause.Name();
   const int count = container.GetChildCount();
   for (int i = 0; i < count; ++i) {
     const auto* other = dynamic_cast<const TUsesClause*>(container.GetChild(i));

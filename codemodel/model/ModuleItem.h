@@ -341,28 +341,45 @@ class TNameSpaceItem : public TCodeItem {
 
 // ---- uses clauses -----------------------------------------------------------------------
 
+class TUsesClause;
+
+// A copy of the names or the paths of a uses clause's units, one a line
+// (TUsesClause::Units and Paths).
+class TUsesClauseTexts : public TStringList {
+ public:
+  TUsesClauseTexts(const TUsesClause& clause, bool paths);
+};
+
 class TUsesClause : public TCodeItem {
   QOR_PERSISTENT_CLASS(TUsesClause)
 
  public:
   explicit TUsesClause(TCodeItem* parent = nullptr);
 
-  // Units and Paths are parallel: entry i of Paths is the "in" path of unit
-  // i (empty when none).
-  void AddUnit(const String& name, const String& path = String());
+  // Each unit has its "in" path (empty when none).
+  void AddUnit(StringView name, StringView path = StringView());
+  // For the parsers: room for count more units at once, and a unit whose
+  // texts go to store, the clause's HoldingTextStore (copies of the
+  // clause's own without one; see TItemText).
+  void ReserveUnits(size_t count);
+  void AddParsedUnit(StringView name, StringView path, TTextStore* store);
   bool Contains(StringView name) const;
   bool IndexOfUnit(StringView name, int& index) const;
   // Deletes the unit and its path; nothing when absent.
   void RemoveUnit(StringView name);
-  int GetUnitCount() const { return units_.Count(); }
+  int GetUnitCount() const { return static_cast<int>(units_.size()); }
   // EStringListError "List index out of bounds (%d)" outside the range.
-  String GetUnit(int index) const { return units_.Get(index); }
-  String GetUnitPath(int index) const { return paths_.Get(index); }
-  const TStringList& Units() const { return units_; }
-  const TStringList& Paths() const { return paths_; }
+  String GetUnit(int index) const { return String(Unit(index).name.View()); }
+  String GetUnitPath(int index) const { return String(Unit(index).path.View()); }
+  // Copies of the names and of the paths, in the units' order.
+  TUsesClauseTexts Units() const { return TUsesClauseTexts(*this, false); }
+  TUsesClauseTexts Paths() const { return TUsesClauseTexts(*this, true); }
 
-  const String& UsesList() const { return usesList_; }
-  void SetUsesList(String text) { usesList_ = std::move(text); }
+  String UsesList() const { return String(usesList_.View()); }
+  StringView UsesListView() const { return usesList_.View(); }
+  void SetUsesList(StringView text) { usesList_.SetOwn(text); }
+  // For the parsers: the text goes to store, as for AddParsedUnit.
+  void SetParsedUsesList(StringView text, TTextStore* store) { usesList_.Set(text, CheckedStore(store)); }
   bool HasDirective() const { return hasDirective_; }
   void SetHasDirective(bool on) { hasDirective_ = on; }
   bool ExternAlias() const { return externAlias_; }
@@ -388,12 +405,22 @@ class TUsesClause : public TCodeItem {
   // the clause's name (C#: its UsesList).
   static bool IsUnitUsedElsewhere(const TUsesClause& clause, const TCodeItem& container);
 
+ protected:
+  void LeaveTextStore() override;
+
  private:
+  struct TUnit {
+    TItemText name;
+    TItemText path;
+  };
+  const TUnit& Unit(int index) const;
+
   bool externAlias_ = false;
   bool hasDirective_ = false;
-  TStringList paths_;
-  TStringList units_;
-  String usesList_;
+  std::vector<TUnit> units_;
+  TItemText usesList_;
+
+  friend class TUsesClauseTexts;
 };
 
 // ---- messages ----------------------------------------------------------------------------

@@ -90,6 +90,21 @@ class TItemText {
   ~TItemText() { FreeOwn(); }
   TItemText(const TItemText&) = delete;
   TItemText& operator=(const TItemText&) = delete;
+  // Moving hands the text over (a view stays a view into the same store);
+  // the source is left empty.
+  TItemText(TItemText&& other) noexcept : data_(other.data_), size_(other.size_), owned_(other.owned_) {
+    other.Forget();
+  }
+  TItemText& operator=(TItemText&& other) noexcept {
+    if (this != &other) {
+      FreeOwn();
+      data_ = other.data_;
+      size_ = other.size_;
+      owned_ = other.owned_;
+      other.Forget();
+    }
+    return *this;
+  }
 
   StringView View() const { return StringView(data_, size_); }
   bool Empty() const { return size_ == 0; }
@@ -116,6 +131,11 @@ class TItemText {
  private:
   void FreeOwn() {
     if (owned_) delete[] data_;
+  }
+  void Forget() {
+    data_ = nullptr;
+    size_ = 0;
+    owned_ = false;
   }
   static uint32_t CheckedSize(StringView text);
 

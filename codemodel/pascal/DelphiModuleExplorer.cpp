@@ -682,43 +682,58 @@ void TDelphiModuleExplorer::ParseUsesClause() {
   SetDirectiveSeen(false);
   TPascalTokenizer& t = Tokenizer();
   const auto endMark = EndMarkOnExit(t);
+  // The units read so far go to the clause at the end, or when the clause
+  // is left on an error; their texts to the store the clause hangs in.
+  TTextStore* const store = clause->HoldingTextStore();
+  size_t count = 0;
+  const auto takeUnits = [&] {
+    clause->ReserveUnits(count);
+    for (size_t i = 0; i < count; ++i) clause->AddParsedUnit(usesUnits_[i].name, usesUnits_[i].path, store);
+    count = 0;
+  };
   t.StartMark();
   try {
-    // One buffer for the unit names: the clause keeps copies of them.
-    String name;
-    for (;;) {
-      Helper().ReadQualifiedNameInto(name);
-      String path;
-      try {
-        if (IdentIs(u"IN")) {
-          const TTokenKind kind = t.NextToken();
-          // The tokenizer gives an unterminated literal as an invalid token.
-          const bool unterminated = kind == TTokenKind::Invalid && !Token().empty() && Token()[0] == u'\'';
-          if (kind != TTokenKind::Literal && !unterminated) UnexpectedToken();
-          if (unterminated || !TryPascalStrToStr(Token(), path)) {
-            AddPlainMessage(kUsesClauseUnterminated, t.LineNo() - 1, t.Column(), TMessageSeverity::Error);
-            path.clear();
+    try {
+      for (;;) {
+        if (count == usesUnits_.size()) usesUnits_.emplace_back();
+        TUsesUnit& unit = usesUnits_[count];
+        Helper().ReadQualifiedNameInto(unit.name);
+        unit.path.clear();
+        try {
+          if (IdentIs(u"IN")) {
+            const TTokenKind kind = t.NextToken();
+            // The tokenizer gives an unterminated literal as an invalid token.
+            const bool unterminated = kind == TTokenKind::Invalid && !Token().empty() && Token()[0] == u'\'';
+            if (kind != TTokenKind::Literal && !unterminated) UnexpectedToken();
+            if (unterminated || !TryPascalStrToStr(Token(), unit.path)) {
+              AddPlainMessage(kUsesClauseUnterminated, t.LineNo() - 1, t.Column(), TMessageSeverity::Error);
+              unit.path.clear();
+            }
+            NextToken();
           }
-          NextToken();
+          if (IdentIs(u"AS")) {
+            if (t.NextToken() != TTokenKind::Identifier || IsBlockKeyword()) UnexpectedToken();
+            NextToken();
+          }
+        } catch (const ETokenError&) {
+          ++count;
+          throw;
         }
-        if (IdentIs(u"AS")) {
-          if (t.NextToken() != TTokenKind::Identifier || IsBlockKeyword()) UnexpectedToken();
-          NextToken();
-        }
-      } catch (const ETokenError&) {
-        clause->AddUnit(name, path);
-        throw;
+        ++count;
+        if (!IsSymbol()) UnexpectedToken();
+        if (TokenIs(u",")) continue;
+        if (TokenIs(u";")) break;
+        UnexpectedToken();
       }
-      clause->AddUnit(name, path);
-      if (!IsSymbol()) UnexpectedToken();
-      if (TokenIs(u",")) continue;
-      if (TokenIs(u";")) break;
-      UnexpectedToken();
+    } catch (...) {
+      takeUnits();
+      throw;
     }
-    clause->SetUsesList(t.GetMarkedText(false));
+    takeUnits();
+    clause->SetParsedUsesList(t.MarkedTextView(false), store);
   } catch (const ETokenError&) {
     clause->SetBadFormat(true);
-    if (t.Marking()) clause->SetUsesList(t.GetMarkedText(false));
+    if (t.Marking()) clause->SetParsedUsesList(t.MarkedTextView(false), store);
   }
   SetSkipKinds(savedSkip);
   SetDirectivesHarmless(savedHarmless);

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/model/ClassItems.h"
@@ -298,6 +299,14 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // The names of a field list while they are read (ParseFieldList), kept so
   // that its room serves every list of the parse.
   String fieldNames_;
+  // The units of a uses clause while they are read (ParseUsesClause): the
+  // clause takes them in one step, and their room serves every clause of
+  // the parse.
+  struct TUsesUnit {
+    String name;
+    String path;
+  };
+  std::vector<TUsesUnit> usesUnits_;
   // The name of the type declaration being read (ParseClassType,
   // ParseProceduralType), kept for the same reason.
   TIdentPos typeName_;

@@ -469,5 +469,93 @@ TEST_F(ModuleOtherTextsTest, StoredTextsSetAgainInTheModule) {
   EXPECT_TRUE(e->ExternalSpec().empty());
 }
 
+// The units and the list text of a parsed uses clause leave with the clause
+// as the other stored texts do; each parse of the module gives the texts of
+// its own clauses (both parses have texts of the same lengths).
+class UsesClauseTextsTest : public PascalParserTest {
+ protected:
+  static String UnitText(int n) {
+    const String a = n == 0 ? u"FirstA" : u"OtherA";
+    const String b = n == 0 ? u"First.Unit.B" : u"Other.Unit.B";
+    const String path = n == 0 ? u"src\\first.pas" : u"lib\\other.pas";
+    return u"unit U;\ninterface\nuses " + a + u", " + b + u" in '" + path + u"', Short;\nimplementation\nuses " + b +
+           u";\nend.\n";
+  }
+  // The first uses clause of the model.
+  TUsesClause* FirstClause() const {
+    for (int i = 0; i < Model().GetChildCount(); ++i) {
+      TCodeItem* item = Model().GetChild(i);
+      for (int j = 0; j < item->GetChildCount(); ++j) {
+        if (auto* clause = dynamic_cast<TUsesClause*>(item->GetChild(j))) return clause;
+      }
+      if (auto* clause = dynamic_cast<TUsesClause*>(item)) return clause;
+    }
+    return nullptr;
+  }
+  static std::string Texts(const TUsesClause& clause) {
+    std::string text;
+    for (int i = 0; i < clause.GetUnitCount(); ++i) {
+      text += ToUtf8(clause.GetUnit(i)) + "|" + ToUtf8(clause.GetUnitPath(i)) + ";";
+    }
+    return text + " [" + ToUtf8(clause.UsesList()) + "]";
+  }
+};
+
+TEST_F(UsesClauseTextsTest, AClauseThatLeavesOrCopiesTheModuleKeepsItsUnits) {
+  const std::string first =
+      "FirstA|;First.Unit.B|src\\first.pas;Short|; [FirstA, First.Unit.B in 'src\\first.pas', Short]";
+  const std::string other =
+      "OtherA|;Other.Unit.B|lib\\other.pas;Short|; [OtherA, Other.Unit.B in 'lib\\other.pas', Short]";
+  struct Case {
+    const char* what;
+    // Takes what must outlive the module's texts; answers the clause to check.
+    std::function<TUsesClause*(TUsesClause&, std::vector<std::unique_ptr<TCodeItem>>&)> take;
+  };
+  const std::vector<Case> cases = {
+      {"RemoveChild",
+       [](TUsesClause& clause, auto& kept) {
+         kept.push_back(clause.Parent()->RemoveChild(&clause));
+         return &clause;
+       }},
+      {"SetParent into another module",
+       [](TUsesClause& clause, auto& kept) {
+         kept.push_back(std::make_unique<TModuleItem>());
+         clause.SetParent(kept.back().get());
+         return &clause;
+       }},
+      {"AssignDeclaration into a parentless clause",
+       [](TUsesClause& clause, auto& kept) {
+         auto copy = std::make_unique<TUsesClause>();
+         copy->AssignDeclaration(clause);
+         kept.push_back(std::move(copy));
+         return static_cast<TUsesClause*>(kept.back().get());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parse(UnitText(0));
+    TUsesClause* parsed = FirstClause();
+    ASSERT_NE(parsed, nullptr);
+    ASSERT_EQ(Texts(*parsed), first);
+    EXPECT_EQ(ToUtf8(parsed->Units().CommaText()), "FirstA,First.Unit.B,Short");
+    EXPECT_EQ(parsed->Paths().Count(), 3);
+    std::vector<std::unique_ptr<TCodeItem>> kept;
+    TUsesClause* clause = c.take(*parsed, kept);
+    EXPECT_EQ(Texts(*clause), first);
+    explorer_->ExploreText(nullptr, UnitText(1));
+    ASSERT_NE(FirstClause(), nullptr);
+    EXPECT_EQ(Texts(*FirstClause()), other);
+    EXPECT_EQ(Texts(*clause), first);
+    int index = -1;
+    EXPECT_TRUE(clause->IndexOfUnit(u"first.unit.b", index));
+    EXPECT_EQ(index, 1);
+    clause->RemoveUnit(u"FirstA");
+    ASSERT_EQ(clause->Paths().Count(), 2);
+    EXPECT_EQ(clause->Paths().Get(0), u"src\\first.pas");
+    explorer_.reset();
+    EXPECT_EQ(Texts(*clause), "First.Unit.B|src\\first.pas;Short|; [FirstA, First.Unit.B in 'src\\first.pas', Short]");
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

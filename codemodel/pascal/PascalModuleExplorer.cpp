@@ -1400,8 +1400,9 @@ StringView TCustomPascalModuleExplorer::ReadParameterView(String& buffer, TScann
       return buffer;
     }
     if (openAtEnd && t.LineStays()) {
-      if (ReadSimpleListLines(list, spaced, buffer)) return buffer;
-      buffer.clear();
+      // Joined in the explorer's own buffer, whose room serves every list.
+      listLines_.clear();
+      if (ReadSimpleListLines(list, spaced, listLines_)) return listLines_;
     }
   }
   buffer = Helper().ReadBracketed(u'(', u')', false);

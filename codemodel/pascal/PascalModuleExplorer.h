@@ -295,8 +295,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // pending->Close stays npos otherwise.
   String ReadParameterText(TScannedRun* pending = nullptr);
   // The same text as a view: of the line, for a list on one line taken as
-  // it stands (valid while the line is current), else of buffer, which then
-  // holds it.
+  // it stands (valid while the line is current), of the explorer's own
+  // buffer for a list over several lines joined there (valid until the next
+  // list is read), else of buffer, which then holds it.
   StringView ReadParameterView(String& buffer, TScannedRun* pending = nullptr);
 
   // Leaves the state NextToken leaves after reading from the current token
@@ -585,6 +586,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   String prevTokenText_;
   // The module's name while the header is read; the module copies it.
   String moduleName_;
+  // A parameter list over several lines joined (ReadParameterView).
+  String listLines_;
   TTokenKind prevTokenKind_ = TTokenKind::End;
   // DirectiveKeyword's look-up of the token with that serial, in that mode
   // (reset with each new tokenizer).

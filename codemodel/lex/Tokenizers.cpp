@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "codemodel/lex/TokenizerChars.h"
 #include "platform/rtl/Exceptions.h"
@@ -25,6 +26,38 @@ TQoBaseTokenizer::TQoBaseTokenizer(std::unique_ptr<TTextStream> source) : source
 }
 
 TQoBaseTokenizer::~TQoBaseTokenizer() = default;
+
+namespace {
+
+// Moves from's room to to, both emptied first; the larger room stays with to.
+template <class T>
+void MoveRoom(T& from, T& to) {
+  from.clear();
+  to.clear();
+  if (from.capacity() > to.capacity()) std::swap(from, to);
+}
+
+}  // namespace
+
+void TQoBaseTokenizer::GiveRoom(TTokenizerRoom& room) {
+  line_ = StringView();
+  tokenView_ = StringView();
+  MoveRoom(lineBuffer_, room.line);
+  MoveRoom(lineText_, room.lineText);
+  MoveRoom(tokenText_, room.token);
+  MoveRoom(markText_, room.mark);
+  MoveRoom(lineEndSpans_, room.lineEndSpans);
+}
+
+void TQoBaseTokenizer::TakeRoom(TTokenizerRoom& room) {
+  assert(tokenSerial_ == 0 && lineBuffer_.empty() && lineText_.empty() && tokenText_.empty() && markText_.empty() &&
+         lineEndSpans_.empty());
+  MoveRoom(room.line, lineBuffer_);
+  MoveRoom(room.lineText, lineText_);
+  MoveRoom(room.token, tokenText_);
+  MoveRoom(room.mark, markText_);
+  MoveRoom(room.lineEndSpans, lineEndSpans_);
+}
 
 std::unique_ptr<TTextStream> TQoBaseTokenizer::TextSource(StringView text) {
   return std::make_unique<TTextString>(String(text));

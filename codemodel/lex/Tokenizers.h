@@ -153,6 +153,18 @@ inline constexpr const Char* kIllegalUseOfMark = u"Illegal use of Mark";
 
 // ---- the base tokenizer -------------------------------------------------------------
 
+// The room of a tokenizer's text buffers, handed from a tokenizer that is
+// done to the one that reads the next text (TQoBaseTokenizer::GiveRoom and
+// TakeRoom), so that a reader of many texts grows them only once. Holds no
+// text.
+struct TTokenizerRoom {
+  String line;
+  String lineText;
+  String token;
+  String mark;
+  std::vector<std::pair<std::size_t, std::size_t>> lineEndSpans;
+};
+
 // All flags are off, the skip set is empty and the comment text mode is
 // Opener when a tokenizer is created: comments and directives come as tokens
 // unless the caller skips them.
@@ -294,6 +306,16 @@ class TQoBaseTokenizer : public TObject {
   // character at Column. Re-reads the text; meant for occasional use. Any
   // other source raises EInvalidOperation "Invalid class typecast".
   std::size_t TextPosition() const;
+
+  // ---- the room of the buffers
+
+  // Hands the room of the text buffers to room, emptied, when the tokenizer
+  // is done: it must not be read afterwards (its token and line may lie in
+  // that room).
+  void GiveRoom(TTokenizerRoom& room);
+  // Takes the room from room (left empty) for the buffers, before the first
+  // token is read; changes nothing the tokenizer answers.
+  void TakeRoom(TTokenizerRoom& room);
 
   // ---- marking (recording the raw source text)
 

@@ -359,12 +359,15 @@ void TCustomPascalModuleExplorer::Explore(const TStrings* strings, bool memberLi
 
 void TCustomPascalModuleExplorer::StartTokenizer(const TStrings* strings, StringView text, bool tolerateInvalid) {
   helper_.reset();
+  if (tokenizer_) tokenizer_->GiveRoom(tokenizerRoom_);
   tokenizer_.reset();
   mode_ = DelphiLanguageMode();
   // The text is read in place (Explore's text outlives the tokenizer, which
   // FinishParse frees).
   tokenizer_ = strings != nullptr ? std::make_unique<TPascalTokenizer>(*strings)
                                   : std::make_unique<TPascalTokenizer>(std::make_unique<TTextView>(text));
+  // The buffers of the last text's tokenizer serve this one.
+  tokenizer_->TakeRoom(tokenizerRoom_);
   keywordSerial_ = kNoTokenSerial;
   // The explorer is never freed through the interface: a non-owning pointer.
   std::shared_ptr<ITokenizerContext> context(std::shared_ptr<void>(), static_cast<ITokenizerContext*>(this));
@@ -435,6 +438,7 @@ void TCustomPascalModuleExplorer::FinishParse() {
     prevTokenView_ = prevTokenText_;
   }
   helper_.reset();
+  if (tokenizer_) tokenizer_->GiveRoom(tokenizerRoom_);
   tokenizer_.reset();
   metrics_ = nullptr;
   metricsActive_ = false;

@@ -588,6 +588,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   String moduleName_;
   // A parameter list over several lines joined (ReadParameterView).
   String listLines_;
+  // The room of the buffers of the last text's tokenizer, for the next one.
+  TTokenizerRoom tokenizerRoom_;
   TTokenKind prevTokenKind_ = TTokenKind::End;
   // DirectiveKeyword's look-up of the token with that serial, in that mode
   // (reset with each new tokenizer).

@@ -1048,5 +1048,47 @@ TEST_F(PascalExplorerTest, PassiveRunsLeaveWhatTokenByTokenLeaves) {
   }
 }
 
+// ---- one explorer, many texts ---------------------------------------------------------------
+
+// An explorer reads each text as a new one would, whatever the text before
+// left behind: a long comment, a mark over several lines, a list over
+// several lines, an unterminated comment at the end, an invalid token.
+TEST_F(PascalExplorerTest, EachTextOfOneExplorerReadsAsWithANewExplorer) {
+  const String longComment = u"{ " + String(400, u'c') + u" }";
+  const std::vector<String> texts = {
+      u"unit A;\ninterface\nuses\n  SysUtils,\n  {$IFDEF X} Classes, {$ENDIF}\n  Very.Long.Unit.Name in "
+      u"'src\\very.pas';\n" +
+          longComment + u"\ntype\n  TA = class\n    // " + String(300, u'l') +
+          u"\n    procedure M(const First: Integer;\n      var Second: string);\n    FField: array [0..9] of "
+          u"Integer;\n  end;\nimplementation\nprocedure TA.M(const First: Integer; var Second: string);\nbegin\nend;\n"
+          u"{ never closed\nend.\n",
+      u"unit B;\ninterface\ntype\n  TB = record X: Integer; end;\nprocedure P(A: Integer);\nimplementation\n"
+      u"procedure P(A: Integer);\nbegin\nend;\nend.\n",
+      u"unit C;\ninterface\nuses Windows in 'w'#0, ;\nconst\n  K = 'unterminated;\ntype\n  TC = class(TObject)\n"
+      u"    property V: Integer read FV;\n  end;\nimplementation\nend.\n",
+  };
+  std::vector<std::string> fresh;
+  for (const String& text : texts) {
+    Parse(text);
+    fresh.push_back(ToUtf8(DumpModel(Model(), &Messages())));
+  }
+  // All orders of two texts, and each text read again after itself.
+  Parse(texts[0]);
+  for (size_t round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      for (size_t j = 0; j < texts.size(); ++j) {
+        SCOPED_TRACE(std::to_string(round) + ": text " + std::to_string(i) + " after " + std::to_string(j));
+        explorer_->ExploreText(nullptr, texts[j]);
+        explorer_->ExploreText(nullptr, texts[i]);
+        EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), fresh[i]);
+      }
+    }
+  }
+  // The texts differ, so that a state left behind would show.
+  EXPECT_NE(fresh[0], fresh[1]);
+  EXPECT_NE(fresh[1], fresh[2]);
+  EXPECT_NE(fresh[0].find("Very.Long.Unit.Name"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qor

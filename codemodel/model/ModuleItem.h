@@ -216,7 +216,14 @@ class TModuleItem : public TCodeItem {
   TIntList& AnonymousMethodLines() { return anonymousMethodLines_; }
   const TIntList& AnonymousMethodLines() const { return anonymousMethodLines_; }
   const String& FileName() const { return fileName_; }
-  void SetFileName(const String& fileName) { fileName_ = fileName; }
+  void SetFileName(String fileName) { fileName_ = std::move(fileName); }
+  // Takes FileName out, leaving it empty (for a caller that keeps it across
+  // Clear).
+  String TakeFileName() {
+    String name;
+    name.swap(fileName_);
+    return name;
+  }
   int ImplLineNr() const { return implLineNr_; }
   void SetImplLineNr(int line) { implLineNr_ = line; }
   int IntfLineNr() const { return intfLineNr_; }

@@ -256,9 +256,14 @@ void TModuleExplorer::ClearModel() {
   const int count = model_->GetChildCount();
   model_->ResetModuleHeader();
   // The file name is not parse output: it stays with the model.
-  const String fileName = model_->FileName();
-  model_->Clear();
-  model_->SetFileName(fileName);
+  String fileName = model_->TakeFileName();
+  try {
+    model_->Clear();
+  } catch (...) {
+    model_->SetFileName(std::move(fileName));
+    throw;
+  }
+  model_->SetFileName(std::move(fileName));
   if (!keepDocItems_) model_->ClearDocItems();
   messages_->ClearMessages();
   MetricsHandler().Reset();

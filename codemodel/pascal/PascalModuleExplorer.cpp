@@ -1409,8 +1409,13 @@ StringView TCustomPascalModuleExplorer::ReadParameterView(String& buffer, TScann
       if (ReadSimpleListLines(list, spaced, listLines_)) return listLines_;
     }
   }
-  buffer = Helper().ReadBracketed(u'(', u')', false);
-  return buffer;
+  // Any other list as ReadBracketed reads it, its marked text taken into the
+  // explorer's own buffer (normal text stays there).
+  t.StartMark();
+  Helper().ReadBracketed(u'(', u')', true);
+  listLines_.assign(t.MarkedTextView(false));
+  listLines_ = NormalizeMarkedText(std::move(listLines_));
+  return listLines_;
 }
 
 bool TCustomPascalModuleExplorer::ReadSimpleListLines(const TScannedRun& firstRun, bool spaced, String& text) {

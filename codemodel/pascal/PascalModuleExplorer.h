@@ -295,9 +295,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // pending->Close stays npos otherwise.
   String ReadParameterText(TScannedRun* pending = nullptr);
   // The same text as a view: of the line, for a list on one line taken as
-  // it stands (valid while the line is current), of the explorer's own
-  // buffer for a list over several lines joined there (valid until the next
-  // list is read), else of buffer, which then holds it.
+  // it stands (valid while the line is current), of buffer for such a list
+  // that is normalised, else of the explorer's own buffer (valid until the
+  // next list is read).
   StringView ReadParameterView(String& buffer, TScannedRun* pending = nullptr);
 
   // Leaves the state NextToken leaves after reading from the current token

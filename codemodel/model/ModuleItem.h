@@ -378,9 +378,10 @@ class TUsesClause : public TCodeItem {
   // EStringListError "List index out of bounds (%d)" outside the range.
   String GetUnit(int index) const { return String(Unit(index).name.View()); }
   String GetUnitPath(int index) const { return String(Unit(index).path.View()); }
-  // Copies of the names and of the paths, in the units' order.
-  TUsesClauseTexts Units() const { return TUsesClauseTexts(*this, false); }
-  TUsesClauseTexts Paths() const { return TUsesClauseTexts(*this, true); }
+  // Copies of the names and of the paths, in the units' order (read-only:
+  // the clause changes through AddUnit and RemoveUnit).
+  const TUsesClauseTexts Units() const { return TUsesClauseTexts(*this, false); }
+  const TUsesClauseTexts Paths() const { return TUsesClauseTexts(*this, true); }
 
   String UsesList() const { return String(usesList_.View()); }
   StringView UsesListView() const { return usesList_.View(); }

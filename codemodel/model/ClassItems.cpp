@@ -514,7 +514,7 @@ void TUnhandledTypeItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
   TCodeItem::AssignDeclaration(source);
   if (const auto* src = dynamic_cast<const TUnhandledTypeItem*>(&source)) {
-    typeText_ = src->typeText_;
+    typeText_.SetOwn(src->TypeText());
     typeCategory_ = src->typeCategory_;
   }
 }
@@ -522,7 +522,7 @@ void TUnhandledTypeItem::AssignDeclaration(const TCodeItem& source) {
 void TUnhandledTypeItem::GetPublishedValues(TPublishedValues& values) const {
   TCodeItem::GetPublishedValues(values);
   values.push_back({u"TypeCategory", IntToStr(typeCategory_)});
-  values.push_back({u"TypeText", typeText_});
+  values.push_back({u"TypeText", String(typeText_.View())});
 }
 
 TVisibilityItem::TVisibilityItem(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckVisibility); }

@@ -308,19 +308,31 @@ class TUnhandledTypeItem : public TCodeItem {
   // Kind ckUnhandledType.
   explicit TUnhandledTypeItem(TCodeItem* parent = nullptr);
 
-  // The declaration as the parser keeps it.
-  const String& TypeText() const { return typeText_; }
-  void SetTypeText(String text) { typeText_ = std::move(text); }
+  // The declaration as the parser keeps it: a view, valid as the name's is
+  // (CodeItem.h); whoever keeps it past that copies it.
+  StringView TypeText() const { return typeText_.View(); }
+  // The item keeps a copy of its own.
+  void SetTypeText(StringView text) { typeText_.SetOwn(text); }
+  // For the parsers: the text goes to store, the item's HoldingTextStore
+  // (see TProcItem::SetParsedParameters); without one the item keeps a copy
+  // of its own.
+  void SetParsedTypeText(StringView text, TTextStore* store) { typeText_.Set(text, CheckedStore(store)); }
   // The category the Pascal parser gives it (TUnhandledTypeCategory).
   int TypeCategory() const { return typeCategory_; }
   void SetTypeCategory(int category) { typeCategory_ = category; }
 
-  String GetDeclaration() const override { return typeText_; }
+  String GetDeclaration() const override { return String(typeText_.View()); }
   void AssignDeclaration(const TCodeItem& source) override;
   void GetPublishedValues(TPublishedValues& values) const override;
 
+ protected:
+  void LeaveTextStore() override {
+    typeText_.LeaveStore();
+    TCodeItem::LeaveTextStore();
+  }
+
  private:
-  String typeText_;
+  TItemText typeText_;
   int32_t typeCategory_ = 0;
 };
 

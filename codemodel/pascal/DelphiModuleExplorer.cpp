@@ -92,22 +92,21 @@ String TrimTrailingSemicolon(String text) {
 }
 
 // An unhandled type's text: "name = ", lead and its first token, then a
-// blank when spaced and rest, in one allocation.
-String UnhandledTypeText(StringView name, StringView lead, StringView token, bool spaced = false,
-                         StringView rest = StringView()) {
-  String text;
-  text.reserve(name.size() + 3 + lead.size() + token.size() + (spaced ? 1 : 0) + rest.size());
+// blank when spaced and rest, made in text (whose room serves every type of
+// the parse); answered as a view of it.
+StringView UnhandledTypeText(String& text, StringView name, StringView lead, StringView token, bool spaced = false,
+                             StringView rest = StringView()) {
+  text.clear();
   text.append(name).append(u" = ").append(lead).append(token);
   if (spaced) text += u' ';
   text.append(rest);
   return text;
 }
 
-// An unhandled type's head, a blank when spaced, and the rest of its text, in
-// one allocation.
-String JoinTypeText(StringView head, bool spaced, StringView rest) {
-  String text;
-  text.reserve(head.size() + (spaced ? 1 : 0) + rest.size());
+// An unhandled type's head, a blank when spaced, and the rest of its text,
+// made in text as above.
+StringView JoinTypeText(String& text, StringView head, bool spaced, StringView rest) {
+  text.clear();
   text.append(head);
   if (spaced) text += u' ';
   text.append(rest);
@@ -795,23 +794,24 @@ void TDelphiModuleExplorer::ParseTypeBody() {
   }
 }
 
-TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, String text, int category) {
+TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, StringView text, int category) {
   auto* item = new TUnhandledTypeItem(Container());
   const TItemPos pos = NamePos(name);
   item->SetParsedName(name.Text);
   PlaceItem(*item, pos);
   item->SetTypeCategory(category);
-  item->SetTypeText(std::move(text));
+  item->SetParsedTypeText(text, item->HoldingTextStore());
   return item;
 }
 
 void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, StringView lead) {
-  TUnhandledTypeItem* item = NewUnhandledType(name, String(), 0);
+  TUnhandledTypeItem* item = NewUnhandledType(name, StringView(), 0);
   ReadUnhandledRest(*item, lead);
 }
 
 void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item, StringView lead) {
   TPascalTokenizer& t = Tokenizer();
+  TTextStore* const store = item.HoldingTextStore();
   const bool firstIsIdent = IsIdent();
   const StringView token = TokenView();
   // A plain rest up to a ";" on the same line (most aliases, pointers,
@@ -824,15 +824,16 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item, StringVi
     const TScannedRun run = ScanPlainTypeRest(t, from, Mode(), nameFirst);
     if (run.Close != StringView::npos) {
       const bool spaced = firstIsIdent && nameFirst;
-      item.SetTypeText(
-          UnhandledTypeText(item.Name(), lead, token, spaced, ScannedRunView(t.LineView(), from, run.Close + 1)));
+      item.SetParsedTypeText(UnhandledTypeText(typeText_, item.Name(), lead, token, spaced,
+                                               ScannedRunView(t.LineView(), from, run.Close + 1)),
+                             store);
       PassScannedRun(run);
       SetEndAtCurrent(item);
       return;
     }
   }
   // The text so far, which stays when the read fails.
-  item.SetTypeText(UnhandledTypeText(item.Name(), lead, token));
+  item.SetParsedTypeText(UnhandledTypeText(typeText_, item.Name(), lead, token), store);
   const auto endMark = EndMarkOnExit(t);
   t.StartMark();
   // A word right after the first one is set apart by a blank; the text is
@@ -859,12 +860,12 @@ void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item, StringVi
       }
       UnexpectedToken();
     }
-    item.SetTypeText(JoinTypeText(item.TypeText(), spaced, t.MarkedTextView(true)));
+    item.SetParsedTypeText(JoinTypeText(typeText_, item.TypeText(), spaced, t.MarkedTextView(true)), store);
     SetEndAtCurrent(item);
   } catch (const ETokenError&) {
     // The text made so far stays; the item is marked and gets an end, so
     // that no editor acts on a range that holds only its first line.
-    if (spaced) item.SetTypeText(item.TypeText() + u" ");
+    if (spaced) item.SetParsedTypeText(JoinTypeText(typeText_, item.TypeText(), true, StringView()), store);
     item.SetBadFormat(true);
     SetEndAtLast(item);
     throw;
@@ -885,7 +886,7 @@ void TDelphiModuleExplorer::ParseReferenceType() {
   }
   const String lead = word + (IsIdent() ? u" " : u"");
   if (TokenIs(u";")) {
-    TUnhandledTypeItem* item = NewUnhandledType(name, UnhandledTypeText(name.Text, lead, TokenView()), 0);
+    TUnhandledTypeItem* item = NewUnhandledType(name, UnhandledTypeText(typeText_, name.Text, lead, TokenView()), 0);
     SetEndAtCurrent(*item);
     return;
   }
@@ -974,7 +975,7 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   item->SetParsedName(name.Text);
   PlaceItem(*item, pos);
   item->SetMethodKind(kind);
-  item->SetParameters(params);
+  item->SetParameters(std::move(params));
   item->SetDataName(std::move(result));
   item->SetCallConvention(convention);
   localProceduralTypes_.Add(String(item->Name()));
@@ -1073,10 +1074,11 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
   const String keyword = Token();
   NextTokenRaw();
   if (IdentIs(u"OF")) {
-    TUnhandledTypeItem* item = NewUnhandledType(name, String(), 2);
+    TUnhandledTypeItem* item = NewUnhandledType(name, StringView(), 2);
     try {
       const String target = Helper().ReadQualifiedName();
-      item->SetTypeText(Format(u"%s = class of %s;", {item->Name(), target}));
+      item->SetParsedTypeText(UnhandledTypeText(typeText_, item->Name(), u"class of ", target, false, u";"),
+                              item->HoldingTextStore());
       if (!TokenIs(u";")) UnexpectedToken();
       SetEndAtCurrent(*item);
     } catch (const ETokenError&) {
@@ -1087,8 +1089,8 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     return;
   }
   if (TokenIs(u";")) {
-    String text = Format(u"%s = %s;", {name.Text, keyword});
-    TUnhandledTypeItem* item = NewUnhandledType(name, std::move(text), 1);
+    TUnhandledTypeItem* item =
+        NewUnhandledType(name, UnhandledTypeText(typeText_, name.Text, u"", keyword, false, u";"), 1);
     SetEndAtCurrent(*item);
     return;
   }

@@ -246,7 +246,8 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   static const TKeywordSet& RoutineDirectiveStopSet();
 
  private:
-  TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, String text, int category);
+  // text goes to the module's store (it may lie in typeText_).
+  TUnhandledTypeItem* NewUnhandledType(const TIdentPos& name, StringView text, int category);
   // The text of item from its first token (the current one) up to ";",
   // after "name = " and lead.
   void ReadUnhandledRest(TUnhandledTypeItem& item, StringView lead);
@@ -310,6 +311,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // The name of the type declaration being read (ParseClassType,
   // ParseProceduralType), kept for the same reason.
   TIdentPos typeName_;
+  // The text of an unhandled type while it is made, before it goes to the
+  // module's store; kept for the same reason.
+  String typeText_;
   bool fixEvents_ = true;
   bool genericRoutinePending_ = false;
   // The progress handler cancelled while a step passed over tokens.

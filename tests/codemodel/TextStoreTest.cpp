@@ -469,6 +469,95 @@ TEST_F(ModuleOtherTextsTest, StoredTextsSetAgainInTheModule) {
   EXPECT_TRUE(e->ExternalSpec().empty());
 }
 
+// The texts of the types a parse keeps as text lie in the module's store as
+// well: scanned in place, read token by token, forward classes and class
+// references. They leave with their items, and copies take texts of their
+// own.
+class ModuleTypeTextsTest : public PascalParserTest {
+ protected:
+  // The texts of parse n (0 or 1) have the same lengths as those of the other.
+  static String UnitText(int n) {
+    const String type = n == 0 ? u"Integer" : u"Boolean";
+    const String element = n == 0 ? u"Byte" : u"Word";
+    const String keyword = n == 0 ? u"class" : u"CLASS";
+    const String target = n == 0 ? u"TFwd" : u"TXyz";
+    return u"unit U;\ninterface\ntype\n  TAlias = type " + type + u";\n  TBytes = array [0..3] of\n    " + element +
+           u";\n  TFwd = " + keyword + u";\n  TRef = class of " + target +
+           u";\n  TFwd = class\n  end;\n  TXyz = class\n  end;\nimplementation\nend.\n";
+  }
+  TUnhandledTypeItem* Type(StringView name) const {
+    return Find<TUnhandledTypeItem>(name, TCodeItems{ckUnhandledType});
+  }
+};
+
+TEST_F(ModuleTypeTextsTest, TypeTextsOfItemsThatLeaveOrCopyTheModuleOutliveItsClearing) {
+  struct Case {
+    const char* what;
+    const Char* type;
+    // Takes the item named type, or a copy of it, out of reach of the
+    // module's clearing; answers what to check.
+    std::function<const TUnhandledTypeItem*(TUnhandledTypeItem&, std::vector<std::unique_ptr<TCodeItem>>&)> take;
+  };
+  const std::vector<Case> cases = {
+      {"RemoveChild of a type scanned in place", u"TAlias",
+       [](TUnhandledTypeItem& item, auto& kept) {
+         kept.push_back(item.Parent()->RemoveChild(&item));
+         return &item;
+       }},
+      {"Detach of a type read token by token", u"TBytes",
+       [](TUnhandledTypeItem& item, auto& kept) {
+         kept.push_back(item.Detach());
+         return &item;
+       }},
+      {"SetParent of a forward class into another module", u"TFwd",
+       [](TUnhandledTypeItem& item, auto& kept) {
+         kept.push_back(std::make_unique<TModuleItem>());
+         item.SetParent(kept.back().get());
+         return &item;
+       }},
+      {"AssignDeclaration of a class reference into a parentless item", u"TRef",
+       [](TUnhandledTypeItem& item, auto& kept) {
+         auto copy = std::make_unique<TUnhandledTypeItem>();
+         copy->AssignDeclaration(item);
+         kept.push_back(std::move(copy));
+         return static_cast<const TUnhandledTypeItem*>(kept.back().get());
+       }},
+      {"Assign into an item of another module", u"TBytes",
+       [](TUnhandledTypeItem& item, auto& kept) {
+         kept.push_back(std::make_unique<TModuleItem>());
+         auto* copy = new TUnhandledTypeItem(kept.back().get());
+         copy->Assign(item);
+         return copy;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parse(UnitText(0));
+    TUnhandledTypeItem* item = Type(c.type);
+    ASSERT_NE(item, nullptr);
+    const String text(item->TypeText());
+    ASSERT_FALSE(text.empty());
+    EXPECT_GT(Model().TextStore().Used(), 0u);
+    std::vector<std::unique_ptr<TCodeItem>> kept;
+    const TUnhandledTypeItem* taken = c.take(*item, kept);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->TypeText(), text);
+    explorer_->ExploreText(nullptr, UnitText(1));
+    // The module holds the new texts, in the room the old ones had...
+    const TUnhandledTypeItem* again = Type(c.type);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, taken);
+    EXPECT_NE(again->TypeText(), text);
+    EXPECT_EQ(again->TypeText().size(), text.size());
+    // ...and what left or copied still has its own, after the module's end
+    // too.
+    EXPECT_EQ(taken->TypeText(), text);
+    EXPECT_EQ(taken->GetDeclaration(), text);
+    explorer_.reset();
+    EXPECT_EQ(taken->TypeText(), text);
+  }
+}
+
 // The units and the list text of a parsed uses clause leave with the clause
 // as the other stored texts do; each parse of the module gives the texts of
 // its own clauses (both parses have texts of the same lengths).

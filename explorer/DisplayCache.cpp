@@ -33,8 +33,8 @@ bool IsStaticOrClassMethod(const TProcItem& routine) {
 
 // Neither read nor write 42, write only 40, read only 39, both 41.
 int AccessImage(const TPropertyItem& property) {
-  const bool read = !property.ReadSpec().empty();
-  const bool write = !property.WriteSpec().empty();
+  const bool read = !property.ReadSpecView().empty();
+  const bool write = !property.WriteSpecView().empty();
   if (read && write) return 41;
   if (read) return 39;
   if (write) return 40;
@@ -450,7 +450,8 @@ void TDisplayCache::InsertAccessorRows() {
     // By group; the write accessor (the member the property writes through)
     // after the others; else by name.
     const auto isWriter = [property](const TCacheItem& row) {
-      return !property->WriteSpec().empty() && row.Item != nullptr && SameText(row.Item->Name(), property->WriteSpec());
+      return !property->WriteSpecView().empty() && row.Item != nullptr &&
+             SameText(row.Item->Name(), property->WriteSpecView());
     };
     SafeSort(accessors, [&](const std::unique_ptr<TCacheItem>& a, const std::unique_ptr<TCacheItem>& b) {
       if (a->Group != b->Group) return a->Group < b->Group ? -1 : 1;

@@ -304,15 +304,15 @@ void TCSharpMembersViewBuilder::AddExtraItems() {
     auto* property = dynamic_cast<TPropertyItem*>(item);
     if (property == nullptr) continue;
     int at = i + 1;
-    if (grouping && !property->ReadSpec().empty()) {
-      TCodeItem* field = container_.FindChild(property->ReadSpec(), TCodeItems{ckField});
+    if (grouping && !property->ReadSpecView().empty()) {
+      TCodeItem* field = container_.FindChild(property->ReadSpecView(), TCodeItems{ckField});
       if (field != nullptr &&
           (state_.ExclusiveAccessFilter || (visibilities_.Contains(field->Visibility()) && kinds_.Contains(ckField))))
         cache_.InsertItem(at++, field).IsChild = true;
     }
-    for (const String* spec : {&property->ReadSpec(), &property->WriteSpec()}) {
-      if (spec->empty()) continue;
-      TCodeItem* method = container_.FindChild(*spec, TCodeItems{ckMethod});
+    for (const StringView spec : {property->ReadSpecView(), property->WriteSpecView()}) {
+      if (spec.empty()) continue;
+      TCodeItem* method = container_.FindChild(spec, TCodeItems{ckMethod});
       if (method == nullptr) continue;
       TCacheItem& row = cache_.InsertItem(at++, method);
       row.IsChild = true;

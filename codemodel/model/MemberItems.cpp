@@ -972,9 +972,9 @@ void TPropertyItem::AssignDeclaration(const TCodeItem& source) {
     SetSideText(TSideText::IndexStr, src->IndexStr());
     isMulticast_ = src->isMulticast_;
     directives_ = src->directives_;
-    readSpec_ = src->readSpec_;
+    readSpec_.SetOwn(src->ReadSpecView());
     SetSideText(TSideText::StorageStr, src->StorageStr());
-    writeSpec_ = src->writeSpec_;
+    writeSpec_.SetOwn(src->WriteSpecView());
     SetSideText(TSideText::NotifyStr, src->NotifyStr());
   }
 }
@@ -1098,9 +1098,9 @@ void TPropertyItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"ImplementsStr", ImplementsStr()});
   values.push_back({u"IndexStr", IndexStr()});
   values.push_back({u"NotifyStr", NotifyStr()});
-  values.push_back({u"ReadSpec", readSpec_});
+  values.push_back({u"ReadSpec", ReadSpec()});
   values.push_back({u"StorageStr", StorageStr()});
-  values.push_back({u"WriteSpec", writeSpec_});
+  values.push_back({u"WriteSpec", WriteSpec()});
 }
 
 // ============================================================================

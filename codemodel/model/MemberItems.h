@@ -703,12 +703,22 @@ class TPropertyItem : public TMemberItem {
   void SetIsMulticast(bool on) { isMulticast_ = on; }
   const String& NotifyStr() const { return SideText(TSideText::NotifyStr); }
   void SetNotifyStr(String text) { SetSideText(TSideText::NotifyStr, std::move(text)); }
-  const String& ReadSpec() const { return readSpec_; }
-  void SetReadSpec(String text) { readSpec_ = std::move(text); }
+  // The accessor names. A parse keeps them in the module's text store (see
+  // SetParsedDataName): the views are valid as the name's is (CodeItem.h),
+  // ReadSpec and WriteSpec answer copies.
+  String ReadSpec() const { return String(readSpec_.View()); }
+  StringView ReadSpecView() const { return readSpec_.View(); }
+  // The item keeps a copy of its own.
+  void SetReadSpec(StringView text) { readSpec_.SetOwn(text); }
+  // For the parsers: the text goes to store, the item's HoldingTextStore;
+  // without one the item keeps a copy of its own.
+  void SetParsedReadSpec(StringView text, TTextStore* store) { readSpec_.Set(text, CheckedStore(store)); }
   const String& StorageStr() const { return SideText(TSideText::StorageStr); }
   void SetStorageStr(String text) { SetSideText(TSideText::StorageStr, std::move(text)); }
-  const String& WriteSpec() const { return writeSpec_; }
-  void SetWriteSpec(String text) { writeSpec_ = std::move(text); }
+  String WriteSpec() const { return String(writeSpec_.View()); }
+  StringView WriteSpecView() const { return writeSpec_.View(); }
+  void SetWriteSpec(StringView text) { writeSpec_.SetOwn(text); }
+  void SetParsedWriteSpec(StringView text, TTextStore* store) { writeSpec_.Set(text, CheckedStore(store)); }
 
   // ---- directives
   bool HasPropertyDirective(TPropertyDirective directive) const { return directives_.Contains(directive); }
@@ -798,14 +808,19 @@ class TPropertyItem : public TMemberItem {
   // For C#: an accessor of a property that needs no implementation answers
   // the property in FindItemAtLine.
   bool AnswersForDescendants() const override;
+  void LeaveTextStore() override {
+    readSpec_.LeaveStore();
+    writeSpec_.LeaveStore();
+    TMemberItem::LeaveTextStore();
+  }
 
  private:
   TDefaultSpecifier defaultSpec_ = dsUnspecified;
   TPropertyDirectives directives_;
   bool isMulticast_ = false;
   std::unique_ptr<TPropLinksData> links_;
-  String readSpec_;
-  String writeSpec_;
+  TItemText readSpec_;
+  TItemText writeSpec_;
 };
 
 class TEventItem : public TPropertyItem {

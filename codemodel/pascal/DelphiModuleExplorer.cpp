@@ -1707,8 +1707,10 @@ void TDelphiModuleExplorer::SkipInlineRecord() {
 
 // ---- properties -------------------------------------------------------------------------------------------
 
-String TDelphiModuleExplorer::ReadSpecifierName() {
-  String name = Helper().NextIdent();
+StringView TDelphiModuleExplorer::ReadSpecifierName() {
+  String& name = specifierName_;
+  Helper().PassIdent();
+  name.assign(TokenView());
   for (;;) {
     NextToken();
     if (TokenIs(u"[")) {
@@ -1719,7 +1721,8 @@ String TDelphiModuleExplorer::ReadSpecifierName() {
     }
     if (TokenIs(u".")) {
       name += u'.';
-      name += Helper().NextIdent();
+      Helper().PassIdent();
+      name += TokenView();
       continue;
     }
     return name;
@@ -1766,9 +1769,7 @@ void TDelphiModuleExplorer::ParseProperty() {
   }
   const bool inPlace = plain.Run.Close != StringView::npos;
   const StringView line = t.LineView();
-  const auto text = [line](const TScannedToken& token) {
-    return String(line.substr(token.Start, token.End - token.Start));
-  };
+  const auto text = [line](const TScannedToken& token) { return line.substr(token.Start, token.End - token.Start); };
   if (!inPlace) {
     if (NextToken() != TTokenKind::Identifier) return;
     if (IsBlockKeyword()) UnexpectedToken();
@@ -1780,17 +1781,17 @@ void TDelphiModuleExplorer::ParseProperty() {
     property->SetParsedName(TokenView());
   }
   PlaceItem(*property, pos);
+  TTextStore* const store = property->HoldingTextStore();
   if (classProperty) property->SetDirective(prStatic, true);
   try {
     bool redeclaration = true;
     if (inPlace) {
       if (plain.Type.Kind != TTokenKind::End) {
-        property->SetParsedDataName(line.substr(plain.Type.Start, plain.Type.End - plain.Type.Start),
-                                    property->HoldingTextStore());
+        property->SetParsedDataName(line.substr(plain.Type.Start, plain.Type.End - plain.Type.Start), store);
         redeclaration = false;
       }
-      if (plain.Read.Kind != TTokenKind::End) property->SetReadSpec(text(plain.Read));
-      if (plain.Write.Kind != TTokenKind::End) property->SetWriteSpec(text(plain.Write));
+      if (plain.Read.Kind != TTokenKind::End) property->SetParsedReadSpec(text(plain.Read), store);
+      if (plain.Write.Kind != TTokenKind::End) property->SetParsedWriteSpec(text(plain.Write), store);
       PassScannedRun(plain.Run);
     } else {
       NextToken();
@@ -1803,7 +1804,7 @@ void TDelphiModuleExplorer::ParseProperty() {
         if (!TokenIs(u":")) UnexpectedToken();
       }
       if (TokenIs(u":")) {
-        property->SetParsedDataName(Helper().NextTypeName(), property->HoldingTextStore());
+        property->SetParsedDataName(Helper().NextTypeName(), store);
         redeclaration = false;
       }
     }
@@ -1814,15 +1815,15 @@ void TDelphiModuleExplorer::ParseProperty() {
       if (!IsIdent()) UnexpectedToken();
       const int id = DirectiveKeyword();
       switch (id) {
-        case kwRead: property->SetReadSpec(ReadSpecifierName()); break;
-        case kwWrite: property->SetWriteSpec(ReadSpecifierName()); break;
+        case kwRead: property->SetParsedReadSpec(ReadSpecifierName(), store); break;
+        case kwWrite: property->SetParsedWriteSpec(ReadSpecifierName(), store); break;
         case kwAdd:
           property->SetIsMulticast(true);
-          property->SetReadSpec(ReadSpecifierName());
+          property->SetParsedReadSpec(ReadSpecifierName(), store);
           break;
         case kwRemove:
           property->SetIsMulticast(true);
-          property->SetWriteSpec(ReadSpecifierName());
+          property->SetParsedWriteSpec(ReadSpecifierName(), store);
           break;
         case kwIndex:
           if (redeclaration) UnexpectedToken();

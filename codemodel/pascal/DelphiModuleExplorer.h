@@ -229,8 +229,8 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // PROPERTY in a class body.
   void ParseProperty();
   // A dotted name whose parts may carry an index in brackets; the first part
-  // is the next token.
-  String ReadSpecifierName();
+  // is the next token. A view of specifierName_, valid until the next call.
+  StringView ReadSpecifierName();
   // The text from the current token to the first token of stopSet (after
   // the first token), ";", the end or an invalid token; other block keywords
   // are errors.
@@ -314,6 +314,8 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // The text of an unhandled type while it is made, before it goes to the
   // module's store; kept for the same reason.
   String typeText_;
+  // The accessor name of a property while it is read (ReadSpecifierName).
+  String specifierName_;
   bool fixEvents_ = true;
   bool genericRoutinePending_ = false;
   // The progress handler cancelled while a step passed over tokens.

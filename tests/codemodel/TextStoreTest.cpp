@@ -558,6 +558,114 @@ TEST_F(ModuleTypeTextsTest, TypeTextsOfItemsThatLeaveOrCopyTheModuleOutliveItsCl
   }
 }
 
+// A property's accessor names lie in the module's store too, read in place
+// or token by token; a property that becomes an event (by its type) takes
+// them with it.
+class ModulePropertySpecsTest : public PascalParserTest {
+ protected:
+  // The names of parse n (0 or 1) have the same lengths as those of the other.
+  static String UnitText(int n) {
+    const String value = n == 0 ? u"Value" : u"Count";
+    const String item = n == 0 ? u"Item" : u"Elem";
+    const String change = n == 0 ? u"Change" : u"Update";
+    return u"unit U;\ninterface\nuses Classes;\ntype\n  TThing = class\n    property Value: Integer read F" + value +
+           u" write Set" + value + u";\n    property Item[I: Integer]: string read Get" + item + u"\n      write Set" +
+           item + u";\n    property OnChange: TNotifyEvent read FOn" + change + u" write FOn" + change +
+           u";\n  end;\nimplementation\nend.\n";
+  }
+  TPropertyItem* Property(StringView name) const { return Find<TPropertyItem>(name); }
+};
+
+TEST_F(ModulePropertySpecsTest, AccessorNamesOfItemsThatLeaveOrCopyTheModuleOutliveItsClearing) {
+  struct Case {
+    const char* what;
+    const Char* property;
+    // Takes the property, or a copy of it, out of reach of the module's
+    // clearing; answers what to check.
+    std::function<const TPropertyItem*(TPropertyItem&, std::vector<std::unique_ptr<TCodeItem>>&)> take;
+  };
+  const std::vector<Case> cases = {
+      {"RemoveChild of a property read in place", u"Value",
+       [](TPropertyItem& item, auto& kept) {
+         kept.push_back(item.Parent()->RemoveChild(&item));
+         return &item;
+       }},
+      {"Detach of the class above a property read token by token", u"Item",
+       [](TPropertyItem& item, auto& kept) {
+         kept.push_back(item.Parent()->Detach());
+         return &item;
+       }},
+      {"SetParent of an event into another module", u"OnChange",
+       [](TPropertyItem& item, auto& kept) {
+         kept.push_back(std::make_unique<TModuleItem>());
+         item.SetParent(kept.back().get());
+         return &item;
+       }},
+      {"AssignDeclaration into a parentless property", u"Item",
+       [](TPropertyItem& item, auto& kept) {
+         auto copy = std::make_unique<TPropertyItem>();
+         copy->AssignDeclaration(item);
+         kept.push_back(std::move(copy));
+         return static_cast<const TPropertyItem*>(kept.back().get());
+       }},
+      {"Assign into a property of another module", u"Value",
+       [](TPropertyItem& item, auto& kept) {
+         kept.push_back(std::make_unique<TModuleItem>());
+         auto* copy = new TPropertyItem(kept.back().get());
+         copy->Assign(item);
+         return copy;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parse(UnitText(0));
+    TPropertyItem* item = Property(c.property);
+    ASSERT_NE(item, nullptr);
+    const String read = item->ReadSpec();
+    const String write = item->WriteSpec();
+    ASSERT_FALSE(read.empty());
+    ASSERT_FALSE(write.empty());
+    std::vector<std::unique_ptr<TCodeItem>> kept;
+    const TPropertyItem* taken = c.take(*item, kept);
+    ASSERT_NE(taken, nullptr);
+    explorer_->ExploreText(nullptr, UnitText(1));
+    // The module holds the new names...
+    const TPropertyItem* again = Property(c.property);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, taken);
+    EXPECT_NE(again->ReadSpecView(), read);
+    EXPECT_EQ(again->ReadSpecView().size(), read.size());
+    // ...and what left or copied still has its own, after the module's end
+    // too.
+    EXPECT_EQ(taken->ReadSpecView(), read);
+    EXPECT_EQ(taken->WriteSpecView(), write);
+    explorer_.reset();
+    EXPECT_EQ(taken->ReadSpec(), read);
+    EXPECT_EQ(taken->WriteSpec(), write);
+  }
+}
+
+// Accessor names set by an editor are the item's own: they outlive the
+// module's clearing, and setting them does not grow the store.
+TEST_F(ModulePropertySpecsTest, EditedAccessorNamesAreTheItemsOwn) {
+  TModuleItem& module = Parse(UnitText(0));
+  TPropertyItem* value = Property(u"Value");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->ReadSpecView(), u"FValue");
+  EXPECT_EQ(value->WriteSpecView(), u"SetValue");
+  const size_t used = module.TextStore().Used();
+  for (int i = 0; i < 1000; ++i) value->SetWriteSpec(Numbered(u"SetEditedValue", i));
+  value->SetReadSpec(value->ReadSpecView().substr(1));
+  EXPECT_EQ(module.TextStore().Used(), used);
+  EXPECT_EQ(value->ReadSpec(), u"Value");
+  EXPECT_EQ(value->WriteSpec(), u"SetEditedValue999");
+  std::unique_ptr<TCodeItem> kept = value->Detach();
+  explorer_->ExploreText(nullptr, UnitText(1));
+  explorer_.reset();
+  EXPECT_EQ(value->ReadSpec(), u"Value");
+  EXPECT_EQ(value->WriteSpec(), u"SetEditedValue999");
+}
+
 // The units and the list text of a parsed uses clause leave with the clause
 // as the other stored texts do; each parse of the module gives the texts of
 // its own clauses (both parses have texts of the same lengths).

@@ -40,6 +40,11 @@ void TPascalTokenizerHelper::ReadQualifiedNameInto(String& name) {
 
 String TPascalTokenizerHelper::ReadTypeName() { return ReadDottedName(); }
 
+void TPascalTokenizerHelper::ReadTypeNameInto(String& name) {
+  name.assign(tokenizer_.TokenView());
+  AppendDottedParts(name);
+}
+
 bool TPascalTokenizerHelper::AtAngleCloser() {
   if (tokenizer_.TokenIs(u">")) return true;
   if (tokenizer_.TokenIs(u">=")) {
@@ -172,17 +177,23 @@ void TPascalTokenizerHelper::ReadIdentPath(TGenericIdentPath& path, bool rawArgs
 // ---- TPascalGenericsTokenizerHelper -------------------------------------------------------
 
 String TPascalGenericsTokenizerHelper::ReadTypeName() {
-  String name = tokenizer_.TokenText();
+  String name;
+  ReadTypeNameInto(name);
+  return name;
+}
+
+void TPascalGenericsTokenizerHelper::ReadTypeNameInto(String& name) {
+  name.assign(tokenizer_.TokenView());
   for (;;) {
     Next();
     if (tokenizer_.TokenIs(u"<")) {
       const String run = ReadBracketed(u'<', u'>', false);
       name += u'<';
       name += run;
-      name += tokenizer_.TokenText();
+      name += tokenizer_.TokenView();
       Next();
     }
-    if (!tokenizer_.TokenIs(u".")) return name;
+    if (!tokenizer_.TokenIs(u".")) return;
     name += u'.';
     PassIdent();
     name += tokenizer_.TokenView();

@@ -61,6 +61,9 @@ class TPascalTokenizerHelper : public TTokenizerHelperBase<TPascalTokenizer> {
   // The plain reader: ReadDottedName. The generics-aware reader also takes
   // "<...>" runs after every part.
   String ReadTypeName() override;
+  // ReadTypeName into name (its old text replaced), for a reader that reads
+  // many names into one buffer.
+  virtual void ReadTypeNameInto(String& name);
 
   // The run after the opener (the current token) up to its matching closer,
   // which becomes the current token. Comments and directives are read (not
@@ -97,6 +100,7 @@ class TPascalGenericsTokenizerHelper : public TPascalTokenizerHelper {
  public:
   using TPascalTokenizerHelper::TPascalTokenizerHelper;
   String ReadTypeName() override;
+  void ReadTypeNameInto(String& name) override;
 };
 
 // The generics-aware helper when PascalGenerics is on, else the plain one.

@@ -75,9 +75,8 @@ constexpr TKeywordSet kPropertyEndKeywords = TKeywordSet{kwEnd, kwClass, kwInter
                                              TKeywordSet::Range(kwPrivate, kwStrict);
 
 // text without the blanks and control characters at either end, and
-// without one ";" at its end and the blanks before that; in place, so that a
-// text with nothing to trim is not copied.
-String TrimTrailingSemicolon(String text) {
+// without one ";" at its end and the blanks before that.
+StringView TrimTrailingSemicolon(StringView text) {
   size_t first = 0;
   size_t last = text.size();
   while (first < last && text[first] <= u' ') ++first;
@@ -86,9 +85,7 @@ String TrimTrailingSemicolon(String text) {
     --last;
     while (last > first && text[last - 1] <= u' ') --last;
   }
-  if (last < text.size()) text.erase(last);
-  if (first > 0) text.erase(0, first);
-  return text;
+  return text.substr(first, last - first);
 }
 
 // An unhandled type's text: "name = ", lead and its first token, then a
@@ -1576,8 +1573,10 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
   // over in place; the directives after it are read as ParseProceduralType
   // reads them, with the mark started after the ";". A mark started at the
   // ":" would have held the run's text before the same record, so the text
-  // is the run's, trimmed, and the mark's after what joins them.
-  String head;
+  // is the run's, trimmed, and the mark's after what joins them, made in the
+  // explorer's room for it.
+  String& head = fieldType_;
+  head.clear();
   String separator(u" ");
   bool done = false;
   bool first = true;
@@ -1586,7 +1585,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
     TCallConvention convention = ccDefault;
     const TScannedRun run = ScanPlainProceduralType(t, from, Mode(), convention);
     if (run.Close != StringView::npos) {
-      head = ScannedRunView(line, from, run.Close + 1);
+      head.assign(ScannedRunView(line, from, run.Close + 1));
       // What joins the mark's text to the run's: the blanks after the ";"
       // when the mark keeps what follows them on the line, else one blank.
       size_t after = run.Close + 1;
@@ -1629,15 +1628,12 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
     }
     first = false;
   }
-  String text = t.GetMarkedText(false);
+  StringView text = t.MarkedTextView(false);
   if (!head.empty()) {
-    if (!text.empty()) {
-      head.reserve(head.size() + separator.size() + text.size());
-      head.append(separator).append(text);
-    }
-    text = std::move(head);
+    if (!text.empty()) head.append(separator).append(text);
+    text = head;
   }
-  field.SetParsedDataName(TrimTrailingSemicolon(std::move(text)), field.HoldingTextStore());
+  field.SetParsedDataName(TrimTrailingSemicolon(text), field.HoldingTextStore());
 }
 
 void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
@@ -1804,7 +1800,9 @@ void TDelphiModuleExplorer::ParseProperty() {
         if (!TokenIs(u":")) UnexpectedToken();
       }
       if (TokenIs(u":")) {
-        property->SetParsedDataName(Helper().NextTypeName(), store);
+        Helper().PassIdent();
+        Helper().ReadTypeNameInto(fieldType_);
+        property->SetParsedDataName(fieldType_, store);
         redeclaration = false;
       }
     }

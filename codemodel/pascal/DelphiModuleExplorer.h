@@ -316,6 +316,8 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   String typeText_;
   // The accessor name of a property while it is read (ReadSpecifierName).
   String specifierName_;
+  // The type of a field while it is read (ReadFieldType).
+  String fieldType_;
   bool fixEvents_ = true;
   bool genericRoutinePending_ = false;
   // The progress handler cancelled while a step passed over tokens.

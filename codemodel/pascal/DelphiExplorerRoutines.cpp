@@ -99,7 +99,9 @@ struct TPlainName {
   size_t At = 0;
   int PartCount = 0;
 };
-void ScanPlainDottedName(StringView line, size_t from, TDelphiLanguageMode mode, TPlainName& name) {
+// Inlined into its three readers: the call cost much of a short name's scan.
+[[gnu::always_inline]] inline void ScanPlainDottedName(StringView line, size_t from, TDelphiLanguageMode mode,
+                                                       TPlainName& name) {
   const size_t n = line.size();
   size_t p = from;
   while (p < n && line[p] <= u' ') ++p;

@@ -1184,8 +1184,11 @@ using TListToken = TScannedToken;
 
 // spaced is set when two blanks follow each other somewhere in the list;
 // openAtEnd when nothing was refused but the line ended before the ")".
-TSimpleList ScanSimpleParameterList(StringView line, size_t open, TDelphiLanguageMode mode, bool& spaced,
-                                    bool& openAtEnd) {
+// Inlined into its two readers: the call and the copy of its result cost
+// much of a short list's scan.
+[[gnu::always_inline]] inline TSimpleList ScanSimpleParameterList(StringView line, size_t open,
+                                                                  TDelphiLanguageMode mode, bool& spaced,
+                                                                  bool& openAtEnd) {
   using lex_detail::IsDigit09;
   using lex_detail::IsIdChar;
   using lex_detail::IsIdStart;

@@ -42,7 +42,9 @@ constexpr TKeywordLetters kExternalStopLetters =
 // tokens are added to run, and the result is the ";"; npos for any other
 // clause (run holds some of its tokens then). The tokens are those the
 // Pascal tokenizer reads there.
-size_t ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode, TScannedRun& run) {
+// Inlined into its two readers, as the other scans of a heading.
+[[gnu::always_inline]] inline size_t ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode,
+                                                            TScannedRun& run) {
   using TToken = TScannedToken;
   constexpr size_t npos = StringView::npos;
   const size_t n = line.size();

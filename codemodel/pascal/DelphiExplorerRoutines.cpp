@@ -671,7 +671,9 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
       routine->SetDirective(pdExternal, true);
       routine->SetParsedExternalSpec(ScannedRunView(t.LineView(), end.ExternalStart, end.ExternalEnd), store);
     }
+    // The run ends with a ";": the token after it is read at once.
     PassScannedRun(run);
+    NextToken();
   } else {
     // The list alone first: its ")" becomes current.
     if (listPending) PassScannedRun(list);
@@ -682,11 +684,11 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
     } else {
       routine->SetParsedDataName(StringView(), store);
     }
-  }
-  if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
-  for (;;) {
+    if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
     if (TokenIs(u";")) NextToken();
-    if (!IsIdent() || !ApplyRoutineDirective(*routine, DirectiveKeyword())) return;
+  }
+  while (IsIdent() && ApplyRoutineDirective(*routine, DirectiveKeyword())) {
+    if (TokenIs(u";")) NextToken();
   }
 }
 

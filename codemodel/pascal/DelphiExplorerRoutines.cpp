@@ -647,10 +647,7 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   // after the ")" of the list, or after the ":" or ";" that ended the name.
   Char current = Char(0);
   size_t from = 0;
-  // The list's own run, for when the end is read token by token.
-  TScannedRun list;
   if (listPending) {
-    list = run;
     current = u')';
     from = run.Close + 1;
     run.Last = TScannedToken{run.Close, from, TTokenKind::Symbol};
@@ -675,8 +672,13 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
     PassScannedRun(run);
     NextToken();
   } else {
-    // The list alone first: its ")" becomes current.
-    if (listPending) PassScannedRun(list);
+    // The list alone first: its ")" becomes current. Its run is scanned
+    // again (the one above goes on into the end; this is rare).
+    if (listPending) {
+      TScannedRun list;
+      ReadParameterView(listText, &list);
+      PassScannedRun(list);
+    }
     if (parameters) NextToken();
     if (TokenIs(u":")) {
       if (!IsFunctionLikeKind(kind)) UnexpectedToken();

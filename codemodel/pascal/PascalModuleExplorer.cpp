@@ -1194,19 +1194,24 @@ using TListToken = TScannedToken;
   using lex_detail::IsIdStart;
   const Char* s = line.data();
   const size_t n = line.size();
-  // The run's last two identifiers and last token are kept in locals while
-  // the scan goes on and written to the run once, at its close.
+  // The run's last two identifiers (1 the last) and last token are kept in
+  // scalar locals while the scan goes on and written to the run once, at its
+  // close.
   int idents = 0;
-  TListToken ident0;
-  TListToken ident1;
-  TListToken last;
+  size_t start0 = 0;
+  size_t end0 = 0;
+  size_t start1 = 0;
+  size_t end1 = 0;
+  size_t lastStart = 0;
+  size_t lastEnd = 0;
+  TTokenKind lastKind = TTokenKind::End;
   const auto closed = [&](size_t close) {
     TSimpleList list;
     list.Close = close;
     list.Idents = idents;
-    list.Ident[0] = ident0;
-    list.Ident[1] = ident1;
-    list.Last = last;
+    list.Ident[0] = TListToken{start0, end0, idents >= 2 ? TTokenKind::Identifier : TTokenKind::End};
+    list.Ident[1] = TListToken{start1, end1, idents >= 1 ? TTokenKind::Identifier : TTokenKind::End};
+    list.Last = TListToken{lastStart, lastEnd, lastKind};
     return list;
   };
   size_t p = open;
@@ -1245,22 +1250,28 @@ using TListToken = TScannedToken;
           int id = kNoKeyword;
           e = ScanAsciiIdent(line, p, mode, id, &kNeverBeforeBracketLetters);
           if (e == lex_detail::npos || kNeverBeforeBracket.Contains(id)) return {};
-          ident0 = ident1;
-          ident1 = TListToken{p, e, TTokenKind::Identifier};
+          start0 = start1;
+          end0 = end1;
+          start1 = p;
+          end1 = e;
           ++idents;
-          last = ident1;
+          lastKind = TTokenKind::Identifier;
         } else if (IsDigit09(c)) {
           while (e < n && IsDigit09(s[e])) ++e;
           if (e < n && s[e] < 128 && IsIdChar(s[e])) return {};
           if (e + 1 < n && s[e] == u'.' && IsDigit09(s[e + 1])) return {};
-          last = TListToken{p, e, TTokenKind::Number};
+          lastKind = TTokenKind::Number;
         } else {
           return {};
         }
+        lastStart = p;
+        lastEnd = e;
         p = e;
         continue;
     }
-    last = TListToken{p, e, TTokenKind::Symbol};
+    lastStart = p;
+    lastEnd = e;
+    lastKind = TTokenKind::Symbol;
     p = e;
   }
   openAtEnd = true;

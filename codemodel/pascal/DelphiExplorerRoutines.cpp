@@ -176,10 +176,14 @@ constexpr TKeywordSet kPlainRoutineDirectives{
     kwForward,     kwOverload, kwUnsafe,   kwInline, kwDelayed, kwVirtual, kwDynamic, kwAbstract, kwOverride, kwStatic,
     kwReintroduce, kwFinal,    kwRegister, kwPascal, kwCDecl,   kwStdCall, kwExport,  kwSafeCall, kwFar};
 
-// The routine's part of a directive of kPlainRoutineDirectives.
-void SetPlainDirective(TProcItem& routine, int keywordId) {
+// The routine's part of a directive of kPlainRoutineDirectives. Inlined
+// into its two readers; the flags are those of RoutineDirectiveOf, which
+// also refuses other words.
+[[gnu::always_inline]] inline void SetPlainDirective(TProcItem& routine, int keywordId) {
   if (keywordId < kwRegister || keywordId > kwFar) {
-    routine.SetDirective(TDelphiModuleExplorer::RoutineDirectiveOf(keywordId), true);
+    routine.SetDirective(keywordId <= kwDelayed ? static_cast<TMethodDirective>(pdForward + (keywordId - kwForward))
+                                                : static_cast<TMethodDirective>(pdVirtual + (keywordId - kwVirtual)),
+                         true);
     return;
   }
   const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));

@@ -597,6 +597,31 @@ TEST_F(DelphiRoutinesTest, DirectiveIdsMapToMethodDirectives) {
   }
 }
 
+// Each one-word directive that sets a flag gives the routine the flag
+// RoutineDirectiveOf names, and only that one, whether the end of its heading
+// is scanned in place (the directive on the heading's line) or read token by
+// token (the directive on the next line). UNSAFE is one in the .NET modes
+// only.
+TEST_F(DelphiRoutinesTest, OneWordDirectivesSetTheirFlag) {
+  for (const int id : {kwForward, kwOverload, kwUnsafe, kwInline, kwDelayed, kwVirtual, kwDynamic, kwAbstract,
+                       kwOverride, kwStatic, kwReintroduce, kwFinal}) {
+    const String word = PascalKeywordText(id);
+    const TMethodDirective directive = TDelphiModuleExplorer::RoutineDirectiveOf(id);
+    for (const Char* between : {u" ", u"\n  "}) {
+      SCOPED_TRACE(ToUtf8(word) + (between[0] == u' ' ? " (in place)" : " (next line)"));
+      Parse(Unit(u"type\n  TA = class\n    procedure R(A: Integer);" + String(between) + word +
+                     u";\n  end;\nprocedure P;" + String(between) + word + u";",
+                 u""),
+            id == kwUnsafe ? dlmDelphiDotNet2 : dlmDelphiXE8Win32);
+      ASSERT_NE(Method(u"R"), nullptr);
+      EXPECT_EQ(Method(u"R")->Directives(), TMethodDirectives{directive});
+      EXPECT_EQ(Method(u"R")->CallConvention(), ccDefault);
+      ASSERT_NE(Proc(u"P"), nullptr);
+      EXPECT_EQ(Proc(u"P")->Directives(), TMethodDirectives{directive});
+    }
+  }
+}
+
 // ---- what a keyword starts ---------------------------------------------------------------
 
 TEST_F(DelphiRoutinesTest, ClassRoutinesStartAtClassExceptProcedures) {

@@ -43,8 +43,8 @@ constexpr TKeywordLetters kExternalStopLetters =
 // clause (run holds some of its tokens then). The tokens are those the
 // Pascal tokenizer reads there.
 // Inlined into its two readers, as the other scans of a heading.
-[[gnu::always_inline]] inline size_t ScanSimpleExternalSpec(StringView line, size_t from, TDelphiLanguageMode mode,
-                                                            TScannedRun& run) {
+[[gnu::always_inline]] inline size_t ScanSimpleExternalClause(StringView line, size_t from, TDelphiLanguageMode mode,
+                                                              TScannedRun& run) {
   using TToken = TScannedToken;
   constexpr size_t npos = StringView::npos;
   const size_t n = line.size();
@@ -176,7 +176,7 @@ constexpr TKeywordSet kPlainRoutineDirectives{
     kwForward,     kwOverload, kwUnsafe,   kwInline, kwDelayed, kwVirtual, kwDynamic, kwAbstract, kwOverride, kwStatic,
     kwReintroduce, kwFinal,    kwRegister, kwPascal, kwCDecl,   kwStdCall, kwExport,  kwSafeCall, kwFar};
 
-// The routine's part of a directive of kPlainRoutineDirectives. Inlined
+// What a directive of kPlainRoutineDirectives sets on the routine. Inlined
 // into its two readers; the flags are those of RoutineDirectiveOf, which
 // also refuses other words.
 [[gnu::always_inline]] inline void SetPlainDirective(TProcItem& routine, int keywordId) {
@@ -217,7 +217,7 @@ struct TPlainHeadingEnd {
 // and then ";" or ":" (not ":="); after ":" (only when resultAllowed) a plain
 // dotted name (see ScanPlainDottedName) and ";"; then any number of
 // directives of kPlainRoutineDirectives, each with blanks around it and its
-// ";", and one simple external clause (see ScanSimpleExternalSpec) after
+// ";", and one simple external clause (see ScanSimpleExternalClause) after
 // EXTERNAL (up to kMaxPlainDirectives; the run ends before the rest). False when
 // the end is no plain one, or when after a ";" no such directive follows
 // (nothing to pass over then). The tokens are those the Pascal tokenizer
@@ -266,7 +266,7 @@ bool ScanPlainHeadingEnd(StringView line, size_t from, Char current, bool result
     if (id == kwExternal && end.ExternalEnd == npos) {
       const TScannedRun before = run;
       AddRunIdent(run, q, e);
-      const size_t semicolon = ScanSimpleExternalSpec(line, e, mode, run);
+      const size_t semicolon = ScanSimpleExternalClause(line, e, mode, run);
       if (semicolon == npos) {
         run = before;
         break;
@@ -777,7 +777,7 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
     const StringView line = t.LineView();
     const size_t from = static_cast<size_t>(t.Column() - 1);
     TScannedRun run;
-    if (from <= line.size()) run.Close = ScanSimpleExternalSpec(line, from, Mode(), run);
+    if (from <= line.size()) run.Close = ScanSimpleExternalClause(line, from, Mode(), run);
     if (run.Close != StringView::npos) {
       // Stored before the run is passed: the line may not stay.
       routine.SetParsedExternalSpec(ScannedRunView(line, from, run.Close), routine.HoldingTextStore());

@@ -1720,7 +1720,57 @@ void TCustomPascalModuleExplorer::SkipAsmBlock() {
 
 void TCustomPascalModuleExplorer::SkipAttribute() {
   if (TClassItem* cls = ContainerClass()) cls->SetAttributeWarning(true);
+  if (PassPlainBrackets()) return;
   Helper().SkipSquareBrackets(1);
+}
+
+bool TCustomPascalModuleExplorer::PassPlainBrackets() {
+  TPascalTokenizer& t = *tokenizer_;
+  // Inside the brackets NextToken changes nothing but the attribute depth,
+  // the identifier history and the last token for names, symbols and numbers
+  // (no pending line is cleared at a depth above 0), so such a run is
+  // passed over when nothing else would see its tokens.
+  constexpr TTokenKinds kRunKinds{TTokenKind::Identifier, TTokenKind::Symbol, TTokenKind::Number};
+  if (metricsActive_ || !attributesAllowed_ || attributeDepth_ <= 0 || t.Marking() || !t.NumberMode() ||
+      !(skipKinds_ * kRunKinds).Empty() || !t.SkipKinds().Empty()) {
+    return false;
+  }
+  const StringView line = t.LineView();
+  const size_t n = line.size();
+  TScannedRun run;
+  size_t p = t.Position();
+  int depth = 1;
+  for (;;) {
+    size_t start = 0;
+    size_t end = 0;
+    const TTokenKind kind = t.PeekPlainToken(p, start, end);
+    if (kind == TTokenKind::Identifier) {
+      AddRunIdent(run, start, end);
+    } else if (kind == TTokenKind::Symbol) {
+      // "[" and "]" are one character long.
+      const Char c = line[start];
+      if (c == u'[') {
+        ++depth;
+      } else if (c == u']' && --depth == 0) {
+        run.Close = start;
+        break;
+      }
+      run.Last = TScannedToken{start, end, TTokenKind::Symbol};
+    } else if (start < n && lex_detail::IsDigit09(line[start])) {
+      // A plain decimal number; the other numbers, literals, comments,
+      // directives and the end of the line are left to the token read.
+      int id = kNoKeyword;
+      end = start;
+      if (ScanRunWord(line, end, run, mode_, id) != TRunWord::Word) return false;
+    } else {
+      return false;
+    }
+    p = end;
+  }
+  PassScannedRun(run);
+  // The "]" that closes the run, as NoteSymbol takes it.
+  --attributeDepth_;
+  return true;
 }
 
 }  // namespace qor

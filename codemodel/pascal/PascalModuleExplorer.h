@@ -502,6 +502,11 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   // Skips an attribute: the current token is its "["; the current class
   // gets cwAttribute.
   void SkipAttribute();
+  // SkipAttribute's run when its tokens up to the closing "]" are names,
+  // plain decimal numbers and symbols on the current line: passed over in
+  // place, with the "]" current and the state NextToken would leave.
+  // False, with nothing read, for any other run.
+  bool PassPlainBrackets();
 
   // ---- parse state for ExploreRoutineBody and Explore
   // Resets the token bookkeeping and the container stack (the model on it

@@ -697,6 +697,57 @@ TEST_F(DelphiTypesTest, IOMetaDataCommentStaysWithTheClass) {
   EXPECT_EQ(Find(u"FX")->PrologLine(), 4);
 }
 
+// Square brackets between declarations and in routine bodies whose tokens
+// up to the closing "]" are names, plain numbers and symbols on one line are
+// passed over in place; with a metrics handler active they are read token by
+// token. Both give the same model and messages (prolog lines, attribute
+// warnings, what follows the "]"), for the runs the scan takes and for those
+// it leaves to the token-by-token read.
+TEST_F(DelphiTypesTest, BracketsPassedInPlaceMatchTokenByToken) {
+  const Char* const units[] = {
+      // Attributes the scan takes: before types, members and routines,
+      // nested, in a row, empty, with numbers and ranges.
+      u"unit U;\ninterface\ntype\n  [Serial]\n  TA = class\n    [Weak] FX: TObject;\n"
+      u"    [Test(1, 2)][Category(A.B)]\n    procedure P;\n    [A([1, 2])] FY: Integer;\n"
+      u"    [] FZ: Byte;\n    [Range(0..9)] property Q: Integer read FY;\n  end;\n"
+      u"  [Flags] TB = (b1, b2);\nimplementation\n[Test] procedure Q; begin end;\nend.",
+      // Brackets in routine bodies.
+      u"unit U;\ninterface\nimplementation\nprocedure P;\nvar A: array[0..9] of Integer;\nbegin\n"
+      u"  A[1] := A[2] + B[I, J][K];\n  S := [1..9, 12] ;\n  X := A[F(I)]; Y := A[A[1]];\nend;\n"
+      u"procedure Q; begin X := C[0]; end;\nend.",
+      // What the scan leaves: literals, hex numbers, comments, runs over
+      // several lines, real numbers, "&" names.
+      u"unit U;\ninterface\ntype\n  TA = class\n    [Name('x')] FX: TObject;\n    [Id($10)] FY: Byte;\n"
+      u"    [A {c}] FZ: Byte;\n    [A,\n     B] FW: Byte;\n    [V(1.5)] FV: Byte;\n    [&Type] FU: Byte;\n"
+      u"  end;\nimplementation\nprocedure P;\nbegin\n  if C in ['a'..'z'] then X := A[\n    1];\nend;\nend.",
+      // A run the text ends in.
+      u"unit U;\ninterface\ntype\n  TA = class\n    [A(1)",
+  };
+  for (const Char* unit : units) {
+    SCOPED_TRACE(ToUtf8(unit));
+    for (const TDelphiLanguageMode mode : {dlmDelphi10_1Win32, dlmDelphi7Win32}) {
+      Parse(unit, mode);
+      const String scanned = DumpModel(Model(), &Messages());
+      {
+        const test::TokenByTokenReading tokenByToken;
+        Parse(unit, mode);
+      }
+      EXPECT_EQ(ToUtf8(DumpModel(Model(), &Messages())), ToUtf8(scanned));
+    }
+  }
+  // An attribute on the line of its member is that member's prolog; one on
+  // a line of its own is the next member's; neither ends the class.
+  Parse(units[0]);
+  auto* a = Find<TClassItem>(u"TA");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Find(u"FX")->PrologLine(), 5);
+  EXPECT_EQ(Find(u"P")->PrologLine(), 6);
+  EXPECT_EQ(Find(u"FZ", TCodeItems{ckField})->PrologLine(), 9);
+  EXPECT_EQ(a->PrologLine(), 3);
+  EXPECT_EQ(a->EndLine(), 11);
+  EXPECT_TRUE(a->Warnings().Contains(cwAttribute));
+}
+
 // ---- properties -----------------------------------------------------------------------------------
 
 TEST_F(DelphiTypesTest, Properties) {

@@ -975,7 +975,8 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   item->SetParameters(std::move(params));
   item->SetDataName(std::move(result));
   item->SetCallConvention(convention);
-  localProceduralTypes_.Add(String(item->Name()));
+  proceduralTypeName_.assign(item->Name());
+  localProceduralTypes_.Add(proceduralTypeName_);
   if (!AtEnd()) PushBack();
   SetStandardEnd(*item);
   return item;

@@ -318,6 +318,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   String specifierName_;
   // The type of a field while it is read (ReadFieldType).
   String fieldType_;
+  // A procedural type's name on its way to localProceduralTypes_, which
+  // copies it (ParseProceduralType).
+  String proceduralTypeName_;
   bool fixEvents_ = true;
   bool genericRoutinePending_ = false;
   // The progress handler cancelled while a step passed over tokens.

@@ -88,6 +88,12 @@ StringView TrimTrailingSemicolon(StringView text) {
   return text.substr(first, last - first);
 }
 
+// The text of a token a scan took from line (it lies in line: no bounds
+// check is needed).
+StringView TokenTextIn(StringView line, const TScannedToken& token) {
+  return StringView(line.data() + token.Start, token.End - token.Start);
+}
+
 // An unhandled type's text: "name = ", lead and its first token, then a
 // blank when spaced and rest, made in text (whose room serves every type of
 // the parse); answered as a view of it.
@@ -1564,7 +1570,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
   if (inPlace) {
     const TScannedRun run = ScanPlainFieldType(line, from, Mode());
     if (run.Close != StringView::npos) {
-      field.SetParsedDataName(line.substr(run.Last.Start, run.Last.End - run.Last.Start), field.HoldingTextStore());
+      field.SetParsedDataName(TokenTextIn(line, run.Last), field.HoldingTextStore());
       PassScannedRun(run);
       return;
     }
@@ -1766,14 +1772,14 @@ void TDelphiModuleExplorer::ParseProperty() {
   }
   const bool inPlace = plain.Run.Close != StringView::npos;
   const StringView line = t.LineView();
-  const auto text = [line](const TScannedToken& token) { return line.substr(token.Start, token.End - token.Start); };
+  const auto text = [line](const TScannedToken& token) { return TokenTextIn(line, token); };
   if (!inPlace) {
     if (NextToken() != TTokenKind::Identifier) return;
     if (IsBlockKeyword()) UnexpectedToken();
   }
   auto* property = new TPropertyItem(Container());
   if (inPlace) {
-    property->SetParsedName(line.substr(plain.Name.Start, plain.Name.End - plain.Name.Start));
+    property->SetParsedName(text(plain.Name));
   } else {
     property->SetParsedName(TokenView());
   }
@@ -1784,7 +1790,7 @@ void TDelphiModuleExplorer::ParseProperty() {
     bool redeclaration = true;
     if (inPlace) {
       if (plain.Type.Kind != TTokenKind::End) {
-        property->SetParsedDataName(line.substr(plain.Type.Start, plain.Type.End - plain.Type.Start), store);
+        property->SetParsedDataName(text(plain.Type), store);
         redeclaration = false;
       }
       if (plain.Read.Kind != TTokenKind::End) property->SetParsedReadSpec(text(plain.Read), store);

@@ -11,51 +11,26 @@
 
 namespace qor {
 
+thread_local constinit item_pool_detail::TThreadLists item_pool_detail::tLists{};
+
 namespace {
 
-// A free block: its first word links the next free block of its list.
-struct TFreeBlock {
-  TFreeBlock* next;
-};
-
-// A chain of free blocks of one class, and how many it holds. Without
-// member initializers, so that the thread's lists below are trivially
-// constructed (an empty chain is TChain{}).
-struct TChain {
-  TFreeBlock* head;
-  uint32_t count;
-};
+using item_pool_detail::kActive;
+using item_pool_detail::kRetired;
+using item_pool_detail::kUnregistered;
+using item_pool_detail::TChain;
+using item_pool_detail::TClassList;
+using item_pool_detail::TFreeBlock;
+using item_pool_detail::tLists;
+using item_pool_detail::TThreadLists;
 
 // The memory the pool carves blocks from; never handed back.
 constexpr size_t kSlabBytes = 64 * 1024;
 // The blocks carved from a slab at a time (fewer when the slab ends).
 constexpr uint32_t kCarvedAtOnce = 32;
 
-// One thread's lists of one class: the blocks it takes first, a full batch
-// in reserve, and the rest of the slab it is carving.
-struct TClassList {
-  TChain active;
-  TChain spare;
-  char* carve;
-  char* carveEnd;
-};
-
-// A thread's lists. Trivially constructed and destroyed (zero-filled like
-// all thread storage), so that reaching them costs no guard, and they stay
-// usable after the thread's objects are destroyed (then retired: the blocks
-// go straight to the depot).
-enum : uint8_t { kUnregistered = 0, kActive = 1, kRetired = 2 };
-
-struct TThreadLists {
-  TClassList lists[TItemPool::kClassCount];
-  // kUnregistered until the thread's first block registers it for its
-  // end, kActive from then on, kRetired once its end was seen.
-  uint8_t state;
-};
 static_assert(std::is_trivially_default_constructible_v<TThreadLists>);
 static_assert(std::is_trivially_destructible_v<TThreadLists>);
-
-thread_local TThreadLists tLists;
 
 // What the threads share, behind one lock. Never destroyed: items freed by
 // static objects at exit still reach it.
@@ -182,10 +157,11 @@ void FreeRetired(size_t cls, void* memory) {
   ++chain.count;
 }
 
+}  // namespace
+
 // The slow path of Allocate: the spare batch, a batch from the depot, the
-// slab being carved, a new slab. Kept out of line, so that the fast path
-// costs no more than taking the head of a list.
-[[gnu::noinline]] void* AllocateSlow(size_t cls) {
+// slab being carved, a new slab.
+void* TItemPool::AllocateSlow(size_t cls) {
   if (tLists.state == kUnregistered) RegisterThread();
   if (tLists.state == kRetired) return AllocateRetired(cls);
   TClassList& list = tLists.lists[cls];
@@ -241,7 +217,8 @@ void FreeRetired(size_t cls, void* memory) {
 
 // The slow path of Free: a thread not registered yet, a retired thread, a
 // batch made full.
-[[gnu::noinline]] void FreeSlow(size_t cls, TFreeBlock* block) noexcept {
+void TItemPool::FreeSlow(size_t cls, void* memory) noexcept {
+  auto* block = static_cast<TFreeBlock*>(memory);
   if (tLists.state == kUnregistered) RegisterThread();
   if (tLists.state == kRetired) {
     FreeRetired(cls, block);
@@ -256,43 +233,6 @@ void FreeRetired(size_t cls, void* memory) {
   const TChain full = std::exchange(list.spare, std::exchange(list.active, TChain{}));
   // No room in the depot's list: the batch stays with this thread.
   if (!PushChain(cls, full)) list.active = full;
-}
-
-}  // namespace
-
-void* TItemPool::Allocate(size_t size) {
-  const size_t cls = ClassOf(size == 0 ? 1 : size);
-  TChain& active = tLists.lists[cls].active;
-  if (TFreeBlock* block = active.head) {
-    TFreeBlock* next = block->next;
-    active.head = next;
-    --active.count;
-    // The blocks of a list lie wherever they were freed, so reading a
-    // block's link is mostly a cache miss, and so is building an object in
-    // it: the next block of the class is fetched now (its first two cache
-    // lines, where the items keep their tree links), while the caller
-    // builds its object in this one.
-    __builtin_prefetch(next, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
-    return block;
-  }
-  return AllocateSlow(cls);
-}
-
-void TItemPool::Free(void* memory, size_t size) noexcept {
-  if (memory == nullptr) return;
-  const size_t cls = ClassOf(size == 0 ? 1 : size);
-  auto* block = static_cast<TFreeBlock*>(memory);
-  TChain& active = tLists.lists[cls].active;
-  // The common case: a registered thread, not retired, whose list does not
-  // fill a batch with this block.
-  if (tLists.state == kActive && active.count + 1 < kBatch) {
-    block->next = active.head;
-    active.head = block;
-    ++active.count;
-    return;
-  }
-  FreeSlow(cls, block);
 }
 
 void TItemPool::RetireThisThread() {

@@ -56,10 +56,10 @@ class TItemPool {
 
   // A block of at least size bytes (1 .. kMaxBlock); std::bad_alloc when
   // no memory is left.
-  static void* Allocate(size_t size);
+  static inline void* Allocate(size_t size);
   // Gives back a block that Allocate(size) answered, for the same size
   // class, on any thread. nullptr is ignored.
-  static void Free(void* block, size_t size) noexcept;
+  static inline void Free(void* block, size_t size) noexcept;
 
   // Passes the calling thread's free blocks to the depot, as a thread does
   // when it ends; from then on the thread takes and gives back its blocks
@@ -78,7 +78,98 @@ class TItemPool {
 
   static constexpr size_t ClassOf(size_t size) { return (size + kGranule - 1) / kGranule - 1; }
   static constexpr size_t ClassSize(size_t size) { return (ClassOf(size) + 1) * kGranule; }
+
+ private:
+  // The paths past the thread's active list (ItemPool.cpp): kept out of
+  // line, so that the inline paths cost no more than taking or setting the
+  // head of a list.
+  static void* AllocateSlow(size_t cls);
+  static void FreeSlow(size_t cls, void* block) noexcept;
 };
+
+// The calling thread's free lists, which the inline fast paths of
+// TItemPool::Allocate and Free below take blocks from and give them back to
+// (ItemPool.cpp holds the rest).
+namespace item_pool_detail {
+
+// A free block: its first word links the next free block of its list.
+struct TFreeBlock {
+  TFreeBlock* next;
+};
+
+// A chain of free blocks of one class, and how many it holds. Without
+// member initializers, so that the thread's lists below are trivially
+// constructed (an empty chain is TChain{}).
+struct TChain {
+  TFreeBlock* head;
+  uint32_t count;
+};
+
+// One thread's lists of one class: the blocks it takes first, a full batch
+// in reserve, and the rest of the slab it is carving.
+struct TClassList {
+  TChain active;
+  TChain spare;
+  char* carve;
+  char* carveEnd;
+};
+
+// A thread's lists. Trivially constructed and destroyed (zero-filled like
+// all thread storage), so that reaching them costs no guard, and they stay
+// usable after the thread's objects are destroyed (then retired: the blocks
+// go straight to the depot).
+enum : uint8_t { kUnregistered = 0, kActive = 1, kRetired = 2 };
+
+struct TThreadLists {
+  TClassList lists[TItemPool::kClassCount];
+  // kUnregistered until the thread's first block registers it for its
+  // end, kActive from then on, kRetired once its end was seen.
+  uint8_t state;
+};
+
+extern thread_local constinit TThreadLists tLists;
+
+}  // namespace item_pool_detail
+
+// Inline, so that a pooled object's operators, whose size is known where
+// they are called, find the class of the size at compile time.
+inline void* TItemPool::Allocate(size_t size) {
+  using namespace item_pool_detail;
+  const size_t cls = ClassOf(size == 0 ? 1 : size);
+  TChain& active = tLists.lists[cls].active;
+  if (TFreeBlock* block = active.head) {
+    TFreeBlock* next = block->next;
+    active.head = next;
+    --active.count;
+    // The blocks of a list lie wherever they were freed, so reading a
+    // block's link is mostly a cache miss, and so is building an object in
+    // it: the next block of the class is fetched now (its first two cache
+    // lines, where the items keep their tree links), while the caller
+    // builds its object in this one.
+    __builtin_prefetch(next, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
+    return block;
+  }
+  return AllocateSlow(cls);
+}
+
+inline void TItemPool::Free(void* memory, size_t size) noexcept {
+  using namespace item_pool_detail;
+  if (memory == nullptr) return;
+  const size_t cls = ClassOf(size == 0 ? 1 : size);
+  auto* block = static_cast<TFreeBlock*>(memory);
+  TThreadLists& lists = tLists;
+  TChain& active = lists.lists[cls].active;
+  // The common case: a registered thread, not retired, whose list does not
+  // fill a batch with this block.
+  if (lists.state == kActive && active.count + 1 < kBatch) {
+    block->next = active.head;
+    active.head = block;
+    ++active.count;
+    return;
+  }
+  FreeSlow(cls, block);
+}
 
 // The pooled memory of a model object of size bytes (any size).
 inline void* PooledNew(size_t size) {

@@ -79,6 +79,18 @@ class TChildList {
     return position;
   }
 
+  // Hands each element's item, the first first, to take, which owns it from
+  // then on (take must not throw), and leaves the list empty; keeps the
+  // block.
+  template <class Take>
+  void ReleaseEach(Take take) noexcept {
+    if (block_ == nullptr) return;
+    value_type* items = Items();
+    for (uint32_t i = 0, n = block_->size; i < n; ++i) take(items[i].release());
+    // What is left of each element is an empty pointer: nothing to destroy.
+    block_->size = 0;
+  }
+
   // Frees the elements, the last first; keeps the block.
   void clear() {
     while (!empty()) {

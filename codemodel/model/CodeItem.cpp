@@ -122,12 +122,10 @@ void TCodeItem::FreeChildList(bool keepRoom) {
   // The last child ends on top, so it goes first, each item before its own
   // children: the order of freeing them recursively.
   TCodeItem* pending = tPendingFrees;
-  for (auto& child : children_) {
-    TCodeItem* item = child.release();
+  children_.ReleaseEach([&pending](TCodeItem* item) {
     item->parent_ = pending;
     pending = item;
-  }
-  children_.clear();
+  });
   if (!keepRoom || children_.capacity() > kKeptChildRoom) children_.shrink_to_fit();
   tPendingFrees = pending;
   if (tFreeing) return;

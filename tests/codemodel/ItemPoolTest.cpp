@@ -220,5 +220,30 @@ TEST(ChildListTest, CapacitiesFillTheirPoolClass) {
   EXPECT_EQ(list.capacity(), 0u);
 }
 
+TEST(ChildListTest, ReleaseEachHandsOverEveryItemInOrderAndKeepsTheRoom) {
+  TChildList<TCodeItem> list;
+  std::vector<TCodeItem*> taken;
+  list.ReleaseEach([&taken](TCodeItem* item) { taken.push_back(item); });
+  EXPECT_TRUE(taken.empty());
+  std::vector<TCodeItem*> added;
+  for (int i = 0; i < 5; ++i) {
+    added.push_back(new TCodeItem());
+    list.emplace_back(added.back());
+  }
+  list.ReleaseEach([&taken](TCodeItem* item) { taken.push_back(item); });
+  EXPECT_EQ(taken, added);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.capacity(), 5u);
+  // The items are the caller's: the list frees none of them, now or when
+  // it is destroyed, and takes new ones in its kept room.
+  const std::unique_ptr<TCodeItem> owned[] = {
+      std::unique_ptr<TCodeItem>(taken[0]), std::unique_ptr<TCodeItem>(taken[1]), std::unique_ptr<TCodeItem>(taken[2]),
+      std::unique_ptr<TCodeItem>(taken[3]), std::unique_ptr<TCodeItem>(taken[4])};
+  list.emplace_back(new TCodeItem());
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.capacity(), 5u);
+  EXPECT_NE(list.front().get(), owned[0].get());
+}
+
 }  // namespace
 }  // namespace qor

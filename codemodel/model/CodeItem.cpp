@@ -277,10 +277,7 @@ void TCodeItem::SortChildren(const TCompare& compare) {
   for (size_t i = 0; i < order.size(); ++i) children_[i].reset(order[i]);
 }
 
-TCodeItem* TCodeItem::GetChild(int index) const {
-  if (index < 0 || index >= GetChildCount()) throw EListError(Format(u"List index out of bounds (%d)", {index}));
-  return children_[static_cast<size_t>(index)].get();
-}
+void TCodeItem::ChildIndexError(int index) { throw EListError(Format(u"List index out of bounds (%d)", {index})); }
 
 int TCodeItem::IndexOfChild(const TCodeItem* child) const {
   for (size_t i = 0; i < children_.size(); ++i) {

@@ -250,7 +250,11 @@ class TCodeItem : public TEditable {
 
   int GetChildCount() const { return static_cast<int>(children_.size()); }
   // EListError "List index out of bounds (%d)" outside 0 .. count-1.
-  TCodeItem* GetChild(int index) const;
+  // Inline: the walks over the children call it once a child.
+  TCodeItem* GetChild(int index) const {
+    if (static_cast<size_t>(static_cast<unsigned>(index)) >= children_.size()) ChildIndexError(index);
+    return children_[static_cast<size_t>(index)].get();
+  }
   TCodeItem* GetFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
   TCodeItem* GetLastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
   int IndexOfChild(const TCodeItem* child) const;
@@ -512,6 +516,8 @@ class TCodeItem : public TEditable {
   };
 
   void FreeChildList(bool keepRoom);
+  // GetChild's error, out of line.
+  [[noreturn]] static void ChildIndexError(int index);
   void AdoptChild(TCodeItem* child);
   TCodeItem* ReleaseChild(TCodeItem* child);
   // The subtree's type items register with the module the owner chain

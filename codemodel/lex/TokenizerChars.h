@@ -45,13 +45,26 @@ inline bool IsHexDigit(Char c) { return c < 128 && (kAscii[c] & kHex) != 0; }
 inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<Char>(c + 32) : c; }
 
 #if defined(__SSE2__)
-// Bit i (i < 16) set when s[i] is not an ASCII letter, digit or '_'.
-[[gnu::always_inline]] inline unsigned AsciiNonIdMask16(const Char* s) {
+// The sixteen characters s[0, 16), one byte each: those above 255 become
+// 0 or 255, neither of which is an identifier character.
+struct TPackedChars16 {
+  __m128i Low;
+  __m128i High;
+  __m128i Bytes;
+};
+[[gnu::always_inline]] inline TPackedChars16 PackChars16(const Char* s) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-  // One byte per character: those above 255 become 0 or 255, neither of
-  // which is an identifier character.
-  const __m128i c = _mm_packus_epi16(low, high);
+  return {low, high, _mm_packus_epi16(low, high)};
+}
+// Bit i set when s[i] (PackChars16) is above 127: its byte's top bit with
+// unsigned saturation (128 .. 32767) or with signed saturation (above that).
+[[gnu::always_inline]] inline unsigned AboveAsciiMask16(const TPackedChars16& c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(c.Bytes) | _mm_movemask_epi8(_mm_packs_epi16(c.Low, c.High)));
+}
+// Bit i (i < 16) set when the character of byte i of c (PackChars16) is not
+// an ASCII letter, digit or '_'.
+[[gnu::always_inline]] inline unsigned AsciiNonIdMask16(__m128i c) {
   // "x - low >= count" for each range: x - low, wrapped, plus 128 - count
   // with unsigned saturation has its top bit set exactly then (each
   // constant an operand of its own, read straight from memory).
@@ -63,15 +76,8 @@ inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<C
   const __m128i notUnderscore = outside(_mm_xor_si128(c, _mm_set1_epi8('_')), 1);
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(notLetter, notDigit), notUnderscore)));
 }
-// SkipAsciiIdChars where the run reaches the last sixteen characters of a
-// line at least that long: the step reads them and leaves out those before p.
-[[gnu::always_inline]] inline std::size_t SkipAsciiIdCharsAtLineEnd(const Char* s, std::size_t p, std::size_t n) {
-  if (p >= n) return p;
-  const std::size_t skip = p + 16 - n;
-  // The bits above the mask's sixteen stop the run at the line's end.
-  const unsigned other = (AsciiNonIdMask16(s + n - 16) | ~0xFFFFu) >> skip;
-  p += static_cast<std::size_t>(__builtin_ctz(other));
-  return p == n || s[p] < 128 ? p : npos;
+[[gnu::always_inline]] inline unsigned AsciiNonIdMask16(const Char* s) {
+  return AsciiNonIdMask16(PackChars16(s).Bytes);
 }
 #endif
 
@@ -80,7 +86,14 @@ inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<C
 [[gnu::noinline]] inline std::size_t SkipLongAsciiIdChars(const Char* s, std::size_t p, std::size_t n) {
   for (;;) {
     p += 16;
-    if (p + 16 > n) return SkipAsciiIdCharsAtLineEnd(s, p, n);
+    if (p + 16 > n) {
+      // The line's last sixteen characters, those before p left out (the
+      // bits above the mask's sixteen stop the run at the line's end).
+      if (p >= n) return p;
+      const unsigned other = (AsciiNonIdMask16(s + n - 16) | ~0xFFFFu) >> (p + 16 - n);
+      p += static_cast<std::size_t>(__builtin_ctz(other));
+      return p == n || s[p] < 128 ? p : npos;
+    }
     const unsigned other = AsciiNonIdMask16(s + p);
     if (other != 0) {
       p += static_cast<std::size_t>(__builtin_ctz(other));
@@ -90,23 +103,29 @@ inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<C
 }
 #endif
 
-// The end of the run of ASCII letters, digits and '_' that starts at p; npos
-// when the run reaches a character above 127 (IsIdChar decides those).
-// Sixteen characters at a time where the processor allows, on lines of at
-// least sixteen characters. Most names take the first step; the few longer
-// ones go on out of line, so that the first step reads its constants as
-// operands rather than loading each into a register for a loop.
+// The end of the run of ASCII letters, digits and '_' that starts at p
+// (p <= n); npos when the run reaches a character above 127 (IsIdChar
+// decides those). Sixteen characters at a time where the processor allows,
+// on lines of at least sixteen characters. Most names take the first step,
+// which reads the sixteen characters from p, or the line's last sixteen
+// when fewer are left, with no branch on which (a name near the line's end
+// is as common as one before it); the few longer ones go on out of line,
+// so that the first step reads its constants as operands rather than
+// loading each into a register for a loop.
 [[gnu::always_inline]] inline std::size_t SkipAsciiIdChars(const Char* s, std::size_t p, std::size_t n) {
 #if defined(__SSE2__)
   if (n >= 16) {
-    if (p + 16 <= n) {
-      const unsigned other = AsciiNonIdMask16(s + p);
-      if (other == 0) [[unlikely]]
-        return SkipLongAsciiIdChars(s, p, n);
-      p += static_cast<std::size_t>(__builtin_ctz(other));
-      return s[p] < 128 ? p : npos;
-    }
-    return SkipAsciiIdCharsAtLineEnd(s, p, n);
+    const std::size_t from = p + 16 <= n ? p : n - 16;
+    const unsigned skip = static_cast<unsigned>(p - from);
+    const TPackedChars16 c = PackChars16(s + from);
+    // The bits above the sixteen stop the run after the window, at the
+    // line's end when the window is the line's last sixteen characters.
+    const unsigned at = static_cast<unsigned>(__builtin_ctz((AsciiNonIdMask16(c.Bytes) | ~0xFFFFu) >> skip));
+    if (at == 16) [[unlikely]]
+      return SkipLongAsciiIdChars(s, p, n);
+    // Above 127 where the run stops (never past the window: the mask's bits
+    // above the sixteen are clear).
+    return ((AboveAsciiMask16(c) >> skip >> at) & 1u) != 0 ? npos : p + at;
   }
 #endif
   for (; p < n; ++p) {

@@ -269,7 +269,9 @@ TEST(TokenizerShortPath, NameScansAgreeWithACharacterByCharacterReading) {
   for (Char c = 0; c < 128; ++c) {
     if (asciiRun(String(1, c), 0, 1) == 0) stops.push_back(c);
   }
-  for (Char c : {0x80, 0xC0, 0xD7, 0xE9, 0xFF, 0x100 + u'a', 0x100 + u'_', 0x15F, 0x0416, 0x8061, 0xFF5F, 0xFFFF}) {
+  // (0x7FFF and 0x8000: where the scans' signed and unsigned narrowing differ.)
+  for (Char c : {0x80, 0xC0, 0xD7, 0xE9, 0xFF, 0x100 + u'a', 0x100 + u'_', 0x15F, 0x0416, 0x7FFF, 0x8000, 0x8061,
+                 0xFF5F, 0xFFFF}) {
     stops.push_back(c);
   }
   std::vector<String> texts;

@@ -176,14 +176,18 @@ constexpr TKeywordSet kPlainRoutineDirectives{
     kwForward,     kwOverload, kwUnsafe,   kwInline, kwDelayed, kwVirtual, kwDynamic, kwAbstract, kwOverride, kwStatic,
     kwReintroduce, kwFinal,    kwRegister, kwPascal, kwCDecl,   kwStdCall, kwExport,  kwSafeCall, kwFar};
 
+// The flag of a directive keyword from kwForward .. kwDelayed or kwVirtual
+// .. kwFinal (RoutineDirectiveOf refuses the other ids).
+[[gnu::always_inline]] inline TMethodDirective FlagDirectiveOf(int keywordId) {
+  return keywordId <= kwDelayed ? static_cast<TMethodDirective>(pdForward + (keywordId - kwForward))
+                                : static_cast<TMethodDirective>(pdVirtual + (keywordId - kwVirtual));
+}
+
 // What a directive of kPlainRoutineDirectives sets on the routine. Inlined
-// into its two readers; the flags are those of RoutineDirectiveOf, which
-// also refuses other words.
+// into its two readers.
 [[gnu::always_inline]] inline void SetPlainDirective(TProcItem& routine, int keywordId) {
   if (keywordId < kwRegister || keywordId > kwFar) {
-    routine.SetDirective(keywordId <= kwDelayed ? static_cast<TMethodDirective>(pdForward + (keywordId - kwForward))
-                                                : static_cast<TMethodDirective>(pdVirtual + (keywordId - kwVirtual)),
-                         true);
+    routine.SetDirective(FlagDirectiveOf(keywordId), true);
     return;
   }
   const auto convention = static_cast<TCallConvention>(ccRegister + (keywordId - kwRegister));
@@ -313,11 +317,8 @@ TMethodKind MethodKindOfKeyword(int keywordId) {
 // ============================================================================
 
 TMethodDirective TDelphiModuleExplorer::RoutineDirectiveOf(int keywordId) {
-  if (keywordId >= kwForward && keywordId <= kwDelayed) {
-    return static_cast<TMethodDirective>(pdForward + (keywordId - kwForward));
-  }
-  if (keywordId >= kwVirtual && keywordId <= kwFinal) {
-    return static_cast<TMethodDirective>(pdVirtual + (keywordId - kwVirtual));
+  if ((keywordId >= kwForward && keywordId <= kwDelayed) || (keywordId >= kwVirtual && keywordId <= kwFinal)) {
+    return FlagDirectiveOf(keywordId);
   }
   throw Exception(Format(kNotAProcDirective, {keywordId}));
 }

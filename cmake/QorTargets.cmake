@@ -20,6 +20,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GCC" OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # std::vector's inlined destructor at -O3.
   if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
     list(APPEND QOR_WARNING_FLAGS -Wno-restrict -Wno-use-after-free)
+    # With link-time optimization they also report -Wstringop-overflow and
+    # -Wstringop-overread falsely inside std::string's inlined concatenations,
+    # while the program is linked.
+    if(CMAKE_INTERPROCEDURAL_OPTIMIZATION)
+      add_link_options(-Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
   endif()
 endif()
 if(QOR_WERROR)

@@ -6,6 +6,8 @@
 #                               the background threads (module cache, file module cache,
 #                               main-loop posting, the clipboard's sessions, program starts, the string
 #                               scanner's scanning threads)
+#   scripts/test.sh --optimized the optimized build users install (scripts/optimized-build.sh)
+#                               in build-optimized/, with the test suites
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +31,11 @@ elif [ "${1:-}" = "--tsan" ]; then
 fi
 
 jobs=$(nproc)
+if [ "${1:-}" = "--optimized" ]; then
+  dir=build-optimized
+  TESTS=1 bash scripts/optimized-build.sh "$dir" all
+  exec ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+fi
 cmake -S . -B "$dir" -G Ninja -DQOR_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "${selection[@]}"

@@ -6,9 +6,12 @@
 #     that hold no include directive
 # (a unit: a file whose first token is unit, program, library or package).
 #
-#   scripts/parse-bench.sh [BUILD_DIR]      (default: build)
+#   scripts/parse-bench.sh [BUILD_DIR]
 #
-# Builds qor-parse-bench, QorStrScan and qorreg in BUILD_DIR and the peer, the
+# Without BUILD_DIR it measures the optimized build that users install
+# (scripts/optimized-build.sh, made anew in build-optimized); with one, the
+# build there (configured as RelWithDebInfo if it is not yet). Builds
+# qor-parse-bench, QorStrScan and qorreg in BUILD_DIR and the peer, the
 # CodeTools library's ctparse (../shared/peers/codetools/build.sh, into
 # BUILD_DIR/peers/codetools), writes the list to BUILD_DIR/parse-bench-files.txt
 # and prints, for the same files in the same run:
@@ -30,7 +33,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build}
+build=${1:-build-optimized}
 repeat=${REPEAT:-5}
 fpc=${QOR_FPC_SOURCE:-/usr/share/fpcsrc/3.2.2}
 lazarus=${QOR_LAZARUS_SOURCE:-}
@@ -48,10 +51,14 @@ if [[ -z "$lazarus" || ! -d "$lazarus/lcl" ]]; then
   exit 1
 fi
 
-if [[ ! -f "$build/build.ninja" && ! -f "$build/Makefile" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [[ -z "${1:-}" ]]; then
+  bash scripts/optimized-build.sh "$build" qor-parse-bench QorStrScan qorreg >/dev/null
+else
+  if [[ ! -f "$build/build.ninja" && ! -f "$build/Makefile" ]]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$build" --target qor-parse-bench QorStrScan qorreg -j "${JOBS:-4}" >/dev/null
 fi
-cmake --build "$build" --target qor-parse-bench QorStrScan qorreg -j "${JOBS:-4}" >/dev/null
 
 bench="$build/bench/qor-parse-bench"
 list="$build/parse-bench-files.txt"
@@ -110,6 +117,8 @@ for ((run = 0; run < repeat; run++)); do
   fi
 done
 tokens=$("$bench" --repeat="$repeat" --tokenize "$list")
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+echo "build: $build ($(cached CMAKE_BUILD_TYPE), link-time optimization: $(cached CMAKE_INTERPROCEDURAL_OPTIMIZATION), profile-guided: $(cached QOR_PGO))"
 echo "files: $fpc (Delphi mode), $lazarus (lcl, components/codetools, ide); list in $list"
 echo "parse:     $parse"
 [[ -n "$ctparse" ]] && echo "CodeTools: $peer"

@@ -32,21 +32,7 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(qor_addin qorhost QorStrScan qorreg qor-parse-bench qor-dump)
 jobs=${JOBS:-$(nproc)}
-fpc=${QOR_FPC_SOURCE:-/usr/share/fpcsrc/3.2.2}
-lazarus=${QOR_LAZARUS_SOURCE:-}
-if [[ -z "$lazarus" ]]; then
-  for dir in /usr/lib/lazarus/*/; do
-    [[ -d "$dir/lcl" ]] && lazarus=${dir%/}
-  done
-fi
-if [[ ! -d "$fpc" ]]; then
-  echo "Free Pascal sources not found at $fpc (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)" >&2
-  exit 1
-fi
-if [[ -z "$lazarus" || ! -d "$lazarus/lcl" ]]; then
-  echo "Lazarus sources not found (package lazarus-src-2.2, or set QOR_LAZARUS_SOURCE)" >&2
-  exit 1
-fi
+source scripts/pascal-sources.sh
 
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
@@ -59,8 +45,7 @@ cmake --build "$build" -j "$jobs" --target qor-parse-bench
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-find "$fpc" "$lazarus" -type f \( -iname '*.pas' -o -iname '*.pp' -o -iname '*.dpr' -o -iname '*.lpr' -o -iname '*.inc' \) |
-  LC_ALL=C sort >"$tmp/sources.txt"
+pascal_sources "$fpc" "$lazarus" | LC_ALL=C sort >"$tmp/sources.txt"
 under() { awk -v folder="$1/" 'index($0, folder) == 1' "$tmp/sources.txt"; }
 under "$fpc" >"$tmp/fpc.txt"
 under "$lazarus" | awk -v root="$lazarus/" '{

@@ -35,21 +35,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-optimized}
 repeat=${REPEAT:-5}
-fpc=${QOR_FPC_SOURCE:-/usr/share/fpcsrc/3.2.2}
-lazarus=${QOR_LAZARUS_SOURCE:-}
-if [[ -z "$lazarus" ]]; then
-  for dir in /usr/lib/lazarus/*/; do
-    [[ -d "$dir/lcl" ]] && lazarus=${dir%/}
-  done
-fi
-if [[ ! -d "$fpc" ]]; then
-  echo "Free Pascal sources not found at $fpc (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)" >&2
-  exit 1
-fi
-if [[ -z "$lazarus" || ! -d "$lazarus/lcl" ]]; then
-  echo "Lazarus sources not found (package lazarus-src-2.2, or set QOR_LAZARUS_SOURCE)" >&2
-  exit 1
-fi
+source scripts/pascal-sources.sh
 
 if [[ -z "${1:-}" ]]; then
   bash scripts/optimized-build.sh "$build" qor-parse-bench QorStrScan qorreg >/dev/null
@@ -68,8 +54,7 @@ trap 'rm -rf "$tmp"' EXIT
 # Pascal sources of a folder that hold no {$I file} / {$INCLUDE file}
 # ({$I+} and {$I-} switch I/O checks and are no include).
 pascal_files() {
-  find "$@" -type f \( -iname '*.pas' -o -iname '*.pp' -o -iname '*.dpr' -o -iname '*.lpr' -o -iname '*.inc' \) \
-    -print0 | xargs -0 grep -LiE '\{\$(i|include)[[:space:]]' || true
+  pascal_sources "$@" | tr '\n' '\0' | xargs -0 grep -LiE '\{\$(i|include)[[:space:]]' || true
 }
 
 pascal_files "$fpc" | LC_ALL=C sort >"$tmp/fpc.txt"

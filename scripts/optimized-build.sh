@@ -21,6 +21,7 @@
 #
 # TESTS=1 builds the test suites too (the target "all" then includes them),
 # to run them on the optimized code.
+#
 # Environment: QOR_FPC_SOURCE (default /usr/share/fpcsrc/3.2.2),
 # QOR_LAZARUS_SOURCE (default: the newest /usr/lib/lazarus/<version>), JOBS,
 # TESTS.

@@ -55,7 +55,7 @@ under "$lazarus" | awk -v root="$lazarus/" '{
 }' >"$tmp/lazarus.txt"
 bench="$build/bench/qor-parse-bench"
 "$bench" --units "$tmp/fpc.txt" >"$tmp/fpc-units.txt"
-"$bench" --delphi-units "$tmp/fpc.txt" >"$tmp/fpc-delphi.txt"
+"$bench" --delphi-units "$tmp/fpc-units.txt" >"$tmp/fpc-delphi.txt"
 {
   LC_ALL=C comm -23 "$tmp/fpc-units.txt" "$tmp/fpc-delphi.txt"
   "$bench" --units "$tmp/lazarus.txt"

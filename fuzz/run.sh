@@ -12,7 +12,7 @@ build="${QOR_FUZZ_BUILD:-build-fuzz}"
 seconds="${1:-60}"
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --target tokenizer_fuzz parser_fuzz csharp_parser_fuzz
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tokenizer_fuzz parser_fuzz csharp_parser_fuzz
 
 share=$(( seconds / 3 ))
 [ "$share" -ge 1 ] || share=1

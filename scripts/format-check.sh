@@ -11,11 +11,18 @@ else
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 fi
 ((${#files[@]})) || exit 0
-bad=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# Batches of files on every processor; clang-format names each file it would
+# change as "FILE:LINE:COL: error: code should be clang-formatted".
+rc=0
+output=$(printf '%s\0' "${files[@]}" | xargs -0 -n 40 -P "$(nproc)" clang-format --dry-run --Werror 2>&1 >/dev/null) ||
+  rc=$?
+mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$output" |
+  LC_ALL=C sort -u)
 if ((${#bad[@]})); then
   printf 'not formatted (run clang-format -i): %s\n' "${bad[@]}" >&2
+  exit 1
+fi
+if ((rc)); then
+  printf '%s\n' "$output" >&2
   exit 1
 fi

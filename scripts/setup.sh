@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config python3
+  # Build folders of one tree share the objects they compile alike.
+  ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Regular expressions.
   libpcre2-dev

@@ -65,7 +65,7 @@ class CSharpCorpusTest : public CSharpParserTest {};
 
 TEST_F(CSharpCorpusTest, BothTreesParse) {
   const std::string root = CSharpCorpusDir();
-  if (root.empty()) GTEST_SKIP() << "the C# corpus (shared/corpus/csharp) is not there";
+  if (root.empty()) QOR_SKIP_MISSING() << "the C# corpus (shared/corpus/csharp) is not there";
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_regular_file() && entry.path().extension() == ".cs") files.push_back(entry.path().string());

@@ -113,10 +113,10 @@ std::string MemberKey(const TCodeItem& item) {
 
 TEST(CSharpOracleTest, Log4netAssemblyAgreesWithTheModels) {
   const std::string root = CSharpCorpusDir();
-  if (root.empty()) GTEST_SKIP() << "the C# corpus (shared/corpus/csharp) is not there";
-  if (FindProgram("mcs").empty() || FindProgram("mono").empty()) GTEST_SKIP() << "mcs or mono is not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "the C# corpus (shared/corpus/csharp) is not there";
+  if (FindProgram("mcs").empty() || FindProgram("mono").empty()) QOR_SKIP_MISSING() << "mcs or mono is not installed";
   if (!std::filesystem::exists("/usr/lib/mono/4.5/System.Data.dll")) {
-    GTEST_SKIP() << "the mono class libraries (mono-devel) are not installed";
+    QOR_SKIP_MISSING() << "the mono class libraries (mono-devel) are not installed";
   }
   const std::string src = root + "/log4net-2.0.8/src";
   std::vector<std::string> files;

@@ -136,7 +136,7 @@ TEST_F(KnownModulesTest, TheFileForm) {
   EXPECT_EQ(StoreText(store), expected);
 
   const std::string xmllint = test::FindProgram("xmllint");
-  if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
+  if (xmllint.empty()) QOR_SKIP_MISSING() << "xmllint is not installed";
   std::string output;
   EXPECT_EQ(test::RunProgram({xmllint, "--noout", dir_.File("store.xml")}, &output), 0) << output;
 }
@@ -374,7 +374,7 @@ TEST_F(KnownModulesTest, AnUnreadableFileIsLeftWhereItIs) {
     if (!FileExists(FromUtf8(path)) || FileExists(FromUtf8(path + ".damaged"))) return 4;
     return 0;
   });
-  if (code == 77) GTEST_SKIP() << "the rights to override permissions could not be dropped";
+  if (code == 77) QOR_SKIP_MISSING() << "the rights to override permissions could not be dropped";
   EXPECT_EQ(code, 0);
 }
 

@@ -103,7 +103,8 @@ class AmpersandScope {
 
 TEST(ParamListsFpcTest, RealParameterListsSurviveRenderingAndParsingAgain) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  if (root.empty())
+    QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
   const AmpersandScope ampersands;
   const auto started = std::chrono::steady_clock::now();
   const std::vector<fs::path> files = CorpusFiles(root, 400);
@@ -184,8 +185,9 @@ String RenderAllLists(const String& source, int& replaced, int& changed, int& ke
 
 TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (root.empty())
+    QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
 
   // Units that compile on their own, with many headings: grouped names,
   // defaults, untyped and open-array parameters, headings over several
@@ -232,7 +234,7 @@ TEST(ParamListsFpcTest, RenderedListsCompileInPlaceOfTheOriginals) {
 }
 
 TEST(ParamListsFpcTest, RenderedListsCompileInGeneratedHeadings) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   // Texts as users type them (blank-separated names, modifiers in capitals,
   // lines, comments) and as the sources have them.
   const std::vector<const char*> texts = {

@@ -521,13 +521,13 @@ void PascalCorpusTest::RunCorpus(const std::string& corpus, const std::string& r
 
 TEST_F(PascalCorpusTest, FreePascalUnitsParse) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
+  if (root.empty()) QOR_SKIP_MISSING() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
   RunCorpus("fpc", root);
 }
 
 TEST_F(PascalCorpusTest, LazarusUnitsParse) {
   const std::string root = LazarusSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Lazarus sources not installed (package lazarus-src-2.2)";
+  if (root.empty()) QOR_SKIP_MISSING() << "Lazarus sources not installed (package lazarus-src-2.2)";
   RunCorpus("lazarus", root);
 }
 

@@ -727,7 +727,7 @@ TEST_F(PascalExplorerTest, FragmentsAndMemberLists) {
 // units of the sample give the parser nothing to complain about.
 TEST_F(PascalExplorerTest, RealUnitsSmoke) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "fpc-source-3.2.2 is not installed";
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string ext = entry.path().extension().string();

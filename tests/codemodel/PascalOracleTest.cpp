@@ -999,9 +999,9 @@ class PascalOracleTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (fpc_.empty()) GTEST_SKIP() << "fpc is not installed";
-    if (ppudump_.empty()) GTEST_SKIP() << "ppudump is not installed (package fp-utils-3.2.2)";
-    if (fpcVersion_ != "3.2.2") GTEST_SKIP() << "the sample is chosen for fpc 3.2.2, found " << fpcVersion_;
+    if (fpc_.empty()) QOR_SKIP_MISSING() << "fpc is not installed";
+    if (ppudump_.empty()) QOR_SKIP_MISSING() << "ppudump is not installed (package fp-utils-3.2.2)";
+    if (fpcVersion_ != "3.2.2") QOR_SKIP_MISSING() << "the sample is chosen for fpc 3.2.2, found " << fpcVersion_;
     mode_ = DelphiLanguageMode();
     ampersand_ = PascalAmpersandEscapes.load();
     generics_ = PascalGenerics.load();
@@ -1326,7 +1326,7 @@ const char* const kSample[] = {
 
 TEST_F(PascalOracleTest, SampleOfFreePascalUnitsAgreesWithTheCompiler) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
   std::string error;
   std::vector<Explained> explained = ReadExplained(test::DataDir() + "/parser/oracle-explained.txt", &error);
   ASSERT_TRUE(error.empty()) << error;

@@ -417,8 +417,8 @@ bool FpcAvailable() {
 
 TEST(PreprocessorFpcTest, BranchesMatchFpc) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
-  if (!FpcAvailable()) GTEST_SKIP() << "fpc is not on PATH";
+  if (root.empty()) QOR_SKIP_MISSING() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
+  if (!FpcAvailable()) QOR_SKIP_MISSING() << "fpc is not on PATH";
   const auto started = std::chrono::steady_clock::now();
 
   Summary summary;

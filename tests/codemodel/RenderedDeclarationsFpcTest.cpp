@@ -190,8 +190,9 @@ class RenderedDeclarationsFpcTest : public test::PascalParserTest {};
 
 TEST_F(RenderedDeclarationsFpcTest, RenderingsInPlaceOfTheHeadersParseAlikeAndCompile) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (root.empty())
+    QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   int rendered = 0;
   int refused = 0;
   int changed = 0;

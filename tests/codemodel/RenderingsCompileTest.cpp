@@ -383,7 +383,7 @@ class PascalUnitWriter {
 
 TEST_F(RenderingsCompileTest, PascalUnitsCompileWithFpcInEveryWin32Mode) {
   if (test::FindProgram("fpc").empty())
-    GTEST_SKIP() << "fpc not found (package fpc): rendered Pascal declarations were not compiled";
+    QOR_SKIP_MISSING() << "fpc not found (package fpc): rendered Pascal declarations were not compiled";
 
   struct Variant {
     TDelphiLanguageMode mode;
@@ -613,7 +613,7 @@ class CSharpFileWriter {
 
 TEST_F(RenderingsCompileTest, CSharpFilesCompileWithMcsInEveryMode) {
   const std::string mcs = test::FindProgram("mcs");
-  if (mcs.empty()) GTEST_SKIP() << "mcs not found (package mono-mcs): rendered C# declarations were not compiled";
+  if (mcs.empty()) QOR_SKIP_MISSING() << "mcs not found (package mono-mcs): rendered C# declarations were not compiled";
 
   struct Variant {
     TCSharpLanguageMode mode;

@@ -238,13 +238,13 @@ void RunCorpus(const std::string& corpus, const std::string& dir) {
 
 TEST(TokenizerCorpus, FreePascalSourcesTokenizeToTheEnd) {
   const std::string dir = test::FpcSourceDir();
-  if (dir.empty()) GTEST_SKIP() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
+  if (dir.empty()) QOR_SKIP_MISSING() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
   RunCorpus("fpc", dir);
 }
 
 TEST(TokenizerCorpus, LazarusSourcesTokenizeToTheEnd) {
   const std::string dir = LazarusSourceDir();
-  if (dir.empty()) GTEST_SKIP() << "Lazarus sources not installed (package lazarus-src-2.2)";
+  if (dir.empty()) QOR_SKIP_MISSING() << "Lazarus sources not installed (package lazarus-src-2.2)";
   RunCorpus("lazarus", dir);
 }
 

@@ -75,7 +75,7 @@ class CSharpCorpusMcsTest : public test::CSharpEditorTest {
 bool IsNestedClass(const TCodeItem& item) { return item.Parent() != nullptr && IsClassLikeKind(item.Parent()->Kind()); }
 
 TEST_F(CSharpCorpusMcsTest, SortedClassesKeepTheMembersThatMonodisLists) {
-  if (!missing_.empty()) GTEST_SKIP() << missing_;
+  if (!missing_.empty()) QOR_SKIP_MISSING() << missing_;
   for (const test::CSharpCorpusLibrary& library : libraries_) {
     const std::multiset<std::string> original = OriginalMembers(library);
     ASSERT_GT(original.size(), 1000u) << library.name;
@@ -168,7 +168,7 @@ int ReturnCandidate(const TStrings& lines, const TMethodItem& method, int& from,
 }
 
 TEST_F(CSharpCorpusMcsTest, ExplainingAndLocalVariablesAndFieldsInOpenedBlocksKeepTheLibrariesCompiling) {
-  if (!missing_.empty()) GTEST_SKIP() << missing_;
+  if (!missing_.empty()) QOR_SKIP_MISSING() << missing_;
   ResetCSSortOrder();
   String pendingName;
   String pendingType;

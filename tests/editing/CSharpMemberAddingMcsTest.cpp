@@ -36,7 +36,7 @@ TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
   std::string mcs;
   std::string missing;
   const std::filesystem::path src = test::Log4netSources(mcs, missing);
-  if (src.empty()) GTEST_SKIP() << missing;
+  if (src.empty()) QOR_SKIP_MISSING() << missing;
   ResetCSSortOrder();
 
   TModuleEditorHooks hooks;

@@ -38,7 +38,7 @@ class CSharpSortOrderTest : public test::PascalParserTest {
 
 TEST_F(CSharpSortOrderTest, TheWrittenFileReadsBackWithConfigparser) {
   const std::string python = test::FindProgram("python3");
-  if (python.empty()) GTEST_SKIP() << "python3 not found";
+  if (python.empty()) QOR_SKIP_MISSING() << "python3 not found";
   InitCSSortOrder(FromUtf8(File()));  // no file yet: written with the defaults
   const char* script =
       "import configparser, sys\n"

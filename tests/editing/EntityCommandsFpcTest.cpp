@@ -70,8 +70,8 @@ class EntityCommandsFpcTest : public test::CommandTest {
 };
 
 TEST_F(EntityCommandsFpcTest, MovedMethodImplementationsStillCompile) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
-  if (!std::filesystem::exists(test::FpcSourceDir())) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
+  if (!std::filesystem::exists(test::FpcSourceDir())) QOR_SKIP_MISSING() << "fpc-source-3.2.2 is not installed";
   for (const char* name : kUnits) {
     SCOPED_TRACE(name);
     const String original = ReadUnit(name);
@@ -107,8 +107,8 @@ TEST_F(EntityCommandsFpcTest, MovedMethodImplementationsStillCompile) {
 }
 
 TEST_F(EntityCommandsFpcTest, CommentingABodyOutAndInIsByteIdenticalAndCompiles) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
-  if (!std::filesystem::exists(test::FpcSourceDir())) GTEST_SKIP() << "fpc-source-3.2.2 is not installed";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
+  if (!std::filesystem::exists(test::FpcSourceDir())) QOR_SKIP_MISSING() << "fpc-source-3.2.2 is not installed";
   for (const char* name : kUnits) {
     SCOPED_TRACE(name);
     Load(ReadUnit(name));

@@ -68,7 +68,7 @@ class MemberSorterFpcTest : public test::CommandTest {
 
 TEST_F(MemberSorterFpcTest, SortedClassesKeepEveryLineCompileAndKeepTheirSymbols) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   InitSortingOptions();
   size_t units = 0;
   size_t sortedClasses = 0;

@@ -50,7 +50,7 @@ TEST_F(MemberSorterMcsTest, SortedLog4netClassesKeepEveryLineAndCompile) {
   std::string mcs;
   std::string missing;
   const std::filesystem::path src = test::Log4netSources(mcs, missing);
-  if (src.empty()) GTEST_SKIP() << missing;
+  if (src.empty()) QOR_SKIP_MISSING() << missing;
   ResetCSSortOrder();
   test::TempDir dir;
   std::vector<std::string> files;

@@ -115,7 +115,7 @@ class PascalCopyBufferFpcTest : public test::EditingTest {
 };
 
 TEST_F(PascalCopyBufferFpcTest, AClassCopyIsAWrapperUnitThatCompilesAlone) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   {
     // The source itself is sound Pascal.
     const std::string path = dir_.File("shapes.pas");
@@ -142,7 +142,7 @@ TEST_F(PascalCopyBufferFpcTest, AClassCopyIsAWrapperUnitThatCompilesAlone) {
 }
 
 TEST_F(PascalCopyBufferFpcTest, AModuleCopyPutsPrivateItemsIntoTheImplementation) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   TStringList copy;
   editor_->CopyEntitiesToStrings(eckModule, model_, copy,
                                  {Item(u"ResetPoint"), Item(u"THidden"), Item(u"TKind"), Item(u"TPoint2")});

@@ -399,7 +399,7 @@ TEST_F(PascalExplainingVarTest, WizardsDeclareLocalVariablesWhereTheyBelong) {
 
 TEST_F(PascalExplainingVarTest, TheResultCompilesWithAnUnchangedInterface) {
   if (test::FindProgram("fpc").empty() || test::FindProgram("ppudump").empty())
-    GTEST_SKIP() << "fpc or ppudump not found (package fpc)";
+    QOR_SKIP_MISSING() << "fpc or ppudump not found (package fpc)";
   test::TempDir work;
   std::string output;
   const std::string before = test::CompileUnitText(work.File("a"), "explain.pas", kExplainUnit, work.Path(), &output);

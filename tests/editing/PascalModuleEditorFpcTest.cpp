@@ -129,7 +129,7 @@ std::vector<std::string> AddedMethods(const std::string& ppu) {
 
 TEST_F(PascalModuleEditorFpcTest, AddedPublicAndPrivateMethodsCompile) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   size_t units = 0;
   size_t classesChanged = 0;
   std::map<std::string, int> skipped;

@@ -391,7 +391,7 @@ class PascalParamDetectionFpcTest : public test::PascalEditorTest {};
 
 TEST_F(PascalParamDetectionFpcTest, RealCallsSplitIntoTheirOwnArguments) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   constexpr size_t kUnits = 50;
   test::TempDir work;
   test::SampleUnit unit;

@@ -76,7 +76,7 @@ class PascalRenamingFpcTest : public test::PascalEditorTest {
 
 TEST_F(PascalRenamingFpcTest, RenamedLocalsLeaveTheObjectCodeAsItWas) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   int renamed = 0;
   int units = 0;
   int serial = 0;

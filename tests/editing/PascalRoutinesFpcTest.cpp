@@ -136,7 +136,7 @@ class PascalRoutinesFpcTest : public test::RavonEditorTest {
 // round trip changes no byte.
 TEST_F(PascalRoutinesFpcTest, PublicToPrivateToPublicRestoresTheBytes) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   test::TempDir dir;
   size_t units = 0;
   size_t restored = 0;
@@ -204,7 +204,7 @@ TEST_F(PascalRoutinesFpcTest, PublicToPrivateToPublicRestoresTheBytes) {
 
 TEST_F(PascalRoutinesFpcTest, AddedPublicAndPrivateRoutinesCompile) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   test::TempDir dir;
   size_t units = 0;
   size_t checked = 0;

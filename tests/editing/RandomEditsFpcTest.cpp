@@ -58,7 +58,7 @@ class RandomEditsFpcTest : public test::EditingTest {
 
 TEST_F(RandomEditsFpcTest, BothSynchronizersAgreeAndTheShiftedModelsMatchAFreshParse) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
   const std::filesystem::path folder = std::filesystem::path(root) / "packages/fcl-base/src";
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -126,7 +126,7 @@ class RavonEditorFpcTest : public test::RavonEditorTest {
 
 TEST_F(RavonEditorFpcTest, AddedMembersCompileWithTheirVisibility) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   test::TempDir dir;
   size_t units = 0;
   size_t classesChanged = 0;

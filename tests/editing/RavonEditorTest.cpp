@@ -74,7 +74,7 @@ TEST_P(RavonMemberCaseTest, TheEditedUnitEqualsItsExpectedText) {
   EXPECT_EQ(Text(), expected);
   if (!GetParam().compiles || HasFailure()) return;
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   test::TempDir dir;
   std::string output;
   const std::string unitName = ToUtf8(model_->Name());

@@ -160,7 +160,7 @@ class RavonPasteFpcTest : public test::RavonEditorTest {
   }
   void SetUp() override {
     test::RavonEditorTest::SetUp();
-    if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+    if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   }
 
   test::TempDir dir_;
@@ -405,7 +405,7 @@ TEST_F(RavonPasteFpcTest, APasteThatFailsPartWayPutsTheTextBack) {
 TEST_F(RavonPasteFpcTest, ClassesOfRealUnitsPastedIntoAnEmptyUnitCompile) {
   std::vector<std::string> candidates;
   const std::string missing = test::FpcSampleMissing(candidates);
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!missing.empty()) QOR_SKIP_MISSING() << missing;
   constexpr int kWanted = 15;
   constexpr size_t kUnits = 100;
   test::TempDir work;

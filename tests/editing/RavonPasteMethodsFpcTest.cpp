@@ -75,7 +75,7 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
   void SetUp() override {
     test::RavonEditorTest::SetUp();
     missing_ = test::FpcSampleMissing(candidates_);
-    if (!missing_.empty()) GTEST_SKIP() << missing_;
+    if (!missing_.empty()) QOR_SKIP_MISSING() << missing_;
   }
 
   static std::string Body(const TStringList& copy) {

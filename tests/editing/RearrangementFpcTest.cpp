@@ -76,7 +76,7 @@ class RearrangementFpcTest : public test::CommandTest {
 
 TEST_F(RearrangementFpcTest, RearrangedUnitsCompileAndKeepTheirSymbolsAndInterface) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   InitSortingOptions();
   size_t units = 0;
   size_t reordered = 0;

@@ -48,7 +48,7 @@ class UsesClausesFpcTest : public test::PascalEditorTest {
 
 TEST_F(UsesClausesFpcTest, FormattedClausesKeepEveryUnitCompilingWithItsInterface) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   size_t units = 0;
   size_t changed = 0;
   size_t clauses = 0;
@@ -102,7 +102,7 @@ TEST_F(UsesClausesFpcTest, FormattedClausesKeepEveryUnitCompilingWithItsInterfac
 // A tree of dotted units: Sys.Alpha, Sys.Beta and Gui.Forms, and a unit that
 // names them by their short names.
 TEST_F(UsesClausesFpcTest, NormalisedScopeNamesCompileWithoutTheNamespaceOption) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc is not installed";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc is not installed";
   const std::string lib = dir_.File("lib");
   std::filesystem::create_directories(lib);
   for (const char* name : {"Sys.Alpha", "Sys.Beta", "Gui.Forms"}) {

@@ -773,7 +773,8 @@ TEST_F(ParamWizardFrameTest, MalformedPrivateBlocksAreRefusedWithinTheirSize) {
 
 TEST_F(ParamWizardFrameTest, RealFreePascalListsRenderBackAsTheParserRendersThem) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  if (root.empty())
+    QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
   std::vector<String> texts;
   for (const std::filesystem::path& file : test::CorpusFiles(root, 400)) {
     const String source = LoadTextFile(FromUtf8(file.string()));

@@ -152,7 +152,7 @@ class ClassTreeFpcTest : public test::EditingTest {
 };
 
 TEST_F(ClassTreeFpcTest, InterposerAgreesWithTheCompiler) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc is not installed";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc is not installed";
   const std::string text =
       "unit interposer;\n{$mode delphi}\ninterface\nuses Classes;\ntype\n"
       "  TStringList = class(Classes.TStringList) end;\n  TSorted = class(TStringList) end;\n"
@@ -168,7 +168,7 @@ TEST_F(ClassTreeFpcTest, InterposerAgreesWithTheCompiler) {
 
 TEST_F(ClassTreeFpcTest, HierarchyAgreesWithTheCompilerOnRealUnits) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   size_t units = 0;
   size_t classes = 0;
   test::SampleUnit unit;

@@ -151,7 +151,7 @@ class DefaultSortFpcTest : public test::CommandTest {
 
 TEST_F(DefaultSortFpcTest, SortedUnitsCompileAndCheckAsSorted) {
   std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   QuestionHandlerScope silent(nullptr);
   size_t units = 0;
   size_t allSorted = 0;

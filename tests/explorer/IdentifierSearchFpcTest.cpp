@@ -250,7 +250,7 @@ int SearcherCount(TUnitEditor& editor, const String& word, std::uint8_t language
 
 TEST(IdentifierSearchFpcTest, ExactCountsEqualWordBoundaryCounts) {
   std::vector<std::string> candidates = test::FpcSampleCandidates();
-  if (candidates.empty()) GTEST_SKIP() << "the Free Pascal sources are not installed (fpc-source)";
+  if (candidates.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources are not installed (fpc-source)";
   DoneIdentifierSearch();
   const bool escapes = PascalAmpersandEscapes;
   PascalAmpersandEscapes = true;
@@ -304,7 +304,7 @@ TEST(IdentifierSearchFpcTest, ExactCountsEqualWordBoundaryCounts) {
 // occurrence visits every occurrence in text order, then beeps, then wraps.
 TEST(IdentifierSearchFpcTest, SteppingVisitsEveryOccurrenceThenWraps) {
   std::vector<std::string> candidates = test::FpcSampleCandidates();
-  if (candidates.empty()) GTEST_SKIP() << "the Free Pascal sources are not installed (fpc-source)";
+  if (candidates.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources are not installed (fpc-source)";
   DoneIdentifierSearch();
   ClearBeepLog();
   IdentifierSearchOptions().SetCaseSensitive(true);

@@ -181,7 +181,7 @@ TEST(BufTextFileRead, DecodesLinesOfEveryLength) {
 
 TEST(BufTextFileRead, ReadsRealSourcesAsTheStringListDoes) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources (fpc-source-3.2.2) are not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "Free Pascal sources (fpc-source-3.2.2) are not installed";
   int files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "/rtl/inc")) {
     if (!entry.is_regular_file() || entry.path().extension() != ".inc") continue;

@@ -188,7 +188,7 @@ TEST(DirectoryScanner, UnreadableFolderIsSilent) {
     return files == std::vector<std::string>{"y.pas"} ? 0 : 2;
   });
   chmod(dir.File("locked").c_str(), 0755);
-  if (rc == 77) GTEST_SKIP() << "cannot drop the right to override permissions";
+  if (rc == 77) QOR_SKIP_MISSING() << "cannot drop the right to override permissions";
   EXPECT_EQ(rc, 0);
 }
 
@@ -339,12 +339,12 @@ TEST(DirectoryScanner, LinksOutOfTheRootAreNotFollowedUnlessAsked) {
 // The .pas files of the Free Pascal sources are those find lists.
 TEST(DirectoryScanner, FreePascalSourcesMatchFind) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
   std::string output;
   const int rc = test::RunProgram({"find", "-L", root, "-mindepth", "1", "-type", "d", "-name", ".*", "-prune", "-o",
                                    "-type", "f", "-iname", "*.pas", "-print"},
                                   &output);
-  if (rc == 127 || rc == -1) GTEST_SKIP() << "find is not available";
+  if (rc == 127 || rc == -1) QOR_SKIP_MISSING() << "find is not available";
   ASSERT_EQ(rc, 0);
   std::vector<std::string> expected;
   for (size_t start = 0; start < output.size();) {

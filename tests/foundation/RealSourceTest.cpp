@@ -324,9 +324,9 @@ std::string Codes(const String& s) {
 
 TEST(RealSourceStrUtils, PascalLiteralsDecodeAsFpcDoes) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
+  if (root.empty()) QOR_SKIP_MISSING() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
   std::string version;
-  if (test::RunProgram({"fpc", "-iV"}, &version) != 0) GTEST_SKIP() << "fpc is not installed";
+  if (test::RunProgram({"fpc", "-iV"}, &version) != 0) QOR_SKIP_MISSING() << "fpc is not installed";
 
   std::vector<Literal> literals;
   std::set<std::string> seen;
@@ -452,11 +452,11 @@ bool Filter(const test::TempDir& dir, const std::vector<std::string>& args, cons
 
 TEST(RealSourceStrUtils, LeadingWhiteSpaceAgreesWithExpandAndUnexpand) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
+  if (root.empty()) QOR_SKIP_MISSING() << "Free Pascal sources not installed (package fpc-source-3.2.2)";
   std::string probe;
   if (test::RunProgram({"expand", "--version"}, &probe) != 0 ||
       test::RunProgram({"unexpand", "--version"}, &probe) != 0) {
-    GTEST_SKIP() << "coreutils expand/unexpand not available";
+    QOR_SKIP_MISSING() << "coreutils expand/unexpand not available";
   }
 
   // Lines whose leading white space holds a tab, and (for the compression)

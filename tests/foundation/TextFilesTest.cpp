@@ -549,7 +549,7 @@ TEST_F(TextFilesWrite, AFailedWriteKeepsTheOldFile) {
   test::WriteBytes(dir_.File("out.txt"), old);
   struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "file-size limit too small";
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) QOR_SKIP_MISSING() << "file-size limit too small";
   void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
   small.rlim_cur = 4096;

@@ -359,7 +359,7 @@ else:
 bool HavePython() { return test::RunProgram({"python3", "-c", "import configparser, json"}, nullptr) == 0; }
 
 TEST(Utf8IniFileTest, FilesReadTheSameWithConfigParserBothWays) {
-  if (!HavePython()) GTEST_SKIP() << "python3 with configparser is not installed";
+  if (!HavePython()) QOR_SKIP_MISSING() << "python3 with configparser is not installed";
   test::TempDir dir;
   std::mt19937 rng(20240611);
   for (int round = 0; round < 12; ++round) {
@@ -399,7 +399,7 @@ TEST(Utf8IniFileTest, FilesReadTheSameWithConfigParserBothWays) {
 }
 
 TEST(Utf8IniFileTest, ARewrittenHandMadeFileReadsTheSameWithConfigParser) {
-  if (!HavePython()) GTEST_SKIP() << "python3 with configparser is not installed";
+  if (!HavePython()) QOR_SKIP_MISSING() << "python3 with configparser is not installed";
   test::TempDir dir;
   // Stray lines, indentation, duplicates in other case, comments and lines
   // without '=': each would read differently there, until written here.

@@ -188,9 +188,9 @@ std::vector<std::string> SampleFiles() {
 }
 
 TEST(XmlOracle, MachineFilesReadAsWithPythonEtree) {
-  if (!HavePython()) GTEST_SKIP() << "python3 with xml.etree is not installed";
+  if (!HavePython()) QOR_SKIP_MISSING() << "python3 with xml.etree is not installed";
   const std::vector<std::string> files = SampleFiles();
-  if (files.empty()) GTEST_SKIP() << "no XML files found under /etc/fonts, /usr/share/xml, /usr/share/mime ...";
+  if (files.empty()) QOR_SKIP_MISSING() << "no XML files found under /etc/fonts, /usr/share/xml, /usr/share/mime ...";
   const auto dumps = PythonDumps(files);
   int compared = 0;
   for (const std::string& file : files) {
@@ -329,7 +329,7 @@ TEST(XmlOracle, WrittenFilesAreWellFormedAndReadTheSameEverywhere) {
   const bool python = HavePython();
   if (!xmllint) std::printf("xmllint (libxml2-utils) is not installed: well-formedness is not checked\n");
   if (!python) std::printf("python3 is not installed: the etree comparison is not made\n");
-  if (!xmllint && !python) GTEST_SKIP() << "neither xmllint nor python3 is installed";
+  if (!xmllint && !python) QOR_SKIP_MISSING() << "neither xmllint nor python3 is installed";
 
   TempDir dir;
   std::vector<std::string> files;     // for xmllint

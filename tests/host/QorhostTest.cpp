@@ -53,7 +53,7 @@ std::size_t RowStart(const std::string& text, int row) {
 
 TEST_F(QorhostTest, AScriptOverAFreePascalUnitSavesTheOriginalPlusTheTypedLineByteForByte) {
   const std::string fpc = FpcSourceDir();
-  if (fpc.empty()) GTEST_SKIP() << "the Free Pascal sources (fpc-source) are not installed";
+  if (fpc.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources (fpc-source) are not installed";
   // LF and CR LF line breaks, tabs: the typed line must take the file's own break.
   struct Case {
     std::string unit;

@@ -74,7 +74,7 @@ class ViewConversionTest : public THostFixture {};
 TEST_F(ViewConversionTest, ConversionsMatchPythonAndExpandOnLinesWithTabsAndMultiByteCharacters) {
   const std::string python = qor::test::FindProgram("python3");
   const std::string expand = qor::test::FindProgram("expand");
-  if (python.empty() || expand.empty()) GTEST_SKIP() << "python3 and expand are needed";
+  if (python.empty() || expand.empty()) QOR_SKIP_MISSING() << "python3 and expand are needed";
 
   std::string joined;
   for (std::size_t i = 0; i < kLines.size(); ++i) joined += (i ? "\n" : "") + kLines[i];

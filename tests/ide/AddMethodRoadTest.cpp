@@ -225,7 +225,7 @@ constexpr size_t kRoadUnits = 30;
 
 TEST_F(AddMethodRoadTest, EveryClassOfThirtyFreePascalUnitsGetsBothMethodsAndEachUndoLastRestoresTheBytes) {
   std::vector<std::string> candidates;
-  if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   TempDir dir;
   size_t units = 0;
   size_t classes = 0;

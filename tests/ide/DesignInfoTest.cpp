@@ -359,7 +359,7 @@ std::string Lower(std::string s) {
 
 TEST_F(DesignInfoTest, LazarusFormUnitsDesignTheirFormFilesClassWithItsHandlers) {
   const std::string root = LazarusSourceDir();
-  if (root.empty()) GTEST_SKIP() << "the Lazarus sources (lazarus-src-2.2) are not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
   std::vector<std::filesystem::path> forms;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
     if (entry.is_regular_file() && entry.path().extension() == ".lfm") forms.push_back(entry.path());

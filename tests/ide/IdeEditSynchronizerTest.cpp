@@ -606,7 +606,7 @@ int SafeIndex(const String& line, int index) {
 
 TEST_F(IdeEditSynchronizerTest, RandomEditsOnFreePascalUnitsMatchTheReferenceByteForByte) {
   const std::string root = FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
+  if (root.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources (fpc-source-3.2.2) are not installed";
   std::vector<std::filesystem::path> files;
   for (const char* folder : {"packages/fcl-base/src", "packages/rtl-objpas/src/inc", "packages/fcl-json/src"}) {
     const auto dir = std::filesystem::path(root) / folder;

@@ -303,7 +303,7 @@ TEST(FilesWriteAtomic, ReadOnlyTargetIsRefused) {
     }
     return 1;
   });
-  if (rc == 77) GTEST_SKIP() << "cannot drop the right to override permissions";
+  if (rc == 77) QOR_SKIP_MISSING() << "cannot drop the right to override permissions";
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(test::ReadBytes(dir.File("ro")), "old");
   EXPECT_EQ(RawEntries(dir.Path()), std::vector<std::string>{"ro"});

@@ -69,7 +69,7 @@ TEST_F(KnownFoldersEnv, HomeFallsBackToTheAccount) {
   Set("HOME", "/h/u/");
   EXPECT_EQ(GetHomeFolder(), u"/h/u");
   std::string account = AccountHome();
-  if (account.empty() || account[0] != '/') GTEST_SKIP() << "this account has no home folder";
+  if (account.empty() || account[0] != '/') QOR_SKIP_MISSING() << "this account has no home folder";
   std::string expected = account.size() > 1 && account.back() == '/' ? account.substr(0, account.size() - 1) : account;
   for (const char* home : {static_cast<const char*>(nullptr), "", "relative"}) {
     Set("HOME", home);

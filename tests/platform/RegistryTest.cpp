@@ -421,7 +421,7 @@ TEST_F(RegistryTest, MachineRootInAReadOnlyFolderReadsButRefusesWrites) {
     return 0;
   });
   ::chmod(machine_.Path().c_str(), 0755);
-  if (rc == 77) GTEST_SKIP() << "cannot drop the right to override permissions";
+  if (rc == 77) QOR_SKIP_MISSING() << "cannot drop the right to override permissions";
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(test::ReadBytes(MachineFile()), before);
 }

@@ -126,7 +126,8 @@ class QorStrScanFpcTest : public testing::Test {
 
 TEST_F(QorStrScanFpcTest, EveryFileOfTheFreePascalSources) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  if (root.empty())
+    QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
   std::vector<std::string> files;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
@@ -194,7 +195,8 @@ TEST_F(QorStrScanFpcTest, EveryFileOfTheFreePascalSources) {
 
 TEST_F(QorStrScanFpcTest, FiveFilesCountedByHand) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  if (root.empty())
+    QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
   // Counted by hand from the sources with the default settings, without the
   // engine: every literal outside comments and outside the stretches from
   // "const" / "resourcestring" (const parameters included) to the next

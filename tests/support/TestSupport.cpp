@@ -346,6 +346,19 @@ void RunWithStack(size_t stackBytes, const std::function<void()>& body) {
   if (run.error) std::rethrow_exception(run.error);
 }
 
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci;
+}
+
+testing::TestPartResult::Type MissingResultType() {
+  return InCi() ? testing::TestPartResult::kFatalFailure : testing::TestPartResult::kSkip;
+}
+
+const char* MissingResultPrefix() {
+  return InCi() ? "CI is set, so a missing requirement fails this test instead of skipping it: " : "";
+}
+
 String ExpandTestMacros(const String& text, const TStrings& macros) {
   String result = text;
   for (int i = 0; i < macros.Count(); ++i) {

@@ -6,10 +6,30 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
+// Ends the running test because something it reads from outside the
+// repository is missing: a tool or a data folder that scripts/setup.sh
+// installs, or the C# corpus beside the project. Outside CI the test is
+// skipped with the reason; where the environment variable CI is set it fails
+// instead, so that a check never disappears silently. Used as GTEST_SKIP():
+//   if (fpc.empty()) QOR_SKIP_MISSING() << "fpc is not installed";
+#define QOR_SKIP_MISSING()                                                                       \
+  return ::testing::internal::AssertHelper(::qor::test::MissingResultType(), __FILE__, __LINE__, \
+                                           ::qor::test::MissingResultPrefix()) = ::testing::Message()
+
 namespace qor::test {
+
+// Whether the tests run in CI (the environment variable CI is set and not
+// empty): then nothing a test needs may be missing.
+bool InCi();
+// What QOR_SKIP_MISSING reports: a skip, or in CI a fatal failure with a
+// prefix that says why.
+testing::TestPartResult::Type MissingResultType();
+const char* MissingResultPrefix();
 
 // A fresh folder below the suite's private temporary root, removed with the
 // object. Path() has no trailing '/'.

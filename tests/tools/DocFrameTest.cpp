@@ -47,7 +47,7 @@ TEST(CommentChecksumTest, StandardCrc32ForAsciiAndBlindToHighBytes) {
   EXPECT_EQ(CommentChecksum(u""), 0u);
   EXPECT_EQ(CommentChecksum(u"123456789"), 0xCBF43926u);
   EXPECT_EQ(CommentChecksum(u"The quick brown fox jumps over the lazy dog"), 0x414FA339u);
-  if (test::FindProgram("python3").empty()) GTEST_SKIP() << "python3 not found";
+  if (test::FindProgram("python3").empty()) QOR_SKIP_MISSING() << "python3 not found";
   for (const char* text : {"a", "{ Returns the mask. }", "/// <summary>x</summary>\r\n", "\t~\x7f"}) {
     EXPECT_EQ(static_cast<long long>(CommentChecksum(FromUtf8(text))), PythonCrc32(text)) << text;
   }
@@ -348,8 +348,8 @@ std::unique_ptr<TDocItem> ReadLineComments(const TStrings& text, int first, int 
 }
 
 TEST_F(DocFrameFpcTest, EditedDocumentationOfARealMethodGoesBackIntoTheSource) {
-  if (test::FpcSourceDir().empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2)";
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FpcSourceDir().empty()) QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   const std::string original = test::ReadBytes(test::FpcSourceDir() + "/packages/fcl-base/src/maskutils.pp");
   TStringList text;
   text.SetText(FromUtf8(original));

@@ -75,7 +75,7 @@ TEST(ScopeFilterRulesTest, HiddenAndNormalisedSets) {
 class RefPickerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (test::FpcSourceDir().empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2)";
+    if (test::FpcSourceDir().empty()) QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2)";
     debugOptions_.Assign(DebugOptions());
     DebugOptions().SetCreateThread(false);
     DebugOptions().SetAppEvents(false);

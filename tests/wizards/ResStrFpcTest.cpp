@@ -112,8 +112,9 @@ Converted Convert(const String& original, const TResStrOptions& options) {
 
 TEST(ResStrFpcTest, ConvertedUnitsCompileAndTheirResourceStringsMatch) {
   const std::string root = test::FpcSourceDir();
-  if (root.empty()) GTEST_SKIP() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (root.empty())
+    QOR_SKIP_MISSING() << "Free Pascal sources not found (package fpc-source-3.2.2, or set QOR_FPC_SOURCE)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
 
   // Units that compile on their own against the installed units, with
   // literals of many kinds (formats, #codes, doubled quotes, long texts).

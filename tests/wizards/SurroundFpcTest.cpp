@@ -72,7 +72,7 @@ class SurroundFpcTest : public test::EditingTest {
 };
 
 TEST_F(SurroundFpcTest, SurroundedStatementsStillCompile) {
-  if (test::FindProgram("fpc").empty()) GTEST_SKIP() << "fpc not found (package fpc)";
+  if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   InitSurrounds();
   ForgetReportedStoreFiles();
   struct Case {

@@ -328,7 +328,7 @@ constexpr size_t kRoadUnits = 6;
 
 TEST_F(ExplorerAddMethodRoadTest, InRealUnitsTheNewMethodStandsInItsSortedPlaceAndUndoLastTakesItOut) {
   std::vector<std::string> candidates;
-  if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) GTEST_SKIP() << missing;
+  if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
   TempDir dir;
   size_t units = 0;
   std::map<std::string, int> skipped;

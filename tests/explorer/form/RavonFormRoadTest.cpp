@@ -61,7 +61,8 @@ bool HasNode(const std::vector<std::string>& lines, const std::string& text) {
 TEST(ExplorerRoadTest, TheExplorerFollowsAPascalUnitACSharpFileAndTheTyping) {
   const std::string unit = FpcSourceDir() + "/packages/fcl-sound/tests/tcwavreader.pas";
   const std::string corpus = CSharpCorpusDir();
-  if (FpcSourceDir().empty() || corpus.empty()) GTEST_SKIP() << "the Free Pascal sources or the C# corpus are missing";
+  if (FpcSourceDir().empty() || corpus.empty())
+    QOR_SKIP_MISSING() << "the Free Pascal sources or the C# corpus are missing";
   const std::string csharp = corpus + "/newtonsoft-json-10.0.3/Src/Newtonsoft.Json/Linq/JsonPath/RootFilter.cs";
   HomeScope home;
   TempDir dir;

@@ -23,6 +23,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GCC" OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # With link-time optimization they also report -Wstringop-overflow and
     # -Wstringop-overread falsely inside std::string's inlined concatenations,
     # while the program is linked.
+    # With the sanitizers' instrumentation they report -Wmaybe-uninitialized
+    # falsely inside std::regex and std::function (the warnings are checked
+    # by the builds without sanitizers).
+    if(QOR_SANITIZE OR QOR_TSAN)
+      list(APPEND QOR_WARNING_FLAGS -Wno-maybe-uninitialized)
+    endif()
     if(CMAKE_INTERPROCEDURAL_OPTIMIZATION)
       add_link_options(-Wno-stringop-overflow -Wno-stringop-overread)
     endif()

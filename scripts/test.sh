@@ -4,7 +4,8 @@
 #   scripts/test.sh             plain build in build/ (GCC, Release, warnings as
 #                               errors): every suite
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build
-#                               in build-asan/ (-O1, line tables): every suite
+#                               in build-asan/ (-O1, line tables): every suite (the
+#                               benchmarks are not built)
 #   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, running only the tests of
 #                               the background threads (module cache, file module cache,
 #                               main-loop posting, the clipboard's sessions, program starts, the string
@@ -26,7 +27,7 @@ selection=()
 testdir=
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DQOR_BUILD_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 elif [ "${1:-}" = "--tsan" ]; then

@@ -138,7 +138,8 @@ class PascalPasteTest : public test::PascalEditorTest {
   }
   // The edited text compiled as its unit; skipped without fpc.
   void ExpectCompiles(const std::string& unitName) {
-    if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc is not installed: the edited unit was not compiled";
+    if (test::FindProgram("fpc").empty())
+      QOR_SKIP_MISSING() << "fpc is not installed: the edited unit was not compiled";
     const std::string path = dir_.File(unitName + ".pas");
     test::WriteBytes(path, Text());
     std::string output;

@@ -98,6 +98,23 @@ function(qor_library name)
   qor_warnings(${name})
 endfunction()
 
+# How the test code itself is compiled (the code under test keeps the build's
+# flags). Its time goes to the compiler's front end: GoogleTest's and the
+# standard library's headers come precompiled (the clang check of
+# scripts/build-check.sh compiles every file without them, so that a missing
+# include still fails), and an optimizing build optimizes the test code at
+# -O1 only.
+option(QOR_TEST_PCH "Precompile the headers the test suites share" ON)
+function(qor_test_compile_options target)
+  if(QOR_TEST_PCH)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory>
+                              <set> <string> <vector>)
+  endif()
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # qor_test(NAME SOURCES... [DEPS libs...]): one GoogleTest executable registered with CTest.
 function(qor_test name)
   cmake_parse_arguments(Q "" "" "SOURCES;DEPS" ${ARGN})
@@ -105,6 +122,7 @@ function(qor_test name)
     return()
   endif()
   add_executable(${name} ${Q_SOURCES})
+  qor_test_compile_options(${name})
   target_link_libraries(${name} PRIVATE ${Q_DEPS} qor_testsupport)
   target_compile_definitions(${name} PRIVATE QOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   qor_warnings(${name})

@@ -28,7 +28,7 @@ case "${1:-}" in
     cmake --build build-release -j "$jobs"
     ;;
   clang)
-    cmake -S . -B build-clang -G Ninja -DQOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    cmake -S . -B build-clang -G Ninja -DQOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQOR_TEST_PCH=OFF \
       -DQOR_CCACHE=OFF >/dev/null
     python3 scripts/syntax-check.py build-clang "$jobs"
     ;;

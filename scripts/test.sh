@@ -49,6 +49,16 @@ else
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
   testdir=$dir
 fi
+# A fresh build folder has no record of what each test costs, and ctest then
+# starts the tests in their order, the slowest (those that run the compilers
+# over real code) among the last. Until a run has recorded the costs, the
+# slow kinds are named by their suites and start first.
+costs=$testdir/Testing/Temporary/CTestCostData.txt
+if [[ ! -s "$costs" ]]; then
+  mkdir -p "$(dirname "$costs")"
+  ctest --test-dir "$testdir" -N "${selection[@]}" | sed -n 's/^ *Test *#[0-9]*: //p' |
+    awk '{ print $1, 1, ($1 ~ /(Fpc|Mcs|Corpus|Oracle|Compile|Stress|Road)/ ? 60 : 0.05) } END { print "---" }' >"$costs"
+fi
 results=$(pwd)/$dir/test-results.xml
 rm -f "$results"
 status=0

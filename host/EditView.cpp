@@ -214,18 +214,19 @@ bool THostEditView::InsertAtCaret(std::string_view text) {
   std::string insert(cursor_.Col > endCol ? static_cast<std::size_t>(cursor_.Col - endCol) : 0, ' ');
   insert.append(text);
   const std::size_t offset = lines.RowStart(at.Line) + static_cast<std::size_t>(at.CharIndex);
-  std::string newText = buffer->Text();
-  newText.insert(offset, insert);
 
   // The caret moves before the notices go out, as in the IDE.
-  const TLineIndex newLines(newText);
-  const std::size_t end = offset + insert.size();
-  const int newRow = newLines.RowOf(end);
-  const std::size_t index = std::min(end - newLines.RowStart(newRow), newLines.RowLength(newRow));
   const TOTAEditPos saved = cursor_;
-  cursor_ = {VisualColumn(newLines.RowText(newText, newRow), static_cast<int>(index), tabs), newRow};
+  const auto moveCaret = [&] {
+    const TLineIndex& newLines = buffer->Lines();
+    const std::string& newText = buffer->Text();
+    const std::size_t end = offset + insert.size();
+    const int newRow = newLines.RowOf(end);
+    const std::size_t index = std::min(end - newLines.RowStart(newRow), newLines.RowLength(newRow));
+    cursor_ = {VisualColumn(newLines.RowText(newText, newRow), static_cast<int>(index), tabs), newRow};
+  };
   try {
-    if (!buffer->Change(std::move(newText))) cursor_ = saved;
+    if (!buffer->Replace(offset, 0, insert, moveCaret)) cursor_ = saved;
   } catch (const EInvalidOperation&) {
     cursor_ = saved;
     return false;
@@ -409,11 +410,16 @@ void THostEditBlock::Delete() {
   if (!buffer) return;
   const auto ranges = view->BlockRanges(*buffer);
   if (ranges.empty()) return;
-  std::string text = buffer->Text();
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) text.erase(it->first, it->second - it->first);
   TOTACharPos start, end;
   Ends(start, end);
-  buffer->Change(std::move(text));  // raises when the buffer refuses; the block stays then
+  // Raises when the buffer refuses; the block stays then.
+  if (ranges.size() == 1) {
+    buffer->Replace(ranges[0].first, ranges[0].second - ranges[0].first, std::string_view());
+  } else {
+    std::string text = buffer->Text();
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) text.erase(it->first, it->second - it->first);
+    buffer->Change(std::move(text));
+  }
   Reset();
   TOTAEditPos edit;
   view->ConvertPos(false, edit, start);

@@ -42,7 +42,7 @@ bool TIdeDriver::MoveCaret(int row, int col) {
 
 bool TIdeDriver::Save() {
   const auto buffer = Buffer();
-  return buffer && host_->SaveModule(buffer->Module());
+  return buffer && host_->Save(buffer->Module()) != THost::TSaveResult::Failed;
 }
 
 bool TIdeDriver::Close() {

@@ -118,11 +118,89 @@ TLineIndex::TLineIndex(std::string_view text) {
   }
   starts_.push_back(start);
   lengths_.push_back(text.size() - start);
+  pendingFrom_ = starts_.size();
 }
 
 int TLineIndex::RowOf(std::size_t pos) const {
-  const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-  return static_cast<int>(it - starts_.begin());  // starts_[0] is 0, so at least 1
+  // The first row that starts after pos; starts_[0] is 0, so at least 1.
+  std::size_t low = 1, high = starts_.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (StartAt(mid) <= pos) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return static_cast<int>(low);
+}
+
+void TLineIndex::Settle() {
+  if (pendingDelta_ != 0) {
+    for (std::size_t i = pendingFrom_; i < starts_.size(); ++i) starts_[i] += pendingDelta_;
+  }
+  pendingFrom_ = starts_.size();
+  pendingDelta_ = 0;
+}
+
+void TLineIndex::Replace(std::string_view newText, std::size_t start, std::size_t removed, std::size_t inserted) {
+  // The rows from the one holding start to the one holding the end of the
+  // removed bytes are read again from the new text (a CR before the change
+  // belongs to the first of them); the rows after them only move.
+  const std::size_t first = static_cast<std::size_t>(RowOf(start)) - 1;
+  const std::size_t last = static_cast<std::size_t>(RowOf(start + removed)) - 1;
+  const bool lastIsFinal = last + 1 == starts_.size();
+  std::vector<std::size_t> newStarts, newLengths;
+  std::size_t rowStart = StartAt(first);
+  const std::size_t end = start + inserted;
+  for (std::size_t i = rowStart;; ++i) {
+    if (i >= newText.size()) {
+      // The final row; only when the old final row was among those read.
+      newStarts.push_back(rowStart);
+      newLengths.push_back(newText.size() - rowStart);
+      break;
+    }
+    if (newText[i] != '\n') continue;
+    std::size_t stop = i;
+    if (stop > rowStart && newText[stop - 1] == '\r') --stop;
+    newStarts.push_back(rowStart);
+    newLengths.push_back(stop - rowStart);
+    rowStart = i + 1;
+    if (i >= end && !lastIsFinal) break;
+  }
+  const std::size_t oldCount = last - first + 1;
+  const std::size_t delta = inserted - removed;  // wraps for a shrinking text, as pendingDelta_ does
+  if (newStarts.size() == oldCount) {
+    // As many rows as before: the rows after them take the distance on,
+    // added to the one pending when it starts at the same row.
+    const std::size_t next = last + 1;
+    if (next < starts_.size() && pendingDelta_ != 0 && pendingFrom_ != next) Settle();
+    for (std::size_t k = 0; k < oldCount; ++k) {
+      const std::size_t index = first + k;
+      starts_[index] = newStarts[k] - (index >= pendingFrom_ ? pendingDelta_ : 0);
+      lengths_[index] = newLengths[k];
+    }
+    if (next < starts_.size()) {
+      pendingFrom_ = next;
+      pendingDelta_ += delta;
+    }
+    return;
+  }
+  Settle();
+  starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first),
+                starts_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  lengths_.erase(lengths_.begin() + static_cast<std::ptrdiff_t>(first),
+                 lengths_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(first), newStarts.begin(), newStarts.end());
+  lengths_.insert(lengths_.begin() + static_cast<std::ptrdiff_t>(first), newLengths.begin(), newLengths.end());
+  const std::size_t after = first + newStarts.size();
+  if (after < starts_.size()) {
+    pendingFrom_ = after;
+    pendingDelta_ = delta;
+  } else {
+    pendingFrom_ = starts_.size();
+    pendingDelta_ = 0;
+  }
 }
 
 }  // namespace qor::host

@@ -53,23 +53,36 @@ int VisualColumn(std::string_view row, int byteOffset, const TTabStops& tabs);
 // length, one below 1 offset 0.
 int ByteOffsetAtColumn(std::string_view row, int col, const TTabStops& tabs);
 
-// The rows of a text.
+// The rows of a text. Replace follows a change of the text at the cost of
+// the rows it touches: the starts of the rows after them move by a pending
+// distance that is settled only when a change elsewhere needs it, so that
+// keys typed into one row cost nothing for the rows below.
 class TLineIndex {
  public:
   TLineIndex() : starts_{0}, lengths_{0} {}
   explicit TLineIndex(std::string_view text);
   int RowCount() const { return static_cast<int>(starts_.size()); }
   // For 1-based rows in 1 .. RowCount().
-  std::size_t RowStart(int row) const { return starts_[static_cast<std::size_t>(row - 1)]; }
+  std::size_t RowStart(int row) const { return StartAt(static_cast<std::size_t>(row - 1)); }
   std::size_t RowLength(int row) const { return lengths_[static_cast<std::size_t>(row - 1)]; }
   std::string_view RowText(std::string_view text, int row) const { return text.substr(RowStart(row), RowLength(row)); }
   // The row that holds byte offset pos (a line break belongs to its row;
   // offsets beyond the text give the last row).
   int RowOf(std::size_t pos) const;
+  // The text has become newText by replacing removed bytes at start with
+  // inserted ones (inserted bytes lie at start in newText).
+  void Replace(std::string_view newText, std::size_t start, std::size_t removed, std::size_t inserted);
 
  private:
+  std::size_t StartAt(std::size_t index) const { return starts_[index] + (index >= pendingFrom_ ? pendingDelta_ : 0); }
+  void Settle();
+
   std::vector<std::size_t> starts_;
   std::vector<std::size_t> lengths_;
+  // Rows from pendingFrom_ (0-based) on start pendingDelta_ bytes later
+  // than starts_ says (the distance wraps around for a text that shrank).
+  std::size_t pendingFrom_ = 0;
+  std::size_t pendingDelta_ = 0;
 };
 
 }  // namespace qor::host

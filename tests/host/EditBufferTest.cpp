@@ -1,5 +1,6 @@
 // Edit buffers: readers, undoable writers, undo steps and Modified notices,
 // refusals, and buffers closed while the add-in holds them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,65 @@ TEST_F(EditBufferTest, WriterRefusesBackwardOffsetsAndIsRefusedOnReadOnlyBuffers
   EXPECT_THROW(buffer->CreateUndoableWriter(), EInvalidOperation);
   EXPECT_FALSE(buffer->Undo());
   EXPECT_EQ(buffer->Text(), "012346789");
+}
+
+TEST_F(EditBufferTest, KeysTypedIntoABigBufferChangeItInPlace) {
+  // A keystroke copies neither the text nor its rows: the text stays where
+  // it is (once it has room), and rows and undo steps follow each key.
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += "    Count := Count + " + std::to_string(i) + ";\r\n";
+  const auto buffer = OpenBuffer("big.pas", text);
+  ASSERT_TRUE(buffer);
+  const auto view = buffer->TopView();
+  view->SetCursorPos({5, 25000});
+  ASSERT_TRUE(view->InsertAtCaret("x"));
+  const char* storage = buffer->Text().data();
+  for (int key = 0; key < 200; ++key) {
+    ASSERT_TRUE(view->InsertAtCaret(key % 50 == 49 ? "\r\n" : "y"));
+    ASSERT_EQ(buffer->Text().data(), storage) << "key " << key;
+  }
+  EXPECT_EQ(buffer->GetLinesInBuffer(), 50001 + 4);
+  EXPECT_EQ(view->GetCursorPos().Line, 25000 + 4);
+  EXPECT_EQ(buffer->UndoCount(), 201);
+  while (buffer->Undo()) {
+  }
+  EXPECT_EQ(buffer->Text(), text);
+}
+
+TEST_F(EditBufferTest, RowsFollowEveryChangeAsIfCountedAgain) {
+  // Random replacements of line breaks, lone CRs and letters, also between a
+  // CR and its LF, against the rows of the whole text counted afresh.
+  const auto buffer = OpenBuffer("rows.pas", "ab\r\ncd\n\nef\rg\r\n");
+  ASSERT_TRUE(buffer);
+  const char* pieces[] = {"", "x", "\n", "\r", "\r\n", "yz\r\nw", "\n\n", "q\r"};
+  unsigned seed = 12345;
+  const auto next = [&](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t size = buffer->Text().size();
+    const std::size_t start = next(static_cast<unsigned>(size + 1));
+    const std::size_t count = std::min<std::size_t>(next(4), size - start);
+    buffer->Replace(start, count, pieces[next(8)]);
+    const TLineIndex fresh(buffer->Text());
+    const TLineIndex& rows = buffer->Lines();
+    ASSERT_EQ(rows.RowCount(), fresh.RowCount()) << "round " << round;
+    for (int row = 1; row <= fresh.RowCount(); ++row) {
+      ASSERT_EQ(rows.RowStart(row), fresh.RowStart(row)) << "round " << round << " row " << row;
+      ASSERT_EQ(rows.RowLength(row), fresh.RowLength(row)) << "round " << round << " row " << row;
+    }
+    for (std::size_t pos = 0; pos <= buffer->Text().size(); ++pos) {
+      ASSERT_EQ(rows.RowOf(pos), fresh.RowOf(pos)) << "round " << round << " at " << pos;
+    }
+    if (buffer->Text().size() > 400) buffer->Replace(0, 200, "");
+  }
+  while (buffer->Undo()) {
+  }
+  EXPECT_EQ(buffer->Text(), "ab\r\ncd\n\nef\rg\r\n");
+  const TLineIndex fresh(buffer->Text());
+  EXPECT_EQ(buffer->Lines().RowCount(), fresh.RowCount());
+  for (int row = 1; row <= fresh.RowCount(); ++row) EXPECT_EQ(buffer->Lines().RowStart(row), fresh.RowStart(row));
 }
 
 TEST_F(EditBufferTest, ReadingTwentyThousandLinesInChunksGivesTheExactBytes) {

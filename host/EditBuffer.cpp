@@ -19,12 +19,13 @@ class THostEditReader final : public IOTAEditReader {
   int GetText(int position, char* buffer, int count) override {
     const auto edit = buffer_.lock();
     if (!edit || edit->IsClosed() || position < 0 || count <= 0 || !buffer) return 0;
-    const std::string& text = edit->Text();
     const auto start = static_cast<std::size_t>(position);
-    if (start >= text.size()) return 0;
-    std::size_t n = std::min(static_cast<std::size_t>(count), text.size() - start);
+    const std::size_t size = edit->Size();
+    if (start >= size) return 0;
+    std::size_t n = std::min(static_cast<std::size_t>(count), size - start);
     if (edit->ReaderChunkLimit() > 0) n = std::min(n, static_cast<std::size_t>(edit->ReaderChunkLimit()));
-    std::memcpy(buffer, text.data() + start, n);
+    const std::string_view bytes = edit->ByteView(start, n);
+    std::memcpy(buffer, bytes.data(), n);
     return static_cast<int>(n);
   }
 
@@ -42,7 +43,7 @@ class THostEditReader final : public IOTAEditReader {
 class THostEditWriter final : public IOTAEditWriter {
  public:
   explicit THostEditWriter(std::shared_ptr<THostEditBuffer> buffer)
-      : buffer_(std::move(buffer)), size_(buffer_->Text().size()) {}
+      : buffer_(std::move(buffer)), size_(buffer_->Size()) {}
   ~THostEditWriter() override { buffer_->WriterDone(first_, done_, changed_ ? &replacement_ : nullptr); }
   THostEditWriter(const THostEditWriter&) = delete;
   THostEditWriter& operator=(const THostEditWriter&) = delete;
@@ -68,7 +69,7 @@ class THostEditWriter final : public IOTAEditWriter {
       changed_ = true;
       first_ = done_ = pos_;
     }
-    replacement_.append(buffer_->Text(), done_, pos_ - done_);
+    buffer_->AppendBytes(replacement_, done_, pos_ - done_);
     done_ = pos_;
   }
   std::size_t Target(int offset, const char* operation) const {
@@ -93,7 +94,7 @@ THostEditBuffer::THostEditBuffer(String fileName, std::string text, long long in
                                  std::shared_ptr<TRegistrationDirectory> directory)
     : fileName_(std::move(fileName)),
       text_(std::move(text)),
-      lines_(text_),
+      lines_(text_.Whole()),
       initialDate_(initialDate),
       options_(std::make_shared<THostBufferOptions>()),
       notifiers_(u"notifiers of the buffer " + fileName_, std::move(directory)) {}
@@ -162,7 +163,7 @@ bool THostEditBuffer::Replace(std::size_t start, std::size_t count, std::string_
   if (count == 0 && text.empty()) return false;
   UndoStep step;
   step.start = start;
-  step.removed = text_.substr(start, count);
+  step.removed = text_.Substr(start, count);
   step.inserted = text;
   undo_.push_back(std::move(step));
   redo_.clear();
@@ -175,15 +176,24 @@ bool THostEditBuffer::Replace(std::size_t start, std::size_t count, std::string_
 
 bool THostEditBuffer::Change(std::string newText) {
   CheckChangeable();
+  const std::size_t size = text_.size();
   std::size_t prefix = 0;
-  const std::size_t limit = std::min(text_.size(), newText.size());
+  const std::size_t limit = std::min(size, newText.size());
   while (prefix < limit && text_[prefix] == newText[prefix]) ++prefix;
   std::size_t suffix = 0;
-  while (suffix < limit - prefix && text_[text_.size() - 1 - suffix] == newText[newText.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  return Replace(prefix, text_.size() - prefix - suffix,
+  while (suffix < limit - prefix && text_[size - 1 - suffix] == newText[newText.size() - 1 - suffix]) ++suffix;
+  return Replace(prefix, size - prefix - suffix,
                  std::string_view(newText).substr(prefix, newText.size() - prefix - suffix));
+}
+
+std::string THostEditBuffer::Bytes(std::size_t start, std::size_t count) const {
+  start = std::min(start, text_.size());
+  return text_.Substr(start, std::min(count, text_.size() - start));
+}
+
+void THostEditBuffer::AppendBytes(std::string& out, std::size_t start, std::size_t count) const {
+  start = std::min(start, text_.size());
+  text_.AppendTo(out, start, std::min(count, text_.size() - start));
 }
 
 void THostEditBuffer::Reload(std::string text, long long date) {
@@ -192,8 +202,8 @@ void THostEditBuffer::Reload(std::string text, long long date) {
   redo_.clear();
   modified_ = false;
   initialDate_ = date;
-  text_ = std::move(text);
-  lines_ = TLineIndex(text_);
+  lines_ = TLineIndex(text);
+  text_ = TGapText(std::move(text));
   NotifyChanged();
 }
 
@@ -217,7 +227,7 @@ bool THostEditBuffer::Undo() { return Step(undo_, redo_, true); }
 bool THostEditBuffer::Redo() { return Step(redo_, undo_, false); }
 
 void THostEditBuffer::Splice(std::size_t start, std::size_t count, std::string_view text) {
-  text_.replace(start, count, text);
+  text_.Replace(start, count, text);
   lines_.Replace(text_, start, count, text.size());
 }
 
@@ -291,7 +301,7 @@ void THostEditBuffer::Close() {
   topView_.reset();
   undo_.clear();
   redo_.clear();
-  text_.clear();
+  text_ = TGapText();
   lines_ = TLineIndex();
 }
 

@@ -5,8 +5,9 @@
 // which end in it): one change is one undo step and one Modified notice,
 // sent to the buffer's notifiers and then to its module's. A change that
 // leaves the text as it was adds no step and sends nothing. A change costs
-// what it replaces and the rows it touches, plus moving the bytes behind it:
-// the text is never copied whole, nor its rows counted again. While a writer is alive the
+// what it replaces and the rows it touches (and the bytes between it and the
+// change before, GapText.h): the text is never copied whole, nor its rows
+// counted again. While a writer is alive the
 // buffer refuses every other change (the writer's offsets refer to the text
 // it started from); a closed or read-only buffer refuses them all.
 //
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/GapText.h"
 #include "host/Registrations.h"
 #include "host/SourceEncoding.h"
 #include "host/Utf8Text.h"
@@ -79,7 +81,21 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
   // ---- the host's side
   const String& FileName() const { return fileName_; }
   void SetFileName(String fileName);
-  const std::string& Text() const { return text_; }
+  // The whole text at once (it costs moving the bytes behind the last
+  // change: keys and views use the members below).
+  const std::string& Text() const { return text_.Whole(); }
+  std::size_t Size() const { return text_.size(); }
+  // A row's text without its line break (1-based rows), valid until the
+  // next change or view of the text.
+  std::string_view RowText(int row) const { return text_.View(lines_.RowStart(row), lines_.RowLength(row)); }
+  // The count bytes at start (within the text), as one view, valid until
+  // the next change or view of the text.
+  std::string_view ByteView(std::size_t start, std::size_t count) const { return text_.View(start, count); }
+  // The count bytes at start (clamped to the text).
+  std::string Bytes(std::size_t start, std::size_t count) const;
+  void AppendBytes(std::string& out, std::size_t start, std::size_t count) const;
+  // What the changes of the text have copied so far (GapText.h).
+  unsigned long long BytesMoved() const { return text_.MovedBytes(); }
   const TLineIndex& Lines() const { return lines_; }
   TTabStops Tabs() const { return options_->Tabs(); }
   const std::shared_ptr<THostBufferOptions>& Options() const { return options_; }
@@ -163,7 +179,7 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
   void WriterDone(std::size_t start, std::size_t end, const std::string* replacement) noexcept;
 
   String fileName_;
-  std::string text_;
+  TGapText text_;
   TLineIndex lines_;
   long long initialDate_ = 0;
   TFileEncoding encoding_ = TFileEncoding::Utf8;

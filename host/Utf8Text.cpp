@@ -1,5 +1,7 @@
 #include "host/Utf8Text.h"
 
+#include "host/GapText.h"
+
 #include <algorithm>
 
 namespace qor::host {
@@ -106,18 +108,31 @@ int ByteOffsetAtColumn(std::string_view row, int col, const TTabStops& tabs) {
 
 // ---- rows ------------------------------------------------------------------------------
 
-TLineIndex::TLineIndex(std::string_view text) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+namespace {
+
+// Reads the rows of text from start (a row's start) on: each row ending at a
+// line feed, until one ends at a line feed at or after stopAfter, or the
+// final row at the end of the text.
+template <class Text>
+void ReadRows(const Text& text, std::size_t start, std::size_t stopAfter, std::vector<std::size_t>& starts,
+              std::vector<std::size_t>& lengths) {
+  for (std::size_t i = start; i < text.size(); ++i) {
     if (text[i] != '\n') continue;
     std::size_t end = i;
-    if (end > start && text[end - 1] == '\r') --end;
-    starts_.push_back(start);
-    lengths_.push_back(end - start);
+    if (end > start && text[end - 1] == '\r') --end;  // the CR belongs to the break
+    starts.push_back(start);
+    lengths.push_back(end - start);
     start = i + 1;
+    if (i >= stopAfter) return;
   }
-  starts_.push_back(start);
-  lengths_.push_back(text.size() - start);
+  starts.push_back(start);
+  lengths.push_back(text.size() - start);
+}
+
+}  // namespace
+
+TLineIndex::TLineIndex(std::string_view text) {
+  ReadRows(text, 0, std::string_view::npos, starts_, lengths_);
   pendingFrom_ = starts_.size();
 }
 
@@ -143,7 +158,7 @@ void TLineIndex::Settle() {
   pendingDelta_ = 0;
 }
 
-void TLineIndex::Replace(std::string_view newText, std::size_t start, std::size_t removed, std::size_t inserted) {
+void TLineIndex::Replace(const TGapText& newText, std::size_t start, std::size_t removed, std::size_t inserted) {
   // The rows from the one holding start to the one holding the end of the
   // removed bytes are read again from the new text (a CR before the change
   // belongs to the first of them); the rows after them only move.
@@ -151,23 +166,8 @@ void TLineIndex::Replace(std::string_view newText, std::size_t start, std::size_
   const std::size_t last = static_cast<std::size_t>(RowOf(start + removed)) - 1;
   const bool lastIsFinal = last + 1 == starts_.size();
   std::vector<std::size_t> newStarts, newLengths;
-  std::size_t rowStart = StartAt(first);
-  const std::size_t end = start + inserted;
-  for (std::size_t i = rowStart;; ++i) {
-    if (i >= newText.size()) {
-      // The final row; only when the old final row was among those read.
-      newStarts.push_back(rowStart);
-      newLengths.push_back(newText.size() - rowStart);
-      break;
-    }
-    if (newText[i] != '\n') continue;
-    std::size_t stop = i;
-    if (stop > rowStart && newText[stop - 1] == '\r') --stop;
-    newStarts.push_back(rowStart);
-    newLengths.push_back(stop - rowStart);
-    rowStart = i + 1;
-    if (i >= end && !lastIsFinal) break;
-  }
+  // After the old final row only the end of the text ends the rows read.
+  ReadRows(newText, StartAt(first), lastIsFinal ? std::string_view::npos : start + inserted, newStarts, newLengths);
   const std::size_t oldCount = last - first + 1;
   const std::size_t delta = inserted - removed;  // wraps for a shrinking text, as pendingDelta_ does
   if (newStarts.size() == oldCount) {

@@ -20,6 +20,8 @@
 
 namespace qor::host {
 
+class TGapText;
+
 // The length of the character that starts at text[pos] (1 to 4); 0 at or
 // beyond the end.
 int Utf8CharLength(std::string_view text, std::size_t pos);
@@ -71,7 +73,7 @@ class TLineIndex {
   int RowOf(std::size_t pos) const;
   // The text has become newText by replacing removed bytes at start with
   // inserted ones (inserted bytes lie at start in newText).
-  void Replace(std::string_view newText, std::size_t start, std::size_t removed, std::size_t inserted);
+  void Replace(const TGapText& newText, std::size_t start, std::size_t removed, std::size_t inserted);
 
  private:
   std::size_t StartAt(std::size_t index) const { return starts_[index] + (index >= pendingFrom_ ? pendingDelta_ : 0); }

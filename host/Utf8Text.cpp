@@ -131,14 +131,13 @@ void ReadRows(const Text& text, std::size_t start, std::size_t stopAfter, std::v
 
 }  // namespace
 
-TLineIndex::TLineIndex(std::string_view text) {
+TLineIndex::TLineIndex(std::string_view text) : size_(text.size()) {
   ReadRows(text, 0, std::string_view::npos, starts_, lengths_);
-  pendingFrom_ = starts_.size();
 }
 
 int TLineIndex::RowOf(std::size_t pos) const {
-  // The first row that starts after pos; starts_[0] is 0, so at least 1.
-  std::size_t low = 1, high = starts_.size();
+  // The first row that starts after pos; row 0 starts at 0, so at least 1.
+  std::size_t low = 1, high = static_cast<std::size_t>(RowCount());
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
     if (StartAt(mid) <= pos) {
@@ -150,57 +149,38 @@ int TLineIndex::RowOf(std::size_t pos) const {
   return static_cast<int>(low);
 }
 
-void TLineIndex::Settle() {
-  if (pendingDelta_ != 0) {
-    for (std::size_t i = pendingFrom_; i < starts_.size(); ++i) starts_[i] += pendingDelta_;
+void TLineIndex::Split(std::size_t index) {
+  while (starts_.size() > index) {
+    endStarts_.push_back(size_ - starts_.back());
+    endLengths_.push_back(lengths_.back());
+    starts_.pop_back();
+    lengths_.pop_back();
   }
-  pendingFrom_ = starts_.size();
-  pendingDelta_ = 0;
+  while (starts_.size() < index && !endStarts_.empty()) {
+    starts_.push_back(size_ - endStarts_.back());
+    lengths_.push_back(endLengths_.back());
+    endStarts_.pop_back();
+    endLengths_.pop_back();
+  }
 }
 
 void TLineIndex::Replace(const TGapText& newText, std::size_t start, std::size_t removed, std::size_t inserted) {
   // The rows from the one holding start to the one holding the end of the
   // removed bytes are read again from the new text (a CR before the change
-  // belongs to the first of them); the rows after them only move.
+  // belongs to the first of them); the rows after them keep their distance
+  // from the end.
   const std::size_t first = static_cast<std::size_t>(RowOf(start)) - 1;
   const std::size_t last = static_cast<std::size_t>(RowOf(start + removed)) - 1;
-  const bool lastIsFinal = last + 1 == starts_.size();
-  std::vector<std::size_t> newStarts, newLengths;
+  const bool lastIsFinal = last + 1 == static_cast<std::size_t>(RowCount());
+  const std::size_t rowStart = StartAt(first);
+  Split(first);
+  for (std::size_t i = first; i <= last; ++i) {
+    endStarts_.pop_back();
+    endLengths_.pop_back();
+  }
+  size_ = newText.size();
   // After the old final row only the end of the text ends the rows read.
-  ReadRows(newText, StartAt(first), lastIsFinal ? std::string_view::npos : start + inserted, newStarts, newLengths);
-  const std::size_t oldCount = last - first + 1;
-  const std::size_t delta = inserted - removed;  // wraps for a shrinking text, as pendingDelta_ does
-  if (newStarts.size() == oldCount) {
-    // As many rows as before: the rows after them take the distance on,
-    // added to the one pending when it starts at the same row.
-    const std::size_t next = last + 1;
-    if (next < starts_.size() && pendingDelta_ != 0 && pendingFrom_ != next) Settle();
-    for (std::size_t k = 0; k < oldCount; ++k) {
-      const std::size_t index = first + k;
-      starts_[index] = newStarts[k] - (index >= pendingFrom_ ? pendingDelta_ : 0);
-      lengths_[index] = newLengths[k];
-    }
-    if (next < starts_.size()) {
-      pendingFrom_ = next;
-      pendingDelta_ += delta;
-    }
-    return;
-  }
-  Settle();
-  starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first),
-                starts_.begin() + static_cast<std::ptrdiff_t>(last + 1));
-  lengths_.erase(lengths_.begin() + static_cast<std::ptrdiff_t>(first),
-                 lengths_.begin() + static_cast<std::ptrdiff_t>(last + 1));
-  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(first), newStarts.begin(), newStarts.end());
-  lengths_.insert(lengths_.begin() + static_cast<std::ptrdiff_t>(first), newLengths.begin(), newLengths.end());
-  const std::size_t after = first + newStarts.size();
-  if (after < starts_.size()) {
-    pendingFrom_ = after;
-    pendingDelta_ = delta;
-  } else {
-    pendingFrom_ = starts_.size();
-    pendingDelta_ = 0;
-  }
+  ReadRows(newText, rowStart, lastIsFinal ? std::string_view::npos : start + inserted, starts_, lengths_);
 }
 
 }  // namespace qor::host

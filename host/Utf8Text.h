@@ -56,17 +56,21 @@ int VisualColumn(std::string_view row, int byteOffset, const TTabStops& tabs);
 int ByteOffsetAtColumn(std::string_view row, int col, const TTabStops& tabs);
 
 // The rows of a text. Replace follows a change of the text at the cost of
-// the rows it touches: the starts of the rows after them move by a pending
-// distance that is settled only when a change elsewhere needs it, so that
-// keys typed into one row cost nothing for the rows below.
+// the rows it touches and of the rows between it and the change before: the
+// rows are kept in two parts around the place of the last change, those
+// after it counted from the text's end, so a change moves no row but those
+// it reads again (and those the place passes on its way).
 class TLineIndex {
  public:
   TLineIndex() : starts_{0}, lengths_{0} {}
   explicit TLineIndex(std::string_view text);
-  int RowCount() const { return static_cast<int>(starts_.size()); }
+  int RowCount() const { return static_cast<int>(starts_.size() + endStarts_.size()); }
   // For 1-based rows in 1 .. RowCount().
   std::size_t RowStart(int row) const { return StartAt(static_cast<std::size_t>(row - 1)); }
-  std::size_t RowLength(int row) const { return lengths_[static_cast<std::size_t>(row - 1)]; }
+  std::size_t RowLength(int row) const {
+    const auto index = static_cast<std::size_t>(row - 1);
+    return index < lengths_.size() ? lengths_[index] : endLengths_[AfterIndex(index)];
+  }
   std::string_view RowText(std::string_view text, int row) const { return text.substr(RowStart(row), RowLength(row)); }
   // The row that holds byte offset pos (a line break belongs to its row;
   // offsets beyond the text give the last row).
@@ -76,15 +80,21 @@ class TLineIndex {
   void Replace(const TGapText& newText, std::size_t start, std::size_t removed, std::size_t inserted);
 
  private:
-  std::size_t StartAt(std::size_t index) const { return starts_[index] + (index >= pendingFrom_ ? pendingDelta_ : 0); }
-  void Settle();
+  // Rows [0, starts_.size()) are in starts_ and lengths_; the others in
+  // endStarts_ and endLengths_, the next row last, with their start as the
+  // distance from the text's end.
+  std::size_t AfterIndex(std::size_t index) const { return endStarts_.size() - 1 - (index - starts_.size()); }
+  std::size_t StartAt(std::size_t index) const {
+    return index < starts_.size() ? starts_[index] : size_ - endStarts_[AfterIndex(index)];
+  }
+  // The first part holds the rows before index.
+  void Split(std::size_t index);
 
   std::vector<std::size_t> starts_;
   std::vector<std::size_t> lengths_;
-  // Rows from pendingFrom_ (0-based) on start pendingDelta_ bytes later
-  // than starts_ says (the distance wraps around for a text that shrank).
-  std::size_t pendingFrom_ = 0;
-  std::size_t pendingDelta_ = 0;
+  std::vector<std::size_t> endStarts_;
+  std::vector<std::size_t> endLengths_;
+  std::size_t size_ = 0;  // of the text
 };
 
 }  // namespace qor::host

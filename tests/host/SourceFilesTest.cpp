@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,6 +203,21 @@ TEST_F(SourceFilesTest, AFileNobodyChangedIsSavedWithoutAQuestion) {
   EXPECT_EQ(host->Save(buffer->Module()), THost::TSaveResult::Saved);
   EXPECT_TRUE(host->Questions().empty());
   EXPECT_EQ(ReadBytes(Path("a.pas")), "xxxone\n");
+}
+
+TEST_F(SourceFilesTest, ASaveRemovesTheTemporaryAKilledSaveLeftBehind) {
+  // What a save killed before its rename leaves: a temporary named after the
+  // file, which nobody holds any more.
+  Write(".a.pas.tmp00000000deadbeef", std::string(1 << 16, 'x'));
+  Write(".other.pas.tmp00000000deadbeef", "x");
+  const auto buffer = OpenBuffer("a.pas", "one\n");
+  ASSERT_TRUE(buffer);
+  TIdeDriver ide(host);
+  ASSERT_TRUE(ide.Type(u"x"));
+  ASSERT_TRUE(ide.Save());
+  EXPECT_FALSE(std::filesystem::exists(Path(".a.pas.tmp00000000deadbeef")));
+  EXPECT_TRUE(std::filesystem::exists(Path(".other.pas.tmp00000000deadbeef"))) << "another file's";
+  EXPECT_EQ(ReadBytes(Path("a.pas")), "xone\n");
 }
 
 // ---- read only -------------------------------------------------------------------------

@@ -155,12 +155,7 @@ void BM_ReplaceIdentifierBySize(benchmark::State& state) {
   ReplaceIdentifierRounds(state, static_cast<int>(state.range(0)), state.range(1) != 0, false);
 }
 BENCHMARK(BM_ReplaceIdentifierBySize)
-    ->Args({222, 0})
-    ->Args({2221, 0})
-    ->Args({22210, 0})
-    ->Args({222, 1})
-    ->Args({2221, 1})
-    ->Args({22210, 1})
+    ->ArgsProduct({{222, 2221, 22210}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

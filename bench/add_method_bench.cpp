@@ -1,6 +1,6 @@
-// "Add Method" in the simulated IDE on a generated unit of 20,000 lines,
-// bound through the top-module tracker to the IDE module cache as the
-// add-in binds it:
+// "Add Method" in the simulated IDE on generated units of 2,000, 20,000 and
+// 200,000 lines (1x, 10x, 100x), bound through the top-module tracker to the
+// IDE module cache as the add-in binds it:
 //
 //   BM_AddMethodFromOk   from the method dialog's OK (a dialog double that
 //                        fills name, kind, parameters and visibility and
@@ -33,7 +33,10 @@ namespace {
 using namespace qor;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMethods = 2221;  // 20,000 lines
+// 2,000, 20,000 and 200,000 lines.
+constexpr int kMethods1x = 222;
+constexpr int kMethods10x = 2221;
+constexpr int kMethods100x = 22210;
 
 // The method dialog double: the user's entries, then OK; the time of the OK.
 Clock::time_point g_ok;
@@ -56,7 +59,8 @@ constexpr TQoEditorClass kOkMethodDialog{u"TOkMethodDialog", eidMethod, &Constru
 // double.
 class BoundUnit {
  public:
-  BoundUnit() : ide_(bench::MakeBigUnit(kMethods), "Big.pas", [this] { factory_.RegisterEditor(kOkMethodDialog); }) {}
+  explicit BoundUnit(int methods)
+      : ide_(bench::MakeBigUnit(methods), "Big.pas", [this] { factory_.RegisterEditor(kOkMethodDialog); }) {}
 
   bool Ready() const { return ide_.Ready(); }
   int Lines() const { return ide_.Lines(); }
@@ -74,7 +78,7 @@ class BoundUnit {
 };
 
 void BM_AddMethodFromOk(benchmark::State& state) {
-  BoundUnit unit;
+  BoundUnit unit(static_cast<int>(state.range(0)));
   if (!unit.Ready()) {
     state.SkipWithError("the unit did not open or parse in the simulated IDE");
     return;
@@ -94,10 +98,15 @@ void BM_AddMethodFromOk(benchmark::State& state) {
   }
   state.counters["lines"] = unit.Lines();
 }
-BENCHMARK(BM_AddMethodFromOk)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMethodFromOk)
+    ->Arg(kMethods1x)
+    ->Arg(kMethods10x)
+    ->Arg(kMethods100x)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReparseAlone(benchmark::State& state) {
-  BoundUnit unit;
+  BoundUnit unit(static_cast<int>(state.range(0)));
   if (!unit.Ready()) {
     state.SkipWithError("the unit did not open or parse in the simulated IDE");
     return;
@@ -105,7 +114,7 @@ void BM_ReparseAlone(benchmark::State& state) {
   for (auto _ : state) unit.Link().Reparse();
   state.counters["lines"] = unit.Lines();
 }
-BENCHMARK(BM_ReparseAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReparseAlone)->Arg(kMethods1x)->Arg(kMethods10x)->Arg(kMethods100x)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,7 +5,10 @@
 // edit buffer (write-through, one host undo step per write), without and
 // with the re-parse at the outermost end. A one-line replacement by two
 // lines shifts every item below it: its cost against the number of items
-// shows the shift is linear.
+// shows the shift is linear. The module-wide replacement also runs on units
+// of 2,000, 20,000 and 200,000 lines (1x, 10x, 100x), and keys are typed
+// into host buffers of 50 KB, 500 KB and 5 MB: a key must cost the same
+// whatever the buffer's size.
 //   build/bench/editing_bench --benchmark_min_time=1
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 #include "editing/BufferSynchronizer.h"
 #include "editing/ModuleEditor.h"
 #include "host/EditBuffer.h"
+#include "host/EditView.h"
 #include "platform/rtl/String.h"
 
 namespace {
@@ -113,11 +117,11 @@ void BM_ShiftBelowTheTop(benchmark::State& state) {
 }
 BENCHMARK(BM_ShiftBelowTheTop)->RangeMultiplier(2)->Range(250, 4000)->Complexity()->Unit(benchmark::kMicrosecond);
 
-// Count becomes Total in the whole module (one replacement a method, plus
-// the field), and back.
-void BM_ReplaceIdentifierModuleWide(benchmark::State& state) {
+// Count becomes Total in the whole module of a unit of `methods` methods
+// (one replacement a method, plus the field), and back.
+void ReplaceIdentifierRounds(benchmark::State& state, int methods, bool host, bool reparse) {
   Session session;
-  Fixture f(kMethods, state.range(0) != 0, state.range(1) != 0);
+  Fixture f(methods, host, reparse);
   bool forth = true;
   int last = 0;
   for (auto _ : state) {
@@ -129,8 +133,13 @@ void BM_ReplaceIdentifierModuleWide(benchmark::State& state) {
     forth = !forth;
   }
   state.counters["lines"] = f.Lines();
-  state.counters["replacements"] = 2 * kMethods + 1;
-  state.SetLabel(std::string(state.range(0) ? "host buffer" : "string list") + (state.range(1) ? ", re-parse" : ""));
+  state.counters["replacements"] = 2 * methods + 1;
+  if (f.buffer) state.counters["undo steps"] = f.buffer->UndoCount();
+  state.SetLabel(std::string(host ? "host buffer" : "string list") + (reparse ? ", re-parse" : ""));
+}
+
+void BM_ReplaceIdentifierModuleWide(benchmark::State& state) {
+  ReplaceIdentifierRounds(state, kMethods, state.range(0) != 0, state.range(1) != 0);
 }
 BENCHMARK(BM_ReplaceIdentifierModuleWide)
     ->Args({0, 0})
@@ -139,6 +148,43 @@ BENCHMARK(BM_ReplaceIdentifierModuleWide)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+
+// The same by the unit's size, 2,000, 20,000 and 200,000 lines (methods
+// 222, 2221 and 22210), without the re-parse.
+void BM_ReplaceIdentifierBySize(benchmark::State& state) {
+  ReplaceIdentifierRounds(state, static_cast<int>(state.range(0)), state.range(1) != 0, false);
+}
+BENCHMARK(BM_ReplaceIdentifierBySize)
+    ->ArgsProduct({{222, 2221, 22210}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// One key typed into a host edit buffer of 50 KB, 500 KB or 5 MB (methods
+// 285, 2850, 28500), in the middle row; every 64 keys the caret goes one row
+// down, so that no row grows without end.
+void BM_TypeKeyIntoBuffer(benchmark::State& state) {
+  const std::string text = bench::MakeBigUnit(static_cast<int>(state.range(0)));
+  auto buffer = std::make_shared<host::THostEditBuffer>(u"/bench/Big.pas", text, 0,
+                                                        std::make_shared<host::TRegistrationDirectory>());
+  const auto view = buffer->OpenView();
+  const int middle = buffer->GetLinesInBuffer() / 2;
+  int row = middle;
+  int keys = 0;
+  view->SetCursorPos({3, row});
+  for (auto _ : state) {
+    if (!view->InsertAtCaret("x")) {
+      state.SkipWithError("the buffer refused the key");
+      return;
+    }
+    if (++keys % 64 == 0) {
+      row = row + 1 < buffer->GetLinesInBuffer() ? row + 1 : middle;
+      view->SetCursorPos({3, row});
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+  buffer->Close();
+}
+BENCHMARK(BM_TypeKeyIntoBuffer)->Arg(285)->Arg(2850)->Arg(28500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

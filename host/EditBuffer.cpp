@@ -19,12 +19,13 @@ class THostEditReader final : public IOTAEditReader {
   int GetText(int position, char* buffer, int count) override {
     const auto edit = buffer_.lock();
     if (!edit || edit->IsClosed() || position < 0 || count <= 0 || !buffer) return 0;
-    const std::string& text = edit->Text();
     const auto start = static_cast<std::size_t>(position);
-    if (start >= text.size()) return 0;
-    std::size_t n = std::min(static_cast<std::size_t>(count), text.size() - start);
+    const std::size_t size = edit->Size();
+    if (start >= size) return 0;
+    std::size_t n = std::min(static_cast<std::size_t>(count), size - start);
     if (edit->ReaderChunkLimit() > 0) n = std::min(n, static_cast<std::size_t>(edit->ReaderChunkLimit()));
-    std::memcpy(buffer, text.data() + start, n);
+    const std::string_view bytes = edit->ByteView(start, n);
+    std::memcpy(buffer, bytes.data(), n);
     return static_cast<int>(n);
   }
 
@@ -34,36 +35,45 @@ class THostEditReader final : public IOTAEditReader {
 
 }  // namespace
 
-// The writer builds the new text from the original as it goes; its release
-// hands the result to the buffer.
+// The writer keeps what it is told, not the text: the buffer refuses every
+// other change while it lives, so its offsets stay those of the text it
+// began with. Its release hands the one range it changed (from its first
+// deletion or insertion to its last) to the buffer, as one change; what it
+// copies after its last change is never copied at all.
 class THostEditWriter final : public IOTAEditWriter {
  public:
   explicit THostEditWriter(std::shared_ptr<THostEditBuffer> buffer)
-      : buffer_(std::move(buffer)), original_(buffer_->Text()) {}
-  ~THostEditWriter() override {
-    try {
-      output_.append(original_, pos_, std::string::npos);
-      buffer_->WriterDone(&output_);
-    } catch (...) {
-      buffer_->WriterDone(nullptr);
-    }
-  }
+      : buffer_(std::move(buffer)), size_(buffer_->Size()) {}
+  ~THostEditWriter() override { buffer_->WriterDone(first_, done_, changed_ ? &replacement_ : nullptr); }
   THostEditWriter(const THostEditWriter&) = delete;
   THostEditWriter& operator=(const THostEditWriter&) = delete;
 
-  void CopyTo(int offset) override {
-    const std::size_t to = Target(offset, "CopyTo");
-    output_.append(original_, pos_, to - pos_);
-    pos_ = to;
+  void CopyTo(int offset) override { pos_ = Target(offset, "CopyTo"); }
+  void DeleteTo(int offset) override {
+    const std::size_t to = Target(offset, "DeleteTo");
+    if (to == pos_) return;
+    CatchUp();
+    pos_ = done_ = to;
   }
-  void DeleteTo(int offset) override { pos_ = Target(offset, "DeleteTo"); }
-  void Insert(std::string_view text) override { output_.append(text); }
+  void Insert(std::string_view text) override {
+    if (text.empty()) return;
+    CatchUp();
+    replacement_.append(text);
+  }
   int GetCurrentPos() override { return static_cast<int>(pos_); }
 
  private:
+  // Before a change: the bytes copied since the last one join the replacement.
+  void CatchUp() {
+    if (!changed_) {
+      changed_ = true;
+      first_ = done_ = pos_;
+    }
+    buffer_->AppendBytes(replacement_, done_, pos_ - done_);
+    done_ = pos_;
+  }
   std::size_t Target(int offset, const char* operation) const {
-    const std::size_t to =
-        offset < 0 ? 0 : std::min(static_cast<std::size_t>(offset), static_cast<std::size_t>(original_.size()));
+    const std::size_t to = offset < 0 ? 0 : std::min(static_cast<std::size_t>(offset), size_);
     if (offset < 0 || to < pos_) {
       throw EInvalidOperation(FromUtf8(operation) + u": offset " + FromUtf8(std::to_string(offset)) +
                               u" lies before the writer's position " + FromUtf8(std::to_string(pos_)));
@@ -72,16 +82,19 @@ class THostEditWriter final : public IOTAEditWriter {
   }
 
   std::shared_ptr<THostEditBuffer> buffer_;
-  std::string original_;
-  std::string output_;
+  std::size_t size_;
   std::size_t pos_ = 0;
+  bool changed_ = false;
+  std::size_t first_ = 0;    // where the first change happened
+  std::size_t done_ = 0;     // the original bytes from first_ to here are in the replacement
+  std::string replacement_;  // what stands for them
 };
 
 THostEditBuffer::THostEditBuffer(String fileName, std::string text, long long initialDate,
                                  std::shared_ptr<TRegistrationDirectory> directory)
     : fileName_(std::move(fileName)),
       text_(std::move(text)),
-      lines_(text_),
+      lines_(text_.Whole()),
       initialDate_(initialDate),
       options_(std::make_shared<THostBufferOptions>()),
       notifiers_(u"notifiers of the buffer " + fileName_, std::move(directory)) {}
@@ -133,26 +146,54 @@ void THostEditBuffer::CheckChangeable() const {
   if (writerAlive_) throw EInvalidOperation(u"A writer of the edit buffer " + fileName_ + u" is still open");
 }
 
-bool THostEditBuffer::Change(std::string newText) {
+bool THostEditBuffer::Replace(std::size_t start, std::size_t count, std::string_view text,
+                              const std::function<void()>& beforeNotices) {
   CheckChangeable();
-  if (newText == text_) return false;
-  // The step covers what lies between the common start and the common end.
+  start = std::min(start, text_.size());
+  count = std::min(count, text_.size() - start);
+  // The step covers only what differs.
   std::size_t prefix = 0;
-  const std::size_t limit = std::min(text_.size(), newText.size());
-  while (prefix < limit && text_[prefix] == newText[prefix]) ++prefix;
+  const std::size_t limit = std::min(count, text.size());
+  while (prefix < limit && text_[start + prefix] == text[prefix]) ++prefix;
   std::size_t suffix = 0;
-  while (suffix < limit - prefix && text_[text_.size() - 1 - suffix] == newText[newText.size() - 1 - suffix]) {
-    ++suffix;
-  }
+  while (suffix < limit - prefix && text_[start + count - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+  start += prefix;
+  count -= prefix + suffix;
+  text = text.substr(prefix, text.size() - prefix - suffix);
+  if (count == 0 && text.empty()) return false;
   UndoStep step;
-  step.start = prefix;
-  step.removed = text_.substr(prefix, text_.size() - prefix - suffix);
-  step.inserted = newText.substr(prefix, newText.size() - prefix - suffix);
+  step.start = start;
+  step.removed = text_.Substr(start, count);
+  step.inserted = text;
   undo_.push_back(std::move(step));
   redo_.clear();
   modified_ = true;
-  Apply(std::move(newText));
+  Splice(start, count, text);
+  if (beforeNotices) beforeNotices();
+  NotifyChanged();
   return true;
+}
+
+bool THostEditBuffer::Change(std::string newText) {
+  CheckChangeable();
+  const std::size_t size = text_.size();
+  std::size_t prefix = 0;
+  const std::size_t limit = std::min(size, newText.size());
+  while (prefix < limit && text_[prefix] == newText[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < limit - prefix && text_[size - 1 - suffix] == newText[newText.size() - 1 - suffix]) ++suffix;
+  return Replace(prefix, size - prefix - suffix,
+                 std::string_view(newText).substr(prefix, newText.size() - prefix - suffix));
+}
+
+std::string THostEditBuffer::Bytes(std::size_t start, std::size_t count) const {
+  start = std::min(start, text_.size());
+  return text_.Substr(start, std::min(count, text_.size() - start));
+}
+
+void THostEditBuffer::AppendBytes(std::string& out, std::size_t start, std::size_t count) const {
+  start = std::min(start, text_.size());
+  text_.AppendTo(out, start, std::min(count, text_.size() - start));
 }
 
 void THostEditBuffer::Reload(std::string text, long long date) {
@@ -161,22 +202,23 @@ void THostEditBuffer::Reload(std::string text, long long date) {
   redo_.clear();
   modified_ = false;
   initialDate_ = date;
-  Apply(std::move(text));
+  lines_ = TLineIndex(text);
+  text_ = TGapText(std::move(text));
+  NotifyChanged();
 }
 
 bool THostEditBuffer::Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back) {
   if (closed_ || readOnly_ || writerAlive_ || from.empty()) return false;
   UndoStep step = std::move(from.back());
   from.pop_back();
-  std::string text = text_;
   if (back) {
-    text.replace(step.start, step.inserted.size(), step.removed);
+    Splice(step.start, step.inserted.size(), step.removed);
   } else {
-    text.replace(step.start, step.removed.size(), step.inserted);
+    Splice(step.start, step.removed.size(), step.inserted);
   }
   to.push_back(std::move(step));
   modified_ = true;
-  Apply(std::move(text));
+  NotifyChanged();
   return true;
 }
 
@@ -184,9 +226,12 @@ bool THostEditBuffer::Undo() { return Step(undo_, redo_, true); }
 
 bool THostEditBuffer::Redo() { return Step(redo_, undo_, false); }
 
-void THostEditBuffer::Apply(std::string text) {
-  text_ = std::move(text);
-  lines_ = TLineIndex(text_);
+void THostEditBuffer::Splice(std::size_t start, std::size_t count, std::string_view text) {
+  text_.Replace(start, count, text);
+  lines_.Replace(text_, start, count, text.size());
+}
+
+void THostEditBuffer::NotifyChanged() {
   for (const auto& view : views_) view->TextChanged();
   NotifyModified();
 }
@@ -198,14 +243,14 @@ void THostEditBuffer::NotifyModified() {
   }
 }
 
-void THostEditBuffer::WriterDone(std::string* newText) noexcept {
+void THostEditBuffer::WriterDone(std::size_t start, std::size_t end, const std::string* replacement) noexcept {
   writerAlive_ = false;
-  if (!newText || closed_) return;
+  if (!replacement || closed_) return;
   Guarded([&] {
     // Read only may have been set while the writer was open; the IDE
     // refuses the commit then, as it refuses any change.
     if (readOnly_) throw EInvalidOperation(u"The edit buffer " + fileName_ + u" became read only; the edit is lost");
-    Change(std::move(*newText));
+    Replace(start, end - start, *replacement);
   });
 }
 
@@ -256,7 +301,7 @@ void THostEditBuffer::Close() {
   topView_.reset();
   undo_.clear();
   redo_.clear();
-  text_.clear();
+  text_ = TGapText();
   lines_ = TLineIndex();
 }
 

@@ -1,10 +1,13 @@
 // The host's edit buffers: the UTF-8 text of one open source file, its
 // undo history, readers, undoable writers and views.
 //
-// Every change of the text goes through Change (or a writer, which ends in
-// it): one change is one undo step and one Modified notice, sent to the
-// buffer's notifiers and then to its module's. A change that leaves the text
-// as it was adds no step and sends nothing. While a writer is alive the
+// Every change of the text goes through Replace (or Change, or a writer,
+// which end in it): one change is one undo step and one Modified notice,
+// sent to the buffer's notifiers and then to its module's. A change that
+// leaves the text as it was adds no step and sends nothing. A change costs
+// what it replaces and the rows it touches (and the bytes between it and the
+// change before, GapText.h): the text is never copied whole, nor its rows
+// counted again. While a writer is alive the
 // buffer refuses every other change (the writer's offsets refer to the text
 // it started from); a closed or read-only buffer refuses them all.
 //
@@ -12,11 +15,15 @@
 // each notifier; afterwards the buffer answers as an empty, closed buffer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/GapText.h"
 #include "host/Registrations.h"
+#include "host/SourceEncoding.h"
 #include "host/Utf8Text.h"
 #include "platform/ota/OtaEditor.h"
 
@@ -74,7 +81,21 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
   // ---- the host's side
   const String& FileName() const { return fileName_; }
   void SetFileName(String fileName);
-  const std::string& Text() const { return text_; }
+  // The whole text at once (it costs moving the bytes behind the last
+  // change: keys and views use the members below).
+  const std::string& Text() const { return text_.Whole(); }
+  std::size_t Size() const { return text_.size(); }
+  // A row's text without its line break (1-based rows), valid until the
+  // next change or view of the text.
+  std::string_view RowText(int row) const { return text_.View(lines_.RowStart(row), lines_.RowLength(row)); }
+  // The count bytes at start (within the text), as one view, valid until
+  // the next change or view of the text.
+  std::string_view ByteView(std::size_t start, std::size_t count) const { return text_.View(start, count); }
+  // The count bytes at start (clamped to the text).
+  std::string Bytes(std::size_t start, std::size_t count) const;
+  void AppendBytes(std::string& out, std::size_t start, std::size_t count) const;
+  // What the changes of the text have copied so far (GapText.h).
+  unsigned long long BytesMoved() const { return text_.MovedBytes(); }
   const TLineIndex& Lines() const { return lines_; }
   TTabStops Tabs() const { return options_->Tabs(); }
   const std::shared_ptr<THostBufferOptions>& Options() const { return options_; }
@@ -85,10 +106,28 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
   std::shared_ptr<THostModule> Module() const { return module_.lock(); }
   void SetModule(const std::shared_ptr<THostModule>& module) { module_ = module; }
 
-  // The text becomes newText as one undo step, with one Modified notice;
-  // false (no step, no notice) when nothing changes. Raises
-  // EInvalidOperation when the buffer is closed or read only, or a writer is
-  // alive.
+  // The file's encoding (SourceEncoding.h), which a save writes again.
+  TFileEncoding Encoding() const { return encoding_; }
+  void SetEncoding(TFileEncoding encoding) { encoding_ = encoding; }
+  // What the file on disk was when it was read or last written: its
+  // modification time in nanoseconds and its size (-1 for no file).
+  struct TDiskStamp {
+    long long time = -1;
+    long long size = -1;
+    bool operator==(const TDiskStamp&) const = default;
+  };
+  const TDiskStamp& DiskStamp() const { return diskStamp_; }
+  void SetDiskStamp(TDiskStamp stamp) { diskStamp_ = stamp; }
+
+  // The count bytes at start (clamped to the text) become text, as one undo
+  // step with one Modified notice; beforeNotices runs once the text and its
+  // rows have changed, before anyone is told (the caret moves then). False
+  // (no step, no notice) when nothing changes. Raises EInvalidOperation when
+  // the buffer is closed or read only, or a writer is alive.
+  bool Replace(std::size_t start, std::size_t count, std::string_view text,
+               const std::function<void()>& beforeNotices = {});
+  // The text becomes newText: Replace of what lies between the common start
+  // and the common end.
   bool Change(std::string newText);
   // Replaces the text as the file was read again: not undoable (the history
   // is cleared), not modified, one Modified notice.
@@ -129,16 +168,22 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
   void CheckChangeable() const;
   // Takes the last step of from back (or forth) and keeps it in to.
   bool Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back);
-  // Puts the text in place and tells the views and notifiers.
-  void Apply(std::string text);
+  // Replaces the bytes in place, follows with the rows and tells the views
+  // (not yet the notifiers).
+  void Splice(std::size_t start, std::size_t count, std::string_view text);
+  // Tells the views and notifiers that the text changed.
+  void NotifyChanged();
   void NotifyModified();
-  // The writer's end.
-  void WriterDone(std::string* newText) noexcept;
+  // The writer's end: the bytes from start to end of the text the writer
+  // began with became replacement (nullptr: the writer failed).
+  void WriterDone(std::size_t start, std::size_t end, const std::string* replacement) noexcept;
 
   String fileName_;
-  std::string text_;
+  TGapText text_;
   TLineIndex lines_;
   long long initialDate_ = 0;
+  TFileEncoding encoding_ = TFileEncoding::Utf8;
+  TDiskStamp diskStamp_;
   bool modified_ = false;
   bool readOnly_ = false;
   bool closed_ = false;

@@ -13,9 +13,11 @@ namespace {
 
 // The text a view shows: its buffer's, or an empty one once it is gone.
 struct TShown {
-  std::string_view text;
+  const THostEditBuffer* buffer;
   const TLineIndex* lines;
   TTabStops tabs;
+  std::string_view Row(int row) const { return buffer ? buffer->RowText(row) : std::string_view(); }
+  std::size_t Size() const { return buffer ? buffer->Size() : 0; }
 };
 
 const TLineIndex& EmptyLines() {
@@ -24,8 +26,8 @@ const TLineIndex& EmptyLines() {
 }
 
 TShown Shown(const std::shared_ptr<THostEditBuffer>& buffer) {
-  if (!buffer) return {std::string_view(), &EmptyLines(), TTabStops()};
-  return {buffer->Text(), &buffer->Lines(), buffer->Tabs()};
+  if (!buffer) return {nullptr, &EmptyLines(), TTabStops()};
+  return {buffer.get(), &buffer->Lines(), buffer->Tabs()};
 }
 
 bool Before(const TOTACharPos& a, const TOTACharPos& b) {
@@ -76,12 +78,12 @@ void THostEditView::ConvertPos(bool edPosToCharPos, TOTAEditPos& editPos, TOTACh
   if (edPosToCharPos) {
     charPos.Line = editPos.Line;
     charPos.CharIndex = editPos.Line >= 1 && editPos.Line <= lines.RowCount()
-                            ? ByteOffsetAtColumn(lines.RowText(shown.text, editPos.Line), editPos.Col, shown.tabs)
+                            ? ByteOffsetAtColumn(shown.Row(editPos.Line), editPos.Col, shown.tabs)
                             : 0;
   } else {
     editPos.Line = charPos.Line;
     editPos.Col = charPos.Line >= 1 && charPos.Line <= lines.RowCount()
-                      ? VisualColumn(lines.RowText(shown.text, charPos.Line), charPos.CharIndex, shown.tabs)
+                      ? VisualColumn(shown.Row(charPos.Line), charPos.CharIndex, shown.tabs)
                       : std::max(1, charPos.CharIndex + 1);
   }
 }
@@ -97,7 +99,7 @@ int THostEditView::CharPosToPos(const TOTACharPos& charPos) {
 TOTACharPos THostEditView::PosToCharPos(int pos) {
   const TShown shown = Shown(Buffer());
   const TLineIndex& lines = *shown.lines;
-  const auto at = static_cast<std::size_t>(std::clamp<long long>(pos, 0, static_cast<long long>(shown.text.size())));
+  const auto at = static_cast<std::size_t>(std::clamp<long long>(pos, 0, static_cast<long long>(shown.Size())));
   const int row = lines.RowOf(at);
   const std::size_t index = std::min(at - lines.RowStart(row), lines.RowLength(row));
   return {static_cast<int>(index), row};
@@ -208,24 +210,24 @@ bool THostEditView::InsertAtCaret(std::string_view text) {
   const TTabStops tabs = buffer->Tabs();
   const TLineIndex& lines = buffer->Lines();
   const TOTACharPos at = CaretCharPos();
-  const std::string_view row = lines.RowText(buffer->Text(), at.Line);
+  const std::string_view row = buffer->RowText(at.Line);
   // Virtual space is filled with blanks first.
   const int endCol = VisualColumn(row, static_cast<int>(row.size()), tabs);
   std::string insert(cursor_.Col > endCol ? static_cast<std::size_t>(cursor_.Col - endCol) : 0, ' ');
   insert.append(text);
   const std::size_t offset = lines.RowStart(at.Line) + static_cast<std::size_t>(at.CharIndex);
-  std::string newText = buffer->Text();
-  newText.insert(offset, insert);
 
   // The caret moves before the notices go out, as in the IDE.
-  const TLineIndex newLines(newText);
-  const std::size_t end = offset + insert.size();
-  const int newRow = newLines.RowOf(end);
-  const std::size_t index = std::min(end - newLines.RowStart(newRow), newLines.RowLength(newRow));
   const TOTAEditPos saved = cursor_;
-  cursor_ = {VisualColumn(newLines.RowText(newText, newRow), static_cast<int>(index), tabs), newRow};
+  const auto moveCaret = [&] {
+    const TLineIndex& newLines = buffer->Lines();
+    const std::size_t end = offset + insert.size();
+    const int newRow = newLines.RowOf(end);
+    const std::size_t index = std::min(end - newLines.RowStart(newRow), newLines.RowLength(newRow));
+    cursor_ = {VisualColumn(buffer->RowText(newRow), static_cast<int>(index), tabs), newRow};
+  };
   try {
-    if (!buffer->Change(std::move(newText))) cursor_ = saved;
+    if (!buffer->Replace(offset, 0, insert, moveCaret)) cursor_ = saved;
   } catch (const EInvalidOperation&) {
     cursor_ = saved;
     return false;
@@ -259,7 +261,7 @@ std::vector<std::pair<std::size_t, std::size_t>> THostEditView::BlockRanges(cons
   if (!blockBegun_ || !blockEnded_) return ranges;
   TOTACharPos start = blockStart_, end = blockEnd_;
   if (Before(end, start)) std::swap(start, end);
-  const std::string& text = buffer.Text();
+  const std::size_t size = buffer.Size();
   const TLineIndex& lines = buffer.Lines();
   const TTabStops tabs = buffer.Tabs();
   const int first = std::clamp(start.Line, 1, lines.RowCount());
@@ -267,21 +269,22 @@ std::vector<std::pair<std::size_t, std::size_t>> THostEditView::BlockRanges(cons
   switch (blockStyle_) {
     case btInclusive: {
       const std::size_t to = LinearOf(buffer, end);
-      ranges.emplace_back(LinearOf(buffer, start), std::min(text.size(), to + std::max(1, Utf8CharLength(text, to))));
+      const int length = Utf8CharLength(buffer.Bytes(to, 4), 0);
+      ranges.emplace_back(LinearOf(buffer, start), std::min(size, to + std::max(1, length)));
       break;
     }
     case btLine:
-      ranges.emplace_back(lines.RowStart(first), last < lines.RowCount() ? lines.RowStart(last + 1) : text.size());
+      ranges.emplace_back(lines.RowStart(first), last < lines.RowCount() ? lines.RowStart(last + 1) : size);
       break;
     case btColumn: {
       const auto column = [&](const TOTACharPos& pos) {
         const int row = std::clamp(pos.Line, 1, lines.RowCount());
-        return VisualColumn(lines.RowText(text, row), pos.CharIndex, tabs);
+        return VisualColumn(buffer.RowText(row), pos.CharIndex, tabs);
       };
       const int left = std::min(column(start), column(end));
       const int right = std::max(column(start), column(end));
       for (int row = first; row <= last; ++row) {
-        const std::string_view rowText = lines.RowText(text, row);
+        const std::string_view rowText = buffer.RowText(row);
         const auto from = static_cast<std::size_t>(ByteOffsetAtColumn(rowText, left, tabs));
         const auto to = static_cast<std::size_t>(ByteOffsetAtColumn(rowText, right, tabs));
         if (to > from) ranges.emplace_back(lines.RowStart(row) + from, lines.RowStart(row) + to);
@@ -309,12 +312,11 @@ std::string THostEditBlock::Bytes() {
   const auto view = view_.lock();
   const auto buffer = view ? view->Buffer() : nullptr;
   if (!buffer) return std::string();
-  const std::string& text = buffer->Text();
   std::string bytes;
   const auto ranges = view->BlockRanges(*buffer);
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i > 0) bytes += view->blockStyle_ == btColumn ? "\r\n" : "";
-    bytes.append(text, ranges[i].first, ranges[i].second - ranges[i].first);
+    buffer->AppendBytes(bytes, ranges[i].first, ranges[i].second - ranges[i].first);
   }
   return bytes;
 }
@@ -409,11 +411,16 @@ void THostEditBlock::Delete() {
   if (!buffer) return;
   const auto ranges = view->BlockRanges(*buffer);
   if (ranges.empty()) return;
-  std::string text = buffer->Text();
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) text.erase(it->first, it->second - it->first);
   TOTACharPos start, end;
   Ends(start, end);
-  buffer->Change(std::move(text));  // raises when the buffer refuses; the block stays then
+  // Raises when the buffer refuses; the block stays then.
+  if (ranges.size() == 1) {
+    buffer->Replace(ranges[0].first, ranges[0].second - ranges[0].first, std::string_view());
+  } else {
+    std::string text = buffer->Text();
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) text.erase(it->first, it->second - it->first);
+    buffer->Change(std::move(text));
+  }
   Reset();
   TOTAEditPos edit;
   view->ConvertPos(false, edit, start);

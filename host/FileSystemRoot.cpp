@@ -1,5 +1,9 @@
 #include "host/FileSystemRoot.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -91,6 +95,24 @@ long long TFileSystemRoot::Date(const String& name) const {
   if (path.empty()) return 0;
   const long long age = FileAge(path);
   return age < 0 ? 0 : age;
+}
+
+TFileSystemRoot::TStamp TFileSystemRoot::Stamp(const String& name) const {
+  const String path = Resolve(name);
+  if (path.empty()) return {};
+  const long long time = FileAgeNs(path);
+  const long long size = FileSize(path);
+  if (time < 0 || size < 0) return {};
+  return {time, size};
+}
+
+bool TFileSystemRoot::Writable(const String& name) const {
+  const String path = ResolveWritable(name);
+  if (path.empty()) return false;
+  const std::string native = ToFileNameBytes(path);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) return errno == ENOENT;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(native.c_str(), W_OK) == 0;
 }
 
 bool TFileSystemRoot::Rename(const String& oldName, const String& newName) const {

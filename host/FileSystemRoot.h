@@ -44,6 +44,17 @@ class TFileSystemRoot {
   void Write(const String& name, std::string_view bytes) const;
   // Modification time in seconds since 1970, 0 when the file has none.
   long long Date(const String& name) const;
+  // Modification time in nanoseconds and size; both -1 when the file is
+  // missing or outside the folders.
+  struct TStamp {
+    long long time = -1;
+    long long size = -1;
+  };
+  TStamp Stamp(const String& name) const;
+  // The file may be written: inside the root, and its mode has a write bit
+  // that lets this process write (the mode decides even for the superuser).
+  // A missing file inside the root may be created.
+  bool Writable(const String& name) const;
   // False when either name is outside the root or the system refuses.
   bool Rename(const String& oldName, const String& newName) const;
 

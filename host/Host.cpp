@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "host/Services.h"
+#include "platform/os/MainLoop.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -118,8 +120,13 @@ std::shared_ptr<THostModule> THost::CurrentModule() const { return top_ ? top_->
 
 // ---- opening --------------------------------------------------------------------------------------
 
-std::shared_ptr<THostEditBuffer> THost::LoadBuffer(const String& path, const std::shared_ptr<THostModule>& module) {
-  auto buffer = std::make_shared<THostEditBuffer>(path, files_.Read(path), files_.Date(path), directory_);
+std::shared_ptr<THostEditBuffer> THost::LoadBuffer(const String& path, TDecodedFile file,
+                                                   const std::shared_ptr<THostModule>& module) {
+  auto buffer = std::make_shared<THostEditBuffer>(path, std::move(file.text), files_.Date(path), directory_);
+  buffer->SetEncoding(file.encoding);
+  const TFileSystemRoot::TStamp stamp = files_.Stamp(path);
+  buffer->SetDiskStamp({stamp.time, stamp.size});
+  if (!files_.Writable(path)) buffer->SetIsReadOnly(true);
   buffer->SetModule(module);
   module->AddEditor(buffer);
   return buffer;
@@ -143,6 +150,7 @@ std::shared_ptr<THostModule> THost::OpenFile(const String& name) {
     if (auto buffer = module->SourceBuffer()) Activate(buffer);
     return module;
   }
+  TDecodedFile file = DecodeSourceFile(path, files_.Read(path));
   bool cancel = false;
   FileNotification(ofnFileOpening, path, cancel);
   if (cancel || shutDown_) return nullptr;
@@ -157,7 +165,7 @@ std::shared_ptr<THostModule> THost::OpenFile(const String& name) {
     editor->SetModule(module);
     module->AddEditor(editor);
   }
-  const auto buffer = LoadBuffer(path, module);
+  const auto buffer = LoadBuffer(path, std::move(file), module);
   modules_.push_back(module);
 
   FileNotification(ofnFileOpened, path, cancel);
@@ -177,6 +185,10 @@ std::shared_ptr<THostProject> THost::OpenProject(const String& name, bool newGro
     if (group_) group_->SetActiveProject(open);
     return open;
   }
+  const String source = ChangeFileExt(path, u".dpr");
+  const bool hasSource = !SameFileName(source, path) && FileExists(source);
+  TDecodedFile sourceFile;
+  if (hasSource) sourceFile = DecodeSourceFile(source, files_.Read(source));
   bool cancel = false;
   FileNotification(ofnFileOpening, path, cancel);
   if (cancel || shutDown_) return nullptr;
@@ -191,10 +203,9 @@ std::shared_ptr<THostProject> THost::OpenProject(const String& name, bool newGro
     modules_.insert(modules_.begin(), group_);
   }
   auto project = std::make_shared<THostProject>(weak_from_this(), path, directory_);
-  const String source = ChangeFileExt(path, u".dpr");
   std::shared_ptr<THostEditBuffer> buffer;
-  if (!SameFileName(source, path) && FileExists(source)) {
-    buffer = LoadBuffer(source, project);
+  if (hasSource) {
+    buffer = LoadBuffer(source, std::move(sourceFile), project);
     project->AddFile(source);
   }
   modules_.push_back(project);
@@ -209,13 +220,16 @@ std::shared_ptr<THostProject> THost::OpenProject(const String& name, bool newGro
 bool THost::ReloadFile(const String& name) {
   const auto buffer = FindBuffer(name);
   if (!buffer || buffer->IsClosed() || buffer->WriterAlive() || !files_.Exists(buffer->FileName())) return false;
-  std::string text;
+  TDecodedFile file;
   try {
-    text = files_.Read(buffer->FileName());
+    file = DecodeSourceFile(buffer->FileName(), files_.Read(buffer->FileName()));
   } catch (const Exception&) {
     return false;
   }
-  buffer->Reload(std::move(text), files_.Date(buffer->FileName()));
+  const TFileSystemRoot::TStamp stamp = files_.Stamp(buffer->FileName());
+  buffer->SetEncoding(file.encoding);
+  buffer->SetDiskStamp({stamp.time, stamp.size});
+  buffer->Reload(std::move(file.text), files_.Date(buffer->FileName()));
   return true;
 }
 
@@ -281,33 +295,49 @@ bool THost::CloseModule(const std::shared_ptr<THostModule>& module, bool force) 
   return true;
 }
 
-bool THost::SaveModule(const std::shared_ptr<THostModule>& module) {
-  if (!module || module->IsClosed()) return false;
+bool THost::SaveModule(const std::shared_ptr<THostModule>& module) { return Save(module) == TSaveResult::Saved; }
+
+THost::TSaveResult THost::Save(const std::shared_ptr<THostModule>& module) {
+  if (!module || module->IsClosed()) return TSaveResult::Failed;
   const auto buffer = module->SourceBuffer();
-  if (buffer && buffer->WriterAlive()) return false;
-  if (buffer && files_.Exists(buffer->FileName()) && files_.Date(buffer->FileName()) != buffer->GetInitialDate()) {
+  if (buffer && buffer->WriterAlive()) return TSaveResult::Failed;
+  if (buffer && buffer->IsReadOnly()) {
+    HandleException(EFCreateError(u"Cannot save file \"" + buffer->FileName() + u"\": it is read only"));
+    return TSaveResult::Failed;
+  }
+  const auto changedOnDisk = [&] {
+    const TFileSystemRoot::TStamp stamp = files_.Stamp(buffer->FileName());
+    return stamp.time >= 0 && !(THostEditBuffer::TDiskStamp{stamp.time, stamp.size} == buffer->DiskStamp());
+  };
+  if (buffer && changedOnDisk()) {
     bool overwrite = true;
     module->Notifiers().ForEach([&](IOTAModuleNotifier& notifier) {
       if (overwrite && !notifier.CheckOverwrite()) overwrite = false;
     });
-    if (!overwrite) return false;
+    if (!overwrite) return TSaveResult::Failed;
+    const String question = ExtractFileName(buffer->FileName()) +
+                            u" has been changed on disk since it was read. Overwrite it with the text in the editor?";
+    if (Ask(question) != TPromptAnswer::Yes) return TSaveResult::Declined;
+    if (module->IsClosed() || buffer->IsClosed()) return TSaveResult::Failed;
   }
   module->Notifiers().ForEach([](IOTAModuleNotifier& notifier) { notifier.BeforeSave(); });
   if (buffer) buffer->Notifiers().ForEach([](IOTANotifier& notifier) { notifier.BeforeSave(); });
-  if (module->IsClosed()) return false;
+  if (module->IsClosed()) return TSaveResult::Failed;
   if (buffer && !buffer->IsClosed()) {
     try {
-      files_.Write(buffer->FileName(), buffer->Text());
+      files_.Write(buffer->FileName(), EncodeSourceFile(buffer->FileName(), buffer->Text(), buffer->Encoding()));
     } catch (const Exception& e) {
       HandleException(e);
-      return false;
+      return TSaveResult::Failed;
     }
     buffer->SetModified(false);
     buffer->SetInitialDate(files_.Date(buffer->FileName()));
+    const TFileSystemRoot::TStamp stamp = files_.Stamp(buffer->FileName());
+    buffer->SetDiskStamp({stamp.time, stamp.size});
   }
   module->Notifiers().ForEach([](IOTAModuleNotifier& notifier) { notifier.AfterSave(); });
   if (buffer) buffer->Notifiers().ForEach([](IOTANotifier& notifier) { notifier.AfterSave(); });
-  return true;
+  return TSaveResult::Saved;
 }
 
 bool THost::RenameModule(const std::shared_ptr<THostModule>& module, const String& newName) {
@@ -344,6 +374,10 @@ bool THost::SaveModuleAs(const std::shared_ptr<THostModule>& module, const Strin
     module->Notifiers().ForEach([&](IOTAModuleNotifier& notifier) { notifier.ModuleRenamed(path); });
     // The new file is written whatever lies there: the user chose it.
     buffer->SetInitialDate(files_.Date(path));
+    const TFileSystemRoot::TStamp stamp = files_.Stamp(path);
+    buffer->SetDiskStamp({stamp.time, stamp.size});
+    // The new name is the one written: whether it may be is its own matter.
+    buffer->SetIsReadOnly(!files_.Writable(path));
   }
   return SaveModule(module);
 }

@@ -5,19 +5,26 @@
 // keyboard bindings, environment options and root macros, and carries out
 // what the user does, sending the notices the IDE sends, in its order:
 //
-//   open a file     ofnFileOpening (Cancel keeps it closed); the module is
+//   open a file     the file is read and decoded (SourceEncoding.h; a
+//                   refused encoding raises EFOpenError before any notice);
+//                   ofnFileOpening (Cancel keeps it closed); the module is
 //                   made (a form unit's form editor first, under the form
 //                   file's name), ofnFileOpened under the unit's name while
 //                   the module is still named after its form file; the
 //                   module takes the unit's name; ViewNotification(opInsert)
 //                   of the new view; the buffer comes to the front
-//                   (ViewActivated)
+//                   (ViewActivated). A file this process may not write
+//                   (its mode, or a folder outside the root) opens read only.
 //   switch tabs     ViewActivated of the buffer's top view
 //   type, paste,    one change each: Modified to the buffer's notifiers, then
 //   writer commit   to the module's
-//   save            CheckOverwrite when the file changed on disk since it was
-//                   read (false abandons), BeforeSave, the files are written,
-//                   AfterSave (module's notifiers, then the buffer's)
+//   save            a read-only buffer is refused; when the file changed on
+//                   disk since it was read or written (its time or its
+//                   size), CheckOverwrite (false abandons) and then the user
+//                   is asked (Yes overwrites, anything else keeps the file
+//                   on disk); BeforeSave, the files are written in the
+//                   encoding they were read in, AfterSave (module's
+//                   notifiers, then the buffer's)
 //   close           a modified module asks first (Yes saves, No discards,
 //                   Cancel keeps it open); ofnFileClosing; for each view
 //                   ViewNotification(opRemove); Destroyed to the buffer's
@@ -112,7 +119,8 @@ class THost : public std::enable_shared_from_this<THost> {
 
   // ---- what the user does (see above)
   // The module; an open file just comes to the front; nullptr when the file
-  // is missing, outside the root, or opening was cancelled.
+  // is missing, outside the root, or opening was cancelled. Raises
+  // EFOpenError when the file cannot be read or decoded.
   std::shared_ptr<THostModule> OpenFile(const String& name);
   // A project file (its source, the ".dpr" of the same name, is opened with
   // it when it exists) joins the project group (a new one with newGroup)
@@ -123,6 +131,11 @@ class THost : public std::enable_shared_from_this<THost> {
   // force: without asking, discarding changes.
   bool CloseModule(const std::shared_ptr<THostModule>& module, bool force);
   bool SaveModule(const std::shared_ptr<THostModule>& module);
+  // What a save came to: written, kept off the disk by the user's answer
+  // (the file changed on disk and the user kept it), or failed (refused,
+  // a notifier's CheckOverwrite included).
+  enum class TSaveResult { Saved, Declined, Failed };
+  TSaveResult Save(const std::shared_ptr<THostModule>& module);
   // Saves the module's source under a new name inside the root (an
   // existing file there is overwritten); the module takes the name
   // (ModuleRenamed) and the old file stays as it is. False when the name
@@ -185,7 +198,8 @@ class THost : public std::enable_shared_from_this<THost> {
 
  private:
   explicit THost(const String& rootFolder);
-  std::shared_ptr<THostEditBuffer> LoadBuffer(const String& path, const std::shared_ptr<THostModule>& module);
+  std::shared_ptr<THostEditBuffer> LoadBuffer(const String& path, TDecodedFile file,
+                                              const std::shared_ptr<THostModule>& module);
   void ShowNewView(const std::shared_ptr<THostEditBuffer>& buffer);
   void Forget(const std::shared_ptr<THostModule>& module);
 

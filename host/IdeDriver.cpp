@@ -18,9 +18,9 @@ bool TIdeDriver::Type(const String& text) {
   const auto buffer = Buffer();
   if (!view || !buffer) return false;
   const std::string bytes = ToUtf8(text);
-  const std::string& current = buffer->Text();
-  const std::size_t firstBreak = current.find('\n');
-  const bool bareLf = firstBreak != std::string::npos && (firstBreak == 0 || current[firstBreak - 1] != '\r');
+  // The first row's break decides: LF right after its text is a bare one.
+  const TLineIndex& lines = buffer->Lines();
+  const bool bareLf = lines.RowCount() > 1 && buffer->Bytes(lines.RowStart(1) + lines.RowLength(1), 1) == "\n";
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const auto length = static_cast<std::size_t>(Utf8CharLength(bytes, pos));
@@ -42,7 +42,7 @@ bool TIdeDriver::MoveCaret(int row, int col) {
 
 bool TIdeDriver::Save() {
   const auto buffer = Buffer();
-  return buffer && host_->SaveModule(buffer->Module());
+  return buffer && host_->Save(buffer->Module()) != THost::TSaveResult::Failed;
 }
 
 bool TIdeDriver::Close() {

@@ -24,6 +24,8 @@ class TIdeDriver {
   bool Type(const String& text);
   // 1-based row and visual column.
   bool MoveCaret(int row, int col);
+  // Taken also when the user keeps a file that changed on disk (see
+  // THost::Save); only a failure answers false.
   bool Save();
   // Asks when the buffer is modified; the prompt handler answers.
   bool Close();

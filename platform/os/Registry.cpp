@@ -237,14 +237,13 @@ class FileLock {
 };
 
 // Writes the tree (the caller holds the file lock) and remembers the new
-// file as the parsed one. The temporaries of writers killed before their
-// rename go first: under the lock no other write of the file is running.
+// file as the parsed one. The write removes the temporaries that writers
+// killed before their rename left behind.
 void Save(RegistryRootState& s) {
   const std::string bytes = regfile::Serialize(*s.tree);
   if (bytes.size() > regfile::kMaxFileBytes) {
     throw WriteFailure{Format(u"Registry file %s would grow beyond 16 MiB", {s.file})};
   }
-  RemoveAtomicWriteLeftovers(s.file);
   try {
     WriteFileAtomic(s.file, bytes);
   } catch (const Exception& e) {

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -254,6 +255,58 @@ std::string MappedFileOf(const void* address) {
   return std::string();
 }
 
+// Takes the lock that marks a temporary as in use; false when the system
+// refuses it.
+bool LockTemporary(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// The descriptor's file is the one the path names (no link followed).
+bool SameFile(int fd, const std::string& path) {
+  struct stat opened {
+  }, named{};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+// Removes the temporaries of writes of dir/name that no running write holds:
+// every write keeps its temporary locked until the rename, and the system
+// drops the lock of a process that dies, so a temporary that can be locked
+// is a leftover.
+void RemoveLeftoversIn(const std::string& dir, const std::string& name) {
+  const std::string prefix = TempPrefixFor(name);
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(dirFd), &::closedir);
+  if (!listing) {
+    ::close(dirFd);
+    return;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (IsTempNameFor(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
+  }
+  for (const std::string& entry : candidates) {
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::openat(dirFd, entry.c_str(), O_RDONLY | kFlags);
+    // A temporary keeps its target's permissions: a write-only one opens for writing.
+    if (fd < 0 && errno == EACCES) fd = ::openat(dirFd, entry.c_str(), O_WRONLY | kFlags);
+    if (fd < 0) continue;
+    FdGuard guard(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;  // a write still running holds it
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::fstatat(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
+      ::unlinkat(dirFd, entry.c_str(), 0);
+    }
+  }
+}
+
 }  // namespace
 
 bool FileExists(const String& path) {
@@ -365,19 +418,32 @@ void WriteFileAtomic(const String& path, std::string_view bytes) {
   // A device or FIFO must never be replaced by a regular file.
   if (exists && !S_ISREG(st.st_mode)) RaiseCreateError(path, u"Not a regular file");
   // Replacing by rename needs only a writable folder; a file its owner made
-  // read-only must stay refused, as an in-place write would be.
+  // read-only must stay refused, as an in-place write would be. The mode
+  // bits decide even for the superuser, whom access() lets write anything.
+  if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseCreateError(path, EACCES);
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) RaiseCreateError(path, errno);
 
   std::string dir, name;
   SplitNative(target, dir, name);
+  RemoveLeftoversIn(dir, name);
   std::string tempPath;
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     tempPath = (dir == "/" ? std::string("/") : dir + "/") + TempNameFor(name, attempt);
     fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) break;
+    if (fd < 0) {
+      if (errno != EEXIST && errno != EINTR) break;
+      continue;
+    }
+    // The lock marks the temporary as in use for as long as this write runs
+    // (the system drops it when the process dies). A cleaner may have taken
+    // the fresh file for a leftover before the lock was in place: then the
+    // name no longer leads to it, and another name is tried.
+    if (LockTemporary(fd) && SameFile(fd, tempPath)) break;
+    ::close(fd);
+    fd = -1;
   }
-  if (fd < 0) RaiseCreateError(path, errno);
+  if (fd < 0) RaiseCreateError(path, errno == 0 ? EEXIST : errno);
   TempFileGuard removeTemp(tempPath);
   FdGuard guard(fd);
 
@@ -396,9 +462,11 @@ void WriteFileAtomic(const String& path, std::string_view bytes) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) RaiseWriteError(path, errno);
   }
-  if (guard.Close() != 0 && errno != EINTR) RaiseWriteError(path, errno);
+  // Renamed while still open and locked, so that no cleaner takes it for a
+  // leftover in between; its bytes are on the disk already.
   if (::rename(tempPath.c_str(), target.c_str()) != 0) RaiseCreateError(path, errno);
   removeTemp.Release();
+  guard.Close();
 
   // Make the rename itself durable; a failure here no longer affects the file's content.
   int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -413,24 +481,7 @@ void RemoveAtomicWriteLeftovers(const String& path) {
   if (!Native(path, native) || native.back() == '/') return;
   std::string dir, name;
   SplitNative(WriteTargetOf(native), dir, name);
-  const std::string prefix = TempPrefixFor(name);
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(dirFd), &::closedir);
-  if (!listing) {
-    ::close(dirFd);
-    return;
-  }
-  std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(listing.get())) {
-    if (IsTempNameFor(entry->d_name, prefix)) stale.emplace_back(entry->d_name);
-  }
-  for (const std::string& entry : stale) {
-    struct stat st;
-    if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      ::unlinkat(dirFd, entry.c_str(), 0);
-    }
-  }
+  RemoveLeftoversIn(dir, name);
 }
 
 void WriteFileOrDevice(const String& path, std::string_view bytes) {

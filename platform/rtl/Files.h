@@ -52,14 +52,17 @@ std::string ReadFileBytes(const String& path, std::size_t maxBytes);
 // permission bits (and owner, where permitted); a new one gets 0666 less the
 // umask. A symbolic link is written through (the file it names is replaced,
 // the link stays). A target that is not a regular file (a folder, a device)
-// or that its permissions make read-only is refused and left alone.
+// or that its permissions make read-only is refused and left alone; a mode
+// without any write bit is refused even for the superuser.
+//
+// A write keeps its temporary locked (flock) until the rename, and removes
+// the temporaries of earlier writes of the same file that nobody holds
+// locked: those of writers that were killed before their rename, since the
+// system drops the locks of a process that ends.
 void WriteFileAtomic(const String& path, std::string_view bytes);
-// Removes the temporary files that WriteFileAtomic calls on path left
-// behind when they were killed before their rename (regular files named
-// like them, beside the file a symbolic link at path names). It cannot tell
-// such a leftover from the temporary of a write still running: call it only
-// where no other write of that file can run meanwhile (under the file's own
-// lock).
+// Removes the leftover temporaries of path's writes as WriteFileAtomic does
+// (regular files named like them that no running write holds, beside the
+// file a symbolic link at path names), without writing.
 void RemoveAtomicWriteLeftovers(const String& path);
 // As WriteFileAtomic, except that an existing character device or FIFO (a
 // terminal, /dev/null, a pipe; links followed) is written in place as a plain

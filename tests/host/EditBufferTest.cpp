@@ -1,5 +1,6 @@
 // Edit buffers: readers, undoable writers, undo steps and Modified notices,
 // refusals, and buffers closed while the add-in holds them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,80 @@ TEST_F(EditBufferTest, WriterRefusesBackwardOffsetsAndIsRefusedOnReadOnlyBuffers
   EXPECT_THROW(buffer->CreateUndoableWriter(), EInvalidOperation);
   EXPECT_FALSE(buffer->Undo());
   EXPECT_EQ(buffer->Text(), "012346789");
+}
+
+TEST_F(EditBufferTest, KeysTypedIntoABigBufferCostWhatTheirRowHolds) {
+  // Neither the text nor its rows are copied for a key: after the first key
+  // (which makes room once) the bytes the keys move stay those of their
+  // rows, whatever the buffer holds, while rows, caret and undo steps follow
+  // each key as before.
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += "    Count := Count + " + std::to_string(i) + ";\r\n";
+  const auto buffer = OpenBuffer("big.pas", text);
+  ASSERT_TRUE(buffer);
+  const auto view = buffer->TopView();
+  view->SetCursorPos({5, 25000});
+  ASSERT_TRUE(view->InsertAtCaret("x"));
+  const unsigned long long moved = buffer->BytesMoved();
+  for (int key = 0; key < 200; ++key) {
+    ASSERT_TRUE(view->InsertAtCaret(key % 50 == 49 ? "\r\n" : "y"));
+    TOTAEditPos caret = view->GetCursorPos();
+    TOTACharPos at{};
+    view->ConvertPos(true, caret, at);  // as the add-in asks after each key
+  }
+  EXPECT_LT(buffer->BytesMoved() - moved, 200u * 100u) << "of " << text.size() << " bytes";
+  EXPECT_EQ(buffer->GetLinesInBuffer(), 50001 + 4);
+  EXPECT_EQ(view->GetCursorPos().Line, 25000 + 4);
+  EXPECT_EQ(buffer->UndoCount(), 201);
+  while (buffer->Undo()) {
+  }
+  EXPECT_EQ(buffer->Text(), text);
+}
+
+TEST_F(EditBufferTest, RowsAndBytesFollowEveryChangeAsIfCountedAgain) {
+  // Random replacements of line breaks, lone CRs and letters, also between a
+  // CR and its LF, made to a plain string alongside: the buffer's rows, row
+  // texts and byte ranges against those of the string counted afresh.
+  std::string expected = "ab\r\ncd\n\nef\rg\r\n";
+  const auto buffer = OpenBuffer("rows.pas", expected);
+  ASSERT_TRUE(buffer);
+  const char* pieces[] = {"", "x", "\n", "\r", "\r\n", "yz\r\nw", "\n\n", "q\r"};
+  unsigned seed = 12345;
+  const auto next = [&](std::size_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>((seed >> 8) % bound);
+  };
+  const auto replace = [&](std::size_t start, std::size_t count, const std::string& piece) {
+    buffer->Replace(start, count, piece);
+    expected.replace(start, count, piece);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t start = next(expected.size() + 1);
+    replace(start, std::min<std::size_t>(next(4), expected.size() - start), pieces[next(8)]);
+    const TLineIndex fresh(expected);
+    const TLineIndex& rows = buffer->Lines();
+    ASSERT_EQ(buffer->Size(), expected.size()) << "round " << round;
+    ASSERT_EQ(rows.RowCount(), fresh.RowCount()) << "round " << round;
+    for (int row = 1; row <= fresh.RowCount(); ++row) {
+      ASSERT_EQ(rows.RowStart(row), fresh.RowStart(row)) << "round " << round << " row " << row;
+      ASSERT_EQ(rows.RowLength(row), fresh.RowLength(row)) << "round " << round << " row " << row;
+    }
+    for (std::size_t pos = 0; pos <= expected.size(); ++pos) {
+      ASSERT_EQ(rows.RowOf(pos), fresh.RowOf(pos)) << "round " << round << " at " << pos;
+    }
+    const int row = 1 + static_cast<int>(next(static_cast<std::size_t>(fresh.RowCount())));
+    ASSERT_EQ(buffer->RowText(row), fresh.RowText(expected, row)) << "round " << round << " row " << row;
+    const std::size_t from = next(expected.size() + 1);
+    ASSERT_EQ(buffer->Bytes(from, 7), expected.substr(from, 7)) << "round " << round;
+    if (round % 10 == 0) {
+      ASSERT_EQ(ReadLikeTheAddin(*buffer, 5), expected) << "round " << round;
+    }
+    if (expected.size() > 400) replace(0, 200, "");
+  }
+  EXPECT_EQ(buffer->Text(), expected);
+  while (buffer->Undo()) {
+  }
+  EXPECT_EQ(buffer->Text(), "ab\r\ncd\n\nef\rg\r\n");
 }
 
 TEST_F(EditBufferTest, ReadingTwentyThousandLinesInChunksGivesTheExactBytes) {

@@ -138,7 +138,10 @@ TEST_F(HostBehaviourTest, AReadOnlyFolderIsOpenedFromButNeverWrittenOrRenamedInt
   EXPECT_THROW(files.Write(other.FileU("c.pas"), "x"), EFCreateError);
   const auto module = host->OpenFile(other.FileU("b.pas"));
   ASSERT_NE(module, nullptr);
-  module->SourceBuffer()->TopView()->InsertAtCaret("x");
+  EXPECT_TRUE(module->SourceBuffer()->IsReadOnly());
+  EXPECT_FALSE(module->SourceBuffer()->TopView()->InsertAtCaret("x")) << "read only";
+  module->SourceBuffer()->SetIsReadOnly(false);  // as the add-in does once the user agrees
+  ASSERT_TRUE(module->SourceBuffer()->TopView()->InsertAtCaret("x"));
   EXPECT_FALSE(host->SaveModule(module));
   EXPECT_FALSE(host->RenameModule(module, u"b2.pas"));
   EXPECT_FALSE(host->SaveModuleAs(module, other.FileU("b2.pas")));
@@ -204,13 +207,15 @@ TEST_F(HostBehaviourTest, SavingOverAFileChangedOnDiskAsksTheModuleNotifiers) {
   ASSERT_TRUE(ide.Open(u"a.pas"));
   ide.Type(u"x");
   ASSERT_FALSE(watcher->keep.empty());
-  watcher->keep[0]->allowOverwrite = false;                            // the module's notifier
-  ide.Buffer()->SetInitialDate(ide.Buffer()->GetInitialDate() - 100);  // as if the file changed since
+  watcher->keep[0]->allowOverwrite = false;  // the module's notifier
+  Write("a.pas", "another");                 // another program changed the file
   TakeLog();
   EXPECT_FALSE(ide.Save());
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"module CheckOverwrite"});
-  EXPECT_EQ(qor::test::ReadBytes(Path("a.pas")), "one");
+  EXPECT_TRUE(host->Questions().empty()) << "a notifier's refusal asks nobody";
+  EXPECT_EQ(qor::test::ReadBytes(Path("a.pas")), "another");
   watcher->keep[0]->allowOverwrite = true;
+  host->SetPromptHandler([](const String&) { return TPromptAnswer::Yes; });
   EXPECT_TRUE(ide.Save());
   EXPECT_EQ(qor::test::ReadBytes(Path("a.pas")), "xone");
 }

@@ -2,6 +2,8 @@
 // units, the files it writes, its exit status and messages, and the test
 // add-in's key binding reached through the script's key presses.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -75,12 +77,13 @@ TEST_F(QorhostTest, AScriptOverAFreePascalUnitSavesTheOriginalPlusTheTypedLineBy
             "open " +
             source +
             "\n"
+            "saveas unit.pas\n"
             "caret " +
             std::to_string(c.row) +
             " 1\n"
             "edit { typed by qorhost: \\s\\\\ }\\n\n"
             "print caret\n"
-            "saveas unit.pas\n"
+            "save\n"
             "print buffer\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -161,9 +164,13 @@ TEST_F(QorhostTest, AModifiedFileAsksBeforeClosingAndTheAnswerDecides) {
 TEST_F(QorhostTest, AFileOpenedElsewhereIsReadButNeverWrittenThere) {
   TempDir elsewhere;
   WriteBytes(elsewhere.File("b.pas"), "unit b;\nend.\n");
-  const ProgramResult result = Run("folder " + work_.Path() + "\nopen " + elsewhere.File("b.pas") + "\nedit x\nsave\n");
+  // Its buffer is read only: neither typing nor saving reaches the file.
+  const ProgramResult result = Run("folder " + work_.Path() + "\nopen " + elsewhere.File("b.pas") + "\nedit x\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("line 4: save: the file could not be saved"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err, "qorhost: " + scriptPath_ + " line 3: edit x: the editor refused the text (read only?)\n");
+  const ProgramResult saved = Run("folder " + work_.Path() + "\nopen " + elsewhere.File("b.pas") + "\nsave\n");
+  EXPECT_EQ(saved.status, 1);
+  EXPECT_NE(saved.err.find("line 3: save: the file could not be saved"), std::string::npos) << saved.err;
   EXPECT_EQ(ReadBytes(elsewhere.File("b.pas")), "unit b;\nend.\n");
   EXPECT_EQ(FilesIn(elsewhere.Path()), std::vector<std::string>{"b.pas"});
   EXPECT_EQ(FilesIn(work_.Path()), std::vector<std::string>{});
@@ -173,6 +180,52 @@ TEST_F(QorhostTest, AFileOpenedElsewhereIsReadButNeverWrittenThere) {
   const ProgramResult linked = Run("folder " + work_.Path() + "\nopen " + links.File("link.pas") + "\nprint buffer\n");
   EXPECT_EQ(linked.status, 0) << linked.err;
   EXPECT_EQ(linked.out, "unit b;\nend.\n");
+}
+
+TEST_F(QorhostTest, AFileInAnEncodingTheIdeDoesNotReadFailsItsOpenStepNamingTheEncoding) {
+  struct Case {
+    std::string bytes;
+    std::string encoding;
+  };
+  const Case cases[] = {{std::string("\xFE\xFF\0u\0n", 6), "UTF-16BE"},
+                        {std::string("\xFF\xFE\0\0u\0\0\0", 8), "UTF-32LE"},
+                        {std::string("\0\0\xFE\xFF\0\0\0u", 8), "UTF-32BE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    WriteBytes(work_.File("u.pas"), c.bytes);
+    const ProgramResult result = Run("folder " + work_.Path() + "\nopen u.pas\nprint modules\n");
+    EXPECT_EQ(result.status, 1);
+    const std::string resolved = std::filesystem::canonical(work_.File("u.pas")).string();
+    EXPECT_EQ(result.err, "qorhost: " + scriptPath_ + " line 2: open u.pas: Cannot open file \"" + resolved +
+                              "\": its encoding, " + c.encoding + ", is not supported\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(QorhostTest, AUtf16FileIsTypedIntoAsTextAndSavedInItsOwnEncoding) {
+  // "ab" and a line break as UTF-16LE with its mark; the buffer shows UTF-8.
+  const std::string file(
+      "\xFF\xFE"
+      "a\0b\0\r\0\n\0",
+      10);
+  WriteBytes(work_.File("w.pas"), file);
+  const ProgramResult result =
+      Run("folder " + work_.Path() + "\nopen w.pas\nprint buffer\ncaret 1 2\nedit \xC3\xA9\nsave\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "ab\r\n");
+  EXPECT_EQ(ReadBytes(work_.File("w.pas")), std::string("\xFF\xFE"
+                                                        "a\0\xE9\0b\0\r\0\n\0",
+                                                        12));
+}
+
+TEST_F(QorhostTest, AFileWithoutWritePermissionIsReadOnlyInTheEditor) {
+  WriteBytes(work_.File("ro.pas"), "unit ro;\n");
+  ASSERT_EQ(::chmod(work_.File("ro.pas").c_str(), 0444), 0);
+  const ProgramResult result = Run("folder " + work_.Path() + "\nopen ro.pas\nedit x\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "qorhost: " + scriptPath_ + " line 3: edit x: the editor refused the text (read only?)\n");
+  EXPECT_EQ(ReadBytes(work_.File("ro.pas")), "unit ro;\n");
+  ::chmod(work_.File("ro.pas").c_str(), 0644);
 }
 
 TEST_F(QorhostTest, TheAddinsKeyBindingRunsInTheCodeEditorAndNotOnTheDesignerPage) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -355,12 +356,14 @@ TEST(FilesWriteAtomic, LeftoversOfKilledWritesAreRemovedOnRequest) {
     const std::string folder = c.folder.empty() ? dir.Path() : dir.File(c.folder);
     const size_t before = RawEntries(folder).size();
     KillWriteHalfWay(dir.FileU(c.name));
+    EXPECT_EQ(RawEntries(folder).size(), before + 1) << c.name.substr(0, 8);
+    // The second write removes the first one's leftover before it dies too.
     KillWriteHalfWay(dir.FileU(c.name));
-    EXPECT_EQ(RawEntries(folder).size(), before + 2) << c.name.substr(0, 8);
+    EXPECT_EQ(RawEntries(folder).size(), before + 1) << c.name.substr(0, 8);
   }
   // Each call removes the leftovers of its own file only.
   RemoveAtomicWriteLeftovers(dir.FileU("keep"));
-  EXPECT_EQ(RawEntries(dir.Path()).size(), 4u + 2);
+  EXPECT_EQ(RawEntries(dir.Path()).size(), 4u + 1);
   RemoveAtomicWriteLeftovers(dir.FileU(longName));
   RemoveAtomicWriteLeftovers(dir.FileU("link"));
   std::vector<std::string> entries = RawEntries(dir.Path());
@@ -369,6 +372,68 @@ TEST(FilesWriteAtomic, LeftoversOfKilledWritesAreRemovedOnRequest) {
   EXPECT_EQ(RawEntries(dir.File("real")), std::vector<std::string>{"target"});
   EXPECT_EQ(test::ReadBytes(dir.File("keep")), "old");
   RemoveAtomicWriteLeftovers(dir.FileU("missing/file"));  // no folder: nothing happens
+}
+
+TEST(FilesWriteAtomic, AWriteRemovesTheLeftoversOfKilledWritesOfItsFile) {
+  TempDir dir;
+  test::WriteBytes(dir.File("target"), "old");
+  test::WriteBytes(dir.File("other"), "old");
+  KillWriteHalfWay(dir.FileU("target"));
+  KillWriteHalfWay(dir.FileU("other"));
+  ASSERT_EQ(RawEntries(dir.Path()).size(), 4u);
+  WriteFileAtomic(dir.FileU("target"), "new");
+  std::vector<std::string> entries = RawEntries(dir.Path());
+  std::sort(entries.begin(), entries.end());
+  ASSERT_EQ(entries.size(), 3u);  // the other file's leftover is not this write's business
+  EXPECT_EQ(entries[2], "target");
+  EXPECT_EQ(entries[1], "other");
+  EXPECT_EQ(entries[0].rfind(".other.tmp", 0), 0u) << entries[0];
+  EXPECT_EQ(test::ReadBytes(dir.File("target")), "new");
+}
+
+TEST(FilesWriteAtomic, ATemporaryAWriteStillHoldsIsLeftAlone) {
+  // A temporary named as a write names it, locked as a running write locks
+  // its own: only once the lock is gone is it a leftover.
+  TempDir dir;
+  test::WriteBytes(dir.File("target"), "old");
+  const std::string running = dir.File(".target.tmp0123456789abcdef");
+  test::WriteBytes(running, "half");
+  int fd = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  WriteFileAtomic(dir.FileU("target"), "new");
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_EQ(test::ReadBytes(dir.File("target")), "new");
+  ::close(fd);  // the writer is gone
+  WriteFileAtomic(dir.FileU("target"), "newer");
+  EXPECT_EQ(RawEntries(dir.Path()), std::vector<std::string>{"target"});
+}
+
+TEST(FilesWriteAtomic, AModeWithoutWriteBitsIsRefusedEvenToTheSuperuser) {
+  // The tests run as root in CI: access() would let every write through.
+  TempDir dir;
+  struct Case {
+    mode_t mode;
+    bool refused;
+  };
+  const Case cases[] = {{0444, true}, {0400, true}, {0, true}, {0644, false}, {0200, false}};
+  for (const Case& c : cases) {
+    test::WriteBytes(dir.File("file"), "old");
+    ASSERT_EQ(::chmod(dir.File("file").c_str(), c.mode), 0);
+    if (!c.refused && ::access(dir.File("file").c_str(), W_OK) != 0) continue;  // an ordinary user's own rules
+    bool raised = false;
+    try {
+      WriteFileAtomic(dir.FileU("file"), "new");
+    } catch (const EFCreateError& e) {
+      raised = true;
+      EXPECT_EQ(e.Message(), u"Cannot create file \"" + dir.FileU("file") + u"\". Permission denied");
+    }
+    EXPECT_EQ(raised, c.refused) << std::oct << c.mode;
+    EXPECT_EQ(ModeOf(dir.File("file")), c.mode);
+    EXPECT_EQ(RawEntries(dir.Path()), std::vector<std::string>{"file"});
+    ::chmod(dir.File("file").c_str(), 0644);
+    EXPECT_EQ(test::ReadBytes(dir.File("file")), c.refused ? "old" : "new") << std::oct << c.mode;
+  }
 }
 
 // ---- copy, rename, delete, folders -----------------------------------------

@@ -17,6 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"
@@ -815,12 +816,24 @@ TResult RunPrint(TStepRun& run) {
 
 // ---- the form step
 
+// Whether a caption is named by name: the same text, ignoring case after
+// the first pass, or (the third pass) text that starts with the name and
+// goes on with a character no identifier has ("Greet" names the members
+// list's "Greet( ): string;").
+bool Names(StringView caption, StringView name, int pass) {
+  if (pass == 0) return caption == name;
+  if (pass == 1) return SameText(caption, name);
+  if (name.empty() || caption.size() <= name.size() || !SameText(caption.substr(0, name.size()), name)) return false;
+  const Char next = caption[name.size()];
+  return next != u'_' && !IsLetterOrDigit(next);
+}
+
 // The node a path names: a node's caption (the first, depth first), else
 // captions joined by '/' from a top node down.
 TTreeNode* FindNode(TTreeView& tree, StringView path) {
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     for (TTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNext()) {
-      if (pass == 0 ? node->Text() == path : SameText(node->Text(), path)) return node;
+      if (Names(node->Text(), path, pass)) return node;
     }
   }
   TTreeNode* level = tree.Items().GetFirstNode();
@@ -841,12 +854,11 @@ TTreeNode* FindNode(TTreeView& tree, StringView path) {
   return nullptr;
 }
 
-// The row of a list view with that caption (exactly, else ignoring case).
-int FindRow(TListView& list, const String& caption) {
-  for (int pass = 0; pass < 2; ++pass) {
+// The row of a list view that the name names (see Names).
+int FindRow(TListView& list, const String& name) {
+  for (int pass = 0; pass < 3; ++pass) {
     for (int i = 0; i < list.ItemCount(); ++i) {
-      const String& text = list.Item(i).Caption;
-      if (pass == 0 ? text == caption : SameText(text, caption)) return i;
+      if (Names(list.Item(i).Caption, name, pass)) return i;
     }
   }
   return -1;
@@ -1064,9 +1076,9 @@ constexpr TUsage kDesktopUsage[] = {
 constexpr TUsage kFormUsage[] = {
     {"form FORM [Ctrl|Shift|Alt]... click NAME [ITEM]",
      "\nclick a control of a shown form (by name or class name;\na control in a frame or an embedded form by its "
-     "name,\nBAR.ITEM a toolbar's item) with the keys held; ITEM clicks\na tree view's node (its caption, or "
-     "captions joined by '/'\nfrom a top node), a list view's row (its caption), a combo\nbox's item or a "
-     "toolbar's item (by name or caption)"},
+     "name,\nBAR.ITEM a toolbar's item) with the keys held; ITEM clicks\na tree view's node or a list view's row "
+     "(its caption, the\nname its caption starts with, or for a node the captions\njoined by '/' from a top "
+     "node), a combo box's item or a\ntoolbar's item (by name or caption)"},
     {"form FORM [Ctrl|Shift|Alt]... dblclick NAME [ITEM]", "\nthe same with a double-click"},
     {"form FORM key KEY...", "press keys on the form's focused control"},
     {"form FORM type NAME TEXT", "focus the control and type TEXT key by key"}};

@@ -143,6 +143,15 @@ TEST_F(ScriptFormStepTest, ClicksReachTheNodeTheRowsAndTheItemsTheyName) {
   EXPECT_EQ(Screen()->ActiveControl(), list_);
 }
 
+TEST_F(ScriptFormStepTest, ARowIsNamedByItsCaptionOrByTheNameItStartsWith) {
+  list_->AddItem(u"Greeting: string;");
+  list_->AddItem(u"Greet( ): string;");
+  ASSERT_FALSE(Run("form ToolForm click List Greet\nform ToolForm click List greeting\n"));
+  EXPECT_EQ(log_, (std::vector<std::string>{"list click 5 focused 5", "list click 4 focused 4"}));
+  // Part of a name names nothing.
+  EXPECT_EQ(Run("form ToolForm click List Gree"), u"line 1: form ToolForm click List Gree: List has no row \"Gree\"");
+}
+
 TEST_F(ScriptFormStepTest, KeysAndTypingGoToTheFocusedControl) {
   const auto failure = Run("form ToolForm type SearchEdit ab\\sc\nform ToolForm key F2 Ctrl+Home\n");
   ASSERT_FALSE(failure) << ToUtf8(*failure);

@@ -1186,6 +1186,39 @@ std::string MakeHelp() {
   return help;
 }
 
+// ---- running the steps
+
+// A dialog step handed to the driver for the current IDE step, with the
+// number of the driver's steps it made (a key step makes one a key).
+struct TFedStep {
+  const TScriptStep* step;
+  int driverSteps;
+};
+
+// The line that made the first of the pending driver steps (the last ones
+// fed); nullptr when nothing was fed.
+const TScriptStep* FirstUnused(const std::vector<TFedStep>& fed, int pending) {
+  int total = 0;
+  for (const TFedStep& f : fed) total += f.driverSteps;
+  int first = total - pending;
+  for (const TFedStep& f : fed) {
+    if (first < f.driverSteps) return f.step;
+    first -= f.driverSteps;
+  }
+  return fed.empty() ? nullptr : fed.back().step;
+}
+
+// A popup step's failure to find its item, with the items the menu had.
+String WithPopupItems(String message, const TScriptedDriver& driver) {
+  if (message.find(u"the popup menu has no item") == String::npos || driver.Popups().empty()) return message;
+  String items;
+  for (const String& path : driver.Popups().back().items) {
+    if (path == u"-" || path.ends_with(u"/-")) continue;
+    items += (items.empty() ? u"" : u", ") + path;
+  }
+  return message + (items.empty() ? String(u" (the menu has no items)") : u" (the menu has: " + items + u")");
+}
+
 }  // namespace
 
 std::string TScriptRunner::StepHelp() { return MakeHelp(); }
@@ -1266,14 +1299,7 @@ std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, const 
   state.backgroundWaitMs = backgroundWaitMs_;
 
   int fedLines = 0;  // the driver's line count so far
-  // The dialog steps handed to the driver for the current IDE step, each
-  // with the number of the driver's steps it made (a key step makes one a
-  // key).
-  struct TFed {
-    const TScriptStep* step;
-    int driverSteps;
-  };
-  std::vector<TFed> fed;
+  std::vector<TFedStep> fed;
   std::size_t i = 0;
   // Dialog steps before the first IDE step have nothing to drive.
   if (!steps_.empty() && steps_.front().verb.empty()) {
@@ -1311,33 +1337,11 @@ std::optional<String> TScriptRunner::Run(THost& host, ManualClock& clock, const 
     if (!printed.empty() && !sink(printed)) {
       return Format(u"line %d: %s: the output cannot be written", {step.line, step.source});
     }
-    if (driver.Failure()) {
-      String message = DriverFailure(*driver.Failure(), step.line, step.source);
-      // A popup step that found no item: the items the menu had.
-      if (message.find(u"the popup menu has no item") != String::npos && !driver.Popups().empty()) {
-        String items;
-        for (const String& path : driver.Popups().back().items) {
-          if (path == u"-" || path.ends_with(u"/-")) continue;
-          items += (items.empty() ? u"" : u", ") + path;
-        }
-        message += items.empty() ? String(u" (the menu has no items)") : u" (the menu has: " + items + u")";
-      }
-      return message;
-    }
+    if (driver.Failure()) return WithPopupItems(DriverFailure(*driver.Failure(), step.line, step.source), driver);
     if (failure) return failure;
     if (const int pending = driver.PendingSteps(); pending > 0) {
-      // The first unused driver step, and the line that made it.
-      int total = 0;
-      for (const TFed& f : fed) total += f.driverSteps;
-      int first = total - pending;
-      const TScriptStep* unused = fed.empty() ? &step : fed.back().step;
-      for (const TFed& f : fed) {
-        if (first < f.driverSteps) {
-          unused = f.step;
-          break;
-        }
-        first -= f.driverSteps;
-      }
+      const TScriptStep* unused = FirstUnused(fed, pending);
+      if (unused == nullptr) unused = &step;
       return Format(u"line %d: %s: no dialog of the step on line %d took it",
                     {unused->line, unused->source, step.line});
     }

@@ -99,8 +99,6 @@ class TScriptRunner {
   // The folder the host is to work in (must exist; the caller creates the
   // host over it).
   const String& Folder() const { return folder_; }
-  // The lines read (the folder step left out).
-  const std::vector<TScriptStep>& Steps() const { return steps_; }
 
   // Receives what the steps print, once after each step; false stops the
   // run (with the failure "the output cannot be written").

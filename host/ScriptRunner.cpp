@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <span>
 #include <system_error>
 #include <thread>
 
@@ -1014,103 +1013,136 @@ TResult RunForm(TStepRun& run) {
 struct TVerb {
   const char16_t* name;
   unsigned needs;
-  std::span<const TUsage> usage;
+  // The forms of the step as --help lists them (at most four; the print
+  // verb's come from its topics).
+  TUsage usage[4];
   TCheck check;  // nullptr: the step takes what it is given
   TAct act;      // nullptr: read only (folder)
 };
-
-constexpr TUsage kFolderUsage[] = {
-    {"folder DIR",
-     "the folder the host works in and writes to (before any\nother step; default: the script's folder)"}};
-constexpr TUsage kOpenUsage[] = {
-    {"open FILE", "open a file (relative to the folder; an absolute name\nelsewhere is opened for reading only)"}};
-constexpr TUsage kSwitchUsage[] = {{"switch FILE", "bring an open file's page to the front"}};
-constexpr TUsage kCaretUsage[] = {
-    {"caret ROW COL",
-     "place the caret (1-based row and visual column, at most\n32768 columns past the end of the row)"}};
-constexpr TUsage kSelectUsage[] = {
-    {"select ROW COL ROW COL",
-     "\nselect the text from the first place to the second, as a\ndrag with the mouse does (the caret ends at "
-     "the second)"}};
-constexpr TUsage kEditUsage[] = {{"edit TEXT", "type TEXT at the caret, key by key (\\n starts a line)"}};
-constexpr TUsage kPressUsage[] = {
-    {"press KEY...",
-     "press shortcuts in the code editor: Ctrl+K, Shift+F7 ...;\na key whose binding's command does not run fails"}};
-constexpr TUsage kPageUsage[] = {{"page code|designer", "show the code editor or the form designer"}};
-constexpr TUsage kActionUsage[] = {{"action NAME", "run an IDE action: ViewToggleFormCommand, SearchFindCommand ..."}};
-constexpr TUsage kMenuUsage[] = {
-    {"menu PATH",
-     "click a menu item: names or captions joined by '/' from a\nmain menu item (Tools/Options..., "
-     "ViewsMenu/ViewDesktopsMenu/...)\nor from EditorLocalMenu, the editor's popup menu"}};
-constexpr TUsage kDblClickUsage[] = {
-    {"dblclick NAME [Ctrl|Shift|Alt]...", "\ndouble-click a control of the edit window (Editor ...)"}};
-constexpr TUsage kSaveUsage[] = {{"save", "save the file in front"}};
-constexpr TUsage kSaveAsUsage[] = {{"saveas FILE", "save the file in front under a new name in the folder"}};
-constexpr TUsage kCloseFileUsage[] = {{"closefile", "close the file in front (a modified file asks first)"}};
-constexpr TUsage kUndoUsage[] = {{"undo", "undo the last change of the file in front"}};
-constexpr TUsage kReloadUsage[] = {{"reload", "read the file in front again from disk"}};
-constexpr TUsage kElapseUsage[] = {
-    {"elapse MS",
-     "let MS milliseconds pass on the IDE's clock, timers firing\n(each millisecond waits for the background work "
-     "that is\ndue; at most a day, 86400000 ms, a step)"}};
-constexpr TUsage kEditorFocusUsage[] = {{"editorfocus", "give the focus back to the code editor"}};
-constexpr TUsage kProgramUsage[] = {
-    {"program exit CODE|nostart|running",
-     "\nhow the programs started from now on end (they are\nrecorded, never run; at first: exit 0)"}};
-constexpr TUsage kToolbarUsage[] = {
-    {"toolbar dock BAR DOCK [ROW [POS]]", "drag a toolbar of the edit window into a dock"},
-    {"toolbar float BAR", "drag a toolbar out of its dock"},
-    {"toolbar click BAR ITEM", "click a toolbar's item (by name or caption)"}};
-constexpr TUsage kDesignerUsage[] = {
-    {"designer add NAME CLASS [PARENT]",
-     "\nput a component on the form of the file in front (a control\nunless CLASS is a non-visual one, in PARENT "
-     "when named)"},
-    {"designer select NAME|-", "select a component alone (- selects nothing)"},
-    {"designer rename NAME NEWNAME", "rename a component"},
-    {"designer delete NAME", "delete a component (and the controls it holds)"}};
-constexpr TUsage kDesktopUsage[] = {
-    {"desktop load FILE",
-     "load a desktop file (an ini file of the folder): every\nregistered dockable window reads its section"},
-    {"desktop save FILE",
-     "save the desktop: every registered dockable window\nwrites its section into FILE in the folder"}};
-constexpr TUsage kFormUsage[] = {
-    {"form FORM [Ctrl|Shift|Alt]... click NAME [ITEM]",
-     "\nclick a control of a shown form (by name or class name;\na control in a frame or an embedded form by its "
-     "name,\nBAR.ITEM a toolbar's item) with the keys held; ITEM clicks\na tree view's node or a list view's row "
-     "(its caption, the\nname its caption starts with, or for a node the captions\njoined by '/' from a top "
-     "node), a combo box's item or a\ntoolbar's item (by name or caption)"},
-    {"form FORM [Ctrl|Shift|Alt]... dblclick NAME [ITEM]", "\nthe same with a double-click"},
-    {"form FORM key KEY...", "press keys on the form's focused control"},
-    {"form FORM type NAME TEXT", "focus the control and type TEXT key by key"}};
 
 String CheckFolder(const TScriptStep& step, const TScriptLimits&) {
   return NeedText(step, u"the folder step needs a folder");
 }
 
 constexpr TVerb kVerbs[] = {
-    {u"folder", kNothing, kFolderUsage, CheckFolder, nullptr},
-    {u"open", kNothing, kOpenUsage, CheckFile, RunOpen},
-    {u"switch", kFile, kSwitchUsage, CheckFile, RunSwitch},
-    {u"caret", kFile, kCaretUsage, CheckCaret, RunCaret},
-    {u"select", kFile, kSelectUsage, CheckSelect, RunSelect},
-    {u"edit", kFile, kEditUsage, CheckEdit, RunEdit},
-    {u"press", kNothing, kPressUsage, CheckPress, RunPress},
-    {u"page", kNothing, kPageUsage, CheckPage, RunPage},
-    {u"action", kShell, kActionUsage, CheckAction, RunAction},
-    {u"menu", kShell, kMenuUsage, CheckMenu, RunMenu},
-    {u"dblclick", kShell, kDblClickUsage, CheckDblClick, RunDblClick},
-    {u"save", kFile, kSaveUsage, CheckNothingMore, RunSave},
-    {u"saveas", kFile, kSaveAsUsage, CheckFile, RunSaveAs},
-    {u"closefile", kFile, kCloseFileUsage, CheckNothingMore, RunCloseFile},
-    {u"undo", kFile, kUndoUsage, CheckNothingMore, RunUndo},
-    {u"reload", kFile, kReloadUsage, CheckNothingMore, RunReload},
-    {u"elapse", kNothing, kElapseUsage, CheckElapse, RunElapse},
-    {u"editorfocus", kShell, kEditorFocusUsage, CheckNothingMore, RunEditorFocus},
-    {u"program", kShell, kProgramUsage, CheckProgram, RunProgram},
-    {u"toolbar", kShell, kToolbarUsage, CheckToolbar, RunToolbar},
-    {u"designer", kFile, kDesignerUsage, CheckDesigner, RunDesigner},
-    {u"desktop", kShell, kDesktopUsage, CheckDesktop, RunDesktop},
-    {u"form", kNothing, kFormUsage, CheckForm, RunForm},
+    {u"folder",
+     kNothing,
+     {{"folder DIR",
+       "the folder the host works in and writes to (before any\nother step; default: the script's folder)"}},
+     CheckFolder,
+     nullptr},
+    {u"open",
+     kNothing,
+     {{"open FILE", "open a file (relative to the folder; an absolute name\nelsewhere is opened for reading only)"}},
+     CheckFile,
+     RunOpen},
+    {u"switch", kFile, {{"switch FILE", "bring an open file's page to the front"}}, CheckFile, RunSwitch},
+    {u"caret",
+     kFile,
+     {{"caret ROW COL",
+       "place the caret (1-based row and visual column, at most\n32768 columns past the end of the row)"}},
+     CheckCaret,
+     RunCaret},
+    {u"select",
+     kFile,
+     {{"select ROW COL ROW COL",
+       "\nselect the text from the first place to the second, as a\ndrag with the mouse does (the caret ends at "
+       "the second)"}},
+     CheckSelect,
+     RunSelect},
+    {u"edit", kFile, {{"edit TEXT", "type TEXT at the caret, key by key (\\n starts a line)"}}, CheckEdit, RunEdit},
+    {u"press",
+     kNothing,
+     {{"press KEY...",
+       "press shortcuts in the code editor: Ctrl+K, Shift+F7 ...;\na key whose binding's command does not run fails"}},
+     CheckPress,
+     RunPress},
+    {u"page", kNothing, {{"page code|designer", "show the code editor or the form designer"}}, CheckPage, RunPage},
+    {u"action",
+     kShell,
+     {{"action NAME", "run an IDE action: ViewToggleFormCommand, SearchFindCommand ..."}},
+     CheckAction,
+     RunAction},
+    {u"menu",
+     kShell,
+     {{"menu PATH",
+       "click a menu item: names or captions joined by '/' from a\nmain menu item (Tools/Options..., "
+       "ViewsMenu/ViewDesktopsMenu/...)\nor from EditorLocalMenu, the editor's popup menu"}},
+     CheckMenu,
+     RunMenu},
+    {u"dblclick",
+     kShell,
+     {{"dblclick NAME [Ctrl|Shift|Alt]...", "\ndouble-click a control of the edit window (Editor ...)"}},
+     CheckDblClick,
+     RunDblClick},
+    {u"save", kFile, {{"save", "save the file in front"}}, CheckNothingMore, RunSave},
+    {u"saveas",
+     kFile,
+     {{"saveas FILE", "save the file in front under a new name in the folder"}},
+     CheckFile,
+     RunSaveAs},
+    {u"closefile",
+     kFile,
+     {{"closefile", "close the file in front (a modified file asks first)"}},
+     CheckNothingMore,
+     RunCloseFile},
+    {u"undo", kFile, {{"undo", "undo the last change of the file in front"}}, CheckNothingMore, RunUndo},
+    {u"reload", kFile, {{"reload", "read the file in front again from disk"}}, CheckNothingMore, RunReload},
+    {u"elapse",
+     kNothing,
+     {{"elapse MS",
+       "let MS milliseconds pass on the IDE's clock, timers firing\n(each millisecond waits for the background work "
+       "that is\ndue; at most a day, 86400000 ms, a step)"}},
+     CheckElapse,
+     RunElapse},
+    {u"editorfocus",
+     kShell,
+     {{"editorfocus", "give the focus back to the code editor"}},
+     CheckNothingMore,
+     RunEditorFocus},
+    {u"program",
+     kShell,
+     {{"program exit CODE|nostart|running",
+       "\nhow the programs started from now on end (they are\nrecorded, never run; at first: exit 0)"}},
+     CheckProgram,
+     RunProgram},
+    {u"toolbar",
+     kShell,
+     {{"toolbar dock BAR DOCK [ROW [POS]]", "drag a toolbar of the edit window into a dock"},
+      {"toolbar float BAR", "drag a toolbar out of its dock"},
+      {"toolbar click BAR ITEM", "click a toolbar's item (by name or caption)"}},
+     CheckToolbar,
+     RunToolbar},
+    {u"designer",
+     kFile,
+     {{"designer add NAME CLASS [PARENT]",
+       "\nput a component on the form of the file in front (a control\nunless CLASS is a non-visual one, in PARENT "
+       "when named)"},
+      {"designer select NAME|-", "select a component alone (- selects nothing)"},
+      {"designer rename NAME NEWNAME", "rename a component"},
+      {"designer delete NAME", "delete a component (and the controls it holds)"}},
+     CheckDesigner,
+     RunDesigner},
+    {u"desktop",
+     kShell,
+     {{"desktop load FILE",
+       "load a desktop file (an ini file of the folder): every\nregistered dockable window reads its section"},
+      {"desktop save FILE",
+       "save the desktop: every registered dockable window\nwrites its section into FILE in the folder"}},
+     CheckDesktop,
+     RunDesktop},
+    {u"form",
+     kNothing,
+     {{"form FORM [Ctrl|Shift|Alt]... click NAME [ITEM]",
+       "\nclick a control of a shown form (by name or class name;\na control in a frame or an embedded form by its "
+       "name,\nBAR.ITEM a toolbar's item) with the keys held; ITEM clicks\na tree view's node or a list view's row "
+       "(its caption, the\nname its caption starts with, or for a node the captions\njoined by '/' from a top "
+       "node), a combo box's item or a\ntoolbar's item (by name or caption)"},
+      {"form FORM [Ctrl|Shift|Alt]... dblclick NAME [ITEM]", "\nthe same with a double-click"},
+      {"form FORM key KEY...", "press keys on the form's focused control"},
+      {"form FORM type NAME TEXT", "focus the control and type TEXT key by key"}},
+     CheckForm,
+     RunForm},
     {u"print", kNothing, {}, CheckPrint, RunPrint},
 };
 
@@ -1170,8 +1202,10 @@ std::string Wrap(std::string_view text) {
 std::string MakeHelp() {
   std::string help = "IDE steps:\n";
   for (const TVerb& verb : kVerbs) {
-    for (const TUsage& usage : verb.usage) AppendUsage(help, usage);
-    if (verb.usage.empty()) {
+    for (const TUsage& usage : verb.usage) {
+      if (usage.syntax != nullptr) AppendUsage(help, usage);
+    }
+    if (verb.usage[0].syntax == nullptr) {
       for (const TPrintTopic& topic : kPrintTopics) AppendUsage(help, topic.usage);
     }
   }

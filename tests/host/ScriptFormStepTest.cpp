@@ -1,6 +1,7 @@
 // The form step of scripts: clicks on the controls of a shown form (a tree's
 // node, a list's rows with Ctrl and Shift, a toolbar's items and submenus),
 // keys and typing there, and the failures that name what is missing.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,12 +189,15 @@ TEST_F(ScriptFormStepTest, WhatIsNotThereFailsTheStepNamingIt) {
       {"form ToolForm click Bar More\npopup Three",
        "line 2: the popup menu has no item \"Three\" (the menu has: One, Two)"},
   };
+  // Each script's failure, side by side with the one expected.
+  std::vector<std::string> failures;
+  std::vector<std::string> expected;
   for (const auto& [script, message] : cases) {
-    SCOPED_TRACE(script);
-    const auto failure = Run(script);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(ToUtf8(*failure), message);
+    const std::optional<String> failure = Run(script);
+    failures.push_back(failure ? ToUtf8(*failure) : "ran: " + script);
+    expected.push_back(message);
   }
+  EXPECT_EQ(failures, expected);
   EXPECT_TRUE(log_.empty());
   delete away;
 }

@@ -160,38 +160,44 @@ TEST_F(ScriptRunnerTest, ASelectionRunsFromTheFirstPlaceToTheSecondWithTheCaretA
   EXPECT_EQ(Run("select 1 1 3 1\n"), u"line 1: select 1 1 3 1: the file has 2 lines");
 }
 
-// A binding of Ctrl+K whose command never runs (it answers unhandled, as a
-// disabled command's binding does) and of Ctrl+J, which runs.
-class TDecliningBinding final : public IOTAKeyboardBinding {
+// Binds keys to procedures that answer as given: unhandled is what the
+// binding of a disabled command answers. Counts the handled presses.
+class TAnsweringBinding final : public IOTAKeyboardBinding {
  public:
-  TBindingType GetBindingType() override { return btPartial; }
-  String GetDisplayName() override { return u"declining"; }
-  String GetName() override { return u"declining"; }
+  explicit TAnsweringBinding(std::vector<std::pair<String, TKeyBindingResult>> answers)
+      : answers_(std::move(answers)) {}
   void BindKeyboard(IOTAKeyBindingServices& services) override {
-    services.AddKeyBinding(
-        {TextToShortCut(u"Ctrl+K")}, [](IOTAKeyContext&, TShortCut, TKeyBindingResult& r) { r = krUnhandled; },
-        nullptr);
-    services.AddKeyBinding(
-        {TextToShortCut(u"Ctrl+J")},
-        [this](IOTAKeyContext&, TShortCut, TKeyBindingResult& r) {
-          ++ran;
-          r = krHandled;
-        },
-        nullptr);
+    for (const auto& [key, answer] : answers_) {
+      const TKeyBindingResult given = answer;
+      services.AddKeyBinding(
+          {TextToShortCut(key)},
+          [this, given](IOTAKeyContext&, TShortCut, TKeyBindingResult& result) {
+            if (given == krHandled) ++handled;
+            result = given;
+          },
+          nullptr);
+    }
   }
-  int ran = 0;
+  TBindingType GetBindingType() override { return btPartial; }
+  String GetName() override { return u"answering"; }
+  String GetDisplayName() override { return GetName(); }
+  int handled = 0;
+
+ private:
+  std::vector<std::pair<String, TKeyBindingResult>> answers_;
 };
 
 TEST_F(ScriptRunnerTest, AKeyWhoseBindingDoesNotRunItsCommandFailsThePressSayingWhy) {
   qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\n");
-  const auto binding = std::make_shared<TDecliningBinding>();
+  const auto binding = std::make_shared<TAnsweringBinding>(
+      std::vector<std::pair<String, TKeyBindingResult>>{{u"Ctrl+K", krUnhandled}, {u"Ctrl+J", krHandled}});
   QueryService<IOTAKeyboardServices>(host_->Services())->AddKeyboardBinding(binding);
   // Soon after the caret was placed: the failure says how long ago.
   EXPECT_EQ(Run("open a.pas\ncaret 1 3\nelapse 40\npress Ctrl+J Ctrl+K Ctrl+J\n"),
             u"line 4: press Ctrl+J Ctrl+K Ctrl+J: a key binding took Ctrl+K, but its command did not run (it is "
             u"disabled here); the caret was placed 40 ms ago on the IDE's clock, and the add-in may not follow it "
             u"yet (elapse lets it)");
-  EXPECT_EQ(binding->ran, 1);
+  EXPECT_EQ(binding->handled, 1);
   // Long after, the reason alone.
   EXPECT_EQ(Run("caret 1 2\nelapse 1000\npress Ctrl+K\n"),
             u"line 3: press Ctrl+K: a key binding took Ctrl+K, but its command did not run (it is disabled here)");

@@ -178,6 +178,16 @@ TEST_F(QorhostTest, WhatAStepPrintsIsOutBeforeTheNextStepEnds) {
   EXPECT_EQ(result.out, "1 1\nunit a;\nend.\n");
 }
 
+TEST_F(QorhostTest, OutputThatCannotBeWrittenStopsTheRunWithStatusTwo) {
+  WriteBytes(work_.File("a.pas"), "unit a;\nend.\n");
+  WriteBytes(scriptPath_, "folder " + work_.Path() + "\nopen a.pas\nprint buffer\nedit x\nsave\n");
+  const ProgramResult result = RunProgramCaptured({kQorhost, "--no-addin", scriptPath_}, "", "/dev/full");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "qorhost: standard output cannot be written\n");
+  // The run stopped at the print step: nothing after it was saved.
+  EXPECT_EQ(ReadBytes(work_.File("a.pas")), "unit a;\nend.\n");
+}
+
 TEST_F(QorhostTest, AModifiedFileAsksBeforeClosingAndTheAnswerDecides) {
   const std::string text = "unit a;\ninterface\nimplementation\nend.\n";
   struct Case {

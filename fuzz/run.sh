@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in their own build folder
 # (the main GCC build is untouched) and runs them for a fixed time in total:
-# the tokenizer target, the Pascal parser target and the C# parser target,
-# each a third of the time.
+# the tokenizer target, the Pascal parser target, the C# parser target and
+# the script runner target, each a quarter of the time.
 #   fuzz/run.sh [seconds]        (default 60; QOR_FUZZ_BUILD sets the folder)
 # Exits non-zero on a crash, a sanitizer report or an input that runs longer
 # than the per-input timeout (an endless loop).
@@ -12,9 +12,10 @@ build="${QOR_FUZZ_BUILD:-build-fuzz}"
 seconds="${1:-60}"
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tokenizer_fuzz parser_fuzz csharp_parser_fuzz
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tokenizer_fuzz parser_fuzz csharp_parser_fuzz \
+  script_runner_fuzz
 
-share=$(( seconds / 3 ))
+share=$(( seconds / 4 ))
 [ "$share" -ge 1 ] || share=1
 
 # A few seeds: the first two bytes are the options (see tokenizer_fuzz.cpp).
@@ -56,3 +57,16 @@ fi
 
 "$build/csharp_parser_fuzz" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
   -print_final_stats=1 "$ccorpus"
+
+# Script runner seeds: the repository's own step files (samples/) and the
+# scripts of fuzz/scripts/; the dictionary holds the steps' words.
+scorpus="$build/corpus-scripts"
+mkdir -p "$scorpus"
+if [ -z "$(ls -A "$scorpus")" ]; then
+  for file in samples/*.steps fuzz/scripts/*.txt; do
+    cp "$file" "$scorpus/seed-$(basename "$file")"
+  done
+fi
+
+"$build/script_runner_fuzz" -max_total_time="$share" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+  -dict=fuzz/scripts.dict -print_final_stats=1 "$scorpus"

@@ -12,7 +12,8 @@
 // them (QorAddinDescription), without starting it.
 // Without --addin the project's own add-in (libQor_DIR19.so next to the
 // program) is loaded when it is there. Time is the IDE's own manual clock:
-// it moves only with the script's elapse and wait steps.
+// it moves only with the script's elapse and wait steps. What the steps
+// print goes to standard output as each step ends.
 //
 // Exit status: 0 when every step ran; 1 when a step failed, with
 // "qorhost: SCRIPT line N: STEP: why" on standard error (a line that cannot
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "host/Host.h"
 #include "host/LibraryLoader.h"
@@ -82,7 +84,7 @@ int Main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      std::fputs(TScriptRunner::StepHelp(), stdout);
+      std::fputs(TScriptRunner::StepHelp().c_str(), stdout);
       return 0;
     }
     if (arg == "--version") {
@@ -145,15 +147,18 @@ int Main(int argc, char** argv) {
   TAddinLibrary library(host);
   if (!addin.empty() && !library.Load(addin)) return Fail(ToUtf8(library.Error()), 2);
 
-  std::string output;
-  const std::optional<String> failure = runner->Run(*host, clock, output, &*shell);
+  // Each step's output goes out when the step ends, so that a run that
+  // ends abruptly has printed everything before.
+  bool written = true;
+  const auto sink = [&written](std::string_view text) {
+    written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return written;
+  };
+  const std::optional<String> failure = runner->Run(*host, clock, sink, &*shell);
   library.Unload();
   host->Shutdown();
   shell.reset();
-  if (!output.empty() && std::fwrite(output.data(), 1, output.size(), stdout) != output.size()) {
-    return Fail("standard output cannot be written", 2);
-  }
-  if (std::fflush(stdout) != 0) return Fail("standard output cannot be written", 2);
+  if (!written || std::fflush(stdout) != 0) return Fail("standard output cannot be written", 2);
   if (failure) return Fail(scriptName + " " + ToUtf8(*failure), 1);
   return 0;
 }

@@ -120,6 +120,23 @@ TEST_F(QorhostTest, AFailingStepExitsNonZeroNamingTheStepAndItsLine) {
        "line 2: " + folder.substr(0, folder.size() - 1) + ": the folder step must come before every other step"},
       {"answer Yes\n" + folder, "line 1: answer Yes: no IDE step before it brings up a dialog"},
       {folder + "open a.pas\nedit x\nclosefile\nanswer Maybe\n", "line 5: answer Maybe: unknown answer \"Maybe\""},
+      // A key step of several keys that no dialog takes, wholly or in part:
+      // the failure names its line.
+      {folder + "open a.pas\nkey Esc Esc\n", "line 3: key Esc Esc: no dialog of the step on line 2 took it"},
+      {folder + "open a.pas\nclick OkButton\nkey Esc Esc Esc\n",
+       "line 3: click OkButton: no dialog of the step on line 2 took it"},
+      {folder + "open a.pas\nedit x\nclosefile\nanswer No\nkey Esc Esc\n",
+       "line 6: key Esc Esc: no dialog of the step on line 4 took it"},
+      // The caret at most 32768 columns past the end of its row (row 1 ends
+      // at column 8), and no more than a day of the IDE's clock a step.
+      {folder + "open a.pas\ncaret 1 2147483647\nedit x\n",
+       "line 3: caret 1 2147483647: column 2147483647 lies more than 32768 columns past the end of row 1 (column 8)"},
+      {folder + "open a.pas\ncaret 1 32777\n",
+       "line 3: caret 1 32777: column 32777 lies more than 32768 columns past the end of row 1 (column 8)"},
+      {folder + "open a.pas\nselect 1 1 2 40000\n",
+       "line 3: select 1 1 2 40000: column 40000 lies more than 32768 columns past the end of row 2 (column 10)"},
+      {folder + "elapse 86400001\n", "line 2: elapse 86400001: one elapse step lets at most 86400000 ms pass"},
+      {folder + "elapse 2147483648\n", "line 2: elapse 2147483648: the step needs a number of milliseconds"},
       // The question of closing a modified file needs an answer.
       {folder + "open a.pas\nedit x\nclosefile\n", ""},
   };
@@ -139,6 +156,39 @@ TEST_F(QorhostTest, AFailingStepExitsNonZeroNamingTheStepAndItsLine) {
   EXPECT_EQ(ReadBytes(work_.File("a.pas")), "unit a;\ninterface\nimplementation\nend.\n");
   EXPECT_EQ(FilesIn(work_.Path()), std::vector<std::string>{"a.pas"});
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(work_.Path()).parent_path() / "escaped.pas"));
+}
+
+TEST_F(QorhostTest, TheCaretGoesUpToTheLimitPastTheRowsEndAndTypingThereFillsTheGapWithBlanks) {
+  WriteBytes(work_.File("a.pas"), "unit a;\nend.\n");
+  const ProgramResult result =
+      Run("folder " + work_.Path() + "\nopen a.pas\ncaret 1 32776\nedit x\nprint caret\nprint buffer\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "1 32777\nunit a;" + std::string(32768, ' ') + "x\nend.\n");
+}
+
+TEST_F(QorhostTest, WhatAStepPrintsIsOutBeforeTheNextStepEnds) {
+  const std::string timeout = FindProgram("timeout");
+  if (timeout.empty()) QOR_SKIP_MISSING() << "the timeout program (coreutils) is not installed";
+  WriteBytes(work_.File("a.pas"), "unit a;\nend.\n");
+  WriteBytes(scriptPath_, "folder " + work_.Path() +
+                              "\nopen a.pas\nprint caret\nprint buffer\n"
+                              // Far more real time than the run is given: the program is killed
+                              // in the middle of these steps.
+                              "elapse 86400000\nelapse 86400000\nelapse 86400000\nelapse 86400000\nelapse 86400000\n"
+                              "print modules\n");
+  const ProgramResult result = RunProgramCaptured({timeout, "-s", "KILL", "2", kQorhost, "--no-addin", scriptPath_});
+  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.out, "1 1\nunit a;\nend.\n");
+}
+
+TEST_F(QorhostTest, OutputThatCannotBeWrittenStopsTheRunWithStatusTwo) {
+  WriteBytes(work_.File("a.pas"), "unit a;\nend.\n");
+  WriteBytes(scriptPath_, "folder " + work_.Path() + "\nopen a.pas\nprint buffer\nedit x\nsave\n");
+  const ProgramResult result = RunProgramCaptured({kQorhost, "--no-addin", scriptPath_}, "", "/dev/full");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "qorhost: standard output cannot be written\n");
+  // The run stopped at the print step: nothing after it was saved.
+  EXPECT_EQ(ReadBytes(work_.File("a.pas")), "unit a;\nend.\n");
 }
 
 TEST_F(QorhostTest, AModifiedFileAsksBeforeClosingAndTheAnswerDecides) {
@@ -297,8 +347,35 @@ TEST_F(QorhostTest, HelpListsTheSteps) {
                            "elapse MS", "menu PATH", "print menu", "print focus", "print mouse", "Dialog scripts"}) {
     EXPECT_NE(out.find(step), std::string::npos) << step;
   }
+  for (const char* step :
+       {"select ROW COL ROW COL", "print selection", "form FORM [Ctrl|Shift|Alt]... click NAME", "form FORM key KEY"}) {
+    EXPECT_NE(out.find(step), std::string::npos) << step;
+  }
   EXPECT_EQ(RunProgram({kQorhost}, &out), 2);
   EXPECT_EQ(RunProgram({kQorhost, "--no-addin", "/nonexistent/steps.txt"}, &out), 2);
+}
+
+TEST_F(QorhostTest, TheReadmeListsTheStepsAsHelpDoes) {
+  std::string help;
+  ASSERT_EQ(RunProgram({kQorhost, "--help"}, &help), 0);
+  const std::size_t from = help.find("IDE steps:\n");
+  const std::size_t to = help.find("Dialog steps");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  // The README indents the same lines by two more blanks.
+  std::string expected;
+  for (std::size_t pos = from + 11; pos < to;) {
+    const std::size_t lf = help.find('\n', pos);
+    expected += "  " + help.substr(pos, lf + 1 - pos);
+    pos = lf + 1;
+  }
+  const std::string readme = ReadBytes(std::string(QOR_TEST_DATA_DIR) + "/../../README.md");
+  const std::string marker = "`qorhost --help` lists the steps:\n\n";
+  const std::size_t start = readme.find(marker);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("\n\n", start + marker.size());
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(readme.substr(start + marker.size(), end + 1 - start - marker.size()), expected);
 }
 
 }  // namespace

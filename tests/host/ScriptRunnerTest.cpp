@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/BackgroundWork.h"
+#include "platform/ota/OtaServices.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
@@ -99,8 +101,20 @@ TEST_F(ScriptRunnerTest, LinesThatCannotBeReadFailBeforeAnyStepRuns) {
       {"open a.pas\npress Ctrl+Nothing\n", "line 2: press Ctrl+Nothing: \"Ctrl+Nothing\" is no key"},
       {"open a.pas\n\n\nwait soon\n", "line 4: wait soon: the wait needs a number of milliseconds"},
       {"open a.pas\nprint everything\n",
-       "line 2: print everything: print what: buffer, caret, messages, modules, keys, shown, window, actions, menu, "
-       "focus, mouse, designer, programs, toolbars or form NAME"},
+       "line 2: print everything: print what: buffer, caret, selection, messages, modules, keys, shown, window, "
+       "actions, menu, focus, mouse, toolbars, programs, designer or form NAME"},
+      {"open a.pas\nelapse 86400001\n", "line 2: elapse 86400001: one elapse step lets at most 86400000 ms pass"},
+      {"open a.pas\nselect 1 1 2\n",
+       "line 2: select 1 1 2: the selection needs a row and a column where it starts and where it ends"},
+      {"open a.pas\nselect 1 1 0 2\n", "line 2: select 1 1 0 2: the row and the column are numbers from 1 on"},
+      {"form\n",
+       "line 1: form: form FORM [Ctrl|Shift|Alt]... click|dblclick NAME [ITEM], form FORM key KEY... or form FORM "
+       "type NAME TEXT"},
+      {"form F Ctrl click\n",
+       "line 1: form F Ctrl click: form FORM [Ctrl|Shift|Alt]... click|dblclick NAME [ITEM], form FORM key KEY... or "
+       "form FORM type NAME TEXT"},
+      {"form F Ctrl key Esc\n", "line 1: form F Ctrl key Esc: only a click or a double-click takes Ctrl, Shift or Alt"},
+      {"form F key Ctrl+Nothing\n", "line 1: form F key Ctrl+Nothing: \"Ctrl+Nothing\" is no key"},
       {"open a.pas\npage form\n", "line 2: page form: the page is code or designer"},
       {"open\n", "line 1: open: a file name is needed"},
   };
@@ -129,6 +143,69 @@ TEST_F(ScriptRunnerTest, KeysReachTheBindingsOnTheCodePageOnly) {
   EXPECT_EQ(host_->PageKind(), THost::TPageKind::Code);
   EXPECT_EQ(Run("page designer\nedit x\n"), u"line 2: edit x: the form designer is in front, not the code editor");
   EXPECT_EQ(host_->TopBuffer()->Text(), "unit a;\n");
+}
+
+TEST_F(ScriptRunnerTest, ASelectionRunsFromTheFirstPlaceToTheSecondWithTheCaretAtTheSecond) {
+  qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\ninterface\nend.\n");
+  // Either way round, the selection's text is the same; the caret ends where
+  // the drag ended.
+  ASSERT_EQ(Run("open a.pas\nselect 1 6 2 4\nprint selection\nprint caret\n"
+                "select 2 4 1 6\nprint selection\nprint caret\n"),
+            std::nullopt);
+  EXPECT_EQ(output_, "1 6 2 4\na;\nint\n2 4\n1 6 2 4\na;\nint\n1 6\n");
+  output_.clear();
+  // Nothing selected yet in a file opened anew.
+  qor::test::WriteBytes(dir_.File("b.pas"), "unit b;\n");
+  EXPECT_EQ(Run("open b.pas\nprint selection\n"), u"line 2: print selection: nothing is selected");
+  EXPECT_EQ(Run("select 1 1 3 1\n"), u"line 1: select 1 1 3 1: the file has 2 lines");
+}
+
+// Binds keys to procedures that answer as given: unhandled is what the
+// binding of a disabled command answers. Counts the handled presses.
+class TAnsweringBinding final : public IOTAKeyboardBinding {
+ public:
+  explicit TAnsweringBinding(std::vector<std::pair<String, TKeyBindingResult>> answers)
+      : answers_(std::move(answers)) {}
+  void BindKeyboard(IOTAKeyBindingServices& services) override {
+    for (const auto& [key, answer] : answers_) {
+      const TKeyBindingResult given = answer;
+      services.AddKeyBinding(
+          {TextToShortCut(key)},
+          [this, given](IOTAKeyContext&, TShortCut, TKeyBindingResult& result) {
+            if (given == krHandled) ++handled;
+            result = given;
+          },
+          nullptr);
+    }
+  }
+  TBindingType GetBindingType() override { return btPartial; }
+  String GetName() override { return u"answering"; }
+  String GetDisplayName() override { return GetName(); }
+  int handled = 0;
+
+ private:
+  std::vector<std::pair<String, TKeyBindingResult>> answers_;
+};
+
+TEST_F(ScriptRunnerTest, AKeyWhoseBindingDoesNotRunItsCommandFailsThePressSayingWhy) {
+  qor::test::WriteBytes(dir_.File("a.pas"), "unit a;\n");
+  const auto binding = std::make_shared<TAnsweringBinding>(
+      std::vector<std::pair<String, TKeyBindingResult>>{{u"Ctrl+K", krUnhandled}, {u"Ctrl+J", krHandled}});
+  QueryService<IOTAKeyboardServices>(host_->Services())->AddKeyboardBinding(binding);
+  // Soon after the caret was placed: the failure says how long ago.
+  EXPECT_EQ(Run("open a.pas\ncaret 1 3\nelapse 40\npress Ctrl+J Ctrl+K Ctrl+J\n"),
+            u"line 4: press Ctrl+J Ctrl+K Ctrl+J: a key binding took Ctrl+K, but its command did not run (it is "
+            u"disabled here); the caret was placed 40 ms ago on the IDE's clock, and the add-in may not follow it "
+            u"yet (elapse lets it)");
+  EXPECT_EQ(binding->handled, 1);
+  // Long after, the reason alone.
+  EXPECT_EQ(Run("caret 1 2\nelapse 1000\npress Ctrl+K\n"),
+            u"line 3: press Ctrl+K: a key binding took Ctrl+K, but its command did not run (it is disabled here)");
+  // A key that no binding has goes on to the IDE, as ever; one on the
+  // designer page too.
+  output_.clear();
+  ASSERT_EQ(Run("press Ctrl+B\npage designer\npress Ctrl+K\npage code\nprint keys\n"), std::nullopt);
+  EXPECT_EQ(output_, "Ctrl+K\nCtrl+K\nCtrl+B\nCtrl+K\n");
 }
 
 // A worker with one job slot: Queue (main thread) makes a job due; the

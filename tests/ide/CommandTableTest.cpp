@@ -3,7 +3,7 @@
 // names the enabling rules use), and every command's handler run against a
 // recorder: the operation it asks for, the use it counts, and what a
 // refused shortcut does.
-#include "ide/CommandTable.h"
+#include "ide/commands/CommandTable.h"
 
 #include <map>
 #include <set>
@@ -14,7 +14,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "foundation/QoExceptions.h"
-#include "ide/EditorToolsDataModule.h"
+#include "ide/commands/EditorToolsDataModule.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
 

@@ -2,21 +2,29 @@
 // "Qor", with its name (the key of the key bindings, the usage statistics
 // and the toolbars), caption, Tag (group = Tag div 100; a higher Tag mod 100
 // than the row before starts a new section of the group), default shortcut,
-// the global and Pascal-only flags, whether the handler runs the common
-// pre-check first, and the operation it runs.
+// the global, Pascal-only, no-check and main flags, the rule that enables
+// it, and the operation it runs. The data module (ide/commands/
+// EditorToolsDataModule.h) makes the IDE action, its handler and its
+// enabling from the row, and the key bindings their defaults; a command is
+// declared here once and nowhere else.
 //
-// Operations. A row's Run calls exactly one operation (or, for two rows, a
-// fixed pair) on an ICommandOperations. The data module's own
-// implementation (ide/commands/EditorToolsDataModule.h) hands each to the top module
-// link's module editor, its class, refactoring and Pascal interfaces (whose
-// null objects answer for a language without them), the wizards by class
-// name, or a tool of another folder; a test hands a recorder
-// (TRecordingCommandOperations) and sees which operation a command asked for.
+// Operations. A row runs one step (or, for one row, a fixed pair): the
+// operation's name with its argument (none, a number: a bool, a code item
+// kind or a small number; or a text: a wizard's class or surround name) and
+// the function that runs it over a command context (ide/commands/
+// CommandContext.h): the top module link's module editor and its class,
+// refactoring and Pascal interfaces (whose null objects answer for a
+// language without them), the wizards by class name, the data module's own
+// popups, or an operation of its own file. The steps go through the data
+// module's dispatcher: by default each runs; a test puts a recorder there
+// and sees which operation a command asked for ("Name", "Name(3)",
+// "Name(text)"). An operation whose tool is not in the add-in yet raises
+// EQoToolsException "<name> is not implemented".
 //
-// The operation list is one X-macro, so the interface and the recorder
-// cannot drift apart: X(name) takes no argument, XI(name) an int (a bool,
-// a code item kind or a small number), XS(name) a string (a wizard's class
-// or surround name).
+// Enabling. A row's rule reads the facts of the entity at the caret
+// (TCommandFacts): a class rule runs when the classifier of the scope at
+// the caret changes, an item rule on every new item (see the data module).
+// A row without a rule stays enabled.
 //
 // Also here: the default key list that the data module gives the key
 // bindings at start-up, in its order (a later line for the same action
@@ -24,83 +32,59 @@
 // table of the editor-tools data module.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
-#include <vector>
 
+#include "codemodel/base/CodeModelTypes.h"
 #include "platform/ota/OtaTypes.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
 
+class TClassifierKind;
+class TCommandContext;
 class TQorKeyBindings;
 
-// clang-format off
-#define QOR_COMMAND_OPERATIONS(X, XI, XS)                                                                   \
-  /* module editor */                                                                                       \
-  X(EditEntity) X(DeleteEntity) X(UndoLastEdit) X(RenameInScope) XI(AddMember) X(AddOperators)              \
-  X(AddExplainingVariable) X(AddParameter) X(CutEntity) X(CopyEntity) X(PasteEntity) X(PastePrototype)      \
-  X(SelectTokenAndCut) X(SelectTokenAndCopy) X(SelectTokenAndPaste) XI(NavigateDeclImpl)                    \
-  X(GotoPreviousEntity) X(GotoNextEntity) X(MoveEntityUpAtCursor) X(MoveEntityDownAtCursor)                 \
-  X(MoveSelectionUp) X(MoveSelectionDown) XI(FindIdentifier) X(CustomIdentifierSearch) X(ToggleFavorite)    \
-  X(ShowSurroundTemplates) XS(SurroundWith) XS(RunWizard) X(SortClass) X(SortSelectedMembers)               \
-  XI(SortAllClasses) X(SortSelectedLines) XI(UseUnit) X(SurroundEntityWithAttributes) X(CreationalWizard)   \
-  X(CommentEntity) X(ToggleCommentSelection) X(SelectMethodBody) X(ReverseAssignment) X(DuplicateLines)     \
-  X(ReverseLines)                                                                                           \
-  /* class editor */                                                                                        \
-  XI(AddClass) X(AddDescendant) X(AddIndexer) X(AddDelegateDefault) X(DelegateFromMethod)                   \
-  /* refactoring editor */                                                                                  \
-  X(ExtractMethod) X(ExtractProperty) X(RenameParameter) X(AddLocalVariable) XI(ConvertMember)              \
-  X(InsertComponentName)                                                                                    \
-  /* Pascal editor */                                                                                       \
-  X(SyncDeclarationAtCursor) X(AddModuleProcedure) X(NormalizeLocalsAtCursor) X(NormalizeLocalsInModule)    \
-  XI(FormatUsesAtCursor)                                                                                    \
-  /* shared routines of the data module */                                                                  \
-  X(ApplyClassTemplate) X(RearrangeMembers) X(OrderImplementations) X(ShowRelatedClasses)                   \
-  X(ShowHistoryPopup) X(ShowQorPopupMenu)                                                                   \
-  /* explorer */                                                                                            \
-  X(ShowExplorer) X(SyncExplorerWithEditor) X(FocusMemberSearch) X(StartModuleSearch)                       \
-  /* source indexer */                                                                                      \
-  XI(ShowIndexer) X(FindWordInFile) XI(GotoIndexerMatch) X(FindSelectedComponent)                           \
-  /* navigation history */                                                                                  \
-  X(AddCurrentToHistory) X(HistoryGoBack) X(GoBackToEditPosition)                                           \
-  /* dialogs and windows */                                                                                 \
-  X(ShowOptions) X(ShowLiveDocumentation) X(ShowOpenUnitDialog) X(ShowSearchTypeDialog)                     \
-  X(ShowEventHandlers) X(ImportAssembly) X(CloseAllOtherFiles) X(ShowUnitDependencies)                      \
-  X(ShowModuleAnalyzer) X(FocusEditorSearchBar) XI(SetNonVisualsVisible) X(PackageClassesReport)            \
-  X(SyncEditMethod)
-// clang-format on
-
-// The operations the commands run (see the header comment).
-class ICommandOperations {
- public:
-  virtual ~ICommandOperations() = default;
-#define QOR_OP_DECLARE(name) virtual void name() = 0;
-#define QOR_OP_DECLARE_I(name) virtual void name(int value) = 0;
-#define QOR_OP_DECLARE_S(name) virtual void name(const String& value) = 0;
-  QOR_COMMAND_OPERATIONS(QOR_OP_DECLARE, QOR_OP_DECLARE_I, QOR_OP_DECLARE_S)
-#undef QOR_OP_DECLARE
-#undef QOR_OP_DECLARE_I
-#undef QOR_OP_DECLARE_S
+// An operation's argument.
+struct TCommandArgument {
+  enum class TKind : std::uint8_t { None, Number, Text };
+  TKind kind = TKind::None;
+  int number = 0;
+  const Char* text = nullptr;
 };
 
-// Records every operation asked for as "Name", "Name(3)" or "Name(text)".
-class TRecordingCommandOperations final : public ICommandOperations {
- public:
-#define QOR_OP_RECORD(name) \
-  void name() override { calls.push_back(u"" #name); }
-#define QOR_OP_RECORD_I(name) \
-  void name(int value) override { calls.push_back(u"" #name u"(" + IntToStr(value) + u")"); }
-#define QOR_OP_RECORD_S(name) \
-  void name(const String& value) override { calls.push_back(u"" #name u"(" + value + u")"); }
-  QOR_COMMAND_OPERATIONS(QOR_OP_RECORD, QOR_OP_RECORD_I, QOR_OP_RECORD_S)
-#undef QOR_OP_RECORD
-#undef QOR_OP_RECORD_I
-#undef QOR_OP_RECORD_S
+struct TCommandStep;
+using TCommandRun = void (*)(TCommandContext& context, const TCommandStep& step);
 
-  std::vector<String> calls;
+// One operation a command asks for.
+struct TCommandStep {
+  const Char* operation = nullptr;
+  TCommandArgument argument;
+  TCommandRun run = nullptr;
 
- private:
-  static String IntToStr(int value);
+  // "Name", "Name(3)" or "Name(text)".
+  String Text() const;
+};
+
+// What the enabling rules see of the entity at the caret.
+struct TCommandFacts {
+  // The classifier of the scope at the caret (the module's without a
+  // scope); nullptr before the languages exist.
+  const TClassifierKind* classifier = nullptr;
+  TCodeItems members;
+  TClassKind classKind = clUndefined;
+  // The innermost item at the caret; ckNone without one.
+  TCodeItemKind kind = ckNone;
+  bool pascal = false;
+  bool csharp = false;
+};
+
+enum class TEnableWhen : std::uint8_t { Never, ClassChanges, ItemChanges };
+
+struct TEnableRule {
+  TEnableWhen when = TEnableWhen::Never;
+  bool (*test)(const TCommandFacts& facts) = nullptr;
 };
 
 struct TCommandRow {
@@ -117,7 +101,13 @@ struct TCommandRow {
   bool noCheck;
   // Added by the main data module rather than the editor-tools one.
   bool main;
-  void (*run)(ICommandOperations& operations);
+  TEnableRule enable;
+  std::array<TCommandStep, 2> steps;
+
+  // The steps the command runs, in order.
+  std::span<const TCommandStep> Steps() const {
+    return std::span<const TCommandStep>(steps.data(), steps[1].run ? 2 : 1);
+  }
 };
 
 // Every command, in the order of the action list (groups 0 .. 10).
@@ -131,8 +121,8 @@ struct TDefaultKey {
   TShortCut shortCut;
 };
 std::span<const TDefaultKey> DefaultKeyList();
-// The commands whose shortcut also fires outside the code editor, in the
-// order they are marked.
+// The commands whose shortcut also fires outside the code editor (the rows
+// marked global), in table order.
 std::span<const Char* const> GlobalCommands();
 // Every line of the default key list in order, then the global marks.
 void RegisterDefaultKeyBindings(TQorKeyBindings& bindings);
@@ -145,8 +135,8 @@ struct TActionImage {
 };
 std::span<const TActionImage> ActionImageTable();
 
-// The Pascal-only commands of the editor-tools data module, in the order
-// its list receives them; then the six the main data module adds.
+// The Pascal-only rows of the editor-tools data module, in table order;
+// then those the main data module adds.
 std::span<const Char* const> EditorToolsPascalOnlyCommands();
 std::span<const Char* const> MainPascalOnlyCommands();
 

@@ -4,23 +4,17 @@
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/EditorInterfaces.h"
 #include "editing/ModuleEditor.h"
-#include "editing/ModuleEditorIntf.h"
-#include "editing/ModuleEditorWizards.h"
-#include "editing/PascalModuleEditor.h"
-#include "editing/Rearrangement.h"
 #include "explorer/NavigationHistory.h"
 #include "foundation/QoExceptions.h"
-#include "ide/bridge/DockableForm.h"
 #include "ide/bridge/IdeServices.h"
+#include "ide/commands/CommandContext.h"
 #include "ide/commands/KeyBindings.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -37,185 +31,6 @@ int LanguageSlot(TSourceLanguageKind language) {
     default: return 0;
   }
 }
-
-// The data module's own dispatch: the module editor of the top module link
-// and its interfaces, the wizards by class name; the tools that the add-in
-// does not have yet answer "not implemented".
-class TEditorToolsOperations final : public ICommandOperations {
- public:
-  explicit TEditorToolsOperations(TEditorToolsDataModule& module) : module_(module) {}
-
-  // ---- module editor
-  void EditEntity() override { Editor().EditEntity(); }
-  void DeleteEntity() override { Editor().DeleteEntity(); }
-  void UndoLastEdit() override {
-    Editor().UndoLastEdit();
-    if (TAction* undo = module_.FindAction(u"QorUndoLastAction")) {
-      bool handled = false;
-      module_.QorActionsUpdate(undo, handled);
-    }
-  }
-  void RenameInScope() override { Editor().RenameInScope(); }
-  void AddMember(int kind) override { Editor().AddMember(static_cast<TCodeItemKind>(kind)); }
-  void AddOperators() override { Editor().AddOperators(); }
-  void AddExplainingVariable() override { Editor().AddExplainingVariable(); }
-  void AddParameter() override { Editor().AddParameter(); }
-  void CutEntity() override { Editor().CutEntity(); }
-  void CopyEntity() override { Editor().CopyEntity(); }
-  void PasteEntity() override { Editor().PasteEntity(); }
-  void PastePrototype() override { Editor().PastePrototype(); }
-  void SelectTokenAndCut() override { Editor().SelectTokenAndCut(); }
-  void SelectTokenAndCopy() override { Editor().SelectTokenAndCopy(); }
-  void SelectTokenAndPaste() override { Editor().SelectTokenAndPaste(); }
-  void NavigateDeclImpl(int down) override { Editor().NavigateDeclImpl(down != 0); }
-  void GotoPreviousEntity() override { Editor().GotoPreviousEntity(); }
-  void GotoNextEntity() override { Editor().GotoNextEntity(); }
-  void MoveEntityUpAtCursor() override { Editor().MoveEntityUpAtCursor(); }
-  void MoveEntityDownAtCursor() override { Editor().MoveEntityDownAtCursor(); }
-  void MoveSelectionUp() override { Editor().MoveSelectionUp(); }
-  void MoveSelectionDown() override { Editor().MoveSelectionDown(); }
-  void FindIdentifier(int direction) override { Editor().FindIdentifier(direction); }
-  void CustomIdentifierSearch() override { Editor().CustomIdentifierSearch(); }
-  void ToggleFavorite() override { Editor().ToggleFavorite(); }
-  void ShowSurroundTemplates() override { Editor().SurroundWithTemplate(nullptr, String()); }
-  void SurroundWith(const String& wizardName) override { Editor().SurroundWithTemplate(nullptr, wizardName); }
-  void RunWizard(const String& className) override { RunWizardByName(Editor(), className); }
-  void SortClass() override { Editor().SortClass(); }
-  void SortSelectedMembers() override { Editor().SortSelectedMembers(); }
-  void SortAllClasses(int includeModule) override { Editor().SortAllClasses(includeModule != 0); }
-  void SortSelectedLines() override { Editor().SortSelectedLines(); }
-  void UseUnit(int mode) override { Editor().UseUnit(mode); }
-  void SurroundEntityWithAttributes() override { Editor().SurroundEntityWithAttributes(); }
-  void CreationalWizard() override { Editor().CreationalWizard(); }
-  void CommentEntity() override { Editor().CommentEntity(); }
-  void ToggleCommentSelection() override { Editor().ToggleCommentSelection(); }
-  void SelectMethodBody() override { Editor().SelectMethodBody(); }
-  void ReverseAssignment() override { Editor().ReverseAssignment(); }
-  void DuplicateLines() override { Editor().DuplicateLines(); }
-  void ReverseLines() override { Editor().ReverseLines(); }
-
-  // ---- class editor
-  void AddClass(int kind) override { Link().GetClassEditor().AddClass(kind); }
-  void AddDescendant() override { Link().GetClassEditor().AddDescendant(); }
-  void AddIndexer() override { Link().GetClassEditor().AddIndexer(); }
-  void AddDelegateDefault() override { Link().GetClassEditor().AddDelegateDefault(); }
-  void DelegateFromMethod() override { Link().GetClassEditor().DelegateFromMethod(); }
-
-  // ---- refactoring editor
-  void ExtractMethod() override { Link().GetRefactoringEditor().ExtractMethod(); }
-  void ExtractProperty() override { Link().GetRefactoringEditor().ExtractProperty(); }
-  void RenameParameter() override { Link().GetRefactoringEditor().RenameParameter(); }
-  void AddLocalVariable() override { Link().GetRefactoringEditor().AddLocalVariable(); }
-  void ConvertMember(int kind) override {
-    Link().GetRefactoringEditor().ConvertMember(static_cast<TCodeItemKind>(kind));
-  }
-  void InsertComponentName() override { Link().GetRefactoringEditor().InsertComponentName(); }
-
-  // ---- Pascal editor
-  void SyncDeclarationAtCursor() override { Link().GetPascalEditor().SyncDeclarationAndImplementation(); }
-  void AddModuleProcedure() override {
-    TQorModuleLink& link = Link();
-    if (TEditSynchronizer* synchronizer = link.Synchronizer()) synchronizer->Flush();
-    link.GetPascalEditor().AddProcedure(nullptr, nullptr);
-  }
-  void NormalizeLocalsAtCursor() override { Link().GetPascalEditor().NormalizeLocalVarsAtCursor(); }
-  void NormalizeLocalsInModule() override { Link().GetPascalEditor().NormalizeLocalVarsInModule(); }
-  void FormatUsesAtCursor(int alternate) override { Link().GetPascalEditor().FormatUsesClauseAtCursor(alternate != 0); }
-
-  // ---- shared routines
-  void ApplyClassTemplate() override {
-    TQorModuleLink& link = Link();
-    if (TEditSynchronizer* synchronizer = link.Synchronizer()) synchronizer->Flush();
-    Editor().ClassAtCursor(kClassLikeKinds);
-    // The class template repository's popup.
-    module_.NotImplemented(u"ApplyClassTemplate");
-  }
-  void RearrangeMembers() override {
-    InSynchronizerUpdate([this] {
-      Editor().ClassAtCursor(kClassLikeKinds);
-      // The rearrange dialogs order the members.
-      module_.NotImplemented(u"RearrangeMembers");
-    });
-  }
-  void OrderImplementations() override {
-    InSynchronizerUpdate([this] {
-      TModuleEditor& editor = Editor();
-      TClassItem* classItem = editor.ClassAtCursor(kClassLikeKinds);
-      if (editor.Language() == TSourceLanguageKind::lanCSharp) editor.RaiseNotImplemented(String());
-      Link().GetPascalEditor().RearrangeClass(classItem, &ArrangeImplementationsLikeDeclarations);
-    });
-  }
-  void ShowRelatedClasses() override { module_.NotImplemented(u"ShowRelatedClasses"); }
-  void ShowHistoryPopup() override { module_.ShowHistoryPopup(module_.CommandSender()); }
-  void ShowQorPopupMenu() override { module_.ShowQorPopupMenu(); }
-
-  // ---- explorer, indexer, history, windows
-  // The explorer's host window is made with the expert (ExplorerHostFactory):
-  // the command shows it, and the tracker binds the module in front at once,
-  // so that the explorer opens on it.
-  void ShowExplorer() override {
-    TCustomForm* form = ExplorerHostForm();
-    if (form == nullptr) {
-      module_.NotImplemented(u"ShowExplorer");
-      return;
-    }
-    if (auto* dockable = dynamic_cast<TIDEDockableForm*>(form))
-      dockable->ShowDockable();
-    else
-      form->Show();
-    if (TTopModuleTracker* tracker = TopModuleTracker()) tracker->CheckTopModule();
-  }
-  void SyncExplorerWithEditor() override { module_.NotImplemented(u"SyncExplorerWithEditor"); }
-  void FocusMemberSearch() override { module_.NotImplemented(u"FocusMemberSearch"); }
-  void StartModuleSearch() override { module_.NotImplemented(u"StartModuleSearch"); }
-  void ShowIndexer(int) override { module_.NotImplemented(u"ShowIndexer"); }
-  void FindWordInFile() override { module_.NotImplemented(u"FindWordInFile"); }
-  void GotoIndexerMatch(int) override { module_.NotImplemented(u"GotoIndexerMatch"); }
-  void FindSelectedComponent() override { module_.NotImplemented(u"FindSelectedComponent"); }
-  // The history's capture is the history navigator's (ide/trackers/CurrentEntityTracker.h).
-  void AddCurrentToHistory() override { HistoryManager().AddCurrent(); }
-  void HistoryGoBack() override { HistoryManager().GoBack(); }
-  void GoBackToEditPosition() override {
-    HistoryManager().GoBackToEditPosition();
-    if (TEditorInterface* editor = module_.GetEditorInterface()) editor->SetFocus();
-  }
-  void ShowOptions() override { module_.NotImplemented(u"ShowOptions"); }
-  void ShowLiveDocumentation() override { module_.NotImplemented(u"ShowLiveDocumentation"); }
-  void ShowOpenUnitDialog() override { module_.NotImplemented(u"ShowOpenUnitDialog"); }
-  void ShowSearchTypeDialog() override { module_.NotImplemented(u"ShowSearchTypeDialog"); }
-  void ShowEventHandlers() override { module_.NotImplemented(u"ShowEventHandlers"); }
-  void ImportAssembly() override { module_.ImportAssembly(); }
-  void CloseAllOtherFiles() override { module_.NotImplemented(u"CloseAllOtherFiles"); }
-  void ShowUnitDependencies() override { module_.NotImplemented(u"ShowUnitDependencies"); }
-  void ShowModuleAnalyzer() override { module_.NotImplemented(u"ShowModuleAnalyzer"); }
-  void FocusEditorSearchBar() override { module_.NotImplemented(u"FocusEditorSearchBar"); }
-  void SetNonVisualsVisible(int) override { module_.NotImplemented(u"SetNonVisualsVisible"); }
-  void PackageClassesReport() override { module_.NotImplemented(u"PackageClassesReport"); }
-  void SyncEditMethod() override { module_.NotImplemented(u"SyncEditMethod"); }
-
- private:
-  TQorModuleLink& Link() {
-    TQorModuleLink* link = module_.GetModuleLink();
-    if (!link) module_.NotImplemented(u"TopModuleTracker");
-    return *link;
-  }
-  TModuleEditor& Editor() { return *Link().GetModuleEditor(); }
-
-  // Inside one update of the link's synchronizer, closed on every path.
-  template <typename F>
-  void InSynchronizerUpdate(F&& work) {
-    TEditSynchronizer* synchronizer = Link().Synchronizer();
-    if (!synchronizer) {
-      work();
-      return;
-    }
-    synchronizer->BeginUpdate(false, false);
-    ScopeExit end([synchronizer] { synchronizer->EndUpdate(); });
-    work();
-  }
-
-  TEditorToolsDataModule& module_;
-};
 
 }  // namespace
 
@@ -261,7 +76,6 @@ TEditorToolsDataModule::TEditorToolsDataModule(TComponent* owner)
   if (TQorToolServices* services = ToolServicesInstance()) {
     services->AddService(std::make_shared<TQorMenuCaptionServices>());
   }
-  ownOperations_ = std::make_unique<TEditorToolsOperations>(*this);
   CreateCommands(false);
   AssignActionImages();
   for (const Char* name : EditorToolsPascalOnlyCommands()) AddPascalOnlyAction(FindAction(name));
@@ -327,10 +141,14 @@ TAction* TEditorToolsDataModule::FindAction(StringView name) const {
 
 void TEditorToolsDataModule::ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender) {
   if (!row.noCheck && !RunCheck(sender, &action)) return;
-  TObject* previous = commandSender_;
-  commandSender_ = sender;
-  ScopeExit restore([this, previous] { commandSender_ = previous; });
-  row.run(Operations());
+  TCommandContext context(*this, sender);
+  for (const TCommandStep& step : row.Steps()) {
+    if (dispatcher_) {
+      dispatcher_->Dispatch(context, step);
+    } else {
+      step.run(context, step);
+    }
+  }
 }
 
 namespace {
@@ -439,10 +257,6 @@ void TEditorToolsDataModule::QorActionsUpdate(TBasicAction*, bool&) {
   undo->SetEnabled(synchronizer != nullptr && synchronizer->CanUndoLastEdit());
 }
 
-void TEditorToolsDataModule::SetEnabled(const Char* name, bool enabled) {
-  if (TAction* action = FindAction(name)) action->SetEnabled(enabled);
-}
-
 void TEditorToolsDataModule::UpdateEntityActions(int status, TCodeItem* item, bool force) {
   if (status == kEntityNotReady) return;
   if (force) forceUpdate_ = true;
@@ -462,62 +276,25 @@ void TEditorToolsDataModule::UpdateEntityActions(int status, TCodeItem* item, bo
   // Without the languages (before the parsers start) the module counts as
   // Pascal.
   const TSourceLanguageKind languageKind = language ? language->LanguageKind() : TSourceLanguageKind::lanPascal;
-  const bool pascal = languageKind == TSourceLanguageKind::lanPascal;
-  const bool csharp = languageKind == TSourceLanguageKind::lanCSharp;
 
-  if (classifier != currentClassifier_ || forceUpdate_) {
+  const bool classChanged = classifier != currentClassifier_ || forceUpdate_;
+  if (classChanged) {
     forceUpdate_ = false;
     currentClassifier_ = classifier;
-    const TCodeItems members = classifier ? classifier->GetMemberKinds() : TCodeItems();
-    const TClassKind classKind = classifier ? classifier->ClassKind() : clUndefined;
-    const bool hasMethods = members.Contains(ckMethod);
-    SetEnabled(u"QorAddFieldAction", members.Contains(ckField));
-    SetEnabled(u"QorAddMethodAction", hasMethods);
-    SetEnabled(u"QorAddOperatorsAction", hasMethods && classifier->GetMethodKinds().Contains(mkOperator));
-    const bool hasProperties = members.Contains(ckProperty);
-    SetEnabled(u"QorAddPropertyAction", hasProperties);
-    SetEnabled(u"QorAddIndexerAction", hasProperties);
-    SetEnabled(u"QorExtractPropertyAction", hasProperties);
-    SetEnabled(u"QorAddEventAction", members.Contains(ckEvent));
-    SetEnabled(u"QorAddProcedureAction", pascal);
-    const bool classLike = classKind >= clClass && classKind <= clRecordHelper;
-    SetEnabled(u"QorApplyClassTemplateAction", classLike);
-    SetEnabled(u"QorRelatedClassesAction", classLike);
-    SetEnabled(u"QorDefaultSortClassAction", classLike);
-    SetEnabled(u"QorRearrangeMembersAction", classLike);
-    SetEnabled(u"QorExtractMethodAction", classKind != clUndefined);
-    SetEnabled(u"QorCreationalWizardAction", classKind != clUndefined);
-    SetEnabled(u"QorAddDescendantAction", classifier && CanOverride(*classifier));
-    SetEnabled(u"QorSortImplementationLikeInterfaceAction", classifier && classifier->HasMemberBodies() && pascal);
-    SetEnabled(u"QorDefaultSortMembersAction", classKind != clUndefined && csharp);
   }
-
-  const TCodeItems members = currentClassifier_ ? currentClassifier_->GetMemberKinds() : TCodeItems();
-  const bool entity = kind > ckModule;
-  for (const Char* name : {u"QorCutEntityAction", u"QorCopyEntityAction", u"QorEditEntityAction",
-                           u"QorDeleteEntityAction", u"QorMoveDownAction", u"QorMoveUpAction", u"QorNextEntityAction",
-                           u"QorPreviousEntityAction", u"QorAttributesWizardAction", u"QorCommentEntityAction"}) {
-    SetEnabled(name, entity);
+  TCommandFacts facts;
+  facts.classifier = currentClassifier_.get();
+  facts.members = currentClassifier_ ? currentClassifier_->GetMemberKinds() : TCodeItems();
+  facts.classKind = currentClassifier_ ? currentClassifier_->ClassKind() : clUndefined;
+  facts.kind = kind;
+  facts.pascal = languageKind == TSourceLanguageKind::lanPascal;
+  facts.csharp = languageKind == TSourceLanguageKind::lanCSharp;
+  for (const TCommandRow& row : CommandTable()) {
+    const TEnableRule& rule = row.enable;
+    if (rule.when == TEnableWhen::Never) continue;
+    if (rule.when == TEnableWhen::ClassChanges && !classChanged) continue;
+    if (TAction* action = FindAction(row.name)) action->SetEnabled(rule.test(facts));
   }
-  const bool navigable = kind == ckDelegate || kind == ckFunctionPointer || kind == ckMethodReference ||
-                         kind == ckEnum || (kind >= ckProcedure && kind <= ckEvent) || kind == ckMethodImpl;
-  SetEnabled(u"QorToggleFavoriteAction", navigable);
-  SetEnabled(u"QorAddToHistoryAction", navigable);
-  const bool routine = kind == ckProcedure || kind == ckMethod || kind == ckMethodImpl;
-  SetEnabled(u"QorSyncDeclImplAction", routine && pascal);
-  SetEnabled(u"QorDelegateFromMethodAction", routine);
-  SetEnabled(u"QorAddParamAction", routine);
-  SetEnabled(u"QorRenameParamAction", routine);
-  SetEnabled(u"QorConvertToFieldAction",
-             (kind == ckMethod || kind == ckProperty || kind == ckEvent) && members.Contains(ckField));
-  SetEnabled(u"QorConvertToMethodAction",
-             (kind == ckField || kind == ckProperty || kind == ckEvent) && members.Contains(ckMethod));
-  SetEnabled(u"QorConvertToPropertyAction", (kind == ckField || kind == ckMethod) && members.Contains(ckProperty));
-  const bool localVar = (csharp && kind == ckMethod) || (pascal && (kind == ckProcedure || kind == ckMethodImpl));
-  SetEnabled(u"QorAddLocalVarAction", localVar);
-  SetEnabled(u"QorAddExplainingVarAction", localVar);
-  SetEnabled(u"QorNormalizeLocalsAction", pascal && routine);
-  SetEnabled(u"QorNormalizeLocalsModuleAction", pascal);
 }
 
 void TEditorToolsDataModule::ApplyTemplateText(const String& text) {
@@ -540,8 +317,6 @@ bool TEditorToolsDataModule::NavigateToType(const String& fileName, const String
   if (OnForceEntityUpdate) OnForceEntityUpdate();
   return true;
 }
-
-ICommandOperations& TEditorToolsDataModule::Operations() { return operations_ ? *operations_ : *ownOperations_; }
 
 void TEditorToolsDataModule::NotImplemented(const String& name) {
   notImplemented_.push_back(name);

@@ -7,20 +7,22 @@
 // main data module refuses a shortcut outside the code editor), and when it
 // may, one use is counted for the action under the top module's language
 // (undefined, Pascal, C#). A refused command counts nothing and does
-// nothing. Then the row's operation runs on Operations(): by default the
-// data module's own dispatch to the top module link's module editor and its
-// interfaces; a test may put a recorder in its place (SetOperations).
-// Operations whose tool is not in the add-in yet raise EQoToolsException
-// "<name> is not implemented" and are listed in NotImplementedCalls().
+// nothing. Then the row's steps go, over a command context of this run,
+// to the dispatcher: by default each runs its operation on the top module
+// link's module editor and its interfaces; a test may put a recorder in its
+// place (SetDispatcher). Operations whose tool is not in the add-in yet
+// raise EQoToolsException "<name> is not implemented" and are listed in
+// NotImplementedCalls().
 //
-// Enabling (UpdateEntityActions, fed by the current-entity tracker):
+// Enabling (UpdateEntityActions, fed by the current-entity tracker), by the
+// rows' rules:
 //   status 1 (not ready) changes nothing;
-//   the class-dependent table runs only when the classifier of the scope at
-//   the caret differs from the one it last ran for, or once after creation
-//   (and when forced); moving between members of one class does not re-run
-//   it;
-//   the item-dependent table runs on every status 0 (no file) and 2.
-// Commands not named in either table stay enabled.
+//   the class rules run only when the classifier of the scope at the caret
+//   differs from the one they last ran for, or once after creation (and
+//   when forced); moving between members of one class does not re-run
+//   them;
+//   the item rules run on every status 0 (no file) and 2.
+// Commands without a rule stay enabled.
 //
 // Language: TopModuleChanged captions QorAddStructAction "Add Record" or
 // "Add Struct" and shows the Pascal-only commands only while the top module
@@ -63,6 +65,7 @@
 
 namespace qor {
 
+class ICommandDispatcher;
 class TClassifierKind;
 class TCodeItem;
 class TEditorInterface;
@@ -146,8 +149,6 @@ class TEditorToolsDataModule : public TComponent {
   // sender is the command's sender.
   void ShowHistoryPopup(TObject* sender);
   void ShowQorPopupMenu();
-  // The sender of the command whose operation runs now; nullptr outside.
-  TObject* CommandSender() const { return commandSender_; }
 
   // The class template's text applied by the top module's editor.
   void ApplyTemplateText(const String& text);
@@ -161,9 +162,9 @@ class TEditorToolsDataModule : public TComponent {
   std::function<void()> OnForceEntityUpdate;
 
   // ---- the operations the commands run
-  ICommandOperations& Operations();
-  // nullptr: the module's own dispatch again. Not owned.
-  void SetOperations(ICommandOperations* operations) { operations_ = operations; }
+  // Where the commands' steps go (ide/commands/CommandContext.h); nullptr:
+  // each step runs (the default). Not owned.
+  void SetDispatcher(ICommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
   // Raises EQoToolsException "<name> is not implemented", after listing it.
   [[noreturn]] void NotImplemented(const String& name);
   const std::vector<String>& NotImplementedCalls() const { return notImplemented_; }
@@ -184,20 +185,17 @@ class TEditorToolsDataModule : public TComponent {
  private:
   void CreateCommands(bool main);
   void ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender);
-  void SetEnabled(const Char* name, bool enabled);
 
   std::unique_ptr<TActionList> qorActions_;
   std::unique_ptr<TPopupMenu> globalHistoryPopup_;
   std::unique_ptr<TPopupMenu> qorPopupMenu_;
-  TObject* commandSender_ = nullptr;
   std::vector<TAction*> actions_;
   std::shared_ptr<TClassifierKind> currentClassifier_;
   bool forceUpdate_ = true;
   std::vector<TCustomAction*> pascalOnly_;
   std::unique_ptr<TTopModuleObserver> topModuleObserver_;
   std::unique_ptr<TCurrentEntityObserver> entityObserver_;
-  std::unique_ptr<ICommandOperations> ownOperations_;
-  ICommandOperations* operations_ = nullptr;
+  ICommandDispatcher* dispatcher_ = nullptr;
   std::vector<String> notImplemented_;
   TCommandUsage usage_;
   bool destroying_ = false;

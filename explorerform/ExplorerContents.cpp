@@ -14,6 +14,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/EditorInterfaces.h"
 #include "editing/ModuleEditor.h"
+#include "explorer/LiveMetrics.h"
 #include "explorer/NavigationHistory.h"
 #include "explorer/SortingHints.h"
 #include "explorerform/ExplorerForm.h"
@@ -22,7 +23,6 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Keyboard.h"
-#include "tools/LiveMetrics.h"
 
 namespace qor {
 

@@ -12,7 +12,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
-#include "tools/SpellCheckers.h"
+#include "tools/spell/SpellCheckers.h"
 
 namespace qor {
 

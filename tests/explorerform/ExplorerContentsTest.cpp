@@ -12,12 +12,12 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "explorer/LiveMetrics.h"
 #include "explorer/NavigationHistory.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
-#include "tools/LiveMetrics.h"
 
 namespace qor::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/DocFrame.h"
+#include "tools/doc/DocFrame.h"
 
 #include <array>
 
@@ -6,8 +6,8 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/SysUtils.h"
-#include "tools/RefPicker.h"
-#include "tools/SpellCheckers.h"
+#include "tools/doc/RefPicker.h"
+#include "tools/spell/SpellCheckers.h"
 
 namespace qor {
 

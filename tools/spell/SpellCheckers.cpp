@@ -1,4 +1,4 @@
-#include "tools/SpellCheckers.h"
+#include "tools/spell/SpellCheckers.h"
 
 #include <algorithm>
 

@@ -49,7 +49,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
-#include "tools/LiveSpeller.h"
+#include "tools/spell/LiveSpeller.h"
 
 namespace qor {
 

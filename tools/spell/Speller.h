@@ -39,8 +39,8 @@
 
 #include "platform/rtl/String.h"
 #include "platform/spell/SpellEngine.h"
-#include "tools/SpellLists.h"
-#include "tools/SpellWordParser.h"
+#include "tools/spell/SpellLists.h"
+#include "tools/spell/SpellWordParser.h"
 
 namespace qor {
 

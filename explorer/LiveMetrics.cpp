@@ -1,4 +1,4 @@
-#include "tools/LiveMetrics.h"
+#include "explorer/LiveMetrics.h"
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"

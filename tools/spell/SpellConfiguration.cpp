@@ -1,4 +1,4 @@
-#include "tools/SpellConfiguration.h"
+#include "tools/spell/SpellConfiguration.h"
 
 #include "foundation/ConfigStore.h"
 #include "platform/os/KnownFolders.h"

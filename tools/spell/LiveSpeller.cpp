@@ -1,4 +1,4 @@
-#include "tools/LiveSpeller.h"
+#include "tools/spell/LiveSpeller.h"
 
 #include <algorithm>
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
-#include "tools/SpellWordParser.h"
+#include "tools/spell/SpellWordParser.h"
 
 namespace qor {
 

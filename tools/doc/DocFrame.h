@@ -55,7 +55,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBars.h"
-#include "tools/DocTools.h"
+#include "tools/doc/DocTools.h"
 
 namespace qor {
 

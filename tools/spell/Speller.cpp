@@ -1,4 +1,4 @@
-#include "tools/Speller.h"
+#include "tools/spell/Speller.h"
 
 #include <algorithm>
 

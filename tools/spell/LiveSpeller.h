@@ -62,8 +62,8 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/StdCtrls.h"
-#include "tools/SpellConfiguration.h"
-#include "tools/Speller.h"
+#include "tools/spell/SpellConfiguration.h"
+#include "tools/spell/Speller.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "tools/SpellLists.h"
+#include "tools/spell/SpellLists.h"
 
 #include <algorithm>
 

@@ -80,10 +80,12 @@ struct TCommandFacts {
   bool csharp = false;
 };
 
-enum class TEnableWhen : std::uint8_t { Never, ClassChanges, ItemChanges };
+// When a row's rule runs: never (the command stays enabled), when the
+// classifier at the caret changes, or on every new item.
+enum class TEnableWhen : std::uint8_t { NoRule, ClassChanges, ItemChanges };
 
 struct TEnableRule {
-  TEnableWhen when = TEnableWhen::Never;
+  TEnableWhen when = TEnableWhen::NoRule;
   bool (*test)(const TCommandFacts& facts) = nullptr;
 };
 

@@ -291,7 +291,7 @@ void TEditorToolsDataModule::UpdateEntityActions(int status, TCodeItem* item, bo
   facts.csharp = languageKind == TSourceLanguageKind::lanCSharp;
   for (const TCommandRow& row : CommandTable()) {
     const TEnableRule& rule = row.enable;
-    if (rule.when == TEnableWhen::Never) continue;
+    if (rule.when == TEnableWhen::NoRule) continue;
     if (rule.when == TEnableWhen::ClassChanges && !classChanged) continue;
     if (TAction* action = FindAction(row.name)) action->SetEnabled(rule.test(facts));
   }

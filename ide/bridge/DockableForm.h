@@ -1,6 +1,11 @@
 // The add-in's dockable tool windows and their registration with the IDE
 // desktop.
 //
+// DockableWindows lists the four windows the expert registers (their form
+// classes, desktop sections and the variables that hold them, the
+// explorer's host window first); ExplorerHostForm is that first variable,
+// which the explorer's command shows.
+//
 // TIDEDockableForm: the desktop section (the class's DeskSectionName)
 // becomes the form's name; its desktop state is saved automatically and
 // marked as needing a save at creation and at destruction. Loaded sets the

@@ -19,7 +19,7 @@
 
 #include "IdeBenchSupport.h"
 #include "editing/EditorInterfaces.h"
-#include "ide/CurrentEntityTracker.h"
+#include "ide/trackers/CurrentEntityTracker.h"
 
 namespace {
 

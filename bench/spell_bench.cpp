@@ -21,7 +21,7 @@
 #include "foundation/TextStreams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/spell/HunspellEngine.h"
-#include "tools/Speller.h"
+#include "tools/spell/Speller.h"
 
 #include "BenchSupport.h"
 

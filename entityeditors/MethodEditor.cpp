@@ -14,7 +14,7 @@
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
-#include "tools/DocFrame.h"
+#include "tools/doc/DocFrame.h"
 
 namespace qor {
 

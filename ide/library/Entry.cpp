@@ -13,13 +13,13 @@
 #include <string>
 
 #include "explorer/FilterHandler.h"
-#include "explorer/form/ExplorerRegistrations.h"
-#include "explorer/form/RavonForm.h"
+#include "explorerform/ExplorerRegistrations.h"
+#include "explorerform/RavonForm.h"
 #include "foundation/Timers.h"
 #include "foundation/VersionRes.h"
-#include "ide/Expert.h"
-#include "ide/Library.h"
-#include "ide/RavonOptions.h"
+#include "ide/addin/Expert.h"
+#include "ide/addin/Library.h"
+#include "ide/settings/RavonOptions.h"
 #include "platform/ota/OtaWizardEntry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"

@@ -16,7 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
-#include "tools/DocFrame.h"
+#include "tools/doc/DocFrame.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
 

@@ -14,7 +14,7 @@
 #include "host/IdeDriver.h"
 #include "host/LibraryLoader.h"
 #include "host/Shell.h"
-#include "ide/RavonOptions.h"
+#include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Forms.h"

@@ -14,8 +14,8 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/DebugOptions.h"
-#include "ide/OtaNotifications.h"
-#include "ide/ToolsAPIUtils.h"
+#include "ide/bridge/OtaNotifications.h"
+#include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/String.h"
 
 namespace qor::test {

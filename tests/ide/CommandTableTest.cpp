@@ -3,7 +3,7 @@
 // names the enabling rules use), and every command's handler run against a
 // recorder: the operation it asks for, the use it counts, and what a
 // refused shortcut does.
-#include "ide/CommandTable.h"
+#include "ide/commands/CommandTable.h"
 
 #include <map>
 #include <set>
@@ -14,7 +14,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "foundation/QoExceptions.h"
-#include "ide/EditorToolsDataModule.h"
+#include "ide/commands/CommandContext.h"
+#include "ide/commands/EditorToolsDataModule.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
 
@@ -46,7 +47,7 @@ TEST(CommandTable, NamesAreUniqueAndGroupsFollowTheTags) {
     EXPECT_GE(group, previousGroup) << ToUtf8(row.name);
     previousGroup = group;
     if (row.main) ++main;
-    EXPECT_NE(row.run, nullptr);
+    for (const TCommandStep& step : row.Steps()) EXPECT_NE(step.run, nullptr);
   }
   EXPECT_EQ(main, 17);
   // Registry and usage keys as they are spelled, the one without the suffix
@@ -240,9 +241,9 @@ std::vector<std::string> Utf8(const std::vector<String>& calls) {
 
 class CommandHandlerTest : public ::testing::Test {
  protected:
-  CommandHandlerTest() { module_.SetOperations(&recorder_); }
+  CommandHandlerTest() { module_.SetDispatcher(&recorder_); }
   TAllCommandsModule module_;
-  TRecordingCommandOperations recorder_;
+  TRecordingCommandDispatcher recorder_;
 };
 
 TEST_F(CommandHandlerTest, EveryActionHasItsPropertiesAndRunsItsOperation) {
@@ -284,7 +285,7 @@ TEST_F(CommandHandlerTest, ARefusedShortcutCountsNothingAndRunsOnlyTheNoCheckCom
 }
 
 TEST_F(CommandHandlerTest, TheOwnDispatchNamesWhatIsNotThereYet) {
-  module_.SetOperations(nullptr);
+  module_.SetDispatcher(nullptr);
   // No tracker: even the editor's commands cannot reach a module.
   EXPECT_THROW(module_.FindAction(u"QorAddMethodAction")->Execute(), EQoToolsException);
   try {

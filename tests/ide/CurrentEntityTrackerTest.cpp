@@ -4,7 +4,7 @@
 // per stay (across the wrap of the tick count); the history navigator's
 // capture and navigation; the data module's trackers; and the tracker at
 // every line of real Free Pascal units.
-#include "ide/CurrentEntityTracker.h"
+#include "ide/trackers/CurrentEntityTracker.h"
 
 #include <filesystem>
 #include <map>
@@ -22,10 +22,10 @@
 #include "explorer/NavigationHistory.h"
 #include "foundation/Timers.h"
 #include "host/EditView.h"
-#include "ide/RavonDataModule.h"
-#include "ide/RavonOptions.h"
-#include "ide/ToolsAPIUtils.h"
-#include "ide/TopModuleTracker.h"
+#include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/commands/RavonDataModule.h"
+#include "ide/settings/RavonOptions.h"
+#include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/ide/BufferModuleCache.h"

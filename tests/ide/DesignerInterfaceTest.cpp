@@ -2,7 +2,7 @@
 // kind, component fields and event handlers of the model, event
 // assignments with component paths, renames, deletion, selection and the
 // non-visual components' windows.
-#include "ide/DesignerInterface.h"
+#include "ide/views/DesignerInterface.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@
 #include "foundation/QoExceptions.h"
 #include "host/FormDesigner.h"
 #include "host/Modules.h"
-#include "ide/ToolsAPIUtils.h"
+#include "ide/bridge/ToolsAPIUtils.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {

@@ -5,7 +5,7 @@
 
 #include "foundation/Timers.h"
 #include "host/Desktop.h"
-#include "ide/DockableForm.h"
+#include "ide/bridge/DockableForm.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"

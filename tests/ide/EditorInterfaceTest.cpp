@@ -2,7 +2,7 @@
 // character indexes on lines with tabs and multi-byte characters, the
 // edit-column variants, selecting lines, the top row, bookmarks, folding,
 // clipboard, focus and the one-time report of a failing caret conversion.
-#include "ide/EditorInterface.h"
+#include "ide/views/EditorInterface.h"
 
 #include <climits>
 #include <string>
@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "host/EditView.h"
-#include "ide/Library.h"
-#include "ide/ToolsAPIUtils.h"
+#include "ide/addin/Library.h"
+#include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"

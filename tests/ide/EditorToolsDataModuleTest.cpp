@@ -5,8 +5,8 @@
 // road of "Add Method" in the simulated IDE by the action's name and by its
 // default shortcut, up to the method dialog that a recording editor factory
 // answers.
-#include "ide/EditorToolsDataModule.h"
-#include "ide/IdeServices.h"
+#include "ide/bridge/IdeServices.h"
+#include "ide/commands/EditorToolsDataModule.h"
 
 #include <memory>
 #include <set>
@@ -24,10 +24,10 @@
 #include "foundation/Editable.h"
 #include "foundation/Timers.h"
 #include "host/ScriptRunner.h"
-#include "ide/KeyBindings.h"
-#include "ide/RavonDataModule.h"
-#include "ide/RavonOptions.h"
-#include "ide/TopModuleTracker.h"
+#include "ide/commands/KeyBindings.h"
+#include "ide/commands/RavonDataModule.h"
+#include "ide/settings/RavonOptions.h"
+#include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"

@@ -4,7 +4,7 @@
 // while it opens, selections replaced by their byte range, the caret, Undo
 // Last with its refusals, and a random sequence of edits on Free Pascal
 // units compared byte for byte with the reference synchronizer.
-#include "ide/IdeEditSynchronizer.h"
+#include "ide/views/IdeEditSynchronizer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,7 +24,7 @@
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
 #include "host/EditView.h"
-#include "ide/EditorInterface.h"
+#include "ide/views/EditorInterface.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/ide/IdeHostFixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "host/Host.h"
 #include "host/Shell.h"
-#include "ide/Expert.h"
+#include "ide/addin/Expert.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Forms.h"

@@ -5,9 +5,9 @@
 
 #include "foundation/Timers.h"
 #include "host/Host.h"
-#include "ide/Expert.h"
-#include "ide/IdeMessageServer.h"
-#include "ide/IdeQueries.h"
+#include "ide/addin/Expert.h"
+#include "ide/bridge/IdeMessageServer.h"
+#include "ide/bridge/IdeQueries.h"
 #include "platform/os/MainLoop.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The rewrite of the debugger's "Ignore Exception Classes" value.
 #include <gtest/gtest.h>
 
-#include "ide/Expert.h"
+#include "ide/addin/Expert.h"
 
 namespace qor::test {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "host/Host.h"
 #include "host/Shell.h"
-#include "ide/Expert.h"
-#include "ide/IdeQueries.h"
-#include "ide/KeyBindings.h"
+#include "ide/addin/Expert.h"
+#include "ide/bridge/IdeQueries.h"
+#include "ide/commands/KeyBindings.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Forms.h"

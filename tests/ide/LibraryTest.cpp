@@ -11,8 +11,8 @@
 #include "editing/ModuleEditorOptions.h"
 #include "editing/RavonEditor.h"
 #include "explorer/FilterHandler.h"
-#include "ide/Library.h"
-#include "ide/SettingsStore.h"
+#include "ide/addin/Library.h"
+#include "ide/settings/SettingsStore.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/Menus.h"
 

@@ -3,7 +3,7 @@
 // edit transaction with the re-parse at its end and the bookmark before its
 // first change, a lock held by another owner, the editor and designer the
 // link hands out, and the background link.
-#include "ide/ModuleLink.h"
+#include "ide/trackers/ModuleLink.h"
 
 #include <map>
 #include <memory>
@@ -20,9 +20,9 @@
 #include "editing/RavonEditor.h"
 #include "foundation/MessageServer.h"
 #include "host/EditView.h"
-#include "ide/RavonOptions.h"
-#include "ide/TextDesigner.h"
-#include "ide/ToolsAPIUtils.h"
+#include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/settings/RavonOptions.h"
+#include "ide/views/TextDesigner.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ObjectAccess.h"
-#include "ide/RavonOptions.h"
+#include "ide/settings/RavonOptions.h"
 
 namespace qor::test {
 namespace {

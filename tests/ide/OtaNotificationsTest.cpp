@@ -3,7 +3,7 @@
 // carries them (re-checked 50 ms later, on the timer pool's next tick, at most 100 held, none lost), the
 // project source of a ".bdsproj", renames, and the clean-up that leaves only
 // the registrations of objects the IDE destroyed behind.
-#include "ide/OtaNotifications.h"
+#include "ide/bridge/OtaNotifications.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // follow files opened, buffers changed and closed, modules renamed and the
 // active project, the options set by name, and the types of loaded
 // packages behind the file cache's type queries.
-#include "ide/QorModuleCache.h"
+#include "ide/trackers/QorModuleCache.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,8 +19,8 @@
 #include "foundation/ObjectAccess.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/Timers.h"
-#include "ide/RavonOptions.h"
-#include "ide/ToolsAPIUtils.h"
+#include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/settings/RavonOptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/ide/IdeHostFixture.h"

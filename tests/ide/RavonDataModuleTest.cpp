@@ -1,7 +1,7 @@
 // The data module's start reads the C# sorting order: a first start writes
 // the file with the defaults, a later one reads its values back, and the
 // question about missing entries is shown through the dialog service.
-#include "ide/RavonDataModule.h"
+#include "ide/commands/RavonDataModule.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "editing/CSharpSortOrder.h"
 #include "editing/ModuleEditorHooks.h"
 #include "foundation/UserQuestions.h"
-#include "ide/RavonOptions.h"
+#include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/QoExceptions.h"
 #include "host/Modules.h"
-#include "ide/ToolsAPIUtils.h"
+#include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ImgList.h"

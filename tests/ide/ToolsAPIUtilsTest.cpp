@@ -3,7 +3,7 @@
 // byte offset / character index / visual column arithmetic checked against
 // Python's UTF-8 decoder and `expand -t N`, and the same through the host's
 // buffers and views.
-#include "ide/ToolsAPIUtils.h"
+#include "ide/bridge/ToolsAPIUtils.h"
 
 #include <sstream>
 #include <string>

@@ -2,7 +2,7 @@
 // unbinds at once and binds after the sync delay, with the observers told
 // in order; the debounce, the bound module left alone, closing and saving,
 // the options, the file shown through the link, and the observers' list.
-#include "ide/TopModuleTracker.h"
+#include "ide/trackers/TopModuleTracker.h"
 
 #include <memory>
 #include <string>
@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Timers.h"
-#include "ide/RavonOptions.h"
-#include "ide/ToolsAPIUtils.h"
+#include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/settings/RavonOptions.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 

@@ -1,4 +1,4 @@
-#include "tools/DocFrame.h"
+#include "tools/doc/DocFrame.h"
 
 #include <gtest/gtest.h>
 

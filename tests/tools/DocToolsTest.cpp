@@ -1,4 +1,4 @@
-#include "tools/DocTools.h"
+#include "tools/doc/DocTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/RefPicker.h"
+#include "tools/doc/RefPicker.h"
 
 #include <gtest/gtest.h>
 

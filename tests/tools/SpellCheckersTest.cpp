@@ -3,7 +3,7 @@
 // rule, the live menu, the explicit pass and the configuration in the
 // registry. Each test has its own home folder (registry root, per-user data
 // folder, user dictionary folder).
-#include "tools/SpellCheckers.h"
+#include "tools/spell/SpellCheckers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/SpellTestSupport.h"
-#include "tools/LiveSpeller.h"
-#include "tools/SpellConfiguration.h"
+#include "tools/spell/LiveSpeller.h"
+#include "tools/spell/SpellConfiguration.h"
 
 namespace qor {
 namespace {

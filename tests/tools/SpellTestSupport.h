@@ -10,8 +10,8 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/String.h"
-#include "tools/LiveSpeller.h"
-#include "tools/SpellCheckers.h"
+#include "tools/spell/LiveSpeller.h"
+#include "tools/spell/SpellCheckers.h"
 
 namespace qor::test {
 

@@ -1,4 +1,4 @@
-#include "tools/SpellWordParser.h"
+#include "tools/spell/SpellWordParser.h"
 
 #include <gtest/gtest.h>
 

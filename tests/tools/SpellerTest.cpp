@@ -1,4 +1,4 @@
-#include "tools/Speller.h"
+#include "tools/spell/Speller.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include "platform/rtl/String.h"
 #include "platform/spell/HunspellEngine.h"
 #include "tests/support/TestSupport.h"
-#include "tools/SpellLists.h"
+#include "tools/spell/SpellLists.h"
 
 namespace qor {
 namespace {

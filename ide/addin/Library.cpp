@@ -1,0 +1,98 @@
+#include "ide/addin/Library.h"
+
+#include "ide/views/DesignInfoExtractors.h"
+
+#include "codemodel/language/Preferences.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "editing/CSharpModuleEditor.h"
+#include "editing/PascalModuleEditor.h"
+#include "editing/RavonEditor.h"
+#include "explorer/FilterHandler.h"
+#include "foundation/DebugOptions.h"
+#include "foundation/MessageServer.h"
+#include "foundation/Timers.h"
+#include "foundation/VersionRes.h"
+#include "ide/addin/Expert.h"
+#include "ide/bridge/IdeMessageServer.h"
+#include "ide/bridge/IdeServices.h"
+#include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/settings/RavonOptions.h"
+#include "ide/settings/SettingsStore.h"
+#include "ide/views/DesignInfoExtractors.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+String g_caption;
+std::vector<String> g_documents;
+// The language objects were made by the start (not by a host that shares them).
+bool g_ownsLanguages = false;
+
+}  // namespace
+
+String OptionsDialogCaption() { return g_caption; }
+const std::vector<String>& DocumentationEntries() { return g_documents; }
+
+void InitializeLibrary() {
+  InitializeTimers();
+  // The language objects outlive the main data module, which registers the
+  // parsers and the entity dialogs (whose shared forms observe them).
+  g_ownsLanguages = !SourceLanguagesInitialized();
+  InitSourceLanguages();
+  // The parsers read design information from the source through these.
+  RegisterDesignInfoExtractors();
+  // The editing options classes of the languages, in link order: the
+  // add-in's Pascal options replace the plain Pascal editor's.
+  RegisterPascalEditorOptions();
+  RegisterQorPascalEditorOptions();
+  RegisterCSharpEditorOptions();
+  SetMessageServer(std::make_unique<TQorD7MessageServer>());
+  // The expert registers the build's IDE services class.
+  RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
+  CreateToolServicesInstance();
+  // The explorer's filter groups on its toolbars and menus check through
+  // the handler's hooks, installed for the library's life.
+  InitFilterHandler();
+  String description;
+  try {
+    TVersionRes version;
+    version.ReadThisModule();
+    description = version.GetFileDescription();
+  } catch (const Exception&) {
+  }
+  g_caption = Format(u"%s properties", {description});
+  const String folder = SettingsDataFolder();
+  g_documents = {u"User Manual=" + folder + u"qormanual.pdf", u"Features Jumpstart=" + folder + u"qor_featurestart.htm",
+                 u"Jumpstart=" + folder + u"qor" + u"jumpstart.html"};
+}
+
+void FinalizeLibrary() {
+  UnregisterDesignInfoExtractors();
+  UnregisterPascalEditorOptions();
+  UnregisterCSharpEditorOptions();
+  if (g_ownsLanguages) DoneSourceLanguages();
+  g_ownsLanguages = false;
+  // The code preferences the module editors made on first use: their memory
+  // goes with the library.
+  FreeAllPreferences();
+  FreeRavonOptions();
+  // The hooks go back to the platform before the library's code goes.
+  DoneFilterHandler();
+  // The module cache made them on first use.
+  FinalizeDebugOptions();
+  FinalizeMessageServer();
+  // After the message server, whose retry is a pool timer.
+  FinalizeTimers();
+  FreeToolsAPIUtils();
+  FreeIDEServices();
+  RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
+  ResetQorToolServices();
+  FreeToolServicesInstance();
+  g_documents.clear();
+  g_caption.clear();
+  BorlandIDEServices().reset();
+}
+
+}  // namespace qor

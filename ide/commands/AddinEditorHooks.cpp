@@ -1,0 +1,101 @@
+#include "ide/commands/AddinEditorHooks.h"
+
+#include <cstdint>
+
+#include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/ModuleEditor.h"
+#include "explorer/IdentifierSearch.h"
+#include "explorer/NavigationHistory.h"
+#include "platform/ui/Forms.h"
+#include "wizards/CodeSnippets.h"
+#include "wizards/MacroExp.h"
+#include "wizards/SurroundHandler.h"
+#include "wizards/Surrounds.h"
+
+namespace qor {
+
+namespace {
+
+bool ChooseTemplate(TEmbraceStoreKind kind, TSourceLanguageKind language, const TPoint& point, const TStrings& macros,
+                    TSurroundTemplateData& data) {
+  TSurroundTemplateContext context(kind, language);
+  context.AssignMacros(macros);
+  context.PopupPoint = point;
+  return SelectSurroundTemplate(context, data);
+}
+
+}  // namespace
+
+TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
+  TModuleEditorHooks& h = base;
+  if (!h.ExpandMacros) {
+    h.ExpandMacros = [](const String& text, const TStrings& macros) { return ExpandMacros(StringView(text), macros); };
+  }
+  if (!h.SnippetCode) {
+    h.SnippetCode = [](TSourceLanguageKind language, const String& typeName, const String& snippetName, String& code) {
+      TCodeSnippetStores* stores = CodeSnippetStores();
+      TCodeSnippetStore* store =
+          stores != nullptr ? stores->ExistingStore(static_cast<std::uint8_t>(language)) : nullptr;
+      const TCodeSnippet* snippet = store != nullptr ? store->FindSnippet(typeName, snippetName) : nullptr;
+      if (snippet == nullptr) return false;
+      code = snippet->Code();
+      return true;
+    };
+  }
+  if (!h.MousePosition) {
+    h.MousePosition = [](TPoint& point) {
+      TScreen* screen = Screen();
+      if (screen == nullptr) return false;
+      point = screen->CursorPos();
+      return true;
+    };
+  }
+  if (!h.MakeHistoryItem) {
+    h.MakeHistoryItem = [](const String& fileName, TCodeItem* item) -> std::unique_ptr<TObject> {
+      return CreateHistoryItem(fileName, item);
+    };
+  }
+  if (!h.ChooseSurroundTemplate) {
+    h.ChooseSurroundTemplate = [](TSourceLanguageKind language, const TPoint& point, const TStrings& macros,
+                                  TSurroundTemplateData& data) {
+      return ChooseTemplate(eskSurroundTemplates, language, point, macros, data);
+    };
+  }
+  if (!h.ChooseAttributes) {
+    // An attribute preset is a prefix alone: the text put above the entity.
+    h.ChooseAttributes = [](TSourceLanguageKind language, const TPoint& point, const TStrings& macros, String& text) {
+      TSurroundTemplateData data;
+      if (!ChooseTemplate(eskAttributePresets, language, point, macros, data)) return false;
+      text = data.Prefix;
+      return true;
+    };
+  }
+  if (!h.EditMultiLineSurround) h.EditMultiLineSurround = &ExecuteMultiLineSurroundDialog;
+  if (!h.ExpandClassTemplate) {
+    // The template is a class template file.
+    h.ExpandClassTemplate = [](const String& templateText, const String& className, const TStrings* macros,
+                               TStrings& lines) {
+      if (macros != nullptr)
+        ExpandTemplate(templateText, lines, *macros);
+      else
+        ExpandTemplateForClass(templateText, className, lines);
+    };
+  }
+  if (!h.SearchIdentifier) {
+    h.SearchIdentifier = [](TModuleEditor& editor, int direction) {
+      TEditorInterface* editorInterface = editor.EditorInterface();
+      if (editorInterface == nullptr) return;
+      const TModuleItem* module = editor.GetModuleItem();
+      const TSourceLanguageKind language = module != nullptr ? module->GetLanguageKind() : editor.Language();
+      TIdentifierSearcher searcher(*editorInterface, static_cast<std::uint8_t>(DefaultLanguageKind(language)));
+      if (direction < 0)
+        searcher.Search(true, true);
+      else
+        searcher.Search(direction == 1, false);
+    };
+  }
+  return base;
+}
+
+}  // namespace qor

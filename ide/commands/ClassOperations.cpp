@@ -1,0 +1,55 @@
+#include "ide/commands/ClassOperations.h"
+
+#include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/model/ClassItems.h"
+#include "editing/EditorInterfaces.h"
+#include "editing/ModuleEditor.h"
+#include "editing/ModuleEditorIntf.h"
+#include "editing/PascalModuleEditor.h"
+#include "editing/Rearrangement.h"
+#include "ide/commands/CommandContext.h"
+#include "ide/trackers/ModuleLink.h"
+#include "platform/rtl/ScopeExit.h"
+
+namespace qor {
+
+namespace {
+
+// work inside one update of the link's synchronizer, closed on every path.
+template <typename F>
+void InSynchronizerUpdate(TCommandContext& context, F&& work) {
+  TEditSynchronizer* synchronizer = context.Link().Synchronizer();
+  if (!synchronizer) {
+    work();
+    return;
+  }
+  synchronizer->BeginUpdate(false, false);
+  ScopeExit end([synchronizer] { synchronizer->EndUpdate(); });
+  work();
+}
+
+}  // namespace
+
+void ApplyClassTemplate(TCommandContext& context, const TCommandStep& step) {
+  if (TEditSynchronizer* synchronizer = context.Link().Synchronizer()) synchronizer->Flush();
+  context.Editor().ClassAtCursor(kClassLikeKinds);
+  context.NotImplemented(step.operation);
+}
+
+void RearrangeMembers(TCommandContext& context, const TCommandStep& step) {
+  InSynchronizerUpdate(context, [&] {
+    context.Editor().ClassAtCursor(kClassLikeKinds);
+    context.NotImplemented(step.operation);
+  });
+}
+
+void OrderImplementations(TCommandContext& context, const TCommandStep&) {
+  InSynchronizerUpdate(context, [&] {
+    TModuleEditor& editor = context.Editor();
+    TClassItem* classItem = editor.ClassAtCursor(kClassLikeKinds);
+    if (editor.Language() == TSourceLanguageKind::lanCSharp) editor.RaiseNotImplemented(String());
+    context.Link().GetPascalEditor().RearrangeClass(classItem, &ArrangeImplementationsLikeDeclarations);
+  });
+}
+
+}  // namespace qor

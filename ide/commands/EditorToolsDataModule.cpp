@@ -1,0 +1,326 @@
+#include "ide/commands/EditorToolsDataModule.h"
+
+#include <algorithm>
+
+#include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/EditorInterfaces.h"
+#include "editing/ModuleEditor.h"
+#include "explorer/NavigationHistory.h"
+#include "foundation/QoExceptions.h"
+#include "ide/bridge/IdeServices.h"
+#include "ide/commands/CommandContext.h"
+#include "ide/commands/KeyBindings.h"
+#include "ide/trackers/ModuleLink.h"
+#include "ide/trackers/TopModuleTracker.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
+namespace qor {
+
+namespace {
+
+TEditorToolsDataModule* g_editorTools = nullptr;
+
+int LanguageSlot(TSourceLanguageKind language) {
+  switch (language) {
+    case TSourceLanguageKind::lanPascal: return 1;
+    case TSourceLanguageKind::lanCSharp: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// ---- TCommandUsage ------------------------------------------------------------------
+
+void TCommandUsage::RegisterCommand(const String& category, const String& name, const String& caption) {
+  TEntry& entry = entries_[name];
+  entry.category = category;
+  entry.caption = caption;
+}
+
+void TCommandUsage::CountAction(const String& name, TSourceLanguageKind language) {
+  ++entries_[name].counts[static_cast<size_t>(LanguageSlot(language))];
+  ++total_;
+}
+
+int TCommandUsage::Count(const String& name, TSourceLanguageKind language) const {
+  const auto it = entries_.find(name);
+  return it == entries_.end() ? 0 : it->second.counts[static_cast<size_t>(LanguageSlot(language))];
+}
+
+String TCommandUsage::CategoryOf(const String& name) const {
+  const auto it = entries_.find(name);
+  return it == entries_.end() ? String() : it->second.category;
+}
+
+// ---- TEditorToolsDataModule ---------------------------------------------------------
+
+TEditorToolsDataModule* EditorToolsDataModule() { return g_editorTools; }
+
+TEditorToolsDataModule::TEditorToolsDataModule(TComponent* owner)
+    : TComponent(owner),
+      qorActions_(std::make_unique<TActionList>(nullptr)),
+      globalHistoryPopup_(std::make_unique<TPopupMenu>(nullptr)),
+      qorPopupMenu_(std::make_unique<TPopupMenu>(nullptr)) {
+  g_editorTools = this;
+  SetName(u"EditorToolsDataModule");
+  qorActions_->SetName(u"QorActions");
+  globalHistoryPopup_->SetName(u"GlobalHistoryPopup");
+  qorPopupMenu_->SetName(u"QorPopupMenu");
+  if (TSourceLanguage* pascal = PascalLanguage()) currentClassifier_ = pascal->ClassifierOfItemKind(ckNone);
+  // The command groups' captions, for the menus of other code.
+  if (TQorToolServices* services = ToolServicesInstance()) {
+    services->AddService(std::make_shared<TQorMenuCaptionServices>());
+  }
+  CreateCommands(false);
+  AssignActionImages();
+  for (const Char* name : EditorToolsPascalOnlyCommands()) AddPascalOnlyAction(FindAction(name));
+  topModuleObserver_ = std::make_unique<TTopModuleObserver>(nullptr);
+  AttachTopModuleObserver();
+  entityObserver_ = std::make_unique<TCurrentEntityObserver>(nullptr);
+  entityObserver_->OnEntityChanged = [this](TCurrentEntityObserver&, TCurrentEntityInfo& info) {
+    UpdateEntityActions(info.Status, info.Item, false);
+  };
+  OnForceEntityUpdate = [] {
+    if (TCurrentEntityTracker* tracker = CurrentEntityTracker()) tracker->ForceUpdate();
+  };
+  TopModuleChanged();
+}
+
+TEditorToolsDataModule::~TEditorToolsDataModule() {
+  destroying_ = true;
+  entityObserver_.reset();
+  topModuleObserver_.reset();
+  pascalOnly_.clear();
+  // Out of whichever list holds them now.
+  for (TAction* action : actions_) delete action;
+  actions_.clear();
+  qorActions_.reset();
+  qorPopupMenu_.reset();
+  globalHistoryPopup_.reset();
+  if (g_editorTools == this) g_editorTools = nullptr;
+}
+
+void TEditorToolsDataModule::CreateCommands(bool main) {
+  for (const TCommandRow& row : CommandTable()) {
+    if (row.main != main) continue;
+    auto* action = new TAction(this);
+    action->SetName(row.name);
+    action->SetCaption(row.caption);
+    action->SetTag(row.tag);
+    action->SetCategory(kQorActionCategory);
+    action->SetActionList(qorActions_.get());
+    action->OnExecute = [this, &row, action](TObject* sender) { ExecuteCommand(row, *action, sender); };
+    if (SameText(row.name, u"QorUndoLastAction")) {
+      action->OnUpdate = [this, action](TObject*) {
+        bool handled = false;
+        QorActionsUpdate(action, handled);
+      };
+    }
+    actions_.push_back(action);
+    usage_.RegisterCommand(kUsageCategoryEditor, row.name, row.caption);
+  }
+}
+
+void TEditorToolsDataModule::AddMainCommands() {
+  CreateCommands(true);
+  for (const Char* name : MainPascalOnlyCommands()) AddPascalOnlyAction(FindAction(name));
+  TopModuleChanged();
+}
+
+TAction* TEditorToolsDataModule::FindAction(StringView name) const {
+  for (TAction* action : actions_) {
+    if (SameText(action->Name(), name)) return action;
+  }
+  return nullptr;
+}
+
+void TEditorToolsDataModule::ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender) {
+  if (!row.noCheck && !RunCheck(sender, &action)) return;
+  TCommandContext context(*this, sender);
+  for (const TCommandStep& step : row.Steps()) {
+    if (dispatcher_) {
+      dispatcher_->Dispatch(context, step);
+    } else {
+      step.run(context, step);
+    }
+  }
+}
+
+namespace {
+
+TPoint MousePosition() {
+  const TScreen* screen = Screen();
+  return screen ? screen->CursorPos() : TPoint{};
+}
+
+// The control a command came from: its action's ActionComponent, or the
+// sender itself.
+TControl* SenderControl(TObject* sender) {
+  if (auto* action = dynamic_cast<TBasicAction*>(sender)) return dynamic_cast<TControl*>(action->ActionComponent());
+  return dynamic_cast<TControl*>(sender);
+}
+
+}  // namespace
+
+void TEditorToolsDataModule::ShowHistoryPopup(TObject* sender) {
+  TEditorInterface* editor = GetEditorInterface();
+  String fileName;
+  if (editor) editor->GetFileName(fileName);
+  HistoryManager().BuildMenu(globalHistoryPopup_->Items(), nullptr, fileName, false);
+  TControl* control = SenderControl(sender);
+  globalHistoryPopup_->SetPopupComponent(control);
+  TPoint at;
+  if (editor && editor->Focused() && editor->GetCaretScreenPoint(at)) {
+    // at the caret
+  } else if (control) {
+    at = control->ClientToScreen(TPoint{0, control->ClientHeight()});
+  } else {
+    at = MousePosition();
+  }
+  globalHistoryPopup_->Popup(at.X, at.Y);
+}
+
+void TEditorToolsDataModule::ShowQorPopupMenu() {
+  TEditorInterface* editor = GetEditorInterface();
+  TPoint at;
+  if (!editor || !editor->GetCaretScreenPoint(at)) at = MousePosition();
+  qorPopupMenu_->Popup(at.X, at.Y);
+}
+
+bool TEditorToolsDataModule::AllowShortCut(TObject*) { return true; }
+
+bool TEditorToolsDataModule::RunCheck(TObject* sender, TCustomAction* action) {
+  const bool allowed = AllowShortCut(sender);
+  if (allowed && action) {
+    TTopModuleTracker* tracker = TopModuleTracker();
+    usage_.CountAction(action->Name(), tracker ? tracker->GetLanguageKind() : TSourceLanguageKind::lanUndefined);
+  }
+  return allowed;
+}
+
+TQorModuleLink* TEditorToolsDataModule::GetModuleLink() const {
+  TTopModuleTracker* tracker = TopModuleTracker();
+  return tracker ? &tracker->GetModuleLink() : nullptr;
+}
+
+TEditorInterface* TEditorToolsDataModule::GetEditorInterface() const {
+  TQorModuleLink* link = GetModuleLink();
+  return link ? link->EditorInterface() : nullptr;
+}
+
+void TEditorToolsDataModule::AddPascalOnlyAction(TCustomAction* action) {
+  if (action && !IsPascalOnlyAction(action)) pascalOnly_.push_back(action);
+}
+
+bool TEditorToolsDataModule::IsPascalOnlyAction(const TCustomAction* action) const {
+  return std::find(pascalOnly_.begin(), pascalOnly_.end(), action) != pascalOnly_.end();
+}
+
+void TEditorToolsDataModule::AttachTopModuleObserver() {
+  topModuleObserver_->OnLanguageChanged = [this](TTopModuleObserver&) { TopModuleChanged(); };
+}
+
+void TEditorToolsDataModule::ConnectTrackers() {
+  if (TTopModuleTracker* tracker = TopModuleTracker()) tracker->AddObserver(topModuleObserver_.get());
+  if (TCurrentEntityTracker* tracker = CurrentEntityTracker()) tracker->AddObserver(entityObserver_.get());
+  TopModuleChanged();
+}
+
+void TEditorToolsDataModule::TopModuleChanged() {
+  if (destroying_) return;
+  TTopModuleTracker* tracker = TopModuleTracker();
+  const bool pascal = !tracker || tracker->GetLanguageKind() == TSourceLanguageKind::lanPascal;
+  if (TAction* addStruct = FindAction(u"QorAddStructAction")) {
+    addStruct->SetCaption(pascal ? kAddRecordCaption : kAddStructCaption);
+  }
+  for (TCustomAction* action : pascalOnly_) action->SetVisible(pascal);
+}
+
+void TEditorToolsDataModule::AssignActionImages() {
+  // The image data module's caption table gives the captions of the
+  // command table; the indices below 0 select a caption only.
+  for (const TActionImage& row : ActionImageTable()) {
+    if (TAction* action = FindAction(row.action)) action->SetImageIndex(row.imageIndex < 0 ? -1 : row.imageIndex);
+  }
+}
+
+void TEditorToolsDataModule::QorActionsUpdate(TBasicAction*, bool&) {
+  TAction* undo = FindAction(u"QorUndoLastAction");
+  if (!undo) return;
+  TQorModuleLink* link = GetModuleLink();
+  TEditSynchronizer* synchronizer = link ? link->Synchronizer() : nullptr;
+  undo->SetEnabled(synchronizer != nullptr && synchronizer->CanUndoLastEdit());
+}
+
+void TEditorToolsDataModule::UpdateEntityActions(int status, TCodeItem* item, bool force) {
+  if (status == kEntityNotReady) return;
+  if (force) forceUpdate_ = true;
+  TSourceLanguage* language = PascalLanguage();
+  std::shared_ptr<TClassifierKind> classifier;
+  TCodeItemKind kind = ckNone;
+  if (status == kEntityFound && item) {
+    kind = item->Kind();
+    TCodeItem* child = item;
+    TCodeItem* scope = nullptr;
+    FindScopeItem(child, scope);
+    if (TSourceLanguage* own = item->GetLanguage()) language = own;
+    if (language) classifier = language->ClassifierOfItemKind(scope ? scope->Kind() : ckNone);
+  } else if (language) {
+    classifier = language->ClassifierOfItemKind(ckNone);
+  }
+  // Without the languages (before the parsers start) the module counts as
+  // Pascal.
+  const TSourceLanguageKind languageKind = language ? language->LanguageKind() : TSourceLanguageKind::lanPascal;
+
+  const bool classChanged = classifier != currentClassifier_ || forceUpdate_;
+  if (classChanged) {
+    forceUpdate_ = false;
+    currentClassifier_ = classifier;
+  }
+  TCommandFacts facts;
+  facts.classifier = currentClassifier_.get();
+  facts.members = currentClassifier_ ? currentClassifier_->GetMemberKinds() : TCodeItems();
+  facts.classKind = currentClassifier_ ? currentClassifier_->ClassKind() : clUndefined;
+  facts.kind = kind;
+  facts.pascal = languageKind == TSourceLanguageKind::lanPascal;
+  facts.csharp = languageKind == TSourceLanguageKind::lanCSharp;
+  for (const TCommandRow& row : CommandTable()) {
+    const TEnableRule& rule = row.enable;
+    if (rule.when == TEnableWhen::NoRule) continue;
+    if (rule.when == TEnableWhen::ClassChanges && !classChanged) continue;
+    if (TAction* action = FindAction(row.name)) action->SetEnabled(rule.test(facts));
+  }
+}
+
+void TEditorToolsDataModule::ApplyTemplateText(const String& text) {
+  if (TQorModuleLink* link = GetModuleLink()) link->GetModuleEditor()->ApplyTemplate(text);
+}
+
+bool TEditorToolsDataModule::NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind) {
+  TQorModuleLink* link = GetModuleLink();
+  TEditorInterface* editor = link ? link->EditorInterface() : nullptr;
+  if (!editor) return false;
+  if (!AnsiSameText(fileName, link->GetFileName())) {
+    // The tracker binds the link to a file the link's editor shows.
+    if (!editor->OpenFile(fileName)) return false;
+    link->UpdateModule();
+  }
+  TModuleItem* module = link->GetModuleItem();
+  TCodeItem* type = module ? module->FindType(typeName, TCodeItems{kind}) : nullptr;
+  if (!type) return false;
+  editor->GotoPosAndTop(type->GetStartLine(), type->LineNr(), std::max(type->ItemStartPos() - 1, 0));
+  if (OnForceEntityUpdate) OnForceEntityUpdate();
+  return true;
+}
+
+void TEditorToolsDataModule::NotImplemented(const String& name) {
+  notImplemented_.push_back(name);
+  throw EQoToolsException(Format(kNotImplemented, {name}));
+}
+
+}  // namespace qor

@@ -14,7 +14,7 @@ namespace qor {
 namespace {
 
 // ckModule, ckNameSpace and the seven class kinds.
-constexpr TCodeItems kTreeKinds = TCodeItems::FromBits(0x01FC0808u);
+constexpr TCodeItems kTreeKinds = TCodeItems{ckModule, ckNameSpace} | kClassLikeKinds;
 
 String UnqualifiedIn(const TSourceLanguage* language, const String& name) {
   if (language == nullptr) return name;

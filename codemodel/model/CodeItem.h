@@ -319,6 +319,9 @@ class TCodeItem : public TEditable {
   // holding the item (a copy of its own when none holds it, and always for
   // a module, whose own clearing resets its store).
   void SetParsedName(StringView name);
+  // The same with store, the item's HoldingTextStore (checked in debug
+  // builds), which a parser knows without walking the item's parents.
+  void SetParsedName(StringView name, TTextStore* store);
   // GenericName when not empty, else Name.
   String GetGenericName() const {
     const String& generic = GenericNameText();

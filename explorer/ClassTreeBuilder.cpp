@@ -121,12 +121,33 @@ TTreeNode* TClassTreeBuilder::AddItemNode(TTreeNode* parent, TCodeItem& item, TC
   return node;
 }
 
-TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) {
-  String text = item.GetGenericName();
-  if (mode_ == dmHierarchyOrder && qualifyNestedClasses_) {
-    for (TCodeItem* outer = item.Parent(); outer != nullptr && IsClassLikeKind(outer->Kind()); outer = outer->Parent())
-      text = outer->GetGenericName() + u"." + text;
+const String& TClassTreeBuilder::QualifiedName(const TCodeItem& item) {
+  // The classes up to the nearest outer class whose name is known (or the
+  // outermost one), then their names from the outside in.
+  std::vector<const TCodeItem*> chain;
+  const String* known = nullptr;
+  for (const TCodeItem* cls = &item; cls != nullptr && IsClassLikeKind(cls->Kind()); cls = cls->Parent()) {
+    if (const auto found = qualifiedNames_.find(cls); found != qualifiedNames_.end()) {
+      known = &found->second;
+      break;
+    }
+    chain.push_back(cls);
   }
+  for (size_t i = chain.size(); i-- > 0;) {
+    const String name = chain[i]->GetGenericName();
+    String text;
+    if (known != nullptr) {
+      text.reserve(known->size() + 1 + name.size());
+      text.append(*known).append(u".");
+    }
+    text.append(name);
+    known = &qualifiedNames_.emplace(chain[i], std::move(text)).first->second;
+  }
+  return *known;
+}
+
+TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) {
+  const String text = mode_ == dmHierarchyOrder && qualifyNestedClasses_ ? QualifiedName(item) : item.GetGenericName();
   pending_.erase(&item);
   int image = tree_image::kClassBase + static_cast<int>(item.ClassKind());
   if (item.Kind() == ckClass && designer_ != nullptr && designer_->IsDesignedClass(String(item.Name())))
@@ -176,6 +197,7 @@ void TClassTreeBuilder::BuildHierarchy() {
   classes_.clear();
   pending_.clear();
   descendants_.clear();
+  qualifiedNames_.clear();
   std::vector<TTypeItem*> types;
   module_.CollectTypes(types, kClassLikeKinds);
   for (TTypeItem* type : types) {
@@ -227,6 +249,7 @@ void TClassTreeBuilder::BuildHierarchy() {
   moduleNode_ = AddItemNode(nullptr, module_, kinds_ - kClassLikeKinds);
   classes_.clear();
   descendants_.clear();
+  qualifiedNames_.clear();
 }
 
 TTreeNode* TClassTreeBuilder::AddAncestorNode(const String& name, TClassKind kind) {

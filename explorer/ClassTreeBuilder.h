@@ -198,6 +198,9 @@ class TClassTreeBuilder {
   String AncestorKey(const TClassItem& item) const;
   String Unqualified(const String& name) const;
   String FoldedName(const String& name) const;
+  // The class's generic name after those of the classes it is nested in
+  // ("TOuter.TInner"), each class's found once a build.
+  const String& QualifiedName(const TCodeItem& item);
 
   TCodeItems kinds_;
   TDesignerInterface* designer_;
@@ -217,6 +220,7 @@ class TClassTreeBuilder {
   // name folded as the language's case rule compares it.
   std::unordered_map<String, std::vector<size_t>> descendants_;
   std::unordered_set<const TClassItem*> pending_;
+  std::unordered_map<const TCodeItem*, String> qualifiedNames_;
 };
 
 }  // namespace qor

@@ -266,7 +266,7 @@ class TCodeItem : public TEditable {
 
   // The first child of a kind in kinds whose Name equals name by the
   // language's case rule; index -1 / nullptr when none.
-  bool FindChild(StringView name, TCodeItems kinds, int& index) const;
+  [[nodiscard]] bool FindChild(StringView name, TCodeItems kinds, int& index) const;
   TCodeItem* FindChild(StringView name, TCodeItems kinds = kAllKinds) const;
   // The first child whose lookup name equals name by the language's rule.
   bool IndexOfLookupName(StringView name, int& index) const;

@@ -190,7 +190,7 @@ class TStringList : public TStrings {
 
   // Binary search of a sorted list: true when found; index is where it is or
   // where it would be inserted. With dupAccept the first equal item is found.
-  virtual bool Find(const String& s, int& index) const;
+  [[nodiscard]] virtual bool Find(const String& s, int& index) const;
   // Stable sorts by CompareStrings or by a comparison of indexes (SafeSort, so
   // any comparison is safe; the comparison sees the unsorted list and a
   // comparison that throws leaves it unchanged). Both do nothing on a list

@@ -121,29 +121,31 @@ TTreeNode* TClassTreeBuilder::AddItemNode(TTreeNode* parent, TCodeItem& item, TC
   return node;
 }
 
-const String& TClassTreeBuilder::QualifiedName(const TCodeItem& item) {
-  // The classes up to the nearest outer class whose name is known (or the
-  // outermost one), then their names from the outside in.
-  std::vector<const TCodeItem*> chain;
-  const String* known = nullptr;
+namespace {
+
+StringView GenericNameOf(const TCodeItem& item) {
+  const String& generic = item.GenericNameText();
+  return generic.empty() ? item.Name() : StringView(generic);
+}
+
+}  // namespace
+
+String TClassTreeBuilder::QualifiedName(const TCodeItem& item) {
+  // The class and the classes it is nested in, from the inside out; the
+  // text is written once, at its final size.
+  std::vector<StringView> names;
+  size_t size = 0;
   for (const TCodeItem* cls = &item; cls != nullptr && IsClassLikeKind(cls->Kind()); cls = cls->Parent()) {
-    if (const auto found = qualifiedNames_.find(cls); found != qualifiedNames_.end()) {
-      known = &found->second;
-      break;
-    }
-    chain.push_back(cls);
+    names.push_back(GenericNameOf(*cls));
+    size += names.back().size() + 1;
   }
-  for (size_t i = chain.size(); i-- > 0;) {
-    const String name = chain[i]->GetGenericName();
-    String text;
-    if (known != nullptr) {
-      text.reserve(known->size() + 1 + name.size());
-      text.append(*known).append(u".");
-    }
-    text.append(name);
-    known = &qualifiedNames_.emplace(chain[i], std::move(text)).first->second;
+  String text;
+  text.reserve(size);
+  for (size_t i = names.size(); i-- > 0;) {
+    text.append(names[i]);
+    if (i > 0) text.push_back(u'.');
   }
-  return *known;
+  return text;
 }
 
 TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) {
@@ -197,7 +199,6 @@ void TClassTreeBuilder::BuildHierarchy() {
   classes_.clear();
   pending_.clear();
   descendants_.clear();
-  qualifiedNames_.clear();
   std::vector<TTypeItem*> types;
   module_.CollectTypes(types, kClassLikeKinds);
   for (TTypeItem* type : types) {
@@ -249,7 +250,6 @@ void TClassTreeBuilder::BuildHierarchy() {
   moduleNode_ = AddItemNode(nullptr, module_, kinds_ - kClassLikeKinds);
   classes_.clear();
   descendants_.clear();
-  qualifiedNames_.clear();
 }
 
 TTreeNode* TClassTreeBuilder::AddAncestorNode(const String& name, TClassKind kind) {

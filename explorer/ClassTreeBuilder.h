@@ -199,8 +199,8 @@ class TClassTreeBuilder {
   String Unqualified(const String& name) const;
   String FoldedName(const String& name) const;
   // The class's generic name after those of the classes it is nested in
-  // ("TOuter.TInner"), each class's found once a build.
-  const String& QualifiedName(const TCodeItem& item);
+  // ("TOuter.TInner").
+  static String QualifiedName(const TCodeItem& item);
 
   TCodeItems kinds_;
   TDesignerInterface* designer_;
@@ -220,7 +220,6 @@ class TClassTreeBuilder {
   // name folded as the language's case rule compares it.
   std::unordered_map<String, std::vector<size_t>> descendants_;
   std::unordered_set<const TClassItem*> pending_;
-  std::unordered_map<const TCodeItem*, String> qualifiedNames_;
 };
 
 }  // namespace qor

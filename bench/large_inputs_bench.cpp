@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ParseSession.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
@@ -36,16 +37,7 @@ namespace {
 
 using namespace qor;
 
-struct Session {
-  Session() {
-    InitSourceLanguages();
-    InitDelphiExplorerSupport();
-  }
-  ~Session() {
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-  }
-};
+using Session = bench::ParseSession;
 
 void BM_ParseNestedRoutines(benchmark::State& state) {
   Session session;

@@ -377,8 +377,11 @@ TEST(StringListEditing, RangesDeleteAndInsertAsOneChange) {
     int count;
     Lines after;
   } deletions[] = {
-      {1, 2, {u"a", u"d", u"e"}}, {3, 9, {u"a", u"b", u"c"}}, {5, 1, {u"a", u"b", u"c", u"d", u"e"}},
-      {0, 0, {u"a", u"b", u"c", u"d", u"e"}}, {0, 5, {}},
+      {1, 2, {u"a", u"d", u"e"}},
+      {3, 9, {u"a", u"b", u"c"}},
+      {5, 1, {u"a", u"b", u"c", u"d", u"e"}},
+      {0, 0, {u"a", u"b", u"c", u"d", u"e"}},
+      {0, 5, {}},
   };
   for (const Case& c : deletions) {
     int alive = 0;

@@ -49,4 +49,36 @@ inline std::string MakeBigUnit(int methods) {
   return text;
 }
 
+// A unit of `levels` procedures, each local to the one before it: the
+// headers, then the bodies from the innermost out.
+inline std::string MakeNestedRoutinesUnit(int levels) {
+  std::string text = "unit Nested;\n\ninterface\n\nimplementation\n\n";
+  for (int i = 0; i < levels; ++i) text += "procedure P" + std::to_string(i) + ";\n";
+  for (int i = 0; i < levels; ++i) text += "begin\nend;\n";
+  text += "\nend.\n";
+  return text;
+}
+
+// A unit of `levels` classes, each declared in a type section of the one
+// before it, the innermost empty.
+inline std::string MakeNestedClassesUnit(int levels) {
+  std::string text = "unit Nested;\n\ninterface\n\ntype\n";
+  for (int i = 0; i < levels; ++i) text += "TC" + std::to_string(i) + " = class\npublic\ntype\n";
+  text += "TLeaf = class\nend;\n";
+  for (int i = 0; i < levels; ++i) text += "end;\n";
+  text += "\nimplementation\n\nend.\n";
+  return text;
+}
+
+// A unit with one class TBig of `methods` parameterless methods, declared
+// M0, M1, ... and implemented in the reverse order.
+inline std::string MakeReversedImplementationsUnit(int methods) {
+  std::string text = "unit Reversed;\n\ninterface\n\ntype\n  TBig = class\n  public\n";
+  for (int i = 0; i < methods; ++i) text += "    procedure M" + std::to_string(i) + ";\n";
+  text += "  end;\n\nimplementation\n\n";
+  for (int i = methods; i-- > 0;) text += "procedure TBig.M" + std::to_string(i) + ";\nbegin\nend;\n\n";
+  text += "end.\n";
+  return text;
+}
+
 }  // namespace qor::bench

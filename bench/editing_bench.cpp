@@ -16,6 +16,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "ParseSession.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
@@ -30,16 +31,7 @@ namespace {
 
 using namespace qor;
 
-struct Session {
-  Session() {
-    InitSourceLanguages();
-    InitDelphiExplorerSupport();
-  }
-  ~Session() {
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-  }
-};
+using Session = bench::ParseSession;
 
 // One unit, parsed, behind an editor over either synchronizer.
 struct Fixture {

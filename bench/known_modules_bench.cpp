@@ -97,7 +97,7 @@ Setup& TheSetup() {
 
 // One first start; answers the heap its parsed modules held and their count.
 void FirstStart(Setup& setup, std::size_t& bytesPerModule, int& modules) {
-  DeleteFile(KnownModulesCache().FileName());
+  static_cast<void>(DeleteFile(KnownModulesCache().FileName()));
   KnownModulesCache().Clear();
   const std::size_t before = HeapInUse();
   auto cache = std::make_unique<TCountingCache>();

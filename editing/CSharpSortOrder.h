@@ -62,8 +62,14 @@ using TCSKindRanks = std::array<int, kCSItemKindCount>;
 using TCSVisibilityRanks = std::array<int, kCSVisibilityCount>;
 // Bit n: kind n is alphabetical.
 using TCSAlphaKinds = uint32_t;
+constexpr TCSAlphaKinds CSAlphaKindsOf(std::initializer_list<TCSItemKind> kinds) {
+  TCSAlphaKinds bits = 0;
+  for (TCSItemKind kind : kinds) bits |= TCSAlphaKinds{1} << kind;
+  return bits;
+}
 
-inline constexpr TCSAlphaKinds kDefaultCSAlphaKinds = 0x0002E300u;
+inline constexpr TCSAlphaKinds kDefaultCSAlphaKinds =
+    CSAlphaKindsOf({csikInstanceField, csikStaticField, csikMethod, csikOperator, csikProperty, csikEvent});
 // The rank of a kind whose entry the file lacks (or does not give a number).
 inline constexpr int kMissingCSRank = 1234;
 

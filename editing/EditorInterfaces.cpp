@@ -178,12 +178,10 @@ void TStringsSynchronizer::Finish() {
 
 void TStringsSynchronizer::DeleteLines(int index, int count) {
   if (index < 0) return;
-  for (int i = 0; i < count && index < strings_.Count(); ++i) strings_.Delete(index);
+  if (count > 0 && index < strings_.Count()) strings_.DeleteRange(index, count);
 }
 
-void TStringsSynchronizer::InsertLines(int index, const TStrings& lines) {
-  for (int i = lines.Count() - 1; i >= 0; --i) strings_.Insert(index, lines.Get(i));
-}
+void TStringsSynchronizer::InsertLines(int index, const TStrings& lines) { strings_.InsertStrings(index, lines); }
 
 void TStringsSynchronizer::InsertText(int line, int charIndex, const String& text) {
   if (line < 0) return;

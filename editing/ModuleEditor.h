@@ -152,10 +152,13 @@ enum TDesignerOperation : uint8_t {
 
 // ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckQoTag, ckVar,
 // ckCodeSection, ckVisibility and ckVariantSection.
-inline constexpr TCodeItems kBaseUnmovableKinds = TCodeItems::FromBits(0x4001861Fu);
+inline constexpr TCodeItems kBaseUnmovableKinds =
+    TCodeItems::Range(ckNone, ckModuleSection) |
+    TCodeItems{ckQoTag, ckVar, ckCodeSection, ckVisibility, ckVariantSection};
 // The kinds CheckCanDelete refuses: ckError, ckCustom, ckModule,
 // ckModuleSection, ckVar, ckCodeSection and ckVisibility.
-inline constexpr TCodeItems kUndeletableKinds = TCodeItems::FromBits(0x0001841Eu);
+inline constexpr TCodeItems kUndeletableKinds =
+    TCodeItems::Range(ckError, ckModuleSection) | TCodeItems{ckVar, ckCodeSection, ckVisibility};
 
 // Where FindType found a type.
 struct TTypeLocation {

@@ -34,7 +34,6 @@ constexpr TCodeItems kProcedureKinds{ckDelegate, ckFunctionPointer, ckMethodRefe
 // The items below which a forward declaration or an implementation goes.
 constexpr TCodeItems kAfterItemKinds{ckUses,          ckDelegate, ckFunctionPointer, ckMethodReference,
                                      ckUnhandledType, ckRecord};
-constexpr TVisibilities kAllVisibilities = TVisibilities::FromBits(0xFF);
 // FindUsesClause's implementation set.
 constexpr TVisibilities kImplementationUsesVisibilities{scStrictPrivate, scPrivate, scStrictProtected, scProtected};
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/lex/Tokenizers.h"
@@ -11,6 +13,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/MemberSorter.h"
 #include "editing/ModuleEditor.h"
+#include "foundation/QoStrUtils.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
@@ -49,11 +52,11 @@ std::vector<TProcData*> ModuleRoutines(const TModuleItem& module) {
 void CollectCandidates(TCodeItem& item, std::vector<TCodeItem*>& members, std::vector<TCodeItem*>& implementations) {
   if (TClassItem* cls = AsClass(item)) {
     members = SortableMembers(*cls);
+    std::unordered_set<const TCodeItem*> taken;
     for (TCodeItem* member : members) {
       auto* method = dynamic_cast<TProcItem*>(member);
       if (method == nullptr || method->ImplRef() == nullptr || method->ImplRef()->LineNr() < 0) continue;
-      if (std::find(implementations.begin(), implementations.end(), method->ImplRef()) == implementations.end())
-        implementations.push_back(method->ImplRef());
+      if (taken.insert(method->ImplRef()).second) implementations.push_back(method->ImplRef());
     }
   } else if (TModuleItem* module = item.AsModule()) {
     for (TProcData* routine : ModuleRoutines(*module)) {
@@ -79,38 +82,109 @@ bool TouchesRegion(const TModuleItem& module, const TCodeItem& item) {
   return false;
 }
 
-// The item's lines (from its prolog to its last line) hold no part of
-// another item: deleting and writing them whole moves nothing else.
-void CheckOwnLines(const TCodeItem& item) {
-  const TCodeItem* parent = item.Parent();
-  if (parent == nullptr) return;
-  const int first = item.GetStartLine();
-  const int last = std::max(item.GetLastLine(), first);
-  for (int i = 0; i < parent->GetChildCount(); ++i) {
-    const TCodeItem* other = parent->GetChild(i);
-    if (other == &item || other->LineNr() < 0) continue;
-    const int from = other->GetStartLine();
-    const int to = std::max(other->GetLastLine(), from);
-    if (from <= last && first <= to) throw EQoToolsException(Format(kBadFormattedItem, {item.Name()}));
+// The placed children of a parent whose lines (from the prolog to the last
+// line) overlap those of another placed child of it. Sorted by their first
+// line, a child overlaps an earlier one when the furthest last line before
+// it reaches its first line, and a later one when the next child starts
+// within its lines.
+std::unordered_set<const TCodeItem*> OverlappingChildren(const TCodeItem& parent) {
+  struct TSpan {
+    const TCodeItem* item;
+    int first;
+    int last;
+  };
+  std::vector<TSpan> spans;
+  for (int i = 0; i < parent.GetChildCount(); ++i) {
+    const TCodeItem* child = parent.GetChild(i);
+    if (child->LineNr() < 0) continue;
+    const int first = child->GetStartLine();
+    spans.push_back({child, first, std::max(child->GetLastLine(), first)});
+  }
+  std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.first < b.first; });
+  std::unordered_set<const TCodeItem*> overlapping;
+  bool any = false;
+  int reach = 0;  // the furthest last line of the spans before
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const bool earlier = any && reach >= spans[i].first;
+    const bool later = i + 1 < spans.size() && spans[i + 1].first <= spans[i].last;
+    if (earlier || later) overlapping.insert(spans[i].item);
+    reach = any ? std::max(reach, spans[i].last) : spans[i].last;
+    any = true;
+  }
+  return overlapping;
+}
+
+// Every placed entry's lines (from its prolog to its last line) hold no part
+// of another item: deleting and writing them whole moves nothing else. The
+// first entry (in list order) that fails names itself.
+void CheckOwnLines(std::initializer_list<const std::vector<TCodeItem*>*> lists) {
+  std::unordered_map<const TCodeItem*, std::unordered_set<const TCodeItem*>> overlappingByParent;
+  for (const std::vector<TCodeItem*>* list : lists) {
+    for (const TCodeItem* entry : *list) {
+      const TCodeItem* parent = entry->Parent();
+      if (entry->LineNr() < 0 || parent == nullptr) continue;
+      auto found = overlappingByParent.find(parent);
+      if (found == overlappingByParent.end())
+        found = overlappingByParent.emplace(parent, OverlappingChildren(*parent)).first;
+      if (found->second.count(entry) != 0) throw EQoToolsException(Format(kBadFormattedItem, {entry->Name()}));
+    }
   }
 }
 
 // Deletes the items (placed, all of one run) and writes text (one entry per
 // item, joined by an empty line) at the line where the first of them
-// started, with an empty line before and after it unless one is there.
+// started, with an empty line before and after it unless one is there. An
+// item's lines run from its prolog to its last line, and take the blank
+// line after them along; the lines of the run that belong to no item (the
+// comments between them) follow the text. The run's lines go in one
+// deletion and come back in one insertion, however many items it holds.
 void MoveAsBlock(TModuleEditor& editor, const std::vector<TCodeItem*>& items,
-                 const std::vector<std::vector<String>>& texts) {
+                 const std::vector<const std::vector<String>*>& texts) {
   int target = -1;
   for (const TCodeItem* item : items) {
     if (target < 0 || item->GetStartLine() < target) target = item->GetStartLine();
   }
   if (target < 0) return;
   TStringList block;
-  for (const std::vector<String>& text : texts) {
+  for (const std::vector<String>* text : texts) {
     if (block.Count() > 0) block.Add(String());
-    for (const String& line : text) block.Add(line);
+    for (const String& line : *text) block.Add(line);
   }
-  editor.DeleteEntities(items, true);
+  // The lines each item takes away.
+  const int count = editor.Lines() != nullptr ? editor.Lines()->Count() : 0;
+  int first = -1;
+  int last = -1;
+  std::vector<std::pair<int, int>> taken;
+  for (const TCodeItem* item : items) {
+    if (count == 0 || item->LineNr() < 0) continue;
+    const int from = std::clamp(item->GetStartLine(), 0, count - 1);
+    int to = std::clamp(std::max(item->GetLastLine(), from), 0, count - 1);
+    if (to + 1 < count && editor.IsBlankLine(to + 1)) ++to;
+    taken.emplace_back(from, to);
+    first = first < 0 ? from : std::min(first, from);
+    last = std::max(last, to);
+  }
+  if (first != target) {
+    // Nothing of the run is in the text where the first item says it starts.
+    editor.DeleteEntities(items, true);
+  } else {
+    std::vector<bool> isTaken(static_cast<size_t>(last - first + 1), false);
+    for (const auto& [from, to] : taken) {
+      for (int line = from; line <= to; ++line) isTaken[static_cast<size_t>(line - first)] = true;
+    }
+    TStringList rest;
+    for (int line = first; line <= last; ++line) {
+      if (!isTaken[static_cast<size_t>(line - first)]) rest.Add(editor.GetLine(line));
+    }
+    const bool blankBelow = rest.Count() > 0 ? IsBlankText(rest.Get(0)) : editor.IsBlankLine(last + 1);
+    if (target > 0 && !editor.IsBlankLine(target - 1)) block.Insert(0, String());
+    if (!blankBelow) block.Add(String());
+    block.AddStrings(rest);
+    editor.DeleteLines(nullptr, first, last - first + 1);
+    editor.Buffer().Assign(block);
+    editor.InsertBuffer(nullptr, target, false);
+    return;
+  }
   if (target > 0 && !editor.IsBlankLine(target - 1)) block.Insert(0, String());
   if (!editor.IsBlankLine(target)) block.Add(String());
   editor.Buffer().Assign(block);
@@ -148,24 +222,28 @@ void WriteInRuns(TModuleEditor& editor, const std::vector<TCodeItem*>& items,
   }
   if (placed.empty()) return;  // nothing in the text to put them in place of
   SafeSort(placed, ComparePositions);
-  std::vector<std::vector<TCodeItem*>> runs{{placed.front()}};
+  // The run of each placed item.
+  std::unordered_map<const TCodeItem*, size_t> runOf{{placed.front(), 0}};
+  size_t runs = 1;
   for (size_t i = 1; i < placed.size(); ++i) {
-    if (!OnlyComments(editor, placed[i - 1]->GetLastLine() + 1, placed[i]->GetStartLine() - 1)) runs.emplace_back();
-    runs.back().push_back(placed[i]);
+    if (!OnlyComments(editor, placed[i - 1]->GetLastLine() + 1, placed[i]->GetStartLine() - 1)) ++runs;
+    runOf[placed[i]] = runs - 1;
+  }
+  // Each run's items and texts in the list's order; the unplaced items'
+  // texts go with the first run.
+  std::vector<std::vector<TCodeItem*>> runItems(runs);
+  std::vector<std::vector<const std::vector<String>*>> runTexts(runs);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (unplaced[i]) {
+      runTexts[0].push_back(&texts[i]);
+      continue;
+    }
+    const size_t r = runOf.at(items[i]);
+    runItems[r].push_back(items[i]);
+    runTexts[r].push_back(&texts[i]);
   }
   // The last run first, so that the lines of the runs above stay put.
-  for (size_t r = runs.size(); r-- > 0;) {
-    std::vector<TCodeItem*> run;
-    std::vector<std::vector<String>> runTexts;
-    for (size_t i = 0; i < items.size(); ++i) {
-      const bool inRun = std::find(runs[r].begin(), runs[r].end(), items[i]) != runs[r].end();
-      if (inRun || (r == 0 && unplaced[i])) {
-        if (inRun) run.push_back(items[i]);
-        runTexts.push_back(texts[i]);
-      }
-    }
-    MoveAsBlock(editor, run, runTexts);
-  }
+  for (size_t r = runs; r-- > 0;) MoveAsBlock(editor, runItems[r], runTexts[r]);
 }
 
 std::vector<String> SourceLines(TModuleEditor& editor, const TCodeItem& item) {
@@ -186,14 +264,14 @@ std::vector<TCodeItem*> ImplementationsToWrite(const TCodeItem& item, const TMod
   int target = implementations.front()->GetStartLine();
   for (const TCodeItem* impl : implementations) target = std::min(target, impl->GetStartLine());
   std::vector<TCodeItem*> forwards;
+  const std::unordered_set<const TCodeItem*> listed(implementations.begin(), implementations.end());
+  std::unordered_set<const TCodeItem*> taken;
   for (TCodeItem* impl : implementations) {
     auto* routine = dynamic_cast<TProcItem*>(impl);
     TProcItem* forward = routine != nullptr ? routine->DeclRef() : nullptr;
     if (forward == nullptr || !forward->HasDirective(pdForward) || forward->LineNr() < 0) continue;
     if (forward->GetStartLine() <= target || TouchesRegion(module, *forward)) continue;
-    if (std::find(implementations.begin(), implementations.end(), forward) != implementations.end() ||
-        std::find(forwards.begin(), forwards.end(), forward) != forwards.end())
-      continue;
+    if (listed.count(forward) != 0 || !taken.insert(forward).second) continue;
     forwards.push_back(forward);
   }
   implementations.insert(implementations.begin(), forwards.begin(), forwards.end());
@@ -286,11 +364,7 @@ void ApplyRearrangement(TModuleEditor& editor, TCodeItem& item, std::vector<TCod
   if (rewriteImplementations) implementationsToWrite = ImplementationsToWrite(item, *module, implementations);
   std::vector<TCodeItem*> membersToWrite;
   if (rewriteMembers && item.AsModule() != nullptr) membersToWrite = ModuleMembersToWrite(*module, members);
-  for (const std::vector<TCodeItem*>* list : {&implementationsToWrite, &membersToWrite}) {
-    for (const TCodeItem* entry : *list) {
-      if (entry->LineNr() >= 0) CheckOwnLines(*entry);
-    }
-  }
+  CheckOwnLines({&implementationsToWrite, &membersToWrite});
   TStringList body;
   if (rewriteMembers && cls != nullptr)
     SortClassText(regenerate ? TSorterKind::ReformattingPascal : TSorterKind::Pascal, *cls, members, body, editor);

@@ -69,7 +69,7 @@ class TEntityDialog : public TFormEx {
   void LoadItem(TEditable& item);
   // Shows the form modally on the loaded item; true after OK. Without a
   // loaded item EInvalidOperation.
-  bool ExecuteItem();
+  [[nodiscard]] bool ExecuteItem();
   TEditable* Item() const { return item_; }
   bool Loading() const { return loading_; }
 

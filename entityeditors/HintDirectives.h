@@ -59,7 +59,7 @@ TPoint HintDirsFormPlace(TPoint point, int formWidth, int formHeight);
 
 // True after OK, and then set and message hold the new values; button may
 // be nullptr.
-bool ExecuteHintDirsDialog(THintDirectives& set, String& message, TControl* button);
+[[nodiscard]] bool ExecuteHintDirsDialog(THintDirectives& set, String& message, TControl* button);
 
 // "Current: [...]" CR "Available: [...]".
 String HintDirsHintText(THintDirectives set, const String& message);

@@ -224,7 +224,7 @@ class TQoMethodEditorForm : public TEntityDialog {
   String ParamsText() const;
   TMethodDirectives DialogDirectives(TMethodDirectives base) const;
   void WriteSignatureFields(TMethodInfoItem& item) const;
-  bool ResolveMacro(const String& name, String& value);
+  [[nodiscard]] bool ResolveMacro(const String& name, String& value);
 
   TClassKind ownerClassKind_ = clClass;
   String ownerName_;

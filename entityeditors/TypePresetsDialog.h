@@ -52,6 +52,6 @@ class TQoTypePresetsForm : public TFormEx {
 };
 
 // True after OK, when presets holds the edited lines.
-bool ExecuteTypePresetsDialog(TStrings& presets, TSourceLanguageKind language);
+[[nodiscard]] bool ExecuteTypePresetsDialog(TStrings& presets, TSourceLanguageKind language);
 
 }  // namespace qor

@@ -34,7 +34,6 @@
 namespace qor {
 
 inline constexpr const Char* kVisibilityCaption = u"Visibility";
-inline constexpr TVisibilities kAllVisibilities = TVisibilities::FromBits(255);
 
 class TVisibilitySelector : public TCustomRadioGroup {
   QOR_PERSISTENT_CLASS(TVisibilitySelector)

@@ -14,7 +14,7 @@ namespace qor {
 namespace {
 
 // ckModule, ckNameSpace and the seven class kinds.
-constexpr TCodeItems kTreeKinds = TCodeItems::FromBits(0x01FC0808u);
+constexpr TCodeItems kTreeKinds = TCodeItems{ckModule, ckNameSpace} | kClassLikeKinds;
 
 String UnqualifiedIn(const TSourceLanguage* language, const String& name) {
   if (language == nullptr) return name;
@@ -121,12 +121,35 @@ TTreeNode* TClassTreeBuilder::AddItemNode(TTreeNode* parent, TCodeItem& item, TC
   return node;
 }
 
-TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) {
-  String text = item.GetGenericName();
-  if (mode_ == dmHierarchyOrder && qualifyNestedClasses_) {
-    for (TCodeItem* outer = item.Parent(); outer != nullptr && IsClassLikeKind(outer->Kind()); outer = outer->Parent())
-      text = outer->GetGenericName() + u"." + text;
+namespace {
+
+StringView GenericNameOf(const TCodeItem& item) {
+  const String& generic = item.GenericNameText();
+  return generic.empty() ? item.Name() : StringView(generic);
+}
+
+}  // namespace
+
+String TClassTreeBuilder::QualifiedName(const TCodeItem& item) {
+  // The class and the classes it is nested in, from the inside out; the
+  // text is written once, at its final size.
+  std::vector<StringView> names;
+  size_t size = 0;
+  for (const TCodeItem* cls = &item; cls != nullptr && IsClassLikeKind(cls->Kind()); cls = cls->Parent()) {
+    names.push_back(GenericNameOf(*cls));
+    size += names.back().size() + 1;
   }
+  String text;
+  text.reserve(size);
+  for (size_t i = names.size(); i-- > 0;) {
+    text.append(names[i]);
+    if (i > 0) text.push_back(u'.');
+  }
+  return text;
+}
+
+TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) {
+  const String text = mode_ == dmHierarchyOrder && qualifyNestedClasses_ ? QualifiedName(item) : item.GetGenericName();
   pending_.erase(&item);
   int image = tree_image::kClassBase + static_cast<int>(item.ClassKind());
   if (item.Kind() == ckClass && designer_ != nullptr && designer_->IsDesignedClass(String(item.Name())))

@@ -198,6 +198,9 @@ class TClassTreeBuilder {
   String AncestorKey(const TClassItem& item) const;
   String Unqualified(const String& name) const;
   String FoldedName(const String& name) const;
+  // The class's generic name after those of the classes it is nested in
+  // ("TOuter.TInner").
+  static String QualifiedName(const TCodeItem& item);
 
   TCodeItems kinds_;
   TDesignerInterface* designer_;

@@ -1,88 +1,76 @@
 #include "explorer/CodeItemKinds.h"
 
+#include <iterator>
+
 #include "codemodel/model/CodeItem.h"
 
 namespace qor {
 
 namespace {
 
-struct TKindTexts {
-  const Char* pascal;
-  const Char* csharp;  // nullptr: as in Pascal
+// What the explorer calls a kind and shows for it, by kind. A name that is
+// nullptr is "Item" ("Items"); a C# name that is nullptr is the Pascal one.
+// The singular names of the class kinds are the languages' class-kind
+// keywords (CodeItemKindName), not these.
+struct TKindRow {
+  TCodeItemKind kind;
+  const Char* singular;
+  const Char* plural;
+  const Char* csharpSingular;
+  const Char* csharpPlural;
+  int image;
 };
 
-// Singular and plural names by kind; nullptr: the kind has no name of its
-// own ("Item", "Items"). The class kinds are handled apart.
-const TKindTexts* SingularOf(TCodeItemKind kind) {
-  static const TKindTexts kNone{u"none", nullptr}, kError{u"Error", nullptr}, kModule{u"Module", nullptr},
-      kUses{u"Uses clause", u"Using directive"}, kDelegate{u"Delegate", nullptr},
-      kFunctionPointer{u"Function pointer", nullptr}, kMethodReference{u"Method reference", nullptr},
-      kNameSpace{u"Namespace", nullptr}, kEnum{u"Enumerate", nullptr}, kEnumValue{u"Enumerate value", nullptr},
-      kUnhandled{u"Other Type", nullptr}, kProcedure{u"Procedure", nullptr}, kField{u"Field", nullptr},
-      kMethod{u"Method", nullptr}, kProperty{u"Property", nullptr}, kEvent{u"Event", nullptr},
-      kResClause{u"Method Resolution Clause", nullptr}, kVariant{u"Record Variant Section", nullptr};
-  switch (kind) {
-    case ckNone: return &kNone;
-    case ckError: return &kError;
-    case ckModule: return &kModule;
-    case ckUses: return &kUses;
-    case ckDelegate: return &kDelegate;
-    case ckFunctionPointer: return &kFunctionPointer;
-    case ckMethodReference: return &kMethodReference;
-    case ckNameSpace: return &kNameSpace;
-    case ckEnum: return &kEnum;
-    case ckEnumValue: return &kEnumValue;
-    case ckUnhandledType: return &kUnhandled;
-    case ckProcedure: return &kProcedure;
-    case ckField: return &kField;
-    case ckMethod:
-    case ckMethodImpl: return &kMethod;
-    case ckProperty: return &kProperty;
-    case ckEvent: return &kEvent;
-    case ckResClause: return &kResClause;
-    case ckVariantSection: return &kVariant;
-    default: return nullptr;
-  }
-}
+constexpr int kNoImage = 53;
 
-const TKindTexts* PluralOf(TCodeItemKind kind) {
-  static const TKindTexts kTexts[] = {
-      {u"none", nullptr},                       // ckNone
-      {u"Errors", nullptr},                     // ckError
-      {u"Modules", nullptr},                    // ckModule
-      {u"Uses clauses", u"Using directives"},   // ckUses
-      {u"Delegates", nullptr},                  // ckDelegate
-      {u"Function pointers", nullptr},          // ckFunctionPointer
-      {u"Method references", nullptr},          // ckMethodReference
-      {u"Namespaces", nullptr},                 // ckNameSpace
-      {u"Enumerates", nullptr},                 // ckEnum
-      {u"Enumerate values", nullptr},           // ckEnumValue
-      {u"Other Types", nullptr},                // ckUnhandledType
-      {u"Procedures", nullptr},                 // ckProcedure
-      {u"Classes", nullptr},                    // ckClass
-      {u"Interfaces", nullptr},                 // ckInterface
-      {u"Records", u"Structs"},                 // ckRecord
-      {u"Objects", nullptr},                    // ckObject
-      {u"dispinterfaces", nullptr},             // ckDispInterface
-      {u"Class Helpers", nullptr},              // ckHelper
-      {u"Record Helpers", nullptr},             // ckRecordHelper
-      {u"Fields", nullptr},                     // ckField
-      {u"Methods", nullptr},                    // ckMethod, ckMethodImpl
-      {u"Properties", nullptr},                 // ckProperty
-      {u"Events", nullptr},                     // ckEvent
-      {u"Method Resolution Clauses", nullptr},  // ckResClause
-      {u"Record Variant Sections", nullptr},    // ckVariantSection
-  };
-  static constexpr TCodeItemKind kKinds[] = {
-      ckNone,      ckError,  ckModule,        ckUses,          ckDelegate,     ckFunctionPointer, ckMethodReference,
-      ckNameSpace, ckEnum,   ckEnumValue,     ckUnhandledType, ckProcedure,    ckClass,           ckInterface,
-      ckRecord,    ckObject, ckDispInterface, ckHelper,        ckRecordHelper, ckField,           ckMethod,
-      ckProperty,  ckEvent,  ckResClause,     ckVariantSection};
-  static_assert(std::size(kTexts) == std::size(kKinds));
-  if (kind == ckMethodImpl) kind = ckMethod;
-  for (size_t i = 0; i < std::size(kKinds); ++i)
-    if (kKinds[i] == kind) return &kTexts[i];
-  return nullptr;
+constexpr TKindRow kKindRows[] = {
+    {ckNone, u"none", u"none", nullptr, nullptr, 0},
+    {ckError, u"Error", u"Errors", nullptr, nullptr, 3},
+    {ckCustom, nullptr, nullptr, nullptr, nullptr, kNoImage},
+    {ckModule, u"Module", u"Modules", nullptr, nullptr, 1},
+    {ckModuleSection, nullptr, nullptr, nullptr, nullptr, kNoImage},
+    {ckUses, u"Uses clause", u"Uses clauses", u"Using directive", u"Using directives", 62},
+    {ckDelegate, u"Delegate", u"Delegates", nullptr, nullptr, 52},
+    {ckFunctionPointer, u"Function pointer", u"Function pointers", nullptr, nullptr, 75},
+    {ckMethodReference, u"Method reference", u"Method references", nullptr, nullptr, 75},
+    {ckQoTag, nullptr, nullptr, nullptr, nullptr, kNoImage},
+    {ckVar, nullptr, nullptr, nullptr, nullptr, kNoImage},
+    {ckNameSpace, u"Namespace", u"Namespaces", nullptr, nullptr, 61},
+    {ckEnum, u"Enumerate", u"Enumerates", nullptr, nullptr, 63},
+    {ckEnumValue, u"Enumerate value", u"Enumerate values", nullptr, nullptr, 57},
+    {ckUnhandledType, u"Other Type", u"Other Types", nullptr, nullptr, kNoImage},
+    {ckCodeSection, nullptr, nullptr, nullptr, nullptr, kNoImage},
+    {ckVisibility, nullptr, nullptr, nullptr, nullptr, kNoImage},
+    {ckProcedure, u"Procedure", u"Procedures", nullptr, nullptr, 28},
+    {ckClass, nullptr, u"Classes", nullptr, nullptr, 7},
+    {ckInterface, nullptr, u"Interfaces", nullptr, nullptr, 8},
+    {ckRecord, nullptr, u"Records", nullptr, u"Structs", 9},
+    {ckObject, nullptr, u"Objects", nullptr, nullptr, 10},
+    {ckDispInterface, nullptr, u"dispinterfaces", nullptr, nullptr, 11},
+    {ckHelper, nullptr, u"Class Helpers", nullptr, nullptr, 12},
+    {ckRecordHelper, nullptr, u"Record Helpers", nullptr, nullptr, 13},
+    {ckField, u"Field", u"Fields", nullptr, nullptr, 22},
+    {ckMethod, u"Method", u"Methods", nullptr, nullptr, 23},
+    {ckProperty, u"Property", u"Properties", nullptr, nullptr, 25},
+    {ckEvent, u"Event", u"Events", nullptr, nullptr, 26},
+    {ckResClause, u"Method Resolution Clause", u"Method Resolution Clauses", nullptr, nullptr, 27},
+    {ckVariantSection, u"Record Variant Section", u"Record Variant Sections", nullptr, nullptr, 55},
+    {ckMethodImpl, u"Method", u"Methods", nullptr, nullptr, 23},
+};
+static_assert(std::size(kKindRows) == kCodeItemKindCount);
+
+constexpr bool RowsInKindOrder() {
+  for (int k = 0; k < kCodeItemKindCount; ++k) {
+    if (kKindRows[k].kind != static_cast<TCodeItemKind>(k)) return false;
+  }
+  return true;
+}
+static_assert(RowsInKindOrder());
+
+// A value outside the enumeration has no name and no image of its own.
+const TKindRow& RowOf(TCodeItemKind kind) {
+  static constexpr TKindRow kUnknown{ckNone, nullptr, nullptr, nullptr, nullptr, kNoImage};
+  return static_cast<unsigned>(kind) < std::size(kKindRows) ? kKindRows[kind] : kUnknown;
 }
 
 // 0 for no name (another language kind), 1 Pascal, 2 C#.
@@ -94,9 +82,9 @@ int NameLanguage(TSourceLanguageKind language) {
   }
 }
 
-String Pick(const TKindTexts* texts, int language, const Char* fallback) {
-  if (texts == nullptr) return fallback;
-  return language == 2 && texts->csharp != nullptr ? texts->csharp : texts->pascal;
+String Pick(const Char* pascal, const Char* csharp, int language, const Char* fallback) {
+  if (language == 2 && csharp != nullptr) return csharp;
+  return pascal != nullptr ? pascal : fallback;
 }
 
 }  // namespace
@@ -107,7 +95,8 @@ String CodeItemKindName(TCodeItemKind kind, TSourceLanguageKind language) {
   if (IsClassLikeKind(kind))
     return ClassKindKeyword(ClassKindOfItemKind(kind),
                             lang == 2 ? TSourceLanguageKind::lanCSharp : TSourceLanguageKind::lanPascal);
-  return Pick(SingularOf(kind), lang, u"Item");
+  const TKindRow& row = RowOf(kind);
+  return Pick(row.singular, row.csharpSingular, lang, u"Item");
 }
 
 String CodeItemKindNameOf(const TCodeItem& item) { return CodeItemKindName(item.Kind(), item.GetLanguageKind()); }
@@ -115,39 +104,11 @@ String CodeItemKindNameOf(const TCodeItem& item) { return CodeItemKindName(item.
 String CodeItemKindPluralName(TCodeItemKind kind, TSourceLanguageKind language) {
   const int lang = NameLanguage(language);
   if (lang == 0) return String();
-  return Pick(PluralOf(kind), lang, u"Items");
+  const TKindRow& row = RowOf(kind);
+  return Pick(row.plural, row.csharpPlural, lang, u"Items");
 }
 
-int CodeItemKindImageIndex(TCodeItemKind kind) {
-  switch (kind) {
-    case ckNone: return 0;
-    case ckError: return 3;
-    case ckModule: return 1;
-    case ckUses: return 62;
-    case ckDelegate: return 52;
-    case ckFunctionPointer:
-    case ckMethodReference: return 75;
-    case ckNameSpace: return 61;
-    case ckEnum: return 63;
-    case ckEnumValue: return 57;
-    case ckProcedure: return 28;
-    case ckClass: return 7;
-    case ckInterface: return 8;
-    case ckRecord: return 9;
-    case ckObject: return 10;
-    case ckDispInterface: return 11;
-    case ckHelper: return 12;
-    case ckRecordHelper: return 13;
-    case ckField: return 22;
-    case ckMethod:
-    case ckMethodImpl: return 23;
-    case ckProperty: return 25;
-    case ckEvent: return 26;
-    case ckResClause: return 27;
-    case ckVariantSection: return 55;
-    default: return 53;
-  }
-}
+int CodeItemKindImageIndex(TCodeItemKind kind) { return RowOf(kind).image; }
 
 const TFilterButtonOrder& FilterButtonOrder() {
   static const TFilterButtonOrder order = [] {

@@ -32,10 +32,14 @@ int CodeItemKindImageIndex(TCodeItemKind kind);
 // The 18 kinds the kind filter knows: the delegate kinds (no method
 // references), namespaces, enumerations, other types, stand-alone routines,
 // the seven class kinds and the members field .. resolution clause.
-inline constexpr TCodeItems kFilterableKinds = TCodeItems::FromBits(0x3FFE58C0u);
+inline constexpr TCodeItems kFilterableKinds = TCodeItems{ckDelegate, ckFunctionPointer} |
+                                               TCodeItems{ckNameSpace, ckEnum, ckUnhandledType, ckProcedure} |
+                                               kClassLikeKinds | kClassMemberKinds;
 // The class kinds and the members field .. resolution clause: what a kind
 // filter shows and lets through at first.
-inline constexpr TCodeItems kDefaultFilterKinds = TCodeItems::FromBits(0x3FFC0000u);
+// Settings store the filter as its bits.
+inline constexpr TCodeItems kDefaultFilterKinds = kClassLikeKinds | kClassMemberKinds;
+static_assert(kDefaultFilterKinds.ToBits() == 0x3FFC0000u);
 
 // The kind ordinals in the order of the filter buttons: 0..3, the class
 // kinds, 11..17, 4..10, then the members 25..31.

@@ -1,12 +1,14 @@
 #include "explorer/DisplayCache.h"
 
 #include <algorithm>
+#include <span>
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "editing/CSharpSortOrder.h"
+#include "explorer/CodeItemKinds.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
@@ -107,6 +109,58 @@ int EnclosingRoutines(const TCodeItem& item) {
   return count;
 }
 
+// The kinds a language shows with their kind's image (CodeItemKindImageIndex)
+// and in a group, besides those SetPascalItem and SetCSharpItem fill by
+// hand; a row of any other kind has no kind image and no visibility image.
+// KeepsVisibility: the item's visibility image stays.
+struct TKindRule {
+  TCodeItemKind Kind;
+  uint8_t Group;
+  bool KeepsVisibility;
+};
+
+constexpr TKindRule kPascalKindRules[] = {
+    {ckModule, kind_group::kClass, true},
+    {ckUses, kind_group::kUses, true},
+    {ckDelegate, kind_group::kDelegate, true},
+    {ckFunctionPointer, kind_group::kDelegate, true},
+    {ckMethodReference, kind_group::kDelegate, true},
+    {ckUnhandledType, kind_group::kEnum, true},
+    {ckClass, kind_group::kClass, true},
+    {ckInterface, kind_group::kClass, true},
+    {ckRecord, kind_group::kClass, true},
+    {ckObject, kind_group::kClass, true},
+    {ckDispInterface, kind_group::kClass, true},
+    {ckHelper, kind_group::kClass, true},
+    {ckRecordHelper, kind_group::kClass, true},
+    {ckMethod, kind_group::kRoutine, true},
+    {ckMethodImpl, kind_group::kRoutine, true},
+    {ckProperty, kind_group::kProperty, true},
+    {ckEvent, kind_group::kEvent, true},
+    {ckResClause, kind_group::kResClause, true},
+    {ckVariantSection, kind_group::kRoutine, true},
+};
+constexpr TKindRule kCSharpKindRules[] = {
+    {ckModule, kind_group::kClass, true},      {ckUses, kind_group::kUses, false},
+    {ckDelegate, kind_group::kDelegate, true}, {ckNameSpace, kind_group::kNameSpace, false},
+    {ckEnum, kind_group::kEnum, true},         {ckEnumValue, kind_group::kConst, false},
+    {ckClass, kind_group::kClass, true},       {ckInterface, kind_group::kClass, true},
+    {ckRecord, kind_group::kClass, true},      {ckMethod, kind_group::kRoutine, true},
+    {ckProperty, kind_group::kProperty, true}, {ckEvent, kind_group::kEvent, true},
+};
+
+bool ApplyKindRule(TCacheItem& row, std::span<const TKindRule> rules, TCodeItemKind kind) {
+  const auto rule = std::find_if(rules.begin(), rules.end(), [kind](const TKindRule& r) { return r.Kind == kind; });
+  if (rule == rules.end()) {
+    row.VisibilityImage = -1;
+    return false;
+  }
+  row.KindImage = CodeItemKindImageIndex(kind);
+  row.Group = rule->Group;
+  if (!rule->KeepsVisibility) row.VisibilityImage = -1;
+  return true;
+}
+
 }  // namespace
 
 uint8_t RoutineGroupOf(const TCodeItem& item) {
@@ -163,32 +217,10 @@ void TCacheItem::SetPascalItem(TCodeItem* item) {
   if (item == nullptr) return;
   const TCodeItemKind kind = item->Kind();
   switch (kind) {
-    case ckModule:
-      KindImage = 1;
-      Group = kind_group::kClass;
-      if (Caption.empty()) Caption = u"module";
-      break;
     case ckModuleSection:
       Group = 0;
       VisibilityImage = item->Visibility() == scPublic ? 19 : 16;
-      break;
-    case ckUses:
-      KindImage = 62;
-      Group = kind_group::kUses;
-      break;
-    case ckDelegate:
-      KindImage = 52;
-      Group = kind_group::kDelegate;
-      break;
-    case ckFunctionPointer:
-    case ckMethodReference:
-      KindImage = 75;
-      Group = kind_group::kDelegate;
-      break;
-    case ckUnhandledType:
-      KindImage = 53;
-      Group = kind_group::kEnum;
-      break;
+      return;
     case ckProcedure: {
       const auto* routine = AsRoutine(item);
       const int nesting = EnclosingRoutines(*item);
@@ -204,40 +236,27 @@ void TCacheItem::SetPascalItem(TCodeItem* item) {
         IsChild = true;
         NestLevel = nesting;
       }
-      break;
+      return;
     }
-    case ckClass:
-    case ckInterface:
-    case ckRecord:
-    case ckObject:
-    case ckDispInterface:
-    case ckHelper:
-    case ckRecordHelper:
-      KindImage = kind - 11;
-      Group = kind_group::kClass;
+    case ckField: FillField(*this, *item); return;
+    default: break;
+  }
+  if (!ApplyKindRule(*this, kPascalKindRules, kind)) return;
+  switch (kind) {
+    case ckModule:
+      if (Caption.empty()) Caption = u"module";
       break;
-    case ckField: FillField(*this, *item); break;
     case ckMethod:
     case ckMethodImpl:
-      KindImage = 23;
       Group = RoutineGroupOf(*item);
       if (const auto* routine = AsRoutine(item)) InfoImage = PascalRoutineImage(*routine);
       break;
     case ckProperty:
     case ckEvent:
-      KindImage = kind == ckProperty ? 25 : 26;
-      Group = kind == ckProperty ? kind_group::kProperty : kind_group::kEvent;
       if (const auto* property = dynamic_cast<const TPropertyItem*>(item)) InfoImage = PascalAccessImage(*property);
       break;
-    case ckResClause:
-      KindImage = 27;
-      Group = kind_group::kResClause;
-      break;
-    case ckVariantSection:
-      KindImage = 55;
-      VisibilityImage = kPascalVisibilityImage;
-      break;
-    default: VisibilityImage = -1; break;
+    case ckVariantSection: VisibilityImage = kPascalVisibilityImage; break;
+    default: break;
   }
 }
 
@@ -245,60 +264,28 @@ void TCacheItem::SetCSharpItem(TCodeItem* item) {
   Start(item, kCSharpVisibilityImage);
   if (item == nullptr) return;
   const TCodeItemKind kind = item->Kind();
+  if (kind == ckField) {
+    FillField(*this, *item);
+    return;
+  }
+  if (!ApplyKindRule(*this, kCSharpKindRules, kind)) return;
   switch (kind) {
     case ckModule:
-      KindImage = 1;
-      Group = kind_group::kClass;
       if (Caption.empty()) Caption = u"module";
       break;
-    case ckUses:
-      KindImage = 62;
-      InfoImage = 62;
-      VisibilityImage = -1;
-      Group = kind_group::kUses;
-      break;
-    case ckDelegate:
-      KindImage = 52;
-      Group = kind_group::kDelegate;
-      break;
-    case ckNameSpace:
-      KindImage = 61;
-      Group = kind_group::kNameSpace;
-      VisibilityImage = -1;
-      break;
-    case ckEnum:
-      KindImage = 63;
-      Group = kind_group::kEnum;
-      break;
-    case ckEnumValue:
-      KindImage = 57;
-      Group = kind_group::kConst;
-      VisibilityImage = -1;
-      break;
-    case ckClass:
-    case ckInterface:
-    case ckRecord:
-      KindImage = kind - 11;
-      Group = kind_group::kClass;
-      break;
-    case ckField: FillField(*this, *item); break;
+    case ckUses: InfoImage = KindImage; break;
     case ckMethod:
-      KindImage = 23;
       Group = RoutineGroupOf(*item);
       if (const auto* routine = AsRoutine(item)) InfoImage = CSharpRoutineImage(*routine);
       break;
     case ckProperty:
-      KindImage = 25;
-      Group = kind_group::kProperty;
       if (const auto* property = dynamic_cast<const TPropertyItem*>(item)) InfoImage = AccessImage(*property);
       break;
     case ckEvent:
-      KindImage = 26;
-      Group = kind_group::kEvent;
       if (const auto* event = dynamic_cast<const TPropertyItem*>(item); event != nullptr && event->IsMulticast())
         InfoImage = AccessImage(*event);
       break;
-    default: VisibilityImage = -1; break;
+    default: break;
   }
 }
 

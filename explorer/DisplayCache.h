@@ -119,7 +119,7 @@ class TDisplayCache {
   bool IndexOfItem(const TCodeItem* item, int& index) const;
   // The first row of that name by the case rule of the first row's item's
   // language; false for an empty name or an empty cache.
-  bool FindByName(const String& name, int& index) const;
+  [[nodiscard]] bool FindByName(const String& name, int& index) const;
 
   TMemberOrder SortMode() const { return sortMode_; }
   // Stores the mode; re-sorts when it changed and AutoSort is on.

@@ -121,7 +121,7 @@ class TQorFavoritesStore : public TObject {
   void Save();
   String GetFileName() const;
   // LoadFromFile answers false when the file was damaged (reported once).
-  bool LoadFromFile(const String& path);
+  [[nodiscard]] bool LoadFromFile(const String& path);
   void SaveToFile(const String& path) const;
 
   const TModuleFavoritesList& Modules() const { return modules_; }

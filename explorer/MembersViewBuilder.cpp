@@ -19,8 +19,10 @@ namespace qor {
 namespace {
 
 // The delegate kinds and enumerations.
-constexpr TCodeItems kTypeKinds = TCodeItems::FromBits(0x000011C0u);
-constexpr TCodeItems kCSharpExtraKinds = TCodeItems::FromBits(0x400261F0u);
+constexpr TCodeItems kTypeKinds = kProceduralTypeKinds | TCodeItems{ckEnum};
+constexpr TCodeItems kCSharpExtraKinds =
+    kProceduralTypeKinds |
+    TCodeItems{ckModuleSection, ckUses, ckEnumValue, ckUnhandledType, ckProcedure, ckVariantSection};
 
 bool IsDetachedRoutine(const TCodeItem* item) {
   const auto* proc = dynamic_cast<const TProcData*>(item);

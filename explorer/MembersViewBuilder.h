@@ -86,7 +86,7 @@ struct TMembersViewState {
   bool SearchPanelVisible = false;
   String SearchText;
   int DesignedClassKind = 0;  // of the selected class: 0 none, 1 non-visual, 2 visual root
-  TVisibilities Visibilities = TVisibilities::FromBits(0xFF);
+  TVisibilities Visibilities = kAllVisibilities;
   // The kinds the module editor cannot move (rearrange mode).
   TCodeItems UnmovableKinds;
   TDesignerInterface* Designer = nullptr;

@@ -710,7 +710,8 @@ String LoadXMLFilePartly(const String& path, TXMLDocument& document) {
 void SaveStoreFile(const String& path, bool damaged, bool empty, const std::function<void(const String&)>& write) {
   if (damaged) KeepStoreFileAside(path);
   if (empty) {
-    if (FileExists(path)) DeleteFile(path);
+    // A file that cannot be deleted is written empty instead.
+    if (FileExists(path) && !DeleteFile(path)) write(path);
   } else {
     write(path);
   }

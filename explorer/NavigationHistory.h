@@ -277,7 +277,7 @@ class TQorHistoryManager {
   String GetFileName() const;
   // The same over any file; LoadFromFile answers false when the file was
   // damaged (and reports it once).
-  bool LoadFromFile(const String& path);
+  [[nodiscard]] bool LoadFromFile(const String& path);
   void SaveToFile(const String& path) const;
 
   TQorLastEditingPosition& LastEditingPosition() { return *lastEditingPosition_; }

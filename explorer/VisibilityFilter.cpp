@@ -8,8 +8,6 @@ namespace qor {
 
 namespace {
 
-constexpr TVisibilities kAllVisibilities = TVisibilities::FromBits(0xFF);
-
 bool IsCSharp(TSourceLanguageKind language) { return language == TSourceLanguageKind::lanCSharp; }
 
 }  // namespace

@@ -184,7 +184,7 @@ void TQoExplorerForm::CreateSortMenus() {
 
 void TQoExplorerForm::CreateVisibilityFilter() {
   visibilityFilter_ = std::make_unique<TVisibilityFilterController>(nullptr);
-  visibilityFilter_->SetFilter(TVisibilities::FromBits(0xFF));
+  visibilityFilter_->SetFilter(kAllVisibilities);
   auto* popupVisibility = NewItem(this, u"PopupVisibilityFilter", detailsPopup_->Items());
   popupVisibility->SetCaption(u"Visibility");
   auto* customizeVisibility = NewItem(this, u"CustomizeVisibilityFilter", customizePopup_->Items());
@@ -332,7 +332,7 @@ void TQoExplorerForm::UpdateAccessorFilterGroup() {
 }
 
 TVisibilities TQoExplorerForm::VisibilityFilterSet() const {
-  return visibilityFilter_ ? visibilityFilter_->GetFilter() : TVisibilities::FromBits(0xFF);
+  return visibilityFilter_ ? visibilityFilter_->GetFilter() : kAllVisibilities;
 }
 
 void TQoExplorerForm::SetVisibilityFilterSet(TVisibilities value) {

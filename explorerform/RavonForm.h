@@ -16,7 +16,7 @@
 //      stores the module's view state, switching to a module restores it;
 //   4. the explorer, embedded and shown; the host's popup menu is the
 //      explorer's main popup;
-//   5. the options observer, and OptionsChanged with every group (0x3DFF);
+//   5. the options observer, and OptionsChanged with every group but mcRefreshGUI;
 //   6. PlaceFloating, and the window icon "QORICON32".
 //
 // Tracking runs only while the host is shown: SetTracking(true) enables the
@@ -64,7 +64,14 @@ class TTopModuleObserver;
 inline constexpr const Char* kRavonFormSection = u"RavonForm";
 inline constexpr const Char* kRavonFloatingCaption = u"Qor Lumen";
 inline constexpr const Char* kRavonDockedCaption = u"Qor";
-inline constexpr TRavonChanges kRavonFormChanges = 0x3DFF;
+// Every change group but mcRefreshGUI.
+inline constexpr TRavonChanges kRavonFormChanges = [] {
+  TRavonChanges changes = 0;
+  for (int group = 0; group < kRavonChangeGroupCount; ++group) {
+    if (group != mcRefreshGUI) changes |= ChangeBit(static_cast<TRavonChangeGroup>(group));
+  }
+  return changes;
+}();
 inline constexpr int kFloatingLeft = 0;
 inline constexpr int kFloatingTop = 60;
 inline constexpr int kFloatingWidth = 281;

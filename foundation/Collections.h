@@ -117,9 +117,9 @@ class TCollection : public TPersistent {
   // True when an item with the key exists. Sorted: binary search; index is
   // the first equal item under cdAccept, the equal item found otherwise, or
   // the insert position. Not sorted: the first equal item, or the count.
-  bool Search(TCollectionKey key, int& index) const;
+  [[nodiscard]] bool Search(TCollectionKey key, int& index) const;
   // Search with KeyOf(item).
-  bool FindItem(const TObject* item, int& index) const;
+  [[nodiscard]] bool FindItem(const TObject* item, int& index) const;
   // The item at index; "List index out of bounds (%d)" (EListError) outside.
   TObject* GetItem(int index) const { return static_cast<TObject*>(items_.Get(index)); }
   TObject* operator[](int index) const { return GetItem(index); }
@@ -308,7 +308,7 @@ class TIntList : public TPersistent {
   // Binary search (meaningful when sorted): true when found; index is the
   // first equal value under dupAccept, the equal value found otherwise, or
   // the insert position.
-  bool Find(int value, int& index) const;
+  [[nodiscard]] bool Find(int value, int& index) const;
 
   int GetItem(int index) const;
   int operator[](int index) const { return GetItem(index); }

@@ -57,7 +57,7 @@ class TFormState : public TObject {
   int Width = 0;
 
   // The bounds rule of the header; true when the form was moved.
-  bool ApplyBounds(TCustomForm& form);
+  [[nodiscard]] bool ApplyBounds(TCustomForm& form);
   // Reads and writes the state in a registry opened on its subkey.
   void LoadFromRegistry(TRegistry& registry);
   void SaveToRegistry(TRegistry& registry) const;

@@ -66,7 +66,7 @@ class TObjectAccess : public TObject {
   void SetUseIdentConversion(bool value) { useIdentConversion_ = value; }
 
   // The index of the property whose name equals name ignoring case.
-  bool FindProp(StringView name, int& index) const;
+  [[nodiscard]] bool FindProp(StringView name, int& index) const;
   // The index must lie in 0 .. Count() - 1 (EListError otherwise).
   const TPropInfo& GetPropInfo(int index) const;
   const String& GetPropName(int index) const { return GetPropInfo(index).name; }

@@ -34,7 +34,7 @@ bool MarkChecked(const String& dir) {
 
 void EnsureFolder(const String& dir, const Char* failureFormat) {
   if (dir.empty() || !MarkChecked(dir)) return;
-  if (!DirectoryExists(dir)) ForceDirectories(dir);
+  if (!DirectoryExists(dir)) static_cast<void>(ForceDirectories(dir));  // checked below
   if (!DirectoryExists(dir)) {
     AskUserCaption(String(), Format(failureFormat, {dir}), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
   }
@@ -106,7 +106,8 @@ String SharedTemplatesDir() {
   String dir = SharedDataDir();
   if (dir.empty()) return String();
   dir = IncludeTrailingPathDelimiter(dir) + u"Templates";
-  if (!DirectoryExists(dir)) ForceDirectories(dir);
+  // A folder that cannot be made fails the first write into it.
+  if (!DirectoryExists(dir)) static_cast<void>(ForceDirectories(dir));
   return dir;
 }
 

@@ -73,7 +73,7 @@ class IStringList : public virtual IObjectProvider {
   virtual bool Contains(const String& s) const = 0;
   virtual void Delete(int index) = 0;
   // Binary search of a sorted list; index is where s is or would be inserted.
-  virtual bool Find(const String& s, int& index) const = 0;
+  [[nodiscard]] virtual bool Find(const String& s, int& index) const = 0;
   virtual bool GetCaseSensitive() const = 0;
   virtual String GetCommaText() const = 0;
   virtual int GetCount() const = 0;
@@ -134,7 +134,7 @@ class TIStringList : public TObject, public IStringList {
   void Clear() override;
   bool Contains(const String& s) const override;
   void Delete(int index) override;
-  bool Find(const String& s, int& index) const override;
+  [[nodiscard]] bool Find(const String& s, int& index) const override;
   bool GetCaseSensitive() const override;
   String GetCommaText() const override;
   int GetCount() const override;

@@ -389,7 +389,7 @@ String ConvertLeadingWhiteSpace(StringView s, int tabWidth, bool useTabs) {
 // ---- line lists -------------------------------------------------------------------------
 
 void IndentLineRange(TStrings& lines, int first, int last, int count) {
-  if (count < 0) Abort();
+  if (count < 0) throw EInvalidOperation(u"IndentLineRange: the count is negative");
   if (count == 0) return;
   first = std::max(first, 0);
   last = std::min(last, lines.Count() - 1);
@@ -405,7 +405,7 @@ void IndentLineRange(TStrings& lines, int first, int last, int count) {
 void IndentLines(TStrings& lines, int count) { IndentLineRange(lines, 0, lines.Count() - 1, count); }
 
 void UnindentLineRange(TStrings& lines, int first, int last, int tabWidth, int count) {
-  if (count < 0) Abort();
+  if (count < 0) throw EInvalidOperation(u"UnindentLineRange: the count is negative");
   first = std::max(first, 0);
   last = std::min(last, lines.Count() - 1);
   if (count == 0 || first > last) return;

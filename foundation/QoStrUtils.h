@@ -85,7 +85,7 @@ bool StrToBoolean(StringView s);
 // end). False when a quoted part is not closed before a line break or the
 // end; Text then holds what was decoded so far. A text that begins with
 // neither an apostrophe nor '#' is returned unchanged with true.
-bool TryPascalStrToStr(StringView literal, String& text);
+[[nodiscard]] bool TryPascalStrToStr(StringView literal, String& text);
 // The same; raises Exception "Invalid string constant" when decoding fails.
 String PascalStrToStr(StringView literal);
 
@@ -135,12 +135,12 @@ String ConvertLeadingWhiteSpace(StringView s, int tabWidth, bool useTabs);
 // changes a list does so inside one BeginUpdate/EndUpdate bracket.
 
 // Prefixes count blanks to every non-empty line of first..last. A negative
-// count raises the silent abort (EAbort) and changes nothing.
+// count is the caller's error: EInvalidOperation, and nothing changes.
 void IndentLineRange(TStrings& lines, int first, int last, int count);
 void IndentLines(TStrings& lines, int count);
 // Removes up to count leading columns (after tab expansion) from every line of
 // the range; a line from which nothing is removed keeps its tabs. A negative
-// count raises EAbort and changes nothing.
+// count raises EInvalidOperation and changes nothing.
 void UnindentLineRange(TStrings& lines, int first, int last, int tabWidth, int count);
 void UnindentLines(TStrings& lines, int count, int tabWidth);
 // The smallest leading white-space width among the non-blank lines of the

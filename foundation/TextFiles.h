@@ -30,17 +30,17 @@ namespace qor {
 // ids 0 to 2; false for ids 3 to 5 (the text is then empty). An empty stream
 // is the empty ANSI text. The mark is not part of the text; an odd last byte
 // of UTF-16 becomes U+FFFD.
-bool TryLoadTextFromStream(TStream& stream, String& text, int& id);
+[[nodiscard]] bool TryLoadTextFromStream(TStream& stream, String& text, int& id);
 // The same, raising EUnsupportedTextEncoding in place of false.
 void LoadTextFromStream(TStream& stream, String& text);
 // Opens the file for reading and applies TryLoadTextFromStream.
-bool TryLoadTextFile(const String& fileName, String& text, int& id);
+[[nodiscard]] bool TryLoadTextFile(const String& fileName, String& text, int& id);
 // TryLoadTextFile, raising EUnsupportedTextEncoding in place of false.
 void LoadTextFileEnc(const String& fileName, int& id, String& text);
 void LoadTextFile(const String& fileName, String& text);
 String LoadTextFile(const String& fileName);
 // LoadTextFile that returns true (it raises on every failure).
-bool ReadTextFile(const String& fileName, String& text);
+[[nodiscard]] bool ReadTextFile(const String& fileName, String& text);
 // LoadTextFileEnc, then the list's text is set from the result.
 void LoadStringsFromFile(TStrings& list, const String& fileName);
 void LoadStringsFromFileEnc(TStrings& list, const String& fileName, int& id);

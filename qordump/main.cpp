@@ -81,7 +81,7 @@ bool DumpFile(const String& fileName, bool forcePascal) {
   try {
     explorer = forcePascal ? registry.CreateExplorer(TSourceLanguageKind::lanPascal)
                            : registry.CreateExplorerForFile(fileName);
-  } catch (const EAbort&) {
+  } catch (const ENoExplorer&) {
     Report(fileName, u"no parser for files of this kind (--pascal parses it as Object Pascal)");
     return false;
   }

@@ -175,7 +175,7 @@ class TMacroExpander {
   TMacroExpander& Root();
   // Recognises a tag whose start tag is at index start of line; false when
   // the text there is no tag.
-  bool ParseTag(StringView line, size_t start, Tag& tag) const;
+  [[nodiscard]] bool ParseTag(StringView line, size_t start, Tag& tag) const;
   // Splits the argument list that begins at line[pos] ("("); pos moves past
   // its ")". Raises the syntax error naming macroName.
   void SplitArguments(StringView line, size_t& pos, StringView macroName, std::vector<String>& args);

@@ -136,7 +136,7 @@ void WalkIdentText(StringView decoded, const CharRules& rules, const TCharMap& m
 
 String Decode(StringView literal) {
   String decoded;
-  TryPascalStrToStr(literal, decoded);
+  static_cast<void>(TryPascalStrToStr(literal, decoded));  // an unterminated literal gives what was decoded
   return decoded;
 }
 
@@ -199,7 +199,7 @@ const std::vector<TCharMapping>& DefaultCharMappings() { return BuildDefaultChar
 // ---- TStringScanFilter ------------------------------------------------------------------------
 
 TStringScanFilter::TStringScanFilter(const TResStrOptions* owner) : owner_(owner) {
-  lineExpr_.TryAssign(kDefaultLineFilter, ExprModifiers());
+  static_cast<void>(lineExpr_.TryAssign(kDefaultLineFilter, ExprModifiers()));  // the default compiles
 }
 
 TStringScanFilter::~TStringScanFilter() = default;
@@ -232,8 +232,8 @@ void TStringScanFilter::SetCaseSensitive(bool value) {
   caseSensitive_ = value;
   // The texts were reported when they were set; a recompile only follows
   // the new modifiers.
-  lineExpr_.TryAssign(lineExpr_.Expression(), ExprModifiers());
-  stringExpr_.TryAssign(stringExpr_.Expression(), ExprModifiers());
+  static_cast<void>(lineExpr_.TryAssign(lineExpr_.Expression(), ExprModifiers()));
+  static_cast<void>(stringExpr_.TryAssign(stringExpr_.Expression(), ExprModifiers()));
   Changed();
 }
 

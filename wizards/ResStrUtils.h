@@ -447,9 +447,9 @@ bool ConvertStringTokens(const TStringTokenList& list, String& sourceText, int& 
 // entry.
 TStringTokenData& AddStringToken(TStringTokenList& list, const String& text, int line,
                                  const TResStrOptions& options = GlobalResStrOptions());
-bool FindTokenByText(const TStringTokenList& list, StringView text, int& index);
+[[nodiscard]] bool FindTokenByText(const TStringTokenList& list, StringView text, int& index);
 // Identifiers compare ignoring case.
-bool FindTokenByIdent(const TStringTokenList& list, StringView ident, int& index);
+[[nodiscard]] bool FindTokenByIdent(const TStringTokenList& list, StringView ident, int& index);
 int TotalOccurrences(const TStringTokenList& list);
 
 // ---- the convert dialog ------------------------------------------------------------

@@ -103,7 +103,8 @@ bool SelectSurroundTemplate(TSurroundTemplateContext& context, TSurroundTemplate
 // The template of that full name for the context's language as it is (an
 // undefined language finds only templates of all languages); no popup and
 // no history.
-bool ApplySurroundTemplate(StringView name, TSurroundTemplateContext& context, TSurroundTemplateData& data);
+[[nodiscard]] bool ApplySurroundTemplate(StringView name, TSurroundTemplateContext& context,
+                                         TSurroundTemplateData& data);
 
 // One handler per call: its own copy of the store.
 class TSurroundWithHandler {
@@ -140,7 +141,7 @@ class TSurroundWithHandler {
 
 // Shows the "Code Template Parameters" dialog with one row per line
 // name=description; on OK every line becomes name=value. False on Cancel.
-bool ExecuteTemplateParamsDialog(TStrings& lines);
+[[nodiscard]] bool ExecuteTemplateParamsDialog(TStrings& lines);
 
 // ---- the multi-line surround dialog ---------------------------------------------------
 
@@ -155,7 +156,7 @@ inline constexpr int kMultiLineHistorySize = 20;
 // at first). On OK data gets both texts, the style every line and the box
 // as CorrectQuotes, and the texts go to the top of their histories. True
 // only on OK.
-bool ExecuteMultiLineSurroundDialog(TSurroundTemplateData& data);
+[[nodiscard]] bool ExecuteMultiLineSurroundDialog(TSurroundTemplateData& data);
 
 // ---- class templates -----------------------------------------------------------------
 

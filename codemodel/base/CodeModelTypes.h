@@ -5,8 +5,9 @@
 // the display names of the language modes and the registry base key.
 //
 // Every set is a TSmallSet: bit n stands for the member of ordinal n, stored
-// in the smallest integer that holds it. Kind sets (TCodeItems) are 32-bit
-// masks, so a set can be written as a hexadecimal constant.
+// in the smallest integer that holds it. A named set is written as the union
+// of its members and ranges of members (TCodeItems::Range(ckClass,
+// ckRecordHelper) | TCodeItems{ckModule}); its bits are what settings store.
 //
 // Everything here is a pure function of its arguments, except where a routine
 // reads one of the two process-wide language modes (declared at the end; the
@@ -44,6 +45,13 @@ class TSmallSet {
   static constexpr TSmallSet FromBits(Bits bits) {
     TSmallSet s;
     s.bits_ = bits;
+    return s;
+  }
+  // The members first .. last, both included, in ordinal order (empty when
+  // last comes before first).
+  static constexpr TSmallSet Range(E first, E last) {
+    TSmallSet s;
+    for (unsigned e = static_cast<unsigned>(first); e <= static_cast<unsigned>(last); ++e) s.Include(static_cast<E>(e));
     return s;
   }
   constexpr Bits ToBits() const { return bits_; }
@@ -167,16 +175,22 @@ inline constexpr TTypeInfo TypeInfoTCodeItems = SetTypeInfo(u"TCodeItems", TypeI
 using TCodeItems = TSmallSet<TCodeItemKind, uint32_t>;
 
 // ckClass .. ckRecordHelper.
-inline constexpr TCodeItems kClassLikeKinds = TCodeItems::FromBits(0x01FC0000u);
+inline constexpr TCodeItems kClassLikeKinds = TCodeItems::Range(ckClass, ckRecordHelper);
+// The procedural types: delegates, function pointers and method references.
+inline constexpr TCodeItems kProceduralTypeKinds = TCodeItems::Range(ckDelegate, ckMethodReference);
+// The members of a class-like kind that are no type: field .. resolution
+// clause.
+inline constexpr TCodeItems kClassMemberKinds = TCodeItems::Range(ckField, ckResClause);
 // The kinds whose children GetItems descends into: module, namespace,
 // enumeration and the class-like kinds.
-inline constexpr TCodeItems kContainerKinds = TCodeItems::FromBits(0x01FC1808u);
+inline constexpr TCodeItems kContainerKinds = TCodeItems{ckModule, ckNameSpace, ckEnum} | kClassLikeKinds;
 // What the editors treat as one entity: delegate kinds, enumerations,
 // routines, the class-like kinds, fields, methods, properties, events,
 // resolution clauses and method implementations.
-inline constexpr TCodeItems kEntityKinds = TCodeItems::FromBits(0xBFFE11C0u);
+inline constexpr TCodeItems kEntityKinds =
+    kProceduralTypeKinds | TCodeItems{ckEnum, ckProcedure, ckMethodImpl} | kClassLikeKinds | kClassMemberKinds;
 // Every kind.
-inline constexpr TCodeItems kAllKinds = TCodeItems::FromBits(0xFFFFFFFFu);
+inline constexpr TCodeItems kAllKinds = TCodeItems::Range(ckNone, ckMethodImpl);
 
 constexpr bool IsClassLikeKind(TCodeItemKind k) { return kClassLikeKinds.Contains(k); }
 constexpr bool IsContainerKind(TCodeItemKind k) { return kContainerKinds.Contains(k); }
@@ -204,6 +218,10 @@ enum TVisibility : uint8_t {
   scAutomated
 };
 using TVisibilities = TSmallSet<TVisibility, uint8_t>;
+// scDefault .. scAutomated.
+inline constexpr TVisibilities kAllVisibilities = TVisibilities::Range(scDefault, scAutomated);
+// The two visibilities Delphi 7 lacks.
+inline constexpr TVisibilities kStrictVisibilities = {scStrictPrivate, scStrictProtected};
 
 inline constexpr TVisibility kCSDefault = scDefault;              // 0: no modifier
 inline constexpr TVisibility kCSPrivate = scStrictPrivate;        // 1
@@ -431,17 +449,21 @@ enum TCSModifier : uint8_t {
 inline constexpr int kCSModifierCount = 15;
 using TCSModifiers = TSmallSet<TCSModifier, uint16_t>;
 
-inline constexpr TCSModifiers kCSAccessModifiers = TCSModifiers::FromBits(0x3C00);
-inline constexpr TCSModifiers kCSAllModifiers = TCSModifiers::FromBits(0x7FFF);
+// "internal", "private", "protected" and "public".
+inline constexpr TCSModifiers kCSAccessModifiers = TCSModifiers::Range(csInternal, csPublic);
+inline constexpr TCSModifiers kCSAllModifiers = TCSModifiers::Range(csAbstract, csAsync);
 // "abstract", "override", "sealed", "static" and "virtual".
-inline constexpr TCSModifiers kCSBindingModifiers = TCSModifiers::FromBits(0x0169);
+inline constexpr TCSModifiers kCSBindingModifiers = {csAbstract, csOverride, csSealed, csStatic, csVirtual};
 
-// What the item filters keep.
-inline constexpr TCSModifiers kCSFieldModifierMask = TCSModifiers::FromBits(0x3ED4);
-inline constexpr TCSModifiers kCSClassModifierMask = TCSModifiers::FromBits(0x3CE5);
-inline constexpr TCSModifiers kCSClassModifierMaskCSharp1 = TCSModifiers::FromBits(0x3CA5);
-inline constexpr TCSModifiers kCSEnumModifierMask = TCSModifiers::FromBits(0x3C04);
-inline constexpr TCSModifiers kCSDelegateModifierMask = TCSModifiers::FromBits(0x3C84);
+// What the item filters keep: the access modifiers and these.
+inline constexpr TCSModifiers kCSFieldModifierMask =
+    kCSAccessModifiers | TCSModifiers{csNew, csReadonly, csStatic, csUnsafe, csVolatile};
+inline constexpr TCSModifiers kCSClassModifierMask =
+    kCSAccessModifiers | TCSModifiers{csAbstract, csNew, csSealed, csStatic, csUnsafe};
+// C# 1 has no static classes.
+inline constexpr TCSModifiers kCSClassModifierMaskCSharp1 = kCSClassModifierMask - TCSModifiers{csStatic};
+inline constexpr TCSModifiers kCSEnumModifierMask = kCSAccessModifiers | TCSModifiers{csNew};
+inline constexpr TCSModifiers kCSDelegateModifierMask = kCSAccessModifiers | TCSModifiers{csNew, csUnsafe};
 
 // The default order in which modifiers are written: internal, protected,
 // private, public, async, static, virtual, abstract, override, sealed, new,

@@ -224,7 +224,7 @@ class THungarianLookup : public TStringList {
   // (trimmed). An empty prefix matches every identifier. With replace and
   // ReplacePrefix on, ident loses the prefix and gets ReplaceWith in front.
   // False, with ident and typeName unchanged, when no entry matches.
-  bool Lookup(String& ident, String& typeName, bool replace) const;
+  [[nodiscard]] bool Lookup(String& ident, String& typeName, bool replace) const;
   // Empties the entries and resets ReplacePrefix (false) and ReplaceWith ("").
   void Reset();
 

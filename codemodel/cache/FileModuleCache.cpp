@@ -119,7 +119,7 @@ void TFileModuleCache::ApplicationActivated() {
 
 std::unique_ptr<TModuleExplorer> TFileModuleCache::CreateExplorer(TModuleInfo& info) {
   TModuleExplorerRegistry* registry = ModuleExplorerRegistry();
-  if (registry == nullptr) Abort();
+  if (registry == nullptr) throw ENoExplorer(u"No module explorer registry: the parsers have not been started");
   return registry->CreateExplorerForFile(info.GetFileName());
 }
 

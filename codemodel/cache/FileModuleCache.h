@@ -109,8 +109,8 @@ class TFileModuleCache : public TModuleCache {
   void FindTypes(TSourceLanguageKind language, const String& name, TFindTypesOptions& options) override;
   // The cached models first, then the known-modules store (its module
   // reduced to the bare name when nameOnly).
-  bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly, String& moduleName,
-                           TCodeItems kindMask) override;
+  [[nodiscard]] bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly,
+                                         String& moduleName, TCodeItems kindMask) override;
   // GetModel of the entry (a synchronous parse when it is not up to date).
   std::shared_ptr<TModuleItem> ModelById(int id) override;
   // GetModel of FindOrAddModule(fileName); nullptr when not accepted.

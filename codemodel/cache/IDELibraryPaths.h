@@ -62,7 +62,7 @@ class IPathVariableResolver {
  public:
   virtual ~IPathVariableResolver() = default;
   // True with value when the name is known.
-  virtual bool ResolveVariable(const String& name, String& value) = 0;
+  [[nodiscard]] virtual bool ResolveVariable(const String& name, String& value) = 0;
 };
 
 class TRegPathVariableResolver : public IPathVariableResolver {
@@ -70,7 +70,7 @@ class TRegPathVariableResolver : public IPathVariableResolver {
   // An empty platform is "Win32".
   TRegPathVariableResolver(int ideVersion, const String& platform);
 
-  bool ResolveVariable(const String& name, String& value) override;
+  [[nodiscard]] bool ResolveVariable(const String& name, String& value) override;
   // "RootDir" of the IDE key under the local machine, with a trailing '/'
   // when not empty; "" when the key or value is missing.
   String GetRootDir() const;

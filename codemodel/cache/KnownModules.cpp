@@ -82,7 +82,8 @@ String TKnownModulesCache::FileName() const { return LocalUserDataDir() + prefix
 
 void TKnownModulesCache::LoadIfExists() {
   const String fileName = FileName();
-  if (FileExists(fileName)) LoadFromFile(fileName);
+  // A file that cannot be read leaves the cache as it was.
+  if (FileExists(fileName)) static_cast<void>(LoadFromFile(fileName));
 }
 
 void TKnownModulesCache::Clear() {
@@ -205,7 +206,9 @@ void TKnownModulesCache::Save() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     wanted = wanted || ModuleCount() > 0 || packageModules_.Count() > 0;
   }
-  if (wanted) SaveToFile(fileName);
+  // A file that cannot be written keeps the one before (the next save tries
+  // again).
+  if (wanted) static_cast<void>(SaveToFile(fileName));
 }
 
 bool TKnownModulesCache::SaveToFile(const String& fileName) {

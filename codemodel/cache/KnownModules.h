@@ -121,12 +121,12 @@ class TKnownModulesCache {
   void LoadIfExists();
   // Replaces the store by the file's content (see the top of this header
   // for damaged files). Answers whether the file was read.
-  bool LoadFromFile(const String& fileName);
+  [[nodiscard]] bool LoadFromFile(const String& fileName);
   // SaveToFile(FileName()) when there is something to write (see above).
   void Save();
   // Writes the file atomically; failures go to the exception handler.
   // Answers whether it was written.
-  bool SaveToFile(const String& fileName);
+  [[nodiscard]] bool SaveToFile(const String& fileName);
   // The document SaveToFile writes.
   void BuildDocument(TXMLDocument& document) const;
   // Empties the three lists and the package-module names.
@@ -158,8 +158,8 @@ class TKnownModulesCache {
   // The file name of the first module of the language holding ident with a
   // kind in kindMask (through an index of the type names, rebuilt after a
   // change).
-  bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, String& moduleName,
-                           TCodeItems kindMask) const;
+  [[nodiscard]] bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, String& moduleName,
+                                         TCodeItems kindMask) const;
   // Every type of a kind in kindMask, as its name with the kind as object.
   void GetTopLevelNames(TSourceLanguageKind language, TCodeItems kindMask, TStrings& list) const;
   // Every type of a kind in kindMask as (name, kind, module file name).

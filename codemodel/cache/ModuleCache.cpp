@@ -552,7 +552,7 @@ void TModuleCache::ApplicationActivated() {}
 
 std::unique_ptr<TModuleExplorer> TModuleCache::CreateExplorer(TModuleInfo&) {
   TModuleExplorerRegistry* registry = ModuleExplorerRegistry();
-  if (registry == nullptr) Abort();
+  if (registry == nullptr) throw ENoExplorer(u"No module explorer registry: the parsers have not been started");
   return registry->CreateExplorer(TSourceLanguageKind::lanPascal);
 }
 

@@ -418,8 +418,8 @@ class TModuleCache : public TPersistent {
   // Locked: ident mapped through the language's aliases; the first model of
   // the language that has a type of that name and a kind in kindMask gives
   // its entry's file name (nameOnly: without folder and extension).
-  virtual bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly, String& moduleName,
-                                   TCodeItems kindMask);
+  [[nodiscard]] virtual bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly,
+                                                 String& moduleName, TCodeItems kindMask);
   // The model of the entry with that Id; nullptr when none. Base: no parse.
   virtual std::shared_ptr<TModuleItem> ModelById(int id);
   // Base: nullptr.
@@ -441,7 +441,7 @@ class TModuleCache : public TPersistent {
   void Lock();
   // Takes the lock when it is free (or held by the calling thread) without
   // waiting; false when another thread holds it.
-  bool TryLock();
+  [[nodiscard]] bool TryLock();
   void Unlock();
   // The number of Lock calls not yet matched by Unlock (of the holder).
   int LockDepth() const { return lockDepth_.load(std::memory_order_acquire); }
@@ -682,8 +682,8 @@ class TModCacheCodeItemModel : public TCodeItemModel {
                                TCodeItem::TCodeItemList& target) override;
   void GetTypeNames(TStrings& strings, TCodeItems kinds, const TSourceLanguage* language) override;
   void GetDelegateNames(TStrings& strings, const TSourceLanguage* language) override;
-  bool FindDeclaringModule(const TSourceLanguage* language, const String& ident, bool nameOnly, String& moduleName,
-                           TCodeItems kinds) override;
+  [[nodiscard]] bool FindDeclaringModule(const TSourceLanguage* language, const String& ident, bool nameOnly,
+                                         String& moduleName, TCodeItems kinds) override;
 
  private:
   std::unique_ptr<TCodeItem> inherited_;

@@ -142,7 +142,7 @@ class TModuleRefreshThread {
   bool Busy();
   // Parses the taken entry outside the lock, then stores or discards the
   // result under it. Answers whether it was stored.
-  bool ParseCurrent();
+  [[nodiscard]] bool ParseCurrent();
 
   TModuleCache& cache_;
   std::atomic<bool> terminated_{false};

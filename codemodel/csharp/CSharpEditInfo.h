@@ -70,7 +70,7 @@ class TCSharpEditInfoExtractor : public TCSharpModuleExplorer {
  public:
   // True when the ranges of item could be determined from lines; on false
   // info is cleared. Kinds without a reader answer true with only the item.
-  bool Extract(TCSharpEditInfo& info, TCodeItem* item, const TStrings& lines);
+  [[nodiscard]] bool Extract(TCSharpEditInfo& info, TCodeItem* item, const TStrings& lines);
 
  protected:
   // Always a plain TExplorerMetricsHandler.

@@ -644,7 +644,7 @@ void TCSharpModuleExplorer::ClearDeclaration() {
 }
 
 TCSModifiers TCSharpModuleExplorer::DeclModifiers() const {
-  return TCSModifiers::FromBits(static_cast<uint16_t>((decl_.Modifiers >> kcsAbstract) & 0x7FFF));
+  return TCSModifiers::FromBits(static_cast<uint16_t>((decl_.Modifiers >> kcsAbstract) & kCSAllModifiers.ToBits()));
 }
 
 void TCSharpModuleExplorer::ApplyDeclaration(TCodeItem& item) {

@@ -105,7 +105,7 @@ struct TPascalAnswers {
   TDefaultAncestorRule defaultAncestor;
 };
 
-constexpr TBindingKinds kAllBindings = TBindingKinds::FromBits(0x3F);
+constexpr TBindingKinds kAllBindings = TBindingKinds::Range(bkStatic, bkMessage);
 constexpr TBindingKinds kStaticBinding = {bkStatic};
 constexpr TFieldKinds kNoFields = {};
 constexpr TFieldKinds kInstanceField = {fkInstance};
@@ -115,7 +115,6 @@ constexpr TMethodKinds kProcFunc = {mkProcedure, mkFunction};
 constexpr TMethodKinds kClassMethodKinds = {mkConstructor, mkDestructor, mkProcedure, mkFunction};
 constexpr TMethodKinds kRecordMethodKinds = {mkConstructor, mkProcedure, mkFunction};
 constexpr TMethodKinds kWithOperator = {mkOperator};
-constexpr TVisibilities kAllVisibilities = TVisibilities::FromBits(0xFF);
 constexpr TVisibilities kDefaultOnly = {scDefault};
 
 // By TClassKind ordinal.
@@ -267,7 +266,7 @@ constexpr TPascalAnswers kPascalAnswers[kClassKindCount] = {
      .fieldKinds = Always(kStaticField),
      .bindingKinds = kStaticBinding,
      .methodKinds = Always(kRecordMethodKinds),
-     .visibilities = Always(TVisibilities::FromBits(0x3F)),  // default .. public
+     .visibilities = Always(TVisibilities::Range(scDefault, scPublic)),
      .adjust = Always(kHelperVisibility),
      .ancestor = false,
      .interfaces = Always(false),
@@ -346,9 +345,9 @@ struct TCSharpAnswers {
   bool visibilitySections;
 };
 
-constexpr TMethodKinds kAllMethodKinds = TMethodKinds::FromBits(0x3F);
+constexpr TMethodKinds kAllMethodKinds = TMethodKinds::Range(mkConstructor, mkMethod);
 constexpr TMethodKinds kCSharpRoutineKinds = {mkProcedure, mkFunction, mkMethod};
-constexpr TVisibilities kCSharpVisibilities = TVisibilities::FromBits(0x3F);  // 0 .. 5
+constexpr TVisibilities kCSharpVisibilities = TVisibilities::Range(kCSDefault, kCSPublic);
 
 // Every kind that is not a class, interface, struct or module.
 constexpr TCSharpAnswers kCSharpOther = {.memberKinds = {},

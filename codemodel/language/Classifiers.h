@@ -169,18 +169,23 @@ class TEnumClassifier : public TClassifierKind {
 
 // Delegate kinds, ckEnum, ckUnhandledType, the class-like kinds, ckField,
 // ckMethod, ckProperty, ckEvent and ckResClause.
-inline constexpr TCodeItems kFullTypeContent = TCodeItems::FromBits(0x3FFC51C0u);
+inline constexpr TCodeItems kFullTypeContent =
+    kProceduralTypeKinds | TCodeItems{ckEnum, ckUnhandledType} | kClassLikeKinds | kClassMemberKinds;
 // ckField, ckMethod, ckProperty, ckEvent and ckResClause: a Delphi 7 class.
-inline constexpr TCodeItems kDelphi7ClassContent = TCodeItems::FromBits(0x3E000000u);
+inline constexpr TCodeItems kDelphi7ClassContent = kClassMemberKinds;
 // ckUses, delegate kinds, ckEnum, ckUnhandledType, ckProcedure and the
 // class-like kinds.
-inline constexpr TCodeItems kPascalModuleContent = TCodeItems::FromBits(0x01FE51E0u);
+inline constexpr TCodeItems kPascalModuleContent =
+    TCodeItems{ckUses, ckEnum, ckUnhandledType, ckProcedure} | kProceduralTypeKinds | kClassLikeKinds;
 // Delegate kinds, ckEnum, ckUnhandledType, ckClass, ckInterface, ckRecord,
 // ckField, ckMethod, ckProperty and ckEvent.
-inline constexpr TCodeItems kCSharpTypeContent = TCodeItems::FromBits(0x1E1C51C0u);
+inline constexpr TCodeItems kCSharpTypeContent = kProceduralTypeKinds | TCodeItems{ckEnum, ckUnhandledType} |
+                                                 TCodeItems::Range(ckClass, ckRecord) |
+                                                 TCodeItems::Range(ckField, ckEvent);
 // ckUses, delegate kinds, ckNameSpace, ckEnum, ckUnhandledType, ckClass,
 // ckInterface and ckRecord.
-inline constexpr TCodeItems kCSharpModuleContent = TCodeItems::FromBits(0x001C59E0u);
+inline constexpr TCodeItems kCSharpModuleContent = TCodeItems{ckUses, ckNameSpace, ckEnum, ckUnhandledType} |
+                                                   kProceduralTypeKinds | TCodeItems::Range(ckClass, ckRecord);
 
 // ---- the classifier classes of the languages ------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "codemodel/language/PascalReservedWords.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -33,83 +34,9 @@ constexpr const Char* kCSharpOperatorTokens[] = {u"+", u"-", u"*",  u"/",  u"%",
 static_assert(std::size(kCSharpOperatorTokens) == 24);
 
 // Sorted by their code units (all lower-case ASCII), for a binary search.
-constexpr const Char* kPascalReservedWords[] = {
-    u"and",
-    u"array",
-    u"as",
-    u"asm",
-    u"begin",
-    u"case",
-    u"class",
-    u"const",
-    u"constructor",
-    u"destructor",
-    u"dispinterface",
-    u"div",
-    u"do",
-    u"downto",
-    u"else",
-    u"end",
-    u"except",
-    u"exports",
-    u"file",
-    u"finalization",
-    u"finally",
-    u"for",
-    u"function",
-    u"goto",
-    u"if",
-    u"implementation",
-    u"in",
-    u"inherited",
-    u"initialization",
-    u"inline",
-    u"interface",
-    u"is",
-    u"label",
-    u"library",
-    u"mod",
-    u"nil",
-    u"not",
-    u"object",
-    u"of",
-    u"operator",
-    u"or",
-    u"out",
-    u"packed",
-    u"procedure",
-    u"program",
-    u"property",
-    u"raise",
-    u"record",
-    u"repeat",
-    u"resourcestring",
-    u"set",
-    u"shl",
-    u"shr",
-    u"string",
-    u"then",
-    u"threadvar",
-    u"to",
-    u"try",
-    u"type",
-    u"unit",
-    u"until",
-    u"uses",
-    u"var",
-    u"while",
-    u"with",
-    u"xor",
-};
+constexpr auto kPascalReservedWords = PascalReservedWords<kStandardReservedWords>();
+static_assert(kPascalReservedWords.size() == 66);
 constexpr size_t kLongestPascalReservedWord = 14;  // "implementation", "initialization", "resourcestring"
-
-constexpr bool ReservedWordsAreSorted() {
-  for (size_t i = 1; i < std::size(kPascalReservedWords); ++i) {
-    if (!(StringView(kPascalReservedWords[i - 1]) < StringView(kPascalReservedWords[i]))) return false;
-  }
-  return true;
-}
-static_assert(ReservedWordsAreSorted());
 
 }  // namespace
 

@@ -62,7 +62,7 @@ THintDirectives TPascalLanguage::GetHintDirectives() const {
 }
 
 TVisibilities TPascalLanguage::GetVisibilities() const {
-  return TVisibilities::FromBits(GetLanguageMode() == dlmDelphi7Win32 ? 245 : 255);
+  return GetLanguageMode() == dlmDelphi7Win32 ? kAllVisibilities - kStrictVisibilities : kAllVisibilities;
 }
 
 TVisibility TPascalLanguage::AdjustVisibility(TVisibility v, TVisibilities allowed) const {

@@ -272,10 +272,14 @@ String PreferencesKeyName(const String& suffix = String());
 // subkey does not exist. Save writes the stored properties into the subkey
 // (created when missing) and answers false when it cannot be opened;
 // failed writes raise ERegistryException.
-bool LoadPreferencesFromRegistry(TPreferences& prefs, TRegistry& languageKey, const String& suffix = String());
-bool SavePreferencesToRegistry(TPreferences& prefs, TRegistry& languageKey, const String& suffix = String());
+[[nodiscard]] bool LoadPreferencesFromRegistry(TPreferences& prefs, TRegistry& languageKey,
+                                               const String& suffix = String());
+[[nodiscard]] bool SavePreferencesToRegistry(TPreferences& prefs, TRegistry& languageKey,
+                                             const String& suffix = String());
 // The same for LanguagePreferences(kind).
-bool LoadLanguagePreferences(TSourceLanguageKind kind, TRegistry& languageKey, const String& suffix = String());
-bool SaveLanguagePreferences(TSourceLanguageKind kind, TRegistry& languageKey, const String& suffix = String());
+[[nodiscard]] bool LoadLanguagePreferences(TSourceLanguageKind kind, TRegistry& languageKey,
+                                           const String& suffix = String());
+[[nodiscard]] bool SaveLanguagePreferences(TSourceLanguageKind kind, TRegistry& languageKey,
+                                           const String& suffix = String());
 
 }  // namespace qor

@@ -504,7 +504,7 @@ bool TPascalPreprocessor::Include(StringView rest) {
   String name = Trim(rest);
   if (!name.empty() && name[0] == u'\'') {
     String decoded;
-    TryPascalStrToStr(name, decoded);  // an unterminated literal gives what was decoded
+    static_cast<void>(TryPascalStrToStr(name, decoded));  // an unterminated literal gives what was decoded
     name = Trim(decoded);
   }
   if (name.empty()) return false;

@@ -297,7 +297,7 @@ class TPascalPreprocessor : public TObject {
   // Processes the current directive token; true when it is consumed (a
   // conditional, or an include that was read).
   bool ProcessDirective();
-  bool ApplySwitchList(StringView upper);
+  [[nodiscard]] bool ApplySwitchList(StringView upper);
   void ApplyLongSwitch(std::uint8_t letterIndex, TPascalTokenizer& body);
   bool Include(StringView rest);
   bool EvaluateExpression(TPascalTokenizer& body);

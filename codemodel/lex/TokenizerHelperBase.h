@@ -30,11 +30,11 @@ class TTokenizerHelperBase : public TObject {
   TTokenizerHelperBase(const TTokenizerHelperBase&) = delete;
   TTokenizerHelperBase& operator=(const TTokenizerHelperBase&) = delete;
 
-  // Forward to the context (Error never returns: when a context's Error
-  // returns, EAbort is raised).
+  // Forward to the context (Error never returns: a context whose Error
+  // returns is a wiring error, EInvalidOperation, and the reader stops).
   [[noreturn]] void Error(const String& msg = String()) {
     context_->Error(msg);
-    Abort();  // a context whose Error returns must not let the reader go on
+    throw EInvalidOperation(u"The tokenizer context's Error returned");
   }
   void Warning(const String& msg) { context_->Warning(msg); }
 

@@ -62,7 +62,7 @@ class TCachedTypeList : public TCollection {
 // An item of that name exists and its kind is in kinds.
 bool ContainsCachedType(const TCachedTypeList& list, const String& name, TCodeItems kinds);
 // The same, giving the item's index (-1 when none).
-bool FindCachedType(const TCachedTypeList& list, const String& name, TCodeItems kinds, int& index);
+[[nodiscard]] bool FindCachedType(const TCachedTypeList& list, const String& name, TCodeItems kinds, int& index);
 
 // ---- type locations -------------------------------------------------------------------
 

@@ -425,6 +425,10 @@ void TCodeItem::SetParsedName(StringView name) {
   name_.Set(name, AsModule() == nullptr ? HoldingTextStore() : nullptr);
 }
 
+void TCodeItem::SetParsedName(StringView name, TTextStore* store) {
+  name_.Set(name, AsModule() == nullptr ? CheckedStore(store) : nullptr);
+}
+
 TTextStore* TCodeItem::HoldingTextStore() const {
   TModuleItem* module = HoldingModule();
   return module != nullptr ? &module->TextStore() : nullptr;

@@ -266,7 +266,7 @@ class TCodeItem : public TEditable {
 
   // The first child of a kind in kinds whose Name equals name by the
   // language's case rule; index -1 / nullptr when none.
-  bool FindChild(StringView name, TCodeItems kinds, int& index) const;
+  [[nodiscard]] bool FindChild(StringView name, TCodeItems kinds, int& index) const;
   TCodeItem* FindChild(StringView name, TCodeItems kinds = kAllKinds) const;
   // The first child whose lookup name equals name by the language's rule.
   bool IndexOfLookupName(StringView name, int& index) const;
@@ -319,6 +319,9 @@ class TCodeItem : public TEditable {
   // holding the item (a copy of its own when none holds it, and always for
   // a module, whose own clearing resets its store).
   void SetParsedName(StringView name);
+  // The same with store, the item's HoldingTextStore (checked in debug
+  // builds), which a parser knows without walking the item's parents.
+  void SetParsedName(StringView name, TTextStore* store);
   // GenericName when not empty, else Name.
   String GetGenericName() const {
     const String& generic = GenericNameText();

@@ -50,8 +50,8 @@ class TCodeItemModel {
   // Adds the names of known delegate types; nothing.
   virtual void GetDelegateNames(TStrings& strings, const TSourceLanguage* language);
   // Where ident is declared; false.
-  virtual bool FindDeclaringModule(const TSourceLanguage* language, const String& ident, bool nameOnly,
-                                   String& moduleName, TCodeItems kinds);
+  [[nodiscard]] virtual bool FindDeclaringModule(const TSourceLanguage* language, const String& ident, bool nameOnly,
+                                                 String& moduleName, TCodeItems kinds);
 };
 
 // The installed hook; nullptr when none.

@@ -262,9 +262,9 @@ class TModuleItem : public TCodeItem {
   void CollectTypes(std::vector<TTypeItem*>& list, TCodeItems kinds) const;
   // The first registered type of a kind in kinds whose generic name
   // (GetGenericName) / plain Name equals name by the language's case rule.
-  bool FindType(StringView name, TCodeItems kinds, int& index) const;
+  [[nodiscard]] bool FindType(StringView name, TCodeItems kinds, int& index) const;
   TTypeItem* FindType(StringView name, TCodeItems kinds = kAllKinds) const;
-  bool FindTypeByName(StringView name, TCodeItems kinds, int& index) const;
+  [[nodiscard]] bool FindTypeByName(StringView name, TCodeItems kinds, int& index) const;
   TTypeItem* FindTypeByName(StringView name, TCodeItems kinds = kAllKinds) const;
 
  private:
@@ -273,7 +273,7 @@ class TModuleItem : public TCodeItem {
   void UnregisterType(TTypeItem* type);
   // Empties the registry and tells every type it is no longer registered.
   void ReleaseTypes();
-  bool FindTypeBy(StringView name, TCodeItems kinds, bool generic, int& index) const;
+  [[nodiscard]] bool FindTypeBy(StringView name, TCodeItems kinds, bool generic, int& index) const;
 
   TIntList anonymousMethodLines_;
   std::unique_ptr<TModuleDesignInfo> designInfo_;

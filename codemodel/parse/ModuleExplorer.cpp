@@ -425,9 +425,9 @@ std::unique_ptr<TModuleExplorer> TModuleExplorerRegistry::CreateExplorer(TSource
   if (language == TSourceLanguageKind::lanPascal || language == TSourceLanguageKind::lanCSharp) {
     cls = ExplorerClass(language);
   }
-  if (cls == nullptr || cls->create == nullptr) Abort();
+  if (cls == nullptr || cls->create == nullptr) throw ENoExplorer(u"No module explorer is registered for the language");
   std::unique_ptr<TModuleExplorer> explorer = cls->create();
-  if (!explorer) Abort();
+  if (!explorer) throw ENoExplorer(u"The module explorer factory made no explorer");
   return explorer;
 }
 

@@ -61,6 +61,9 @@ class TModuleExplorer;
 
 // Raised by the parsers after the message has been recorded.
 QOR_DECLARE_EXCEPTION(EBadFormat, ETokenError);
+// No explorer for a language: none registered for it, no registry (the
+// parsers' start-up has not run), or a file of no supported language.
+QOR_DECLARE_EXCEPTION(ENoExplorer, Exception);
 
 // ---- messages of the class warnings ------------------------------------------------
 
@@ -412,11 +415,11 @@ class TModuleExplorerRegistry : public TObject {
   TSourceLanguageKind LanguageOfFile(StringView fileName);
   bool IsSupportedFile(StringView fileName) { return LanguageOfFile(fileName) != TSourceLanguageKind::lanUndefined; }
 
-  // A new explorer of the registered class; the silent abort (EAbort) when
-  // none is registered.
+  // A new explorer of the registered class; ENoExplorer when none is
+  // registered (or its factory makes none).
   std::unique_ptr<TModuleExplorer> CreateExplorer(TSourceLanguageKind language);
-  // CreateExplorer of the file's language (so an unsupported file aborts
-  // silently).
+  // CreateExplorer of the file's language (so an unsupported file raises
+  // ENoExplorer).
   std::unique_ptr<TModuleExplorer> CreateExplorerForFile(StringView fileName);
 
  private:

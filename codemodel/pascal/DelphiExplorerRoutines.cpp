@@ -611,7 +611,7 @@ void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath
   auto* clause = new TResClauseItem(Container());
   PlaceItem(*clause, position);
   clause->SetMethodKind(kind);
-  clause->SetParsedName(path.Whole());
+  clause->SetParsedName(path.Whole(), ItemTextStore());
   try {
     if (!TokenIs(u"=")) UnexpectedToken();
     clause->SetImplMethod(Helper().NextIdent());
@@ -632,12 +632,12 @@ void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath
 void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
                                                 StringView name) {
   routine->SetMethodKind(kind);
-  routine->SetParsedName(name);
+  routine->SetParsedName(name, ItemTextStore());
   routine->SetLineNr(position.Line);
   routine->SetItemStartPos(position.Column);
   TPascalTokenizer& t = Tokenizer();
   // Where the heading's texts go.
-  TTextStore* const store = routine->HoldingTextStore();
+  TTextStore* const store = ItemTextStore();
   const bool parameters = TokenIs(u"(");
   // A parameter list scanned in place on its line is passed over together
   // with the end of the heading after it.
@@ -747,7 +747,7 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
     case kwMessage:
       routine.SetDirective(pdMessage, true);
       NextToken();
-      routine.SetParsedDataName(ReadTypeText(RoutineDirectiveStopSet()), routine.HoldingTextStore());
+      routine.SetParsedDataName(ReadTypeText(RoutineDirectiveStopSet()), ItemTextStore());
       return true;
     case kwDispId:
       NextToken();
@@ -781,7 +781,7 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
     if (from <= line.size()) run.Close = ScanSimpleExternalClause(line, from, Mode(), run);
     if (run.Close != StringView::npos) {
       // Stored before the run is passed: the line may not stay.
-      routine.SetParsedExternalSpec(ScannedRunView(line, from, run.Close), routine.HoldingTextStore());
+      routine.SetParsedExternalSpec(ScannedRunView(line, from, run.Close), ItemTextStore());
       PassScannedRun(run);
       return;
     }
@@ -803,7 +803,7 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
       if (id != kNoKeyword && id <= kLastBlockKeyword) UnexpectedToken();
     }
   }
-  routine.SetParsedExternalSpec(Tokenizer().GetMarkedText(false), routine.HoldingTextStore());
+  routine.SetParsedExternalSpec(Tokenizer().GetMarkedText(false), ItemTextStore());
 }
 
 // ============================================================================

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "codemodel/language/PascalReservedWords.h"
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/MemberItems.h"
 #include "foundation/ProductFolders.h"
@@ -411,77 +412,8 @@ void TTokenizerSynchronizer::LanguageChanged() {
 
 namespace {
 
-constexpr const Char* kDelphiReservedWords[] = {
-    u"and",
-    u"array",
-    u"as",
-    u"asm",
-    u"begin",
-    u"case",
-    u"class",
-    u"const",
-    u"constructor",
-    u"destructor",
-    u"dispinterface",
-    u"div",
-    u"do",
-    u"downto",
-    u"else",
-    u"end",
-    u"except",
-    u"exports",
-    u"file",
-    u"final",
-    u"finalization",
-    u"finally",
-    u"for",
-    u"function",
-    u"goto",
-    u"if",
-    u"implementation",
-    u"in",
-    u"inherited",
-    u"initialization",
-    u"inline",
-    u"interface",
-    u"is",
-    u"label",
-    u"library",
-    u"mod",
-    u"nil",
-    u"not",
-    u"object",
-    u"of",
-    u"or",
-    u"out",
-    u"packed",
-    u"procedure",
-    u"program",
-    u"property",
-    u"raise",
-    u"record",
-    u"repeat",
-    u"resourcestring",
-    u"sealed",
-    u"set",
-    u"shl",
-    u"shr",
-    u"static",
-    u"string",
-    u"then",
-    u"threadvar",
-    u"to",
-    u"try",
-    u"type",
-    u"unit",
-    u"unsafe",
-    u"until",
-    u"uses",
-    u"var",
-    u"while",
-    u"with",
-    u"xor",
-};
+constexpr auto kDelphiReservedWords = PascalReservedWords<kParserReservedWords>();
+static_assert(kDelphiReservedWords.size() == 69);
 
 std::unique_ptr<TTokenizerSynchronizer>& SynchronizerSlot() {
   static std::unique_ptr<TTokenizerSynchronizer> slot;

@@ -158,7 +158,7 @@ class TPascalGenericsIdentValidator : public TPascalIdentValidator {
 
   // The name's path; false when it does not parse to the end (validate: with
   // the identifier checks above).
-  bool ParsePath(const String& text, bool validate, TGenericIdentPath& path) const;
+  [[nodiscard]] bool ParsePath(const String& text, bool validate, TGenericIdentPath& path) const;
 };
 
 // ---- the synchronizer ------------------------------------------------------------

@@ -686,7 +686,7 @@ void TDelphiModuleExplorer::ParseUsesClause() {
   const auto endMark = EndMarkOnExit(t);
   // The units read so far go to the clause at the end, or when the clause
   // is left on an error; their texts to the store the clause hangs in.
-  TTextStore* const store = clause->HoldingTextStore();
+  TTextStore* const store = ItemTextStore();
   size_t count = 0;
   const auto takeUnits = [&] {
     clause->ReserveUnits(count);
@@ -800,10 +800,10 @@ void TDelphiModuleExplorer::ParseTypeBody() {
 TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, StringView text, int category) {
   auto* item = new TUnhandledTypeItem(Container());
   const TItemPos pos = NamePos(name);
-  item->SetParsedName(name.Text);
+  item->SetParsedName(name.Text, ItemTextStore());
   PlaceItem(*item, pos);
   item->SetTypeCategory(category);
-  item->SetParsedTypeText(text, item->HoldingTextStore());
+  item->SetParsedTypeText(text, ItemTextStore());
   return item;
 }
 
@@ -814,7 +814,7 @@ void TDelphiModuleExplorer::ParseUnhandledType(const TIdentPos& name, StringView
 
 void TDelphiModuleExplorer::ReadUnhandledRest(TUnhandledTypeItem& item, StringView lead) {
   TPascalTokenizer& t = Tokenizer();
-  TTextStore* const store = item.HoldingTextStore();
+  TTextStore* const store = ItemTextStore();
   const bool firstIsIdent = IsIdent();
   const StringView token = TokenView();
   // A plain rest up to a ";" on the same line (most aliases, pointers,
@@ -975,7 +975,7 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   auto* item = new TDelegateItem(Container());
   item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
   const TItemPos pos = NamePos(name);
-  item->SetParsedName(name.Text);
+  item->SetParsedName(name.Text, ItemTextStore());
   PlaceItem(*item, pos);
   item->SetMethodKind(kind);
   item->SetParameters(std::move(params));
@@ -1082,7 +1082,7 @@ void TDelphiModuleExplorer::ParseClassType(int keywordId) {
     try {
       const String target = Helper().ReadQualifiedName();
       item->SetParsedTypeText(UnhandledTypeText(typeText_, item->Name(), u"class of ", target, false, u";"),
-                              item->HoldingTextStore());
+                              ItemTextStore());
       if (!TokenIs(u";")) UnexpectedToken();
       SetEndAtCurrent(*item);
     } catch (const ETokenError&) {
@@ -1165,7 +1165,7 @@ TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, co
   auto* cls = new TClassItem(Container());
   cls->SetClassKind(kind);
   const TItemPos pos = NamePos(name);
-  cls->SetParsedName(name.Text);
+  cls->SetParsedName(name.Text, ItemTextStore());
   const StringView text = cls->Name();
   const size_t lt = text.find(u'<');
   if (lt != String::npos) {
@@ -1447,7 +1447,7 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
   auto* field = new TFieldItem(Container());
   PlaceItem(*field, pos);
   field->SetFieldKind(FieldKindOfState(state));
-  field->SetParsedName(names);
+  field->SetParsedName(names, ItemTextStore());
   try {
     if (!nameRead) NextToken();
     if (TokenIs(u",")) {
@@ -1459,10 +1459,10 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
           NextToken();
         }
       } catch (...) {
-        field->SetParsedName(names);
+        field->SetParsedName(names, ItemTextStore());
         throw;
       }
-      field->SetParsedName(names);
+      field->SetParsedName(names, ItemTextStore());
     }
     if (!IsSymbol()) UnexpectedToken();
     const bool colon = TokenIs(u":");
@@ -1570,7 +1570,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
   if (inPlace) {
     const TScannedRun run = ScanPlainFieldType(line, from, Mode());
     if (run.Close != StringView::npos) {
-      field.SetParsedDataName(TokenTextIn(line, run.Last), field.HoldingTextStore());
+      field.SetParsedDataName(TokenTextIn(line, run.Last), ItemTextStore());
       PassScannedRun(run);
       return;
     }
@@ -1640,7 +1640,7 @@ void TDelphiModuleExplorer::ReadFieldType(TFieldItem& field) {
     if (!text.empty()) head.append(separator).append(text);
     text = head;
   }
-  field.SetParsedDataName(TrimTrailingSemicolon(text), field.HoldingTextStore());
+  field.SetParsedDataName(TrimTrailingSemicolon(text), ItemTextStore());
 }
 
 void TDelphiModuleExplorer::ReadInitializer(TFieldItem& field) {
@@ -1779,12 +1779,12 @@ void TDelphiModuleExplorer::ParseProperty() {
   }
   auto* property = new TPropertyItem(Container());
   if (inPlace) {
-    property->SetParsedName(text(plain.Name));
+    property->SetParsedName(text(plain.Name), ItemTextStore());
   } else {
-    property->SetParsedName(TokenView());
+    property->SetParsedName(TokenView(), ItemTextStore());
   }
   PlaceItem(*property, pos);
-  TTextStore* const store = property->HoldingTextStore();
+  TTextStore* const store = ItemTextStore();
   if (classProperty) property->SetDirective(prStatic, true);
   try {
     bool redeclaration = true;
@@ -1946,7 +1946,7 @@ void TDelphiModuleExplorer::ParseVariantPart() {
   } catch (const ETokenError&) {
     item->SetBadFormat(true);
   }
-  item->SetParsedName(keyword + u" " + t.GetMarkedText(false));
+  item->SetParsedName(keyword + u" " + t.GetMarkedText(false), ItemTextStore());
   if (!AtEnd()) PushBack();
   SetEndAtLast(*item);
 }

@@ -212,7 +212,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // "<" in a type section: the generic parameters of the type being named.
   // Answers true when "=" follows the list (identifier history entry 0 is
   // then the name with its parameters); otherwise the token is pushed back.
-  bool ParseGenericParams();
+  [[nodiscard]] bool ParseGenericParams();
   // The token after "=" of a type definition (the name is identifier
   // history entry 0).
   void ParseTypeBody();

@@ -440,6 +440,10 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
 
   // ---- state shared with the grammar
   TModuleItem& ModelRef() const { return Model(); }
+  // The text store of the model, which holds every item the parse adds:
+  // what the items' SetParsed... setters take (asking an item for its
+  // holding store walks its parents, as deep as the nesting goes).
+  TTextStore* ItemTextStore() const { return &Model().TextStore(); }
   TCodeSectionKind DeclState() const { return declState_; }
   void SetDeclState(TCodeSectionKind state) { declState_ = state; }
   TVisibility CurrentVisibility() const { return visibility_; }

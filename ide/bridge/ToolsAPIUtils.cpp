@@ -220,7 +220,7 @@ TToolsAPIUtils::BufferPtr TToolsAPIUtils::OpenEditBuffer(const String& fileName)
   BufferPtr buffer = FindEditBuffer(fileName);
   if (!buffer && FileExists(fileName)) {
     if (const auto actions = Service<IOTAActionServices>()) {
-      actions->OpenFile(fileName);
+      static_cast<void>(actions->OpenFile(fileName));  // the look-up below tells
       buffer = FindEditBuffer(fileName);
     }
   }

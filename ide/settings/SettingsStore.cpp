@@ -58,7 +58,7 @@ void TQorSettingsStore::Report(const std::exception& e) {
 bool TQorSettingsStore::CopyFileIfMissing(const String& source, const String& target) {
   if (!FileExists(source) || FileExists(target)) return false;
   const String folder = ExtractFilePath(target);
-  if (!folder.empty()) ForceDirectories(folder);
+  if (!folder.empty()) static_cast<void>(ForceDirectories(folder));  // the copy fails without it
   CopyFile(source, target);
   return true;
 }

@@ -264,7 +264,7 @@ void TIDEEditSynchronizer::DeleteLines(int index, int count) {
   OpenRows();
   const int rows = lines_->Count();
   const int last = end < 0 ? rows : std::min(rows, index + count);
-  for (int i = index; i < last && index < lines_->Count(); ++i) lines_->Delete(index);
+  if (index < last && index < lines_->Count()) lines_->DeleteRange(index, last - index);
   // Deleted up to the end: the row at index is the (empty) last one now.
   if (end < 0) lines_->Add(String());
   CloseRows();
@@ -300,7 +300,7 @@ void TIDEEditSynchronizer::InsertLines(int index, const TStrings& lines) {
   Write(*buffer, position, position, payload);
   if (depth_ <= 0) return;
   OpenRows();
-  for (int i = lines.Count() - 1; i >= 0; --i) lines_->Insert(index, lines.Get(i));
+  lines_->InsertStrings(index, lines);
   CloseRows();
 }
 

@@ -192,7 +192,8 @@ void Refresh(RegistryRootState& s) {
 class FileLock {
  public:
   explicit FileLock(const String& file) {
-    ForceDirectories(ExtractFileDir(file));
+    // A folder that cannot be made fails the lock file's open below.
+    static_cast<void>(ForceDirectories(ExtractFileDir(file)));
     const String lockFile = file + u".lock";
     const std::string native = ToUtf8(lockFile);
     // flock needs no write access, so an existing lock file of another

@@ -148,10 +148,10 @@ class TRegistry {
 
   // Opens a key (creating it and its parents when canCreate); false when it
   // does not exist and may not be created (or creating it failed).
-  bool OpenKey(const String& key, bool canCreate);
+  [[nodiscard]] bool OpenKey(const String& key, bool canCreate);
   // Opens an existing key for reading: writing its values then fails, as do
   // key changes given relative to it.
-  bool OpenKeyReadOnly(const String& key);
+  [[nodiscard]] bool OpenKeyReadOnly(const String& key);
   void CloseKey();
   bool HasCurrentKey() const { return open_; }
   // The current key's path without a leading '\' ("" for the root).

@@ -82,7 +82,7 @@ class IOTAModule {
   virtual bool CloseModule(bool forceClosed) = 0;
   // Saves the modified buffers; false when it was abandoned. changeName
   // (save as) is not offered: it answers false.
-  virtual bool Save(bool changeName, bool forceSave) = 0;
+  [[nodiscard]] virtual bool Save(bool changeName, bool forceSave) = 0;
   virtual void MarkModified() = 0;
   // Answers the index, -1 for a null notifier or a closed module.
   virtual int AddNotifier(std::shared_ptr<IOTAModuleNotifier> notifier) = 0;

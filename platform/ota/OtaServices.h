@@ -148,13 +148,13 @@ class IOTAActionServices : public virtual IOTAService {
   static constexpr TOTAServiceKind Kind = TOTAServiceKind::Actions;
   // Opens the file (or brings it to the front when it is open); false when
   // it does not exist or opening was cancelled.
-  virtual bool OpenFile(const String& fileName) = 0;
-  virtual bool OpenProject(const String& projectName, bool newProjGroup) = 0;
+  [[nodiscard]] virtual bool OpenFile(const String& fileName) = 0;
+  [[nodiscard]] virtual bool OpenProject(const String& projectName, bool newProjGroup) = 0;
   // Reads the open file again from disk, replacing the buffer's text (not
   // undoable).
   virtual bool ReloadFile(const String& fileName) = 0;
   virtual bool CloseFile(const String& fileName) = 0;
-  virtual bool SaveFile(const String& fileName) = 0;
+  [[nodiscard]] virtual bool SaveFile(const String& fileName) = 0;
 };
 
 // ---- messages ------------------------------------------------------------------------

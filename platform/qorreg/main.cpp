@@ -790,8 +790,7 @@ void ApplyImport(const std::vector<ImportStep>& steps, TRootKey root) {
         reg.DeleteKey(u"\\" + step.path);
         break;
       case ImportStep::Kind::DeleteValue:
-        reg.OpenKey(u"\\" + step.path, false);
-        reg.DeleteValue(step.name);
+        if (reg.OpenKey(u"\\" + step.path, false)) reg.DeleteValue(step.name);
         break;
       case ImportStep::Kind::SetValue:
         if (!reg.OpenKey(u"\\" + step.path, true)) Fail("ERROR: Access is denied.");

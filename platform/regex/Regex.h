@@ -106,7 +106,7 @@ class TRegExpr {
   // Both at once (one compile).
   void Assign(StringView expression, TRegExprModifiers modifiers);
   // As Assign, but answers false with the message instead of raising.
-  bool TryAssign(StringView expression, TRegExprModifiers modifiers, String* error = nullptr);
+  [[nodiscard]] bool TryAssign(StringView expression, TRegExprModifiers modifiers, String* error = nullptr);
 
   // A compiled, non-empty expression: one that can match.
   bool IsCompiled() const { return code_ != nullptr; }

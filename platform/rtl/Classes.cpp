@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <iterator>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -132,6 +133,25 @@ void TStrings::PutObject(int /*index*/, TObject* /*obj*/) {}
 void TStrings::InsertObject(int index, const String& s, TObject* obj) {
   Insert(index, s);
   PutObject(index, obj);
+}
+
+void TStrings::DeleteRange(int index, int count) {
+  if (index < 0 || index > Count()) Error(index);
+  const int last = count > 0 ? std::min(Count(), index + count) : index;
+  if (last == index) return;
+  WithUpdate(*this, [&] {
+    for (int i = index; i < last; ++i) Delete(index);
+  });
+}
+
+void TStrings::InsertStrings(int index, const TStrings& lines) {
+  if (lines.Count() == 0) return;
+  if (index < 0 || index > Count()) Error(index);
+  std::vector<String> copy;
+  for (int i = 0; i < lines.Count(); ++i) copy.push_back(lines.Get(i));
+  WithUpdate(*this, [&] {
+    for (size_t i = copy.size(); i-- > 0;) Insert(index, copy[i]);
+  });
 }
 
 void TStrings::Exchange(int index1, int index2) {
@@ -453,6 +473,34 @@ void TStringList::Delete(int index) {
   TObject* obj = ownsObjects_ ? at->obj : nullptr;
   items_.erase(at);
   delete obj;
+  Changed();
+}
+
+void TStringList::DeleteRange(int index, int count) {
+  if (index < 0 || index > Count()) Error(index);
+  const int last = count > 0 ? std::min(Count(), index + count) : index;
+  if (last == index) return;
+  Changing();
+  const auto from = items_.begin() + index;
+  const auto to = items_.begin() + last;
+  std::vector<TObject*> owned;
+  if (ownsObjects_) {
+    for (auto it = from; it != to; ++it) owned.push_back(it->obj);
+  }
+  items_.erase(from, to);
+  for (TObject* obj : owned) delete obj;
+  Changed();
+}
+
+void TStringList::InsertStrings(int index, const TStrings& lines) {
+  if (lines.Count() == 0) return;
+  if (sorted_) SortedListError();
+  if (index < 0 || index > Count()) Error(index);
+  std::vector<Item> added;
+  added.reserve(static_cast<size_t>(lines.Count()));
+  for (int i = 0; i < lines.Count(); ++i) added.push_back(Item{lines.Get(i), nullptr});
+  Changing();
+  items_.insert(items_.begin() + index, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
   Changed();
 }
 

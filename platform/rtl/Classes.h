@@ -48,6 +48,12 @@ class TStrings : public TObject {
   virtual void Insert(int index, const String& s) = 0;
   virtual void InsertObject(int index, const String& s, TObject* obj);
   virtual void Delete(int index) = 0;
+  // The count strings from index on (fewer when the list ends before them),
+  // as one change; index may be Count (nothing to delete).
+  virtual void DeleteRange(int index, int count);
+  // The strings of lines (without their objects) at index, in their order,
+  // as one change; index may be Count. Nothing at all for no lines.
+  virtual void InsertStrings(int index, const TStrings& lines);
   virtual void Clear() = 0;
   virtual void Exchange(int index1, int index2);
   virtual void Move(int curIndex, int newIndex);
@@ -168,6 +174,8 @@ class TStringList : public TStrings {
   void Insert(int index, const String& s) override;
   void InsertObject(int index, const String& s, TObject* obj) override;
   void Delete(int index) override;
+  void DeleteRange(int index, int count) override;
+  void InsertStrings(int index, const TStrings& lines) override;
   void Clear() override;
   // Insert, InsertObject, Put and Move raise EStringListError "Operation not
   // allowed on sorted list" on a sorted list; Exchange is allowed there, as on
@@ -182,7 +190,7 @@ class TStringList : public TStrings {
 
   // Binary search of a sorted list: true when found; index is where it is or
   // where it would be inserted. With dupAccept the first equal item is found.
-  virtual bool Find(const String& s, int& index) const;
+  [[nodiscard]] virtual bool Find(const String& s, int& index) const;
   // Stable sorts by CompareStrings or by a comparison of indexes (SafeSort, so
   // any comparison is safe; the comparison sees the unsorted list and a
   // comparison that throws leaves it unchanged). Both do nothing on a list

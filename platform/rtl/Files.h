@@ -69,14 +69,14 @@ void RemoveAtomicWriteLeftovers(const String& path);
 // write would: opened for writing, never created, truncated or replaced.
 void WriteFileOrDevice(const String& path, std::string_view bytes);
 
-bool DeleteFile(const String& path);
+[[nodiscard]] bool DeleteFile(const String& path);
 // The system's rename: an existing file at newPath is replaced.
-bool RenameFile(const String& oldPath, const String& newPath);
+[[nodiscard]] bool RenameFile(const String& oldPath, const String& newPath);
 // Copies bytes into the target through WriteFileAtomic.
 void CopyFile(const String& source, const String& target);
-bool CreateDir(const String& path);
-bool ForceDirectories(const String& path);  // creates every missing folder
-bool RemoveDir(const String& path);         // an empty folder
+[[nodiscard]] bool CreateDir(const String& path);
+[[nodiscard]] bool ForceDirectories(const String& path);  // creates every missing folder
+[[nodiscard]] bool RemoveDir(const String& path);         // an empty folder
 String GetCurrentDir();
 // Absolute, with "." and ".." resolved lexically (links not followed) and
 // repeated '/' collapsed; a trailing '/' stays. Empty for an empty path.

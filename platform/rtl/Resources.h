@@ -28,7 +28,7 @@ void RegisterResource(StringView name, std::string_view bytes);
 // Removes a resource; false when there was none of that name.
 bool UnregisterResource(StringView name);
 // True with the bytes when the resource exists.
-bool FindResource(StringView name, std::string_view& bytes);
+[[nodiscard]] bool FindResource(StringView name, std::string_view& bytes);
 // The bytes of the resource; raises EResNotFound "Resource %s not found".
 std::string_view LoadResource(StringView name);
 // The registered names (in the case they were registered with), ordered

@@ -98,8 +98,8 @@ String IntToHex(unsigned long long value, int digits);
 // Raises EConvertError "'%s' is not a valid integer value".
 int StrToInt(StringView s);
 long long StrToInt64(StringView s);
-bool TryStrToInt(StringView s, int& value);
-bool TryStrToInt64(StringView s, long long& value);
+[[nodiscard]] bool TryStrToInt(StringView s, int& value);
+[[nodiscard]] bool TryStrToInt64(StringView s, long long& value);
 int StrToIntDef(StringView s, int defaultValue);
 long long StrToInt64Def(StringView s, long long defaultValue);
 // The platform's general float format with 15 significant digits: trailing
@@ -115,7 +115,7 @@ String FloatToStrF(double value, int decimals);
 // "INF" and "NAN" in any case. A value that overflows a double is an error;
 // one that underflows reads as zero.
 double StrToFloat(StringView s);  // EConvertError "'%s' is not a valid floating point value"
-bool TryStrToFloat(StringView s, double& value);
+[[nodiscard]] bool TryStrToFloat(StringView s, double& value);
 
 // ---- case and comparison -----------------------------------------------------
 

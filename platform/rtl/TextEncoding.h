@@ -64,6 +64,6 @@ enum class TUnmarkedText {
 // it was decoded as (teUtf8 for unmarked bytes read as UTF-8); false for ids
 // 3 to 5, with the text empty and id the detected one. Empty bytes are the
 // empty ANSI text.
-bool TryDecodeText(std::string_view bytes, TUnmarkedText unmarked, String& text, int& id);
+[[nodiscard]] bool TryDecodeText(std::string_view bytes, TUnmarkedText unmarked, String& text, int& id);
 
 }  // namespace qor

@@ -46,7 +46,8 @@ std::vector<String> StandardDictionaryFolders();
 // The first folder of folders holding language + ".aff" and language +
 // ".dic" as regular files; false when none does. A language holding '/' or
 // starting with '.' names no dictionary.
-bool FindHunspellDictionary(const String& language, const std::vector<String>& folders, THunspellDictionary& found);
+[[nodiscard]] bool FindHunspellDictionary(const String& language, const std::vector<String>& folders,
+                                          THunspellDictionary& found);
 
 // "Spelling is off: no dictionary for <language> was found in <folders,
 // comma-separated, or "no dictionary folder">. Install a Hunspell dictionary

@@ -92,6 +92,17 @@ TEST(CodeModelTypes, SmallSetOperations) {
   EXPECT_EQ(TCodeItems{ckMethodImpl}.ToBits(), 0x80000000u);
 }
 
+TEST(CodeModelTypes, SmallSetRangeHoldsBothEnds) {
+  EXPECT_EQ(TVisibilities::Range(scPrivate, scProtected), (TVisibilities{scPrivate, scStrictProtected, scProtected}));
+  EXPECT_EQ(TVisibilities::Range(scPublic, scPublic), TVisibilities{scPublic});
+  EXPECT_TRUE(TVisibilities::Range(scPublic, scPrivate).Empty());
+  // Up to the highest bit of the storage.
+  EXPECT_EQ(TCodeItems::Range(ckVariantSection, ckMethodImpl).ToBits(), 0xC0000000u);
+  EXPECT_EQ(kAllKinds.ToBits(), 0xFFFFFFFFu);
+  EXPECT_EQ(kAllVisibilities.ToBits(), 0xFF);
+  EXPECT_EQ(TCSModifiers::Range(csAbstract, csAsync).Count(), kCSModifierCount);
+}
+
 // ---- keyword tables -------------------------------------------------------------
 
 TEST(CodeModelTypes, KeywordTables) {

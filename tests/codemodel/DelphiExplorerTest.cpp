@@ -238,7 +238,7 @@ TEST_F(DelphiSupportTest, EditOpensTheFileOrNamesTheMissingOne) {
   });
   const String file = GlobalDelegatesFileName();
   ASSERT_FALSE(file.empty());
-  DeleteFile(file);
+  static_cast<void>(DeleteFile(file));  // there may be none
   try {
     EditGlobalDelegates();
     ADD_FAILURE() << "no exception for a missing file";
@@ -250,7 +250,7 @@ TEST_F(DelphiSupportTest, EditOpensTheFileOrNamesTheMissingOne) {
   LoadGlobalDelegates();  // creates the file in the shared folder
   EditGlobalDelegates();
   EXPECT_EQ(opened, std::vector<String>{file});
-  DeleteFile(file);
+  static_cast<void>(DeleteFile(file));
   SetGlobalDelegatesOpenHandler(previous);
 }
 

@@ -355,7 +355,7 @@ TEST_F(KnownModulesTest, DamagedFilesAreReportedOnceMovedAsideAndRebuilt) {
     EXPECT_TRUE(reread.LoadFromFile(FromUtf8(path)));
     EXPECT_EQ(reread.CountOf(kPascal), 2);
     EXPECT_EQ(boxes.texts.size(), 1u);
-    DeleteFile(FromUtf8(path + ".damaged"));
+    EXPECT_TRUE(DeleteFile(FromUtf8(path + ".damaged")));
   }
 }
 
@@ -401,7 +401,7 @@ TEST_F(KnownModulesTest, KilledWritersNeverLeaveAnUnreadableStore) {
         model.SetLanguageKind(kPascal);
         for (int t = 0; t < 200; ++t) AddClass(&model, clClass, Format(u"T%d_%d", {n, t}), u"TObject");
         store.AddModule(dir_.FileU("a.pas"), model);
-        store.SaveToFile(path);
+        static_cast<void>(store.SaveToFile(path));  // killed at some point of it
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 20000));

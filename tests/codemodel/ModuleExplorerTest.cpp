@@ -178,16 +178,16 @@ TEST(ModuleExplorerRegistryTest, OptionsWithoutRegisteredClassArePlain) {
 TEST(ModuleExplorerRegistryTest, CreateExplorerAbortsSilentlyWithoutRegisteredClass) {
   TModuleExplorerRegistry registry;
   registry.RegisterOptions(kPascalTestOptions);
-  EXPECT_THROW(registry.CreateExplorer(kPascal), EAbort);
-  EXPECT_THROW(registry.CreateExplorer(kNone), EAbort);
-  EXPECT_THROW(registry.CreateExplorerForFile(u"a.txt"), EAbort);
+  EXPECT_THROW(registry.CreateExplorer(kPascal), ENoExplorer);
+  EXPECT_THROW(registry.CreateExplorer(kNone), ENoExplorer);
+  EXPECT_THROW(registry.CreateExplorerForFile(u"a.txt"), ENoExplorer);
 
   registry.RegisterExplorer(kPascalTestExplorer);
   std::unique_ptr<TModuleExplorer> explorer = registry.CreateExplorerForFile(u"unit1.pas");
   ASSERT_NE(explorer, nullptr);
   EXPECT_NE(dynamic_cast<TestExplorer*>(explorer.get()), nullptr);
   EXPECT_EQ(explorer->Language(), kPascal);
-  EXPECT_THROW(registry.CreateExplorerForFile(u"a.cs"), EAbort);
+  EXPECT_THROW(registry.CreateExplorerForFile(u"a.cs"), ENoExplorer);
 
   // Unregistering another class of the language leaves the slot alone.
   registry.UnregisterExplorer(kOtherPascalExplorer);
@@ -196,7 +196,7 @@ TEST(ModuleExplorerRegistryTest, CreateExplorerAbortsSilentlyWithoutRegisteredCl
   EXPECT_NE(dynamic_cast<MetricsExplorer*>(registry.CreateExplorer(kPascal).get()), nullptr);
   registry.UnregisterExplorer(kOtherPascalExplorer);
   EXPECT_EQ(registry.ExplorerClass(kPascal), nullptr);
-  EXPECT_THROW(registry.CreateExplorer(kPascal), EAbort);
+  EXPECT_THROW(registry.CreateExplorer(kPascal), ENoExplorer);
 }
 
 TEST(ModuleExplorerRegistryTest, GlobalRegistryLivesBetweenInitAndDone) {

@@ -412,7 +412,7 @@ TEST(PascalHelperContext, ErrorThatReturnsStillStops) {
   TPascalTokenizer t(u"(a");
   TPascalTokenizerHelper helper(t, std::make_shared<LaxContext>(t));
   t.NextToken();
-  EXPECT_THROW(helper.ReadBracketed(u'(', u')', false), EAbort);
+  EXPECT_THROW(helper.ReadBracketed(u'(', u')', false), EInvalidOperation);
 }
 
 }  // namespace

@@ -83,6 +83,26 @@ TEST_F(RearrangementTest, ImplementationsFollowTheDeclarations) {
   EXPECT_TRUE(editor_->EditResult().HasFlag(TEditResult::kSelectionChanged));
 }
 
+// Ten thousand implementations in the reverse order of their declarations,
+// each body naming its method: one run in which every item moves, each body
+// with its heading.
+TEST_F(RearrangementTest, TenThousandImplementationsInReverseOrder) {
+  constexpr int kMethods = 10000;
+  auto unit = [](bool ordered) {
+    std::string text = "unit u;\ninterface\ntype\n  TBig = class\n  public\n";
+    for (int i = 0; i < kMethods; ++i) text += "    procedure M" + std::to_string(i) + ";\n";
+    text += "  end;\nimplementation\n\n";
+    for (int k = 0; k < kMethods; ++k) {
+      const int i = ordered ? k : kMethods - 1 - k;
+      text += "procedure TBig.M" + std::to_string(i) + ";\nbegin\n  // M" + std::to_string(i) + "\nend;\n\n";
+    }
+    return text + "end.\n";
+  };
+  Load(FromUtf8(unit(false)));
+  RearrangeClass(*editor_, Class(u"TBig"), ArrangeImplementationsLikeDeclarations);
+  EXPECT_EQ(Text(), unit(true));
+}
+
 TEST_F(RearrangementTest, ImplementationsInOrderAlreadyAreWrittenUnchanged) {
   const String text =
       u"unit u;\n"

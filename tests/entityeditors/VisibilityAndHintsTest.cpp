@@ -303,7 +303,7 @@ TEST_F(EntityWidgetsTest, OkTakesTheBoxesAndTheMessageAndCancelChangesNothing) {
   {
     // The message edit is disabled while deprecated is unchecked.
     TScriptedDriver driver(u"click DeprecatedBox\ntype DeprecatedInfoEdit x\nclick OKBtn\n");
-    EXPECT_ANY_THROW(ExecuteHintDirsDialog(set, message, nullptr));
+    EXPECT_ANY_THROW(static_cast<void>(ExecuteHintDirsDialog(set, message, nullptr)));
   }
 }
 

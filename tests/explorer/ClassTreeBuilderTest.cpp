@@ -4,6 +4,7 @@
 // the edit of a reference node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,29 @@ TEST_F(ClassTreeBuilderTest, NestedClassesQualifiedOnlyInHierarchyWithOption) {
   EXPECT_EQ(Hierarchy(types, qualify), (Lines{"TOuter.TInner [7]", "TOuter [7]", "Module [1]"}));
   EXPECT_EQ(Hierarchy(types, {}), (Lines{"TInner [7]", "TOuter [7]", "Module [1]"}));
   EXPECT_EQ(Build(Model(), dmCodeOrder, qualify), (Lines{"TOuter [7]", "  TInner [7]", "Module [1]"}));
+}
+
+// Three thousand classes, each nested in the one before: every node's text
+// is its whole path, built once per class.
+TEST_F(ClassTreeBuilderTest, ThousandsOfNestedClassesQualified) {
+  constexpr int kDepth = 3000;
+  std::string types;
+  for (int i = 0; i < kDepth; ++i) types += "TC" + std::to_string(i) + " = class\npublic\ntype\n";
+  types += "TLeaf = class\nend;\n";
+  for (int i = 0; i < kDepth; ++i) types += "end;\n";
+  Options qualify;
+  qualify.qualify = true;
+  const Lines lines = Hierarchy(types, qualify);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kDepth + 2));  // the classes, the leaf and the module node
+  std::string path;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kDepth; ++i) {
+    path += (i > 0 ? ".TC" : "TC") + std::to_string(i);
+    if (i == 0 || i == 1 || i == kDepth / 2 || i == kDepth - 1) expected.push_back(path + " [7]");
+  }
+  expected.push_back(path + ".TLeaf [7]");
+  for (const std::string& line : expected) EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  EXPECT_EQ(lines.back(), "Module [1]");
 }
 
 TEST_F(ClassTreeBuilderTest, CodeAndSortedModesOfAPascalUnit) {

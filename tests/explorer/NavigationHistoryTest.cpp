@@ -962,9 +962,9 @@ TEST_F(FavoritesTest, ModulesOlderThanTheExpirationAreDroppedOnLoad) {
   // A module whose file is gone is not taken.
   HistoryOptions().SetExpirationDays(30);
   write("27:12:2026");
-  DeleteFile(unit_);
+  EXPECT_TRUE(DeleteFile(unit_));
   TQorFavoritesStore read;
-  read.LoadFromFile(path);
+  EXPECT_TRUE(read.LoadFromFile(path));
   EXPECT_EQ(read.Modules().Count(), 0);
 }
 
@@ -1008,7 +1008,7 @@ TEST_F(FavoritesTest, TheLogCountsRepeatsAndFlushesEverySixtyLines) {
   const String path = logger.GetFileName();
   EXPECT_EQ(U8(ExtractFileName(path)).substr(U8(ExtractFileName(path)).size() - 4), ".log");
   logger.Flush();
-  DeleteFile(path);
+  static_cast<void>(DeleteFile(path));  // a fresh log, whether or not one was written
   logger.Log(u"off");
   EXPECT_EQ(logger.PendingCount(), 0);
   HistoryOptions().SetLogNavigation(true);
@@ -1031,7 +1031,7 @@ TEST_F(FavoritesTest, TheLogCountsRepeatsAndFlushesEverySixtyLines) {
   logger.Log(u"c");
   logger.Flush();
   EXPECT_EQ(test::ReadBytes(ToUtf8(path)), text);
-  DeleteFile(path);
+  EXPECT_TRUE(DeleteFile(path));
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class ProductFoldersTest : public testing::Test {
         localEnv_("XDG_DATA_HOME", home_.File("data")),
         machineEnv_("QOR_MACHINE_REGISTRY_DIR", home_.File("machine")),
         prefixEnv_("QOR_PREFIX", home_.File("prefix")) {
-    ForceDirectories(home_.FileU("machine"));
-    ForceDirectories(home_.FileU("prefix"));
+    EXPECT_TRUE(ForceDirectories(home_.FileU("machine")));
+    EXPECT_TRUE(ForceDirectories(home_.FileU("prefix")));
     ClearCheckedFolders();
     FlushRegistryCache();
   }

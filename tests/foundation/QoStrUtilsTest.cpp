@@ -377,8 +377,8 @@ TEST(QoStrUtilsLines, IndentLineRange) {
   EXPECT_EQ(lines.brackets, 1);
   IndentLines(lines, 0);
   EXPECT_EQ(Lines(lines), (std::vector<String>{u"a", u"", u"  \tb", u"  c"}));
-  EXPECT_THROW(IndentLines(lines, -1), EAbort);
-  EXPECT_THROW(IndentLineRange(lines, 0, 0, -3), EAbort);
+  EXPECT_THROW(IndentLines(lines, -1), EInvalidOperation);
+  EXPECT_THROW(IndentLineRange(lines, 0, 0, -3), EInvalidOperation);
   EXPECT_EQ(Lines(lines), (std::vector<String>{u"a", u"", u"  \tb", u"  c"}));
   IndentLineRange(lines, 5, 9, 1);  // outside: nothing
   EXPECT_EQ(lines.Count(), 4);
@@ -397,7 +397,7 @@ TEST(QoStrUtilsLines, UnindentLineRange) {
   EXPECT_EQ(Lines(lines), (std::vector<String>{u"x", u"\ty"}));
   UnindentLineRange(lines, 0, 1, 8, 0);
   EXPECT_EQ(Lines(lines), (std::vector<String>{u"x", u"\ty"}));
-  EXPECT_THROW(UnindentLines(lines, -1, 4), EAbort);
+  EXPECT_THROW(UnindentLines(lines, -1, 4), EInvalidOperation);
   EXPECT_EQ(Lines(lines), (std::vector<String>{u"x", u"\ty"}));
 }
 

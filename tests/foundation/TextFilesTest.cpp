@@ -248,7 +248,7 @@ TEST_F(TextFilesRead, HighCharactersAtEveryPositionAgreeWithPython) {
     // does not depend on the bytes). A new file each time: one rewritten in
     // place is written out by the file system.
     if (!c.first) continue;
-    DeleteFile(dir_.FileU("t.txt"));
+    static_cast<void>(DeleteFile(dir_.FileU("t.txt")));  // absent after the first round
     text = u"stale";
     ASSERT_TRUE(TryLoadTextFile(Write(c.kind->mark + c.bytes), text, id)) << what;
     EXPECT_EQ(id, c.kind->id) << what;
@@ -283,7 +283,7 @@ TEST_F(TextFilesRead, RefusesUtf16BigEndianAndUtf32) {
     lines.Add(u"kept");
     const std::function<void()> loads[] = {
         [&] { LoadTextFile(name); },
-        [&] { ReadTextFile(name, text); },
+        [&] { static_cast<void>(ReadTextFile(name, text)); },
         [&] { LoadStringsFromFile(lines, name); },
         [&] { LoadStringsFromFileEnc(lines, name, id); },
     };
@@ -409,7 +409,7 @@ TEST_F(TextFilesRead, ThreadsReadTheirOwnFiles) {
 TEST_F(TextFilesRead, MissingFilesRaiseTheOpenError) {
   String text;
   int id = 0;
-  EXPECT_THROW(TryLoadTextFile(dir_.FileU("missing"), text, id), EFOpenError);
+  EXPECT_THROW(static_cast<void>(TryLoadTextFile(dir_.FileU("missing"), text, id)), EFOpenError);
   EXPECT_THROW(LoadUtf8TextFile(dir_.FileU("missing")), EFOpenError);
   EXPECT_THROW(LoadTextFile(dir_.PathU()), EFOpenError);
 }
@@ -426,7 +426,7 @@ TEST_F(TextFilesRead, FilesAreReadToTheirRealEndOrRaise) {
   EXPECT_EQ(LoadUtf8TextFile(u"/proc/self/status").rfind(u"Name:", 0), 0u);
 
   // Reading the process's memory at address 0 fails with EIO.
-  EXPECT_THROW(TryLoadTextFile(u"/proc/self/mem", text, id), EReadError);
+  EXPECT_THROW(static_cast<void>(TryLoadTextFile(u"/proc/self/mem", text, id)), EReadError);
   EXPECT_THROW(LoadUtf8TextFile(u"/proc/self/mem"), EReadError);
 }
 

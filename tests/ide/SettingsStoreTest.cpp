@@ -153,7 +153,7 @@ TEST_F(SettingsStoreTest, TheExplorersOptionsAndTheHistoryFileGoThroughTheStore)
   resetAll();
   // A history file of one entry, as an earlier run left it.
   const String historyFile = HistoryManager().GetFileName();
-  ForceDirectories(ExtractFilePath(historyFile));
+  ASSERT_TRUE(ForceDirectories(ExtractFilePath(historyFile)));
   test::WriteBytes(ToUtf8(historyFile),
                    "<?xml version=\"1.0\"?>\n<!DOCTYPE qor.history>\n<history><item filename=\"/src/a.pas\" "
                    "language=\"Object Pascal\" name=\"Run\" line=\"4\" column=\"2\" topline=\"1\" lineoffset=\"0\" "

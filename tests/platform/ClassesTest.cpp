@@ -368,6 +368,61 @@ TEST(StringListEditing, IndexErrorsNameTheIndex) {
   EXPECT_EQ(list[2], u"end");
 }
 
+// A range goes out or comes in as one change, clamped at the end of the
+// list; owned objects leave with their strings. The same on a list that
+// has only the single-string operations.
+TEST(StringListEditing, RangesDeleteAndInsertAsOneChange) {
+  struct Case {
+    int index;
+    int count;
+    Lines after;
+  } deletions[] = {
+      {1, 2, {u"a", u"d", u"e"}},
+      {3, 9, {u"a", u"b", u"c"}},
+      {5, 1, {u"a", u"b", u"c", u"d", u"e"}},
+      {0, 0, {u"a", u"b", u"c", u"d", u"e"}},
+      {0, 5, {}},
+  };
+  for (const Case& c : deletions) {
+    int alive = 0;
+    TStringList list(true);
+    for (const char16_t* s : {u"a", u"b", u"c", u"d", u"e"}) list.AddObject(s, new Tracked(&alive));
+    int changes = 0;
+    list.OnChange = [&changes](TObject*) { ++changes; };
+    list.DeleteRange(c.index, c.count);
+    EXPECT_EQ(LinesOf(list), c.after) << c.index << " " << c.count;
+    EXPECT_EQ(alive, list.Count()) << c.index << " " << c.count;
+    EXPECT_EQ(changes, list.Count() < 5 ? 1 : 0) << c.index << " " << c.count;
+    VectorStrings plain;
+    Fill(plain, {u"a", u"b", u"c", u"d", u"e"});
+    plain.DeleteRange(c.index, c.count);
+    EXPECT_EQ(LinesOf(plain), c.after) << c.index << " " << c.count;
+  }
+  TStringList inserted;
+  Fill(inserted, {u"a", u"d"});
+  int changes = 0;
+  inserted.OnChange = [&changes](TObject*) { ++changes; };
+  TStringList lines;
+  Fill(lines, {u"b", u"c"});
+  inserted.InsertStrings(1, lines);
+  inserted.InsertStrings(4, lines);
+  EXPECT_EQ(LinesOf(inserted), (Lines{u"a", u"b", u"c", u"d", u"b", u"c"}));
+  EXPECT_EQ(changes, 2);
+  VectorStrings plain;
+  Fill(plain, {u"a", u"d"});
+  plain.InsertStrings(1, lines);
+  EXPECT_EQ(LinesOf(plain), (Lines{u"a", u"b", u"c", u"d"}));
+  // Bad indexes change nothing; no lines are nothing to insert anywhere.
+  EXPECT_EQ(StringListErrorOf([&] { inserted.DeleteRange(7, 1); }), "List index out of bounds (7)");
+  EXPECT_EQ(StringListErrorOf([&] { inserted.InsertStrings(-1, lines); }), "List index out of bounds (-1)");
+  EXPECT_EQ(StringListErrorOf([&] { plain.InsertStrings(5, lines); }), "List index out of bounds (5)");
+  inserted.InsertStrings(9, TStringList());
+  EXPECT_EQ(inserted.Count(), 6);
+  TStringList sorted;
+  sorted.SetSorted(true);
+  EXPECT_THROW(sorted.InsertStrings(0, lines), EStringListError);
+}
+
 TEST(StringListEditing, MoveExchangeAndObjects) {
   int alive = 0;
   TStringList list(true);

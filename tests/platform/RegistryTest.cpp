@@ -493,7 +493,7 @@ TEST_F(RegistryTest, DamagedFileIsAClearErrorAndStaysUntouched) {
       }
     };
     expectDamaged("KeyExists", [&] { reg.KeyExists(u"A"); });
-    expectDamaged("OpenKey", [&] { reg.OpenKey(u"New", true); });
+    expectDamaged("OpenKey", [&] { static_cast<void>(reg.OpenKey(u"New", true)); });
     expectDamaged("ReadString", [&] { reg.ReadString(u"a"); });
     expectDamaged("WriteString", [&] { reg.WriteString(u"a", u"b"); });
     expectDamaged("DeleteKey", [&] { reg.DeleteKey(u"A"); });

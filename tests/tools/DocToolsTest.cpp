@@ -109,7 +109,7 @@ TEST_F(DocToolsTest, ParameterListWithoutItsFormatTemplate) {
   TDocMacroResolver resolver = Resolver({{u"parameters", u"A: Integer"}});
   String value;
   try {
-    resolver.ResolveMacro(u"_parameter_list_", value);
+    static_cast<void>(resolver.ResolveMacro(u"_parameter_list_", value));
     FAIL() << "no error";
   } catch (const EQoToolsException& e) {
     EXPECT_EQ(e.Message(), u"Missing template: system.Parameter_Format");
@@ -119,9 +119,9 @@ TEST_F(DocToolsTest, ParameterListWithoutItsFormatTemplate) {
 TEST_F(DocToolsTest, SelectEntityAsksTheCallbackAndAbortsWithoutAnswer) {
   TDocMacroResolver resolver = Resolver({});
   String value;
-  EXPECT_THROW(resolver.ResolveMacro(u"_select_entity_", value), EAbort) << "no callback";
+  EXPECT_THROW(static_cast<void>(resolver.ResolveMacro(u"_select_entity_", value)), EAbort) << "no callback";
   resolver.OnSelectEntity = [](String&) { return false; };
-  EXPECT_THROW(resolver.ResolveMacro(u"_select_entity_", value), EAbort) << "cancelled";
+  EXPECT_THROW(static_cast<void>(resolver.ResolveMacro(u"_select_entity_", value)), EAbort) << "cancelled";
   resolver.OnSelectEntity = [](String& picked) {
     picked = u"SysUtils.Exception";
     return true;

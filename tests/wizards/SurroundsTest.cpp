@@ -313,7 +313,7 @@ TEST(SurroundsFolderTest, StoresLiveInTheSharedDataFolder) {
   test::TempDir home;
   test::EnvScope roaming("XDG_CONFIG_HOME", home.File("config"));
   test::EnvScope machine("QOR_MACHINE_REGISTRY_DIR", home.File("machine"));
-  ForceDirectories(home.FileU("machine"));
+  ASSERT_TRUE(ForceDirectories(home.FileU("machine")));
   ClearCheckedFolders();
   FlushRegistryCache();
   InitSurrounds();

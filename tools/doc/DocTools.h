@@ -71,7 +71,7 @@ class TDocMacroResolver {
   explicit TDocMacroResolver(TSelectEntityEvent onSelectEntity = {});
 
   // See the header.
-  bool ResolveMacro(const String& name, String& value);
+  [[nodiscard]] bool ResolveMacro(const String& name, String& value);
 
   TSourceLanguageKind Language = TSourceLanguageKind::lanPascal;
   TGetMacroValueEvent OnResolveMacro;

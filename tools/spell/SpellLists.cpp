@@ -23,7 +23,8 @@ String ReadListFile(const String& fileName) {
 
 void WriteListFile(const String& fileName, StringView text) {
   std::size_t slash = fileName.rfind(u'/');
-  if (slash != String::npos && slash > 0) ForceDirectories(fileName.substr(0, slash));
+  // A folder that cannot be made fails the write below.
+  if (slash != String::npos && slash > 0) static_cast<void>(ForceDirectories(fileName.substr(0, slash)));
   WriteFileAtomic(fileName, ToUtf8(text));
 }
 

@@ -1,0 +1,97 @@
+// Inputs that grow in one direction: each benchmark runs at 1x, 10x and 100x
+// its smallest size, so that a cost growing faster than the input shows at
+// once (linear: ten times the time for ten times the input).
+//   - the Pascal explorer over a unit of N routines, each local to the one
+//     before it (N nesting levels);
+//   - the explorer's classes tree (hierarchy, nested classes qualified) and
+//     its node texts for a unit of N classes, each nested in the one before
+//     (the texts hold every class's whole path, so their size, and the
+//     time to write them, grow with the square of the depth: 3,000 levels
+//     are some 30 million characters);
+//   - "Order implementations like interface" for a class of N methods whose
+//     implementations stand in the reverse order.
+//   build/bench/large_inputs_bench --benchmark_min_time=1
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "ParseSession.h"
+#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
+#include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/EditorInterfaces.h"
+#include "editing/ModuleEditor.h"
+#include "editing/Rearrangement.h"
+#include "explorer/ClassTreeBuilder.h"
+#include "explorer/ExplorerTreeState.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/String.h"
+#include "platform/ui/ComCtrls.h"
+
+namespace {
+
+using namespace qor;
+
+using Session = bench::ParseSession;
+
+void BM_ParseNestedRoutines(benchmark::State& state) {
+  Session session;
+  const int levels = static_cast<int>(state.range(0));
+  const String text = FromUtf8(bench::MakeNestedRoutinesUnit(levels));
+  for (auto _ : state) {
+    TDelphiModuleExplorer explorer;
+    explorer.ExploreText(nullptr, text);
+    benchmark::DoNotOptimize(explorer.Model().GetChildCount());
+  }
+  state.counters["levels"] = levels;
+}
+BENCHMARK(BM_ParseNestedRoutines)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+void BM_NestedClassesTree(benchmark::State& state) {
+  Session session;
+  const int levels = static_cast<int>(state.range(0));
+  TDelphiModuleExplorer explorer;
+  explorer.ExploreText(nullptr, FromUtf8(bench::MakeNestedClassesUnit(levels)));
+  int nodes = 0;
+  for (auto _ : state) {
+    TTreeView view(nullptr);
+    TTreeViewContents tree(view);
+    TClassTreeBuilder builder(tree, nullptr, explorer.Model(), nullptr);
+    builder.SetQualifyNestedClasses(true);
+    builder.Build(dmHierarchyOrder);
+    nodes = view.Items().Count();
+  }
+  state.counters["levels"] = levels;
+  state.counters["nodes"] = nodes;
+}
+BENCHMARK(BM_NestedClassesTree)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_OrderImplementationsLikeInterface(benchmark::State& state) {
+  Session session;
+  const int methods = static_cast<int>(state.range(0));
+  const String text = FromUtf8(bench::MakeReversedImplementationsUnit(methods));
+  for (auto _ : state) {
+    state.PauseTiming();
+    TDelphiModuleExplorer explorer;
+    explorer.ExploreText(nullptr, text);
+    TStringList lines;
+    lines.SetText(text);
+    TStringsSynchronizer synchronizer(lines);
+    TModuleEditor editor(&explorer.Model(), &synchronizer);
+    TCodeItem* cls = explorer.Model().FindType(u"TBig");
+    state.ResumeTiming();
+    RearrangeClass(editor, cls, &ArrangeImplementationsLikeDeclarations);
+    benchmark::DoNotOptimize(lines.Count());
+  }
+  state.counters["methods"] = methods;
+}
+BENCHMARK(BM_OrderImplementationsLikeInterface)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -58,7 +58,7 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/cache/ModuleCache.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "ide/DesignerInterface.h"
 #include "ide/EditorInterface.h"
 #include "ide/IdeEditSynchronizer.h"

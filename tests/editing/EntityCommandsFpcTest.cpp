@@ -12,7 +12,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"

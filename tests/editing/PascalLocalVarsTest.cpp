@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "codemodel/model/MemberItems.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/ModuleEditorHooks.h"
-#include "editing/PascalEditorTools.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/pascal/PascalEditorTools.h"
+#include "editing/pascal/PascalModuleEditor.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalToolsFixture.h"

@@ -19,7 +19,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/pascal/PascalModuleEditor.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"

@@ -12,9 +12,9 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/ModuleEditorHooks.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/pascal/PascalModuleEditor.h"
 #include "foundation/Editable.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"

@@ -10,8 +10,8 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorHooks.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Forms.h"

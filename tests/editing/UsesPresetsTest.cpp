@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "editing/PascalModuleEditor.h"
-#include "editing/UsesClauses.h"
-#include "editing/UsesPresets.h"
+#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/UsesClauses.h"
+#include "editing/pascal/UsesPresets.h"
 #include "foundation/MessageServer.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Menus.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/CSharpModuleEditor.h"
-#include "editing/ModuleEditorOptions.h"
-#include "editing/RavonEditor.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/core/ModuleEditorOptions.h"
+#include "editing/pascal/RavonEditor.h"
 #include "explorer/FilterHandler.h"
 #include "ide/Library.h"
 #include "ide/SettingsStore.h"

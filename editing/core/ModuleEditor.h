@@ -1,0 +1,653 @@
+// TModuleEditor: the edit transaction and the line operations every module
+// editor builds on.
+//
+// One module editor edits one module: its parsed model (a TModuleItem) and
+// its text, reached through the views of EditorInterfaces.h (not owned). The
+// rules every operation keeps:
+//
+//   1. Every change happens inside an edit transaction, opened by a
+//      TEditTransaction guard (BeginEdit; EndEdit when the guard goes, on
+//      every path). Transactions nest; only the outermost one loads the text
+//      (and copies the editor's file name and, when asked, the host's
+//      indentation settings into the model and options), and only the
+//      outermost end commits it, which is where the host re-parses. The end
+//      of a transaction never throws: a failure there goes to the
+//      application's exception handler.
+//   2. New text is put into the insertion buffer (Buffer()); ReplaceLines
+//      then deletes the old lines and inserts the buffer in one step.
+//   3. After every deletion or insertion of lines the model, the line
+//      markers and the edit result are shifted at once, so the model stays
+//      usable for the rest of the operation without re-parsing. Only the
+//      difference of a replacement is shifted: lines replaced one for one
+//      keep every stored position. Shifting never clamps: positions inside a
+//      deleted range move by the whole count.
+//   4. The caret survives: when the replaced lines held it, it goes back to
+//      the nearest valid place inside or just below the new text.
+//
+// Between the outermost BeginEdit and EndEdit, Lines() is the text; read it
+// through GetLine / IsBlankLine. A failure inside a transaction leaves what
+// was written: the outermost end still commits it (one undo step in a host
+// that records one).
+//
+// Ranges (TTextRange) have 0-based lines and 1-based character positions
+// with an exclusive end position.
+#pragma once
+
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "codemodel/base/SourceLanguageKind.h"
+#include "editing/core/EditResult.h"
+#include "editing/views/EditorInterfaces.h"
+#include "editing/core/EntityClipboard.h"
+#include "editing/core/ModuleEditorIntf.h"
+#include "editing/core/ModuleEditorOptions.h"
+#include "editing/core/SurroundTemplateData.h"
+#include "foundation/Collections.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Canvas.h"
+
+namespace qor {
+
+class TClassItem;
+class TCodeItem;
+class TModuleItem;
+class TControl;
+class TTextStream;
+// The data of the commands' dialogs and wizards, defined with the commands.
+class TCreationalWizardData;
+class TPastePrototypeSettings;
+class TParamWizardData;
+
+inline constexpr const Char* kUnknownModuleType = u"Cannot modify source for unknown module type";
+inline constexpr const Char* kVirtualItemNoLine = u"Unable to update virtual item (no line number).";
+// The snippet both module editors fill a new method body from.
+inline constexpr const Char* kDefaultMethodBodySnippet = u"Default method body";
+
+// Item flag: MarkItemStart has measured the item's indentation.
+inline constexpr uint32_t kItemFlagStartMarked = 8;
+
+struct TTextRange {
+  int StartLine = 0;
+  int StartPos = 1;
+  int EndLine = 0;
+  int EndPos = 1;
+  bool operator==(const TTextRange&) const = default;
+};
+
+// A selection rectangle as a range: Top/Left to Bottom/Right.
+TTextRange TextRangeFromRect(const TRect& rect);
+
+// The names of the built-in surround wizards of both languages'
+// GetSurroundWizardText.
+inline constexpr const Char* kTryFinallyWizard = u"TryFinallyWizard";
+inline constexpr const Char* kBlockWizard = u"BlockWizard";
+// A language's built-in try/finally surround: fills data for the range of
+// the loaded lines (a dialog may be shown); false when cancelled.
+using TTryFinallySurround = std::function<bool(const TStrings& lines, const TRect& range, TSurroundTemplateData& data)>;
+
+// Whether a line shift reaches the model too, or only the markers and the
+// edit result (for text that the model does not describe).
+enum class TModelShift { Shift, Skip };
+
+// The texts of the entity operations' refusals.
+inline constexpr const Char* kNotImplemented = u"%s is not implemented";
+inline constexpr const Char* kThisFunction = u"This function";
+inline constexpr const Char* kNothingToMove = u"Nothing selected to move";
+inline constexpr const Char* kNoEntityInDirection = u"No entity found in this direction";
+inline constexpr const Char* kCannotMoveKind = u"Cannot move this type of entity";
+inline constexpr const Char* kCannotMoveBadFormatted = u"Cannot move bad formatted or overlapping entities";
+inline constexpr const Char* kCannotDeleteEntity = u"Cannot delete this entity";
+inline constexpr const Char* kNotAllowedOnClassifier = u"Operation not allowed on this classifier type";
+inline constexpr const Char* kBadFormattedItem = u"Cannot perform operation on bad formatted item %s";
+inline constexpr const Char* kBadFormattedOrCombined = u"Operation not allowed on bad formatted or combined entity %s";
+inline constexpr const Char* kConfirmDeleteEntity = u"Delete %s %s?";
+inline constexpr const Char* kClipboardRefusedText = u"The copied entities could not be put on the clipboard";
+
+// The texts of the text, selection and template commands.
+inline constexpr const Char* kReverseNeedsLines = u"Please, select multiple lines of text to reverse";
+inline constexpr const Char* kNoMethodBodyToSelect = u"Cannot select method body at this position";
+inline constexpr const Char* kNoMethodBodyToExpand = u"Cannot expand template: no method body at cursor position";
+inline constexpr const Char* kNoEntityHere = u"No entity available at this position";
+inline constexpr const Char* kTodoBodyFormat = u"// TODO -cQo: <!%s!> %s";
+inline constexpr const Char* kDefaultBodyInserted = u"default body inserted";
+inline constexpr const Char* kParenthesesWizard = u"ParenthesesWizard";
+inline constexpr const Char* kMultiLineWizard = u"MultiLineWizard";
+
+// The texts of the entity commands.
+inline constexpr const Char* kNothingToEdit = u"Nothing to edit at this position";
+inline constexpr const Char* kNothingToDelete = u"Nothing to delete at this position";
+inline constexpr const Char* kNoMemberToConvert = u"No class member found at this position to convert to %s";
+inline constexpr const Char* kConvertNotSupported = u"Converting %s into %s not supported";
+inline constexpr const Char* kConvertIntoNotSupported = u"Converting members into %s not supported.";
+inline constexpr const Char* kConvertNotInContext = u"Converting %s into %s not supported in this context";
+inline constexpr const Char* kSurroundingTarget =
+    u"Entities surrounding target entity.\rUnable to determine insertion position.";
+inline constexpr const Char* kNothingInListToMove = u"Nothing to move";
+inline constexpr const Char* kConfirmDeleteMembers = u"Delete selected members (%d)";
+inline constexpr const Char* kInterfaceNotFound = u"interface %s not found in parsed modules";
+inline constexpr const Char* kNoCreationalWizard = u"Cannot invoke creational wizard on this classifier";
+inline constexpr const Char* kOnlyOnMethodImplementations = u"Operation only allowed on method implementations";
+inline constexpr const Char* kWiredEventHandlersWarning =
+    u"Warning: Selection includes wired event handlers.\r\nDeleting wired event handlers can cause designer "
+    u"problems.\r\nDelete selected event handlers anyway?";
+inline constexpr const Char* kOperationBlocked = u"Operation is blocked for %s";
+inline constexpr const Char* kRemovedFromSelection = u"Removed %s from selection";
+inline constexpr const Char* kBlockedComponents = u"Components";
+inline constexpr const Char* kBlockedComponentsAndHandlers = u"Components and/or Event Handlers";
+inline constexpr const Char* kConfirmPropertyCompletion = u"Property Completion: Suggest accessor defaults for %s?";
+inline constexpr const Char* kConfirmParameterRenames = u"Rename Parameters:\r\n";
+inline constexpr const Char* kDuplicateDefaultName = u"Duplicate default name. Usually this should be changed";
+
+// The operations CheckSelectionForDesigner keeps designer-owned entities
+// out of.
+enum TDesignerOperation : uint8_t {
+  doGeneral = 0,     // event handlers leave the list
+  doComponents = 1,  // only the designed class and component fields leave it
+  doParameters = 2,  // assigned event handlers leave the list
+  doDelete = 3,      // assigned event handlers leave it when the user declines
+};
+
+// ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckQoTag, ckVar,
+// ckCodeSection, ckVisibility and ckVariantSection.
+inline constexpr TCodeItems kBaseUnmovableKinds = TCodeItems::FromBits(0x4001861Fu);
+// The kinds CheckCanDelete refuses: ckError, ckCustom, ckModule,
+// ckModuleSection, ckVar, ckCodeSection and ckVisibility.
+inline constexpr TCodeItems kUndeletableKinds = TCodeItems::FromBits(0x0001841Eu);
+
+// Where FindType found a type.
+struct TTypeLocation {
+  String ModuleName;
+  bool operator==(const TTypeLocation&) const = default;
+};
+
+class TModuleEditor : public TObject, public virtual IModuleEditor {
+ public:
+  using TModuleItemSource = std::function<TModuleItem*()>;
+
+  TModuleEditor(TModuleItem* moduleItem, TEditSynchronizer* synchronizer);
+  ~TModuleEditor() override;
+  TModuleEditor(const TModuleEditor&) = delete;
+  TModuleEditor& operator=(const TModuleEditor&) = delete;
+
+  // ---- binding
+  TEditSynchronizer* Synchronizer() const { return synchronizer_; }
+  // Nothing for the current one; an open transaction of the current one is
+  // reset first.
+  void SetSynchronizer(TEditSynchronizer* synchronizer);
+  TEditorInterface* EditorInterface() const { return editorInterface_; }
+  void SetEditorInterface(TEditorInterface* editor) { editorInterface_ = editor; }
+  TDesignerInterface* Designer() const { return designer_; }
+  void SetDesigner(TDesignerInterface* designer) { designer_ = designer; }
+  // OnGetModuleItem's answer when set, else the model given at creation.
+  TModuleItem* GetModuleItem() const;
+  int ModuleChildCount() const;
+  TCodeItem* ModuleChild(int index) const;
+  TEditResult& EditResult() { return *editResult_; }
+  // The options given with SetOptions, else (taken at first use, when the
+  // editor's class answers its own Language) those of the editor's language.
+  TModuleEditorOptions& Options() const {
+    if (options_ == nullptr) options_ = &EditorOptionsFor(Language());
+    return *options_;
+  }
+  void SetOptions(TModuleEditorOptions& options) { options_ = &options; }
+  // The source language of the editor class: lanUndefined for the base.
+  virtual TSourceLanguageKind Language() const { return TSourceLanguageKind::lanUndefined; }
+
+  TNotifyEvent OnBeforeEdit;
+  TModuleItemSource OnGetModuleItem;
+
+  // ---- transactions (open them with TEditTransaction)
+  // OnBeforeEdit; unless readOnly or force, EQoToolsException
+  // kUnknownModuleType for a model of type mtNone (the synchronizer is not
+  // touched); BeginUpdate of the synchronizer; at the outermost level
+  // SyncFromEditor, and when that raises the level is ended again before
+  // the exception passes on. Answers the lines.
+  TStrings* BeginEdit(bool readOnly = false, bool force = false);
+  // EndUpdate of the synchronizer; answers its lines.
+  TStrings* EndEdit();
+  // Reset of the synchronizer; no lines.
+  void ResetEdit();
+  bool IsEditing() const;
+  TStrings* Lines() const { return lines_; }
+  void DoBeforeEdit();
+  // The editor's file name into the model; SyncOptionsFromIDE when the
+  // options allow it.
+  virtual void SyncFromEditor();
+  // The host's block indent (clamped to 1..12), right margin (40..1024) and
+  // tab mode into the options, when the editor interface reports them.
+  void SyncOptionsFromIDE();
+  void UndoLastEdit();
+
+  // ---- lines
+  // The line, or empty outside Lines.
+  String GetLine(int index) const;
+  // Inside Lines and no character above the blank.
+  bool IsBlankLine(int index) const;
+  // The first line from top to last that is not blank (inside), and the
+  // nearest line above top that is not blank (above); -1 where none.
+  void NonBlankLinesAround(int top, int last, int& inside, int& above) const;
+  // The indentation width of a line, tabs expanded with BlockIndention.
+  virtual int GetLineIndent(int line) const;
+  virtual int GetItemIndent(const TCodeItem& item) const;
+  // Once per item, for a placed item: Indention from its line, ItemStartPos
+  // one behind.
+  void MarkItemStart(TCodeItem& item) const;
+
+  // ---- primitive edits
+  // item: the item being rewritten, whose own positions the caller sets (the
+  // model shift passes it over); nullptr shifts every item.
+  TStringList& Buffer() { return buffer_; }
+  // Deletes count lines at index (count >= 1), inserts the buffer there
+  // (leading white space converted first when reindent), keeps the caret,
+  // and shifts by the difference.
+  void ReplaceLines(TCodeItem* item, int index, bool reindent, int count);
+  void InsertBuffer(TCodeItem* item, int index, bool reindent) { ReplaceLines(item, index, reindent, 0); }
+  void DeleteLines(TCodeItem* item, int index, int count);
+  // The shift of the model (unless skipped; every item but item), of the
+  // line markers and of the edit result.
+  void LinesDeleted(TCodeItem* item, int line, int count, TModelShift shift = TModelShift::Shift);
+  void LinesInserted(TCodeItem* item, int line, int count, TModelShift shift = TModelShift::Shift);
+  // The line becomes text (leading white space converted when reindent).
+  void ReplaceLineText(int line, const String& text, bool reindent);
+  // The text of the range becomes text. On one line in place; over several
+  // lines the start line up to StartPos is followed by text and, with
+  // joinLines, by the end line from EndPos on, else the end line stays as a
+  // line of its own without what lay between its first non-blank character
+  // and EndPos. A text with line breaks gives several lines.
+  void ReplaceTextRange(TCodeItem* item, const TTextRange& range, bool joinLines, const String& text);
+  // Deletes the text of the range; a line that becomes blank goes. The
+  // buffer is kept as it was.
+  void DeleteTextRange(TCodeItem* item, const TTextRange& range, bool reindent);
+  // The prolog lines above the item (comments, attributes) become lines.
+  // EQoToolsException kVirtualItemNoLine for an unplaced item.
+  void ReplaceItemProlog(TCodeItem& item, const TStrings& lines);
+  // The item's lines (prolog included, with one blank line after it):
+  // deleted, or marked in marks when it is given.
+  void DeleteItemLines(TCodeItem& item, TBitArray* marks);
+  // Deletes the entities' lines, each run of adjacent marked lines with one
+  // deletion, bottom-up. Unless keepAllKinds the kinds that cannot be
+  // deleted are left out.
+  void DeleteEntities(std::vector<TCodeItem*> list, bool keepAllKinds);
+  void DeleteEntityLines(TCodeItem& item);
+  // Every identifier token oldName (by the model language's name rule) in
+  // the range becomes newName; false when none did or the names are equal.
+  bool ReplaceIdentifierInLines(int firstLine, int lastLine, bool plainText, const String& newName,
+                                const String& oldName);
+  bool ReplaceIdentifier(const TTextRange& range, const String& oldName, bool plainText, const String& newName);
+  // Appends the item's declaration wrapped at the wrap margin, indented by
+  // the item's Indention.
+  void WrapLines(const TCodeItem& item, TStrings& lines);
+
+  // ---- line markers: positions that follow the shifts
+  int* AddLineMarker(int line);
+  void RemoveLineMarker(int* cell);
+  int LineMarkerCount() const { return static_cast<int>(lineMarkers_.size()); }
+
+  // ==== entity operations =====================================================
+  //
+  // The base implements what does not depend on the source language; the
+  // rest raises "%s is not implemented" (RaiseNotImplemented, with "This
+  // function" unless a name is given) or does nothing, and the language
+  // editors override it. Every refusal is an EQoToolsException and changes
+  // nothing. The caret-based operations flush the synchronizer first and
+  // end with the silent abort when there is no caret.
+
+  bool IsNull() const final { return false; }
+
+  // ---- finding the target
+  // The child of the model at the caret; nullptr when none or of kind
+  // ckModule or lower. With preferDeclaration a routine that has a
+  // declaration answers the declaration.
+  virtual TCodeItem* EntityAtCursor(bool preferDeclaration);
+  // item: the innermost item at the caret; scope: the enclosing classifier
+  // or module.
+  void ItemAtCursor(TCodeItem*& scope, TCodeItem*& item);
+  // The scope at the caret when it is a class of a kind in kindMask, else
+  // kNotAllowedOnClassifier.
+  TClassItem* ClassAtCursor(TCodeItems kindMask);
+  // ClassAtCursor of the class-like kinds whose classifier admits memberKind.
+  TClassItem* CurrentClass(TCodeItemKind memberKind);
+  // The first (last) child by position of a kind in kinds and a visibility
+  // in visibilities that is placed; nullptr when none.
+  static TCodeItem* FindFirstChildOf(const TCodeItem& item, TCodeItems kinds, TVisibilities visibilities);
+  static TCodeItem* FindLastChildOf(const TCodeItem& item, TCodeItems kinds, TVisibilities visibilities);
+
+  // ---- checks
+  [[noreturn]] static void RaiseBadFormatted(const TCodeItem* item);
+  static void CheckNotCombined(const TCodeItem& item);
+  [[noreturn]] static void RaiseNotAllowedOnClassifier();
+  static void RemoveUndeletableKinds(TEntityList& list);
+  // From the last entry to the first, while more than one is left: drops an
+  // entry one of whose parents is in the list too.
+  static void RemoveNestedEntries(TEntityList& list);
+  // Silent abort for nullptr; CheckNotCombined; kCannotDeleteEntity for the
+  // kinds of kUndeletableKinds.
+  virtual void CheckCanDelete(TCodeItem* item);
+  // kNothingToMove, kNoEntityInDirection, kCannotMoveKind,
+  // kCannotMoveBadFormatted, in that order.
+  virtual void CheckMove(TCodeItem* item, TCodeItem* target);
+  virtual TCodeItems UnmovableKinds() const { return kBaseUnmovableKinds; }
+  // The undeletable kinds, the duplicates (the first stays) and the nested
+  // entries leave the list.
+  virtual void CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
+  virtual void CheckDeleteEntities(TEntityList& list);
+  // CheckCanDelete, then "Delete <kind> <name>?" (OK / Cancel): true for OK.
+  virtual bool ConfirmDelete(TCodeItem* item);
+  // True only for the designed class when the designer can edit it
+  // (capability 32).
+  virtual bool CanEditEntity(TCodeItem* item);
+  virtual bool CanRenameEntity(TCodeItem*) { return true; }
+  [[noreturn]] virtual void RaiseNotImplemented(const String& name);
+
+  // ---- lookups
+  // Clears location, then asks the code item model where a type of that
+  // name and a kind in kinds is declared.
+  virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
+  virtual bool GetMethodBodyRect(TTextRange&) { return false; }
+  virtual void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines);
+  virtual void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds);
+
+  // ---- copy, cut, paste (the text of EntityClipboard.h)
+  // Cut and move: in one transaction CheckTransferEntities, WriteEntities,
+  // DeleteCopiedEntities, then MarkSelectionChanged of the edit result.
+  virtual void TransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream, TEntityList& list);
+  virtual void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
+  virtual void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                                 const TEntityList& list);
+  // WriteEntitiesText through a filter that writes leading white space in
+  // the options' tab mode.
+  void WriteEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream, const TEntityList& list);
+  // The text is written whole before it goes anywhere: a writer that fails
+  // part way leaves the clipboard, the file and the list as they were.
+  void CopyEntitiesToClipboard(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list);
+  void CopyEntitiesToFile(TEntityCopyKind copyKind, TCodeItem* container, const String& fileName,
+                          const TEntityList& list);
+  void CopyEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings,
+                             const TEntityList& list);
+  // The cut: the text is on the clipboard (checked by reading it back,
+  // else kClipboardRefusedText) or in strings before anything is deleted.
+  void TransferEntitiesToClipboard(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
+  void TransferEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings, TEntityList& list);
+  // kPasteSignatureNotFound without a signature line; kPasteLanguageMix
+  // unless the text's language is this editor's Language. On success the
+  // signature line is gone.
+  void CheckPasteBuffer(TStrings& lines, TEntityCopyKind& copyKind);
+  void PastePrototypeFromClipboard(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings);
+  // Leading white space into the editor's tab mode, then PasteText.
+  void PastePrototypeText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines);
+  virtual void PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines);
+  virtual void PasteMembers(TCodeItem* item, TStrings& lines, int flags);
+
+  // ---- the operations the language editors supply
+  virtual void DetectParameters(TParamWizardData*) {}
+  virtual void ApplyCreationalCode(TCreationalWizardData* data);
+  virtual void ApplyParameterChanges(TParamWizardData*, TCodeItem*) {}
+  virtual void SelectParenthesesExpression() {}
+  virtual void AddExplainingVariable() {}
+  virtual void AddLocalVariable() {}
+  virtual void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind);
+  virtual void AddOperatorsToClass(TCodeItem* classItem);
+  virtual void AddParameter();
+  virtual void BreakUpProperty(TCodeItem* property);
+  virtual void ChangeMembersVisibility(TCodeItem* classItem, const TEntityList& list, TVisibility visibility);
+  virtual void CommentEntities(const TEntityList& list);
+  virtual void CopyEntity();
+  virtual void CutEntity();
+  virtual void SortAllClasses(bool includeModule);
+  virtual void SortMembers(const TEntityList& list);
+  virtual void SortClass();
+  virtual void SortSelectedMembers();
+  virtual void DeleteItem(TCodeItem* item);
+  virtual void EditItem(TCodeItem* item);
+  // In a transaction MoveEntityTo the next (previous) sibling; the caret
+  // follows the moved entity.
+  virtual void MoveEntityDown(TCodeItem* item);
+  virtual void MoveEntityUp(TCodeItem* item);
+  // MoveEntityDown / MoveEntityUp of EntityAtCursor(false).
+  virtual void MoveEntityDownAtCursor();
+  virtual void MoveEntityUpAtCursor();
+  virtual void NavigateDeclImpl(bool) {}
+  // ItemAtCursor; with a scope PastePrototypeFromClipboard(item, scope).
+  virtual void PasteEntity();
+  virtual void PastePrototype();
+  virtual void RenameItem(TCodeItem* item, const String& oldName, const String& newName);
+  virtual void RenameInScope();
+  virtual void UnwrapDeclarations(const TEntityList& list);
+  virtual void UseUnit(int) {}
+
+  // ==== text, selection and template commands ==================================
+  //
+  // "The selected lines" are the lines of the selection, less its last line
+  // when the selection ends at the start of that line; without a selection
+  // the caret line. Every command flushes the synchronizer first; the line
+  // commands open their transaction with force, so that they work in any
+  // file. Refusals raise EQoToolsException before anything is written; the
+  // other cases where nothing can be done end quietly.
+
+  // The selected lines below the last one.
+  void DuplicateLines();
+  // At least two selected lines (kReverseNeedsLines); they are selected
+  // again afterwards.
+  void ReverseLines();
+  // A selection of at least two lines; sorted by CompareTrimmedLines, then
+  // selected as whole lines.
+  void SortSelectedLines();
+  // The selected lines (or the caret line) trade places with the line below
+  // (above); the selection or the caret moves with them.
+  void MoveSelectionDown();
+  void MoveSelectionUp();
+  // "//" in front of every selected line, or taken away when the first one
+  // starts with it (see the implementation for the columns).
+  void ToggleCommentSelection();
+  // The collation of SortSelectedLines: the lines without their leading and
+  // trailing blanks, compared code unit by code unit after Unicode simple
+  // case folding (the tables of platform/rtl, lower case keys), so "_" sorts
+  // before "A" and "\u00C4" after "z". The process locale plays no part;
+  // lines that compare equal keep their order (the sort is stable).
+  static int CompareTrimmedLines(const String& a, const String& b);
+
+  // The token of text around pos (1-based): the token holding it, else the
+  // one before it, else the first; pos becomes the token's start. language
+  // 1 Pascal and 2 C# take their tokenizers, anything else plain words.
+  static bool WordAtPosition(TSourceLanguageKind language, const String& text, int& pos, String& word);
+  // WordAtPosition of the editor's language (a base editor: the module's)
+  // when the options' SelectLanguageToken is on, else plain words.
+  bool LanguageTokenAt(const String& text, int& pos, String& word);
+  // Without a selection: selects the token at the caret.
+  void SelectToken();
+  void SelectTokenAndCopy();
+  void SelectTokenAndCut();
+  void SelectTokenAndPaste();
+  // kNoMethodBodyToSelect without a method body at the caret.
+  void SelectMethodBody();
+
+  void GotoNextEntity();
+  void GotoPreviousEntity();
+  // Through the identifier searcher: direction 1 next, 0 previous.
+  void FindIdentifier(int direction);
+  void CustomIdentifierSearch();
+  void ReverseAssignment();
+
+  // Surrounds the selection (or the token, the method body, the caret line)
+  // with the template a built-in wizard (wizardName) or the template
+  // chooser gives. macros: name=value, made from the caret when nullptr.
+  void SurroundWithTemplate(const TStrings* macros, const String& wizardName);
+  // The built-in wizards: kParenthesesWizard and kMultiLineWizard; false
+  // for any other name. The silent abort when a dialog is cancelled.
+  virtual bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
+                                     TRect& range);
+  // The attribute chooser's text above the entity at the caret
+  // (kNoEntityHere without one).
+  void SurroundEntityWithAttributes();
+  // text above each listed entity (below its prolog), indented as it is;
+  // the lines become the edit result's selected lines.
+  void InsertAboveEntities(const TEntityList& list, const String& text);
+  void ApplyTemplate(const String& templateText);
+  void InsertTemplate(TCodeItem* item, const String& templateText, const TStrings* macros);
+  // The code of a snippet of the editor's language (empty lines for an
+  // empty name), macros expanded when given, leading tabs expanded.
+  void ExpandCodeSnippet(const String& typeName, const String& snippetName, TStrings& lines, const TStrings* macros);
+  // The options' ToDoText for a location.
+  void ExpandToDoText(const String& location, String& text);
+  static void DefaultTodoBodyComment(String& text);
+  // True while InsertTemplate pastes its lines.
+  bool InsertingTemplate() const { return insertingTemplate_; }
+  // True while PastePrototypeInto pastes a prototype.
+  bool PastingPrototype() const { return pastingPrototype_; }
+
+  // ==== entity commands ==========================================================
+
+  // Kind ckField, ckMethod, ckProperty or ckEvent.
+  void AddMember(TCodeItemKind kind);
+  void AddOperators();
+  void AddIndexer();
+  void EditEntity();
+  void DeleteEntity();
+  void CommentEntity();
+  void ToggleFavorite();
+  void ConvertMember(TCodeItemKind toKind);
+  void RecordHistoryItem();
+  void CreationalWizard();
+
+  // Asks "Delete selected members (%d)" with the synchronizer pinned, then
+  // DeleteEntitiesInTransaction; Cancel is the silent abort.
+  void DeleteSelectedMembers(TEntityList list);
+  // The entries with their routines' declarations and implementations.
+  void DeleteEntitiesInTransaction(TEntityList list);
+  void CommentOutEntity(TCodeItem* item);
+  // Moves the entities (with the blank line after each) above or below
+  // target; the moved lines become the edit result's selected lines.
+  void MoveEntities(TEntityList list, TCodeItem* target);
+  void MoveEntityTo(TCodeItem* item, TCodeItem* target);
+  // Virtual so that an editor of the class group (IClassModuleEditor)
+  // answers both with one override.
+  virtual void CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier);
+  void ImplementInterface(TCodeItem* classItem, const String& interfaceName);
+  void PastePrototypeInto(TCodeItem* source, TCodeItem* target, TPastePrototypeSettings* settings, bool prototype,
+                          bool move, const TEntityList& list);
+  void RunCreationalWizard(TClassItem* classItem, const TEntityList& members);
+  // proc (the entity at the caret when nullptr) must be of a kind in
+  // dataKinds (kOnlyOnMethodImplementations); on OK in the wizard its
+  // parameters take the edited text and ApplyParameterChanges runs.
+  void RunParamWizard(uint8_t mode, TSourceLanguageKind language, TCodeItems dataKinds, TCodeItem* proc);
+  void ApplyParamWizard(TEntityList list, TParamWizardData* data);
+  void ToggleFavorites(const TEntityList& list);
+  // Takes designer-owned entities out of list for operation (see the
+  // implementation for the rules and the messages).
+  void CheckSelectionForDesigner(TEntityList& list, TDesignerOperation operation);
+  void CollectAccessMethods(TEntityList* list, bool checkOption);
+  // PropertyCompletionMode, asking when it says so; "Don't ask me again"
+  // stores the answer in the options.
+  bool ConfirmPropertyCompletion(const String& name);
+  // ParamRenameMode of the rename options, asking when it says so.
+  bool ConfirmParameterRenames(const TStrings& renames);
+  // "Classname" and "TrimmedClassName" of the member's class.
+  void MemberMacros(TCodeItem* member, TStrings& macros);
+  TCodeItem* DefaultRenameScopeItem(TCodeItem* item);
+  // The identifiers (not reserved words of the language) in the range, each
+  // once, sorted by the language's case rule.
+  void CollectIdentifiers(const TRect& range, TStringList& list);
+  static void MarkDefaultNameLabel(TCodeItem* parent, TCodeItem* item, TControl& label);
+
+  TNotifyEvent OnBeforeFavoriteToggle;
+  TNotifyEvent OnFavoritesChanged;
+
+ private:
+  // Flush, then the caret; the silent abort without one.
+  void CaretPosition(int& line, int& charIndex);
+  // Flush; the selected lines (see above); false without selection and caret.
+  bool SelectedLineRange(int& first, int& last);
+  // Flush, then GetSelection; false without one.
+  bool FlushAndGetSelection(TRect& rect);
+  void SelectTokenThen(void (TEditorInterface::*action)());
+  // delta 1 down, -1 up.
+  void MoveSelectionBy(int delta);
+  void MoveEntityToSibling(TCodeItem* item, bool next);
+  void GotoEntity(TCodeItem* item);
+  // The surround's buffer and caret offset for a mode.
+  void BuildSurroundBuffer(const TSurroundTemplateData& data, TRect& range, bool hasSelection, int& caretLine,
+                           int& caretColumn);
+  // The entities' text (as WriteEntitiesText writes it, signature line
+  // included), written whole into text.
+  void WriteEntitiesTo(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list, TStringList& text);
+  // The cut in one transaction: the checks, the text written whole, publish
+  // (which raises when the text cannot go where it should), and only then
+  // the deletion.
+  void TransferThrough(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list,
+                       const std::function<void(const TStringList&)>& publish);
+
+  // The buffer from text: one line per line of text (one empty line for "").
+  void SetBufferText(const String& text);
+  int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }
+
+  TStrings* lines_ = nullptr;
+  TDesignerInterface* designer_ = nullptr;
+  TEditorInterface* editorInterface_ = nullptr;
+  std::unique_ptr<TEditResult> editResult_;
+  TStringList buffer_;
+  std::vector<std::unique_ptr<int>> lineMarkers_;
+  TModuleItem* moduleItem_;
+  mutable TModuleEditorOptions* options_ = nullptr;
+  TEditSynchronizer* synchronizer_;
+  bool insertingTemplate_ = false;
+  bool pastingPrototype_ = false;
+};
+
+// The guard of one edit transaction. Constructing it opens the transaction
+// (BeginEdit; when that raises, nothing is open and nothing needs closing);
+// its destructor ends it on every path, and a failure of that end goes to
+// the application's exception handler instead of out of the destructor.
+class TEditTransaction {
+ public:
+  explicit TEditTransaction(TModuleEditor& editor, bool readOnly = false, bool force = false);
+  ~TEditTransaction();
+  TEditTransaction(const TEditTransaction&) = delete;
+  TEditTransaction& operator=(const TEditTransaction&) = delete;
+
+  TStrings* Lines() const { return lines_; }
+
+ private:
+  TModuleEditor& editor_;
+  TStrings* lines_;
+};
+
+// ---- line wrapping ------------------------------------------------------------------
+
+// Wraps declaration lines at a margin into Output (not owned): a line longer
+// than the margin is cut at the last break point that fits, else at the
+// first one beyond the margin; the rest goes on a continuation line indented
+// by the line's own indentation plus WrapIndention. A break point is a
+// character of BreakChars just before a token.
+class TStringWrapper {
+ public:
+  // tabWidth at least 1, wrapMargin at least 40, wrapIndention within
+  // 0 .. wrapMargin / 2.
+  TStringWrapper(TStrings& output, int tabWidth, int wrapMargin, int wrapIndention);
+
+  void WrapStrings(const TStrings& list);
+  void WrapLine(const String& text);
+  // The number of characters of line before the chosen break; the line's
+  // length when there is none.
+  int FindBreak(const String& line) const;
+
+  bool IsBreakChar(Char c) const;
+  void SetBreakChar(Char c, bool on);
+  TSourceLanguageKind Language() const { return language_; }
+  void SetLanguage(TSourceLanguageKind language) { language_ = language; }
+  int TabWidth() const { return tabWidth_; }
+  int WrapMargin() const { return wrapMargin_; }
+  int WrapIndention() const { return wrapIndention_; }
+
+ private:
+  std::bitset<256> breakChars_;  // characters above 255 are never break points
+  TSourceLanguageKind language_ = TSourceLanguageKind::lanPascal;
+  TStrings& output_;
+  int tabWidth_;
+  int wrapMargin_;
+  int wrapIndention_;
+};
+
+}  // namespace qor

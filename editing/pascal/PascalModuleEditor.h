@@ -1,0 +1,491 @@
+// TPascalModuleEditor: the module editor base of Object Pascal modules
+// (units, programs, libraries, packages).
+//
+// It adds to TModuleEditor what only the Pascal layout has: an interface and
+// an implementation section, stand-alone routines whose declaration and
+// implementation are two items, uses clauses and the form resource line.
+// The concrete Pascal editor derives from it; this base supplies the
+// primitives the Pascal operations build on:
+//
+//   - insertion lines (all 0-based, clamped to the text): where a new
+//     routine declaration, implementation, type or uses clause goes; no
+//     line of the implementation section is ever above the form resource
+//     directive ({$R *.dfm});
+//   - InsertDeclaration / InsertImplementation, which write an item with the
+//     blank-line rules of its kind and set its positions, so that the rest
+//     of the same transaction works on the model without a re-parse;
+//   - UpdateDeclaration, CopyDeclarationToImplementation, the method body
+//     range, the routine at the caret, type look-up through the module
+//     cache and the Pascal surround texts.
+//
+// Module-level items carry the visibility of their section: the interface
+// section's items are public, the implementation section's private.
+//
+// Deletion is never widened: a local routine listed for deletion is
+// deleted alone, never replaced by the routine that encloses it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "codemodel/base/CodeModelTypes.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorIntf.h"
+#include "editing/core/ModuleEditorOptions.h"
+#include "editing/sorting/Rearrangement.h"
+#include "editing/core/TokenList.h"
+
+namespace qor {
+
+class TClassItem;
+class TDelegateItem;
+class TProcData;
+class TProcItem;
+class TUsesClause;
+
+inline constexpr const Char* kNoProcAtCursor = u"No method or procedure at cursor position";
+inline constexpr const Char* kSortSelectedOnlyCSharp = u"Sorting selected members is only available for C#";
+inline constexpr const Char* kNothingFoundToInsert = u"Nothing found to insert";
+inline constexpr const Char* kPastingIntoThisContent = u"Pasting into this content";
+inline constexpr const Char* kNoMethodsToConvert = u"No methods found to convert to procedures";
+inline constexpr const Char* kCannotPasteLocalRoutines = u"Cannot paste local procedures in %s";
+inline constexpr const Char* kNormalizeLocalVarsInModuleName = u"Normalize Local Vars In Module";
+inline constexpr const Char* kNormalizingLocalVarsName = u"Normalizing local vars";
+inline constexpr const Char* kNewProcedureName = u"NewProcedure";
+inline constexpr const Char* kCannotEditBadRoutine = u"Cannot edit bad formatted procedure";
+inline constexpr const Char* kCannotDeleteBadRoutine = u"Cannot delete bad formatted procedure";
+inline constexpr const Char* kCannotDeleteRedefinedRoutine = u"Cannot delete internally redefined procedure";
+inline constexpr const Char* kLeftCodeInExternal = u"Left code in external declared procedure %s";
+inline constexpr const Char* kLeftPrologInInterface =
+    u"Declaration(s) removed. Left Comments or Attributes in interface";
+inline constexpr const Char* kNoEntityToSynchronize = u"No entity found to synchronize at line %d";
+inline constexpr const Char* kCannotSynchronizeEntity = u"Entity %s cannot be synchronized (line %d)";
+inline constexpr const Char* kNoDeclImplAssociated = u"No declaration/implementation associated with %s (line %d)";
+
+// The refusals of the local-variable and rename operations.
+inline constexpr const Char* kBadFormattedMethod = u"Cannot refactor bad formatted method";
+inline constexpr const Char* kRenameHiddenByWith =
+    u"Cannot decide which %s is meant at line %d: a with statement may hide it. Nothing was renamed";
+inline constexpr const Char* kRenameScopeUndecided = u"Cannot decide the scope to rename %s in. Nothing was renamed";
+inline constexpr const Char* kNoClassRenameScope = u"%s has no class to rename %s in. Nothing was renamed";
+
+// How a feature that changes code on its own asks first.
+enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };
+
+// The declarations a "type" line stands before.
+inline constexpr TCodeItems kPascalTypeKinds =
+    kClassLikeKinds | TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference, ckEnum, ckUnhandledType};
+
+// The sections of module-level items, by visibility.
+inline constexpr TVisibilities kInterfaceSectionVisibilities{scDefault, scStrictProtected, scProtected,
+                                                             scPublic,  scPublished,       scAutomated};
+inline constexpr TVisibilities kImplementationSectionVisibilities{scStrictPrivate, scPrivate};
+
+// ---- options ------------------------------------------------------------------------
+
+class TPascalEditorOptions : public TModuleEditorOptions {
+ public:
+  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
+
+  // Whether a unit is taken out of the implementation uses clause when it
+  // moves to the interface one.
+  TFeatureConfirmationMode RemoveModuleFromImplUses() const { return removeModuleFromImplUses_; }
+  void SetRemoveModuleFromImplUses(TFeatureConfirmationMode mode) { removeModuleFromImplUses_ = mode; }
+
+ private:
+  TFeatureConfirmationMode removeModuleFromImplUses_ = afmConfirm;
+};
+
+// The options class of the Pascal language (a start-up and a shutdown step).
+void RegisterPascalEditorOptions();
+void UnregisterPascalEditorOptions();
+
+// ---- the interface -----------------------------------------------------------------
+
+class IPascalModuleEditor : public virtual IModuleEditor {
+ public:
+  virtual bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) = 0;
+  virtual bool AddProcedureAtCursor() = 0;
+  virtual int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) = 0;
+  virtual void NormalizeLocalVars(const TEntityList& routines) = 0;
+  virtual void NormalizeLocalVarsAtCursor() = 0;
+  virtual void NormalizeLocalVarsInModule() = 0;
+  virtual void FormatUsesClauseAtCursor(bool mode) = 0;
+  virtual void FormatUsesClauses(const TEntityList& clauses, bool mode) = 0;
+  virtual void SyncDeclarationAndImplementation() = 0;
+  // Rewrites a class's members or a module's routines in the order arrange
+  // chooses (editing/sorting/Rearrangement.h).
+  virtual void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) = 0;
+};
+
+// Every operation raises "This function is not implemented".
+class TNullPascalModuleEditor final : public TNullModuleEditor, public IPascalModuleEditor {
+ public:
+  bool AddProcedure(TCodeItem*, TDelegateItem*) override;
+  bool AddProcedureAtCursor() override;
+  int AddUnitsToUses(bool, const String&, bool) override;
+  void NormalizeLocalVars(const TEntityList&) override;
+  void NormalizeLocalVarsAtCursor() override;
+  void NormalizeLocalVarsInModule() override;
+  void FormatUsesClauseAtCursor(bool) override;
+  void FormatUsesClauses(const TEntityList&, bool) override;
+  void SyncDeclarationAndImplementation() override;
+  void RearrangeClass(TCodeItem*, const TArrangeFunc&) override;
+};
+
+// The editor's Pascal interface when editor is a TPascalModuleEditor, else
+// the shared null object.
+IPascalModuleEditor& PascalModuleEditorOf(TModuleEditor* editor);
+
+// ---- the editor ----------------------------------------------------------------------
+
+// The built-in try/finally surround of Pascal (ModuleEditor.h).
+TTryFinallySurround& PascalTryFinallySurround();
+
+class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
+ public:
+  using TModuleEditor::TModuleEditor;
+
+  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanPascal; }
+  virtual TPascalMemberRenameScope MemberRenameScope() const { return mrsModule; }
+  // The concrete editor turns pasted routines into methods of the class.
+  virtual void PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal);
+
+  // ---- insertion lines
+  // The line of the form resource directive; -1 without a form file.
+  int FormResourceLine() const;
+  // The line before which a new stand-alone routine declaration goes:
+  // below the header of context (a routine) for a local routine, at the end
+  // of the interface section, or (forward declarations) in front of the
+  // first routine of the implementation section.
+  int DeclarationInsertLine(TCodeItem* context, bool interfaceSection) const;
+  // The line before which a new implementation goes: in front of the body
+  // of context (a routine), else after the last stand-alone routine of the
+  // implementation section.
+  int ImplementationInsertLine(TCodeItem* context) const;
+  // The line for a new type declaration of the item's kind, in the section
+  // of its visibility.
+  int TypeInsertLine(const TCodeItem& item) const;
+  // The number of conditional blocks ({$IF...} to {$ENDIF}) open at the
+  // start of line.
+  int ConditionalDepthAt(int line) const;
+  // The line after the directive at or below line that closes the blocks
+  // open there down to depth; line when there is none.
+  int OutOfConditionalBlocks(int line, int depth) const;
+  // The line for a new uses clause of that section.
+  int UsesInsertLine(bool interfaceSection) const;
+  // The first placed uses clause of that section; nullptr when none.
+  TUsesClause* FindUsesClause(bool interfaceSection) const;
+
+  // ---- writing declarations
+  // Writes prologLines (may be nullptr) and the item's declaration before
+  // line, with the blank lines of its kind; answers the item's new LineNr
+  // and sets its positions.
+  int InsertDeclaration(TCodeItem& item, int line, const TStrings* prologLines);
+  // Writes the implementation of proc before line: prologLines, the header
+  // and, unless proc is forward or external, begin, bodyText (indented) and
+  // "end;"; with completeBody bodyText as it is instead (everything below
+  // the header). Answers the header line; the edit result gets the caret.
+  int InsertImplementation(TProcItem& proc, int line, const TStrings* prologLines, const String& bodyText,
+                           bool completeBody = false);
+  // The item's header lines become its regenerated declaration.
+  // kBadFormattedItem for an unplaced item.
+  void UpdateDeclaration(TCodeItem& item);
+  // The implementation takes the declaration's name, visibility, parameters
+  // and result, keeping its own "external" clause.
+  static void CopyDeclarationToImplementation(const TProcItem& decl, TProcItem& impl);
+  // The declaration and implementation of a routine pair; false for a
+  // routine that is neither (either answer may be nullptr).
+  static bool GetDeclarationAndImplementation(TProcItem& proc, TProcItem*& decl, TProcItem*& impl);
+  // The routine (one without ImplRef) whose body holds the caret.
+  bool GetProcAtCursor(int& line, int& column, TProcItem*& proc);
+  // A copy of the routine owned by the caller, with proc's parent as its
+  // owner override.
+  static std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc);
+  // Whether the routine's body holds more than "begin end;".
+  bool HasBodyCode(const TProcItem& proc) const;
+  // Whether an identifier token of the module text is name.
+  bool ContainsIdentifier(const String& name) const;
+  // text appended to each of the lines.
+  void AppendToLines(std::vector<int> lineNumbers, const String& text);
+  // kNothingFoundToInsert unless a child of item has a kind in kinds.
+  static void CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds);
+  // The ToDo text of name in front of text, when AddToDoItem is on.
+  String PrependToDoText(const String& text, const String& name);
+
+  // ---- lookups (overrides)
+  // The type's unit (location.ModuleName): among several candidates the one
+  // listed last in the interface uses clause, else in the implementation
+  // uses clause, else the first.
+  bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location) override;
+  // The declaration text (a class copy) of the type of that name, from the
+  // unit FindType chooses; the silent abort when it is not found.
+  void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
+  // The same, from the module file fileName.
+  void GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds, TStrings& lines);
+  // The lines between "begin" and the last line of the routine at the caret
+  // (its implementation); false when none.
+  bool GetMethodBodyRect(TTextRange& range) override;
+
+  // ---- base operations (overrides)
+  bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
+                             TRect& range) override;
+  bool CanRenameEntity(TCodeItem* item) override;
+  // The routine (and its implementation, whose header is regenerated)
+  // takes the wizard's parameter text; the renamed parameters are renamed
+  // in the body (and, with IncludeProlog, in the prolog); then the
+  // routine's own declaration is regenerated.
+  void ApplyParameterChanges(TParamWizardData* data, TCodeItem* proc) override;
+  // The parameter wizard (add a parameter) on the routine at the caret.
+  void AddParameter() override;
+  // The parameter wizard (edit the parameters) on the routine at the caret.
+  void EditParametersAtCursor();
+  // Uses clauses and variant record sections: their lines; stand-alone
+  // routines: DeleteRoutine; other kinds: the base.
+  void DeleteItem(TCodeItem* item) override;
+  // After a cut: the listed entities; with an empty list, the placed
+  // stand-alone routines among the container's children (the local
+  // routines of a routine).
+  void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
+  // A prolog editor over the item's prolog lines (the base one: nothing to
+  // regenerate).
+  virtual std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
+  void SortSelectedMembers() override;
+  // The Use Unit command (editing/pascal/UsesPresets.h).
+  void UseUnit(int) override;
+  // AdjustCopyKind for a deletion (never wider than the list), then the
+  // base check.
+  void CheckDeleteEntities(TEntityList& list) override;
+
+  // ==== entity copy, paste and import (PascalPaste.cpp) =========================
+  //
+  // Copies are written by TPascalEntityCopier (editing/pascal/PascalEntityCopier.h).
+  // A paste is one transaction: every refusal comes before the first write,
+  // and a paste that fails part way puts the text back as it was.
+
+  // Nothing for a members copy (the concrete editor writes members). Without
+  // a list: container itself for a class copy, else the placed stand-alone
+  // routines among its children. The list goes through AdjustCopyKind, in
+  // a read-only transaction.
+  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                         const TEntityList& list) override;
+  // What a copy of local routines (stand-alone routines inside a routine)
+  // takes. Nothing for a class copy or an empty list. When every entry is a
+  // local routine the copy becomes a procedures copy, without the entries
+  // that lie inside another listed entry (or inside a routine whose
+  // declaration is listed). Otherwise, for a copy, each local routine is
+  // replaced by its outermost enclosing routine (its declaration when it has
+  // one) unless that is listed already. For a deletion (forDeletion) the list
+  // is never widened: local routines stay as they are, and only those that
+  // go anyway with a listed enclosing routine leave it.
+  static void AdjustCopyKind(TEntityList& list, TEntityCopyKind& copyKind, bool forDeletion = false);
+  // The base check, then AdjustCopyKind with the transfer's kind.
+  void CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
+  // The dispatch of a paste by the copy kind of the text and the target:
+  // item is the entity at the caret, container its class or module.
+  // "Pasting into this content is not implemented" for other containers.
+  void PasteText(TCodeItem* item, TCodeItem* container, TPastePrototypeSettings* settings, TStrings& lines) override;
+  // The routines and uses clauses of lines (a whole unit, or with asFragment
+  // implementation code) go into the module. kNothingFoundToInsert when the
+  // text holds neither.
+  virtual void ImportDeclarations(TStrings& lines, bool asFragment);
+  // The placed stand-alone routines of sourceModule, parsed from
+  // sourceLines: the public ones (their declarations) at the end of the
+  // interface section, then the others after the last routine of the
+  // implementation section. The inserted routines without a declaration are
+  // selected, the caret goes to the first inserted line. True when anything
+  // was inserted.
+  bool InsertPastedRoutines(TModuleItem& sourceModule, const TStrings& sourceLines);
+  // The units of each uses clause of sourceModule, added to the clause of
+  // the same section. True when a clause had units.
+  bool PasteUsesClauses(TModuleItem& sourceModule);
+  // The methods of the first class of lines become stand-alone routines of
+  // targetModule: implementations (the pasted body, else begin, the ToDo
+  // text, end;) and, in a unit, interface declarations. kNoMethodsToConvert
+  // when the text has no class with methods.
+  void PasteMethodsAsRoutines(TModuleItem& targetModule, const TStrings& lines);
+  // lines unchanged before the body of target (its implementation when it
+  // has one), when target is a routine with a body in a container whose
+  // members have bodies; else kCannotPasteLocalRoutines.
+  void PasteLocalRoutines(TCodeItem* container, TCodeItem* target, const TStrings& lines);
+  // Only the directives a stand-alone routine can have stay; constructors,
+  // destructors and methods become procedures, operators functions.
+  static void ToStandAloneRoutine(TProcItem& proc);
+
+  // ---- stand-alone routines (PascalRoutines.cpp)
+  // The body of a new routine: "Result := ;" for functions and operators,
+  // else empty; the ToDo text of the routine's name in front.
+  void DefaultRoutineBody(const TProcItem& proc, String& text);
+  // With the caret in a routine body: the call at the caret gives proc's
+  // parameters, and an assignment whose right side holds the caret makes it
+  // a function of the assigned name's type. An analysis that fails leaves
+  // proc as it is, named after the selection or word when that is a valid
+  // identifier.
+  void FillRoutineFromSelection(TProcItem& proc);
+  // The routine dialog on the routine's declaration (else implementation);
+  // on OK the prolog, parameter renames, "external" on or off, the section
+  // (a declaration added, moved or removed) and the rename offer.
+  // kCannotEditBadRoutine for a routine that is no declaration or
+  // implementation.
+  void EditRoutine(TProcData& proc);
+  // Deletes the implementation and the declaration (each with the blank
+  // line after it). kCannotDeleteBadRoutine, kCannotDeleteRedefinedRoutine.
+  void DeleteRoutine(TProcData& proc);
+  // The declaration takes newName, its implementation follows.
+  void RenameRoutine(TProcData& proc, const String& oldName, const String& newName);
+  // Moves the listed stand-alone routines of a unit to the interface
+  // section (an interface declaration each) or out of it (declarations
+  // deleted, routines without implementation moved whole). A class item or
+  // none: "This function is not implemented".
+  void ChangeRoutinesVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility);
+  // Called with the header line of a routine implementation that
+  // AddProcedure has just written; the base does nothing.
+  virtual void MarkNewImplementation(int line);
+  // Stand-alone routines: EditRoutine / RenameRoutine / the visibility
+  // change; other items: the base.
+  void EditItem(TCodeItem* item) override;
+  void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
+  void ChangeMembersVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility) override;
+
+  // ---- the editor tools (editing/pascal/PascalEditorTools.h)
+  // The declaration/implementation navigator (TPascalNavigator).
+  void NavigateDeclImpl(bool down) override;
+  // The explaining variable of the selection (TPascalExplainingVarRefactoring).
+  void AddExplainingVariable() override;
+
+  // ==== local variables and renaming in scope (PascalLocalVars.cpp,
+  // PascalRenaming.cpp) =========================================================
+  //
+  // Local declarations go into the routine's implementation; the dialogs are
+  // the hooks EditLocalVarData and ExecuteRenameLocalDialog
+  // (ModuleEditorHooks.h) and the rename-scope editor (TRenameScopeData).
+  //
+  // A rename is token-aware in code: text inside strings, comments and
+  // directives never changes, whatever PlainText says (PlainText applies to
+  // the prolog lines only, which are comments and attributes). A rename in a
+  // routine's scope leaves alone what belongs to another scope: identifiers
+  // behind a "." (members of something else) and the nested routines that
+  // declare the name again. Where a with statement may hide the name the
+  // scope cannot be decided: EQoToolsException kRenameHiddenByWith before
+  // any change.
+
+  // A copy of proc (CloneRoutine) with its local declarations explored from
+  // the text.
+  std::unique_ptr<TProcItem> ExploredRoutine(const TProcItem& proc) const;
+  // Where a new local variable of proc goes: line, and whether "var" has to
+  // come first. This base takes the line after the routine's last var
+  // declaration, else the "begin" line; the concrete editor refines it.
+  virtual void FindLocalVarInsertion(TProcItem& proc, const String& name, bool& needVar, int& line,
+                                     const String& typeName);
+  // Where a declaration of that section kind goes in proc: after the last
+  // local declaration of its kind, needKeyword false; else the "begin" line
+  // (for cskConst the line after the header when that comes first),
+  // needKeyword true.
+  void FindSectionInsertion(const TProcItem& proc, TCodeSectionKind kind, bool& needKeyword, int& line) const;
+  // Inside the caller's transaction: "var" (when needed) and
+  // "<indent>Name: TypeName;" at FindLocalVarInsertion's line.
+  void DeclareLocalVariable(TProcItem& proc, const String& name, const String& typeName);
+  // One transaction: the lines of text (declarations), each indented one
+  // block deeper than the routine, after the section keyword when needed.
+  void InsertLocalVarDeclarations(TProcItem& proc, TCodeSectionKind kind, const String& text);
+  // The command: the local-variable dialog on the guessed name and type,
+  // then the declaration, the initializer below "begin" and the type's unit.
+  // kOnlyOnImplementations without a routine at the caret.
+  void AddLocalVariable() override;
+  // Name and type proposed from the caret (see the implementation).
+  void GuessLocalVariable(TLocalVarData& data);
+  // The dialog on data, again while the user declines a name that exists
+  // already (kLocalVarExists: Yes takes it, No shows the dialog again,
+  // Cancel gives up). False on Cancel.
+  bool ConfirmLocalVariable(const TProcItem& proc, TLocalVarData& data) const;
+  // The routine's local variables (combined declarations split), name=type,
+  // each name once (ignoring case) into dictionary.
+  void CollectLocalVariables(const TProcItem& proc, TStringList& dictionary) const;
+  // Whether name is a parameter or a local variable of proc (ignoring case).
+  bool LocalOrParameterExists(const TProcItem& proc, const String& name) const;
+  // The parameter wizard's proposed type for its proposed name.
+  void DetectParameters(TParamWizardData* data) override;
+
+  // The textual primitives (the routine's implementation when it has one).
+  // From the line below the header to the body's last line.
+  void RenameInBody(TProcItem& proc, const String& oldName, bool plainText, const String& newName);
+  // The prolog lines of the routine and of its implementation.
+  void RenameInProlog(TProcItem& proc, const String& oldName, bool plainText, const String& newName);
+  // RenameInProlog with the rename options, when IncludeProlog is on.
+  void RenameInPrologIfEnabled(TProcItem& proc, const String& oldName, const String& newName);
+  // The class's method implementations, the last first.
+  void RenameInMethodImplementations(TClassItem& classItem, const String& oldName, bool plainText, bool includeProlog,
+                                     const String& newName);
+  // One transaction: parameter index of proc takes newName in the headers
+  // (declaration and implementation regenerated), the body and, with
+  // includeProlog, the prologs. An index outside the list does nothing.
+  void RenameParameter(TProcItem& proc, int index, bool plainText, bool includeProlog, const String& newName,
+                       const String& oldName);
+  // The command: the identifier at the caret (or the selection's first
+  // word) in the scope of the entity at the caret.
+  void RenameInScope() override;
+  // The "Rename in Scope" dialog for name in item's scope (nullptr: the
+  // module), then the rename in the scope chosen.
+  void RenameLocalIdentifier(TCodeItem* item, const String& name);
+  // After item was renamed from oldName: the other references in the scope
+  // the user confirms (see the implementation).
+  void OfferRenameReferences(TCodeItem& item, const String& oldName, const String& newName);
+
+  // ---- IPascalModuleEditor (the local-variable normalizer of the concrete
+  // editor raises "not implemented" here; the uses-clause operations are
+  // those of editing/pascal/UsesClauses.h, the routine ones PascalRoutines.cpp)
+  // A new stand-alone routine through the routine dialog: a local routine
+  // of context when it is a routine, else one of the module; named after
+  // the delegate (its name without "Event" and "T") or the selection or
+  // word at the caret, kNewProcedureName when that is no identifier, made
+  // unique. The implementation goes in first, then (public or forward) the
+  // declaration. False when the dialog is cancelled (nothing changes).
+  bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
+  // Flushes the synchronizer, then AddProcedure(nullptr, nullptr).
+  bool AddProcedureAtCursor() override;
+  int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
+  void NormalizeLocalVars(const TEntityList& routines) override;
+  // kNoProcAtCursor unless the entity at the caret is a routine.
+  void NormalizeLocalVarsAtCursor() override;
+  void NormalizeLocalVarsInModule() override;
+  void FormatUsesClauseAtCursor(bool mode) override;
+  void FormatUsesClauses(const TEntityList& clauses, bool mode) override;
+  void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) override;
+  // The routine at the caret: an implementation's heading goes to its
+  // declaration, a declaration's to its implementation. The refusals name
+  // the caret line as the editor shows it (1-based).
+  void SyncDeclarationAndImplementation() override;
+
+ protected:
+  // The lines of the open transaction, else the synchronizer's.
+  const TStrings* TextLines() const;
+  int TextLineCount() const;
+  // line clamped to 0 .. TextLineCount.
+  int ClampLine(int line) const;
+  // line, or the line after the conditional blocks it lies in that the
+  // implementation section does not (module-level insertions).
+  int ModuleLevelLine(int line) const;
+
+ private:
+  // The locations of the type (full file names), in cache order.
+  std::vector<String> TypeLocations(const String& name, TCodeItems kinds) const;
+  // The index among locations FindType chooses; -1 for none.
+  int ChooseLocation(const std::vector<String>& locations) const;
+  // The line after item and the declarations that follow it: the first
+  // line of the routine that comes next, else the line after the last of
+  // them (before a section or the end).
+  int AfterDeclarations(const TCodeItem& item) const;
+  // The declaration's lines and the blank line after it go; its prolog
+  // lines stay.
+  void DeleteDeclarationKeepingProlog(TProcItem& decl);
+  // Whether an identifier token of the lines first .. last (comments,
+  // directives and the headings of the module's routines left out) is
+  // name, by Pascal's case rule.
+  bool IdentifierInLines(const String& name, int first, int last) const;
+  bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
+};
+
+}  // namespace qor

@@ -24,8 +24,8 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/views/EditorInterfaces.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/Editable.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/views/BufferSynchronizer.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/views/BufferSynchronizer.h"
 #include "host/EditBuffer.h"
 #include "platform/rtl/String.h"
 

@@ -7,12 +7,20 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/views/EditorInterfaces.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorWizards.h"
 #include "editing/pascal/PascalModuleEditor.h"
 #include "editing/sorting/Rearrangement.h"
+#include "editing/text/CodeTemplates.h"
+#include "editing/text/EntityAttributes.h"
+#include "editing/text/EntityNavigation.h"
+#include "editing/text/IdentifierSearch.h"
+#include "editing/text/LineCommands.h"
+#include "editing/text/ReverseAssignment.h"
+#include "editing/text/SurroundTemplates.h"
+#include "editing/text/TokenSelection.h"
+#include "editing/views/EditorInterfaces.h"
 #include "explorer/NavigationHistory.h"
 #include "foundation/QoExceptions.h"
 #include "ide/DockableForm.h"
@@ -65,35 +73,35 @@ class TEditorToolsOperations final : public ICommandOperations {
   void CopyEntity() override { Editor().CopyEntity(); }
   void PasteEntity() override { Editor().PasteEntity(); }
   void PastePrototype() override { Editor().PastePrototype(); }
-  void SelectTokenAndCut() override { Editor().SelectTokenAndCut(); }
-  void SelectTokenAndCopy() override { Editor().SelectTokenAndCopy(); }
-  void SelectTokenAndPaste() override { Editor().SelectTokenAndPaste(); }
+  void SelectTokenAndCut() override { qor::SelectTokenAndCut(Editor()); }
+  void SelectTokenAndCopy() override { qor::SelectTokenAndCopy(Editor()); }
+  void SelectTokenAndPaste() override { qor::SelectTokenAndPaste(Editor()); }
   void NavigateDeclImpl(int down) override { Editor().NavigateDeclImpl(down != 0); }
-  void GotoPreviousEntity() override { Editor().GotoPreviousEntity(); }
-  void GotoNextEntity() override { Editor().GotoNextEntity(); }
+  void GotoPreviousEntity() override { qor::GotoPreviousEntity(Editor()); }
+  void GotoNextEntity() override { qor::GotoNextEntity(Editor()); }
   void MoveEntityUpAtCursor() override { Editor().MoveEntityUpAtCursor(); }
   void MoveEntityDownAtCursor() override { Editor().MoveEntityDownAtCursor(); }
-  void MoveSelectionUp() override { Editor().MoveSelectionUp(); }
-  void MoveSelectionDown() override { Editor().MoveSelectionDown(); }
-  void FindIdentifier(int direction) override { Editor().FindIdentifier(direction); }
-  void CustomIdentifierSearch() override { Editor().CustomIdentifierSearch(); }
+  void MoveSelectionUp() override { qor::MoveSelectionUp(Editor()); }
+  void MoveSelectionDown() override { qor::MoveSelectionDown(Editor()); }
+  void FindIdentifier(int direction) override { qor::FindIdentifier(Editor(), direction); }
+  void CustomIdentifierSearch() override { qor::CustomIdentifierSearch(Editor()); }
   void ToggleFavorite() override { Editor().ToggleFavorite(); }
-  void ShowSurroundTemplates() override { Editor().SurroundWithTemplate(nullptr, String()); }
-  void SurroundWith(const String& wizardName) override { Editor().SurroundWithTemplate(nullptr, wizardName); }
+  void ShowSurroundTemplates() override { qor::SurroundWithTemplate(Editor(), nullptr, String()); }
+  void SurroundWith(const String& wizardName) override { qor::SurroundWithTemplate(Editor(), nullptr, wizardName); }
   void RunWizard(const String& className) override { RunWizardByName(Editor(), className); }
   void SortClass() override { Editor().SortClass(); }
   void SortSelectedMembers() override { Editor().SortSelectedMembers(); }
   void SortAllClasses(int includeModule) override { Editor().SortAllClasses(includeModule != 0); }
-  void SortSelectedLines() override { Editor().SortSelectedLines(); }
+  void SortSelectedLines() override { qor::SortSelectedLines(Editor()); }
   void UseUnit(int mode) override { Editor().UseUnit(mode); }
-  void SurroundEntityWithAttributes() override { Editor().SurroundEntityWithAttributes(); }
+  void SurroundEntityWithAttributes() override { qor::SurroundEntityWithAttributes(Editor()); }
   void CreationalWizard() override { Editor().CreationalWizard(); }
   void CommentEntity() override { Editor().CommentEntity(); }
-  void ToggleCommentSelection() override { Editor().ToggleCommentSelection(); }
-  void SelectMethodBody() override { Editor().SelectMethodBody(); }
-  void ReverseAssignment() override { Editor().ReverseAssignment(); }
-  void DuplicateLines() override { Editor().DuplicateLines(); }
-  void ReverseLines() override { Editor().ReverseLines(); }
+  void ToggleCommentSelection() override { qor::ToggleCommentSelection(Editor()); }
+  void SelectMethodBody() override { qor::SelectMethodBody(Editor()); }
+  void ReverseAssignment() override { qor::ReverseAssignment(Editor()); }
+  void DuplicateLines() override { qor::DuplicateLines(Editor()); }
+  void ReverseLines() override { qor::ReverseLines(Editor()); }
 
   // ---- class editor
   void AddClass(int kind) override { Link().GetClassEditor().AddClass(kind); }
@@ -522,7 +530,7 @@ void TEditorToolsDataModule::UpdateEntityActions(int status, TCodeItem* item, bo
 }
 
 void TEditorToolsDataModule::ApplyTemplateText(const String& text) {
-  if (TQorModuleLink* link = GetModuleLink()) link->GetModuleEditor()->ApplyTemplate(text);
+  if (TQorModuleLink* link = GetModuleLink()) qor::ApplyTemplate(*link->GetModuleEditor(), text);
 }
 
 bool TEditorToolsDataModule::NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind) {

@@ -7,6 +7,7 @@
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/core/ModuleEditorHooks.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/os/MainLoop.h"
@@ -147,6 +148,26 @@ void TModuleEditor::SyncOptionsFromIDE() {
 void TModuleEditor::UndoLastEdit() {
   if (synchronizer_ == nullptr) Abort();
   synchronizer_->UndoLastEdit();
+}
+
+// ---- the surround wizards ------------------------------------------------------------
+
+bool TModuleEditor::GetSurroundWizardText(const String& wizardName, const TStrings&, TSurroundTemplateData& data,
+                                          TRect&) {
+  if (wizardName == kParenthesesWizard) {
+    InitSurroundTemplateData(data);
+    data.Prefix = u"(";
+    data.Suffix = String(u")") + kCaretMarker;
+    data.Style = TSurroundTemplateStyle::stsSingleLine;
+    data.Indent = 0;
+    return true;
+  }
+  if (wizardName == kMultiLineWizard) {
+    const auto& dialog = ModuleEditorHooks().EditMultiLineSurround;
+    if (!dialog || !dialog(data)) Abort();
+    return true;
+  }
+  return false;
 }
 
 TEditTransaction::TEditTransaction(TModuleEditor& editor, bool readOnly, bool force)

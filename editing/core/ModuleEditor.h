@@ -40,11 +40,11 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/EditResult.h"
-#include "editing/views/EditorInterfaces.h"
 #include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorOptions.h"
 #include "editing/core/SurroundTemplateData.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/Collections.h"
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Canvas.h"
@@ -84,6 +84,8 @@ TTextRange TextRangeFromRect(const TRect& rect);
 // GetSurroundWizardText.
 inline constexpr const Char* kTryFinallyWizard = u"TryFinallyWizard";
 inline constexpr const Char* kBlockWizard = u"BlockWizard";
+inline constexpr const Char* kParenthesesWizard = u"ParenthesesWizard";
+inline constexpr const Char* kMultiLineWizard = u"MultiLineWizard";
 // A language's built-in try/finally surround: fills data for the range of
 // the loaded lines (a dialog may be shown); false when cancelled.
 using TTryFinallySurround = std::function<bool(const TStrings& lines, const TRect& range, TSurroundTemplateData& data)>;
@@ -105,16 +107,6 @@ inline constexpr const Char* kBadFormattedItem = u"Cannot perform operation on b
 inline constexpr const Char* kBadFormattedOrCombined = u"Operation not allowed on bad formatted or combined entity %s";
 inline constexpr const Char* kConfirmDeleteEntity = u"Delete %s %s?";
 inline constexpr const Char* kClipboardRefusedText = u"The copied entities could not be put on the clipboard";
-
-// The texts of the text, selection and template commands.
-inline constexpr const Char* kReverseNeedsLines = u"Please, select multiple lines of text to reverse";
-inline constexpr const Char* kNoMethodBodyToSelect = u"Cannot select method body at this position";
-inline constexpr const Char* kNoMethodBodyToExpand = u"Cannot expand template: no method body at cursor position";
-inline constexpr const Char* kNoEntityHere = u"No entity available at this position";
-inline constexpr const Char* kTodoBodyFormat = u"// TODO -cQo: <!%s!> %s";
-inline constexpr const Char* kDefaultBodyInserted = u"default body inserted";
-inline constexpr const Char* kParenthesesWizard = u"ParenthesesWizard";
-inline constexpr const Char* kMultiLineWizard = u"MultiLineWizard";
 
 // The texts of the entity commands.
 inline constexpr const Char* kNothingToEdit = u"Nothing to edit at this position";
@@ -212,6 +204,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   void ResetEdit();
   bool IsEditing() const;
   TStrings* Lines() const { return lines_; }
+  int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }
   void DoBeforeEdit();
   // The editor's file name into the model; SyncOptionsFromIDE when the
   // options allow it.
@@ -418,83 +411,15 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void UnwrapDeclarations(const TEntityList& list);
   virtual void UseUnit(int) {}
 
-  // ==== text, selection and template commands ==================================
-  //
-  // "The selected lines" are the lines of the selection, less its last line
-  // when the selection ends at the start of that line; without a selection
-  // the caret line. Every command flushes the synchronizer first; the line
-  // commands open their transaction with force, so that they work in any
-  // file. Refusals raise EQoToolsException before anything is written; the
-  // other cases where nothing can be done end quietly.
+  // ==== the surround wizards (editing/text/SurroundTemplates.h) ================
 
-  // The selected lines below the last one.
-  void DuplicateLines();
-  // At least two selected lines (kReverseNeedsLines); they are selected
-  // again afterwards.
-  void ReverseLines();
-  // A selection of at least two lines; sorted by CompareTrimmedLines, then
-  // selected as whole lines.
-  void SortSelectedLines();
-  // The selected lines (or the caret line) trade places with the line below
-  // (above); the selection or the caret moves with them.
-  void MoveSelectionDown();
-  void MoveSelectionUp();
-  // "//" in front of every selected line, or taken away when the first one
-  // starts with it (see the implementation for the columns).
-  void ToggleCommentSelection();
-  // The collation of SortSelectedLines: the lines without their leading and
-  // trailing blanks, compared code unit by code unit after Unicode simple
-  // case folding (the tables of platform/rtl, lower case keys), so "_" sorts
-  // before "A" and "\u00C4" after "z". The process locale plays no part;
-  // lines that compare equal keep their order (the sort is stable).
-  static int CompareTrimmedLines(const String& a, const String& b);
-
-  // The token of text around pos (1-based): the token holding it, else the
-  // one before it, else the first; pos becomes the token's start. language
-  // 1 Pascal and 2 C# take their tokenizers, anything else plain words.
-  static bool WordAtPosition(TSourceLanguageKind language, const String& text, int& pos, String& word);
-  // WordAtPosition of the editor's language (a base editor: the module's)
-  // when the options' SelectLanguageToken is on, else plain words.
-  bool LanguageTokenAt(const String& text, int& pos, String& word);
-  // Without a selection: selects the token at the caret.
-  void SelectToken();
-  void SelectTokenAndCopy();
-  void SelectTokenAndCut();
-  void SelectTokenAndPaste();
-  // kNoMethodBodyToSelect without a method body at the caret.
-  void SelectMethodBody();
-
-  void GotoNextEntity();
-  void GotoPreviousEntity();
-  // Through the identifier searcher: direction 1 next, 0 previous.
-  void FindIdentifier(int direction);
-  void CustomIdentifierSearch();
-  void ReverseAssignment();
-
-  // Surrounds the selection (or the token, the method body, the caret line)
-  // with the template a built-in wizard (wizardName) or the template
-  // chooser gives. macros: name=value, made from the caret when nullptr.
-  void SurroundWithTemplate(const TStrings* macros, const String& wizardName);
   // The built-in wizards: kParenthesesWizard and kMultiLineWizard; false
   // for any other name. The silent abort when a dialog is cancelled.
   virtual bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
                                      TRect& range);
-  // The attribute chooser's text above the entity at the caret
-  // (kNoEntityHere without one).
-  void SurroundEntityWithAttributes();
-  // text above each listed entity (below its prolog), indented as it is;
-  // the lines become the edit result's selected lines.
-  void InsertAboveEntities(const TEntityList& list, const String& text);
-  void ApplyTemplate(const String& templateText);
-  void InsertTemplate(TCodeItem* item, const String& templateText, const TStrings* macros);
-  // The code of a snippet of the editor's language (empty lines for an
-  // empty name), macros expanded when given, leading tabs expanded.
-  void ExpandCodeSnippet(const String& typeName, const String& snippetName, TStrings& lines, const TStrings* macros);
-  // The options' ToDoText for a location.
-  void ExpandToDoText(const String& location, String& text);
-  static void DefaultTodoBodyComment(String& text);
-  // True while InsertTemplate pastes its lines.
+  // True while InsertTemplate (editing/text/CodeTemplates.h) pastes its lines.
   bool InsertingTemplate() const { return insertingTemplate_; }
+  void SetInsertingTemplate(bool on) { insertingTemplate_ = on; }
   // True while PastePrototypeInto pastes a prototype.
   bool PastingPrototype() const { return pastingPrototype_; }
 
@@ -558,18 +483,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
  private:
   // Flush, then the caret; the silent abort without one.
   void CaretPosition(int& line, int& charIndex);
-  // Flush; the selected lines (see above); false without selection and caret.
-  bool SelectedLineRange(int& first, int& last);
-  // Flush, then GetSelection; false without one.
-  bool FlushAndGetSelection(TRect& rect);
-  void SelectTokenThen(void (TEditorInterface::*action)());
-  // delta 1 down, -1 up.
-  void MoveSelectionBy(int delta);
   void MoveEntityToSibling(TCodeItem* item, bool next);
-  void GotoEntity(TCodeItem* item);
-  // The surround's buffer and caret offset for a mode.
-  void BuildSurroundBuffer(const TSurroundTemplateData& data, TRect& range, bool hasSelection, int& caretLine,
-                           int& caretColumn);
   // The entities' text (as WriteEntitiesText writes it, signature line
   // included), written whole into text.
   void WriteEntitiesTo(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list, TStringList& text);
@@ -581,7 +495,6 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
 
   // The buffer from text: one line per line of text (one empty line for "").
   void SetBufferText(const String& text);
-  int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }
 
   TStrings* lines_ = nullptr;
   TDesignerInterface* designer_ = nullptr;
@@ -608,6 +521,7 @@ class TEditTransaction {
   TEditTransaction& operator=(const TEditTransaction&) = delete;
 
   TStrings* Lines() const { return lines_; }
+  int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }
 
  private:
   TModuleEditor& editor_;

@@ -11,8 +11,9 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/text/CodeTemplates.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -176,7 +177,7 @@ void TCSharpModuleEditor::GeneratedBody(const TClassItem& classItem, TMethodItem
   if (auto* info = dynamic_cast<TCSharpMethodInfoItem*>(&method)) {
     TStringList macros;
     MethodMacros(method, macros);
-    ExpandCodeSnippet(kMethodImplementationSnippets, info->BodySnippetName, body, &macros);
+    ExpandCodeSnippet(*this, kMethodImplementationSnippets, info->BodySnippetName, body, &macros);
     addToDo = info->AddToDo;
   } else {
     if (method.GetBindingKind() == bkOverride)
@@ -186,7 +187,7 @@ void TCSharpModuleEditor::GeneratedBody(const TClassItem& classItem, TMethodItem
   TrimBlankLinesAtEnds(body);
   if (addToDo) {
     String text;
-    ExpandToDoText(Format(u"%s.%s", {classItem.Name(), method.Name()}), text);
+    ExpandToDoText(*this, Format(u"%s.%s", {classItem.Name(), method.Name()}), text);
     if (!text.empty()) body.Add(text);
   }
 }
@@ -323,7 +324,7 @@ void TCSharpModuleEditor::AppendAccessor(TPropertyItem& property, bool getter, c
   TStringList macros;
   PropertyMacros(property, macros);
   TStringList code;
-  ExpandCodeSnippet(getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
+  ExpandCodeSnippet(*this, getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
   TrimBlankLinesAtEnds(code);
   const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&Options());
   const String keyword = getter ? u"get" : u"set";
@@ -555,7 +556,7 @@ void TCSharpModuleEditor::AddImplementationBody(TMethodItem& method, const Strin
   TStringList macros;
   MethodMacros(method, macros);
   TStringList code;
-  ExpandCodeSnippet(kMethodImplementationSnippets, snippetName, code, &macros);
+  ExpandCodeSnippet(*this, kMethodImplementationSnippets, snippetName, code, &macros);
   if (IsBlankText(code.Text())) return;
   const int closing = method.BlockBounds()->EndLine;
   InsertCodeAt(nullptr, code, GetItemIndent(method), closing);
@@ -688,7 +689,7 @@ void TCSharpModuleEditor::ImplementIndexer(TCodeItem* item) {
     InsertProperty(*classItem, *indexer, false, &prolog->Lines());
   }
   if (!implementation.NoTemplate && !implementation.FileName.empty())
-    InsertTemplate(classItem, implementation.FileName, &macros);
+    InsertTemplate(*this, classItem, implementation.FileName, &macros);
 }
 
 void TCSharpModuleEditor::AddFactoryMethod(TCodeItem* item) {

@@ -34,8 +34,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorWizards.h"
-#include "editing/pascal/PascalModuleEditor.h"
 #include "editing/core/TokenList.h"
+#include "editing/pascal/PascalModuleEditor.h"
 #include "platform/rtl/String.h"
 
 namespace qor {

@@ -19,6 +19,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/PascalParamDetection.h"
 #include "editing/pascal/RavonEditor.h"
+#include "editing/text/CodeTemplates.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/UserQuestions.h"
@@ -589,7 +590,7 @@ String TRavonEditor::SnippetMethodBody(TMethodItem& method, const String& snippe
   const String location =
       owner != nullptr ? String(owner->Name()) + u"." + String(method.Name()) : String(method.Name());
   String todo;
-  if (addToDo) ExpandToDoText(location, todo);
+  if (addToDo) ExpandToDoText(*this, location, todo);
   TStringList lines;
   if (!snippetName.empty()) {
     TStringList macros;
@@ -601,7 +602,7 @@ String TRavonEditor::SnippetMethodBody(TMethodItem& method, const String& snippe
     macros.Add(u"CallInheritedMethod=" + Format(u"%sinherited %s%s;", {method.IsFunctionLike() ? u"Result := " : u"",
                                                                        method.Name(), callParams}));
     macros.Add(u"DefaultMethodBody=" + InheritedBody(method));
-    ExpandCodeSnippet(kMethodImplementationSnippetType, snippetName, lines, &macros);
+    ExpandCodeSnippet(*this, kMethodImplementationSnippetType, snippetName, lines, &macros);
   }
   while (lines.Count() > 0 && IsBlankText(lines.Get(0))) lines.Delete(0);
   while (lines.Count() > 0 && IsBlankText(lines.Get(lines.Count() - 1))) lines.Delete(lines.Count() - 1);
@@ -907,7 +908,7 @@ void TRavonEditor::AddMethodFromData(const TAddMethodData& data) {
   method->SetMethodKind(kind);
   options.SetInsertMembersSorted(sorted);
   String body;
-  if (data.AddToDo) ExpandToDoText(Format(u"%s.%s", {classItem->Name(), data.MethodName}), body);
+  if (data.AddToDo) ExpandToDoText(*this, Format(u"%s.%s", {classItem->Name(), data.MethodName}), body);
   if (data.CallInherited) body = u"inherited;\r\n" + body;
   body = TrimLineBreaks(Trim(body));
   AddImplementation(*classItem, *method, true, implLine, body);

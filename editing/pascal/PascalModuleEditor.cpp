@@ -16,6 +16,7 @@
 #include "editing/pascal/PascalCopyBuffer.h"
 #include "editing/pascal/UsesClauses.h"
 #include "editing/pascal/UsesPresets.h"
+#include "editing/text/CodeTemplates.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
@@ -649,7 +650,7 @@ void TPascalModuleEditor::CheckHasInsertableItems(const TCodeItem& item, TCodeIt
 String TPascalModuleEditor::PrependToDoText(const String& text, const String& name) {
   if (!Options().AddToDoItem()) return text;
   String todo;
-  ExpandToDoText(name, todo);
+  ExpandToDoText(*this, name, todo);
   return text.empty() ? todo : todo + u"\r" + text;
 }
 

@@ -35,8 +35,8 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorOptions.h"
-#include "editing/sorting/Rearrangement.h"
 #include "editing/core/TokenList.h"
+#include "editing/sorting/Rearrangement.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/views/EditorInterfaces.h"
 #include "editing/pascal/PascalModuleEditor.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -14,6 +14,7 @@
 #include "editing/pascal/PascalEntityCopier.h"
 #include "editing/pascal/PascalModuleEditor.h"
 #include "editing/pascal/PastedModule.h"
+#include "editing/text/CodeTemplates.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
@@ -325,7 +326,7 @@ void TPascalModuleEditor::PasteMethodsAsRoutines(TModuleItem& targetModule, cons
     } else {
       implementations.Add(u"begin");
       String todo;
-      ExpandToDoText(String(routine.declaration->Name()), todo);
+      ExpandToDoText(*this, String(routine.declaration->Name()), todo);
       TStringList todoLines;
       todoLines.SetText(todo);
       for (int i = 0; i < todoLines.Count(); ++i) implementations.Add(indent + todoLines.Get(i));

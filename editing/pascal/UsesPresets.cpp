@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "codemodel/model/ModuleItem.h"
-#include "editing/views/EditorInterfaces.h"
 #include "editing/pascal/PascalModuleEditor.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/MessageServer.h"
 #include "foundation/ProductFolders.h"
 #include "foundation/QoStrUtils.h"

@@ -12,10 +12,10 @@
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/csharp/CSharpEditInfo.h"
-#include "editing/csharp/CSharpExplainingVariable.h"
-#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpExplainingVariable.h"
+#include "editing/csharp/CSharpModuleEditor.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"

@@ -13,6 +13,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/text/LineCommands.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"
@@ -142,10 +143,10 @@ TEST_F(EntityCommandsFpcTest, CommentingABodyOutAndInIsByteIdenticalAndCompiles)
     }
     ASSERT_GE(first, 0);
     view_.Select(first, 0, last + 1, 0);
-    editor_->ToggleCommentSelection();
+    ToggleCommentSelection(*editor_);
     for (int i = first; i <= last; ++i) EXPECT_TRUE(strings_.Get(i).starts_with(u"//")) << i;
     ExpectCompiles(name, "commenting lines " + std::to_string(first) + ".." + std::to_string(last));
-    editor_->ToggleCommentSelection();
+    ToggleCommentSelection(*editor_);
     EXPECT_EQ(Text(), before);
     ExpectCompiles(name, "uncommenting");
   }

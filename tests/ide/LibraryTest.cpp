@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/core/ModuleEditorOptions.h"
+#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/pascal/RavonEditor.h"
 #include "explorer/FilterHandler.h"
 #include "ide/Library.h"

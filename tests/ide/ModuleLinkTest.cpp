@@ -14,8 +14,8 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/pascal/PascalModuleEditor.h"
 #include "editing/pascal/RavonEditor.h"
 #include "foundation/MessageServer.h"

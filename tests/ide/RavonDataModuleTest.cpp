@@ -8,8 +8,8 @@
 #include <string>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "editing/sorting/CSharpSortOrder.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/UserQuestions.h"
 #include "ide/RavonOptions.h"
 #include "platform/os/MainLoop.h"

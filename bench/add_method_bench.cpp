@@ -25,6 +25,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityCommands.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/Editable.h"
 
@@ -82,7 +83,7 @@ void BM_AddMethodFromOk(benchmark::State& state) {
   const int before = unit.Methods();
   for (auto _ : state) {
     unit.CaretInClass();
-    unit.Link().GetModuleEditor()->AddMember(ckMethod);
+    AddMember(*unit.Link().GetModuleEditor(), ckMethod);
     const Clock::time_point done = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(done - g_ok).count());
     if (unit.Methods() != before + 1) {

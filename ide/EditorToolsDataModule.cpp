@@ -10,6 +10,10 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorWizards.h"
+#include "editing/entities/CreationalWizard.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/entities/EntityMoving.h"
+#include "editing/entities/Favorites.h"
 #include "editing/pascal/PascalModuleEditor.h"
 #include "editing/sorting/Rearrangement.h"
 #include "editing/text/CodeTemplates.h"
@@ -55,8 +59,8 @@ class TEditorToolsOperations final : public ICommandOperations {
   explicit TEditorToolsOperations(TEditorToolsDataModule& module) : module_(module) {}
 
   // ---- module editor
-  void EditEntity() override { Editor().EditEntity(); }
-  void DeleteEntity() override { Editor().DeleteEntity(); }
+  void EditEntity() override { qor::EditEntity(Editor()); }
+  void DeleteEntity() override { qor::DeleteEntity(Editor()); }
   void UndoLastEdit() override {
     Editor().UndoLastEdit();
     if (TAction* undo = module_.FindAction(u"QorUndoLastAction")) {
@@ -65,8 +69,8 @@ class TEditorToolsOperations final : public ICommandOperations {
     }
   }
   void RenameInScope() override { Editor().RenameInScope(); }
-  void AddMember(int kind) override { Editor().AddMember(static_cast<TCodeItemKind>(kind)); }
-  void AddOperators() override { Editor().AddOperators(); }
+  void AddMember(int kind) override { qor::AddMember(Editor(), static_cast<TCodeItemKind>(kind)); }
+  void AddOperators() override { qor::AddOperators(Editor()); }
   void AddExplainingVariable() override { Editor().AddExplainingVariable(); }
   void AddParameter() override { Editor().AddParameter(); }
   void CutEntity() override { Editor().CutEntity(); }
@@ -79,13 +83,13 @@ class TEditorToolsOperations final : public ICommandOperations {
   void NavigateDeclImpl(int down) override { Editor().NavigateDeclImpl(down != 0); }
   void GotoPreviousEntity() override { qor::GotoPreviousEntity(Editor()); }
   void GotoNextEntity() override { qor::GotoNextEntity(Editor()); }
-  void MoveEntityUpAtCursor() override { Editor().MoveEntityUpAtCursor(); }
-  void MoveEntityDownAtCursor() override { Editor().MoveEntityDownAtCursor(); }
+  void MoveEntityUpAtCursor() override { qor::MoveEntityUpAtCursor(Editor()); }
+  void MoveEntityDownAtCursor() override { qor::MoveEntityDownAtCursor(Editor()); }
   void MoveSelectionUp() override { qor::MoveSelectionUp(Editor()); }
   void MoveSelectionDown() override { qor::MoveSelectionDown(Editor()); }
   void FindIdentifier(int direction) override { qor::FindIdentifier(Editor(), direction); }
   void CustomIdentifierSearch() override { qor::CustomIdentifierSearch(Editor()); }
-  void ToggleFavorite() override { Editor().ToggleFavorite(); }
+  void ToggleFavorite() override { qor::ToggleFavorite(Editor()); }
   void ShowSurroundTemplates() override { qor::SurroundWithTemplate(Editor(), nullptr, String()); }
   void SurroundWith(const String& wizardName) override { qor::SurroundWithTemplate(Editor(), nullptr, wizardName); }
   void RunWizard(const String& className) override { RunWizardByName(Editor(), className); }
@@ -95,8 +99,8 @@ class TEditorToolsOperations final : public ICommandOperations {
   void SortSelectedLines() override { qor::SortSelectedLines(Editor()); }
   void UseUnit(int mode) override { Editor().UseUnit(mode); }
   void SurroundEntityWithAttributes() override { qor::SurroundEntityWithAttributes(Editor()); }
-  void CreationalWizard() override { Editor().CreationalWizard(); }
-  void CommentEntity() override { Editor().CommentEntity(); }
+  void CreationalWizard() override { qor::CreationalWizard(Editor()); }
+  void CommentEntity() override { qor::CommentEntity(Editor()); }
   void ToggleCommentSelection() override { qor::ToggleCommentSelection(Editor()); }
   void SelectMethodBody() override { qor::SelectMethodBody(Editor()); }
   void ReverseAssignment() override { qor::ReverseAssignment(Editor()); }

@@ -150,6 +150,18 @@ void TModuleEditor::UndoLastEdit() {
   synchronizer_->UndoLastEdit();
 }
 
+// ---- the navigation history ----------------------------------------------------------
+
+void TModuleEditor::RecordHistoryItem() {
+  if (editResult_->HistoryItem() != nullptr) return;
+  const auto& make = ModuleEditorHooks().MakeHistoryItem;
+  if (!make) return;
+  String fileName;
+  if (editorInterface_ != nullptr) editorInterface_->GetFileName(fileName);
+  TCodeItem* item = EntityAtCursor(false);
+  if (std::unique_ptr<TObject> history = make(fileName, item)) editResult_->SetHistoryItem(std::move(history));
+}
+
 // ---- the surround wizards ------------------------------------------------------------
 
 bool TModuleEditor::GetSurroundWizardText(const String& wizardName, const TStrings&, TSurroundTemplateData& data,

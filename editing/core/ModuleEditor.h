@@ -54,7 +54,6 @@ namespace qor {
 class TClassItem;
 class TCodeItem;
 class TModuleItem;
-class TControl;
 class TTextStream;
 // The data of the commands' dialogs and wizards, defined with the commands.
 class TCreationalWizardData;
@@ -107,40 +106,6 @@ inline constexpr const Char* kBadFormattedItem = u"Cannot perform operation on b
 inline constexpr const Char* kBadFormattedOrCombined = u"Operation not allowed on bad formatted or combined entity %s";
 inline constexpr const Char* kConfirmDeleteEntity = u"Delete %s %s?";
 inline constexpr const Char* kClipboardRefusedText = u"The copied entities could not be put on the clipboard";
-
-// The texts of the entity commands.
-inline constexpr const Char* kNothingToEdit = u"Nothing to edit at this position";
-inline constexpr const Char* kNothingToDelete = u"Nothing to delete at this position";
-inline constexpr const Char* kNoMemberToConvert = u"No class member found at this position to convert to %s";
-inline constexpr const Char* kConvertNotSupported = u"Converting %s into %s not supported";
-inline constexpr const Char* kConvertIntoNotSupported = u"Converting members into %s not supported.";
-inline constexpr const Char* kConvertNotInContext = u"Converting %s into %s not supported in this context";
-inline constexpr const Char* kSurroundingTarget =
-    u"Entities surrounding target entity.\rUnable to determine insertion position.";
-inline constexpr const Char* kNothingInListToMove = u"Nothing to move";
-inline constexpr const Char* kConfirmDeleteMembers = u"Delete selected members (%d)";
-inline constexpr const Char* kInterfaceNotFound = u"interface %s not found in parsed modules";
-inline constexpr const Char* kNoCreationalWizard = u"Cannot invoke creational wizard on this classifier";
-inline constexpr const Char* kOnlyOnMethodImplementations = u"Operation only allowed on method implementations";
-inline constexpr const Char* kWiredEventHandlersWarning =
-    u"Warning: Selection includes wired event handlers.\r\nDeleting wired event handlers can cause designer "
-    u"problems.\r\nDelete selected event handlers anyway?";
-inline constexpr const Char* kOperationBlocked = u"Operation is blocked for %s";
-inline constexpr const Char* kRemovedFromSelection = u"Removed %s from selection";
-inline constexpr const Char* kBlockedComponents = u"Components";
-inline constexpr const Char* kBlockedComponentsAndHandlers = u"Components and/or Event Handlers";
-inline constexpr const Char* kConfirmPropertyCompletion = u"Property Completion: Suggest accessor defaults for %s?";
-inline constexpr const Char* kConfirmParameterRenames = u"Rename Parameters:\r\n";
-inline constexpr const Char* kDuplicateDefaultName = u"Duplicate default name. Usually this should be changed";
-
-// The operations CheckSelectionForDesigner keeps designer-owned entities
-// out of.
-enum TDesignerOperation : uint8_t {
-  doGeneral = 0,     // event handlers leave the list
-  doComponents = 1,  // only the designed class and component fields leave it
-  doParameters = 2,  // assigned event handlers leave the list
-  doDelete = 3,      // assigned event handlers leave it when the user declines
-};
 
 // ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckQoTag, ckVar,
 // ckCodeSection, ckVisibility and ckVariantSection.
@@ -395,13 +360,6 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void SortSelectedMembers();
   virtual void DeleteItem(TCodeItem* item);
   virtual void EditItem(TCodeItem* item);
-  // In a transaction MoveEntityTo the next (previous) sibling; the caret
-  // follows the moved entity.
-  virtual void MoveEntityDown(TCodeItem* item);
-  virtual void MoveEntityUp(TCodeItem* item);
-  // MoveEntityDown / MoveEntityUp of EntityAtCursor(false).
-  virtual void MoveEntityDownAtCursor();
-  virtual void MoveEntityUpAtCursor();
   virtual void NavigateDeclImpl(bool) {}
   // ItemAtCursor; with a scope PastePrototypeFromClipboard(item, scope).
   virtual void PasteEntity();
@@ -420,70 +378,24 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // True while InsertTemplate (editing/text/CodeTemplates.h) pastes its lines.
   bool InsertingTemplate() const { return insertingTemplate_; }
   void SetInsertingTemplate(bool on) { insertingTemplate_ = on; }
-  // True while PastePrototypeInto pastes a prototype.
-  bool PastingPrototype() const { return pastingPrototype_; }
 
-  // ==== entity commands ==========================================================
+  // ==== shared by the entity operations (editing/entities) =======================
 
-  // Kind ckField, ckMethod, ckProperty or ckEvent.
-  void AddMember(TCodeItemKind kind);
-  void AddOperators();
-  void AddIndexer();
-  void EditEntity();
-  void DeleteEntity();
-  void CommentEntity();
-  void ToggleFavorite();
-  void ConvertMember(TCodeItemKind toKind);
+  // The navigation history item of the entity at the caret into the edit
+  // result, once per edit result (through the hook MakeHistoryItem).
   void RecordHistoryItem();
-  void CreationalWizard();
+  // True while PastePrototypeInto (editing/entities/PrototypePaste.h) pastes
+  // a prototype.
+  bool PastingPrototype() const { return pastingPrototype_; }
+  void SetPastingPrototype(bool on) { pastingPrototype_ = on; }
 
-  // Asks "Delete selected members (%d)" with the synchronizer pinned, then
-  // DeleteEntitiesInTransaction; Cancel is the silent abort.
-  void DeleteSelectedMembers(TEntityList list);
-  // The entries with their routines' declarations and implementations.
-  void DeleteEntitiesInTransaction(TEntityList list);
-  void CommentOutEntity(TCodeItem* item);
-  // Moves the entities (with the blank line after each) above or below
-  // target; the moved lines become the edit result's selected lines.
-  void MoveEntities(TEntityList list, TCodeItem* target);
-  void MoveEntityTo(TCodeItem* item, TCodeItem* target);
-  // Virtual so that an editor of the class group (IClassModuleEditor)
-  // answers both with one override.
-  virtual void CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier);
-  void ImplementInterface(TCodeItem* classItem, const String& interfaceName);
-  void PastePrototypeInto(TCodeItem* source, TCodeItem* target, TPastePrototypeSettings* settings, bool prototype,
-                          bool move, const TEntityList& list);
-  void RunCreationalWizard(TClassItem* classItem, const TEntityList& members);
-  // proc (the entity at the caret when nullptr) must be of a kind in
-  // dataKinds (kOnlyOnMethodImplementations); on OK in the wizard its
-  // parameters take the edited text and ApplyParameterChanges runs.
-  void RunParamWizard(uint8_t mode, TSourceLanguageKind language, TCodeItems dataKinds, TCodeItem* proc);
-  void ApplyParamWizard(TEntityList list, TParamWizardData* data);
-  void ToggleFavorites(const TEntityList& list);
-  // Takes designer-owned entities out of list for operation (see the
-  // implementation for the rules and the messages).
-  void CheckSelectionForDesigner(TEntityList& list, TDesignerOperation operation);
-  void CollectAccessMethods(TEntityList* list, bool checkOption);
-  // PropertyCompletionMode, asking when it says so; "Don't ask me again"
-  // stores the answer in the options.
-  bool ConfirmPropertyCompletion(const String& name);
-  // ParamRenameMode of the rename options, asking when it says so.
-  bool ConfirmParameterRenames(const TStrings& renames);
-  // "Classname" and "TrimmedClassName" of the member's class.
-  void MemberMacros(TCodeItem* member, TStrings& macros);
-  TCodeItem* DefaultRenameScopeItem(TCodeItem* item);
-  // The identifiers (not reserved words of the language) in the range, each
-  // once, sorted by the language's case rule.
-  void CollectIdentifiers(const TRect& range, TStringList& list);
-  static void MarkDefaultNameLabel(TCodeItem* parent, TCodeItem* item, TControl& label);
-
+  // Fired by the favorites operations (editing/entities/Favorites.h).
   TNotifyEvent OnBeforeFavoriteToggle;
   TNotifyEvent OnFavoritesChanged;
 
  private:
   // Flush, then the caret; the silent abort without one.
   void CaretPosition(int& line, int& charIndex);
-  void MoveEntityToSibling(TCodeItem* item, bool next);
   // The entities' text (as WriteEntitiesText writes it, signature line
   // included), written whole into text.
   void WriteEntitiesTo(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list, TStringList& text);

@@ -319,8 +319,6 @@ void TModuleEditor::SortClass() { RaiseNotImplemented({}); }
 void TModuleEditor::SortSelectedMembers() { RaiseNotImplemented({}); }
 void TModuleEditor::DeleteItem(TCodeItem*) { RaiseNotImplemented(u"Deleting this type"); }
 void TModuleEditor::EditItem(TCodeItem*) { RaiseNotImplemented(u"Editing this type"); }
-void TModuleEditor::MoveEntityDownAtCursor() { MoveEntityDown(EntityAtCursor(false)); }
-void TModuleEditor::MoveEntityUpAtCursor() { MoveEntityUp(EntityAtCursor(false)); }
 void TModuleEditor::PastePrototype() { RaiseNotImplemented(u"Paste prototype"); }
 void TModuleEditor::RenameItem(TCodeItem*, const String&, const String&) { RaiseNotImplemented(u"Renaming this type"); }
 void TModuleEditor::RenameInScope() { RaiseNotImplemented({}); }

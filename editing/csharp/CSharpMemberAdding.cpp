@@ -13,6 +13,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/entities/EntityDialogs.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"

@@ -15,6 +15,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/EntityClipboard.h"
+#include "editing/entities/ParamWizard.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
@@ -519,13 +520,13 @@ int TCSharpModuleEditor::AddClassifier(TModuleItem*, TClassKind, const TStrings&
 }
 
 void TCSharpModuleEditor::AddParameter() {
-  RunParamWizard(TParamWizardData::kModeDetect, TSourceLanguageKind::lanCSharp, TCodeItems{ckMethod}, nullptr);
+  RunParamWizard(*this, TParamWizardData::kModeDetect, TSourceLanguageKind::lanCSharp, TCodeItems{ckMethod}, nullptr);
 }
 
 void TCSharpModuleEditor::EditParameters(TParamWizardData*& data) {
   // The wizard's data lives for the wizard's run only: nothing to hand out.
   data = nullptr;
-  RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanCSharp, TCodeItems{ckMethod}, nullptr);
+  RunParamWizard(*this, TParamWizardData::kModePropose, TSourceLanguageKind::lanCSharp, TCodeItems{ckMethod}, nullptr);
 }
 
 void TCSharpModuleEditor::RenameParameter() {

@@ -53,6 +53,9 @@
 #include "editing/core/ModuleEditorOptions.h"
 #include "editing/core/SurroundTemplateData.h"
 #include "editing/core/TokenList.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/entities/ParamWizard.h"
+#include "editing/entities/PrototypePaste.h"
 
 namespace qor {
 
@@ -448,7 +451,7 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void SetHintDirectives(const TEntityList&, THintDirectives) override { RaiseNotImplemented({}); }
   void SetMethodBinding(const TEntityList&, TMethodDirectives, TMethodDirectives) override { RaiseNotImplemented({}); }
   void ApplyParamWizard(const TEntityList& list, TParamWizardData* data) override {
-    TModuleEditor::ApplyParamWizard(list, data);
+    qor::ApplyParamWizard(*this, list, data);
   }
   void ChangeType(const TEntityList&, const String&) override { RaiseNotImplemented({}); }
   void ChangeVisibility(const TEntityList&, TVisibility) override { RaiseNotImplemented({}); }
@@ -462,7 +465,7 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void AddFactoryMethod(TCodeItem* classItem) override;
   void AddLocalVariable() override { TCustomCSModuleEditor::AddLocalVariable(); }
   void ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) override { RaiseNotImplemented({}); }
-  void ConvertMember(TCodeItemKind toKind) override { TModuleEditor::ConvertMember(toKind); }
+  void ConvertMember(TCodeItemKind toKind) override { qor::ConvertMember(*this, toKind); }
   void ConvertMembers(TCodeItem*, const TEntityList&, TCodeItemKind) override { RaiseNotImplemented({}); }
   void ExtractMethod() override { RaiseNotImplemented({}); }
   void ExtractProperty() override { RaiseNotImplemented({}); }
@@ -482,10 +485,8 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void DelegateFromMethod() override { RaiseNotImplemented({}); }
   void AddDescendant() override { RaiseNotImplemented({}); }
   void ImplementIndexer(TCodeItem* classItem) override;
-  void AddIndexer() override { TModuleEditor::AddIndexer(); }
-  void CopyMembersInto(TCodeItem* target, TCodeItem* source) override {
-    TModuleEditor::CopyMembersInto(target, source);
-  }
+  void AddIndexer() override { qor::AddIndexer(*this); }
+  void CopyMembersInto(TCodeItem* target, TCodeItem* source) override { qor::CopyMembersInto(*this, target, source); }
   void ChangeClassHeader(TCodeItem*, const String&) override { RaiseNotImplemented({}); }
 
   // The lines the last operation asks to select (-1 when none): the edit

@@ -14,6 +14,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/entities/ParamWizard.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"

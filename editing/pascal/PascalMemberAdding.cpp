@@ -17,6 +17,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/EditInfoItems.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/entities/EntityDialogs.h"
 #include "editing/pascal/PascalParamDetection.h"
 #include "editing/pascal/RavonEditor.h"
 #include "editing/text/CodeTemplates.h"

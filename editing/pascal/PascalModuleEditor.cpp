@@ -13,6 +13,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/entities/ParamWizard.h"
 #include "editing/pascal/PascalCopyBuffer.h"
 #include "editing/pascal/UsesClauses.h"
 #include "editing/pascal/UsesPresets.h"
@@ -187,12 +188,12 @@ void TPascalModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeIte
 }
 
 void TPascalModuleEditor::AddParameter() {
-  RunParamWizard(TParamWizardData::kModeDetect, TSourceLanguageKind::lanPascal,
+  RunParamWizard(*this, TParamWizardData::kModeDetect, TSourceLanguageKind::lanPascal,
                  TCodeItems{ckProcedure, ckMethod, ckMethodImpl}, nullptr);
 }
 
 void TPascalModuleEditor::EditParametersAtCursor() {
-  RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
+  RunParamWizard(*this, TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
                  TCodeItems{ckProcedure, ckMethod, ckMethodImpl}, nullptr);
 }
 

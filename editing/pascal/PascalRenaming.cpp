@@ -23,6 +23,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorOptions.h"
+#include "editing/entities/EntityDialogs.h"
 #include "editing/pascal/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
@@ -384,7 +385,7 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
       owner != nullptr && std::find(data.Scopes.begin(), data.Scopes.end(), owner) == data.Scopes.end())
     data.Scopes.push_back(owner);
   if (module != nullptr) data.Scopes.push_back(module);
-  data.ScopeItem = item != nullptr ? DefaultRenameScopeItem(item) : module;
+  data.ScopeItem = item != nullptr ? DefaultRenameScopeItem(*this, item) : module;
   if (const TIntelliReplaceOptions* options = Options().IntelliReplaceOptions()) {
     data.PlainText = options->PlainText();
     data.IncludeProlog = options->IncludeProlog();
@@ -406,7 +407,7 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
     if (scope) {
       data.HasSelectionScope = true;
       data.SelectionRange = selection;
-      CollectIdentifiers(selection, data.SelectionIdentifiers);
+      CollectIdentifiers(*this, selection, data.SelectionIdentifiers);
     }
   }
 

@@ -22,6 +22,7 @@
 #include "editing/core/EditResult.h"
 #include "editing/core/ModuleEditorOptions.h"
 #include "editing/core/TokenList.h"
+#include "editing/entities/Confirmations.h"
 #include "editing/pascal/PascalModuleEditor.h"
 #include "editing/pascal/PascalParamDetection.h"
 #include "editing/pascal/UsesClauses.h"
@@ -328,7 +329,7 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
     if (!info->Renames.empty()) {
       TStringList renames;
       for (const auto& [from, to] : info->Renames) renames.Add(from + u"=" + to);
-      if (ConfirmParameterRenames(renames)) {
+      if (ConfirmParameterRenames(*this, renames)) {
         const TIntelliReplaceOptions* replace = Options().IntelliReplaceOptions();
         const bool plainText = replace != nullptr && replace->PlainText();
         const bool includeProlog = replace != nullptr && replace->IncludeProlog();

@@ -1,4 +1,7 @@
 #include "editing/pascal/RavonEditor.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/entities/ParamWizard.h"
+#include "editing/entities/PrototypePaste.h"
 
 #include <memory>
 #include <utility>
@@ -128,7 +131,7 @@ void TRavonEditor::SetMethodBinding(const TEntityList&, TMethodDirectives, TMeth
   RaiseNotImplemented({});
 }
 void TRavonEditor::ApplyParamWizard(const TEntityList& list, TParamWizardData* data) {
-  TModuleEditor::ApplyParamWizard(list, data);
+  qor::ApplyParamWizard(*this, list, data);
 }
 void TRavonEditor::ChangeType(const TEntityList&, const String&) { RaiseNotImplemented({}); }
 void TRavonEditor::ChangeVisibility(const TEntityList&, TVisibility) { RaiseNotImplemented({}); }
@@ -139,7 +142,7 @@ void TRavonEditor::RenameEntity(TCodeItem* item, const String& newName) {
 void TRavonEditor::AddFactoryMethod(TCodeItem*) { RaiseNotImplemented({}); }
 void TRavonEditor::AddLocalVariable() { TPascalModuleEditor::AddLocalVariable(); }
 void TRavonEditor::ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) { RaiseNotImplemented({}); }
-void TRavonEditor::ConvertMember(TCodeItemKind toKind) { TModuleEditor::ConvertMember(toKind); }
+void TRavonEditor::ConvertMember(TCodeItemKind toKind) { qor::ConvertMember(*this, toKind); }
 void TRavonEditor::ConvertMembers(TCodeItem*, const TEntityList&, TCodeItemKind) { RaiseNotImplemented({}); }
 void TRavonEditor::ExtractMethod() { RaiseNotImplemented({}); }
 void TRavonEditor::ExtractProperty() { RaiseNotImplemented({}); }
@@ -159,9 +162,9 @@ void TRavonEditor::AddDelegateFromProc(int, TCodeItem*) { RaiseNotImplemented({}
 void TRavonEditor::DelegateFromMethod() { RaiseNotImplemented({}); }
 void TRavonEditor::AddDescendant() { RaiseNotImplemented({}); }
 void TRavonEditor::ImplementIndexer(TCodeItem*) { RaiseNotImplemented({}); }
-void TRavonEditor::AddIndexer() { TModuleEditor::AddIndexer(); }
+void TRavonEditor::AddIndexer() { qor::AddIndexer(*this); }
 void TRavonEditor::CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier) {
-  TModuleEditor::CopyMembersInto(targetClass, sourceClassifier);
+  qor::CopyMembersInto(*this, targetClass, sourceClassifier);
 }
 void TRavonEditor::ChangeClassHeader(TCodeItem*, const String&) { RaiseNotImplemented({}); }
 

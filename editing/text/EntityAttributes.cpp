@@ -59,7 +59,7 @@ void InsertAboveEntities(TModuleEditor& editor, const TEntityList& list, const S
     editor.Buffer().Clear();
     for (int i = 0; i < textLines.Count(); ++i) editor.Buffer().Add(indent + textLines.Get(i));
     editor.InsertBuffer(nullptr, line, true);
-    editResult_->AddSelectedLine(line);
+    editor.EditResult().AddSelectedLine(line);
   }
 }
 

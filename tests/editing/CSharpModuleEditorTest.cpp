@@ -16,6 +16,7 @@
 #include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/entities/EntityCommands.h"
 #include "editing/pascal/PascalModuleEditor.h"
 #include "foundation/Editable.h"
 #include "platform/rtl/String.h"
@@ -535,11 +536,11 @@ namespace {
 TEST_F(CSharpEditorTest, AddMemberCommandTakesTheClassAtTheCaret) {
   Load(kTwoMembers);
   Caret(8, 14);  // on "side" inside Draw: the word is the name
-  editor_->AddMember(ckField);
+  AddMember(*editor_, ckField);
   EXPECT_EQ(ToUtf8(strings_.Get(5)), "        private int side1;");
   Load(kTwoMembers);
   Caret(5, 0);  // the blank line between the members
-  editor_->AddMember(ckField);
+  AddMember(*editor_, ckField);
   EXPECT_EQ(ToUtf8(strings_.Get(4)), "        private int newField;");  // the state-field naming of C#
   EXPECT_EQ(ToUtf8(strings_.Get(5)), "        private int side;");
 }

@@ -13,6 +13,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityMoving.h"
 #include "editing/text/LineCommands.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/String.h"
@@ -86,9 +87,9 @@ TEST_F(EntityCommandsFpcTest, MovedMethodImplementationsStillCompile) {
       const int lines = strings_.Count();
       Caret(impl->LineNr(), 0);
       if (down)
-        editor_->MoveEntityDown(impl);
+        MoveEntityDown(*editor_, impl);
       else
-        editor_->MoveEntityUp(impl);
+        MoveEntityUp(*editor_, impl);
       EXPECT_EQ(strings_.Count(), lines);  // the blank line went with it
       // A fresh parse finds the two in the other order.
       const String edited = strings_.Text();

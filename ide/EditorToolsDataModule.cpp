@@ -14,7 +14,7 @@
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/EntityMoving.h"
 #include "editing/entities/Favorites.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/sorting/Rearrangement.h"
 #include "editing/text/CodeTemplates.h"
 #include "editing/text/EntityAttributes.h"

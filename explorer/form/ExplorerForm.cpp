@@ -8,7 +8,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/Favorites.h"
 #include "explorer/MembersViewBuilder.h"

@@ -17,7 +17,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "foundation/Editable.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"

@@ -10,7 +10,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/pascal/PascalCopyBuffer.h"
+#include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"

@@ -20,7 +20,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorOptions.h"
 #include "editing/entities/EntityDeletion.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"

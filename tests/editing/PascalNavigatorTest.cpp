@@ -1,7 +1,7 @@
 // Navigate Down and Up over a form class with constructors, a destructor,
 // the form's OnCreate handler, overloads and a property with accessors,
 // stand-alone and local routines, the uses clauses and the module sections.
-#include "editing/pascal/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
 
 #include <gtest/gtest.h>
 

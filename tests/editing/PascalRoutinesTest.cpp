@@ -12,7 +12,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/EditInfoItems.h"
-#include "editing/pascal/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"

@@ -15,7 +15,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "editing/core/EditInfoItems.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/pascal/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/ConfigStore.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/UserQuestions.h"

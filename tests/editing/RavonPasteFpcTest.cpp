@@ -16,7 +16,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/pascal/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"

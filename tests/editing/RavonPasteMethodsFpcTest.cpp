@@ -30,7 +30,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/EntityClipboard.h"
-#include "editing/pascal/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/editing/RavonEditorFixture.h"

@@ -19,7 +19,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "explorer/CodeItemKinds.h"
 #include "explorer/Favorites.h"
 #include "foundation/ProductFolders.h"

@@ -9,7 +9,7 @@
 
 #include "editing/core/ModuleEditorOptions.h"
 #include "editing/csharp/CSharpModuleEditor.h"
-#include "editing/pascal/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "explorer/FilterHandler.h"
 #include "ide/Library.h"
 #include "ide/SettingsStore.h"

@@ -45,7 +45,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorOptions.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 
 namespace qor {
 

@@ -1,12 +1,5 @@
-// Renaming identifiers of the Pascal module editor inside a scope: the
-// textual primitives the routine and member operations use, the parameter
-// rename, the Rename in Scope command and the offer to rename the
-// references of a renamed routine or member.
-//
-// Every rename in code is planned before anything is written: the
-// occurrences are read with the Pascal tokenizer (so strings, comments and
-// directives are never touched), those of other scopes are left out, and a
-// with statement that may hide the name refuses the whole rename.
+#include "editing/pascal/operations/PascalRenaming.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -24,7 +17,8 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorOptions.h"
 #include "editing/entities/EntityDialogs.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
@@ -201,11 +195,11 @@ namespace {
 // again: their lines belong to another scope.
 void CollectShadowing(const TPascalModuleEditor& editor, const TProcItem& proc, const String& name,
                       std::vector<std::pair<int, int>>& ranges) {
-  const std::unique_ptr<TProcItem> copy = editor.ExploredRoutine(proc);
+  const std::unique_ptr<TProcItem> copy = ExploredRoutine(editor, proc);
   for (int i = 0; i < copy->GetChildCount(); ++i) {
     const auto* nested = dynamic_cast<const TProcItem*>(copy->GetChild(i));
     if (nested == nullptr || !Placed(*nested)) continue;
-    if (SameText(nested->Name(), name) || editor.LocalOrParameterExists(*nested, name))
+    if (SameText(nested->Name(), name) || LocalOrParameterExists(editor, *nested, name))
       ranges.emplace_back(nested->GetStartLine(), nested->GetLastLine());
     else
       CollectShadowing(editor, *nested, name, ranges);
@@ -231,7 +225,7 @@ TRenamePlan MethodPlan(const TPascalModuleEditor& editor, const TProcItem& impl,
   plan.scanFirst = codeFirst;
   plan.scanLast = impl.GetLastLine();
   plan.target = WholeLines(plan.scanFirst, plan.scanLast);
-  if (editor.LocalOrParameterExists(impl, oldName))
+  if (LocalOrParameterExists(editor, impl, oldName))
     plan.shadowed.emplace_back(plan.scanFirst, plan.scanLast);
   else
     CollectShadowing(editor, impl, oldName, plan.shadowed);
@@ -271,31 +265,33 @@ std::vector<TRenamePlan> ClassPlans(const TPascalModuleEditor& editor, TClassIte
 
 // ---- the textual primitives ------------------------------------------------------------
 
-void TPascalModuleEditor::RenameInBody(TProcItem& proc, const String& oldName, bool, const String& newName) {
+void RenameInBody(TPascalModuleEditor& editor, TProcItem& proc, const String& oldName, bool, const String& newName) {
   const TProcItem& body = Body(proc);
   if (body.GetBadFormat() || !Placed(body)) return;
-  TEditTransaction transaction(*this);
-  RunPlans(*this, {BodyPlan(*this, body, oldName)}, oldName, newName);
+  TEditTransaction transaction(editor);
+  RunPlans(editor, {BodyPlan(editor, body, oldName)}, oldName, newName);
 }
 
-void TPascalModuleEditor::RenameInProlog(TProcItem& proc, const String& oldName, bool plainText,
-                                         const String& newName) {
-  TEditTransaction transaction(*this);
+void RenameInProlog(TPascalModuleEditor& editor, TProcItem& proc, const String& oldName, bool plainText,
+                    const String& newName) {
+  TEditTransaction transaction(editor);
   if (proc.HasProlog() && Placed(proc))
-    ReplaceIdentifierInLines(proc.PrologLine(), proc.LineNr() - 1, plainText, newName, oldName);
+    editor.ReplaceIdentifierInLines(proc.PrologLine(), proc.LineNr() - 1, plainText, newName, oldName);
   TProcItem* impl = proc.ImplRef();
   if (impl != nullptr && impl != &proc && impl->HasProlog() && Placed(*impl))
-    ReplaceIdentifierInLines(impl->PrologLine(), impl->LineNr() - 1, plainText, newName, oldName);
+    editor.ReplaceIdentifierInLines(impl->PrologLine(), impl->LineNr() - 1, plainText, newName, oldName);
 }
 
-void TPascalModuleEditor::RenameInPrologIfEnabled(TProcItem& proc, const String& oldName, const String& newName) {
-  const TIntelliReplaceOptions* options = Options().IntelliReplaceOptions();
-  if (options != nullptr && options->IncludeProlog()) RenameInProlog(proc, oldName, options->PlainText(), newName);
+void RenameInPrologIfEnabled(TPascalModuleEditor& editor, TProcItem& proc, const String& oldName,
+                             const String& newName) {
+  const TIntelliReplaceOptions* options = editor.Options().IntelliReplaceOptions();
+  if (options != nullptr && options->IncludeProlog())
+    RenameInProlog(editor, proc, oldName, options->PlainText(), newName);
 }
 
-void TPascalModuleEditor::RenameInMethodImplementations(TClassItem& classItem, const String& oldName, bool plainText,
-                                                        bool includeProlog, const String& newName) {
-  TEditTransaction transaction(*this);
+void RenameInMethodImplementations(TPascalModuleEditor& editor, TClassItem& classItem, const String& oldName,
+                                   bool plainText, bool includeProlog, const String& newName) {
+  TEditTransaction transaction(editor);
   TCodeItem::TCodeItemList list;
   classItem.CollectMethodImplementations(list);
   std::erase_if(list, [](const TCodeItem* item) { return item == nullptr || !Placed(*item); });
@@ -303,24 +299,24 @@ void TPascalModuleEditor::RenameInMethodImplementations(TClassItem& classItem, c
   std::vector<TRenamePlan> plans;
   for (TCodeItem* item : list) {
     if (const auto* impl = dynamic_cast<const TProcItem*>(item))
-      plans.push_back(MethodPlan(*this, *impl, impl->LineNr(), oldName));
+      plans.push_back(MethodPlan(editor, *impl, impl->LineNr(), oldName));
   }
-  RunPlans(*this, plans, oldName, newName);
+  RunPlans(editor, plans, oldName, newName);
   if (!includeProlog) return;
   for (TCodeItem* item : list) {
     if (item->HasProlog())
-      ReplaceIdentifierInLines(item->PrologLine(), item->LineNr() - 1, plainText, newName, oldName);
+      editor.ReplaceIdentifierInLines(item->PrologLine(), item->LineNr() - 1, plainText, newName, oldName);
   }
 }
 
-void TPascalModuleEditor::RenameParameter(TProcItem& proc, int index, bool plainText, bool includeProlog,
-                                          const String& newName, const String& oldName) {
-  TEditTransaction transaction(*this);
+void RenameParameter(TPascalModuleEditor& editor, TProcItem& proc, int index, bool plainText, bool includeProlog,
+                     const String& newName, const String& oldName) {
+  TEditTransaction transaction(editor);
   const std::unique_ptr<TParamList> params = proc.GetParamList();
   if (index < 0 || index >= params->Count()) return;
   // The body is checked before the headers change.
   const TProcItem& body = Body(proc);
-  if (Placed(body) && !body.GetBadFormat()) PlanOccurrences(*this, BodyPlan(*this, body, oldName), oldName);
+  if (Placed(body) && !body.GetBadFormat()) PlanOccurrences(editor, BodyPlan(editor, body, oldName), oldName);
   params->GetParam(index)->SetName(newName);
   const String text = params->GetText();
   // Called on either item of a pair, both headers take the new list.
@@ -329,21 +325,21 @@ void TPascalModuleEditor::RenameParameter(TProcItem& proc, int index, bool plain
   TProcItem* impl = decl.ImplRef();
   if (impl != nullptr && impl != &decl) {
     impl->SetParameters(text);
-    if (Placed(*impl)) UpdateDeclaration(*impl);
+    if (Placed(*impl)) editor.UpdateDeclaration(*impl);
   }
-  if (includeProlog) RenameInProlog(decl, oldName, plainText, newName);
-  RenameInBody(decl, oldName, plainText, newName);
-  if (Placed(decl)) UpdateDeclaration(decl);
+  if (includeProlog) RenameInProlog(editor, decl, oldName, plainText, newName);
+  RenameInBody(editor, decl, oldName, plainText, newName);
+  if (Placed(decl)) editor.UpdateDeclaration(decl);
 }
 
 // ---- the commands ----------------------------------------------------------------------
 
-void TPascalModuleEditor::RenameInScope() {
-  if (Synchronizer() != nullptr) Synchronizer()->Flush();
-  TEditorInterface* view = EditorInterface();
+void RenameInScope(TPascalModuleEditor& editor) {
+  if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
+  TEditorInterface* view = editor.EditorInterface();
   if (view == nullptr) Abort();
-  TCodeItem* item = EntityAtCursor(true);
-  TModuleItem* module = GetModuleItem();
+  TCodeItem* item = editor.EntityAtCursor(true);
+  TModuleItem* module = editor.GetModuleItem();
   TSourceLanguage* language = module != nullptr ? module->GetLanguage() : nullptr;
   const std::shared_ptr<TIdentifierValidator> validator =
       module != nullptr ? module->GetIdentifierValidator() : std::shared_ptr<TIdentifierValidator>();
@@ -367,12 +363,12 @@ void TPascalModuleEditor::RenameInScope() {
     if (kind == ckQoTag || kind == ckField || kind == ckProperty || kind == ckEvent || kind == ckResClause)
       item = item->Parent();
   }
-  RenameLocalIdentifier(item, name);
+  RenameLocalIdentifier(editor, item, name);
 }
 
-void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& name) {
-  TEditTransaction transaction(*this);
-  TModuleItem* module = GetModuleItem();
+void RenameLocalIdentifier(TPascalModuleEditor& editor, TCodeItem* item, const String& name) {
+  TEditTransaction transaction(editor);
+  TModuleItem* module = editor.GetModuleItem();
   TQorRenameLocalData data;
   data.Item = item != nullptr ? item : module;
   data.FormerName = name;
@@ -385,17 +381,17 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
       owner != nullptr && std::find(data.Scopes.begin(), data.Scopes.end(), owner) == data.Scopes.end())
     data.Scopes.push_back(owner);
   if (module != nullptr) data.Scopes.push_back(module);
-  data.ScopeItem = item != nullptr ? DefaultRenameScopeItem(*this, item) : module;
-  if (const TIntelliReplaceOptions* options = Options().IntelliReplaceOptions()) {
+  data.ScopeItem = item != nullptr ? DefaultRenameScopeItem(editor, item) : module;
+  if (const TIntelliReplaceOptions* options = editor.Options().IntelliReplaceOptions()) {
     data.PlainText = options->PlainText();
     data.IncludeProlog = options->IncludeProlog();
   }
 
   // A selection of more than one identifier alone offers its own scope.
   TRect selection;
-  if (EditorInterface() != nullptr && EditorInterface()->GetSelection(selection)) {
+  if (editor.EditorInterface() != nullptr && editor.EditorInterface()->GetSelection(selection)) {
     String text;
-    EditorInterface()->GetSelectedTextOrWord(text);
+    editor.EditorInterface()->GetSelectedTextOrWord(text);
     TPascalTokenizer t(text);
     t.SetNumberMode(true);
     t.SetTolerateInvalid(true);
@@ -407,7 +403,7 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
     if (scope) {
       data.HasSelectionScope = true;
       data.SelectionRange = selection;
-      CollectIdentifiers(*this, selection, data.SelectionIdentifiers);
+      CollectIdentifiers(editor, selection, data.SelectionIdentifiers);
     }
   }
 
@@ -428,9 +424,9 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
     int line = 0;
     int column = 0;
     TProcItem* proc = nullptr;
-    if (GetProcAtCursor(line, column, proc) && proc != nullptr)
+    if (editor.GetProcAtCursor(line, column, proc) && proc != nullptr)
       plan.scanFirst = std::min(plan.scanFirst, proc->GetHeaderLastLine() + 1);
-    RunPlans(*this, {plan}, former, newName);
+    RunPlans(editor, {plan}, former, newName);
     return;
   }
   if (auto* routine = dynamic_cast<TProcItem*>(scope)) {
@@ -438,28 +434,30 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
     const int index = params->Find(former);
     if (index >= 0) {
       if (routine->GetBadFormat() || Body(*routine).GetBadFormat()) throw EQoToolsException(kBadFormattedMethod);
-      RenameParameter(*routine, index, data.PlainText, data.IncludeProlog, newName, former);
+      RenameParameter(editor, *routine, index, data.PlainText, data.IncludeProlog, newName, former);
       return;
     }
   }
   if (scope != nullptr && scope == module) {
     TRenamePlan plan;
-    plan.scanLast = Lines()->Count() - 1;
+    plan.scanLast = editor.Lines()->Count() - 1;
     plan.target = WholeLines(0, plan.scanLast);
-    RunPlans(*this, {plan}, former, newName);
+    RunPlans(editor, {plan}, former, newName);
     return;
   }
   if (auto* classItem = dynamic_cast<TClassItem*>(scope); classItem != nullptr && IsClassLikeKind(scope->Kind())) {
     if (!Placed(*classItem)) throw EQoToolsException(Format(kBadFormattedItem, {classItem->Name()}));
     TCodeItem::TCodeItemList list;
-    const std::vector<TRenamePlan> plans = ClassPlans(*this, *classItem, former, list);
-    RunPlans(*this, plans, former, newName);
+    const std::vector<TRenamePlan> plans = ClassPlans(editor, *classItem, former, list);
+    RunPlans(editor, plans, former, newName);
     if (data.IncludeProlog) {
       if (classItem->HasProlog())
-        ReplaceIdentifierInLines(classItem->PrologLine(), classItem->LineNr() - 1, data.PlainText, newName, former);
+        editor.ReplaceIdentifierInLines(classItem->PrologLine(), classItem->LineNr() - 1, data.PlainText, newName,
+                                        former);
       for (TCodeItem* implItem : list) {
         if (implItem->HasProlog())
-          ReplaceIdentifierInLines(implItem->PrologLine(), implItem->LineNr() - 1, data.PlainText, newName, former);
+          editor.ReplaceIdentifierInLines(implItem->PrologLine(), implItem->LineNr() - 1, data.PlainText, newName,
+                                          former);
       }
     }
     return;
@@ -469,16 +467,16 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
   if (routineItem != nullptr && scopeRoutine != nullptr) {
     if (routineItem->GetBadFormat() || Body(*routineItem).GetBadFormat()) throw EQoToolsException(kBadFormattedMethod);
     if (scopeRoutine == routineItem || scopeRoutine == routineItem->GetDeclarationOrSelf()) {
-      if (data.IncludeProlog) RenameInProlog(*routineItem, former, data.PlainText, newName);
-      RenameInBody(*routineItem, former, data.PlainText, newName);
+      if (data.IncludeProlog) RenameInProlog(editor, *routineItem, former, data.PlainText, newName);
+      RenameInBody(editor, *routineItem, former, data.PlainText, newName);
       return;
     }
     const TProcItem& outer = Body(*scopeRoutine);
     const TProcItem& inner = Body(*routineItem);
     if (Placed(outer) && Placed(inner) && inner.GetStartLine() >= outer.GetStartLine() &&
         inner.GetLastLine() <= outer.GetLastLine()) {
-      if (data.IncludeProlog) RenameInProlog(*routineItem, former, data.PlainText, newName);
-      RenameInBody(*scopeRoutine, former, data.PlainText, newName);
+      if (data.IncludeProlog) RenameInProlog(editor, *routineItem, former, data.PlainText, newName);
+      RenameInBody(editor, *scopeRoutine, former, data.PlainText, newName);
       return;
     }
   }
@@ -486,26 +484,27 @@ void TPascalModuleEditor::RenameLocalIdentifier(TCodeItem* item, const String& n
   throw EQoToolsException(Format(kRenameScopeUndecided, {former}));
 }
 
-void TPascalModuleEditor::OfferRenameReferences(TCodeItem& item, const String& oldName, const String& newName) {
-  if (oldName == newName || MemberRenameScope() == mrsNone) return;
+void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const String& oldName, const String& newName) {
+  if (oldName == newName || editor.MemberRenameScope() == mrsNone) return;
   // A designer's default name (Button12) is not offered.
   size_t digits = oldName.size();
   while (digits > 0 && oldName[digits - 1] >= u'0' && oldName[digits - 1] <= u'9') --digits;
   if (digits < oldName.size()) return;
-  if (!ContainsIdentifier(oldName)) return;
-  TRenameScopeData data(item.Kind(), MemberRenameScope(), item.GetBaseClass(), newName, oldName);
-  if (const TIntelliReplaceOptions* options = Options().IntelliReplaceOptions()) data.PlainText = options->PlainText();
+  if (!editor.ContainsIdentifier(oldName)) return;
+  TRenameScopeData data(item.Kind(), editor.MemberRenameScope(), item.GetBaseClass(), newName, oldName);
+  if (const TIntelliReplaceOptions* options = editor.Options().IntelliReplaceOptions())
+    data.PlainText = options->PlainText();
   data.IncludeProlog = false;
   if (!data.Edit()) return;
-  TEditTransaction transaction(*this);
+  TEditTransaction transaction(editor);
   switch (data.RenameScope) {
     case mrsNone: return;
     case mrsModule: {
       // Every line of the module, the last one too.
       TRenamePlan plan;
-      plan.scanLast = Lines()->Count() - 1;
+      plan.scanLast = editor.Lines()->Count() - 1;
       plan.target = WholeLines(0, plan.scanLast);
-      RunPlans(*this, {plan}, oldName, data.NewName);
+      RunPlans(editor, {plan}, oldName, data.NewName);
       return;
     }
     case mrsClass: {
@@ -513,8 +512,8 @@ void TPascalModuleEditor::OfferRenameReferences(TCodeItem& item, const String& o
       if (classItem == nullptr || !Placed(*classItem))
         throw EQoToolsException(Format(kNoClassRenameScope, {item.Name(), oldName}));
       TCodeItem::TCodeItemList list;
-      const std::vector<TRenamePlan> plans = ClassPlans(*this, *classItem, oldName, list);
-      RunPlans(*this, plans, oldName, data.NewName);
+      const std::vector<TRenamePlan> plans = ClassPlans(editor, *classItem, oldName, list);
+      RunPlans(editor, plans, oldName, data.NewName);
       return;
     }
   }

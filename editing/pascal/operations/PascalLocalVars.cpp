@@ -1,7 +1,5 @@
-// The local-variable services of the Pascal module editor: where local
-// declarations go, the Add Local Variable command with its name and type
-// proposal, the duplicate-name loop of the dialog, and the type proposal of
-// the parameter wizard.
+#include "editing/pascal/operations/PascalLocalVars.h"
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -14,9 +12,10 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditorData.h"
-#include "editing/pascal/PascalEditorTools.h"
-#include "editing/pascal/PascalModuleEditor.h"
-#include "editing/pascal/PascalParamDetection.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalParamDetection.h"
+#include "editing/pascal/operations/UsesClauses.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
@@ -65,22 +64,24 @@ void AssignmentType(TCustomPascalParamDetector& detector, const TPascalAssignmen
 
 }  // namespace
 
-std::unique_ptr<TProcItem> TPascalModuleEditor::ExploredRoutine(const TProcItem& proc) const {
-  std::unique_ptr<TProcItem> copy = CloneRoutine(proc);
-  if (const TStrings* lines = TextLines()) {
+// ---- where declarations go ------------------------------------------------------------------
+
+std::unique_ptr<TProcItem> ExploredRoutine(const TPascalModuleEditor& editor, const TProcItem& proc) {
+  std::unique_ptr<TProcItem> copy = editor.CloneRoutine(proc);
+  if (const TStrings* lines = editor.TextLines()) {
     TDelphiModuleExplorer explorer;
     explorer.ExploreRoutineBody(copy.get(), lines);
   }
   return copy;
 }
 
-void TPascalModuleEditor::FindSectionInsertion(const TProcItem& proc, TCodeSectionKind kind, bool& needKeyword,
-                                               int& line) const {
+void FindSectionInsertion(const TPascalModuleEditor& editor, const TProcItem& proc, TCodeSectionKind kind,
+                          bool& needKeyword, int& line) {
   const TFieldKind fieldKind = kind == cskVar              ? fkInstance
                                : kind == cskConst          ? fkConst
                                : kind == cskResourceString ? fkResourceString
                                                            : fkStatic;
-  const std::unique_ptr<TProcItem> copy = ExploredRoutine(proc);
+  const std::unique_ptr<TProcItem> copy = ExploredRoutine(editor, proc);
   for (int i = copy->GetChildCount() - 1; i >= 0; --i) {
     const TCodeItem* child = copy->GetChild(i);
     const auto* field = dynamic_cast<const TFieldItem*>(child);
@@ -97,33 +98,54 @@ void TPascalModuleEditor::FindSectionInsertion(const TProcItem& proc, TCodeSecti
   if (kind == cskConst) line = std::min(line, proc.GetHeaderLastLine() + 1);
 }
 
-void TPascalModuleEditor::FindLocalVarInsertion(TProcItem& proc, const String&, bool& needVar, int& line,
-                                                const String&) {
-  FindSectionInsertion(proc, cskVar, needVar, line);
+// ---- writing declarations ------------------------------------------------------------------
+
+void DeclareLocalVariable(TPascalModuleEditor& editor, TProcItem& proc, const String& name, const String& typeName) {
+  bool needVar = false;
+  int line = 0;
+  editor.FindLocalVarInsertion(proc, name, needVar, line, typeName);
+  WriteLocalVarDeclaration(editor, proc, needVar, line, name, typeName);
 }
 
-void TPascalModuleEditor::DeclareLocalVariable(TProcItem& proc, const String& name, const String& typeName) {
-  qor::DeclareLocalVariable(*this, proc, name, typeName);
+void WriteLocalVarDeclaration(TPascalModuleEditor& editor, const TProcItem& proc, bool needVar, int line,
+                              const String& name, const String& typeName) {
+  const int indent = editor.GetItemIndent(proc);
+  TStringList& buffer = editor.Buffer();
+  buffer.Clear();
+  if (needVar) buffer.Add(Spaces(indent) + u"var");
+  buffer.Add(Format(u"%s%s: %s;", {Spaces(indent + editor.Options().BlockIndention()), name, typeName}));
+  editor.InsertBuffer(nullptr, line, true);
 }
 
-void TPascalModuleEditor::InsertLocalVarDeclarations(TProcItem& proc, TCodeSectionKind kind, const String& text) {
-  TEditTransaction transaction(*this);
+String RememberedVarType(const String& name) {
+  for (const String& entry : VarLookupHistory(kPascal)) {
+    const size_t eq = entry.find(u'=');
+    if (eq != String::npos && SameText(StringView(entry).substr(0, eq), name)) return entry.substr(eq + 1);
+  }
+  String typeName;
+  if (HungarianTypeOf(kPascal, name, typeName)) return typeName;
+  return String();
+}
+
+void InsertLocalVarDeclarations(TPascalModuleEditor& editor, TProcItem& proc, TCodeSectionKind kind,
+                                const String& text) {
+  TEditTransaction transaction(editor);
   bool needKeyword = false;
   int line = 0;
-  FindSectionInsertion(proc, kind, needKeyword, line);
-  const int indent = GetItemIndent(proc);
+  FindSectionInsertion(editor, proc, kind, needKeyword, line);
+  const int indent = editor.GetItemIndent(proc);
   TStringList lines;
   lines.SetText(text);
-  Buffer().Clear();
-  if (needKeyword) Buffer().Add(Spaces(indent) + CodeSectionKeyword(kind));
+  editor.Buffer().Clear();
+  if (needKeyword) editor.Buffer().Add(Spaces(indent) + CodeSectionKeyword(kind));
   for (int i = 0; i < lines.Count(); ++i)
-    Buffer().Add(Spaces(indent + Options().BlockIndention()) + TrimLeft(lines.Strings(i)));
-  InsertBuffer(nullptr, line, false);
+    editor.Buffer().Add(Spaces(indent + editor.Options().BlockIndention()) + TrimLeft(lines.Strings(i)));
+  editor.InsertBuffer(nullptr, line, false);
 }
 
-void TPascalModuleEditor::CollectLocalVariables(const TProcItem& proc, TStringList& dictionary) const {
+void CollectLocalVariables(const TPascalModuleEditor& editor, const TProcItem& proc, TStringList& dictionary) {
   dictionary.SetCaseSensitive(false);
-  const std::unique_ptr<TProcItem> copy = ExploredRoutine(proc);
+  const std::unique_ptr<TProcItem> copy = ExploredRoutine(editor, proc);
   for (int i = 0; i < copy->GetChildCount(); ++i) {
     const auto* field = dynamic_cast<const TFieldItem*>(copy->GetChild(i));
     if (field == nullptr || field->FieldKind() != fkInstance) continue;
@@ -139,9 +161,9 @@ void TPascalModuleEditor::CollectLocalVariables(const TProcItem& proc, TStringLi
   }
 }
 
-bool TPascalModuleEditor::LocalOrParameterExists(const TProcItem& proc, const String& name) const {
+bool LocalOrParameterExists(const TPascalModuleEditor& editor, const TProcItem& proc, const String& name) {
   TStringList dictionary;
-  CollectLocalVariables(proc, dictionary);
+  CollectLocalVariables(editor, proc, dictionary);
   const std::unique_ptr<TParamList> params = proc.GetParamList();
   for (int i = 0; i < params->Count(); ++i) {
     const TParam* param = params->GetParam(i);
@@ -150,10 +172,10 @@ bool TPascalModuleEditor::LocalOrParameterExists(const TProcItem& proc, const St
   return dictionary.IndexOfName(name) >= 0;
 }
 
-bool TPascalModuleEditor::ConfirmLocalVariable(const TProcItem& proc, TLocalVarData& data) const {
+bool ConfirmLocalVariable(const TPascalModuleEditor& editor, const TProcItem& proc, TLocalVarData& data) {
   for (;;) {
     if (!EditLocalVarData(data)) return false;
-    if (!LocalOrParameterExists(proc, data.Name)) return true;
+    if (!LocalOrParameterExists(editor, proc, data.Name)) return true;
     switch (AskUser(Format(kLocalVarExists, {data.Name}), TMsgDlgType::mtWarning, mbYesNoCancel)) {
       case mrYes: return true;
       case mrNo: continue;  // the dialog again, with the values entered
@@ -162,23 +184,23 @@ bool TPascalModuleEditor::ConfirmLocalVariable(const TProcItem& proc, TLocalVarD
   }
 }
 
-void TPascalModuleEditor::GuessLocalVariable(TLocalVarData& data) {
+void GuessLocalVariable(TPascalModuleEditor& editor, TLocalVarData& data) {
   Tolerant([&] {
     int line = 0;
     int column = 0;
     TProcItem* proc = nullptr;
-    if (!GetProcAtCursor(line, column, proc) || proc == nullptr) return;
-    const TStrings* lines = TextLines();
+    if (!editor.GetProcAtCursor(line, column, proc) || proc == nullptr) return;
+    const TStrings* lines = editor.TextLines();
     if (lines == nullptr) return;
     TCodeItem* scope = nullptr;
     TCodeItem* item = nullptr;
-    ItemAtCursor(scope, item);
-    TPascalParamDetector detector(*this, proc, scope);
+    editor.ItemAtCursor(scope, item);
+    TPascalParamDetector detector(editor, proc, scope);
     TPascalAssignmentAnalyzer analyzer(*lines);
     analyzer.Analyze(line);
     const String assigned = Trim(analyzer.AssignedText());
     TRect selection;
-    const bool selected = EditorInterface()->GetSelection(selection);
+    const bool selected = editor.EditorInterface()->GetSelection(selection);
     if (data.Name.empty() && !selected && analyzer.HasAssignment()) {
       const std::shared_ptr<TIdentifierValidator> validator = proc->GetIdentifierValidator();
       const bool usable = !assigned.empty() && proc->FindChild(assigned, kAllKinds) == nullptr &&
@@ -189,7 +211,7 @@ void TPascalModuleEditor::GuessLocalVariable(TLocalVarData& data) {
     }
     if (data.Name.empty()) {
       String word;
-      EditorInterface()->GetSelectedTextOrWord(word);
+      editor.EditorInterface()->GetSelectedTextOrWord(word);
       data.Name = Trim(word);
     }
     AssignmentType(detector, analyzer, line, column, data.TypeName);
@@ -197,48 +219,48 @@ void TPascalModuleEditor::GuessLocalVariable(TLocalVarData& data) {
   });
 }
 
-void TPascalModuleEditor::AddLocalVariable() {
-  if (Synchronizer() != nullptr && !Synchronizer()->Flush()) return;
+void AddLocalVariable(TPascalModuleEditor& editor) {
+  if (editor.Synchronizer() != nullptr && !editor.Synchronizer()->Flush()) return;
   int line = 0;
   int column = 0;
   TProcItem* proc = nullptr;
-  if (!GetProcAtCursor(line, column, proc) || proc == nullptr) throw EQoToolsException(kOnlyOnImplementations);
-  TEditTransaction transaction(*this);
+  if (!editor.GetProcAtCursor(line, column, proc) || proc == nullptr) throw EQoToolsException(kOnlyOnImplementations);
+  TEditTransaction transaction(editor);
   TLocalVarData data;
   InitLocalVarData(String(), data, kPascal, 0);
   data.Options = TLocalVarData::kFocusType | TLocalVarData::kWithInitializer;
-  GuessLocalVariable(data);
+  GuessLocalVariable(editor, data);
   if (data.Name.empty()) {
     data.Name = u"I";
     data.TypeName = PascalDataTypeName(TDataType::dtInteger);
   }
   if (data.TypeName.empty()) data.TypeName = PascalDataTypeName(TDataType::dtInteger);
-  if (!ConfirmLocalVariable(*proc, data)) return;
+  if (!ConfirmLocalVariable(editor, *proc, data)) return;
   // The body start before the declaration moves it.
-  int* bodyStart = AddLineMarker(proc->GetBodyStartLine());
-  DeclareLocalVariable(*proc, data.Name, data.TypeName);
+  int* bodyStart = editor.AddLineMarker(proc->GetBodyStartLine());
+  DeclareLocalVariable(editor, *proc, data.Name, data.TypeName);
   const String initializer = Trim(data.Initializer);
   if (!initializer.empty()) {
-    Buffer().Clear();
-    Buffer().Add(Spaces(GetItemIndent(*proc) + Options().BlockIndention()) + initializer);
-    InsertBuffer(nullptr, *bodyStart + 1, false);
+    editor.Buffer().Clear();
+    editor.Buffer().Add(Spaces(editor.GetItemIndent(*proc) + editor.Options().BlockIndention()) + initializer);
+    editor.InsertBuffer(nullptr, *bodyStart + 1, false);
   }
-  RemoveLineMarker(bodyStart);
-  CompleteUnitOfType(*this, data.TypeName, false);
+  editor.RemoveLineMarker(bodyStart);
+  CompleteUnitOfType(editor, data.TypeName, false);
 }
 
-void TPascalModuleEditor::DetectParameters(TParamWizardData* data) {
+void DetectParameters(TPascalModuleEditor& editor, TParamWizardData* data) {
   if (data == nullptr) return;
   Tolerant([&] {
     int line = 0;
     int column = 0;
     TProcItem* proc = nullptr;
-    const TStrings* lines = TextLines();
-    if (lines != nullptr && GetProcAtCursor(line, column, proc) && proc != nullptr) {
+    const TStrings* lines = editor.TextLines();
+    if (lines != nullptr && editor.GetProcAtCursor(line, column, proc) && proc != nullptr) {
       TCodeItem* scope = nullptr;
       TCodeItem* item = nullptr;
-      ItemAtCursor(scope, item);
-      TPascalParamDetector detector(*this, proc, scope);
+      editor.ItemAtCursor(scope, item);
+      TPascalParamDetector detector(editor, proc, scope);
       TPascalAssignmentAnalyzer analyzer(*lines);
       analyzer.Analyze(line);
       if (!analyzer.IsForLoop()) AssignmentType(detector, analyzer, line, column, data->ProposedType);

@@ -23,9 +23,10 @@
 #include "editing/core/ModuleEditorOptions.h"
 #include "editing/core/TokenList.h"
 #include "editing/entities/Confirmations.h"
-#include "editing/pascal/PascalModuleEditor.h"
-#include "editing/pascal/PascalParamDetection.h"
-#include "editing/pascal/UsesClauses.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalParamDetection.h"
+#include "editing/pascal/operations/PascalRenaming.h"
+#include "editing/pascal/operations/UsesClauses.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
@@ -335,10 +336,10 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
         const bool includeProlog = replace != nullptr && replace->IncludeProlog();
         for (const auto& [from, to] : info->Renames) {
           if (from.empty() || to.empty()) continue;
-          if (impl != nullptr) RenameInBody(*impl, from, plainText, to);
+          if (impl != nullptr) RenameInBody(*this, *impl, from, plainText, to);
           if (includeProlog) {
-            if (decl != nullptr) RenameInProlog(*decl, from, plainText, to);
-            if (impl != nullptr && impl != decl) RenameInProlog(*impl, from, plainText, to);
+            if (decl != nullptr) RenameInProlog(*this, *decl, from, plainText, to);
+            if (impl != nullptr && impl != decl) RenameInProlog(*this, *impl, from, plainText, to);
           }
         }
       }
@@ -448,7 +449,7 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
     TProcItem* completed = needDecl && decl != nullptr ? decl : impl;
     if (completed != nullptr) {
       CompleteUnitsOfItem(*this, *completed, isPublic);
-      if (oldName != String(info->Name())) OfferRenameReferences(*completed, oldName, String(info->Name()));
+      if (oldName != String(info->Name())) OfferRenameReferences(*this, *completed, oldName, String(info->Name()));
     }
   }
   if (leftProlog) AskUser(kLeftPrologInInterface, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
@@ -490,7 +491,7 @@ void TPascalModuleEditor::RenameRoutine(TProcData& proc, const String& oldName, 
     CopyDeclarationToImplementation(*decl, *impl);
     UpdateDeclaration(*impl);
   }
-  OfferRenameReferences(*decl, oldName, newName);
+  OfferRenameReferences(*this, *decl, oldName, newName);
 }
 
 // ---- synchronising -------------------------------------------------------------------

@@ -65,13 +65,6 @@ inline constexpr const Char* kNoEntityToSynchronize = u"No entity found to synch
 inline constexpr const Char* kCannotSynchronizeEntity = u"Entity %s cannot be synchronized (line %d)";
 inline constexpr const Char* kNoDeclImplAssociated = u"No declaration/implementation associated with %s (line %d)";
 
-// The refusals of the local-variable and rename operations.
-inline constexpr const Char* kBadFormattedMethod = u"Cannot refactor bad formatted method";
-inline constexpr const Char* kRenameHiddenByWith =
-    u"Cannot decide which %s is meant at line %d: a with statement may hide it. Nothing was renamed";
-inline constexpr const Char* kRenameScopeUndecided = u"Cannot decide the scope to rename %s in. Nothing was renamed";
-inline constexpr const Char* kNoClassRenameScope = u"%s has no class to rename %s in. Nothing was renamed";
-
 // How a feature that changes code on its own asks first.
 enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };
 
@@ -155,6 +148,14 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   virtual void PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal);
 
   // ---- insertion lines
+  // The lines of the open transaction, else the synchronizer's.
+  const TStrings* TextLines() const;
+  int TextLineCount() const;
+  // line clamped to 0 .. TextLineCount.
+  int ClampLine(int line) const;
+  // line, or the line after the conditional blocks it lies in that the
+  // implementation section does not (module-level insertions).
+  int ModuleLevelLine(int line) const;
   // The line of the form resource directive; -1 without a form file.
   int FormResourceLine() const;
   // The line before which a new stand-alone routine declaration goes:
@@ -254,7 +255,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // regenerate).
   virtual std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
   void SortSelectedMembers() override;
-  // The Use Unit command (editing/pascal/UsesPresets.h).
+  // The Use Unit command (editing/pascal/operations/UsesPresets.h).
   void UseUnit(int) override;
   // AdjustCopyKind for a deletion (never wider than the list), then the
   // base check.
@@ -262,7 +263,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
 
   // ==== entity copy, paste and import (PascalPaste.cpp) =========================
   //
-  // Copies are written by TPascalEntityCopier (editing/pascal/PascalEntityCopier.h).
+  // Copies are written by TPascalEntityCopier (editing/pascal/editor/PascalEntityCopier.h).
   // A paste is one transaction: every refusal comes before the first write,
   // and a paste that fails part way puts the text back as it was.
 
@@ -350,93 +351,29 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
   void ChangeMembersVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility) override;
 
-  // ---- the editor tools (editing/pascal/PascalEditorTools.h)
+  // ---- the editor tools (editing/pascal/editor/PascalEditorTools.h)
   // The declaration/implementation navigator (TPascalNavigator).
   void NavigateDeclImpl(bool down) override;
   // The explaining variable of the selection (TPascalExplainingVarRefactoring).
   void AddExplainingVariable() override;
 
-  // ==== local variables and renaming in scope (PascalLocalVars.cpp,
-  // PascalRenaming.cpp) =========================================================
-  //
-  // Local declarations go into the routine's implementation; the dialogs are
-  // the hooks EditLocalVarData and ExecuteRenameLocalDialog
-  // (ModuleEditorHooks.h) and the rename-scope editor (TRenameScopeData).
-  //
-  // A rename is token-aware in code: text inside strings, comments and
-  // directives never changes, whatever PlainText says (PlainText applies to
-  // the prolog lines only, which are comments and attributes). A rename in a
-  // routine's scope leaves alone what belongs to another scope: identifiers
-  // behind a "." (members of something else) and the nested routines that
-  // declare the name again. Where a with statement may hide the name the
-  // scope cannot be decided: EQoToolsException kRenameHiddenByWith before
-  // any change.
+  // ==== local variables and renaming in scope (editing/pascal/operations:
+  // PascalLocalVars.h, PascalRenaming.h) =========================================
 
-  // A copy of proc (CloneRoutine) with its local declarations explored from
-  // the text.
-  std::unique_ptr<TProcItem> ExploredRoutine(const TProcItem& proc) const;
   // Where a new local variable of proc goes: line, and whether "var" has to
   // come first. This base takes the line after the routine's last var
   // declaration, else the "begin" line; the concrete editor refines it.
   virtual void FindLocalVarInsertion(TProcItem& proc, const String& name, bool& needVar, int& line,
                                      const String& typeName);
-  // Where a declaration of that section kind goes in proc: after the last
-  // local declaration of its kind, needKeyword false; else the "begin" line
-  // (for cskConst the line after the header when that comes first),
-  // needKeyword true.
-  void FindSectionInsertion(const TProcItem& proc, TCodeSectionKind kind, bool& needKeyword, int& line) const;
-  // Inside the caller's transaction: "var" (when needed) and
-  // "<indent>Name: TypeName;" at FindLocalVarInsertion's line.
-  void DeclareLocalVariable(TProcItem& proc, const String& name, const String& typeName);
-  // One transaction: the lines of text (declarations), each indented one
-  // block deeper than the routine, after the section keyword when needed.
-  void InsertLocalVarDeclarations(TProcItem& proc, TCodeSectionKind kind, const String& text);
-  // The command: the local-variable dialog on the guessed name and type,
-  // then the declaration, the initializer below "begin" and the type's unit.
-  // kOnlyOnImplementations without a routine at the caret.
+  // AddLocalVariable and DetectParameters of PascalLocalVars.h.
   void AddLocalVariable() override;
-  // Name and type proposed from the caret (see the implementation).
-  void GuessLocalVariable(TLocalVarData& data);
-  // The dialog on data, again while the user declines a name that exists
-  // already (kLocalVarExists: Yes takes it, No shows the dialog again,
-  // Cancel gives up). False on Cancel.
-  bool ConfirmLocalVariable(const TProcItem& proc, TLocalVarData& data) const;
-  // The routine's local variables (combined declarations split), name=type,
-  // each name once (ignoring case) into dictionary.
-  void CollectLocalVariables(const TProcItem& proc, TStringList& dictionary) const;
-  // Whether name is a parameter or a local variable of proc (ignoring case).
-  bool LocalOrParameterExists(const TProcItem& proc, const String& name) const;
-  // The parameter wizard's proposed type for its proposed name.
   void DetectParameters(TParamWizardData* data) override;
-
-  // The textual primitives (the routine's implementation when it has one).
-  // From the line below the header to the body's last line.
-  void RenameInBody(TProcItem& proc, const String& oldName, bool plainText, const String& newName);
-  // The prolog lines of the routine and of its implementation.
-  void RenameInProlog(TProcItem& proc, const String& oldName, bool plainText, const String& newName);
-  // RenameInProlog with the rename options, when IncludeProlog is on.
-  void RenameInPrologIfEnabled(TProcItem& proc, const String& oldName, const String& newName);
-  // The class's method implementations, the last first.
-  void RenameInMethodImplementations(TClassItem& classItem, const String& oldName, bool plainText, bool includeProlog,
-                                     const String& newName);
-  // One transaction: parameter index of proc takes newName in the headers
-  // (declaration and implementation regenerated), the body and, with
-  // includeProlog, the prologs. An index outside the list does nothing.
-  void RenameParameter(TProcItem& proc, int index, bool plainText, bool includeProlog, const String& newName,
-                       const String& oldName);
-  // The command: the identifier at the caret (or the selection's first
-  // word) in the scope of the entity at the caret.
+  // RenameInScope of PascalRenaming.h.
   void RenameInScope() override;
-  // The "Rename in Scope" dialog for name in item's scope (nullptr: the
-  // module), then the rename in the scope chosen.
-  void RenameLocalIdentifier(TCodeItem* item, const String& name);
-  // After item was renamed from oldName: the other references in the scope
-  // the user confirms (see the implementation).
-  void OfferRenameReferences(TCodeItem& item, const String& oldName, const String& newName);
 
   // ---- IPascalModuleEditor (the local-variable normalizer of the concrete
   // editor raises "not implemented" here; the uses-clause operations are
-  // those of editing/pascal/UsesClauses.h, the routine ones PascalRoutines.cpp)
+  // those of editing/pascal/operations/UsesClauses.h, the routine ones PascalRoutines.cpp)
   // A new stand-alone routine through the routine dialog: a local routine
   // of context when it is a routine, else one of the module; named after
   // the delegate (its name without "Event" and "T") or the selection or
@@ -458,16 +395,6 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // declaration, a declaration's to its implementation. The refusals name
   // the caret line as the editor shows it (1-based).
   void SyncDeclarationAndImplementation() override;
-
- protected:
-  // The lines of the open transaction, else the synchronizer's.
-  const TStrings* TextLines() const;
-  int TextLineCount() const;
-  // line clamped to 0 .. TextLineCount.
-  int ClampLine(int line) const;
-  // line, or the line after the conditional blocks it lies in that the
-  // implementation section does not (module-level insertions).
-  int ModuleLevelLine(int line) const;
 
  private:
   // The locations of the type (full file names), in cache order.

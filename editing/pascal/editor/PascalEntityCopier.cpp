@@ -1,12 +1,12 @@
-#include "editing/pascal/PascalEntityCopier.h"
+#include "editing/pascal/editor/PascalEntityCopier.h"
 
 #include <algorithm>
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/pascal/PascalModuleEditor.h"
-#include "editing/pascal/PastedModule.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/PastedModule.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextStreams.h"
 

@@ -1,6 +1,6 @@
-#include "editing/pascal/PascalCopyBuffer.h"
+#include "editing/pascal/editor/PascalCopyBuffer.h"
 
-#include "editing/pascal/PascalEntityCopier.h"
+#include "editing/pascal/editor/PascalEntityCopier.h"
 
 namespace qor {
 

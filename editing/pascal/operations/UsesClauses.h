@@ -29,7 +29,7 @@
 #include <memory>
 #include <vector>
 
-#include "editing/pascal/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
@@ -164,6 +164,9 @@ void RemoveFromImplementationUses(TPascalModuleEditor& editor, TStringList& unit
 // or holding a directive).
 void CompleteUsedUnits(TPascalModuleEditor& editor, const TStrings& typeNames, bool interfaceSection);
 void CompleteUnitsOfItem(TPascalModuleEditor& editor, TCodeItem& item, bool interfaceSection);
+// With the option AutoCompleteUsedUnits: the unit that declares typeName
+// goes to the section's uses clause (CompleteUsedUnits).
+void CompleteUnitOfType(TPascalModuleEditor& editor, const String& typeName, bool interfaceSection);
 // The type names item uses: ancestors and interfaces of a class kind, the
 // parameter and result types of a delegate or routine, the index parameter
 // types and type of a property, the type of another member.

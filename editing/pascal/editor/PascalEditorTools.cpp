@@ -1,4 +1,4 @@
-#include "editing/pascal/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,7 +10,8 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditorOptions.h"
-#include "editing/pascal/PascalParamDetection.h"
+#include "editing/pascal/editor/PascalParamDetection.h"
+#include "editing/pascal/operations/UsesClauses.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/MessageServer.h"
 #include "foundation/QoExceptions.h"
@@ -46,18 +47,6 @@ std::unique_ptr<TPascalTokenizer> StatementTokenizer(const TStrings& lines) {
 const TStrings* EditorLines(const TModuleEditor& editor) {
   if (editor.Lines() != nullptr) return editor.Lines();
   return editor.Synchronizer() != nullptr ? editor.Synchronizer()->Lines() : nullptr;
-}
-
-// "var" (when needed, at the routine's indentation) and the declaration,
-// written before line.
-void WriteLocalVarDeclaration(TPascalModuleEditor& editor, const TProcItem& proc, bool needVar, int line,
-                              const String& name, const String& typeName) {
-  const int indent = editor.GetItemIndent(proc);
-  TStringList& buffer = editor.Buffer();
-  buffer.Clear();
-  if (needVar) buffer.Add(Spaces(indent) + u"var");
-  buffer.Add(Format(u"%s%s: %s;", {Spaces(indent + editor.Options().BlockIndention()), name, typeName}));
-  editor.InsertBuffer(nullptr, line, true);
 }
 
 bool ByPosition(const TCodeItem* a, const TCodeItem* b) {
@@ -121,44 +110,7 @@ void TPascalEditorWizard::DeclareLocalVariable(TProcItem& proc, const String& na
   qor::DeclareLocalVariable(PascalEditor(), proc, name, typeName);
 }
 
-// ---- local variables ------------------------------------------------------------------
-
-void FindSectionInsertion(const TPascalModuleEditor& editor, const TProcItem& proc, TCodeSectionKind kind,
-                          bool& needKeyword, int& line) {
-  editor.FindSectionInsertion(proc, kind, needKeyword, line);
-}
-
-bool LocalOrParameterExists(const TPascalModuleEditor& editor, const TProcItem& proc, const String& name) {
-  return editor.LocalOrParameterExists(proc, name);
-}
-
-bool ConfirmLocalVariable(const TPascalModuleEditor& editor, const TProcItem& proc, TLocalVarData& data) {
-  return editor.ConfirmLocalVariable(proc, data);
-}
-
-void DeclareLocalVariable(TPascalModuleEditor& editor, TProcItem& proc, const String& name, const String& typeName) {
-  bool needVar = false;
-  int line = 0;
-  editor.FindLocalVarInsertion(proc, name, needVar, line, typeName);
-  WriteLocalVarDeclaration(editor, proc, needVar, line, name, typeName);
-}
-
-String RememberedVarType(const String& name) {
-  for (const String& entry : VarLookupHistory(kPascal)) {
-    const size_t eq = entry.find(u'=');
-    if (eq != String::npos && SameText(StringView(entry).substr(0, eq), name)) return entry.substr(eq + 1);
-  }
-  String typeName;
-  if (HungarianTypeOf(kPascal, name, typeName)) return typeName;
-  return String();
-}
-
 // ---- the navigator ---------------------------------------------------------------------
-
-void TPascalModuleEditor::NavigateDeclImpl(bool down) {
-  TPascalNavigator navigator(*this);
-  navigator.Navigate(down);
-}
 
 void TPascalNavigator::GotoLine(int topLine, int line, int column) {
   // An unplaced target (a stub) is no target.
@@ -341,11 +293,6 @@ void TPascalNavigator::Toggle(TCodeItem* item) {
 }
 
 // ---- the explaining variable -----------------------------------------------------------
-
-void TPascalModuleEditor::AddExplainingVariable() {
-  TPascalExplainingVarRefactoring refactoring(*this);
-  refactoring.Execute();
-}
 
 TPascalExplainingVarRefactoring::TPascalExplainingVarRefactoring(TPascalModuleEditor& editor)
     : TPascalEditorTool(editor) {}

@@ -1,4 +1,4 @@
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,9 +14,12 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/entities/ParamWizard.h"
-#include "editing/pascal/PascalCopyBuffer.h"
-#include "editing/pascal/UsesClauses.h"
-#include "editing/pascal/UsesPresets.h"
+#include "editing/pascal/editor/PascalCopyBuffer.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
+#include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/PascalRenaming.h"
+#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
@@ -775,6 +778,29 @@ bool TPascalModuleEditor::BlockWizardText(TSurroundTemplateData& data, const TRe
   const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(inside) == GetLineIndent(above);
   data.Indent = (oneBlankLine || sameIndent) ? 1 : -1;
   return true;
+}
+
+// ---- the operations this editor hands over ---------------------------------------------
+
+void TPascalModuleEditor::FindLocalVarInsertion(TProcItem& proc, const String&, bool& needVar, int& line,
+                                                const String&) {
+  FindSectionInsertion(*this, proc, cskVar, needVar, line);
+}
+
+void TPascalModuleEditor::AddLocalVariable() { qor::AddLocalVariable(*this); }
+
+void TPascalModuleEditor::DetectParameters(TParamWizardData* data) { qor::DetectParameters(*this, data); }
+
+void TPascalModuleEditor::RenameInScope() { qor::RenameInScope(*this); }
+
+void TPascalModuleEditor::NavigateDeclImpl(bool down) {
+  TPascalNavigator navigator(*this);
+  navigator.Navigate(down);
+}
+
+void TPascalModuleEditor::AddExplainingVariable() {
+  TPascalExplainingVarRefactoring refactoring(*this);
+  refactoring.Execute();
 }
 
 }  // namespace qor

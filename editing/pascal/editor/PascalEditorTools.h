@@ -16,13 +16,8 @@
 //                            holding the selection; its other occurrences
 //                            (optionally) are replaced too
 //
-// The local-variable services: FindSectionInsertion / FindLocalVarInsertion
-// (TPascalModuleEditor) say where a declaration goes, ConfirmLocalVariable
-// runs the local-variable dialog (the hook EditLocalVarData of
-// ModuleEditorHooks.h) until the name is new or the user accepts a
-// duplicate, DeclareLocalVariable writes a declaration, and
-// CompleteUnitOfType adds a type's unit to the uses clause (the automatic
-// completion of editing/pascal/UsesClauses.h).
+// The local-variable services the tools use are those of
+// editing/pascal/operations/PascalLocalVars.h.
 //
 // Refusals are EQoToolsException before any line changes; the dialogs'
 // Cancel ends a command without a change. Main thread only.
@@ -35,7 +30,8 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorWizards.h"
 #include "editing/core/TokenList.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/PascalLocalVars.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
@@ -44,10 +40,7 @@ class TCodeItem;
 class TProcItem;
 class TPropertyItem;
 
-inline constexpr const Char* kOnlyOnImplementations = u"Operation only allowed on procedure and method implementations";
 inline constexpr const Char* kSkippedAssignment = u"Skipped assignment to expression";
-inline constexpr const Char* kLocalVarExists =
-    u"A variable or parameter named %s already exists.\r\nAdd new var %0:s anyway?";
 
 // ---- the tool bases -----------------------------------------------------------------
 
@@ -76,30 +69,6 @@ class TPascalEditorWizard : public TModuleEditorWizard {
   }
   void DeclareLocalVariable(TProcItem& proc, const String& name, const String& typeName);
 };
-
-// ---- local variables ------------------------------------------------------------------
-
-// Where a declaration of that section kind goes in proc: after the last
-// local declaration of its kind (its var section for cskVar), needKeyword
-// false; else before the "begin" line (for cskConst the line after the
-// header when that comes first), needKeyword true.
-void FindSectionInsertion(const TPascalModuleEditor& editor, const TProcItem& proc, TCodeSectionKind kind,
-                          bool& needKeyword, int& line);
-// Whether name is a parameter or a local variable of proc (ignoring case).
-bool LocalOrParameterExists(const TPascalModuleEditor& editor, const TProcItem& proc, const String& name);
-// The local-variable dialog on data, again while the user declines a name
-// that exists already (kLocalVarExists: Yes takes it, No shows the dialog
-// again, Cancel gives up). False on Cancel.
-bool ConfirmLocalVariable(const TPascalModuleEditor& editor, const TProcItem& proc, TLocalVarData& data);
-// Inside the caller's transaction: "var" (when needed) and
-// "<indent>Name: TypeName;" at FindLocalVarInsertion's line.
-void DeclareLocalVariable(TPascalModuleEditor& editor, TProcItem& proc, const String& name, const String& typeName);
-// The type last used for name (the variable history of Pascal), else the
-// Hungarian type of name; empty when neither knows it.
-String RememberedVarType(const String& name);
-// With the option AutoCompleteUsedUnits: the unit that declares typeName
-// goes to the section's uses clause (CompleteUsedUnits, UsesClauses.cpp).
-void CompleteUnitOfType(TPascalModuleEditor& editor, const String& typeName, bool interfaceSection);
 
 // ---- the navigator ---------------------------------------------------------------------
 

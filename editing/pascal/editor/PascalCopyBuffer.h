@@ -1,5 +1,5 @@
 // The Pascal text of copied entities, from the source lines of the module:
-// the text TPascalEntityCopier writes (editing/pascal/PascalEntityCopier.h), for
+// the text TPascalEntityCopier writes (editing/pascal/editor/PascalEntityCopier.h), for
 // callers that hold a list and the lines but no editor.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "editing/pascal/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/ParamWizard.h"
 #include "editing/entities/PrototypePaste.h"

@@ -1,4 +1,4 @@
-#include "editing/pascal/PascalParamDetection.h"
+#include "editing/pascal/editor/PascalParamDetection.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"

@@ -1,9 +1,9 @@
-#include "editing/pascal/UsesPresets.h"
+#include "editing/pascal/operations/UsesPresets.h"
 
 #include <utility>
 
 #include "codemodel/model/ModuleItem.h"
-#include "editing/pascal/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/MessageServer.h"
 #include "foundation/ProductFolders.h"

@@ -18,6 +18,7 @@
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/pascal/operations/PascalRenaming.h"
+#include "editing/pascal/operations/PascalRoutines.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
@@ -206,7 +207,7 @@ void TPascalModuleEditor::DeleteItem(TCodeItem* item) {
     return;
   }
   if (auto* proc = dynamic_cast<TProcData*>(item)) {
-    DeleteRoutine(*proc);
+    qor::DeleteRoutine(*this, *proc);
     return;
   }
   TModuleEditor::DeleteItem(item);
@@ -802,5 +803,75 @@ void TPascalModuleEditor::AddExplainingVariable() {
   TPascalExplainingVarRefactoring refactoring(*this);
   refactoring.Execute();
 }
+
+// ---- stand-alone routines ---------------------------------------------------------------
+
+int TPascalModuleEditor::ModuleLevelLine(int line) const {
+  // A line inside a conditional block that the section itself is not in
+  // may not be compiled: what goes there could vanish from the unit.
+  TModuleItem* module = GetModuleItem();
+  if (module == nullptr) return line;
+  const int depth = ConditionalDepthAt(std::max(module->ImplLineNr(), 0));
+  return ConditionalDepthAt(line) > depth ? OutOfConditionalBlocks(line, depth) : line;
+}
+
+bool TPascalModuleEditor::IdentifierInLines(const String& name, int first, int last) const {
+  const TStrings* lines = TextLines();
+  if (lines == nullptr) return false;
+  first = std::max(first, 0);
+  last = std::min(last, lines->Count() - 1);
+  if (last < first) return false;
+  TStringList text;
+  for (int i = first; i <= last; ++i) text.Add(lines->Get(i));
+  // The headings of the module's routines name routines, they call none.
+  if (const TModuleItem* module = GetModuleItem()) {
+    for (int i = 0; i < module->GetChildCount(); ++i) {
+      const TCodeItem* child = module->GetChild(i);
+      if (dynamic_cast<const TProcData*>(child) == nullptr || child->LineNr() < 0) continue;
+      for (int line = std::max(child->LineNr(), first); line <= std::min(child->GetHeaderLastLine(), last); ++line)
+        text.Put(line - first, String());
+    }
+  }
+  try {
+    TPascalTokenizer tokenizer(text);
+    tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
+    tokenizer.SetTolerateInvalid(true);
+    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken())
+      if (kind == TTokenKind::Identifier && AnsiSameText(tokenizer.TokenText(), name)) return true;
+  } catch (const Exception&) {
+    return true;  // text the tokenizer cannot read: assume the worst
+  }
+  return false;
+}
+
+void TPascalModuleEditor::MarkNewImplementation(int) {}
+
+void TPascalModuleEditor::EditItem(TCodeItem* item) {
+  if (auto* proc = dynamic_cast<TProcData*>(item)) {
+    qor::EditRoutine(*this, *proc);
+    return;
+  }
+  TModuleEditor::EditItem(item);
+}
+
+void TPascalModuleEditor::RenameItem(TCodeItem* item, const String& oldName, const String& newName) {
+  if (auto* proc = dynamic_cast<TProcData*>(item)) {
+    qor::RenameRoutine(*this, *proc, oldName, newName);
+    return;
+  }
+  TModuleEditor::RenameItem(item, oldName, newName);
+}
+
+void TPascalModuleEditor::ChangeMembersVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility) {
+  qor::ChangeRoutinesVisibility(*this, item, list, visibility);
+}
+
+bool TPascalModuleEditor::AddProcedureAtCursor() { return qor::AddProcedureAtCursor(*this); }
+
+bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delegate) {
+  return qor::AddProcedure(*this, context, delegate);
+}
+
+void TPascalModuleEditor::SyncDeclarationAndImplementation() { qor::SyncDeclarationAndImplementation(*this); }
 
 }  // namespace qor

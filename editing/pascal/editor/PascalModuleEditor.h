@@ -54,16 +54,6 @@ inline constexpr const Char* kNoMethodsToConvert = u"No methods found to convert
 inline constexpr const Char* kCannotPasteLocalRoutines = u"Cannot paste local procedures in %s";
 inline constexpr const Char* kNormalizeLocalVarsInModuleName = u"Normalize Local Vars In Module";
 inline constexpr const Char* kNormalizingLocalVarsName = u"Normalizing local vars";
-inline constexpr const Char* kNewProcedureName = u"NewProcedure";
-inline constexpr const Char* kCannotEditBadRoutine = u"Cannot edit bad formatted procedure";
-inline constexpr const Char* kCannotDeleteBadRoutine = u"Cannot delete bad formatted procedure";
-inline constexpr const Char* kCannotDeleteRedefinedRoutine = u"Cannot delete internally redefined procedure";
-inline constexpr const Char* kLeftCodeInExternal = u"Left code in external declared procedure %s";
-inline constexpr const Char* kLeftPrologInInterface =
-    u"Declaration(s) removed. Left Comments or Attributes in interface";
-inline constexpr const Char* kNoEntityToSynchronize = u"No entity found to synchronize at line %d";
-inline constexpr const Char* kCannotSynchronizeEntity = u"Entity %s cannot be synchronized (line %d)";
-inline constexpr const Char* kNoDeclImplAssociated = u"No declaration/implementation associated with %s (line %d)";
 
 // How a feature that changes code on its own asks first.
 enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };
@@ -210,6 +200,10 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   bool HasBodyCode(const TProcItem& proc) const;
   // Whether an identifier token of the module text is name.
   bool ContainsIdentifier(const String& name) const;
+  // Whether an identifier token of the lines first .. last (comments,
+  // directives and the headings of the module's routines left out) is
+  // name, by Pascal's case rule.
+  bool IdentifierInLines(const String& name, int first, int last) const;
   // text appended to each of the lines.
   void AppendToLines(std::vector<int> lineNumbers, const String& text);
   // kNothingFoundToInsert unless a child of item has a kind in kinds.
@@ -316,37 +310,12 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // destructors and methods become procedures, operators functions.
   static void ToStandAloneRoutine(TProcItem& proc);
 
-  // ---- stand-alone routines (PascalRoutines.cpp)
-  // The body of a new routine: "Result := ;" for functions and operators,
-  // else empty; the ToDo text of the routine's name in front.
-  void DefaultRoutineBody(const TProcItem& proc, String& text);
-  // With the caret in a routine body: the call at the caret gives proc's
-  // parameters, and an assignment whose right side holds the caret makes it
-  // a function of the assigned name's type. An analysis that fails leaves
-  // proc as it is, named after the selection or word when that is a valid
-  // identifier.
-  void FillRoutineFromSelection(TProcItem& proc);
-  // The routine dialog on the routine's declaration (else implementation);
-  // on OK the prolog, parameter renames, "external" on or off, the section
-  // (a declaration added, moved or removed) and the rename offer.
-  // kCannotEditBadRoutine for a routine that is no declaration or
-  // implementation.
-  void EditRoutine(TProcData& proc);
-  // Deletes the implementation and the declaration (each with the blank
-  // line after it). kCannotDeleteBadRoutine, kCannotDeleteRedefinedRoutine.
-  void DeleteRoutine(TProcData& proc);
-  // The declaration takes newName, its implementation follows.
-  void RenameRoutine(TProcData& proc, const String& oldName, const String& newName);
-  // Moves the listed stand-alone routines of a unit to the interface
-  // section (an interface declaration each) or out of it (declarations
-  // deleted, routines without implementation moved whole). A class item or
-  // none: "This function is not implemented".
-  void ChangeRoutinesVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility);
+  // ---- stand-alone routines (editing/pascal/operations/PascalRoutines.h)
   // Called with the header line of a routine implementation that
   // AddProcedure has just written; the base does nothing.
   virtual void MarkNewImplementation(int line);
-  // Stand-alone routines: EditRoutine / RenameRoutine / the visibility
-  // change; other items: the base.
+  // Stand-alone routines: EditRoutine / RenameRoutine /
+  // ChangeRoutinesVisibility of PascalRoutines.h; other items: the base.
   void EditItem(TCodeItem* item) override;
   void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
   void ChangeMembersVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility) override;
@@ -374,14 +343,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // ---- IPascalModuleEditor (the local-variable normalizer of the concrete
   // editor raises "not implemented" here; the uses-clause operations are
   // those of editing/pascal/operations/UsesClauses.h, the routine ones PascalRoutines.cpp)
-  // A new stand-alone routine through the routine dialog: a local routine
-  // of context when it is a routine, else one of the module; named after
-  // the delegate (its name without "Event" and "T") or the selection or
-  // word at the caret, kNewProcedureName when that is no identifier, made
-  // unique. The implementation goes in first, then (public or forward) the
-  // declaration. False when the dialog is cancelled (nothing changes).
+  // AddProcedure and AddProcedureAtCursor of PascalRoutines.h.
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
-  // Flushes the synchronizer, then AddProcedure(nullptr, nullptr).
   bool AddProcedureAtCursor() override;
   int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
   void NormalizeLocalVars(const TEntityList& routines) override;
@@ -391,9 +354,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void FormatUsesClauseAtCursor(bool mode) override;
   void FormatUsesClauses(const TEntityList& clauses, bool mode) override;
   void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) override;
-  // The routine at the caret: an implementation's heading goes to its
-  // declaration, a declaration's to its implementation. The refusals name
-  // the caret line as the editor shows it (1-based).
+  // SyncDeclarationAndImplementation of PascalRoutines.h.
   void SyncDeclarationAndImplementation() override;
 
  private:
@@ -405,13 +366,6 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // line of the routine that comes next, else the line after the last of
   // them (before a section or the end).
   int AfterDeclarations(const TCodeItem& item) const;
-  // The declaration's lines and the blank line after it go; its prolog
-  // lines stay.
-  void DeleteDeclarationKeepingProlog(TProcItem& decl);
-  // Whether an identifier token of the lines first .. last (comments,
-  // directives and the headings of the module's routines left out) is
-  // name, by Pascal's case rule.
-  bool IdentifierInLines(const String& name, int first, int last) const;
   bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
 };
 

@@ -1,12 +1,5 @@
-// The stand-alone routines of a Pascal module: adding, editing, deleting,
-// renaming and synchronising them, and moving their declarations between
-// the interface and the implementation section.
-//
-// A routine is one or two items: a declaration (in the interface section,
-// or a forward declaration) and an implementation with its body; a routine
-// that occurs once is its own implementation. New and edited routines are
-// prepared as a TProcedureInfoItem and shown in the routine dialog (the
-// editor registered for its editor id); Cancel changes nothing.
+#include "editing/pascal/operations/PascalRoutines.h"
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -99,76 +92,32 @@ void KeepSoleHeadingParts(const TProcItem& decl, TProcItem& impl) {
   impl.SetDeprecatedText(decl.DeprecatedText());
 }
 
-}  // namespace
-
-// ---- helpers -------------------------------------------------------------------------
-
-void TPascalModuleEditor::DeleteDeclarationKeepingProlog(TProcItem& decl) {
-  const int count = TextLineCount();
+// The declaration's lines and the blank line after it go; its prolog
+// lines stay.
+void DeleteDeclarationKeepingProlog(TPascalModuleEditor& editor, TProcItem& decl) {
+  const int count = editor.TextLineCount();
   const int first = decl.LineNr();
   if (first < 0 || first >= count) return;
   int last = std::clamp(std::max(decl.GetLastLine(), first), first, count - 1);
-  if (last + 1 < count && IsBlankLine(last + 1)) ++last;
-  DeleteLines(&decl, first, last - first + 1);
+  if (last + 1 < count && editor.IsBlankLine(last + 1)) ++last;
+  editor.DeleteLines(&decl, first, last - first + 1);
 }
 
-int TPascalModuleEditor::ModuleLevelLine(int line) const {
-  // A line inside a conditional block that the section itself is not in
-  // may not be compiled: what goes there could vanish from the unit.
-  TModuleItem* module = GetModuleItem();
-  if (module == nullptr) return line;
-  const int depth = ConditionalDepthAt(std::max(module->ImplLineNr(), 0));
-  return ConditionalDepthAt(line) > depth ? OutOfConditionalBlocks(line, depth) : line;
-}
+}  // namespace
 
-bool TPascalModuleEditor::IdentifierInLines(const String& name, int first, int last) const {
-  const TStrings* lines = TextLines();
-  if (lines == nullptr) return false;
-  first = std::max(first, 0);
-  last = std::min(last, lines->Count() - 1);
-  if (last < first) return false;
-  TStringList text;
-  for (int i = first; i <= last; ++i) text.Add(lines->Get(i));
-  // The headings of the module's routines name routines, they call none.
-  if (const TModuleItem* module = GetModuleItem()) {
-    for (int i = 0; i < module->GetChildCount(); ++i) {
-      const TCodeItem* child = module->GetChild(i);
-      if (dynamic_cast<const TProcData*>(child) == nullptr || child->LineNr() < 0) continue;
-      for (int line = std::max(child->LineNr(), first); line <= std::min(child->GetHeaderLastLine(), last); ++line)
-        text.Put(line - first, String());
-    }
-  }
-  try {
-    TPascalTokenizer tokenizer(text);
-    tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
-    tokenizer.SetTolerateInvalid(true);
-    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken())
-      if (kind == TTokenKind::Identifier && AnsiSameText(tokenizer.TokenText(), name)) return true;
-  } catch (const Exception&) {
-    return true;  // text the tokenizer cannot read: assume the worst
-  }
-  return false;
-}
-
-// ---- the body of a new routine -------------------------------------------------------
-
-void TPascalModuleEditor::DefaultRoutineBody(const TProcItem& proc, String& text) {
+void DefaultRoutineBody(TPascalModuleEditor& editor, const TProcItem& proc, String& text) {
   const TMethodKind kind = proc.MethodKind();
   text = (kind == mkFunction || kind == mkOperator) ? String(u"Result := ;") : String();
-  text = PrependToDoText(text, String(proc.Name()));
+  text = editor.PrependToDoText(text, String(proc.Name()));
 }
 
-void TPascalModuleEditor::MarkNewImplementation(int) {}
-
-// ---- adding --------------------------------------------------------------------------
-
-void TPascalModuleEditor::FillRoutineFromSelection(TProcItem& proc) {
+void FillRoutineFromSelection(TPascalModuleEditor& editor, TProcItem& proc) {
   try {
     int line = 0;
     int column = 0;
     TProcItem* atCaret = nullptr;
-    if (!GetProcAtCursor(line, column, atCaret) || atCaret == nullptr) return;
-    const TStrings* lines = TextLines();
+    if (!editor.GetProcAtCursor(line, column, atCaret) || atCaret == nullptr) return;
+    const TStrings* lines = editor.TextLines();
     if (lines == nullptr || line < 0 || line >= lines->Count()) return;
     // The call's name is the identifier at the caret, or just before it.
     const String text = lines->Get(line);
@@ -176,7 +125,7 @@ void TPascalModuleEditor::FillRoutineFromSelection(TProcItem& proc) {
     while (start > 0 && IsIdentChar(text[start - 1])) --start;
     TPascalValueParamParser parser;
     parser.Parse(*lines, line, static_cast<int>(start));
-    TPascalParamDetector detector(*this, atCaret, proc.GetOwnerItem());
+    TPascalParamDetector detector(editor, atCaret, proc.GetOwnerItem());
     detector.SetArguments(parser.Arguments());
     proc.SetParameters(detector.Params().GetText());
     TPascalAssignmentAnalyzer analyzer(*lines);
@@ -189,21 +138,21 @@ void TPascalModuleEditor::FillRoutineFromSelection(TProcItem& proc) {
     throw;  // a programming error is never taken for "found nothing"
   } catch (const std::exception&) {
     String word;
-    if (EditorInterface() != nullptr) EditorInterface()->GetSelectedTextOrWord(word);
+    if (editor.EditorInterface() != nullptr) editor.EditorInterface()->GetSelectedTextOrWord(word);
     word = Trim(word);
     const TCodeItem* owner = proc.GetOwnerItem();
     if (owner != nullptr && IsValidRoutineName(*owner, word)) proc.SetName(word);
   }
 }
 
-bool TPascalModuleEditor::AddProcedureAtCursor() {
-  if (Synchronizer() != nullptr) Synchronizer()->Flush();
-  return AddProcedure(nullptr, nullptr);
+bool AddProcedureAtCursor(TPascalModuleEditor& editor) {
+  if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
+  return AddProcedure(editor, nullptr, nullptr);
 }
 
-bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delegate) {
-  TEditTransaction transaction(*this);
-  TModuleItem* module = GetModuleItem();
+bool AddProcedure(TPascalModuleEditor& editor, TCodeItem* context, TDelegateItem* delegate) {
+  TEditTransaction transaction(editor);
+  TModuleItem* module = editor.GetModuleItem();
   if (module == nullptr) Abort();
   if (context == nullptr) context = module;
   auto info = std::make_unique<TProcedureInfoItem>();
@@ -211,7 +160,7 @@ bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delega
   if (local) {
     auto* enclosing = static_cast<TProcItem*>(context);
     if (enclosing->ImplRef() != nullptr) context = enclosing->ImplRef();
-    info->SetIndention(GetItemIndent(*context) + Options().BlockIndention());
+    info->SetIndention(editor.GetItemIndent(*context) + editor.Options().BlockIndention());
   }
   info->SetOwnerOverride(context);
 
@@ -223,10 +172,10 @@ bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delega
     info->SetDataName(delegate->DataNameField());
     info->SetCallConvention(delegate->CallConvention());
   } else {
-    if (EditorInterface() != nullptr) EditorInterface()->GetSelectedTextOrWord(name);
+    if (editor.EditorInterface() != nullptr) editor.EditorInterface()->GetSelectedTextOrWord(name);
     name = Trim(name);
     info->SetName(name);
-    FillRoutineFromSelection(*info);
+    FillRoutineFromSelection(editor, *info);
     name = info->Name();
   }
   if (!IsValidRoutineName(*context, name)) name = kNewProcedureName;
@@ -236,7 +185,7 @@ bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delega
   info->CanBePublic = isUnit && !local;
   info->SetIsPublic(info->CanBePublic);
 
-  std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*info);
+  std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*info);
   if (!info->Edit()) return false;
   prolog->UpdateLines(-1);
 
@@ -244,19 +193,19 @@ bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delega
   const bool isPublic = info->CanBePublic && info->GetIsPublic();
   const bool needDecl = forward || isPublic;
   std::unique_ptr<TProcData> impl = CopyRoutine(*info, context);
-  if (needDecl) CopyDeclarationToImplementation(*info, *impl);
-  int implLine = ImplementationInsertLine(context);
-  int declLine = DeclarationInsertLine(context, !forward);
+  if (needDecl) editor.CopyDeclarationToImplementation(*info, *impl);
+  int implLine = editor.ImplementationInsertLine(context);
+  int declLine = editor.DeclarationInsertLine(context, !forward);
   if (!local) {
-    implLine = ModuleLevelLine(implLine);
-    declLine = ModuleLevelLine(declLine);
+    implLine = editor.ModuleLevelLine(implLine);
+    declLine = editor.ModuleLevelLine(declLine);
   }
   declLine = std::min(declLine, implLine);
 
   String body;
-  DefaultRoutineBody(*impl, body);
-  const int header = InsertImplementation(*impl, implLine, needDecl ? nullptr : &prolog->Lines(), body);
-  MarkNewImplementation(header);
+  DefaultRoutineBody(editor, *impl, body);
+  const int header = editor.InsertImplementation(*impl, implLine, needDecl ? nullptr : &prolog->Lines(), body);
+  editor.MarkNewImplementation(header);
   TProcItem* completed = impl.get();
   std::unique_ptr<TProcData> decl;
   if (needDecl) {
@@ -264,44 +213,34 @@ bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delega
     decl->SetDirective(pdExternal, false);
     decl->SetDirective(pdDelayed, false);
     decl->SetExternalSpec(String());
-    const int line = InsertDeclaration(*decl, declLine, &prolog->Lines());
-    EditResult().AddSelectedLine(line);
+    const int line = editor.InsertDeclaration(*decl, declLine, &prolog->Lines());
+    editor.EditResult().AddSelectedLine(line);
     completed = decl.get();
   } else {
-    EditResult().AddSelectedLine(header);
+    editor.EditResult().AddSelectedLine(header);
   }
-  CompleteUnitsOfItem(*this, *completed, isPublic);
+  CompleteUnitsOfItem(editor, *completed, isPublic);
   return true;
 }
 
-// ---- editing -------------------------------------------------------------------------
-
-void TPascalModuleEditor::EditItem(TCodeItem* item) {
-  if (auto* proc = dynamic_cast<TProcData*>(item)) {
-    EditRoutine(*proc);
-    return;
-  }
-  TModuleEditor::EditItem(item);
-}
-
-void TPascalModuleEditor::EditRoutine(TProcData& proc) {
+void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
   TProcItem* decl = nullptr;
   TProcItem* impl = nullptr;
   if (!RoutinePair(proc, decl, impl)) throw EQoToolsException(kCannotEditBadRoutine);
   bool leftProlog = false;
   {
-    TEditTransaction transaction(*this);
+    TEditTransaction transaction(editor);
     TProcItem* source = decl != nullptr ? decl : impl;
     if (source == nullptr) return;
-    TModuleItem* module = GetModuleItem();
+    TModuleItem* module = editor.GetModuleItem();
     TCodeItem* parent = source->Parent() != nullptr ? source->Parent() : module;
     auto info = std::make_unique<TProcedureInfoItem>();
     info->Assign(*source);
     info->SetDeclRef(nullptr);
     info->SetImplRef(nullptr);
     info->SetOwnerOverride(parent);
-    if (decl != nullptr) MarkItemStart(*decl);
-    if (impl != nullptr) MarkItemStart(*impl);
+    if (decl != nullptr) editor.MarkItemStart(*decl);
+    if (impl != nullptr) editor.MarkItemStart(*impl);
     if (impl != nullptr && impl->HasDirective(pdExternal)) {
       info->SetDirective(pdExternal, true);
       info->SetExternalSpec(impl->ExternalSpec());
@@ -317,10 +256,10 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
     const TMethodDirectives oldDirectives = info->Directives();
     const String oldName = String(info->Name());
 
-    std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*source);
+    std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*source);
     if (!info->Edit()) return;
     prolog->UpdateLines(-1);
-    if (prolog->IsModified()) ReplaceItemProlog(*source, prolog->Lines());
+    if (prolog->IsModified()) editor.ReplaceItemProlog(*source, prolog->Lines());
     const bool isPublic = info->CanBePublic && info->GetIsPublic();
     const bool forward = info->HasDirective(pdForward);
     const bool needDecl = isPublic || forward;
@@ -330,16 +269,16 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
     if (!info->Renames.empty()) {
       TStringList renames;
       for (const auto& [from, to] : info->Renames) renames.Add(from + u"=" + to);
-      if (ConfirmParameterRenames(*this, renames)) {
-        const TIntelliReplaceOptions* replace = Options().IntelliReplaceOptions();
+      if (ConfirmParameterRenames(editor, renames)) {
+        const TIntelliReplaceOptions* replace = editor.Options().IntelliReplaceOptions();
         const bool plainText = replace != nullptr && replace->PlainText();
         const bool includeProlog = replace != nullptr && replace->IncludeProlog();
         for (const auto& [from, to] : info->Renames) {
           if (from.empty() || to.empty()) continue;
-          if (impl != nullptr) RenameInBody(*this, *impl, from, plainText, to);
+          if (impl != nullptr) RenameInBody(editor, *impl, from, plainText, to);
           if (includeProlog) {
-            if (decl != nullptr) RenameInProlog(*this, *decl, from, plainText, to);
-            if (impl != nullptr && impl != decl) RenameInProlog(*this, *impl, from, plainText, to);
+            if (decl != nullptr) RenameInProlog(editor, *decl, from, plainText, to);
+            if (impl != nullptr && impl != decl) RenameInProlog(editor, *impl, from, plainText, to);
           }
         }
       }
@@ -350,27 +289,27 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
     if (impl != nullptr) {
       const bool wasExternal = oldDirectives.Contains(pdExternal);
       const bool becomesExternal = !wasExternal && external;
-      const bool hasCode = becomesExternal && HasBodyCode(*impl);
+      const bool hasCode = becomesExternal && editor.HasBodyCode(*impl);
       impl->AssignDeclaration(*info);
-      if (needDecl) CopyDeclarationToImplementation(*info, *impl);
+      if (needDecl) editor.CopyDeclarationToImplementation(*info, *impl);
       if (wasExternal && !external) {
         String bodyText;
-        DefaultRoutineBody(*impl, bodyText);
+        DefaultRoutineBody(editor, *impl, bodyText);
         TStringList bodyLines;
         if (bodyText.empty())
           bodyLines.Add(String());
         else
           bodyLines.SetText(bodyText);
         const String indent = StringOfChar(u' ', std::max(impl->Indention(), 0));
-        const String step = StringOfChar(u' ', std::max(Options().BlockIndention(), 0));
-        TStringList& buffer = Buffer();
+        const String step = StringOfChar(u' ', std::max(editor.Options().BlockIndention(), 0));
+        TStringList& buffer = editor.Buffer();
         buffer.Clear();
         buffer.Add(indent + u"begin");
         for (int i = 0; i < bodyLines.Count(); ++i) buffer.Add(indent + step + bodyLines.Get(i));
         buffer.Add(indent + u"end;");
         const int headerLast = impl->GetHeaderLastLine();
         const int added = buffer.Count();
-        InsertBuffer(impl, headerLast + 1, true);
+        editor.InsertBuffer(impl, headerLast + 1, true);
         impl->SetBeginLine(headerLast + 1);
         impl->SetEndLine(headerLast + added);
         impl->SetBodyEndLine(headerLast + added);
@@ -378,28 +317,29 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
         if (hasCode) {
           AskUser(Format(kLeftCodeInExternal, {impl->Name()}), TMsgDlgType::mtWarning,
                   TMsgDlgButtons{TMsgDlgBtn::mbOK});
-          EditResult().SetCaretPosition(impl->LineNr(), impl->LineNr(), -1);
+          editor.EditResult().SetCaretPosition(impl->LineNr(), impl->LineNr(), -1);
         } else {
           const int first = impl->GetBodyStartLine();
           const int last = impl->GetLastLine();
           if (first > impl->GetHeaderLastLine() && last >= first) {
-            DeleteLines(impl, first, last - first + 1);
+            editor.DeleteLines(impl, first, last - first + 1);
             impl->SetBeginLine(impl->GetHeaderLastLine());
             impl->SetEndLine(impl->GetHeaderLastLine());
             impl->SetBodyEndLine(impl->GetHeaderLastLine());
           }
         }
       }
-      UpdateDeclaration(*impl);
-      if (!needDecl) EditResult().AddSelectedLine(impl->LineNr());
+      editor.UpdateDeclaration(*impl);
+      if (!needDecl) editor.EditResult().AddSelectedLine(impl->LineNr());
     } else if (!needDecl || (isPublic && !external)) {
       newImpl = CopyRoutine(*info, parent);
-      if (needDecl) CopyDeclarationToImplementation(*info, *newImpl);
+      if (needDecl) editor.CopyDeclarationToImplementation(*info, *newImpl);
       String bodyText;
-      DefaultRoutineBody(*newImpl, bodyText);
-      const int at = local ? ImplementationInsertLine(parent) : ModuleLevelLine(ImplementationInsertLine(parent));
-      const int header = InsertImplementation(*newImpl, at, nullptr, bodyText);
-      EditResult().AddSelectedLine(header);
+      DefaultRoutineBody(editor, *newImpl, bodyText);
+      const int at = local ? editor.ImplementationInsertLine(parent)
+                           : editor.ModuleLevelLine(editor.ImplementationInsertLine(parent));
+      const int header = editor.InsertImplementation(*newImpl, at, nullptr, bodyText);
+      editor.EditResult().AddSelectedLine(header);
       impl = newImpl.get();
     }
 
@@ -415,32 +355,33 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
         decl->SetExternalSpec(String());
       }
       if (wasPublic == isPublic) {
-        UpdateDeclaration(*decl);
+        editor.UpdateDeclaration(*decl);
       } else {
-        TIPrologStore store(*decl, *Lines());
+        TIPrologStore store(*decl, *editor.Lines());
         TStringList prologLines;
         prologLines.Assign(store.Lines());
-        DeleteItemLines(*decl, nullptr);
+        editor.DeleteItemLines(*decl, nullptr);
         decl->SetLineNr(-1);
-        InsertDeclaration(*decl, ModuleLevelLine(DeclarationInsertLine(parent, isPublic)), &prologLines);
+        editor.InsertDeclaration(*decl, editor.ModuleLevelLine(editor.DeclarationInsertLine(parent, isPublic)),
+                                 &prologLines);
       }
-      EditResult().AddSelectedLine(decl->LineNr());
+      editor.EditResult().AddSelectedLine(decl->LineNr());
     } else if (needDecl) {
       newDecl = CopyRoutine(*info, parent);
       newDecl->SetDirective(pdExternal, false);
       newDecl->SetDirective(pdDelayed, false);
       newDecl->SetExternalSpec(String());
-      const int at =
-          local ? DeclarationInsertLine(parent, isPublic) : ModuleLevelLine(DeclarationInsertLine(parent, isPublic));
-      const int line = InsertDeclaration(*newDecl, at, nullptr);
-      EditResult().AddSelectedLine(line);
+      const int at = local ? editor.DeclarationInsertLine(parent, isPublic)
+                           : editor.ModuleLevelLine(editor.DeclarationInsertLine(parent, isPublic));
+      const int line = editor.InsertDeclaration(*newDecl, at, nullptr);
+      editor.EditResult().AddSelectedLine(line);
       decl = newDecl.get();
     } else if (hadDecl) {
       if (decl->HasProlog()) {
-        DeleteDeclarationKeepingProlog(*decl);
+        DeleteDeclarationKeepingProlog(editor, *decl);
         leftProlog = true;
       } else {
-        DeleteItemLines(*decl, nullptr);
+        editor.DeleteItemLines(*decl, nullptr);
       }
       decl->SetLineNr(-1);
       decl = nullptr;
@@ -448,16 +389,14 @@ void TPascalModuleEditor::EditRoutine(TProcData& proc) {
 
     TProcItem* completed = needDecl && decl != nullptr ? decl : impl;
     if (completed != nullptr) {
-      CompleteUnitsOfItem(*this, *completed, isPublic);
-      if (oldName != String(info->Name())) OfferRenameReferences(*this, *completed, oldName, String(info->Name()));
+      CompleteUnitsOfItem(editor, *completed, isPublic);
+      if (oldName != String(info->Name())) OfferRenameReferences(editor, *completed, oldName, String(info->Name()));
     }
   }
   if (leftProlog) AskUser(kLeftPrologInInterface, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
-// ---- deleting and renaming -----------------------------------------------------------
-
-void TPascalModuleEditor::DeleteRoutine(TProcData& proc) {
+void DeleteRoutine(TPascalModuleEditor& editor, TProcData& proc) {
   TProcItem* decl = nullptr;
   TProcItem* impl = nullptr;
   if (!RoutinePair(proc, decl, impl)) throw EQoToolsException(kCannotDeleteBadRoutine);
@@ -466,51 +405,41 @@ void TPascalModuleEditor::DeleteRoutine(TProcData& proc) {
     const TProcItem* second = first == decl ? impl : decl;
     if (first->GetLastLine() >= second->GetStartLine()) throw EQoToolsException(kCannotDeleteRedefinedRoutine);
   }
-  TEditTransaction transaction(*this);
-  if (TextLineCount() == 0) return;
-  if (impl != nullptr) DeleteItemLines(*impl, nullptr);
-  if (decl != nullptr && decl != impl) DeleteItemLines(*decl, nullptr);
-  EditResult().MarkSelectionChanged();
+  TEditTransaction transaction(editor);
+  if (editor.TextLineCount() == 0) return;
+  if (impl != nullptr) editor.DeleteItemLines(*impl, nullptr);
+  if (decl != nullptr && decl != impl) editor.DeleteItemLines(*decl, nullptr);
+  editor.EditResult().MarkSelectionChanged();
 }
 
-void TPascalModuleEditor::RenameItem(TCodeItem* item, const String& oldName, const String& newName) {
-  if (auto* proc = dynamic_cast<TProcData*>(item)) {
-    RenameRoutine(*proc, oldName, newName);
-    return;
-  }
-  TModuleEditor::RenameItem(item, oldName, newName);
-}
-
-void TPascalModuleEditor::RenameRoutine(TProcData& proc, const String& oldName, const String& newName) {
-  TEditTransaction transaction(*this);
+void RenameRoutine(TPascalModuleEditor& editor, TProcData& proc, const String& oldName, const String& newName) {
+  TEditTransaction transaction(editor);
   TProcItem* decl = proc.DeclRef() != nullptr ? proc.DeclRef() : &proc;
   decl->SetName(newName);
-  UpdateDeclaration(*decl);
-  EditResult().AddSelectedLine(decl->LineNr());
+  editor.UpdateDeclaration(*decl);
+  editor.EditResult().AddSelectedLine(decl->LineNr());
   if (TProcItem* impl = decl->ImplRef(); impl != nullptr && impl->LineNr() >= 0) {
-    CopyDeclarationToImplementation(*decl, *impl);
-    UpdateDeclaration(*impl);
+    editor.CopyDeclarationToImplementation(*decl, *impl);
+    editor.UpdateDeclaration(*impl);
   }
-  OfferRenameReferences(*this, *decl, oldName, newName);
+  OfferRenameReferences(editor, *decl, oldName, newName);
 }
 
-// ---- synchronising -------------------------------------------------------------------
-
-void TPascalModuleEditor::SyncDeclarationAndImplementation() {
-  if (Synchronizer() != nullptr) Synchronizer()->Flush();
+void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
+  if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   int line = 0;
   int column = 0;
-  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column)) Abort();
+  if (editor.EditorInterface() == nullptr || !editor.EditorInterface()->GetCursorPos(line, column)) Abort();
   // The messages name the line as the editor shows it.
   const int shownLine = line + 1;
-  TCodeItem* item = EntityAtCursor(false);
+  TCodeItem* item = editor.EntityAtCursor(false);
   if (item == nullptr) throw EQoToolsException(Format(kNoEntityToSynchronize, {shownLine}));
   auto* proc = dynamic_cast<TProcItem*>(item);
   if (proc == nullptr || !IsRoutineKind(item->Kind()))
     throw EQoToolsException(Format(kCannotSynchronizeEntity, {item->Name(), shownLine}));
   if (proc->DeclRef() == nullptr && proc->ImplRef() == nullptr)
     throw EQoToolsException(Format(kNoDeclImplAssociated, {item->Name(), shownLine}));
-  TEditTransaction transaction(*this);
+  TEditTransaction transaction(editor);
   if (TProcItem* decl = proc->DeclRef()) {
     decl->SetMethodKind(proc->MethodKind());
     decl->SetParameters(proc->Parameters());
@@ -518,29 +447,24 @@ void TPascalModuleEditor::SyncDeclarationAndImplementation() {
     if (method == nullptr || method->GetBindingKind() != bkMessage) decl->SetDataName(proc->DataNameField());
     decl->SetHintDirectives(decl->HintDirectivesField() | proc->HintDirectivesField());
     if (!proc->DeprecatedText().empty()) decl->SetDeprecatedText(proc->DeprecatedText());
-    UpdateDeclaration(*decl);
-    EditResult().AddSelectedLine(decl->LineNr());
+    editor.UpdateDeclaration(*decl);
+    editor.EditResult().AddSelectedLine(decl->LineNr());
   } else {
     TProcItem* impl = proc->ImplRef();
-    CopyDeclarationToImplementation(*proc, *impl);
-    UpdateDeclaration(*impl);
-    EditResult().AddSelectedLine(impl->LineNr());
+    editor.CopyDeclarationToImplementation(*proc, *impl);
+    editor.UpdateDeclaration(*impl);
+    editor.EditResult().AddSelectedLine(impl->LineNr());
   }
 }
 
-// ---- visibility ----------------------------------------------------------------------
-
-void TPascalModuleEditor::ChangeMembersVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility) {
-  ChangeRoutinesVisibility(item, list, visibility);
-}
-
-void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntityList& list, TVisibility visibility) {
-  if (item == nullptr || IsClassLikeKind(item->Kind())) RaiseNotImplemented({});
-  TModuleItem* module = GetModuleItem();
+void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, const TEntityList& list,
+                              TVisibility visibility) {
+  if (item == nullptr || IsClassLikeKind(item->Kind())) editor.RaiseNotImplemented({});
+  TModuleItem* module = editor.GetModuleItem();
   if (module == nullptr || module->ModuleType() != mtUnit) return;
   bool leftProlog = false;
   {
-    TEditTransaction transaction(*this);
+    TEditTransaction transaction(editor);
     const int implLine = module->ImplLineNr();
     std::vector<TProcData*> routines;
     for (TCodeItem* entry : list) {
@@ -567,24 +491,24 @@ void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntit
         if (routine->ImplRef() != nullptr) forwards.push_back(routine);
       }
       if (!taken.empty()) {
-        const int line = ModuleLevelLine(DeclarationInsertLine(module, true));
+        const int line = editor.ModuleLevelLine(editor.DeclarationInsertLine(module, true));
         TStringList collected;
-        if (!IsBlankLine(line - 1)) collected.Add(String());
+        if (!editor.IsBlankLine(line - 1)) collected.Add(String());
         std::vector<int> starts;
         for (TProcItem* routine : taken) {
-          MarkItemStart(*routine);
+          editor.MarkItemStart(*routine);
           std::unique_ptr<TProcData> declaration = CopyRoutine(*routine, module);
           declaration->SetDirectives(routine->Directives() & kSoleHeadingDirectives);
           declaration->SetExternalSpec(String());
           starts.push_back(collected.Count());
-          WrapLines(*declaration, collected);
+          editor.WrapLines(*declaration, collected);
           collected.Add(String());
         }
-        if (IsBlankLine(line) && collected.Count() > 0) collected.Delete(collected.Count() - 1);
-        Buffer().Assign(collected);
-        InsertBuffer(nullptr, line, true);
-        for (int start : starts) EditResult().AddSelectedLine(line + start);
-        if (!forwards.empty()) DeleteEntities(forwards, false);
+        if (editor.IsBlankLine(line) && collected.Count() > 0) collected.Delete(collected.Count() - 1);
+        editor.Buffer().Assign(collected);
+        editor.InsertBuffer(nullptr, line, true);
+        for (int start : starts) editor.EditResult().AddSelectedLine(line + start);
+        if (!forwards.empty()) editor.DeleteEntities(forwards, false);
       }
     } else {
       std::vector<TProcItem*> withImpl;
@@ -607,7 +531,7 @@ void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntit
       // The routines without implementation go whole.
       TStringList moved;
       std::vector<int> wholeSizes;
-      const TStrings* text = TextLines();
+      const TStrings* text = editor.TextLines();
       for (TProcItem* proc : whole) {
         const int before = moved.Count();
         for (int i = proc->GetStartLine(); i <= proc->GetLastLine() && text != nullptr && i < text->Count(); ++i)
@@ -625,26 +549,26 @@ void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntit
       for (TProcItem* decl : deleted) {
         const bool keepProlog = decl->HasProlog() && std::find(whole.begin(), whole.end(), decl) == whole.end();
         if (keepProlog) {
-          DeleteDeclarationKeepingProlog(*decl);
+          DeleteDeclarationKeepingProlog(editor, *decl);
           leftProlog = true;
         } else {
-          DeleteItemLines(*decl, nullptr);
+          editor.DeleteItemLines(*decl, nullptr);
         }
         // Gone from the text: the insertion lines below must not see it.
         decl->SetLineNr(-1);
       }
       if (!whole.empty()) {
-        const int line = ModuleLevelLine(ImplementationInsertLine(module));
+        const int line = editor.ModuleLevelLine(editor.ImplementationInsertLine(module));
         TStringList collected;
-        if (!IsBlankLine(line - 1)) collected.Add(String());
+        if (!editor.IsBlankLine(line - 1)) collected.Add(String());
         const int offset = collected.Count();
         collected.AddStrings(moved);
-        if (IsBlankLine(line) && collected.Count() > 0) collected.Delete(collected.Count() - 1);
-        Buffer().Assign(collected);
-        InsertBuffer(nullptr, line, false);
+        if (editor.IsBlankLine(line) && collected.Count() > 0) collected.Delete(collected.Count() - 1);
+        editor.Buffer().Assign(collected);
+        editor.InsertBuffer(nullptr, line, false);
         int at = line + offset;
         for (size_t i = 0; i < whole.size(); ++i) {
-          EditResult().AddSelectedLine(at + wholeOffsets[i]);
+          editor.EditResult().AddSelectedLine(at + wholeOffsets[i]);
           at += wholeSizes[i] + 1;
         }
       }
@@ -655,7 +579,8 @@ void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntit
       std::vector<TProcItem*> impls;
       for (TProcItem* decl : withImpl) {
         TProcItem* impl = decl->ImplRef();
-        if (!IdentifierInLines(String(decl->Name()), module->ImplLineNr() + 1, impl->GetStartLine() - 1)) continue;
+        if (!editor.IdentifierInLines(String(decl->Name()), module->ImplLineNr() + 1, impl->GetStartLine() - 1))
+          continue;
         std::unique_ptr<TProcData> forward = CopyRoutine(*decl, module);
         TMethodDirectives directives = decl->Directives() & kSoleHeadingDirectives;
         directives.Include(pdForward);
@@ -664,13 +589,14 @@ void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntit
         forward->SetIsPublic(false);
         forward->SetLineNr(-1);
         forward->SetPrologLine(-1);
-        const int line = InsertDeclaration(*forward, ModuleLevelLine(DeclarationInsertLine(module, false)), nullptr);
-        EditResult().AddSelectedLine(line);
+        const int line = editor.InsertDeclaration(
+            *forward, editor.ModuleLevelLine(editor.DeclarationInsertLine(module, false)), nullptr);
+        editor.EditResult().AddSelectedLine(line);
         forwards.push_back(std::move(forward));
       }
       for (TProcItem* decl : withImpl) {
         TProcItem* impl = decl->ImplRef();
-        CopyDeclarationToImplementation(*decl, *impl);
+        editor.CopyDeclarationToImplementation(*decl, *impl);
         KeepSoleHeadingParts(*decl, *impl);
         impl->SetIsPublic(false);
         impls.push_back(impl);
@@ -678,8 +604,8 @@ void TPascalModuleEditor::ChangeRoutinesVisibility(TCodeItem* item, const TEntit
       std::sort(impls.begin(), impls.end(),
                 [](const TProcItem* a, const TProcItem* b) { return a->LineNr() > b->LineNr(); });
       for (TProcItem* impl : impls) {
-        UpdateDeclaration(*impl);
-        EditResult().AddSelectedLine(impl->LineNr());
+        editor.UpdateDeclaration(*impl);
+        editor.EditResult().AddSelectedLine(impl->LineNr());
       }
     }
   }

@@ -1,6 +1,5 @@
-// Adding members to C# classifiers: fields, methods, properties, events
-// with their dispatch methods, indexers, factory methods, method bodies and
-// creational code.
+#include "editing/csharp/CSharpMemberAdding.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -70,141 +69,156 @@ int LastNonBlank(const TStrings& buffer, int first) {
   return first;
 }
 
-}  // namespace
-
-// ---- dispatch ---------------------------------------------------------------------------
-
-void TCSharpModuleEditor::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) {
-  AddMemberToClass(classItem, kind, String());
-}
-
-void TCSharpModuleEditor::AddMemberToClass(TCodeItem* item, TCodeItemKind kind, const String& name) {
-  auto* classItem = dynamic_cast<TClassItem*>(item);
-  if (classItem == nullptr) RaiseNotImplemented({});
-  switch (kind) {
-    case ckField: AddField(*classItem, name); break;
-    case ckMethod: AddMethod(*classItem, name, nullptr); break;
-    case ckProperty: AddProperty(*classItem, name); break;
-    case ckEvent: AddEvent(*classItem, name, nullptr); break;
-    default: RaiseNotImplemented({});
+void GeneratedBody(TCSharpModuleEditor& editor, const TClassItem& classItem, TMethodItem& method, TStringList& body) {
+  bool addToDo = false;
+  if (auto* info = dynamic_cast<TCSharpMethodInfoItem*>(&method)) {
+    TStringList macros;
+    MethodMacros(method, macros);
+    ExpandCodeSnippet(editor, kMethodImplementationSnippets, info->BodySnippetName, body, &macros);
+    addToDo = info->AddToDo;
+  } else {
+    if (method.GetBindingKind() == bkOverride)
+      body.Add(Format(u"base.%s(%s);", {method.Name(), method.GetParamsText()}));
+    addToDo = editor.Options().AddToDoItem();
+  }
+  TrimBlankLinesAtEnds(body);
+  if (addToDo) {
+    String text;
+    ExpandToDoText(editor, Format(u"%s.%s", {classItem.Name(), method.Name()}), text);
+    if (!text.empty()) body.Add(text);
   }
 }
 
-// ---- fields -----------------------------------------------------------------------------
+void AppendAccessor(TCSharpModuleEditor& editor, TPropertyItem& property, bool getter, const String& snippetName,
+                    TStrings& out) {
+  TStringList macros;
+  PropertyMacros(property, macros);
+  TStringList code;
+  ExpandCodeSnippet(editor, getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
+  TrimBlankLinesAtEnds(code);
+  const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&editor.Options());
+  const String keyword = getter ? u"get" : u"set";
+  if (options != nullptr && options->CompactProperties() && code.Count() <= 1) {
+    const String text = code.Count() == 1 ? Trim(code.Get(0)) : String();
+    out.Add(keyword + u" { " + text + u" }");
+    return;
+  }
+  if (!getter && options != nullptr && options->EmptyLineBeforeSetter() && CSharpEditLinks(property).ReadAccess != 0)
+    out.Add(String());
+  // The braces go through the buffer's rules; build them apart.
+  TStringList saved;
+  saved.Assign(editor.Buffer());
+  editor.Buffer().Clear();
+  editor.Buffer().Add(keyword);
+  editor.AppendOpenBrace(0);
+  if (code.Count() == 0) code.Add(String());
+  IndentLines(code, editor.Options().BlockIndention());
+  AddLines(editor.Buffer(), &code);
+  editor.AppendCloseBrace(0);
+  AddLines(out, &editor.Buffer());
+  editor.Buffer().Assign(saved);
+}
 
-void TCSharpModuleEditor::AddField(TClassItem& classItem, const String& name) {
-  TEditTransaction transaction(*this);
-  auto field = std::make_unique<TFieldEditInfo>(nullptr, Designer());
+void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line) {
+  if (code.Count() == 0) return;
+  editor.Buffer().Assign(code);
+  IndentLines(editor.Buffer(), indent + editor.Options().BlockIndention());
+  editor.InsertBuffer(item, line, true);
+}
+
+}  // namespace
+
+void AddField(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name) {
+  TEditTransaction transaction(editor);
+  auto field = std::make_unique<TFieldEditInfo>(nullptr, editor.Designer());
   field->SetOwnerOverride(&classItem);
-  field->SetName(ResolveMemberName(name, classItem, CSPreferences().StateFieldName(kNewFieldName)));
-  field->SetVisibility(AdjustVisibility(classItem, kCSPrivate));
+  field->SetName(editor.ResolveMemberName(name, classItem, CSPreferences().StateFieldName(kNewFieldName)));
+  field->SetVisibility(editor.AdjustVisibility(classItem, kCSPrivate));
   field->SetDataName(CSharpDataTypeName(TDataType::dtInteger));
   int line = 0;
   int index = 0;
-  if (EditorInterface() != nullptr && EditorInterface()->GetCursorPos(line, index)) {
-    const String text = GetLine(line);
+  if (editor.EditorInterface() != nullptr && editor.EditorInterface()->GetCursorPos(line, index)) {
+    const String text = editor.GetLine(line);
     String typeName;
-    if (FindAssignedType(text.substr(std::min(text.size(), static_cast<size_t>(std::max(0, index)))), typeName))
+    if (editor.FindAssignedType(text.substr(std::min(text.size(), static_cast<size_t>(std::max(0, index)))), typeName))
       field->SetDataName(typeName);
   }
   std::unique_ptr<TCSharpCreationalData> creational;
   const auto& edit = CSharpEditorHooks().EditField;
   if (!(edit ? edit(*field, creational) : field->Edit())) return;
-  std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*field);
+  std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*field);
   prolog->UpdateLines(0);
-  if (creational != nullptr) ApplyCreationalCode(creational.get());
-  InsertField(classItem, *field, false, &prolog->Lines());
+  if (creational != nullptr) ApplyCreationalCode(editor, creational.get());
+  InsertField(editor, classItem, *field, false, &prolog->Lines());
 }
 
-void TCSharpModuleEditor::InsertField(TClassItem& classItem, TFieldItem& field, bool attach,
-                                      const TStrings* prologLines) {
+void InsertField(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem& field, bool attach,
+                 const TStrings* prologLines) {
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
   if (classifier != nullptr && !classifier->GetFieldKinds().Contains(field.FieldKind())) Abort();
-  PrepareClassBlock(classItem);
-  field.SetVisibility(AdjustVisibility(classItem, field.Visibility()));
-  const int line = MemberInsertLine(classItem, field);
-  const int indent = MemberIndent(&classItem);
-  Buffer().Clear();
-  AddLines(Buffer(), prologLines);
-  Buffer().Add(field.GetDeclaration());
-  IndentLines(Buffer(), indent);
-  InsertBuffer(&field, line, true);
+  editor.PrepareClassBlock(classItem);
+  field.SetVisibility(editor.AdjustVisibility(classItem, field.Visibility()));
+  const int line = editor.MemberInsertLine(classItem, field);
+  const int indent = editor.MemberIndent(&classItem);
+  editor.Buffer().Clear();
+  AddLines(editor.Buffer(), prologLines);
+  editor.Buffer().Add(field.GetDeclaration());
+  IndentLines(editor.Buffer(), indent);
+  editor.InsertBuffer(&field, line, true);
   const int fieldLine = line + CountOf(prologLines);
   field.SetLineNr(fieldLine);
   field.SetItemStartPos(indent + 1);
-  field.SetEndPosition(fieldLine, static_cast<int>(GetLine(fieldLine).size()));
+  field.SetEndPosition(fieldLine, static_cast<int>(editor.GetLine(fieldLine).size()));
   if (CountOf(prologLines) > 0) field.SetPrologLine(line);
   if (attach) classItem.SortChildren([](TCodeItem* a, TCodeItem* b) { return a->LineNr() - b->LineNr(); });
-  EditResult().AddSelectedLine(fieldLine);
+  editor.EditResult().AddSelectedLine(fieldLine);
 }
 
-// ---- methods ----------------------------------------------------------------------------
-
-void TCSharpModuleEditor::AddMethod(TClassItem& classItem, const String& name, TDelegateItem* delegate) {
-  TEditTransaction transaction(*this);
-  auto method = std::make_unique<TCSharpMethodInfoItem>(nullptr, !Options().InsertMembersSorted(), mimNew);
+void AddMethod(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name, TDelegateItem* delegate) {
+  TEditTransaction transaction(editor);
+  auto method = std::make_unique<TCSharpMethodInfoItem>(nullptr, !editor.Options().InsertMembersSorted(), mimNew);
   method->SetOwnerOverride(&classItem);
   method->SetMethodKind(mkMethod);
-  method->Reference = ReferenceMember();
+  method->Reference = editor.ReferenceMember();
   String methodName = name;
   if (delegate == nullptr || !name.empty()) {
-    method->SetVisibility(AdjustVisibility(classItem, Options().AddMethodVisibility()));
+    method->SetVisibility(editor.AdjustVisibility(classItem, editor.Options().AddMethodVisibility()));
   } else {
     methodName = HandlerBaseName(String(delegate->Name()));
     method->SetParameters(delegate->Parameters());
     method->SetDataName(delegate->DataNameField());
-    method->SetVisibility(AdjustVisibility(classItem, kCSPrivate));
+    method->SetVisibility(editor.AdjustVisibility(classItem, kCSPrivate));
   }
-  method->SetName(ResolveMemberName(methodName, classItem, kNewMethodName));
-  method->AddToDo = Options().AddToDoItem();
+  method->SetName(editor.ResolveMemberName(methodName, classItem, kNewMethodName));
+  method->AddToDo = editor.Options().AddToDoItem();
   method->BodySnippetName = kDefaultMethodBodySnippet;
   const auto& edit = CSharpEditorHooks().EditMethod;
   if (!(edit ? edit(*method) : method->Edit())) return;
-  std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*method);
+  std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*method);
   prolog->UpdateLines(0);
-  InsertMethod(classItem, *method, false, &prolog->Lines(), nullptr);
-  if (classItem.ClassKind() == clClass) Options().SetAddMethodVisibility(method->Visibility());
+  InsertMethod(editor, classItem, *method, false, &prolog->Lines(), nullptr);
+  if (classItem.ClassKind() == clClass) editor.Options().SetAddMethodVisibility(method->Visibility());
   const int first = method->LineNr();
   int last = std::max(first, method->EndLine() - 1);
   if (last == first && method->EndLine() > first) last = method->EndLine();
-  SelectionFirst = first;
-  SelectionLast = last;
-  if (EditorInterface() != nullptr && CSharpEditorHooks().AddMethodBookmark >= 0)
-    EditorInterface()->SetBookmark(first + 1, 0, CSharpEditorHooks().AddMethodBookmark);
+  editor.SelectionFirst = first;
+  editor.SelectionLast = last;
+  if (editor.EditorInterface() != nullptr && CSharpEditorHooks().AddMethodBookmark >= 0)
+    editor.EditorInterface()->SetBookmark(first + 1, 0, CSharpEditorHooks().AddMethodBookmark);
 }
 
-void TCSharpModuleEditor::GeneratedBody(const TClassItem& classItem, TMethodItem& method, TStringList& body) {
-  bool addToDo = false;
-  if (auto* info = dynamic_cast<TCSharpMethodInfoItem*>(&method)) {
-    TStringList macros;
-    MethodMacros(method, macros);
-    ExpandCodeSnippet(*this, kMethodImplementationSnippets, info->BodySnippetName, body, &macros);
-    addToDo = info->AddToDo;
-  } else {
-    if (method.GetBindingKind() == bkOverride)
-      body.Add(Format(u"base.%s(%s);", {method.Name(), method.GetParamsText()}));
-    addToDo = Options().AddToDoItem();
-  }
-  TrimBlankLinesAtEnds(body);
-  if (addToDo) {
-    String text;
-    ExpandToDoText(*this, Format(u"%s.%s", {classItem.Name(), method.Name()}), text);
-    if (!text.empty()) body.Add(text);
-  }
-}
-
-void TCSharpModuleEditor::InsertMethod(TClassItem& classItem, TMethodItem& method, bool attach,
-                                       const TStrings* prologLines, const TStrings* bodyLines) {
-  method.SetVisibility(AdjustVisibility(classItem, method.Visibility()));
-  PrepareClassBlock(classItem);
-  const int line = MemberInsertLine(classItem, method);
+void InsertMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodItem& method, bool attach,
+                  const TStrings* prologLines, const TStrings* bodyLines) {
+  method.SetVisibility(editor.AdjustVisibility(classItem, method.Visibility()));
+  editor.PrepareClassBlock(classItem);
+  const int line = editor.MemberInsertLine(classItem, method);
   method.SetIndention(0);
-  Buffer().Clear();
-  AddLines(Buffer(), prologLines);
+  editor.Buffer().Clear();
+  AddLines(editor.Buffer(), prologLines);
   int methodLine = line + CountOf(prologLines);
   TStringList header;
-  WrapLines(method, header);
-  AddLines(Buffer(), &header);
+  editor.WrapLines(method, header);
+  AddLines(editor.Buffer(), &header);
   int headerEnd = methodLine + header.Count() - 1;
   const bool hasBody = method.NeedsImplementation();
   int blockStart = headerEnd;
@@ -213,54 +227,54 @@ void TCSharpModuleEditor::InsertMethod(TClassItem& classItem, TMethodItem& metho
     if (bodyLines != nullptr) {
       body.Assign(*bodyLines);
     } else {
-      GeneratedBody(classItem, method, body);
+      GeneratedBody(editor, classItem, method, body);
     }
     if (body.Count() == 0) body.Add(String());
-    const TCSharpEditorOptions* options = dynamic_cast<const TCSharpEditorOptions*>(&Options());
+    const TCSharpEditorOptions* options = dynamic_cast<const TCSharpEditorOptions*>(&editor.Options());
     if (options != nullptr && !options->CompactBlocks()) ++blockStart;
-    AppendOpenBrace(0);
-    IndentLines(body, Options().BlockIndention());
-    AddLines(Buffer(), &body);
-    AppendCloseBrace(0);
-  } else if (Buffer().Count() > 0) {
-    Buffer().Put(Buffer().Count() - 1, Buffer().Get(Buffer().Count() - 1) + u";");
+    editor.AppendOpenBrace(0);
+    IndentLines(body, editor.Options().BlockIndention());
+    AddLines(editor.Buffer(), &body);
+    editor.AppendCloseBrace(0);
+  } else if (editor.Buffer().Count() > 0) {
+    editor.Buffer().Put(editor.Buffer().Count() - 1, editor.Buffer().Get(editor.Buffer().Count() - 1) + u";");
   }
-  const int indent = MemberIndent(&classItem);
-  IndentLines(Buffer(), indent);
+  const int indent = editor.MemberIndent(&classItem);
+  IndentLines(editor.Buffer(), indent);
   int shift = 0;
   if (!IsInterfaceClass(classItem)) {
-    if (!IsBlankLine(line - 1)) {
-      Buffer().Insert(0, String());
+    if (!editor.IsBlankLine(line - 1)) {
+      editor.Buffer().Insert(0, String());
       shift = 1;
     }
-    if (!IsBlankLine(line)) Buffer().Add(String());
+    if (!editor.IsBlankLine(line)) editor.Buffer().Add(String());
   }
-  const int endLine = LastNonBlank(Buffer(), line);
-  InsertBuffer(&method, line, true);
+  const int endLine = LastNonBlank(editor.Buffer(), line);
+  editor.InsertBuffer(&method, line, true);
   methodLine += shift;
   headerEnd += shift;
   blockStart += shift;
   method.SetLineNr(methodLine);
   method.SetItemStartPos(indent + 1);
   method.SetHeaderEndLine(headerEnd);
-  method.SetHeaderEndPos(static_cast<int>(GetLine(headerEnd).size()));
+  method.SetHeaderEndPos(static_cast<int>(editor.GetLine(headerEnd).size()));
   method.SetEndLine(endLine);
-  method.SetEndPos(static_cast<int>(GetLine(endLine).size()));
+  method.SetEndPos(static_cast<int>(editor.GetLine(endLine).size()));
   if (CountOf(prologLines) > 0) method.SetPrologLine(line + shift);
   if (hasBody) {
     TBlockBounds& bounds = method.GetBlockBounds();
     bounds.StartLine = blockStart;
-    const String startText = GetLine(blockStart);
+    const String startText = editor.GetLine(blockStart);
     bounds.StartCol = static_cast<int>(startText.rfind(u'{')) + 1;
     bounds.EndLine = endLine;
-    bounds.EndCol = static_cast<int>(GetLine(endLine).size()) + 1;
+    bounds.EndCol = static_cast<int>(editor.GetLine(endLine).size()) + 1;
   }
-  EditResult().SetFocusLine(classItem.LineNr());
-  EditResult().AddSelectedLine(methodLine);
+  editor.EditResult().SetFocusLine(classItem.LineNr());
+  editor.EditResult().AddSelectedLine(methodLine);
   if (attach) classItem.SortChildren([](TCodeItem* a, TCodeItem* b) { return a->LineNr() - b->LineNr(); });
 }
 
-void TCSharpModuleEditor::MethodMacros(TMethodItem& method, TStrings& macros) {
+void MethodMacros(TMethodItem& method, TStrings& macros) {
   MemberMacros(&method, macros);
   const String params = method.GetParamsText();
   macros.Add(u"MemberName=" + String(method.Name()));
@@ -271,9 +285,7 @@ void TCSharpModuleEditor::MethodMacros(TMethodItem& method, TStrings& macros) {
   macros.Add(u"DefaultMethodBody=" + (method.GetBindingKind() == bkOverride ? baseCall : String()));
 }
 
-// ---- properties -------------------------------------------------------------------------
-
-void TCSharpModuleEditor::InitPropertyLinks(const TClassItem& classItem, TCSharpPropertyEditLinks& links) const {
+void InitPropertyLinks(const TClassItem& classItem, TCSharpPropertyEditLinks& links) {
   TPreferences& prefs = CSPreferences();
   links.ReadAccess = prefs.DefaultReadAccess() == rwMethod ? 2 : 0;
   links.WriteAccess = prefs.DefaultWriteAccess() == rwMethod ? 2 : 0;
@@ -284,26 +296,26 @@ void TCSharpModuleEditor::InitPropertyLinks(const TClassItem& classItem, TCSharp
   }
 }
 
-void TCSharpModuleEditor::AddProperty(TClassItem& classItem, const String& name) {
-  TEditTransaction transaction(*this);
-  auto property = std::make_unique<TPropertyEditInfo>(nullptr, Designer());
+void AddProperty(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name) {
+  TEditTransaction transaction(editor);
+  auto property = std::make_unique<TPropertyEditInfo>(nullptr, editor.Designer());
   property->SetOwnerOverride(&classItem);
-  property->SetName(ResolveMemberName(name, classItem, kNewPropertyName));
+  property->SetName(editor.ResolveMemberName(name, classItem, kNewPropertyName));
   property->SetDataName(CSharpDataTypeName(TDataType::dtInteger));
-  property->SetVisibility(AdjustVisibility(classItem, kCSPublic));
+  property->SetVisibility(editor.AdjustVisibility(classItem, kCSPublic));
   InitPropertyLinks(classItem, CSharpEditLinks(*property));
   std::unique_ptr<TCSharpCreationalData> creational;
   const auto& edit = CSharpEditorHooks().EditProperty;
   if (!(edit ? edit(*property, creational) : property->Edit())) return;
-  std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*property);
+  std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*property);
   prolog->UpdateLines(0);
-  if (creational != nullptr) ApplyCreationalCode(creational.get());
-  const int line = InsertProperty(classItem, *property, false, &prolog->Lines());
-  SelectionFirst = line;
-  SelectionLast = line;
+  if (creational != nullptr) ApplyCreationalCode(editor, creational.get());
+  const int line = InsertProperty(editor, classItem, *property, false, &prolog->Lines());
+  editor.SelectionFirst = line;
+  editor.SelectionLast = line;
 }
 
-void TCSharpModuleEditor::PropertyMacros(TPropertyItem& property, TStrings& macros) {
+void PropertyMacros(TPropertyItem& property, TStrings& macros) {
   MemberMacros(&property, macros);
   macros.Add(u"PropertyName=" + String(property.Name()));
   macros.Add(u"PropertyType=" + property.GetDataName());
@@ -320,46 +332,16 @@ void TCSharpModuleEditor::PropertyMacros(TPropertyItem& property, TStrings& macr
   }
 }
 
-void TCSharpModuleEditor::AppendAccessor(TPropertyItem& property, bool getter, const String& snippetName,
-                                         TStrings& out) {
-  TStringList macros;
-  PropertyMacros(property, macros);
-  TStringList code;
-  ExpandCodeSnippet(*this, getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
-  TrimBlankLinesAtEnds(code);
-  const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&Options());
-  const String keyword = getter ? u"get" : u"set";
-  if (options != nullptr && options->CompactProperties() && code.Count() <= 1) {
-    const String text = code.Count() == 1 ? Trim(code.Get(0)) : String();
-    out.Add(keyword + u" { " + text + u" }");
-    return;
-  }
-  if (!getter && options != nullptr && options->EmptyLineBeforeSetter() && CSharpEditLinks(property).ReadAccess != 0)
-    out.Add(String());
-  // The braces go through the buffer's rules; build them apart.
-  TStringList saved;
-  saved.Assign(Buffer());
-  Buffer().Clear();
-  Buffer().Add(keyword);
-  AppendOpenBrace(0);
-  if (code.Count() == 0) code.Add(String());
-  IndentLines(code, Options().BlockIndention());
-  AddLines(Buffer(), &code);
-  AppendCloseBrace(0);
-  AddLines(out, &Buffer());
-  Buffer().Assign(saved);
-}
-
-void TCSharpModuleEditor::EnsureStateField(TClassItem& classItem, TPropertyItem& property) {
+void EnsureStateField(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property) {
   const String name = property.StateFieldNameFor();
   int index = -1;
   if (!classItem.IndexOfLookupName(name, index)) {
     auto* field = new TFieldItem(&classItem);
-    field->SetVisibility(AdjustVisibility(classItem, CSPreferences().StateFieldVisibility()));
+    field->SetVisibility(editor.AdjustVisibility(classItem, CSPreferences().StateFieldVisibility()));
     field->SetDataName(property.GetDataName());
     field->SetName(name);
     if (property.IsStaticProperty()) field->SetFieldKind(fkStatic);
-    InsertField(classItem, *field, true, nullptr);
+    InsertField(editor, classItem, *field, true, nullptr);
     return;
   }
   const TCodeItem* existing = classItem.GetChild(index);
@@ -373,69 +355,67 @@ void TCSharpModuleEditor::EnsureStateField(TClassItem& classItem, TPropertyItem&
   if (CSharpEditorHooks().AddMessage) CSharpEditorHooks().AddMessage(message);
 }
 
-int TCSharpModuleEditor::InsertProperty(TClassItem& classItem, TPropertyItem& property, bool attach,
-                                        const TStrings* prologLines) {
-  property.SetVisibility(AdjustVisibility(classItem, property.Visibility()));
-  PrepareClassBlock(classItem);
+int InsertProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property, bool attach,
+                   const TStrings* prologLines) {
+  property.SetVisibility(editor.AdjustVisibility(classItem, property.Visibility()));
+  editor.PrepareClassBlock(classItem);
   TCSharpPropertyEditLinks& links = CSharpEditLinks(property);
   const bool bodies = property.NeedsImplementation();
-  if (bodies && links.CreateStateField) EnsureStateField(classItem, property);
-  const int line = MemberInsertLine(classItem, property);
-  Buffer().Clear();
+  if (bodies && links.CreateStateField) EnsureStateField(editor, classItem, property);
+  const int line = editor.MemberInsertLine(classItem, property);
+  editor.Buffer().Clear();
   int propertyLine = line;
   if (bodies) {
-    if (!IsBlankLine(line - 1)) {
-      Buffer().Add(String());
+    if (!editor.IsBlankLine(line - 1)) {
+      editor.Buffer().Add(String());
       ++propertyLine;
     }
-    AddLines(Buffer(), prologLines);
+    AddLines(editor.Buffer(), prologLines);
     propertyLine += CountOf(prologLines);
-    Buffer().Add(property.GetDeclaration());
-    AppendOpenBrace(0);
+    editor.Buffer().Add(property.GetDeclaration());
+    editor.AppendOpenBrace(0);
     TStringList accessors;
-    if (links.ReadAccess == 2) AppendAccessor(property, true, links.GetterSnippet, accessors);
-    if (links.WriteAccess == 2) AppendAccessor(property, false, links.SetterSnippet, accessors);
-    IndentLines(accessors, Options().BlockIndention());
-    AddLines(Buffer(), &accessors);
-    AppendCloseBrace(0);
-    if (!IsBlankLine(line)) Buffer().Add(String());
+    if (links.ReadAccess == 2) AppendAccessor(editor, property, true, links.GetterSnippet, accessors);
+    if (links.WriteAccess == 2) AppendAccessor(editor, property, false, links.SetterSnippet, accessors);
+    IndentLines(accessors, editor.Options().BlockIndention());
+    AddLines(editor.Buffer(), &accessors);
+    editor.AppendCloseBrace(0);
+    if (!editor.IsBlankLine(line)) editor.Buffer().Add(String());
   } else {
-    AddLines(Buffer(), prologLines);
+    AddLines(editor.Buffer(), prologLines);
     propertyLine += CountOf(prologLines);
     String text = property.GetDeclaration() + u" { ";
     if (links.ReadAccess == 2) text += u"get; ";
     if (links.WriteAccess == 2) text += u"set; ";
-    Buffer().Add(text + u"}");
+    editor.Buffer().Add(text + u"}");
   }
-  const int indent = MemberIndent(&classItem);
-  IndentLines(Buffer(), indent);
-  const int endLine = LastNonBlank(Buffer(), line);
-  InsertBuffer(&property, line, true);
+  const int indent = editor.MemberIndent(&classItem);
+  IndentLines(editor.Buffer(), indent);
+  const int endLine = LastNonBlank(editor.Buffer(), line);
+  editor.InsertBuffer(&property, line, true);
   property.SetLineNr(propertyLine);
   property.SetItemStartPos(indent + 1);
   property.SetHeaderEndLine(propertyLine);
-  property.SetHeaderEndPos(static_cast<int>(GetLine(propertyLine).size()));
+  property.SetHeaderEndPos(static_cast<int>(editor.GetLine(propertyLine).size()));
   property.SetEndLine(endLine);
-  property.SetEndPos(static_cast<int>(GetLine(endLine).size()));
+  property.SetEndPos(static_cast<int>(editor.GetLine(endLine).size()));
   if (CountOf(prologLines) > 0) property.SetPrologLine(propertyLine - CountOf(prologLines));
   if (bodies) {
     TBlockBounds& bounds = property.GetBlockBounds();
-    const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&Options());
+    const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&editor.Options());
     bounds.StartLine = options != nullptr && !options->CompactBlocks() ? propertyLine + 1 : propertyLine;
-    bounds.StartCol = static_cast<int>(GetLine(bounds.StartLine).rfind(u'{')) + 1;
+    bounds.StartCol = static_cast<int>(editor.GetLine(bounds.StartLine).rfind(u'{')) + 1;
     bounds.EndLine = endLine;
-    bounds.EndCol = static_cast<int>(GetLine(endLine).size()) + 1;
+    bounds.EndCol = static_cast<int>(editor.GetLine(endLine).size()) + 1;
   }
-  EditResult().SetFocusLine(classItem.LineNr());
-  EditResult().AddSelectedLine(propertyLine);
+  editor.EditResult().SetFocusLine(classItem.LineNr());
+  editor.EditResult().AddSelectedLine(propertyLine);
   if (attach) classItem.SortChildren([](TCodeItem* a, TCodeItem* b) { return a->LineNr() - b->LineNr(); });
   return propertyLine;
 }
 
-// ---- events -----------------------------------------------------------------------------
-
-void TCSharpModuleEditor::AddEvent(TClassItem& classItem, const String& name, TDelegateItem* delegate) {
-  TEditTransaction transaction(*this);
+void AddEvent(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name, TDelegateItem* delegate) {
+  TEditTransaction transaction(editor);
   auto event = std::make_unique<TCSharpEventInfoItem>();
   event->SetOwnerOverride(&classItem);
   String eventName = name;
@@ -444,54 +424,54 @@ void TCSharpModuleEditor::AddEvent(TClassItem& classItem, const String& name, TD
     eventName = u"On" + HandlerBaseName(String(delegate->Name()));
     event->SetDataName(String(delegate->Name()));
   }
-  event->SetName(ResolveMemberName(eventName, classItem, kNewEventName));
-  event->SetVisibility(AdjustVisibility(classItem, kCSPublic));
+  event->SetName(editor.ResolveMemberName(eventName, classItem, kNewEventName));
+  event->SetVisibility(editor.AdjustVisibility(classItem, kCSPublic));
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
   const bool canBeVirtual = classifier != nullptr && classifier->GetBindingKinds().Contains(bkVirtual);
   event->DispatchBinding = canBeVirtual ? CSPreferences().EventDispatchBinding() : bkStatic;
-  event->DispatchVisibility = AdjustVisibility(classItem, CSPreferences().EventDispatchVisibility());
+  event->DispatchVisibility = editor.AdjustVisibility(classItem, CSPreferences().EventDispatchVisibility());
   event->DispatchMethodName = CSPreferences().EventDispatchPrefix() + String(event->Name());
   const auto& edit = CSharpEditorHooks().EditEvent;
   if (!(edit ? edit(*event) : event->Edit())) return;
-  std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*event);
+  std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*event);
   prolog->UpdateLines(0);
-  event->SetVisibility(AdjustVisibility(classItem, event->Visibility()));
-  PrepareClassBlock(classItem);
+  event->SetVisibility(editor.AdjustVisibility(classItem, event->Visibility()));
+  editor.PrepareClassBlock(classItem);
   const bool dispatch = event->CreateDispatchMethod && AllowsMemberKind(classItem, ckMethod);
-  AddEventDispatchMethod(classItem, *event);
-  const int line = MemberInsertLine(classItem, *event);
-  Buffer().Clear();
-  AddLines(Buffer(), &prolog->Lines());
-  Buffer().Add(event->GetDeclaration());
+  AddEventDispatchMethod(editor, classItem, *event);
+  const int line = editor.MemberInsertLine(classItem, *event);
+  editor.Buffer().Clear();
+  AddLines(editor.Buffer(), &prolog->Lines());
+  editor.Buffer().Add(event->GetDeclaration());
   if (event->NeedsImplementation()) {
-    AppendOpenBrace(0);
+    editor.AppendOpenBrace(0);
     TStringList saved;
-    saved.Assign(Buffer());
-    Buffer().Clear();
+    saved.Assign(editor.Buffer());
+    editor.Buffer().Clear();
     for (const Char* accessor : {u"add", u"remove"}) {
-      Buffer().Add(accessor);
-      AppendOpenBrace(0);
-      AppendCloseBrace(0);
+      editor.Buffer().Add(accessor);
+      editor.AppendOpenBrace(0);
+      editor.AppendCloseBrace(0);
     }
     TStringList accessors;
-    accessors.Assign(Buffer());
-    IndentLines(accessors, Options().BlockIndention());
-    Buffer().Assign(saved);
-    AddLines(Buffer(), &accessors);
-    AppendCloseBrace(0);
-    if (!IsBlankLine(line)) Buffer().Add(String());
+    accessors.Assign(editor.Buffer());
+    IndentLines(accessors, editor.Options().BlockIndention());
+    editor.Buffer().Assign(saved);
+    AddLines(editor.Buffer(), &accessors);
+    editor.AppendCloseBrace(0);
+    if (!editor.IsBlankLine(line)) editor.Buffer().Add(String());
   }
-  IndentLines(Buffer(), MemberIndent(&classItem));
-  InsertBuffer(event.get(), line, true);
-  EditResult().SetFocusLine(classItem.LineNr());
-  EditResult().AddSelectedLine(line);
+  IndentLines(editor.Buffer(), editor.MemberIndent(&classItem));
+  editor.InsertBuffer(event.get(), line, true);
+  editor.EditResult().SetFocusLine(classItem.LineNr());
+  editor.EditResult().AddSelectedLine(line);
   if (!dispatch) {
-    SelectionFirst = line;
-    SelectionLast = line;
+    editor.SelectionFirst = line;
+    editor.SelectionLast = line;
   }
 }
 
-void TCSharpModuleEditor::AddEventDispatchMethod(TClassItem& classItem, TCSharpEventInfoItem& event) {
+void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TCSharpEventInfoItem& event) {
   if (!event.CreateDispatchMethod || !AllowsMemberKind(classItem, ckMethod)) return;
   TDelegateItem* delegate = nullptr;
   if (CSharpEditorHooks().FindDelegate) delegate = CSharpEditorHooks().FindDelegate(event.GetDataName());
@@ -506,7 +486,7 @@ void TCSharpModuleEditor::AddEventDispatchMethod(TClassItem& classItem, TCSharpE
   auto* method = new TMethodItem(&classItem);
   method->SetName(event.DispatchMethodName);
   method->SetMethodKind(mkMethod);
-  method->SetVisibility(AdjustVisibility(classItem, event.DispatchVisibility));
+  method->SetVisibility(editor.AdjustVisibility(classItem, event.DispatchVisibility));
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
   const bool allowed = classifier != nullptr && classifier->GetBindingKinds().Contains(event.DispatchBinding);
   method->SetBindingKind(allowed ? event.DispatchBinding : bkStatic);
@@ -530,7 +510,7 @@ void TCSharpModuleEditor::AddEventDispatchMethod(TClassItem& classItem, TCSharpE
     if (senderFirst) arguments = arguments.empty() ? String(u"this") : u"this, " + arguments;
   }
   TStringList body;
-  const String indent = StringOfChar(u' ', Options().BlockIndention());
+  const String indent = StringOfChar(u' ', editor.Options().BlockIndention());
   body.Add(Format(u"if (%s != null)", {event.Name()}));
   if (IsVoidType(resultType)) {
     body.Add(indent + Format(u"%s(%s);", {event.Name(), arguments}));
@@ -539,47 +519,36 @@ void TCSharpModuleEditor::AddEventDispatchMethod(TClassItem& classItem, TCSharpE
     body.Add(u"else");
     body.Add(indent + u"return null; // TODO: " + kProvideDefaultValue);
   }
-  InsertMethod(classItem, *method, true, nullptr, &body);
+  InsertMethod(editor, classItem, *method, true, nullptr, &body);
 }
 
-// ---- bodies ------------------------------------------------------------------------------
-
-void TCSharpModuleEditor::InsertCodeAt(TCodeItem* item, const TStrings& code, int indent, int line) {
-  if (code.Count() == 0) return;
-  Buffer().Assign(code);
-  IndentLines(Buffer(), indent + Options().BlockIndention());
-  InsertBuffer(item, line, true);
-}
-
-void TCSharpModuleEditor::AddImplementationBody(TMethodItem& method, const String& snippetName) {
+void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, const String& snippetName) {
   if (!method.NeedsImplementation() || !method.HasBlockBounds()) return;
-  EnsureOpenBlock(method);
+  editor.EnsureOpenBlock(method);
   TStringList macros;
   MethodMacros(method, macros);
   TStringList code;
-  ExpandCodeSnippet(*this, kMethodImplementationSnippets, snippetName, code, &macros);
+  ExpandCodeSnippet(editor, kMethodImplementationSnippets, snippetName, code, &macros);
   if (IsBlankText(code.Text())) return;
   const int closing = method.BlockBounds()->EndLine;
-  InsertCodeAt(nullptr, code, GetItemIndent(method), closing);
+  InsertCodeAt(editor, nullptr, code, editor.GetItemIndent(method), closing);
 }
 
-void TCSharpModuleEditor::AddMethodImplementations(const TEntityList& list, const String& bodyCode) {
-  TEditTransaction transaction(*this);
+void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode) {
+  TEditTransaction transaction(editor);
   std::vector<TMethodItem*> methods;
   for (TCodeItem* item : list) {
     if (auto* method = dynamic_cast<TMethodItem*>(item)) methods.push_back(method);
   }
   std::stable_sort(methods.begin(), methods.end(),
                    [](const TMethodItem* a, const TMethodItem* b) { return a->LineNr() < b->LineNr(); });
-  for (auto it = methods.rbegin(); it != methods.rend(); ++it) AddImplementationBody(**it, bodyCode);
+  for (auto it = methods.rbegin(); it != methods.rend(); ++it) AddImplementationBody(editor, **it, bodyCode);
 }
 
-// ---- creational code ---------------------------------------------------------------------
-
-void TCSharpModuleEditor::ApplyCreationalCode(TCreationalWizardData* data) {
+void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* data) {
   auto* creational = dynamic_cast<TCSharpCreationalData*>(data);
   if (creational == nullptr || creational->ClassItem == nullptr) return;
-  TEditTransaction transaction(*this);
+  TEditTransaction transaction(editor);
   TClassItem& classItem = *creational->ClassItem;
   TStringList construction;
   creational->ConstructionCodeText(construction);
@@ -589,14 +558,15 @@ void TCSharpModuleEditor::ApplyCreationalCode(TCreationalWizardData* data) {
     constructor->SetName(StructorName(classItem));
     constructor->SetMethodKind(mkConstructor);
     creational->Constructor = constructor;
-    InsertMethod(classItem, *constructor, true, nullptr, &construction);
+    InsertMethod(editor, classItem, *constructor, true, nullptr, &construction);
   } else if (TMethodItem* constructor = creational->Constructor;
              constructor != nullptr && constructor->HasBlockBounds() && construction.Count() > 0) {
     // A one-line block ("public A() { }") is opened first, so that the code
     // goes inside it.
-    EnsureOpenBlock(*constructor);
-    InsertCodeAt(nullptr, construction, GetItemIndent(*constructor), constructor->BlockBounds()->EndLine);
-    UpdateDeclaration(*constructor);
+    editor.EnsureOpenBlock(*constructor);
+    InsertCodeAt(editor, nullptr, construction, editor.GetItemIndent(*constructor),
+                 constructor->BlockBounds()->EndLine);
+    editor.UpdateDeclaration(*constructor);
   }
   TStringList destruction;
   creational->DestructionCodeText(destruction);
@@ -606,27 +576,26 @@ void TCSharpModuleEditor::ApplyCreationalCode(TCreationalWizardData* data) {
     destructor->SetName(StructorName(classItem));
     destructor->SetMethodKind(mkDestructor);
     creational->Destructor = destructor;
-    InsertMethod(classItem, *destructor, true, nullptr, &destruction);
+    InsertMethod(editor, classItem, *destructor, true, nullptr, &destruction);
   } else if (TMethodItem* destructor = creational->Destructor;
              destructor != nullptr && destructor->HasBlockBounds() && destruction.Count() > 0) {
-    EnsureOpenBlock(*destructor);
-    InsertCodeAt(nullptr, destruction, GetItemIndent(*destructor), destructor->BlockBounds()->StartLine + 1);
+    editor.EnsureOpenBlock(*destructor);
+    InsertCodeAt(editor, nullptr, destruction, editor.GetItemIndent(*destructor),
+                 destructor->BlockBounds()->StartLine + 1);
   }
 }
 
-// ---- indexers and factory methods ----------------------------------------------------------
-
-void TCSharpModuleEditor::ImplementIndexer(TCodeItem* item) {
+void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item) {
   auto* classItem = dynamic_cast<TClassItem*>(item);
   if (classItem == nullptr) Abort();
   if (!ClassHasBodies(*classItem) || classItem->ClassKind() == clHelper || classItem->ClassKind() == clRecordHelper)
     throw EQoToolsException(kNoIndexerImplementation);
-  TEditTransaction transaction(*this);
-  auto indexer = std::make_unique<TIndexerTemplateInfo>(nullptr, Designer());
+  TEditTransaction transaction(editor);
+  auto indexer = std::make_unique<TIndexerTemplateInfo>(nullptr, editor.Designer());
   indexer->SetOwnerOverride(classItem);
   indexer->SetName(u"this");
   indexer->SetDataName(CSharpDataTypeName(TDataType::dtInteger));
-  indexer->SetVisibility(AdjustVisibility(*classItem, kCSPublic));
+  indexer->SetVisibility(editor.AdjustVisibility(*classItem, kCSPublic));
   indexer->SetDirective(prArray, true);
   indexer->SetDirective(prDefaultArray, true);
   indexer->SetArrayStr(u"int index");
@@ -637,7 +606,7 @@ void TCSharpModuleEditor::ImplementIndexer(TCodeItem* item) {
   TIndexerImplementation implementation;
   const auto& edit = CSharpEditorHooks().EditIndexer;
   if (!(edit ? edit(*indexer, implementation) : indexer->Edit())) return;
-  std::unique_ptr<IPrologEditor> prolog = CreatePrologEditor(*indexer);
+  std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*indexer);
   prolog->UpdateLines(0);
   TStringList macros;
   PropertyMacros(*indexer, macros);
@@ -666,10 +635,10 @@ void TCSharpModuleEditor::ImplementIndexer(TCodeItem* item) {
       creational.ConstructorTemplate->SetVisibility(kCSPublic);
     }
     creational.NewDestructor = creational.Destructor == nullptr && !IsBlankText(creational.DestructionCode[0]);
-    ApplyCreationalCode(&creational);
+    ApplyCreationalCode(editor, &creational);
   }
-  indexer->SetVisibility(AdjustVisibility(*classItem, indexer->Visibility()));
-  PrepareClassBlock(*classItem);
+  indexer->SetVisibility(editor.AdjustVisibility(*classItem, indexer->Visibility()));
+  editor.PrepareClassBlock(*classItem);
   // The template's accessor code stands in for the snippets of the store.
   TModuleEditorHooks hooks = ModuleEditorHooks();
   const auto previous = hooks.SnippetCode;
@@ -687,26 +656,26 @@ void TCSharpModuleEditor::ImplementIndexer(TCodeItem* item) {
   }
   {
     TModuleEditorHooksScope scope(hooks);
-    InsertProperty(*classItem, *indexer, false, &prolog->Lines());
+    InsertProperty(editor, *classItem, *indexer, false, &prolog->Lines());
   }
   if (!implementation.NoTemplate && !implementation.FileName.empty())
-    InsertTemplate(*this, classItem, implementation.FileName, &macros);
+    InsertTemplate(editor, classItem, implementation.FileName, &macros);
 }
 
-void TCSharpModuleEditor::AddFactoryMethod(TCodeItem* item) {
+void AddFactoryMethod(TCSharpModuleEditor& editor, TCodeItem* item) {
   auto* classItem = dynamic_cast<TClassItem*>(item);
   if (classItem == nullptr || classItem->Kind() != ckClass) throw EQoToolsException(kNoFactoryMethod);
-  TEditTransaction transaction(*this);
+  TEditTransaction transaction(editor);
   auto method = std::make_unique<TMethodItem>();
   method->SetOwnerOverride(classItem);
   method->SetName(classItem->MakeUniqueName(u"Create" + classItem->GetNameWithoutPrefix(1)));
   method->SetDirective(pdStatic, true);
   method->SetMethodKind(mkMethod);
   method->SetDataName(String(classItem->Name()));
-  method->SetVisibility(AdjustVisibility(*classItem, kCSPublic));
+  method->SetVisibility(editor.AdjustVisibility(*classItem, kCSPublic));
   TStringList body;
   body.Add(Format(u"return new %s();", {classItem->Name()}));
-  InsertMethod(*classItem, *method, false, nullptr, &body);
+  InsertMethod(editor, *classItem, *method, false, nullptr, &body);
 }
 
 }  // namespace qor

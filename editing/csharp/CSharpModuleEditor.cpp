@@ -15,6 +15,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/EntityClipboard.h"
+#include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/entities/ParamWizard.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/QoExceptions.h"
@@ -556,5 +557,33 @@ ICSharpModuleEditor& CSharpModuleEditorOf(TModuleEditor* editor) {
   if (auto* cs = dynamic_cast<TCSharpModuleEditor*>(editor)) return *cs;
   return NullCSharpModuleEditor();
 }
+
+// ---- adding members ------------------------------------------------------------------------
+
+void TCSharpModuleEditor::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) {
+  AddMemberToClass(classItem, kind, String());
+}
+
+void TCSharpModuleEditor::AddMemberToClass(TCodeItem* item, TCodeItemKind kind, const String& name) {
+  auto* classItem = dynamic_cast<TClassItem*>(item);
+  if (classItem == nullptr) RaiseNotImplemented({});
+  switch (kind) {
+    case ckField: qor::AddField(*this, *classItem, name); break;
+    case ckMethod: qor::AddMethod(*this, *classItem, name, nullptr); break;
+    case ckProperty: qor::AddProperty(*this, *classItem, name); break;
+    case ckEvent: qor::AddEvent(*this, *classItem, name, nullptr); break;
+    default: RaiseNotImplemented({});
+  }
+}
+
+void TCSharpModuleEditor::ApplyCreationalCode(TCreationalWizardData* data) { qor::ApplyCreationalCode(*this, data); }
+
+void TCSharpModuleEditor::AddMethodImplementations(const TEntityList& list, const String& bodyCode) {
+  qor::AddMethodImplementations(*this, list, bodyCode);
+}
+
+void TCSharpModuleEditor::ImplementIndexer(TCodeItem* classItem) { qor::ImplementIndexer(*this, classItem); }
+
+void TCSharpModuleEditor::AddFactoryMethod(TCodeItem* classItem) { qor::AddFactoryMethod(*this, classItem); }
 
 }  // namespace qor

@@ -420,27 +420,10 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   [[noreturn]] void RaiseNotImplemented(const String& name) override;
   void AddParameter() override;
 
-  // ---- adding members
+  // ---- adding members (editing/csharp/CSharpMemberAdding.h)
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;
+  // AddField, AddMethod, AddProperty or AddEvent of CSharpMemberAdding.h.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
-  void AddField(TClassItem& classItem, const String& name);
-  void AddMethod(TClassItem& classItem, const String& name, TDelegateItem* delegate);
-  void AddProperty(TClassItem& classItem, const String& name);
-  void AddEvent(TClassItem& classItem, const String& name, TDelegateItem* delegate);
-  void InsertField(TClassItem& classItem, TFieldItem& field, bool attach, const TStrings* prologLines);
-  void InsertFieldDeclaration(TClassItem& classItem, TFieldItem& field, const TStrings* prologLines) {
-    InsertField(classItem, field, false, prologLines);
-  }
-  // bodyLines nullptr: the body is generated.
-  void InsertMethod(TClassItem& classItem, TMethodItem& method, bool attach, const TStrings* prologLines,
-                    const TStrings* bodyLines);
-  int InsertProperty(TClassItem& classItem, TPropertyItem& property, bool attach, const TStrings* prologLines);
-  void EnsureStateField(TClassItem& classItem, TPropertyItem& property);
-  void InitPropertyLinks(const TClassItem& classItem, TCSharpPropertyEditLinks& links) const;
-  void AddEventDispatchMethod(TClassItem& classItem, TCSharpEventInfoItem& event);
-  void MethodMacros(TMethodItem& method, TStrings& macros);
-  void PropertyMacros(TPropertyItem& property, TStrings& macros);
-  void AddImplementationBody(TMethodItem& method, const String& snippetName);
   void ApplyCreationalCode(TCreationalWizardData* data) override;
 
   // ---- IEntityInsightEditor
@@ -498,12 +481,6 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   // line, or the line after the "#endif" that closes the conditional block
   // (of the container's body) that holds line.
   int OutsideConditionalBlock(const TCodeItem& container, int line) const;
-  // The getter or setter lines of a property with bodies.
-  void AppendAccessor(TPropertyItem& property, bool getter, const String& snippetName, TStrings& out);
-  // The body of a generated method.
-  void GeneratedBody(const TClassItem& classItem, TMethodItem& method, TStringList& body);
-  // code indented by indent + BlockIndention, inserted before line.
-  void InsertCodeAt(TCodeItem* item, const TStrings& code, int indent, int line);
 };
 
 // The null C# editor: ChangeModifiers and RearrangeMembers raise "This

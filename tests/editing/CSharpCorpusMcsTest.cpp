@@ -25,6 +25,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "editing/sorting/MemberSorter.h"
@@ -259,7 +260,7 @@ TEST_F(CSharpCorpusMcsTest, ExplainingAndLocalVariablesAndFieldsInOpenedBlocksKe
           TEditTransaction edit(*editor_);
           editor_->PrepareBlock(*cls);
           const std::string field = "qorField" + std::to_string(++serial);
-          editor_->AddField(*cls, FromUtf8(field));
+          AddField(*editor_, *cls, FromUtf8(field));
           String name = String(cls->Name());
           if (const size_t angle = name.find(u'<'); angle != String::npos) name.resize(angle);
           fieldClasses[field] = ToUtf8(name);

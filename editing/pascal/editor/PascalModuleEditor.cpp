@@ -17,6 +17,7 @@
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/PascalPaste.h"
 #include "editing/pascal/operations/PascalRenaming.h"
 #include "editing/pascal/operations/PascalRoutines.h"
 #include "editing/pascal/operations/UsesClauses.h"
@@ -873,5 +874,25 @@ bool TPascalModuleEditor::AddProcedure(TCodeItem* context, TDelegateItem* delega
 }
 
 void TPascalModuleEditor::SyncDeclarationAndImplementation() { qor::SyncDeclarationAndImplementation(*this); }
+
+// ---- entity copy, paste and import ------------------------------------------------------
+
+void TPascalModuleEditor::WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                                            const TEntityList& list) {
+  qor::WriteEntitiesText(*this, copyKind, container, stream, list);
+}
+
+void TPascalModuleEditor::CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
+  qor::CheckTransferEntities(*this, copyKind, container, list);
+}
+
+void TPascalModuleEditor::PasteText(TCodeItem* item, TCodeItem* container, TPastePrototypeSettings* settings,
+                                    TStrings& lines) {
+  qor::PasteText(*this, item, container, settings, lines);
+}
+
+void TPascalModuleEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
+  qor::ImportDeclarations(*this, lines, asFragment);
+}
 
 }  // namespace qor

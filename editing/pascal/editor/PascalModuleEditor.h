@@ -255,60 +255,14 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // base check.
   void CheckDeleteEntities(TEntityList& list) override;
 
-  // ==== entity copy, paste and import (PascalPaste.cpp) =========================
-  //
-  // Copies are written by TPascalEntityCopier (editing/pascal/editor/PascalEntityCopier.h).
-  // A paste is one transaction: every refusal comes before the first write,
-  // and a paste that fails part way puts the text back as it was.
-
-  // Nothing for a members copy (the concrete editor writes members). Without
-  // a list: container itself for a class copy, else the placed stand-alone
-  // routines among its children. The list goes through AdjustCopyKind, in
-  // a read-only transaction.
+  // ==== entity copy, paste and import (editing/pascal/operations/PascalPaste.h)
+  // WriteEntitiesText, CheckTransferEntities, PasteText and
+  // ImportDeclarations of PascalPaste.h.
   void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
                          const TEntityList& list) override;
-  // What a copy of local routines (stand-alone routines inside a routine)
-  // takes. Nothing for a class copy or an empty list. When every entry is a
-  // local routine the copy becomes a procedures copy, without the entries
-  // that lie inside another listed entry (or inside a routine whose
-  // declaration is listed). Otherwise, for a copy, each local routine is
-  // replaced by its outermost enclosing routine (its declaration when it has
-  // one) unless that is listed already. For a deletion (forDeletion) the list
-  // is never widened: local routines stay as they are, and only those that
-  // go anyway with a listed enclosing routine leave it.
-  static void AdjustCopyKind(TEntityList& list, TEntityCopyKind& copyKind, bool forDeletion = false);
-  // The base check, then AdjustCopyKind with the transfer's kind.
   void CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
-  // The dispatch of a paste by the copy kind of the text and the target:
-  // item is the entity at the caret, container its class or module.
-  // "Pasting into this content is not implemented" for other containers.
   void PasteText(TCodeItem* item, TCodeItem* container, TPastePrototypeSettings* settings, TStrings& lines) override;
-  // The routines and uses clauses of lines (a whole unit, or with asFragment
-  // implementation code) go into the module. kNothingFoundToInsert when the
-  // text holds neither.
   virtual void ImportDeclarations(TStrings& lines, bool asFragment);
-  // The placed stand-alone routines of sourceModule, parsed from
-  // sourceLines: the public ones (their declarations) at the end of the
-  // interface section, then the others after the last routine of the
-  // implementation section. The inserted routines without a declaration are
-  // selected, the caret goes to the first inserted line. True when anything
-  // was inserted.
-  bool InsertPastedRoutines(TModuleItem& sourceModule, const TStrings& sourceLines);
-  // The units of each uses clause of sourceModule, added to the clause of
-  // the same section. True when a clause had units.
-  bool PasteUsesClauses(TModuleItem& sourceModule);
-  // The methods of the first class of lines become stand-alone routines of
-  // targetModule: implementations (the pasted body, else begin, the ToDo
-  // text, end;) and, in a unit, interface declarations. kNoMethodsToConvert
-  // when the text has no class with methods.
-  void PasteMethodsAsRoutines(TModuleItem& targetModule, const TStrings& lines);
-  // lines unchanged before the body of target (its implementation when it
-  // has one), when target is a routine with a body in a container whose
-  // members have bodies; else kCannotPasteLocalRoutines.
-  void PasteLocalRoutines(TCodeItem* container, TCodeItem* target, const TStrings& lines);
-  // Only the directives a stand-alone routine can have stay; constructors,
-  // destructors and methods become procedures, operators functions.
-  static void ToStandAloneRoutine(TProcItem& proc);
 
   // ---- stand-alone routines (editing/pascal/operations/PascalRoutines.h)
   // Called with the header line of a routine implementation that
@@ -342,7 +296,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
 
   // ---- IPascalModuleEditor (the local-variable normalizer of the concrete
   // editor raises "not implemented" here; the uses-clause operations are
-  // those of editing/pascal/operations/UsesClauses.h, the routine ones PascalRoutines.cpp)
+  // those of editing/pascal/operations/UsesClauses.h, the routine ones
+  // editing/pascal/operations/PascalRoutines.h)
   // AddProcedure and AddProcedureAtCursor of PascalRoutines.h.
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
   bool AddProcedureAtCursor() override;

@@ -1,4 +1,5 @@
-// The entity copy, paste and import operations of TPascalModuleEditor.
+#include "editing/pascal/operations/PascalPaste.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -74,8 +75,8 @@ TEntityList PlacedRoutinesOf(const TCodeItem& item) {
 
 // ---- copying ------------------------------------------------------------------------------
 
-void TPascalModuleEditor::WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
-                                            const TEntityList& list) {
+void WriteEntitiesText(TPascalModuleEditor& editor, TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                       const TEntityList& list) {
   if (copyKind == eckMembers) return;
   TEntityList entries = list;
   if (entries.empty() && container != nullptr) {
@@ -85,12 +86,12 @@ void TPascalModuleEditor::WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem*
       entries = PlacedRoutinesOf(*container);
   }
   if (entries.empty()) return;
-  TEditTransaction transaction(*this, true);
+  TEditTransaction transaction(editor, true);
   AdjustCopyKind(entries, copyKind);
   TPascalEntityCopier(stream, *transaction.Lines()).WriteEntities(entries, copyKind);
 }
 
-void TPascalModuleEditor::AdjustCopyKind(TEntityList& list, TEntityCopyKind& copyKind, bool forDeletion) {
+void AdjustCopyKind(TEntityList& list, TEntityCopyKind& copyKind, bool forDeletion) {
   if (copyKind == eckClass || list.empty()) return;
   if (std::all_of(list.begin(), list.end(), IsLocalRoutine)) {
     if (!forDeletion) copyKind = eckProcedure;
@@ -124,36 +125,37 @@ void TPascalModuleEditor::AdjustCopyKind(TEntityList& list, TEntityCopyKind& cop
   }
 }
 
-void TPascalModuleEditor::CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
-  TModuleEditor::CheckTransferEntities(copyKind, container, list);
+void CheckTransferEntities(TPascalModuleEditor& editor, TEntityCopyKind copyKind, TCodeItem* container,
+                           TEntityList& list) {
+  editor.TModuleEditor::CheckTransferEntities(copyKind, container, list);
   AdjustCopyKind(list, copyKind);
 }
 
 // ---- pasting ------------------------------------------------------------------------------
 
-void TPascalModuleEditor::PasteText(TCodeItem* item, TCodeItem* container, TPastePrototypeSettings* settings,
-                                    TStrings& lines) {
-  ConvertLinesLeadingWhiteSpace(lines, Options().BlockIndention(), Options().UseTabs());
+void PasteText(TPascalModuleEditor& editor, TCodeItem* item, TCodeItem* container, TPastePrototypeSettings* settings,
+               TStrings& lines) {
+  ConvertLinesLeadingWhiteSpace(lines, editor.Options().BlockIndention(), editor.Options().UseTabs());
   settings = DefaultPasteSettings(settings);
   TEntityCopyKind copyKind = eckClass;
-  CheckPasteBuffer(lines, copyKind);
+  editor.CheckPasteBuffer(lines, copyKind);
   if (copyKind == eckNamespace || copyKind == eckEnum) qor::RaiseNotImplemented({});
 
-  TEditTransaction transaction(*this);
+  TEditTransaction transaction(editor);
   TModuleItem* targetModule = nullptr;
   TClassItem* targetClass = nullptr;
   if (container != nullptr && container->Kind() == ckModule)
     targetModule = dynamic_cast<TModuleItem*>(container);
   else if (container != nullptr && IsClassLikeKind(container->Kind()))
     targetClass = dynamic_cast<TClassItem*>(container);
-  if (targetModule == nullptr && targetClass == nullptr) RaiseNotImplemented(kPastingIntoThisContent);
+  if (targetModule == nullptr && targetClass == nullptr) editor.RaiseNotImplemented(kPastingIntoThisContent);
   if (item != nullptr && IsClassLikeKind(item->Kind())) {
     if (auto* classItem = dynamic_cast<TClassItem*>(item)) targetClass = classItem;
   }
   if (item != nullptr && item->Kind() == ckModule) {
     if (auto* module = dynamic_cast<TModuleItem*>(item)) targetModule = module;
   }
-  if (targetModule == nullptr) targetModule = GetModuleItem();
+  if (targetModule == nullptr) targetModule = editor.GetModuleItem();
   const bool itemIsRoutine = item != nullptr && IsRoutineKind(item->Kind());
 
   // The whole paste is one step: a failure after the first write puts the
@@ -165,60 +167,60 @@ void TPascalModuleEditor::PasteText(TCodeItem* item, TCodeItem* container, TPast
     switch (copyKind) {
       case eckClass:
         if (targetClass != nullptr && item != nullptr && item->Kind() != ckModule && !IsClassLikeKind(item->Kind()))
-          PasteMembers(targetClass, lines, 0);
+          editor.PasteMembers(targetClass, lines, 0);
         else
-          ImportDeclarations(lines, false);
+          editor.ImportDeclarations(lines, false);
         break;
       case eckMembers:
         if (targetClass != nullptr)
-          PasteMembers(targetClass, lines, 0);
+          editor.PasteMembers(targetClass, lines, 0);
         else
-          PasteMethodsAsRoutines(*targetModule, lines);
+          PasteMethodsAsRoutines(editor, *targetModule, lines);
         break;
       case eckModule:
         if (targetClass != nullptr)
-          PasteProcedures(targetClass, lines, false);
+          editor.PasteProcedures(targetClass, lines, false);
         else
-          ImportDeclarations(lines, false);
+          editor.ImportDeclarations(lines, false);
         break;
       case eckProcedure:
         if (itemIsRoutine)
-          PasteLocalRoutines(container, item, lines);
+          PasteLocalRoutines(editor, container, item, lines);
         else if (targetClass != nullptr)
-          PasteProcedures(targetClass, lines, true);
+          editor.PasteProcedures(targetClass, lines, true);
         else
-          ImportDeclarations(lines, true);
+          editor.ImportDeclarations(lines, true);
         break;
       case eckNamespace:
       case eckEnum: qor::RaiseNotImplemented({});
     }
   } catch (...) {
     if (text != nullptr && text->Text() != before.Text()) {
-      Buffer().Assign(before);
+      editor.Buffer().Assign(before);
       if (text->Count() > 0)
-        ReplaceLines(nullptr, 0, false, text->Count());
+        editor.ReplaceLines(nullptr, 0, false, text->Count());
       else
-        InsertBuffer(nullptr, 0, false);
+        editor.InsertBuffer(nullptr, 0, false);
     }
     throw;
   }
 }
 
-void TPascalModuleEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
+void ImportDeclarations(TPascalModuleEditor& editor, TStrings& lines, bool asFragment) {
   const TPastedModule pasted(lines, asFragment);
-  CheckHasInsertableItems(pasted.Model(), kInsertableKinds);
-  EditResult().MarkFocusModule();
-  InsertPastedRoutines(pasted.Model(), lines);
-  PasteUsesClauses(pasted.Model());
+  editor.CheckHasInsertableItems(pasted.Model(), kInsertableKinds);
+  editor.EditResult().MarkFocusModule();
+  InsertPastedRoutines(editor, pasted.Model(), lines);
+  PasteUsesClauses(editor, pasted.Model());
 }
 
-bool TPascalModuleEditor::InsertPastedRoutines(TModuleItem& sourceModule, const TStrings& sourceLines) {
-  TEditTransaction transaction(*this);
+bool InsertPastedRoutines(TPascalModuleEditor& editor, TModuleItem& sourceModule, const TStrings& sourceLines) {
+  TEditTransaction transaction(editor);
   bool inserted = false;
   int firstInserted = -1;
   for (const bool publicPass : {true, false}) {
-    const int line = publicPass ? ModuleLevelLine(DeclarationInsertLine(nullptr, true))
-                                : ModuleLevelLine(ImplementationInsertLine(nullptr));
+    const int line = publicPass ? editor.ModuleLevelLine(editor.DeclarationInsertLine(nullptr, true))
+                                : editor.ModuleLevelLine(editor.ImplementationInsertLine(nullptr));
     TStringList collected;
     std::vector<int> selected;
     for (TCodeItem* child : PlacedRoutinesOf(sourceModule)) {
@@ -230,37 +232,37 @@ bool TPascalModuleEditor::InsertPastedRoutines(TModuleItem& sourceModule, const 
     }
     if (collected.Count() == 0) continue;
     int offset = 0;
-    if (!IsBlankLine(line - 1)) {
+    if (!editor.IsBlankLine(line - 1)) {
       collected.Insert(0, String());
       offset = 1;
     }
-    if (IsBlankLine(line)) collected.Delete(collected.Count() - 1);
-    Buffer().Assign(collected);
-    InsertBuffer(nullptr, line, true);
+    if (editor.IsBlankLine(line)) collected.Delete(collected.Count() - 1);
+    editor.Buffer().Assign(collected);
+    editor.InsertBuffer(nullptr, line, true);
     // The lines of an earlier pass below this one moved down.
     if (firstInserted >= line) firstInserted += collected.Count();
-    for (int start : selected) EditResult().AddSelectedLine(line + offset + start);
+    for (int start : selected) editor.EditResult().AddSelectedLine(line + offset + start);
     if (firstInserted < 0 || line + offset < firstInserted) firstInserted = line + offset;
     inserted = true;
   }
-  if (inserted) EditResult().SetCaretPosition(firstInserted, firstInserted, -1);
+  if (inserted) editor.EditResult().SetCaretPosition(firstInserted, firstInserted, -1);
   return inserted;
 }
 
-bool TPascalModuleEditor::PasteUsesClauses(TModuleItem& sourceModule) {
+bool PasteUsesClauses(TPascalModuleEditor& editor, TModuleItem& sourceModule) {
   bool pasted = false;
   for (int i = 0; i < sourceModule.GetChildCount(); ++i) {
     const auto* clause = dynamic_cast<const TUsesClause*>(sourceModule.GetChild(i));
     if (clause == nullptr || clause->GetUnitCount() == 0) continue;
     String units;
     for (int u = 0; u < clause->GetUnitCount(); ++u) units += (u > 0 ? u", " : u"") + clause->GetUnit(u);
-    AddUnitsToUses(clause->GetIsPublic(), units, true);
+    editor.AddUnitsToUses(clause->GetIsPublic(), units, true);
     pasted = true;
   }
   return pasted;
 }
 
-void TPascalModuleEditor::PasteMethodsAsRoutines(TModuleItem& targetModule, const TStrings& lines) {
+void PasteMethodsAsRoutines(TPascalModuleEditor& editor, TModuleItem& targetModule, const TStrings& lines) {
   const TPastedModule pasted(lines, false);
   TClassItem* source = nullptr;
   for (int i = 0; i < pasted.Model().GetChildCount() && source == nullptr; ++i) {
@@ -299,34 +301,34 @@ void TPascalModuleEditor::PasteMethodsAsRoutines(TModuleItem& targetModule, cons
     return CompareText(a.declaration->Name(), b.declaration->Name()) < 0;
   });
 
-  TEditTransaction transaction(*this);
+  TEditTransaction transaction(editor);
   // The blank-line rule of an insertion: one blank line before the text
   // unless the line above is blank, none after it when the line below is.
-  auto insert = [this](TStringList& text, int line) {
+  auto insert = [&editor](TStringList& text, int line) {
     int offset = 0;
-    if (!IsBlankLine(line - 1)) {
+    if (!editor.IsBlankLine(line - 1)) {
       text.Insert(0, String());
       offset = 1;
     }
-    if (IsBlankLine(line) && text.Count() > 0) text.Delete(text.Count() - 1);
-    Buffer().Assign(text);
-    InsertBuffer(nullptr, line, true);
+    if (editor.IsBlankLine(line) && text.Count() > 0) text.Delete(text.Count() - 1);
+    editor.Buffer().Assign(text);
+    editor.InsertBuffer(nullptr, line, true);
     return line + offset;
   };
 
   TStringList implementations;
-  const String indent(static_cast<size_t>(std::max(1, Options().BlockIndention())), u' ');
+  const String indent(static_cast<size_t>(std::max(1, editor.Options().BlockIndention())), u' ');
   for (const TConverted& routine : routines) {
     const TProcItem* body = routine.method->ImplRef();
     if (body != nullptr && body->LineNr() < 0) body = nullptr;
     if (body != nullptr) AppendProlog(lines, *body, implementations);
-    WrapLines(*routine.implementation, implementations);
+    editor.WrapLines(*routine.implementation, implementations);
     if (body != nullptr) {
       AppendLines(lines, body->GetHeaderLastLine() + 1, body->GetLastLine(), implementations);
     } else {
       implementations.Add(u"begin");
       String todo;
-      ExpandToDoText(*this, String(routine.declaration->Name()), todo);
+      ExpandToDoText(editor, String(routine.declaration->Name()), todo);
       TStringList todoLines;
       todoLines.SetText(todo);
       for (int i = 0; i < todoLines.Count(); ++i) implementations.Add(indent + todoLines.Get(i));
@@ -334,8 +336,8 @@ void TPascalModuleEditor::PasteMethodsAsRoutines(TModuleItem& targetModule, cons
     }
     implementations.Add(String());
   }
-  const int implLine = insert(implementations, ModuleLevelLine(ImplementationInsertLine(nullptr)));
-  EditResult().SetCaretPosition(implLine, implLine, -1);
+  const int implLine = insert(implementations, editor.ModuleLevelLine(editor.ImplementationInsertLine(nullptr)));
+  editor.EditResult().SetCaretPosition(implLine, implLine, -1);
 
   if (targetModule.ModuleType() == mtUnit) {
     TStringList declarations;
@@ -343,16 +345,16 @@ void TPascalModuleEditor::PasteMethodsAsRoutines(TModuleItem& targetModule, cons
     for (const TConverted& routine : routines) {
       AppendProlog(lines, *routine.method, declarations);
       starts.push_back(declarations.Count());
-      WrapLines(*routine.declaration, declarations);
+      editor.WrapLines(*routine.declaration, declarations);
       declarations.Add(String());
     }
-    const int declLine = insert(declarations, ModuleLevelLine(DeclarationInsertLine(nullptr, true)));
-    for (int start : starts) EditResult().AddSelectedLine(declLine + start);
+    const int declLine = insert(declarations, editor.ModuleLevelLine(editor.DeclarationInsertLine(nullptr, true)));
+    for (int start : starts) editor.EditResult().AddSelectedLine(declLine + start);
   }
-  EditResult().MarkFocusModule();
+  editor.EditResult().MarkFocusModule();
 }
 
-void TPascalModuleEditor::PasteLocalRoutines(TCodeItem* container, TCodeItem* target, const TStrings& lines) {
+void PasteLocalRoutines(TPascalModuleEditor& editor, TCodeItem* container, TCodeItem* target, const TStrings& lines) {
   auto* proc = dynamic_cast<TProcItem*>(target);
   if (proc != nullptr && proc->ImplRef() != nullptr) proc = proc->ImplRef();
   bool hasBodies = true;
@@ -364,15 +366,15 @@ void TPascalModuleEditor::PasteLocalRoutines(TCodeItem* container, TCodeItem* ta
                         !proc->HasDirective(pdExternal) && !proc->HasDirective(pdAbstract) && hasBodies;
   if (!possible)
     throw EQoToolsException(Format(kCannotPasteLocalRoutines, {target != nullptr ? target->Name() : String()}));
-  TEditTransaction transaction(*this);
-  const int line = ImplementationInsertLine(proc);
-  Buffer().Assign(lines);
-  InsertBuffer(nullptr, line, false);
-  EditResult().SetCaretPosition(line, line, -1);
-  EditResult().MarkSelectionChanged();
+  TEditTransaction transaction(editor);
+  const int line = editor.ImplementationInsertLine(proc);
+  editor.Buffer().Assign(lines);
+  editor.InsertBuffer(nullptr, line, false);
+  editor.EditResult().SetCaretPosition(line, line, -1);
+  editor.EditResult().MarkSelectionChanged();
 }
 
-void TPascalModuleEditor::ToStandAloneRoutine(TProcItem& proc) {
+void ToStandAloneRoutine(TProcItem& proc) {
   proc.SetDirectives(proc.Directives() & kStandAloneDirectives);
   switch (proc.MethodKind()) {
     case mkConstructor:

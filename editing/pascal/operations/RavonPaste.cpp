@@ -14,6 +14,7 @@
 #include "editing/core/EntityClipboard.h"
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/PascalPaste.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
@@ -445,14 +446,14 @@ void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
     Buffer().Assign(block);
     InsertBuffer(nullptr, line, true);
   }
-  const bool routinesInserted = InsertPastedRoutines(source, text);
+  const bool routinesInserted = InsertPastedRoutines(*this, source, text);
   if (publicLine >= 0) firstType = InsertPastedTypes(publicTypes, text, publicLine);
   if (!privateTypes.empty()) {
     const int line = InsertPastedTypes(privateTypes, text, ModuleLevelLine(TypeInsertLine(*privateTypes.front())));
     if (firstType < 0) firstType = line;
   }
   if (!routinesInserted && firstType >= 0) EditResult().SetCaretPosition(firstType, firstType, -1);
-  PasteUsesClauses(source);
+  PasteUsesClauses(*this, source);
 }
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/ParamWizard.h"
 #include "editing/entities/PrototypePaste.h"
+#include "editing/pascal/operations/RavonPaste.h"
 
 #include <memory>
 #include <utility>
@@ -167,5 +168,28 @@ void TRavonEditor::CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClas
   qor::CopyMembersInto(*this, targetClass, sourceClassifier);
 }
 void TRavonEditor::ChangeClassHeader(TCodeItem*, const String&) { RaiseNotImplemented({}); }
+
+// ---- entity copy and paste -------------------------------------------------------------
+
+void TRavonEditor::WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                                     const TEntityList& list) {
+  qor::WriteEntitiesText(*this, copyKind, container, stream, list);
+}
+
+void TRavonEditor::DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
+  qor::DeleteCopiedEntities(*this, copyKind, container, list);
+}
+
+void TRavonEditor::PasteMembers(TCodeItem* item, TStrings& lines, int flags) {
+  qor::PasteMembers(*this, item, lines, flags);
+}
+
+void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal) {
+  qor::PasteProcedures(*this, classItem, lines, asLocal);
+}
+
+void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
+  qor::ImportDeclarations(*this, lines, asFragment);
+}
 
 }  // namespace qor

@@ -256,6 +256,13 @@ class TRavonEditor : public TPascalModuleEditor,
   using TPascalModuleEditor::ImplementationInsertLine;
   int ImplementationInsertLine(TClassItem& classItem, TMethodItem& method);
   int MemberIndent(const TClassItem& classItem) const;
+  // The class's header and end are where the text says, else
+  // kBadFormattedItem.
+  void CheckPlaced(const TClassItem& classItem) const;
+  // Inserts a member declaration at line with the class's member indent.
+  int InsertMember(TClassItem& classItem, TCodeItem& item, int line, const TStrings* prologLines);
+  // visibility as the class's classifier adjusts it (unchanged without one).
+  TVisibility AdjustedVisibility(const TClassItem& classItem, TVisibility visibility) const;
   // A class in short form gets "end;" first. kBadFormattedItem for a stub
   // or unplaced class.
   void EnsureClassBody(TClassItem& classItem);
@@ -292,46 +299,14 @@ class TRavonEditor : public TPascalModuleEditor,
   // Constructors, destructors, methods and operators, then the names.
   static int CompareMethodOrder(TMethodKind kindA, const String& nameA, TMethodKind kindB, const String& nameB);
 
-  // ==== entity copy and paste (RavonPaste.cpp) ================================
-  //
-  // A paste is one transaction (TPascalModuleEditor::PasteText puts the text
-  // back when a step fails after the first write); every refusal here comes
-  // before the first write.
-
-  // A members copy (kind 1): the listed members of one class (every member
-  // of container when the list is empty) as a wrapper unit with a class of
-  // the source class's name holding them, visibility and field section lines
-  // where they change, and their method implementations. Written whole, so
-  // that a refusal (kBadFormattedItem for a member whose text is not placed)
-  // leaves the stream untouched. Other kinds: the Pascal base.
+  // ==== entity copy and paste (editing/pascal/operations/RavonPaste.h) ========
+  // WriteEntitiesText, DeleteCopiedEntities, PasteMembers, PasteProcedures
+  // and ImportDeclarations of RavonPaste.h.
   void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
                          const TEntityList& list) override;
-  // After a cut: a members copy takes the implementations of the listed
-  // methods along (the copy holds them); other kinds: the Pascal base.
   void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
-  // The members of the first class of lines (a class or members copy) into
-  // item's class: each declaration where the add-member placement puts one
-  // of its kind and visibility (visibility and section lines created as
-  // needed), each method's pasted implementation (or a new body) placed as a
-  // new implementation. kNothingFoundToInsert without members;
-  // kNotAllowedOnClassifier when a member's kind cannot be in the class;
-  // kPastedMemberNameTaken, before anything is written, when the class has
-  // a member of a pasted member's name already (overloads of another
-  // signature apart).
   void PasteMembers(TCodeItem* item, TStrings& lines, int flags) override;
-  // The stand-alone routines of lines become methods of classItem (public
-  // ones public, the others private), with their bodies.
-  // kCannotPasteProcedures when the class cannot hold methods,
-  // kNothingFoundToInsert without routines; kPastedMemberNameTaken as for
-  // PasteMembers.
   void PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal) override;
-  // With asFragment, or when PasteClassInsertsType is off: the Pascal base.
-  // Otherwise the types of the pasted unit (renamed in the pasted text where
-  // the module already has their names) go into the module too, with a
-  // "type" line where they do not continue a type section, and the method
-  // implementations of the pasted classes into the implementation section.
-  // kNothingFoundToInsert when the text holds no type, routine or uses
-  // clause.
   void ImportDeclarations(TStrings& lines, bool asFragment) override;
 
   // ==== IEntityInsightEditor ==================================================
@@ -388,11 +363,6 @@ class TRavonEditor : public TPascalModuleEditor,
   // After the last "var", "class var" or "const" line of V among children,
   // else AfterVisibilityLine.
   int AfterVarSection(TClassItem& classItem, const std::vector<TCodeItem*>& children, TVisibility visibility);
-  // The class's header and end are where the text says, else
-  // kBadFormattedItem.
-  void CheckPlaced(const TClassItem& classItem) const;
-  // Inserts a member declaration at line with the class's member indent.
-  int InsertMember(TClassItem& classItem, TCodeItem& item, int line, const TStrings* prologLines);
   // The other methods named like method get "overload".
   void MarkSameNameOverloads(TClassItem& classItem, TMethodItem& method);
   // Turns "begin ... end;" on the header's or one line into lines of their
@@ -407,19 +377,6 @@ class TRavonEditor : public TPascalModuleEditor,
   String InheritedBody(const TMethodItem& method) const;
   // BookmarkMethodBody on the implementation written last.
   void BookmarkNewBody();
-  TVisibility AdjustedVisibility(const TClassItem& classItem, TVisibility visibility) const;
-  // The members copy of WriteEntitiesText, into text.
-  void WriteMembersCopy(TCodeItem* container, const TEntityList& list, TStringList& text);
-  // The placement line of a new member of that kind (RavonPaste.cpp).
-  int MemberInsertLine(TClassItem& classItem, const TCodeItem& member);
-  // The pasted types of source (lines) as one block before line, a "type"
-  // line first unless line continues a type section; answers the line after
-  // the block.
-  int InsertPastedTypes(const TEntityList& types, const TStrings& lines, int line);
-  // Whether a type declaration may stand at line without a "type" line of
-  // its own: a type of the module ends just above it or starts there, or
-  // the line above is "type".
-  bool InTypeSection(int line) const;
 
   TVisibility lastEventVisibility_ = scPublished;
   // The implementation WriteImplementation wrote last (in the model).

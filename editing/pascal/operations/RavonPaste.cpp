@@ -1,5 +1,5 @@
-// TRavonEditor: members copies, members and routines pasted into a class,
-// and the import of pasted types into the module.
+#include "editing/pascal/operations/RavonPaste.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -89,22 +89,7 @@ std::unique_ptr<TCodeItem> NewMemberLike(const TCodeItem& source, TClassItem& cl
   }
 }
 
-}  // namespace
-
-// ---- copying members ------------------------------------------------------------------------
-
-void TRavonEditor::WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
-                                     const TEntityList& list) {
-  if (copyKind != eckMembers) {
-    TPascalModuleEditor::WriteEntitiesText(copyKind, container, stream, list);
-    return;
-  }
-  TStringList text;
-  WriteMembersCopy(container, list, text);
-  stream.WriteStrings(text);
-}
-
-void TRavonEditor::WriteMembersCopy(TCodeItem* container, const TEntityList& list, TStringList& text) {
+void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityList& list, TStringList& text) {
   auto* classItem = dynamic_cast<TClassItem*>(container);
   for (size_t i = 0; classItem == nullptr && i < list.size(); ++i) {
     if (list[i] != nullptr) classItem = dynamic_cast<TClassItem*>(list[i]->Parent());
@@ -116,17 +101,17 @@ void TRavonEditor::WriteMembersCopy(TCodeItem* container, const TEntityList& lis
     if (member == nullptr || member->Parent() != classItem || !kPastedMemberKinds.Contains(member->Kind()) ||
         Contains(members, member))
       continue;
-    if (member->LineNr() < 0) RaiseBadFormatted(member);
+    if (member->LineNr() < 0) editor.RaiseBadFormatted(member);
     members.push_back(member);
   }
   if (members.empty()) return;
   std::stable_sort(members.begin(), members.end(), ItemsByPosition);
 
-  TEditTransaction transaction(*this, true);
+  TEditTransaction transaction(editor, true);
   const TStrings& lines = *transaction.Lines();
   const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
   const bool sections = classifier != nullptr && classifier->HasVisibilitySections();
-  const String indent = StringOfChar(u' ', classItem->LineNr() >= 0 ? GetLineIndent(classItem->LineNr()) : 2);
+  const String indent = StringOfChar(u' ', classItem->LineNr() >= 0 ? editor.GetLineIndent(classItem->LineNr()) : 2);
   const String classKeyword =
       classifier != nullptr ? classifier->GetKeyword() : ClassKindKeyword(classItem->ClassKind());
 
@@ -178,9 +163,81 @@ void TRavonEditor::WriteMembersCopy(TCodeItem* container, const TEntityList& lis
   text.Add(u"end.");
 }
 
-void TRavonEditor::DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
+int MemberInsertLine(TRavonEditor& editor, TClassItem& classItem, const TCodeItem& member) {
+  switch (member.Kind()) {
+    case ckField: {
+      const auto* field = dynamic_cast<const TFieldItem*>(&member);
+      return editor.FieldInsertLine(classItem, field != nullptr ? field->FieldKind() : fkInstance,
+                                    String(member.Name()), member.Visibility());
+    }
+    case ckMethod: {
+      const auto* method = dynamic_cast<const TProcItem*>(&member);
+      return editor.MethodInsertLine(classItem, member.Visibility(),
+                                     method != nullptr ? method->MethodKind() : mkProcedure, String(member.Name()));
+    }
+    case ckProperty:
+    case ckEvent:
+      return editor.PropertyInsertLine(classItem, member.Visibility(), member.Kind(), String(member.Name()));
+    default: return editor.ResClauseInsertLine(classItem, member.Visibility());
+  }
+}
+
+bool InTypeSection(const TRavonEditor& editor, int line) {
+  if (line > 0 && AnsiSameText(Trim(editor.GetLine(line - 1)), u"type")) return true;
+  TModuleItem* module = editor.GetModuleItem();
+  if (module == nullptr) return false;
+  for (int i = 0; i < module->GetChildCount(); ++i) {
+    const TCodeItem* child = module->GetChild(i);
+    if (child->LineNr() < 0 || !kPascalTypeKinds.Contains(child->Kind())) continue;
+    if (child->GetLastLine() == line - 1) return true;
+    // A type whose own line opens the section ("type TA = ...") leaves the
+    // text in front of it outside.
+    if (child->GetStartLine() == line) {
+      const String first = TrimLeft(editor.GetLine(line));
+      const bool opensSection =
+          StartsText(u"type", first) && (first.size() == 4 || first[4] == u' ' || first[4] == u'\t');
+      return !opensSection;
+    }
+  }
+  return false;
+}
+
+int InsertPastedTypes(TRavonEditor& editor, const TEntityList& types, const TStrings& lines, int line) {
+  TEditTransaction transaction(editor);
+  const bool needType = !InTypeSection(editor, line);
+  TStringList block;
+  if (line > 0 && !editor.IsBlankLine(line - 1) && (needType || !AnsiSameText(Trim(editor.GetLine(line - 1)), u"type")))
+    block.Add(String());
+  if (needType) block.Add(u"type");
+  std::vector<int> starts;
+  for (const TCodeItem* type : types) {
+    starts.push_back(block.Count() + std::max(type->LineNr() - type->GetStartLine(), 0));
+    AppendLines(lines, type->GetStartLine(), type->GetLastLine(), block);
+    block.Add(String());
+  }
+  if (editor.IsBlankLine(line) && block.Count() > 0) block.Delete(block.Count() - 1);
+  editor.Buffer().Assign(block);
+  editor.InsertBuffer(nullptr, line, true);
+  for (int start : starts) editor.EditResult().AddSelectedLine(line + start);
+  return line + (starts.empty() ? 0 : starts.front());
+}
+
+}  // namespace
+
+void WriteEntitiesText(TRavonEditor& editor, TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                       const TEntityList& list) {
   if (copyKind != eckMembers) {
-    TPascalModuleEditor::DeleteCopiedEntities(copyKind, container, list);
+    editor.TPascalModuleEditor::WriteEntitiesText(copyKind, container, stream, list);
+    return;
+  }
+  TStringList text;
+  WriteMembersCopy(editor, container, list, text);
+  stream.WriteStrings(text);
+}
+
+void DeleteCopiedEntities(TRavonEditor& editor, TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
+  if (copyKind != eckMembers) {
+    editor.TPascalModuleEditor::DeleteCopiedEntities(copyKind, container, list);
     return;
   }
   TEntityList entities;
@@ -191,33 +248,13 @@ void TRavonEditor::DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* con
     TProcItem* impl = method != nullptr ? method->ImplRef() : nullptr;
     if (impl != nullptr && impl->LineNr() >= 0 && !Contains(entities, impl)) entities.push_back(impl);
   }
-  if (!entities.empty()) DeleteEntities(entities, false);
+  if (!entities.empty()) editor.DeleteEntities(entities, false);
 }
 
-// ---- pasting into a class -------------------------------------------------------------------
-
-int TRavonEditor::MemberInsertLine(TClassItem& classItem, const TCodeItem& member) {
-  switch (member.Kind()) {
-    case ckField: {
-      const auto* field = dynamic_cast<const TFieldItem*>(&member);
-      return FieldInsertLine(classItem, field != nullptr ? field->FieldKind() : fkInstance, String(member.Name()),
-                             member.Visibility());
-    }
-    case ckMethod: {
-      const auto* method = dynamic_cast<const TProcItem*>(&member);
-      return MethodInsertLine(classItem, member.Visibility(), method != nullptr ? method->MethodKind() : mkProcedure,
-                              String(member.Name()));
-    }
-    case ckProperty:
-    case ckEvent: return PropertyInsertLine(classItem, member.Visibility(), member.Kind(), String(member.Name()));
-    default: return ResClauseInsertLine(classItem, member.Visibility());
-  }
-}
-
-void TRavonEditor::PasteMembers(TCodeItem* item, TStrings& lines, int /*flags*/) {
+void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, int /*flags*/) {
   auto* target = dynamic_cast<TClassItem*>(item);
   if (target == nullptr && item != nullptr) target = dynamic_cast<TClassItem*>(item->Parent());
-  if (target == nullptr || !IsClassLikeKind(target->Kind())) RaiseNotImplemented({});
+  if (target == nullptr || !IsClassLikeKind(target->Kind())) editor.RaiseNotImplemented({});
   TStringList text;
   text.Assign(lines);
   const TPastedModule pasted(text, false);
@@ -232,41 +269,41 @@ void TRavonEditor::PasteMembers(TCodeItem* item, TStrings& lines, int /*flags*/)
   }
   const bool bodies = classifier == nullptr || classifier->HasMemberBodies();
 
-  TEditTransaction transaction(*this);
-  CheckPlaced(*target);
-  EnsureClassBody(*target);
+  TEditTransaction transaction(editor);
+  editor.CheckPlaced(*target);
+  editor.EnsureClassBody(*target);
   TStringList prolog;
   for (const TCodeItem* member : members) {
     std::unique_ptr<TCodeItem> owned = NewMemberLike(*member, *target);
     TCodeItem& copy = *owned;
     copy.AssignDeclaration(*member);
-    copy.SetVisibility(AdjustedVisibility(*target, member->Visibility()));
+    copy.SetVisibility(editor.AdjustedVisibility(*target, member->Visibility()));
     // Nothing of the pasted text's model stays linked to the copy.
     if (auto* proc = dynamic_cast<TProcItem*>(&copy)) {
       proc->SetImplRef(nullptr);
       proc->SetDeclRef(nullptr);
     }
     AppendPrologOf(text, *member, prolog);
-    const int line = MemberInsertLine(*target, copy);
-    const int declLine = InsertMember(*target, copy, line, prolog.Count() > 0 ? &prolog : nullptr);
+    const int line = MemberInsertLine(editor, *target, copy);
+    const int declLine = editor.InsertMember(*target, copy, line, prolog.Count() > 0 ? &prolog : nullptr);
     owned.release();  // the class keeps it: it is in the text now
-    EditResult().AddSelectedLine(declLine);
+    editor.EditResult().AddSelectedLine(declLine);
     auto* method = dynamic_cast<TMethodItem*>(&copy);
     if (method == nullptr || !bodies || method->IsAbstractMethod() || method->HasDirective(pdExternal)) continue;
     const auto* pastedMethod = dynamic_cast<const TMethodItem*>(member);
     const TProcItem* impl = pastedMethod != nullptr ? pastedMethod->ImplRef() : nullptr;
     if (impl != nullptr && impl->LineNr() >= 0) {
       AppendPrologOf(text, *impl, prolog);
-      WriteImplementation(*target, *method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
-                          BodyBelowHeader(text, *impl));
+      editor.WriteImplementation(*target, *method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
+                                 BodyBelowHeader(text, *impl));
     } else {
-      AddImplementation(*target, *method, true, -1, NewMethodBody(*method));
+      editor.AddImplementation(*target, *method, true, -1, editor.NewMethodBody(*method));
     }
   }
-  EditResult().SetFocusLine(target->LineNr());
+  editor.EditResult().SetFocusLine(target->LineNr());
 }
 
-void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal) {
+void PasteProcedures(TRavonEditor& editor, TClassItem* classItem, TStrings& lines, bool asLocal) {
   const std::shared_ptr<TClassifierKind> classifier = classItem != nullptr ? classItem->GetClassifier() : nullptr;
   if (classItem == nullptr || (classifier != nullptr && !classifier->GetMemberKinds().Contains(ckMethod)))
     throw EQoToolsException(kCannotPasteProcedures);
@@ -290,9 +327,9 @@ void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool 
   for (const TPastedRoutine& routine : routines) CheckNameFree(*routine.declaration, *classItem);
   const bool bodies = classifier == nullptr || classifier->HasMemberBodies();
 
-  TEditTransaction transaction(*this);
-  CheckPlaced(*classItem);
-  EnsureClassBody(*classItem);
+  TEditTransaction transaction(editor);
+  editor.CheckPlaced(*classItem);
+  editor.EnsureClassBody(*classItem);
   TStringList prolog;
   for (const TPastedRoutine& routine : routines) {
     auto owned = std::make_unique<TMethodItem>(classItem);
@@ -302,72 +339,31 @@ void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool 
     method.SetImplRef(nullptr);
     method.SetDeclRef(nullptr);
     const bool isPublic = !asLocal && routine.declaration->GetIsPublic();
-    method.SetVisibility(AdjustedVisibility(*classItem, isPublic ? scPublic : scPrivate));
+    method.SetVisibility(editor.AdjustedVisibility(*classItem, isPublic ? scPublic : scPrivate));
     AppendPrologOf(text, *routine.declaration, prolog);
-    const int line = MethodInsertLine(*classItem, method.Visibility(), method.MethodKind(), String(method.Name()));
-    const int declLine = InsertMember(*classItem, method, line, prolog.Count() > 0 ? &prolog : nullptr);
+    const int line =
+        editor.MethodInsertLine(*classItem, method.Visibility(), method.MethodKind(), String(method.Name()));
+    const int declLine = editor.InsertMember(*classItem, method, line, prolog.Count() > 0 ? &prolog : nullptr);
     owned.release();
-    EditResult().AddSelectedLine(declLine);
+    editor.EditResult().AddSelectedLine(declLine);
     if (!bodies) continue;
     if (routine.implementation != nullptr) {
       prolog.Clear();
       if (routine.implementation != routine.declaration) AppendPrologOf(text, *routine.implementation, prolog);
-      WriteImplementation(*classItem, method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
-                          BodyBelowHeader(text, *routine.implementation));
+      editor.WriteImplementation(*classItem, method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
+                                 BodyBelowHeader(text, *routine.implementation));
     } else {
-      AddImplementation(*classItem, method, true, -1, NewMethodBody(method));
+      editor.AddImplementation(*classItem, method, true, -1, editor.NewMethodBody(method));
     }
   }
-  EditResult().SetFocusLine(classItem->LineNr());
+  editor.EditResult().SetFocusLine(classItem->LineNr());
 }
 
-// ---- importing declarations -----------------------------------------------------------------
-
-bool TRavonEditor::InTypeSection(int line) const {
-  if (line > 0 && AnsiSameText(Trim(GetLine(line - 1)), u"type")) return true;
-  TModuleItem* module = GetModuleItem();
-  if (module == nullptr) return false;
-  for (int i = 0; i < module->GetChildCount(); ++i) {
-    const TCodeItem* child = module->GetChild(i);
-    if (child->LineNr() < 0 || !kPascalTypeKinds.Contains(child->Kind())) continue;
-    if (child->GetLastLine() == line - 1) return true;
-    // A type whose own line opens the section ("type TA = ...") leaves the
-    // text in front of it outside.
-    if (child->GetStartLine() == line) {
-      const String first = TrimLeft(GetLine(line));
-      const bool opensSection =
-          StartsText(u"type", first) && (first.size() == 4 || first[4] == u' ' || first[4] == u'\t');
-      return !opensSection;
-    }
-  }
-  return false;
-}
-
-int TRavonEditor::InsertPastedTypes(const TEntityList& types, const TStrings& lines, int line) {
-  TEditTransaction transaction(*this);
-  const bool needType = !InTypeSection(line);
-  TStringList block;
-  if (line > 0 && !IsBlankLine(line - 1) && (needType || !AnsiSameText(Trim(GetLine(line - 1)), u"type")))
-    block.Add(String());
-  if (needType) block.Add(u"type");
-  std::vector<int> starts;
-  for (const TCodeItem* type : types) {
-    starts.push_back(block.Count() + std::max(type->LineNr() - type->GetStartLine(), 0));
-    AppendLines(lines, type->GetStartLine(), type->GetLastLine(), block);
-    block.Add(String());
-  }
-  if (IsBlankLine(line) && block.Count() > 0) block.Delete(block.Count() - 1);
-  Buffer().Assign(block);
-  InsertBuffer(nullptr, line, true);
-  for (int start : starts) EditResult().AddSelectedLine(line + start);
-  return line + (starts.empty() ? 0 : starts.front());
-}
-
-void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
-  const auto* options = dynamic_cast<const TQorPascalEditorOptions*>(&Options());
-  TModuleItem* module = GetModuleItem();
+void ImportDeclarations(TRavonEditor& editor, TStrings& lines, bool asFragment) {
+  const auto* options = dynamic_cast<const TQorPascalEditorOptions*>(&editor.Options());
+  TModuleItem* module = editor.GetModuleItem();
   if (asFragment || module == nullptr || (options != nullptr && !options->PasteClassInsertsType())) {
-    TPascalModuleEditor::ImportDeclarations(lines, asFragment);
+    editor.TPascalModuleEditor::ImportDeclarations(lines, asFragment);
     return;
   }
   // The import editor: the pasted text, its types renamed where the module
@@ -392,7 +388,7 @@ void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
     if (!renames.empty()) {
       TStringsSynchronizer synchronizer(text);
       TPascalModuleEditor importEditor(&first.Model(), &synchronizer);
-      importEditor.SetOptions(Options());
+      importEditor.SetOptions(editor.Options());
       TEditTransaction importTransaction(importEditor);
       for (const auto& [oldName, newName] : renames)
         importEditor.ReplaceIdentifierInLines(0, text.Count() - 1, false, newName, oldName);
@@ -400,7 +396,7 @@ void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
   }
   const TPastedModule pasted(text, false);
   TModuleItem& source = pasted.Model();
-  CheckHasInsertableItems(source, TCodeItems{ckModule, ckUses, ckProcedure} | kPascalTypeKinds);
+  editor.CheckHasInsertableItems(source, TCodeItems{ckModule, ckUses, ckProcedure} | kPascalTypeKinds);
 
   TEntityList publicTypes;
   TEntityList privateTypes;
@@ -422,38 +418,40 @@ void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
     if (routine != nullptr && routine->LineNr() >= 0 && routine->GetIsPublic()) publicRoutines = true;
   }
 
-  TEditTransaction transaction(*this);
-  EditResult().MarkFocusModule();
+  TEditTransaction transaction(editor);
+  editor.EditResult().MarkFocusModule();
   // The lines are taken before anything is written. What goes in later
   // comes in front of what went in before at the same line: the public
   // types before the routine declarations that may name them, the private
   // types before the routines and method implementations that use them.
   int publicLine = -1;
   if (!publicTypes.empty()) {
-    publicLine = ModuleLevelLine(TypeInsertLine(*publicTypes.front()));
-    if (publicRoutines) publicLine = std::min(publicLine, ModuleLevelLine(DeclarationInsertLine(nullptr, true)));
+    publicLine = editor.ModuleLevelLine(editor.TypeInsertLine(*publicTypes.front()));
+    if (publicRoutines)
+      publicLine = std::min(publicLine, editor.ModuleLevelLine(editor.DeclarationInsertLine(nullptr, true)));
   }
   int firstType = -1;
   if (!implementations.empty()) {
-    const int line = ModuleLevelLine(ImplementationInsertLine(nullptr));
+    const int line = editor.ModuleLevelLine(editor.ImplementationInsertLine(nullptr));
     TStringList block;
-    if (!IsBlankLine(line - 1)) block.Add(String());
+    if (!editor.IsBlankLine(line - 1)) block.Add(String());
     for (const TCodeItem* impl : implementations) {
       AppendLines(text, impl->GetStartLine(), impl->GetLastLine(), block);
       block.Add(String());
     }
-    if (IsBlankLine(line)) block.Delete(block.Count() - 1);
-    Buffer().Assign(block);
-    InsertBuffer(nullptr, line, true);
+    if (editor.IsBlankLine(line)) block.Delete(block.Count() - 1);
+    editor.Buffer().Assign(block);
+    editor.InsertBuffer(nullptr, line, true);
   }
-  const bool routinesInserted = InsertPastedRoutines(*this, source, text);
-  if (publicLine >= 0) firstType = InsertPastedTypes(publicTypes, text, publicLine);
+  const bool routinesInserted = InsertPastedRoutines(editor, source, text);
+  if (publicLine >= 0) firstType = InsertPastedTypes(editor, publicTypes, text, publicLine);
   if (!privateTypes.empty()) {
-    const int line = InsertPastedTypes(privateTypes, text, ModuleLevelLine(TypeInsertLine(*privateTypes.front())));
+    const int line = InsertPastedTypes(editor, privateTypes, text,
+                                       editor.ModuleLevelLine(editor.TypeInsertLine(*privateTypes.front())));
     if (firstType < 0) firstType = line;
   }
-  if (!routinesInserted && firstType >= 0) EditResult().SetCaretPosition(firstType, firstType, -1);
-  PasteUsesClauses(*this, source);
+  if (!routinesInserted && firstType >= 0) editor.EditResult().SetCaretPosition(firstType, firstType, -1);
+  PasteUsesClauses(editor, source);
 }
 
 }  // namespace qor

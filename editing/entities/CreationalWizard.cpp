@@ -12,15 +12,6 @@
 
 namespace qor {
 
-namespace {
-
-std::shared_ptr<TClassifierKind> ClassifierOf(const TCodeItem* item) {
-  const auto* classItem = dynamic_cast<const TClassItem*>(item);
-  return classItem != nullptr ? classItem->GetClassifier() : nullptr;
-}
-
-}  // namespace
-
 void CreationalWizard(TModuleEditor& editor) {
   TCodeItem* scope = nullptr;
   TCodeItem* item = nullptr;
@@ -33,7 +24,7 @@ void CreationalWizard(TModuleEditor& editor) {
 }
 
 void RunCreationalWizard(TModuleEditor& editor, TClassItem* classItem, const TEntityList& members) {
-  const std::shared_ptr<TClassifierKind> classifier = ClassifierOf(classItem);
+  const std::shared_ptr<TClassifierKind> classifier = classItem != nullptr ? classItem->GetClassifier() : nullptr;
   const bool possible =
       classifier != nullptr && classifier->HasMemberBodies() && classifier->GetMemberKinds().Contains(ckMethod) &&
       (classifier->GetMethodKinds().Contains(mkConstructor) || classifier->GetMethodKinds().Contains(mkDestructor));

@@ -24,8 +24,9 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditorInterfaces.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/Editable.h"
 
 namespace {
@@ -86,7 +87,7 @@ void BM_AddMethodFromOk(benchmark::State& state) {
   const int before = unit.Methods();
   for (auto _ : state) {
     unit.CaretInClass();
-    unit.Link().GetModuleEditor()->AddMember(ckMethod);
+    AddMember(*unit.Link().GetModuleEditor(), ckMethod);
     const Clock::time_point done = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(done - g_ok).count());
     if (unit.Methods() != before + 1) {

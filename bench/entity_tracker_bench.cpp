@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "IdeBenchSupport.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "ide/trackers/CurrentEntityTracker.h"
 
 namespace {

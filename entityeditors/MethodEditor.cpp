@@ -7,7 +7,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/ClassItems.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "entityeditors/CollapsibleGroups.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"

@@ -52,7 +52,7 @@
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/EditInfoItems.h"
+#include "editing/core/EditInfoItems.h"
 #include "entityeditors/CallConventionSelector.h"
 #include "entityeditors/DialogPresets.h"
 #include "entityeditors/EntityDialog.h"

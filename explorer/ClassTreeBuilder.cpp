@@ -4,7 +4,7 @@
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"

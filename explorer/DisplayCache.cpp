@@ -7,7 +7,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/CSharpSortOrder.h"
+#include "editing/sorting/CSharpSortOrder.h"
 #include "explorer/CodeItemKinds.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"

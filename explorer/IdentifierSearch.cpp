@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/MruList.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"

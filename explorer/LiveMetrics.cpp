@@ -2,7 +2,7 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "explorer/ClassTreeBuilder.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"

@@ -56,7 +56,7 @@
 #include <vector>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "editing/SurroundTemplateData.h"
+#include "editing/core/SurroundTemplateData.h"
 #include "foundation/Xml.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"

@@ -4,9 +4,9 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "editing/CSharpModuleEditor.h"
-#include "editing/PascalModuleEditor.h"
-#include "editing/RavonEditor.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "explorer/FilterHandler.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"

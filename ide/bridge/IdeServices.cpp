@@ -5,7 +5,7 @@
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "ide/bridge/IdeVersion.h"

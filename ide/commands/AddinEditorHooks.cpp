@@ -4,7 +4,7 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "explorer/IdentifierSearch.h"
 #include "explorer/NavigationHistory.h"
 #include "platform/ui/Forms.h"

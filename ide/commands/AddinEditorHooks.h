@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditorHooks.h"
 
 namespace qor {
 

@@ -3,11 +3,23 @@
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "editing/EditorInterfaces.h"
-#include "editing/ModuleEditor.h"
-#include "editing/ModuleEditorIntf.h"
-#include "editing/ModuleEditorWizards.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorIntf.h"
+#include "editing/core/ModuleEditorWizards.h"
+#include "editing/entities/CreationalWizard.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/entities/EntityMoving.h"
+#include "editing/entities/Favorites.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/text/CodeTemplates.h"
+#include "editing/text/EntityAttributes.h"
+#include "editing/text/EntityNavigation.h"
+#include "editing/text/IdentifierSearch.h"
+#include "editing/text/LineCommands.h"
+#include "editing/text/ReverseAssignment.h"
+#include "editing/text/SurroundTemplates.h"
+#include "editing/text/TokenSelection.h"
+#include "editing/views/EditorInterfaces.h"
 #include "explorer/NavigationHistory.h"
 #include "ide/commands/ClassOperations.h"
 #include "ide/commands/CommandContext.h"
@@ -69,13 +81,13 @@ constexpr TCommandStep NotYet(const Char* operation, TCommandArgument argument =
 
 // The operations several rows share, told apart by their argument.
 TCodeItemKind KindOf(const S& s) { return static_cast<TCodeItemKind>(s.argument.number); }
-void RunAddMember(C& c, const S& s) { c.Editor().AddMember(KindOf(s)); }
+void RunAddMember(C& c, const S& s) { qor::AddMember(c.Editor(), KindOf(s)); }
 void RunAddClass(C& c, const S& s) { c.Link().GetClassEditor().AddClass(s.argument.number); }
 void RunConvertMember(C& c, const S& s) { c.Link().GetRefactoringEditor().ConvertMember(KindOf(s)); }
 void RunNavigateDeclImpl(C& c, const S& s) { c.Editor().NavigateDeclImpl(s.argument.number != 0); }
-void RunFindIdentifier(C& c, const S& s) { c.Editor().FindIdentifier(s.argument.number); }
+void RunFindIdentifier(C& c, const S& s) { qor::FindIdentifier(c.Editor(), s.argument.number); }
 void RunFormatUses(C& c, const S& s) { c.Link().GetPascalEditor().FormatUsesClauseAtCursor(s.argument.number != 0); }
-void RunSurroundWith(C& c, const S& s) { c.Editor().SurroundWithTemplate(nullptr, s.argument.text); }
+void RunSurroundWith(C& c, const S& s) { qor::SurroundWithTemplate(c.Editor(), nullptr, s.argument.text); }
 void RunWizard(C& c, const S& s) { RunWizardByName(c.Editor(), s.argument.text); }
 
 // ---- enabling rules
@@ -127,8 +139,8 @@ constexpr TCommandRow Row(const Char* name, const Char* caption, int tag, TShort
 // clang-format off
 const TCommandRow kCommands[] = {
     // 0 "Qor Commands"
-    Row(u"QorEditEntityAction", u"Edit Entity...", 0, Ctrl('E'), 0, ForItem(AtEntity), Op(u"EditEntity", [](C& c, const S&) { c.Editor().EditEntity(); })),
-    Row(u"QorDeleteEntityAction", u"Delete Entity...", 0, ShiftCtrl(VK_DELETE), 0, ForItem(AtEntity), Op(u"DeleteEntity", [](C& c, const S&) { c.Editor().DeleteEntity(); })),
+    Row(u"QorEditEntityAction", u"Edit Entity...", 0, Ctrl('E'), 0, ForItem(AtEntity), Op(u"EditEntity", [](C& c, const S&) { qor::EditEntity(c.Editor()); })),
+    Row(u"QorDeleteEntityAction", u"Delete Entity...", 0, ShiftCtrl(VK_DELETE), 0, ForItem(AtEntity), Op(u"DeleteEntity", [](C& c, const S&) { qor::DeleteEntity(c.Editor()); })),
     Row(u"QorUndoLastAction", u"Undo last operation", 0, CtrlAlt('Z'), 0, kAlways, Op(u"UndoLastEdit", [](C& c, const S&) {
           c.Editor().UndoLastEdit();
           bool handled = false;
@@ -165,7 +177,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorAddPropertyAction", u"Add Property", 300, CtrlAlt('P'), 0, ForClass(HasProperties), Op(u"AddMember", &RunAddMember, Number(ckProperty))),
     Row(u"QorAddIndexerAction", u"Add Indexer", 300, CtrlAlt('I'), 0, ForClass(HasProperties), Op(u"AddIndexer", [](C& c, const S&) { c.Link().GetClassEditor().AddIndexer(); })),
     Row(u"QorAddEventAction", u"Add Event", 300, CtrlAlt('E'), 0, ForClass(HasEvents), Op(u"AddMember", &RunAddMember, Number(ckEvent))),
-    Row(u"QorAddOperatorsAction", u"Add Operators", 300, 0, P, ForClass(HasOperators), Op(u"AddOperators", [](C& c, const S&) { c.Editor().AddOperators(); })),
+    Row(u"QorAddOperatorsAction", u"Add Operators", 300, 0, P, ForClass(HasOperators), Op(u"AddOperators", [](C& c, const S&) { qor::AddOperators(c.Editor()); })),
     Row(u"QorAddProcedureAction", u"Add Procedure", 300, 0, P, ForClass(InPascal), Op(u"AddModuleProcedure", [](C& c, const S&) {
           TQorModuleLink& link = c.Link();
           if (TEditSynchronizer* synchronizer = link.Synchronizer()) synchronizer->Flush();
@@ -181,23 +193,23 @@ const TCommandRow kCommands[] = {
     Row(u"QorCopyEntityAction", u"Copy Entity", 400, CtrlAlt('C'), 0, ForItem(AtEntity), Op(u"CopyEntity", [](C& c, const S&) { c.Editor().CopyEntity(); })),
     Row(u"QorPasteEntityAction", u"Paste Entity", 400, CtrlAlt('V'), 0, kAlways, Op(u"PasteEntity", [](C& c, const S&) { c.Editor().PasteEntity(); })),
     Row(u"QorPastePrototypeAction", u"Paste Prototype", 400, 0, P, kAlways, Op(u"PastePrototype", [](C& c, const S&) { c.Editor().PastePrototype(); })),
-    Row(u"QorSelectCutAction", u"Select Token and Cut", 410, Ctrl('X'), 0, kAlways, Op(u"SelectTokenAndCut", [](C& c, const S&) { c.Editor().SelectTokenAndCut(); })),
-    Row(u"QorSelectCopyAction", u"Select Token and Copy", 400, Ctrl('C'), 0, kAlways, Op(u"SelectTokenAndCopy", [](C& c, const S&) { c.Editor().SelectTokenAndCopy(); })),
-    Row(u"QorSelectPasteAction", u"Select Token and Paste", 400, ShiftCtrlAlt('V'), 0, kAlways, Op(u"SelectTokenAndPaste", [](C& c, const S&) { c.Editor().SelectTokenAndPaste(); })),
+    Row(u"QorSelectCutAction", u"Select Token and Cut", 410, Ctrl('X'), 0, kAlways, Op(u"SelectTokenAndCut", [](C& c, const S&) { qor::SelectTokenAndCut(c.Editor()); })),
+    Row(u"QorSelectCopyAction", u"Select Token and Copy", 400, Ctrl('C'), 0, kAlways, Op(u"SelectTokenAndCopy", [](C& c, const S&) { qor::SelectTokenAndCopy(c.Editor()); })),
+    Row(u"QorSelectPasteAction", u"Select Token and Paste", 400, ShiftCtrlAlt('V'), 0, kAlways, Op(u"SelectTokenAndPaste", [](C& c, const S&) { qor::SelectTokenAndPaste(c.Editor()); })),
     // 5 "Navigate and Move"
     Row(u"QorNavigateUpAction", u"Navigate Up", 500, ShiftCtrl(VK_UP), 0, kAlways, Op(u"NavigateDeclImpl", &RunNavigateDeclImpl, Number(0))),
     Row(u"QorNavigateDownAction", u"Navigate Down", 500, ShiftCtrl(VK_DOWN), 0, kAlways, Op(u"NavigateDeclImpl", &RunNavigateDeclImpl, Number(1))),
-    Row(u"QorPreviousEntityAction", u"Previous Entity", 510, CtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"GotoPreviousEntity", [](C& c, const S&) { c.Editor().GotoPreviousEntity(); })),
-    Row(u"QorNextEntityAction", u"Next Entity", 500, CtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"GotoNextEntity", [](C& c, const S&) { c.Editor().GotoNextEntity(); })),
-    Row(u"QorMoveUpAction", u"Move Entity Up", 520, ShiftCtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"MoveEntityUpAtCursor", [](C& c, const S&) { c.Editor().MoveEntityUpAtCursor(); })),
-    Row(u"QorMoveDownAction", u"Move Entity Down", 500, ShiftCtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"MoveEntityDownAtCursor", [](C& c, const S&) { c.Editor().MoveEntityDownAtCursor(); })),
-    Row(u"QorMoveSelectionUpAction", u"Move selection up", 530, ShiftAlt(VK_UP), 0, kAlways, Op(u"MoveSelectionUp", [](C& c, const S&) { c.Editor().MoveSelectionUp(); })),
-    Row(u"QorMoveSelectionDownAction", u"Move selection down", 500, ShiftAlt(VK_DOWN), 0, kAlways, Op(u"MoveSelectionDown", [](C& c, const S&) { c.Editor().MoveSelectionDown(); })),
+    Row(u"QorPreviousEntityAction", u"Previous Entity", 510, CtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"GotoPreviousEntity", [](C& c, const S&) { qor::GotoPreviousEntity(c.Editor()); })),
+    Row(u"QorNextEntityAction", u"Next Entity", 500, CtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"GotoNextEntity", [](C& c, const S&) { qor::GotoNextEntity(c.Editor()); })),
+    Row(u"QorMoveUpAction", u"Move Entity Up", 520, ShiftCtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"MoveEntityUpAtCursor", [](C& c, const S&) { qor::MoveEntityUpAtCursor(c.Editor()); })),
+    Row(u"QorMoveDownAction", u"Move Entity Down", 500, ShiftCtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"MoveEntityDownAtCursor", [](C& c, const S&) { qor::MoveEntityDownAtCursor(c.Editor()); })),
+    Row(u"QorMoveSelectionUpAction", u"Move selection up", 530, ShiftAlt(VK_UP), 0, kAlways, Op(u"MoveSelectionUp", [](C& c, const S&) { qor::MoveSelectionUp(c.Editor()); })),
+    Row(u"QorMoveSelectionDownAction", u"Move selection down", 500, ShiftAlt(VK_DOWN), 0, kAlways, Op(u"MoveSelectionDown", [](C& c, const S&) { qor::MoveSelectionDown(c.Editor()); })),
     Row(u"QorFindIdentNextAction", u"Find next occurence", 540, ShiftAlt(VK_RIGHT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(1))),
     Row(u"QorFindIdentPrevAction", u"Find previous occurence", 500, ShiftAlt(VK_LEFT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(0))),
-    Row(u"QorCustomIdentSearchAction", u"Custom identifier search", 500, ShiftAlt(VK_HOME), 0, kAlways, Op(u"CustomIdentifierSearch", [](C& c, const S&) { c.Editor().CustomIdentifierSearch(); })),
+    Row(u"QorCustomIdentSearchAction", u"Custom identifier search", 500, ShiftAlt(VK_HOME), 0, kAlways, Op(u"CustomIdentifierSearch", [](C& c, const S&) { qor::CustomIdentifierSearch(c.Editor()); })),
     Row(u"QorRelatedClassesAction", u"Show Related Classes", 550, 0, 0, ForClass(ClassLike), NotYet(u"ShowRelatedClasses")),
-    Row(u"QorToggleFavoriteAction", u"Toggle Favorite", 570, 0, 0, ForItem(AtNavigable), Op(u"ToggleFavorite", [](C& c, const S&) { c.Editor().ToggleFavorite(); })),
+    Row(u"QorToggleFavoriteAction", u"Toggle Favorite", 570, 0, 0, ForItem(AtNavigable), Op(u"ToggleFavorite", [](C& c, const S&) { qor::ToggleFavorite(c.Editor()); })),
     // The history's capture is the history navigator's (ide/trackers/CurrentEntityTracker.h).
     Row(u"QorAddToHistoryAction", u"Add to History", 500, Ctrl('H'), 0, ForItem(AtNavigable), Op(u"AddCurrentToHistory", [](C&, const S&) { HistoryManager().AddCurrent(); })),
     Row(u"QorGlobalHistoryAction", u"History", 500, Ctrl(VK_OEM_3), G, kAlways, Op(u"ShowHistoryPopup", [](C& c, const S&) { c.Module().ShowHistoryPopup(c.Sender()); })),
@@ -207,7 +219,7 @@ const TCommandRow kCommands[] = {
           if (TEditorInterface* editor = c.Module().GetEditorInterface()) editor->SetFocus();
         })),
     // 6 "Surround with"
-    Row(u"QorEmbraceWithTemplateAction", u"Surround With Template", 600, CtrlAlt('A'), 0, kAlways, Op(u"ShowSurroundTemplates", [](C& c, const S&) { c.Editor().SurroundWithTemplate(nullptr, String()); })),
+    Row(u"QorEmbraceWithTemplateAction", u"Surround With Template", 600, CtrlAlt('A'), 0, kAlways, Op(u"ShowSurroundTemplates", [](C& c, const S&) { qor::SurroundWithTemplate(c.Editor(), nullptr, String()); })),
     Row(u"QorTryFinallyWizardAction", u"try..finally Wizard", 600, CtrlAlt('J'), 0, kAlways, Op(u"SurroundWith", &RunSurroundWith, Text(u"TryFinallyWizard"))),
     Row(u"QorDefaultBlockWizardAction", u"Surround with Default Block", 600, ShiftCtrl('B'), 0, kAlways, Op(u"SurroundWith", &RunSurroundWith, Text(u"BlockWizard"))),
     Row(u"QorMultiLineSurroundAction", u"Multi line surround wizard...", 600, 0, 0, kAlways, Op(u"SurroundWith", &RunSurroundWith, Text(u"MultiLineWizard"))),
@@ -231,13 +243,13 @@ const TCommandRow kCommands[] = {
     Row(u"QorNormalizeLocalsModuleAction", u"Normalize local vars in module", 800, 0, P, ForItem(InPascal), Op(u"NormalizeLocalsInModule", [](C& c, const S&) { c.Link().GetPascalEditor().NormalizeLocalVarsInModule(); })),
     Row(u"QorNormalizeUsesAction", u"Format Uses Clause", 820, CtrlAlt('U'), P, kAlways, Op(u"FormatUsesAtCursor", &RunFormatUses, Number(0))),
     Row(u"QorNormalizeUsesAlternateAction", u"Format Uses - Alternate", 800, 0, P, kAlways, Op(u"FormatUsesAtCursor", &RunFormatUses, Number(1))),
-    Row(u"QorSortTextAction", u"Sort text", 830, 0, 0, kAlways, Op(u"SortSelectedLines", [](C& c, const S&) { c.Editor().SortSelectedLines(); })),
+    Row(u"QorSortTextAction", u"Sort text", 830, 0, 0, kAlways, Op(u"SortSelectedLines", [](C& c, const S&) { qor::SortSelectedLines(c.Editor()); })),
     // 9 "Tools"
     Row(u"QorUseUnitAction", u"Use...", 900, Ctrl('U'), 0, kAlways, Op(u"UseUnit", [](C& c, const S& s) { c.Editor().UseUnit(s.argument.number); }, Number(0))),
     Row(u"QorOpenUnitAction", u"Open Unit...", 900, Ctrl(VK_F12), G | N, kAlways, NotYet(u"ShowOpenUnitDialog")),
     Row(u"QorLocateTypeAction", u"Locate Type", 900, ShiftAlt('T'), G | N, kAlways, NotYet(u"ShowSearchTypeDialog")),
-    Row(u"QorAttributesWizardAction", u"Insert Attributes...", 920, 0, 0, ForItem(AtEntity), Op(u"SurroundEntityWithAttributes", [](C& c, const S&) { c.Editor().SurroundEntityWithAttributes(); })),
-    Row(u"QorCreationalWizardAction", u"Creational Wizard...", 900, 0, 0, ForClass(InAClass), Op(u"CreationalWizard", [](C& c, const S&) { c.Editor().CreationalWizard(); })),
+    Row(u"QorAttributesWizardAction", u"Insert Attributes...", 920, 0, 0, ForItem(AtEntity), Op(u"SurroundEntityWithAttributes", [](C& c, const S&) { qor::SurroundEntityWithAttributes(c.Editor()); })),
+    Row(u"QorCreationalWizardAction", u"Creational Wizard...", 900, 0, 0, ForClass(InAClass), Op(u"CreationalWizard", [](C& c, const S&) { qor::CreationalWizard(c.Editor()); })),
     Row(u"QorShowEventHandlersAction", u"Event handler view", 900, 0, G, kAlways, NotYet(u"ShowEventHandlers")),
     Row(u"QorImportAssemblyAction", u"Extract Class definitions from Assembly", 900, 0, 0, kAlways, Op(u"ImportAssembly", [](C& c, const S&) { c.Module().ImportAssembly(); })),
     Row(u"QorCloseAllAction", u"Close all other files", 900, 0, M, kAlways, NotYet(u"CloseAllOtherFiles")),
@@ -251,12 +263,12 @@ const TCommandRow kCommands[] = {
     Row(u"QorShowNonVisualsAction", u"Show non-visual Components", 900, 0, N | M, kAlways, NotYet(u"SetNonVisualsVisible", Number(1))),
     Row(u"QorPackageClassesReportAction", u"Package classes report...", 900, 0, M, kAlways, NotYet(u"PackageClassesReport")),
     // 10 "Text Tools"
-    Row(u"QorCommentEntityAction", u"Comment Member(s)", 1000, ShiftCtrl('Q'), 0, ForItem(AtEntity), Op(u"CommentEntity", [](C& c, const S&) { c.Editor().CommentEntity(); })),
-    Row(u"QorCommentSelectionAction", u"Toggle Comment Selection", 1000, 0, 0, kAlways, Op(u"ToggleCommentSelection", [](C& c, const S&) { c.Editor().ToggleCommentSelection(); })),
-    Row(u"QorSelectMethodBodyAction", u"Select Method Body", 1020, 0, 0, kAlways, Op(u"SelectMethodBody", [](C& c, const S&) { c.Editor().SelectMethodBody(); })),
-    Row(u"QorReverseAssignmentAction", u"Reverse Assignment", 1000, ShiftAlt('R'), 0, kAlways, Op(u"ReverseAssignment", [](C& c, const S&) { c.Editor().ReverseAssignment(); })),
-    Row(u"QorDuplicateLinesAction", u"Duplicate Lines", 1000, ShiftCtrlAlt('D'), 0, kAlways, Op(u"DuplicateLines", [](C& c, const S&) { c.Editor().DuplicateLines(); })),
-    Row(u"QorReverseLinesAction", u"Reverse Lines", 1000, 0, 0, kAlways, Op(u"ReverseLines", [](C& c, const S&) { c.Editor().ReverseLines(); })),
+    Row(u"QorCommentEntityAction", u"Comment Member(s)", 1000, ShiftCtrl('Q'), 0, ForItem(AtEntity), Op(u"CommentEntity", [](C& c, const S&) { qor::CommentEntity(c.Editor()); })),
+    Row(u"QorCommentSelectionAction", u"Toggle Comment Selection", 1000, 0, 0, kAlways, Op(u"ToggleCommentSelection", [](C& c, const S&) { qor::ToggleCommentSelection(c.Editor()); })),
+    Row(u"QorSelectMethodBodyAction", u"Select Method Body", 1020, 0, 0, kAlways, Op(u"SelectMethodBody", [](C& c, const S&) { qor::SelectMethodBody(c.Editor()); })),
+    Row(u"QorReverseAssignmentAction", u"Reverse Assignment", 1000, ShiftAlt('R'), 0, kAlways, Op(u"ReverseAssignment", [](C& c, const S&) { qor::ReverseAssignment(c.Editor()); })),
+    Row(u"QorDuplicateLinesAction", u"Duplicate Lines", 1000, ShiftCtrlAlt('D'), 0, kAlways, Op(u"DuplicateLines", [](C& c, const S&) { qor::DuplicateLines(c.Editor()); })),
+    Row(u"QorReverseLinesAction", u"Reverse Lines", 1000, 0, 0, kAlways, Op(u"ReverseLines", [](C& c, const S&) { qor::ReverseLines(c.Editor()); })),
     Row(u"QorCodeAlignmentAction", u"Align Code", 1000, 0, 0, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TCodeAlignmentWizard"))),
     Row(u"QorFmtResWordsAction", u"Format Reserved Words", 1040, 0, 0, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TFormatReservedWordsWizard"))),
     Row(u"QorExpandTabsAction", u"Untabify", 1000, 0, 0, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TExpandTabsWizard"))),

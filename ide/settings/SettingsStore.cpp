@@ -6,7 +6,7 @@
 #include "codemodel/cache/FileModuleCache.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "editing/ModuleEditorOptions.h"
+#include "editing/core/ModuleEditorOptions.h"
 #include "explorer/Favorites.h"
 #include "explorer/IdentifierSearch.h"
 #include "explorer/NavigationHistory.h"

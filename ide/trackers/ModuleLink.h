@@ -58,7 +58,7 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/cache/ModuleCache.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "ide/views/DesignerInterface.h"
 #include "ide/views/EditorInterface.h"
 #include "ide/views/IdeEditSynchronizer.h"

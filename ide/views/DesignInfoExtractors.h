@@ -41,7 +41,7 @@
 
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

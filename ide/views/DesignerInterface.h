@@ -27,7 +27,7 @@
 
 #include <memory>
 
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "platform/ota/OtaDesigner.h"
 
 namespace qor {

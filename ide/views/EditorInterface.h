@@ -29,7 +29,7 @@
 
 #include <memory>
 
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "platform/ota/OtaEditor.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codemodel/parse/ModuleExplorer.h"
-#include "editing/BufferSynchronizer.h"
+#include "editing/views/BufferSynchronizer.h"
 #include "foundation/MessageServer.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"

@@ -65,7 +65,7 @@
 #include <memory>
 #include <string>
 
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "platform/ota/OtaEditor.h"
 #include "platform/rtl/Classes.h"
 

@@ -26,7 +26,7 @@
 
 #include <functional>
 
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 
 namespace qor {
 

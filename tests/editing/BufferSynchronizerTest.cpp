@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "editing/BufferSynchronizer.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/views/BufferSynchronizer.h"
 #include "foundation/MessageServer.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"

@@ -23,11 +23,12 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/CSharpModuleEditor.h"
-#include "editing/CSharpSortOrder.h"
-#include "editing/MemberSorter.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/sorting/CSharpSortOrder.h"
+#include "editing/sorting/MemberSorter.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
@@ -259,7 +260,7 @@ TEST_F(CSharpCorpusMcsTest, ExplainingAndLocalVariablesAndFieldsInOpenedBlocksKe
           TEditTransaction edit(*editor_);
           editor_->PrepareBlock(*cls);
           const std::string field = "qorField" + std::to_string(++serial);
-          editor_->AddField(*cls, FromUtf8(field));
+          AddField(*editor_, *cls, FromUtf8(field));
           String name = String(cls->Name());
           if (const size_t angle = name.find(u'<'); angle != String::npos) name.resize(angle);
           fieldClasses[field] = ToUtf8(name);

@@ -15,8 +15,8 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/CSharpModuleEditor.h"
-#include "editing/CSharpSortOrder.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/sorting/CSharpSortOrder.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 

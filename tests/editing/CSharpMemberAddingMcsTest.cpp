@@ -15,9 +15,10 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/CSharpModuleEditor.h"
-#include "editing/CSharpSortOrder.h"
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
@@ -95,10 +96,10 @@ TEST_F(CSharpMemberAddingMcsTest, Log4netWithMembersAddedToEveryClassCompiles) {
       }
       const String suffix = FromUtf8(std::to_string(++serial));
       try {
-        editor.AddField(*cls, u"qorField" + suffix);
-        editor.AddMethod(*cls, u"QorMethod" + suffix, nullptr);
-        editor.AddProperty(*cls, u"QorProperty" + suffix);
-        editor.AddEvent(*cls, u"QorEvent" + suffix, nullptr);
+        AddField(editor, *cls, u"qorField" + suffix);
+        AddMethod(editor, *cls, u"QorMethod" + suffix, nullptr);
+        AddProperty(editor, *cls, u"QorProperty" + suffix);
+        AddEvent(editor, *cls, u"QorEvent" + suffix, nullptr);
       } catch (const EQoToolsException& e) {
         ADD_FAILURE() << entry.path().string() << " " << ToUtf8(cls->Name()) << ": " << ToUtf8(e.Message());
         continue;

@@ -18,8 +18,9 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/CSharpModuleEditor.h"
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpModuleEditor.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/CSharpEditorFixture.h"
@@ -73,70 +74,70 @@ TCSharpEditorHooks PropertyDialog(const std::function<void(TPropertyEditInfo&)>&
 std::vector<GoldenCase> Cases() {
   return {
       {"method-compact", "basic",
-       [](CSharpEditorTest& t) { t.editor_->AddMethod(*t.Class(u"Basic"), u"Run", nullptr); }},
+       [](CSharpEditorTest& t) { AddMethod(*t.editor_, *t.Class(u"Basic"), u"Run", nullptr); }},
       {"method-own-line-brace", "basic",
        [](CSharpEditorTest& t) {
          t.options_.SetCompactBlocks(false);
-         t.editor_->AddMethod(*t.Class(u"Basic"), u"Run", nullptr);
+         AddMethod(*t.editor_, *t.Class(u"Basic"), u"Run", nullptr);
        }},
       {"method-appended", "basic",
        [](CSharpEditorTest& t) {
          t.options_.SetInsertMembersSorted(false);
-         t.editor_->AddMethod(*t.Class(u"Basic"), u"Aaa", nullptr);
+         AddMethod(*t.editor_, *t.Class(u"Basic"), u"Aaa", nullptr);
        }},
       {"field-sorted-first", "methods-only",
-       [](CSharpEditorTest& t) { t.editor_->AddField(*t.Class(u"Methods"), u"count"); }},
+       [](CSharpEditorTest& t) { AddField(*t.editor_, *t.Class(u"Methods"), u"count"); }},
       {"field-after-conditional-block", "conditional",
-       [](CSharpEditorTest& t) { t.editor_->AddField(*t.Class(u"Target"), u"zeta"); }},
+       [](CSharpEditorTest& t) { AddField(*t.editor_, *t.Class(u"Target"), u"zeta"); }},
       {"one-line-class", nullptr,
-       [](CSharpEditorTest& t) { t.editor_->AddMethod(*t.Class(u"Empty"), String(), nullptr); }},
+       [](CSharpEditorTest& t) { AddMethod(*t.editor_, *t.Class(u"Empty"), String(), nullptr); }},
       {"interface-method", nullptr,
-       [](CSharpEditorTest& t) { t.editor_->AddMethod(*t.Class(u"IShape"), u"Area", nullptr); }},
+       [](CSharpEditorTest& t) { AddMethod(*t.editor_, *t.Class(u"IShape"), u"Area", nullptr); }},
       {"field-string-initializer", "initializers",
        [](CSharpEditorTest& t) {
          t.Caret(5, 12);  // before "title = \"x\";"
-         t.editor_->AddField(*t.Class(u"Init"), u"title");
+         AddField(*t.editor_, *t.Class(u"Init"), u"title");
        }},
       {"field-bool-initializer", "initializers",
        [](CSharpEditorTest& t) {
          t.Caret(6, 12);  // before "done = true;"
-         t.editor_->AddField(*t.Class(u"Init"), u"done");
+         AddField(*t.editor_, *t.Class(u"Init"), u"done");
        }},
       {"field-new-initializer", "initializers",
        [](CSharpEditorTest& t) {
          t.Caret(7, 12);  // before "items = new System.Collections.ArrayList();"
-         t.editor_->AddField(*t.Class(u"Init"), u"items");
+         AddField(*t.editor_, *t.Class(u"Init"), u"items");
        }},
       {"property-state-field", "basic",
-       [](CSharpEditorTest& t) { t.editor_->AddProperty(*t.Class(u"Basic"), u"Size"); }},
+       [](CSharpEditorTest& t) { AddProperty(*t.editor_, *t.Class(u"Basic"), u"Size"); }},
       {"property-compact", "basic",
        [](CSharpEditorTest& t) {
          t.options_.SetCompactProperties(true);
-         t.editor_->AddProperty(*t.Class(u"Basic"), u"Size");
+         AddProperty(*t.editor_, *t.Class(u"Basic"), u"Size");
        }},
       {"property-compact-two-lines", "basic",
        [](CSharpEditorTest& t) {
          t.options_.SetCompactProperties(true);
          TCSharpEditorHooksScope scope(
              PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).GetterSnippet = u"Two Lines"; }));
-         t.editor_->AddProperty(*t.Class(u"Basic"), u"Size");
+         AddProperty(*t.editor_, *t.Class(u"Basic"), u"Size");
        }},
       {"property-line-before-setter", "basic",
        [](CSharpEditorTest& t) {
          t.options_.SetEmptyLineBeforeSetter(true);
-         t.editor_->AddProperty(*t.Class(u"Basic"), u"Size");
+         AddProperty(*t.editor_, *t.Class(u"Basic"), u"Size");
        }},
       {"property-setter-only", "basic",
        [](CSharpEditorTest& t) {
          t.options_.SetEmptyLineBeforeSetter(true);
          TCSharpEditorHooksScope scope(PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).ReadAccess = 0; }));
-         t.editor_->AddProperty(*t.Class(u"Basic"), u"Size");
+         AddProperty(*t.editor_, *t.Class(u"Basic"), u"Size");
        }},
       {"property-auto", "basic",
        [](CSharpEditorTest& t) {
          TCSharpEditorHooksScope scope(
              PropertyDialog([](TPropertyEditInfo& p) { p.SetDirective(prAutoImplemented, true); }));
-         t.editor_->AddProperty(*t.Class(u"Basic"), u"Size");
+         AddProperty(*t.editor_, *t.Class(u"Basic"), u"Size");
        }},
       {"event-dispatch", "basic",
        [](CSharpEditorTest& t) {
@@ -146,7 +147,7 @@ std::vector<GoldenCase> Cases() {
            return true;
          };
          TCSharpEditorHooksScope scope(hooks);
-         t.editor_->AddEvent(*t.Class(u"Basic"), u"Changed", nullptr);
+         AddEvent(*t.editor_, *t.Class(u"Basic"), u"Changed", nullptr);
        }},
       {"event-delegate-result", "delegates",
        [](CSharpEditorTest& t) {
@@ -162,13 +163,13 @@ std::vector<GoldenCase> Cases() {
          TCSharpEditorHooksScope scope(hooks);
          TCodeItem::TCodeItemList found;
          model->GetItemsByName(u"Query", found, TCodeItems{ckDelegate}, true);
-         t.editor_->AddEvent(*t.Class(u"Source"), String(), dynamic_cast<TDelegateItem*>(found.at(0)));
+         AddEvent(*t.editor_, *t.Class(u"Source"), String(), dynamic_cast<TDelegateItem*>(found.at(0)));
        }},
       {"method-from-delegate", "delegates",
        [](CSharpEditorTest& t) {
          TCodeItem::TCodeItemList found;
          t.model_->GetItemsByName(u"TNotifyEvent", found, TCodeItems{ckDelegate}, true);
-         t.editor_->AddMethod(*t.Class(u"Source"), String(), dynamic_cast<TDelegateItem*>(found.at(0)));
+         AddMethod(*t.editor_, *t.Class(u"Source"), String(), dynamic_cast<TDelegateItem*>(found.at(0)));
        }},
       {"factory-numbered", "factory", [](CSharpEditorTest& t) { t.editor_->AddFactoryMethod(t.Class(u"Widget")); }},
       {"creational-one-line-blocks", "creational",
@@ -186,7 +187,7 @@ std::vector<GoldenCase> Cases() {
            return true;
          };
          TCSharpEditorHooksScope scope(hooks);
-         t.editor_->AddField(*c, u"stream");
+         AddField(*t.editor_, *c, u"stream");
        }},
       {"creational-new-constructor", "methods-only",
        [](CSharpEditorTest& t) {
@@ -202,7 +203,7 @@ std::vector<GoldenCase> Cases() {
            return true;
          };
          TCSharpEditorHooksScope scope(hooks);
-         t.editor_->AddField(*c, u"count");
+         AddField(*t.editor_, *c, u"count");
        }},
       {"bodies-bottom-up", nullptr,
        [](CSharpEditorTest& t) {

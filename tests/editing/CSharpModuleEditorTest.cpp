@@ -13,10 +13,12 @@
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/CSharpModuleEditor.h"
-#include "editing/EntityClipboard.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/EntityClipboard.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "foundation/Editable.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
@@ -166,7 +168,7 @@ TEST_F(CSharpEditorTest, NewMethodNameIsNumberedWhenTaken) {
       "    void NewMethod() { }\n"
       "}\n");
   Caret(0, 7);  // on "Pad"
-  editor_->AddMethod(*Class(u"Pad"), String(), nullptr);
+  AddMethod(*editor_, *Class(u"Pad"), String(), nullptr);
   EXPECT_NE(Text().find("public void NewMethod1() {"), std::string::npos) << Text();
 }
 
@@ -235,12 +237,12 @@ TEST_F(CSharpEditorTest, ReferenceMemberIsTheClassMemberAtTheCaret) {
 TEST_F(CSharpEditorTest, OneLineBlockWithMembersIsRefusedAndAStubIsIrregular) {
   Load("class Full { int a; }\n");
   TClassItem& full = *Class(u"Full");
-  EXPECT_EQ(Message([&] { editor_->AddField(full, u"b"); }), "Cannot perform operation on bad formatted item Full");
+  EXPECT_EQ(Message([&] { AddField(*editor_, full, u"b"); }), "Cannot perform operation on bad formatted item Full");
   EXPECT_EQ(Text(), "class Full { int a; }\n");
   Load(kTwoMembers);
   TClassItem& shape = *Class(u"Shape");
   shape.SetStub(true);
-  EXPECT_EQ(Message([&] { editor_->AddField(shape, u"b"); }), "Cannot edit bad or irregular formatted entity Shape");
+  EXPECT_EQ(Message([&] { AddField(*editor_, shape, u"b"); }), "Cannot edit bad or irregular formatted entity Shape");
   EXPECT_EQ(Message([&] { TCSharpModuleEditor::CheckRegularFormat(*model_); }), "<none>");
   Member(u"Shape", u"Draw")->SetBadFormat(true);
   EXPECT_EQ(Message([&] { TCSharpModuleEditor::CheckRegularFormat(*Member(u"Shape", u"Draw")); }),
@@ -266,7 +268,7 @@ TEST_F(CSharpEditorTest, OneLineBlockOnTheLastLineMovesTheEndOfTheClass) {
 TEST_F(CSharpEditorTest, TabsWhenUseTabsAndEditResultFocusesTheClass) {
   options_.SetUseTabs(true);
   Load("class T\n{\n\tint a;\n}\n");
-  editor_->AddMethod(*Class(u"T"), u"Go", nullptr);
+  AddMethod(*editor_, *Class(u"T"), u"Go", nullptr);
   EXPECT_EQ(Text(), "class T\n{\n\tint a;\n\n\tpublic void Go() {\n\n\t}\n\n}\n");
   EXPECT_EQ(editor_->EditResult().FocusLine(), 0);
   EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 4);
@@ -296,12 +298,12 @@ TEST_F(CSharpEditorTest, NewStateFieldAndItsConflictsGoToTheMessageView) {
   hooks.AddMessage = [&](const String& text) { messages.push_back(ToUtf8(text)); };
   TCSharpEditorHooksScope scope(hooks);
   Load(kTwoMembers);
-  editor_->AddProperty(*Class(u"Shape"), u"Depth");  // no field "depth": made
+  AddProperty(*editor_, *Class(u"Shape"), u"Depth");  // no field "depth": made
   EXPECT_NE(Text().find("        private int depth;\n"), std::string::npos) << Text();
   EXPECT_TRUE(messages.empty());
   Load("class Shape\n{\n    string side;\n    void draw() { }\n}\n");
-  editor_->AddProperty(*Class(u"Shape"), u"Side");
-  editor_->AddProperty(*Class(u"Shape"), u"Draw");
+  AddProperty(*editor_, *Class(u"Shape"), u"Side");
+  AddProperty(*editor_, *Class(u"Shape"), u"Draw");
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "Cannot create property state field: a field side with a different type already exists",
                           "Cannot create property state field: a Method draw already exists"}));
@@ -348,7 +350,7 @@ TEST_F(CSharpEditorTest, AFieldKindTheClassifierRefusesAbortsSilently) {
   field.SetOwnerOverride(Class(u"IShape"));
   field.SetName(u"size");
   TEditTransaction edit(*editor_);
-  EXPECT_EQ(Message([&] { editor_->InsertField(*Class(u"IShape"), field, false, nullptr); }), "<abort>");
+  EXPECT_EQ(Message([&] { InsertField(*editor_, *Class(u"IShape"), field, false, nullptr); }), "<abort>");
 }
 
 // ---- small operations ----------------------------------------------------------------------
@@ -492,10 +494,10 @@ TEST_F(CSharpEditorTest, NewMethodGetsTheBookmarkOfTheMainOptions) {
     TCSharpEditorHooks hooks;
     hooks.AddMethodBookmark = 3;
     TCSharpEditorHooksScope scope(hooks);
-    editor_->AddMethod(*Class(u"Shape"), u"Zoom", nullptr);
+    AddMethod(*editor_, *Class(u"Shape"), u"Zoom", nullptr);
   }
   EXPECT_EQ(ToUtf8(strings_.Get(15)), "        public void Zoom() {");
-  editor_->AddMethod(*Class(u"Shape"), u"Zoom2", nullptr);  // no bookmark by default
+  AddMethod(*editor_, *Class(u"Shape"), u"Zoom2", nullptr);  // no bookmark by default
   ASSERT_EQ(view.marks.size(), 1u);
   EXPECT_EQ(view.marks[0], (std::vector<int>{16, 0, 3}));  // the line after "public void Zoom() {"
   EXPECT_EQ(options_.AddMethodVisibility(), kCSPublic);
@@ -535,18 +537,18 @@ namespace {
 TEST_F(CSharpEditorTest, AddMemberCommandTakesTheClassAtTheCaret) {
   Load(kTwoMembers);
   Caret(8, 14);  // on "side" inside Draw: the word is the name
-  editor_->AddMember(ckField);
+  AddMember(*editor_, ckField);
   EXPECT_EQ(ToUtf8(strings_.Get(5)), "        private int side1;");
   Load(kTwoMembers);
   Caret(5, 0);  // the blank line between the members
-  editor_->AddMember(ckField);
+  AddMember(*editor_, ckField);
   EXPECT_EQ(ToUtf8(strings_.Get(4)), "        private int newField;");  // the state-field naming of C#
   EXPECT_EQ(ToUtf8(strings_.Get(5)), "        private int side;");
 }
 
 TEST_F(CSharpEditorTest, AnInterfacePropertyIsOneLineWithoutStateField) {
   Load("interface IShape\n{\n    int Area();\n}\n");
-  editor_->AddProperty(*Class(u"IShape"), u"Size");
+  AddProperty(*editor_, *Class(u"IShape"), u"Size");
   EXPECT_EQ(Text(), "interface IShape\n{\n    int Area();\n    int Size { get; set; }\n}\n");
 }
 

@@ -2,7 +2,7 @@
 // and read back by Python's configparser, the questions for missing
 // entries and their answers, the "Alpha" flag in any case, and the
 // comparisons (consistent on every pair, the documented default order).
-#include "editing/CSharpSortOrder.h"
+#include "editing/sorting/CSharpSortOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "host/EditBuffer.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"

@@ -9,8 +9,8 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/EditorInterfaces.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"

@@ -12,7 +12,9 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityMoving.h"
+#include "editing/text/LineCommands.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"
@@ -85,9 +87,9 @@ TEST_F(EntityCommandsFpcTest, MovedMethodImplementationsStillCompile) {
       const int lines = strings_.Count();
       Caret(impl->LineNr(), 0);
       if (down)
-        editor_->MoveEntityDown(impl);
+        MoveEntityDown(*editor_, impl);
       else
-        editor_->MoveEntityUp(impl);
+        MoveEntityUp(*editor_, impl);
       EXPECT_EQ(strings_.Count(), lines);  // the blank line went with it
       // A fresh parse finds the two in the other order.
       const String edited = strings_.Text();
@@ -142,10 +144,10 @@ TEST_F(EntityCommandsFpcTest, CommentingABodyOutAndInIsByteIdenticalAndCompiles)
     }
     ASSERT_GE(first, 0);
     view_.Select(first, 0, last + 1, 0);
-    editor_->ToggleCommentSelection();
+    ToggleCommentSelection(*editor_);
     for (int i = first; i <= last; ++i) EXPECT_TRUE(strings_.Get(i).starts_with(u"//")) << i;
     ExpectCompiles(name, "commenting lines " + std::to_string(first) + ".." + std::to_string(last));
-    editor_->ToggleCommentSelection();
+    ToggleCommentSelection(*editor_);
     EXPECT_EQ(Text(), before);
     ExpectCompiles(name, "uncommenting");
   }

@@ -13,11 +13,22 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditorInterfaces.h"
-#include "editing/EntityClipboard.h"
-#include "editing/ModuleEditor.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/EntityClipboard.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/entities/Confirmations.h"
+#include "editing/entities/CreationalWizard.h"
+#include "editing/entities/DesignerChecks.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/entities/EntityCommenting.h"
+#include "editing/entities/EntityDeletion.h"
+#include "editing/entities/EntityDialogs.h"
+#include "editing/entities/EntityMoving.h"
+#include "editing/entities/Favorites.h"
+#include "editing/entities/ParamWizard.h"
+#include "editing/entities/PrototypePaste.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/ConfigStore.h"
 #include "foundation/Editable.h"
 #include "foundation/MessageDialogs.h"
@@ -77,7 +88,7 @@ class EntityCommandsTest : public test::CommandTest {
 TEST_F(EntityCommandsTest, MoveDownCarriesTheBlankLineAndTheCaretFollows) {
   const auto head = LinesTo(10);
   Caret(11, 2);
-  editor_->MoveEntityDown(At(10));
+  MoveEntityDown(*editor_, At(10));
   EXPECT_EQ(LinesTo(10), head);
   EXPECT_EQ(LinesFrom(10), (TextLines{"procedure TA.M2;", "begin", "end;", "", "procedure TA.M1;", "begin", "end;", "",
                                       "procedure TA.M3;", "begin", "end;", "", "end."}));
@@ -91,7 +102,7 @@ TEST_F(EntityCommandsTest, MoveDownCarriesTheBlankLineAndTheCaretFollows) {
 TEST_F(EntityCommandsTest, MoveUpInsertsAboveThePreviousSibling) {
   const auto head = LinesTo(10);
   Caret(18, 0);
-  editor_->MoveEntityUp(At(18));
+  MoveEntityUp(*editor_, At(18));
   EXPECT_EQ(LinesTo(10), head);
   EXPECT_EQ(LinesFrom(10), (TextLines{"procedure TA.M1;", "begin", "end;", "", "procedure TA.M3;", "begin", "end;", "",
                                       "procedure TA.M2;", "begin", "end;", "", "end."}));
@@ -100,7 +111,7 @@ TEST_F(EntityCommandsTest, MoveUpInsertsAboveThePreviousSibling) {
 }
 
 TEST_F(EntityCommandsTest, DeclarationsMoveWithoutBlankLines) {
-  editor_->MoveEntityUp(At(6));
+  MoveEntityUp(*editor_, At(6));
   EXPECT_EQ(Line(5), "    procedure M2;");
   EXPECT_EQ(Line(6), "    procedure M1;");
   EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 5);
@@ -108,11 +119,11 @@ TEST_F(EntityCommandsTest, DeclarationsMoveWithoutBlankLines) {
 
 TEST_F(EntityCommandsTest, MoveRefusals) {
   const TextLines before = Lines();
-  EXPECT_EQ(Message([&] { editor_->MoveEntityDown(At(7)); }), ToUtf8(kNoEntityInDirection));  // the last member
-  EXPECT_EQ(Message([&] { editor_->MoveEntities(TEntityList{At(5), At(7)}, At(6)); }), ToUtf8(kSurroundingTarget));
-  EXPECT_EQ(Message([&] { editor_->MoveEntities(TEntityList{At(6)}, At(6)); }), ToUtf8(kNothingInListToMove));
-  EXPECT_EQ(Message([&] { editor_->MoveEntities(TEntityList{At(6)}, nullptr); }), ToUtf8(kNoEntityInDirection));
-  EXPECT_EQ(Message([&] { editor_->MoveEntityUp(nullptr); }), ToUtf8(kNothingToMove));
+  EXPECT_EQ(Message([&] { MoveEntityDown(*editor_, At(7)); }), ToUtf8(kNoEntityInDirection));  // the last member
+  EXPECT_EQ(Message([&] { MoveEntities(*editor_, TEntityList{At(5), At(7)}, At(6)); }), ToUtf8(kSurroundingTarget));
+  EXPECT_EQ(Message([&] { MoveEntities(*editor_, TEntityList{At(6)}, At(6)); }), ToUtf8(kNothingInListToMove));
+  EXPECT_EQ(Message([&] { MoveEntities(*editor_, TEntityList{At(6)}, nullptr); }), ToUtf8(kNoEntityInDirection));
+  EXPECT_EQ(Message([&] { MoveEntityUp(*editor_, nullptr); }), ToUtf8(kNothingToMove));
   EXPECT_EQ(Lines(), before);
   EXPECT_FALSE(sync_->IsUpdating());
   EXPECT_EQ(sync_->UpdateCount(), 0);
@@ -123,7 +134,7 @@ TEST_F(EntityCommandsTest, TheLastRoutineOfATextWithoutAFinalBlankLineGetsASepar
   TCodeItem* b = model_->FindItemAtLine(7);
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(b->GetLastLine(), 9);
-  editor_->MoveEntityUp(b);
+  MoveEntityUp(*editor_, b);
   EXPECT_EQ(Lines(), (TextLines{"unit U;", "interface", "implementation", "procedure B;", "begin", "end;", "",
                                 "procedure A;", "begin", "end;", ""}));
 }
@@ -141,12 +152,12 @@ TEST_F(EntityCommandsTest, DeleteSelectedMembersAsksWithTheBufferPinnedAndDelete
     return answer;
   });
   const TextLines before = Lines();
-  EXPECT_EQ(Message([&] { editor_->DeleteSelectedMembers(TEntityList{At(6)}); }), "<abort>");
+  EXPECT_EQ(Message([&] { DeleteSelectedMembers(*editor_, TEntityList{At(6)}); }), "<abort>");
   EXPECT_EQ(Lines(), before);
   EXPECT_EQ(sync_->UpdateCount(), 0);
 
   answer = mrOk;
-  editor_->DeleteSelectedMembers(TEntityList{At(6)});
+  DeleteSelectedMembers(*editor_, TEntityList{At(6)});
   EXPECT_EQ(asked, (std::vector<std::string>{"Delete selected members (1)", "Delete selected members (1)"}));
   EXPECT_EQ(pinned, (std::vector<bool>{true, true}));
   EXPECT_EQ(sync_->UpdateCount(), 0);
@@ -157,10 +168,10 @@ TEST_F(EntityCommandsTest, DeleteSelectedMembersAsksWithTheBufferPinnedAndDelete
   EXPECT_TRUE(editor_->EditResult().HasFlag(TEditResult::kSelectionChanged));
 
   // Nothing to delete asks nothing; a failing question closes the level too.
-  editor_->DeleteSelectedMembers(TEntityList{});
+  DeleteSelectedMembers(*editor_, TEntityList{});
   EXPECT_EQ(asked.size(), 2u);
   QuestionHandlerScope failing([](TDialogRequest&) -> TModalResult { throw Exception(u"dialog failed"); });
-  EXPECT_EQ(Message([&] { editor_->DeleteSelectedMembers(TEntityList{At(5)}); }), "dialog failed");
+  EXPECT_EQ(Message([&] { DeleteSelectedMembers(*editor_, TEntityList{At(5)}); }), "dialog failed");
   EXPECT_EQ(sync_->UpdateCount(), 0);
 }
 
@@ -168,7 +179,7 @@ TEST_F(EntityCommandsTest, CommentOutEntityPutsTheExpandedCommentTextAbove) {
   TModuleEditorHooks hooks;
   hooks.ExpandMacros = [](const String& text, const TStrings& macros) { return ExpandMacros(text, macros); };
   TModuleEditorHooksScope scope(std::move(hooks));
-  editor_->CommentOutEntity(At(14));
+  CommentOutEntity(*editor_, At(14));
   EXPECT_EQ(Line(14), "// TODO: M2");
   EXPECT_EQ(Line(15), "//procedure TA.M2;");
   EXPECT_EQ(Line(16), "//begin");
@@ -180,44 +191,44 @@ TEST_F(EntityCommandsTest, CommentOutEntityPutsTheExpandedCommentTextAbove) {
 
 TEST_F(EntityCommandsTest, CommandsAtTheCaretRefuseWithoutAnEntity) {
   Caret(0, 1);
-  EXPECT_EQ(Message([&] { editor_->EditEntity(); }), ToUtf8(kNothingToEdit));
-  EXPECT_EQ(Message([&] { editor_->DeleteEntity(); }), ToUtf8(kNothingToDelete));
-  EXPECT_EQ(Message([&] { editor_->CommentEntity(); }), ToUtf8(kNothingToDelete));
-  EXPECT_EQ(Message([&] { editor_->ToggleFavorite(); }), ToUtf8(kNothingToEdit));
-  EXPECT_EQ(Message([&] { editor_->CreationalWizard(); }), ToUtf8(kNotAllowedOnClassifier));
+  EXPECT_EQ(Message([&] { EditEntity(*editor_); }), ToUtf8(kNothingToEdit));
+  EXPECT_EQ(Message([&] { DeleteEntity(*editor_); }), ToUtf8(kNothingToDelete));
+  EXPECT_EQ(Message([&] { CommentEntity(*editor_); }), ToUtf8(kNothingToDelete));
+  EXPECT_EQ(Message([&] { ToggleFavorite(*editor_); }), ToUtf8(kNothingToEdit));
+  EXPECT_EQ(Message([&] { CreationalWizard(*editor_); }), ToUtf8(kNotAllowedOnClassifier));
   view_.hasCaret = false;
-  EXPECT_EQ(Message([&] { editor_->EditEntity(); }), "<abort>");
+  EXPECT_EQ(Message([&] { EditEntity(*editor_); }), "<abort>");
 }
 
 TEST_F(EntityCommandsTest, CommandsAtTheCaretHandTheirEntityOn) {
   Caret(16, 0);  // the body of TA.M2: the declaration is the entity
-  editor_->EditEntity();
-  editor_->DeleteEntity();
-  editor_->CommentEntity();
-  editor_->AddMember(ckField);
+  EditEntity(*editor_);
+  DeleteEntity(*editor_);
+  CommentEntity(*editor_);
+  AddMember(*editor_, ckField);
   EXPECT_EQ(editor_->operations, (std::vector<String>{u"edit M2", u"delete M2", u"comment M2", u"add TA ckField"}));
   // A Pascal class takes no enumeration values.
-  EXPECT_EQ(Message([&] { editor_->AddMember(ckEnumValue); }), ToUtf8(kNotAllowedOnClassifier));
+  EXPECT_EQ(Message([&] { AddMember(*editor_, ckEnumValue); }), ToUtf8(kNotAllowedOnClassifier));
 }
 
 TEST_F(EntityCommandsTest, ConvertMemberRefusesInItsOrder) {
   Caret(5, 6);  // M1
-  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckMethod); }), "Converting Method into Method not supported");
+  EXPECT_EQ(Message([&] { ConvertMember(*editor_, ckMethod); }), "Converting Method into Method not supported");
   // The base editor converts nothing.
-  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }), "Converting Method into Property not supported");
+  EXPECT_EQ(Message([&] { ConvertMember(*editor_, ckProperty); }), "Converting Method into Property not supported");
   // What the editor converts: a method into a field, a property or an
   // enumeration value, which a Pascal class does not take.
   editor_->convertFrom = TCodeItems{ckMethod};
   editor_->convertTo = TCodeItems{ckField, ckProperty, ckEnumValue};
-  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckEvent); }), "Converting members into Event not supported.");
-  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckEnumValue); }),
+  EXPECT_EQ(Message([&] { ConvertMember(*editor_, ckEvent); }), "Converting members into Event not supported.");
+  EXPECT_EQ(Message([&] { ConvertMember(*editor_, ckEnumValue); }),
             "Converting Method into EnumValue not supported in this context");
   // Every check passed: the refactoring group converts (this editor has none).
-  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }), "This function is not implemented");
+  EXPECT_EQ(Message([&] { ConvertMember(*editor_, ckProperty); }), "This function is not implemented");
   Caret(4, 5);  // a field
-  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }), "Converting Field into Property not supported");
+  EXPECT_EQ(Message([&] { ConvertMember(*editor_, ckProperty); }), "Converting Field into Property not supported");
   Caret(0, 1);
-  EXPECT_EQ(Message([&] { editor_->ConvertMember(ckProperty); }),
+  EXPECT_EQ(Message([&] { ConvertMember(*editor_, ckProperty); }),
             "No class member found at this position to convert to Property");
 }
 
@@ -225,13 +236,13 @@ TEST_F(EntityCommandsTest, FavoritesToggleOncePerEntity) {
   int changes = 0;
   editor_->OnFavoritesChanged = [&](TObject*) { ++changes; };
   TCodeItem* m1 = At(5);
-  editor_->ToggleFavorites(TEntityList{m1, m1});
+  ToggleFavorites(*editor_, TEntityList{m1, m1});
   EXPECT_TRUE(m1->GetFavorite());
   EXPECT_EQ(changes, 1);
   Caret(5, 6);
-  editor_->ToggleFavorite();
+  ToggleFavorite(*editor_);
   EXPECT_FALSE(m1->GetFavorite());
-  editor_->ToggleFavorites(TEntityList{});
+  ToggleFavorites(*editor_, TEntityList{});
   EXPECT_EQ(changes, 2);
 }
 
@@ -315,7 +326,7 @@ TEST_F(EntityCommandsTest, CheckSelectionForDesignerKeepsDesignerEntitiesOut) {
     });
     TEntityList list = c.list;
     const int attached = designer.attached;
-    EXPECT_EQ(Message([&] { editor_->CheckSelectionForDesigner(list, c.operation); }), c.outcome);
+    EXPECT_EQ(Message([&] { CheckSelectionForDesigner(*editor_, list, c.operation); }), c.outcome);
     if (c.outcome == "<none>") {
       EXPECT_EQ(list, c.left);
     }
@@ -383,7 +394,7 @@ TEST_F(ConfirmationTest, ParameterRenamesNoWithTheBoxTickedIsRememberedAcrossASa
   renames.Add(u"B=BValue");
   {
     QuestionHandlerScope questions(Answer(mrNo, true));
-    EXPECT_FALSE(editor_->ConfirmParameterRenames(renames));
+    EXPECT_FALSE(ConfirmParameterRenames(*editor_, renames));
   }
   EXPECT_EQ(lastText_, "Rename Parameters:\r\nA => AValue\r\nB => BValue");
   EXPECT_EQ(lastCheckBox_, ToUtf8(kDontAskMeAgain));
@@ -391,7 +402,7 @@ TEST_F(ConfirmationTest, ParameterRenamesNoWithTheBoxTickedIsRememberedAcrossASa
   SaveAndReload();
   EXPECT_EQ(reloaded_->rename.ParamRenameMode(), prmDisabled);
   QuestionHandlerScope questions(Answer(mrYes, false));
-  EXPECT_FALSE(editor_->ConfirmParameterRenames(renames));
+  EXPECT_FALSE(ConfirmParameterRenames(*editor_, renames));
   EXPECT_EQ(asked_, 1);  // not asked again
 }
 
@@ -412,47 +423,47 @@ TEST_F(ConfirmationTest, ParameterRenamesAnswers) {
   for (const Case& c : cases) {
     renameOptions_.rename.SetParamRenameMode(prmAsk);
     QuestionHandlerScope questions(Answer(c.answer, c.tick));
-    EXPECT_EQ(editor_->ConfirmParameterRenames(renames), c.result);
+    EXPECT_EQ(ConfirmParameterRenames(*editor_, renames), c.result);
     EXPECT_EQ(renameOptions_.rename.ParamRenameMode(), c.stored);
   }
   // Nothing to rename, or no rename options: false without a question.
   const int asked = asked_;
   renameOptions_.rename.SetParamRenameMode(prmEnabled);
-  EXPECT_FALSE(editor_->ConfirmParameterRenames(TStringList()));
+  EXPECT_FALSE(ConfirmParameterRenames(*editor_, TStringList()));
   TModuleEditorOptions plain;
   editor_->SetOptions(plain);
-  EXPECT_FALSE(editor_->ConfirmParameterRenames(renames));
+  EXPECT_FALSE(ConfirmParameterRenames(*editor_, renames));
   EXPECT_EQ(asked_, asked);
 }
 
 TEST_F(ConfirmationTest, PropertyCompletionYesWithTheBoxTickedIsRememberedAcrossASaveAndLoad) {
   {
     QuestionHandlerScope questions(Answer(mrYes, true));
-    EXPECT_TRUE(editor_->ConfirmPropertyCompletion(u"Count"));
+    EXPECT_TRUE(ConfirmPropertyCompletion(*editor_, u"Count"));
   }
   EXPECT_EQ(lastText_, "Property Completion: Suggest accessor defaults for Count?");
   SaveAndReload();
   EXPECT_EQ(reloaded_->PropertyCompletionMode(), pcmEnabled);
   QuestionHandlerScope questions(Answer(mrNo, false));
-  EXPECT_TRUE(editor_->ConfirmPropertyCompletion(u"Count"));
+  EXPECT_TRUE(ConfirmPropertyCompletion(*editor_, u"Count"));
   EXPECT_EQ(asked_, 1);
 }
 
 TEST_F(ConfirmationTest, PropertyCompletionNoAndCancel) {
   {
     QuestionHandlerScope questions(Answer(mrNo, false));
-    EXPECT_FALSE(editor_->ConfirmPropertyCompletion(u"Count"));
+    EXPECT_FALSE(ConfirmPropertyCompletion(*editor_, u"Count"));
     EXPECT_EQ(renameOptions_.PropertyCompletionMode(), pcmConfirmation);
   }
   {
     QuestionHandlerScope questions(Answer(mrCancel, true));
-    EXPECT_EQ(Message([&] { editor_->ConfirmPropertyCompletion(u"Count"); }), "<abort>");
+    EXPECT_EQ(Message([&] { ConfirmPropertyCompletion(*editor_, u"Count"); }), "<abort>");
     EXPECT_EQ(renameOptions_.PropertyCompletionMode(), pcmConfirmation);
   }
   QuestionHandlerScope questions(Answer(mrNo, true));
-  EXPECT_FALSE(editor_->ConfirmPropertyCompletion(u"Count"));
+  EXPECT_FALSE(ConfirmPropertyCompletion(*editor_, u"Count"));
   EXPECT_EQ(renameOptions_.PropertyCompletionMode(), pcmDisabled);
-  EXPECT_FALSE(editor_->ConfirmPropertyCompletion(u"Count"));
+  EXPECT_FALSE(ConfirmPropertyCompletion(*editor_, u"Count"));
   EXPECT_EQ(asked_, 3);
 }
 
@@ -460,22 +471,22 @@ TEST_F(ConfirmationTest, PropertyCompletionNoAndCancel) {
 
 TEST_F(EntityCommandsTest, MemberMacrosRenameScopeAndIdentifiers) {
   TStringList macros;
-  editor_->MemberMacros(At(5), macros);
+  MemberMacros(At(5), macros);
   EXPECT_EQ(macros.ToVector(), (std::vector<String>{u"Classname=TA", u"TrimmedClassName=A"}));
-  editor_->MemberMacros(At(0), macros);
+  MemberMacros(At(0), macros);
   EXPECT_EQ(macros.Count(), 0);
 
   TCodeItem* m1 = At(5);
   options_.SetDefaultRenameScope(rsClass);
-  EXPECT_EQ(editor_->DefaultRenameScopeItem(m1), At(3));
+  EXPECT_EQ(DefaultRenameScopeItem(*editor_, m1), At(3));
   options_.SetDefaultRenameScope(rsModule);
-  EXPECT_EQ(editor_->DefaultRenameScopeItem(m1), model_);
+  EXPECT_EQ(DefaultRenameScopeItem(*editor_, m1), model_);
   options_.SetDefaultRenameScope(rsMethod);
-  EXPECT_EQ(editor_->DefaultRenameScopeItem(m1), m1);
-  EXPECT_EQ(editor_->DefaultRenameScopeItem(At(4)), At(4));  // no method above a field
+  EXPECT_EQ(DefaultRenameScopeItem(*editor_, m1), m1);
+  EXPECT_EQ(DefaultRenameScopeItem(*editor_, At(4)), At(4));  // no method above a field
 
   TStringList identifiers;
-  editor_->CollectIdentifiers(TRect{2, 3, 17, 6}, identifiers);
+  CollectIdentifiers(*editor_, TRect{2, 3, 17, 6}, identifiers);
   // From "TA = class" (after its indentation) to "procedure M2" of line 6:
   // the reserved words left out, each name once, sorted.
   EXPECT_EQ(identifiers.ToVector(), (std::vector<String>{u"F", u"Integer", u"M1", u"M2", u"TA"}));
@@ -487,18 +498,18 @@ TEST_F(EntityCommandsTest, DefaultNameLabelsAreMarkedWhenTheNameEndsInANumberAnd
   label.SetParent(&panel);
   TMethodItem fresh;
   fresh.SetName(u"Method1");
-  editor_->MarkDefaultNameLabel(At(3), &fresh, label);
+  MarkDefaultNameLabel(At(3), &fresh, label);
   EXPECT_EQ(label.Font().Color, clRed);
   EXPECT_EQ(label.Font().Style, fsBold);
   EXPECT_EQ(ToUtf8(label.Hint()), ToUtf8(kDuplicateDefaultName));
 
   fresh.SetName(u"M1");  // a sibling has it
-  editor_->MarkDefaultNameLabel(At(3), &fresh, label);
+  MarkDefaultNameLabel(At(3), &fresh, label);
   EXPECT_TRUE(label.ParentFont());
   EXPECT_EQ(label.Hint(), u"");
   fresh.SetName(u"Method");  // no number
   label.SetHint(u"own hint");
-  editor_->MarkDefaultNameLabel(At(3), &fresh, label);
+  MarkDefaultNameLabel(At(3), &fresh, label);
   EXPECT_EQ(label.Hint(), u"own hint");
   EXPECT_NE(label.Font().Color, clRed);
 }
@@ -546,7 +557,7 @@ constexpr const Char* kInterfaceUnit =
 TEST_F(EntityCommandsTest, ImplementInterfaceCopiesTheMembersOfAnInterfaceOfTheModule) {
   Load(kInterfaceUnit);
   TCodeItem* classItem = At(7);
-  editor_->ImplementInterface(classItem, u"IFoo");
+  ImplementInterface(*editor_, classItem, u"IFoo");
   EXPECT_EQ(editor_->pasteTarget, classItem);
   EXPECT_EQ(editor_->pasteScope, classItem);
   EXPECT_EQ(editor_->pasteSettings, &DefaultPastePrototypeSettings());
@@ -556,11 +567,11 @@ TEST_F(EntityCommandsTest, ImplementInterfaceCopiesTheMembersOfAnInterfaceOfTheM
             (std::vector<String>{EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanPascal), u"  X", u"  Y"}));
   EXPECT_EQ(editor_->EditResult().FocusLine(), 7);
   EXPECT_EQ(editor_->EditResult().CaretLine(), 7);
-  EXPECT_EQ(Message([&] { editor_->ImplementInterface(classItem, u"IMissing"); }),
+  EXPECT_EQ(Message([&] { ImplementInterface(*editor_, classItem, u"IMissing"); }),
             "interface IMissing not found in parsed modules");
   // An interface cannot implement one.
   editor_->pasteTarget = nullptr;
-  editor_->ImplementInterface(At(3), u"IFoo");
+  ImplementInterface(*editor_, At(3), u"IFoo");
   EXPECT_EQ(editor_->pasteTarget, nullptr);
 }
 
@@ -570,7 +581,7 @@ TEST_F(EntityCommandsTest, PastePrototypeIntoMovesWhenAskedAndFindsTheScope) {
   TCodeItem* x = At(4);
   TCodeItem* target = At(11);
   TCodeItem* classItem = At(7);
-  editor_->PastePrototypeInto(At(3), target, &own, false, true, TEntityList{x});
+  PastePrototypeInto(*editor_, At(3), target, &own, false, true, TEntityList{x});
   EXPECT_EQ(editor_->pasteTarget, target);
   EXPECT_EQ(editor_->pasteScope, classItem);  // the class around the member
   EXPECT_EQ(editor_->pasteSettings, &own);
@@ -584,16 +595,16 @@ TEST_F(EntityCommandsTest, CollectAccessMethodsAddsTheAccessorsOnce) {
   TCodeItem* px = At(12);
   TCodeItem* py = At(13);
   TEntityList list{px, py, At(10)};
-  editor_->CollectAccessMethods(&list, false);
+  CollectAccessMethods(*editor_, &list, false);
   EXPECT_EQ(list, (TEntityList{px, py, At(10), At(9)}));
   TEntityList again{px};
   options_.SetDeleteAccessMembers(false);
-  editor_->CollectAccessMethods(&again, true);
+  CollectAccessMethods(*editor_, &again, true);
   EXPECT_EQ(again, (TEntityList{px}));
-  editor_->CollectAccessMethods(&again, false);
+  CollectAccessMethods(*editor_, &again, false);
   EXPECT_EQ(again, (TEntityList{px, At(9), At(10)}));
   options_.SetDeleteAccessMembers(true);
-  editor_->CollectAccessMethods(nullptr, false);
+  CollectAccessMethods(*editor_, nullptr, false);
 }
 
 // The parameter wizard's dialog: records what it was given, then edits.
@@ -619,7 +630,7 @@ TEST_F(EntityCommandsTest, RunParamWizardProposesTheWordAndAppliesTheEditedParam
   TTestParamEditor::accept = true;
   const TCodeItems routines{ckMethod, ckMethodImpl};
   Caret(18, 3);  // "Bar" in the body of TA.M1: the routine is its declaration
-  editor_->RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal, routines, nullptr);
+  RunParamWizard(*editor_, TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal, routines, nullptr);
   auto* decl = dynamic_cast<TProcItem*>(At(11));
   ASSERT_NE(decl, nullptr);
   EXPECT_EQ(decl->Parameters(), u"A: Integer; B: string");
@@ -628,24 +639,24 @@ TEST_F(EntityCommandsTest, RunParamWizardProposesTheWordAndAppliesTheEditedParam
   // The routine's own name is no proposal; Cancel changes nothing.
   TTestParamEditor::accept = false;
   Caret(16, 13);
-  editor_->RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal, routines, nullptr);
+  RunParamWizard(*editor_, TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal, routines, nullptr);
   EXPECT_EQ(TTestParamEditor::seen, (std::vector<String>{u"Bar|A: Integer", u"|A: Integer; B: string"}));
   EXPECT_EQ(editor_->changedRoutines.size(), 1u);
   EXPECT_EQ(Message([&] {
-              editor_->RunParamWizard(TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
-                                      TCodeItems{ckMethodImpl}, decl);
+              RunParamWizard(*editor_, TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
+                             TCodeItems{ckMethodImpl}, decl);
             }),
             ToUtf8(kOnlyOnMethodImplementations));
   // ApplyParamWizard: every routine of the list.
   TParamWizardData data(u"", TSourceLanguageKind::lanPascal);
-  editor_->ApplyParamWizard(TEntityList{decl, At(8), At(16)}, &data);
+  ApplyParamWizard(*editor_, TEntityList{decl, At(8), At(16)}, &data);
   EXPECT_EQ(editor_->changedRoutines.size(), 3u);
   EXPECT_EQ(editor_->changedData, &data);
 }
 
 TEST_F(EntityCommandsTest, TheCreationalWizardNeedsConstructorsAndMethodBodies) {
   Load(kInterfaceUnit);
-  EXPECT_EQ(Message([&] { editor_->RunCreationalWizard(dynamic_cast<TClassItem*>(At(3)), {}); }),
+  EXPECT_EQ(Message([&] { RunCreationalWizard(*editor_, dynamic_cast<TClassItem*>(At(3)), {}); }),
             ToUtf8(kNoCreationalWizard));
 }
 

@@ -11,7 +11,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextStreams.h"
 #include "foundation/UserQuestions.h"

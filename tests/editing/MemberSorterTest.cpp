@@ -2,7 +2,7 @@
 // writes, its refusals, regions at the top and the bottom, the C# blank-line
 // rule, and that nothing in the body is lost (members the list leaves out,
 // comments that belong to no member, fields declared together).
-#include "editing/MemberSorter.h"
+#include "editing/sorting/MemberSorter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"
 

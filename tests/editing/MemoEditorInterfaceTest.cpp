@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/MemoEditorInterface.h"
+#include "editing/views/MemoEditorInterface.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Canvas.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
-#include "editing/ModuleEditorOptions.h"
-#include "editing/ModuleEditorWizards.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorOptions.h"
+#include "editing/core/ModuleEditorWizards.h"
 #include "foundation/ConfigStore.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/QoExceptions.h"

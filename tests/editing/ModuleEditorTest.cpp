@@ -8,7 +8,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "foundation/QoExceptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"

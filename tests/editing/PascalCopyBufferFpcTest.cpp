@@ -8,9 +8,9 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EntityClipboard.h"
-#include "editing/ModuleEditor.h"
-#include "editing/PascalCopyBuffer.h"
+#include "editing/core/EntityClipboard.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"

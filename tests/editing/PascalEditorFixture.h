@@ -21,7 +21,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/editing/EditingFixture.h"

@@ -3,7 +3,7 @@
 // occurrence replaced (assignments to the expression skipped and reported),
 // the dialog through its hook, the refusals; the result compiled with fpc
 // and its interface checksum compared with the original's.
-#include "editing/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditorHooks.h"
 #include "foundation/MessageServer.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"

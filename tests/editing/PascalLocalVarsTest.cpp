@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "codemodel/model/MemberItems.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/ModuleEditorHooks.h"
-#include "editing/PascalEditorTools.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/PascalLocalVars.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalToolsFixture.h"
@@ -220,14 +221,14 @@ TEST_F(PascalLocalVarsTest, ConstDeclarationsGoBelowTheHeaderAboveTheVarSection)
     if (proc != nullptr && proc->DeclRef() != nullptr) sum = proc;
   }
   if (sum == nullptr) sum = dynamic_cast<TProcItem*>(Find("Sum", ckProcedure))->GetImplementationOrSelf();
-  editor_->InsertLocalVarDeclarations(*sum, cskConst, u"Max = 10;\nMin = 1;");
+  InsertLocalVarDeclarations(*editor_, *sum, cskConst, u"Max = 10;\nMin = 1;");
   const int header = LineOf("function Sum(N: Integer): Integer;", LineOf("implementation"));
   const std::vector<std::string> expected{"const", "  Max = 10;", "  Min = 1;", "var", "  I: Integer;"};
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + header + 1, lines.begin() + header + 6), expected);
 
   TStringList locals;
-  editor_->CollectLocalVariables(*sum, locals);
+  CollectLocalVariables(*editor_, *sum, locals);
   EXPECT_EQ(test::LinesOf(locals), (std::vector<std::string>{"I=Integer"}));
 }
 

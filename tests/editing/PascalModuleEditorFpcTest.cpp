@@ -21,7 +21,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/PascalEditorFixture.h"

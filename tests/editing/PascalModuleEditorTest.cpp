@@ -17,9 +17,10 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/ModuleEditorOptions.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorOptions.h"
+#include "editing/entities/EntityDeletion.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
 #include "foundation/DebugOptions.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
@@ -654,7 +655,7 @@ TEST_F(PascalModuleEditorTest, DeletingALocalRoutineNeverDeletesItsEnclosingRout
   Load(kRoutines);
   TCodeItem* local = Find("Local", ckProcedure);
   TCodeItem* second = Find("Second", ckProcedure);
-  editor_->DeleteEntitiesInTransaction(TEntityList{local, second});
+  DeleteEntitiesInTransaction(*editor_, TEntityList{local, second});
   const std::vector<std::string> want = {
       "unit Routines;", "", "interface",     "", "uses SysUtils;",   "", "procedure First;",
       "implementation", "", "uses Classes;", "", "procedure First;", "", "begin",

@@ -1,13 +1,13 @@
 // Navigate Down and Up over a form class with constructors, a destructor,
 // the form's OnCreate handler, overloads and a property with accessors,
 // stand-alone and local routines, the uses clauses and the module sections.
-#include "editing/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalEditorTools.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalToolsFixture.h"
 

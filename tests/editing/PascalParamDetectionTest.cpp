@@ -2,7 +2,7 @@
 // tables of calls, argument texts and statements over small fixtures, and
 // every simple call of real Free Pascal units split back into its own
 // tokens.
-#include "editing/PascalParamDetection.h"
+#include "editing/pascal/editor/PascalParamDetection.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,10 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EntityClipboard.h"
-#include "editing/PascalCopyBuffer.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/EntityClipboard.h"
+#include "editing/pascal/editor/PascalCopyBuffer.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/PascalPaste.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/TextStreams.h"
 #include "platform/rtl/String.h"
@@ -187,7 +188,7 @@ TEST_F(PascalPasteTest, ALocalRoutineWithTopLevelRoutinesIsReplacedInACopyButNot
   {
     TEntityList list{a, other};
     TEntityCopyKind kind = eckModule;
-    TPascalModuleEditor::AdjustCopyKind(list, kind);
+    AdjustCopyKind(list, kind);
     EXPECT_EQ(kind, eckModule);
     // The enclosing routine's declaration takes the local routine's place.
     EXPECT_EQ(list, (TEntityList{outer, other}));
@@ -208,7 +209,7 @@ TEST_F(PascalPasteTest, ALocalRoutineWithTopLevelRoutinesIsReplacedInACopyButNot
     // A class copy is never adjusted.
     TEntityList list{a, other};
     TEntityCopyKind kind = eckClass;
-    TPascalModuleEditor::AdjustCopyKind(list, kind);
+    AdjustCopyKind(list, kind);
     EXPECT_EQ(kind, eckClass);
     EXPECT_EQ(list, (TEntityList{a, other}));
   }
@@ -407,11 +408,11 @@ TEST_F(PascalPasteTest, ToStandAloneRoutineKeepsOnlyRoutineDirectives) {
   TProcData proc;
   proc.SetMethodKind(mkConstructor);
   proc.SetDirectives(TMethodDirectives{pdVirtual, pdOverload, pdInline, pdAbstract, pdForward});
-  TPascalModuleEditor::ToStandAloneRoutine(proc);
+  ToStandAloneRoutine(proc);
   EXPECT_EQ(proc.MethodKind(), mkProcedure);
   EXPECT_TRUE(proc.Directives() == (TMethodDirectives{pdOverload, pdInline, pdForward}));
   proc.SetMethodKind(mkOperator);
-  TPascalModuleEditor::ToStandAloneRoutine(proc);
+  ToStandAloneRoutine(proc);
   EXPECT_EQ(proc.MethodKind(), mkFunction);
 }
 

@@ -19,7 +19,9 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/PascalRenaming.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"
@@ -105,7 +107,7 @@ TEST_F(PascalRenamingFpcTest, RenamedLocalsLeaveTheObjectCodeAsItWas) {
         continue;
       }
       TStringList locals;
-      editor_->CollectLocalVariables(*proc, locals);
+      CollectLocalVariables(*editor_, *proc, locals);
       if (locals.Count() == 0) continue;
       const String oldName = locals.Names(0);
       String newName;
@@ -113,7 +115,7 @@ TEST_F(PascalRenamingFpcTest, RenamedLocalsLeaveTheObjectCodeAsItWas) {
       while (editor_->ContainsIdentifier(newName));
       const std::string textBefore = Text();
       try {
-        editor_->RenameInBody(*proc, oldName, false, newName);
+        RenameInBody(*editor_, *proc, oldName, false, newName);
       } catch (const EQoToolsException& e) {
         EXPECT_EQ(Text(), textBefore) << name << ": a refusal changed the text";
         std::string message = ToUtf8(e.Message());

@@ -12,9 +12,10 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/ModuleEditorData.h"
-#include "editing/ModuleEditorHooks.h"
-#include "editing/PascalModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/PascalRenaming.h"
 #include "foundation/Editable.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"
@@ -179,7 +180,7 @@ class PascalRenamingTest : public test::PascalToolsTest {
     };
   }
   std::string Rename(TCodeItem* item, const char* name) {
-    return Message([&] { editor_->RenameLocalIdentifier(item, FromUtf8(name)); });
+    return Message([&] { RenameLocalIdentifier(*editor_, item, FromUtf8(name)); });
   }
 
   std::function<bool(TQorRenameLocalData&)> dialog;
@@ -354,10 +355,10 @@ TEST_F(PascalRenamingTest, OfferRenameReferencesCoversEveryLineAndSkipsDesignerN
   Reload(kProgram);
   TProcItem* use = Proc("Use", ckProcedure);
   // A designer's default name offers nothing.
-  editor_->OfferRenameReferences(*use, u"Button1", u"OKButton");
+  OfferRenameReferences(*editor_, *use, u"Button1", u"OKButton");
   EXPECT_EQ(TScriptedRenameScopeDialog::shown, 0);
   // A name that does not occur offers nothing either.
-  editor_->OfferRenameReferences(*use, u"Gamma", u"Delta");
+  OfferRenameReferences(*editor_, *use, u"Gamma", u"Delta");
   EXPECT_EQ(TScriptedRenameScopeDialog::shown, 0);
 
   TRenameScopeData* asked = nullptr;
@@ -369,7 +370,7 @@ TEST_F(PascalRenamingTest, OfferRenameReferencesCoversEveryLineAndSkipsDesignerN
     EXPECT_FALSE(data.IncludeProlog);
     return true;
   };
-  EXPECT_EQ(Message([&] { editor_->OfferRenameReferences(*use, u"Alpha", u"Beta"); }), "<none>");
+  EXPECT_EQ(Message([&] { OfferRenameReferences(*editor_, *use, u"Alpha", u"Beta"); }), "<none>");
   EXPECT_EQ(TScriptedRenameScopeDialog::shown, 1);
   EXPECT_NE(asked, nullptr);
   EXPECT_EQ(Lines()[3], "  Beta, Button1: Integer;");
@@ -384,7 +385,7 @@ TEST_F(PascalRenamingTest, OfferRenameReferencesInTheClassScopeActs) {
     data.RenameScope = mrsClass;
     return true;
   };
-  EXPECT_EQ(Message([&] { editor_->OfferRenameReferences(*reset, u"Count", u"Total"); }), "<none>");
+  EXPECT_EQ(Message([&] { OfferRenameReferences(*editor_, *reset, u"Count", u"Total"); }), "<none>");
   EXPECT_EQ(Lines()[static_cast<size_t>(LineOf("private") + 1)], "    Total: Integer;");
   EXPECT_EQ(Lines()[static_cast<size_t>(LineOf("procedure TCounter.Reset;") + 2)], "  Total := 0;");
   // Outside the class nothing changes.
@@ -393,7 +394,7 @@ TEST_F(PascalRenamingTest, OfferRenameReferencesInTheClassScopeActs) {
   // A routine without a class cannot take the class scope: reported.
   Reload(kRenameUnit);
   const std::string before = Text();
-  EXPECT_EQ(Message([&] { editor_->OfferRenameReferences(*Proc("Fill", ckProcedure), u"Value", u"Amount"); }),
+  EXPECT_EQ(Message([&] { OfferRenameReferences(*editor_, *Proc("Fill", ckProcedure), u"Value", u"Amount"); }),
             "Fill has no class to rename Value in. Nothing was renamed");
   EXPECT_EQ(Text(), before);
 }

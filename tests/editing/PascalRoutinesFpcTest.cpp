@@ -13,8 +13,8 @@
 
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditInfoItems.h"
-#include "editing/RavonEditor.h"
+#include "editing/core/EditInfoItems.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"

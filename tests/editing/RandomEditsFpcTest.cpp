@@ -16,8 +16,8 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/BufferSynchronizer.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/views/BufferSynchronizer.h"
 #include "foundation/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"

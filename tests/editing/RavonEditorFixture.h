@@ -14,7 +14,7 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/Editable.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"

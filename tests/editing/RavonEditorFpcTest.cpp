@@ -18,7 +18,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/RavonEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"

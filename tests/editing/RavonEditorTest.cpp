@@ -13,9 +13,9 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "editing/EditInfoItems.h"
-#include "editing/ModuleEditorHooks.h"
-#include "editing/RavonEditor.h"
+#include "editing/core/EditInfoItems.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/ConfigStore.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/UserQuestions.h"

@@ -3,7 +3,7 @@
 // is right already, and with a forward declaration to carry along), a
 // shrunk member list that loses nothing, regions, the compiler-directive
 // question and the refusals.
-#include "editing/Rearrangement.h"
+#include "editing/sorting/Rearrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"

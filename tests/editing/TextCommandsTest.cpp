@@ -10,8 +10,16 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/text/CodeTemplates.h"
+#include "editing/text/EntityAttributes.h"
+#include "editing/text/EntityNavigation.h"
+#include "editing/text/IdentifierSearch.h"
+#include "editing/text/LineCommands.h"
+#include "editing/text/ReverseAssignment.h"
+#include "editing/text/SurroundTemplates.h"
+#include "editing/text/TokenSelection.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Forms.h"
@@ -80,21 +88,21 @@ TEST_F(TextCommandsTest, DuplicateLinesTakesTheSelectedLinesOrTheCaretLine) {
     Caret(c.caretLine, 1);
     view_.hasSelection = c.select;
     view_.selection = c.selection;
-    editor_->DuplicateLines();
+    DuplicateLines(*editor_);
     EXPECT_EQ(Lines(), c.expected);
     EXPECT_EQ(view_.gotoCount, 0);  // the caret stays
   }
   Load(kPlain);
   view_.hasCaret = false;
   view_.hasSelection = false;
-  editor_->DuplicateLines();  // neither caret nor selection
+  DuplicateLines(*editor_);  // neither caret nor selection
   EXPECT_EQ(Lines().size(), 6u);
 }
 
 TEST_F(TextCommandsTest, ReverseLinesNeedsTwoLinesAndSelectsThemAgain) {
   Load(kPlain);
   view_.Select(1, 0, 4, 0);
-  editor_->ReverseLines();
+  ReverseLines(*editor_);
   EXPECT_EQ(Lines(), (TextLines{"zero", "three", "two", "one", "four", "five"}));
   EXPECT_EQ(view_.selectedFirst, 1);
   EXPECT_EQ(view_.selectedLast, 3);
@@ -102,36 +110,36 @@ TEST_F(TextCommandsTest, ReverseLinesNeedsTwoLinesAndSelectsThemAgain) {
   // Two lines to column 0 of the second are one line; no selection is none.
   Load(kPlain);
   view_.Select(1, 2, 2, 0);
-  EXPECT_EQ(Message([&] { editor_->ReverseLines(); }), ToUtf8(kReverseNeedsLines));
+  EXPECT_EQ(Message([&] { ReverseLines(*editor_); }), ToUtf8(kReverseNeedsLines));
   view_.hasSelection = false;
   Caret(2, 0);
-  EXPECT_EQ(Message([&] { editor_->ReverseLines(); }), ToUtf8(kReverseNeedsLines));
+  EXPECT_EQ(Message([&] { ReverseLines(*editor_); }), ToUtf8(kReverseNeedsLines));
   EXPECT_EQ(Lines(), (TextLines{"zero", "one", "two", "three", "four", "five"}));
 }
 
 TEST_F(TextCommandsTest, SortingUsesTheFixedCollationAndSelectsWholeLines) {
   Load(u"x\r\n  banana\r\nApple\r\nzebra\r\n\u00C4pfel\r\napple \r\ncherry\r\ny\r\n");
   view_.Select(1, 0, 7, 0);
-  editor_->SortSelectedLines();
+  SortSelectedLines(*editor_);
   // Case folded, blanks around ignored, equal keys in their order; then code
   // unit order: "ä" (U+00E4) comes after "z", whatever a locale would say.
   EXPECT_EQ(Lines(), (TextLines{"x", "Apple", "apple ", "  banana", "cherry", "zebra", "\xC3\x84pfel", "y"}));
   EXPECT_EQ(view_.selection, (TRect{0, 1, 0, 7}));
 
-  EXPECT_LT(TModuleEditor::CompareTrimmedLines(u"  apple", u"Banana "), 0);
-  EXPECT_EQ(TModuleEditor::CompareTrimmedLines(u"ABC", u" abc "), 0);
+  EXPECT_LT(CompareTrimmedLines(u"  apple", u"Banana "), 0);
+  EXPECT_EQ(CompareTrimmedLines(u"ABC", u" abc "), 0);
   // Folding goes to lower case: "_" (U+005F) sorts before "A" as before "a".
-  EXPECT_LT(TModuleEditor::CompareTrimmedLines(u"_", u"A"), 0);
+  EXPECT_LT(CompareTrimmedLines(u"_", u"A"), 0);
 }
 
 TEST_F(TextCommandsTest, SortingEndsQuietlyWithoutTwoLines) {
   Load(u"b\r\na\r\nc\r\n");
-  editor_->SortSelectedLines();  // no selection
-  view_.Select(0, 0, 1, 0);      // one line
-  editor_->SortSelectedLines();
+  SortSelectedLines(*editor_);  // no selection
+  view_.Select(0, 0, 1, 0);     // one line
+  SortSelectedLines(*editor_);
   EXPECT_EQ(Lines(), (TextLines{"b", "a", "c"}));
   view_.Select(0, 0, 1, 1);  // ends inside line 1: two lines
-  editor_->SortSelectedLines();
+  SortSelectedLines(*editor_);
   EXPECT_EQ(Lines(), (TextLines{"a", "b", "c"}));
 }
 
@@ -191,9 +199,9 @@ TEST_F(TextCommandsTest, MovingTheSelectionOrTheCaretLine) {
     view_.hasSelection = c.select;
     view_.selection = c.selection;
     if (c.down)
-      editor_->MoveSelectionDown();
+      MoveSelectionDown(*editor_);
     else
-      editor_->MoveSelectionUp();
+      MoveSelectionUp(*editor_);
     EXPECT_EQ(Lines(), c.expected);
     if (c.select) {
       EXPECT_EQ(view_.selection, c.selectionAfter);
@@ -209,11 +217,11 @@ TEST_F(TextCommandsTest, MovingTheSelectionOrTheCaretLine) {
 TEST_F(TextCommandsTest, CommentingKeepsTheCodeColumnOfIndentedLines) {
   Load(kUnit);
   view_.Select(16, 0, 19, 0);
-  editor_->ToggleCommentSelection();
+  ToggleCommentSelection(*editor_);
   EXPECT_EQ(Line(16), "//x := 1;");
   EXPECT_EQ(Line(17), "// y := 2;");
   EXPECT_EQ(Line(18), "//  z := 3;");
-  editor_->ToggleCommentSelection();
+  ToggleCommentSelection(*editor_);
   // Indented by two or more: back byte for byte; by less: two columns right.
   EXPECT_EQ(Line(16), "  x := 1;");
   EXPECT_EQ(Line(17), "   y := 2;");
@@ -227,7 +235,7 @@ TEST_F(TextCommandsTest, TogglingTwiceRestoresIndentedLinesAndTheCommentTextLine
     options_.SetCommentText(commentText);
     const TextLines before = Lines();
     view_.Select(10, 0, 12, 0);
-    editor_->ToggleCommentSelection();
+    ToggleCommentSelection(*editor_);
     if (*commentText != 0) {
       EXPECT_EQ(Line(10), "// commented out");
       EXPECT_EQ(Line(11), "//Foo := Bar;");
@@ -237,7 +245,7 @@ TEST_F(TextCommandsTest, TogglingTwiceRestoresIndentedLinesAndTheCommentTextLine
       EXPECT_EQ(Line(10), "//Foo := Bar;");
       EXPECT_EQ(Line(11), "//Baz;");
     }
-    editor_->ToggleCommentSelection();
+    ToggleCommentSelection(*editor_);
     EXPECT_EQ(Lines(), before);
   }
   options_.SetCommentText(u"");
@@ -246,7 +254,7 @@ TEST_F(TextCommandsTest, TogglingTwiceRestoresIndentedLinesAndTheCommentTextLine
 TEST_F(TextCommandsTest, TheCaretLineAloneIsToggled) {
   Load(kUnit);
   Caret(11, 3);
-  editor_->ToggleCommentSelection();
+  ToggleCommentSelection(*editor_);
   EXPECT_EQ(Line(11), "//Baz;");
   EXPECT_EQ(Line(10), "  Foo := Bar;");
 }
@@ -286,7 +294,7 @@ TEST_F(TextCommandsTest, WordAtPositionTakesTheTokenHoldingOrBeforeThePosition) 
     SCOPED_TRACE(ToUtf8(c.text) + " @" + std::to_string(c.pos));
     int pos = c.pos;
     String word;
-    EXPECT_EQ(TModuleEditor::WordAtPosition(c.language, c.text, pos, word), c.found);
+    EXPECT_EQ(WordAtPosition(c.language, c.text, pos, word), c.found);
     EXPECT_EQ(ToUtf8(word), c.word);
     EXPECT_EQ(pos, c.start);
   }
@@ -296,23 +304,23 @@ TEST_F(TextCommandsTest, SelectTokenBetweenTwoIdentifiersTakesTheOneBefore) {
   Load(kUnit);
   options_.SetSelectLanguageToken(true);
   Caret(10, 5);  // the blank behind "Foo"
-  editor_->SelectToken();
+  SelectToken(*editor_);
   EXPECT_EQ(view_.selection, (TRect{2, 10, 5, 10}));
   // With a selection nothing changes; the copy still happens.
   const int selections = view_.selectCount;
-  editor_->SelectTokenAndCopy();
+  SelectTokenAndCopy(*editor_);
   EXPECT_EQ(view_.selectCount, selections);
   EXPECT_EQ(view_.copies, 1);
   // On ":=" the language token is the symbol, the plain word the identifier
   // before it.
   view_.hasSelection = false;
   Caret(10, 6);
-  editor_->SelectTokenAndCut();
+  SelectTokenAndCut(*editor_);
   EXPECT_EQ(view_.selection, (TRect{6, 10, 8, 10}));
   EXPECT_EQ(view_.cuts, 1);
   options_.SetSelectLanguageToken(false);
   view_.hasSelection = false;
-  editor_->SelectTokenAndPaste();
+  SelectTokenAndPaste(*editor_);
   EXPECT_EQ(view_.selection, (TRect{2, 10, 5, 10}));
   EXPECT_EQ(view_.pastes, 1);
 }
@@ -320,10 +328,10 @@ TEST_F(TextCommandsTest, SelectTokenBetweenTwoIdentifiersTakesTheOneBefore) {
 TEST_F(TextCommandsTest, SelectMethodBodyNeedsABody) {
   Load(kUnit);
   Caret(10, 2);
-  EXPECT_EQ(Message([&] { editor_->SelectMethodBody(); }), ToUtf8(kNoMethodBodyToSelect));
+  EXPECT_EQ(Message([&] { SelectMethodBody(*editor_); }), ToUtf8(kNoMethodBodyToSelect));
   editor_->hasBody = true;
   editor_->body = TTextRange{10, 3, 11, 7};
-  editor_->SelectMethodBody();
+  SelectMethodBody(*editor_);
   EXPECT_EQ(view_.selection, (TRect{2, 10, 6, 11}));
 }
 
@@ -332,20 +340,20 @@ TEST_F(TextCommandsTest, SelectMethodBodyNeedsABody) {
 TEST_F(TextCommandsTest, NextAndPreviousEntityStepBetweenSiblingsAndToTheParent) {
   Load(kUnit);
   Caret(4, 6);  // M1
-  editor_->GotoNextEntity();
+  GotoNextEntity(*editor_);
   EXPECT_EQ(view_.caretLine, 5);
   EXPECT_EQ(view_.caretIndex, 4);
   EXPECT_EQ(view_.topLine, 5);
   EXPECT_TRUE(view_.centred);
   EXPECT_FALSE(TEditorInterface::CenterFlag());
-  editor_->GotoPreviousEntity();  // from M2
+  GotoPreviousEntity(*editor_);  // from M2
   EXPECT_EQ(view_.caretLine, 4);
-  editor_->GotoPreviousEntity();  // from M1: its class
+  GotoPreviousEntity(*editor_);  // from M1: its class
   EXPECT_EQ(view_.caretLine, 3);
   EXPECT_EQ(view_.caretIndex, 2);
   Caret(0, 1);  // the unit line: no entity
   const int moves = view_.gotoCount;
-  editor_->GotoNextEntity();
+  GotoNextEntity(*editor_);
   EXPECT_EQ(view_.gotoCount, moves);
 }
 
@@ -377,7 +385,7 @@ TEST_F(SurroundTest, ParenthesesAroundASelectionInOneLinePutTheCaretBehindTheClo
   Load(kUnit);
   Caret(10, 12);
   view_.Select(10, 9, 10, 12);  // "Bar"
-  editor_->SurroundWithTemplate(nullptr, kParenthesesWizard);
+  SurroundWithTemplate(*editor_, nullptr, kParenthesesWizard);
   EXPECT_EQ(Line(10), "  Foo := (Bar);");
   EXPECT_EQ(view_.caretLine, 10);
   EXPECT_EQ(view_.caretIndex, 14);
@@ -386,7 +394,7 @@ TEST_F(SurroundTest, ParenthesesAroundASelectionInOneLinePutTheCaretBehindTheClo
   // the base selects none, so the pair goes in at the caret.
   view_.hasSelection = false;
   Caret(11, 5);
-  editor_->SurroundWithTemplate(nullptr, kParenthesesWizard);
+  SurroundWithTemplate(*editor_, nullptr, kParenthesesWizard);
   EXPECT_EQ(editor_->parenthesesSelections, 1);
   EXPECT_EQ(Line(11), "  Baz();");
   EXPECT_EQ(view_.caretIndex, 7);
@@ -401,7 +409,7 @@ TEST_F(SurroundTest, InLineWithWordSelectTakesTheTokenAtTheCaretAndOverSeveralLi
   TModuleEditorHooksScope hooks(Chooser(data));
   Load(kUnit);
   Caret(10, 10);  // inside "Bar"
-  editor_->SurroundWithTemplate(nullptr, u"");
+  SurroundWithTemplate(*editor_, nullptr, u"");
   EXPECT_EQ(Line(10), "  Foo := Trim(Bar);");
   EXPECT_EQ(view_.caretIndex, 9);  // no marker: the start
   // The chooser saw the module's language, the caret's screen point and
@@ -412,7 +420,7 @@ TEST_F(SurroundTest, InLineWithWordSelectTakesTheTokenAtTheCaretAndOverSeveralLi
 
   Load(kUnit);
   view_.Select(10, 4, 11, 5);
-  editor_->SurroundWithTemplate(nullptr, u"");
+  SurroundWithTemplate(*editor_, nullptr, u"");
   EXPECT_EQ(Line(10), "  FoTrim(o := Bar;");
   EXPECT_EQ(Line(11), "  Baz);");
 }
@@ -430,7 +438,7 @@ TEST_F(SurroundTest, EveryLineGetsPrefixAndSuffixAndIsQuotedWhenAsked) {
   Load(u"unit U;\r\ninterface\r\nimplementation\r\nbegin\r\n  it's\r\n    two\r\nend.\r\n");
   Caret(6, 0);
   view_.Select(4, 0, 6, 0);
-  editor_->SurroundWithTemplate(nullptr, kMultiLineWizard);
+  SurroundWithTemplate(*editor_, nullptr, kMultiLineWizard);
   EXPECT_EQ(Line(4), "  S.Add('it''s');");
   EXPECT_EQ(Line(5), "    S.Add('two');");
   EXPECT_EQ(Line(6), "end.");
@@ -448,7 +456,7 @@ TEST_F(SurroundTest, ABlockIndentsTheLinesAndPutsTheCaretAtTheMarker) {
   const auto head = LinesTo(9);
   Caret(12, 0);
   view_.Select(10, 0, 12, 0);
-  editor_->SurroundWithTemplate(nullptr, u"");
+  SurroundWithTemplate(*editor_, nullptr, u"");
   EXPECT_EQ(LinesTo(9), head);
   EXPECT_EQ(LinesFrom(9),
             (TextLines{"begin", "  try", "    Foo := Bar;", "    Baz;", "  finally", "    ", "  end;", "end;", "",
@@ -465,7 +473,7 @@ TEST_F(SurroundTest, ABlockWithCaretAtBlockAndANegativeIndent) {
   TModuleEditorHooksScope hooks(Chooser(data));
   Load(kUnit);
   Caret(10, 4);  // no selection: the caret line
-  editor_->SurroundWithTemplate(nullptr, u"");
+  SurroundWithTemplate(*editor_, nullptr, u"");
   EXPECT_EQ(Line(10), "  begin");
   EXPECT_EQ(Line(11), "  Foo := Bar;");
   EXPECT_EQ(Line(12), "  end;");
@@ -478,7 +486,7 @@ TEST_F(SurroundTest, ABlockWithCaretAtBlockAndANegativeIndent) {
   Load(kUnit);
   Caret(19, 0);
   view_.Select(18, 0, 19, 0);
-  editor_->SurroundWithTemplate(nullptr, u"");
+  SurroundWithTemplate(*editor_, nullptr, u"");
   EXPECT_EQ(Line(18), "  begin");
   EXPECT_EQ(Line(19), "    z := 3;");
   EXPECT_EQ(Line(20), "  end;");
@@ -493,11 +501,11 @@ TEST_F(SurroundTest, RefusalsAndCancels) {
     TModuleEditorHooksScope hooks(Chooser(data));
     Load(kUnit);
     Caret(10, 3);
-    EXPECT_EQ(Message([&] { editor_->SurroundWithTemplate(nullptr, u""); }), ToUtf8(kNoMethodBodyToExpand));
+    EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, u""); }), ToUtf8(kNoMethodBodyToExpand));
     // With a body the body is surrounded.
     editor_->hasBody = true;
     editor_->body = TTextRange{10, 1, 12, 1};
-    editor_->SurroundWithTemplate(nullptr, u"");
+    SurroundWithTemplate(*editor_, nullptr, u"");
     EXPECT_EQ(Line(10), "  with X do begin");
     EXPECT_EQ(Line(13), "  end;");
   }
@@ -509,13 +517,13 @@ TEST_F(SurroundTest, RefusalsAndCancels) {
     TModuleEditorHooksScope hooks(Chooser(data, false));  // Cancel
     Caret(10, 3);
     const int calls = chooserCalls_;
-    EXPECT_EQ(Message([&] { editor_->SurroundWithTemplate(nullptr, u""); }), "<none>");
+    EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, u""); }), "<none>");
     EXPECT_EQ(chooserCalls_, calls + 1);
   }
   {
     TModuleEditorHooksScope none{TModuleEditorHooks{}};  // no chooser, no dialog
-    EXPECT_EQ(Message([&] { editor_->SurroundWithTemplate(nullptr, u""); }), "<none>");
-    EXPECT_EQ(Message([&] { editor_->SurroundWithTemplate(nullptr, kMultiLineWizard); }), "<abort>");
+    EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, u""); }), "<none>");
+    EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, kMultiLineWizard); }), "<abort>");
   }
   EXPECT_EQ(Lines(), unchanged);
   EXPECT_FALSE(sync_->IsUpdating());
@@ -535,14 +543,14 @@ TEST_F(SurroundTest, TheMultiLineDialogSurroundsEveryLine) {
   view_.Select(10, 0, 12, 0);
   {
     TScriptedDriver driver(u"type PrefixCombo Log(\ntype SuffixCombo );\nclick OKBtn");
-    editor_->SurroundWithTemplate(nullptr, kMultiLineWizard);
+    SurroundWithTemplate(*editor_, nullptr, kMultiLineWizard);
     EXPECT_EQ(driver.PendingSteps(), 0);
   }
   EXPECT_EQ(Line(10), "  Log('Foo := Bar;');");
   EXPECT_EQ(Line(11), "  Log('Baz;');");
   TScriptedDriver cancel(u"click CancelBtn");
   view_.Select(10, 0, 12, 0);
-  EXPECT_EQ(Message([&] { editor_->SurroundWithTemplate(nullptr, kMultiLineWizard); }), "<abort>");
+  EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, kMultiLineWizard); }), "<abort>");
   EXPECT_EQ(Line(10), "  Log('Foo := Bar;');");
   SetSurroundHistory(kMultiLinePrefixHistory, {});
   SetSurroundHistory(kMultiLineSuffixHistory, {});
@@ -554,7 +562,7 @@ TEST_F(SurroundTest, GivenMacrosGoToTheChooserWithTheToken) {
   Caret(11, 3);
   TStringList macros;
   macros.Add(u"classname=Other");
-  editor_->SurroundWithTemplate(&macros, u"");
+  SurroundWithTemplate(*editor_, &macros, u"");
   EXPECT_EQ(macros_, (std::vector<String>{u"classname=Other", u"token=Baz"}));
 }
 
@@ -567,7 +575,7 @@ TEST_F(TextCommandsTest, InsertAboveEntitiesKeepsEveryEntryInPlace) {
   ASSERT_NE(m1, nullptr);
   ASSERT_NE(m2, nullptr);
   TCodeItem* decl = model_->FindItemAtLine(5);
-  editor_->InsertAboveEntities(TEntityList{m2, decl, m1}, u"[Tag]");
+  InsertAboveEntities(*editor_, TEntityList{m2, decl, m1}, u"[Tag]");
   EXPECT_EQ(Line(5), "    [Tag]");
   EXPECT_EQ(Line(6), "    procedure M2;");
   EXPECT_EQ(Line(9), "[Tag]");
@@ -594,11 +602,11 @@ TEST_F(TextCommandsTest, SurroundEntityWithAttributesInsertsTheChosenText) {
   TModuleEditorHooksScope scope(std::move(hooks));
   Load(kUnit);
   Caret(9, 1);  // the body of TA.M1: its declaration is the entity
-  editor_->SurroundEntityWithAttributes();
+  SurroundEntityWithAttributes(*editor_);
   EXPECT_EQ(ToUtf8(given), "TA");
   EXPECT_EQ(Line(4), "    [Obsolete]");
   Caret(0, 1);
-  EXPECT_EQ(Message([&] { editor_->SurroundEntityWithAttributes(); }), ToUtf8(kNoEntityHere));
+  EXPECT_EQ(Message([&] { SurroundEntityWithAttributes(*editor_); }), ToUtf8(kNoEntityHere));
 }
 
 TEST_F(TextCommandsTest, TemplatesArePastedIntoTheClassWhileInsertingTemplate) {
@@ -609,13 +617,13 @@ TEST_F(TextCommandsTest, TemplatesArePastedIntoTheClassWhileInsertingTemplate) {
   TModuleEditorHooksScope scope(std::move(hooks));
   Load(kUnit);
   Caret(4, 6);
-  editor_->ApplyTemplate(u"procedure Make<!ClassName!>;");
+  ApplyTemplate(*editor_, u"procedure Make<!ClassName!>;");
   EXPECT_EQ(editor_->pastedInto, model_->FindItemAtLine(3));
   EXPECT_EQ(editor_->pasted, (std::vector<String>{u"procedure MakeTA;"}));
   EXPECT_TRUE(editor_->pastedWhileInserting);
   EXPECT_FALSE(editor_->InsertingTemplate());
   Caret(0, 1);
-  EXPECT_EQ(Message([&] { editor_->ApplyTemplate(u"x"); }), ToUtf8(kNotAllowedOnClassifier));
+  EXPECT_EQ(Message([&] { ApplyTemplate(*editor_, u"x"); }), ToUtf8(kNotAllowedOnClassifier));
 }
 
 TEST_F(TextCommandsTest, SnippetsAndToDoTextsExpandTheirMacros) {
@@ -631,20 +639,20 @@ TEST_F(TextCommandsTest, SnippetsAndToDoTextsExpandTheirMacros) {
   TStringList lines;
   TStringList macros;
   macros.Add(u"Field=FList");
-  editor_->ExpandCodeSnippet(u"method-body", u"Free", lines, &macros);
+  ExpandCodeSnippet(*editor_, u"method-body", u"Free", lines, &macros);
   EXPECT_EQ(lines.ToVector(), (std::vector<String>{u"  if FList <> nil then", u"    FList.Free;"}));
-  editor_->ExpandCodeSnippet(u"method-body", u"", lines, &macros);
+  ExpandCodeSnippet(*editor_, u"method-body", u"", lines, &macros);
   EXPECT_EQ(lines.Count(), 0);
-  editor_->ExpandCodeSnippet(u"method-body", u"Missing", lines, nullptr);
+  ExpandCodeSnippet(*editor_, u"method-body", u"Missing", lines, nullptr);
   EXPECT_EQ(lines.Count(), 0);
 
   String text;
-  TModuleEditor::DefaultTodoBodyComment(text);
+  DefaultTodoBodyComment(text);
   EXPECT_EQ(text, kDefaultTodoBodyComment);
-  editor_->ExpandToDoText(u"TA.M1", text);
+  ExpandToDoText(*editor_, u"TA.M1", text);
   EXPECT_EQ(ToUtf8(text), "// TODO -cQo: TA.M1 default body inserted");
   options_.SetToDoText(u"// <!Location!>:\\N// check   ");
-  editor_->ExpandToDoText(u"Run", text);
+  ExpandToDoText(*editor_, u"Run", text);
   EXPECT_EQ(ToUtf8(text), "// Run:\r\n// check");
   options_.SetToDoText(kDefaultTodoBodyComment);
 }
@@ -657,10 +665,10 @@ TEST_F(TextCommandsTest, SearchAndReverseGoToTheirHooks) {
   hooks.ReverseAssignment = [&](TModuleEditor&) { ++reversed; };
   TModuleEditorHooksScope scope(std::move(hooks));
   Load(kUnit);
-  editor_->FindIdentifier(1);
-  editor_->FindIdentifier(0);
-  editor_->CustomIdentifierSearch();
-  editor_->ReverseAssignment();
+  FindIdentifier(*editor_, 1);
+  FindIdentifier(*editor_, 0);
+  CustomIdentifierSearch(*editor_);
+  ReverseAssignment(*editor_);
   EXPECT_EQ(directions, (std::vector<int>{1, 0, -1}));
   EXPECT_EQ(reversed, 1);
 }

@@ -14,8 +14,8 @@
 
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/PascalModuleEditor.h"
-#include "editing/UsesClauses.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/UsesClauses.h"
 #include "foundation/MessageServer.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "editing/PascalModuleEditor.h"
-#include "editing/UsesClauses.h"
-#include "editing/UsesPresets.h"
+#include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/UsesPresets.h"
 #include "foundation/MessageServer.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Menus.h"

@@ -9,7 +9,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "foundation/FormStateStore.h"
 #include "foundation/UserQuestions.h"
 #include "platform/os/MainLoop.h"

@@ -11,7 +11,7 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "explorer/ClassTreeBuilder.h"
 #include "explorer/ExplorerTreeState.h"
 #include "tests/codemodel/CSharpParserFixture.h"

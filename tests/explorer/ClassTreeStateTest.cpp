@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "explorer/ClassTreeBuilder.h"
 #include "explorer/ExplorerTreeState.h"
 #include "tests/codemodel/PascalParserFixture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "explorer/IdentifierSearch.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/ConfigStore.h"
 #include "foundation/QoExceptions.h"
 #include "platform/rtl/Classes.h"

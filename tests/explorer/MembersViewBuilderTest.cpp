@@ -12,7 +12,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "explorer/ClassTreeBuilder.h"
 #include "explorer/DisplayCache.h"
 #include "explorer/MembersViewBuilder.h"

@@ -6,7 +6,7 @@
 
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "explorer/SortingHints.h"
 #include "foundation/UserQuestions.h"
 #include "tests/codemodel/CSharpParserFixture.h"

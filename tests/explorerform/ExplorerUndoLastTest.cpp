@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/EditorInterfaces.h"
+#include "editing/views/EditorInterfaces.h"
 #include "host/EditBuffer.h"
 #include "platform/rtl/Classes.h"
 #include "tests/explorerform/ExplorerFormFixture.h"

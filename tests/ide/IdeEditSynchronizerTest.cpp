@@ -19,7 +19,7 @@
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/BufferSynchronizer.h"
+#include "editing/views/BufferSynchronizer.h"
 #include "foundation/MessageServer.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/UserQuestions.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/CSharpModuleEditor.h"
-#include "editing/ModuleEditorOptions.h"
-#include "editing/RavonEditor.h"
+#include "editing/core/ModuleEditorOptions.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "explorer/FilterHandler.h"
 #include "ide/addin/Library.h"
 #include "ide/settings/SettingsStore.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "editing/CSharpSortOrder.h"
-#include "editing/ModuleEditorHooks.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/UserQuestions.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"

@@ -9,7 +9,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
 #include "foundation/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"

@@ -44,8 +44,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "editing/MemoEditorInterface.h"
-#include "editing/ModuleEditor.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/views/MemoEditorInterface.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/StdCtrls.h"

@@ -1,0 +1,108 @@
+// The answers the module editor's commands take from the subsystems above
+// the editing engine: the template and attribute choosers, the multi-line
+// surround dialog, macro and class-template expansion, the snippet stores,
+// the identifier searcher, the assignment reverser, the navigation history,
+// the creational wizard and the mouse position.
+//
+// The engine does not know those subsystems: the add-in's start-up installs
+// one function per answer, and tests install doubles (TModuleEditorHooksScope).
+// A hook that is not installed answers as the user's Cancel would, or leaves
+// its input as it is:
+//
+//   hook                      without it
+//   ChooseSurroundTemplate    false: the surround ends without a change
+//   EditMultiLineSurround     false: the surround ends without a change
+//   ChooseAttributes          false: nothing is inserted
+//   ExpandMacros              the text as it is
+//   ExpandClassTemplate       the template's lines as they are
+//   SnippetCode               false: no snippet of that name
+//   SearchIdentifier          nothing
+//   ReverseAssignment         nothing
+//   MousePosition             false: the point (0, 0)
+//   MakeHistoryItem           no history item
+//   EditCreationalWizard      false: the wizard was cancelled
+//   EditLocalVarData          false: the dialog was cancelled
+//   EditFieldToPropertyOptions true: the options as they were filled
+//   ExecuteRenameLocalDialog  false: the dialog was cancelled
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "codemodel/base/SourceLanguageKind.h"
+#include "editing/core/ModuleEditorIntf.h"
+#include "editing/core/SurroundTemplateData.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Canvas.h"
+
+namespace qor {
+
+class TClassItem;
+class TCodeItem;
+class TModuleEditor;
+class TCreationalWizardData;
+struct TFieldToPropertyOptions;
+struct TLocalVarData;
+struct TQorRenameLocalData;
+
+struct TModuleEditorHooks {
+  // The surround template chooser: the module's language, the screen point
+  // to show it at and the macros (name=value); fills data, false on Cancel.
+  std::function<bool(TSourceLanguageKind language, const TPoint& point, const TStrings& macros,
+                     TSurroundTemplateData& data)>
+      ChooseSurroundTemplate;
+  // The multi-line surround dialog on data; false on Cancel.
+  std::function<bool(TSurroundTemplateData& data)> EditMultiLineSurround;
+  // The attribute chooser: the text to insert above the entity; false on
+  // Cancel.
+  std::function<bool(TSourceLanguageKind language, const TPoint& point, const TStrings& macros, String& text)>
+      ChooseAttributes;
+  // The text with the macros (name=value) expanded.
+  std::function<String(const String& text, const TStrings& macros)> ExpandMacros;
+  // A class template's text expanded into lines: with the macros when given,
+  // else as a class template for className (its parameters asked).
+  std::function<void(const String& templateText, const String& className, const TStrings* macros, TStrings& lines)>
+      ExpandClassTemplate;
+  // The code of a snippet of a type in the store of a language.
+  std::function<bool(TSourceLanguageKind language, const String& typeName, const String& snippetName, String& code)>
+      SnippetCode;
+  // The identifier search over the editor: direction 1 the next occurrence
+  // of the identifier at the caret, 0 the previous one, -1 the search dialog.
+  std::function<void(TModuleEditor& editor, int direction)> SearchIdentifier;
+  std::function<void(TModuleEditor& editor)> ReverseAssignment;
+  // The mouse position on the screen.
+  std::function<bool(TPoint& point)> MousePosition;
+  // A navigation history entry for a file and the entity at the caret
+  // (nullptr when none).
+  std::function<std::unique_ptr<TObject>(const String& fileName, TCodeItem* item)> MakeHistoryItem;
+  // The creational wizard over a class and its members; on OK data holds
+  // what ApplyCreationalCode writes.
+  std::function<bool(TModuleEditor& editor, TClassItem& classItem, const TEntityList& members,
+                     std::unique_ptr<TCreationalWizardData>& data)>
+      EditCreationalWizard;
+  // The local variable dialog and the field-to-property options dialog
+  // (ModuleEditorData.h); false on Cancel.
+  std::function<bool(TLocalVarData& data)> EditLocalVarData;
+  std::function<bool(TFieldToPropertyOptions& options)> EditFieldToPropertyOptions;
+  // The "Rename in Scope" dialog (ModuleEditorData.h); false on Cancel.
+  std::function<bool(TQorRenameLocalData& data)> ExecuteRenameLocalDialog;
+};
+
+// The installed hooks.
+TModuleEditorHooks& ModuleEditorHooks();
+
+// Installs hooks for its lifetime and puts the ones before back.
+class TModuleEditorHooksScope {
+ public:
+  explicit TModuleEditorHooksScope(TModuleEditorHooks hooks);
+  ~TModuleEditorHooksScope();
+  TModuleEditorHooksScope(const TModuleEditorHooksScope&) = delete;
+  TModuleEditorHooksScope& operator=(const TModuleEditorHooksScope&) = delete;
+
+ private:
+  TModuleEditorHooks previous_;
+};
+
+}  // namespace qor

@@ -1,0 +1,61 @@
+// Adding members to C# classifiers: fields, methods, properties, events
+// with their dispatch methods, indexers, factory methods, method bodies and
+// creational code.
+//
+// The functions work on the concrete C# editor (its conventions: member
+// indentation and insertion lines, the options' layout); each write goes
+// through one transaction of the editor.
+#pragma once
+
+#include "codemodel/base/CodeModelTypes.h"
+#include "editing/core/ModuleEditorIntf.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+class TCSharpEventInfoItem;
+class TCSharpModuleEditor;
+class TCSharpPropertyEditLinks;
+class TClassItem;
+class TCodeItem;
+class TCreationalWizardData;
+class TDelegateItem;
+class TFieldItem;
+class TMethodItem;
+class TPropertyItem;
+
+// ---- the commands: a member of the kind through its dialog, named after
+// name (else the selection or word at the caret, else the kind's default
+// name) and the delegate when given
+void AddField(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name);
+void AddMethod(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name, TDelegateItem* delegate);
+void AddProperty(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name);
+void AddEvent(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name, TDelegateItem* delegate);
+
+// ---- writing members
+void InsertField(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem& field, bool attach,
+                 const TStrings* prologLines);
+inline void InsertFieldDeclaration(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem& field,
+                                   const TStrings* prologLines) {
+  InsertField(editor, classItem, field, false, prologLines);
+}
+// bodyLines nullptr: the body is generated.
+void InsertMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodItem& method, bool attach,
+                  const TStrings* prologLines, const TStrings* bodyLines);
+int InsertProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property, bool attach,
+                   const TStrings* prologLines);
+void EnsureStateField(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property);
+void InitPropertyLinks(const TClassItem& classItem, TCSharpPropertyEditLinks& links);
+void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TCSharpEventInfoItem& event);
+void MethodMacros(TMethodItem& method, TStrings& macros);
+void PropertyMacros(TPropertyItem& property, TStrings& macros);
+void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, const String& snippetName);
+
+// ---- bodies, creational code, indexers, factory methods
+void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode);
+void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* data);
+void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item);
+void AddFactoryMethod(TCSharpModuleEditor& editor, TCodeItem* item);
+
+}  // namespace qor

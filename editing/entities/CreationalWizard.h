@@ -1,0 +1,23 @@
+// The creational wizard: constructors and destructors written for a class
+// from the wizard's dialog (the hook EditCreationalWizard), through the
+// editor language's ApplyCreationalCode.
+#pragma once
+
+#include "editing/core/ModuleEditorIntf.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+class TClassItem;
+class TModuleEditor;
+
+inline constexpr const Char* kNoCreationalWizard = u"Cannot invoke creational wizard on this classifier";
+
+// On the class at the caret (kNotAllowedOnClassifier), with the member at
+// the caret as the wizard's member list.
+void CreationalWizard(TModuleEditor& editor);
+// kNoCreationalWizard unless the class's members have bodies and it has
+// constructors or destructors; nothing when the dialog is cancelled.
+void RunCreationalWizard(TModuleEditor& editor, TClassItem* classItem, const TEntityList& members);
+
+}  // namespace qor

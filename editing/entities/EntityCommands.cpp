@@ -1,0 +1,65 @@
+#include "editing/entities/EntityCommands.h"
+
+#include <memory>
+
+#include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorIntf.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+void AddMember(TModuleEditor& editor, TCodeItemKind kind) { editor.AddMemberToClass(editor.CurrentClass(kind), kind); }
+
+void AddOperators(TModuleEditor& editor) {
+  TClassItem* classItem = editor.CurrentClass(ckMethod);
+  const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
+  if (classifier == nullptr || !classifier->GetMethodKinds().Contains(mkOperator)) editor.RaiseNotAllowedOnClassifier();
+  editor.AddOperatorsToClass(classItem);
+}
+
+void AddIndexer(TModuleEditor& editor) {
+  ClassModuleEditorOf(&editor).ImplementIndexer(editor.CurrentClass(ckProperty));
+}
+
+void EditEntity(TModuleEditor& editor) {
+  TCodeItem* item = editor.EntityAtCursor(true);
+  if (item == nullptr) throw EQoToolsException(kNothingToEdit);
+  editor.EditItem(item);
+}
+
+void DeleteEntity(TModuleEditor& editor) {
+  TCodeItem* item = editor.EntityAtCursor(true);
+  if (item == nullptr) throw EQoToolsException(kNothingToDelete);
+  editor.DeleteItem(item);
+}
+
+void CommentEntity(TModuleEditor& editor) {
+  TCodeItem* item = editor.EntityAtCursor(true);
+  if (item == nullptr) throw EQoToolsException(kNothingToDelete);
+  editor.CommentEntities(TEntityList{item});
+}
+
+void ConvertMember(TModuleEditor& editor, TCodeItemKind toKind) {
+  TCodeItem* item = editor.EntityAtCursor(false);
+  const String toName = CodeItemKindDisplayName(toKind);
+  auto* classItem = item != nullptr ? dynamic_cast<TClassItem*>(item->Parent()) : nullptr;
+  if (classItem == nullptr || !kClassLikeKinds.Contains(classItem->Kind()))
+    throw EQoToolsException(Format(kNoMemberToConvert, {toName}));
+  const String fromName = CodeItemKindDisplayName(item->Kind());
+  if (item->Kind() == toKind) throw EQoToolsException(Format(kConvertNotSupported, {fromName, toName}));
+  TCodeItems fromKinds;
+  TCodeItems toKinds;
+  editor.GetConvertTargets(fromKinds, toKinds);
+  if (!fromKinds.Contains(item->Kind())) throw EQoToolsException(Format(kConvertNotSupported, {fromName, toName}));
+  if (!toKinds.Contains(toKind)) throw EQoToolsException(Format(kConvertIntoNotSupported, {toName}));
+  const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
+  if (classifier == nullptr || !classifier->GetMemberKinds().Contains(toKind))
+    throw EQoToolsException(Format(kConvertNotInContext, {fromName, toName}));
+  RefactoringModuleEditorOf(&editor).ConvertEntity(classItem, item, toKind);
+}
+
+}  // namespace qor

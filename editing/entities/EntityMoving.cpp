@@ -1,0 +1,98 @@
+#include "editing/entities/EntityMoving.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "codemodel/model/CodeItem.h"
+#include "editing/core/ModuleEditor.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/ScopeExit.h"
+
+namespace qor {
+
+namespace {
+
+void MoveEntityToSibling(TModuleEditor& editor, TCodeItem* item, bool next) {
+  if (item == nullptr) throw EQoToolsException(kNothingToMove);
+  TEditTransaction transaction(editor);
+  const TPoint caret = editor.EditorInterface() != nullptr ? editor.EditorInterface()->GetCursorPoint() : TPoint{};
+  const int oldLine = item->LineNr();
+  MoveEntityTo(editor, item, next ? item->GetNextSibling() : item->GetPreviousSibling());
+  const int selected = editor.EditResult().FirstSelectedLine();
+  if (selected >= 0) {
+    const int line = selected + (caret.Y - oldLine);
+    editor.EditResult().SetCaretPosition(line, line, caret.X);
+    editor.EditResult().SetCenterCaret(true);
+  }
+}
+
+}  // namespace
+
+void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target) {
+  if (target == nullptr) throw EQoToolsException(kNoEntityInDirection);
+  std::erase(list, target);
+  std::erase(list, nullptr);
+  if (list.empty()) throw EQoToolsException(kNothingInListToMove);
+  // The outer level: the text stays loaded (and pinned in the host) from
+  // the checks to the last write.
+  TEditTransaction outer(editor);
+  editor.RemoveNestedEntries(list);
+  bool up = false;
+  bool down = false;
+  for (const TCodeItem* entry : list) {
+    if (target->GetStartLine() < entry->GetStartLine()) up = true;
+    if (entry->GetLastLine() < target->GetLastLine()) down = true;
+  }
+  if (up == down) throw EQoToolsException(kSurroundingTarget);
+  for (TCodeItem* entry : list) editor.CheckMove(entry, target);
+
+  TEditTransaction transaction(editor);
+  editor.Buffer().Clear();
+  std::vector<int> offsets;
+  int lastEnd = -1;
+  for (const TCodeItem* entry : list) {
+    const int start = entry->GetStartLine();
+    int end = std::max(entry->GetLastLine(), start);
+    if (editor.IsBlankLine(end + 1)) ++end;
+    offsets.push_back(editor.Buffer().Count() + entry->LineNr() - start);
+    for (int i = start; i <= end; ++i) editor.Buffer().Add(editor.GetLine(i));
+    lastEnd = end;
+  }
+  if (lastEnd == editor.LineCount() - 1 && !editor.IsBlankLine(lastEnd)) editor.Buffer().Add(String());
+
+  int insertAt = 0;
+  int extra = 0;
+  if (up) {
+    insertAt = target->GetStartLine();
+    editor.DeleteEntities(list, false);
+    editor.InsertBuffer(nullptr, insertAt, true);
+  } else {
+    insertAt = target->GetLastLine() + 1;
+    if (insertAt < editor.LineCount() - 1 && editor.IsBlankLine(insertAt)) {
+      ++insertAt;
+    } else if (!editor.IsBlankLine(insertAt)) {
+      editor.Buffer().Insert(0, String());
+      extra = 1;
+    }
+    editor.InsertBuffer(nullptr, insertAt, true);
+    int* marker = editor.AddLineMarker(insertAt);
+    ScopeExit removeMarker([&] { editor.RemoveLineMarker(marker); });
+    editor.DeleteEntities(list, false);
+    insertAt = *marker;
+  }
+  for (int offset : offsets) editor.EditResult().AddSelectedLine(offset + insertAt + extra);
+}
+
+void MoveEntityTo(TModuleEditor& editor, TCodeItem* item, TCodeItem* target) {
+  MoveEntities(editor, TEntityList{item}, target);
+}
+
+void MoveEntityDown(TModuleEditor& editor, TCodeItem* item) { MoveEntityToSibling(editor, item, true); }
+
+void MoveEntityUp(TModuleEditor& editor, TCodeItem* item) { MoveEntityToSibling(editor, item, false); }
+
+void MoveEntityDownAtCursor(TModuleEditor& editor) { MoveEntityDown(editor, editor.EntityAtCursor(false)); }
+
+void MoveEntityUpAtCursor(TModuleEditor& editor) { MoveEntityUp(editor, editor.EntityAtCursor(false)); }
+
+}  // namespace qor

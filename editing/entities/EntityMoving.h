@@ -1,0 +1,34 @@
+// Moving entities: a list of entities (with the blank line after each)
+// above or below a target entity, and one entity past its next (previous)
+// sibling.
+//
+// The check comes first, in the outer transaction that keeps the text
+// loaded: a target, a non-empty list that lies wholly on one side of it
+// (kSurroundingTarget) and CheckMove for every entry; then the edit in one
+// inner transaction.
+#pragma once
+
+#include "editing/core/ModuleEditorIntf.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+class TCodeItem;
+class TModuleEditor;
+
+inline constexpr const Char* kSurroundingTarget =
+    u"Entities surrounding target entity.\rUnable to determine insertion position.";
+inline constexpr const Char* kNothingInListToMove = u"Nothing to move";
+
+// The moved lines become the edit result's selected lines.
+void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target);
+void MoveEntityTo(TModuleEditor& editor, TCodeItem* item, TCodeItem* target);
+// In a transaction MoveEntityTo the next (previous) sibling; the caret
+// follows the moved entity.
+void MoveEntityDown(TModuleEditor& editor, TCodeItem* item);
+void MoveEntityUp(TModuleEditor& editor, TCodeItem* item);
+// MoveEntityDown / MoveEntityUp of the entity at the caret.
+void MoveEntityDownAtCursor(TModuleEditor& editor);
+void MoveEntityUpAtCursor(TModuleEditor& editor);
+
+}  // namespace qor

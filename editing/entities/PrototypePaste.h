@@ -1,0 +1,29 @@
+// Prototype pastes: the members of one classifier copied (or moved) into
+// another as prototypes, and an interface's members into a class that
+// implements it.
+#pragma once
+
+#include "editing/core/ModuleEditorIntf.h"
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+class TCodeItem;
+class TModuleEditor;
+class TPastePrototypeSettings;
+
+inline constexpr const Char* kInterfaceNotFound = u"interface %s not found in parsed modules";
+
+// The fields, methods, properties, events and resolution clauses of
+// sourceClassifier into targetClass, when its classifier has interfaces.
+void CopyMembersInto(TModuleEditor& editor, TCodeItem* targetClass, TCodeItem* sourceClassifier);
+// The members of the interface (of this module, else found through
+// FindType: kInterfaceNotFound) into classItem.
+void ImplementInterface(TModuleEditor& editor, TCodeItem* classItem, const String& interfaceName);
+// The listed entities of source pasted into target's scope (copied, or
+// with move transferred); the editor's PastingPrototype is prototype
+// meanwhile. Enumerations: "This function is not implemented".
+void PastePrototypeInto(TModuleEditor& editor, TCodeItem* source, TCodeItem* target, TPastePrototypeSettings* settings,
+                        bool prototype, bool move, const TEntityList& list);
+
+}  // namespace qor

@@ -1,0 +1,195 @@
+#include "editing/pascal/editor/RavonEditor.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/entities/ParamWizard.h"
+#include "editing/entities/PrototypePaste.h"
+#include "editing/pascal/operations/RavonPaste.h"
+
+#include <memory>
+#include <utility>
+
+#include "codemodel/model/CodeItem.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+constexpr StringView kRenameScopeNames[] = {u"mrsNone", u"mrsClass", u"mrsModule"};
+constexpr StringView kConfirmationModeNames[] = {u"afmConfirm", u"afmEnabled", u"afmDisabled"};
+constexpr TTypeInfo TypeInfoTPascalMemberRenameScope = EnumTypeInfo(u"TPascalMemberRenameScope", kRenameScopeNames);
+constexpr TTypeInfo TypeInfoTFeatureConfirmationMode =
+    EnumTypeInfo(u"TFeatureConfirmationMode", kConfirmationModeNames);
+
+std::unique_ptr<TQorIntelliReplaceOptions>& IntelliReplaceSlot() {
+  static std::unique_ptr<TQorIntelliReplaceOptions> options;
+  return options;
+}
+
+}  // namespace
+
+// ---- options --------------------------------------------------------------------------
+
+const TClassInfo& TQorIntelliReplaceOptions::StaticClassInfo() {
+  using T = TQorIntelliReplaceOptions;
+  static const TClassInfo info =
+      TClassInfoBuilder<T>(u"TQorIntelliReplaceOptions", u"RavonEditor", &TIntelliReplaceOptions::StaticClassInfo())
+          .Enum(u"MethodRenameScope", TypeInfoTPascalMemberRenameScope, &T::MethodRenameScope, &T::SetMethodRenameScope)
+          .Default(mrsClass)
+          .Enum(u"PropertyRenameScope", TypeInfoTPascalMemberRenameScope, &T::PropertyRenameScope,
+                &T::SetPropertyRenameScope)
+          .Default(mrsClass)
+          .Boolean(u"RenameClassInUnit", &T::RenameClassInUnit, &T::SetRenameClassInUnit)
+          .Default(1)
+          .Boolean(u"RenameFieldInMethods", &T::RenameFieldInMethods, &T::SetRenameFieldInMethods)
+          .Default(1)
+          .Boolean(u"RenameFieldInPropAccess", &T::RenameFieldInPropAccess, &T::SetRenameFieldInPropAccess)
+          .Default(1)
+          .Build();
+  return info;
+}
+
+TQorIntelliReplaceOptions& PascalIntelliReplaceOptions() {
+  auto& slot = IntelliReplaceSlot();
+  if (!slot) slot = std::make_unique<TQorIntelliReplaceOptions>();
+  return *slot;
+}
+
+void FreePascalIntelliReplaceOptions() { IntelliReplaceSlot().reset(); }
+
+const TClassInfo& TQorPascalEditorOptions::StaticClassInfo() {
+  using T = TQorPascalEditorOptions;
+  static const TClassInfo info =
+      TClassInfoBuilder<T>(u"TQorPascalEditorOptions", u"RavonEditor", &TModuleEditorOptions::StaticClassInfo())
+          .Boolean(u"PasteClassInsertsType", &T::PasteClassInsertsType, &T::SetPasteClassInsertsType)
+          .Default(1)
+          .Enum(u"RemoveModuleFromImplUses", TypeInfoTFeatureConfirmationMode, &T::RemoveModuleFromImplUses,
+                &T::SetRemoveModuleFromImplUses)
+          .Default(afmConfirm)
+          .Build();
+  return info;
+}
+
+void RegisterQorPascalEditorOptions() {
+  RegisterEditorOptionsClass([] { return std::make_unique<TQorPascalEditorOptions>(); });
+}
+
+// ---- hooks ----------------------------------------------------------------------------
+
+TRavonEditorHooks& RavonEditorHooks() {
+  static TRavonEditorHooks hooks;
+  return hooks;
+}
+
+TRavonEditorHooksScope::TRavonEditorHooksScope(TRavonEditorHooks hooks) : previous_(std::move(RavonEditorHooks())) {
+  RavonEditorHooks() = std::move(hooks);
+}
+
+TRavonEditorHooksScope::~TRavonEditorHooksScope() { RavonEditorHooks() = std::move(previous_); }
+
+// ---- the editor -----------------------------------------------------------------------
+
+TRavonEditor::TRavonEditor(TModuleItem* moduleItem, TEditSynchronizer* synchronizer)
+    : TPascalModuleEditor(moduleItem, synchronizer) {}
+
+TPascalMemberRenameScope TRavonEditor::MemberRenameScope() const {
+  const TPascalMemberRenameScope scope = PascalIntelliReplaceOptions().MethodRenameScope();
+  return scope == mrsClass ? mrsModule : scope;
+}
+
+TIntelliReplaceOptions* TRavonEditor::IntelliReplaceOptions() { return &PascalIntelliReplaceOptions(); }
+
+void TRavonEditor::BookmarkMethodBody(int line) {
+  TEditorInterface* editor = EditorInterface();
+  if (editor == nullptr) return;
+  const auto& hook = RavonEditorHooks().AddMethodBookmark;
+  const int bookmark = hook ? hook() : kDefaultAddMethodBookmark;
+  editor->GotoPos(line + 2, 0);
+  editor->SetBookmark(line + 2, 0, bookmark);
+}
+
+void TRavonEditor::MarkNewImplementation(int line) {
+  TEditorInterface* editor = EditorInterface();
+  if (editor == nullptr) return;
+  const auto& hook = RavonEditorHooks().AddMethodBookmark;
+  editor->SetBookmark(line + 2, 0, hook ? hook() : kDefaultAddMethodBookmark);
+}
+
+void TRavonEditor::Reserved6() {
+  RaiseNotImplemented({});
+  throw EQoToolsException(Format(kNotImplemented, {kThisFunction}));
+}
+
+// ---- the operations of other groups, not written yet ----------------------------------
+
+void TRavonEditor::AddProperty(TClassItem&, const String&) { RaiseNotImplemented({}); }
+void TRavonEditor::AddEvent(TClassItem&, const String&) { RaiseNotImplemented({}); }
+
+void TRavonEditor::SetCallConvention(const TEntityList&, TCallConvention) { RaiseNotImplemented({}); }
+void TRavonEditor::SetFieldKind(const TEntityList&, TFieldKind) { RaiseNotImplemented({}); }
+void TRavonEditor::SetHintDirectives(const TEntityList&, THintDirectives) { RaiseNotImplemented({}); }
+void TRavonEditor::SetMethodBinding(const TEntityList&, TMethodDirectives, TMethodDirectives) {
+  RaiseNotImplemented({});
+}
+void TRavonEditor::ApplyParamWizard(const TEntityList& list, TParamWizardData* data) {
+  qor::ApplyParamWizard(*this, list, data);
+}
+void TRavonEditor::ChangeType(const TEntityList&, const String&) { RaiseNotImplemented({}); }
+void TRavonEditor::ChangeVisibility(const TEntityList&, TVisibility) { RaiseNotImplemented({}); }
+void TRavonEditor::RenameEntity(TCodeItem* item, const String& newName) {
+  RenameItem(item, item != nullptr ? String(item->Name()) : String(), newName);
+}
+
+void TRavonEditor::AddFactoryMethod(TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::AddLocalVariable() { TPascalModuleEditor::AddLocalVariable(); }
+void TRavonEditor::ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) { RaiseNotImplemented({}); }
+void TRavonEditor::ConvertMember(TCodeItemKind toKind) { qor::ConvertMember(*this, toKind); }
+void TRavonEditor::ConvertMembers(TCodeItem*, const TEntityList&, TCodeItemKind) { RaiseNotImplemented({}); }
+void TRavonEditor::ExtractMethod() { RaiseNotImplemented({}); }
+void TRavonEditor::ExtractProperty() { RaiseNotImplemented({}); }
+void TRavonEditor::InsertComponentName() { RaiseNotImplemented({}); }
+void TRavonEditor::IntroduceParameterObject(TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::EditParameters(TParamWizardData*&) { EditParametersAtCursor(); }
+void TRavonEditor::RenameParameter() { RaiseNotImplemented({}); }
+void TRavonEditor::ConvertMethodToClass(TCodeItem*) { RaiseNotImplemented({}); }
+
+int TRavonEditor::AddClassifier(TModuleItem*, TClassKind, const TStrings&, const String&) {
+  RaiseNotImplemented({});
+  return -1;
+}
+void TRavonEditor::AddClass(int) { RaiseNotImplemented({}); }
+void TRavonEditor::AddDelegate() { RaiseNotImplemented({}); }
+void TRavonEditor::AddDelegateFromProc(int, TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::DelegateFromMethod() { RaiseNotImplemented({}); }
+void TRavonEditor::AddDescendant() { RaiseNotImplemented({}); }
+void TRavonEditor::ImplementIndexer(TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::AddIndexer() { qor::AddIndexer(*this); }
+void TRavonEditor::CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier) {
+  qor::CopyMembersInto(*this, targetClass, sourceClassifier);
+}
+void TRavonEditor::ChangeClassHeader(TCodeItem*, const String&) { RaiseNotImplemented({}); }
+
+// ---- entity copy and paste -------------------------------------------------------------
+
+void TRavonEditor::WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                                     const TEntityList& list) {
+  qor::WriteEntitiesText(*this, copyKind, container, stream, list);
+}
+
+void TRavonEditor::DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
+  qor::DeleteCopiedEntities(*this, copyKind, container, list);
+}
+
+void TRavonEditor::PasteMembers(TCodeItem* item, TStrings& lines, int flags) {
+  qor::PasteMembers(*this, item, lines, flags);
+}
+
+void TRavonEditor::PasteProcedures(TClassItem* classItem, TStrings& lines, bool asLocal) {
+  qor::PasteProcedures(*this, classItem, lines, asLocal);
+}
+
+void TRavonEditor::ImportDeclarations(TStrings& lines, bool asFragment) {
+  qor::ImportDeclarations(*this, lines, asFragment);
+}
+
+}  // namespace qor

@@ -1,0 +1,65 @@
+// Renaming in a scope of a Pascal module: the textual primitives the
+// routine and member operations use, the parameter rename, the Rename in
+// Scope command and the offer to rename the references of a renamed
+// routine or member.
+//
+// A rename is token-aware in code: text inside strings, comments and
+// directives never changes, whatever PlainText says (PlainText applies to
+// the prolog lines only, which are comments and attributes). A rename in a
+// routine's scope leaves alone what belongs to another scope: identifiers
+// behind a "." (members of something else) and the nested routines that
+// declare the name again. Where a with statement may hide the name the
+// scope cannot be decided: EQoToolsException kRenameHiddenByWith before
+// any change. Every rename is planned before anything is written.
+//
+// The dialogs are the hook ExecuteRenameLocalDialog (ModuleEditorHooks.h)
+// and the rename-scope editor (TRenameScopeData). The routine's
+// implementation is renamed in when it has one.
+#pragma once
+
+#include "platform/rtl/String.h"
+
+namespace qor {
+
+class TClassItem;
+class TCodeItem;
+class TPascalModuleEditor;
+class TProcItem;
+
+inline constexpr const Char* kBadFormattedMethod = u"Cannot refactor bad formatted method";
+inline constexpr const Char* kRenameHiddenByWith =
+    u"Cannot decide which %s is meant at line %d: a with statement may hide it. Nothing was renamed";
+inline constexpr const Char* kRenameScopeUndecided = u"Cannot decide the scope to rename %s in. Nothing was renamed";
+inline constexpr const Char* kNoClassRenameScope = u"%s has no class to rename %s in. Nothing was renamed";
+
+// ---- the textual primitives
+// From the line below the header to the body's last line.
+void RenameInBody(TPascalModuleEditor& editor, TProcItem& proc, const String& oldName, bool plainText,
+                  const String& newName);
+// The prolog lines of the routine and of its implementation.
+void RenameInProlog(TPascalModuleEditor& editor, TProcItem& proc, const String& oldName, bool plainText,
+                    const String& newName);
+// RenameInProlog with the rename options, when IncludeProlog is on.
+void RenameInPrologIfEnabled(TPascalModuleEditor& editor, TProcItem& proc, const String& oldName,
+                             const String& newName);
+// The class's method implementations, the last first.
+void RenameInMethodImplementations(TPascalModuleEditor& editor, TClassItem& classItem, const String& oldName,
+                                   bool plainText, bool includeProlog, const String& newName);
+// One transaction: parameter index of proc takes newName in the headers
+// (declaration and implementation regenerated), the body and, with
+// includeProlog, the prologs. An index outside the list does nothing.
+void RenameParameter(TPascalModuleEditor& editor, TProcItem& proc, int index, bool plainText, bool includeProlog,
+                     const String& newName, const String& oldName);
+
+// ---- the commands
+// The identifier at the caret (or the selection's first word) in the scope
+// of the entity at the caret.
+void RenameInScope(TPascalModuleEditor& editor);
+// The "Rename in Scope" dialog for name in item's scope (nullptr: the
+// module), then the rename in the scope chosen.
+void RenameLocalIdentifier(TPascalModuleEditor& editor, TCodeItem* item, const String& name);
+// After item was renamed from oldName: the other references in the scope
+// the user confirms (see the implementation).
+void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const String& oldName, const String& newName);
+
+}  // namespace qor

@@ -1,0 +1,66 @@
+#include "editing/text/EntityAttributes.h"
+
+#include <vector>
+
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/ModuleItem.h"
+#include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "foundation/QoExceptions.h"
+#include "platform/rtl/Sort.h"
+
+namespace qor {
+
+namespace {
+
+// The kinds that enclose members.
+bool IsClassifier(const TCodeItem* item) { return item != nullptr && kClassLikeKinds.Contains(item->Kind()); }
+
+}  // namespace
+
+void SurroundEntityWithAttributes(TModuleEditor& editor) {
+  TEditTransaction transaction(editor);
+  TCodeItem* item = editor.EntityAtCursor(true);
+  if (item == nullptr) throw EQoToolsException(kNoEntityHere);
+  TCodeItem* owner = IsClassifier(item) ? item : item->Parent();
+  while (owner != nullptr && !IsClassifier(owner)) owner = owner->Parent();
+  TStringList macros;
+  macros.Add(u"classname=" + (owner != nullptr ? String(owner->Name()) : String()));
+  TPoint point;
+  if (editor.EditorInterface() == nullptr || !editor.EditorInterface()->GetCaretScreenPoint(point)) {
+    point = TPoint{};
+    if (ModuleEditorHooks().MousePosition) ModuleEditorHooks().MousePosition(point);
+  }
+  String text;
+  const auto& chooser = ModuleEditorHooks().ChooseAttributes;
+  TModuleItem* module = editor.GetModuleItem();
+  if (!chooser ||
+      !chooser(module != nullptr ? module->GetLanguageKind() : TSourceLanguageKind::lanUndefined, point, macros, text))
+    return;
+  InsertAboveEntities(editor, TEntityList{item}, text);
+}
+
+void InsertAboveEntities(TModuleEditor& editor, const TEntityList& list, const String& text) {
+  TEditTransaction transaction(editor);
+  std::vector<TCodeItem*> entries(list.begin(), list.end());
+  std::erase(entries, nullptr);
+  SafeSort(entries, [](const TCodeItem* a, const TCodeItem* b) {
+    if (a->LineNr() != b->LineNr()) return a->LineNr() < b->LineNr() ? -1 : 1;
+    return a->ItemStartPos() < b->ItemStartPos() ? -1 : (a->ItemStartPos() > b->ItemStartPos() ? 1 : 0);
+  });
+  TStringList textLines;
+  textLines.SetText(text);
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    TCodeItem* entry = *it;
+    if (entry->LineNr() < 0) continue;
+    const int line = entry->LineNr();
+    const String indent(static_cast<size_t>(editor.GetItemIndent(*entry)), u' ');
+    editor.Buffer().Clear();
+    for (int i = 0; i < textLines.Count(); ++i) editor.Buffer().Add(indent + textLines.Get(i));
+    editor.InsertBuffer(nullptr, line, true);
+    editor.EditResult().AddSelectedLine(line);
+  }
+}
+
+}  // namespace qor

@@ -7,6 +7,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/text/CodeTemplates.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/NavigationHistory.h"
 #include "foundation/QoExceptions.h"
@@ -298,7 +299,7 @@ void TEditorToolsDataModule::UpdateEntityActions(int status, TCodeItem* item, bo
 }
 
 void TEditorToolsDataModule::ApplyTemplateText(const String& text) {
-  if (TQorModuleLink* link = GetModuleLink()) link->GetModuleEditor()->ApplyTemplate(text);
+  if (TQorModuleLink* link = GetModuleLink()) ApplyTemplate(*link->GetModuleEditor(), text);
 }
 
 bool TEditorToolsDataModule::NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind) {

@@ -76,7 +76,7 @@ void TGapText::Replace(std::size_t start, std::size_t count, std::string_view te
   MoveGap(start);
   gapEnd_ += count;  // the removed bytes join the gap
   Reserve(text.size());
-  std::memcpy(bytes_.data() + gapStart_, text.data(), text.size());
+  if (!text.empty()) std::memcpy(bytes_.data() + gapStart_, text.data(), text.size());
   gapStart_ += text.size();
 }
 

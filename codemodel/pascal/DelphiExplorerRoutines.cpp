@@ -987,8 +987,10 @@ void TCustomPascalModuleExplorer::ExploreRoutineBody(TProcItem* routine, const T
   // back. The fresh model that replaces it is the one allocation here; a
   // failure to make it while an exception unwinds ends the program, as any
   // failing destructor would.
+  bodyStore_ = routine->HoldingTextStore();
   ScopeExit finish([this, ownModel] {
     FinishParse();
+    bodyStore_.reset();
     if (!ownModel) SetModel(nullptr);
   });
   if (lines == nullptr) return;

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -442,8 +443,10 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   TModuleItem& ModelRef() const { return Model(); }
   // The text store of the model, which holds every item the parse adds:
   // what the items' SetParsed... setters take (asking an item for its
-  // holding store walks its parents, as deep as the nesting goes).
-  TTextStore* ItemTextStore() const { return &Model().TextStore(); }
+  // holding store walks its parents, as deep as the nesting goes). A
+  // routine's body explored in place adds its items below the routine, so
+  // they take the store that holds the routine (none for a detached one).
+  TTextStore* ItemTextStore() const { return bodyStore_ ? *bodyStore_ : &Model().TextStore(); }
   TCodeSectionKind DeclState() const { return declState_; }
   void SetDeclState(TCodeSectionKind state) { declState_ = state; }
   TVisibility CurrentVisibility() const { return visibility_; }
@@ -579,6 +582,8 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   TCodeSectionKind declState_ = cskUndefined;
   TVisibility visibility_ = scPrivate;
   bool inClassBody_ = false;
+  // While a routine's body is explored in place: the store its items take.
+  std::optional<TTextStore*> bodyStore_;
   bool directivesHarmless_ = true;
   bool inRoutineBody_ = false;
   bool pushedBack_ = false;

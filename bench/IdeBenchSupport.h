@@ -15,10 +15,10 @@
 #include <string>
 
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "foundation/DebugOptions.h"
-#include "foundation/Timers.h"
-#include "host/Host.h"
-#include "host/Shell.h"
+#include "foundation/core/Timers.h"
+#include "foundation/stores/DebugOptions.h"
+#include "host/core/Host.h"
+#include "host/shell/Shell.h"
 #include "ide/addin/Expert.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/QorModuleCache.h"

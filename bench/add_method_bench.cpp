@@ -27,7 +27,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/Editable.h"
+#include "foundation/forms/Editable.h"
 
 namespace {
 

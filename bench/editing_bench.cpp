@@ -23,8 +23,8 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/BufferSynchronizer.h"
-#include "host/EditBuffer.h"
-#include "host/EditView.h"
+#include "host/core/EditBuffer.h"
+#include "host/core/EditView.h"
 #include "platform/rtl/String.h"
 
 namespace {

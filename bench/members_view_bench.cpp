@@ -14,8 +14,8 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "explorer/DisplayCache.h"
-#include "explorer/MembersViewBuilder.h"
+#include "explorer/views/DisplayCache.h"
+#include "explorer/views/MembersViewBuilder.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "codemodel/model/ItemPool.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "foundation/DebugOptions.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
+#include "foundation/stores/DebugOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
 

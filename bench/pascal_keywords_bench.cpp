@@ -14,8 +14,8 @@
 
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/pascal/PascalKeywords.h"
-#include "foundation/TextFiles.h"
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextFiles.h"
+#include "foundation/text/TextStreams.h"
 
 #include "BenchSupport.h"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "foundation/TextFiles.h"
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextFiles.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/spell/HunspellEngine.h"
 #include "tools/spell/Speller.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TextFiles.h"
-#include "wizards/ResStrUtils.h"
+#include "foundation/text/TextFiles.h"
+#include "wizards/resstrings/ResStrUtils.h"
 
 #include "BenchSupport.h"
 

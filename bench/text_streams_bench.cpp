@@ -20,7 +20,7 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/BufTextFile.h"
+#include "foundation/text/BufTextFile.h"
 
 namespace {
 

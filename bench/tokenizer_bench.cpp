@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "foundation/TextFiles.h"
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextFiles.h"
+#include "foundation/text/TextStreams.h"
 
 #include "BenchSupport.h"
 

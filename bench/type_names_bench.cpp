@@ -19,7 +19,7 @@
 #include "BenchSupport.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "entityeditors/TypeNames.h"
+#include "entityeditors/edits/TypeNames.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/Forms.h"
 

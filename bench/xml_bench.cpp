@@ -18,7 +18,7 @@
 #include <string>
 #include <system_error>
 
-#include "foundation/Xml.h"
+#include "foundation/text/Xml.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
-#include "explorer/ClassTreeBuilder.h"
-#include "explorer/FilterHandler.h"
-#include "explorer/VisibilityFilter.h"
+#include "explorer/filters/FilterHandler.h"
+#include "explorer/filters/VisibilityFilter.h"
+#include "explorer/views/ClassTreeBuilder.h"
 #include "explorerform/ExplorerForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Keyboard.h"

@@ -64,11 +64,11 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "explorer/ClassTreeBuilder.h"
-#include "explorer/DisplayCache.h"
-#include "explorer/ExplorerTreeState.h"
-#include "foundation/FormEx.h"
-#include "foundation/Shutter.h"
+#include "explorer/views/ClassTreeBuilder.h"
+#include "explorer/views/DisplayCache.h"
+#include "explorer/views/ExplorerTreeState.h"
+#include "foundation/forms/FormEx.h"
+#include "foundation/forms/Shutter.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"

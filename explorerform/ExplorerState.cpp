@@ -1,9 +1,9 @@
 #include "explorerform/ExplorerState.h"
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "explorer/ExplorerTreeState.h"
+#include "explorer/views/ExplorerTreeState.h"
 #include "explorerform/ExplorerForm.h"
-#include "foundation/ObjectAccess.h"
+#include "foundation/stores/ObjectAccess.h"
 #include "ide/commands/RavonDataModule.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/ToolBars.h"

@@ -9,7 +9,7 @@
 //
 // TExplorerFormState is a transient object over one explorer whose
 // published properties read and write the explorer's settings directly, so
-// the published-property store (foundation/ObjectAccess.h) keeps them as one
+// the published-property store (foundation/stores/ObjectAccess.h) keeps them as one
 // string value each:
 //   DocPaneClosed DocSplit HideAccessors HideComponents HideControls
 //   HideEventHandlers HideRegions MemberFilter (kind set) ShowAncestors

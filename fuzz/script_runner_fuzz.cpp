@@ -37,9 +37,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Host.h"
-#include "host/ScriptRunner.h"
-#include "host/Shell.h"
+#include "host/core/Host.h"
+#include "host/shell/ScriptRunner.h"
+#include "host/shell/Shell.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"

@@ -15,7 +15,7 @@
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 

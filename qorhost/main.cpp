@@ -1,6 +1,6 @@
 // qorhost: the simulated IDE. It starts the IDE's model, loads an add-in
 // library through its INITWIZARD0001 entry as the IDE does, runs a script of
-// user steps (see host/ScriptRunner.h; --help lists them) and prints what
+// user steps (see host/shell/ScriptRunner.h; --help lists them) and prints what
 // the script asks for on standard output.
 //
 //   qorhost [--addin LIBRARY | --no-addin] SCRIPT
@@ -28,10 +28,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/Host.h"
-#include "host/LibraryLoader.h"
-#include "host/ScriptRunner.h"
-#include "host/Shell.h"
+#include "host/core/Host.h"
+#include "host/shell/LibraryLoader.h"
+#include "host/shell/ScriptRunner.h"
+#include "host/shell/Shell.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/String.h"

@@ -40,11 +40,11 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/SettingsKey.h"
-#include "foundation/TextFiles.h"
-#include "foundation/VersionRes.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/stores/SettingsKey.h"
+#include "foundation/stores/VersionRes.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
@@ -52,7 +52,7 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextEncoding.h"
-#include "wizards/ResStrUtils.h"
+#include "wizards/resstrings/ResStrUtils.h"
 
 namespace qor {
 namespace {

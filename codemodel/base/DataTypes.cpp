@@ -6,13 +6,13 @@
 #include <shared_mutex>
 #include <utility>
 
-#include "foundation/BufTextFile.h"
-#include "foundation/ProductFolders.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/TextStreams.h"
-#include "foundation/UserQuestions.h"
-#include "foundation/Utf8IniFile.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/text/BufTextFile.h"
+#include "foundation/text/TextStreams.h"
+#include "foundation/text/Utf8IniFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 

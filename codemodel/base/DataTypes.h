@@ -262,7 +262,7 @@ void LoadHungarianLookup(const String& fileName);
 // replaces.
 TOpenFileHandler SetHungarianLookupOpenHandler(TOpenFileHandler handler);
 // Opens the lookup file with the opener, then asks through AskUser
-// (foundation/UserQuestions.h) in an information box (OK, Cancel) with
+// (foundation/core/UserQuestions.h) in an information box (OK, Cancel) with
 // kEditHungarianLookupMessage; OK reloads the file (the silent answer,
 // Cancel, does not). The default
 // file is written first when none exists. Nothing happens without a shared

@@ -35,7 +35,7 @@
 // ExcludedModules string value in registry", through AskUser, and keeps
 // the names read before it.
 //
-// Texts are read with encoding detection (foundation/TextFiles.h): an
+// Texts are read with encoding detection (foundation/text/TextFiles.h): an
 // unsupported encoding gives an empty text with the entry's
 // UnsupportedEncoding set (the parse then reports it); any other failure
 // goes to the application's exception handler; an empty text sets
@@ -60,7 +60,7 @@
 #include <memory>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 

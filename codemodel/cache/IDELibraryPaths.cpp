@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "foundation/IDEVersions.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/WordScanner.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/WordScanner.h"
+#include "foundation/stores/IDEVersions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"

@@ -38,7 +38,7 @@
 // that fails or is killed leaves the previous file whole. A file that
 // cannot be read as a store (not XML, not a "modulecache" document, an
 // unsupported encoding) is damaged: it is reported once (AskUser, as
-// foundation/StoreFiles.h does), moved aside to "<file>.damaged" (the first
+// foundation/stores/StoreFiles.h does), moved aside to "<file>.damaged" (the first
 // free name) and the store starts empty, to be rebuilt from the cache; it
 // never stops the caller. Other failures (a file that cannot be opened, a
 // save that fails) go to the application's exception handler.

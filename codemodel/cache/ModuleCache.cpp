@@ -6,9 +6,9 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "foundation/DebugOptions.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/TextFiles.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/stores/DebugOptions.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 

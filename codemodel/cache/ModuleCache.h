@@ -84,7 +84,7 @@
 // parse: those calls are best made without it.
 //
 // The cache needs the main loop (platform/os/MainLoop.h) for its window and
-// the timer pool (foundation/Timers.h) for its settle timers; it is created
+// the timer pool (foundation/core/Timers.h) for its settle timers; it is created
 // and destroyed on the main thread. Any TModuleCache that is constructed
 // becomes the process's cache (ModuleCache()) until it is destroyed. A
 // derived cache calls Shutdown() in its destructor, so that the refresh
@@ -109,7 +109,7 @@
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Persistent.h"
@@ -383,7 +383,7 @@ class TModuleCache : public TPersistent {
  public:
   // Main thread. Becomes the process's cache (EInvalidOperation when one
   // exists), allocates the window (when there is a main loop), and, by the
-  // debug switches (foundation/DebugOptions.h), starts the refresh thread
+  // debug switches (foundation/stores/DebugOptions.h), starts the refresh thread
   // (CreateThread) and hooks ApplyPendingResults to the idle time
   // (AppEvents); registers a language observer with each language object.
   TModuleCache();

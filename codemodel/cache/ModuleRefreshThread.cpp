@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 
 namespace qor {
 

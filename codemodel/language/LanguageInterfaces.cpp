@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codemodel/language/IdentValidators.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

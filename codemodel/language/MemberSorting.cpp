@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "codemodel/model/MemberItems.h"
-#include "foundation/ObjectAccess.h"
+#include "foundation/stores/ObjectAccess.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -6,8 +6,8 @@
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "foundation/ObjectAccess.h"
-#include "foundation/TextStreams.h"
+#include "foundation/stores/ObjectAccess.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"

@@ -33,7 +33,7 @@
 //     puts "%s" in place of the first "[Class]".
 //
 // Threads: the background parser reads InterfacePrefix, which is read and
-// written under the process-wide shared lock (foundation/TextStreams.h).
+// written under the process-wide shared lock (foundation/text/TextStreams.h).
 // Every other property belongs to the main thread. The instances are
 // created under a lock, so the first LanguagePreferences call may come from
 // any thread.

@@ -36,7 +36,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "foundation/Collections.h"
+#include "foundation/core/Collections.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Persistent.h"
 

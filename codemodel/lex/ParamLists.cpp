@@ -5,8 +5,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/DataTypes.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -364,7 +364,7 @@ bool SameParamLists(const String& a, const String& b, TSourceLanguageKind langua
 // CheckCSharpParamList for lanCSharp, else CheckPascalParamList.
 void CheckParamList(String& text, TSourceLanguageKind language);
 // When the text ends with ";" (after trailing blanks), asks through AskUser
-// (foundation/UserQuestions.h) "Remove illegal final ";" from parameter
+// (foundation/core/UserQuestions.h) "Remove illegal final ";" from parameter
 // list?" (Yes, No, Cancel): Cancel (also the silent answer) raises EAbort,
 // Yes removes the ";" and the blanks around it from the end of text, No
 // keeps it. Then parses the text; parse errors propagate unchanged.

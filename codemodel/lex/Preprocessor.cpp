@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "foundation/QoStrUtils.h"
-#include "foundation/WordScanner.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/core/WordScanner.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

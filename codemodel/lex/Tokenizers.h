@@ -2,7 +2,7 @@
 //
 // Every parser, editor operation and analysis tool reads source code as a
 // stream of tokens produced here. A tokenizer reads its text line by line
-// from a TTextStream (foundation/TextStreams.h), keeps the current line and a
+// from a TTextStream (foundation/text/TextStreams.h), keeps the current line and a
 // 1-based column, and on each NextToken skips blanks and line ends and scans
 // one token: its text and its kind. Lines and columns count from 1.
 //
@@ -45,8 +45,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/lex/TokenizerChars.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/TextStreams.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "codemodel/model/CodeItem.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 

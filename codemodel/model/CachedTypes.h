@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "foundation/Collections.h"
+#include "foundation/core/Collections.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 

@@ -7,7 +7,7 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -59,8 +59,8 @@
 #include "codemodel/model/SideTexts.h"
 #include "codemodel/model/TextStore.h"
 #include "codemodel/model/TrackedRef.h"
-#include "foundation/Collections.h"
-#include "foundation/Editable.h"
+#include "foundation/core/Collections.h"
+#include "foundation/forms/Editable.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 

@@ -10,9 +10,9 @@
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/Collections.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/Collections.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -15,7 +15,7 @@
 // property clears the PropRef of its accessors).
 //
 // Duplicate questions ("... already exists. Continue?") go through AskUser
-// (foundation/UserQuestions.h) as warnings with OK and Cancel; any answer but
+// (foundation/core/UserQuestions.h) as warnings with OK and Cancel; any answer but
 // OK ends the edit with the silent abort (EAbort), and so does the silent
 // answer (Cancel) when no question handler is installed. Naming errors
 // are EQoToolsException.

@@ -8,9 +8,9 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

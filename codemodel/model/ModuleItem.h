@@ -26,7 +26,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/TextStore.h"
-#include "foundation/Collections.h"
+#include "foundation/core/Collections.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

@@ -30,7 +30,7 @@
 // thread creates its own). The options objects are shared between the main
 // thread and background parses: their Boolean and enumeration settings are
 // atomics, CommentSignature and FileExtensions are read and written under the
-// process-wide shared lock (foundation/TextStreams.h). The registry guards
+// process-wide shared lock (foundation/text/TextStreams.h). The registry guards
 // its slots with its own lock, so a background parse may create an explorer
 // or ask for options while nothing is being registered.
 #pragma once
@@ -46,7 +46,7 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/String.h"

@@ -12,9 +12,9 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/pascal/ModelLinking.h"
 #include "codemodel/pascal/ScannedRuns.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/TextFiles.h"
-#include "foundation/TextStreams.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/text/TextFiles.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -39,13 +39,13 @@
 #include <vector>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "editing/core/EditResult.h"
-#include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/ModuleEditorOptions.h"
-#include "editing/core/SurroundTemplateData.h"
+#include "editing/records/EditResult.h"
+#include "editing/records/EntityClipboard.h"
+#include "editing/records/ModuleEditorOptions.h"
+#include "editing/records/SurroundTemplateData.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/Collections.h"
+#include "foundation/core/Collections.h"
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Canvas.h"
 

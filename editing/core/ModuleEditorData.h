@@ -1,5 +1,5 @@
 // The data objects the module editor's entity commands hand to their
-// dialogs. Each is a TEditable (foundation/Editable.h) whose editor id
+// dialogs. Each is a TEditable (foundation/forms/Editable.h) whose editor id
 // selects the dialog registered for it; until a dialog unit registers one,
 // Edit shows the default editor's notice and answers true.
 #pragma once
@@ -9,7 +9,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "foundation/Editable.h"
+#include "foundation/forms/Editable.h"
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Canvas.h"
 

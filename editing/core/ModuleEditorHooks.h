@@ -33,7 +33,7 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/SurroundTemplateData.h"
+#include "editing/records/SurroundTemplateData.h"
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Canvas.h"
 

@@ -1,7 +1,7 @@
 #include "editing/core/ModuleEditorIntf.h"
 
 #include "editing/core/ModuleEditor.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

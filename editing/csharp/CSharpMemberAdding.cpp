@@ -12,10 +12,10 @@
 #include "codemodel/model/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpModuleEditor.h"
-#include "editing/entities/EntityDialogs.h"
+#include "editing/dialogs/EntityDialogs.h"
 #include "editing/text/CodeTemplates.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -14,12 +14,12 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/core/EntityClipboard.h"
 #include "editing/csharp/CSharpMemberAdding.h"
-#include "editing/entities/ParamWizard.h"
+#include "editing/dialogs/ParamWizard.h"
+#include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -35,7 +35,7 @@
 //
 // The dialogs, the not-implemented notice and the message view are reached
 // through TCSharpEditorHooks; without a dialog hook the item's Edit opens
-// the editor registered for its editor id (foundation/Editable.h).
+// the editor registered for its editor id (foundation/forms/Editable.h).
 // Main thread only.
 #pragma once
 
@@ -46,16 +46,16 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "editing/core/EditInfoItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/ModuleEditorOptions.h"
-#include "editing/core/SurroundTemplateData.h"
 #include "editing/core/TokenList.h"
+#include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
-#include "editing/entities/ParamWizard.h"
 #include "editing/entities/PrototypePaste.h"
+#include "editing/records/EditInfoItems.h"
+#include "editing/records/ModuleEditorOptions.h"
+#include "editing/records/SurroundTemplateData.h"
 
 namespace qor {
 

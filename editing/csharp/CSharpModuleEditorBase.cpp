@@ -14,10 +14,10 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpModuleEditor.h"
-#include "editing/entities/ParamWizard.h"
+#include "editing/dialogs/ParamWizard.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 

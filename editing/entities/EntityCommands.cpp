@@ -7,7 +7,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

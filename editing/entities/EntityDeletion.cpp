@@ -6,9 +6,9 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "editing/core/ModuleEditor.h"
-#include "foundation/MessageDialogs.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/forms/MessageDialogs.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 
 namespace qor {
 

@@ -13,8 +13,8 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/sorting/MemberSorter.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 

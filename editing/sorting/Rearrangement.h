@@ -51,7 +51,7 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 
 namespace qor {

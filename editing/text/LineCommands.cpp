@@ -5,8 +5,8 @@
 
 #include "editing/core/ModuleEditor.h"
 #include "editing/text/SelectedLines.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -10,8 +10,8 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/text/SelectedLines.h"
 #include "editing/text/TokenSelection.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -6,8 +6,8 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/text/SelectedLines.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 
 namespace qor {
 

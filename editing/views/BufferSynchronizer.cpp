@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/MessageServer.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/MessageServer.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/ota/OtaTypes.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -1,7 +1,7 @@
 #include "editing/views/EditorInterfaces.h"
 
 #include "codemodel/model/CodeItem.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"

@@ -1,9 +1,9 @@
 #include "ide/addin/Expert.h"
 
 #include "codemodel/cache/ModuleCache.h"
-#include "foundation/IDEVersions.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/VersionRes.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/stores/IDEVersions.h"
+#include "foundation/stores/VersionRes.h"
 #include "ide/addin/Library.h"
 #include "ide/bridge/DockableForm.h"
 #include "ide/bridge/IdeMessageServer.h"

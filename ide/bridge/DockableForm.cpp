@@ -1,6 +1,6 @@
 #include "ide/bridge/DockableForm.h"
 
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "platform/ota/OtaDesktop.h"
 
 namespace qor {

@@ -1,6 +1,6 @@
 #include "ide/bridge/IdeMessageServer.h"
 
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "ide/bridge/IdeQueries.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/ota/OtaServices.h"

@@ -18,14 +18,14 @@
 // top edit buffer's file (line 1, column 500), then ShowMessages.
 //
 // The minute is counted on the main loop's tick count. Main thread only;
-// the retry needs the timer pool (foundation/Timers.h): without one it is
+// the retry needs the timer pool (foundation/core/Timers.h): without one it is
 // never run.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "foundation/MessageServer.h"
+#include "foundation/core/MessageServer.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 // The IDE version this build of the add-in is made for, and what depends on
 // it. QOR_IDE_VERSION_ID (set by the build from QOR_IDE_VERSION, an IDE
-// version id of foundation/IDEVersions.h) picks it; the newest is the
+// version id of foundation/stores/IDEVersions.h) picks it; the newest is the
 // default.
 //
 //   ids 2 to 4 (Delphi 5 to 7)       TRavonExpert is the build's expert: no
@@ -11,7 +11,7 @@
 //                                    build's class is TQorDIR19Expert
 #pragma once
 
-#include "foundation/IDEVersions.h"
+#include "foundation/stores/IDEVersions.h"
 #include "platform/rtl/String.h"
 
 #ifndef QOR_IDE_VERSION_ID

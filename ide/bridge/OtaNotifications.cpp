@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/ota/OtaServices.h"
 #include "platform/rtl/SysUtils.h"

@@ -19,7 +19,7 @@
 // being dropped. Destroying the bundle unregisters every notifier whose IDE
 // object is still alive (those the IDE destroyed were dropped already).
 //
-// Main thread only; the re-check timer is a pool timer (foundation/Timers.h)
+// Main thread only; the re-check timer is a pool timer (foundation/core/Timers.h)
 // and needs the pool for re-checks.
 #pragma once
 

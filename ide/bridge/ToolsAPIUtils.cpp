@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "codemodel/cache/IDELibraryPaths.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "ide/bridge/IdeVersion.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/Files.h"

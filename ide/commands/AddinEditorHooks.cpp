@@ -5,13 +5,13 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "explorer/IdentifierSearch.h"
-#include "explorer/NavigationHistory.h"
+#include "explorer/navigation/IdentifierSearch.h"
+#include "explorer/navigation/NavigationHistory.h"
 #include "platform/ui/Forms.h"
-#include "wizards/CodeSnippets.h"
-#include "wizards/MacroExp.h"
-#include "wizards/SurroundHandler.h"
-#include "wizards/Surrounds.h"
+#include "wizards/snippets/CodeSnippets.h"
+#include "wizards/templates/MacroExp.h"
+#include "wizards/templates/SurroundHandler.h"
+#include "wizards/templates/Surrounds.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "foundation/ShortCutText.h"
+#include "foundation/forms/ShortCutText.h"
 #include "ide/bridge/IdeQueries.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/commands/RavonDataModule.h"

@@ -12,11 +12,11 @@
 // exception handler, and the entry answers false.
 #include <string>
 
-#include "explorer/FilterHandler.h"
+#include "explorer/filters/FilterHandler.h"
 #include "explorerform/ExplorerRegistrations.h"
 #include "explorerform/RavonForm.h"
-#include "foundation/Timers.h"
-#include "foundation/VersionRes.h"
+#include "foundation/core/Timers.h"
+#include "foundation/stores/VersionRes.h"
 #include "ide/addin/Expert.h"
 #include "ide/addin/Library.h"
 #include "ide/settings/RavonOptions.h"

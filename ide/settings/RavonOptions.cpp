@@ -5,8 +5,8 @@
 #include "codemodel/cache/FileModuleCache.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/model/MemberItems.h"
-#include "foundation/ObjectAccess.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/stores/ObjectAccess.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -23,7 +23,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/MemberSorting.h"
-#include "foundation/ObjectAccess.h"
+#include "foundation/stores/ObjectAccess.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/TypInfo.h"

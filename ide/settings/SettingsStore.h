@@ -13,7 +13,7 @@
 //   \SearchBar           the search bars' options
 //   \ExcludedModules     the module cache's excluded modules (loaded here)
 // and the code snippet files of both languages, the favorites file and the
-// navigation history file (explorer/Favorites.h, NavigationHistory.h). Load first copies the
+// navigation history file (explorer/navigation/Favorites.h, NavigationHistory.h). Load first copies the
 // ".usage" and ".xml" files shipped beside the library into the user's data
 // folders, each only when its target is missing (a "CodeSnippets.xml" to the
 // per-user folder, every other file to the local per-user folder).

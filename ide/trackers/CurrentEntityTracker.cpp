@@ -9,7 +9,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/SysUtils.h"

@@ -43,7 +43,7 @@
 #include <memory>
 #include <vector>
 
-#include "explorer/NavigationHistory.h"
+#include "explorer/navigation/NavigationHistory.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Component.h"

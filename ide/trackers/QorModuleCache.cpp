@@ -1,8 +1,8 @@
 #include "ide/trackers/QorModuleCache.h"
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "entityeditors/TypeNames.h"
-#include "foundation/QoExceptions.h"
+#include "entityeditors/edits/TypeNames.h"
+#include "foundation/core/QoExceptions.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ota/OtaServices.h"

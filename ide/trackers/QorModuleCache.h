@@ -43,7 +43,7 @@
 #include <mutex>
 
 #include "codemodel/cache/FileModuleCache.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "ide/bridge/LoadedPackages.h"
 #include "ide/bridge/OtaNotifications.h"
 #include "platform/rtl/TypInfo.h"

@@ -4,7 +4,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "ide/bridge/OtaNotifications.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/SysUtils.h"

@@ -2,7 +2,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"

@@ -5,9 +5,9 @@
 
 #include "codemodel/parse/ModuleExplorer.h"
 #include "editing/views/BufferSynchronizer.h"
-#include "foundation/MessageServer.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/MessageServer.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "ide/bridge/OtaNotifications.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/views/EditorInterface.h"

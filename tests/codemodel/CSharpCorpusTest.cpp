@@ -18,7 +18,7 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "corpus/PascalCorpus.h"
-#include "foundation/TextFiles.h"
+#include "foundation/text/TextFiles.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/support/TestSupport.h"
 

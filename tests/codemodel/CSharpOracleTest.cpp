@@ -20,7 +20,7 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "foundation/TextFiles.h"
+#include "foundation/text/TextFiles.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

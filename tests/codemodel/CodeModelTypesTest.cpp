@@ -1,5 +1,5 @@
 #include "codemodel/base/CodeModelTypes.h"
-#include "foundation/SettingsKey.h"
+#include "foundation/stores/SettingsKey.h"
 
 #include <gtest/gtest.h>
 

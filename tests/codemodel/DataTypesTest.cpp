@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/ProductFolders.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
-#include "foundation/Utf8IniFile.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/text/Utf8IniFile.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"

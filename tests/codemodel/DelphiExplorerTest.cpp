@@ -17,7 +17,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Files.h"

@@ -18,7 +18,7 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/codemodel/PascalParserFixture.h"

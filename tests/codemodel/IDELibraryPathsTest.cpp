@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/IDEVersions.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/stores/IDEVersions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"

@@ -13,7 +13,7 @@
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/codemodel/LanguageStateGuard.h"

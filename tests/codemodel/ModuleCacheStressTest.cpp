@@ -26,8 +26,8 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "foundation/DebugOptions.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
+#include "foundation/stores/DebugOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
 

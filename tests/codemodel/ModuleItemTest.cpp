@@ -11,8 +11,8 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/model/CodeModelServices.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 

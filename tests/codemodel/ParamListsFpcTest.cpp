@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "codemodel/lex/ParamLists.h"
-#include "foundation/TextFiles.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/PascalHeadings.h"
 #include "tests/support/TestSupport.h"

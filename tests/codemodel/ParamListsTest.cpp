@@ -10,8 +10,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 

@@ -47,7 +47,7 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
 #include "corpus/PascalCorpus.h"
-#include "foundation/TextFiles.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"

@@ -52,7 +52,7 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "foundation/TextFiles.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
 #include "tests/support/TestSupport.h"

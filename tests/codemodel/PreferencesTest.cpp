@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "foundation/ObjectAccess.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/ObjectAccess.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"

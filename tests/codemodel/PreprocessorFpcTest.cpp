@@ -60,7 +60,7 @@
 
 #include "codemodel/lex/Preprocessor.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"

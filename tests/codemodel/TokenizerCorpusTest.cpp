@@ -21,7 +21,7 @@
 
 #include "codemodel/lex/Tokenizers.h"
 #include "corpus/PascalCorpus.h"
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,7 +12,7 @@
 
 #include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Unicode.h"
 

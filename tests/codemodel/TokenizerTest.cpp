@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"

@@ -9,9 +9,9 @@
 
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/BufferSynchronizer.h"
-#include "foundation/MessageServer.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/MessageServer.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 

@@ -19,7 +19,7 @@
 #include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/editing/Log4netBuild.h"

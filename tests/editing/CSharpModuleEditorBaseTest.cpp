@@ -16,7 +16,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpModuleEditor.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 

@@ -12,7 +12,7 @@
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"

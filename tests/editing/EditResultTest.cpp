@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codemodel/model/CodeItem.h"
-#include "editing/core/EditResult.h"
+#include "editing/records/EditResult.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor {

@@ -15,7 +15,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/views/EditorInterfaces.h"
-#include "host/EditBuffer.h"
+#include "host/core/EditBuffer.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"

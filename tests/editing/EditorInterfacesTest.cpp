@@ -11,7 +11,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 

@@ -8,11 +8,11 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/core/EditInfoItems.h"
-#include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/TokenList.h"
-#include "foundation/QoExceptions.h"
+#include "editing/records/EditInfoItems.h"
+#include "editing/records/EntityClipboard.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 

@@ -15,7 +15,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityMoving.h"
 #include "editing/text/LineCommands.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/support/TestSupport.h"

@@ -15,7 +15,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "editing/sorting/MemberSorter.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/codemodel/PascalParserFixture.h"

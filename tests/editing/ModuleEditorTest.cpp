@@ -9,7 +9,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"

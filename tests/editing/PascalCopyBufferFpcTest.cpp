@@ -8,9 +8,9 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
+#include "editing/records/EntityClipboard.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"

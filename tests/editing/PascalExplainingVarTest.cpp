@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "editing/core/ModuleEditorHooks.h"
-#include "foundation/MessageServer.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/MessageServer.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalToolsFixture.h"
 #include "tests/support/FpcUnitSample.h"

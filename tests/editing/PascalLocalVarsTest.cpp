@@ -14,7 +14,7 @@
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalToolsFixture.h"
 

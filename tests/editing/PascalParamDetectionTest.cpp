@@ -15,7 +15,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"

@@ -16,9 +16,9 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalRenaming.h"
-#include "foundation/Editable.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/forms/Editable.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalToolsFixture.h"
 

@@ -13,9 +13,9 @@
 
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/core/EditInfoItems.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "foundation/QoExceptions.h"
+#include "editing/records/EditInfoItems.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/PascalEditorFixture.h"

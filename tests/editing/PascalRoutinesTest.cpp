@@ -11,10 +11,10 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/core/EditInfoItems.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "editing/records/EditInfoItems.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/RavonEditorFixture.h"
 

@@ -18,7 +18,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/BufferSynchronizer.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"

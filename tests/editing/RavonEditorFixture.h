@@ -15,7 +15,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "foundation/Editable.h"
+#include "foundation/forms/Editable.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/EditingFixture.h"
 

@@ -19,7 +19,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/PascalEditorFixture.h"

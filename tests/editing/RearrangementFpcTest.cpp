@@ -20,7 +20,7 @@
 #include "corpus/PascalCorpus.h"
 #include "editing/sorting/MemberSorter.h"
 #include "editing/sorting/Rearrangement.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CommandFixture.h"

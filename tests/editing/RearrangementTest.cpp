@@ -15,7 +15,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/CommandFixture.h"

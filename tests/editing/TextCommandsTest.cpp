@@ -26,8 +26,8 @@
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/support/TestSupport.h"
-#include "wizards/MacroExp.h"
-#include "wizards/SurroundHandler.h"
+#include "wizards/templates/MacroExp.h"
+#include "wizards/templates/SurroundHandler.h"
 
 namespace qor {
 namespace {

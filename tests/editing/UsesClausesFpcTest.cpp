@@ -16,7 +16,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/UsesClauses.h"
-#include "foundation/MessageServer.h"
+#include "foundation/core/MessageServer.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"

@@ -10,7 +10,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
-#include "foundation/MessageServer.h"
+#include "foundation/core/MessageServer.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Menus.h"
 #include "tests/editing/PascalToolsFixture.h"

@@ -2,7 +2,7 @@
 // with xmllint and read back), the menu for a target's type and language,
 // applying a preset, creating one through the input box, opening the file,
 // and damaged files, which are reported once and kept as they are.
-#include "entityeditors/DialogPresets.h"
+#include "entityeditors/dialogs/DialogPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "entityeditors/EntityDialog.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/StoreFiles.h"
-#include "foundation/UserQuestions.h"
+#include "entityeditors/dialogs/EntityDialog.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"

@@ -1,12 +1,12 @@
-#include "entityeditors/DropDownEdit.h"
+#include "entityeditors/edits/DropDownEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "entityeditors/DefocusTracker.h"
-#include "entityeditors/TypeNames.h"
+#include "entityeditors/edits/DefocusTracker.h"
+#include "entityeditors/edits/TypeNames.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"

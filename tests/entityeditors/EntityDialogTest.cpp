@@ -1,4 +1,4 @@
-#include "entityeditors/EntityDialog.h"
+#include "entityeditors/dialogs/EntityDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/FormStateStore.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "platform/ui/StdCtrls.h"

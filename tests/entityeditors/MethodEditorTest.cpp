@@ -1,4 +1,4 @@
-#include "entityeditors/MethodEditor.h"
+#include "entityeditors/dialogs/MethodEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "foundation/FormStateStore.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tools/doc/DocFrame.h"
-#include "wizards/CodeSnippets.h"
-#include "wizards/QorCodeSnippets.h"
+#include "wizards/snippets/CodeSnippets.h"
+#include "wizards/snippets/QorCodeSnippets.h"
 
 namespace qor {
 namespace {

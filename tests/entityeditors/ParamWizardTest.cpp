@@ -1,4 +1,4 @@
-#include "entityeditors/ParamWizardFrame.h"
+#include "entityeditors/edits/ParamWizardFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "entityeditors/DefocusTracker.h"
-#include "foundation/FormEx.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/TextFiles.h"
-#include "foundation/UserQuestions.h"
+#include "entityeditors/edits/DefocusTracker.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/forms/FormEx.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"

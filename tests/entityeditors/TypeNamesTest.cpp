@@ -1,4 +1,4 @@
-#include "entityeditors/TypeNames.h"
+#include "entityeditors/edits/TypeNames.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "entityeditors/DefocusTracker.h"
-#include "entityeditors/TypePresetsDialog.h"
-#include "foundation/FormStateStore.h"
+#include "entityeditors/edits/DefocusTracker.h"
+#include "entityeditors/edits/TypePresetsDialog.h"
+#include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/ScriptedDriver.h"

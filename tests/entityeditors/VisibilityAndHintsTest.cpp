@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "entityeditors/CollapsibleGroups.h"
-#include "entityeditors/HintDirectives.h"
-#include "entityeditors/VisibilitySelectors.h"
+#include "entityeditors/controls/CollapsibleGroups.h"
+#include "entityeditors/controls/HintDirectives.h"
+#include "entityeditors/controls/VisibilitySelectors.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"

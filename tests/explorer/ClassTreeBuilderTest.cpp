@@ -12,8 +12,8 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
-#include "explorer/ClassTreeBuilder.h"
-#include "explorer/ExplorerTreeState.h"
+#include "explorer/views/ClassTreeBuilder.h"
+#include "explorer/views/ExplorerTreeState.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/codemodel/PascalParserFixture.h"
 

@@ -9,8 +9,8 @@
 
 #include "codemodel/model/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
-#include "explorer/ClassTreeBuilder.h"
-#include "explorer/ExplorerTreeState.h"
+#include "explorer/views/ClassTreeBuilder.h"
+#include "explorer/views/ExplorerTreeState.h"
 #include "tests/codemodel/PascalParserFixture.h"
 
 namespace qor {

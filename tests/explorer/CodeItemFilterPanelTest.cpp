@@ -1,5 +1,5 @@
 // The kind filter control: its buttons, their clicks and the panel's size.
-#include "explorer/CodeItemFilterPanel.h"
+#include "explorer/filters/CodeItemFilterPanel.h"
 
 #include <gtest/gtest.h>
 

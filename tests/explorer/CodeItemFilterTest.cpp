@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/CodeItemFilter.h"
+#include "explorer/filters/CodeItemFilter.h"
 
 namespace qor {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/CodeItemKinds.h"
+#include "explorer/filters/CodeItemKinds.h"
 
 namespace qor {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/FilterHandler.h"
+#include "explorer/filters/FilterHandler.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImgList.h"

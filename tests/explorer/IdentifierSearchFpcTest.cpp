@@ -15,7 +15,7 @@
 
 #include "codemodel/lex/Tokenizers.h"
 #include "editing/views/EditorInterfaces.h"
-#include "explorer/IdentifierSearch.h"
+#include "explorer/navigation/IdentifierSearch.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/TextEncoding.h"

@@ -2,7 +2,7 @@
 // identifier at the caret, stepping with its boundary beep and wrap, the
 // initial bookmark, plain text against the language's tokens, the recent
 // identifiers and the pick list, and the options.
-#include "explorer/IdentifierSearch.h"
+#include "explorer/navigation/IdentifierSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "codemodel/lex/Tokenizers.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/ConfigStore.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/stores/ConfigStore.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"

@@ -13,9 +13,9 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "explorer/ClassTreeBuilder.h"
-#include "explorer/DisplayCache.h"
-#include "explorer/MembersViewBuilder.h"
+#include "explorer/views/ClassTreeBuilder.h"
+#include "explorer/views/DisplayCache.h"
+#include "explorer/views/MembersViewBuilder.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/codemodel/PascalParserFixture.h"
 

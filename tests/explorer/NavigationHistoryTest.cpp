@@ -3,7 +3,7 @@
 // edits and reordering, the history's list rules, navigation, menus, the
 // history and favorites files (checked by xmllint and read back), damaged
 // files, expiry and the navigation log.
-#include "explorer/NavigationHistory.h"
+#include "explorer/navigation/NavigationHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "explorer/CodeItemKinds.h"
-#include "explorer/Favorites.h"
-#include "foundation/ProductFolders.h"
-#include "foundation/StoreFiles.h"
-#include "foundation/UserQuestions.h"
+#include "explorer/filters/CodeItemKinds.h"
+#include "explorer/navigation/Favorites.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"

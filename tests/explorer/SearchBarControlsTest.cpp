@@ -3,8 +3,8 @@
 // monitor and the recent-entries list.
 #include <gtest/gtest.h>
 
-#include "foundation/ControlsEx.h"
-#include "foundation/MruList.h"
+#include "foundation/core/MruList.h"
+#include "foundation/forms/ControlsEx.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Forms.h"

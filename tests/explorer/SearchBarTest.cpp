@@ -2,7 +2,7 @@
 // its drop-down form filled from a list of names, the keys, the placement
 // below the edit, the shared options with their popup menu, and the
 // explorer's search edit.
-#include "explorer/SearchBar.h"
+#include "explorer/filters/SearchBar.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ConfigStore.h"
-#include "foundation/FormStateStore.h"
+#include "foundation/stores/ConfigStore.h"
+#include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"

@@ -7,8 +7,8 @@
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
-#include "explorer/SortingHints.h"
-#include "foundation/UserQuestions.h"
+#include "explorer/views/SortingHints.h"
+#include "foundation/core/UserQuestions.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/codemodel/PascalParserFixture.h"
 

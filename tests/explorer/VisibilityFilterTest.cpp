@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "explorer/VisibilityFilter.h"
+#include "explorer/filters/VisibilityFilter.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace qor {

@@ -12,8 +12,8 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "explorer/LiveMetrics.h"
-#include "explorer/NavigationHistory.h"
+#include "explorer/navigation/NavigationHistory.h"
+#include "explorer/views/LiveMetrics.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Keyboard.h"

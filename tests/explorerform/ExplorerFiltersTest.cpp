@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "explorer/ClassTreeBuilder.h"
-#include "explorer/FilterHandler.h"
-#include "explorer/VisibilityFilter.h"
+#include "explorer/filters/FilterHandler.h"
+#include "explorer/filters/VisibilityFilter.h"
+#include "explorer/views/ClassTreeBuilder.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 

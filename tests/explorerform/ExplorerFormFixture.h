@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "explorerform/ExplorerForm.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/trackers/TopModuleTracker.h"

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/model/ModuleItem.h"
-#include "explorer/ClassTreeBuilder.h"
-#include "explorer/FilterHandler.h"
-#include "foundation/QoExceptions.h"
+#include "explorer/filters/FilterHandler.h"
+#include "explorer/views/ClassTreeBuilder.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 

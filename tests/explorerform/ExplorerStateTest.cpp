@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "explorer/ExplorerTreeState.h"
+#include "explorer/views/ExplorerTreeState.h"
 #include "explorerform/ExplorerForm.h"
 #include "explorerform/ExplorerRegistrations.h"
-#include "foundation/ObjectAccess.h"
+#include "foundation/stores/ObjectAccess.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/views/EditorInterfaces.h"
-#include "host/EditBuffer.h"
+#include "host/core/EditBuffer.h"
 #include "platform/rtl/Classes.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 

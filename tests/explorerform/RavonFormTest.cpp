@@ -13,7 +13,7 @@
 
 #include "explorerform/ExplorerForm.h"
 #include "explorerform/ExplorerState.h"
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "ide/addin/Expert.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/trackers/ModuleLink.h"

@@ -1,4 +1,4 @@
-#include "foundation/BufTextFile.h"
+#include "foundation/text/BufTextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
-#include "foundation/TextFiles.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/Collections.h"
+#include "foundation/core/Collections.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/ConfigStore.h"
+#include "foundation/stores/ConfigStore.h"
 
 #include <signal.h>
 #include <sys/inotify.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Persistent.h"

@@ -1,8 +1,8 @@
-#include "foundation/DebugOptions.h"
+#include "foundation/stores/DebugOptions.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 
 namespace qor {
 namespace {

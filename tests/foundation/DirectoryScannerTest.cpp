@@ -1,7 +1,7 @@
 // The directory scanner: filters, Stop and Skip, hidden folders, link loops,
 // and the Free Pascal sources against find.
 
-#include "foundation/DirectoryScanner.h"
+#include "foundation/core/DirectoryScanner.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

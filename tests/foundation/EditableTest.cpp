@@ -1,11 +1,11 @@
-#include "foundation/Editable.h"
+#include "foundation/forms/Editable.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {

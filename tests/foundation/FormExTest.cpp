@@ -1,4 +1,4 @@
-#include "foundation/FormEx.h"
+#include "foundation/forms/FormEx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "foundation/FormStateStore.h"
+#include "foundation/stores/FormStateStore.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "foundation/Collections.h"
+#include "foundation/core/Collections.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"

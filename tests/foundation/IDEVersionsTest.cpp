@@ -1,4 +1,4 @@
-#include "foundation/IDEVersions.h"
+#include "foundation/stores/IDEVersions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/SettingsKey.h"
+#include "foundation/stores/SettingsKey.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"

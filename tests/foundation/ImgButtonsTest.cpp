@@ -1,5 +1,5 @@
 // Image speed buttons, filter buttons and filter groups.
-#include "foundation/ImgButtons.h"
+#include "foundation/forms/ImgButtons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "foundation/MessageDialogs.h"
+#include "foundation/forms/MessageDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"

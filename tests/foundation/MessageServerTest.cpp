@@ -1,4 +1,4 @@
-#include "foundation/MessageServer.h"
+#include "foundation/core/MessageServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "foundation/ObjectAccess.h"
+#include "foundation/stores/ObjectAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/ui/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "foundation/ProductFolders.h"
+#include "foundation/stores/ProductFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoStrUtils.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/Dialogs.h"

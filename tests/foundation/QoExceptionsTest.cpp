@@ -1,4 +1,4 @@
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 
 #include <gtest/gtest.h>
 

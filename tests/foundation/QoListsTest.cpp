@@ -1,8 +1,8 @@
-#include "foundation/QoLists.h"
+#include "foundation/text/QoLists.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -3,7 +3,7 @@
 // shortcut.
 #include <gtest/gtest.h>
 
-#include "foundation/ShortCutText.h"
+#include "foundation/forms/ShortCutText.h"
 
 namespace qor::test {
 namespace {

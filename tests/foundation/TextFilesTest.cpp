@@ -1,4 +1,4 @@
-#include "foundation/TextFiles.h"
+#include "foundation/text/TextFiles.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Files.h"
 #include "tests/support/PiecemealStream.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "foundation/TextStreams.h"
+#include "foundation/text/TextStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/Resources.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 
 #include <thread>
 

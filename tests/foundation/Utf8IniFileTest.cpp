@@ -1,4 +1,4 @@
-#include "foundation/Utf8IniFile.h"
+#include "foundation/text/Utf8IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Files.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/VersionRes.h"
+#include "foundation/stores/VersionRes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/WordScanner.h"
+#include "foundation/core/WordScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Xml.h"
+#include "foundation/text/Xml.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 // their positions, and the safety rules (deep nesting, no entity expansion,
 // atomic saves).
 
-#include "foundation/Xml.h"
+#include "foundation/text/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestSupport.h"
 

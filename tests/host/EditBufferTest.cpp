@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/EditBuffer.h"
-#include "host/EditView.h"
+#include "host/core/EditBuffer.h"
+#include "host/core/EditView.h"
 #include "tests/host/HostFixture.h"
 
 namespace qor::host::test {

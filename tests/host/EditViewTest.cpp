@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/EditView.h"
+#include "host/core/EditView.h"
 #include "platform/os/Clipboard.h"
 #include "tests/host/HostFixture.h"
 

@@ -2,15 +2,15 @@
 // looks for, the page kinds and their toggle, the caret in pixels, and
 // double-clicks as the main thread's message hook sees them.
 
-#include "host/EditWindow.h"
+#include "host/shell/EditWindow.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "host/ScriptRunner.h"
-#include "host/Shell.h"
+#include "host/shell/ScriptRunner.h"
+#include "host/shell/Shell.h"
 #include "platform/ui/EventFilter.h"
 #include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"

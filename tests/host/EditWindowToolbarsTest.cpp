@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ScriptRunner.h"
-#include "host/Shell.h"
+#include "host/shell/ScriptRunner.h"
+#include "host/shell/Shell.h"
 #include "platform/ui/ToolBars.h"
 #include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"

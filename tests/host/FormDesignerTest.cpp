@@ -2,16 +2,16 @@
 // layer's components, ownership, events, selection, renames, deletion, the
 // non-visual components' windows, the native form editor that hands the
 // designer out, and the designer steps of scripts.
-#include "host/FormDesigner.h"
+#include "host/core/FormDesigner.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "host/Modules.h"
-#include "host/ScriptRunner.h"
-#include "host/Shell.h"
+#include "host/core/Modules.h"
+#include "host/shell/ScriptRunner.h"
+#include "host/shell/Shell.h"
 #include "platform/ota/OtaDesigner.h"
 #include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"

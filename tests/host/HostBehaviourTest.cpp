@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/IdeDriver.h"
-#include "host/Services.h"
+#include "host/core/Services.h"
+#include "host/shell/IdeDriver.h"
 #include "tests/host/HostFixture.h"
 
 namespace qor::host::test {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Host.h"
+#include "host/core/Host.h"
 #include "platform/os/MainLoop.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/IdeDriver.h"
-#include "host/LibraryLoader.h"
+#include "host/shell/IdeDriver.h"
+#include "host/shell/LibraryLoader.h"
 #include "tests/host/HostFixture.h"
 
 namespace qor::host::test {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Services.h"
+#include "host/core/Services.h"
 #include "tests/host/HostFixture.h"
 
 namespace qor::host::test {

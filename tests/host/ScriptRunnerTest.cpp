@@ -1,7 +1,7 @@
 // The script runner inside the test process: the IDE's clock driving timers,
 // the message view as a script prints it, and the reading of scripts.
 
-#include "host/ScriptRunner.h"
+#include "host/shell/ScriptRunner.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ScriptRunner.h"
-#include "host/Shell.h"
+#include "host/shell/ScriptRunner.h"
+#include "host/shell/Shell.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::host::test {

@@ -2,7 +2,7 @@
 // images, main menu, edit windows), menu items run by path, the editor's
 // focus for key bindings, and an add-in library that puts things into the
 // shell and is unloaded while the edit window stays open.
-#include "host/Shell.h"
+#include "host/shell/Shell.h"
 
 #include <dlfcn.h>
 
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/IdeDriver.h"
-#include "host/LibraryLoader.h"
+#include "host/shell/IdeDriver.h"
+#include "host/shell/LibraryLoader.h"
 #include "platform/ota/OtaDesktop.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/Files.h"

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/IdeDriver.h"
-#include "host/SourceEncoding.h"
+#include "host/shell/IdeDriver.h"
+#include "host/text/SourceEncoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/host/HostFixture.h"
 

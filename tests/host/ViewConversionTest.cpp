@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/EditView.h"
+#include "host/core/EditView.h"
 #include "tests/host/HostFixture.h"
 
 namespace qor::host::test {

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ObjectAccess.h"
-#include "foundation/ProductFolders.h"
-#include "host/IdeDriver.h"
-#include "host/LibraryLoader.h"
-#include "host/Shell.h"
+#include "foundation/stores/ObjectAccess.h"
+#include "foundation/stores/ProductFolders.h"
+#include "host/shell/IdeDriver.h"
+#include "host/shell/LibraryLoader.h"
+#include "host/shell/Shell.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"

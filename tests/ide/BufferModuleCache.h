@@ -13,7 +13,7 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "foundation/DebugOptions.h"
+#include "foundation/stores/DebugOptions.h"
 #include "ide/bridge/OtaNotifications.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/String.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "platform/rtl/SysUtils.h"

@@ -11,9 +11,9 @@
 
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
-#include "foundation/QoExceptions.h"
-#include "host/FormDesigner.h"
-#include "host/Modules.h"
+#include "foundation/core/QoExceptions.h"
+#include "host/core/FormDesigner.h"
+#include "host/core/Modules.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "tests/ide/IdeHostFixture.h"
 

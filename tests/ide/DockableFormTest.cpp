@@ -3,8 +3,8 @@
 // registrations over the simulated IDE's desktop.
 #include <gtest/gtest.h>
 
-#include "foundation/Timers.h"
-#include "host/Desktop.h"
+#include "foundation/core/Timers.h"
+#include "host/shell/Desktop.h"
 #include "ide/bridge/DockableForm.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/ExtCtrls.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/EditView.h"
+#include "host/core/EditView.h"
 #include "ide/addin/Library.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/Clipboard.h"

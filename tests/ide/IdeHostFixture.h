@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Host.h"
-#include "host/Shell.h"
+#include "host/core/Host.h"
+#include "host/shell/Shell.h"
 #include "ide/addin/Expert.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"

@@ -3,8 +3,8 @@
 // one retry that the server owns.
 #include <gtest/gtest.h>
 
-#include "foundation/Timers.h"
-#include "host/Host.h"
+#include "foundation/core/Timers.h"
+#include "host/core/Host.h"
 #include "ide/addin/Expert.h"
 #include "ide/bridge/IdeMessageServer.h"
 #include "ide/bridge/IdeQueries.h"

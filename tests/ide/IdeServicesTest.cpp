@@ -14,9 +14,9 @@
 
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "foundation/QoExceptions.h"
-#include "host/LibraryLoader.h"
-#include "host/Modules.h"
+#include "foundation/core/QoExceptions.h"
+#include "host/core/Modules.h"
+#include "host/shell/LibraryLoader.h"
 #include "ide/addin/Library.h"
 #include "ide/bridge/IdeServices.h"
 #include "ide/bridge/ToolsAPIUtils.h"

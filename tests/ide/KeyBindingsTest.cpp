@@ -4,8 +4,8 @@
 // the observers.
 #include <gtest/gtest.h>
 
-#include "host/Host.h"
-#include "host/Shell.h"
+#include "host/core/Host.h"
+#include "host/shell/Shell.h"
 #include "ide/addin/Expert.h"
 #include "ide/bridge/IdeQueries.h"
 #include "ide/commands/KeyBindings.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/core/ModuleEditorOptions.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "explorer/FilterHandler.h"
+#include "editing/records/ModuleEditorOptions.h"
+#include "explorer/filters/FilterHandler.h"
 #include "ide/addin/Library.h"
 #include "ide/settings/SettingsStore.h"
 #include "platform/rtl/Files.h"

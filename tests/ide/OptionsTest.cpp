@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ObjectAccess.h"
+#include "foundation/stores/ObjectAccess.h"
 #include "ide/settings/RavonOptions.h"
 
 namespace qor::test {

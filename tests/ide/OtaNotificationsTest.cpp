@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/Timers.h"
+#include "foundation/core/Timers.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/ide/IdeHostFixture.h"
 

@@ -10,7 +10,7 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/sorting/CSharpSortOrder.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"

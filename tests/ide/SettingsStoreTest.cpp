@@ -2,12 +2,12 @@
 // damaged-value rule, and the shipped data files copied only when missing.
 #include <gtest/gtest.h>
 
-#include "explorer/Favorites.h"
-#include "explorer/IdentifierSearch.h"
-#include "explorer/NavigationHistory.h"
-#include "explorer/SearchBar.h"
-#include "foundation/ObjectAccess.h"
-#include "foundation/ProductFolders.h"
+#include "explorer/filters/SearchBar.h"
+#include "explorer/navigation/Favorites.h"
+#include "explorer/navigation/IdentifierSearch.h"
+#include "explorer/navigation/NavigationHistory.h"
+#include "foundation/stores/ObjectAccess.h"
+#include "foundation/stores/ProductFolders.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/settings/SettingsStore.h"
 #include "platform/os/Registry.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/QoExceptions.h"
-#include "host/Modules.h"
+#include "foundation/core/QoExceptions.h"
+#include "host/core/Modules.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/SysUtils.h"

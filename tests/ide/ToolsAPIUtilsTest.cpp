@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/QoExceptions.h"
-#include "host/EditView.h"
+#include "foundation/core/QoExceptions.h"
+#include "host/core/EditView.h"
 #include "tests/ide/IdeHostFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
-#include "foundation/TextFiles.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
-#include "wizards/ResStrUtils.h"
+#include "wizards/resstrings/ResStrUtils.h"
 
 namespace qor {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/ConfigStore.h"
+#include "foundation/stores/ConfigStore.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/String.h"
 #include "tests/support/TestSupport.h"

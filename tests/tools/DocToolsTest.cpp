@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ProductFolders.h"
-#include "foundation/SettingsKey.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/stores/SettingsKey.h"
 #include "platform/os/KnownFolders.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Exceptions.h"

@@ -2,7 +2,7 @@
 // reloaded and merged without duplicates, judged by xmllint), the merge
 // rules, a damaged file, the change event, the combo binding and the
 // background snippets.
-#include "wizards/CodeSnippets.h"
+#include "wizards/snippets/CodeSnippets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Editable.h"
-#include "foundation/ProductFolders.h"
-#include "foundation/StoreFiles.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/forms/Editable.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
-#include "wizards/QorCodeSnippets.h"
+#include "wizards/snippets/QorCodeSnippets.h"
 
 namespace qor {
 namespace {

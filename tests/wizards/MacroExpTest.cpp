@@ -1,7 +1,7 @@
 // The macro expander: tags, multi-line values, blank-line suppression,
 // argument lists, undefined macros in both modes, and every error with its
 // message and bound.
-#include "wizards/MacroExp.h"
+#include "wizards/templates/MacroExp.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Collections.h"
+#include "foundation/core/Collections.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 

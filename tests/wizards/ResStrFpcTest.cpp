@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoStrUtils.h"
-#include "foundation/TextFiles.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/text/TextFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
-#include "wizards/ResStrUtils.h"
+#include "wizards/resstrings/ResStrUtils.h"
 
 namespace qor {
 namespace {

@@ -1,6 +1,6 @@
 // The resource-string engine: identifiers, settings, filter, character map,
 // registry, the token list and the convert dialog hook.
-#include "wizards/ResStrUtils.h"
+#include "wizards/resstrings/ResStrUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "foundation/Editable.h"
-#include "foundation/ProductFolders.h"
-#include "foundation/TextFiles.h"
-#include "foundation/UserQuestions.h"
-#include "foundation/Utf8IniFile.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/forms/Editable.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/text/TextFiles.h"
+#include "foundation/text/Utf8IniFile.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"

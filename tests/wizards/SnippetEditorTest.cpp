@@ -2,7 +2,7 @@
 // validation when leaving a template and on OK, the commands on the tree
 // (add, rename, delete, move, drop), the custom macro names, and the store
 // written only on OK and read back equal.
-#include "wizards/SnippetEditor.h"
+#include "wizards/templates/SnippetEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QoExceptions.h"
-#include "foundation/StoreFiles.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
 #include "tests/wizards/TemplateTestSupport.h"
-#include "wizards/SurroundHandler.h"
+#include "wizards/templates/SurroundHandler.h"
 
 namespace qor {
 namespace {

@@ -10,7 +10,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "foundation/StoreFiles.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
-#include "wizards/SurroundHandler.h"
+#include "wizards/templates/SurroundHandler.h"
 
 namespace qor {
 namespace {

@@ -3,7 +3,7 @@
 // the parameters dialog, the clipboard, generics cut in Pascal), the data
 // handed on, the history update, and class template expansion with
 // "DEFINEMACRO:" lines.
-#include "wizards/SurroundHandler.h"
+#include "wizards/templates/SurroundHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/StoreFiles.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"

@@ -2,7 +2,7 @@
 // the file format's reading rules and round trip (judged by xmllint), the
 // treatment of a damaged file, the language rule of FindTemplate and the
 // tree operations.
-#include "wizards/Surrounds.h"
+#include "wizards/templates/Surrounds.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ProductFolders.h"
-#include "foundation/StoreFiles.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/StoreFiles.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/stores/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
-#include "wizards/SurroundHandler.h"
-#include "wizards/Surrounds.h"
+#include "wizards/templates/SurroundHandler.h"
+#include "wizards/templates/Surrounds.h"
 
 namespace qor::test {
 

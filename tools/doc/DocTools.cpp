@@ -4,11 +4,11 @@
 
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
-#include "wizards/MacroExp.h"
+#include "wizards/templates/MacroExp.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 // template.
 //
 // Documentation templates live in the documentation template store (kind 1
-// of wizards/Surrounds.h, "DocToolsTemplates.xml") and are applied with the
+// of wizards/templates/Surrounds.h, "DocToolsTemplates.xml") and are applied with the
 // same surround machinery as the surround templates (wizards/
 // SurroundHandler.h); the memo is not source text, so TDocToolsEditor puts
 // the expanded texts into the memo's selection itself.
@@ -49,8 +49,8 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/StdCtrls.h"
-#include "wizards/SurroundHandler.h"
-#include "wizards/Surrounds.h"
+#include "wizards/templates/SurroundHandler.h"
+#include "wizards/templates/Surrounds.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/ProductFolders.h"
-#include "foundation/SettingsKey.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/stores/SettingsKey.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Menus.h"
 

@@ -1,6 +1,6 @@
 #include "tools/spell/SpellConfiguration.h"
 
-#include "foundation/ConfigStore.h"
+#include "foundation/stores/ConfigStore.h"
 #include "platform/os/KnownFolders.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"

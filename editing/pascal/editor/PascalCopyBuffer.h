@@ -3,8 +3,8 @@
 // callers that hold a list and the lines but no editor.
 #pragma once
 
-#include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditorIntf.h"
+#include "editing/records/EntityClipboard.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

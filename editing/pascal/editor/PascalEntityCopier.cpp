@@ -7,8 +7,8 @@
 #include "codemodel/model/MemberItems.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PastedModule.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/TextStreams.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/text/TextStreams.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // TPascalEntityCopier: the entities of one Pascal module written as the text
-// of the entity clipboard (editing/core/EntityClipboard.h).
+// of the entity clipboard (editing/records/EntityClipboard.h).
 //
 // Class copies (kind 0), members copies (kind 1) and module copies (kind 2)
 // become a unit of their own, so that the paste side reads them with the
@@ -27,8 +27,8 @@
 // so that a stream never holds half a copy.
 #pragma once
 
-#include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditorIntf.h"
+#include "editing/records/EntityClipboard.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

@@ -34,8 +34,8 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/ModuleEditorOptions.h"
 #include "editing/core/TokenList.h"
+#include "editing/records/ModuleEditorOptions.h"
 #include "editing/sorting/Rearrangement.h"
 
 namespace qor {

@@ -12,7 +12,7 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

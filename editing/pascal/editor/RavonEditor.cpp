@@ -1,6 +1,6 @@
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
-#include "editing/entities/ParamWizard.h"
 #include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/operations/RavonPaste.h"
 
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "codemodel/model/CodeItem.h"
-#include "foundation/QoExceptions.h"
+#include "foundation/core/QoExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

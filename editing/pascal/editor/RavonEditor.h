@@ -44,8 +44,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/ModuleEditorOptions.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/records/ModuleEditorOptions.h"
 
 namespace qor {
 

@@ -17,8 +17,8 @@
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

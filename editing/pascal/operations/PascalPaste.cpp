@@ -11,14 +11,14 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/core/EditResult.h"
 #include "editing/pascal/editor/PascalEntityCopier.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PastedModule.h"
+#include "editing/records/EditResult.h"
 #include "editing/text/CodeTemplates.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/TextStreams.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/text/TextStreams.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

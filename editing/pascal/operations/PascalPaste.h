@@ -8,8 +8,8 @@
 // and a paste that fails part way puts the text back as it was.
 #pragma once
 
-#include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditorIntf.h"
+#include "editing/records/EntityClipboard.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

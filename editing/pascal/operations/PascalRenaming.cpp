@@ -15,13 +15,13 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
-#include "editing/core/ModuleEditorOptions.h"
-#include "editing/entities/EntityDialogs.h"
+#include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/records/ModuleEditorOptions.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -9,8 +9,8 @@
 // base (PascalPaste.h).
 #pragma once
 
-#include "editing/core/EntityClipboard.h"
 #include "editing/core/ModuleEditorIntf.h"
+#include "editing/records/EntityClipboard.h"
 #include "platform/rtl/Classes.h"
 
 namespace qor {

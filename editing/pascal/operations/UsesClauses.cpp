@@ -15,11 +15,11 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "foundation/MessageDialogs.h"
-#include "foundation/MessageServer.h"
-#include "foundation/QoExceptions.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/UserQuestions.h"
+#include "foundation/core/MessageServer.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/forms/MessageDialogs.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -5,10 +5,10 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/MessageServer.h"
-#include "foundation/ProductFolders.h"
-#include "foundation/QoStrUtils.h"
-#include "foundation/Utf8IniFile.h"
+#include "foundation/core/MessageServer.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/stores/ProductFolders.h"
+#include "foundation/text/Utf8IniFile.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

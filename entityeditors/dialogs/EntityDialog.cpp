@@ -1,0 +1,158 @@
+#include "entityeditors/dialogs/EntityDialog.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "entityeditors/dialogs/DialogPresets.h"
+#include "entityeditors/dialogs/MethodEditor.h"
+#include "entityeditors/edits/TypeNames.h"
+#include "foundation/core/QoStrUtils.h"
+#include "foundation/stores/FormStateStore.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/ui/ExtCtrls.h"
+
+namespace qor {
+
+// ---- TEntityDialog -----------------------------------------------------------------
+
+TEntityDialog::TEntityDialog(TComponent* owner) : TFormEx(owner) {
+  SetPosition(TPosition::poScreenCenter);
+  SetBorderStyle(TFormBorderStyle::bsDialog);
+}
+
+void TEntityDialog::LoadItem(TEditable& item) {
+  item_ = &item;
+  loading_ = true;
+  {
+    ScopeExit done([this] { loading_ = false; });
+    LoadFromItem(item);
+  }
+  UpdateControls();
+}
+
+bool TEntityDialog::ExecuteItem() {
+  if (!item_) throw EInvalidOperation(u"No item is loaded into the dialog");
+  ScopeExit forget([this] {
+    item_ = nullptr;
+    SetModalResult(mrNone);
+  });
+  TModalResult result = ShowModal();
+  if (result != mrOk) return false;
+  SaveToItem(*item_);
+  return true;
+}
+
+bool TEntityDialog::CloseQuery() {
+  if (item_ && ModalResult() == mrOk) {
+    SetModalResult(mrNone);
+    ValidateEntries();
+    SetModalResult(mrOk);
+  }
+  return TFormEx::CloseQuery();
+}
+
+bool TEntityDialog::CustomStateFlag(const TStrings& state, StringView key) {
+  for (int i = 0; i < state.Count(); ++i) {
+    String line = state.Get(i);
+    auto eq = line.find(u'=');
+    if (eq == String::npos || !SameText(StringView(line).substr(0, eq), key)) continue;
+    try {
+      return StrToBoolean(StringView(line).substr(eq + 1));
+    } catch (const Exception&) {
+      return true;
+    }
+  }
+  return true;
+}
+
+void TEntityDialog::DoCreate() {
+  TFormStateStore& store = FormStateStore();
+  if (store.RestoreBounds(*this, FormStateKey())) SetPosition(TPosition::poDesigned);
+  TStringList state;
+  TFormState* stored = store.States().Find(FormStateKey().empty() ? ClassName() : FormStateKey());
+  if (stored) state.SetText(stored->CustomState);
+  ApplyCustomState(state);
+  TFormEx::DoCreate();
+}
+
+void TEntityDialog::DoShow() {
+  TFormEx::DoShow();
+  for (int i = 0; i < ControlCount(); ++i) {
+    auto* pages = dynamic_cast<TPageControl*>(Controls(i));
+    if (!pages || pages->PageCount() == 0) continue;
+    pages->SetActivePageIndex(0);
+    TTabSheet* first = pages->Pages(0);
+    if (first->CanFocus()) first->SelectFirst();
+    break;
+  }
+}
+
+void TEntityDialog::DoClose(TCloseAction& action) {
+  TFormStateStore& store = FormStateStore();
+  store.StoreBounds(*this, FormStateKey());
+  TStringList state;
+  CollectCustomState(state);
+  store.FindOrAdd(*this, FormStateKey())->CustomState = state.Text();
+  TFormEx::DoClose(action);
+}
+
+// ---- shared forms ----------------------------------------------------------------
+
+namespace {
+
+std::vector<TSharedFormSlot*>& Slots() {
+  static std::vector<TSharedFormSlot*> slots;
+  return slots;
+}
+
+std::vector<const TQoEditorClass*>& RegisteredEditors() {
+  static std::vector<const TQoEditorClass*> editors;
+  return editors;
+}
+
+}  // namespace
+
+TSharedFormSlot::TSharedFormSlot() { Slots().push_back(this); }
+
+TSharedFormSlot::~TSharedFormSlot() {
+  auto& slots = Slots();
+  slots.erase(std::remove(slots.begin(), slots.end(), this), slots.end());
+}
+
+void FreeSharedEntityForms() {
+  std::vector<TSharedFormSlot*> slots = Slots();
+  for (TSharedFormSlot* slot : slots) slot->Free();
+}
+
+// ---- start-up ------------------------------------------------------------------------
+
+void RegisterEntityEditor(const TQoEditorClass& editorClass) {
+  TEditorFactory* factory = TEditorFactory::Instance();
+  if (!factory) throw EInvalidOperation(u"The editor factory does not exist");
+  int index = -1;
+  if (factory->FindEditorClass(editorClass.editorId, index)) return;
+  factory->RegisterEditor(editorClass);
+  RegisteredEditors().push_back(&editorClass);
+}
+
+void InitEntityEditors() {
+  InitTypeNameStores();
+  InitDialogPresets();
+  RegisterEntityEditor(TMethodEditor::kClass);
+}
+
+void DoneEntityEditors() {
+  auto& editors = RegisteredEditors();
+  if (TEditorFactory* factory = TEditorFactory::Instance()) {
+    for (const TQoEditorClass* editorClass : editors) {
+      int index = -1;
+      if (factory->FindEditorClass(editorClass->editorId, index) == editorClass)
+        factory->UnregisterEditor(*editorClass);
+    }
+  }
+  editors.clear();
+  FreeSharedEntityForms();
+  DoneTypeNameStores();
+}
+
+}  // namespace qor

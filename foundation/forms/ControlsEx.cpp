@@ -1,0 +1,83 @@
+#include "foundation/forms/ControlsEx.h"
+
+#include "platform/ui/Forms.h"
+
+namespace qor {
+
+TPoint SystemBorderSize() { return TPoint{1, 1}; }
+
+TRect MonitorWorkAreaAt(TPoint point) { return Application()->Screen().MonitorFromPoint(point).WorkareaRect; }
+
+bool SafeSetFocus(TWinControl* control) {
+  if (control == nullptr || !control->CanFocus()) return false;
+  control->SetFocus();
+  return true;
+}
+
+// ---- TEditEx ---------------------------------------------------------------------------
+
+TEditEx::TEditEx(TComponent* owner) : TEdit(owner) {}
+
+void TEditEx::SetPopupMenu(TPopupMenu* menu) {
+  if (popupMenu_ != nullptr) popupMenu_->RemoveFreeNotification(this);
+  popupMenu_ = menu;
+  if (popupMenu_ != nullptr) popupMenu_->FreeNotification(this);
+}
+
+void TEditEx::ContextPopup(TPoint screenPoint) {
+  if (popupMenu_ == nullptr) return;
+  popupMenu_->SetPopupComponent(this);
+  popupMenu_->Popup(screenPoint.X, screenPoint.Y);
+}
+
+void TEditEx::Notification(TComponent* component, TOperation operation) {
+  TEdit::Notification(component, operation);
+  if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
+}
+
+// ---- TListViewEx -------------------------------------------------------------------------
+
+void TListViewEx::RequestFitLastColumn() {
+  auto& columns = Columns();
+  if (columns.empty()) return;
+  int others = 0;
+  for (std::size_t i = 0; i + 1 < columns.size(); ++i) others += ColumnWidth(static_cast<int>(i));
+  const int rest = ClientWidth() - others;
+  columns.back().Width = rest < 0 ? 0 : rest;
+}
+
+// ---- TDefaultEditPopupMenu ---------------------------------------------------------------
+
+TDefaultEditPopupMenu::TDefaultEditPopupMenu(TCustomEdit* edit) : TPopupMenu(edit), edit_(edit) {
+  AddItem(u"CutItem", u"Cu&t", [this](TObject*) { edit_->CutToClipboard(); });
+  AddItem(u"CopyItem", u"&Copy", [this](TObject*) { edit_->CopyToClipboard(); });
+  AddItem(u"PasteItem", u"&Paste", [this](TObject*) { edit_->PasteFromClipboard(); });
+  AddItem(u"DeleteItem", u"&Delete", [this](TObject*) { edit_->ClearSelection(); });
+  AddItem(String(), u"-", nullptr);
+  AddItem(u"SelectAllItem", u"Select &All", [this](TObject*) { edit_->SelectAll(); });
+  OnPopup = [this](TObject*) { UpdateItems(); };
+}
+
+TMenuItem* TDefaultEditPopupMenu::AddItem(const String& name, const String& caption, TNotifyEvent onClick) {
+  auto* item = new TMenuItem(this);
+  if (!name.empty()) item->SetName(name);
+  item->SetCaption(caption);
+  item->OnClick = std::move(onClick);
+  Items().Add(item);
+  return item;
+}
+
+void TDefaultEditPopupMenu::UpdateItems() {
+  const bool selection = edit_->SelLength() > 0;
+  const bool writable = !edit_->ReadOnly();
+  auto set = [this](StringView name, bool enabled) {
+    if (auto* item = static_cast<TMenuItem*>(FindComponent(name))) item->SetEnabled(enabled);
+  };
+  set(u"CutItem", writable && selection);
+  set(u"CopyItem", selection);
+  set(u"PasteItem", writable);
+  set(u"DeleteItem", writable && selection);
+  set(u"SelectAllItem", !edit_->Text().empty());
+}
+
+}  // namespace qor

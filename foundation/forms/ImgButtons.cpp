@@ -1,0 +1,184 @@
+#include "foundation/forms/ImgButtons.h"
+
+#include "platform/rtl/ScopeExit.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Keyboard.h"
+
+namespace qor {
+
+namespace {
+
+bool& CtrlMakesExclusiveFlag() {
+  static bool flag = true;
+  return flag;
+}
+
+}  // namespace
+
+bool CtrlMakesExclusive() { return CtrlMakesExclusiveFlag(); }
+void SetCtrlMakesExclusive(bool value) { CtrlMakesExclusiveFlag() = value; }
+
+// ---- TImageSpeedButton --------------------------------------------------------------------
+
+TImageSpeedButton::TImageSpeedButton(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 22, 23); }
+
+TImageSpeedButton::~TImageSpeedButton() {
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = nullptr;
+}
+
+void TImageSpeedButton::SetAllowAllUp(bool value) {
+  if (value == allowAllUp_) return;
+  allowAllUp_ = value;
+  UpdateExclusive();
+}
+
+void TImageSpeedButton::SetGroupIndex(int value) {
+  if (value == groupIndex_) return;
+  groupIndex_ = value;
+  UpdateExclusive();
+}
+
+void TImageSpeedButton::SetDown(bool value) {
+  if (groupIndex_ == 0) value = false;
+  if (value == down_) return;
+  if (down_ && !allowAllUp_) return;
+  down_ = value;
+  if (!HasState(csLoading)) DownChanged();
+}
+
+void TImageSpeedButton::DownChanged() {
+  if (down_) UpdateExclusive();
+}
+
+void TImageSpeedButton::UpdateExclusive() {
+  if (groupIndex_ == 0 || !Parent()) return;
+  for (int i = 0; i < Parent()->ControlCount(); ++i) {
+    auto* other = dynamic_cast<TImageSpeedButton*>(Parent()->Controls(i));
+    if (!other || other == this || other->groupIndex_ != groupIndex_) continue;
+    other->allowAllUp_ = allowAllUp_;
+    if (down_ && other->down_) {
+      other->down_ = false;
+      if (auto* action = dynamic_cast<TCustomAction*>(other->Action())) action->SetChecked(false);
+    }
+  }
+}
+
+void TImageSpeedButton::SetImages(TCustomImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+}
+
+void TImageSpeedButton::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) images_ = nullptr;
+}
+
+void TImageSpeedButton::MouseClick() {
+  if (!IsEnabled()) return;
+  if (groupIndex_ != 0) {
+    clicking_ = true;
+    ScopeExit reset([this] { clicking_ = false; });
+    SetDown(!down_);
+  }
+  Click();
+}
+
+void TImageSpeedButton::Paint() {
+  TCanvas& canvas = Canvas();
+  canvas.FillRect(ClientRect());
+  if (!images_ || imageIndex_ < 0 || imageIndex_ >= images_->Count()) return;
+  const int shift = down_ ? 1 : 0;
+  const int x = (ClientWidth() - images_->Width()) / 2 + shift;
+  const int y = (ClientHeight() - images_->Height()) / 2 + shift;
+  PaintImage(TRect{x, y, x + images_->Width(), y + images_->Height()}, imageIndex_);
+}
+
+void TImageSpeedButton::PaintImage(const TRect& rect, int index) {
+  if (images_) images_->Draw(Canvas(), rect.Left, rect.Top, index, IsEnabled());
+}
+
+void TImageSpeedButton::ActionChanged() {
+  TGraphicControl::ActionChanged();
+  auto* action = dynamic_cast<TCustomAction*>(Action());
+  if (action && imageIndex_ < 0) imageIndex_ = action->ImageIndex();
+}
+
+// ---- TFilterButton -------------------------------------------------------------------------
+
+TFilterButton::TFilterButton(TComponent* owner) : TImageSpeedButton(owner) { SetAllowAllUp(true); }
+
+void TFilterButton::FilterChanged() {
+  if (OnFilterChange) OnFilterChange(this);
+}
+
+void TFilterButton::DownChanged() {
+  // Putting the group down puts this button down again when the click
+  // had put it up: that change is part of the click.
+  if (!Clicking() || checkingGroup_) return;
+  const TShiftState shift = KeyboardShiftState();
+  const bool ctrl = (shift & ssCtrl) != 0;
+  if (ctrl && (shift & ssShift) != 0) {
+    checkingGroup_ = true;
+    ScopeExit reset([this] { checkingGroup_ = false; });
+    SetGroupChecked(*this, true);  // fires the change itself
+    return;
+  }
+  if (Down() && FilterGroup(*this).size() > 1 && ctrl == CtrlMakesExclusive()) TImageSpeedButton::UpdateExclusive();
+  FilterChanged();
+}
+
+void TFilterButton::PaintImage(const TRect& rect, int index) {
+  if (Down() || !Images())
+    TImageSpeedButton::PaintImage(rect, index);
+  else
+    DrawGrayedImage(Canvas(), *Images(), rect.Left, rect.Top, index);
+}
+
+// ---- filter groups ---------------------------------------------------------------------------
+
+std::vector<TFilterButton*> FilterGroup(TFilterButton& button) {
+  std::vector<TFilterButton*> group;
+  TWinControl* parent = button.Parent();
+  if (!parent) {
+    group.push_back(&button);
+    return group;
+  }
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    auto* other = dynamic_cast<TFilterButton*>(parent->Controls(i));
+    if (other && other->GroupIndex() == button.GroupIndex()) group.push_back(other);
+  }
+  return group;
+}
+
+void SetGroupChecked(TFilterButton& button, bool checked) {
+  for (TFilterButton* member : FilterGroup(button)) member->SetDown(checked);
+  button.FilterChanged();
+}
+
+void InvertGroup(TFilterButton& button) {
+  for (TFilterButton* member : FilterGroup(button)) member->SetDown(!member->Down());
+  button.FilterChanged();
+}
+
+bool FilterGroupAllChecked(TFilterButton& button) {
+  if (!button.Parent()) return true;
+  for (TFilterButton* member : FilterGroup(button))
+    if (member->Visible() && !member->Down()) return false;
+  return true;
+}
+
+void ToggleFilterGroup(TFilterButton& button) {
+  if ((KeyboardShiftState() & (ssShift | ssCtrl)) != 0)
+    InvertGroup(button);
+  else
+    SetGroupChecked(button, !FilterGroupAllChecked(button));
+}
+
+void DrawGrayedImage(TCanvas& canvas, const TCustomImageList& images, int x, int y, int index) {
+  images.Draw(canvas, x, y, index, false);
+}
+
+}  // namespace qor

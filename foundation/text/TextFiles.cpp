@@ -1,0 +1,141 @@
+#include "foundation/text/TextFiles.h"
+
+#include <string>
+
+#include "foundation/core/QoExceptions.h"
+#include "platform/rtl/Files.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+
+// A buffer larger than this is given back after use instead of kept.
+constexpr size_t kKeptReadBuffer = size_t(4) << 20;
+
+// The bytes of a stream being read, in memory kept by the thread for the next
+// file: loading many sources in a row then neither allocates nor clears (nor
+// faults in) a fresh byte buffer for each. A read that starts while the
+// thread's buffer is in use (a stream whose Read loads a file) takes a buffer
+// of its own.
+class TReadBuffer {
+ public:
+  TReadBuffer() : buffer_(kept_.inUse ? own_ : kept_.bytes) {
+    if (&buffer_ == &kept_.bytes) kept_.inUse = true;
+  }
+  ~TReadBuffer() {
+    if (&buffer_ != &kept_.bytes) return;
+    if (buffer_.size() > kKeptReadBuffer) std::string().swap(buffer_);
+    kept_.inUse = false;
+  }
+  TReadBuffer(const TReadBuffer&) = delete;
+  TReadBuffer& operator=(const TReadBuffer&) = delete;
+
+  // The rest of the stream's bytes; valid while this object lives. Aligned
+  // bytes are copied in by the system several times faster.
+  std::string_view ReadRest(TStream& stream) { return stream.ReadRestAligned(buffer_); }
+  // The whole file's bytes; valid while this object lives.
+  std::string_view ReadAll(TFileStream& file) { return file.ReadAllAligned(buffer_); }
+
+ private:
+  struct TKept {
+    std::string bytes;
+    bool inUse = false;
+  };
+  static thread_local TKept kept_;
+  std::string own_;
+  std::string& buffer_;
+};
+
+thread_local TReadBuffer::TKept TReadBuffer::kept_;
+
+}  // namespace
+
+// ---- reading ------------------------------------------------------------------
+
+bool TryLoadTextFromStream(TStream& stream, String& text, int& id) {
+  text.clear();
+  id = teAnsi;
+  stream.SetPosition(0);
+  TReadBuffer buffer;
+  return TryDecodeText(buffer.ReadRest(stream), TUnmarkedText::Ansi, text, id);
+}
+
+void LoadTextFromStream(TStream& stream, String& text) {
+  int id = teAnsi;
+  if (!TryLoadTextFromStream(stream, text, id)) RaiseUnsupportedEncoding();
+}
+
+bool TryLoadTextFile(const String& fileName, String& text, int& id) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  text.clear();
+  id = teAnsi;
+  TReadBuffer buffer;
+  return TryDecodeText(buffer.ReadAll(file), TUnmarkedText::Ansi, text, id);
+}
+
+void LoadTextFileEnc(const String& fileName, int& id, String& text) {
+  if (!TryLoadTextFile(fileName, text, id)) RaiseUnsupportedEncoding();
+}
+
+void LoadTextFile(const String& fileName, String& text) {
+  int id = teAnsi;
+  LoadTextFileEnc(fileName, id, text);
+}
+
+String LoadTextFile(const String& fileName) {
+  String text;
+  LoadTextFile(fileName, text);
+  return text;
+}
+
+bool ReadTextFile(const String& fileName, String& text) {
+  LoadTextFile(fileName, text);
+  return true;
+}
+
+void LoadStringsFromFile(TStrings& list, const String& fileName) {
+  int id = teAnsi;
+  LoadStringsFromFileEnc(list, fileName, id);
+}
+
+void LoadStringsFromFileEnc(TStrings& list, const String& fileName, int& id) {
+  String text;
+  LoadTextFileEnc(fileName, id, text);
+  list.SetText(text);
+}
+
+String LoadUtf8TextFile(const String& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  TReadBuffer buffer;
+  std::string_view bytes = buffer.ReadAll(file);
+  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+  return FromUtf8(bytes);
+}
+
+// ---- writing ------------------------------------------------------------------
+
+void SaveTextFile(const String& fileName, StringView text, int id) {
+  std::string bytes;
+  switch (id) {
+    case teAnsi: bytes = ToAnsi(text); break;
+    case teUtf8:
+      bytes = kUtf8Bom;
+      bytes += ToUtf8(text);
+      break;
+    case teUtf16LE:
+      bytes = kUtf16LEBom;
+      bytes += ToUtf16LE(text);
+      break;
+    default: throw EUnsupportedTextEncoding(kUnsupportedTextEncodingForOutput);
+  }
+  WriteFileAtomic(fileName, bytes);
+}
+
+void SaveTextFileUtf8(const String& fileName, StringView text) { SaveTextFile(fileName, text, teUtf8); }
+
+void SaveStringsUtf8(const TStrings& list, const String& fileName) { SaveTextFileUtf8(fileName, list.Text()); }
+
+}  // namespace qor

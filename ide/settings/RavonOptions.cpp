@@ -182,17 +182,17 @@ void TRavonOptions::SetToolbarWrapped(int toolbar, int mode) {
 }
 
 void TRavonOptions::SetClassesDisplayOptions(TOptionSet v) {
-  Update(classesDisplayOptions_, (v & 0x1Fu) | (TOptionSet{1} << cdShowType), mcClassesDisplay);
+  Update(classesDisplayOptions_, (v & kAllContentsDisplayOptions) | (TOptionSet{1} << cdShowType), mcClassesDisplay);
 }
 
 void TRavonOptions::SetDetailsDisplayOptions(TOptionSet v) {
-  v &= 0x1Fu;
+  v &= kAllDetailsDisplayOptions;
   SetShowParamsInDisplayTexts((v >> ddShowParams) & 1);
   Update(detailsDisplayOptions_, v, mcColors);
 }
 
 void TRavonOptions::SetMemberSortOptions(TOptionSet v) {
-  v &= 0x1Fu;
+  v &= kAllDetailsSortOptions;
   if ((v >> dsoGroupAccess) & 1) v &= ~(TOptionSet{1} << dsoAccessLast);
   Update(memberSortOptions_, v, mcMemberList);
 }

@@ -87,7 +87,23 @@ constexpr TOptionSet SetOf(std::initializer_list<E> members) {
   for (E m : members) bits |= TOptionSet{1} << m;
   return bits;
 }
-inline constexpr TOptionSet kAllToolbars = 0x1F;
+// The members first .. last, both included, as a mask.
+template <class E>
+constexpr TOptionSet SetRange(E first, E last) {
+  return TSmallSet<E, TOptionSet>::Range(first, last).ToBits();
+}
+// Every member of each set: what a setter keeps of the bits it is given.
+inline constexpr TOptionSet kAllToolbars = SetRange(mtContentsTools, mtDocTools);
+inline constexpr TOptionSet kAllContentsDisplayOptions = SetRange(cdShowModuleName, cdQualifyNestedClasses);
+inline constexpr TOptionSet kAllDesignerRestrictions = SetRange(drDeleteMethod, drSelectClass);
+inline constexpr TOptionSet kAllDetailsDisplayOptions = SetRange(ddShowType, ddShowParams);
+inline constexpr TOptionSet kAllDetailsSortOptions = SetRange(dsoGroupAccess, dsoGroupDispatchMethods);
+// Settings store the sets as their bits.
+static_assert(kAllToolbars == 0x1F);
+static_assert(kAllContentsDisplayOptions == 0x1F);
+static_assert(kAllDesignerRestrictions == 0x1F);
+static_assert(kAllDetailsDisplayOptions == 0x1F);
+static_assert(kAllDetailsSortOptions == 0x1F);
 
 inline constexpr StringView kContentsDisplayModeNames[] = {u"dmCode", u"dmSorted", u"dmHierarchy"};
 inline constexpr TTypeInfo TypeInfoTContentsDisplayMode =
@@ -200,7 +216,9 @@ class TRavonOptions : public TPersistent, public IPublished {
   bool DefaultFont() const { return defaultFont_; }
   void SetDefaultFont(bool v) { Update(defaultFont_, v, mcFonts); }
   TOptionSet DesignerRestrictions() const { return designerRestrictions_; }
-  void SetDesignerRestrictions(TOptionSet v) { Update(designerRestrictions_, v & 0x1Fu, mcDesignerRestrictions); }
+  void SetDesignerRestrictions(TOptionSet v) {
+    Update(designerRestrictions_, v & kAllDesignerRestrictions, mcDesignerRestrictions);
+  }
   TOptionSet DetailsDisplayOptions() const { return detailsDisplayOptions_; }
   void SetDetailsDisplayOptions(TOptionSet v);
   TMemberOrder DetailsSortMode() const { return detailsSortMode_; }
@@ -285,7 +303,7 @@ class TRavonOptions : public TPersistent, public IPublished {
   TContentsDisplayMode contentsDisplayMode_ = dmHierarchy;
   bool defaultFont_ = true;
   TOptionSet designerRestrictions_ = SetOf({drSelectComponent, drDeleteComponent, drSelectClass});
-  TOptionSet detailsDisplayOptions_ = 0x1F;
+  TOptionSet detailsDisplayOptions_ = kAllDetailsDisplayOptions;
   TMemberOrder detailsSortMode_ = moVisibilityKind;
   int entityTrackInterval_ = 200;
   bool exclusiveAccessFilter_ = false;

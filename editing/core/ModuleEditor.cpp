@@ -20,6 +20,7 @@
 #include "foundation/text/TextStreams.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
@@ -29,6 +30,10 @@ namespace qor {
 TTextRange TextRangeFromRect(const TRect& rect) { return TTextRange{rect.Top, rect.Left, rect.Bottom, rect.Right}; }
 
 namespace {
+
+// A module editor writes through the synchronizer it was made with; one
+// without is a fault of the code that made it, not a user's Cancel.
+[[noreturn]] void RaiseNoSynchronizer() { throw EInvalidOperation(u"The module editor has no edit synchronizer"); }
 
 bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::npos; }
 
@@ -97,7 +102,7 @@ TStrings* TModuleEditor::BeginEdit(bool readOnly, bool force) {
   TModuleItem* module = GetModuleItem();
   if (!readOnly && !force && module != nullptr && module->ModuleType() == mtNone)
     throw EQoToolsException(kUnknownModuleType);
-  if (synchronizer_ == nullptr) Abort();
+  if (synchronizer_ == nullptr) RaiseNoSynchronizer();
   const bool wasUpdating = synchronizer_->IsUpdating();
   lines_ = synchronizer_->BeginUpdate(readOnly, force);
   if (!wasUpdating) {
@@ -155,7 +160,7 @@ void TModuleEditor::SyncOptionsFromIDE() {
 }
 
 void TModuleEditor::UndoLastEdit() {
-  if (synchronizer_ == nullptr) Abort();
+  if (synchronizer_ == nullptr) RaiseNoSynchronizer();
   synchronizer_->UndoLastEdit();
 }
 
@@ -241,7 +246,7 @@ void TModuleEditor::MarkItemStart(TCodeItem& item) const {
 // ---- primitive edits -----------------------------------------------------------------
 
 void TModuleEditor::ReplaceLines(TCodeItem* item, int index, bool reindent, int count) {
-  if (synchronizer_ == nullptr) Abort();
+  if (synchronizer_ == nullptr) RaiseNoSynchronizer();
   int caretLine = 0;
   int caretIndex = 0;
   const bool caretKnown = editorInterface_ != nullptr && editorInterface_->GetCursorPos(caretLine, caretIndex);
@@ -270,7 +275,7 @@ void TModuleEditor::ReplaceLines(TCodeItem* item, int index, bool reindent, int 
 
 void TModuleEditor::DeleteLines(TCodeItem* item, int index, int count) {
   if (count <= 0) return;
-  if (synchronizer_ == nullptr) Abort();
+  if (synchronizer_ == nullptr) RaiseNoSynchronizer();
   synchronizer_->DeleteLines(index, count);
   LinesDeleted(item, index, count);
 }

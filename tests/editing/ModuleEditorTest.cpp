@@ -2,6 +2,7 @@
 // synchronizer and an editor with a caret.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/editing/EditingFixture.h"
@@ -209,6 +211,31 @@ TEST_F(ModuleEditorTest, SetSynchronizerResetsAnOpenTransaction) {
   EXPECT_EQ(editor_->Synchronizer(), &second);
   editor_->SetSynchronizer(&second);
   EXPECT_FALSE(editor_->IsEditing());
+}
+
+// An editor made without a synchronizer is a fault of its maker: every
+// write names it instead of ending as silently as a user's Cancel.
+TEST_F(ModuleEditorTest, AnEditorWithoutSynchronizerRaisesAWiringError) {
+  SetUpFields();
+  editor_->SetSynchronizer(nullptr);
+  const std::vector<std::function<void()>> writes = {
+      [&] { editor_->BeginEdit(); },
+      [&] { editor_->UndoLastEdit(); },
+      [&] { editor_->ReplaceLines(Field(4), 4, false, 1); },
+      [&] { editor_->DeleteLines(Field(5), 5, 1); },
+  };
+  for (size_t i = 0; i < writes.size(); ++i) {
+    try {
+      writes[i]();
+      ADD_FAILURE() << "no exception from write " << i;
+    } catch (const EAbort&) {
+      ADD_FAILURE() << "the silent abort from write " << i;
+    } catch (const EInvalidOperation& e) {
+      EXPECT_EQ(e.Message(), u"The module editor has no edit synchronizer") << i;
+    }
+  }
+  EXPECT_FALSE(editor_->IsEditing());
+  EXPECT_EQ(sync_->UpdateCount(), 0);
 }
 
 TEST_F(ModuleEditorTest, ReplaceLinesShiftsOnlyTheDifference) {

@@ -98,6 +98,18 @@ function(qor_library name)
   qor_warnings(${name})
 endfunction()
 
+# qor_sub_folders_only(DIR): DIR (relative to the project root) holds its
+# code in sub-folder libraries only; a source file left in DIR itself would
+# be in no library, so configuring stops and names it.
+function(qor_sub_folders_only dir)
+  file(GLOB loose CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+  if(loose)
+    list(TRANSFORM loose REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+    list(JOIN loose ", " names)
+    message(FATAL_ERROR "${names}: the code of ${dir} belongs in one of its sub-folders")
+  endif()
+endfunction()
+
 # How the test code itself is compiled (the code under test keeps the build's
 # flags). Its time goes to the compiler's front end: GoogleTest's and the
 # standard library's headers come precompiled (the clang check of

@@ -11,6 +11,7 @@
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/NavigationHistory.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/UserQuestions.h"
 #include "ide/bridge/IdeServices.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/KeyBindings.h"
@@ -142,6 +143,9 @@ TAction* TEditorToolsDataModule::FindAction(StringView name) const {
 
 void TEditorToolsDataModule::ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender) {
   if (!row.noCheck && !RunCheck(sender, &action)) return;
+  // A command runs for the user on the main thread: its questions and
+  // notices are shown, never answered silently.
+  QuestionHandlerScope questions(RouteQuestionsToDialogs());
   TCommandContext context(*this, sender);
   for (const TCommandStep& step : row.Steps()) {
     if (dispatcher_) {

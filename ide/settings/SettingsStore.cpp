@@ -11,6 +11,7 @@
 #include "explorer/IdentifierSearch.h"
 #include "explorer/NavigationHistory.h"
 #include "explorer/SearchBar.h"
+#include "foundation/FormStateStore.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
@@ -122,6 +123,8 @@ void TQorSettingsStore::LoadRegistry() {
   reg.CloseKey();
   if (open(u"\\Documentation")) DocumentationOptions().LoadFromRegistry(reg, RefuseDamaged(u"\\Documentation"));
   reg.CloseKey();
+  if (open(u"\\FormStore")) FormStateStore().LoadFromRegistry(reg);
+  reg.CloseKey();
   for (const TPublishedGroup& group : PublishedGroups()) {
     if (open(group.key)) LoadPublishedPropsFromRegistry(group.object, reg, RefuseDamaged(group.key));
     reg.CloseKey();
@@ -180,6 +183,7 @@ void TQorSettingsStore::SaveRegistry() {
     if (TIDEIntegrationOptions* ide = IDEIntegrationOptions().get()) SavePublishedPropsToRegistry(ide, reg);
   });
   step(u"\\Documentation", [&] { DocumentationOptions().SaveToRegistry(reg); });
+  step(u"\\FormStore", [&] { FormStateStore().SaveToRegistry(reg); });
   for (const TPublishedGroup& group : PublishedGroups()) {
     step(group.key, [&] { SavePublishedPropsToRegistry(group.object, reg); });
   }

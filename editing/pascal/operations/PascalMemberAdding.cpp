@@ -18,6 +18,7 @@
 #include "editing/core/EditInfoItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/entities/EntityDialogs.h"
+#include "editing/entities/NewEntityProlog.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/text/CodeTemplates.h"
@@ -767,12 +768,15 @@ void TRavonEditor::AddMethod(TClassItem& classItem, const String& name, TDelegat
   if (classItem.IsInterface()) info->SetCallConvention(preferences.IntfCallConvention());
   info->BodySnippet = kDefaultMethodBodySnippet;
   info->AddToDo = Options().AddToDoItem();
+  // What the dialog's documentation page receives, above the declaration.
+  TNewEntityPrologEditor prolog(*info, TStringList());
   if (!info->Edit()) return;
   info->SetVisibility(AdjustedVisibility(classItem, info->Visibility()));
   if (classItem.ClassKind() == clClass) Options().SetAddMethodVisibility(info->Visibility());
   EnsureClassBody(classItem);
   const int at = MethodInsertLine(classItem, info->Visibility(), info->MethodKind(), String(info->Name()));
-  const int declLine = InsertMember(classItem, *info, at, nullptr);
+  prolog.UpdateLines(MemberIndent(classItem));
+  const int declLine = InsertMember(classItem, *info, at, &prolog.Lines());
   owned.release();
   EditResult().SetFocusLine(classItem.LineNr());
   EditResult().AddSelectedLine(declLine);

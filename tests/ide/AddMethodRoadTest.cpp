@@ -33,8 +33,8 @@ const std::string kQorhost = QOR_QORHOST_PATH;
 
 // The method dialog's steps for the two methods of the road. The dialog
 // opens with the parameter wizard shown (its field then takes no typing);
-// the first dialog of a session hides it, and the dialog keeps it hidden for
-// the rest of the session.
+// the first dialog hides it, and the dialog keeps it hidden for the rest of
+// the session and for the later sessions of the same settings.
 constexpr const char* kOpenMethodDialogSteps =
     "editorfocus\n"
     "press Ctrl+Alt+M\n";
@@ -57,6 +57,8 @@ const std::string kAddProcedureSteps =
 const std::string kAddFunctionSteps = std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kFunctionDialogSteps;
 // The function as the session's second dialog: the wizard is hidden already.
 const std::string kAddSecondFunctionSteps = std::string(kOpenMethodDialogSteps) + kFunctionDialogSteps;
+// The procedure in a later session: the stored form state hides the wizard.
+const std::string kAddLaterProcedureSteps = std::string(kOpenMethodDialogSteps) + kProcedureDialogSteps;
 constexpr const char* kUndoLastSteps =
     "editorfocus\n"
     "press Ctrl+Alt+Z\n";
@@ -231,6 +233,7 @@ TEST_F(AddMethodRoadTest, EveryClassOfThirtyFreePascalUnitsGetsBothMethodsAndEac
   size_t classes = 0;
   std::map<std::string, int> skipped;
   std::vector<std::string> names;
+  bool wizardHidden = false;
   SampleUnit unit;
   for (size_t next = 0; units < kRoadUnits && NextCompilingSampleUnit(candidates, next, dir, unit);) {
     std::string text = ToUtf8(unit.text);
@@ -252,13 +255,19 @@ TEST_F(AddMethodRoadTest, EveryClassOfThirtyFreePascalUnitsGetsBothMethodsAndEac
     std::string current = text;
     bool failed = false;
     for (const auto& [className, row] : targets) {
-      for (const std::string* steps : {&kAddProcedureSteps, &kAddFunctionSteps}) {
-        const AddResult added = AddThroughQorhost(hostName, current, row, *steps);
+      for (const bool procedure : {true, false}) {
+        // Only the first dialog of the test finds the wizard shown: every
+        // later run starts with the state the first one stored.
+        const std::string& steps = !wizardHidden ? (procedure ? kAddProcedureSteps : kAddFunctionSteps)
+                                   : procedure   ? kAddLaterProcedureSteps
+                                                 : kAddSecondFunctionSteps;
+        const AddResult added = AddThroughQorhost(hostName, current, row, steps);
         EXPECT_TRUE(added.failure.empty()) << unit.name << " " << ToUtf8(className) << ": " << added.failure;
         if (!added.failure.empty()) {
           failed = true;
           break;
         }
+        wizardHidden = true;
         current = added.edited;
       }
       if (failed) break;

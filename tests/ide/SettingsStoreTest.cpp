@@ -6,6 +6,7 @@
 #include "explorer/IdentifierSearch.h"
 #include "explorer/NavigationHistory.h"
 #include "explorer/SearchBar.h"
+#include "foundation/FormStateStore.h"
 #include "foundation/ObjectAccess.h"
 #include "foundation/ProductFolders.h"
 #include "ide/settings/RavonOptions.h"
@@ -169,6 +170,37 @@ TEST_F(SettingsStoreTest, TheExplorersOptionsAndTheHistoryFileGoThroughTheStore)
   EXPECT_NE(test::ReadBytes(ToUtf8(historyFile)).find("name=\"Run\""), std::string::npos);
   EXPECT_TRUE(reports_.empty());
   resetAll();
+}
+
+// Where the dialogs reopen (their bounds and custom state) is kept with
+// the settings, under the settings key's "FormStore".
+TEST_F(SettingsStoreTest, TheFormStatesGoThroughTheStore) {
+  FormStateStore().States().Clear();
+  auto* state = new TFormState;
+  state->Key = u"TQoMethodEditorForm";
+  state->Left = 120;
+  state->Top = 80;
+  state->CustomState = u"ParamWizard=False\r\nShowOptions=True";
+  FormStateStore().States().Add(state);
+  EXPECT_TRUE(Store().Save());
+  TRegistry reg(TRootKey::CurrentUser, true);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(String(u"\\") + kBase + u"\\FormStore\\TQoMethodEditorForm"));
+  EXPECT_EQ(reg.ReadString(u"ParamWizard"), u"False");
+  reg.CloseKey();
+
+  FormStateStore().States().Clear();
+  FlushRegistryCache();
+  EXPECT_TRUE(Store().Load());
+  TFormState* loaded = FormStateStore().States().Find(u"TQoMethodEditorForm");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Left, 120);
+  EXPECT_EQ(loaded->Top, 80);
+  TStringList lines;
+  lines.SetText(loaded->CustomState);
+  EXPECT_EQ(lines.Values(u"ParamWizard"), u"False");
+  EXPECT_EQ(lines.Values(u"ShowOptions"), u"True");
+  EXPECT_TRUE(reports_.empty());
+  FormStateStore().States().Clear();
 }
 
 TEST_F(SettingsStoreTest, ADamagedValueIsReportedOnceAndTheLoadAnswersFalse) {

@@ -39,11 +39,14 @@ const std::string kQorhost = QOR_QORHOST_PATH;
 constexpr const char* kShowExplorerStep = "action ShowRavonExplorerAction\n";
 constexpr const char* kPrintExplorerStep = "print form RavonForm\n";
 // A public procedure with two parameters, through the method dialog (the
-// first dialog of a session hides the parameter wizard to type them).
-constexpr const char* kAddMethodSteps =
+// first dialog of a test hides the parameter wizard to type them; the
+// dialog keeps it hidden for the test's later sessions, which share the
+// settings).
+constexpr const char* kOpenMethodDialogSteps =
     "editorfocus\n"
-    "press Ctrl+Alt+M\n"
-    "click ParamWizard.ToggleWizardBtn\n"
+    "press Ctrl+Alt+M\n";
+constexpr const char* kHideParamWizardStep = "click ParamWizard.ToggleWizardBtn\n";
+constexpr const char* kFillMethodDialogSteps =
     "type NameEdit DoRoadWork\n"
     "click ProcedureRadio\n"
     "type ParametersEdit A: Integer; const B: string\n"
@@ -147,6 +150,14 @@ struct RoadRun {
 
 class ExplorerAddMethodRoadTest : public PascalParserTest {
  protected:
+  // The dialog's steps of kFillMethodDialogSteps, hiding the wizard in the
+  // test's first dialog only.
+  std::string AddMethodSteps() {
+    const bool first = !wizardHidden_;
+    wizardHidden_ = true;
+    return std::string(kOpenMethodDialogSteps) + (first ? kHideParamWizardStep : "") + kFillMethodDialogSteps;
+  }
+
   // Opens name (text) with the caret on the 1-based row's first character,
   // and runs the road.
   RoadRun Run(const std::string& name, const std::string& text, int row) {
@@ -156,7 +167,7 @@ class ExplorerAddMethodRoadTest : public PascalParserTest {
     // Undo Last covers the settle delay of a changed buffer.
     const std::string script = "folder " + work_.Path() + "\n" + kShowExplorerStep + "open " + name + "\n" +
                                CaretOnFirstCharacterStep(text, row) + "elapse 1000\n" + kPrintExplorerStep +
-                               kAddMethodSteps + "elapse 1000\n" + kPrintExplorerStep + "print buffer\n" +
+                               AddMethodSteps() + "elapse 1000\n" + kPrintExplorerStep + "print buffer\n" +
                                kUndoLastSteps + "elapse 3000\n" + kPrintExplorerStep + "print buffer\n";
     WriteBytes(scriptPath_, script);
     const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
@@ -261,6 +272,7 @@ class ExplorerAddMethodRoadTest : public PascalParserTest {
   TempDir scripts_;
   TempDir work_;
   std::string scriptPath_ = scripts_.File("steps.txt");
+  bool wizardHidden_ = false;
 };
 
 std::vector<std::string> Without(std::vector<std::string> rows, const std::string& name) {
@@ -303,7 +315,7 @@ TEST_F(ExplorerAddMethodRoadTest, ShowingTheExplorerOverAnOpenUnitShowsItAtOnceA
   ASSERT_FALSE(text.empty());
   WriteBytes(work_.File("Greeting.pas"), text);
   WriteBytes(scriptPath_, "folder " + work_.Path() + "\nopen Greeting.pas\n" + kShowExplorerStep + "elapse 1\n" +
-                              kPrintExplorerStep + CaretOnFirstCharacterStep(text, 14) + kAddMethodSteps +
+                              kPrintExplorerStep + CaretOnFirstCharacterStep(text, 14) + AddMethodSteps() +
                               "elapse 1000\n" + kPrintExplorerStep);
   const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
   ASSERT_EQ(result.status, 0) << result.err << result.out;

@@ -11,6 +11,7 @@
 #include "editing/entities/EntityMoving.h"
 #include "editing/entities/Favorites.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/UsesClauses.h"
 #include "editing/text/CodeTemplates.h"
 #include "editing/text/EntityAttributes.h"
 #include "editing/text/EntityNavigation.h"
@@ -201,8 +202,8 @@ const TCommandRow kCommands[] = {
     Row(u"QorNavigateDownAction", u"Navigate Down", 500, ShiftCtrl(VK_DOWN), 0, kAlways, Op(u"NavigateDeclImpl", &RunNavigateDeclImpl, Number(1))),
     Row(u"QorPreviousEntityAction", u"Previous Entity", 510, CtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"GotoPreviousEntity", [](C& c, const S&) { qor::GotoPreviousEntity(c.Editor()); })),
     Row(u"QorNextEntityAction", u"Next Entity", 500, CtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"GotoNextEntity", [](C& c, const S&) { qor::GotoNextEntity(c.Editor()); })),
-    Row(u"QorMoveUpAction", u"Move Entity Up", 520, ShiftCtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"MoveEntityUpAtCursor", [](C& c, const S&) { qor::MoveEntityUpAtCursor(c.Editor()); })),
-    Row(u"QorMoveDownAction", u"Move Entity Down", 500, ShiftCtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"MoveEntityDownAtCursor", [](C& c, const S&) { qor::MoveEntityDownAtCursor(c.Editor()); })),
+    Row(u"QorMoveUpAction", u"Move Entity Up", 520, ShiftCtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"MoveEntityUpAtCursor", [](C& c, const S&) { if (!qor::MoveUsesUnitAtCursor(c.Editor())) qor::MoveEntityUpAtCursor(c.Editor()); })),
+    Row(u"QorMoveDownAction", u"Move Entity Down", 500, ShiftCtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"MoveEntityDownAtCursor", [](C& c, const S&) { if (!qor::MoveUsesUnitAtCursor(c.Editor())) qor::MoveEntityDownAtCursor(c.Editor()); })),
     Row(u"QorMoveSelectionUpAction", u"Move selection up", 530, ShiftAlt(VK_UP), 0, kAlways, Op(u"MoveSelectionUp", [](C& c, const S&) { qor::MoveSelectionUp(c.Editor()); })),
     Row(u"QorMoveSelectionDownAction", u"Move selection down", 500, ShiftAlt(VK_DOWN), 0, kAlways, Op(u"MoveSelectionDown", [](C& c, const S&) { qor::MoveSelectionDown(c.Editor()); })),
     Row(u"QorFindIdentNextAction", u"Find next occurence", 540, ShiftAlt(VK_RIGHT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(1))),

@@ -412,9 +412,13 @@ void TXMLFiler::LoadXMLBytes(std::string_view bytes, TXMLDocument& document) {
 void TXMLFiler::LoadXMLText(StringView text, TXMLDocument& document) { TXMLReader(document).Read(text); }
 
 void TXMLFiler::SaveXMLFile(const String& fileName, const TXMLDocument& document) {
+  WriteFileAtomic(fileName, XMLToFileBytes(document));
+}
+
+std::string TXMLFiler::XMLToFileBytes(const TXMLDocument& document) {
   Utf8LineSink sink;
   WriteXMLToStream(sink, document);
-  WriteFileAtomic(fileName, sink.Bytes());
+  return sink.Bytes();
 }
 
 String TXMLFiler::XMLToText(const TXMLDocument& document) {

@@ -418,6 +418,8 @@ class TXMLFiler {
   // through a temporary file that is renamed over the target
   // (WriteFileAtomic): a failed save leaves an existing file as it was.
   static void SaveXMLFile(const String& fileName, const TXMLDocument& document);
+  // The bytes SaveXMLFile writes for the document.
+  static std::string XMLToFileBytes(const TXMLDocument& document);
   // The document as text, each line followed by CR LF.
   static String XMLToText(const TXMLDocument& document);
   static void WriteXMLToStream(TTextStream& stream, const TXMLDocument& document);

@@ -215,7 +215,7 @@ bool TKnownModulesCache::SaveToFile(const String& fileName) {
   try {
     TXMLDocument document;
     BuildDocument(document);
-    TXMLFiler::SaveXMLFile(fileName, document);
+    SaveXMLStoreFile(fileName, document);
     return true;
   } catch (const std::exception& e) {
     HandleException(e);

@@ -270,7 +270,8 @@ bool TQorFavoritesStore::LoadFromFile(const String& path) {
     }
   }
   if (problem.empty()) return true;
-  ReportDamagedStoreFile(path, Format(kInvalidFavoritesDocument, {path}) + u"\r\n" + problem);
+  const String title = Format(kInvalidFavoritesDocument, {path});
+  ReportDamagedStoreFile(path, problem == title ? title : title + u"\r\n" + problem);
   return false;
 }
 

@@ -662,7 +662,8 @@ bool TQorHistoryManager::LoadFromFile(const String& path) {
     }
   }
   if (problem.empty()) return true;
-  ReportDamagedStoreFile(path, Format(kInvalidHistoryDocument, {path}) + u"\r\n" + problem);
+  const String title = Format(kInvalidHistoryDocument, {path});
+  ReportDamagedStoreFile(path, problem == title ? title : title + u"\r\n" + problem);
   return false;
 }
 

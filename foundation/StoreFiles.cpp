@@ -75,6 +75,8 @@ String FreeAsideName(const String& path) {
 
 }  // namespace
 
+String FreeStoreFileAsideName(const String& path) { return FreeAsideName(path); }
+
 String KeepStoreFileAside(const String& path) {
   if (FileGetAttr(path) < 0) return String();
   const String candidate = FreeAsideName(path);

@@ -48,6 +48,9 @@ bool SaveXMLStoreFile(const String& path, const TXMLDocument& document);
 // caller does not go on to replace a file that could not be kept.
 String KeepStoreFileAside(const String& path);
 
+// The name KeepStoreFileAside and MoveStoreFileAside would take now.
+String FreeStoreFileAsideName(const String& path);
+
 // Renames the file to the first free aside name and answers that name; ""
 // when there is no file at path. A failed rename raises EFCreateError, so
 // the caller does not go on to replace the file.

@@ -116,10 +116,9 @@ void InitCSSortOrder(const String& fileName) {
   const String name = fileName.empty() ? CSSortOrderFileName() : fileName;
   if (name.empty()) return;
   if (FileExists(name)) {
-    const bool kinds = LoadCSKindOrder(name);
-    const bool visibilities = LoadCSVisibilityOrder(name);
-    // Entries the user did not agree to replace stay in the file.
-    if (!kinds || !visibilities) return;
+    // Cancel restores the setting, which is written back.
+    static_cast<void>(LoadCSKindOrder(name));
+    static_cast<void>(LoadCSVisibilityOrder(name));
   }
   SaveCSSortOrder(name);
 }

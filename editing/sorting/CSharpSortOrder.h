@@ -91,8 +91,7 @@ TCSVisibilityRanks DefaultCSVisibilityRanks();
 String CSSortOrderFileName();
 // The defaults, then (with "" the default file name) the file's values when
 // it exists; then the file is written back when its bytes differ, so a
-// missing one is created. A file with missing or unreadable entries whose
-// defaults the user did not accept stays as it is.
+// missing one is created.
 void InitCSSortOrder(const String& fileName);
 // Take the file's values of the section; with missing or unreadable entries
 // only when the user accepts the defaults for them. True when the values

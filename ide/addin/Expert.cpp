@@ -128,7 +128,8 @@ TRavonExpert::TRavonExpert() {
   registerAsDesktop_ = ReadRegisterAsDesktop();
   images_ = std::make_unique<TRavonImagesDM>(nullptr);
   spellChecker_ = std::make_unique<TQorSpellChecker>(nullptr);
-  dataModule_ = std::make_unique<TRavonDataModule>(nullptr, [this](const std::exception& e) { Report(u"Settings", e); });
+  dataModule_ =
+      std::make_unique<TRavonDataModule>(nullptr, [this](const std::exception& e) { Report(u"Settings", e); });
   for (const TDockableWindow& window : DockableWindows()) {
     RegisterDesktopForm(registerAsDesktop_, window.className, window.variable, window.section);
   }

@@ -258,8 +258,8 @@ bool TQorKeyBindings::Load() {
         const String text = reg.ReadString(entry->ActionName());
         const std::optional<TShortCut> shortCut = TryStoreTextToShortCut(text);
         if (!shortCut) {
-          throw EQoToolsException(
-              Format(u"The key binding %s in %s cannot be read: \"%s\"", {entry->ActionName(), reg.CurrentPath(), text}));
+          throw EQoToolsException(Format(u"The key binding %s in %s cannot be read: \"%s\"",
+                                         {entry->ActionName(), reg.CurrentPath(), text}));
         }
         entry->SetShortCut(*shortCut);
       } catch (const Exception& e) {

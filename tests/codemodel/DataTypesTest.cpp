@@ -13,10 +13,10 @@
 
 #include "foundation/ProductFolders.h"
 #include "foundation/QoExceptions.h"
+#include "foundation/QoStrUtils.h"
 #include "foundation/UserQuestions.h"
 #include "foundation/Utf8IniFile.h"
 #include "platform/os/Registry.h"
-#include "foundation/QoStrUtils.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"

@@ -331,7 +331,8 @@ TEST_F(KnownModulesTest, DamagedFilesAreReportedOnceMovedAsideAndRebuilt) {
       {"another document", "<?xml version=\"1.0\"?>\n<!DOCTYPE snippets>\n<modules/>\n"},
       {"another root", "<?xml version=\"1.0\"?>\n<!DOCTYPE modulecache>\n<snippets/>\n"},
       {"UTF-32", std::string("\xFF\xFE\x00\x00<\x00\x00\x00", 8)},
-      {"invalid UTF-8 after the mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE modulecache>\n<modules \xC3\x28/>\n"},
+      {"invalid UTF-8 after the mark",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE modulecache>\n<modules \xC3\x28/>\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -223,10 +223,10 @@ TEST(AddinStoresTest, TheFirstStartWritesTheRegistryOnceEachWayAndAStartWithoutA
     known.Clear();
   }
   const auto first = FilesBelow(home.Path());
-  for (const std::string& name : {kLocalFolder + "BDS19_known_modules.xml", kRoamingFolder + "PascalCodeSnippets.xml",
-                                  kRoamingFolder + "CSharpCodeSnippets.xml",
-                                  std::string("/.config/Orvel Software/Shared/SortingOrder.txt"),
-                                  std::string("/.config/Qor/registry/HKCU.qreg")}) {
+  for (const std::string& name :
+       {kLocalFolder + "BDS19_known_modules.xml", kRoamingFolder + "PascalCodeSnippets.xml",
+        kRoamingFolder + "CSharpCodeSnippets.xml", std::string("/.config/Orvel Software/Shared/SortingOrder.txt"),
+        std::string("/.config/Qor/registry/HKCU.qreg")}) {
     EXPECT_EQ(first.count(home.Path() + name), 1u) << name;
   }
   AgeFiles(home.Path());

@@ -15,12 +15,12 @@
 #include "foundation/ProductFolders.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextFiles.h"
-#include "platform/rtl/Files.h"
 #include "foundation/UserQuestions.h"
 #include "foundation/Utf8IniFile.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
 

@@ -1005,11 +1005,21 @@ TEST_F(FavoritesTest, TheStoreFileGoesWhenNoFavoriteIsLeftAndADamagedOneIsKeptAs
   store_.Save();
   ASSERT_TRUE(FileExists(path));
   const std::string good = test::ReadBytes(ToUtf8(path));
+  // Loaded and saved without a change, the file is not written again.
+  const auto written = std::filesystem::last_write_time(ToUtf8(path)) - std::chrono::hours(1);
+  std::filesystem::last_write_time(ToUtf8(path), written);
+  store_.Load();
+  store_.Save();
+  EXPECT_EQ(std::filesystem::last_write_time(ToUtf8(path)), written);
   test::WriteBytes(ToUtf8(path), good.substr(0, good.size() - 15));
   store_.Load();
   EXPECT_EQ(store_.Modules().Count(), 1);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("is not a valid favorites document"), std::string::npos);
+  // Saved without a change, the damaged file stays as it is.
+  store_.Save();
+  EXPECT_EQ(test::ReadBytes(ToUtf8(path)), good.substr(0, good.size() - 15));
+  EXPECT_FALSE(FileExists(path + u".damaged"));
   store_.EraseAll();
   store_.Save();
   EXPECT_FALSE(FileExists(path));

@@ -361,7 +361,9 @@ void TCodeSnippetStore::Save() {
     if (!modified_) return;  // nothing of the user's to save over the damaged file
     KeepStoreFileAside(path);
   }
-  SaveToFile(path);
+  TXMLDocument document;
+  WriteDocument(document);
+  SaveXMLStoreFile(path, document);
   damaged_ = false;
   modified_ = false;
 }

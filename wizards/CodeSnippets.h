@@ -279,7 +279,8 @@ class TCodeSnippetStore {
   void LoadIfPresent();
   // Merges a snippet file into the registered types (see the top).
   void LoadFromFile(const String& path);
-  // Writes the file (when the store has a type) through a temporary file.
+  // Writes the file (when the store has a type) through a temporary file,
+  // only when its bytes differ from the file's.
   void Save();
   // The store as a document, and the same as a file at any path.
   void WriteDocument(TXMLDocument& document) const;

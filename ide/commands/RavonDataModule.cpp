@@ -1,5 +1,6 @@
 #include "ide/commands/RavonDataModule.h"
 
+#include "codemodel/cache/KnownModules.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/parse/ModuleExplorer.h"
@@ -10,6 +11,7 @@
 #include "entityeditors/DialogPresets.h"
 #include "entityeditors/EntityDialog.h"
 #include "foundation/Editable.h"
+#include "foundation/IDEVersions.h"
 #include "foundation/SettingsKey.h"
 #include "foundation/UserQuestions.h"
 #include "ide/bridge/IdeVersion.h"
@@ -17,6 +19,7 @@
 #include "ide/commands/AddinEditorHooks.h"
 #include "ide/commands/CommandTable.h"
 #include "ide/commands/KeyBindings.h"
+#include "ide/settings/RavonOptions.h"
 #include "ide/trackers/CurrentEntityTracker.h"
 #include "ide/trackers/QorModuleCache.h"
 #include "ide/trackers/TopModuleTracker.h"
@@ -61,6 +64,10 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // templates, the history, ...) from the subsystems above.
   editorHooks_ = std::make_unique<TModuleEditorHooksScope>(AddinModuleEditorHooks(ModuleEditorHooks()));
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
+  // What the module cache learnt in the runs before (its file is tagged
+  // with the IDE version).
+  KnownModulesCache().SetPrefix(StringReplace(IDEVersionShortName(kIdeVersionId), u" ", u"", rfReplaceAll));
+  if (settingsLoaded_ && RavonOptions().PersistentModuleInfo()) KnownModulesCache().LoadIfExists();
   StartCSSortOrder(reporter_);
   // The commands into the IDE's action list, then the key bindings over the
   // IDE's actions of the category "Qor", with their defaults.

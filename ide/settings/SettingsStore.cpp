@@ -134,15 +134,8 @@ void TQorSettingsStore::LoadRegistry() {
 bool TQorSettingsStore::Load() {
   try {
     CopyDataFiles(SettingsDataFolder());
-    if (TCodeSnippetStores* stores = CodeSnippetStores()) {
-      stores->LoadAll();
-      for (int language = 1; language <= 2; ++language) {
-        TCodeSnippetStore* store = stores->ExistingStore(static_cast<std::uint8_t>(language));
-        if (store && store->FileDamaged()) {
-          throw EQoToolsException(Format(u"The code snippet file %s is damaged", {store->FileName()}));
-        }
-      }
-    }
+    // A damaged snippet file is reported by its store, which keeps it.
+    if (TCodeSnippetStores* stores = CodeSnippetStores()) stores->LoadAll();
     LoadRegistry();
     if (auto* cache = dynamic_cast<TFileModuleCache*>(CurrentModuleCache())) {
       cache->SetExcludedKey(baseKey_ + kExcludedModulesSubKey);
@@ -164,7 +157,9 @@ void TQorSettingsStore::SaveRegistry() {
   // Each group is its own step: one that fails does not keep the others.
   const auto step = [&](const String& key, const std::function<void()>& write) {
     try {
-      if (reg.OpenKey(u"\\" + baseKey_ + key, true)) write();
+      const String path = u"\\" + baseKey_ + key;
+      if (!reg.OpenKey(path, true)) throw ERegistryException(Format(u"Failed to create key %s", {path}));
+      write();
     } catch (const std::exception& e) {
       Report(e);
     }

@@ -2,6 +2,8 @@
 // damaged-value rule, and the shipped data files copied only when missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "explorer/Favorites.h"
 #include "explorer/IdentifierSearch.h"
 #include "explorer/NavigationHistory.h"
@@ -231,6 +233,23 @@ TEST_F(SettingsStoreTest, ADamagedRegistryFileIsReportedAndLeftAsItIs) {
   EXPECT_FALSE(Store().Save());
   EXPECT_EQ(reports_.size(), 2u);
   EXPECT_EQ(ReadBytes(file), damaged);
+}
+
+TEST_F(SettingsStoreTest, AKeyThatCannotBeCreatedIsReportedAndTheSaveAnswersFalse) {
+  // The registry file's lock cannot be taken (a folder holds its name), so
+  // no key can be created, whoever runs the test.
+  WriteOption(u"FontSize", u"15");
+  const std::string file = ToUtf8(RegistryRootFile(TRootKey::CurrentUser));
+  const std::string before = ReadBytes(file);
+  FlushRegistryCache();
+  std::filesystem::remove(file + ".lock");
+  ASSERT_TRUE(std::filesystem::create_directory(file + ".lock"));
+  EXPECT_TRUE(Store().Load());
+  EXPECT_FALSE(Store().Save());
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("Failed to create key \\" + ToUtf8(kBase)), std::string::npos) << reports_[0];
+  EXPECT_EQ(ReadBytes(file), before);
+  std::filesystem::remove(file + ".lock");
 }
 
 TEST_F(SettingsStoreTest, PersistentModuleInfoFalseInTheOptionsKeyWins) {

@@ -206,6 +206,30 @@ TEST_F(AddMethodRoadTest, ThePopupMenusAddMethodAddsTheMethodAsTheShortcutDoes) 
     EXPECT_NE(listed.err.find(std::string(item) + ","), std::string::npos) << item << "\n" << listed.err;
 }
 
+// Ctrl+Alt+M in a C# class takes the C# road: there is no C# method dialog,
+// so the user is told that the default properties are used, and the default
+// method is added to the class.
+TEST_F(AddMethodRoadTest, InACSharpClassTheShortcutSaysThatNoDialogIsThereAndAddsTheDefaultMethod) {
+  const std::string text =
+      "namespace Road\n"
+      "{\n"
+      "  public class Lane\n"
+      "  {\n"
+      "    private int width;\n"
+      "    public void Open() { }\n"
+      "  }\n"
+      "}\n";
+  WriteBytes(work_.File("Lane.cs"), text);
+  const ProgramResult run = RunQorhost(
+      "open Lane.cs\ncaret 5 5\nelapse 1000\n" + std::string(kOpenMethodDialogSteps) +
+      "expect No editor found for this entity. Default properties will be used.\nprint shown\nprint buffer\n");
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.rfind("No editor found for this entity. Default properties will be used.\nnamespace Road\n", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("    public void NewMethod() {\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    public void Open() { }\n  }\n}\n"), std::string::npos) << run.out;
+}
+
 TEST_F(AddMethodRoadTest, TheNewBodysToDoNamesTheMethodAndTheDefaultSnippetGivesTheBody) {
   // The function's dialog with the implementation snippet chosen as it is
   // by default: "Default method body", whose code is the default body

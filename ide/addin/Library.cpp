@@ -21,6 +21,7 @@
 #include "ide/settings/SettingsStore.h"
 #include "ide/views/DesignInfoExtractors.h"
 #include "platform/rtl/SysUtils.h"
+#include "wizards/PropertyLinks.h"
 
 namespace qor {
 
@@ -50,6 +51,8 @@ void InitializeLibrary() {
   InitSourceLanguages();
   // The parsers read design information from the source through these.
   RegisterDesignInfoExtractors();
+  // A property's accessors and state field know their property.
+  RegisterPropertyLinks();
   // The editing options classes of the languages, in link order: the
   // add-in's Pascal options replace the plain Pascal editor's.
   RegisterPascalEditorOptions();
@@ -77,6 +80,7 @@ void InitializeLibrary() {
 
 void FinalizeLibrary() {
   UnregisterDesignInfoExtractors();
+  UnregisterPropertyLinks();
   UnregisterPascalEditorOptions();
   UnregisterCSharpEditorOptions();
   if (g_ownsLanguages) DoneSourceLanguages();

@@ -8,7 +8,9 @@
 // parser says of each member (visibility, kind), not by the members view:
 // visibility first (private before protected before public), then the kind
 // group (fields, constructors, destructors, methods, properties, events),
-// then the name ignoring case. Undo Last must take the row out again and give
+// then the name ignoring case; a property's accessors and an event's
+// dispatch method stand below it (the default grouping) and are out of that
+// order. Undo Last must take the row out again and give
 // back the unit's bytes, and the edited unit must still compile with fpc.
 #include <gtest/gtest.h>
 
@@ -121,14 +123,22 @@ std::optional<TOrderKey> OrderKey(const TCodeItem& cls, const std::string& name)
   return key;
 }
 
-// The names the class's properties read and write through: rows of these
-// stand below their property, out of the order.
+// The names the class's properties read and write through, and the names
+// of the methods that may dispatch its events (the event's name without
+// "On", bare or after "Do"): rows of these stand below their property or
+// event, out of the order.
 std::set<std::string> AccessorNames(const TCodeItem& cls) {
   std::set<std::string> names;
   for (int i = 0; i < cls.GetChildCount(); ++i) {
     if (const auto* property = dynamic_cast<const TPropertyItem*>(cls.GetChild(i))) {
       for (const String& spec : {property->ReadSpec(), property->WriteSpec()})
         if (!spec.empty()) names.insert(Lower(ToUtf8(spec)));
+      if (property->Kind() == ckEvent) {
+        std::string base = ToUtf8(property->Name());
+        if (base.compare(0, 2, "On") == 0) base.erase(0, 2);
+        names.insert(Lower(base));
+        names.insert(Lower("Do" + base));
+      }
     }
   }
   return names;

@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/codemodel/PascalParserFixture.h"
 
 namespace qor::test {
@@ -95,20 +96,31 @@ TEST_F(PascalPropertyLinksTest, EachAccessorResolvesByThePascalRules) {
   EXPECT_EQ(ToUtf8(dynamic_cast<TMemberItem*>(cls->FindChild(u"FLimit"))->PropRef()->Name()), "Limit");
 }
 
-class CSharpPropertyLinksTest : public CSharpParserTest {
+// The C# parser over the Pascal fixture's languages and registry, which
+// its TearDown takes down again.
+class CSharpPropertyLinksTest : public PascalParserTest {
  protected:
   void SetUp() override {
-    CSharpParserTest::SetUp();
+    PascalParserTest::SetUp();
+    StartCSharpParsing();
     RegisterPropertyLinks();
   }
   void TearDown() override {
     UnregisterPropertyLinks();
-    CSharpParserTest::TearDown();
+    csharp_.reset();
+    StopCSharpParsing();
+    PascalParserTest::TearDown();
   }
+  TModuleItem& ParseCSharp(const String& text) {
+    csharp_ = std::make_unique<TCSharpModuleExplorer>();
+    csharp_->ExploreText(nullptr, text);
+    return csharp_->Model();
+  }
+  std::unique_ptr<TCSharpModuleExplorer> csharp_;
 };
 
 TEST_F(CSharpPropertyLinksTest, TheAccessorsAreThePropertysOwnAndTheStateFieldMatchesExactly) {
-  TModuleItem& module = Parse(
+  TModuleItem& module = ParseCSharp(
       u"class C {\n  int width;\n  int Depth;\n  long height;\n"
       u"  public int Width { get { return width; } set { width = value; } }\n"
       u"  public int depth { get { return 0; } }\n"

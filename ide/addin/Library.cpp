@@ -11,6 +11,7 @@
 #include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "foundation/Timers.h"
+#include "foundation/UserQuestions.h"
 #include "foundation/VersionRes.h"
 #include "ide/addin/Expert.h"
 #include "ide/bridge/IdeMessageServer.h"
@@ -20,6 +21,7 @@
 #include "ide/settings/SettingsStore.h"
 #include "ide/views/DesignInfoExtractors.h"
 #include "platform/rtl/SysUtils.h"
+#include "wizards/PropertyLinks.h"
 
 namespace qor {
 
@@ -29,6 +31,8 @@ String g_caption;
 std::vector<String> g_documents;
 // The language objects were made by the start (not by a host that shares them).
 bool g_ownsLanguages = false;
+// The question handler the library found, back at its end.
+TQuestionHandler g_previousQuestions;
 
 }  // namespace
 
@@ -37,12 +41,18 @@ const std::vector<String>& DocumentationEntries() { return g_documents; }
 
 void InitializeLibrary() {
   InitializeTimers();
+  // The questions and notices of the code below the widgets ("No editor
+  // found for this entity...", "... already exists. Continue?") reach the
+  // user through the IDE's dialogs while the library is loaded.
+  g_previousQuestions = SetQuestionHandler(RouteQuestionsToDialogs());
   // The language objects outlive the main data module, which registers the
   // parsers and the entity dialogs (whose shared forms observe them).
   g_ownsLanguages = !SourceLanguagesInitialized();
   InitSourceLanguages();
   // The parsers read design information from the source through these.
   RegisterDesignInfoExtractors();
+  // A property's accessors and state field know their property.
+  RegisterPropertyLinks();
   // The editing options classes of the languages, in link order: the
   // add-in's Pascal options replace the plain Pascal editor's.
   RegisterPascalEditorOptions();
@@ -70,6 +80,7 @@ void InitializeLibrary() {
 
 void FinalizeLibrary() {
   UnregisterDesignInfoExtractors();
+  UnregisterPropertyLinks();
   UnregisterPascalEditorOptions();
   UnregisterCSharpEditorOptions();
   if (g_ownsLanguages) DoneSourceLanguages();
@@ -93,6 +104,8 @@ void FinalizeLibrary() {
   g_documents.clear();
   g_caption.clear();
   BorlandIDEServices().reset();
+  SetQuestionHandler(std::move(g_previousQuestions));
+  g_previousQuestions = nullptr;
 }
 
 }  // namespace qor

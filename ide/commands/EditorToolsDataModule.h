@@ -35,9 +35,9 @@
 // and the point is known; else, for a command that came from a control (a
 // toolbar's button: the action's ActionComponent, or a control as the
 // sender), just below that control's client area; else at the mouse
-// position. The popup command shows QorPopupMenu (filled by the IDE menus'
-// builder) at the caret's screen point, or at the mouse position when the
-// editor does not know it.
+// position. The popup command fills QorPopupMenu with the commands (see
+// BuildActionsMenu) and shows it at the caret's screen point, or at the
+// mouse position when the editor does not know it.
 //
 // Undo rule (QorActionsUpdate): QorUndoLastAction is enabled exactly when
 // the module link's synchronizer can undo its last edit.
@@ -75,6 +75,15 @@ class TTopModuleObserver;
 inline constexpr const Char* kAddRecordCaption = u"Add Record";
 inline constexpr const Char* kAddStructCaption = u"Add Struct";
 inline constexpr const Char* kUsageCategoryEditor = u"Editor";
+
+// Appends the commands to root by their groups (an action's Tag div 100 is
+// its group, outside 1 .. kHighestCommandGroup group 0, which is root
+// itself; Tag mod 100 its section): each group a submenu captioned with the
+// group's caption, between separator lines (none between two group
+// submenus in a row), a line before each new section; each item takes its
+// action (caption, enabled, shortcut) and its index in actions as Tag.
+// withImages off: no item shows an image.
+void BuildActionsMenu(TMenuItem& root, const std::vector<TAction*>& actions, bool withImages);
 
 // The status of the entity information the current-entity tracker reports.
 
@@ -149,6 +158,9 @@ class TEditorToolsDataModule : public TComponent {
   // sender is the command's sender.
   void ShowHistoryPopup(TObject* sender);
   void ShowQorPopupMenu();
+  // Fills QorPopupMenu anew with the commands (BuildActionsMenu over the
+  // key bindings' commands in their order, else over QorActions).
+  void FillQorPopupMenu();
 
   // The class template's text applied by the top module's editor.
   void ApplyTemplateText(const String& text);

@@ -76,6 +76,8 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // Commands without a stored shortcut (all of them at the first start)
   // take their defaults, so that Ctrl+Alt+M adds a method from the start.
   if (KeyBindings().HasUnstoredEntries()) KeyBindings().ApplyDefaultsToNewCommands(nullptr, nullptr);
+  // The popup command's menu: the commands by their groups.
+  FillQorPopupMenu();
 }
 
 TRavonDataModule::~TRavonDataModule() {

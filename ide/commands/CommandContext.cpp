@@ -1,7 +1,9 @@
 #include "ide/commands/CommandContext.h"
 
+#include "foundation/QoExceptions.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/trackers/ModuleLink.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
@@ -14,5 +16,10 @@ TQorModuleLink& TCommandContext::Link() const {
 TModuleEditor& TCommandContext::Editor() const { return *Link().GetModuleEditor(); }
 
 void TCommandContext::NotImplemented(const String& name) const { module_.NotImplemented(name); }
+
+void TCommandContext::NotAvailable() const {
+  throw EQoToolsException(row_ != nullptr ? Format(kCommandNotAvailable, {CommandTitle(*row_)})
+                                          : Format(kCommandNotAvailable, {u"This command"}));
+}
 
 }  // namespace qor

@@ -6,11 +6,13 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorWizards.h"
+#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/entities/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/EntityMoving.h"
 #include "editing/entities/Favorites.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
 #include "editing/text/EntityAttributes.h"
 #include "editing/text/EntityNavigation.h"
@@ -29,8 +31,20 @@
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/InputQuery.h"
 
 namespace qor {
+
+String CommandTitle(const TCommandRow& row) {
+  String title = row.caption;
+  while (!title.empty() && title.back() == u'.') title.pop_back();
+  return title;
+}
+
+String CommandNotAvailableMessage(StringView name) {
+  const TCommandRow* row = FindCommand(name);
+  return Format(kCommandNotAvailable, {row != nullptr ? CommandTitle(*row) : String(name)});
+}
 
 String TCommandStep::Text() const {
   switch (argument.kind) {
@@ -87,8 +101,30 @@ void RunConvertMember(C& c, const S& s) { c.Link().GetRefactoringEditor().Conver
 void RunNavigateDeclImpl(C& c, const S& s) { c.Editor().NavigateDeclImpl(s.argument.number != 0); }
 void RunFindIdentifier(C& c, const S& s) { qor::FindIdentifier(c.Editor(), s.argument.number); }
 void RunFormatUses(C& c, const S& s) { c.Link().GetPascalEditor().FormatUsesClauseAtCursor(s.argument.number != 0); }
-void RunSurroundWith(C& c, const S& s) { qor::SurroundWithTemplate(c.Editor(), nullptr, s.argument.text); }
-void RunWizard(C& c, const S& s) { RunWizardByName(c.Editor(), s.argument.text); }
+void RunSurroundWith(C& c, const S& s) {
+  TModuleEditor& editor = c.Editor();
+  // The try..finally surround of the editor's language comes from the
+  // wizard that builds it; without one the command says so.
+  if (s.argument.text == StringView(kTryFinallyWizard)) {
+    const bool csharp = dynamic_cast<TCustomCSModuleEditor*>(&editor) != nullptr;
+    const TTryFinallySurround& surround = csharp ? CSharpTryFinallySurround() : PascalTryFinallySurround();
+    if (!surround) c.NotAvailable();
+  }
+  qor::SurroundWithTemplate(editor, nullptr, s.argument.text);
+}
+// The units come from the platform's input box; only the Pascal editors
+// add units.
+void RunUseUnit(C& c, const S& s) {
+  TModuleEditor& editor = c.Editor();
+  if (dynamic_cast<TPascalModuleEditor*>(&editor) == nullptr) c.NotAvailable();
+  TUsesClauseServer& server = UsesClauseServer();
+  if (!server.InputQuery && !server.AskUnitsHook) server.InputQuery = &InputQuery;
+  editor.UseUnit(s.argument.number);
+}
+void RunWizard(C& c, const S& s) {
+  if (FindModuleEditorWizardClass(s.argument.text) == nullptr) c.NotAvailable();
+  RunWizardByName(c.Editor(), s.argument.text);
+}
 
 // ---- enabling rules
 
@@ -245,7 +281,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorNormalizeUsesAlternateAction", u"Format Uses - Alternate", 800, 0, P, kAlways, Op(u"FormatUsesAtCursor", &RunFormatUses, Number(1))),
     Row(u"QorSortTextAction", u"Sort text", 830, 0, 0, kAlways, Op(u"SortSelectedLines", [](C& c, const S&) { qor::SortSelectedLines(c.Editor()); })),
     // 9 "Tools"
-    Row(u"QorUseUnitAction", u"Use...", 900, Ctrl('U'), 0, kAlways, Op(u"UseUnit", [](C& c, const S& s) { c.Editor().UseUnit(s.argument.number); }, Number(0))),
+    Row(u"QorUseUnitAction", u"Use...", 900, Ctrl('U'), 0, kAlways, Op(u"UseUnit", &RunUseUnit, Number(0))),
     Row(u"QorOpenUnitAction", u"Open Unit...", 900, Ctrl(VK_F12), G | N, kAlways, NotYet(u"ShowOpenUnitDialog")),
     Row(u"QorLocateTypeAction", u"Locate Type", 900, ShiftAlt('T'), G | N, kAlways, NotYet(u"ShowSearchTypeDialog")),
     Row(u"QorAttributesWizardAction", u"Insert Attributes...", 920, 0, 0, ForItem(AtEntity), Op(u"SurroundEntityWithAttributes", [](C& c, const S&) { qor::SurroundEntityWithAttributes(c.Editor()); })),

@@ -2,13 +2,15 @@
 
 #include <climits>
 #include <memory>
+#include <span>
 #include <vector>
 
-#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/text/TokenSelection.h"
 #include "editing/views/EditorInterfaces.h"
@@ -62,10 +64,8 @@ const TStrings* EditorLines(const TModuleEditor& editor) {
 
 class TParenthesesWizard {
  public:
-  explicit TParenthesesWizard(TModuleEditor& editor) : editor_(editor) {
-    TModuleItem* module = editor.GetModuleItem();
-    language_ = module != nullptr ? module->GetLanguage() : nullptr;
-  }
+  TParenthesesWizard(TModuleEditor& editor, std::span<const Char* const> reservedWords, bool ignoreCase)
+      : editor_(editor), reservedWords_(reservedWords), ignoreCase_(ignoreCase) {}
   virtual ~TParenthesesWizard() = default;
   TParenthesesWizard(const TParenthesesWizard&) = delete;
   TParenthesesWizard& operator=(const TParenthesesWizard&) = delete;
@@ -86,7 +86,11 @@ class TParenthesesWizard {
   StringView Token() const { return tokenizer_->TokenView(); }
   bool IsSymbol(const Char* symbol) const { return Kind() == TTokenKind::Symbol && Token() == StringView(symbol); }
   bool IsReservedWord() const {
-    return Kind() == TTokenKind::Identifier && language_ != nullptr && language_->IsReservedWord(String(Token()));
+    if (Kind() != TTokenKind::Identifier) return false;
+    for (const Char* word : reservedWords_) {
+      if (ignoreCase_ ? SameText(Token(), word) : Token() == StringView(word)) return true;
+    }
+    return false;
   }
   TPos TokenStart() const { return TPos{tokenizer_->TokenColumn() - 1, tokenizer_->LineNo() - 1}; }
   TPos TokenEnd() const { return TPos{tokenizer_->Column() - 1, tokenizer_->LineNo() - 1}; }
@@ -100,7 +104,8 @@ class TParenthesesWizard {
   }
 
   TModuleEditor& editor_;
-  TSourceLanguage* language_ = nullptr;
+  std::span<const Char* const> reservedWords_;
+  bool ignoreCase_;
   std::unique_ptr<TQoBaseTokenizer> tokenizer_;
 };
 
@@ -125,6 +130,8 @@ void TParenthesesWizard::SelectExpression() {
   tokenizer_->SetTolerateInvalid(true);
   if (!StartBody(*routine)) return;
   const TPos caret{caretColumn, caretLine};
+  // A caret in the routine's header is not in its body.
+  if (Before(caret, TokenEnd())) return;
   const int bodyEnd = BodyEndLine(*routine);
 
   TPos start = TokenEnd();
@@ -188,7 +195,7 @@ void TParenthesesWizard::SelectExpression() {
 
 class TPascalParenthesesWizard final : public TParenthesesWizard {
  public:
-  using TParenthesesWizard::TParenthesesWizard;
+  explicit TPascalParenthesesWizard(TModuleEditor& editor) : TParenthesesWizard(editor, DelphiReservedWords(), true) {}
 
  protected:
   bool IsOperatorWord() const {
@@ -220,7 +227,7 @@ class TPascalParenthesesWizard final : public TParenthesesWizard {
 
 class TCSharpParenthesesWizard final : public TParenthesesWizard {
  public:
-  using TParenthesesWizard::TParenthesesWizard;
+  explicit TCSharpParenthesesWizard(TModuleEditor& editor) : TParenthesesWizard(editor, CSharpReservedWords(), false) {}
 
  protected:
   bool IsOperatorWord() const {

@@ -16,6 +16,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/text/SurroundTemplates.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
@@ -473,6 +474,47 @@ TEST_F(CSharpEditorBaseTest, ParenthesesSelectionGoesThroughItsHook) {
   editor_->SelectParenthesesExpression();
   CSharpExpressionSelector() = nullptr;
   EXPECT_EQ(seen, editor_.get());
+}
+
+// Without a selection the parentheses go around the expression at the caret:
+// a C# built-in type name inside it does not end it, "new" and "=" do, and
+// the pair never goes inside a token.
+TEST_F(CSharpEditorBaseTest, ParenthesesGoAroundTheExpressionAtTheCaret) {
+  const std::string text =
+      "class Calc\n"
+      "{\n"
+      "    int Run(int a, int b)\n"
+      "    {\n"
+      "        int x = a + b * 2;\n"
+      "        Foo(a + (int)b, x);\n"
+      "        var p = new Point(a, b + x);\n"
+      "        return x;\n"
+      "    }\n"
+      "}\n";
+  struct {
+    int line;
+    int index;
+    const char* expected;
+  } const cases[] = {
+      {4, 20, "        int x = (a + b * 2);"},
+      {5, 12, "        Foo((a + (int)b), x);"},
+      {6, 29, "        var p = new Point(a, (b + x));"},
+      {6, 21, "        var p = new (Point)(a, b + x);"},
+  };
+  for (const auto& c : cases) {
+    Load(text);
+    view_.hasSelection = false;
+    Caret(c.line, c.index);
+    SurroundWithTemplate(*editor_, nullptr, kParenthesesWizard);
+    EXPECT_EQ(ToUtf8(strings_.Get(c.line)), c.expected) << c.line << ":" << c.index;
+  }
+  // In a declaration nothing is selected, and the caret inside "Run" refuses.
+  Load(text);
+  view_.hasSelection = false;
+  Caret(2, 9);
+  EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, kParenthesesWizard); }),
+            "Cannot surround with parentheses here: the caret stands inside \"Run\". Select the text to surround");
+  EXPECT_EQ(Text(), text);
 }
 
 // ---- proposals and range updates -------------------------------------------------------------

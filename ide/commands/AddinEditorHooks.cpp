@@ -103,7 +103,6 @@ TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
         searcher.Search(direction == 1, false);
     };
   }
-  if (!h.ReverseAssignment) h.ReverseAssignment = [](TModuleEditor&) { NotAvailable(u"QorReverseAssignmentAction"); };
   if (!h.EditLocalVarData) {
     h.EditLocalVarData = [](TLocalVarData& data) -> bool {
       NotAvailable(data.Mode == 2 ? u"QorAddExplainingVarAction" : u"QorAddLocalVarAction");

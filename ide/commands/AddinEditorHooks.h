@@ -4,8 +4,8 @@
 // the class template files, the identifier searcher, the navigation history
 // and the screen's mouse position.
 //
-// The dialogs and tools the add-in does not have yet (ReverseAssignment,
-// EditCreationalWizard, EditLocalVarData and ExecuteRenameLocalDialog) are
+// The dialogs the add-in does not have yet (EditCreationalWizard,
+// EditLocalVarData and ExecuteRenameLocalDialog) are
 // answered by hooks that raise EQoToolsException "<command> is not
 // available yet" (CommandTable.h), so that their commands stop and say so
 // instead of ending as a Cancel would. EditFieldToPropertyOptions is not

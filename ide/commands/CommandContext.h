@@ -5,9 +5,10 @@
 // data module itself, the command's sender, and through the top-module
 // tracker the module link and its module editor. Link and Editor raise
 // EQoToolsException "TopModuleTracker is not implemented" when there is no
-// tracker; NotImplemented raises "<name> is not implemented" after listing
-// the name with the data module (NotImplementedCalls); NotAvailable raises
-// kCommandNotAvailable for the command that runs (CommandTable.h).
+// tracker; NotImplemented lists the operation's name with the data module
+// (NotImplementedCalls) and raises NotAvailable's kCommandNotAvailable for
+// the command that runs (CommandTable.h), or "<name> is not implemented"
+// in a context made outside a command.
 //
 // ICommandDispatcher receives every step of a command, in order. The data
 // module's own dispatch runs the step; TRecordingCommandDispatcher only

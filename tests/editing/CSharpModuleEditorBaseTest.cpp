@@ -16,6 +16,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/text/ReverseAssignment.h"
 #include "editing/text/SurroundTemplates.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/String.h"
@@ -515,6 +516,26 @@ TEST_F(CSharpEditorBaseTest, ParenthesesGoAroundTheExpressionAtTheCaret) {
   EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, kParenthesesWizard); }),
             "Cannot surround with parentheses here: the caret stands inside \"Run\". Select the text to surround");
   EXPECT_EQ(Text(), text);
+}
+
+// C#'s assignment is exactly "=": "a == b;" is not one.
+TEST_F(CSharpEditorBaseTest, ReverseAssignmentSwapsCSharpAssignments) {
+  const std::string text =
+      "class Calc\n"
+      "{\n"
+      "    void Run()\n"
+      "    {\n"
+      "        total = first + second;\n"
+      "        a == b;\n"
+      "    }\n"
+      "}\n";
+  Load(text);
+  Caret(4, 10);
+  ReverseAssignment(*editor_);
+  EXPECT_EQ(ToUtf8(strings_.Get(4)), "        first + second = total;");
+  Caret(5, 9);
+  EXPECT_EQ(Message([&] { ReverseAssignment(*editor_); }), "Unexpected token \";\" in line 6 : 15");
+  EXPECT_EQ(ToUtf8(strings_.Get(5)), "        a == b;");
 }
 
 // ---- proposals and range updates -------------------------------------------------------------

@@ -112,7 +112,7 @@ const TCommandCase kCases[] = {
     {"String to resourcestring", 36, 12, "press Ctrl+Alt+R", "String to resourcestring is not available yet", "", "",
      ""},
     {"Convert with statement", 28, 4, "press Shift+Alt+W", "Convert with statement is not available yet", "", "", ""},
-    {"Reverse Assignment", 27, 5, "press Shift+Alt+R", "Reverse Assignment is not available yet", "", "", ""},
+    {"Reverse Assignment", 26, 3, "press Shift+Alt+R", "", "  N:=TObject.Create;", "  TObject.Create := N;", "26 1"},
     {"try..finally", 27, 5, "press Ctrl+Alt+J", "try..finally Wizard is not available yet", "", "", ""},
     {"try..finally, action", 27, 5, "action QorTryFinallyWizardAction", "try..finally Wizard is not available yet", "",
      "", ""},

@@ -1,6 +1,5 @@
 #include "editing/text/ParenthesesWizard.h"
 
-#include <climits>
 #include <memory>
 #include <span>
 #include <vector>

@@ -11,7 +11,6 @@
 #include "foundation/DebugOptions.h"
 #include "foundation/MessageServer.h"
 #include "foundation/Timers.h"
-#include "foundation/UserQuestions.h"
 #include "foundation/VersionRes.h"
 #include "ide/addin/Expert.h"
 #include "ide/bridge/IdeMessageServer.h"
@@ -31,8 +30,6 @@ String g_caption;
 std::vector<String> g_documents;
 // The language objects were made by the start (not by a host that shares them).
 bool g_ownsLanguages = false;
-// The question handler the library found, back at its end.
-TQuestionHandler g_previousQuestions;
 
 }  // namespace
 
@@ -41,10 +38,6 @@ const std::vector<String>& DocumentationEntries() { return g_documents; }
 
 void InitializeLibrary() {
   InitializeTimers();
-  // The questions and notices of the code below the widgets ("No editor
-  // found for this entity...", "... already exists. Continue?") reach the
-  // user through the IDE's dialogs while the library is loaded.
-  g_previousQuestions = SetQuestionHandler(RouteQuestionsToDialogs());
   // The language objects outlive the main data module, which registers the
   // parsers and the entity dialogs (whose shared forms observe them).
   g_ownsLanguages = !SourceLanguagesInitialized();
@@ -104,8 +97,6 @@ void FinalizeLibrary() {
   g_documents.clear();
   g_caption.clear();
   BorlandIDEServices().reset();
-  SetQuestionHandler(std::move(g_previousQuestions));
-  g_previousQuestions = nullptr;
 }
 
 }  // namespace qor

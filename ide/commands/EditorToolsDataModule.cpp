@@ -11,7 +11,6 @@
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/NavigationHistory.h"
 #include "foundation/QoExceptions.h"
-#include "foundation/UserQuestions.h"
 #include "ide/bridge/IdeServices.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/KeyBindings.h"
@@ -143,16 +142,23 @@ TAction* TEditorToolsDataModule::FindAction(StringView name) const {
 
 void TEditorToolsDataModule::ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender) {
   if (!row.noCheck && !RunCheck(sender, &action)) return;
-  // A command runs for the user on the main thread: its questions and
-  // notices are shown, never answered silently.
-  QuestionHandlerScope questions(RouteQuestionsToDialogs());
-  TCommandContext context(*this, sender);
-  for (const TCommandStep& step : row.Steps()) {
-    if (dispatcher_) {
-      dispatcher_->Dispatch(context, step);
-    } else {
-      step.run(context, step);
+  TCommandContext context(*this, sender, &row);
+  try {
+    for (const TCommandStep& step : row.Steps()) {
+      if (dispatcher_) {
+        dispatcher_->Dispatch(context, step);
+      } else {
+        step.run(context, step);
+      }
     }
+  } catch (const std::exception& e) {
+    // One road for what a command reports, whether it came from a key, a
+    // menu or the action list: the application's exception handler (which
+    // shows it; the user's Cancel, EAbort, stays silent). Without an
+    // application the caller gets the exception.
+    TApplication* application = Application();
+    if (application == nullptr) throw;
+    application->HandleException(e);
   }
 }
 

@@ -11,8 +11,11 @@
 // to the dispatcher: by default each runs its operation on the top module
 // link's module editor and its interfaces; a test may put a recorder in its
 // place (SetDispatcher). Operations whose tool is not in the add-in yet
-// raise EQoToolsException "<name> is not implemented" and are listed in
-// NotImplementedCalls().
+// raise EQoToolsException "<command> is not available yet" and are listed
+// by their operation's name in NotImplementedCalls(). What a command raises
+// goes to the application's exception handler (shown to the user, the
+// silent abort not), whether the command came from a key, a menu or the
+// action list; without an application it goes to the caller.
 //
 // Enabling (UpdateEntityActions, fed by the current-entity tracker), by the
 // rows' rules:
@@ -179,6 +182,8 @@ class TEditorToolsDataModule : public TComponent {
   void SetDispatcher(ICommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
   // Raises EQoToolsException "<name> is not implemented", after listing it.
   [[noreturn]] void NotImplemented(const String& name);
+  // Lists name as NotImplemented does, without raising.
+  void RecordNotImplemented(const String& name) { notImplemented_.push_back(name); }
   const std::vector<String>& NotImplementedCalls() const { return notImplemented_; }
 
   // The top-module observer and the current-entity observer join the

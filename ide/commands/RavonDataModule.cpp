@@ -7,6 +7,7 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditorOptions.h"
+#include "editing/pascal/operations/UsesPresets.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "entityeditors/DialogPresets.h"
 #include "entityeditors/EntityDialog.h"
@@ -26,6 +27,7 @@
 #include "platform/rtl/Resources.h"
 #include "wizards/CodeSnippets.h"
 #include "wizards/QorCodeSnippets.h"
+#include "wizards/Surrounds.h"
 
 namespace qor {
 
@@ -43,6 +45,15 @@ String TRavonDataModule::SettingsSuffix() { return IdeSettingsSuffix(); }
 TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter reporter)
     : TEditorToolsDataModule(owner), reporter_(std::move(reporter)) {
   g_dataModule = this;
+  // The engines' questions and notices ("No editor found ...", "... already
+  // exists. Continue?") reach the user.
+  if (TQuestionHandler previous = SetQuestionHandler(RouteQuestionsToDialogs()))
+    SetQuestionHandler(std::move(previous));
+  else
+    ownsQuestionHandler_ = true;
+  // The built-in surround, documentation and attribute templates, which the
+  // template stores write when their files are missing.
+  InitSurrounds();
   AddMainCommands();
   // The code model's process objects.
   if (!ModuleExplorerRegistry()) {
@@ -97,6 +108,8 @@ TRavonDataModule::~TRavonDataModule() {
   // are the host's, so the add-in takes its own back.
   DoneEntityEditors();
   UnregisterResource(kDefaultDialogPresetsResource);
+  for (int kind = 0; kind < kEmbraceStoreKindCount; ++kind) UnregisterResource(EmbraceStoreKindInfo(kind).resourceName);
+  FreeUsesClauseServer();
   DoneEditorFactory();
   // The cache first: its refresh thread parses through the registry.
   cache_.reset();
@@ -108,6 +121,7 @@ TRavonDataModule::~TRavonDataModule() {
     UnregisterResource(kGlobalDelegatesResource);
     DoneModuleExplorerRegistry();
   }
+  if (ownsQuestionHandler_) SetQuestionHandler(TQuestionHandler());
   if (g_dataModule == this) g_dataModule = nullptr;
 }
 

@@ -357,7 +357,7 @@ void TPascalExplainingVarRefactoring::Execute() {
   if (view == nullptr) return;
   if (Synchronizer() != nullptr) Synchronizer()->Flush();
   TRect selection;
-  if (!view->GetSelection(selection)) return;
+  if (!view->GetSelection(selection)) throw EQoToolsException(kNoTextSelectedToExtract);
   int caretLine = 0;
   int caretColumn = 0;
   TProcItem* proc = nullptr;

@@ -23,6 +23,7 @@
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
+#include "editing/text/ParenthesesWizard.h"
 #include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/TextStreams.h"
@@ -759,6 +760,8 @@ bool TPascalModuleEditor::GetSurroundWizardText(const String& wizardName, const 
   if (wizardName == kBlockWizard) return BlockWizardText(data, range);
   return TModuleEditor::GetSurroundWizardText(wizardName, macros, data, range);
 }
+
+void TPascalModuleEditor::SelectParenthesesExpression() { SelectPascalExpression(*this); }
 
 bool TPascalModuleEditor::BlockWizardText(TSurroundTemplateData& data, const TRect& range) {
   InitSurroundTemplateData(data);

@@ -228,6 +228,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // ---- base operations (overrides)
   bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
                              TRect& range) override;
+  // The parentheses wizard (editing/text/ParenthesesWizard.h).
+  void SelectParenthesesExpression() override;
   bool CanRenameEntity(TCodeItem* item) override;
   // The routine (and its implementation, whose header is regenerated)
   // takes the wizard's parameter text; the renamed parameters are renamed

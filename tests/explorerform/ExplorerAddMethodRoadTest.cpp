@@ -369,7 +369,7 @@ TEST_F(ExplorerAddMethodRoadTest, TheCaretPlacedBeforeTheFirstParseStaysAndAddMe
       "end.\n";
   WriteBytes(work_.File("Pair.pas"), text);
   WriteBytes(scriptPath_, "folder " + work_.Path() + "\n" + kShowExplorerStep + "open Pair.pas\ncaret 11 5\n" +
-                              "print caret\nelapse 1000\nprint caret\n" + kPrintExplorerStep + kAddMethodSteps +
+                              "print caret\nelapse 1000\nprint caret\n" + kPrintExplorerStep + AddMethodSteps() +
                               "print caret\nprint buffer\n");
   const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
   ASSERT_EQ(result.status, 0) << result.err << result.out;

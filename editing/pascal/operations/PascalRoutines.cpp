@@ -256,6 +256,9 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
     const TMethodDirectives oldDirectives = info->Directives();
     const String oldName = String(info->Name());
 
+    // The headings are written again after the dialog: checked before it.
+    if (decl != nullptr) editor.CheckHeadingRewritable(*decl);
+    if (impl != nullptr && impl != decl) editor.CheckHeadingRewritable(*impl);
     std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*source);
     if (!info->Edit()) return;
     prolog->UpdateLines(-1);
@@ -415,6 +418,8 @@ void DeleteRoutine(TPascalModuleEditor& editor, TProcData& proc) {
 void RenameRoutine(TPascalModuleEditor& editor, TProcData& proc, const String& oldName, const String& newName) {
   TEditTransaction transaction(editor);
   TProcItem* decl = proc.DeclRef() != nullptr ? proc.DeclRef() : &proc;
+  editor.CheckHeadingRewritable(*decl);
+  if (TProcItem* impl = decl->ImplRef(); impl != nullptr && impl->LineNr() >= 0) editor.CheckHeadingRewritable(*impl);
   decl->SetName(newName);
   editor.UpdateDeclaration(*decl);
   editor.EditResult().AddSelectedLine(decl->LineNr());
@@ -439,6 +444,8 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
     throw EQoToolsException(Format(kCannotSynchronizeEntity, {item->Name(), shownLine}));
   if (proc->DeclRef() == nullptr && proc->ImplRef() == nullptr)
     throw EQoToolsException(Format(kNoDeclImplAssociated, {item->Name(), shownLine}));
+  TProcItem* target = proc->DeclRef() != nullptr ? proc->DeclRef() : proc->ImplRef();
+  editor.CheckHeadingRewritable(*target);
   TEditTransaction transaction(editor);
   if (TProcItem* decl = proc->DeclRef()) {
     decl->SetMethodKind(proc->MethodKind());
@@ -490,6 +497,14 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
         taken.push_back(routine);
         if (routine->ImplRef() != nullptr) forwards.push_back(routine);
       }
+      // A routine in a conditional block (a routine of one branch, or a
+      // nested one that the other branch's code makes look top-level) would
+      // get a declaration every branch compiles.
+      const int sectionDepth = editor.ConditionalDepthAt(implLine);
+      for (const TProcItem* routine : taken) {
+        if (editor.ConditionalDepthAt(routine->LineNr()) > sectionDepth)
+          throw EQoToolsException(Format(kRoutineInConditionalBlock, {routine->Name(), routine->LineNr() + 1}));
+      }
       if (!taken.empty()) {
         const int line = editor.ModuleLevelLine(editor.DeclarationInsertLine(module, true));
         TStringList collected;
@@ -521,6 +536,11 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
         if (decl->LineNr() < 0 || decl->LineNr() >= implLine || decl->DeclRef() != nullptr) continue;
         if (std::find(declarations.begin(), declarations.end(), decl) == declarations.end())
           declarations.push_back(decl);
+      }
+      // The implementations' headings are written again: checked first.
+      for (const TProcItem* decl : declarations) {
+        if (decl->ImplRef() != nullptr && decl->ImplRef()->LineNr() >= 0)
+          editor.CheckHeadingRewritable(*decl->ImplRef());
       }
       for (TProcItem* proc : declarations) {
         if (proc->ImplRef() != nullptr && proc->ImplRef()->LineNr() >= 0)

@@ -310,8 +310,7 @@ TEST_F(PascalDirectivesTest, ARoutineInAConditionalBlockIsNotMadePublic) {
     const char* message;
   };
   const Case cases[] = {
-      {"DebugIt",
-       "Cannot make DebugIt public: its heading at line 8 lies in a conditional block. Nothing was changed"},
+      {"DebugIt", "Cannot make DebugIt public: its heading at line 8 lies in a conditional block. Nothing was changed"},
       {"Nested", "Cannot make Nested public: its heading at line 18 lies in a conditional block. Nothing was changed"},
   };
   for (const Case& c : cases) {
@@ -321,7 +320,9 @@ TEST_F(PascalDirectivesTest, ARoutineInAConditionalBlockIsNotMadePublic) {
     TProcData* plain = Routine("Plain", 0);
     ASSERT_NE(routine, nullptr);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(Message([&] { editor_->ChangeMembersVisibility(model_, TEntityList{plain, routine}, scPublic); }),
+    EXPECT_EQ(Message([&] {
+                editor_->ChangeMembersVisibility(model_, TEntityList{plain, routine}, scPublic);
+              }),
               c.message);
     EXPECT_EQ(Text(), unit);
   }

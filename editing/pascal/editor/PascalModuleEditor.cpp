@@ -523,9 +523,7 @@ String TPascalModuleEditor::HeadingRewriteRefusal(const TCodeItem& item, String*
   const int last = std::min(std::max(item.GetHeaderLastLine(), first), lines->Count() - 1);
   TStringList heading;
   for (int i = first; i <= last; ++i) heading.Add(lines->Get(i));
-  const auto refusal = [&](int line) {
-    return Format(kHeadingKeepsDirective, {item.Name(), first + line + 1});
-  };
+  const auto refusal = [&](int line) { return Format(kHeadingKeepsDirective, {item.Name(), first + line + 1}); };
   // The end of the last code token (0-based line of heading, column after
   // it) and the first comment after it.
   int codeLine = -1;

@@ -20,8 +20,8 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/views/EditorInterfaces.h"
-#include "foundation/QoExceptions.h"
 #include "foundation/Editable.h"
+#include "foundation/QoExceptions.h"
 #include "foundation/QoStrUtils.h"
 #include "foundation/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
@@ -553,8 +553,7 @@ void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const S
   int index = -1;
   const TEditorFactory* factory = TEditorFactory::Instance();
   if (factory == nullptr || factory->FindEditorClass(data.EditorId(), index) == nullptr) {
-    AskUser(Format(kRenameOfferUnavailable, {oldName}), TMsgDlgType::mtInformation,
-            TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    AskUser(Format(kRenameOfferUnavailable, {oldName}), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
     return;
   }
   if (!data.Edit()) return;

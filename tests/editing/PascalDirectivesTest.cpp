@@ -156,6 +156,35 @@ TEST_F(PascalDirectivesTest, SynchronizingKeepsTrailingCommentsAndRefusesADirect
             "Nothing was changed");
 }
 
+// The parameter wizard writes both headings again: a declaration with a
+// directive stops it before the implementation or the body change.
+TEST_F(PascalDirectivesTest, TheParameterWizardRefusesAHeadingWithADirectiveBeforeAnyChange) {
+  const std::string unit =
+      "unit Wizard;\n"
+      "\n"
+      "interface\n"
+      "\n"
+      "procedure Clear(N: Integer);{$IFNDEF FPC} overload; {$ENDIF}\n"
+      "\n"
+      "implementation\n"
+      "\n"
+      "procedure Clear(N: Integer);\n"
+      "begin\n"
+      "  N := N + 1;\n"
+      "end;\n"
+      "\n"
+      "end.\n";
+  Load(unit);
+  TProcData* decl = Routine("Clear", 0);
+  ASSERT_NE(decl, nullptr);
+  TParamWizardData data(u"Count: Integer", TSourceLanguageKind::lanPascal);
+  data.Renames.Add(u"N=Count");
+  EXPECT_EQ(Message([&] { editor_->ApplyParameterChanges(&data, decl); }),
+            "Cannot rewrite the heading of Clear: line 5 holds a compiler directive or comment that would be lost. "
+            "Nothing was changed");
+  EXPECT_EQ(Text(), unit);
+}
+
 // A rename of a parameter renames it in every branch of a conditional
 // parameter list and of the body, the directives where they were.
 TEST_F(PascalDirectivesTest, RenamingAParameterRenamesItInEveryBranch) {

@@ -167,9 +167,12 @@ bool TPascalModuleEditor::CanRenameEntity(TCodeItem* item) {
 void TPascalModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {
   auto* proc = dynamic_cast<TProcItem*>(item);
   if (data == nullptr || proc == nullptr) return;
+  TProcItem* impl = proc->ImplRef();
+  // Both headings are written again: checked before the first change.
+  if (proc->LineNr() >= 0) CheckHeadingRewritable(*proc);
+  if (impl != nullptr && impl->LineNr() >= 0) CheckHeadingRewritable(*impl);
   TEditTransaction transaction(*this);
   proc->SetParameters(data->ParamsText);
-  TProcItem* impl = proc->ImplRef();
   if (impl != nullptr) {
     impl->SetParameters(data->ParamsText);
     if (impl->LineNr() >= 0) UpdateDeclaration(*impl);

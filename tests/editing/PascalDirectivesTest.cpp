@@ -2,7 +2,8 @@
 // writes a routine's heading or a declaration again keeps the directives
 // and comments of the range it rewrites, or refuses naming the line before
 // its first change. The results compile with fpc, with and without the
-// define of their conditional blocks.
+// define of their conditional blocks. And the offer to rename a routine's
+// references, without its dialog, renames none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,6 +155,28 @@ TEST_F(PascalDirectivesTest, SynchronizingKeepsTrailingCommentsAndRefusesADirect
   EXPECT_EQ(Message([&] { editor_->SyncDeclarationAndImplementation(); }),
             "Cannot rewrite the heading of Gamma: line 19 holds a compiler directive or comment that would be lost. "
             "Nothing was changed");
+  // A heading with a conditional list is not copied: the copy would hold one
+  // branch.
+  const std::string conditional =
+      "unit Sync;\n"
+      "\n"
+      "interface\n"
+      "\n"
+      "procedure Delta(A: Integer);\n"
+      "\n"
+      "implementation\n"
+      "\n"
+      "procedure Delta({$ifdef Wide}A: WideString{$else}A: string{$endif});\n"
+      "begin\n"
+      "end;\n"
+      "\n"
+      "end.\n";
+  Load(conditional);
+  CaretAt("procedure Delta({$ifdef");
+  EXPECT_EQ(Message([&] { editor_->SyncDeclarationAndImplementation(); }),
+            "Cannot copy the heading of Delta: line 9 holds a compiler directive that the copy cannot keep. Nothing "
+            "was changed");
+  EXPECT_EQ(Text(), conditional);
 }
 
 // The parameter wizard writes both headings again: a declaration with a
@@ -333,6 +356,10 @@ TEST_F(PascalDirectivesTest, ARoutineInAConditionalBlockIsNotMadePublic) {
       "begin\n"
       "end;\n"
       "\n"
+      "procedure Dual({$ifdef Wide}S: WideString{$else}S: string{$endif});\n"
+      "begin\n"
+      "end;\n"
+      "\n"
       "end.\n";
   struct Case {
     const char* routine;
@@ -341,6 +368,9 @@ TEST_F(PascalDirectivesTest, ARoutineInAConditionalBlockIsNotMadePublic) {
   const Case cases[] = {
       {"DebugIt", "Cannot make DebugIt public: its heading at line 8 lies in a conditional block. Nothing was changed"},
       {"Nested", "Cannot make Nested public: its heading at line 18 lies in a conditional block. Nothing was changed"},
+      {"Dual",
+       "Cannot copy the heading of Dual: line 31 holds a compiler directive that the copy cannot keep. Nothing was "
+       "changed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.routine);

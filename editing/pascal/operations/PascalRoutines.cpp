@@ -35,6 +35,26 @@ namespace {
 // loses: what a routine's only heading must say.
 constexpr TMethodDirectives kSoleHeadingDirectives{pdOverload, pdUnsafe, pdInline};
 
+// The first line (0-based) of the routine's heading that holds a compiler
+// directive; -1 when none. A heading copied from such a one would hold one
+// branch of its conditional parts only.
+int DirectiveLineOfHeading(const TPascalModuleEditor& editor, const TProcItem& proc) {
+  const TStrings* lines = editor.TextLines();
+  if (lines == nullptr || proc.LineNr() < 0 || proc.LineNr() >= lines->Count()) return -1;
+  TStringList heading;
+  const int last = std::min(std::max(proc.GetHeaderLastLine(), proc.LineNr()), lines->Count() - 1);
+  for (int i = proc.LineNr(); i <= last; ++i) heading.Add(lines->Get(i));
+  try {
+    TPascalTokenizer tokenizer(heading);
+    tokenizer.SetTolerateInvalid(true);
+    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken())
+      if (kind == TTokenKind::Directive) return proc.LineNr() + tokenizer.LineNo() - 1;
+  } catch (const Exception&) {
+    return proc.LineNr();  // text the tokenizer cannot read counts as holding one
+  }
+  return -1;
+}
+
 bool IsValidRoutineName(const TCodeItem& owner, const String& name) {
   if (name.empty()) return false;
   const std::shared_ptr<TIdentifierValidator> validator = owner.GetIdentifierValidator();
@@ -446,6 +466,8 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
     throw EQoToolsException(Format(kNoDeclImplAssociated, {item->Name(), shownLine}));
   TProcItem* target = proc->DeclRef() != nullptr ? proc->DeclRef() : proc->ImplRef();
   editor.CheckHeadingRewritable(*target);
+  if (const int directive = DirectiveLineOfHeading(editor, *proc); directive >= 0)
+    throw EQoToolsException(Format(kHeadingToCopyHoldsDirective, {item->Name(), directive + 1}));
   TEditTransaction transaction(editor);
   if (TProcItem* decl = proc->DeclRef()) {
     decl->SetMethodKind(proc->MethodKind());
@@ -504,6 +526,8 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
       for (const TProcItem* routine : taken) {
         if (editor.ConditionalDepthAt(routine->LineNr()) > sectionDepth)
           throw EQoToolsException(Format(kRoutineInConditionalBlock, {routine->Name(), routine->LineNr() + 1}));
+        if (const int line = DirectiveLineOfHeading(editor, *routine); line >= 0)
+          throw EQoToolsException(Format(kHeadingToCopyHoldsDirective, {routine->Name(), line + 1}));
       }
       if (!taken.empty()) {
         const int line = editor.ModuleLevelLine(editor.DeclarationInsertLine(module, true));

@@ -266,10 +266,17 @@ void TQoExplorerForm::MakeNodeVisible(TTreeNode* node) {
   if (std::find(rows.begin(), rows.end(), node) == rows.end()) contentsTree_->SetTopItem(node);
 }
 
+void TQoExplorerForm::SelectNodeQuietly(TTreeNode* node) {
+  const bool was = selectingNode_;
+  selectingNode_ = true;
+  ScopeExit restore([this, was] { selectingNode_ = was; });
+  contentsTree_->SetSelected(node);
+}
+
 bool TQoExplorerForm::SelectItemNode(TCodeItem* item) {
   TTreeNode* node = FindItemNode(item);
   if (node == nullptr) return false;
-  contentsTree_->SetSelected(node);
+  SelectNodeQuietly(node);
   MakeNodeVisible(node);
   return true;
 }
@@ -280,7 +287,7 @@ bool TQoExplorerForm::SelectNodeByName(const String& name, TCodeItems kinds) {
     TCodeItem* item = TContentsTree::NodeItem(node);
     if (item == nullptr || !kinds.Contains(item->Kind())) continue;
     if (!language->SameName(item->GetGenericName(), name)) continue;
-    contentsTree_->SetSelected(node);
+    SelectNodeQuietly(node);
     MakeNodeVisible(node);
     return true;
   }
@@ -393,7 +400,10 @@ void TQoExplorerForm::ContentsTreeChange(TTreeNode* node) {
       selectedCategory_.clear();
     }
     ShowMembers();
-    if (IsTreeContainer(NodeItem(node)) && contentsTree_->Focused() && !KeyIsDown(VK_MENU)) {
+    // Only the user's own selection shows its class in the editor: one the
+    // explorer makes (the default class, a synchronisation) leaves the
+    // caret where it is, even while the tree has the focus.
+    if (!selectingNode_ && IsTreeContainer(NodeItem(node)) && contentsTree_->Focused() && !KeyIsDown(VK_MENU)) {
       LocateSelectedNode(false, false, false);
     }
   }

@@ -367,6 +367,10 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   void RebuildContents();
   // The first node (depth first) whose item is item focused, selected and
   // made visible; false when there is none.
+  // Selects item's node (made visible); false when it has none. A node the
+  // explorer selects itself (here and in SelectNodeByName) is shown in the
+  // members list but never located in the editor: the caret stays where
+  // the user put it.
   bool SelectItemNode(TCodeItem* item);
   // The first node whose item's generic name is name (the language's case
   // rule) and whose kind is in kinds.
@@ -383,6 +387,8 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   // The selected node in the editor (see ExplorerContents.cpp).
   void LocateSelectedNode(bool focusEditor, bool includeModule, bool navigateReferences);
   void MakeNodeVisible(TTreeNode* node);
+  // Selects node as the explorer's own choice (see SelectItemNode).
+  void SelectNodeQuietly(TTreeNode* node);
   // The tree's handlers.
   void ContentsTreeChange(TTreeNode* node);
   void ContentsTreeClick();
@@ -682,6 +688,8 @@ class TQoExplorerForm : public TFormEx, private TReferenceNavigator {
   int filterUpdateCount_ = 0;
   int scrollDepth_ = 0;
   bool labelEditing_ = false;
+  // The explorer, not the user, is selecting a node (SelectNodeQuietly).
+  bool selectingNode_ = false;
   TCodeItemKind viewKind_ = ckNone;
   std::uint8_t viewSubKind_ = 0;
   int rearrangeMode_ = 0;

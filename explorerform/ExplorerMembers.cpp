@@ -29,6 +29,7 @@
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
@@ -182,6 +183,11 @@ void TQoExplorerForm::ShowMembers() {
         state.Designer = designer;
         state.ExclusiveAccessFilter = options.ExclusiveAccessFilter();
         state.DetailsSortMode = options.DetailsSortMode();
+        // The grouping of the list's order: accessors below their property,
+        // C# state fields, events with their dispatch methods.
+        state.MemberSortOptions =
+            TDetailsSortOptions::FromBits(static_cast<TDetailsSortOptions::BitsType>(options.MemberSortOptions()));
+        state.EventDispatchPrefix = LanguagePreferences(TSourceLanguageKind::lanPascal).EventDispatchPrefix();
         state.FavoritesToTop = options.FavoritesToTop();
         displayCache_.LanguageKind = state.Module->GetLanguageKind();
         auto builder = CreateMembersViewBuilder(state, *item, displayCache_);

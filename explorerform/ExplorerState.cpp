@@ -79,6 +79,11 @@ String ExplorerStateKey() { return u"\\" + TRavonDataModule::SettingsKey() + u"\
 String ExplorerToolbarsKey() { return ExplorerStateKey() + u"\\Toolbars"; }
 
 void LoadExplorerState(TQoExplorerForm& form) {
+  // Settings that could not be read (reported by the settings' load): the
+  // explorer's own values.
+  if (const TRavonDataModule* dataModule = RavonDataModule(); dataModule != nullptr && !dataModule->SettingsLoaded()) {
+    return;
+  }
   TRegistry reg(TRootKey::CurrentUser, true);
   if (!reg.OpenKeyReadOnly(ExplorerStateKey())) return;
   TExplorerFormState state(form);

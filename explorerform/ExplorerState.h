@@ -19,7 +19,8 @@
 //   VisibilityFilter (visibility set) WarnExcludeModule
 // LoadExplorerState and SaveExplorerState read and write them under the
 // product's settings key + "\Explorer"; a missing value keeps the
-// explorer's own.
+// explorer's own, and so does every value while the add-in's settings could
+// not be loaded (neither reads nor writes then).
 //
 // TExplorerDockConfiguration is the dock layout of the explorer's member
 // toolbars (the members toolbar, the member filter bar and the entity bar's

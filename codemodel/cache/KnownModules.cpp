@@ -7,7 +7,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "foundation/text/Xml.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
@@ -44,7 +44,17 @@ String CheckedModuleName(const String& name) {
 
 // A store file that is not one: reported once, moved aside.
 void SetDamagedFileAside(const String& fileName, const String& message) {
-  ReportDamagedStoreFile(fileName, message);
+  String report = Format(kNotAModuleCacheFile, {fileName});
+  if (message != report) report += u"\r\n" + message;
+  // Reported before the move, while the file is there to be told apart.
+  String aside;
+  try {
+    aside = FreeStoreFileAsideName(fileName);
+  } catch (const std::exception&) {
+    aside.clear();
+  }
+  if (!aside.empty()) report += Format(u"\r\nIt is kept as %s", {aside});
+  ReportDamagedStoreFile(fileName, report);
   try {
     MoveStoreFileAside(fileName);
   } catch (const std::exception& e) {
@@ -215,7 +225,7 @@ bool TKnownModulesCache::SaveToFile(const String& fileName) {
   try {
     TXMLDocument document;
     BuildDocument(document);
-    TXMLFiler::SaveXMLFile(fileName, document);
+    SaveXMLStoreFile(fileName, document);
     return true;
   } catch (const std::exception& e) {
     HandleException(e);

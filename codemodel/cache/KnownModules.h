@@ -10,7 +10,7 @@
 //                       names, and the per-user XML file
 //
 // The file is LocalUserDataDir() + Prefix + "_known_modules.xml" (Prefix
-// is the IDE's short name without blanks, "DIR19"). Its form:
+// is the IDE's short name without blanks, "BDS19" for this build). Its form:
 //
 //   <?xml version="1.0"?>
 //   <!DOCTYPE modulecache>
@@ -37,15 +37,15 @@
 // Writing is atomic (a temporary file renamed over the old one): a save
 // that fails or is killed leaves the previous file whole. A file that
 // cannot be read as a store (not XML, not a "modulecache" document, an
-// unsupported encoding) is damaged: it is reported once (AskUser, as
-// foundation/stores/StoreFiles.h does), moved aside to "<file>.damaged" (the first
+// unsupported encoding) is damaged: it is reported once (the message view and AskUser, as
+// foundation/text/StoreFiles.h does), moved aside to "<file>.damaged" (the first
 // free name) and the store starts empty, to be rebuilt from the cache; it
 // never stops the caller. Other failures (a file that cannot be opened, a
 // save that fails) go to the application's exception handler.
 //
 // Save writes when a list holds a module, when package-module names are
 // set, or when the file exists (so that disabling or removing every module
-// reaches the file too).
+// reaches the file too), and only when the bytes differ from the file's.
 //
 // Threads: the store has its own lock; every operation takes it, so it may
 // be asked from any thread (the cache's type queries run under the cache
@@ -124,8 +124,9 @@ class TKnownModulesCache {
   [[nodiscard]] bool LoadFromFile(const String& fileName);
   // SaveToFile(FileName()) when there is something to write (see above).
   void Save();
-  // Writes the file atomically; failures go to the exception handler.
-  // Answers whether it was written.
+  // Writes the file atomically unless it holds the same bytes already;
+  // failures go to the exception handler. Answers whether the file holds
+  // the store now.
   [[nodiscard]] bool SaveToFile(const String& fileName);
   // The document SaveToFile writes.
   void BuildDocument(TXMLDocument& document) const;

@@ -73,6 +73,10 @@ TFieldKind FieldKindOfState(TCodeSectionKind state) {
 constexpr TKeywordSet kPropertyEndKeywords = TKeywordSet{kwEnd, kwClass, kwInterface} +
                                              TKeywordSet::Range(kwConstructor, kwProperty) +
                                              TKeywordSet::Range(kwPrivate, kwStrict);
+// The routine directives that may stand, each with its ";", after a
+// property's ";".
+constexpr TKeywordSet kPropertyTrailingDirectives =
+    TKeywordSet{kwOverload, kwInline, kwVirtual, kwDynamic, kwAbstract, kwOverride, kwReintroduce, kwFinal};
 
 // text without the blanks and control characters at either end, and
 // without one ";" at its end and the blanks before that.
@@ -1894,6 +1898,14 @@ void TDelphiModuleExplorer::ParseProperty() {
         if (redeclaration) property->SetDirective(prArray, true);
         NextToken();
         if (IsSymbol() && !TokenIs(u";")) UnexpectedToken();
+      }
+      // A routine directive written after a property ("property Width ...;
+      // override;") belongs to the property, whatever the compiler thinks of
+      // it: no field may follow a property, so it never starts one.
+      while (IsIdent() && kPropertyTrailingDirectives.Contains(DirectiveKeyword())) {
+        NextToken();
+        if (!TokenIs(u";")) UnexpectedToken();
+        NextToken();
       }
     }
   } catch (const ETokenError&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
@@ -119,11 +120,43 @@ void AppendAccessor(TCSharpModuleEditor& editor, TPropertyItem& property, bool g
   editor.Buffer().Assign(saved);
 }
 
-void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line) {
+// Whether the line is indented with a tab (true) or a blank (false);
+// nothing for a line that starts with neither.
+std::optional<bool> LineIndentsWithTabs(const TCSharpModuleEditor& editor, int line) {
+  if (line < 0 || editor.Lines() == nullptr || line >= editor.Lines()->Count()) return std::nullopt;
+  const String text = editor.GetLine(line);
+  if (text.empty() || (text[0] != u'\t' && text[0] != u' ')) return std::nullopt;
+  return text[0] == u'\t';
+}
+
+// The file's own indentation where new lines go into container: that of
+// its first placed member, else of the container's line, else the option
+// (a file that indents with tabs gets tabs whatever the IDE's setting).
+bool IndentsWithTabs(const TCSharpModuleEditor& editor, const TCodeItem* sample) {
+  if (sample != nullptr) {
+    for (int i = 0; i < sample->GetChildCount(); ++i) {
+      const TCodeItem* child = sample->GetChild(i);
+      if (child->LineNr() <= 0 || child->Kind() < ckField || child->Kind() > ckResClause) continue;
+      if (const std::optional<bool> tabs = LineIndentsWithTabs(editor, child->LineNr())) return *tabs;
+    }
+    if (const std::optional<bool> tabs = LineIndentsWithTabs(editor, sample->LineNr())) return *tabs;
+  }
+  return editor.Options().UseTabs();
+}
+
+// Inserts the buffer (indented with blanks) at line, its leading white
+// space written the way the file indents sample's lines.
+void InsertIndented(TCSharpModuleEditor& editor, TCodeItem* item, int line, const TCodeItem* sample) {
+  ConvertLinesLeadingWhiteSpace(editor.Buffer(), editor.Options().BlockIndention(), IndentsWithTabs(editor, sample));
+  editor.InsertBuffer(item, line, false);
+}
+
+void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line,
+                  const TCodeItem* sample) {
   if (code.Count() == 0) return;
   editor.Buffer().Assign(code);
   IndentLines(editor.Buffer(), indent + editor.Options().BlockIndention());
-  editor.InsertBuffer(item, line, true);
+  InsertIndented(editor, item, line, sample);
 }
 
 }  // namespace
@@ -164,7 +197,7 @@ void InsertField(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem&
   AddLines(editor.Buffer(), prologLines);
   editor.Buffer().Add(field.GetDeclaration());
   IndentLines(editor.Buffer(), indent);
-  editor.InsertBuffer(&field, line, true);
+  InsertIndented(editor, &field, line, &classItem);
   const int fieldLine = line + CountOf(prologLines);
   field.SetLineNr(fieldLine);
   field.SetItemStartPos(indent + 1);
@@ -250,7 +283,7 @@ void InsertMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodIte
     if (!editor.IsBlankLine(line)) editor.Buffer().Add(String());
   }
   const int endLine = LastNonBlank(editor.Buffer(), line);
-  editor.InsertBuffer(&method, line, true);
+  InsertIndented(editor, &method, line, &classItem);
   methodLine += shift;
   headerEnd += shift;
   blockStart += shift;
@@ -392,7 +425,7 @@ int InsertProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TProperty
   const int indent = editor.MemberIndent(&classItem);
   IndentLines(editor.Buffer(), indent);
   const int endLine = LastNonBlank(editor.Buffer(), line);
-  editor.InsertBuffer(&property, line, true);
+  InsertIndented(editor, &property, line, &classItem);
   property.SetLineNr(propertyLine);
   property.SetItemStartPos(indent + 1);
   property.SetHeaderEndLine(propertyLine);
@@ -462,7 +495,7 @@ void AddEvent(TCSharpModuleEditor& editor, TClassItem& classItem, const String& 
     if (!editor.IsBlankLine(line)) editor.Buffer().Add(String());
   }
   IndentLines(editor.Buffer(), editor.MemberIndent(&classItem));
-  editor.InsertBuffer(event.get(), line, true);
+  InsertIndented(editor, event.get(), line, &classItem);
   editor.EditResult().SetFocusLine(classItem.LineNr());
   editor.EditResult().AddSelectedLine(line);
   if (!dispatch) {
@@ -531,7 +564,7 @@ void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, con
   ExpandCodeSnippet(editor, kMethodImplementationSnippets, snippetName, code, &macros);
   if (IsBlankText(code.Text())) return;
   const int closing = method.BlockBounds()->EndLine;
-  InsertCodeAt(editor, nullptr, code, editor.GetItemIndent(method), closing);
+  InsertCodeAt(editor, nullptr, code, editor.GetItemIndent(method), closing, &method);
 }
 
 void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode) {
@@ -564,8 +597,8 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
     // A one-line block ("public A() { }") is opened first, so that the code
     // goes inside it.
     editor.EnsureOpenBlock(*constructor);
-    InsertCodeAt(editor, nullptr, construction, editor.GetItemIndent(*constructor),
-                 constructor->BlockBounds()->EndLine);
+    InsertCodeAt(editor, nullptr, construction, editor.GetItemIndent(*constructor), constructor->BlockBounds()->EndLine,
+                 constructor);
     editor.UpdateDeclaration(*constructor);
   }
   TStringList destruction;
@@ -581,7 +614,7 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
              destructor != nullptr && destructor->HasBlockBounds() && destruction.Count() > 0) {
     editor.EnsureOpenBlock(*destructor);
     InsertCodeAt(editor, nullptr, destruction, editor.GetItemIndent(*destructor),
-                 destructor->BlockBounds()->StartLine + 1);
+                 destructor->BlockBounds()->StartLine + 1, destructor);
   }
 }
 

@@ -365,7 +365,8 @@ class TCustomCSModuleEditor : public TModuleEditor {
   // "}" around the range), else inherited.
   bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
                              TRect& range) override;
-  // CSharpExpressionSelector, when installed.
+  // CSharpExpressionSelector, when installed, else the parentheses wizard
+  // (editing/text/ParenthesesWizard.h).
   void SelectParenthesesExpression() override;
   // TCSAddExplainingVarRefactoring (editing/csharp/CSharpExplainingVariable.h).
   void AddExplainingVariable() override;

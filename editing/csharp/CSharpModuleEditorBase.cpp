@@ -15,6 +15,7 @@
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/dialogs/ParamWizard.h"
+#include "editing/text/ParenthesesWizard.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -215,7 +216,10 @@ bool TCustomCSModuleEditor::BlockWizardText(TSurroundTemplateData& data, const T
 }
 
 void TCustomCSModuleEditor::SelectParenthesesExpression() {
-  if (const TCSharpExpressionSelector& selector = CSharpExpressionSelector()) selector(*this);
+  if (const TCSharpExpressionSelector& selector = CSharpExpressionSelector())
+    selector(*this);
+  else
+    SelectCSharpExpression(*this);
 }
 
 void TCustomCSModuleEditor::AddExplainingVariable() {

@@ -5,6 +5,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -14,16 +15,23 @@ namespace {
 
 void MoveEntityToSibling(TModuleEditor& editor, TCodeItem* item, bool next) {
   if (item == nullptr) throw EQoToolsException(kNothingToMove);
-  TEditTransaction transaction(editor);
-  const TPoint caret = editor.EditorInterface() != nullptr ? editor.EditorInterface()->GetCursorPoint() : TPoint{};
-  const int oldLine = item->LineNr();
-  MoveEntityTo(editor, item, next ? item->GetNextSibling() : item->GetPreviousSibling());
-  const int selected = editor.EditResult().FirstSelectedLine();
-  if (selected >= 0) {
-    const int line = selected + (caret.Y - oldLine);
-    editor.EditResult().SetCaretPosition(line, line, caret.X);
-    editor.EditResult().SetCenterCaret(true);
+  TEditorInterface* view = editor.EditorInterface();
+  const TPoint caret = view != nullptr ? view->GetCursorPoint() : TPoint{};
+  int line = -1;
+  {
+    TEditTransaction transaction(editor);
+    const int oldLine = item->LineNr();
+    MoveEntityTo(editor, item, next ? item->GetNextSibling() : item->GetPreviousSibling());
+    const int selected = editor.EditResult().FirstSelectedLine();
+    if (selected >= 0) {
+      line = selected + (caret.Y - oldLine);
+      editor.EditResult().SetCaretPosition(line, line, caret.X);
+      editor.EditResult().SetCenterCaret(true);
+    }
   }
+  // The caret goes with the entity in the view as well, once the text is
+  // written: the line the caret was on, in the entity's new place.
+  if (view != nullptr && line >= 0) view->GotoPosCentered(line, line, caret.X);
 }
 
 }  // namespace
@@ -68,9 +76,12 @@ void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target) {
     editor.InsertBuffer(nullptr, insertAt, true);
   } else {
     insertAt = target->GetLastLine() + 1;
-    if (insertAt < editor.LineCount() - 1 && editor.IsBlankLine(insertAt)) {
-      ++insertAt;
+    if (insertAt < editor.LineCount() - 1) {
+      // The target's own blank line stays with it; a declaration list
+      // without blank lines gets none.
+      if (editor.IsBlankLine(insertAt)) ++insertAt;
     } else if (!editor.IsBlankLine(insertAt)) {
+      // Behind the last line of a text that does not end in a blank line.
       editor.Buffer().Insert(0, String());
       extra = 1;
     }

@@ -116,13 +116,14 @@ void InitCSSortOrder(const String& fileName) {
   const String name = fileName.empty() ? CSSortOrderFileName() : fileName;
   if (name.empty()) return;
   if (FileExists(name)) {
-    LoadCSKindOrder(name);
-    LoadCSVisibilityOrder(name);
+    // Cancel restores the setting, which is written back.
+    static_cast<void>(LoadCSKindOrder(name));
+    static_cast<void>(LoadCSVisibilityOrder(name));
   }
   SaveCSSortOrder(name);
 }
 
-void LoadCSKindOrder(const String& fileName) {
+bool LoadCSKindOrder(const String& fileName) {
   TCSKindRanks ranks{};
   TCSAlphaKinds alpha = 0;
   std::vector<String> missing;
@@ -144,12 +145,13 @@ void LoadCSKindOrder(const String& fileName) {
     ranks[static_cast<size_t>(i)] = StrToIntDef(Trim(StringView(value).substr(0, comma)), kMissingCSRank);
     if (comma != String::npos && SameText(Trim(StringView(value).substr(comma + 1)), u"Alpha")) alpha |= 1u << i;
   }
-  if (!missing.empty() && !AskApplyMissing(kCSKindOrderMissing, fileName, missing)) return;
+  if (!missing.empty() && !AskApplyMissing(kCSKindOrderMissing, fileName, missing)) return false;
   Order().kindRanks = ranks;
   Order().alphaKinds = alpha;
+  return true;
 }
 
-void LoadCSVisibilityOrder(const String& fileName) {
+bool LoadCSVisibilityOrder(const String& fileName) {
   TCSVisibilityRanks ranks = DefaultCSVisibilityRanks();
   std::vector<String> missing;
   std::unique_ptr<TUtf8IniFile> ini;
@@ -168,8 +170,9 @@ void LoadCSVisibilityOrder(const String& fileName) {
     }
     ranks[static_cast<size_t>(i)] = rank;
   }
-  if (!missing.empty() && !AskApplyMissing(kCSVisibilityOrderMissing, fileName, missing)) return;
+  if (!missing.empty() && !AskApplyMissing(kCSVisibilityOrderMissing, fileName, missing)) return false;
   Order().visibilityRanks = ranks;
+  return true;
 }
 
 void SaveCSSortOrder(const String& fileName) {
@@ -185,7 +188,7 @@ void SaveCSSortOrder(const String& fileName) {
     ini.WriteString(kCSVisibilityOrderSection, CSVisibilityKeyword(static_cast<TVisibility>(i)),
                     IntToStr(order.visibilityRanks[static_cast<size_t>(i)]));
   }
-  ini.UpdateFile();
+  ini.UpdateFileIfChanged();
 }
 
 TCSKindRanks GetCSKindOrder() { return Order().kindRanks; }

@@ -90,10 +90,15 @@ TCSVisibilityRanks DefaultCSVisibilityRanks();
 // values then stay in the process and nothing is written).
 String CSSortOrderFileName();
 // The defaults, then (with "" the default file name) the file's values when
-// it exists; then the file is written back, so a missing one is created.
+// it exists; then the file is written back when its bytes differ, so a
+// missing one is created.
 void InitCSSortOrder(const String& fileName);
-void LoadCSKindOrder(const String& fileName);
-void LoadCSVisibilityOrder(const String& fileName);
+// Take the file's values of the section; with missing or unreadable entries
+// only when the user accepts the defaults for them. True when the values
+// were taken.
+bool LoadCSKindOrder(const String& fileName);
+bool LoadCSVisibilityOrder(const String& fileName);
+// Writes the current values unless the file holds them already.
 void SaveCSSortOrder(const String& fileName);
 // Back to the defaults without touching a file (for tests and start-up).
 void ResetCSSortOrder();

@@ -77,7 +77,7 @@ void TQorCodeSorter::Execute() {
     if (member->LineNr() < 0 || FirstLineOf(*member) <= start || member->GetLastLine() >= end)
       RaiseBadFormatted(*member);
   }
-  CollectKeptLines(start + 1, end - 1);
+  CollectKeptLines(*r1, start + 1, end - 1);
   SortRange(*r1, start + 1, end - 1);
   EmitKeptLines(nullptr);
 }
@@ -87,7 +87,7 @@ void TQorCodeSorter::ExecuteRange(int first, int last) {
   TSourceRegion* r1 = FindRegionAtLine(*module_, first);
   TSourceRegion* r2 = FindRegionAtLine(*module_, last);
   if (r1 == nullptr || r1 != r2) RaiseIrregularRegions();
-  CollectKeptLines(first, last);
+  CollectKeptLines(*r1, first, last);
   SortRange(*r1, first, last);
   EmitKeptLines(nullptr);
 }
@@ -191,7 +191,7 @@ bool TQorCodeSorter::IsKeywordLine(int line, String& text) const {
   return false;
 }
 
-void TQorCodeSorter::CollectKeptLines(int first, int last) {
+void TQorCodeSorter::CollectKeptLines(TSourceRegion& root, int first, int last) {
   kept_.clear();
   if (first > last) return;
   std::vector<bool> covered(static_cast<size_t>(last - first + 1), false);
@@ -206,8 +206,9 @@ void TQorCodeSorter::CollectKeptLines(int first, int last) {
   std::vector<TCodeItem*> emitted;  // members written by EmitLinesOf
   std::vector<TSourceRegion*> whole;
   std::vector<std::tuple<TSourceRegion*, int, int>> pending;
-  if (TSourceRegion* root = module_ != nullptr ? FindRegionAtLine(*module_, first) : nullptr)
-    pending.emplace_back(root, first, last);
+  // The region that holds the body, as SortRange starts from it: the one at
+  // the body's first line would be a region that opens the body.
+  pending.emplace_back(&root, first, last);
   while (!pending.empty()) {
     auto [region, from, to] = pending.back();
     pending.pop_back();

@@ -89,9 +89,10 @@ class TQorCodeSorter {
   void EmitKeptLines(const TCodeItem* member);
   // Copies one line of the text; kIrregularRegions for a line copied before.
   void EmitSourceLine(int line);
-  // The lines of the body that would be lost, each assigned to the member
-  // below it (nullptr: after the last one).
-  void CollectKeptLines(int first, int last);
+  // The lines of first..last (inside root, the region that holds them)
+  // that would be lost, each assigned to the member below it (nullptr:
+  // after the last one).
+  void CollectKeptLines(TSourceRegion& root, int first, int last);
   // Whether the line (one that no member or region holds) is written by
   // the sorter itself; otherwise text is what of it must be kept.
   virtual bool IsKeywordLine(int line, String& text) const;

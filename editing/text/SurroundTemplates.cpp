@@ -8,6 +8,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/text/ParenthesesWizard.h"
 #include "editing/text/SelectedLines.h"
 #include "editing/text/TokenSelection.h"
 #include "foundation/core/QoExceptions.h"
@@ -194,8 +195,14 @@ void SurroundWithTemplate(TModuleEditor& editor, const TStrings* macros, const S
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   if (editor.EditorInterface() == nullptr) return;
   TEditTransaction transaction(editor);
-  if (wizardName == kParenthesesWizard && !editor.EditorInterface()->HasSelection())
+  if (wizardName == kParenthesesWizard && !editor.EditorInterface()->HasSelection()) {
     editor.SelectParenthesesExpression();
+    // Without an expression the pair goes in at the caret, never inside a
+    // token.
+    String token;
+    if (!editor.EditorInterface()->HasSelection() && CaretInsideToken(editor, token))
+      throw EQoToolsException(Format(kCaretInsideToken, {token}));
+  }
   TRect range;
   const bool hasSelection = editor.EditorInterface()->GetSelectionEditRect(range);
   if (!hasSelection) {

@@ -19,6 +19,11 @@ class TStrings;
 
 inline constexpr const Char* kNoMethodBodyToExpand = u"Cannot expand template: no method body at cursor position";
 
+// The parentheses wizard ("ParenthesesWizard") without a selection first
+// selects the expression at the caret (TModuleEditor::
+// SelectParenthesesExpression); when none is selected and the caret stands
+// inside a token, it refuses with kCaretInsideToken (ParenthesesWizard.h).
+//
 // macros: name=value, made from the caret (classname, membername) when
 // nullptr; "token" is always the selected text or the word at the caret. A
 // block template without a selection that selects the entity surrounds the

@@ -5,7 +5,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"

@@ -7,6 +7,7 @@
 #include "entityeditors/dialogs/MethodEditor.h"
 #include "entityeditors/edits/TypeNames.h"
 #include "foundation/core/QoStrUtils.h"
+#include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/ExtCtrls.h"
@@ -32,6 +33,12 @@ void TEntityDialog::LoadItem(TEditable& item) {
 
 bool TEntityDialog::ExecuteItem() {
   if (!item_) throw EInvalidOperation(u"No item is loaded into the dialog");
+  // The questions of the OK check are the user's: a caller that installed
+  // no handler (a road outside the command table) gets them shown, never
+  // answered silently.
+  TQuestionHandler previous = SetQuestionHandler(TQuestionHandler());
+  SetQuestionHandler(previous ? previous : RouteQuestionsToDialogs());
+  ScopeExit restore([&previous] { SetQuestionHandler(std::move(previous)); });
   ScopeExit forget([this] {
     item_ = nullptr;
     SetModalResult(mrNone);

@@ -21,6 +21,9 @@
 // item is changed only after OK, and the form never keeps a reference to
 // an item beyond one edit: the module editors hand the dialogs items made
 // for the edit (copies of an existing entity) and free them afterwards.
+// The questions of the OK check (AskUser) go to the handler installed
+// while the dialog runs; with none installed they are shown through the
+// dialog service for its modal run, never answered silently.
 //
 // Form state. When the form is created it asks the form state store for
 // its bounds under FormStateKey(); when a state was found the placement

@@ -5,8 +5,8 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
 #include "foundation/text/BufTextFile.h"
+#include "foundation/text/StoreFiles.h"
 #include "foundation/text/Xml.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -194,8 +194,8 @@ void TQorFavoritesStore::Load() {
   modules_.Clear();
   const String path = GetFileName();
   loaded_ = true;
-  if (!FileExists(path)) return;
-  damaged_ = !LoadFromFile(path);
+  damaged_ = FileExists(path) && !LoadFromFile(path);
+  loadedBytes_ = FileBytes();
 }
 
 namespace {
@@ -270,12 +270,25 @@ bool TQorFavoritesStore::LoadFromFile(const String& path) {
     }
   }
   if (problem.empty()) return true;
-  ReportDamagedStoreFile(path, Format(kInvalidFavoritesDocument, {path}) + u"\r\n" + problem);
+  const String title = Format(kInvalidFavoritesDocument, {path});
+  ReportDamagedStoreFile(path, problem == title ? title : title + u"\r\n" + problem);
   return false;
 }
 
 void TQorFavoritesStore::SaveToFile(const String& path) const {
   TXMLDocument document;
+  BuildDocument(document);
+  TXMLFiler::SaveXMLFile(path, document);
+}
+
+std::string TQorFavoritesStore::FileBytes() const {
+  if (modules_.Count() == 0) return std::string();
+  TXMLDocument document;
+  BuildDocument(document);
+  return TXMLFiler::XMLToFileBytes(document);
+}
+
+void TQorFavoritesStore::BuildDocument(TXMLDocument& document) const {
   document.SetName(kFavoritesDocType);
   TXMLElement* root = document.AddElement(u"favorites");
   for (int m = 0; m < modules_.Count(); ++m) {
@@ -295,16 +308,18 @@ void TQorFavoritesStore::SaveToFile(const String& path) const {
       a.Add(u"type", String(kCodeItemKindNames[item.Kind < kCodeItemKindCount ? item.Kind : 0]));
     }
   }
-  TXMLFiler::SaveXMLFile(path, document);
 }
 
 void TQorFavoritesStore::Save() {
   Purge();
+  std::string bytes = FileBytes();
+  // Nothing of the user's to save over a damaged file.
+  if (damaged_ && bytes == loadedBytes_) return;
   // A file this process has not read is kept aside too before it is replaced.
-  SaveStoreFile(GetFileName(), damaged_ || !loaded_, modules_.Count() == 0,
-                [this](const String& path) { SaveToFile(path); });
+  SaveStoreFile(GetFileName(), damaged_ || !loaded_, bytes);
   damaged_ = false;
   loaded_ = true;
+  loadedBytes_ = std::move(bytes);
 }
 
 TQorFavoritesStore& FavoritesStore() {

@@ -13,8 +13,9 @@
 // "module" element ("name", "date" as "dd:mm:yyyy") per module holding one
 // "favorite" element per favorite ("name", "container", "signature",
 // "params" when not empty, "line", "type"). It is written through a
-// temporary file; a damaged file loads what reads, is reported once and is
-// copied aside before the next Save replaces it (foundation/stores/StoreFiles.h).
+// temporary file, and only when its bytes change; a damaged file loads what
+// reads, is reported once and stays as it is until the favorites change:
+// the Save after that copies it aside first (foundation/text/StoreFiles.h).
 //
 // The navigation log, while the option LogNavigation is on, collects time-
 // stamped lines (a repeated text is counted, not repeated) and appends them
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "explorer/navigation/NavigationHistory.h"
@@ -127,9 +129,16 @@ class TQorFavoritesStore : public TObject {
   const TModuleFavoritesList& Modules() const { return modules_; }
 
  private:
+  void BuildDocument(TXMLDocument& document) const;
+  // What Save writes: the file's bytes, "" for no file.
+  std::string FileBytes() const;
+
   TModuleFavoritesList modules_;
   bool damaged_ = false;
   bool loaded_ = false;  // Load (or Save) ran: the file is this process's
+  // FileBytes after the last Load or Save: a damaged file is kept while
+  // the favorites still give these.
+  std::string loadedBytes_;
 };
 TQorFavoritesStore& FavoritesStore();  // process-wide
 

@@ -28,7 +28,7 @@
 #include "explorer/filters/CodeItemKinds.h"
 #include "explorer/navigation/Favorites.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "foundation/text/Xml.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"
@@ -597,8 +597,8 @@ String TQorHistoryManager::GetFileName() const { return LocalUserDataDir() + kHi
 void TQorHistoryManager::Load() {
   const String path = GetFileName();
   loaded_ = true;
-  if (!FileExists(path)) return;
-  damaged_ = !LoadFromFile(path);
+  damaged_ = FileExists(path) && !LoadFromFile(path);
+  loadedBytes_ = FileBytes();
 }
 
 namespace {
@@ -662,12 +662,25 @@ bool TQorHistoryManager::LoadFromFile(const String& path) {
     }
   }
   if (problem.empty()) return true;
-  ReportDamagedStoreFile(path, Format(kInvalidHistoryDocument, {path}) + u"\r\n" + problem);
+  const String title = Format(kInvalidHistoryDocument, {path});
+  ReportDamagedStoreFile(path, problem == title ? title : title + u"\r\n" + problem);
   return false;
 }
 
 void TQorHistoryManager::SaveToFile(const String& path) const {
   TXMLDocument document;
+  BuildDocument(document);
+  TXMLFiler::SaveXMLFile(path, document);
+}
+
+std::string TQorHistoryManager::FileBytes() const {
+  if (entries_.empty()) return std::string();
+  TXMLDocument document;
+  BuildDocument(document);
+  return TXMLFiler::XMLToFileBytes(document);
+}
+
+void TQorHistoryManager::BuildDocument(TXMLDocument& document) const {
   document.SetName(kHistoryDocType);
   TXMLElement* root = document.AddElement(u"history");
   for (const auto& entry : entries_) {
@@ -685,15 +698,17 @@ void TQorHistoryManager::SaveToFile(const String& path) const {
     a.Add(u"type", String(kCodeItemKindNames[entry->Kind < kCodeItemKindCount ? entry->Kind : 0]));
     if (entry->IsProcDecl) a.Add(u"isprocdecl", u"True");
   }
-  TXMLFiler::SaveXMLFile(path, document);
 }
 
 void TQorHistoryManager::Save() {
+  std::string bytes = FileBytes();
+  // Nothing of the user's to save over a damaged file.
+  if (damaged_ && bytes == loadedBytes_) return;
   // A file this process has not read is kept aside too before it is replaced.
-  SaveStoreFile(GetFileName(), damaged_ || !loaded_, entries_.empty(),
-                [this](const String& path) { SaveToFile(path); });
+  SaveStoreFile(GetFileName(), damaged_ || !loaded_, bytes);
   damaged_ = false;
   loaded_ = true;
+  loadedBytes_ = std::move(bytes);
 }
 
 String LoadXMLFilePartly(const String& path, TXMLDocument& document) {
@@ -707,13 +722,14 @@ String LoadXMLFilePartly(const String& path, TXMLDocument& document) {
   return String();
 }
 
-void SaveStoreFile(const String& path, bool damaged, bool empty, const std::function<void(const String&)>& write) {
+void SaveStoreFile(const String& path, bool damaged, const std::string& bytes) {
   if (damaged) KeepStoreFileAside(path);
-  if (empty) {
-    // A file that cannot be deleted is written empty instead.
-    if (FileExists(path) && !DeleteFile(path)) write(path);
+  if (bytes.empty()) {
+    if (FileExists(path) && !DeleteFile(path)) {
+      throw EFCreateError(Format(u"Cannot delete file \"%s\"", {path}));
+    }
   } else {
-    write(path);
+    WriteStoreFileIfChanged(path, bytes);
   }
 }
 

@@ -19,8 +19,9 @@
 // temporary file that is renamed over it. A file that cannot be read whole
 // (cut short, not XML, an entry with a missing or bad number) is damaged:
 // every entry that reads is kept, the user hears of it once
-// (foundation/stores/StoreFiles.h), and the next Save first copies the damaged
-// file aside to "<file>.damaged" before replacing it.
+// (foundation/text/StoreFiles.h), and the file stays as it is until the entries
+// change: the Save after that first copies the damaged file aside to
+// "<file>.damaged" before replacing it.
 //
 // All of it runs on the main thread; validation reads other modules' models
 // under the module cache's lock.
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -270,9 +272,11 @@ class TQorHistoryManager {
   // ---- the file
   // Loads GetFileName when it exists (entries read so far stay on errors).
   void Load();
-  // Writes the entries, or deletes the file when there are none. A file
-  // that the last Load found damaged, or that was never loaded, is first
-  // copied aside ("<file>.damaged").
+  // Writes the entries, or deletes the file when there are none; a file
+  // that already holds them is not written. A file that the last Load found
+  // damaged stays as it is unless the entries changed since; it is then
+  // first copied aside ("<file>.damaged"), as is a file that was never
+  // loaded.
   void Save();
   String GetFileName() const;
   // The same over any file; LoadFromFile answers false when the file was
@@ -283,6 +287,9 @@ class TQorHistoryManager {
   TQorLastEditingPosition& LastEditingPosition() { return *lastEditingPosition_; }
 
  private:
+  void BuildDocument(TXMLDocument& document) const;
+  // What Save writes: the file's bytes, "" for no file.
+  std::string FileBytes() const;
   void DeleteAt(int index);
   std::unique_ptr<TQorHistoryItem> CreateFromCapture(const TCurrentItemCaptureData& data) const;
 
@@ -292,6 +299,9 @@ class TQorHistoryManager {
   bool damaged_ = false;
   // Load (or Save) ran: the file on disk is this process's to replace.
   bool loaded_ = false;
+  // FileBytes after the last Load or Save: a damaged file is kept while
+  // the entries still give these.
+  std::string loadedBytes_;
 };
 TQorHistoryManager& HistoryManager();  // process-wide
 
@@ -300,9 +310,10 @@ TQorHistoryManager& HistoryManager();  // process-wide
 // Reads the file into document as far as it reads: "" when it read whole,
 // else the message of the error (the document holds what came before it).
 String LoadXMLFilePartly(const String& path, TXMLDocument& document);
-// A store file's save: a damaged file is first copied aside; without
-// content the file is deleted, else write writes it (atomically).
-void SaveStoreFile(const String& path, bool damaged, bool empty, const std::function<void(const String&)>& write);
+// A store file's save: a damaged file is first copied aside; empty bytes
+// delete the file, else they are written (atomically) unless the file
+// holds them already.
+void SaveStoreFile(const String& path, bool damaged, const std::string& bytes);
 
 // The name of the language in the history and favorites files.
 String HistoryLanguageName(TSourceLanguageKind kind);

@@ -296,6 +296,22 @@ TCodeItems TCSharpMembersViewBuilder::GetMemberFilter() const {
 void TCSharpMembersViewBuilder::AddExtraItems() {
   if (!showAccessors_) return;
   const bool grouping = cache_.SortMode() != moCode && state_.MemberSortOptions.Contains(dsoGroupCSFields);
+  // The backing field of a property: the field its links point at it, else
+  // the field its read access names.
+  const auto backingField = [this](const TPropertyItem& property) -> TCodeItem* {
+    for (int i = 0; i < container_.GetChildCount(); ++i) {
+      auto* field = dynamic_cast<TMemberItem*>(container_.GetChild(i));
+      if (field != nullptr && field->Kind() == ckField && field->PropRef() == &property) return field;
+    }
+    return property.ReadSpecView().empty() ? nullptr
+                                           : container_.FindChild(property.ReadSpecView(), TCodeItems{ckField});
+  };
+  // An accessor method: the property's own (get, set, add, remove), else
+  // the class's method of that name.
+  const auto accessorMethod = [this](const TPropertyItem& property, StringView spec) -> TCodeItem* {
+    if (TCodeItem* own = property.FindChild(spec, TCodeItems{ckMethod})) return own;
+    return container_.FindChild(spec, TCodeItems{ckMethod});
+  };
   for (int i = cache_.Count() - 1; i >= 0; --i) {
     TCodeItem* item = cache_.GetCodeItem(i);
     if (item == nullptr) continue;
@@ -306,15 +322,15 @@ void TCSharpMembersViewBuilder::AddExtraItems() {
     auto* property = dynamic_cast<TPropertyItem*>(item);
     if (property == nullptr) continue;
     int at = i + 1;
-    if (grouping && !property->ReadSpecView().empty()) {
-      TCodeItem* field = container_.FindChild(property->ReadSpecView(), TCodeItems{ckField});
+    if (grouping) {
+      TCodeItem* field = backingField(*property);
       if (field != nullptr &&
           (state_.ExclusiveAccessFilter || (visibilities_.Contains(field->Visibility()) && kinds_.Contains(ckField))))
         cache_.InsertItem(at++, field).IsChild = true;
     }
     for (const StringView spec : {property->ReadSpecView(), property->WriteSpecView()}) {
       if (spec.empty()) continue;
-      TCodeItem* method = container_.FindChild(spec, TCodeItems{ckMethod});
+      TCodeItem* method = accessorMethod(*property, spec);
       if (method == nullptr) continue;
       TCacheItem& row = cache_.InsertItem(at++, method);
       row.IsChild = true;

@@ -20,8 +20,12 @@
 // rows after. Then the rows are sorted by the options and each language
 // adds its extra rows: Pascal the dispatch method below its event, local
 // routines below their routine (depth first), the module's sections and
-// uses clauses, a record's variant sections; C# the backing field and
-// accessor methods below their property.
+// uses clauses, a record's variant sections; C# the backing field (the
+// field the property's links point at it, else the one its read access
+// names) and the accessor methods (the property's own get and set, else the
+// class's methods its accesses name) below their property. Which members
+// are accessors comes from the property links (TMemberItem::PropRef), which
+// the class refreshes first.
 //
 // MatchesSearchText: the search text occurs in the name (both upper-cased
 // unless case-sensitive) at its first character, or anywhere with

@@ -20,11 +20,13 @@
 //     a folder that cannot be created, the
 //     exception display of published properties)
 //
-// The add-in's start-up installs the handler RouteQuestionsToDialogs makes,
-// which shows each question through the dialog service (platform/ui/Dialogs.h)
-// on the thread that made it (the main thread) and answers silently on every
-// other one, so that a background thread (the parse thread) never reaches a
-// modal dialog. Tests that script dialog answers install it with a
+// The add-in's main data module installs the handler RouteQuestionsToDialogs
+// makes for its lifetime (unless one is installed already), and an entity
+// dialog installs it while it is shown when no handler is installed: it shows
+// each question through the dialog service (platform/ui/Dialogs.h) on the
+// thread that made it (the main thread) and answers silently on every other
+// one, so that a background thread (the parse thread) never reaches a modal
+// dialog. Tests that script dialog answers install it with a
 // QuestionHandlerScope.
 //
 // AskUser may be called from any thread; the handler slot is guarded.

@@ -17,15 +17,21 @@ String ShortCutToStoreText(TShortCut shortCut) {
   return Format(u"%s%d;%s", {String(u"#"), static_cast<int>(shortCut), ShortCutToTextEx(shortCut)});
 }
 
-TShortCut StoreTextToShortCut(StringView text) {
+TShortCut StoreTextToShortCut(StringView text) { return TryStoreTextToShortCut(text).value_or(scNone); }
+
+std::optional<TShortCut> TryStoreTextToShortCut(StringView text) {
   if (text.empty()) return scNone;
-  if (text.front() != u'#') return TextToShortCut(text);
+  if (text.front() != u'#') {
+    const TShortCut named = TextToShortCut(text);
+    if (named == scNone) return std::nullopt;
+    return named;
+  }
   StringView number = text.substr(1);
   if (const std::size_t semicolon = number.find(u';'); semicolon != StringView::npos) {
     number = number.substr(0, semicolon);
   }
   long long value = 0;
-  if (!TryStrToInt64(number, value) || value < 0 || value > 0xFFFF) return scNone;
+  if (!TryStrToInt64(number, value) || value < 0 || value > 0xFFFF) return std::nullopt;
   return static_cast<TShortCut>(value);
 }
 

@@ -15,7 +15,12 @@
 //                        65535 gives scNone (a larger number is never cut
 //                        down to another shortcut); any other text is an
 //                        older value, read by its name (TextToShortCut)
+//   TryStoreTextToShortCut  the same, except that a text that is not empty
+//                        and names no shortcut (no number from 0 to 65535
+//                        after "#", an unknown key name) gives nullopt
 #pragma once
+
+#include <optional>
 
 #include "platform/rtl/String.h"
 #include "platform/ui/Controls.h"
@@ -25,5 +30,6 @@ namespace qor {
 String ShortCutToTextEx(TShortCut shortCut);
 String ShortCutToStoreText(TShortCut shortCut);
 TShortCut StoreTextToShortCut(StringView text);
+std::optional<TShortCut> TryStoreTextToShortCut(StringView text);
 
 }  // namespace qor

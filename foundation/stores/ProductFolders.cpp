@@ -1,7 +1,10 @@
 #include "foundation/stores/ProductFolders.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
+#include "foundation/core/MessageServer.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/Files.h"
@@ -48,6 +51,26 @@ bool InsideProgramFiles(const String& dir) {
   return StartsText(IncludeTrailingPathDelimiter(programFiles), IncludeTrailingPathDelimiter(dir));
 }
 
+// The folder without its links and "..": the existing part of it resolved
+// on disk, the rest lexically.
+String ResolvedFolder(const String& dir) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::path(ToUtf8(dir)), error);
+  if (error) return IncludeTrailingPathDelimiter(ExpandFileName(dir));
+  return IncludeTrailingPathDelimiter(ExpandFileName(FromUtf8(resolved.string())));
+}
+
+// The folder lies in (or is) the roaming or the local application-data
+// folder.
+bool InsideSettingsFolders(const String& dir) {
+  const String resolved = ResolvedFolder(dir);
+  for (const String& known : {GetAppDataDir(), GetLocalAppDataDir()}) {
+    if (known.empty()) continue;
+    if (resolved.starts_with(ResolvedFolder(known))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 String ProductAppDataDir(StringView product, int version) {
@@ -85,15 +108,26 @@ void WriteSharedRootDir(const String& dir) {
 }
 
 String SharedDataDir() {
+  const String roaming = GetAppDataDir();
+  if (roaming.empty()) return String();
+  const String standard = Format(u"%s/%s/Shared/", {roaming, kPublisherFolderName});
   String dir = ReadSharedRootDir(TRootKey::CurrentUser);
   if (dir.empty()) dir = ReadSharedRootDir(TRootKey::LocalMachine);
   if (!dir.empty() && (!IsAbsolutePath(dir) || InsideProgramFiles(dir))) dir.clear();
+  if (!dir.empty() && !InsideSettingsFolders(dir)) {
+    // A profile copied or moved from elsewhere names its old folder, and a
+    // value may name any folder: nothing is written outside the user's
+    // settings folders.
+    if (MarkChecked(u"refused:" + dir)) {
+      MessageServer().AddText(Format(kSharedFolderRefused, {dir, standard}));
+    }
+    dir.clear();
+  }
   if (dir.empty()) {
-    String roaming = GetAppDataDir();
-    if (roaming.empty()) return String();
-    dir = Format(u"%s/%s/Shared/", {roaming, kPublisherFolderName});
+    dir = standard;
     try {
-      WriteSharedRootDir(dir);
+      // What reads the value finds the folder in use.
+      if (ReadSharedRootDir(TRootKey::CurrentUser) != dir) WriteSharedRootDir(dir);
     } catch (const Exception&) {
       // Not remembered: the same default is found again next time.
     }

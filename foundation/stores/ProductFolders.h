@@ -54,10 +54,19 @@ void WriteSharedRootDir(const String& dir);
 //   1. "RootDir" of the current user, else of the machine;
 //   2. discarded when it is not an absolute path, or when the program-files
 //      folder (the install prefix) is known and the folder lies inside it;
-//   3. when there is none, the default, which is written back to the
-//      current user's key (a failing write is ignored: the default is found
-//      again next time).
+//   3. refused when it lies outside the roaming and the local
+//      application-data folders (links and ".." resolved), as the value of
+//      a profile copied or moved from elsewhere does: the message view says
+//      so once per process (kSharedFolderRefused);
+//   4. when there is none, the default "<roaming>/Orvel Software/Shared/",
+//      which is written to the current user's key unless it holds it
+//      already (a failing write is ignored: the default is found again next
+//      time).
+// So the folder is resolved below the user's settings at every start, and
+// nothing is written outside them.
 String SharedDataDir();
+inline constexpr const Char* kSharedFolderRefused =
+    u"The shared folder %s named in the registry lies outside the settings folders; %s is used instead";
 // SharedDataDir + "Templates" (no trailing '/'), created when missing (no
 // message on failure); "" when there is no shared folder.
 String SharedTemplatesDir();

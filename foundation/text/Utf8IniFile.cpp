@@ -1,5 +1,6 @@
 #include "foundation/text/Utf8IniFile.h"
 
+#include "foundation/text/StoreFiles.h"
 #include "foundation/text/TextFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -270,8 +271,7 @@ void TUtf8IniFile::Rename(String fileName, bool reload) {
   if (reload) Load();
 }
 
-void TUtf8IniFile::UpdateFile() {
-  if (fileName_.empty()) return;
+String TUtf8IniFile::FileText() const {
   TStringList lines;
   GetStrings(lines);
   // An empty first line keeps the byte-order mark off the first section
@@ -281,7 +281,17 @@ void TUtf8IniFile::UpdateFile() {
     text += lines.Get(i);
     text += u"\r\n";
   }
-  SaveTextFileUtf8(fileName_, text);
+  return text;
+}
+
+void TUtf8IniFile::UpdateFile() {
+  if (fileName_.empty()) return;
+  SaveTextFileUtf8(fileName_, FileText());
+}
+
+bool TUtf8IniFile::UpdateFileIfChanged() {
+  if (fileName_.empty()) return false;
+  return WriteStoreFileIfChanged(fileName_, "\xEF\xBB\xBF" + ToUtf8(FileText()));
 }
 
 }  // namespace qor

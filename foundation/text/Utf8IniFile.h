@@ -137,8 +137,13 @@ class TUtf8IniFile final : public TMemIniFile {
   void Rename(String fileName, bool reload);
   // Writes the content to FileName (nothing for an empty name).
   void UpdateFile() override;
+  // The same, except that a file that holds these bytes already is not
+  // written; true when it wrote.
+  bool UpdateFileIfChanged();
 
  private:
+  // The text UpdateFile writes.
+  String FileText() const;
   void Load();
   String fileName_;
 };

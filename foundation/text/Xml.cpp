@@ -2,6 +2,7 @@
 
 #include "foundation/text/Xml.h"
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/core/QoExceptions.h"
@@ -362,7 +363,55 @@ String TrimXMLText(StringView s) {
 
 namespace {
 
+// The offset of the first byte that does not begin a well-formed UTF-8
+// sequence (an overlong form, a surrogate, beyond U+10FFFF, cut short);
+// npos when every byte does.
+std::size_t FirstInvalidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 1;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return i;
+    }
+    if (i + length > bytes.size()) return i;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return i;
+    }
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
 String DecodeXMLFileBytes(std::string_view bytes) {
+  // A file that says it is UTF-8 (its mark) and is not is damaged: decoded
+  // with replacement characters, it would be written back without the
+  // bytes it holds.
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    if (const std::size_t bad = FirstInvalidUtf8(bytes.substr(3)); bad != std::string_view::npos) {
+      const std::string_view before = bytes.substr(3, bad);
+      const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+      const std::size_t lineStart = before.rfind('\n');
+      const std::string_view inLine = lineStart == std::string_view::npos ? before : before.substr(lineStart + 1);
+      throw EQoXMLException(u"Invalid UTF-8", line, static_cast<int>(FromUtf8(inLine).size()) + 1);
+    }
+  }
   // Without a mark, UTF-8 is what XML files are in unless their bytes say
   // otherwise; a file that is not valid UTF-8 keeps every byte as ANSI.
   String text;
@@ -412,9 +461,13 @@ void TXMLFiler::LoadXMLBytes(std::string_view bytes, TXMLDocument& document) {
 void TXMLFiler::LoadXMLText(StringView text, TXMLDocument& document) { TXMLReader(document).Read(text); }
 
 void TXMLFiler::SaveXMLFile(const String& fileName, const TXMLDocument& document) {
+  WriteFileAtomic(fileName, XMLToFileBytes(document));
+}
+
+std::string TXMLFiler::XMLToFileBytes(const TXMLDocument& document) {
   Utf8LineSink sink;
   WriteXMLToStream(sink, document);
-  WriteFileAtomic(fileName, sink.Bytes());
+  return sink.Bytes();
 }
 
 String TXMLFiler::XMLToText(const TXMLDocument& document) {

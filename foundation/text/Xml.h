@@ -404,7 +404,9 @@ class TXMLFiler {
  public:
   // Clears the document and reads it from the file. The text is decoded by
   // its byte-order mark (UTF-8, UTF-16 little-endian); a file without a mark
-  // is read as UTF-8 when its bytes are valid UTF-8, else as ANSI. The
+  // is read as UTF-8 when its bytes are valid UTF-8, else as ANSI. A file
+  // with the UTF-8 mark whose bytes are not valid UTF-8 raises
+  // EQoXMLException "Invalid UTF-8" at the first byte at fault. The
   // encoding named in the XML declaration is stored, not used for decoding.
   // Other marks raise EUnsupportedTextEncoding; file errors (EFOpenError,
   // EReadError) pass on.
@@ -418,6 +420,8 @@ class TXMLFiler {
   // through a temporary file that is renamed over the target
   // (WriteFileAtomic): a failed save leaves an existing file as it was.
   static void SaveXMLFile(const String& fileName, const TXMLDocument& document);
+  // The bytes SaveXMLFile writes for the document.
+  static std::string XMLToFileBytes(const TXMLDocument& document);
   // The document as text, each line followed by CR LF.
   static String XMLToText(const TXMLDocument& document);
   static void WriteXMLToStream(TTextStream& stream, const TXMLDocument& document);

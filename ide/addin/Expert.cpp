@@ -55,6 +55,33 @@ void EnsureIgnoredExceptionClass() {
   }
 }
 
+// The changes to the current user's registry made while it lives reach the
+// file in one write, at Commit. When the file cannot be read there is no
+// batch: the parts that read it meet the damage and report it.
+class TRegistryBatch {
+ public:
+  TRegistryBatch() {
+    try {
+      transaction_.emplace(TRootKey::CurrentUser);
+    } catch (const Exception&) {
+      transaction_.reset();
+    }
+  }
+  void Commit() noexcept {
+    if (!transaction_) return;
+    try {
+      transaction_->Commit();
+    } catch (const Exception& e) {
+      ReportToMessageView(u"Settings: " + e.Message());
+    } catch (...) {
+    }
+    transaction_.reset();
+  }
+
+ private:
+  std::optional<TRegistryTransaction> transaction_;
+};
+
 }  // namespace
 
 int& WizardIndex() {
@@ -101,10 +128,8 @@ TRavonExpert::TRavonExpert() {
   registerAsDesktop_ = ReadRegisterAsDesktop();
   images_ = std::make_unique<TRavonImagesDM>(nullptr);
   spellChecker_ = std::make_unique<TQorSpellChecker>(nullptr);
-  dataModule_ = std::make_unique<TRavonDataModule>(nullptr, [](const std::exception& e) {
-    const auto* error = dynamic_cast<const Exception*>(&e);
-    ReportToMessageView(u"Settings: " + (error ? error->Message() : FromUtf8(e.what())));
-  });
+  dataModule_ =
+      std::make_unique<TRavonDataModule>(nullptr, [this](const std::exception& e) { Report(u"Settings", e); });
   for (const TDockableWindow& window : DockableWindows()) {
     RegisterDesktopForm(registerAsDesktop_, window.className, window.variable, window.section);
   }
@@ -113,7 +138,7 @@ TRavonExpert::TRavonExpert() {
     try {
       ExplorerHostForm() = factory(*this);
     } catch (const Exception& e) {
-      ReportToMessageView(u"Explorer: " + e.Message());
+      Report(u"Explorer", e);
     }
   }
 }
@@ -121,6 +146,8 @@ TRavonExpert::TRavonExpert() {
 TRavonExpert::~TRavonExpert() {
   // A second shutdown (the data module frees the cache) does nothing.
   ShutdownModuleCache();
+  // What the windows, the settings and the key bindings save is one write.
+  TRegistryBatch batch;
   WizardIndex() = -1;
   for (const TDockableWindow& window : DockableWindows()) {
     UnregisterDesktopForm(registerAsDesktop_, window.className, window.variable);
@@ -131,11 +158,21 @@ TRavonExpert::~TRavonExpert() {
     *it->variable = nullptr;
   }
   dataModule_.reset();
+  batch.Commit();
   images_.reset();
   spellChecker_.reset();
 }
 
 void TRavonExpert::Destroyed() { WizardIndex() = -1; }
+
+void TRavonExpert::Report(const String& area, const std::exception& e) {
+  const auto* error = dynamic_cast<const Exception*>(&e);
+  const String text = error ? error->Message() : FromUtf8(e.what());
+  // A damaged registry file fails every part that reads it: the user hears
+  // of it once.
+  if (!reported_.insert(text).second) return;
+  ReportToMessageView(area + u": " + text);
+}
 
 String TRavonExpert::GetName() {
   TVersionRes version;
@@ -177,7 +214,9 @@ String TQorBDSExpert::GetProductDescription() const { return IdeProductDescripti
 
 TQorBDS3Expert::TQorBDS3Expert() { EnsureIgnoredExceptionClass(); }
 
-std::shared_ptr<TRavonExpert> CreateBuildExpert() {
+namespace {
+
+std::shared_ptr<TRavonExpert> MakeBuildExpert() {
   if constexpr (kIdeVersionId == kLastIDEVersion) {
     return std::make_shared<TQorDIR19Expert>();
   } else if constexpr (kExpertGeneration == TExpertGeneration::Delphi) {
@@ -187,6 +226,17 @@ std::shared_ptr<TRavonExpert> CreateBuildExpert() {
   } else {
     return std::make_shared<TQorBDS3Expert>();
   }
+}
+
+}  // namespace
+
+std::shared_ptr<TRavonExpert> CreateBuildExpert() {
+  // What the start writes (the shared folder's value, the debugger's list)
+  // is one write.
+  TRegistryBatch batch;
+  std::shared_ptr<TRavonExpert> expert = MakeBuildExpert();
+  batch.Commit();
+  return expert;
 }
 
 }  // namespace qor

@@ -13,7 +13,10 @@
 //                   (ide/bridge/IdeServices.h) and makes the explorer's host
 //                   window through ExplorerHostFactory (when one is set;
 //                   a failure is reported to the message view and the
-//                   add-in starts without the window)
+//                   add-in starts without the window). What the settings and
+//                   the window report goes to the message view once per
+//                   message: a damaged registry file, which every part that
+//                   reads it meets, is reported once.
 //   TQorBDSExpert   adds the splash-screen entry and the about-box entry
 //                   (each only when the IDE offers the service)
 //   TQorBDS3Expert  makes the IDE's debugger ignore EQoToolsException
@@ -29,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ide/bridge/DockableForm.h"
@@ -84,6 +88,11 @@ class TRavonExpert : public IOTAWizard {
   TRavonDataModule* DataModule() const { return dataModule_.get(); }
 
  private:
+  // "<area>: <message>" in the message view, unless the same message was
+  // reported already.
+  void Report(const String& area, const std::exception& e);
+
+  std::set<String> reported_;
   bool registerAsDesktop_ = true;
   std::unique_ptr<TRavonImagesDM> images_;
   std::unique_ptr<TQorSpellChecker> spellChecker_;
@@ -113,7 +122,8 @@ class TQorDIR19Expert final : public TQorBDS3Expert {};
 // The "Version %d.%d.%d build %d" text of the library, lower case.
 String LibraryVersionText();
 
-// The expert class of this build.
+// The expert class of this build. The registry changes of its start reach
+// the file in one write (as do those of its destructor).
 std::shared_ptr<TRavonExpert> CreateBuildExpert();
 
 }  // namespace qor

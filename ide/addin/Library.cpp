@@ -20,6 +20,7 @@
 #include "ide/settings/SettingsStore.h"
 #include "ide/views/DesignInfoExtractors.h"
 #include "platform/rtl/SysUtils.h"
+#include "wizards/properties/PropertyLinks.h"
 
 namespace qor {
 
@@ -43,6 +44,8 @@ void InitializeLibrary() {
   InitSourceLanguages();
   // The parsers read design information from the source through these.
   RegisterDesignInfoExtractors();
+  // A property's accessors and state field know their property.
+  RegisterPropertyLinks();
   // The editing options classes of the languages, in link order: the
   // add-in's Pascal options replace the plain Pascal editor's.
   RegisterPascalEditorOptions();
@@ -70,6 +73,7 @@ void InitializeLibrary() {
 
 void FinalizeLibrary() {
   UnregisterDesignInfoExtractors();
+  UnregisterPropertyLinks();
   UnregisterPascalEditorOptions();
   UnregisterCSharpEditorOptions();
   if (g_ownsLanguages) DoneSourceLanguages();

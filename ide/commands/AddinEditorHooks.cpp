@@ -5,8 +5,11 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorData.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
+#include "foundation/core/QoExceptions.h"
+#include "ide/commands/CommandTable.h"
 #include "platform/ui/Forms.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/templates/MacroExp.h"
@@ -23,6 +26,11 @@ bool ChooseTemplate(TEmbraceStoreKind kind, TSourceLanguageKind language, const 
   context.AssignMacros(macros);
   context.PopupPoint = point;
   return SelectSurroundTemplate(context, data);
+}
+
+// The command whose tool is missing stops with its message.
+[[noreturn]] void NotAvailable(const Char* commandName) {
+  throw EQoToolsException(CommandNotAvailableMessage(commandName));
 }
 
 }  // namespace
@@ -93,6 +101,20 @@ TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
         searcher.Search(true, true);
       else
         searcher.Search(direction == 1, false);
+    };
+  }
+  if (!h.EditLocalVarData) {
+    h.EditLocalVarData = [](TLocalVarData& data) -> bool {
+      NotAvailable(data.Mode == 2 ? u"QorAddExplainingVarAction" : u"QorAddLocalVarAction");
+    };
+  }
+  if (!h.ExecuteRenameLocalDialog) {
+    h.ExecuteRenameLocalDialog = [](TQorRenameLocalData&) -> bool { NotAvailable(u"QorRenameLocalAction"); };
+  }
+  if (!h.EditCreationalWizard) {
+    h.EditCreationalWizard = [](TModuleEditor&, TClassItem&, const TEntityList&,
+                                std::unique_ptr<TCreationalWizardData>&) -> bool {
+      NotAvailable(u"QorCreationalWizardAction");
     };
   }
   return base;

@@ -4,9 +4,12 @@
 // the class template files, the identifier searcher, the navigation history
 // and the screen's mouse position.
 //
-// Not installed, for want of the subsystem: ReverseAssignment,
-// EditCreationalWizard, EditLocalVarData, EditFieldToPropertyOptions and
-// ExecuteRenameLocalDialog (their commands answer as the hooks' table says).
+// The dialogs the add-in does not have yet (EditCreationalWizard,
+// EditLocalVarData and ExecuteRenameLocalDialog) are
+// answered by hooks that raise EQoToolsException "<command> is not
+// available yet" (CommandTable.h), so that their commands stop and say so
+// instead of ending as a Cancel would. EditFieldToPropertyOptions is not
+// installed (its commands take the options as they were filled).
 //
 // Main thread only.
 #pragma once

@@ -5,8 +5,10 @@
 // data module itself, the command's sender, and through the top-module
 // tracker the module link and its module editor. Link and Editor raise
 // EQoToolsException "TopModuleTracker is not implemented" when there is no
-// tracker; NotImplemented raises "<name> is not implemented" after listing
-// the name with the data module (NotImplementedCalls).
+// tracker; NotImplemented lists the operation's name with the data module
+// (NotImplementedCalls) and raises NotAvailable's kCommandNotAvailable for
+// the command that runs (CommandTable.h), or "<name> is not implemented"
+// in a context made outside a command.
 //
 // ICommandDispatcher receives every step of a command, in order. The data
 // module's own dispatch runs the step; TRecordingCommandDispatcher only
@@ -30,7 +32,8 @@ class TQorModuleLink;
 
 class TCommandContext {
  public:
-  TCommandContext(TEditorToolsDataModule& module, TObject* sender) : module_(module), sender_(sender) {}
+  TCommandContext(TEditorToolsDataModule& module, TObject* sender, const TCommandRow* row = nullptr)
+      : module_(module), sender_(sender), row_(row) {}
 
   TEditorToolsDataModule& Module() const { return module_; }
   // The control or action the command came from; may be nullptr.
@@ -38,10 +41,15 @@ class TCommandContext {
   TQorModuleLink& Link() const;
   TModuleEditor& Editor() const;
   [[noreturn]] void NotImplemented(const String& name) const;
+  // The command's row; nullptr for a context made outside a command.
+  const TCommandRow* Row() const { return row_; }
+  // "<command> is not available yet" (EQoToolsException).
+  [[noreturn]] void NotAvailable() const;
 
  private:
   TEditorToolsDataModule& module_;
   TObject* sender_;
+  const TCommandRow* row_;
 };
 
 class ICommandDispatcher {

@@ -6,11 +6,14 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorWizards.h"
+#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/dialogs/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/EntityMoving.h"
 #include "editing/entities/Favorites.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
 #include "editing/text/EntityAttributes.h"
 #include "editing/text/EntityNavigation.h"
@@ -21,6 +24,8 @@
 #include "editing/text/TokenSelection.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/navigation/NavigationHistory.h"
+#include "foundation/core/MessageServer.h"
+#include "foundation/core/UserQuestions.h"
 #include "ide/commands/ClassOperations.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/EditorToolsDataModule.h"
@@ -29,8 +34,20 @@
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/InputQuery.h"
 
 namespace qor {
+
+String CommandTitle(const TCommandRow& row) {
+  String title = row.caption;
+  while (!title.empty() && title.back() == u'.') title.pop_back();
+  return title;
+}
+
+String CommandNotAvailableMessage(StringView name) {
+  const TCommandRow* row = FindCommand(name);
+  return Format(kCommandNotAvailable, {row != nullptr ? CommandTitle(*row) : String(name)});
+}
 
 String TCommandStep::Text() const {
   switch (argument.kind) {
@@ -64,6 +81,14 @@ using C = TCommandContext;
 using S = TCommandStep;
 using F = TCommandFacts;
 
+// ---- messages
+
+constexpr const Char* kNoEditingPosition = u"There is no editing position to go back to yet";
+constexpr const Char* kNoPreviousHistoryEntry = u"The history has no previous entry to go to";
+constexpr const Char* kDeclarationInSync = u"The declaration and the implementation already agree: nothing to change";
+constexpr const Char* kFavoriteOn = u"%s is a favorite now";
+constexpr const Char* kFavoriteOff = u"%s is no longer a favorite";
+
 // ---- steps
 
 constexpr TCommandArgument Number(int value) { return {TCommandArgument::TKind::Number, value, nullptr}; }
@@ -87,8 +112,82 @@ void RunConvertMember(C& c, const S& s) { c.Link().GetRefactoringEditor().Conver
 void RunNavigateDeclImpl(C& c, const S& s) { c.Editor().NavigateDeclImpl(s.argument.number != 0); }
 void RunFindIdentifier(C& c, const S& s) { qor::FindIdentifier(c.Editor(), s.argument.number); }
 void RunFormatUses(C& c, const S& s) { c.Link().GetPascalEditor().FormatUsesClauseAtCursor(s.argument.number != 0); }
-void RunSurroundWith(C& c, const S& s) { qor::SurroundWithTemplate(c.Editor(), nullptr, s.argument.text); }
-void RunWizard(C& c, const S& s) { RunWizardByName(c.Editor(), s.argument.text); }
+void RunSurroundWith(C& c, const S& s) {
+  TModuleEditor& editor = c.Editor();
+  // The try..finally surround of the editor's language comes from the
+  // wizard that builds it; without one the command says so.
+  if (s.argument.text == StringView(kTryFinallyWizard)) {
+    const bool csharp = dynamic_cast<TCustomCSModuleEditor*>(&editor) != nullptr;
+    const TTryFinallySurround& surround = csharp ? CSharpTryFinallySurround() : PascalTryFinallySurround();
+    if (!surround) c.NotAvailable();
+  }
+  qor::SurroundWithTemplate(editor, nullptr, s.argument.text);
+}
+// The units come from the platform's input box; only the Pascal editors
+// add units.
+void RunUseUnit(C& c, const S& s) {
+  TModuleEditor& editor = c.Editor();
+  if (dynamic_cast<TPascalModuleEditor*>(&editor) == nullptr) c.NotAvailable();
+  TUsesClauseServer& server = UsesClauseServer();
+  if (!server.InputQuery && !server.AskUnitsHook) server.InputQuery = &InputQuery;
+  editor.UseUnit(s.argument.number);
+}
+// An information box for a command that found nothing to do.
+void Notice(const Char* text) { AskUser(text, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK}); }
+
+// The text of the top module's editor.
+String EditorText(C& c) {
+  String text;
+  if (TEditorInterface* view = c.Module().GetEditorInterface()) view->GetText(text);
+  return text;
+}
+
+void RunSyncDeclaration(C& c, const S&) {
+  const String before = EditorText(c);
+  c.Link().GetPascalEditor().SyncDeclarationAndImplementation();
+  if (EditorText(c) == before) Notice(kDeclarationInSync);
+}
+
+void RunToggleFavorite(C& c, const S&) {
+  TModuleEditor& editor = c.Editor();
+  qor::ToggleFavorite(editor);
+  // The mark shows in the explorer; the message view says what changed.
+  if (TCodeItem* item = editor.EntityAtCursor(true)) {
+    TCodeItem* entity = FindEntityItem(item);
+    if (entity == nullptr) entity = item;
+    String fileName;
+    if (TEditorInterface* view = editor.EditorInterface()) view->GetFileName(fileName);
+    MessageServer().AddMessage(fileName, Format(entity->GetFavorite() ? kFavoriteOn : kFavoriteOff, {entity->Name()}),
+                               entity->LineNr() + 1, 1);
+  }
+}
+
+void RunHistoryGoBack(C& c, const S&) {
+  TEditorInterface* view = c.Module().GetEditorInterface();
+  String file;
+  int line = -1;
+  int column = -1;
+  if (view != nullptr) {
+    view->GetFileName(file);
+    if (!view->GetCursorPos(line, column)) line = column = -1;
+  }
+  HistoryManager().GoBack();
+  // Nothing to go back to leaves the caret where it was.
+  view = c.Module().GetEditorInterface();
+  String fileAfter;
+  int lineAfter = -1;
+  int columnAfter = -1;
+  if (view != nullptr) {
+    view->GetFileName(fileAfter);
+    if (!view->GetCursorPos(lineAfter, columnAfter)) lineAfter = columnAfter = -1;
+  }
+  if (fileAfter == file && lineAfter == line && columnAfter == column) Notice(kNoPreviousHistoryEntry);
+}
+
+void RunWizard(C& c, const S& s) {
+  if (FindModuleEditorWizardClass(s.argument.text) == nullptr) c.NotAvailable();
+  RunWizardByName(c.Editor(), s.argument.text);
+}
 
 // ---- enabling rules
 
@@ -146,7 +245,7 @@ const TCommandRow kCommands[] = {
           bool handled = false;
           c.Module().QorActionsUpdate(nullptr, handled);
         })),
-    Row(u"QorSyncDeclImplAction", u"Sync Declaration/Implementation", 0, CtrlAlt('Y'), P, ForItem(AtPascalRoutine), Op(u"SyncDeclarationAtCursor", [](C& c, const S&) { c.Link().GetPascalEditor().SyncDeclarationAndImplementation(); })),
+    Row(u"QorSyncDeclImplAction", u"Sync Declaration/Implementation", 0, CtrlAlt('Y'), P, ForItem(AtPascalRoutine), Op(u"SyncDeclarationAtCursor", &RunSyncDeclaration)),
     Row(u"QorExtractMethodAction", u"Extract Method...", 0, 0, 0, ForClass(InAClass), Op(u"ExtractMethod", [](C& c, const S&) { c.Link().GetRefactoringEditor().ExtractMethod(); })),
     Row(u"QorExtractPropertyAction", u"Extract Property", 0, ShiftAlt('X'), 0, ForClass(HasProperties), Op(u"ExtractProperty", [](C& c, const S&) { c.Link().GetRefactoringEditor().ExtractProperty(); })),
     Row(u"QorApplyClassTemplateAction", u"Apply Class Template", 0, 0, 0, ForClass(ClassLike), Op(u"ApplyClassTemplate", &ApplyClassTemplate)),
@@ -201,20 +300,21 @@ const TCommandRow kCommands[] = {
     Row(u"QorNavigateDownAction", u"Navigate Down", 500, ShiftCtrl(VK_DOWN), 0, kAlways, Op(u"NavigateDeclImpl", &RunNavigateDeclImpl, Number(1))),
     Row(u"QorPreviousEntityAction", u"Previous Entity", 510, CtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"GotoPreviousEntity", [](C& c, const S&) { qor::GotoPreviousEntity(c.Editor()); })),
     Row(u"QorNextEntityAction", u"Next Entity", 500, CtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"GotoNextEntity", [](C& c, const S&) { qor::GotoNextEntity(c.Editor()); })),
-    Row(u"QorMoveUpAction", u"Move Entity Up", 520, ShiftCtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"MoveEntityUpAtCursor", [](C& c, const S&) { qor::MoveEntityUpAtCursor(c.Editor()); })),
-    Row(u"QorMoveDownAction", u"Move Entity Down", 500, ShiftCtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"MoveEntityDownAtCursor", [](C& c, const S&) { qor::MoveEntityDownAtCursor(c.Editor()); })),
+    Row(u"QorMoveUpAction", u"Move Entity Up", 520, ShiftCtrlAlt(VK_UP), 0, ForItem(AtEntity), Op(u"MoveEntityUpAtCursor", [](C& c, const S&) { if (!qor::MoveUsesUnitAtCursor(c.Editor())) qor::MoveEntityUpAtCursor(c.Editor()); })),
+    Row(u"QorMoveDownAction", u"Move Entity Down", 500, ShiftCtrlAlt(VK_DOWN), 0, ForItem(AtEntity), Op(u"MoveEntityDownAtCursor", [](C& c, const S&) { if (!qor::MoveUsesUnitAtCursor(c.Editor())) qor::MoveEntityDownAtCursor(c.Editor()); })),
     Row(u"QorMoveSelectionUpAction", u"Move selection up", 530, ShiftAlt(VK_UP), 0, kAlways, Op(u"MoveSelectionUp", [](C& c, const S&) { qor::MoveSelectionUp(c.Editor()); })),
     Row(u"QorMoveSelectionDownAction", u"Move selection down", 500, ShiftAlt(VK_DOWN), 0, kAlways, Op(u"MoveSelectionDown", [](C& c, const S&) { qor::MoveSelectionDown(c.Editor()); })),
     Row(u"QorFindIdentNextAction", u"Find next occurence", 540, ShiftAlt(VK_RIGHT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(1))),
     Row(u"QorFindIdentPrevAction", u"Find previous occurence", 500, ShiftAlt(VK_LEFT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(0))),
     Row(u"QorCustomIdentSearchAction", u"Custom identifier search", 500, ShiftAlt(VK_HOME), 0, kAlways, Op(u"CustomIdentifierSearch", [](C& c, const S&) { qor::CustomIdentifierSearch(c.Editor()); })),
     Row(u"QorRelatedClassesAction", u"Show Related Classes", 550, 0, 0, ForClass(ClassLike), NotYet(u"ShowRelatedClasses")),
-    Row(u"QorToggleFavoriteAction", u"Toggle Favorite", 570, 0, 0, ForItem(AtNavigable), Op(u"ToggleFavorite", [](C& c, const S&) { qor::ToggleFavorite(c.Editor()); })),
+    Row(u"QorToggleFavoriteAction", u"Toggle Favorite", 570, 0, 0, ForItem(AtNavigable), Op(u"ToggleFavorite", &RunToggleFavorite)),
     // The history's capture is the history navigator's (ide/trackers/CurrentEntityTracker.h).
     Row(u"QorAddToHistoryAction", u"Add to History", 500, Ctrl('H'), 0, ForItem(AtNavigable), Op(u"AddCurrentToHistory", [](C&, const S&) { HistoryManager().AddCurrent(); })),
     Row(u"QorGlobalHistoryAction", u"History", 500, Ctrl(VK_OEM_3), G, kAlways, Op(u"ShowHistoryPopup", [](C& c, const S&) { c.Module().ShowHistoryPopup(c.Sender()); })),
-    Row(u"QorHistoryBackAction", u"Go to previous History Entry", 500, 0, 0, kAlways, Op(u"HistoryGoBack", [](C&, const S&) { HistoryManager().GoBack(); })),
+    Row(u"QorHistoryBackAction", u"Go to previous History Entry", 500, 0, 0, kAlways, Op(u"HistoryGoBack", &RunHistoryGoBack)),
     Row(u"QorBackToEditPositionAction", u"Back to Editing Position", 500, CtrlAlt(VK_LEFT), 0, kAlways, Op(u"GoBackToEditPosition", [](C& c, const S&) {
+          if (!HistoryManager().LastEditingPosition().IsSet()) Notice(kNoEditingPosition);
           HistoryManager().GoBackToEditPosition();
           if (TEditorInterface* editor = c.Module().GetEditorInterface()) editor->SetFocus();
         })),
@@ -245,7 +345,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorNormalizeUsesAlternateAction", u"Format Uses - Alternate", 800, 0, P, kAlways, Op(u"FormatUsesAtCursor", &RunFormatUses, Number(1))),
     Row(u"QorSortTextAction", u"Sort text", 830, 0, 0, kAlways, Op(u"SortSelectedLines", [](C& c, const S&) { qor::SortSelectedLines(c.Editor()); })),
     // 9 "Tools"
-    Row(u"QorUseUnitAction", u"Use...", 900, Ctrl('U'), 0, kAlways, Op(u"UseUnit", [](C& c, const S& s) { c.Editor().UseUnit(s.argument.number); }, Number(0))),
+    Row(u"QorUseUnitAction", u"Use...", 900, Ctrl('U'), 0, kAlways, Op(u"UseUnit", &RunUseUnit, Number(0))),
     Row(u"QorOpenUnitAction", u"Open Unit...", 900, Ctrl(VK_F12), G | N, kAlways, NotYet(u"ShowOpenUnitDialog")),
     Row(u"QorLocateTypeAction", u"Locate Type", 900, ShiftAlt('T'), G | N, kAlways, NotYet(u"ShowSearchTypeDialog")),
     Row(u"QorAttributesWizardAction", u"Insert Attributes...", 920, 0, 0, ForItem(AtEntity), Op(u"SurroundEntityWithAttributes", [](C& c, const S&) { qor::SurroundEntityWithAttributes(c.Editor()); })),

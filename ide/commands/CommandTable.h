@@ -112,6 +112,16 @@ struct TCommandRow {
   }
 };
 
+// What a command whose operation, dialog or wizard the add-in does not have
+// yet says, with the command's title (its caption without a trailing
+// "..."): "Convert with statement is not available yet".
+inline constexpr const Char* kCommandNotAvailable = u"%s is not available yet";
+// The caption of a row without the trailing "..." of a dialog command.
+String CommandTitle(const TCommandRow& row);
+// kCommandNotAvailable for the row of that name (the name itself when no
+// row has it).
+String CommandNotAvailableMessage(StringView name);
+
 // Every command, in the order of the action list (groups 0 .. 10).
 std::span<const TCommandRow> CommandTable();
 // nullptr when none has that name (ignoring case).

@@ -142,13 +142,23 @@ TAction* TEditorToolsDataModule::FindAction(StringView name) const {
 
 void TEditorToolsDataModule::ExecuteCommand(const TCommandRow& row, TAction& action, TObject* sender) {
   if (!row.noCheck && !RunCheck(sender, &action)) return;
-  TCommandContext context(*this, sender);
-  for (const TCommandStep& step : row.Steps()) {
-    if (dispatcher_) {
-      dispatcher_->Dispatch(context, step);
-    } else {
-      step.run(context, step);
+  TCommandContext context(*this, sender, &row);
+  try {
+    for (const TCommandStep& step : row.Steps()) {
+      if (dispatcher_) {
+        dispatcher_->Dispatch(context, step);
+      } else {
+        step.run(context, step);
+      }
     }
+  } catch (const std::exception& e) {
+    // One road for what a command reports, whether it came from a key, a
+    // menu or the action list: the application's exception handler (which
+    // shows it; the user's Cancel, EAbort, stays silent). Without an
+    // application the caller gets the exception.
+    TApplication* application = Application();
+    if (application == nullptr) throw;
+    application->HandleException(e);
   }
 }
 
@@ -186,7 +196,73 @@ void TEditorToolsDataModule::ShowHistoryPopup(TObject* sender) {
   globalHistoryPopup_->Popup(at.X, at.Y);
 }
 
+void BuildActionsMenu(TMenuItem& root, const std::vector<TAction*>& actions, bool withImages) {
+  const int count = kHighestCommandGroup;
+  std::vector<TMenuItem*> groups(static_cast<size_t>(count) + 1, nullptr);
+  groups[0] = &root;
+  TMenuItem* current = &root;
+  std::intptr_t lastSection = 0;
+  // The parents own the items.
+  const auto append = [](TMenuItem& parent, const String& caption, std::intptr_t tag) {
+    auto* item = new TMenuItem(nullptr);
+    item->SetCaption(caption);
+    item->SetTag(tag);
+    parent.Add(item);
+    return item;
+  };
+  for (size_t i = 0; i < actions.size(); ++i) {
+    TAction* action = actions[i];
+    if (action == nullptr) continue;
+    std::intptr_t g = action->Tag() / 100;
+    if (g < 0 || g > count) g = 0;
+    const std::intptr_t section = action->Tag() % 100;
+    TMenuItem*& group = groups[static_cast<size_t>(g)];
+    if (group == nullptr) {
+      append(root, u"-", -2);
+      const Char* caption = CommandGroupCaption(static_cast<int>(g));
+      group = append(root, caption != nullptr ? String(caption) : String(), -1);
+      group->SetSubmenu(true);
+      append(root, u"-", -2);
+    }
+    if (group != current || lastSection < section) {
+      append(*group, u"-", -2);
+      lastSection = section;
+      current = group;
+    }
+    TMenuItem* item = append(*group, action->Caption(), static_cast<std::intptr_t>(i));
+    item->SetAction(action);
+    if (!withImages) item->SetImageIndex(-1);
+  }
+  // Two group submenus in a row stand without the lines between them.
+  for (int a = root.Count() - 1; a >= 3; --a) {
+    if (root.Items(a)->Tag() == -1 && root.Items(a - 3)->Tag() == -1 && root.Items(a - 1)->IsLine() &&
+        root.Items(a - 2)->IsLine()) {
+      root.Delete(a - 1);
+      root.Delete(a - 2);
+      a -= 2;
+    }
+  }
+  for (TMenuItem* group : groups)
+    if (group != nullptr) group->RethinkLines();
+}
+
+void TEditorToolsDataModule::FillQorPopupMenu() {
+  std::vector<TAction*> actions;
+  if (TQorKeyBindings* bindings = KeyBindingsInstance()) {
+    for (int i = 0; i < bindings->GetCount(); ++i) actions.push_back(bindings->GetAction(i));
+  } else {
+    for (int i = 0; i < qorActions_->ActionCount(); ++i)
+      actions.push_back(dynamic_cast<TAction*>(qorActions_->Actions(i)));
+  }
+  TMenuItem& root = qorPopupMenu_->Items();
+  root.Clear();
+  BuildActionsMenu(root, actions, true);
+}
+
 void TEditorToolsDataModule::ShowQorPopupMenu() {
+  // The commands as they are now: their captions, enabled states and the
+  // user's current shortcuts.
+  FillQorPopupMenu();
   TEditorInterface* editor = GetEditorInterface();
   TPoint at;
   if (!editor || !editor->GetCaretScreenPoint(at)) at = MousePosition();

@@ -11,8 +11,11 @@
 // to the dispatcher: by default each runs its operation on the top module
 // link's module editor and its interfaces; a test may put a recorder in its
 // place (SetDispatcher). Operations whose tool is not in the add-in yet
-// raise EQoToolsException "<name> is not implemented" and are listed in
-// NotImplementedCalls().
+// raise EQoToolsException "<command> is not available yet" and are listed
+// by their operation's name in NotImplementedCalls(). What a command raises
+// goes to the application's exception handler (shown to the user, the
+// silent abort not), whether the command came from a key, a menu or the
+// action list; without an application it goes to the caller.
 //
 // Enabling (UpdateEntityActions, fed by the current-entity tracker), by the
 // rows' rules:
@@ -35,9 +38,9 @@
 // and the point is known; else, for a command that came from a control (a
 // toolbar's button: the action's ActionComponent, or a control as the
 // sender), just below that control's client area; else at the mouse
-// position. The popup command shows QorPopupMenu (filled by the IDE menus'
-// builder) at the caret's screen point, or at the mouse position when the
-// editor does not know it.
+// position. The popup command fills QorPopupMenu with the commands (see
+// BuildActionsMenu) and shows it at the caret's screen point, or at the
+// mouse position when the editor does not know it.
 //
 // Undo rule (QorActionsUpdate): QorUndoLastAction is enabled exactly when
 // the module link's synchronizer can undo its last edit.
@@ -75,6 +78,15 @@ class TTopModuleObserver;
 inline constexpr const Char* kAddRecordCaption = u"Add Record";
 inline constexpr const Char* kAddStructCaption = u"Add Struct";
 inline constexpr const Char* kUsageCategoryEditor = u"Editor";
+
+// Appends the commands to root by their groups (an action's Tag div 100 is
+// its group, outside 1 .. kHighestCommandGroup group 0, which is root
+// itself; Tag mod 100 its section): each group a submenu captioned with the
+// group's caption, between separator lines (none between two group
+// submenus in a row), a line before each new section; each item takes its
+// action (caption, enabled, shortcut) and its index in actions as Tag.
+// withImages off: no item shows an image.
+void BuildActionsMenu(TMenuItem& root, const std::vector<TAction*>& actions, bool withImages);
 
 // The status of the entity information the current-entity tracker reports.
 
@@ -149,6 +161,9 @@ class TEditorToolsDataModule : public TComponent {
   // sender is the command's sender.
   void ShowHistoryPopup(TObject* sender);
   void ShowQorPopupMenu();
+  // Fills QorPopupMenu anew with the commands (BuildActionsMenu over the
+  // key bindings' commands in their order, else over QorActions).
+  void FillQorPopupMenu();
 
   // The class template's text applied by the top module's editor.
   void ApplyTemplateText(const String& text);
@@ -167,6 +182,8 @@ class TEditorToolsDataModule : public TComponent {
   void SetDispatcher(ICommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
   // Raises EQoToolsException "<name> is not implemented", after listing it.
   [[noreturn]] void NotImplemented(const String& name);
+  // Lists name as NotImplemented does, without raising.
+  void RecordNotImplemented(const String& name) { notImplemented_.push_back(name); }
   const std::vector<String>& NotImplementedCalls() const { return notImplemented_; }
 
   // The top-module observer and the current-entity observer join the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundation/core/QoExceptions.h"
 #include "foundation/forms/ShortCutText.h"
 #include "ide/bridge/IdeQueries.h"
 #include "ide/bridge/ToolsAPIUtils.h"
@@ -254,7 +255,13 @@ bool TQorKeyBindings::Load() {
         continue;
       }
       try {
-        entry->SetShortCut(StoreTextToShortCut(reg.ReadString(entry->ActionName())));
+        const String text = reg.ReadString(entry->ActionName());
+        const std::optional<TShortCut> shortCut = TryStoreTextToShortCut(text);
+        if (!shortCut) {
+          throw EQoToolsException(Format(u"The key binding %s in %s cannot be read: \"%s\"",
+                                         {entry->ActionName(), reg.CurrentPath(), text}));
+        }
+        entry->SetShortCut(*shortCut);
       } catch (const Exception& e) {
         fail(e);
       }
@@ -275,7 +282,9 @@ bool TQorKeyBindings::Load() {
     }
     return true;
   } catch (const Exception& e) {
-    // The store itself cannot be read.
+    // The store itself cannot be read: every command starts with its
+    // default, and nothing is saved over the store.
+    for (auto& entry : entries_) entry->SetNoStoredValue(true);
     fail(e);
     return false;
   }
@@ -285,7 +294,9 @@ bool TQorKeyBindings::Save() {
   if (loadFailed_) return false;
   try {
     TRegistry reg(TRootKey::CurrentUser);
-    if (!reg.OpenKey(RegistryKey(), true)) return false;
+    if (!reg.OpenKey(RegistryKey(), true)) {
+      throw ERegistryException(Format(u"Failed to create key %s", {RegistryKey()}));
+    }
     // The stored shortcuts, not GetShortCut: saving while disabled keeps them.
     for (const auto& entry : entries_) reg.WriteString(entry->ActionName(), ShortCutToStoreText(entry->ShortCut()));
     reg.WriteBool(kEnabledValue, enabled_);

@@ -16,10 +16,12 @@
 // a stored absence of a shortcut and stays so, default or not.
 //
 // Errors. Load reports what it cannot read to the reporter (a value that
-// cannot be read keeps the entry's shortcut) and remembers that it failed:
+// cannot be read, of another type or a text that names no shortcut such as
+// "#abc;Ctrl+Wat", keeps the entry's shortcut) and remembers that it failed:
 // after a failed load nothing is ever saved, so a damaged store is not
-// overwritten with partial data. A key that cannot be opened for saving
-// skips the save.
+// overwritten with partial data. A store that cannot be read at all gives
+// every command its default shortcut (nothing is saved either). A key that
+// cannot be opened for saving skips the save.
 //
 // Enabled. While enabled exactly one keyboard binding of the add-in is
 // registered with the IDE; every announced change (Changed) replaces it,

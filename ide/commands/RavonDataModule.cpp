@@ -1,28 +1,33 @@
 #include "ide/commands/RavonDataModule.h"
 
+#include "codemodel/cache/KnownModules.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/pascal/operations/UsesPresets.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
+#include "foundation/stores/IDEVersions.h"
 #include "foundation/stores/SettingsKey.h"
 #include "ide/bridge/IdeVersion.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/commands/AddinEditorHooks.h"
 #include "ide/commands/CommandTable.h"
 #include "ide/commands/KeyBindings.h"
+#include "ide/settings/RavonOptions.h"
 #include "ide/trackers/CurrentEntityTracker.h"
 #include "ide/trackers/QorModuleCache.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/Resources.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/snippets/QorCodeSnippets.h"
+#include "wizards/templates/Surrounds.h"
 
 namespace qor {
 
@@ -40,6 +45,15 @@ String TRavonDataModule::SettingsSuffix() { return IdeSettingsSuffix(); }
 TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter reporter)
     : TEditorToolsDataModule(owner), reporter_(std::move(reporter)) {
   g_dataModule = this;
+  // The engines' questions and notices ("No editor found ...", "... already
+  // exists. Continue?") reach the user.
+  if (TQuestionHandler previous = SetQuestionHandler(RouteQuestionsToDialogs()))
+    SetQuestionHandler(std::move(previous));
+  else
+    ownsQuestionHandler_ = true;
+  // The built-in surround, documentation and attribute templates, which the
+  // template stores write when their files are missing.
+  InitSurrounds();
   AddMainCommands();
   // The code model's process objects.
   if (!ModuleExplorerRegistry()) {
@@ -61,6 +75,10 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // templates, the history, ...) from the subsystems above.
   editorHooks_ = std::make_unique<TModuleEditorHooksScope>(AddinModuleEditorHooks(ModuleEditorHooks()));
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
+  // What the module cache learnt in the runs before (its file is tagged
+  // with the IDE version).
+  KnownModulesCache().SetPrefix(StringReplace(IDEVersionShortName(kIdeVersionId), u" ", u"", rfReplaceAll));
+  if (settingsLoaded_ && RavonOptions().PersistentModuleInfo()) KnownModulesCache().LoadIfExists();
   StartCSSortOrder(reporter_);
   // The commands into the IDE's action list, then the key bindings over the
   // IDE's actions of the category "Qor", with their defaults.
@@ -69,6 +87,8 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // Commands without a stored shortcut (all of them at the first start)
   // take their defaults, so that Ctrl+Alt+M adds a method from the start.
   if (KeyBindings().HasUnstoredEntries()) KeyBindings().ApplyDefaultsToNewCommands(nullptr, nullptr);
+  // The popup command's menu: the commands by their groups.
+  FillQorPopupMenu();
 }
 
 TRavonDataModule::~TRavonDataModule() {
@@ -88,6 +108,8 @@ TRavonDataModule::~TRavonDataModule() {
   // are the host's, so the add-in takes its own back.
   DoneEntityEditors();
   UnregisterResource(kDefaultDialogPresetsResource);
+  for (int kind = 0; kind < kEmbraceStoreKindCount; ++kind) UnregisterResource(EmbraceStoreKindInfo(kind).resourceName);
+  FreeUsesClauseServer();
   DoneEditorFactory();
   // The cache first: its refresh thread parses through the registry.
   cache_.reset();
@@ -99,6 +121,7 @@ TRavonDataModule::~TRavonDataModule() {
     UnregisterResource(kGlobalDelegatesResource);
     DoneModuleExplorerRegistry();
   }
+  if (ownsQuestionHandler_) SetQuestionHandler(TQuestionHandler());
   if (g_dataModule == this) g_dataModule = nullptr;
 }
 

@@ -1,7 +1,9 @@
 // The main data module: what the add-in wires into the IDE at start-up and
 // takes out again at shut-down.
 //
-// Creation, in order: the module explorer registry and the module cache,
+// Creation, in order: the question handler (the questions and notices of
+// the engines shown through the dialog service), the default template
+// resources, the module explorer registry and the module cache,
 // the trackers (top module, current entity, with the method sampler and
 // the history navigator), the code snippet stores (with the add-in's
 // snippet types), then every setting through the settings store, then the
@@ -64,6 +66,10 @@ class TRavonDataModule : public TEditorToolsDataModule {
   // The module editor's hooks of the add-in's subsystems, installed while
   // the data module lives (the ones before come back at its end).
   std::unique_ptr<TModuleEditorHooksScope> editorHooks_;
+  // The questions and notices of the code below the widgets go to the
+  // dialog service while the data module lives (unless the process had a
+  // handler of its own).
+  bool ownsQuestionHandler_ = false;
   bool ownsTopModuleTracker_ = false;
   bool ownsEntityTracker_ = false;
   bool ownsExplorerRegistry_ = false;

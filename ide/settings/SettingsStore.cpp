@@ -12,6 +12,7 @@
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/QoExceptions.h"
+#include "foundation/stores/FormStateStore.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/stores/ProductFolders.h"
 #include "ide/settings/RavonOptions.h"
@@ -122,6 +123,8 @@ void TQorSettingsStore::LoadRegistry() {
   reg.CloseKey();
   if (open(u"\\Documentation")) DocumentationOptions().LoadFromRegistry(reg, RefuseDamaged(u"\\Documentation"));
   reg.CloseKey();
+  if (open(u"\\FormStore")) FormStateStore().LoadFromRegistry(reg);
+  reg.CloseKey();
   for (const TPublishedGroup& group : PublishedGroups()) {
     if (open(group.key)) LoadPublishedPropsFromRegistry(group.object, reg, RefuseDamaged(group.key));
     reg.CloseKey();
@@ -131,15 +134,8 @@ void TQorSettingsStore::LoadRegistry() {
 bool TQorSettingsStore::Load() {
   try {
     CopyDataFiles(SettingsDataFolder());
-    if (TCodeSnippetStores* stores = CodeSnippetStores()) {
-      stores->LoadAll();
-      for (int language = 1; language <= 2; ++language) {
-        TCodeSnippetStore* store = stores->ExistingStore(static_cast<std::uint8_t>(language));
-        if (store && store->FileDamaged()) {
-          throw EQoToolsException(Format(u"The code snippet file %s is damaged", {store->FileName()}));
-        }
-      }
-    }
+    // A damaged snippet file is reported by its store, which keeps it.
+    if (TCodeSnippetStores* stores = CodeSnippetStores()) stores->LoadAll();
     LoadRegistry();
     if (auto* cache = dynamic_cast<TFileModuleCache*>(CurrentModuleCache())) {
       cache->SetExcludedKey(baseKey_ + kExcludedModulesSubKey);
@@ -161,7 +157,9 @@ void TQorSettingsStore::SaveRegistry() {
   // Each group is its own step: one that fails does not keep the others.
   const auto step = [&](const String& key, const std::function<void()>& write) {
     try {
-      if (reg.OpenKey(u"\\" + baseKey_ + key, true)) write();
+      const String path = u"\\" + baseKey_ + key;
+      if (!reg.OpenKey(path, true)) throw ERegistryException(Format(u"Failed to create key %s", {path}));
+      write();
     } catch (const std::exception& e) {
       Report(e);
     }
@@ -180,6 +178,7 @@ void TQorSettingsStore::SaveRegistry() {
     if (TIDEIntegrationOptions* ide = IDEIntegrationOptions().get()) SavePublishedPropsToRegistry(ide, reg);
   });
   step(u"\\Documentation", [&] { DocumentationOptions().SaveToRegistry(reg); });
+  step(u"\\FormStore", [&] { FormStateStore().SaveToRegistry(reg); });
   for (const TPublishedGroup& group : PublishedGroups()) {
     step(group.key, [&] { SavePublishedPropsToRegistry(group.object, reg); });
   }

@@ -19,11 +19,13 @@
 // per-user folder, every other file to the local per-user folder).
 //
 // Errors. Load stops at the first failure of any step (a damaged registry
-// file, a value an option cannot take, a snippet file or data folder that
-// cannot be read or written), reports it once through the reporter and
-// answers false: the caller then saves nothing, so damaged settings are
-// never overwritten with partial data. Save runs every step; a step that
-// fails is skipped, the first failure is reported once and Save answers
+// file, a value an option cannot take, a data folder that cannot be read or
+// written), reports it once through the reporter and answers false: the
+// caller then saves nothing, so damaged settings are never overwritten with
+// partial data. A damaged store file (snippets, favorites, history) does not
+// stop the load: its store reports it and keeps it (foundation/text/StoreFiles.h).
+// Save runs every step; a step that fails (also a key that cannot be
+// created) is skipped, the first failure is reported once and Save answers
 // false. A store lives for one Load or Save. Main thread.
 #pragma once
 

@@ -46,6 +46,14 @@ void Write(IOTAEditBuffer& buffer, int from, int to, std::string_view insert) {
   writer->CopyTo(kOTAMaxPos);
 }
 
+// A buffer the IDE marks read only becomes writable only when the user
+// agrees; any other answer is the silent abort, before anything is written.
+void ConfirmWritable(IOTAEditBuffer& buffer) {
+  if (!buffer.IsReadOnly()) return;
+  if (AskUser(kReadOnlyQuestion, TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk) Abort();
+  buffer.SetIsReadOnly(false);
+}
+
 }  // namespace
 
 // ---- TEditorUndoState --------------------------------------------------------------
@@ -179,10 +187,7 @@ TStrings* TIDEEditSynchronizer::BeginUpdate(bool readOnly, bool force) {
       MessageServer().AddText(kNotInSync);
       Abort();
     }
-    if (!readOnly && buffer->IsReadOnly()) {
-      if (AskUser(kReadOnlyQuestion, TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk) Abort();
-      buffer->SetIsReadOnly(false);
-    }
+    if (!readOnly) ConfirmWritable(*buffer);
     std::string text = ReadAll(*buffer);
     if (const size_t nul = text.find('\0'); nul != std::string::npos) {
       const size_t rowEnd = text.rfind('\n', nul);
@@ -245,6 +250,7 @@ std::shared_ptr<IOTAEditBuffer> TIDEEditSynchronizer::PrepareChange(std::shared_
     *view = buffer->GetTopView();
     if (!*view) Abort();
   }
+  ConfirmWritable(*buffer);
   if (firstChangePending_ && depth_ > 0) {
     firstChangePending_ = false;
     AfterEdit();

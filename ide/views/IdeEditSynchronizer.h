@@ -28,6 +28,10 @@
 // Changes: DeleteLines, InsertLines, InsertText and SetText get the buffer
 // (GetEditBuffer; none: silent abort) and, but SetText, its top view (none:
 // silent abort); the first change of a transaction calls AfterEdit first.
+// A change to a buffer the IDE marks read only (a transaction opened for
+// reading that writes after all) asks kReadOnlyQuestion first, as the
+// opening of a write transaction does: nothing is written before the user
+// agreed.
 //   - DeleteLines(Index, Count) removes the rows from Index on; a deletion
 //     that reaches past the buffer's end stops at the end.
 //   - InsertLines(Index, Lines) inserts the lines, each with the text's own

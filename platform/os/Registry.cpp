@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -56,6 +57,8 @@ struct WriteFailure {
 }
 
 // ---- the states, one per root file ------------------------------------------
+
+std::atomic<std::uint64_t> g_fileWrites{0};
 
 std::mutex g_statesMutex;
 std::map<String, std::unique_ptr<RegistryRootState>> g_states;
@@ -250,6 +253,7 @@ void Save(RegistryRootState& s) {
   } catch (const Exception& e) {
     throw WriteFailure{e.Message()};
   }
+  g_fileWrites.fetch_add(1, std::memory_order_relaxed);
   std::unique_ptr<Key> tree = std::move(s.tree);
   Invalidate(s);
   int fd = ::open(ToUtf8(s.file).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -341,6 +345,8 @@ String RegistryRootFile(TRootKey root) {
   while (dir.size() > 1 && dir.back() == u'/') dir.pop_back();
   return (dir == u"/" ? String() : dir) + u"/HKLM.qreg";
 }
+
+std::uint64_t RegistryFileWrites() { return g_fileWrites.load(std::memory_order_relaxed); }
 
 void FlushRegistryCache() {
   std::lock_guard<std::mutex> guard(g_statesMutex);

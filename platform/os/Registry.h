@@ -95,6 +95,10 @@ String RegistryRootFile(TRootKey root);
 // wrote through the parser. Roots inside a transaction are kept.
 void FlushRegistryCache();
 
+// How many times this process has replaced a root file (for tests and
+// measurements: a settings save is one write).
+std::uint64_t RegistryFileWrites();
+
 struct RegistryRootState;
 
 // Groups the changes to one root into one write, and gives one consistent

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/Utf8IniFile.h"
@@ -519,8 +520,12 @@ TEST_F(HungarianLookupFile, ALookupMayBeAskedWhileTheFileIsReloaded) {
 class HungarianLookupShared : public testing::Test {
  protected:
   void SetUp() override {
-    WriteSharedRootDir(dir_.PathU() + u"/");
-    file_ = dir_.File("HungarianTypeLookup.txt");
+    // A folder of its own below the settings folders (a shared folder
+    // outside them is refused).
+    const String shared = GetAppDataDir() + u"/Pinned Shared " + ExtractFileName(dir_.PathU());
+    ASSERT_TRUE(ForceDirectories(shared));
+    WriteSharedRootDir(shared + u"/");
+    file_ = ToUtf8(shared) + "/HungarianTypeLookup.txt";
     previous_ = SetHungarianLookupOpenHandler([this](const String& name) {
       opened_.push_back(name);
       return true;

@@ -825,6 +825,30 @@ TEST_F(DelphiTypesTest, PropertyEndsAndErrors) {
   }
 }
 
+// A routine directive after a property's ";" ends with the property: it
+// is no field of its name, and the member after it is read as before.
+TEST_F(DelphiTypesTest, ARoutineDirectiveAfterAPropertyIsNoField) {
+  for (const char* directive : {"override", "inline", "virtual", "Override"}) {
+    SCOPED_TRACE(directive);
+    const String word = FromUtf8(directive);
+    ParseTypes(u"TA = class\n  X: Integer;\n  property Width: Integer read FWidth; " + word +
+               u";\n  property Height: Integer read FHeight;\n    " + word + u";\n  procedure P;\nend;");
+    TCodeItem::TCodeItemList fields;
+    Model().GetItems(fields, TCodeItems{ckField}, true);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields.front()->Name(), u"X");
+    const auto* width = Find<TPropertyItem>(u"Width", TCodeItems{ckProperty});
+    const auto* height = Find<TPropertyItem>(u"Height", TCodeItems{ckProperty});
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(height, nullptr);
+    EXPECT_FALSE(width->GetBadFormat());
+    EXPECT_FALSE(height->GetBadFormat());
+    EXPECT_EQ(height->ReadSpec(), u"FHeight");
+    EXPECT_NE(Find(u"P", TCodeItems{ckMethod}), nullptr);
+    EXPECT_EQ(ErrorCount(), 0) << ::testing::PrintToString(MessageLines());
+  }
+}
+
 // Plain properties on the line of their keyword are scanned in place; with a
 // metrics handler active they are read token by token. Both give the same
 // model and messages, for the properties the scan takes and for those it

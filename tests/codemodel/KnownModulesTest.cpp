@@ -16,7 +16,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "foundation/text/Xml.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
@@ -326,12 +326,13 @@ TEST_F(KnownModulesTest, DamagedFilesAreReportedOnceMovedAsideAndRebuilt) {
   struct Row {
     const char* name;
     std::string bytes;
-    bool quotesFile;  // the box names the file
   } rows[] = {
-      {"not XML", "<modules><module name=\"x\"", false},
-      {"another document", "<?xml version=\"1.0\"?>\n<!DOCTYPE snippets>\n<modules/>\n", true},
-      {"another root", "<?xml version=\"1.0\"?>\n<!DOCTYPE modulecache>\n<snippets/>\n", true},
-      {"UTF-32", std::string("\xFF\xFE\x00\x00<\x00\x00\x00", 8), false},
+      {"not XML", "<modules><module name=\"x\""},
+      {"another document", "<?xml version=\"1.0\"?>\n<!DOCTYPE snippets>\n<modules/>\n"},
+      {"another root", "<?xml version=\"1.0\"?>\n<!DOCTYPE modulecache>\n<snippets/>\n"},
+      {"UTF-32", std::string("\xFF\xFE\x00\x00<\x00\x00\x00", 8)},
+      {"invalid UTF-8 after the mark",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE modulecache>\n<modules \xC3\x28/>\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -343,9 +344,9 @@ TEST_F(KnownModulesTest, DamagedFilesAreReportedOnceMovedAsideAndRebuilt) {
     EXPECT_FALSE(store.LoadFromFile(FromUtf8(path)));
     EXPECT_EQ(store.ModuleCount(), 0);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    if (r.quotesFile) {
-      EXPECT_EQ(boxes.texts[0], Format(kNotAModuleCacheFile, {FromUtf8(path)}));
-    }
+    // The box names the file and where it is kept.
+    EXPECT_TRUE(boxes.texts[0].starts_with(Format(kNotAModuleCacheFile, {FromUtf8(path)}))) << ToUtf8(boxes.texts[0]);
+    EXPECT_TRUE(boxes.texts[0].ends_with(u"\r\nIt is kept as " + FromUtf8(path + ".damaged")));
     EXPECT_FALSE(FileExists(FromUtf8(path)));
     EXPECT_EQ(test::ReadBytes(path + ".damaged"), r.bytes);
     // Rebuilt: the next save writes a good file, which reads back.

@@ -115,7 +115,9 @@ TEST_F(CSharpCorpusMcsTest, SortedClassesKeepTheMembersThatMonodisLists) {
       }
       files.push_back(Write(library.name + "-sorted-" + std::to_string(files.size()) + ".cs"));
     }
-    EXPECT_GT(sorted, 40) << library.name;
+    // Most classes are sorted, those whose body opens with a region among
+    // them; the rest hold conditional directives between their members.
+    EXPECT_GT(sorted, 4 * refused) << library.name;
     const std::string dll = dir_.File(library.name + "-sorted.dll");
     const test::ProgramResult result = test::CompileCSharpLibrary(mcs_, library, files, dll);
     ASSERT_EQ(result.status, 0) << library.name << ": " << result.out.substr(0, 12000) << result.err.substr(0, 12000);

@@ -8,6 +8,7 @@
 // destructor blocks, bodies added bottom-up and indexers from a template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -251,6 +252,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, CSharpMemberAddingGolden, ::testing::ValuesIn(Ca
                              if (ch == '-') ch = '_';
                            return name;
                          });
+
+// New members follow the file's indentation, not the editor option: tabs in
+// a tab-indented file (the option says blanks here), blanks in a file
+// indented with blanks when the option says tabs.
+TEST_F(CSharpEditorTest, NewMembersFollowTheFilesIndentation) {
+  struct Case {
+    const char* text;
+    bool useTabsOption;
+    char indent;  // the character every new line must be indented with
+  };
+  const Case cases[] = {
+      {"namespace N\n{\n\tclass Tabs\n\t{\n\t\tint first;\n\n\t\tvoid Old()\n\t\t{\n\t\t}\n\t}\n}\n", false, '\t'},
+      {"namespace N\n{\n    class Tabs\n    {\n        int first;\n\n        void Old()\n        {\n        }\n    "
+       "}\n}\n",
+       true, ' '},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.useTabsOption);
+    options_.SetUseTabs(c.useTabsOption);
+    Load(std::string(c.text));
+    const std::vector<std::string> before = test::LinesOf(strings_);
+    TModuleEditorHooksScope snippets(SnippetHooks(kStandardSnippets));
+    AddField(*editor_, *Class(u"Tabs"), u"second");
+    Load(FromUtf8(Text()));
+    AddMethod(*editor_, *Class(u"Tabs"), u"Run", nullptr);
+    const std::vector<std::string> after = test::LinesOf(strings_);
+    int added = 0;
+    for (const std::string& line : after) {
+      if (line.empty() || std::find(before.begin(), before.end(), line) != before.end()) continue;
+      ++added;
+      EXPECT_EQ(line.find_first_not_of(c.indent), line.find_first_not_of(" \t")) << line;
+    }
+    EXPECT_GE(added, 3) << Text();  // the field, the method's header and body
+  }
+}
 
 }  // namespace
 }  // namespace qor

@@ -16,6 +16,8 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/text/ReverseAssignment.h"
+#include "editing/text/SurroundTemplates.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
@@ -473,6 +475,67 @@ TEST_F(CSharpEditorBaseTest, ParenthesesSelectionGoesThroughItsHook) {
   editor_->SelectParenthesesExpression();
   CSharpExpressionSelector() = nullptr;
   EXPECT_EQ(seen, editor_.get());
+}
+
+// Without a selection the parentheses go around the expression at the caret:
+// a C# built-in type name inside it does not end it, "new" and "=" do, and
+// the pair never goes inside a token.
+TEST_F(CSharpEditorBaseTest, ParenthesesGoAroundTheExpressionAtTheCaret) {
+  const std::string text =
+      "class Calc\n"
+      "{\n"
+      "    int Run(int a, int b)\n"
+      "    {\n"
+      "        int x = a + b * 2;\n"
+      "        Foo(a + (int)b, x);\n"
+      "        var p = new Point(a, b + x);\n"
+      "        return x;\n"
+      "    }\n"
+      "}\n";
+  struct {
+    int line;
+    int index;
+    const char* expected;
+  } const cases[] = {
+      {4, 20, "        int x = (a + b * 2);"},
+      {5, 12, "        Foo((a + (int)b), x);"},
+      {6, 29, "        var p = new Point(a, (b + x));"},
+      {6, 21, "        var p = new (Point)(a, b + x);"},
+  };
+  for (const auto& c : cases) {
+    Load(text);
+    view_.hasSelection = false;
+    Caret(c.line, c.index);
+    SurroundWithTemplate(*editor_, nullptr, kParenthesesWizard);
+    EXPECT_EQ(ToUtf8(strings_.Get(c.line)), c.expected) << c.line << ":" << c.index;
+  }
+  // In a declaration nothing is selected, and the caret inside "Run" refuses.
+  Load(text);
+  view_.hasSelection = false;
+  Caret(2, 9);
+  EXPECT_EQ(Message([&] { SurroundWithTemplate(*editor_, nullptr, kParenthesesWizard); }),
+            "Cannot surround with parentheses here: the caret stands inside \"Run\". Select the text to surround");
+  EXPECT_EQ(Text(), text);
+}
+
+// C#'s assignment is exactly "=": "a == b;" is not one.
+TEST_F(CSharpEditorBaseTest, ReverseAssignmentSwapsCSharpAssignments) {
+  const std::string text =
+      "class Calc\n"
+      "{\n"
+      "    void Run()\n"
+      "    {\n"
+      "        total = first + second;\n"
+      "        a == b;\n"
+      "    }\n"
+      "}\n";
+  Load(text);
+  Caret(4, 10);
+  ReverseAssignment(*editor_);
+  EXPECT_EQ(ToUtf8(strings_.Get(4)), "        first + second = total;");
+  Caret(5, 9);
+  EXPECT_EQ(Message([&] { ReverseAssignment(*editor_); }), "Unexpected token \";\" in line 6 : 15");
+  EXPECT_EQ(ToUtf8(strings_.Get(5)), "        a == b;");
 }
 
 // ---- proposals and range updates -------------------------------------------------------------

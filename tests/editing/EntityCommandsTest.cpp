@@ -117,6 +117,46 @@ TEST_F(EntityCommandsTest, DeclarationsMoveWithoutBlankLines) {
   EXPECT_EQ(editor_->EditResult().FirstSelectedLine(), 5);
 }
 
+// Down then Up at the caret, the text parsed again between the two as the
+// host does: the bytes come back, no blank line appears in a list of
+// declarations, and the view's caret goes with the entity both ways.
+TEST_F(EntityCommandsTest, DownThenUpAtTheCaretGivesBackTheBytesAndTheCaretFollows) {
+  struct Case {
+    int line;                             // the caret's line, on the moved entity
+    int index;                            // the caret's character index
+    int lineAfterDown;                    // where the caret's line is after the move
+    std::vector<std::string> movedBlock;  // the lines from the first declaration on, after Down
+  };
+  const Case cases[] = {
+      {4, 6, 5, {"    procedure M1;", "    F: Integer;", "    procedure M2;", "    procedure M3;", "  end;"}},
+      {5, 14, 6, {"    F: Integer;", "    procedure M2;", "    procedure M1;", "    procedure M3;", "  end;"}},
+      {6, 4, 7, {"    F: Integer;", "    procedure M1;", "    procedure M3;", "    procedure M2;", "  end;"}},
+      {11, 3, 15, {"    F: Integer;", "    procedure M1;", "    procedure M2;", "    procedure M3;", "  end;"}},
+      {14, 9, 18, {"    F: Integer;", "    procedure M1;", "    procedure M2;", "    procedure M3;", "  end;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Load(kUnit);
+    const std::string before = Text();
+    const std::vector<std::string> original = Lines();
+    Caret(c.line, c.index);
+    MoveEntityDownAtCursor(*editor_);
+    EXPECT_EQ(static_cast<int>(Lines().size()), 23);
+    std::vector<std::string> block = Lines();
+    block = std::vector<std::string>(block.begin() + 4, block.begin() + 9);
+    EXPECT_EQ(block, c.movedBlock);
+    EXPECT_EQ(view_.caretLine, c.lineAfterDown);
+    EXPECT_EQ(view_.caretIndex, c.index);
+    EXPECT_EQ(Line(c.lineAfterDown), original[static_cast<size_t>(c.line)]);
+
+    Load(FromUtf8(Text()));
+    MoveEntityUpAtCursor(*editor_);
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(view_.caretLine, c.line);
+    EXPECT_EQ(view_.caretIndex, c.index);
+  }
+}
+
 TEST_F(EntityCommandsTest, MoveRefusals) {
   const TextLines before = Lines();
   EXPECT_EQ(Message([&] { MoveEntityDown(*editor_, At(7)); }), ToUtf8(kNoEntityInDirection));  // the last member

@@ -87,8 +87,16 @@ TEST_F(MemberSorterMcsTest, SortedLog4netClassesKeepEveryLineAndCompile) {
       TStringList sorted;
       try {
         SortClassText(TSorterKind::CSharp, *cls, members, sorted, editor);
-      } catch (const EQoToolsException&) {
+      } catch (const EQoToolsException& e) {
+        // The one refusal these sources may meet: a conditional directive
+        // between the members, which would pair with other lines once moved.
         ++refused;
+        const int first = cls->BlockBounds()->StartLine + 1;
+        const int last = cls->BlockBounds()->EndLine - 1;
+        bool conditional = false;
+        for (int line = first; line <= last; ++line)
+          if (ToUtf8(Trim(lines.Get(line))).starts_with("#if")) conditional = true;
+        EXPECT_TRUE(conditional) << entry.path().string() << " " << ToUtf8(cls->Name()) << ": " << ToUtf8(e.Message());
         continue;
       }
       const int first = cls->BlockBounds()->StartLine + 1;
@@ -104,7 +112,10 @@ TEST_F(MemberSorterMcsTest, SortedLog4netClassesKeepEveryLineAndCompile) {
     test::WriteBytes(out, ToUtf8(lines.Text()));
     files.push_back(out);
   }
-  ASSERT_GT(sortedClasses, 40);
+  // Classes whose body opens with a region are sorted too: all but the
+  // few with conditional directives between their members.
+  ASSERT_GT(sortedClasses, 160);
+  EXPECT_LT(refused, 10);
   const test::ProgramResult result = test::CompileLog4net(mcs, files, dir.File("log4net.dll"));
   EXPECT_EQ(result.status, 0) << result.out.substr(0, 4000) << result.err.substr(0, 2000);
   std::cout << sortedClasses << " classes sorted, " << refused << " refused\n";

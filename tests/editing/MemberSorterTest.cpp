@@ -227,5 +227,35 @@ TEST_F(MemberSorterTest, CSharpConditionalDirectivesBetweenMembersRefuseAndOther
   }
 }
 
+// A body that opens with a region (the usual layout of real C# classes):
+// the regions are found inside the class, not taken for the class's own,
+// and every line is written once (the regions whole, as they are not sorted
+// inside by default).
+TEST_F(MemberSorterTest, CSharpBodyOpeningWithARegionIsSorted) {
+  const String text =
+      u"namespace N\n{\n\tpublic class Foo\n\t{\n"
+      u"\t\t#region Fields\n\n\t\tprivate int b;\n\t\t/// <summary>doc</summary>\n\t\tprivate int a;\n\n"
+      u"\t\t#endregion Fields\n\n"
+      u"\t\t#region Methods\n\n\t\tpublic void M() { }\n\n\t\tpublic void B() { }\n\n\t\t#endregion\n"
+      u"\t}\n}\n";
+  TCSharpModuleExplorer explorer;
+  explorer.ExploreText(nullptr, text);
+  UpdateRegions(explorer.Model());
+  TStringList lines;
+  lines.SetText(text);
+  TStringsSynchronizer sync(lines);
+  TCSharpTestEditor editor(&explorer.Model(), &sync);
+  TCodeItem::TCodeItemList found;
+  explorer.Model().GetItems(found, TCodeItems{ckClass}, true);
+  ASSERT_EQ(found.size(), 1u);
+  TStringList out;
+  SortClassText(TSorterKind::CSharp, *found[0], Members(*found[0], {u"a", u"b", u"B", u"M"}), out, editor);
+  EXPECT_EQ(
+      out.ToVector(),
+      (std::vector<String>{u"", u"\t\t#region Fields", u"", u"\t\tprivate int b;", u"\t\t/// <summary>doc</summary>",
+                           u"\t\tprivate int a;", u"", u"\t\t#endregion Fields", u"", u"\t\t#region Methods", u"",
+                           u"\t\tpublic void M() { }", u"", u"\t\tpublic void B() { }", u"", u"\t\t#endregion", u""}));
+}
+
 }  // namespace
 }  // namespace qor

@@ -254,11 +254,12 @@ TEST_F(PascalExplainingVarTest, ADuplicateNameIsAskedAboutAndTheDialogShownAgain
 
 TEST_F(PascalExplainingVarTest, RefusalsAndCancelChangeNothing) {
   const std::string original = Text();
-  // No selection: nothing happens.
+  // No selection: the command says there is nothing to extract.
   view_.hasCaret = true;
   view_.caretLine = LineOf("Total := 0;");
-  editor_->AddExplainingVariable();
+  EXPECT_EQ(Message([&] { editor_->AddExplainingVariable(); }), "No text selected to extract");
   EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(Text(), original);
   // Outside a routine body.
   SelectOn(LineOf("X: Integer;"), "Integer");
   EXPECT_EQ(Message([&] { editor_->AddExplainingVariable(); }),

@@ -124,6 +124,47 @@ class RavonEditorFpcTest : public test::RavonEditorTest {
   }
 };
 
+// Add Method on a generic class writes the implementation's header the way
+// the unit writes its own: objfpc ("generic TNode<T> = class") names the
+// class without its type parameters, delphi mode with them; fpc compiles
+// each unit.
+TEST_F(RavonEditorFpcTest, AMethodOfAGenericClassIsImplementedInTheUnitsForm) {
+  const std::string fpc = test::FindProgram("fpc");
+  if (fpc.empty()) QOR_SKIP_MISSING() << "fpc not found (package fp-compiler)";
+  struct Case {
+    std::string mode;
+    std::string declaration;
+    std::string implementations;  // the unit's own, if any
+    std::string header;           // the new implementation's first line
+  };
+  const std::vector<Case> cases = {
+      {"objfpc", "generic TNode<T> = class", "constructor TNode.Create;\nbegin\nend;\n\n", "procedure TNode.QorAdded;"},
+      {"objfpc", "generic TNode<T> = class", "", "procedure TNode.QorAdded;"},
+      {"delphi", "TNode<T> = class", "constructor TNode<T>.Create;\nbegin\nend;\n\n", "procedure TNode<T>.QorAdded;"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode + " " + c.implementations);
+    const std::string constructor = c.implementations.empty() ? "" : "    constructor Create;\n";
+    const std::string text = "unit gnode;\n{$mode " + c.mode + "}\ninterface\ntype\n  " + c.declaration +
+                             "\n  private\n    FData: T;\n  public\n" + constructor + "  end;\nimplementation\n\n" +
+                             c.implementations + "end.\n";
+    Load(FromUtf8(text));
+    TClassItem& node = *test::TopLevelClassesLastFirst(*model_, TCodeItems{ckClass}).at(0);
+    TScriptedEntityDialog::script = [](TEditable& e) {
+      dynamic_cast<TMethodItem&>(e).SetVisibility(scPublic);
+      return true;
+    };
+    editor_->AddMemberToClass(&node, ckMethod, u"QorAdded");
+    const std::string edited = Text();
+    EXPECT_NE(edited.find("\n" + c.header + "\n"), std::string::npos) << edited;
+    const std::string file = dir.File("gnode.pas");
+    test::WriteBytes(file, edited);
+    std::string output;
+    EXPECT_EQ(test::RunProgram({fpc, "-FE" + dir.Path(), file}, &output), 0) << edited << output;
+  }
+}
+
 TEST_F(RavonEditorFpcTest, AddedMembersCompileWithTheirVisibility) {
   std::vector<std::string> candidates;
   if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;

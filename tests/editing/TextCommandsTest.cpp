@@ -657,6 +657,61 @@ TEST_F(TextCommandsTest, SnippetsAndToDoTextsExpandTheirMacros) {
   options_.SetToDoText(kDefaultTodoBodyComment);
 }
 
+// ---- reverse assignment
+
+// The built-in reverser over a routine body: each case selects lines (or
+// puts the caret on one) of its own text and expects the text after, or the
+// refusal; a refusal changes nothing.
+TEST_F(TextCommandsTest, ReverseAssignmentSwapsTheSidesOfTheStatementsInTheRange) {
+  struct Case {
+    const char* what;
+    const char* body;   // the lines between "begin" and "end;" of the routine
+    int top, bottom;    // the selected lines of the body (bottom < 0: the caret on top)
+    const char* after;  // the body after, or the refusal
+  };
+  const Case cases[] = {
+      {"one statement", "  Edit1.Text := s;\n", 0, -1, "  s := Edit1.Text;\n"},
+      {"two selected lines", "  A := B;\n  C := D + 1;\n", 0, 1, "  B := A;\n  D + 1 := C;\n"},
+      {"over two lines", "  X :=\n    Y + Z;\n", 0, -1, "  Y + Z := X;\n"},
+      {"two on one line", "  A := B; C := D;\n", 0, -1, "  B := A;\n  D := C;\n"},
+      {"a start word", "  if A then B := C;\n", 0, -1, "Unexpected token \"if\" in line 10 : 3"},
+      {"a comment inside", "  A := B { keep };\n", 0, -1, "Unexpected token \"{ keep }\" in line 10 : 10"},
+      {"no operator", "  A;\n", 0, -1, "Unexpected token \";\" in line 10 : 4"},
+  };
+  for (const Case& c : cases) {
+    const std::string head =
+        "unit U;\n\ninterface\n\nimplementation\n\nprocedure P;\nvar A, B, C, D: Integer;\nbegin\n";
+    const std::string tail = "end;\n\nend.\n";
+    Load(FromUtf8(head + c.body + tail));
+    const int first = 9;  // the body's first line
+    view_.hasSelection = false;
+    Caret(first + c.top, 2);
+    if (c.bottom >= 0) view_.Select(first + c.top, 0, first + c.bottom + 1, 0);
+    const std::string message = Message([&] { ReverseAssignment(*editor_); });
+    if (message == "<none>") {
+      EXPECT_EQ(Text(), head + c.after + tail) << c.what;
+      EXPECT_EQ(view_.caretLine, first) << c.what;
+      EXPECT_EQ(view_.caretIndex, 0) << c.what;
+    } else {
+      EXPECT_EQ(message, c.after) << c.what;
+      EXPECT_EQ(Text(), head + c.body + tail) << c.what;
+    }
+  }
+}
+
+// The last statement of a block may lack its ";": the "end" stays on its
+// line.
+TEST_F(TextCommandsTest, ReverseAssignmentBeforeAnEndKeepsTheEndsLine) {
+  const std::string text =
+      "unit U;\n\ninterface\n\nimplementation\n\nprocedure P;\nbegin\n  if X then\n  begin\n"
+      "    A := B\n  end;\nend;\n\nend.\n";
+  Load(FromUtf8(text));
+  Caret(10, 4);
+  ReverseAssignment(*editor_);
+  EXPECT_EQ(Line(10), "    B := A");
+  EXPECT_EQ(Line(11), "  end;");
+}
+
 TEST_F(TextCommandsTest, SearchAndReverseGoToTheirHooks) {
   std::vector<int> directions;
   int reversed = 0;

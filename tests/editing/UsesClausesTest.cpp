@@ -400,7 +400,9 @@ TEST_F(UsesClausesTest, RemovingAUnitTakesItsEntryAndOneComma) {
       {"uses A, B, C;", "B", "uses A, C;"},
       {"uses A,\t B;", "A", "uses B;"},
       {"uses A, B, C;", "c", "uses A, B;"},
-      {"uses A in 'a.pas' {here}, B;", "A", "uses B;"},
+      {"uses A in 'a.pas' {here}, B;", "A", "uses {here} B;"},
+      {"uses A, {c} (* d *) B;", "B", "uses A {c} (* d *);"},
+      {"uses {$ifdef X} A, {$endif} B;", "A", "uses {$ifdef X} {$endif} B;"},
       {"uses A, B in 'b.pas' as BB;", "B", "uses A;"},
   };
   for (const Case& c : cases) {
@@ -409,6 +411,63 @@ TEST_F(UsesClausesTest, RemovingAUnitTakesItsEntryAndOneComma) {
     EXPECT_EQ(Lines()[2], c.result) << c.clause << " - " << c.name;
     ExpectModelMatchesText();
   }
+}
+
+// A unit's text holding a directive, or a comment that cannot stay on its
+// line, is refused before anything is written, naming the line; so is a
+// move out of a clause with a directive anywhere (the unit could leave or
+// enter a conditional part), and the last unit of a clause whose comment
+// the emptied clause would take with it.
+TEST_F(UsesClausesTest, TheMoverKeepsDirectivesAndCommentsOrRefusesNamingTheLine) {
+  struct Case {
+    std::string unit;   // the unit text
+    std::string caret;  // the caret goes on it (move), else removal of name
+    std::string name;
+    std::string message;
+  };
+  const std::string head = "unit A;\ninterface\nimplementation\nuses\n  ";
+  const std::vector<Case> cases = {
+      {"{$ifdef pas2js} js, {$endif} Classes;", "Classes", "",
+       "Unable to move module Classes: the uses clause holds a compiler directive (line 5)."},
+      {"{$ifdef pas2js} js, {$endif} Classes;", "js", "",
+       "Unable to move module js: the uses clause holds a compiler directive (line 5)."},
+      {"{$ifdef pas2js} js, {$endif} Classes;", "", "Classes",
+       "Unable to move module Classes: the uses clause holds a compiler directive (line 5)."},
+      {"A, // the next\n  B;", "", "B", "Unable to move module B: a comment would go with it (line 5)."},
+      {"{ only } Zed;", "Zed", "", "Unable to move module Zed: a comment would go with it (line 5)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit + " " + c.caret + c.name);
+    LoadText(head + c.unit + "\nend.\n");
+    const std::string before = Text();
+    std::string message;
+    if (!c.caret.empty()) {
+      CaretAt(c.caret, 1);
+      message = Message([&] { TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(false)); });
+    } else {
+      message = Message([&] { TUsesClauseMover(*editor_).RemoveUnitFromClause(*Clause(false), FromUtf8(c.name)); });
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(Text(), before);
+  }
+}
+
+// Move Entity Up / Down reach the mover when the entity at the caret is a
+// uses clause; elsewhere they are left to the entity move.
+TEST_F(UsesClausesTest, MoveEntityAtAUsesClauseMovesTheUnitAtTheCaret) {
+  LoadText(kUnit);
+  CaretAt("Classes", 2);
+  ASSERT_TRUE(MoveUsesUnitAtCursor(*editor_));
+  EXPECT_EQ(Lines()[5], "  SysUtils;");
+  EXPECT_EQ(Lines()[10], "  Math, StrUtils, Classes;");
+  EXPECT_EQ(view_.caretLine, 5);
+  EXPECT_EQ(view_.caretIndex, 11);  // the caret's column, within its shortened line
+  ExpectModelMatchesText();
+  LoadText("unit A;\ninterface\ntype\n  T = class\n    procedure P;\n  end;\nimplementation\nend.\n");
+  CaretAt("procedure", 2);
+  const std::string before = Text();
+  EXPECT_FALSE(MoveUsesUnitAtCursor(*editor_));
+  EXPECT_EQ(Text(), before);
 }
 
 // ---- AddUnitsToUses -----------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"

@@ -500,6 +500,41 @@ TEST_F(MethodEditorTest, ASecondMethodOfTheNameAsksWhetherToMarkOverloads) {
   }
 }
 
+// A road that installed no question handler (one outside the command
+// table) still shows the OK check's questions while the dialog runs, and
+// leaves the silent default in place afterwards.
+TEST_F(MethodEditorTest, TheOkChecksQuestionsAreShownWithoutAnInstalledHandler) {
+  HideParamWizard();
+  auto* existing = new TMethodItem(owner_);
+  existing->SetName(u"Foo");
+  existing->SetParameters(u"A: Integer");
+  QuestionHandlerScope silent{TQuestionHandler()};
+  const struct {
+    const char* steps;
+    bool confirmed;
+  } cases[] = {
+      {"answer Yes\n", true},
+      {"answer Cancel\nclick CancelBtn\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    TMethodInfoItem& item = NewItem();
+    const String script =
+        u"type NameEdit Foo\nclick ProcedureRadio\ntype ParametersEdit B: string\nclick OKBtn\n"
+        u"expect A procedure named Foo with a different parameter list\\r\\nalready exists. Mark "
+        u"(existing) methods as overload?\n" +
+        FromUtf8(c.steps);
+    EXPECT_EQ(Run(item, script), c.confirmed);
+    EXPECT_EQ(item.MarkOverloads, c.confirmed);
+    EXPECT_EQ(shown_.size(), 1u);
+    items_.pop_back();
+    // Outside the dialog a question is answered silently again.
+    TScriptedDriver none(u"");
+    EXPECT_EQ(AskUser(u"Continue?", TMsgDlgType::mtConfirmation, mbOKCancel), mrCancel);
+    EXPECT_TRUE(none.ShownTexts().empty());
+  }
+}
+
 TEST_F(MethodEditorTest, AnOperatorOfAnExistingNameIsMarkedWithoutAQuestion) {
   owner_->SetClassKind(clRecord);
   auto* existing = new TMethodItem(owner_);

@@ -111,7 +111,6 @@ TEST_F(PascalRowsTest, EveryKindGetsItsImagesAndGroup) {
                  {"TSquare", ckClass, 7, 3, 19, -1},
                  {"", ckVisibility, -1, 16, -1, -1},
                  {"Width", ckProperty, 25, 20, 18, 41},
-                 {"override", ckField, 22, 8, 18, -1},
                  {"IDisp", ckDispInterface, 11, 3, 19, -1},
                  {"Name", ckProperty, 25, 20, 14, 39},
                  {"Title", ckProperty, 25, 20, 14, 40},

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,7 +27,7 @@
 #include "explorer/navigation/Favorites.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
@@ -799,15 +802,31 @@ TEST_F(HistoryTest, LoadAndSaveUseTheDataFolderKeepADamagedFileAndDeleteAnEmptyH
   manager.Save();
   ASSERT_TRUE(FileExists(path));
   const std::string good = test::ReadBytes(ToUtf8(path));
-  // Damaged: loaded in part, and kept aside before the next save replaces it.
-  test::WriteBytes(ToUtf8(path), good.substr(0, good.size() / 2));
+  // Loaded and saved without a change, the file is not written again.
+  const auto written = std::filesystem::last_write_time(ToUtf8(path)) - std::chrono::hours(1);
+  std::filesystem::last_write_time(ToUtf8(path), written);
+  manager.Load();
+  manager.Save();
+  EXPECT_EQ(std::filesystem::last_write_time(ToUtf8(path)), written);
+  EXPECT_EQ(test::ReadBytes(ToUtf8(path)), good);
+  // Damaged: loaded in part and reported; a save without a change keeps the
+  // file as it is, and the save after a change keeps it aside first.
+  const std::string cut = good.substr(0, good.size() / 2);
+  test::WriteBytes(ToUtf8(path), cut);
   manager.Load();
   EXPECT_EQ(manager.Count(), 1);
   EXPECT_EQ(reports_.size(), 1u);
   manager.Save();
-  EXPECT_EQ(test::ReadBytes(ToUtf8(path) + ".damaged"), good.substr(0, good.size() / 2));
+  EXPECT_EQ(test::ReadBytes(ToUtf8(path)), cut);
+  EXPECT_FALSE(FileExists(path + u".damaged"));
   manager.Load();
   EXPECT_EQ(manager.Count(), 1);
+  EXPECT_EQ(reports_.size(), 1u);  // the same damage is not reported again
+  FillGenericEntries(manager);
+  manager.Save();
+  EXPECT_EQ(test::ReadBytes(ToUtf8(path) + ".damaged"), cut);
+  EXPECT_NE(test::ReadBytes(ToUtf8(path)), cut);
+  manager.Load();
   EXPECT_EQ(reports_.size(), 1u);
   // Empty: the file goes.
   manager.Clear();
@@ -986,11 +1005,21 @@ TEST_F(FavoritesTest, TheStoreFileGoesWhenNoFavoriteIsLeftAndADamagedOneIsKeptAs
   store_.Save();
   ASSERT_TRUE(FileExists(path));
   const std::string good = test::ReadBytes(ToUtf8(path));
+  // Loaded and saved without a change, the file is not written again.
+  const auto written = std::filesystem::last_write_time(ToUtf8(path)) - std::chrono::hours(1);
+  std::filesystem::last_write_time(ToUtf8(path), written);
+  store_.Load();
+  store_.Save();
+  EXPECT_EQ(std::filesystem::last_write_time(ToUtf8(path)), written);
   test::WriteBytes(ToUtf8(path), good.substr(0, good.size() - 15));
   store_.Load();
   EXPECT_EQ(store_.Modules().Count(), 1);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("is not a valid favorites document"), std::string::npos);
+  // Saved without a change, the damaged file stays as it is.
+  store_.Save();
+  EXPECT_EQ(test::ReadBytes(ToUtf8(path)), good.substr(0, good.size() - 15));
+  EXPECT_FALSE(FileExists(path + u".damaged"));
   store_.EraseAll();
   store_.Save();
   EXPECT_FALSE(FileExists(path));

@@ -8,7 +8,9 @@
 // parser says of each member (visibility, kind), not by the members view:
 // visibility first (private before protected before public), then the kind
 // group (fields, constructors, destructors, methods, properties, events),
-// then the name ignoring case. Undo Last must take the row out again and give
+// then the name ignoring case; a property's accessors and an event's
+// dispatch method stand below it (the default grouping) and are out of that
+// order. Undo Last must take the row out again and give
 // back the unit's bytes, and the edited unit must still compile with fpc.
 #include <gtest/gtest.h>
 
@@ -39,11 +41,14 @@ const std::string kQorhost = QOR_QORHOST_PATH;
 constexpr const char* kShowExplorerStep = "action ShowRavonExplorerAction\n";
 constexpr const char* kPrintExplorerStep = "print form RavonForm\n";
 // A public procedure with two parameters, through the method dialog (the
-// first dialog of a session hides the parameter wizard to type them).
-constexpr const char* kAddMethodSteps =
+// first dialog of a test hides the parameter wizard to type them; the
+// dialog keeps it hidden for the test's later sessions, which share the
+// settings).
+constexpr const char* kOpenMethodDialogSteps =
     "editorfocus\n"
-    "press Ctrl+Alt+M\n"
-    "click ParamWizard.ToggleWizardBtn\n"
+    "press Ctrl+Alt+M\n";
+constexpr const char* kHideParamWizardStep = "click ParamWizard.ToggleWizardBtn\n";
+constexpr const char* kFillMethodDialogSteps =
     "type NameEdit DoRoadWork\n"
     "click ProcedureRadio\n"
     "type ParametersEdit A: Integer; const B: string\n"
@@ -121,14 +126,22 @@ std::optional<TOrderKey> OrderKey(const TCodeItem& cls, const std::string& name)
   return key;
 }
 
-// The names the class's properties read and write through: rows of these
-// stand below their property, out of the order.
+// The names the class's properties read and write through, and the names
+// of the methods that may dispatch its events (the event's name without
+// "On", bare or after "Do"): rows of these stand below their property or
+// event, out of the order.
 std::set<std::string> AccessorNames(const TCodeItem& cls) {
   std::set<std::string> names;
   for (int i = 0; i < cls.GetChildCount(); ++i) {
     if (const auto* property = dynamic_cast<const TPropertyItem*>(cls.GetChild(i))) {
       for (const String& spec : {property->ReadSpec(), property->WriteSpec()})
         if (!spec.empty()) names.insert(Lower(ToUtf8(spec)));
+      if (property->Kind() == ckEvent) {
+        std::string base = ToUtf8(property->Name());
+        if (base.compare(0, 2, "On") == 0) base.erase(0, 2);
+        names.insert(Lower(base));
+        names.insert(Lower("Do" + base));
+      }
     }
   }
   return names;
@@ -147,6 +160,14 @@ struct RoadRun {
 
 class ExplorerAddMethodRoadTest : public PascalParserTest {
  protected:
+  // The dialog's steps of kFillMethodDialogSteps, hiding the wizard in the
+  // test's first dialog only.
+  std::string AddMethodSteps() {
+    const bool first = !wizardHidden_;
+    wizardHidden_ = true;
+    return std::string(kOpenMethodDialogSteps) + (first ? kHideParamWizardStep : "") + kFillMethodDialogSteps;
+  }
+
   // Opens name (text) with the caret on the 1-based row's first character,
   // and runs the road.
   RoadRun Run(const std::string& name, const std::string& text, int row) {
@@ -156,7 +177,7 @@ class ExplorerAddMethodRoadTest : public PascalParserTest {
     // Undo Last covers the settle delay of a changed buffer.
     const std::string script = "folder " + work_.Path() + "\n" + kShowExplorerStep + "open " + name + "\n" +
                                CaretOnFirstCharacterStep(text, row) + "elapse 1000\n" + kPrintExplorerStep +
-                               kAddMethodSteps + "elapse 1000\n" + kPrintExplorerStep + "print buffer\n" +
+                               AddMethodSteps() + "elapse 1000\n" + kPrintExplorerStep + "print buffer\n" +
                                kUndoLastSteps + "elapse 3000\n" + kPrintExplorerStep + "print buffer\n";
     WriteBytes(scriptPath_, script);
     const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
@@ -261,6 +282,7 @@ class ExplorerAddMethodRoadTest : public PascalParserTest {
   TempDir scripts_;
   TempDir work_;
   std::string scriptPath_ = scripts_.File("steps.txt");
+  bool wizardHidden_ = false;
 };
 
 std::vector<std::string> Without(std::vector<std::string> rows, const std::string& name) {
@@ -297,14 +319,16 @@ TEST_F(ExplorerAddMethodRoadTest, TheSamplesNewMethodStandsInItsSortedPlaceAndUn
 // The unit open first, then the explorer shown: the show command binds the
 // module in front at once, so the explorer shows the unit's tree and
 // members within a millisecond of the IDE's clock (the tracker's delay for a
-// newly active module is far longer), and Add Method works on it.
+// newly active module is far longer), and Add Method works on it once the
+// caret the user then puts into the class is followed (showing the explorer
+// leaves the caret where it was).
 TEST_F(ExplorerAddMethodRoadTest, ShowingTheExplorerOverAnOpenUnitShowsItAtOnceAndAddMethodWorks) {
   const std::string text = ReadBytes(std::string(QOR_TEST_DATA_DIR) + "/../../samples/Greeting.pas");
   ASSERT_FALSE(text.empty());
   WriteBytes(work_.File("Greeting.pas"), text);
   WriteBytes(scriptPath_, "folder " + work_.Path() + "\nopen Greeting.pas\n" + kShowExplorerStep + "elapse 1\n" +
-                              kPrintExplorerStep + CaretOnFirstCharacterStep(text, 14) + kAddMethodSteps +
-                              "elapse 1000\n" + kPrintExplorerStep);
+                              kPrintExplorerStep + CaretOnFirstCharacterStep(text, 14) + "elapse 1000\n" +
+                              AddMethodSteps() + "elapse 1000\n" + kPrintExplorerStep);
   const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
   ASSERT_EQ(result.status, 0) << result.err << result.out;
   const size_t second = result.out.find("ContentsTree: ", 1);
@@ -319,6 +343,51 @@ TEST_F(ExplorerAddMethodRoadTest, ShowingTheExplorerOverAnOpenUnitShowsItAtOnceA
   EXPECT_EQ(Names(Section(edited, "DetailsList: TListView")),
             (std::vector<std::string>{"FName", "Create", "DoRoadWork", "Farewell", "Greet"}))
       << edited;
+}
+
+// The explorer shown first, then the unit opened and the caret put into its
+// second class before the first parse has landed: the explorer's default
+// class (the first class) is listed, but the caret stays where the user put
+// it, and Add Method adds to the caret's class.
+TEST_F(ExplorerAddMethodRoadTest, TheCaretPlacedBeforeTheFirstParseStaysAndAddMethodAddsToItsClass) {
+  const std::string text =
+      "unit Pair;\n"          // 1
+      "{$mode delphi}\n"      // 2
+      "interface\n"           // 3
+      "type\n"                // 4
+      "  TFirst = class\n"    // 5
+      "  public\n"            // 6
+      "    procedure One;\n"  // 7
+      "  end;\n"              // 8
+      "  TSecond = class\n"   // 9
+      "  public\n"            // 10
+      "    procedure Two;\n"  // 11
+      "  end;\n"              // 12
+      "implementation\n"      // 13
+      "procedure TFirst.One;\nbegin\nend;\n"
+      "procedure TSecond.Two;\nbegin\nend;\n"
+      "end.\n";
+  WriteBytes(work_.File("Pair.pas"), text);
+  WriteBytes(scriptPath_, "folder " + work_.Path() + "\n" + kShowExplorerStep + "open Pair.pas\ncaret 11 5\n" +
+                              "print caret\nelapse 1000\nprint caret\n" + kPrintExplorerStep + AddMethodSteps() +
+                              "print caret\nprint buffer\n");
+  const ProgramResult result = RunProgramCaptured({kQorhost, scriptPath_});
+  ASSERT_EQ(result.status, 0) << result.err << result.out;
+  ASSERT_EQ(result.out.compare(0, 10, "11 5\n11 5\n"), 0) << result.out;
+  // The default class is the one listed.
+  const std::vector<std::string> tree = Section(result.out, "ContentsTree: TTreeView");
+  EXPECT_NE(std::find(tree.begin(), tree.end(), "TFirst *"), tree.end()) << result.out;
+  const size_t unitAt = result.out.find("unit Pair;");
+  ASSERT_NE(unitAt, std::string::npos) << result.out;
+  const std::string edited = result.out.substr(unitAt);
+  const size_t second = edited.find("  TSecond = class");
+  const size_t declared = edited.find("procedure DoRoadWork(A: Integer; const B: string);");
+  ASSERT_NE(declared, std::string::npos) << edited;
+  EXPECT_GT(declared, second) << edited;
+  EXPECT_NE(edited.find("procedure TSecond.DoRoadWork("), std::string::npos) << edited;
+  EXPECT_EQ(edited.find("TFirst.DoRoadWork"), std::string::npos) << edited;
+  std::string output;
+  EXPECT_NE(CompileUnitText(work_.File("fpc"), "Pair.pas", edited, work_.Path(), &output), "") << output << edited;
 }
 
 // Units of the Free Pascal sample (see AddMethodRoadTest) that compile as

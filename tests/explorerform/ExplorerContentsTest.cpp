@@ -427,6 +427,32 @@ TEST_F(ExplorerContentsTest, TheDefaultClassIsAClassThenAnInterfaceThenARecordTh
   EXPECT_EQ(Selected(), "<none>");
 }
 
+// The caret in the second class while the tree has the focus (as after the
+// explorer was shown): the default class the explorer selects is listed, but
+// the caret stays; the user's own selection in the focused tree still shows
+// its class in the editor.
+TEST_F(ExplorerContentsTest, TheDefaultClassSelectedInAFocusedTreeLeavesTheCaretWhereItIs) {
+  Show(pascal_);
+  Form().Show();
+  Tree().SetFocus();
+  ASSERT_TRUE(Tree().Focused());
+  Form().EditorInterface()->GotoPos(12, 4);  // in TShape
+  Tree().SetSelected(nullptr);
+  ASSERT_TRUE(Form().SelectDefaultClassNode());
+  EXPECT_EQ(Selected(), "TBase");
+  EXPECT_FALSE(ListTexts().empty());
+  EXPECT_EQ(CursorLine(), 12);
+  // Another node the explorer selects itself.
+  ASSERT_TRUE(Form().SelectNodeByName(u"TShape", TCodeItems{ckClass}));
+  EXPECT_EQ(Selected(), "TShape");
+  Form().EditorInterface()->GotoPos(5, 0);
+  ASSERT_TRUE(Form().SelectNodeByName(u"TBase", TCodeItems{ckClass}));
+  EXPECT_EQ(CursorLine(), 5);
+  // The user's selection in the focused tree.
+  Tree().SetSelected(NodeNamed("TShape"));
+  EXPECT_EQ(CursorLine(), 10);
+}
+
 TEST_F(ExplorerContentsTest, LocatingAClassMovesTheEditorAndAddsItToTheHistory) {
   Show(pascal_);
   const TCodeItems filter = HistoryOptions().Filter();

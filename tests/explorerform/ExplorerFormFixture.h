@@ -16,6 +16,7 @@
 #include "ide/trackers/TopModuleTracker.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
+#include "wizards/properties/PropertyLinks.h"
 
 namespace qor::test {
 
@@ -53,6 +54,13 @@ class ExplorerFormFixture : public IdeHostFixture {
  protected:
   ExplorerFormFixture() {
     InitializeTimers();
+    // As the add-in's start-up: accessors and state fields know their
+    // property.
+    RegisterPropertyLinks();
+    // The lists these tests read are in the plain order: TBase's FWidth
+    // where it sorts, not below the property that reads it (the default
+    // grouping has tests of its own).
+    RavonOptions().SetMemberSortOptions(SetOf({dsoGroupCSFields, dsoGroupDispatchMethods}));
     cache_ = std::make_unique<TBufferCache>();
     Open("Shapes.pas", kShapesUnit);
     Open("Boxes.cs", kBoxesFile);
@@ -66,6 +74,7 @@ class ExplorerFormFixture : public IdeHostFixture {
     FreeTopModuleTracker();
     cache_.reset();
     FreeRavonOptions();
+    UnregisterPropertyLinks();
     FinalizeTimers();
   }
 

@@ -685,5 +685,91 @@ TEST_F(ExplorerMembersTest, TheAddCommandsFollowTheClassifierOfTheView) {
   }
 }
 
+// A class with property accessors, a state field and an event with its
+// dispatch method; a C# class with backing fields.
+constexpr const char* kAccessUnit =
+    "unit Access;\n"
+    "interface\n"
+    "uses Classes;\n"
+    "type\n"
+    "  TGauge = class\n"
+    "  private\n"
+    "    FWidth: Integer;\n"
+    "    FOnChange: TNotifyEvent;\n"
+    "    function GetHeight: Integer;\n"
+    "    procedure SetWidth(Value: Integer);\n"
+    "  protected\n"
+    "    procedure DoChange; virtual;\n"
+    "    procedure Refresh;\n"
+    "  public\n"
+    "    property Width: Integer read FWidth write SetWidth;\n"
+    "    property Height: Integer read GetHeight;\n"
+    "  published\n"
+    "    property OnChange: TNotifyEvent read FOnChange write FOnChange;\n"
+    "  end;\n"
+    "implementation\n"
+    "function TGauge.GetHeight: Integer;\nbegin\n  Result := 0;\nend;\n"
+    "procedure TGauge.SetWidth(Value: Integer);\nbegin\n  FWidth := Value;\nend;\n"
+    "procedure TGauge.DoChange;\nbegin\nend;\n"
+    "procedure TGauge.Refresh;\nbegin\nend;\n"
+    "end.\n";
+
+constexpr const char* kAccessFile =
+    "namespace Access\n"
+    "{\n"
+    "  public class Gauge\n"
+    "  {\n"
+    "    private int width;\n"
+    "    private int depth;\n"
+    "    public void Reset() { }\n"
+    "    public int Width { get { return width; } set { width = value; } }\n"
+    "  }\n"
+    "}\n";
+
+// Each row as the list shows it: "> " before a row indented below the one
+// above, then the name.
+Texts IndentedNames(TDisplayCache& cache) {
+  Texts rows;
+  for (int i = 0; i < cache.Count(); ++i)
+    rows.push_back((cache.Get(i).IsChild ? "> " : "") + ToUtf8(cache.Get(i).Name));
+  return rows;
+}
+
+// The options' default member grouping reaches the list: the accessors
+// below their property, the dispatch method below its event, the C#
+// backing field below its property; with the property accessors hidden
+// (HideAccessors) no accessor or state field is listed at all.
+TEST_F(ExplorerMembersTest, TheDefaultGroupingAndHiddenAccessorsShapeTheList) {
+  // The options' default grouping (the fixture's lists leave out the
+  // grouping of accessors).
+  RavonOptions().SetMemberSortOptions(SetOf({dsoGroupAccess, dsoGroupCSFields, dsoGroupDispatchMethods}));
+  Open("Access.pas", kAccessUnit);
+  Open("Access.cs", kAccessFile);
+  struct Case {
+    const char* file;
+    const char* node;
+    bool hide;
+    Texts rows;
+  };
+  // In the default order (visibility, kind, name); the dispatch method goes
+  // right below its event, before the event's state field.
+  const Case cases[] = {
+      {"Access.pas",
+       "TGauge",
+       false,
+       {"Refresh", "Height", "> GetHeight", "Width", "> FWidth", "> SetWidth", "OnChange", "> DoChange",
+        "> FOnChange"}},
+      {"Access.pas", "TGauge", true, {"Refresh", "Height", "Width", "OnChange", "> DoChange"}},
+      {"Access.cs", "Gauge", false, {"Reset", "Width", "> width", "> get", "> set", "depth"}},
+      {"Access.cs", "Gauge", true, {"Reset", "Width", "depth"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.hide ? " accessors hidden" : " accessors shown"));
+    ShowNode(host_->Files().Resolve(FromUtf8(c.file)), c.node);
+    Form().SetHideAccessors(c.hide);
+    EXPECT_EQ(IndentedNames(Form().DisplayCache()), c.rows);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

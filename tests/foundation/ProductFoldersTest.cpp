@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/core/MessageServer.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
@@ -112,27 +116,43 @@ TEST_F(ProductFoldersTest, SharedDataDirChoosesKeepsOrReplacesTheRootDir) {
   const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   const String elsewhere = home_.FileU("elsewhere/shared dir");
   const String insidePrefix = home_.FileU("prefix") + u"/share/Orvel";
+  const String team = Roaming() + u"/Team/Shared";
+  const String local = home_.FileU("data") + u"/Orvel Software/Shared";
+  // A link below the settings folder to a folder outside them.
+  ASSERT_TRUE(ForceDirectories(elsewhere));
+  ASSERT_TRUE(ForceDirectories(Roaming()));
+  ASSERT_EQ(::symlink(ToUtf8(elsewhere).c_str(), ToUtf8(Roaming() + u"/linked").c_str()), 0);
   struct Case {
     const char* name;
     String user;     // "" for no value (the key exists)
     String machine;  // "" for no value
     String expected;
     String writtenBack;  // the current user's value afterwards, as read
+    bool refused;        // the message view says that the value was not used
   };
   const Case cases[] = {
-      {"elsewhere is kept", elsewhere, u"", elsewhere + u"/", elsewhere + u"/"},
-      {"inside the prefix is replaced", insidePrefix + u"/", u"", DefaultShared(), DefaultShared()},
-      {"the prefix itself is replaced", home_.FileU("prefix"), u"", DefaultShared(), DefaultShared()},
-      {"a neighbour of the prefix is kept", home_.FileU("prefix2"), u"", home_.FileU("prefix2") + u"/",
-       home_.FileU("prefix2") + u"/"},
-      {"the machine's when the user has none", u"", elsewhere, elsewhere + u"/", u""},
-      {"the machine's inside the prefix", u"", insidePrefix, DefaultShared(), DefaultShared()},
-      {"a relative folder is replaced", u"shared", u"", DefaultShared(), DefaultShared()},
-      {"none at all gives the default", u"", u"", DefaultShared(), DefaultShared()},
+      {"elsewhere is refused", elsewhere, u"", DefaultShared(), DefaultShared(), true},
+      {"inside the prefix is replaced", insidePrefix + u"/", u"", DefaultShared(), DefaultShared(), false},
+      {"the prefix itself is replaced", home_.FileU("prefix"), u"", DefaultShared(), DefaultShared(), false},
+      {"a neighbour of the prefix is refused", home_.FileU("prefix2"), u"", DefaultShared(), DefaultShared(), true},
+      {"below the roaming folder is kept", team, u"", team + u"/", team + u"/", false},
+      {"below the local data folder is kept", local, u"", local + u"/", local + u"/", false},
+      {"out of the roaming folder by .. is refused", Roaming() + u"/../elsewhere", u"", DefaultShared(),
+       DefaultShared(), true},
+      {"out of the roaming folder by a link is refused", Roaming() + u"/linked/x", u"", DefaultShared(),
+       DefaultShared(), true},
+      {"the machine's when the user has none", u"", team, team + u"/", u"", false},
+      {"the machine's from elsewhere is refused", u"", elsewhere, DefaultShared(), DefaultShared(), true},
+      {"the machine's inside the prefix", u"", insidePrefix, DefaultShared(), DefaultShared(), false},
+      {"a relative folder is replaced", u"shared", u"", DefaultShared(), DefaultShared(), false},
+      {"none at all gives the default", u"", u"", DefaultShared(), DefaultShared(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearCheckedFolders();
+    auto messages = std::make_unique<TCapturingMessageServer>();
+    TCapturingMessageServer& view = *messages;
+    SetMessageServer(std::move(messages));
     {
       TRegistry reg;
       reg.DeleteKey(String(u"\\") + kSharedRootKey);
@@ -147,13 +167,24 @@ TEST_F(ProductFoldersTest, SharedDataDirChoosesKeepsOrReplacesTheRootDir) {
     EXPECT_TRUE(DirectoryExists(c.expected));  // a missing folder is created
     EXPECT_EQ(ReadSharedRootDir(TRootKey::CurrentUser), c.writtenBack);
     EXPECT_EQ(dialogs.Count(), 0);
+    // Asked again, the refusal is not repeated.
+    EXPECT_EQ(SharedDataDir(), c.expected);
+    const String value = c.user.empty() ? c.machine : c.user;
+    const std::vector<String> expected =
+        c.refused ? std::vector<String>{Format(kSharedFolderRefused, {value + u"/", DefaultShared()})}
+                  : std::vector<String>{};
+    EXPECT_EQ(view.Texts(), expected);
+    FinalizeMessageServer();
   }
+  // Nothing was made outside the settings folders but the test's own folder.
+  EXPECT_FALSE(DirectoryExists(home_.FileU("prefix2")));
+  EXPECT_FALSE(DirectoryExists(elsewhere + u"/x"));
   EXPECT_EQ(SharedTemplatesDir(), DefaultShared() + u"Templates");
   EXPECT_TRUE(DirectoryExists(DefaultShared() + u"Templates"));
 }
 
 TEST_F(ProductFoldersTest, AnUnknownOrRootPrefixContainsNothing) {
-  const String dir = home_.FileU("prefix/kept");
+  const String dir = Roaming() + u"/kept";
   for (const char* prefix : {"/", "relative/prefix"}) {
     SCOPED_TRACE(prefix);
     EnvScope scope("QOR_PREFIX", prefix);

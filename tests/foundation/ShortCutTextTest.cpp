@@ -46,23 +46,32 @@ TEST(ShortCutTextTest, ReadingStoredTexts) {
   const struct {
     const Char* text;
     TShortCut value;
+    bool readable;  // TryStoreTextToShortCut answers the value
   } cases[] = {
-      {u"#49229", 49229},                        // no ';'
-      {u"#49229;anything", 49229},               // the text after ';' is for people
-      {u"#65535;", 65535},                       // the largest
-      {u"#65601;A", 0},                          // 65536 + 65: none, never cut down to "A"
-      {u"#115341;Ctrl+Alt+M", 0},                // 49229 + 65536: never cut down to Ctrl+Alt+M
-      {u"#-1;x", 0},                             // negative
-      {u"#;Ctrl+A", 0},                          // no number
-      {u"#12x;Ctrl+A", 0},                       // not a number
-      {u"#", 0},                                 //
-      {u"Ctrl+Shift+E", 0x2000 + 0x4000 + 'E'},  // an older value, by name
-      {u"Shift+F2", 0x2000 + 0x71},              //
-      {u"no key", 0},                            // an older value that names no key
+      {u"#49229", 49229, true},                        // no ';'
+      {u"#49229;anything", 49229, true},               // the text after ';' is for people
+      {u"#65535;", 65535, true},                       // the largest
+      {u"#0;", 0, true},                               // none, stored as a number
+      {u"", 0, true},                                  // none
+      {u"#65601;A", 0, false},                         // 65536 + 65: none, never cut down to "A"
+      {u"#115341;Ctrl+Alt+M", 0, false},               // 49229 + 65536: never cut down to Ctrl+Alt+M
+      {u"#-1;x", 0, false},                            // negative
+      {u"#;Ctrl+A", 0, false},                         // no number
+      {u"#12x;Ctrl+A", 0, false},                      // not a number
+      {u"#abc;Ctrl+Wat", 0, false},                    //
+      {u"#", 0, false},                                //
+      {u"Ctrl+Shift+E", 0x2000 + 0x4000 + 'E', true},  // an older value, by name
+      {u"Shift+F2", 0x2000 + 0x71, true},              //
+      {u"no key", 0, false},                           // an older value that names no key
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
     EXPECT_EQ(StoreTextToShortCut(c.text), c.value);
+    const std::optional<TShortCut> read = TryStoreTextToShortCut(c.text);
+    EXPECT_EQ(read.has_value(), c.readable);
+    if (read) {
+      EXPECT_EQ(*read, c.value);
+    }
   }
 }
 

@@ -765,6 +765,42 @@ TEST(XmlFiles, DecodingFollowsTheByteOrderMarkNotTheDeclaration) {
   EXPECT_THROW(TXMLFiler::LoadXMLFile(dir.FileU("missing.xml"), doc), EFOpenError);
 }
 
+TEST(XmlFiles, AFileWithTheUtf8MarkThatIsNotUtf8IsARefusedDocument) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bad;  // inside the value of v on the second line
+    bool valid;
+  } cases[] = {
+      {"a lone continuation byte", "a\x80", false},
+      {"an overlong form", "a\xC0\x80", false},
+      {"an overlong three-byte form", "a\xE0\x80\x80", false},
+      {"a surrogate", "a\xED\xA0\x80", false},
+      {"beyond U+10FFFF", "a\xF4\x90\x80\x80", false},
+      {"a lead byte that never is one", "a\xF5\x80\x80\x80", false},
+      {"a sequence cut short", "a\xE2\x82", false},
+      {"the largest code point", "a\xF4\x8F\xBF\xBF", true},
+      {"the last before the surrogates", "a\xED\x9F\xBF", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteBytes(dir.File("bad.xml"), "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<r v=\"" + c.bad + "\"/>\r\n");
+    TXMLDocument doc;
+    if (c.valid) {
+      EXPECT_NO_THROW(TXMLFiler::LoadXMLFile(dir.FileU("bad.xml"), doc));
+      continue;
+    }
+    try {
+      TXMLFiler::LoadXMLFile(dir.FileU("bad.xml"), doc);
+      ADD_FAILURE() << "read";
+    } catch (const EQoXMLException& e) {
+      EXPECT_EQ(e.Detail(), u"Invalid UTF-8");
+      EXPECT_EQ(e.Line(), 2);
+      EXPECT_EQ(e.Col(), 8);  // after <r v="a
+    }
+  }
+}
+
 TEST(XmlFiles, SaveReplacesTheFileThroughATemporaryFile) {
   TempDir dir;
   const std::string target = dir.File("favorites.xml");

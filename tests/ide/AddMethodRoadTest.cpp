@@ -33,8 +33,8 @@ const std::string kQorhost = QOR_QORHOST_PATH;
 
 // The method dialog's steps for the two methods of the road. The dialog
 // opens with the parameter wizard shown (its field then takes no typing);
-// the first dialog of a session hides it, and the dialog keeps it hidden for
-// the rest of the session.
+// the first dialog hides it, and the dialog keeps it hidden for the rest of
+// the session and for the later sessions of the same settings.
 constexpr const char* kOpenMethodDialogSteps =
     "editorfocus\n"
     "press Ctrl+Alt+M\n";
@@ -57,6 +57,8 @@ const std::string kAddProcedureSteps =
 const std::string kAddFunctionSteps = std::string(kOpenMethodDialogSteps) + kHideParamWizardStep + kFunctionDialogSteps;
 // The function as the session's second dialog: the wizard is hidden already.
 const std::string kAddSecondFunctionSteps = std::string(kOpenMethodDialogSteps) + kFunctionDialogSteps;
+// The procedure in a later session: the stored form state hides the wizard.
+const std::string kAddLaterProcedureSteps = std::string(kOpenMethodDialogSteps) + kProcedureDialogSteps;
 constexpr const char* kUndoLastSteps =
     "editorfocus\n"
     "press Ctrl+Alt+Z\n";
@@ -181,6 +183,55 @@ TEST_F(AddMethodRoadTest, BothMethodsLandInTheBufferInOneSessionAndUndoLastGives
       << output << completed;
 }
 
+// The Qor popup menu (Shift+Ctrl+Alt+X) holds the commands by their groups:
+// its "Add/Add Method" opens the method dialog as Ctrl+Alt+M does. A popup
+// step that finds no item lists what the menu had: every command group
+// and its commands, the shortcut-less ones too.
+TEST_F(AddMethodRoadTest, ThePopupMenusAddMethodAddsTheMethodAsTheShortcutDoes) {
+  WriteBytes(work_.File("road.pas"), kRoadUnit);
+  const ProgramResult run = RunQorhost(std::string("open road.pas\ncaret 8 3\nelapse 1000\neditorfocus\n") +
+                                       "press Shift+Ctrl+Alt+X\npopup Add/Add Method\n" + kHideParamWizardStep +
+                                       kProcedureDialogSteps + "print buffer\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  public\n    procedure DoRoadWork(A: Integer; const B: string);\n    procedure Open;\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\nprocedure TRoad.DoRoadWork(A: Integer; const B: string);\nbegin\n"), std::string::npos)
+      << run.out;
+
+  const ProgramResult listed =
+      RunQorhost("open road.pas\ncaret 8 3\nelapse 1000\neditorfocus\npress Shift+Ctrl+Alt+X\npopup Nothing\n");
+  ASSERT_EQ(listed.status, 1) << listed.out;
+  for (const char* item : {"Edit Entity...", "Add/Add Method", "Add/Add Field", "Clipboard/Paste Entity",
+                           "Navigate and Move/Move Entity Down", "Surround with/Surround with Parentheses",
+                           "Sorting/Default sort class", "Tools/Use...", "Text Tools/Duplicate Lines"})
+    EXPECT_NE(listed.err.find(std::string(item) + ","), std::string::npos) << item << "\n" << listed.err;
+}
+
+// Ctrl+Alt+M in a C# class takes the C# road: there is no C# method dialog,
+// so the user is told that the default properties are used, and the default
+// method is added to the class.
+TEST_F(AddMethodRoadTest, InACSharpClassTheShortcutSaysThatNoDialogIsThereAndAddsTheDefaultMethod) {
+  const std::string text =
+      "namespace Road\n"
+      "{\n"
+      "  public class Lane\n"
+      "  {\n"
+      "    private int width;\n"
+      "    public void Open() { }\n"
+      "  }\n"
+      "}\n";
+  WriteBytes(work_.File("Lane.cs"), text);
+  const ProgramResult run = RunQorhost(
+      "open Lane.cs\ncaret 5 5\nelapse 1000\n" + std::string(kOpenMethodDialogSteps) +
+      "expect No editor found for this entity. Default properties will be used.\nprint shown\nprint buffer\n");
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.rfind("No editor found for this entity. Default properties will be used.\nnamespace Road\n", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("    public void NewMethod() {\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    public void Open() { }\n  }\n}\n"), std::string::npos) << run.out;
+}
+
 TEST_F(AddMethodRoadTest, TheNewBodysToDoNamesTheMethodAndTheDefaultSnippetGivesTheBody) {
   // The function's dialog with the implementation snippet chosen as it is
   // by default: "Default method body", whose code is the default body
@@ -231,6 +282,7 @@ TEST_F(AddMethodRoadTest, EveryClassOfThirtyFreePascalUnitsGetsBothMethodsAndEac
   size_t classes = 0;
   std::map<std::string, int> skipped;
   std::vector<std::string> names;
+  bool wizardHidden = false;
   SampleUnit unit;
   for (size_t next = 0; units < kRoadUnits && NextCompilingSampleUnit(candidates, next, dir, unit);) {
     std::string text = ToUtf8(unit.text);
@@ -252,13 +304,19 @@ TEST_F(AddMethodRoadTest, EveryClassOfThirtyFreePascalUnitsGetsBothMethodsAndEac
     std::string current = text;
     bool failed = false;
     for (const auto& [className, row] : targets) {
-      for (const std::string* steps : {&kAddProcedureSteps, &kAddFunctionSteps}) {
-        const AddResult added = AddThroughQorhost(hostName, current, row, *steps);
+      for (const bool procedure : {true, false}) {
+        // Only the first dialog of the test finds the wizard shown: every
+        // later run starts with the state the first one stored.
+        const std::string& steps = !wizardHidden ? (procedure ? kAddProcedureSteps : kAddFunctionSteps)
+                                   : procedure   ? kAddLaterProcedureSteps
+                                                 : kAddSecondFunctionSteps;
+        const AddResult added = AddThroughQorhost(hostName, current, row, steps);
         EXPECT_TRUE(added.failure.empty()) << unit.name << " " << ToUtf8(className) << ": " << added.failure;
         if (!added.failure.empty()) {
           failed = true;
           break;
         }
+        wizardHidden = true;
         current = added.edited;
       }
       if (failed) break;

@@ -292,7 +292,7 @@ TEST_F(CommandHandlerTest, TheOwnDispatchNamesWhatIsNotThereYet) {
     module_.FindAction(u"QorSourceIndexerAction")->Execute();
     FAIL() << "no exception";
   } catch (const EQoToolsException& e) {
-    EXPECT_EQ(e.Message(), u"ShowIndexer is not implemented");
+    EXPECT_EQ(e.Message(), u"Search Identifier is not available yet");
   }
   EXPECT_EQ(module_.NotImplementedCalls(), (std::vector<String>{u"TopModuleTracker", u"ShowIndexer"}));
 }

@@ -249,6 +249,52 @@ TEST_F(IdeEditSynchronizerTest, AReadOnlyBufferAsksBeforeAWriteTransactionOnly) 
   }
 }
 
+// A transaction opened for reading that writes after all: each kind of
+// change asks the read-only question before it writes; Cancel writes
+// nothing and leaves the buffer read only, OK writes once and asks no more.
+TEST_F(IdeEditSynchronizerTest, AWriteInAReadingTransactionAsksBeforeAReadOnlyBufferChanges) {
+  struct Change {
+    const char* name;
+    std::function<void(TTestSynchronizer&)> apply;
+    const char* written;  // after the change ran twice
+  };
+  const std::vector<Change> changes = {
+      {"DeleteLines", [](TTestSynchronizer& s) { s.DeleteLines(1, 1); }, "unit a;\n"},
+      {"InsertLines", [](TTestSynchronizer& s) { s.InsertLines(1, *Lines({u"uses b;"})); },
+       "unit a;\nuses b;\nuses b;\nend.\n"},
+      {"InsertText", [](TTestSynchronizer& s) { s.InsertText(0, 0, u"{x}"); }, "{x}{x}unit a;\nend.\n"},
+      {"SetText", [](TTestSynchronizer& s) { s.SetText(u"unit c;\n"); }, "unit c;\n"},
+  };
+  for (const Change& change : changes) {
+    for (const TModalResult answer : {mrCancel, mrOk}) {
+      SCOPED_TRACE(std::string(change.name) + (answer == mrOk ? " OK" : " Cancel"));
+      OpenUnit("unit a;\nend.\n");
+      buffer_->SetIsReadOnly(true);
+      std::vector<String> asked;
+      QuestionHandlerScope scope([&](TDialogRequest& request) {
+        asked.push_back(request.text);
+        return answer;
+      });
+      sync_.BeginUpdate(true, false);
+      EXPECT_TRUE(asked.empty());
+      if (answer == mrOk) {
+        change.apply(sync_);
+        change.apply(sync_);
+        EXPECT_FALSE(buffer_->IsReadOnly());
+      } else {
+        EXPECT_THROW(change.apply(sync_), EAbort);
+        EXPECT_TRUE(buffer_->IsReadOnly());
+        EXPECT_EQ(buffer_->Text(), "unit a;\nend.\n");
+      }
+      sync_.EndUpdate();
+      EXPECT_EQ(asked, (std::vector<String>{kReadOnlyQuestion}));
+      if (answer == mrOk) {
+        EXPECT_EQ(buffer_->Text(), change.written);
+      }
+    }
+  }
+}
+
 // Every step of opening a transaction fails once in turn: each time the
 // synchronizer is idle afterwards, keeps no undo state, and the next
 // transaction reads the buffer as it is now.

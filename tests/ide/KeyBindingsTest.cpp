@@ -4,6 +4,8 @@
 // the observers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/core/Host.h"
 #include "host/shell/Shell.h"
 #include "ide/addin/Expert.h"
@@ -315,6 +317,41 @@ TEST_F(KeyBindingsTest, AFailedLoadIsReportedAndNeverSaves) {
   EXPECT_FALSE(bindings.Save());
   FreeKeyBindings();
   EXPECT_EQ(RegistryBytes(), before);
+}
+
+TEST_F(KeyBindingsTest, AValueThatNamesNoShortcutIsReportedAndKeptAsStored) {
+  const Char* const texts[] = {u"#abc;Ctrl+Wat", u"#115341;Ctrl+Alt+M", u"#-1;Ctrl+Alt+M", u"Ctrl+Wat", u"#"};
+  for (const Char* text : texts) {
+    SCOPED_TRACE(ToUtf8(text));
+    Write(kKey, u"QorFirstAction", text);
+    Write(kKey, u"QorSecondAction", u"#49229;Ctrl+Alt+M");
+    const std::string before = RegistryBytes();
+    std::vector<String> reports;
+    TQorKeyBindings& bindings = KeyBindings([&](const std::exception& e) { reports.push_back(FromUtf8(e.what())); });
+    EXPECT_TRUE(bindings.LoadFailed());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(u"QorFirstAction"), String::npos) << ToUtf8(reports[0]);
+    EXPECT_NE(reports[0].find(u"\"" + String(text) + u"\""), String::npos) << ToUtf8(reports[0]);
+    EXPECT_EQ(bindings.GetShortCut(1), kCtrlAltM);
+    FreeKeyBindings();
+    // Nothing of the bindings was written: the value stays as stored.
+    EXPECT_EQ(RegistryBytes(), before);
+    EXPECT_EQ(Read(kKey, u"QorFirstAction"), text);
+  }
+}
+
+TEST_F(KeyBindingsTest, AStoreThatCannotBeReadGivesEveryCommandItsDefaultAndIsNotWritten) {
+  const std::string file = ToUtf8(RegistryRootFile(TRootKey::CurrentUser));
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  WriteBytes(file, "QorRegistry 2\n[Software]\n");  // cut short
+  std::vector<String> reports;
+  TQorKeyBindings& bindings = KeyBindings([&](const std::exception& e) { reports.push_back(FromUtf8(e.what())); });
+  EXPECT_TRUE(bindings.LoadFailed());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(u"is damaged"), String::npos) << ToUtf8(reports[0]);
+  for (int i = 0; i < bindings.GetCount(); ++i) EXPECT_TRUE(bindings.GetEntry(i)->NoStoredValue()) << i;
+  FreeKeyBindings();
+  EXPECT_EQ(ReadBytes(file), "QorRegistry 2\n[Software]\n");
 }
 
 TEST_F(KeyBindingsTest, AnObserverLeavesTheMulticasterWhenItIsDestroyed) {

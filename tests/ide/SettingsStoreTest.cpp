@@ -2,10 +2,13 @@
 // damaged-value rule, and the shipped data files copied only when missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "explorer/filters/SearchBar.h"
 #include "explorer/navigation/Favorites.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
+#include "foundation/stores/FormStateStore.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/stores/ProductFolders.h"
 #include "ide/settings/RavonOptions.h"
@@ -171,6 +174,37 @@ TEST_F(SettingsStoreTest, TheExplorersOptionsAndTheHistoryFileGoThroughTheStore)
   resetAll();
 }
 
+// Where the dialogs reopen (their bounds and custom state) is kept with
+// the settings, under the settings key's "FormStore".
+TEST_F(SettingsStoreTest, TheFormStatesGoThroughTheStore) {
+  FormStateStore().States().Clear();
+  auto* state = new TFormState;
+  state->Key = u"TQoMethodEditorForm";
+  state->Left = 120;
+  state->Top = 80;
+  state->CustomState = u"ParamWizard=False\r\nShowOptions=True";
+  FormStateStore().States().Add(state);
+  EXPECT_TRUE(Store().Save());
+  TRegistry reg(TRootKey::CurrentUser, true);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(String(u"\\") + kBase + u"\\FormStore\\TQoMethodEditorForm"));
+  EXPECT_EQ(reg.ReadString(u"ParamWizard"), u"False");
+  reg.CloseKey();
+
+  FormStateStore().States().Clear();
+  FlushRegistryCache();
+  EXPECT_TRUE(Store().Load());
+  TFormState* loaded = FormStateStore().States().Find(u"TQoMethodEditorForm");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Left, 120);
+  EXPECT_EQ(loaded->Top, 80);
+  TStringList lines;
+  lines.SetText(loaded->CustomState);
+  EXPECT_EQ(lines.Values(u"ParamWizard"), u"False");
+  EXPECT_EQ(lines.Values(u"ShowOptions"), u"True");
+  EXPECT_TRUE(reports_.empty());
+  FormStateStore().States().Clear();
+}
+
 TEST_F(SettingsStoreTest, ADamagedValueIsReportedOnceAndTheLoadAnswersFalse) {
   for (const auto& [name, value] : {std::pair<const Char*, const Char*>{u"GeneralSyncDelay", u"soon"},
                                     {u"ContentsDisplayMode", u"dmNowhere"},
@@ -199,6 +233,23 @@ TEST_F(SettingsStoreTest, ADamagedRegistryFileIsReportedAndLeftAsItIs) {
   EXPECT_FALSE(Store().Save());
   EXPECT_EQ(reports_.size(), 2u);
   EXPECT_EQ(ReadBytes(file), damaged);
+}
+
+TEST_F(SettingsStoreTest, AKeyThatCannotBeCreatedIsReportedAndTheSaveAnswersFalse) {
+  // The registry file's lock cannot be taken (a folder holds its name), so
+  // no key can be created, whoever runs the test.
+  WriteOption(u"FontSize", u"15");
+  const std::string file = ToUtf8(RegistryRootFile(TRootKey::CurrentUser));
+  const std::string before = ReadBytes(file);
+  FlushRegistryCache();
+  std::filesystem::remove(file + ".lock");
+  ASSERT_TRUE(std::filesystem::create_directory(file + ".lock"));
+  EXPECT_TRUE(Store().Load());
+  EXPECT_FALSE(Store().Save());
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("Failed to create key \\" + ToUtf8(kBase)), std::string::npos) << reports_[0];
+  EXPECT_EQ(ReadBytes(file), before);
+  std::filesystem::remove(file + ".lock");
 }
 
 TEST_F(SettingsStoreTest, PersistentModuleInfoFalseInTheOptionsKeyWins) {

@@ -12,7 +12,7 @@
 #include "explorer/filters/VisibilityFilter.h"
 #include "foundation/core/Timers.h"
 #include "foundation/stores/DebugOptions.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Forms.h"

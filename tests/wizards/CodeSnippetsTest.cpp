@@ -14,7 +14,7 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"

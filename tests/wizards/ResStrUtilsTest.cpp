@@ -11,6 +11,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/stores/ProductFolders.h"
@@ -19,6 +20,7 @@
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
@@ -665,8 +667,12 @@ TEST(ResStrRegistryTest, ValuesThatCannotBeReadAreHandedToTheHandler) {
 class ResStrCharMapFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    WriteSharedRootDir(dir_.PathU() + u"/");
-    file_ = dir_.File("SharedSettings.ini");
+    // A folder of its own below the settings folders (a shared folder
+    // outside them is refused).
+    const String shared = GetAppDataDir() + u"/Pinned Shared " + ExtractFileName(dir_.PathU());
+    ASSERT_TRUE(ForceDirectories(shared));
+    WriteSharedRootDir(shared + u"/");
+    file_ = ToUtf8(shared) + "/SharedSettings.ini";
   }
   void TearDown() override {
     TRegistry reg;

@@ -12,7 +12,7 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"

@@ -10,7 +10,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/core/UserQuestions.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"

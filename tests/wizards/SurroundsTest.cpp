@@ -12,7 +12,7 @@
 
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Files.h"

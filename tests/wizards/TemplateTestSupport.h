@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/core/UserQuestions.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/String.h"
 #include "tests/support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
@@ -361,7 +361,9 @@ void TCodeSnippetStore::Save() {
     if (!modified_) return;  // nothing of the user's to save over the damaged file
     KeepStoreFileAside(path);
   }
-  SaveToFile(path);
+  TXMLDocument document;
+  WriteDocument(document);
+  SaveXMLStoreFile(path, document);
   damaged_ = false;
   modified_ = false;
 }

@@ -35,7 +35,7 @@
 //
 // A damaged file (unreadable, not XML, not a snippet file) is reported once
 // ("Error loading code snippets from <path>" and the error) and left as it
-// is (foundation/stores/StoreFiles.h): nothing of it is merged, the registered
+// is (foundation/text/StoreFiles.h): nothing of it is merged, the registered
 // snippets stay as they are, and Save does not write over the file unless
 // the user changed something in the session; then the damaged file is
 // copied aside first.
@@ -279,7 +279,8 @@ class TCodeSnippetStore {
   void LoadIfPresent();
   // Merges a snippet file into the registered types (see the top).
   void LoadFromFile(const String& path);
-  // Writes the file (when the store has a type) through a temporary file.
+  // Writes the file (when the store has a type) through a temporary file,
+  // only when its bytes differ from the file's.
   void Save();
   // The store as a document, and the same as a file at any path.
   void WriteDocument(TXMLDocument& document) const;

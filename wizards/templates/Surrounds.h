@@ -40,7 +40,7 @@
 // "embrace_snippets" or whose root is not "snippets" is not a template file.
 //
 // A damaged file (unreadable, not XML, not a template file) is reported
-// once and left as it is (foundation/stores/StoreFiles.h); the store then holds the
+// once and left as it is (foundation/text/StoreFiles.h); the store then holds the
 // defaults, and a later Save keeps the damaged file aside before replacing
 // it. When the default file cannot be written, the error goes to the
 // application's exception handler and Load raises the reader's error for

@@ -315,7 +315,15 @@ int TPascalExplainingVarRefactoring::FindInitLine(const TProcItem& proc, const T
     return selection.Top;
   }
   if (candidate < 0) candidate = beginLine + 1;
-  while (candidate < selection.Top && Editor().IsBlankLine(candidate)) ++candidate;
+  // Blank lines and directive lines ({$ifdef}, {$else}, {$endif}) between
+  // the previous statement and the selected one are passed: the
+  // initialization goes into the conditional branch of its statement.
+  const auto directiveLine = [lines](int line) {
+    if (line < 0 || line >= lines->Count()) return false;
+    const String text = Trim(lines->Get(line));
+    return text.size() > 2 && text.starts_with(u"{$") && text.find(u'}') == text.size() - 1;
+  };
+  while (candidate < selection.Top && (Editor().IsBlankLine(candidate) || directiveLine(candidate))) ++candidate;
   return std::min(candidate, selection.Top);
 }
 
@@ -357,7 +365,7 @@ void TPascalExplainingVarRefactoring::Execute() {
   if (view == nullptr) return;
   if (Synchronizer() != nullptr) Synchronizer()->Flush();
   TRect selection;
-  if (!view->GetSelection(selection)) return;
+  if (!view->GetSelection(selection)) throw EQoToolsException(kNoTextSelectedToExtract);
   int caretLine = 0;
   int caretColumn = 0;
   TProcItem* proc = nullptr;

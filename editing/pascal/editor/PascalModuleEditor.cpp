@@ -23,6 +23,7 @@
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
+#include "editing/text/ParenthesesWizard.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -167,9 +168,12 @@ bool TPascalModuleEditor::CanRenameEntity(TCodeItem* item) {
 void TPascalModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {
   auto* proc = dynamic_cast<TProcItem*>(item);
   if (data == nullptr || proc == nullptr) return;
+  TProcItem* impl = proc->ImplRef();
+  // Both headings are written again: checked before the first change.
+  if (proc->LineNr() >= 0) CheckHeadingRewritable(*proc);
+  if (impl != nullptr && impl->LineNr() >= 0) CheckHeadingRewritable(*impl);
   TEditTransaction transaction(*this);
   proc->SetParameters(data->ParamsText);
-  TProcItem* impl = proc->ImplRef();
   if (impl != nullptr) {
     impl->SetParameters(data->ParamsText);
     if (impl->LineNr() >= 0) UpdateDeclaration(*impl);
@@ -515,8 +519,61 @@ int TPascalModuleEditor::InsertImplementation(TProcItem& proc, int line, const T
   return header;
 }
 
+String TPascalModuleEditor::HeadingRewriteRefusal(const TCodeItem& item, String* tail) const {
+  if (tail != nullptr) tail->clear();
+  const TStrings* lines = TextLines();
+  if (lines == nullptr || item.LineNr() < 0 || item.LineNr() >= lines->Count()) return String();
+  const int first = item.LineNr();
+  const int last = std::min(std::max(item.GetHeaderLastLine(), first), lines->Count() - 1);
+  TStringList heading;
+  for (int i = first; i <= last; ++i) heading.Add(lines->Get(i));
+  const auto refusal = [&](int line) { return Format(kHeadingKeepsDirective, {item.Name(), first + line + 1}); };
+  // The end of the last code token (0-based line of heading, column after
+  // it) and the first comment after it.
+  int codeLine = -1;
+  size_t codeEnd = 0;
+  int commentLine = -1;
+  try {
+    TPascalTokenizer tokenizer(heading);
+    tokenizer.SetTolerateInvalid(true);
+    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
+      const int line = tokenizer.LineNo() - 1;
+      if (kind == TTokenKind::Directive) return refusal(line);
+      if (kind == TTokenKind::Comment) {
+        // A comment over several lines is never a trailing one.
+        if (tokenizer.TokenView().find_first_of(u"\r\n") != StringView::npos) return refusal(line);
+        if (commentLine < 0) commentLine = line;
+        continue;
+      }
+      if (commentLine >= 0) return refusal(commentLine);  // code after a comment
+      codeLine = line;
+      codeEnd = static_cast<size_t>(std::max(tokenizer.TokenColumn() - 1, 0)) + tokenizer.TokenView().size();
+    }
+  } catch (const Exception&) {
+    return refusal(0);  // text the tokenizer cannot read is not rewritten
+  }
+  if (commentLine >= 0 && commentLine != codeLine) return refusal(commentLine);
+  if (codeLine >= 0 && codeLine + 1 < heading.Count()) {
+    // Lines of the range below the last token (blank ones only here).
+    for (int i = codeLine + 1; i < heading.Count(); ++i)
+      if (!Trim(heading.Get(i)).empty()) return refusal(i);
+  }
+  if (tail != nullptr && commentLine >= 0) {
+    const String text = heading.Get(codeLine);
+    if (codeEnd < text.size()) *tail = TrimRight(text.substr(codeEnd));
+  }
+  return String();
+}
+
+void TPascalModuleEditor::CheckHeadingRewritable(const TCodeItem& item) const {
+  const String refusal = HeadingRewriteRefusal(item);
+  if (!refusal.empty()) throw EQoToolsException(refusal);
+}
+
 void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
   if (item.LineNr() < 0) RaiseBadFormatted(&item);
+  String tail;
+  if (const String refusal = HeadingRewriteRefusal(item, &tail); !refusal.empty()) throw EQoToolsException(refusal);
   TEditTransaction transaction(*this);
   MarkItemStart(item);
   const int count = Lines() != nullptr && item.LineNr() < Lines()->Count()
@@ -525,6 +582,7 @@ void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
   TStringList& buffer = Buffer();
   buffer.Clear();
   WrapLines(item, buffer);
+  if (!tail.empty() && buffer.Count() > 0) buffer.Put(buffer.Count() - 1, buffer.Get(buffer.Count() - 1) + tail);
   const int oldEnd = item.EndLine();
   const int inserted = buffer.Count();
   ReplaceLines(&item, item.LineNr(), true, count);
@@ -759,6 +817,8 @@ bool TPascalModuleEditor::GetSurroundWizardText(const String& wizardName, const 
   if (wizardName == kBlockWizard) return BlockWizardText(data, range);
   return TModuleEditor::GetSurroundWizardText(wizardName, macros, data, range);
 }
+
+void TPascalModuleEditor::SelectParenthesesExpression() { SelectPascalExpression(*this); }
 
 bool TPascalModuleEditor::BlockWizardText(TSurroundTemplateData& data, const TRect& range) {
   InitSurroundTemplateData(data);

@@ -47,6 +47,9 @@ class TProcItem;
 class TUsesClause;
 
 inline constexpr const Char* kNoProcAtCursor = u"No method or procedure at cursor position";
+inline constexpr const Char* kHeadingKeepsDirective =
+    u"Cannot rewrite the heading of %s: line %d holds a compiler directive or comment that would be lost. Nothing was "
+    u"changed";
 inline constexpr const Char* kSortSelectedOnlyCSharp = u"Sorting selected members is only available for C#";
 inline constexpr const Char* kNothingFoundToInsert = u"Nothing found to insert";
 inline constexpr const Char* kPastingIntoThisContent = u"Pasting into this content";
@@ -182,9 +185,21 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // the header). Answers the header line; the edit result gets the caret.
   int InsertImplementation(TProcItem& proc, int line, const TStrings* prologLines, const String& bodyText,
                            bool completeBody = false);
-  // The item's header lines become its regenerated declaration.
-  // kBadFormattedItem for an unplaced item.
+  // The item's header lines become its regenerated declaration; the
+  // comments after the heading's last token stay at the end of its new last
+  // line. kBadFormattedItem for an unplaced item, kHeadingKeepsDirective
+  // (before any change) where CheckHeadingRewritable refuses.
   void UpdateDeclaration(TCodeItem& item);
+  // The refusal of a rewrite of the item's header lines, naming the line as
+  // the editor shows it: they hold a compiler directive, or a comment
+  // anywhere but after the heading's last token, which a regenerated heading
+  // cannot keep in place. Empty when they can be rewritten; tail (may be
+  // nullptr) then receives what follows the last token on its line (the
+  // trailing comments with the blanks before them, or nothing).
+  String HeadingRewriteRefusal(const TCodeItem& item, String* tail = nullptr) const;
+  // HeadingRewriteRefusal as an EQoToolsException, for the operations that
+  // check every heading they rewrite before their first write.
+  void CheckHeadingRewritable(const TCodeItem& item) const;
   // The implementation takes the declaration's name, visibility, parameters
   // and result, keeping its own "external" clause.
   static void CopyDeclarationToImplementation(const TProcItem& decl, TProcItem& impl);
@@ -228,6 +243,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // ---- base operations (overrides)
   bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
                              TRect& range) override;
+  // The parentheses wizard (editing/text/ParenthesesWizard.h).
+  void SelectParenthesesExpression() override;
   bool CanRenameEntity(TCodeItem* item) override;
   // The routine (and its implementation, whose header is regenerated)
   // takes the wizard's parameter text; the renamed parameters are renamed

@@ -90,6 +90,14 @@ void FindSectionInsertion(const TPascalModuleEditor& editor, const TProcItem& pr
         (section != nullptr && section->SectionKind() == kind)) {
       needKeyword = false;
       line = child->GetLastLine() + 1;
+      // A declaration in a conditional block that the routine's heading is
+      // not in would be one branch's only: the new one goes below the
+      // blocks, in a section of its own.
+      const int depth = editor.ConditionalDepthAt(proc.LineNr());
+      if (editor.ConditionalDepthAt(line) > depth) {
+        line = editor.OutOfConditionalBlocks(line, depth);
+        needKeyword = true;
+      }
       return;
     }
   }

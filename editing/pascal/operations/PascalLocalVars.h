@@ -32,8 +32,9 @@ inline constexpr const Char* kLocalVarExists =
 std::unique_ptr<TProcItem> ExploredRoutine(const TPascalModuleEditor& editor, const TProcItem& proc);
 // Where a declaration of that section kind goes in proc: after the last
 // local declaration of its kind (its var section for cskVar), needKeyword
-// false; else before the "begin" line (for cskConst the line after the
-// header when that comes first), needKeyword true.
+// false; below the conditional blocks it lies in (that the heading is not
+// in), needKeyword true; else before the "begin" line (for cskConst the
+// line after the header when that comes first), needKeyword true.
 void FindSectionInsertion(const TPascalModuleEditor& editor, const TProcItem& proc, TCodeSectionKind kind,
                           bool& needKeyword, int& line);
 

@@ -17,6 +17,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/dialogs/EntityDialogs.h"
+#include "editing/entities/NewEntityProlog.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EditInfoItems.h"
@@ -104,14 +105,70 @@ int SortedIntoRun(const std::vector<TCodeItem*>& items, int index, InRun inRun, 
   return Before(*earliest);
 }
 
+// The name without the type parameter lists of its parts ("TA<T>.TB<U>"
+// gives "TA.TB").
+String WithoutTypeParameters(StringView name) {
+  String result;
+  int depth = 0;
+  for (Char c : name) {
+    if (c == u'<') {
+      ++depth;
+    } else if (c == u'>') {
+      if (depth > 0) --depth;
+    } else if (depth == 0) {
+      result += c;
+    }
+  }
+  return result;
+}
+
+bool SameClassName(const TClassItem& classItem, StringView a, StringView b) {
+  const TSourceLanguage* language = classItem.GetLanguage();
+  return language != nullptr ? language->CompareNames(a, b) == 0 : AnsiSameText(a, b);
+}
+
 // The class of a method implementation: its declaration's parent, else the
-// class whose qualified name it is written with.
+// class whose qualified name it is written with (for a generic class also
+// without its type parameters, the form of the objfpc mode).
 bool ImplementsClass(const TMethodImplItem& impl, const TClassItem& classItem) {
   if (impl.DeclRef() != nullptr) return impl.DeclRef()->Parent() == &classItem;
-  const TSourceLanguage* language = classItem.GetLanguage();
   const String qualified = classItem.GetQualifiedName();
-  return language != nullptr ? language->CompareNames(impl.BaseClass(), qualified) == 0
-                             : AnsiSameText(impl.BaseClass(), qualified);
+  if (SameClassName(classItem, impl.BaseClass(), qualified)) return true;
+  const String plain = WithoutTypeParameters(qualified);
+  return plain != qualified && SameClassName(classItem, impl.BaseClass(), plain);
+}
+
+// Whether the class is declared with the "generic" keyword in front of its
+// name (the objfpc form, "generic TNode<T> = class").
+bool DeclaredWithGenericKeyword(const TModuleEditor& editor, const TClassItem& classItem) {
+  if (classItem.LineNr() < 0 || classItem.ItemStartPos() < 1) return false;
+  const String line = editor.GetLine(classItem.LineNr());
+  const String before =
+      TrimRight(StringView(line).substr(0, std::min<size_t>(line.size(), classItem.ItemStartPos() - 1)));
+  constexpr StringView kGeneric = u"generic";
+  if (before.size() < kGeneric.size()) return false;
+  const size_t at = before.size() - kGeneric.size();
+  return AnsiSameText(StringView(before).substr(at), kGeneric) && (at == 0 || !IsIdentChar(before[at - 1]));
+}
+
+// The class name that starts the header of a new implementation of one of
+// classItem's methods, as the unit writes it: the form of an implementation
+// of the class that is there already; else, for a generic class declared
+// with "generic", the name without its type parameters (that mode refuses
+// them in a header); else the qualified name.
+String ImplementationClassName(const TModuleEditor& editor, TClassItem& classItem) {
+  const String qualified = classItem.GetQualifiedName();
+  const String plain = WithoutTypeParameters(qualified);
+  if (plain == qualified) return qualified;
+  if (TModuleItem* module = classItem.GetModule()) {
+    for (TCodeItem* item : PlacedSorted(*module)) {
+      const auto* impl = dynamic_cast<const TMethodImplItem*>(item);
+      if (impl == nullptr || item->Kind() != ckMethodImpl) continue;
+      if (SameClassName(classItem, impl->BaseClass(), qualified)) return qualified;
+      if (SameClassName(classItem, impl->BaseClass(), plain)) return plain;
+    }
+  }
+  return DeclaredWithGenericKeyword(editor, classItem) ? plain : qualified;
 }
 
 // The text with the line breaks at its ends taken away.
@@ -549,7 +606,7 @@ int TRavonEditor::WriteImplementation(TClassItem& classItem, TMethodItem& method
   impl->SetCallConvention(ccDefault);
   impl->SetHintDirectives(THintDirectives());
   impl->SetDeprecatedText(String());
-  impl->SetBaseClass(classItem.GetQualifiedName());
+  impl->SetBaseClass(ImplementationClassName(*this, classItem));
   impl->SetVisibility(scPrivate);
   impl->SetLineNr(kNoLine);
   const int header = InsertImplementation(*impl, line, prologLines, body, completeBody);
@@ -767,12 +824,15 @@ void TRavonEditor::AddMethod(TClassItem& classItem, const String& name, TDelegat
   if (classItem.IsInterface()) info->SetCallConvention(preferences.IntfCallConvention());
   info->BodySnippet = kDefaultMethodBodySnippet;
   info->AddToDo = Options().AddToDoItem();
+  // What the dialog's documentation page receives, above the declaration.
+  TNewEntityPrologEditor prolog(*info, TStringList());
   if (!info->Edit()) return;
   info->SetVisibility(AdjustedVisibility(classItem, info->Visibility()));
   if (classItem.ClassKind() == clClass) Options().SetAddMethodVisibility(info->Visibility());
   EnsureClassBody(classItem);
   const int at = MethodInsertLine(classItem, info->Visibility(), info->MethodKind(), String(info->Name()));
-  const int declLine = InsertMember(classItem, *info, at, nullptr);
+  prolog.UpdateLines(MemberIndent(classItem));
+  const int declLine = InsertMember(classItem, *info, at, &prolog.Lines());
   owned.release();
   EditResult().SetFocusLine(classItem.LineNr());
   EditResult().AddSelectedLine(declLine);

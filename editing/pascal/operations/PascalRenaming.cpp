@@ -22,6 +22,8 @@
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
+#include "foundation/core/UserQuestions.h"
+#include "foundation/forms/Editable.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -164,6 +166,50 @@ void RunPlans(TModuleEditor& editor, const std::vector<TRenamePlan>& plans, cons
                   [](const TOccurrence& a, const TOccurrence& b) { return a.line == b.line && a.column == b.column; }),
       all.end());
   WriteOccurrences(editor, std::move(all), newName);
+}
+
+// The parameter names of the heading's parameter list that read name: the
+// identifiers before each ":" at the list's own level (after "(", ";" or a
+// parameter keyword), in every branch of the directives between them.
+std::vector<TOccurrence> HeadingParameterOccurrences(const TModuleEditor& editor, const TProcItem& heading,
+                                                     const String& name) {
+  std::vector<TOccurrence> found;
+  const TStrings* text = editor.Lines();
+  if (text == nullptr || heading.LineNr() < 0 || heading.LineNr() >= text->Count()) return found;
+  const int first = heading.LineNr();
+  const int last = std::min(std::max(heading.GetHeaderLastLine(), first), text->Count() - 1);
+  TStringList copy;
+  for (int i = first; i <= last; ++i) copy.Add(text->Strings(i));
+  TPascalTokenizer t(copy);
+  t.SetNumberMode(true);
+  t.SetTolerateInvalid(true);
+  int depth = 0;
+  bool names = false;
+  for (TTokenKind kind = t.NextToken(); kind != TTokenKind::End; kind = t.NextToken()) {
+    if (kind == TTokenKind::Comment || kind == TTokenKind::Directive) continue;
+    const StringView token = t.TokenView();
+    if (kind == TTokenKind::Symbol) {
+      if (token == u"(" || token == u"[") {
+        if (++depth == 1 && token == u"(") names = true;
+      } else if (token == u")" || token == u"]") {
+        if (--depth <= 0) break;
+      } else if (depth == 1 && token == u";") {
+        names = true;
+      } else if (depth == 1 && token == u":") {
+        names = false;
+      }
+      continue;
+    }
+    if (depth != 1 || kind != TTokenKind::Identifier) continue;
+    if (SameText(token, u"var") || SameText(token, u"const") || SameText(token, u"out") ||
+        SameText(token, u"constref")) {
+      names = true;
+      continue;
+    }
+    if (names && SameText(token, name))
+      found.push_back(TOccurrence{first + t.LineNo() - 1, t.TokenColumn(), static_cast<int>(token.size())});
+  }
+  return found;
 }
 
 TTextRange WholeLines(int first, int last) { return TTextRange{first, 1, last, kMaxPosition}; }
@@ -314,22 +360,29 @@ void RenameParameter(TPascalModuleEditor& editor, TProcItem& proc, int index, bo
   TEditTransaction transaction(editor);
   const std::unique_ptr<TParamList> params = proc.GetParamList();
   if (index < 0 || index >= params->Count()) return;
-  // The body is checked before the headers change.
+  // Called on either item of a pair, both headers take the new name.
+  TProcItem& decl = *proc.GetDeclarationOrSelf();
+  TProcItem* impl = decl.ImplRef() != &decl ? decl.ImplRef() : nullptr;
+  // Everything is planned before the first change: the body, and the name
+  // in each heading's parameter list, renamed where it stands so that the
+  // directives and comments of the heading stay (every branch of a
+  // conditional list declares the parameter).
   const TProcItem& body = Body(proc);
   if (Placed(body) && !body.GetBadFormat()) PlanOccurrences(editor, BodyPlan(editor, body, oldName), oldName);
+  std::vector<TOccurrence> headings;
+  for (const TProcItem* heading : {static_cast<const TProcItem*>(&decl), static_cast<const TProcItem*>(impl)}) {
+    if (heading == nullptr || !Placed(*heading)) continue;
+    std::vector<TOccurrence> found = HeadingParameterOccurrences(editor, *heading, oldName);
+    if (found.empty()) throw EQoToolsException(Format(kParameterNotInHeading, {oldName, heading->LineNr() + 1}));
+    headings.insert(headings.end(), found.begin(), found.end());
+  }
   params->GetParam(index)->SetName(newName);
   const String text = params->GetText();
-  // Called on either item of a pair, both headers take the new list.
-  TProcItem& decl = *proc.GetDeclarationOrSelf();
   decl.SetParameters(text);
-  TProcItem* impl = decl.ImplRef();
-  if (impl != nullptr && impl != &decl) {
-    impl->SetParameters(text);
-    if (Placed(*impl)) editor.UpdateDeclaration(*impl);
-  }
+  if (impl != nullptr) impl->SetParameters(text);
   if (includeProlog) RenameInProlog(editor, decl, oldName, plainText, newName);
   RenameInBody(editor, decl, oldName, plainText, newName);
-  if (Placed(decl)) editor.UpdateDeclaration(decl);
+  WriteOccurrences(editor, std::move(headings), newName);
 }
 
 // ---- the commands ----------------------------------------------------------------------
@@ -495,6 +548,14 @@ void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const S
   if (const TIntelliReplaceOptions* options = editor.Options().IntelliReplaceOptions())
     data.PlainText = options->PlainText();
   data.IncludeProlog = false;
+  // Without its dialog the offer is not taken as accepted: the default
+  // editor would answer OK for a rename the user never saw.
+  int index = -1;
+  const TEditorFactory* factory = TEditorFactory::Instance();
+  if (factory == nullptr || factory->FindEditorClass(data.EditorId(), index) == nullptr) {
+    AskUser(Format(kRenameOfferUnavailable, {oldName}), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    return;
+  }
   if (!data.Edit()) return;
   TEditTransaction transaction(editor);
   switch (data.RenameScope) {

@@ -31,6 +31,10 @@ inline constexpr const Char* kRenameHiddenByWith =
     u"Cannot decide which %s is meant at line %d: a with statement may hide it. Nothing was renamed";
 inline constexpr const Char* kRenameScopeUndecided = u"Cannot decide the scope to rename %s in. Nothing was renamed";
 inline constexpr const Char* kNoClassRenameScope = u"%s has no class to rename %s in. Nothing was renamed";
+inline constexpr const Char* kRenameOfferUnavailable =
+    u"The other references of %s were not renamed: the dialog that offers their rename is not available";
+inline constexpr const Char* kParameterNotInHeading =
+    u"Cannot find the parameter %s in the heading at line %d. Nothing was renamed";
 
 // ---- the textual primitives
 // From the line below the header to the body's last line.
@@ -46,8 +50,10 @@ void RenameInPrologIfEnabled(TPascalModuleEditor& editor, TProcItem& proc, const
 void RenameInMethodImplementations(TPascalModuleEditor& editor, TClassItem& classItem, const String& oldName,
                                    bool plainText, bool includeProlog, const String& newName);
 // One transaction: parameter index of proc takes newName in the headers
-// (declaration and implementation regenerated), the body and, with
-// includeProlog, the prologs. An index outside the list does nothing.
+// (renamed in place in their parameter lists, every branch of a
+// conditional list alike), the body and, with includeProlog, the prologs.
+// An index outside the list does nothing; kParameterNotInHeading when a
+// heading does not name it.
 void RenameParameter(TPascalModuleEditor& editor, TProcItem& proc, int index, bool plainText, bool includeProlog,
                      const String& newName, const String& oldName);
 
@@ -59,7 +65,8 @@ void RenameInScope(TPascalModuleEditor& editor);
 // module), then the rename in the scope chosen.
 void RenameLocalIdentifier(TPascalModuleEditor& editor, TCodeItem* item, const String& name);
 // After item was renamed from oldName: the other references in the scope
-// the user confirms (see the implementation).
+// the user confirms (see the implementation). Without a dialog registered
+// for the offer, kRenameOfferUnavailable is shown and nothing more changes.
 void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const String& oldName, const String& newName);
 
 }  // namespace qor

@@ -35,6 +35,26 @@ namespace {
 // loses: what a routine's only heading must say.
 constexpr TMethodDirectives kSoleHeadingDirectives{pdOverload, pdUnsafe, pdInline};
 
+// The first line (0-based) of the routine's heading that holds a compiler
+// directive; -1 when none. A heading copied from such a one would hold one
+// branch of its conditional parts only.
+int DirectiveLineOfHeading(const TPascalModuleEditor& editor, const TProcItem& proc) {
+  const TStrings* lines = editor.TextLines();
+  if (lines == nullptr || proc.LineNr() < 0 || proc.LineNr() >= lines->Count()) return -1;
+  TStringList heading;
+  const int last = std::min(std::max(proc.GetHeaderLastLine(), proc.LineNr()), lines->Count() - 1);
+  for (int i = proc.LineNr(); i <= last; ++i) heading.Add(lines->Get(i));
+  try {
+    TPascalTokenizer tokenizer(heading);
+    tokenizer.SetTolerateInvalid(true);
+    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken())
+      if (kind == TTokenKind::Directive) return proc.LineNr() + tokenizer.LineNo() - 1;
+  } catch (const Exception&) {
+    return proc.LineNr();  // text the tokenizer cannot read counts as holding one
+  }
+  return -1;
+}
+
 bool IsValidRoutineName(const TCodeItem& owner, const String& name) {
   if (name.empty()) return false;
   const std::shared_ptr<TIdentifierValidator> validator = owner.GetIdentifierValidator();
@@ -256,6 +276,9 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
     const TMethodDirectives oldDirectives = info->Directives();
     const String oldName = String(info->Name());
 
+    // The headings are written again after the dialog: checked before it.
+    if (decl != nullptr) editor.CheckHeadingRewritable(*decl);
+    if (impl != nullptr && impl != decl) editor.CheckHeadingRewritable(*impl);
     std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*source);
     if (!info->Edit()) return;
     prolog->UpdateLines(-1);
@@ -415,6 +438,8 @@ void DeleteRoutine(TPascalModuleEditor& editor, TProcData& proc) {
 void RenameRoutine(TPascalModuleEditor& editor, TProcData& proc, const String& oldName, const String& newName) {
   TEditTransaction transaction(editor);
   TProcItem* decl = proc.DeclRef() != nullptr ? proc.DeclRef() : &proc;
+  editor.CheckHeadingRewritable(*decl);
+  if (TProcItem* impl = decl->ImplRef(); impl != nullptr && impl->LineNr() >= 0) editor.CheckHeadingRewritable(*impl);
   decl->SetName(newName);
   editor.UpdateDeclaration(*decl);
   editor.EditResult().AddSelectedLine(decl->LineNr());
@@ -439,6 +464,10 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
     throw EQoToolsException(Format(kCannotSynchronizeEntity, {item->Name(), shownLine}));
   if (proc->DeclRef() == nullptr && proc->ImplRef() == nullptr)
     throw EQoToolsException(Format(kNoDeclImplAssociated, {item->Name(), shownLine}));
+  TProcItem* target = proc->DeclRef() != nullptr ? proc->DeclRef() : proc->ImplRef();
+  editor.CheckHeadingRewritable(*target);
+  if (const int directive = DirectiveLineOfHeading(editor, *proc); directive >= 0)
+    throw EQoToolsException(Format(kHeadingToCopyHoldsDirective, {item->Name(), directive + 1}));
   TEditTransaction transaction(editor);
   if (TProcItem* decl = proc->DeclRef()) {
     decl->SetMethodKind(proc->MethodKind());
@@ -490,6 +519,16 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
         taken.push_back(routine);
         if (routine->ImplRef() != nullptr) forwards.push_back(routine);
       }
+      // A routine in a conditional block (a routine of one branch, or a
+      // nested one that the other branch's code makes look top-level) would
+      // get a declaration every branch compiles.
+      const int sectionDepth = editor.ConditionalDepthAt(implLine);
+      for (const TProcItem* routine : taken) {
+        if (editor.ConditionalDepthAt(routine->LineNr()) > sectionDepth)
+          throw EQoToolsException(Format(kRoutineInConditionalBlock, {routine->Name(), routine->LineNr() + 1}));
+        if (const int line = DirectiveLineOfHeading(editor, *routine); line >= 0)
+          throw EQoToolsException(Format(kHeadingToCopyHoldsDirective, {routine->Name(), line + 1}));
+      }
       if (!taken.empty()) {
         const int line = editor.ModuleLevelLine(editor.DeclarationInsertLine(module, true));
         TStringList collected;
@@ -521,6 +560,11 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
         if (decl->LineNr() < 0 || decl->LineNr() >= implLine || decl->DeclRef() != nullptr) continue;
         if (std::find(declarations.begin(), declarations.end(), decl) == declarations.end())
           declarations.push_back(decl);
+      }
+      // The implementations' headings are written again: checked first.
+      for (const TProcItem* decl : declarations) {
+        if (decl->ImplRef() != nullptr && decl->ImplRef()->LineNr() >= 0)
+          editor.CheckHeadingRewritable(*decl->ImplRef());
       }
       for (TProcItem* proc : declarations) {
         if (proc->ImplRef() != nullptr && proc->ImplRef()->LineNr() >= 0)

@@ -31,6 +31,11 @@ inline constexpr const Char* kLeftPrologInInterface =
 inline constexpr const Char* kNoEntityToSynchronize = u"No entity found to synchronize at line %d";
 inline constexpr const Char* kCannotSynchronizeEntity = u"Entity %s cannot be synchronized (line %d)";
 inline constexpr const Char* kNoDeclImplAssociated = u"No declaration/implementation associated with %s (line %d)";
+inline constexpr const Char* kHeadingToCopyHoldsDirective =
+    u"Cannot copy the heading of %s: line %d holds a compiler directive that the copy cannot keep. Nothing was "
+    u"changed";
+inline constexpr const Char* kRoutineInConditionalBlock =
+    u"Cannot make %s public: its heading at line %d lies in a conditional block. Nothing was changed";
 
 // ---- the body of a new routine
 // "Result := ;" for functions and operators, else empty; the ToDo text of
@@ -66,12 +71,17 @@ void DeleteRoutine(TPascalModuleEditor& editor, TProcData& proc);
 void RenameRoutine(TPascalModuleEditor& editor, TProcData& proc, const String& oldName, const String& newName);
 // The routine at the caret: an implementation's heading goes to its
 // declaration, a declaration's to its implementation. The refusals name
-// the caret line as the editor shows it (1-based).
+// the caret line as the editor shows it (1-based); a heading to rewrite,
+// or one to copy, that holds a directive is refused naming its own line.
 void SyncDeclarationAndImplementation(TPascalModuleEditor& editor);
 // Moves the listed stand-alone routines of a unit to the interface
 // section (an interface declaration each) or out of it (declarations
 // deleted, routines without implementation moved whole). A class item or
-// none: "This function is not implemented".
+// none: "This function is not implemented". Refused before any change:
+// a routine to make public whose heading lies in a conditional block
+// (kRoutineInConditionalBlock) or holds a directive
+// (kHeadingToCopyHoldsDirective), an implementation heading to rewrite that
+// holds a directive (kHeadingKeepsDirective).
 void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, const TEntityList& list,
                               TVisibility visibility);
 

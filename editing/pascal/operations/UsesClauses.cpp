@@ -15,6 +15,8 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/records/EditResult.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -74,6 +76,11 @@ struct TScannedEntry {
   bool CommaBefore = false;
 };
 
+struct TScannedComment {
+  TTextPos End;  // behind the comment
+  String Text;
+};
+
 struct TScannedClause {
   bool Ok = false;  // "uses", entries, ";"
   TTextPos UsesStart;
@@ -83,6 +90,11 @@ struct TScannedClause {
   std::vector<TScannedEntry> Entries;
   bool HasDirective = false;
   bool HasComment = false;
+  // Where each directive and each comment ends (behind it); a comment lies
+  // between two tokens, so it is inside a range of whole tokens when its end
+  // is.
+  std::vector<TTextPos> Directives;
+  std::vector<TScannedComment> Comments;
   bool BadLiteral = false;
   String Unsupported;  // the first token the formatter does not know
 };
@@ -94,6 +106,7 @@ class TClauseScanner {
   TClauseScanner(const TStrings& lines, int line, int column) : tokenizer_(lines) {
     tokenizer_.SetTolerateInvalid(true);
     tokenizer_.SetSkipKinds(TTokenKinds{});
+    tokenizer_.SetCommentTextMode(TCommentTextMode::Whole);  // a comment kept in place is written again
     if (line < 0 || line >= lines.Count()) {
       atEnd_ = true;
       return;
@@ -171,8 +184,10 @@ class TClauseScanner {
 
  private:
   TScannedClause& Finish(TScannedClause& clause) {
-    clause.HasDirective = clause.HasDirective || directive_;
-    clause.HasComment = clause.HasComment || comment_;
+    clause.HasDirective = clause.HasDirective || !directives_.empty();
+    clause.HasComment = clause.HasComment || !comments_.empty();
+    clause.Directives = directives_;
+    clause.Comments = comments_;
     return clause;
   }
   TScannedClause& Unsupported(TScannedClause& clause) {
@@ -196,11 +211,11 @@ class TClauseScanner {
       end_ = TTextPos{line, tokenizer_.Column()};
       start_ = TTextPos{line, std::max(1, tokenizer_.Column() - static_cast<int>(text_.size()))};
       if (kind_ == TTokenKind::Comment) {
-        comment_ = true;
+        comments_.push_back(TScannedComment{end_, text_});
         continue;
       }
       if (kind_ == TTokenKind::Directive) {
-        directive_ = true;
+        directives_.push_back(end_);
         continue;
       }
       return true;
@@ -213,8 +228,8 @@ class TClauseScanner {
   TTextPos start_;
   TTextPos end_;
   bool atEnd_ = false;
-  bool comment_ = false;
-  bool directive_ = false;
+  std::vector<TScannedComment> comments_;
+  std::vector<TTextPos> directives_;
 };
 
 TScannedClause ScanClause(const TPascalModuleEditor& editor, const TUsesClause& clause) {
@@ -350,11 +365,65 @@ TTextRange EntryRange(const TPascalModuleEditor& editor, const TScannedEntry& en
   return range;
 }
 
+// Whether a text position lies in the range, its end included (a comment's
+// end behind the range's last token).
+bool InRange(const TTextRange& range, const TTextPos& pos) {
+  const TTextPos start{range.StartLine, range.StartPos};
+  const TTextPos end{range.EndLine, range.EndPos};
+  return start < pos && !(end < pos);
+}
+
+// A comment that can stand where the deleted entry stood, on its line: a
+// brace or parenthesis comment of one line.
+bool IsInlineComment(const String& text) {
+  if (text.find_first_of(u"\r\n") != String::npos) return false;
+  return (text.starts_with(u"{") && text.ends_with(u"}")) ||
+         (text.size() >= 4 && text.starts_with(u"(*") && text.ends_with(u"*)"));
+}
+
+// The comments inside the entry's range, which the deletion writes back.
+std::vector<String> CommentsInRange(const TScannedClause& scan, const TTextRange& range) {
+  std::vector<String> texts;
+  for (const TScannedComment& comment : scan.Comments)
+    if (InRange(range, comment.End)) texts.push_back(comment.Text);
+  return texts;
+}
+
+// Why the entry cannot go without losing a directive or a comment of the
+// clause; empty when it can. A unit moved out of a clause that holds a
+// directive (wholeClause) could leave or enter a conditional part, so the
+// move refuses any; a removal refuses a directive inside the text it
+// deletes, a comment there that cannot stay on the line, and a directive
+// or comment the emptied clause would take with it.
+String EntryBlocker(const TPascalModuleEditor& editor, const TScannedClause& scan, const TScannedEntry& entry,
+                    bool wholeClause) {
+  const TTextRange range = EntryRange(editor, entry);
+  const bool last = scan.Entries.size() == 1;
+  for (const TTextPos& pos : scan.Directives) {
+    if (wholeClause || last || InRange(range, pos)) return Format(kUsesEntryHasDirective, {entry.Name, pos.Line + 1});
+  }
+  for (const TScannedComment& comment : scan.Comments) {
+    if (last || (InRange(range, comment.End) && !IsInlineComment(comment.Text)))
+      return Format(kUsesEntryHasComment, {entry.Name, comment.End.Line + 1});
+  }
+  return String();
+}
+
 // Removes the entry's text and the unit from the item; then an emptied
 // clause.
 void DeleteEntry(TPascalModuleEditor& editor, TUsesClause*& clause, const TScannedEntry& entry) {
   const String name = entry.Name;
-  editor.DeleteTextRange(clause, EntryRange(editor, entry), false);
+  const TTextRange range = EntryRange(editor, entry);
+  const std::vector<String> comments = CommentsInRange(ScanClause(editor, *clause), range);
+  if (comments.empty()) {
+    editor.DeleteTextRange(clause, range, false);
+  } else {
+    // The comments stay where the entry was.
+    String kept;
+    for (const String& comment : comments) kept += (kept.empty() ? String() : String(u" ")) + comment;
+    kept = entry.CommaAfter ? kept + u" " : u" " + kept;
+    editor.ReplaceTextRange(clause, range, true, kept);
+  }
   clause->RemoveUnit(name);
   if (!RescanUsesClause(editor, *clause)) return;
   RemoveEmptyClause(editor, clause);
@@ -624,6 +693,7 @@ void TUsesClauseMover::MoveUnitAtCaret(TUsesClause& clause) {
   if (scan.UsesEnd.Line == 0 && scan.UsesEnd.Column == 1) throw EQoToolsException(kUnableToMoveModule);
   const TScannedEntry* entry = EntryAtCaret(scan, caretLine, caretIndex);
   if (entry == nullptr) throw EQoToolsException(kUnableToMoveModule);
+  if (const String why = EntryBlocker(editor, scan, *entry, true); !why.empty()) throw EQoToolsException(why);
   const TScannedEntry moved = *entry;
   const bool toInterface = !clause.GetIsPublic();
   TUsesClause* current = &clause;
@@ -646,8 +716,30 @@ void TUsesClauseMover::RemoveUnitFromClause(TUsesClause& clause, const String& n
   const TScannedClause scan = ScanClause(editor, clause);
   const TScannedEntry* entry = EntryNamed(scan, name);
   if (entry == nullptr) throw EQoToolsException(kUnableToMoveModule);
+  if (const String why = EntryBlocker(editor, scan, *entry, false); !why.empty()) throw EQoToolsException(why);
   TUsesClause* current = &clause;
   DeleteEntry(editor, current, *entry);
+}
+
+String UnitRemovalBlocker(TPascalModuleEditor& editor, TUsesClause& clause, const String& name) {
+  const TScannedClause scan = ScanClause(editor, clause);
+  const TScannedEntry* entry = EntryNamed(scan, name);
+  if (entry == nullptr) return String();
+  return EntryBlocker(editor, scan, *entry, false);
+}
+
+bool MoveUsesUnitAtCursor(TModuleEditor& editor) {
+  auto* pascal = dynamic_cast<TPascalModuleEditor*>(&editor);
+  if (pascal == nullptr) return false;
+  auto* clause = dynamic_cast<TUsesClause*>(editor.EntityAtCursor(false));
+  if (clause == nullptr) return false;
+  TUsesClauseMover mover(*pascal);
+  mover.MoveUnitAtCaret(*clause);
+  const TEditResult& result = editor.EditResult();
+  if (TEditorInterface* view = editor.EditorInterface();
+      view != nullptr && result.HasFlag(TEditResult::kCaretPosition) && result.CaretLine() >= 0)
+    view->GotoPos(result.CaretLine(), std::max(result.CaretColumn(), 0));
+  return true;
 }
 
 bool RescanUsesClause(TPascalModuleEditor& editor, TUsesClause& clause) {
@@ -789,6 +881,15 @@ void RemoveFromImplementationUses(TPascalModuleEditor& editor, TStringList& unit
     MessageServer().ShowMessages();
   }
   if (!remove) return;
+  // A unit whose removal would take a directive or a comment with it stays,
+  // with a note in the message view.
+  for (int i = units.Count() - 1; i >= 0; --i) {
+    const String why = UnitRemovalBlocker(editor, *clause, units.Get(i));
+    if (why.empty()) continue;
+    MessageServer().AddText(why);
+    MessageServer().ShowMessages();
+    units.Delete(i);
+  }
   TUsesClauseMover mover(editor);
   for (int i = 0; i < units.Count(); ++i) {
     clause = editor.FindUsesClause(false);

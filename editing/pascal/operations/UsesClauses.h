@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/model/MemberItems.h"  // PascalEditorTools.h clones routines
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
@@ -40,6 +41,9 @@ class TUsesClause;
 
 inline constexpr const Char* kUnableToMoveModule = u"Unable to move module";
 inline constexpr const Char* kNoUsesClauseAtCursor = u"No uses clause at cursor position";
+inline constexpr const Char* kUsesEntryHasDirective =
+    u"Unable to move module %s: the uses clause holds a compiler directive (line %d).";
+inline constexpr const Char* kUsesEntryHasComment = u"Unable to move module %s: a comment would go with it (line %d).";
 inline constexpr const Char* kUsesHasDirectives = u"%s contains compiler directive(s) and cannot be normalized.";
 inline constexpr const Char* kUsesHasComments = u"%s contains comments and cannot be normalized.";
 inline constexpr const Char* kUsesUnsupportedToken = u"%s cannot be normalized: Unsupported token \"%s\"";
@@ -141,10 +145,25 @@ class TUsesClauseFormatter : public TPascalEditorTool {
 class TUsesClauseMover : public TPascalEditorTool {
  public:
   using TPascalEditorTool::TPascalEditorTool;
-  // The unit at the caret goes to the other section's clause.
+  // The unit at the caret goes to the other section's clause. Refused
+  // (kUsesEntryHasDirective) when the clause holds a directive, and
+  // (kUsesEntryHasComment) when a comment lies in the unit's text or the
+  // emptied clause would take one with it.
   void MoveUnitAtCaret(TUsesClause& clause);
+  // Refused when a directive or a comment lies in the unit's text, or when
+  // the emptied clause would take one with it.
   void RemoveUnitFromClause(TUsesClause& clause, const String& name);
 };
+
+// Why RemoveUnitFromClause would refuse the unit; empty when it would not
+// (or the clause does not name the unit).
+String UnitRemovalBlocker(TPascalModuleEditor& editor, TUsesClause& clause, const String& name);
+
+// Move Entity Up / Down of a Pascal editor whose entity at the caret is a
+// uses clause: the unit at the caret goes to the other section's clause,
+// and the view's caret goes back to its line. False (nothing done) for any
+// other editor or entity.
+bool MoveUsesUnitAtCursor(TModuleEditor& editor);
 
 // The clause's positions, unit list and text read again from the lines of
 // the open transaction (from LineNr at ItemStartPos to the ";"). False when

@@ -1,10 +1,12 @@
-#include "foundation/stores/StoreFiles.h"
+#include "foundation/text/StoreFiles.h"
 
 #include <mutex>
 #include <set>
 #include <tuple>
 
+#include "foundation/core/MessageServer.h"
 #include "foundation/core/UserQuestions.h"
+#include "foundation/text/Xml.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,8 +39,26 @@ bool ReportDamagedStoreFile(const String& path, const String& message) {
     std::lock_guard<std::mutex> lock(reported.mutex);
     if (!reported.states.insert(std::move(state)).second) return false;
   }
+  MessageServer().AddText(message);
+  MessageServer().ShowMessages();
   AskUser(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
   return true;
+}
+
+bool WriteStoreFileIfChanged(const String& path, std::string_view bytes) {
+  if (FileExists(path) && FileSize(path) == static_cast<long long>(bytes.size())) {
+    try {
+      if (ReadFileBytes(path) == bytes) return false;
+    } catch (const Exception&) {
+      // Unreadable: written below, which reports what is wrong.
+    }
+  }
+  WriteFileAtomic(path, bytes);
+  return true;
+}
+
+bool SaveXMLStoreFile(const String& path, const TXMLDocument& document) {
+  return WriteStoreFileIfChanged(path, TXMLFiler::XMLToFileBytes(document));
 }
 
 namespace {
@@ -54,6 +74,8 @@ String FreeAsideName(const String& path) {
 }
 
 }  // namespace
+
+String FreeStoreFileAsideName(const String& path) { return FreeAsideName(path); }
 
 String KeepStoreFileAside(const String& path) {
   if (FileGetAttr(path) < 0) return String();

@@ -1,0 +1,152 @@
+// The property links of parsed classes: what each accessor resolves to
+// (field, method or custom), the backing field, the setter's value
+// parameter, and the members pointed back at their property, in Pascal and
+// in C#.
+#include "wizards/properties/PropertyLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/ModuleItem.h"
+#include "tests/codemodel/PascalParserFixture.h"
+
+namespace qor::test {
+namespace {
+
+class PascalPropertyLinksTest : public PascalParserTest {
+ protected:
+  void SetUp() override {
+    PascalParserTest::SetUp();
+    RegisterPropertyLinks();
+  }
+  void TearDown() override {
+    UnregisterPropertyLinks();
+    PascalParserTest::TearDown();
+  }
+};
+
+constexpr const char16_t* kCounter =
+    u"unit Counter;\ninterface\ntype\n"
+    u"  TCounter = class\n"
+    u"  private\n"
+    u"    FCount: Integer;\n"
+    u"    FLimit: string;\n"
+    u"    FTotal: Integer;\n"
+    u"    procedure SetCount(const Value: Integer);\n"
+    u"    function FetchCount: Integer;\n"
+    u"    procedure SetItem(Value: Integer);\n"
+    u"    function GetItem(Index: Integer): Integer;\n"
+    u"  public\n"
+    u"    property Count: Integer read FCount write SetCount;\n"
+    u"    property Other: Integer read FetchCount;\n"
+    u"    property Limit: Integer read FLimit;\n"
+    u"    property Item: Integer index 3 read GetItem write SetItem;\n"
+    u"    property Total: Integer read FetchCount;\n"
+    u"  end;\n"
+    u"implementation\nend.\n";
+
+TEST_F(PascalPropertyLinksTest, EachAccessorResolvesByThePascalRules) {
+  TModuleItem& module = Parse(kCounter);
+  auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"TCounter"));
+  ASSERT_NE(cls, nullptr);
+  struct Case {
+    const char16_t* property;
+    TRWAccessEx read;
+    TRWAccessEx write;
+    const char16_t* backing;  // nullptr: none
+  };
+  const Case cases[] = {
+      {u"Count", rwField, rwMethod, u"FCount"},
+      // A read method named otherwise than the preference names it.
+      {u"Other", rwCustom, rwNone, nullptr},
+      // A field named like the state field but of another type.
+      {u"Limit", rwCustom, rwNone, nullptr},
+      // An indexed property whose setter lacks "Index: Integer".
+      {u"Item", rwMethod, rwCustom, nullptr},
+      // No accessor is the field, but the state field is there.
+      {u"Total", rwCustom, rwNone, u"FTotal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.property));
+    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(c.property, TCodeItems{ckProperty}));
+    ASSERT_NE(property, nullptr);
+    auto* links = dynamic_cast<TPascalPropertyLinks*>(property->GetPropertyLinks());
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->ReadKind, c.read);
+    EXPECT_EQ(links->WriteKind, c.write);
+    EXPECT_EQ(links->HasBackingField, c.backing != nullptr);
+    EXPECT_EQ(links->BackingField != nullptr ? String(links->BackingField->Name()) : String(),
+              c.backing != nullptr ? String(c.backing) : String());
+    EXPECT_TRUE(links->Resolved);
+  }
+  auto* count = dynamic_cast<TPropertyItem*>(cls->FindChild(u"Count", TCodeItems{ckProperty}));
+  auto* links = static_cast<TPascalPropertyLinks*>(count->GetPropertyLinks());
+  EXPECT_EQ(ToUtf8(links->WriteParamName), "Value");
+  EXPECT_TRUE(links->Flag);
+  // The accessors know their property, a custom one too.
+  EXPECT_EQ(dynamic_cast<TMemberItem*>(cls->FindChild(u"SetCount"))->PropRef(), count);
+  EXPECT_EQ(dynamic_cast<TMemberItem*>(cls->FindChild(u"FCount"))->PropRef(), count);
+  EXPECT_EQ(ToUtf8(dynamic_cast<TMemberItem*>(cls->FindChild(u"FetchCount"))->PropRef()->Name()), "Total");
+  ASSERT_NE(dynamic_cast<TMemberItem*>(cls->FindChild(u"FLimit"))->PropRef(), nullptr);
+  EXPECT_EQ(ToUtf8(dynamic_cast<TMemberItem*>(cls->FindChild(u"FLimit"))->PropRef()->Name()), "Limit");
+}
+
+// The C# parser over the Pascal fixture's languages and registry, which
+// its TearDown takes down again.
+class CSharpPropertyLinksTest : public PascalParserTest {
+ protected:
+  void SetUp() override {
+    PascalParserTest::SetUp();
+    StartCSharpParsing();
+    RegisterPropertyLinks();
+  }
+  void TearDown() override {
+    UnregisterPropertyLinks();
+    csharp_.reset();
+    StopCSharpParsing();
+    PascalParserTest::TearDown();
+  }
+  TModuleItem& ParseCSharp(const String& text) {
+    csharp_ = std::make_unique<TCSharpModuleExplorer>();
+    csharp_->ExploreText(nullptr, text);
+    return csharp_->Model();
+  }
+  std::unique_ptr<TCSharpModuleExplorer> csharp_;
+};
+
+TEST_F(CSharpPropertyLinksTest, TheAccessorsAreThePropertysOwnAndTheStateFieldMatchesExactly) {
+  TModuleItem& module = ParseCSharp(
+      u"class C {\n  int width;\n  int Depth;\n  long height;\n"
+      u"  public int Width { get { return width; } set { width = value; } }\n"
+      u"  public int depth { get { return 0; } }\n"
+      u"  public int Height { get { return 0; } }\n}\n");
+  auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"C"));
+  ASSERT_NE(cls, nullptr);
+  auto* width = dynamic_cast<TPropertyItem*>(cls->FindChild(u"Width", TCodeItems{ckProperty}));
+  ASSERT_NE(width, nullptr);
+  auto* links = dynamic_cast<TCSharpPropertyLinks*>(width->GetPropertyLinks());
+  ASSERT_NE(links, nullptr);
+  EXPECT_EQ(links->ReadKind, rwMethod);
+  EXPECT_EQ(links->WriteKind, rwMethod);
+  ASSERT_NE(links->ReadMethod, nullptr);
+  EXPECT_EQ(links->ReadMethod->Parent(), width);
+  ASSERT_NE(links->BackingField, nullptr);
+  EXPECT_EQ(ToUtf8(links->BackingField->Name()), "width");
+  EXPECT_EQ(dynamic_cast<TMemberItem*>(cls->FindChild(u"width", TCodeItems{ckField}))->PropRef(), width);
+  // Names that differ only in case do not link; nor does another type.
+  for (const char16_t* name : {u"depth", u"Height"}) {
+    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(name, TCodeItems{ckProperty}));
+    ASSERT_NE(property, nullptr) << ToUtf8(name);
+    auto* other = dynamic_cast<TCSharpPropertyLinks*>(property->GetPropertyLinks());
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->HasBackingField) << ToUtf8(name);
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,210 @@
+#include "wizards/properties/PropertyLinks.h"
+
+#include <exception>
+#include <memory>
+
+#include "codemodel/language/Preferences.h"
+#include "codemodel/lex/ParamLists.h"
+#include "codemodel/model/ClassItems.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+constexpr TCodeItems kFieldOrMethod{ckField, ckMethod};
+
+bool IndexParameter(const TParam& param) {
+  return SameText(param.Name(), u"Index") && SameText(param.TypeName(), u"Integer") && param.Modifier() == pmNone &&
+         !param.HasDefault();
+}
+
+}  // namespace
+
+const TPropLinksClass TPascalPropertyLinks::kClass{u"TPascalPropertyLinks", &ConstructPropLinks<TPascalPropertyLinks>,
+                                                   &IsPropLinksInstance<TPascalPropertyLinks>};
+const TPropLinksClass TCSharpPropertyLinks::kClass{u"TCSharpPropertyLinks", &ConstructPropLinks<TCSharpPropertyLinks>,
+                                                   &IsPropLinksInstance<TCSharpPropertyLinks>};
+
+// ---- the common part ------------------------------------------------------------------
+
+void TPropertyLinks::Update() {
+  Clear();
+  HasBackingField = false;
+  if (Property() != nullptr) Resolve();
+  LinkMembers();
+  Resolved = true;
+}
+
+void TPropertyLinks::LinkMembers() {
+  TPropertyItem* property = Property();
+  for (TMemberItem* member : {static_cast<TMemberItem*>(BackingField), ReadMember, WriteMember})
+    if (member != nullptr && member != property) member->SetPropRef(property);
+}
+
+void TPropertyLinks::Clear() {
+  ReadKind = WriteKind = rwNone;
+  ReadMember = WriteMember = nullptr;
+  ReadMethod = WriteMethod = nullptr;
+  BackingField = nullptr;
+}
+
+// ---- Pascal ------------------------------------------------------------------------------
+
+void TPascalPropertyLinks::Clear() {
+  TPropertyLinks::Clear();
+  Flag = false;
+  WriteParamName.clear();
+}
+
+bool TPascalPropertyLinks::IsBackingField(const TCodeItem* member) const {
+  const auto* field = dynamic_cast<const TFieldItem*>(member);
+  const TPropertyItem& property = *Property();
+  return field != nullptr && field->Kind() == ckField && !property.HasPropertyDirective(prArray) &&
+         !property.HasPropertyDirective(prIndex) && SameText(field->Name(), property.StateFieldNameFor()) &&
+         SameText(field->GetDataName(), property.GetDataName());
+}
+
+bool TPascalPropertyLinks::LastParameter(const TMethodItem& method, String* name, bool* isConst) const {
+  std::unique_ptr<TParamList> list;
+  try {
+    list = ParseParamList(method.Parameters(), TSourceLanguageKind::lanPascal);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (list == nullptr || list->Empty()) return false;
+  if (Property()->HasPropertyDirective(prIndex)) {
+    if (list->Count() < 2 || !IndexParameter(*list->GetParam(list->Count() - 2))) return false;
+  }
+  if (name != nullptr) *name = list->Last()->Name();
+  if (isConst != nullptr) *isConst = list->Last()->Modifier() == pmConst;
+  return true;
+}
+
+bool TPascalPropertyLinks::IsGetter(const TMethodItem& method) const {
+  const TPropertyItem& property = *Property();
+  if (property.IsMulticast()) return LastParameter(method, nullptr, nullptr);
+  if (!SameText(method.GetDataName(), property.GetDataName())) return false;
+  if (!property.HasPropertyDirective(prIndex)) return true;
+  return ParamSignature(method.Parameters(), TSourceLanguageKind::lanPascal) ==
+         ParamSignature(u"Index: Integer", TSourceLanguageKind::lanPascal);
+}
+
+bool TPascalPropertyLinks::IsSetter(const TMethodItem& method) {
+  WriteParamName = LanguagePreferences(TSourceLanguageKind::lanPascal).PropWriteParam();
+  Flag = false;
+  return LastParameter(method, &WriteParamName, &Flag);
+}
+
+TMethodItem* TPascalPropertyLinks::AccessMethod(const String& name, const String& params) const {
+  const TClassItem* cls = GetClassItem();
+  if (cls == nullptr) return nullptr;
+  const bool indexer = Property()->IsIndexerProperty();
+  const String wanted = indexer ? ParamSignature(params, TSourceLanguageKind::lanPascal) : String();
+  for (int i = 0; i < cls->GetChildCount(); ++i) {
+    auto* method = dynamic_cast<TMethodItem*>(cls->GetChild(i));
+    if (method == nullptr || method->Kind() != ckMethod || !SameText(method->Name(), name)) continue;
+    if (!indexer || ParamSignature(method->Parameters(), TSourceLanguageKind::lanPascal) == wanted) return method;
+  }
+  return nullptr;
+}
+
+void TPascalPropertyLinks::Resolve() {
+  TPropertyItem& property = *Property();
+  const TClassItem* cls = GetClassItem();
+  if (cls == nullptr) return;
+  const String read = Trim(property.ReadSpec());
+  if (!read.empty()) {
+    ReadKind = rwCustom;
+    TCodeItem* found = cls->FindChild(read, kFieldOrMethod);
+    if (found != nullptr && found->Kind() == ckMethod) {
+      found = AccessMethod(read, property.PropertyIndexParams());
+    }
+    ReadMember = dynamic_cast<TMemberItem*>(found);
+    if (found != nullptr && found->Kind() == ckField && IsBackingField(found)) {
+      ReadKind = rwField;
+      BackingField = static_cast<TFieldItem*>(found);
+    } else if (auto* method = dynamic_cast<TMethodItem*>(found);
+               method != nullptr && SameText(method->Name(), property.GetReadMethodName()) && IsGetter(*method)) {
+      ReadKind = rwMethod;
+      ReadMethod = method;
+    }
+  }
+  const String write = Trim(property.WriteSpec());
+  if (!write.empty()) {
+    WriteKind = rwCustom;
+    TCodeItem* found = cls->FindChild(write, kFieldOrMethod);
+    if (found != nullptr && found->Kind() == ckMethod) {
+      String params = property.PropertyIndexParams();
+      params += (params.empty() ? u"" : u";") + String(u"Value:") + property.GetDataName();
+      found = AccessMethod(write, params);
+    }
+    WriteMember = dynamic_cast<TMemberItem*>(found);
+    if (found != nullptr && found->Kind() == ckField && IsBackingField(found)) {
+      WriteKind = rwField;
+      BackingField = static_cast<TFieldItem*>(found);
+    } else if (auto* method = dynamic_cast<TMethodItem*>(found);
+               method != nullptr && SameText(method->Name(), property.GetWriteMethodName()) && IsSetter(*method)) {
+      WriteKind = rwMethod;
+      WriteMethod = method;
+    }
+  }
+  HasBackingField = ReadKind == rwField || WriteKind == rwField;
+  if (!HasBackingField) {
+    TCodeItem* field = cls->FindChild(property.StateFieldNameFor(), TCodeItems{ckField});
+    if (IsBackingField(field)) {
+      BackingField = static_cast<TFieldItem*>(field);
+      HasBackingField = true;
+    }
+  }
+}
+
+// ---- C# ------------------------------------------------------------------------------------
+
+void TCSharpPropertyLinks::Resolve() {
+  TPropertyItem& property = *Property();
+  const auto accessor = [&property](StringView name, TRWAccessEx& kind, TMemberItem*& member, TMethodItem*& method) {
+    if (name.empty()) return;
+    kind = rwCustom;
+    for (int i = 0; i < property.GetChildCount(); ++i) {
+      TCodeItem* child = property.GetChild(i);
+      if (child->Name() != name) continue;
+      member = dynamic_cast<TMemberItem*>(child);
+      if (auto* found = dynamic_cast<TMethodItem*>(child); found != nullptr && child->Kind() == ckMethod) {
+        kind = rwMethod;
+        method = found;
+      }
+      return;
+    }
+  };
+  accessor(property.ReadSpecView(), ReadKind, ReadMember, ReadMethod);
+  accessor(property.WriteSpecView(), WriteKind, WriteMember, WriteMethod);
+  const TClassItem* cls = GetClassItem();
+  if (cls == nullptr || property.IsIndexerProperty()) return;
+  const String name = property.StateFieldNameFor();
+  for (int i = 0; i < cls->GetChildCount(); ++i) {
+    auto* field = dynamic_cast<TFieldItem*>(cls->GetChild(i));
+    if (field == nullptr || field->Kind() != ckField || field->Name() != StringView(name)) continue;
+    if (field->GetDataName() != property.GetDataName()) continue;
+    BackingField = field;
+    HasBackingField = true;
+    return;
+  }
+}
+
+// ---- the table ------------------------------------------------------------------------------
+
+void RegisterPropertyLinks() {
+  SetPropertyLinksClass(TSourceLanguageKind::lanPascal, &TPascalPropertyLinks::kClass);
+  SetPropertyLinksClass(TSourceLanguageKind::lanCSharp, &TCSharpPropertyLinks::kClass);
+}
+
+void UnregisterPropertyLinks() {
+  for (const TSourceLanguageKind language : {TSourceLanguageKind::lanPascal, TSourceLanguageKind::lanCSharp}) {
+    const TPropLinksClass* current = GetPropertyLinksClass(language);
+    if (current == &TPascalPropertyLinks::kClass || current == &TCSharpPropertyLinks::kClass)
+      SetPropertyLinksClass(language, &TPropLinksData::kClass);
+  }
+}
+
+}  // namespace qor

@@ -21,11 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/GapText.h"
 #include "host/Registrations.h"
 #include "host/SourceEncoding.h"
 #include "host/Utf8Text.h"
 #include "platform/ota/OtaEditor.h"
+#include "platform/rtl/GapText.h"
+#include "platform/rtl/LineIndex.h"
 
 namespace qor::host {
 

@@ -264,7 +264,6 @@ TEST_F(ModuleLinkTest, AnEditLocksTheEntryReparsesAtTheEndAndBookmarksTheCaretBe
   added.Add(u"  end;");
   sync.InsertLines(5, added);
   EXPECT_EQ(view->GetBookmarkPos(7), (TOTACharPos{2, 4}));
-  EXPECT_GT(cache_->Invalidations, 0);
   // A background result is not swapped in while the link edits.
   EXPECT_FALSE(info->ApplyPendingResult());
   EXPECT_EQ(TypeNames(), std::vector<std::string>{"TFirst"});
@@ -273,6 +272,8 @@ TEST_F(ModuleLinkTest, AnEditLocksTheEntryReparsesAtTheEndAndBookmarksTheCaretBe
   EXPECT_TRUE(info->Locked());
   EXPECT_TRUE(TakeLog().empty());
   sync.EndUpdate();
+  // The buffer got the transaction's changes, and the cache heard of them.
+  EXPECT_GT(cache_->Invalidations, 0);
   EXPECT_FALSE(info->Locked());
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"end edit, msUpToDate"});
   EXPECT_EQ(TypeNames(), (std::vector<std::string>{"TFirst", "TSecond"}));

@@ -20,6 +20,7 @@
 #include "BenchSupport.h"
 #include "IdeBenchSupport.h"
 #include "ParseSession.h"
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
@@ -95,6 +96,31 @@ void BM_OrderImplementationsLikeInterface(benchmark::State& state) {
   state.counters["methods"] = methods;
 }
 BENCHMARK(BM_OrderImplementationsLikeInterface)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// N C# classes, each nested in the one before.
+std::string MakeNestedCSharpClasses(int levels) {
+  std::string text = "namespace Deep\n{\n";
+  for (int i = 0; i < levels; ++i) {
+    const std::string n = std::to_string(i);
+    text += "public class C" + n + "\n{\n  private int f" + n + ";\n  public int P" + n + " { get { return f" + n +
+            "; } set { f" + n + " = value; } }\n  public void M" + n + "(int a, string b) { }\n";
+  }
+  for (int i = 0; i < levels; ++i) text += "}\n";
+  return text + "}\n";
+}
+
+void BM_ParseNestedCSharpClasses(benchmark::State& state) {
+  Session session;
+  const int levels = static_cast<int>(state.range(0));
+  const String text = FromUtf8(MakeNestedCSharpClasses(levels));
+  for (auto _ : state) {
+    TCSharpModuleExplorer explorer;
+    explorer.ExploreText(nullptr, text);
+    benchmark::DoNotOptimize(explorer.Model().GetChildCount());
+  }
+  state.counters["levels"] = levels;
+}
+BENCHMARK(BM_ParseNestedCSharpClasses)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Count becomes Total in the whole unit, and back, through the IDE's buffer.
 void BM_ReplaceIdentifierThroughTheIdeBuffer(benchmark::State& state) {

@@ -860,7 +860,8 @@ void TCSharpModuleExplorer::ReadGenericParameters(TCodeItem& item) {
     if (auto* cls = dynamic_cast<TClassItem*>(&item)) cls->SetAttributeWarning(true);
   }
   item.SetGenericName(String(item.Name()), count);
-  item.SetParsedName(String(item.Name()) + text, ItemStore());
+  // Also for the edit-info reader's scratch items, which hang in no model.
+  item.SetParsedName(String(item.Name()) + text);
   NextToken();
 }
 

@@ -18,17 +18,22 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "IdeBenchSupport.h"
 #include "ParseSession.h"
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/pascal/editor/RavonEditor.h"
 #include "editing/sorting/Rearrangement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorer/views/ExplorerTreeState.h"
+#include "host/core/EditBuffer.h"
+#include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/ComCtrls.h"
@@ -91,6 +96,73 @@ void BM_OrderImplementationsLikeInterface(benchmark::State& state) {
   state.counters["methods"] = methods;
 }
 BENCHMARK(BM_OrderImplementationsLikeInterface)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// N C# classes, each nested in the one before.
+std::string MakeNestedCSharpClasses(int levels) {
+  std::string text = "namespace Deep\n{\n";
+  for (int i = 0; i < levels; ++i) {
+    const std::string n = std::to_string(i);
+    text += "public class C" + n + "\n{\n  private int f" + n + ";\n  public int P" + n + " { get { return f" + n +
+            "; } set { f" + n + " = value; } }\n  public void M" + n + "(int a, string b) { }\n";
+  }
+  for (int i = 0; i < levels; ++i) text += "}\n";
+  return text + "}\n";
+}
+
+void BM_ParseNestedCSharpClasses(benchmark::State& state) {
+  Session session;
+  const int levels = static_cast<int>(state.range(0));
+  const String text = FromUtf8(MakeNestedCSharpClasses(levels));
+  for (auto _ : state) {
+    TCSharpModuleExplorer explorer;
+    explorer.ExploreText(nullptr, text);
+    benchmark::DoNotOptimize(explorer.Model().GetChildCount());
+  }
+  state.counters["levels"] = levels;
+}
+BENCHMARK(BM_ParseNestedCSharpClasses)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Count becomes Total in the whole unit, and back, through the IDE's buffer.
+void BM_ReplaceIdentifierThroughTheIdeBuffer(benchmark::State& state) {
+  const int methods = static_cast<int>(state.range(0));
+  bench::TBenchIde ide(bench::MakeBigUnit(methods), "Big.pas");
+  if (!ide.Ready()) {
+    state.SkipWithError("the unit did not open and parse");
+    return;
+  }
+  const auto buffer = ToolsAPIUtils().GetTopEditBuffer();
+  auto* host = dynamic_cast<host::THostEditBuffer*>(buffer.get());
+  if (host == nullptr) {
+    state.SkipWithError("no host buffer");
+    return;
+  }
+  TModuleEditor& editor = ide.Link().PascalModuleEditor();
+  bool forth = true;
+  int steps = 0;
+  for (auto _ : state) {
+    const int before = host->UndoCount();
+    int last = 0;
+    {
+      TEditTransaction transaction(editor);
+      last = editor.Lines()->Count() - 1;
+    }
+    if (!editor.ReplaceIdentifierInLines(0, last, false, forth ? u"Total" : u"Count", forth ? u"Count" : u"Total")) {
+      state.SkipWithError("nothing was replaced");
+      return;
+    }
+    steps = host->UndoCount() - before;
+    forth = !forth;
+  }
+  state.counters["lines"] = ide.Lines();
+  state.counters["replacements"] = 2 * methods + 1;
+  state.counters["undo steps"] = steps;
+}
+BENCHMARK(BM_ReplaceIdentifierThroughTheIdeBuffer)
+    ->Arg(222)
+    ->Arg(2221)
+    ->Arg(22210)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

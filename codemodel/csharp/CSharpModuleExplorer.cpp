@@ -648,9 +648,8 @@ TCSModifiers TCSharpModuleExplorer::DeclModifiers() const {
 }
 
 void TCSharpModuleExplorer::ApplyDeclaration(TCodeItem& item) {
-  item.SetParsedName(decl_.Name);
-  if (auto* member = dynamic_cast<TMemberItem*>(&item))
-    member->SetParsedDataName(decl_.Type, member->HoldingTextStore());
+  item.SetParsedName(decl_.Name, ItemStore());
+  if (auto* member = dynamic_cast<TMemberItem*>(&item)) member->SetParsedDataName(decl_.Type, ItemStore());
   item.SetLineNr(decl_.Line);
   item.SetItemStartPos(decl_.Column);
   item.SetPrologLine(decl_.PrologLine);
@@ -807,10 +806,10 @@ void TCSharpModuleExplorer::ParseUsing() {
   ApplyDeclaration(*clause);
   clause->SetName(String());
   if (TokenIs(u"=")) {
-    clause->SetParsedName(name);
+    clause->SetParsedName(name, ItemStore());
     name = Helper().NextTypeName();
   }
-  TTextStore* const store = clause->HoldingTextStore();
+  TTextStore* const store = ItemStore();
   clause->AddParsedUnit(name, StringView(), store);
   clause->SetParsedUsesList(name, store);
   if (!TokenIs(u";")) Error(String());
@@ -824,7 +823,7 @@ void TCSharpModuleExplorer::ParseExternAlias() {
   auto* clause = NewItem<TUsesClause>(container_);
   ApplyDeclaration(*clause);
   clause->SetExternAlias(true);
-  clause->SetParsedName(decl_.Name);
+  clause->SetParsedName(decl_.Name, ItemStore());
   clause->SetEndPosition(TokenLine(), std::max(1, TokenEndColumn() - 1));
   ClearDeclaration();
   decl_.LastItem = nullptr;
@@ -861,6 +860,7 @@ void TCSharpModuleExplorer::ReadGenericParameters(TCodeItem& item) {
     if (auto* cls = dynamic_cast<TClassItem*>(&item)) cls->SetAttributeWarning(true);
   }
   item.SetGenericName(String(item.Name()), count);
+  // Also for the edit-info reader's scratch items, which hang in no model.
   item.SetParsedName(String(item.Name()) + text);
   NextToken();
 }
@@ -964,7 +964,7 @@ void TCSharpModuleExplorer::ParseEnum() {
   RecoverTypeParent();
   auto* item = NewItem<TEnumItem>(container_);
   ApplyDeclaration(*item);
-  item->SetParsedName(Helper().NextIdent());
+  item->SetParsedName(Helper().NextIdent(), ItemStore());
   NextToken();
   if (TokenIs(u":")) item->SetBaseType(Helper().NextQualifiedName());
   if (!TokenIs(u"{")) Error(String());
@@ -1239,7 +1239,7 @@ void TCSharpModuleExplorer::ParseAccessorBlock(TPropertyItem& owner, bool isEven
       auto* accessor = new TMethodItem(&owner);
       decl_.LastItem = accessor;
       accessor->SetMethodKind(mkMethod);
-      accessor->SetParsedName(Token());
+      accessor->SetParsedName(Token(), ItemStore());
       accessor->SetLineNr(line);
       accessor->SetItemStartPos(column);
       accessor->SetCSModifiers(ownerModifiers);
@@ -1314,7 +1314,7 @@ void TCSharpModuleExplorer::ParseMethod(bool partial) {
     method->SetGenericName(String(method->Name().substr(0, method->Name().find(u'<'))), count);
   }
   if (!TokenIs(u"(")) Error(String());
-  method->SetParsedParameters(ReadParameters());
+  method->SetParsedParameters(ReadParameters(), ItemStore());
   NextToken();
   ReadConstraintClauses(*method);
   ParseMethodBody(*method, false);
@@ -1330,7 +1330,7 @@ void TCSharpModuleExplorer::ParseConstructor() {
   decl_.Name = decl_.Type;
   decl_.Type.clear();
   ApplyDeclaration(*method);
-  method->SetParsedParameters(ReadParameters());
+  method->SetParsedParameters(ReadParameters(), ItemStore());
   NextToken();
   if (TokenIs(u":")) {
     NextToken();
@@ -1386,7 +1386,7 @@ void TCSharpModuleExplorer::ParseOperator() {
   }
   if (!TokenIs(u"(")) Error(String());
   ApplyDeclaration(*method);
-  method->SetParsedParameters(ReadParameters());
+  method->SetParsedParameters(ReadParameters(), ItemStore());
   ParseMethodBody(*method, true);
   ClearDeclaration();
   decl_.LastItem = nullptr;

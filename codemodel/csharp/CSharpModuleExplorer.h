@@ -238,6 +238,9 @@ class TCSharpModuleExplorer : public TModuleExplorer, public ITokenizerContext {
   bool AsyncAllowed() const { return mode_ >= clmCSharp5; }
 
  private:
+  // The store of the texts of the items this explorer makes: they all hang
+  // in its model, so no item walks its parents to find it.
+  TTextStore* ItemStore() const { return &Model().TextStore(); }
   friend class TCSharpEditInfoExtractor;
 
   // The declaration being read.

@@ -251,13 +251,15 @@ void TModuleEditor::ReplaceLines(TCodeItem* item, int index, bool reindent, int 
   int caretIndex = 0;
   const bool caretKnown = editorInterface_ != nullptr && editorInterface_->GetCursorPos(caretLine, caretIndex);
   bool caretInside = false;
-  if (count >= 1) {
-    synchronizer_->DeleteLines(index, count);
-    caretInside = caretKnown && index <= caretLine && caretLine <= index + count - 1;
-  }
   if (reindent) ConvertLinesLeadingWhiteSpace(buffer_, Options().BlockIndention(), Options().UseTabs());
   const int inserted = buffer_.Count();
-  synchronizer_->InsertLines(index, buffer_);
+  if (count >= 1) {
+    // One write for both: a line replaced by one costs that line.
+    synchronizer_->ReplaceLines(index, count, buffer_);
+    caretInside = caretKnown && index <= caretLine && caretLine <= index + count - 1;
+  } else {
+    synchronizer_->InsertLines(index, buffer_);
+  }
   if (caretInside) {
     if (index < caretLine)
       caretLine = std::min(caretLine, index + inserted);

@@ -55,12 +55,11 @@ bool EditFieldToPropertyOptions(TFieldToPropertyOptions& options) {
 }
 
 TPastePrototypeSettings& DefaultPastePrototypeSettings() {
-  static TPastePrototypeSettings* settings = [] {
-    auto* made = new TPastePrototypeSettings(false);
-    made->SetFourthFlag(true);
-    return made;
-  }();
-  return *settings;
+  // An object of the library's static storage, not of the heap: unloading
+  // the add-in destroys it and leaves nothing behind.
+  static TPastePrototypeSettings settings(false);
+  [[maybe_unused]] static const bool initialized = (settings.SetFourthFlag(true), true);
+  return settings;
 }
 
 TPastePrototypeSettings* DefaultPasteSettings(TPastePrototypeSettings* settings) {

@@ -1,7 +1,6 @@
 #include "editing/views/BufferSynchronizer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "foundation/core/MessageServer.h"
@@ -47,27 +46,28 @@ std::string TBufferSynchronizer::ReadBufferText(IOTAEditBuffer& buffer) {
 }
 
 void TBufferSynchronizer::Load(std::string text) {
-  text_ = std::move(text);
+  rows_ = TLineIndex(text);
   // Only the first load of a transaction may take the kept lines: the list
   // a transaction has handed out stays the same object to its end.
-  const bool cached = cacheValid_ && text_ == cacheText_;
+  const bool cached = cacheValid_ && text == cacheText_;
   cacheValid_ = false;
   if (cached) {
     // The text the last transaction ended with: its lines are still right.
+    text_ = TGapText(std::move(text));
     std::swap(lines_, cache_);
     return;
   }
-  break_ = text_.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  finalBreak_ = text_.empty() || text_.back() == '\n';
+  break_ = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  finalBreak_ = text.empty() || text.back() == '\n';
   lines_->Clear();
-  lines_->SetCapacity(static_cast<int>(std::count(text_.begin(), text_.end(), '\n')) + 1);
+  lines_->SetCapacity(rows_.RowCount());
   size_t start = 0;
-  while (start < text_.size()) {
-    size_t end = text_.find('\n', start);
-    const size_t next = end == std::string::npos ? text_.size() : end + 1;
-    if (end == std::string::npos) end = text_.size();
-    if (end > start && end < text_.size() && text_[end - 1] == '\r') --end;
-    const std::string_view row = std::string_view(text_).substr(start, end - start);
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    if (end > start && end < text.size() && text[end - 1] == '\r') --end;
+    const std::string_view row = std::string_view(text).substr(start, end - start);
     // Most rows are ASCII: widened as they are, without the decoder.
     if (std::all_of(row.begin(), row.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
       lines_->Add(String(row.begin(), row.end()));
@@ -75,17 +75,13 @@ void TBufferSynchronizer::Load(std::string text) {
       lines_->Add(FromUtf8(row));
     start = next;
   }
+  text_ = TGapText(std::move(text));
 }
 
 size_t TBufferSynchronizer::RowStart(int row) const {
   if (row <= 0) return 0;
-  size_t pos = 0;
-  for (int i = 0; i < row; ++i) {
-    const void* hit = std::memchr(text_.data() + pos, '\n', text_.size() - pos);
-    if (hit == nullptr) return text_.size();
-    pos = static_cast<size_t>(static_cast<const char*>(hit) - text_.data()) + 1;
-  }
-  return pos;
+  if (row >= rows_.RowCount()) return text_.size();
+  return rows_.RowStart(row + 1);
 }
 
 TStrings* TBufferSynchronizer::BeginUpdate(bool readOnly, bool force) {
@@ -103,21 +99,22 @@ TStrings* TBufferSynchronizer::BeginUpdate(bool readOnly, bool force) {
       buffer_->SetIsReadOnly(false);
     }
     Load(ReadBufferText(*buffer_));
-    if (const size_t nul = text_.find('\0'); nul != std::string::npos) {
-      const size_t rowStart = text_.rfind('\n', nul) == std::string::npos ? 0 : text_.rfind('\n', nul) + 1;
-      const int line = static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<long>(nul), '\n')) + 1;
-      const int column =
-          static_cast<int>(FromUtf8(std::string_view(text_).substr(rowStart, nul - rowStart)).size()) + 1;
+    const std::string& text = text_.Whole();
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+      const size_t rowStart = text.rfind('\n', nul) == std::string::npos ? 0 : text.rfind('\n', nul) + 1;
+      const int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n')) + 1;
+      const int column = static_cast<int>(FromUtf8(std::string_view(text).substr(rowStart, nul - rowStart)).size()) + 1;
       throw EQoToolsException(Format(kBadNulCharacter, {line, column}));
     }
     readOnly_ = readOnly;
     written_ = false;
     pending_.reset();
-    if (!readOnly && RecordUndo) pending_ = UndoState{fileName, text_, std::string()};
+    if (!readOnly && RecordUndo) pending_ = UndoState{fileName, text, std::string()};
   } catch (...) {
     depth_ = 0;
     lines_->Clear();
-    text_.clear();
+    text_ = TGapText();
+    rows_ = TLineIndex();
     pending_.reset();
     cacheValid_ = false;
     throw;
@@ -131,14 +128,15 @@ void TBufferSynchronizer::Finish() {
   // same text takes them back instead of splitting the text again.
   std::swap(lines_, cache_);
   lines_->Clear();
-  cacheText_ = text_;
+  cacheText_ = text_.Whole();
   cacheValid_ = true;
   if (pending_ && written_) {
-    pending_->After = std::move(text_);
+    pending_->After = cacheText_;
     undo_ = std::move(pending_);
   }
   pending_.reset();
-  text_.clear();
+  text_ = TGapText();
+  rows_ = TLineIndex();
   written_ = false;
 }
 
@@ -172,7 +170,8 @@ void TBufferSynchronizer::Write(size_t from, size_t to, std::string_view insert)
     if (to > from) writer->DeleteTo(static_cast<int>(to));
     if (!insert.empty()) writer->Insert(insert);
   }
-  text_.replace(from, to - from, insert);
+  text_.Replace(from, to - from, insert);
+  rows_.Replace(text_, from, to - from, insert.size());
 }
 
 void TBufferSynchronizer::DeleteLines(int index, int count) {
@@ -225,7 +224,7 @@ void TBufferSynchronizer::InsertText(int line, int charIndex, const String& text
   const size_t offset = RowStart(line) + ToUtf8(StringView(row).substr(0, at)).size();
   Write(offset, offset, ToUtf8(text));
   if (HasLineBreak(text)) {
-    Load(std::move(text_));
+    Load(std::string(text_.Whole()));
     return;
   }
   row.insert(at, text);
@@ -235,7 +234,7 @@ void TBufferSynchronizer::InsertText(int line, int charIndex, const String& text
 void TBufferSynchronizer::SetText(const String& text) {
   CheckWritable();
   Write(0, text_.size(), ToUtf8(text));
-  Load(std::move(text_));
+  Load(std::string(text_.Whole()));
 }
 
 void TBufferSynchronizer::UndoLastEdit() {

@@ -54,6 +54,8 @@
 #include "editing/views/EditorInterfaces.h"
 #include "platform/ota/OtaEditor.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/GapText.h"
+#include "platform/rtl/LineIndex.h"
 
 namespace qor {
 
@@ -120,7 +122,7 @@ class TBufferSynchronizer : public TEditSynchronizer {
 
   void Load(std::string text);
   // The byte offset where row starts (the text's length for a row at or
-  // past the end).
+  // past the end), from the rows kept with the text.
   size_t RowStart(int row) const;
   void CheckWritable();
   // Replaces text_[from, to) with insert through one undoable writer.
@@ -130,7 +132,10 @@ class TBufferSynchronizer : public TEditSynchronizer {
 
   std::shared_ptr<IOTAEditBuffer> buffer_;
   std::unique_ptr<TStringList> lines_;
-  std::string text_;  // the buffer's text as the lines say it is
+  // The buffer's text as the lines say it is, and its rows: a write costs
+  // what it changes and the distance from the write before.
+  TGapText text_;
+  TLineIndex rows_;
   // The lines and text of the last transaction, taken back when the next
   // one finds the same text.
   std::unique_ptr<TStringList> cache_;

@@ -1,5 +1,7 @@
 #include "editing/views/EditorInterfaces.h"
 
+#include <algorithm>
+
 #include "codemodel/model/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
@@ -126,6 +128,11 @@ void TStringsEditorInterface::GetLinesText(int firstLine, int lastLine, String& 
 
 void TEditSynchronizer::UndoLastEdit() { Abort(); }
 
+void TEditSynchronizer::ReplaceLines(int index, int count, const TStrings& lines) {
+  DeleteLines(index, count);
+  InsertLines(index, lines);
+}
+
 TStringsSynchronizer::~TStringsSynchronizer() {
   try {
     Reset();
@@ -182,6 +189,23 @@ void TStringsSynchronizer::DeleteLines(int index, int count) {
 }
 
 void TStringsSynchronizer::InsertLines(int index, const TStrings& lines) { strings_.InsertStrings(index, lines); }
+
+void TStringsSynchronizer::ReplaceLines(int index, int count, const TStrings& lines) {
+  const auto* list = dynamic_cast<const TStringList*>(&strings_);
+  if (index < 0 || count < 1 || index + count > strings_.Count() || (list != nullptr && list->Sorted())) {
+    TEditSynchronizer::ReplaceLines(index, count, lines);
+    return;
+  }
+  const int common = std::min(count, lines.Count());
+  for (int i = 0; i < common; ++i) strings_.Put(index + i, lines.Get(i));
+  if (count > common) {
+    strings_.DeleteRange(index + common, count - common);
+  } else if (lines.Count() > common) {
+    TStringList rest;
+    for (int i = common; i < lines.Count(); ++i) rest.Add(lines.Get(i));
+    strings_.InsertStrings(index + common, rest);
+  }
+}
 
 void TStringsSynchronizer::InsertText(int line, int charIndex, const String& text) {
   if (line < 0) return;

@@ -217,6 +217,10 @@ class TEditSynchronizer : public TObject {
   virtual bool IsUpdating() = 0;
   // Inserts lines before line index, in their order.
   virtual void InsertLines(int index, const TStrings& lines) = 0;
+  // DeleteLines(index, count), then InsertLines(index, lines); a
+  // synchronizer may do both at once (a line replaced by one line costs
+  // that line, not the lines after it).
+  virtual void ReplaceLines(int index, int count, const TStrings& lines);
   // Inserts text into line `line` before charIndex (appended when the line
   // is shorter); a line at or past the end gets text as a new last line; a
   // negative line does nothing.
@@ -245,6 +249,8 @@ class TStringsSynchronizer : public TEditSynchronizer {
   // Stops at the end of the list.
   void DeleteLines(int index, int count) override;
   void InsertLines(int index, const TStrings& lines) override;
+  // Lines within the list are overwritten in place.
+  void ReplaceLines(int index, int count, const TStrings& lines) override;
   void InsertText(int line, int charIndex, const String& text) override;
   void SetText(const String& text) override;
   TStrings* Lines() override { return &strings_; }

@@ -22,10 +22,11 @@
 #include <vector>
 
 #include "host/core/Registrations.h"
-#include "host/text/GapText.h"
 #include "host/text/SourceEncoding.h"
 #include "host/text/Utf8Text.h"
 #include "platform/ota/OtaEditor.h"
+#include "platform/rtl/GapText.h"
+#include "platform/rtl/LineIndex.h"
 
 namespace qor::host {
 

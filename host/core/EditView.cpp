@@ -1,6 +1,7 @@
 #include "host/core/EditView.h"
 
 #include <algorithm>
+#include <string>
 
 #include "host/core/Host.h"
 #include "host/core/Modules.h"
@@ -52,8 +53,22 @@ int THostEditView::RowCount() const {
 
 void THostEditView::SetCursorPos(const TOTAEditPos& pos) {
   if (closed_) return;
-  cursor_.Line = std::clamp(pos.Line, 1, RowCount());
-  cursor_.Col = std::max(1, pos.Col);
+  const int line = std::clamp(pos.Line, 1, RowCount());
+  const int col = std::max(1, pos.Col);
+  if (const auto buffer = Buffer()) {
+    // Typing in virtual space fills it with blanks: the caret stays near
+    // the text, as the IDE keeps it.
+    const std::string_view row = buffer->RowText(line);
+    const int end = VisualColumn(row, static_cast<int>(row.size()), buffer->Tabs());
+    if (static_cast<long long>(col) - end > kMaxCaretColumnsPastRowEnd) {
+      throw EInvalidOperation(u"The caret cannot go to column " + FromUtf8(std::to_string(col)) +
+                              u": it lies more than " + FromUtf8(std::to_string(kMaxCaretColumnsPastRowEnd)) +
+                              u" columns past the end of row " + FromUtf8(std::to_string(line)) + u" (column " +
+                              FromUtf8(std::to_string(end)) + u")");
+    }
+  }
+  cursor_.Line = line;
+  cursor_.Col = col;
 }
 
 void THostEditView::SetTopPos(const TOTAEditPos& pos) {

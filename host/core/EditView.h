@@ -29,6 +29,10 @@ struct TFold {
 class THostEditBlock;
 class THostEditPosition;
 
+// How far past the end of its row (in visual columns) the caret may go:
+// SetCursorPos raises EInvalidOperation beyond it.
+inline constexpr int kMaxCaretColumnsPastRowEnd = 32768;
+
 class THostEditView final : public IOTAEditView,
                             public IOTAEditActions,
                             public IOTAElideActions,
@@ -41,6 +45,9 @@ class THostEditView final : public IOTAEditView,
   // ---- IOTAEditView
   std::shared_ptr<IOTAEditBuffer> GetBuffer() override { return Buffer(); }
   TOTAEditPos GetCursorPos() override { return cursor_; }
+  // The row kept within the buffer's rows, the column from 1 on and at most
+  // kMaxCaretColumnsPastRowEnd past the row's end (else EInvalidOperation,
+  // the caret left where it was).
   void SetCursorPos(const TOTAEditPos& pos) override;
   TOTAEditPos GetTopPos() override { return top_; }
   void SetTopPos(const TOTAEditPos& pos) override;

@@ -67,6 +67,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/EditView.h"
 #include "host/core/Host.h"
 #include "host/shell/Shell.h"
 #include "platform/os/MainLoop.h"
@@ -78,7 +79,7 @@ struct TScriptLimits {
   // The IDE's clock time one elapse step may cover: one day.
   std::uint32_t maxElapseMs = 24u * 60u * 60u * 1000u;
   // How far past the end of its row the caret may be placed.
-  int maxColumnsPastRowEnd = 32768;
+  int maxColumnsPastRowEnd = kMaxCaretColumnsPastRowEnd;
 };
 
 // One line of a script as the runner read it.

@@ -5,6 +5,7 @@
 
 #include "ide/bridge/IdeMessageServer.h"
 #include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/views/IdeEditSynchronizer.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -27,6 +28,14 @@ std::size_t TrimmedLength(const std::string& line) {
 }  // namespace
 
 std::shared_ptr<IOTAEditView> TIDEEditorInterface::GetEditView() { return Utils().GetTopEditView(); }
+
+std::shared_ptr<IOTAEditView> TIDEEditorInterface::CommittedView() {
+  auto view = GetEditView();
+  if (view) {
+    if (TIDEEditSynchronizer* open = TIDEEditSynchronizer::Open(view->GetBuffer().get())) open->CommitPending();
+  }
+  return view;
+}
 
 // ---- internal steps --------------------------------------------------------------------
 
@@ -80,12 +89,12 @@ void TIDEEditorInterface::ExecuteViewAction() {
 }
 
 void TIDEEditorInterface::CopyToClipboard() {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (const auto block = view ? view->GetBlock() : nullptr) block->Copy(false);
 }
 
 void TIDEEditorInterface::CutToClipboard() {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto block = view ? view->GetBlock() : nullptr;
   if (!block) return;
   block->Cut(false);
@@ -94,14 +103,14 @@ void TIDEEditorInterface::CutToClipboard() {
 
 void TIDEEditorInterface::SetBookmark(int line, int charIndex, int bookmarkIndex) {
   if (bookmarkIndex < 0 || bookmarkIndex > 9) return;
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return;
   view->SetCursorPos(CharPosToEditPos(*view, line, charIndex));
   view->BookmarkRecord(bookmarkIndex);
 }
 
 void TIDEEditorInterface::SetFocus() {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return;
   ShowBuffer(*view);
   if (TCustomForm* form = Utils().GetEditWindowForm(view.get()); form && form->Showing()) form->Activate();
@@ -115,7 +124,7 @@ void TIDEEditorInterface::SetFocus() {
 void TIDEEditorInterface::ShowWithoutFocus() {
   TScreen* screen = Screen();
   TWinControl* focused = screen ? screen->ActiveControl() : nullptr;
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (view) ShowBuffer(*view);
   if (focused && focused->CanFocus()) focused->SetFocus();
 }
@@ -125,19 +134,19 @@ bool TIDEEditorInterface::Focused() { return Utils().EditorControlFocused(); }
 // ---- text --------------------------------------------------------------------------------
 
 void TIDEEditorInterface::GetText(String& text) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto buffer = view ? view->GetBuffer() : nullptr;
   text = buffer ? Utils().ReadEditorText(*buffer) : String();
 }
 
 void TIDEEditorInterface::GetLinesText(int firstLine, int lastLine, String& text) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto buffer = view ? view->GetBuffer() : nullptr;
   text = buffer ? Utils().GetLinesText(*buffer, firstLine, lastLine) : String();
 }
 
 void TIDEEditorInterface::GetFileName(String& fileName) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto buffer = view ? view->GetBuffer() : nullptr;
   fileName = buffer ? buffer->GetFileName() : String();
 }
@@ -145,7 +154,7 @@ void TIDEEditorInterface::GetFileName(String& fileName) {
 bool TIDEEditorInterface::OpenFile(const String& fileName) { return Utils().OpenEditBuffer(fileName) != nullptr; }
 
 bool TIDEEditorInterface::GetEditorOptions(int /*language*/, TEditorInterfaceOptions& options) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto buffer = view ? view->GetBuffer() : nullptr;
   if (!buffer) return false;
   if (const auto bufferOptions = buffer->GetBufferOptions()) {
@@ -167,16 +176,20 @@ bool TIDEEditorInterface::GetEditorOptions(int /*language*/, TEditorInterfaceOpt
 
 bool TIDEEditorInterface::GetCursorPos(int& line, int& charIndex) {
   const auto view = GetEditView();
-  return view && InternalGetCursorPos(*view, line, charIndex);
+  if (!view) return false;
+  TIDEEditSynchronizer* open = TIDEEditSynchronizer::Open(view->GetBuffer().get());
+  if (open && open->PendingCursorPos(*view, line, charIndex)) return true;
+  if (open) open->CommitPending();
+  return InternalGetCursorPos(*view, line, charIndex);
 }
 
 bool TIDEEditorInterface::GetCaretScreenPoint(TPoint& point) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   return view && Utils().GetCaretScreenPoint(view.get(), point);
 }
 
 bool TIDEEditorInterface::GetCursorEditPos(int& line, int& column) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return false;
   const TOTAEditPos pos = view->GetCursorPos();
   line = pos.Line - 1;
@@ -185,7 +198,7 @@ bool TIDEEditorInterface::GetCursorEditPos(int& line, int& column) {
 }
 
 bool TIDEEditorInterface::GetSelection(TRect& rect) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto block = view ? view->GetBlock() : nullptr;
   if (!block) return false;
   const auto buffer = view->GetBuffer();
@@ -197,7 +210,7 @@ bool TIDEEditorInterface::GetSelection(TRect& rect) {
 }
 
 bool TIDEEditorInterface::GetSelectionEditRect(TRect& rect) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto block = view ? view->GetBlock() : nullptr;
   if (!block || !block->GetIsValid()) return false;
   rect.Top = block->GetStartingRow() - 1;
@@ -208,12 +221,12 @@ bool TIDEEditorInterface::GetSelectionEditRect(TRect& rect) {
 }
 
 void TIDEEditorInterface::GetSelectedTextOrWord(String& text) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   text = view ? Utils().GetSelectedText(*view) : String();
 }
 
 bool TIDEEditorInterface::IsCursorPastLineText() {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto buffer = view ? view->GetBuffer() : nullptr;
   if (!buffer) return false;
   TOTAEditPos edit = view->GetCursorPos();
@@ -228,7 +241,7 @@ bool TIDEEditorInterface::IsCursorPastLineText() {
 }
 
 void TIDEEditorInterface::EnsureCursorVisible() {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   int line = 0, index = 0;
   if (!view || !InternalGetCursorPos(*view, line, index)) return;
   view->MoveViewToCursor();
@@ -236,7 +249,7 @@ void TIDEEditorInterface::EnsureCursorVisible() {
 }
 
 void TIDEEditorInterface::PasteFromClipboard() {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return;
   if (const auto block = view->GetBlock()) block->Delete();
   if (const auto position = view->GetPosition()) position->Paste();
@@ -244,7 +257,7 @@ void TIDEEditorInterface::PasteFromClipboard() {
 }
 
 void TIDEEditorInterface::GotoBookmark(int rows) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return;
   view->Scroll(rows, 0);
   view->Paint();
@@ -271,26 +284,35 @@ void TIDEEditorInterface::PlaceTop(IOTAEditView& view, int topLine, int line) {
 void TIDEEditorInterface::GotoPos(int line, int charIndex) {
   const auto view = GetEditView();
   if (!view) return;
+  // During a transaction the caret moves in its text, and reaches the view
+  // with the commit; unfolding needs the view's text first.
+  TIDEEditSynchronizer* open = TIDEEditSynchronizer::Open(view->GetBuffer().get());
+  if (open && !UnElideModule() && !UnElideAtCursor() && open->PendingGotoPos(*view, line, charIndex)) {
+    if (const auto block = view->GetBlock()) block->Reset();
+    view->Paint();
+    return;
+  }
+  if (open) open->CommitPending();
   MoveCaret(*view, CharPosToEditPos(*view, line, charIndex));
   view->Paint();
 }
 
 void TIDEEditorInterface::GotoPosAndTop(int topLine, int line, int charIndex) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return;
   MoveCaret(*view, CharPosToEditPos(*view, line, charIndex));
   PlaceTop(*view, topLine, line);
 }
 
 void TIDEEditorInterface::GotoEditPos(int line, int column) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return;
   MoveCaret(*view, Utils().VisualColumnToEditPos(view.get(), line, column));
   view->Paint();
 }
 
 void TIDEEditorInterface::GotoEditPosAndTop(int topLine, int line, int column) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   if (!view) return;
   if (line < 0) line = 0;
   MoveCaret(*view, Utils().VisualColumnToEditPos(view.get(), line, column));
@@ -298,7 +320,7 @@ void TIDEEditorInterface::GotoEditPosAndTop(int topLine, int line, int column) {
 }
 
 void TIDEEditorInterface::SelectLinesAndTop(int firstLine, int lastLine, int topLine) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto block = view ? view->GetBlock() : nullptr;
   if (!block) return;
   UnElideModuleIfWanted(*view);
@@ -336,7 +358,7 @@ bool TIDEEditorInterface::ShowBlock(IOTAEditView& view, IOTAEditBlock& block) {
 }
 
 bool TIDEEditorInterface::SelectRange(const TRect& rect) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto block = view ? view->GetBlock() : nullptr;
   if (!block) return false;
   UnElideModuleIfWanted(*view);
@@ -349,7 +371,7 @@ bool TIDEEditorInterface::SelectRange(const TRect& rect) {
 }
 
 bool TIDEEditorInterface::SelectEditRange(const TRect& rect) {
-  const auto view = GetEditView();
+  const auto view = CommittedView();
   const auto block = view ? view->GetBlock() : nullptr;
   const auto position = view ? view->GetPosition() : nullptr;
   if (!block || !position) return false;

@@ -2,7 +2,9 @@
 // views: TIDEEditorInterface works on the IDE's top edit view,
 // TIDEViewInterface on one view it is given.
 //
-// Every operation first gets GetEditView; without a view it does nothing,
+// Every operation first gets GetEditView (CommittedView: an open edit
+// transaction's changes are written first, but GetCursorPos and GotoPos
+// work in the transaction's text); without a view it does nothing,
 // text results are '' and Boolean results false. Positions: the add-in's
 // 0-based lines and character indexes (or visual columns for the edit-column
 // operations) become the IDE's 1-based rows, byte offsets and edit columns
@@ -94,6 +96,10 @@ class TIDEEditorInterface : public TEditorInterface {
   virtual bool UnElideModule() { return false; }
   // The IDE's top edit view.
   virtual std::shared_ptr<IOTAEditView> GetEditView();
+  // GetEditView, once the changes an open edit transaction holds for its
+  // buffer have been written (IdeEditSynchronizer.h): what the view shows
+  // is then the transaction's text.
+  std::shared_ptr<IOTAEditView> CommittedView();
 
   bool CursorExceptionReported() const { return cursorExceptionReported_; }
 

@@ -1,6 +1,7 @@
 #include "ide/views/IdeEditSynchronizer.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "codemodel/parse/ModuleExplorer.h"
@@ -11,6 +12,7 @@
 #include "ide/bridge/OtaNotifications.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/views/EditorInterface.h"
+#include "platform/os/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -33,9 +35,6 @@ void SplitRows(const Text& text, std::vector<Row>& rows) {
     start = end + 1;
   }
 }
-
-// The linear offset of a character position; -1 outside the buffer.
-int Linear(IOTAEditView& view, int row, int byteOffset) { return view.CharPosToPos(TOTACharPos{byteOffset, row}); }
 
 // One undoable write: keep up to from, drop up to to, insert.
 void Write(IOTAEditBuffer& buffer, int from, int to, std::string_view insert) {
@@ -136,11 +135,63 @@ void TEditorUndoState::Restore(const std::shared_ptr<IOTAEditBuffer>& buffer) {
 
 // ---- TIDEEditSynchronizer ----------------------------------------------------------
 
+namespace {
+
+// The synchronizers with an open transaction (main thread only): a list
+// through the synchronizers themselves, so that nothing is allocated for it.
+TIDEEditSynchronizer* openHead = nullptr;
+
+}  // namespace
+
 TIDEEditSynchronizer::TIDEEditSynchronizer() : lines_(std::make_unique<TStringList>()) {}
 
 TIDEEditSynchronizer::~TIDEEditSynchronizer() {
+  if (depth_ > 0) {
+    try {
+      CommitPending();
+    } catch (const std::exception& e) {
+      HandleException(e);
+    } catch (...) {
+    }
+  }
+  Unlist();
   DiscardUndoState();
   lines_->Clear();
+}
+
+TIDEEditSynchronizer* TIDEEditSynchronizer::Open(const IOTAEditBuffer* buffer) {
+  if (buffer == nullptr) return nullptr;
+  for (TIDEEditSynchronizer* s = openHead; s != nullptr; s = s->nextOpen_) {
+    if (s->depth_ > 0 && s->buffer_.get() == buffer) return s;
+  }
+  return nullptr;
+}
+
+void TIDEEditSynchronizer::List() {
+  if (listed_) return;
+  nextOpen_ = openHead;
+  openHead = this;
+  listed_ = true;
+}
+
+void TIDEEditSynchronizer::Unlist() {
+  if (!listed_) return;
+  for (TIDEEditSynchronizer** at = &openHead; *at != nullptr; at = &(*at)->nextOpen_) {
+    if (*at == this) {
+      *at = nextOpen_;
+      break;
+    }
+  }
+  nextOpen_ = nullptr;
+  listed_ = false;
+}
+
+void TIDEEditSynchronizer::DropWork() {
+  work_ = TGapText();
+  rows_ = TLineIndex();
+  readSize_ = head_ = tail_ = 0;
+  changed_ = false;
+  caretSet_ = false;
 }
 
 std::shared_ptr<IOTAEditBuffer> TIDEEditSynchronizer::GetEditBuffer() { return buffer_ ? buffer_ : FindEditBuffer(); }
@@ -197,11 +248,18 @@ TStrings* TIDEEditSynchronizer::BeginUpdate(bool readOnly, bool force) {
       throw EQoToolsException(Format(kBadNulCharacter, {line, column}));
     }
     Load(text);
+    DropWork();
+    rows_ = TLineIndex(text);
+    readSize_ = text.size();
+    work_ = TGapText(text);
+    List();
     if (!readOnly && UndoRecording) undoState_ = std::make_unique<TEditorUndoState>(std::move(text), buffer);
   } catch (...) {
     depth_ = 0;
     lines_->Clear();
     emptyLastRow_ = false;
+    Unlist();
+    DropWork();
     buffer_.reset();
     DiscardUndoState();
     firstChangePending_ = false;
@@ -211,7 +269,39 @@ TStrings* TIDEEditSynchronizer::BeginUpdate(bool readOnly, bool force) {
   return lines_.get();
 }
 
+void TIDEEditSynchronizer::CommitPending() {
+  if (depth_ <= 0 || !buffer_) return;
+  if (changed_) {
+    // Whatever happens next, these changes are not written twice.
+    changed_ = false;
+    const std::size_t size = work_.size();
+    const std::size_t read = readSize_;
+    readSize_ = size;
+    // The offsets are those of the text read: a buffer of another size has
+    // been changed meanwhile, and the changes would land in the wrong place.
+    char probe = 0;
+    const auto reader = buffer_->CreateReader();
+    const bool sameSize = reader && (read == 0 || reader->GetText(static_cast<int>(read) - 1, &probe, 1) == 1) &&
+                          reader->GetText(static_cast<int>(read), &probe, 1) == 0;
+    if (!sameSize) throw EQoToolsException(kUnableToSynchronize);
+    const std::size_t from = head_;
+    Write(*buffer_, static_cast<int>(from), static_cast<int>(read - tail_), work_.View(from, size - tail_ - from));
+  }
+  if (caretSet_) {
+    caretSet_ = false;
+    if (const auto view = buffer_->GetTopView()) view->SetCursorPos(caret_);
+  }
+}
+
 void TIDEEditSynchronizer::Finish() {
+  std::exception_ptr failure;
+  try {
+    CommitPending();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Unlist();
+  DropWork();
   depth_ = 0;
   lines_->Clear();
   emptyLastRow_ = false;
@@ -226,11 +316,22 @@ void TIDEEditSynchronizer::Finish() {
     }
     undoState_->SetComplete(std::move(version));
   }
+  if (failure) {
+    // The end of a transaction raises nothing: the application hears of it.
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      HandleException(e);
+    } catch (...) {
+      HandleException(Exception(kUnableToSynchronize));
+    }
+  }
 }
 
 void TIDEEditSynchronizer::EndUpdate() {
   if (depth_ <= 0) return;
   if (--depth_ > 0) return;
+  depth_ = 1;  // the commit still belongs to the transaction
   Finish();
 }
 
@@ -240,6 +341,7 @@ void TIDEEditSynchronizer::Reset() {
 }
 
 void TIDEEditSynchronizer::RefreshBuffer() {
+  CommitPending();
   if (const auto buffer = buffer_ ? buffer_ : FindEditBuffer()) ToolsAPIUtils().RewriteBufferFile(*buffer);
 }
 
@@ -258,6 +360,95 @@ std::shared_ptr<IOTAEditBuffer> TIDEEditSynchronizer::PrepareChange(std::shared_
   return buffer;
 }
 
+// ---- the text the changes address ----------------------------------------------------
+
+int TIDEEditSynchronizer::RowCount(IOTAEditBuffer& buffer) {
+  return depth_ > 0 ? rows_.RowCount() : buffer.GetLinesInBuffer();
+}
+
+int TIDEEditSynchronizer::Linear(IOTAEditView& view, int row, int byteOffset) {
+  if (depth_ <= 0) return view.CharPosToPos(TOTACharPos{byteOffset, row});
+  if (row < 1 || row > rows_.RowCount()) return -1;
+  const auto index = std::clamp<long long>(byteOffset, 0, static_cast<long long>(rows_.RowLength(row)));
+  return static_cast<int>(rows_.RowStart(row) + static_cast<std::size_t>(index));
+}
+
+TOTACharPos TIDEEditSynchronizer::CharPosOf(IOTAEditView& view, int pos) {
+  if (depth_ <= 0) return view.PosToCharPos(pos);
+  const auto at = static_cast<std::size_t>(std::clamp<long long>(pos, 0, static_cast<long long>(work_.size())));
+  const int row = rows_.RowOf(at);
+  const std::size_t index = std::min(at - rows_.RowStart(row), rows_.RowLength(row));
+  return {static_cast<int>(index), row};
+}
+
+std::string TIDEEditSynchronizer::LineBytes(IOTAEditBuffer& buffer, int line) {
+  if (depth_ <= 0) return ToolsAPIUtils().GetLineBytes(buffer, line);
+  if (line < 0 || line >= rows_.RowCount()) return std::string();
+  return work_.Substr(rows_.RowStart(line + 1), rows_.RowLength(line + 1));
+}
+
+void TIDEEditSynchronizer::Change(IOTAEditBuffer& buffer, int from, int to, std::string_view insert) {
+  if (depth_ <= 0) {
+    Write(buffer, from, to, insert);
+    return;
+  }
+  const std::size_t size = work_.size();
+  const std::size_t start = std::min(static_cast<std::size_t>(std::max(from, 0)), size);
+  const std::size_t end = std::clamp(static_cast<std::size_t>(std::max(to, 0)), start, size);
+  if (end == start && insert.empty()) return;
+  work_.Replace(start, end - start, insert);
+  rows_.Replace(work_, start, end - start, insert.size());
+  // What lies before the first change and behind the last stays as read.
+  if (!changed_) {
+    head_ = start;
+    tail_ = size - end;
+    changed_ = true;
+  } else {
+    head_ = std::min(head_, start);
+    tail_ = std::min(tail_, size - end);
+  }
+}
+
+int TIDEEditSynchronizer::TabWidth() { return ToolsAPIUtils().GetTabWidth(buffer_.get()); }
+
+TOTAEditPos TIDEEditSynchronizer::Caret(IOTAEditView& view) {
+  if (depth_ <= 0) return view.GetCursorPos();
+  TOTAEditPos caret = caretSet_ ? caret_ : view.GetCursorPos();
+  // The view keeps its caret within the rows as the text changes.
+  caret.Line = std::clamp(caret.Line, 1, rows_.RowCount());
+  return caret;
+}
+
+void TIDEEditSynchronizer::SetCaret(IOTAEditView& view, const TOTAEditPos& pos) {
+  if (depth_ <= 0) {
+    view.SetCursorPos(pos);
+    return;
+  }
+  caret_ = {std::max(pos.Col, 1), std::clamp(pos.Line, 1, rows_.RowCount())};
+  caretSet_ = true;
+}
+
+bool TIDEEditSynchronizer::PendingCursorPos(IOTAEditView& view, int& line, int& charIndex) {
+  if (depth_ <= 0 || !buffer_ || buffer_->GetTopView().get() != &view) return false;
+  const TOTAEditPos caret = Caret(view);
+  const std::string row = LineBytes(*buffer_, caret.Line - 1);
+  const int byte = std::min(Utf8ByteOffsetAtVisualColumn(row, caret.Col - 1, TabWidth()), static_cast<int>(row.size()));
+  line = caret.Line - 1;
+  charIndex = Utf8ByteOffsetToCharIndex(row, byte);
+  return true;
+}
+
+bool TIDEEditSynchronizer::PendingGotoPos(IOTAEditView& view, int line, int charIndex) {
+  if (depth_ <= 0 || !buffer_ || buffer_->GetTopView().get() != &view) return false;
+  const int row = line < 0 ? 1 : line + 1;
+  const std::string bytes = LineBytes(*buffer_, row - 1);
+  const int byte = std::max(0, Utf8CharIndexToByteOffset(bytes, std::max(0, charIndex)));
+  SetCaret(view, {Utf8VisualColumn(bytes, byte, TabWidth()) + 1, row});
+  return true;
+}
+
+// ---- changes -----------------------------------------------------------------------------
+
 void TIDEEditSynchronizer::DeleteLines(int index, int count) {
   std::shared_ptr<IOTAEditView> view;
   const auto buffer = PrepareChange(&view);
@@ -265,7 +456,7 @@ void TIDEEditSynchronizer::DeleteLines(int index, int count) {
   const int start = Linear(*view, index + 1, 0);
   if (start < 0) return;  // past the end: nothing to delete
   const int end = Linear(*view, index + count + 1, 0);
-  Write(*buffer, start, end < 0 ? kOTAMaxPos : end, std::string_view());
+  Change(*buffer, start, end < 0 ? kOTAMaxPos : end, std::string_view());
   if (depth_ <= 0) return;
   OpenRows();
   const int rows = lines_->Count();
@@ -283,11 +474,11 @@ void TIDEEditSynchronizer::InsertLines(int index, const TStrings& lines) {
   int position = Linear(*view, index + 1, 0);
   int padding = 0;
   if (position < 0) {
-    padding = index + 1 - buffer->GetLinesInBuffer();
+    padding = index + 1 - RowCount(*buffer);
     // Checked before anything is written: a refusal leaves the text as it was.
     if (padding < 1 || padding > 3) throw EQoToolsException(kUnableToSynchronize);
     for (int i = 0; i < padding && position < 0; ++i) {
-      Write(*buffer, kOTAMaxPos, kOTAMaxPos, break_);
+      Change(*buffer, kOTAMaxPos, kOTAMaxPos, break_);
       position = Linear(*view, index + 1, 0);
     }
     if (position < 0) throw EQoToolsException(kUnableToSynchronize);
@@ -303,18 +494,45 @@ void TIDEEditSynchronizer::InsertLines(int index, const TStrings& lines) {
     payload += ToUtf8(lines.Get(i));
     payload += break_;
   }
-  Write(*buffer, position, position, payload);
+  Change(*buffer, position, position, payload);
   if (depth_ <= 0) return;
   OpenRows();
   lines_->InsertStrings(index, lines);
   CloseRows();
 }
 
+void TIDEEditSynchronizer::ReplaceLines(int index, int count, const TStrings& lines) {
+  if (depth_ <= 0 || index < 0 || count < 1 || index + count >= lines_->Count()) {
+    TEditSynchronizer::ReplaceLines(index, count, lines);
+    return;
+  }
+  std::shared_ptr<IOTAEditView> view;
+  const auto buffer = PrepareChange(&view);
+  const int start = Linear(*view, index + 1, 0);
+  const int end = Linear(*view, index + count + 1, 0);
+  if (start < 0 || end < start) throw EQoToolsException(kUnableToSynchronize);
+  std::string payload;
+  for (int i = 0; i < lines.Count(); ++i) {
+    payload += ToUtf8(lines.Get(i));
+    payload += break_;
+  }
+  Change(*buffer, start, end, payload);
+  // The last line stays: the empty row after it is not in question.
+  const int common = std::min(count, lines.Count());
+  for (int i = 0; i < common; ++i) lines_->Put(index + i, lines.Get(i));
+  if (count > common) {
+    lines_->DeleteRange(index + common, count - common);
+  } else if (lines.Count() > common) {
+    TStringList rest;
+    for (int i = common; i < lines.Count(); ++i) rest.Add(lines.Get(i));
+    lines_->InsertStrings(index + common, rest);
+  }
+}
+
 void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& text) {
   if (text.empty() || line < 0) return;
   std::shared_ptr<IOTAEditView> view;
   const auto buffer = PrepareChange(&view);
-  TToolsAPIUtils& utils = ToolsAPIUtils();
   // The range replaced, as rows (1-based) and byte offsets.
   TOTACharPos from{}, to{};
   const auto block = view->GetBlock();
@@ -324,7 +542,7 @@ void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& tex
     if (to.Line < from.Line || (to.Line == from.Line && to.CharIndex < from.CharIndex)) std::swap(from, to);
     switch (block->GetStyle()) {
       case btInclusive: {
-        const std::string row = utils.GetLineBytes(*buffer, to.Line - 1);
+        const std::string row = LineBytes(*buffer, to.Line - 1);
         const int at = std::min<int>(to.CharIndex, static_cast<int>(row.size()));
         to.CharIndex = at + Utf8CharIndexToByteOffset(std::string_view(row).substr(static_cast<size_t>(at)), 1);
         break;
@@ -342,7 +560,7 @@ void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& tex
     int count = lines_->Count();
     if (depth_ <= 0) {
       count = buffer->GetLinesInBuffer();
-      if (count > 0 && utils.GetLineBytes(*buffer, count - 1).empty()) --count;
+      if (count > 0 && LineBytes(*buffer, count - 1).empty()) --count;
     }
     if (line >= count) {
       // Past the last line: the text becomes new last lines.
@@ -354,7 +572,7 @@ void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& tex
       InsertLines(count, added);
       return;
     }
-    from = {utils.CharIndexToByteOffset(buffer.get(), line, charIndex), line + 1};
+    from = {Utf8CharIndexToByteOffset(LineBytes(*buffer, line), charIndex), line + 1};
     to = from;
   }
   const int start = Linear(*view, from.Line, from.CharIndex);
@@ -363,16 +581,25 @@ void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& tex
   if (end < start) end = start;
   // The range in the lines' character indexes, found before the write.
   const int fromLine = from.Line - 1, toLine = to.Line - 1;
-  const int fromIndex = utils.ByteOffsetToCharIndex(buffer.get(), fromLine, from.CharIndex);
-  const int toIndex = utils.ByteOffsetToCharIndex(buffer.get(), toLine, to.CharIndex);
+  const int fromIndex = Utf8ByteOffsetToCharIndex(LineBytes(*buffer, fromLine), from.CharIndex);
+  const int toIndex = Utf8ByteOffsetToCharIndex(LineBytes(*buffer, toLine), to.CharIndex);
   // The caret as a linear offset, to follow its place in the text.
-  TOTAEditPos caretEdit = view->GetCursorPos();
-  TOTACharPos caretChar{};
-  view->ConvertPos(true, caretEdit, caretChar);
-  int caret = Linear(*view, caretChar.Line, caretChar.CharIndex);
+  int caret = -1;
+  if (depth_ <= 0) {
+    TOTAEditPos caretEdit = view->GetCursorPos();
+    TOTACharPos caretChar{};
+    view->ConvertPos(true, caretEdit, caretChar);
+    caret = Linear(*view, caretChar.Line, caretChar.CharIndex);
+  } else {
+    const TOTAEditPos caretEdit = Caret(*view);
+    const std::string row = LineBytes(*buffer, caretEdit.Line - 1);
+    const int byte =
+        std::min(Utf8ByteOffsetAtVisualColumn(row, caretEdit.Col - 1, TabWidth()), static_cast<int>(row.size()));
+    caret = Linear(*view, caretEdit.Line, byte);
+  }
 
   const std::string bytes = ToUtf8(text);
-  Write(*buffer, start, end, bytes);
+  Change(*buffer, start, end, bytes);
 
   if (caret >= 0) {
     if (caret >= end)
@@ -380,10 +607,14 @@ void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& tex
     else if (caret > start)
       caret = start;
     if (caret >= start) caret += static_cast<int>(bytes.size());
-    TOTACharPos target = view->PosToCharPos(caret);
+    TOTACharPos target = CharPosOf(*view, caret);
     TOTAEditPos edit{};
-    view->ConvertPos(false, edit, target);
-    view->SetCursorPos(edit);
+    if (depth_ <= 0) {
+      view->ConvertPos(false, edit, target);
+    } else {
+      edit = {Utf8VisualColumn(LineBytes(*buffer, target.Line - 1), target.CharIndex, TabWidth()) + 1, target.Line};
+    }
+    SetCaret(*view, edit);
   }
 
   if (depth_ <= 0) return;
@@ -408,7 +639,7 @@ void TIDEEditSynchronizer::InsertText(int line, int charIndex, const String& tex
 void TIDEEditSynchronizer::SetText(const String& text) {
   const auto buffer = PrepareChange(nullptr);
   const std::string bytes = ToUtf8(text);
-  Write(*buffer, 0, kOTAMaxPos, bytes);
+  Change(*buffer, 0, kOTAMaxPos, bytes);
   if (depth_ > 0) Load(bytes);
 }
 

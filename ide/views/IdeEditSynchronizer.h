@@ -2,12 +2,27 @@
 // over the IDE's edit buffers, with the undo state behind "Undo Last".
 //
 // A transaction reads the buffer once, at its outermost BeginUpdate, into
-// the lines. Every change is written to the buffer at once, through one
-// undoable writer (one undo step of the IDE, positions found through the
-// buffer's top view), and made to the lines the same way, so the lines keep
-// matching the buffer for the rest of the transaction. The lines hold the
-// buffer's rows without the empty row after a final line break, as a string
-// list loads a text.
+// the lines and into a working copy of its bytes. Every change of the
+// transaction is made to the working copy and to the lines (positions found
+// in the working copy as the buffer's top view finds them in the buffer),
+// so the lines keep matching the text the transaction has made; the buffer
+// gets the whole transaction at once, when the outermost level closes (or a
+// Reset ends it), through one undoable writer: one undo step and one
+// Modified notice, at the cost of the range between the first and the last
+// byte changed. The lines hold the rows without the empty row after a final
+// line break, as a string list loads a text.
+//
+// The caret and the selection stay the view's, but for the changes of the
+// transaction: InsertText's caret, and GotoPos through the editor interface
+// (EditorInterface.h), are kept with the working copy and reach the view
+// after the commit; the caret is read from there too. Whatever else asks
+// the view or the buffer through the editor interface during a transaction
+// first commits what is pending (CommitPending: one more undo step), so no
+// one reads a text the transaction has already changed. A commit that finds
+// the buffer changed by someone else meanwhile (its size is not the one the
+// transaction started from) writes nothing and raises EQoToolsException
+// kUnableToSynchronize (at the end of a transaction the exception goes to
+// the application's handler).
 //
 // The outermost BeginUpdate, in order (FindEditBuffer's buffer is kept):
 //   - no buffer: silent abort;
@@ -32,12 +47,14 @@
 // reading that writes after all) asks kReadOnlyQuestion first, as the
 // opening of a write transaction does: nothing is written before the user
 // agreed.
+// Inside a transaction they change the working copy; outside one they write
+// to the buffer at once, one undo step each.
 //   - DeleteLines(Index, Count) removes the rows from Index on; a deletion
 //     that reaches past the buffer's end stops at the end.
 //   - InsertLines(Index, Lines) inserts the lines, each with the text's own
 //     line break (CR LF when the loaded text has one, else LF), before row
 //     Index; an Index up to three rows past the end first appends that many
-//     line breaks (one undo step each); further out, or below 0, it raises
+//     line breaks; further out, or below 0, it raises
 //     EQoToolsException kUnableToSynchronize before writing anything.
 //   - InsertText(Line, CharIndex, Text) inserts Text at the character index
 //     (converted to the buffer's byte offset; an index past the line's end
@@ -68,10 +85,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "editing/views/EditorInterfaces.h"
 #include "platform/ota/OtaEditor.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/GapText.h"
+#include "platform/rtl/LineIndex.h"
 
 namespace qor {
 
@@ -139,6 +159,9 @@ class TIDEEditSynchronizer : public TEditSynchronizer {
   TStrings* Lines() override { return lines_.get(); }
   bool IsUpdating() override { return depth_ > 0; }
   void InsertLines(int index, const TStrings& lines) override;
+  // Inside a transaction, rows before the last line: one change, the lines
+  // overwritten in place; else DeleteLines, then InsertLines.
+  void ReplaceLines(int index, int count, const TStrings& lines) override;
   void InsertText(int line, int charIndex, const String& text) override;
   void SetText(const String& text) override;
   void UndoLastEdit() override;
@@ -156,6 +179,21 @@ class TIDEEditSynchronizer : public TEditSynchronizer {
   int Depth() const { return depth_; }
   TEditorUndoState* UndoState() const { return undoState_.get(); }
 
+  // The synchronizer whose open transaction changes buffer, else nullptr.
+  static TIDEEditSynchronizer* Open(const IOTAEditBuffer* buffer);
+  // Writes the changes made since the transaction opened (or since the last
+  // commit) to the buffer as one undo step and puts the caret where the
+  // changes left it; the transaction goes on. Nothing without an open
+  // transaction or a change.
+  void CommitPending();
+  // The caret of view, the buffer's top view, in the transaction's text as
+  // a line and character index; false for another view.
+  bool PendingCursorPos(IOTAEditView& view, int& line, int& charIndex);
+  // The caret of view, the buffer's top view, to a line and character index
+  // of the transaction's text (the line kept within its lines); it reaches
+  // the view with the commit. False (nothing done) for another view.
+  bool PendingGotoPos(IOTAEditView& view, int line, int charIndex);
+
   // Whether write transactions keep an undo state (off here).
   bool UndoRecording = false;
 
@@ -166,10 +204,41 @@ class TIDEEditSynchronizer : public TEditSynchronizer {
   void Load(std::string_view text);
   // The buffer to change and (unless SetText) its top view; AfterEdit once.
   std::shared_ptr<IOTAEditBuffer> PrepareChange(std::shared_ptr<IOTAEditView>* view);
-  // depth 0, no lines, no kept buffer; the undo state completed.
+  // depth 0, no lines, no kept buffer; the undo state completed; the
+  // pending changes committed first.
   void Finish();
 
+  // The text the changes address: the working copy inside a transaction,
+  // else the buffer through its top view.
+  int RowCount(IOTAEditBuffer& buffer);
+  // The view's CharPosToPos: -1 for a row outside the text.
+  int Linear(IOTAEditView& view, int row, int byteOffset);
+  TOTACharPos CharPosOf(IOTAEditView& view, int pos);
+  // The bytes of a 0-based line without its break.
+  std::string LineBytes(IOTAEditBuffer& buffer, int line);
+  // The bytes from from to to (kOTAMaxPos: the end) become insert.
+  void Change(IOTAEditBuffer& buffer, int from, int to, std::string_view insert);
+  // The caret as the view would hold it after the changes so far.
+  TOTAEditPos Caret(IOTAEditView& view);
+  void SetCaret(IOTAEditView& view, const TOTAEditPos& pos);
+  int TabWidth();
+  void List();
+  void Unlist();
+  void DropWork();
+
   std::unique_ptr<TStringList> lines_;
+  // The working copy of an open transaction and its rows.
+  TGapText work_;
+  TLineIndex rows_;
+  std::size_t readSize_ = 0;  // the buffer's size at the last read or commit
+  std::size_t head_ = 0;      // bytes at the start and at the end that the
+  std::size_t tail_ = 0;      // changes since then have not touched
+  bool changed_ = false;
+  bool caretSet_ = false;
+  TOTAEditPos caret_{};
+  TIDEEditSynchronizer* nextOpen_ = nullptr;
+  bool listed_ = false;
+
   int depth_ = 0;
   std::shared_ptr<IOTAEditBuffer> buffer_;
   bool firstChangePending_ = false;

@@ -109,6 +109,29 @@ TEST_F(EditViewTest, TypingInVirtualSpaceFillsBlanksAndPastingMovesTheCaretBehin
   EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{2, 3})) << "a refused key leaves the caret";
 }
 
+TEST_F(EditViewTest, TheCaretGoesAtMostSoManyColumnsPastTheEndOfItsRow) {
+  // "\tab": the row ends at visual column 11 (a tab to column 9, then "ab").
+  const auto buffer = OpenBuffer("Far.pas", "\tab\r\nz");
+  const auto view = buffer->TopView();
+  view->SetCursorPos({11 + kMaxCaretColumnsPastRowEnd, 1});
+  EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{11 + kMaxCaretColumnsPastRowEnd, 1}));
+  for (const TOTAEditPos far : {TOTAEditPos{12 + kMaxCaretColumnsPastRowEnd, 1}, TOTAEditPos{2147483647, 2}}) {
+    SCOPED_TRACE(far.Col);
+    try {
+      view->SetCursorPos(far);
+      FAIL() << "no exception";
+    } catch (const EInvalidOperation& e) {
+      EXPECT_NE(e.Message().find(u"columns past the end of row " + FromUtf8(std::to_string(far.Line))), String::npos)
+          << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{11 + kMaxCaretColumnsPastRowEnd, 1})) << "the caret stays";
+  }
+  // No key fills more than the bound with blanks.
+  view->SetCursorPos({2 + kMaxCaretColumnsPastRowEnd, 2});
+  ASSERT_TRUE(view->InsertAtCaret("x"));
+  EXPECT_EQ(buffer->Text(), "\tab\r\nz" + std::string(kMaxCaretColumnsPastRowEnd, ' ') + "x");
+}
+
 TEST_F(EditViewTest, BookmarksAndFoldsOfTheView) {
   std::string text;
   for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\r\n";

@@ -341,5 +341,21 @@ TEST(QorhostAddinTest, TheProjectsLibraryIsLoadedByDefault) {
   EXPECT_EQ(reg.ReadString(u"Ignore Exception Classes"), u"EFOpenError;EFilerError;EQoToolsException");
 }
 
+// Under the sanitizers a leak fails the run: the default settings of a
+// paste are the library's static object, which its unload destroys, not a
+// heap object a static pointer keeps.
+TEST(QorhostAddinTest, AFailedPasteEntityLeavesNothingBehindWhenTheLibraryIsUnloaded) {
+  HomeScope home;
+  TempDir scripts;
+  WriteBytes(scripts.File("Greeting.pas"),
+             "unit Greeting;\ninterface\ntype\n  TGreeter = class\n    procedure Hello;\n  end;\nimplementation\n"
+             "procedure TGreeter.Hello;\nbegin\nend;\nend.\n");
+  WriteBytes(scripts.File("steps.txt"), "open Greeting.pas\ncaret 5 5\npress Ctrl+Alt+V\nprint shown\n");
+  const ProgramResult result = RunProgramCaptured({kQorhost, scripts.File("steps.txt")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.find("LeakSanitizer"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("Cannot paste: copy buffer signature not found."), std::string::npos) << result.out;
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -133,7 +133,7 @@ class IdeEditSynchronizerTest : public IdeHostFixture {
   int files_ = 0;
 };
 
-TEST_F(IdeEditSynchronizerTest, NestedLevelsReadOnceAndEveryChangeIsOneUndoStepMirroredInTheLines) {
+TEST_F(IdeEditSynchronizerTest, NestedLevelsReadOnceAndTheTransactionIsOneUndoStepMirroredInTheLines) {
   OpenUnit("unit a;\r\n// caf\xc3\xa9 \xe2\x82\xac\r\nbegin\r\nend.\r\n");
   auto probe = std::make_shared<TProbeBuffer>(buffer_);
   sync_.Target = probe;
@@ -150,16 +150,20 @@ TEST_F(IdeEditSynchronizerTest, NestedLevelsReadOnceAndEveryChangeIsOneUndoStepM
   sync_.DeleteLines(4, 1);
   EXPECT_EQ(probe->Readers, 1);
   sync_.InsertText(3, 7, u"\u00fc");  // behind "é"
-  EXPECT_EQ(buffer_->UndoCount(), steps + 3);
-  EXPECT_EQ(buffer_->Text(), "unit a;\r\nuses x;\r\n\r\n// caf\xc3\xa9\xc3\xbc \xe2\x82\xac\r\nend.\r\n");
-  EXPECT_EQ(ListOf(lines), Rows(buffer_->Text()));
+  const std::string expected = "unit a;\r\nuses x;\r\n\r\n// caf\xc3\xa9\xc3\xbc \xe2\x82\xac\r\nend.\r\n";
+  // The buffer waits for the end of the transaction; the lines do not.
+  EXPECT_EQ(buffer_->UndoCount(), steps);
+  EXPECT_EQ(ListOf(lines), Rows(expected));
   EXPECT_EQ(sync_.AfterEditCalls, 1);
   sync_.EndUpdate();
   sync_.EndUpdate();
   EXPECT_TRUE(sync_.IsUpdating());
+  EXPECT_EQ(buffer_->UndoCount(), steps);
   EXPECT_EQ(sync_.UndoState(), state);  // inner levels make no second state
   sync_.EndUpdate();
   EXPECT_FALSE(sync_.IsUpdating());
+  EXPECT_EQ(buffer_->Text(), expected);
+  EXPECT_EQ(buffer_->UndoCount(), steps + 1);
   EXPECT_EQ(sync_.Lines()->Count(), 0);
   EXPECT_TRUE(sync_.CanUndoLastEdit());
   // Without an open level EndUpdate does nothing.
@@ -343,7 +347,7 @@ TEST_F(IdeEditSynchronizerTest, AFailureAnywhereWhileOpeningResetsTheSynchronize
     TStrings* lines = sync_.BeginUpdate(false, false);
     EXPECT_EQ(ListOf(lines), Rows(buffer_->Text()));
     sync_.DeleteLines(1, 1);
-    EXPECT_EQ(ListOf(lines), Rows(buffer_->Text()));
+    EXPECT_EQ(ListOf(lines), Rows("unit a;\nbegin\nend.\n"));
     sync_.EndUpdate();
     EXPECT_EQ(buffer_->Text(), "unit a;\nbegin\nend.\n");
   }
@@ -392,16 +396,16 @@ TEST_F(IdeEditSynchronizerTest, DeletionsAndInsertionsAtAndPastTheEnd) {
       {"a\nb\n", [](auto& s) { s.DeleteLines(3, 1); }, "a\nb\n", 0},
       {"a\nb\n", [](auto& s) { s.DeleteLines(0, 2); }, "", 1},
       // Two lines past the end: two breaks first, then the lines there.
-      {"a\nb\n", [](auto& s) { s.InsertLines(4, *Lines({u"x"})); }, "a\nb\n\n\nx\n", 3},
+      {"a\nb\n", [](auto& s) { s.InsertLines(4, *Lines({u"x"})); }, "a\nb\n\n\nx\n", 1},
       {"a\r\nb",
        [](auto& s) {
          s.InsertLines(3, *Lines({u"x", u"y"}));
        },
-       "a\r\nb\r\n\r\nx\r\ny\r\n", 3},
+       "a\r\nb\r\n\r\nx\r\ny\r\n", 1},
       {"a\nb\n", [](auto& s) { s.InsertLines(2, *Lines({u"x"})); }, "a\nb\nx\n", 1},
       // A text past the last line becomes new last lines.
       {"a\nb\n", [](auto& s) { s.InsertText(7, 3, u"x"); }, "a\nb\nx\n", 1},
-      {"a\nb", [](auto& s) { s.InsertText(2, 0, u"x\ny\n"); }, "a\nb\nx\ny\n", 2},
+      {"a\nb", [](auto& s) { s.InsertText(2, 0, u"x\ny\n"); }, "a\nb\nx\ny\n", 1},
       {"a\nb\n", [](auto& s) { s.InsertText(-1, 0, u"x"); }, "a\nb\n", 0},
       // A character index past the line's end is its end; text with breaks
       // splits the line.
@@ -415,10 +419,13 @@ TEST_F(IdeEditSynchronizerTest, DeletionsAndInsertionsAtAndPastTheEnd) {
     const int steps = buffer_->UndoCount();
     TStrings* lines = sync_.BeginUpdate(false, false);
     c.edit(sync_);
-    EXPECT_EQ(buffer_->Text(), c.expected);
-    EXPECT_EQ(ListOf(lines), Rows(buffer_->Text()));
-    EXPECT_EQ(buffer_->UndoCount() - steps, c.undoSteps);
+    // The lines follow at once; the buffer gets the transaction at its end,
+    // as one undo step.
+    EXPECT_EQ(ListOf(lines), Rows(c.expected));
+    EXPECT_EQ(buffer_->Text(), c.text);
     sync_.EndUpdate();
+    EXPECT_EQ(buffer_->Text(), c.expected);
+    EXPECT_EQ(buffer_->UndoCount() - steps, c.undoSteps);
   }
 }
 
@@ -465,10 +472,10 @@ TEST_F(IdeEditSynchronizerTest, ASelectionIsReplacedByItsByteRangeWhateverPositi
     View(buffer_)->GetBlock()->SetStyle(c.style);
     const int steps = buffer_->UndoCount();
     sync_.InsertText(0, 0, FromUtf8(c.insert));
+    EXPECT_EQ(ListOf(lines), Rows(c.expected));
+    sync_.EndUpdate();
     EXPECT_EQ(buffer_->Text(), c.expected);
     EXPECT_EQ(buffer_->UndoCount(), steps + 1);
-    EXPECT_EQ(ListOf(lines), Rows(buffer_->Text()));
-    sync_.EndUpdate();
   }
 }
 
@@ -694,13 +701,18 @@ TEST_F(IdeEditSynchronizerTest, RandomEditsOnFreePascalUnitsMatchTheReferenceByt
       return s;
     };
 
+    // Every other file commits after each change and compares then; the
+    // others make no selection (which commits, as the editor interface
+    // reads the view) and come to the buffer as one undo step at the end.
+    const bool perStep = used % 2 == 1;
+    const int firstStep = ideBuffer->UndoCount();
     TStrings* lines = sync_.BeginUpdate(false, false);
     TStrings* refLines = reference.BeginUpdate(false, false);
     for (int step = 0; step < 60; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       const int n = lines->Count();
       ASSERT_GT(n, 0);
-      const int op = static_cast<int>(random() % 4);
+      const int op = static_cast<int>(random() % (perStep ? 4 : 3));
       const int steps = ideBuffer->UndoCount();
       int expectedSteps = 1;
       switch (op) {
@@ -757,14 +769,22 @@ TEST_F(IdeEditSynchronizerTest, RandomEditsOnFreePascalUnitsMatchTheReferenceByt
           break;
         }
       }
-      ASSERT_EQ(ideBuffer->Text(), refBuffer->Text()) << "op " << op;
       ASSERT_EQ(ListOf(lines), ListOf(refLines));
+      if (!perStep) continue;
+      sync_.CommitPending();
+      ASSERT_EQ(ideBuffer->Text(), refBuffer->Text()) << "op " << op;
       ASSERT_EQ(ListOf(lines), Rows(ideBuffer->Text()));
       ASSERT_EQ(ideBuffer->UndoCount() - steps, expectedSteps);
+    }
+    if (!perStep) {
+      EXPECT_EQ(ideBuffer->Text(), original);
     }
     sync_.EndUpdate();
     reference.EndUpdate();
     EXPECT_EQ(ideBuffer->Text(), refBuffer->Text());
+    if (!perStep) {
+      EXPECT_EQ(ideBuffer->UndoCount() - firstStep, 1);
+    }
   }
   ASSERT_GT(used, 0) << "no usable Free Pascal unit";
   EXPECT_GT(multiByte, 0);

@@ -264,7 +264,6 @@ TEST_F(ModuleLinkTest, AnEditLocksTheEntryReparsesAtTheEndAndBookmarksTheCaretBe
   added.Add(u"  end;");
   sync.InsertLines(5, added);
   EXPECT_EQ(view->GetBookmarkPos(7), (TOTACharPos{2, 4}));
-  EXPECT_GT(cache_->Invalidations, 0);
   // A background result is not swapped in while the link edits.
   EXPECT_FALSE(info->ApplyPendingResult());
   EXPECT_EQ(TypeNames(), std::vector<std::string>{"TFirst"});
@@ -273,6 +272,8 @@ TEST_F(ModuleLinkTest, AnEditLocksTheEntryReparsesAtTheEndAndBookmarksTheCaretBe
   EXPECT_TRUE(info->Locked());
   EXPECT_TRUE(TakeLog().empty());
   sync.EndUpdate();
+  // The buffer got the transaction's changes, and the cache heard of them.
+  EXPECT_GT(cache_->Invalidations, 0);
   EXPECT_FALSE(info->Locked());
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"end edit, msUpToDate"});
   EXPECT_EQ(TypeNames(), (std::vector<std::string>{"TFirst", "TSecond"}));
@@ -404,6 +405,38 @@ TEST_F(ModuleLinkTest, AnEditThroughTheModuleEditorClearsItsEditResult) {
     editor.Lines()->Count();
   }
   EXPECT_FALSE(link_->BoundModule()->Locked());
+}
+
+TEST_F(ModuleLinkTest, AModuleWideReplacementIsOneUndoStepAndTheCaretStaysInItsLine) {
+  const std::string unit =
+      "unit A;\ninterface\ntype\n  TFirst = class\n    Count: Integer;\n    function Next(Count: Integer): Integer;\n"
+      "  end;\nimplementation\nfunction TFirst.Next(Count: Integer): Integer;\nbegin\n  Result := Count + 1; "
+      "// Count\nend;\nend.\n";
+  Start({{"A.pas", unit.c_str()}});
+  BindParsed("A.pas");
+  const auto buffer = Buffer("A.pas");
+  const auto view = buffer->TopView();
+  view->SetCursorPos(TOTAEditPos{25, 11});  // behind "Count + 1"
+  TModuleEditor& editor = *link_->GetModuleEditor();
+  const int steps = buffer->UndoCount();
+  int last = 0;
+  {
+    TEditTransaction transaction(editor);
+    last = editor.Lines()->Count() - 1;
+  }
+  ASSERT_TRUE(editor.ReplaceIdentifierInLines(0, last, false, u"Total", u"Count"));
+  // Identifiers only: the comment keeps its word.
+  EXPECT_EQ(
+      buffer->Text(),
+      "unit A;\ninterface\ntype\n  TFirst = class\n    Total: Integer;\n    function Next(Total: Integer): Integer;\n"
+      "  end;\nimplementation\nfunction TFirst.Next(Total: Integer): Integer;\nbegin\n  Result := Total + 1; "
+      "// Count\nend;\nend.\n");
+  EXPECT_EQ(buffer->UndoCount(), steps + 1);
+  EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{25, 11}));
+  EXPECT_EQ(TypeNames(), std::vector<std::string>{"TFirst"});
+  // One step back gives the text before the whole operation.
+  ASSERT_TRUE(buffer->Undo());
+  EXPECT_EQ(buffer->Text(), unit);
 }
 
 // ---- the views --------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace qor::host {
+namespace qor {
 
 class TGapText {
  public:
@@ -47,4 +47,4 @@ class TGapText {
   mutable unsigned long long moved_ = 0;
 };
 
-}  // namespace qor::host
+}  // namespace qor

@@ -1,9 +1,9 @@
-#include "host/text/GapText.h"
+#include "platform/rtl/GapText.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace qor::host {
+namespace qor {
 
 TGapText::TGapText(std::string text) : bytes_(std::move(text)), gapStart_(bytes_.size()), gapEnd_(bytes_.size()) {}
 
@@ -80,4 +80,4 @@ void TGapText::Replace(std::size_t start, std::size_t count, std::string_view te
   gapStart_ += text.size();
 }
 
-}  // namespace qor::host
+}  // namespace qor

@@ -23,6 +23,7 @@
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/editing/PascalEditorFixture.h"
+#include "tests/ide/RoadUnit.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 
@@ -117,30 +118,6 @@ class AddMethodRoadTest : public PascalParserTest {
   TempDir work_;
   std::string scriptPath_ = scripts_.File("steps.txt");
 };
-
-constexpr const char* kRoadUnit =
-    "unit Road;\n"
-    "\n"
-    "{$mode delphi}\n"
-    "\n"
-    "interface\n"
-    "\n"
-    "type\n"
-    "  TRoad = class\n"
-    "  private\n"
-    "    FLength: Integer;\n"
-    "  public\n"
-    "    procedure Open;\n"
-    "  end;\n"
-    "\n"
-    "implementation\n"
-    "\n"
-    "procedure TRoad.Open;\n"
-    "begin\n"
-    "  FLength := 0;\n"
-    "end;\n"
-    "\n"
-    "end.\n";
 
 TEST_F(AddMethodRoadTest, BothMethodsLandInTheBufferInOneSessionAndUndoLastGivesBackTheBytes) {
   WriteBytes(work_.File("road.pas"), kRoadUnit);

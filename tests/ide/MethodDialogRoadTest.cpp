@@ -15,6 +15,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
+#include "tests/ide/RoadUnit.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,30 +23,6 @@ namespace qor::test {
 namespace {
 
 const std::string kQorhost = QOR_QORHOST_PATH;
-
-constexpr const char* kRoadUnit =
-    "unit Road;\n"
-    "\n"
-    "{$mode delphi}\n"
-    "\n"
-    "interface\n"
-    "\n"
-    "type\n"
-    "  TRoad = class\n"
-    "  private\n"
-    "    FLength: Integer;\n"
-    "  public\n"
-    "    procedure Open;\n"
-    "  end;\n"
-    "\n"
-    "implementation\n"
-    "\n"
-    "procedure TRoad.Open;\n"
-    "begin\n"
-    "  FLength := 0;\n"
-    "end;\n"
-    "\n"
-    "end.\n";
 
 // Opens road.pas with the caret in the class and the method dialog open.
 constexpr const char* kOpenDialog =

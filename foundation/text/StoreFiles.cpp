@@ -61,10 +61,7 @@ bool SaveXMLStoreFile(const String& path, const TXMLDocument& document) {
   return WriteStoreFileIfChanged(path, TXMLFiler::XMLToFileBytes(document));
 }
 
-namespace {
-
-// The first aside name of path that names nothing yet.
-String FreeAsideName(const String& path) {
+String FreeStoreFileAsideName(const String& path) {
   const String base = path + kDamagedFileSuffix;
   for (int i = 0; i < kMaxAsideCopies; ++i) {
     const String candidate = i == 0 ? base : Format(u"%s.%d", {base, i});
@@ -73,20 +70,16 @@ String FreeAsideName(const String& path) {
   throw EFCreateError(Format(u"Cannot create file \"%s\". No free name to keep the damaged file aside", {base}));
 }
 
-}  // namespace
-
-String FreeStoreFileAsideName(const String& path) { return FreeAsideName(path); }
-
 String KeepStoreFileAside(const String& path) {
   if (FileGetAttr(path) < 0) return String();
-  const String candidate = FreeAsideName(path);
+  const String candidate = FreeStoreFileAsideName(path);
   CopyFile(path, candidate);
   return candidate;
 }
 
 String MoveStoreFileAside(const String& path) {
   if (FileGetAttr(path) < 0) return String();
-  const String candidate = FreeAsideName(path);
+  const String candidate = FreeStoreFileAsideName(path);
   if (!RenameFile(path, candidate)) {
     throw EFCreateError(Format(u"Cannot create file \"%s\". The damaged file could not be moved aside", {candidate}));
   }

@@ -162,26 +162,28 @@ void RunToggleFavorite(C& c, const S&) {
   }
 }
 
-void RunHistoryGoBack(C& c, const S&) {
-  TEditorInterface* view = c.Module().GetEditorInterface();
+// The top module's file and caret, to tell whether a command moved them.
+struct CaretPlace {
   String file;
   int line = -1;
   int column = -1;
-  if (view != nullptr) {
-    view->GetFileName(file);
-    if (!view->GetCursorPos(line, column)) line = column = -1;
+  bool operator==(const CaretPlace&) const = default;
+};
+
+CaretPlace CurrentCaretPlace(C& c) {
+  CaretPlace place;
+  if (TEditorInterface* view = c.Module().GetEditorInterface()) {
+    view->GetFileName(place.file);
+    if (!view->GetCursorPos(place.line, place.column)) place.line = place.column = -1;
   }
+  return place;
+}
+
+void RunHistoryGoBack(C& c, const S&) {
+  const CaretPlace before = CurrentCaretPlace(c);
   HistoryManager().GoBack();
   // Nothing to go back to leaves the caret where it was.
-  view = c.Module().GetEditorInterface();
-  String fileAfter;
-  int lineAfter = -1;
-  int columnAfter = -1;
-  if (view != nullptr) {
-    view->GetFileName(fileAfter);
-    if (!view->GetCursorPos(lineAfter, columnAfter)) lineAfter = columnAfter = -1;
-  }
-  if (fileAfter == file && lineAfter == line && columnAfter == column) Notice(kNoPreviousHistoryEntry);
+  if (CurrentCaretPlace(c) == before) Notice(kNoPreviousHistoryEntry);
 }
 
 void RunWizard(C& c, const S& s) {

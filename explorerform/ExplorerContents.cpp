@@ -83,6 +83,11 @@ void TExplorerContents::FreeTree() {
 
 TTreeView& TExplorerContents::Tree() const { return *form_.Controls().ContentsTree; }
 
+TSourceLanguage* TExplorerContents::NamingLanguage() const {
+  TSourceLanguage* language = form_.CurrentLanguage();
+  return language != nullptr ? language : PascalLanguage();
+}
+
 // ---- node items -----------------------------------------------------------------------------
 
 TExplorerReferenceItem* TExplorerContents::CreateTreeNodeItem(std::uint8_t kind, TClassKind value) {
@@ -314,7 +319,7 @@ bool TExplorerContents::SelectItemNode(TCodeItem* item) {
 }
 
 bool TExplorerContents::SelectNodeByName(const String& name, TCodeItems kinds) {
-  TSourceLanguage* language = form_.CurrentLanguage() != nullptr ? form_.CurrentLanguage() : PascalLanguage();
+  TSourceLanguage* language = NamingLanguage();
   for (TTreeNode* node = contents_->FirstNode(); node != nullptr; node = node->GetNext()) {
     TCodeItem* item = TContentsTree::NodeItem(node);
     if (item == nullptr || !kinds.Contains(item->Kind())) continue;
@@ -525,7 +530,7 @@ void TExplorerContents::ContentsTreeEditing(TTreeNode* node, bool& allowEdit) {
 
 void TExplorerContents::ContentsTreeChangeEditText(TTreeNode* node, String& text) {
   TCodeItem* item = TContentsTree::NodeItem(node);
-  TSourceLanguage* language = form_.CurrentLanguage() != nullptr ? form_.CurrentLanguage() : PascalLanguage();
+  TSourceLanguage* language = NamingLanguage();
   if (item != nullptr) text = language->GetIdentifierValidator()->GetUnqualifiedName(text);
 }
 
@@ -539,7 +544,7 @@ void TExplorerContents::ContentsTreeEdited(TTreeNode* node, String& text) {
     static_cast<void>(PostNodeRequest(TExplorerItemRequest::FocusTree, node));
     return;
   }
-  TSourceLanguage* language = form_.CurrentLanguage() != nullptr ? form_.CurrentLanguage() : PascalLanguage();
+  TSourceLanguage* language = NamingLanguage();
   const String oldName = language->GetIdentifierValidator()->GetUnqualifiedName(oldText);
   if (text == oldName || ContentsUpdating()) {
     text = oldText;
@@ -617,7 +622,7 @@ void TExplorerContents::GotoAncestor(TClassItem* cls) {
   if (ancestor.empty() && classifier != nullptr) ancestor = classifier->GetDefaultAncestor();
   if (ancestor.empty()) return;
   if (form_.ModuleLink() != nullptr) HistoryManager().AddItem(cls, form_.ModuleLink()->GetFileName());
-  TSourceLanguage* language = form_.CurrentLanguage() != nullptr ? form_.CurrentLanguage() : PascalLanguage();
+  TSourceLanguage* language = NamingLanguage();
   form_.QueueTypeNavigation(language->GetIdentifierValidator()->GetUnqualifiedName(ancestor), cls->ClassKind());
 }
 

@@ -26,6 +26,7 @@ class TClassItem;
 class TMessagesItem;
 class TModuleItem;
 class TQoExplorerForm;
+class TSourceLanguage;
 enum class TExplorerItemRequest : std::uint8_t;
 
 class TExplorerContents {
@@ -146,6 +147,8 @@ class TExplorerContents {
 
  private:
   TTreeView& Tree() const;
+  // The language whose rules names follow: the form's, else Pascal.
+  TSourceLanguage* NamingLanguage() const;
   void AddAncestorOrderHints(TModuleItem& module, TMessagesItem& messages) const;
   void GotoAncestor(TClassItem* cls);
   TTreeNode* FindItemNode(const TCodeItem* item) const;

@@ -123,20 +123,21 @@ void TExplorerMembers::ShowMembers() {
         form_.Filters().SetDesignerClassKind(
             isClass && designer != nullptr ? designer->DesignedClassKind(String(item->Name())) : 0);
         const TRavonOptions& options = RavonOptions();
+        const TExplorerFilters& filters = form_.Filters();
         TMembersViewState state;
         state.Module = link->GetModuleItem();
         state.ViewKind = viewKind_;
         state.CustomKind = viewSubKind_;
         state.RearrangeMode = form_.ViewOrder().RearrangeMode();
-        state.ClassMemFilter = form_.Filters().ClassMemFilter();
-        state.ShowTypes = form_.Filters().ShowTypes();
-        state.ShowUnhandledTypes = form_.Filters().ShowUnhandledTypes();
-        state.ShowContainers = form_.Filters().ShowContainers();
-        state.ShowLocalProcs = form_.Filters().ShowLocalProcs();
-        state.ShowAccessors = !form_.Filters().HideAccessors();
-        state.ShowMembersInRegions = !form_.Filters().HideRegions();
-        state.DesignedClassKind = form_.Filters().DesignerClassKind();
-        state.Visibilities = form_.Filters().VisibilityFilterSet();
+        state.ClassMemFilter = filters.ClassMemFilter();
+        state.ShowTypes = filters.ShowTypes();
+        state.ShowUnhandledTypes = filters.ShowUnhandledTypes();
+        state.ShowContainers = filters.ShowContainers();
+        state.ShowLocalProcs = filters.ShowLocalProcs();
+        state.ShowAccessors = !filters.HideAccessors();
+        state.ShowMembersInRegions = !filters.HideRegions();
+        state.DesignedClassKind = filters.DesignerClassKind();
+        state.Visibilities = filters.VisibilityFilterSet();
         state.Designer = designer;
         state.ExclusiveAccessFilter = options.ExclusiveAccessFilter();
         state.DetailsSortMode = options.DetailsSortMode();
@@ -181,16 +182,17 @@ void TExplorerMembers::SetActionEnabled(const Char* name, bool enabled) {
 }
 
 void TExplorerMembers::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
+  TSourceLanguage* const language = form_.CurrentLanguage();
   TVisibilityFilterController* const visibilityFilter = form_.Filters().VisibilityFilter();
   if (kind == viewKind_ && subKind == viewSubKind_) return;
   viewKind_ = kind;
   viewSubKind_ = subKind;
   const std::shared_ptr<TClassifierKind> classifier =
-      form_.CurrentLanguage() != nullptr ? form_.CurrentLanguage()->ClassifierOfItemKind(kind) : nullptr;
-  if (visibilityFilter != nullptr && form_.CurrentLanguage() != nullptr) {
+      language != nullptr ? language->ClassifierOfItemKind(kind) : nullptr;
+  if (visibilityFilter != nullptr && language != nullptr) {
     if (ViewIsModuleSearch()) {
       visibilityFilter->SetEnabled(true);
-      visibilityFilter->SetAllowed(form_.CurrentLanguage()->GetVisibilities());
+      visibilityFilter->SetAllowed(language->GetVisibilities());
     } else {
       const bool sections = ViewHasVisibility();
       visibilityFilter->SetEnabled(sections);
@@ -208,7 +210,7 @@ void TExplorerMembers::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
   SetActionVisible(u"AddIndexerAction", members.Contains(ckProperty) && classifier && classifier->HasMemberBodies());
   SetActionVisible(u"AddEventAction", members.Contains(ckEvent));
   SetActionVisible(u"AddProcAction", members.Contains(ckProcedure));
-  const bool pascal = form_.CurrentLanguage() != nullptr && !form_.CurrentLanguage()->IsCSharp();
+  const bool pascal = language != nullptr && !language->IsCSharp();
   SetActionVisible(u"AddOperatorsAction", pascal && members.Contains(ckMethod) && classifier &&
                                               classifier->GetMethodKinds().Contains(mkOperator));
   UpdateIconColumns();
@@ -228,19 +230,21 @@ bool TExplorerMembers::ViewIsModuleSearch() const {
 bool TExplorerMembers::ViewIsClassifier() const { return IsClassLikeKind(viewKind_); }
 
 bool TExplorerMembers::ViewHasVisibility() const {
-  if (form_.CurrentLanguage() == nullptr) return false;
-  const std::shared_ptr<TClassifierKind> classifier = form_.CurrentLanguage()->ClassifierOfItemKind(viewKind_);
+  TSourceLanguage* const language = form_.CurrentLanguage();
+  if (language == nullptr) return false;
+  const std::shared_ptr<TClassifierKind> classifier = language->ClassifierOfItemKind(viewKind_);
   return classifier != nullptr && classifier->HasVisibilitySections();
 }
 
 // ---- icon columns and row data -------------------------------------------------------------
 
 int TExplorerMembers::CountIconColumns() const {
+  TSourceLanguage* const language = form_.CurrentLanguage();
   const TOptionSet display = RavonOptions().DetailsDisplayOptions();
   const int type = HasOption(display, ddShowType) ? 1 : 0;
   if (viewKind_ == ckError || ViewIsModuleSearch()) return type;
   if (viewKind_ == ckCustom) return 0;
-  if (viewKind_ == ckModule && form_.CurrentLanguage() != nullptr && !form_.CurrentLanguage()->IsCSharp()) {
+  if (viewKind_ == ckModule && language != nullptr && !language->IsCSharp()) {
     return type + (HasOption(display, ddShowProcVisibility) ? 1 : 0);
   }
   return type + (HasOption(display, ddShowVisibility) && ViewHasVisibility() ? 1 : 0) +
@@ -281,6 +285,7 @@ void TExplorerMembers::DetailsListData(TListItem& item) {
 
 void TExplorerMembers::DetailsListCustomDrawItem(TCanvas& canvas, const TRect& rect, TListItem& item,
                                                  const TItemDrawState& state, bool& defaultDraw) {
+  TSourceLanguage* const language = form_.CurrentLanguage();
   defaultDraw = false;
   const TRavonOptions& options = RavonOptions();
   const int row = item.Index();
@@ -332,7 +337,7 @@ void TExplorerMembers::DetailsListCustomDrawItem(TCanvas& canvas, const TRect& r
     }
     x += column;
   };
-  if (viewKind_ == ckModule && form_.CurrentLanguage() != nullptr && !form_.CurrentLanguage()->IsCSharp()) {
+  if (viewKind_ == ckModule && language != nullptr && !language->IsCSharp()) {
     if (HasOption(display, ddShowType)) drawKind(true);
     if (HasOption(display, ddShowProcVisibility)) {
       draw(record != nullptr ? record->VisibilityImage : -1);

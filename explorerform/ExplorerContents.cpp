@@ -1,11 +1,5 @@
-// The explorer form's contents tree: its rebuild around the class tree
-// builder, the node-to-item mapping, selection and locating, the tree's
-// mouse and key handling, and the in-place rename of classes.
-//
-// Renames are deferred: ContentsTreeEdited validates the new name and posts
-// the rename as a posted item request (see ExplorerForm.h), so it runs after
-// the tree's edit has ended, and only while the model it was typed against
-// is still the one shown.
+#include "explorerform/ExplorerContents.h"
+
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
@@ -17,7 +11,10 @@
 #include "explorer/navigation/NavigationHistory.h"
 #include "explorer/views/LiveMetrics.h"
 #include "explorer/views/SortingHints.h"
+#include "explorerform/ExplorerControls.h"
+#include "explorerform/ExplorerFilters.h"
 #include "explorerform/ExplorerForm.h"
+#include "explorerform/ExplorerMembers.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/ScopeExit.h"
@@ -56,43 +53,82 @@ bool StartsWithT(const String& name) { return !name.empty() && (name[0] == u'T' 
 
 }  // namespace
 
+// ---- creation and destruction ---------------------------------------------------------------
+
+TExplorerContents::TExplorerContents(TQoExplorerForm& form) : form_(form) {}
+
+TExplorerContents::~TExplorerContents() = default;
+
+void TExplorerContents::CreateTree(TReferenceNavigator* navigator) {
+  contents_ = std::make_unique<TTreeViewContents>(Tree());
+  treeState_ = std::make_unique<TExplorerTreeState>();
+  treeState_->SetTree(contents_.get());
+  referenceItems_ = std::make_unique<TExplorerReferenceItems>(navigator);
+  displayErrors_ = std::make_unique<TMessagesItem>();
+  displayErrors_->SetCategory(kDisplayErrorsCategory);
+  liveMetrics_ = std::make_unique<TMessagesItem>();
+  liveMetrics_->SetCategory(kLiveMetricsCategory);
+}
+
+void TExplorerContents::FreeItems() {
+  displayErrors_.reset();
+  liveMetrics_.reset();
+  referenceItems_.reset();
+}
+
+void TExplorerContents::FreeTree() {
+  treeState_.reset();
+  contents_.reset();
+}
+
+TTreeView& TExplorerContents::Tree() const { return *form_.Controls().ContentsTree; }
+
+TSourceLanguage* TExplorerContents::NamingLanguage() const {
+  TSourceLanguage* language = form_.CurrentLanguage();
+  return language != nullptr ? language : PascalLanguage();
+}
+
 // ---- node items -----------------------------------------------------------------------------
 
-TExplorerReferenceItem* TQoExplorerForm::CreateTreeNodeItem(std::uint8_t kind, TClassKind value) {
+TExplorerReferenceItem* TExplorerContents::CreateTreeNodeItem(std::uint8_t kind, TClassKind value) {
   if (kind < kCustomAncestorRef || kind > kCustomModuleSearch) return nullptr;
   return referenceItems_->Create(kind, value);
 }
 
-std::uint8_t TQoExplorerForm::CustomKindOf(const TCodeItem* item) {
+std::uint8_t TExplorerContents::CustomKindOf(const TCodeItem* item) {
   if (item == nullptr || item->Kind() != ckCustom) return 0;
   const auto* custom = dynamic_cast<const TQorCustomItem*>(item);
   return custom != nullptr ? custom->CustomKind() : 0;
 }
 
-TCodeItem* TQoExplorerForm::NodeItem(const TTreeNode* node) const {
+TCodeItem* TExplorerContents::NodeItem(const TTreeNode* node) const {
   TCodeItem* item = TContentsTree::NodeItem(node);
   if (item == nullptr) return nullptr;
   if (item->Kind() == ckModuleSection || item->Kind() == ckUses) {
-    if (TModuleItem* module = ModuleItem()) return module;
+    if (TModuleItem* module = form_.ModuleItem()) return module;
   }
   return item;
 }
 
-TClassItem* TQoExplorerForm::NodeClass(const TTreeNode* node) const {
+TClassItem* TExplorerContents::NodeClass(const TTreeNode* node) const {
   TCodeItem* item = NodeItem(node);
   if (item == nullptr || item->Kind() == ckCustom) return nullptr;
   return dynamic_cast<TClassItem*>(item);
 }
 
-TMessagesItem* TQoExplorerForm::SelectedMessages() const { return dynamic_cast<TMessagesItem*>(SelectedTreeItem()); }
+TCodeItem* TExplorerContents::SelectedTreeItem() const { return NodeItem(Tree().Selected()); }
 
-TCodeItem* TQoExplorerForm::CurrentContainer() const {
+TClassItem* TExplorerContents::SelectedClass() const { return NodeClass(Tree().Selected()); }
+
+TMessagesItem* TExplorerContents::SelectedMessages() const { return dynamic_cast<TMessagesItem*>(SelectedTreeItem()); }
+
+TCodeItem* TExplorerContents::CurrentContainer() const {
   TCodeItem* item = SelectedTreeItem();
   if (IsTreeContainer(item)) return item;
-  return ModuleItem();
+  return form_.ModuleItem();
 }
 
-bool TQoExplorerForm::AncestorRefClassKind(const TTreeNode* node, TClassKind& kind) const {
+bool TExplorerContents::AncestorRefClassKind(const TTreeNode* node, TClassKind& kind) const {
   if (node == nullptr || CustomKindOf(NodeItem(node)) != kCustomAncestorRef) return false;
   TClassItem* first = NodeClass(node->GetFirstChild());
   if (first == nullptr) return false;
@@ -102,7 +138,7 @@ bool TQoExplorerForm::AncestorRefClassKind(const TTreeNode* node, TClassKind& ki
 
 // ---- rebuild ----------------------------------------------------------------------------------
 
-void TQoExplorerForm::AddAncestorOrderHints(TModuleItem& module, TMessagesItem& messages) const {
+void TExplorerContents::AddAncestorOrderHints(TModuleItem& module, TMessagesItem& messages) const {
   TCodeItem::TCodeItemList found;
   module.GetItems(found, kClassLikeKinds, true);
   std::vector<TClassItem*> types;
@@ -135,18 +171,19 @@ void TQoExplorerForm::AddAncestorOrderHints(TModuleItem& module, TMessagesItem& 
   }
 }
 
-void TQoExplorerForm::RebuildContents() {
-  if (ContentsUpdating() || link_ == nullptr || !treeState_) return;
-  ++generation_;
+void TExplorerContents::RebuildContents() {
+  TQorModuleLink* const link = form_.ModuleLink();
+  if (ContentsUpdating() || link == nullptr || !treeState_) return;
+  form_.AdvanceGeneration();
   const TRavonOptions& options = RavonOptions();
   // 1
   displayErrors_->ClearMessages();
   displayErrors_->Clear();
-  BeginDetailsUpdate();
+  form_.Members().BeginDetailsUpdate();
   BeginContentsUpdate();
-  if (contentsTree_->IsEditing()) contentsTree_->EndEdit(String(), true);
+  if (Tree().IsEditing()) Tree().EndEdit(String(), true);
   TPanel* cover = nullptr;
-  TDesignerInterface* designer = link_->DesignerInterface();
+  TDesignerInterface* designer = link->DesignerInterface();
   bool designerAttached = false;
   bool wasEmpty = false;
   {
@@ -156,13 +193,13 @@ void TQoExplorerForm::RebuildContents() {
       delete cover;
       contentsCover_ = nullptr;
       EndContentsUpdate();
-      EndDetailsUpdate();
+      form_.Members().EndDetailsUpdate();
     });
     // The cover: a blank control over the tree while its nodes change.
     cover = new TPanel(nullptr);
     cover->SetName(u"ContentsCover");
-    cover->SetParent(contentsPnl_);
-    cover->SetBounds(contentsTree_->Left(), contentsTree_->Top(), contentsTree_->Width(), contentsTree_->Height());
+    cover->SetParent(form_.Controls().ContentsPnl);
+    cover->SetBounds(Tree().Left(), Tree().Top(), Tree().Width(), Tree().Height());
     contentsCover_ = cover;
     contents_->BeginUpdate();
     // 2
@@ -173,16 +210,16 @@ void TQoExplorerForm::RebuildContents() {
       treeState_->SetMetricsNode(selectedCategory_);
     }
     // 3
-    contentsTree_->Items().Clear();
+    Tree().Items().Clear();
     referenceItems_->Clear();
     liveMetrics_->ClearMessages();
     liveMetrics_->Clear();
     selectedCategory_.clear();
-    TModuleInfo* bound = link_->BoundModule();
+    TModuleInfo* bound = link->BoundModule();
     shownModel_ = bound != nullptr ? std::weak_ptr<TModuleItem>(bound->Model()) : std::weak_ptr<TModuleItem>();
     if (bound != nullptr) {
-      TModuleItem& module = *link_->GetModuleItem();
-      TMessagesItem* errors = link_->GetErrors();
+      TModuleItem& module = *link->GetModuleItem();
+      TMessagesItem* errors = link->GetErrors();
       const bool pascal = !module.GetLanguage()->IsCSharp();
       TClassTreeBuilder builder(
           *contents_, [this](std::uint8_t kind, TClassKind value) { return CreateTreeNodeItem(kind, value); }, module,
@@ -193,17 +230,17 @@ void TQoExplorerForm::RebuildContents() {
           designerAttached = true;
           designer->AttachDesigner();
         }
-        builder.SetShowAncestors(ShowAncestors());
-        builder.SetShowInterfaces(ShowInterfaceSupport());
-        builder.SetShowRegions(ShowContainedRegions());
+        builder.SetShowAncestors(form_.Filters().ShowAncestors());
+        builder.SetShowInterfaces(form_.Filters().ShowInterfaceSupport());
+        builder.SetShowRegions(form_.Filters().ShowContainedRegions());
         builder.SetQualifyNestedClasses(options.GetQualifyNestedClasses());
-        if (ShowContainedRegions()) UpdateRegions(module);
+        if (form_.Filters().ShowContainedRegions()) UpdateRegions(module);
         builder.Build(TreeModeOf(options.ContentsDisplayMode()));
         if (pascal) builder.AddModuleSubItems(TCodeItems::FromBits(options.ModuleSubItems()));
         builder.AddDisplayErrors(*displayErrors_);
         if (pascal && errors != nullptr) AddAncestorOrderHints(module, *errors);
         if (errors != nullptr) builder.AddParseMessages(*errors);
-        if (TMessagesItem* hints = link_->GetHints()) liveMetrics_->Assign(*hints);
+        if (TMessagesItem* hints = link->GetHints()) liveMetrics_->Assign(*hints);
         liveMetrics_->SetCategory(kLiveMetricsCategory);
         RunSortingHints(module, designer, *liveMetrics_);
         CheckUnwiredEventHandlers(module, designer, *liveMetrics_);
@@ -223,13 +260,13 @@ void TQoExplorerForm::RebuildContents() {
     for (TTreeNode* node = contents_->FirstNode(); node != nullptr; node = node->GetNextSibling()) node->Expand(true);
     treeState_->Restore();
   }
-  ShowMembers();
+  form_.Members().ShowMembers();
   SelectNodeByCaption(KeyCaption(treeState_->TopKey()));
   contents_->ScrollHorizontally(treeState_->HorizontalPosition());
   // 7
-  if (wasEmpty && contentsTree_->Selected() == nullptr) SelectDefaultClassNode();
+  if (wasEmpty && Tree().Selected() == nullptr) static_cast<void>(SelectDefaultClassNode());
   // The category of the node the state selected.
-  if (TTreeNode* selected = contentsTree_->Selected()) {
+  if (TTreeNode* selected = Tree().Selected()) {
     auto* messages = dynamic_cast<TMessagesItem*>(TContentsTree::NodeItem(selected));
     auto* parent = selected->Parent() != nullptr
                        ? dynamic_cast<TMessagesItem*>(TContentsTree::NodeItem(selected->Parent()))
@@ -242,16 +279,16 @@ void TQoExplorerForm::RebuildContents() {
   }
   // 8
   UpdateContentsActions();
-  TModuleItem* module = link_->BoundModule() != nullptr ? link_->GetModuleItem() : nullptr;
+  TModuleItem* module = link->BoundModule() != nullptr ? link->GetModuleItem() : nullptr;
   const bool regions = module != nullptr && module->RootRegion().GetRegionCount() > 0;
   for (const Char* name : {u"RegionFilterAction", u"ShowContainedRegionsAction"}) {
-    if (TCustomAction* action = FindAction(name)) action->SetVisible(regions);
+    if (TCustomAction* action = form_.FindAction(name)) action->SetVisible(regions);
   }
 }
 
 // ---- finding nodes ------------------------------------------------------------------------------
 
-TTreeNode* TQoExplorerForm::FindItemNode(const TCodeItem* item) const {
+TTreeNode* TExplorerContents::FindItemNode(const TCodeItem* item) const {
   if (item == nullptr) return nullptr;
   for (TTreeNode* node = contents_->FirstNode(); node != nullptr; node = node->GetNext()) {
     if (TContentsTree::NodeItem(node) == item) return node;
@@ -259,21 +296,21 @@ TTreeNode* TQoExplorerForm::FindItemNode(const TCodeItem* item) const {
   return nullptr;
 }
 
-void TQoExplorerForm::MakeNodeVisible(TTreeNode* node) {
+void TExplorerContents::MakeNodeVisible(TTreeNode* node) {
   if (node == nullptr) return;
   node->MakeVisible();
-  const std::vector<TTreeNode*> rows = contentsTree_->VisibleNodes();
-  if (std::find(rows.begin(), rows.end(), node) == rows.end()) contentsTree_->SetTopItem(node);
+  const std::vector<TTreeNode*> rows = Tree().VisibleNodes();
+  if (std::find(rows.begin(), rows.end(), node) == rows.end()) Tree().SetTopItem(node);
 }
 
-void TQoExplorerForm::SelectNodeQuietly(TTreeNode* node) {
+void TExplorerContents::SelectNodeQuietly(TTreeNode* node) {
   const bool was = selectingNode_;
   selectingNode_ = true;
   ScopeExit restore([this, was] { selectingNode_ = was; });
-  contentsTree_->SetSelected(node);
+  Tree().SetSelected(node);
 }
 
-bool TQoExplorerForm::SelectItemNode(TCodeItem* item) {
+bool TExplorerContents::SelectItemNode(TCodeItem* item) {
   TTreeNode* node = FindItemNode(item);
   if (node == nullptr) return false;
   SelectNodeQuietly(node);
@@ -281,8 +318,8 @@ bool TQoExplorerForm::SelectItemNode(TCodeItem* item) {
   return true;
 }
 
-bool TQoExplorerForm::SelectNodeByName(const String& name, TCodeItems kinds) {
-  TSourceLanguage* language = language_ != nullptr ? language_ : PascalLanguage();
+bool TExplorerContents::SelectNodeByName(const String& name, TCodeItems kinds) {
+  TSourceLanguage* language = NamingLanguage();
   for (TTreeNode* node = contents_->FirstNode(); node != nullptr; node = node->GetNext()) {
     TCodeItem* item = TContentsTree::NodeItem(node);
     if (item == nullptr || !kinds.Contains(item->Kind())) continue;
@@ -294,25 +331,26 @@ bool TQoExplorerForm::SelectNodeByName(const String& name, TCodeItems kinds) {
   return false;
 }
 
-void TQoExplorerForm::SelectNodeByCaption(const String& caption) {
+void TExplorerContents::SelectNodeByCaption(const String& caption) {
   if (caption.empty()) return;
   for (TTreeNode* node = contents_->FirstNode(); node != nullptr; node = node->GetNext()) {
     if (!SameText(node->Text(), caption)) continue;
     node->MakeVisible();
-    contentsTree_->SetTopItem(node);
+    Tree().SetTopItem(node);
     break;
   }
-  MakeNodeVisible(contentsTree_->Selected());
+  MakeNodeVisible(Tree().Selected());
 }
 
-bool TQoExplorerForm::SelectDefaultClassNode() {
-  if (link_ == nullptr || contents_->FirstNode() == nullptr) return false;
-  if (TEditSynchronizer* sync = link_->Synchronizer(); sync != nullptr && sync->IsUpdating()) return false;
-  TModuleItem* module = link_->BoundModule() != nullptr ? link_->GetModuleItem() : nullptr;
-  if (TDesignerInterface* designer = link_->DesignerInterface(); designer != nullptr && designer->IsActive()) {
+bool TExplorerContents::SelectDefaultClassNode() {
+  TQorModuleLink* const link = form_.ModuleLink();
+  if (link == nullptr || contents_->FirstNode() == nullptr) return false;
+  if (TEditSynchronizer* sync = link->Synchronizer(); sync != nullptr && sync->IsUpdating()) return false;
+  TModuleItem* module = link->BoundModule() != nullptr ? link->GetModuleItem() : nullptr;
+  if (TDesignerInterface* designer = link->DesignerInterface(); designer != nullptr && designer->IsActive()) {
     String root;
     designer->GetRootClassName(root);
-    if (!root.empty()) SelectNodeByName(root, TCodeItems{ckClass});
+    if (!root.empty()) static_cast<void>(SelectNodeByName(root, TCodeItems{ckClass}));
   }
   if (SelectedClass() != nullptr || module == nullptr) return true;
   const auto selectFirst = [&](TCodeItems kinds) {
@@ -338,12 +376,13 @@ bool TQoExplorerForm::SelectDefaultClassNode() {
 
 // ---- locating ---------------------------------------------------------------------------------------
 
-void TQoExplorerForm::LocateSelectedNode(bool focusEditor, bool includeModule, bool navigateReferences) {
-  if (ContentsUpdating() || link_ == nullptr) return;
-  TTreeNode* node = contentsTree_->Selected();
+void TExplorerContents::LocateSelectedNode(bool focusEditor, bool includeModule, bool navigateReferences) {
+  TQorModuleLink* const link = form_.ModuleLink();
+  if (ContentsUpdating() || link == nullptr) return;
+  TTreeNode* node = Tree().Selected();
   TCodeItem* item = TContentsTree::NodeItem(node);
   if (item == nullptr || dynamic_cast<TMessagesItem*>(item) != nullptr) return;
-  TEditorInterface* editor = EditorInterface();
+  TEditorInterface* editor = form_.EditorInterface();
   switch (CustomKindOf(item)) {
     case kCustomAncestorRef:
     case kCustomInterfaceRef:
@@ -358,39 +397,31 @@ void TQoExplorerForm::LocateSelectedNode(bool focusEditor, bool includeModule, b
   const TCodeItemKind kind = item->Kind();
   if (kind == ckModule && !includeModule) return;
   if (kind != ckModuleSection && kind != ckUses && !IsTreeContainer(item)) return;
-  HistoryManager().AddItem(item, link_->GetFileName());
+  HistoryManager().AddItem(item, link->GetFileName());
   if (editor == nullptr || item->LineNr() < 0) return;
   const int top = RavonOptions().ScrollToDoc ? item->GetStartLine() : item->LineNr();
   editor->GotoPosAndTop(top, item->LineNr(), std::max(0, item->Indention()));
   if (focusEditor) {
     editor->SetFocus();
-  } else if (DesignerClassShown() && ((RavonOptions().DesignerRestrictions() >> drSelectClass) & 1) != 0) {
-    if (TDesignerInterface* designer = Designer()) designer->SelectComponent(String(item->Name()), String());
+  } else if (form_.Filters().DesignerClassShown() &&
+             ((RavonOptions().DesignerRestrictions() >> drSelectClass) & 1) != 0) {
+    if (TDesignerInterface* designer = form_.Designer()) designer->SelectComponent(String(item->Name()), String());
   }
+}
+
+void TExplorerContents::LocateSelectedClass(bool focus) {
+  TCodeItem* item = TContentsTree::NodeItem(Tree().Selected());
+  TEditorInterface* editor = form_.EditorInterface();
+  if (item == nullptr || editor == nullptr || item->LineNr() < 0) return;
+  editor->GotoPos(item->LineNr(), 0);
+  if (focus) editor->SetFocus();
 }
 
 // ---- the tree's events -----------------------------------------------------------------------------
 
-void TQoExplorerForm::WireContentsTree() {
-  TTreeView& tree = *contentsTree_;
-  tree.OnChange = [this](TObject*, TTreeNode* node) { ContentsTreeChange(node); };
-  tree.OnClick = [this](TObject*) { ContentsTreeClick(); };
-  tree.OnDblClick = [this](TObject*) { ContentsTreeDblClicked(); };
-  tree.OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
-    ContentsTreeMouseDown(button, shift, x, y);
-  };
-  tree.OnKeyDown = [this](TObject*, TWord& key, TShiftState shift) { ContentsTreeKeyDown(key, shift); };
-  tree.OnKeyPress = [this](TObject*, char32_t& key) { SuppressEscapeKeyPress(key); };
-  tree.OnKeyUp = [this](TObject*, TWord& key, TShiftState shift) { SuppressEscapeKeyUp(key, shift); };
-  tree.OnEditing = [this](TObject*, TTreeNode* node, bool& allow) { ContentsTreeEditing(node, allow); };
-  tree.OnGetEditText = [this](TObject*, TTreeNode* node, String& text) { ContentsTreeChangeEditText(node, text); };
-  tree.OnEdited = [this](TObject*, TTreeNode* node, String& text) { ContentsTreeEdited(node, text); };
-  tree.OnCancelEdit = [this](TObject*, TTreeNode*) { ContentsTreeCancelEdit(); };
-}
-
-void TQoExplorerForm::ContentsTreeChange(TTreeNode* node) {
-  if (ContentsUpdating() || DetailsUpdating() || QoExplorerForm() != this) return;
-  if (node != nullptr && node == contentsTree_->Selected()) {
+void TExplorerContents::ContentsTreeChange(TTreeNode* node) {
+  if (ContentsUpdating() || form_.Members().DetailsUpdating() || QoExplorerForm() != &form_) return;
+  if (node != nullptr && node == Tree().Selected()) {
     auto* messages = dynamic_cast<TMessagesItem*>(TContentsTree::NodeItem(node));
     auto* parent =
         node->Parent() != nullptr ? dynamic_cast<TMessagesItem*>(TContentsTree::NodeItem(node->Parent())) : nullptr;
@@ -399,46 +430,46 @@ void TQoExplorerForm::ContentsTreeChange(TTreeNode* node) {
     } else {
       selectedCategory_.clear();
     }
-    ShowMembers();
+    form_.Members().ShowMembers();
     // Only the user's own selection shows its class in the editor: one the
     // explorer makes (the default class, a synchronisation) leaves the
     // caret where it is, even while the tree has the focus.
-    if (!selectingNode_ && IsTreeContainer(NodeItem(node)) && contentsTree_->Focused() && !KeyIsDown(VK_MENU)) {
+    if (!selectingNode_ && IsTreeContainer(NodeItem(node)) && Tree().Focused() && !KeyIsDown(VK_MENU)) {
       LocateSelectedNode(false, false, false);
     }
   }
   UpdateContentsActions();
 }
 
-void TQoExplorerForm::ContentsTreeClick() {
+void TExplorerContents::ContentsTreeClick() {
   if (ContentsUpdating()) return;
   const TShiftState shift = KeyboardShiftState();
   if ((shift & ssAlt) != 0 && (shift & ssCtrl) != 0) {
-    if (TCustomAction* action = FindAction(u"SelectClassCodeAction")) action->Execute();
+    if (TCustomAction* action = form_.FindAction(u"SelectClassCodeAction")) action->Execute();
     return;
   }
   LocateSelectedNode(false, false, false);
   if ((shift & (ssAlt | ssCtrl | ssShift)) == ssAlt && OnRelatedClassesPopup) {
-    OnRelatedClassesPopup(contentsTree_->Selected());
+    OnRelatedClassesPopup(Tree().Selected());
   }
 }
 
-void TQoExplorerForm::ContentsTreeDblClicked() {
+void TExplorerContents::ContentsTreeDblClicked() {
   if (ContentsUpdating()) return;
-  if (TCustomAction* action = FindAction(u"EditClassAction")) {
+  if (TCustomAction* action = form_.FindAction(u"EditClassAction")) {
     action->Execute();
     return;
   }
   // Until the class commands are on the form, a double click shows the
   // node in the editor.
-  PostNodeRequest(TExplorerItemRequest::Locate, contentsTree_->Selected());
+  static_cast<void>(PostNodeRequest(TExplorerItemRequest::Locate, Tree().Selected()));
 }
 
-void TQoExplorerForm::ContentsTreeMouseDown(TMouseButton button, TShiftState /*shift*/, int x, int y) {
+void TExplorerContents::ContentsTreeMouseDown(TMouseButton button, TShiftState /*shift*/, int x, int y) {
   if (ContentsUpdating()) return;
-  const std::uint8_t hit = contentsTree_->GetHitTestInfoAt(x, y);
-  TTreeNode* node = (hit & htOnItem) != 0 ? contentsTree_->GetNodeAt(x, y) : nullptr;
-  if (node != nullptr) contentsTree_->SetSelected(node);
+  const std::uint8_t hit = Tree().GetHitTestInfoAt(x, y);
+  TTreeNode* node = (hit & htOnItem) != 0 ? Tree().GetNodeAt(x, y) : nullptr;
+  if (node != nullptr) Tree().SetSelected(node);
   if (button != TMouseButton::mbLeft || node == nullptr) return;
   TCodeItem* item = NodeItem(node);
   if (item == nullptr) return;
@@ -447,73 +478,73 @@ void TQoExplorerForm::ContentsTreeMouseDown(TMouseButton button, TShiftState /*s
     ContentsTreeDblClicked();
     return;
   }
-  if (!link_->IsUpToDate()) return;
+  if (!form_.ModuleLink()->IsUpToDate()) return;
   TClassKind kind = clUndefined;
   const bool drags = IsTreeContainer(item) || custom == kCustomInterfaceRef ||
                      (AncestorRefClassKind(node, kind) && kind == clInterface);
   if (drags && OnBeginContentsDrag) OnBeginContentsDrag(node);
 }
 
-void TQoExplorerForm::ContentsTreeKeyDown(TWord& key, TShiftState shift) {
-  if (key == VK_BACK && shift == 0 && !labelEditing_) {
-    TTreeNode* node = contentsTree_->Selected();
+void TExplorerContents::ContentsTreeKeyDown(TWord& key, TShiftState shift) {
+  if (key == VK_BACK && shift == 0 && !form_.LabelEditing()) {
+    TTreeNode* node = Tree().Selected();
     if (node != nullptr && node->Level() == 0 && NodeClass(node) != nullptr) {
       key = 0;
-      PostNodeRequest(TExplorerItemRequest::GotoAncestor, node);
-      if ((RavonOptions().AutoClearSearchBar >> sbsContents) & 1) memberSearchText_.clear();
+      static_cast<void>(PostNodeRequest(TExplorerItemRequest::GotoAncestor, node));
+      if ((RavonOptions().AutoClearSearchBar >> sbsContents) & 1) form_.Filters().SetMemberSearchText(String());
     }
     return;
   }
   if (key == VK_ESCAPE && RavonOptions().EscapeFocussesEditor) {
-    if (TEditorInterface* editor = EditorInterface()) editor->SetFocus();
+    if (TEditorInterface* editor = form_.EditorInterface()) editor->SetFocus();
     key = 0;
   }
 }
 
-void TQoExplorerForm::SuppressEscapeKeyPress(char32_t& key) {
+void TExplorerContents::SuppressEscapeKeyPress(char32_t& key) {
   if (key == U'\x1b' && RavonOptions().EscapeFocussesEditor) key = 0;
 }
 
-void TQoExplorerForm::SuppressEscapeKeyUp(TWord& key, TShiftState /*shift*/) {
+void TExplorerContents::SuppressEscapeKeyUp(TWord& key, TShiftState /*shift*/) {
   if (key == VK_ESCAPE && RavonOptions().EscapeFocussesEditor) key = 0;
 }
 
 // ---- renaming -----------------------------------------------------------------------------------------
 
-void TQoExplorerForm::ContentsTreeEditing(TTreeNode* node, bool& allowEdit) {
+void TExplorerContents::ContentsTreeEditing(TTreeNode* node, bool& allowEdit) {
+  TQorModuleLink* const link = form_.ModuleLink();
   allowEdit = false;
-  if (ContentsUpdating() || link_ == nullptr) return;
+  if (ContentsUpdating() || link == nullptr) return;
   TCodeItem* item = TContentsTree::NodeItem(node);
-  if (item == nullptr || !link_->IsUpToDate() || item->GetBadFormat() || kNotRenamedKinds.Contains(item->Kind()))
-    return;
-  if (TDesignerInterface* designer = Designer(); designer != nullptr && item->Kind() == ckClass &&
-                                                 designer->IsDesignedClass(String(item->Name())) &&
-                                                 (designer->Capabilities() & 32) == 0) {
+  if (item == nullptr || !link->IsUpToDate() || item->GetBadFormat() || kNotRenamedKinds.Contains(item->Kind())) return;
+  if (TDesignerInterface* designer = form_.Designer(); designer != nullptr && item->Kind() == ckClass &&
+                                                       designer->IsDesignedClass(String(item->Name())) &&
+                                                       (designer->Capabilities() & 32) == 0) {
     return;
   }
-  TModuleEditor* editor = ModuleEditor();
+  TModuleEditor* editor = form_.ModuleEditor();
   if (editor == nullptr || !editor->CanRenameEntity(item)) return;
   allowEdit = true;
-  SetLabelEditing(true);
+  form_.SetLabelEditing(true);
 }
 
-void TQoExplorerForm::ContentsTreeChangeEditText(TTreeNode* node, String& text) {
+void TExplorerContents::ContentsTreeChangeEditText(TTreeNode* node, String& text) {
   TCodeItem* item = TContentsTree::NodeItem(node);
-  TSourceLanguage* language = language_ != nullptr ? language_ : PascalLanguage();
+  TSourceLanguage* language = NamingLanguage();
   if (item != nullptr) text = language->GetIdentifierValidator()->GetUnqualifiedName(text);
 }
 
-void TQoExplorerForm::ContentsTreeEdited(TTreeNode* node, String& text) {
-  SetLabelEditing(false);
+void TExplorerContents::ContentsTreeEdited(TTreeNode* node, String& text) {
+  form_.SetLabelEditing(false);
   TCodeItem* item = TContentsTree::NodeItem(node);
   if (node == nullptr || item == nullptr) return;
   const String oldText = node->Text();
   if (KeyIsDown(VK_ESCAPE)) {
     text = oldText;
-    PostNodeRequest(TExplorerItemRequest::FocusTree, node);
+    static_cast<void>(PostNodeRequest(TExplorerItemRequest::FocusTree, node));
     return;
   }
-  TSourceLanguage* language = language_ != nullptr ? language_ : PascalLanguage();
+  TSourceLanguage* language = NamingLanguage();
   const String oldName = language->GetIdentifierValidator()->GetUnqualifiedName(oldText);
   if (text == oldName || ContentsUpdating()) {
     text = oldText;
@@ -523,7 +554,7 @@ void TQoExplorerForm::ContentsTreeEdited(TTreeNode* node, String& text) {
   if (TEditorToolsDataModule* tools = EditorToolsDataModule()) {
     tools->Usage().CountAction(u"RenameClassAction", language->LanguageKind());
   }
-  TDesignerInterface* designer = Designer();
+  TDesignerInterface* designer = form_.Designer();
   if (designer != nullptr && item->Kind() == ckClass && designer->IsDesignedClass(String(item->Name())) &&
       (designer->Capabilities() & 32) != 0 && !StartsWithT(newName)) {
     // The designer names the root after the class without its T: a name
@@ -543,27 +574,31 @@ void TQoExplorerForm::ContentsTreeEdited(TTreeNode* node, String& text) {
   text = newName;
   // The posted rename carries the name (the node's text may change before
   // it arrives).
-  PostItem(TExplorerItemRequest::Rename, item, newName);
+  static_cast<void>(form_.PostItem(TExplorerItemRequest::Rename, item, newName));
 }
 
-void TQoExplorerForm::ContentsTreeCancelEdit() { SetLabelEditing(false); }
+void TExplorerContents::ContentsTreeCancelEdit() { form_.SetLabelEditing(false); }
 
 // ---- posted requests ------------------------------------------------------------------------------------
 
-void TQoExplorerForm::RunItemRequest(TExplorerItemRequest request, TCodeItem* item, const String& text) {
+bool TExplorerContents::PostNodeRequest(TExplorerItemRequest request, const TTreeNode* node) {
+  return form_.PostItem(request, TContentsTree::NodeItem(node));
+}
+
+void TExplorerContents::RunItemRequest(TExplorerItemRequest request, TCodeItem* item, const String& text) {
   switch (request) {
     case TExplorerItemRequest::Rename: {
       TTreeNode* node = FindItemNode(item);
       if (node == nullptr || text.empty()) return;
       const TCodeItemKind kind = item->Kind();
       if (kind != ckNameSpace && kind != ckEnum && !IsClassLikeKind(kind)) return;
-      if (TModuleEditor* editor = ModuleEditor()) editor->RenameItem(item, String(item->Name()), text);
+      if (TModuleEditor* editor = form_.ModuleEditor()) editor->RenameItem(item, String(item->Name()), text);
       return;
     }
     case TExplorerItemRequest::GotoAncestor: GotoAncestor(dynamic_cast<TClassItem*>(item)); return;
     case TExplorerItemRequest::FocusTree:
       try {
-        if (contentsTree_->CanFocus()) contentsTree_->SetFocus();
+        if (Tree().CanFocus()) Tree().SetFocus();
       } catch (const Exception&) {
         // The tree cannot take the focus now: it stays where it is.
       }
@@ -574,8 +609,8 @@ void TQoExplorerForm::RunItemRequest(TExplorerItemRequest request, TCodeItem* it
   }
 }
 
-void TQoExplorerForm::GotoAncestor(TClassItem* cls) {
-  if (TCustomAction* action = FindAction(u"GotoAncestorAction")) {
+void TExplorerContents::GotoAncestor(TClassItem* cls) {
+  if (TCustomAction* action = form_.FindAction(u"GotoAncestorAction")) {
     action->Execute();
     return;
   }
@@ -586,19 +621,19 @@ void TQoExplorerForm::GotoAncestor(TClassItem* cls) {
   const auto classifier = cls->GetClassifier();
   if (ancestor.empty() && classifier != nullptr) ancestor = classifier->GetDefaultAncestor();
   if (ancestor.empty()) return;
-  if (link_ != nullptr) HistoryManager().AddItem(cls, link_->GetFileName());
-  TSourceLanguage* language = language_ != nullptr ? language_ : PascalLanguage();
-  QueueTypeNavigation(language->GetIdentifierValidator()->GetUnqualifiedName(ancestor), cls->ClassKind());
+  if (form_.ModuleLink() != nullptr) HistoryManager().AddItem(cls, form_.ModuleLink()->GetFileName());
+  TSourceLanguage* language = NamingLanguage();
+  form_.QueueTypeNavigation(language->GetIdentifierValidator()->GetUnqualifiedName(ancestor), cls->ClassKind());
 }
 
 // ---- commands -----------------------------------------------------------------------------------------
 
-void TQoExplorerForm::UpdateContentsActions() {
-  if (QoExplorerForm() != this || !contentsActions_) return;
-  TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());
+void TExplorerContents::UpdateContentsActions() {
+  if (QoExplorerForm() != &form_ || form_.ContentsActions() == nullptr) return;
+  TCodeItem* item = TContentsTree::NodeItem(Tree().Selected());
   const bool locatable =
       item != nullptr && dynamic_cast<TMessagesItem*>(item) == nullptr && CustomKindOf(item) != kCustomModuleSearch;
-  if (TCustomAction* locate = FindAction(u"LocateClassAction")) locate->SetEnabled(locatable);
+  if (TCustomAction* locate = form_.FindAction(u"LocateClassAction")) locate->SetEnabled(locatable);
 }
 
 }  // namespace qor

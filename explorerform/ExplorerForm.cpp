@@ -1,7 +1,5 @@
 #include "explorerform/ExplorerForm.h"
 
-#include <algorithm>
-
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ClassItems.h"
@@ -14,7 +12,11 @@
 #include "explorer/filters/VisibilityFilter.h"
 #include "explorer/navigation/Favorites.h"
 #include "explorer/views/MembersViewBuilder.h"
+#include "explorerform/ExplorerContents.h"
+#include "explorerform/ExplorerFilters.h"
+#include "explorerform/ExplorerMembers.h"
 #include "explorerform/ExplorerState.h"
+#include "explorerform/ExplorerViewOrder.h"
 #include "foundation/core/Timers.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/trackers/CurrentEntityTracker.h"
@@ -39,23 +41,9 @@ constexpr const Char* kPascalOnlyActions[] = {u"PastePrototypeAction",    u"Loca
                                               u"NormalizeLocalsAction",   u"NormalizeUsesClauseAction"};
 constexpr const Char* kPascalOnlyEnabledActions[] = {u"GotoReadMemberAction", u"GotoWriteMemberAction",
                                                      u"RearrangeImplModeAction"};
-
-bool IsVisibleChain(const TControl* control) {
-  for (; control != nullptr; control = control->Parent()) {
-    if (!control->Visible()) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TQoExplorerForm* QoExplorerForm() { return gExplorerForm; }
-
-int ClampSplitExtent(int client, int current, int minSize, int splitter) {
-  if (client <= minSize) return current;
-  if (2 * minSize + splitter <= client) return std::min(std::max(current, minSize), client - minSize - splitter);
-  return std::max(1, (client - splitter) / 2);
-}
 
 // ---- TExplorerDocPane ------------------------------------------------------------
 
@@ -71,7 +59,13 @@ TExplorerDocPane::TExplorerDocPane(TComponent* owner) : TPanel(owner) {
 
 // ---- creation and destruction -------------------------------------------------------
 
-TQoExplorerForm::TQoExplorerForm(TComponent* owner) : TFormEx(owner) {
+TQoExplorerForm::TQoExplorerForm(TComponent* owner)
+    : TFormEx(owner),
+      contents_(std::make_unique<TExplorerContents>(*this)),
+      members_(std::make_unique<TExplorerMembers>(*this)),
+      filters_(std::make_unique<TExplorerFilters>(*this)),
+      viewOrder_(std::make_unique<TExplorerViewOrder>(*this)),
+      panes_(std::make_unique<TExplorerPanes>(*this)) {
   SetName(u"QoExplorerForm");
   CreateParts();
   FormCreate();
@@ -79,7 +73,7 @@ TQoExplorerForm::TQoExplorerForm(TComponent* owner) : TFormEx(owner) {
 
 TQoExplorerForm::~TQoExplorerForm() { FormDestroy(); }
 
-TAction* TQoExplorerForm::AddAction(TActionList* list, const Char* name, const String& caption) {
+TAction* AddExplorerAction(TActionList* list, const Char* name, const String& caption) {
   auto* action = new TAction(list);
   action->SetName(name);
   action->SetCaption(caption);
@@ -88,23 +82,31 @@ TAction* TQoExplorerForm::AddAction(TActionList* list, const Char* name, const S
   return action;
 }
 
+TMenuItem* AddExplorerMenuItem(TComponent* owner, const String& name, TMenuItem& parent) {
+  auto* item = new TMenuItem(owner);
+  item->SetName(name);
+  parent.Add(item);
+  return item;
+}
+
 void TQoExplorerForm::CreateParts() {
+  TExplorerControls& c = controls_;
   SetBounds(0, 0, 281, 600);
-  mainPopup_ = new TPopupMenu(this);
-  mainPopup_->SetName(u"MainPopup");
+  c.MainPopup = new TPopupMenu(this);
+  c.MainPopup->SetName(u"MainPopup");
   const auto popup = [this](const Char* name) {
     auto* menu = new TPopupMenu(this);
     menu->SetName(name);
     return menu;
   };
-  contentsPopup_ = popup(u"ContentsPopup");
-  detailsPopup_ = popup(u"DetailsPopup");
-  sortPopup_ = popup(u"SortPopup");
-  sortByPopupMenu_ = popup(u"SortByPopupMenu");
-  historyPopup_ = popup(u"HistoryPopup");
-  classHistoryPopup_ = popup(u"ClassHistoryPopup");
-  customizePopup_ = popup(u"CustomizePopup");
-  detailsListPopup_ = detailsPopup_;
+  c.ContentsPopup = popup(u"ContentsPopup");
+  c.DetailsPopup = popup(u"DetailsPopup");
+  c.SortPopup = popup(u"SortPopup");
+  c.SortByPopupMenu = popup(u"SortByPopupMenu");
+  c.HistoryPopup = popup(u"HistoryPopup");
+  c.ClassHistoryPopup = popup(u"ClassHistoryPopup");
+  c.CustomizePopup = popup(u"CustomizePopup");
+  members_->SetDetailsListPopup(c.DetailsPopup);
 
   const auto panel = [this](TWinControl* parent, const Char* name, TAlign align) {
     auto* p = new TPanel(this);
@@ -130,87 +132,87 @@ void TQoExplorerForm::CreateParts() {
     return d;
   };
 
-  locationPnl_ = panel(this, u"LocationPnl", TAlign::alTop);
-  locationPnl_->SetHeight(34);
-  moduleLbl_ = PlaceControl<TLabel>(locationPnl_, u"ModuleLbl", 2, 2, 250, 14);
-  locationLbl_ = PlaceControl<TLabel>(locationPnl_, u"LocationLbl", 2, 18, 250, 14);
-  locationLbl_->SetFontStyle(fsUnderline);
-  locationLbl_->SetCursor(crHandPoint);
-  locationLbl_->SetHint(u"Go to the entity at the editor cursor");
+  c.LocationPnl = panel(this, u"LocationPnl", TAlign::alTop);
+  c.LocationPnl->SetHeight(34);
+  c.ModuleLbl = PlaceControl<TLabel>(c.LocationPnl, u"ModuleLbl", 2, 2, 250, 14);
+  c.LocationLbl = PlaceControl<TLabel>(c.LocationPnl, u"LocationLbl", 2, 18, 250, 14);
+  c.LocationLbl->SetFontStyle(fsUnderline);
+  c.LocationLbl->SetCursor(crHandPoint);
+  c.LocationLbl->SetHint(u"Go to the entity at the editor cursor");
 
-  docPanel_ = panel(this, u"DocPanel", TAlign::alTop);
-  docPanel_->SetBounds(0, 40, 281, 100);
-  docShutter_ = new TQoShutter(this);
-  docShutter_->SetName(u"DocShutter");
-  docShutter_->SetParent(this);
-  docShutter_->SetBounds(0, 141, 281, 5);
-  docShutter_->SetAlign(TAlign::alTop);
-  docShutter_->SetMinSize(32);
-  docShutter_->SetControl(docPanel_);
-  docShutter_->OnClosedChanged = [this](TObject*) { UpdateDocTracking(); };
+  c.DocPanel = panel(this, u"DocPanel", TAlign::alTop);
+  c.DocPanel->SetBounds(0, 40, 281, 100);
+  c.DocShutter = new TQoShutter(this);
+  c.DocShutter->SetName(u"DocShutter");
+  c.DocShutter->SetParent(this);
+  c.DocShutter->SetBounds(0, 141, 281, 5);
+  c.DocShutter->SetAlign(TAlign::alTop);
+  c.DocShutter->SetMinSize(32);
+  c.DocShutter->SetControl(c.DocPanel);
+  c.DocShutter->OnClosedChanged = [this](TObject*) { panes_->UpdateDocTracking(); };
 
-  explorerPnl_ = panel(this, u"ExplorerPnl", TAlign::alClient);
-  contentsPnl_ = panel(explorerPnl_, u"ContentsPnl", TAlign::alTop);
-  contentsPnl_->SetHeight(150);
-  contentsDock_ = dock(contentsPnl_, u"TBDock1", TDockPosition::dpTop);
-  contentsToolbar_ = toolbar(contentsDock_, u"ContentsToolbar");
-  refreshBtn_ = new TMenuItem(this);
-  refreshBtn_->SetName(u"RefreshBtn");
-  contentsToolbar_->Items().Add(refreshBtn_);
-  contentsTree_ = new TTreeView(this);
-  contentsTree_->SetName(u"ContentsTree");
-  contentsTree_->SetParent(contentsPnl_);
-  contentsTree_->SetAlign(TAlign::alClient);
+  c.ExplorerPnl = panel(this, u"ExplorerPnl", TAlign::alClient);
+  c.ContentsPnl = panel(c.ExplorerPnl, u"ContentsPnl", TAlign::alTop);
+  c.ContentsPnl->SetHeight(150);
+  c.ContentsDock = dock(c.ContentsPnl, u"TBDock1", TDockPosition::dpTop);
+  c.ContentsToolbar = toolbar(c.ContentsDock, u"ContentsToolbar");
+  c.RefreshBtn = new TMenuItem(this);
+  c.RefreshBtn->SetName(u"RefreshBtn");
+  c.ContentsToolbar->Items().Add(c.RefreshBtn);
+  c.ContentsTree = new TTreeView(this);
+  c.ContentsTree->SetName(u"ContentsTree");
+  c.ContentsTree->SetParent(c.ContentsPnl);
+  c.ContentsTree->SetAlign(TAlign::alClient);
 
-  vSplitter_ = new TQoShutter(this);
-  vSplitter_->SetName(u"VSplitter");
-  vSplitter_->SetParent(explorerPnl_);
-  vSplitter_->SetBounds(0, 154, 281, 5);
-  vSplitter_->SetAlign(TAlign::alTop);
-  vSplitter_->SetControl(contentsPnl_);
-  hSplitter_ = new TQoShutter(this);
-  hSplitter_->SetName(u"HSplitter");
-  hSplitter_->SetVisible(false);
-  hSplitter_->SetParent(explorerPnl_);
-  hSplitter_->SetBounds(0, 0, 5, 100);
-  hSplitter_->SetAlign(TAlign::alLeft);
-  hSplitter_->SetControl(contentsPnl_);
+  c.VSplitter = new TQoShutter(this);
+  c.VSplitter->SetName(u"VSplitter");
+  c.VSplitter->SetParent(c.ExplorerPnl);
+  c.VSplitter->SetBounds(0, 154, 281, 5);
+  c.VSplitter->SetAlign(TAlign::alTop);
+  c.VSplitter->SetControl(c.ContentsPnl);
+  c.HSplitter = new TQoShutter(this);
+  c.HSplitter->SetName(u"HSplitter");
+  c.HSplitter->SetVisible(false);
+  c.HSplitter->SetParent(c.ExplorerPnl);
+  c.HSplitter->SetBounds(0, 0, 5, 100);
+  c.HSplitter->SetAlign(TAlign::alLeft);
+  c.HSplitter->SetControl(c.ContentsPnl);
 
-  detailsPnl_ = panel(explorerPnl_, u"DetailsPnl", TAlign::alClient);
-  memberTopDock_ = dock(detailsPnl_, u"MemberTopDock", TDockPosition::dpTop);
-  membersToolbar_ = toolbar(memberTopDock_, u"MembersToolbar");
-  membersFilterbar_ = toolbar(memberTopDock_, u"MembersFilterbar");
-  membersFilterbar_->SetDockRow(1);
-  entityInsightToolbar_ = toolbar(memberTopDock_, u"EntityInsightToolbar");
-  entityInsightToolbar_->SetDockRow(2);
-  detailsList_ = new TListView(this);
-  detailsList_->SetName(u"DetailsList");
-  detailsList_->SetParent(detailsPnl_);
-  detailsList_->SetAlign(TAlign::alClient);
-  detailsList_->SetReadOnly(true);
-  detailsList_->SetRowSelect(true);
-  tipsDock_ = dock(detailsPnl_, u"TipsDock", TDockPosition::dpBottom);
-  tipsWindow_ = panel(tipsDock_, u"TipsWindow", TAlign::alClient);
-  tipsWindow_->SetCaption(u"Tip of the day");
-  tipsWindow_->SetHeight(108);
+  c.DetailsPnl = panel(c.ExplorerPnl, u"DetailsPnl", TAlign::alClient);
+  c.MemberTopDock = dock(c.DetailsPnl, u"MemberTopDock", TDockPosition::dpTop);
+  c.MembersToolbar = toolbar(c.MemberTopDock, u"MembersToolbar");
+  c.MembersFilterbar = toolbar(c.MemberTopDock, u"MembersFilterbar");
+  c.MembersFilterbar->SetDockRow(1);
+  c.EntityInsightToolbar = toolbar(c.MemberTopDock, u"EntityInsightToolbar");
+  c.EntityInsightToolbar->SetDockRow(2);
+  c.DetailsList = new TListView(this);
+  c.DetailsList->SetName(u"DetailsList");
+  c.DetailsList->SetParent(c.DetailsPnl);
+  c.DetailsList->SetAlign(TAlign::alClient);
+  c.DetailsList->SetReadOnly(true);
+  c.DetailsList->SetRowSelect(true);
+  c.TipsDock = dock(c.DetailsPnl, u"TipsDock", TDockPosition::dpBottom);
+  c.TipsWindow = panel(c.TipsDock, u"TipsWindow", TAlign::alClient);
+  c.TipsWindow->SetCaption(u"Tip of the day");
+  c.TipsWindow->SetHeight(108);
 
-  modelImages_ = new TImageList(this);
-  modelImages_->SetName(u"ModelImages");
+  c.ModelImages = new TImageList(this);
+  c.ModelImages->SetName(u"ModelImages");
 
-  changeVisibilityItem_ = new TMenuItem(this);
-  changeVisibilityItem_->SetName(u"ChangeVisibilityItem");
-  changeVisibilityItem_->SetCaption(u"Change visibility");
-  changeVisibilityItem_->SetSubmenu(true);
-  detailsPopup_->Items().Add(changeVisibilityItem_);
+  c.ChangeVisibilityItem = new TMenuItem(this);
+  c.ChangeVisibilityItem->SetName(u"ChangeVisibilityItem");
+  c.ChangeVisibilityItem->SetCaption(u"Change visibility");
+  c.ChangeVisibilityItem->SetSubmenu(true);
+  c.DetailsPopup->Items().Add(c.ChangeVisibilityItem);
 
-  popupTimer_ = new TIntervalTimer(this);
-  popupTimer_->SetName(u"PopupTimer");
-  navigateTimer_ = new TOneShotTimer(this);
-  navigateTimer_->SetName(u"NavigateTimer");
-  entityInsightTimer_ = new TOneShotTimer(this);
-  entityInsightTimer_->SetName(u"EntityInsightTimer");
-  clearMemberSearchTimer_ = new TIntervalTimer(this);
-  clearMemberSearchTimer_->SetName(u"ClearMemberSearchTimer");
+  c.PopupTimer = new TIntervalTimer(this);
+  c.PopupTimer->SetName(u"PopupTimer");
+  c.NavigateTimer = new TOneShotTimer(this);
+  c.NavigateTimer->SetName(u"NavigateTimer");
+  c.EntityInsightTimer = new TOneShotTimer(this);
+  c.EntityInsightTimer->SetName(u"EntityInsightTimer");
+  c.ClearMemberSearchTimer = new TIntervalTimer(this);
+  c.ClearMemberSearchTimer->SetName(u"ClearMemberSearchTimer");
   CreateActions();
 }
 
@@ -227,13 +229,13 @@ void TQoExplorerForm::CreateActions() {
   memberFilterActions_->SetName(u"MemberFilterActions");
 
   TActionList* main = mainActions_.get();
-  AddAction(main, u"RefreshAction", u"Refresh");
-  AddAction(main, u"LayoutAction", u"Layout");
-  AddAction(main, u"UnitDependenciesAction", u"Unit Dependencies");
-  AddAction(main, u"ModuleAnalyzerAction", u"Module Analyzer");
-  AddAction(main, u"NormalizeUsesClauseAction", u"Normalize Uses Clause");
+  AddExplorerAction(main, u"RefreshAction", u"Refresh");
+  AddExplorerAction(main, u"LayoutAction", u"Layout");
+  AddExplorerAction(main, u"UnitDependenciesAction", u"Unit Dependencies");
+  AddExplorerAction(main, u"ModuleAnalyzerAction", u"Module Analyzer");
+  AddExplorerAction(main, u"NormalizeUsesClauseAction", u"Normalize Uses Clause");
   // The module editor's last transaction taken back, then the refresh.
-  TAction* undo = AddAction(main, u"UndoLastAction", u"Undo Last");
+  TAction* undo = AddExplorerAction(main, u"UndoLastAction", u"Undo Last");
   undo->OnUpdate = [this, undo](TObject*) {
     TEditSynchronizer* synchronizer = EditSynchronizer();
     undo->SetEnabled(synchronizer != nullptr && synchronizer->CanUndoLastEdit());
@@ -244,26 +246,27 @@ void TQoExplorerForm::CreateActions() {
   };
 
   TActionList* contents = contentsActions_.get();
-  AddAction(contents, u"LocateClassAction", u"Locate");
-  AddAction(contents, u"AddRecordAction", kAddRecordCaption);
-  AddAction(contents, u"ImplementationLikeInterfaceAction", u"Implementation like Interface");
+  AddExplorerAction(contents, u"LocateClassAction", u"Locate");
+  AddExplorerAction(contents, u"AddRecordAction", kAddRecordCaption);
+  AddExplorerAction(contents, u"ImplementationLikeInterfaceAction", u"Implementation like Interface");
 
   TActionList* details = detailsActions_.get();
-  AddAction(details, u"PastePrototypeAction", u"Paste Prototype");
-  AddAction(details, u"AddLocalProcAction", u"Add Local Procedure");
-  AddAction(details, u"LocateImplAction", u"Locate Implementation");
-  AddAction(details, u"GotoReadMemberAction", u"Go to Read Member");
-  AddAction(details, u"GotoWriteMemberAction", u"Go to Write Member");
-  AddAction(details, u"ExtractRecordAction", kExtractRecordCaption);
-  AddAction(details, u"NormalizeLocalsAction", u"Normalize Locals");
-  AddAction(details, u"ChangeModifiersAction", u"Change Modifiers");
-  AddAction(details, u"ChangeVisibilityAction", u"Change visibility");
+  AddExplorerAction(details, u"PastePrototypeAction", u"Paste Prototype");
+  AddExplorerAction(details, u"AddLocalProcAction", u"Add Local Procedure");
+  AddExplorerAction(details, u"LocateImplAction", u"Locate Implementation");
+  AddExplorerAction(details, u"GotoReadMemberAction", u"Go to Read Member");
+  AddExplorerAction(details, u"GotoWriteMemberAction", u"Go to Write Member");
+  AddExplorerAction(details, u"ExtractRecordAction", kExtractRecordCaption);
+  AddExplorerAction(details, u"NormalizeLocalsAction", u"Normalize Locals");
+  AddExplorerAction(details, u"ChangeModifiersAction", u"Change Modifiers");
+  AddExplorerAction(details, u"ChangeVisibilityAction", u"Change visibility");
 
-  CreateMemberActions();
-  CreateFilterActions();
-  CreateFilterItems();
-  CreateSortMenus();
-  refreshBtn_->SetAction(nullptr);
+  members_->CreateMemberActions();
+  filters_->CreateFilterActions();
+  viewOrder_->CreateRearrangeActions();
+  filters_->CreateFilterItems();
+  viewOrder_->CreateSortMenus();
+  controls_.RefreshBtn->SetAction(nullptr);
 }
 
 TCustomAction* TQoExplorerForm::FindAction(StringView name) const {
@@ -273,6 +276,15 @@ TCustomAction* TQoExplorerForm::FindAction(StringView name) const {
     for (int i = 0; i < list->ActionCount(); ++i) {
       if (SameText(list->Actions(i)->Name(), name)) return list->Actions(i);
     }
+  }
+  return nullptr;
+}
+
+TMenuItem* TQoExplorerForm::FindMenuItem(StringView name) const {
+  for (TMenuItem* root :
+       {&controls_.MembersFilterbar->Items(), &controls_.DetailsPopup->Items(), &controls_.SortByPopupMenu->Items(),
+        &controls_.ContentsPopup->Items(), &controls_.CustomizePopup->Items()}) {
+    if (TMenuItem* item = root->FindItem(name)) return item;
   }
   return nullptr;
 }
@@ -287,42 +299,33 @@ void TQoExplorerForm::FormCreate() {
     actionListStates_.push_back(std::make_unique<TActionListState>(list));
   }
   // 3
-  contentsTree_->SetEmptyText(kNoSourceFileText);
-  detailsList_->SetEmptyText(kNoMembersText);
+  controls_.ContentsTree->SetEmptyText(kNoSourceFileText);
+  controls_.DetailsList->SetEmptyText(kNoMembersText);
   // 4
-  contents_ = std::make_unique<TTreeViewContents>(*contentsTree_);
-  treeState_ = std::make_unique<TExplorerTreeState>();
-  treeState_->SetTree(contents_.get());
-  resizeSuspended_ = true;
-  referenceItems_ = std::make_unique<TExplorerReferenceItems>(static_cast<TReferenceNavigator*>(this));
+  contents_->CreateTree(static_cast<TReferenceNavigator*>(this));
+  panes_->SetResizeSuspended(true);
   SetAcceptFiles(true);
   warnExcludeModule_ = true;
   // 5 (the module editors' favorites events belong to the navigation)
   if (TTopModuleTracker* tracker = TopModuleTracker()) link_ = &tracker->GetModuleLink();
   // 6
   language_ = PascalLanguage();
-  displayErrors_ = std::make_unique<TMessagesItem>();
-  displayErrors_->SetCategory(kDisplayErrorsCategory);
-  liveMetrics_ = std::make_unique<TMessagesItem>();
-  liveMetrics_->SetCategory(kLiveMetricsCategory);
   // 7
-  docPane_ = new TExplorerDocPane(this);
-  docPane_->SetParent(docPanel_);
-  docPane_->SetAlign(TAlign::alClient);
-  docPane_->Show();
-  docPane_->Toolbar()->SetPopupMenu(customizePopup_);
+  controls_.DocPane = new TExplorerDocPane(this);
+  controls_.DocPane->SetParent(controls_.DocPanel);
+  controls_.DocPane->SetAlign(TAlign::alClient);
+  controls_.DocPane->Show();
+  controls_.DocPane->Toolbar()->SetPopupMenu(controls_.CustomizePopup);
   // 8
-  locationHint_ = locationLbl_->Hint();
-  moduleLbl_->SetCaption(String());
-  locationLbl_->SetCaption(String());
-  locationLbl_->SetParentFont(true);
+  panes_->PrepareLocationPanel();
   // 9, 10: the entity bar and the class templates come with their own parts.
   // 11
   WireContentsTree();
   WireDetailsList();
   // 12
-  for (TToolbar* t : {contentsToolbar_, membersToolbar_, membersFilterbar_, entityInsightToolbar_}) {
-    t->SetImages(modelImages_);
+  for (TToolbar* t : {controls_.ContentsToolbar, controls_.MembersToolbar, controls_.MembersFilterbar,
+                      controls_.EntityInsightToolbar}) {
+    t->SetImages(controls_.ModelImages);
   }
   // 13
   pascalObserver_ = std::make_unique<TLanguageObserver>(PascalLanguage());
@@ -331,28 +334,29 @@ void TQoExplorerForm::FormCreate() {
   csharpObserver_->OnLanguageChanged = [this](TObject*) { LanguageChanged(); };
   // 14: the search commands belong to the navigation.
   // 15
-  BeginFilterUpdate();
-  CreateVisibilityFilter();
+  filters_->BeginFilterUpdate();
+  filters_->CreateVisibilityFilter();
   if (TCustomAction* locate = FindAction(u"LocateClassAction")) locate->SetShortCut(VK_RETURN);
   // 16
-  SetClassMemFilter(TCodeItems{ckField, ckMethod, ckProperty, ckEvent, ckResClause});
-  SetShowContainers(true);
-  SetShowTypes(true);
-  SetShowUnhandledTypes(true);
-  SetShowLocalProcs(true);
-  SetHideAccessors(false);
-  SetHideComponents(false);
-  SetHideControls(false);
-  SetHideEventHandlers(false);
-  SetHideRegions(false);
-  SetShowAncestors(true);
-  SetShowInterfaceSupport(true);
+  filters_->SetClassMemFilter(TCodeItems{ckField, ckMethod, ckProperty, ckEvent, ckResClause});
+  filters_->SetShowContainers(true);
+  filters_->SetShowTypes(true);
+  filters_->SetShowUnhandledTypes(true);
+  filters_->SetShowLocalProcs(true);
+  filters_->SetHideAccessors(false);
+  filters_->SetHideComponents(false);
+  filters_->SetHideControls(false);
+  filters_->SetHideEventHandlers(false);
+  filters_->SetHideRegions(false);
+  filters_->SetShowAncestors(true);
+  filters_->SetShowInterfaceSupport(true);
   // 17
-  toolbars_ = {contentsToolbar_, membersToolbar_, membersFilterbar_, entityInsightToolbar_, docPane_->Toolbar()};
-  for (size_t i = 0; i < toolbars_.size(); ++i) toolbars_[i]->SetTag(static_cast<std::intptr_t>(i));
+  TExplorerControls& c = controls_;
+  c.Toolbars = {c.ContentsToolbar, c.MembersToolbar, c.MembersFilterbar, c.EntityInsightToolbar, c.DocPane->Toolbar()};
+  for (size_t i = 0; i < c.Toolbars.size(); ++i) c.Toolbars[i]->SetTag(static_cast<std::intptr_t>(i));
   // 18: the toolbar configuration store belongs to the persistence.
   // 19
-  EndFilterUpdate();
+  filters_->EndFilterUpdate();
   language_ = nullptr;
   SetLanguage(link_ != nullptr ? link_->GetLanguage() : PascalLanguage());
   // 20: the member search edit comes with the search bar.
@@ -361,41 +365,42 @@ void TQoExplorerForm::FormCreate() {
   optionsObserver_->OnChange = [this](TRavonOptionsObserver*, TRavonChanges changes) { OptionsChanged(changes); };
   OptionsChanged(kAllTrackerChanges);
   // 22
-  SetDesignerClassKind(1);
-  SetDesignerClassKind(0);
-  viewKind_ = ckModule;
-  SetViewKind(ckNone, 0);
+  filters_->SetDesignerClassKind(1);
+  filters_->SetDesignerClassKind(0);
+  members_->ResetViewKind(ckModule);
+  members_->SetViewKind(ckNone, 0);
   // 23
   LoadState();
   // 24
   sortingObserver_ = std::make_unique<TSortingOptionsObserver>(nullptr);
   sortingObserver_->OnChange = [this](TSourceLanguageKind kind) {
-    if (language_ != nullptr && language_->LanguageKind() == kind) RebuildContents();
+    if (language_ != nullptr && language_->LanguageKind() == kind) contents_->RebuildContents();
   };
   entityObserver_ = std::make_unique<TCurrentEntityObserver>();
   entityObserver_->Enabled = false;
   searchBarObserver_ = std::make_unique<TSearchBarOptionsObserver>(nullptr);
-  searchBarObserver_->OnChange = [this](TObject*) { FilterChange(); };
+  searchBarObserver_->OnChange = [this](TObject*) { filters_->FilterChange(); };
   // 25: the tips come with the persistence.
-  popupTimer_->SetInterval(10000);
-  popupTimer_->OnTimer = [this](TObject*) { RestoreDetailsPopup(); };
-  popupTimer_->SetEnabled(true);
-  navigateTimer_->SetInterval(50);
-  navigateTimer_->OnTimer = [this](TObject*) { navigateName_.clear(); };
-  entityInsightTimer_->SetInterval(50);
-  entityInsightTimer_->OnTimer = [](TObject*) {};
-  clearMemberSearchTimer_->SetInterval(100);
-  clearMemberSearchTimer_->OnTimer = [](TObject*) {};
+  controls_.PopupTimer->SetInterval(10000);
+  controls_.PopupTimer->OnTimer = [this](TObject*) { members_->RestoreDetailsPopup(); };
+  controls_.PopupTimer->SetEnabled(true);
+  controls_.NavigateTimer->SetInterval(50);
+  controls_.NavigateTimer->OnTimer = [this](TObject*) { navigateName_.clear(); };
+  controls_.EntityInsightTimer->SetInterval(50);
+  controls_.EntityInsightTimer->OnTimer = [](TObject*) {};
+  controls_.ClearMemberSearchTimer->SetInterval(100);
+  controls_.ClearMemberSearchTimer->OnTimer = [](TObject*) {};
   window_ = AllocateHWnd([this](TMessage& message) { FormWndProc(message); });
   OnActivate = [this](TObject*) { FormActivate(); };
 }
 
 void TQoExplorerForm::FormDestroy() {
-  ++contentsUpdateCount_;
-  ++detailsUpdateCount_;
-  if (docPane_ != nullptr) docPane_->SetTracking(false);
-  for (TTimerPoolComponent* timer : std::initializer_list<TTimerPoolComponent*>{
-           popupTimer_, navigateTimer_, entityInsightTimer_, clearMemberSearchTimer_}) {
+  contents_->BeginContentsUpdate();
+  members_->BeginDetailsUpdate();
+  if (controls_.DocPane != nullptr) controls_.DocPane->SetTracking(false);
+  for (TTimerPoolComponent* timer :
+       std::initializer_list<TTimerPoolComponent*>{controls_.PopupTimer, controls_.NavigateTimer,
+                                                   controls_.EntityInsightTimer, controls_.ClearMemberSearchTimer}) {
     timer->OnTimer = nullptr;
     timer->SetEnabled(false);
   }
@@ -414,21 +419,18 @@ void TQoExplorerForm::FormDestroy() {
   pascalObserver_.reset();
   csharpObserver_.reset();
   // The tree's nodes point into the reference items: the nodes go first.
-  contentsTree_->Items().Clear();
-  detailsList_->Clear();
-  displayCache_.Clear();
-  displayErrors_.reset();
-  liveMetrics_.reset();
-  referenceItems_.reset();
+  controls_.ContentsTree->Items().Clear();
+  controls_.DetailsList->Clear();
+  members_->DisplayCache().Clear();
+  contents_->FreeItems();
   actionListStates_.clear();
   memberFilterActions_.reset();
   detailsActions_.reset();
   contentsActions_.reset();
   mainActions_.reset();
   optionsObserver_.reset();
-  visibilityFilter_.reset();
-  treeState_.reset();
-  contents_.reset();
+  filters_->FreeVisibilityFilter();
+  contents_->FreeTree();
 }
 
 // ---- the host's operations --------------------------------------------------------------
@@ -440,21 +442,21 @@ void TQoExplorerForm::ModuleChanged() {
   if (link_->BoundModule() != nullptr) FavoritesStore().ApplyToModule(link_->GetFileName(), module);
   TSourceLanguage* language = module->GetLanguage();
   if (language == language_) {
-    RebuildContents();
+    contents_->RebuildContents();
   } else {
     SetLanguage(language);
   }
   if (!pendingLocate_.empty()) {
     const bool here = AnsiSameText(pendingLocate_, link_->GetFileName());
     pendingLocate_.clear();
-    if (here && SelectDefaultClassNode()) LocateSelectedClass(false);
+    if (here && contents_->SelectDefaultClassNode()) contents_->LocateSelectedClass(false);
   }
 }
 
 void TQoExplorerForm::SetModuleSettled(bool settled) {
   if (settled == settled_) return;
   settled_ = settled;
-  refreshBtn_->SetEnabled(!settled);
+  controls_.RefreshBtn->SetEnabled(!settled);
 }
 
 void TQoExplorerForm::ApplyEditResult() {
@@ -463,136 +465,66 @@ void TQoExplorerForm::ApplyEditResult() {
 }
 
 void TQoExplorerForm::StoreModuleState(TExplorerModuleState& state) {
-  treeState_->Save();
-  state.StoreFrom(*treeState_);
+  TExplorerTreeState& treeState = contents_->TreeState();
+  treeState.Save();
+  state.StoreFrom(treeState);
 }
 
 void TQoExplorerForm::RestoreModuleState(TExplorerModuleState* state, const String& /*fileName*/) {
+  TExplorerTreeState& treeState = contents_->TreeState();
   if (state == nullptr) {
-    treeState_->Clear();
+    treeState.Clear();
     return;
   }
-  state->ApplyTo(*treeState_);
-  if (contents_->FirstNode() != nullptr) {
-    BeginContentsUpdate();
-    treeState_->Restore();
-    EndContentsUpdate();
+  state->ApplyTo(treeState);
+  if (contents_->TreeContents().FirstNode() != nullptr) {
+    contents_->BeginContentsUpdate();
+    treeState.Restore();
+    contents_->EndContentsUpdate();
   }
   if (state->FirstVisit()) {
     state->SetFirstVisit(false);
     // The module's default class, not a selection the tree kept (the
     // default class keeps a class that is selected).
-    BeginContentsUpdate();
-    contentsTree_->SetSelected(nullptr);
-    EndContentsUpdate();
-    if (SelectDefaultClassNode()) return;
+    contents_->BeginContentsUpdate();
+    controls_.ContentsTree->SetSelected(nullptr);
+    contents_->EndContentsUpdate();
+    if (contents_->SelectDefaultClassNode()) return;
   }
-  ShowMembers();
-}
-
-void TQoExplorerForm::SetResizeSuspended(bool value) {
-  if (value == resizeSuspended_) return;
-  resizeSuspended_ = value;
-  if (!value) FormResize();
-}
-
-void TQoExplorerForm::ApplyPendingSplit() {
-  const int split = pendingSplit_;
-  pendingSplit_ = 0;
-  SetSplit(split);
-}
-
-void TQoExplorerForm::EnsureContentsVisible() {
-  if (ContentsClosed() || contentsPnl_->Showing()) return;
-  if (!contentsPnl_->Visible()) {
-    contentsPnl_->Show();
-    return;
-  }
-  contentsPnl_->Hide();
-  contentsPnl_->Show();
-  explorerPnl_->Realign();
-}
-
-void TQoExplorerForm::RestoreDetailsPopup() {
-  if (detailsListPopup_ != detailsPopup_) detailsListPopup_ = detailsPopup_;
+  members_->ShowMembers();
 }
 
 void TQoExplorerForm::FormShow() {
-  BeginFilterUpdate();
-  UpdateDesignerFilterActions();
-  EndFilterUpdate(false);
+  filters_->BeginFilterUpdate();
+  filters_->UpdateDesignerFilterActions();
+  filters_->EndFilterUpdate(false);
   if (entityObserver_) entityObserver_->Enabled = true;
   if (TCurrentEntityTracker* tracker = CurrentEntityTracker()) tracker->ForceUpdate();
-  UpdateDocTracking();
+  panes_->UpdateDocTracking();
 }
 
 void TQoExplorerForm::FormHide() {
   if (entityObserver_) entityObserver_->Enabled = false;
-  UpdateDocTracking();
-}
-
-void TQoExplorerForm::LoadDesktopState(const TExplorerDesktopValues& values) {
-  ApplyLayout(values.Layout == 1 ? 1 : 0);
-  pendingSplit_ = values.Split > 0 ? values.Split : 0;
-  SetContentsClosed(values.ContentsClosed);
-}
-
-TExplorerDesktopValues TQoExplorerForm::SaveDesktopState() const {
-  TExplorerDesktopValues values;
-  values.Layout = layout_;
-  values.Split = Split();
-  values.ContentsClosed = ContentsClosed();
-  return values;
+  panes_->UpdateDocTracking();
 }
 
 void TQoExplorerForm::LoadState() {
   // One rebuild of the list for all the filters; the tree again when one of
   // its options changed.
-  const bool ancestors = ShowAncestors();
-  const bool interfaces = ShowInterfaceSupport();
-  const bool regions = ShowContainedRegions();
-  BeginFilterUpdate();
+  TExplorerFilters& filters = *filters_;
+  const bool ancestors = filters.ShowAncestors();
+  const bool interfaces = filters.ShowInterfaceSupport();
+  const bool regions = filters.ShowContainedRegions();
+  filters.BeginFilterUpdate();
   LoadExplorerState(*this);
-  EndFilterUpdate();
-  if (ancestors != ShowAncestors() || interfaces != ShowInterfaceSupport() || regions != ShowContainedRegions()) {
-    RebuildContents();
+  filters.EndFilterUpdate();
+  if (ancestors != filters.ShowAncestors() || interfaces != filters.ShowInterfaceSupport() ||
+      regions != filters.ShowContainedRegions()) {
+    contents_->RebuildContents();
   }
 }
 
 void TQoExplorerForm::SaveState() { SaveExplorerState(*this); }
-
-// ---- published values ---------------------------------------------------------------------
-
-bool TQoExplorerForm::DocPaneClosed() const { return docShutter_->Visible() && docShutter_->GetClosed(); }
-
-void TQoExplorerForm::SetDocPaneClosed(bool value) {
-  if (docShutter_->Visible()) docShutter_->SetClosed(value);
-}
-
-int TQoExplorerForm::DocSplit() const { return docPanel_->Height(); }
-
-void TQoExplorerForm::SetDocSplit(int value) {
-  if (value > 0) docPanel_->SetHeight(value);
-}
-
-TQoShutter* TQoExplorerForm::ActiveSplitter() const { return layout_ == 0 ? vSplitter_ : hSplitter_; }
-
-int TQoExplorerForm::Split() const { return layout_ == 0 ? contentsPnl_->Height() : contentsPnl_->Width(); }
-
-void TQoExplorerForm::SetSplit(int value) {
-  if (value == 0) return;
-  if (layout_ == 0) {
-    contentsPnl_->SetHeight(value);
-  } else {
-    contentsPnl_->SetWidth(value);
-  }
-}
-
-bool TQoExplorerForm::ContentsClosed() const { return ActiveSplitter()->GetClosed(); }
-
-void TQoExplorerForm::SetContentsClosed(bool value) { ActiveSplitter()->SetClosed(value); }
-
-TActionList* TQoExplorerForm::GetDocActionList() const { return docPane_ != nullptr ? docPane_->Actions() : nullptr; }
 
 // ---- language ---------------------------------------------------------------------------------
 
@@ -611,23 +543,22 @@ void TQoExplorerForm::SyncLanguage() {
 void TQoExplorerForm::LanguageChanged() {
   if (language_ == nullptr) return;
   const bool csharp = language_->IsCSharp();
-  viewKind_ = ckNone;
-  viewSubKind_ = 0;
-  BeginFilterUpdate();
+  members_->ResetViewKind(ckNone);
+  filters_->BeginFilterUpdate();
   {
-    if (csharp && rearrangeMode_ == 2) SetRearrangeMode(0);
-    if (visibilityFilter_) {
+    if (csharp && viewOrder_->RearrangeMode() == 2) viewOrder_->SetRearrangeMode(0);
+    if (TVisibilityFilterController* visibilityFilter = filters_->VisibilityFilter()) {
       // The filter offers the language's visibilities until a listed class
       // narrows them: a visibility the language lacks (Pascal's published in
       // C#) is then never filtered out, and comes back as it was.
-      visibilityFilter_->SetLanguage(language_->LanguageKind());
-      visibilityFilter_->SetAllowed(language_->GetVisibilities());
+      visibilityFilter->SetLanguage(language_->LanguageKind());
+      visibilityFilter->SetAllowed(language_->GetVisibilities());
     }
-    displayCache_.LanguageKind = language_->LanguageKind();
-    RebuildContents();
+    members_->DisplayCache().LanguageKind = language_->LanguageKind();
+    contents_->RebuildContents();
     // The "Change visibility" submenu is rebuilt for the language by the
     // commands.
-    if (viewKind_ == ckNone) SelectDefaultClassNode();
+    if (members_->ViewKind() == ckNone) static_cast<void>(contents_->SelectDefaultClassNode());
 
     const String record = csharp ? kAddStructCaption : kAddRecordCaption;
     const String extract = csharp ? kExtractStructCaption : kExtractRecordCaption;
@@ -645,10 +576,10 @@ void TQoExplorerForm::LanguageChanged() {
       if (TCustomAction* action = FindAction(name)) action->SetEnabled(!csharp);
     }
     if (TCustomAction* action = FindAction(u"ChangeModifiersAction")) action->SetVisible(csharp);
-    changeVisibilityItem_->SetHint(csharp ? String()
-                                          : String(kChangeVisibilityHint) + u"\r" + kPascalTypeVisibilityNote);
+    controls_.ChangeVisibilityItem->SetHint(csharp ? String()
+                                                   : String(kChangeVisibilityHint) + u"\r" + kPascalTypeVisibilityNote);
   }
-  EndFilterUpdate();
+  filters_->EndFilterUpdate();
 }
 
 // ---- options ------------------------------------------------------------------------------
@@ -658,35 +589,36 @@ void TQoExplorerForm::OptionsChanged(TRavonChanges groups) {
   const auto has = [&groups](TRavonChangeGroup group) { return (groups & ChangeBit(group)) != 0; };
   if (has(mcClassesDisplay)) {
     const bool images = (options.ClassesDisplayOptions() >> cdShowType) & 1;
-    contentsTree_->SetImages(images ? modelImages_ : nullptr);
+    controls_.ContentsTree->SetImages(images ? controls_.ModelImages : nullptr);
     groups |= ChangeBit(mcReserved2);
   }
   if (has(mcContentsDisplay)) {
     const bool hierarchy = options.ContentsDisplayMode() == dmHierarchy;
-    showRootLines_ = hierarchy;
+    contents_->SetShowRootLines(hierarchy);
     if (TCustomAction* action = FindAction(u"ShowAncestorRefsAction")) action->SetVisible(hierarchy);
-    const std::uint8_t flags = treeState_->Flags();
-    treeState_->SetFlags(hierarchy ? (flags | kRestoreExpansion) : (flags & ~kRestoreExpansion));
+    TExplorerTreeState& treeState = contents_->TreeState();
+    const std::uint8_t flags = treeState.Flags();
+    treeState.SetFlags(hierarchy ? (flags | kRestoreExpansion) : (flags & ~kRestoreExpansion));
     groups |= ChangeBit(mcReserved2);
   }
-  if (has(mcReserved2)) RebuildContents();
+  if (has(mcReserved2)) contents_->RebuildContents();
   if (has(mcMemberList)) {
-    UpdateAccessorFilterGroup();
-    FilterChange();
+    filters_->UpdateAccessorFilterGroup();
+    filters_->FilterChange();
   }
-  if (has(mcColors)) UpdateIconColumns();
-  if (has(mcClassesDisplay)) UpdateLocationPanel();
-  if (has(mcDesignerRestrictions)) FilterChange();
-  if (has(mcToolbars)) UpdateToolbars();
-  if (has(mcSplitSettings)) DesignerFiltersChanged();
+  if (has(mcColors)) members_->UpdateIconColumns();
+  if (has(mcClassesDisplay)) panes_->UpdateLocationPanel();
+  if (has(mcDesignerRestrictions)) filters_->FilterChange();
+  if (has(mcToolbars)) panes_->UpdateToolbars();
+  if (has(mcSplitSettings)) filters_->DesignerFiltersChanged();
   if (groups != 0) {
     if (TCustomAction* action = FindAction(u"RefreshAction")) action->SetEnabled(true);
   }
-  if (has(mcLayout)) ApplyLayout(options.Layout());
-  if (has(mcDocumentation)) UpdateDocPane();
+  if (has(mcLayout)) panes_->ApplyLayout(options.Layout());
+  if (has(mcDocumentation)) panes_->UpdateDocPane();
   if (has(mcFonts)) {
     ApplyFonts();
-    UpdateLocationPanel();
+    panes_->UpdateLocationPanel();
   }
 }
 
@@ -701,103 +633,71 @@ void TQoExplorerForm::ApplyFonts() {
   if (options.FontSize() > 0) SetFontSize(options.FontSize());
 }
 
-void TQoExplorerForm::UpdateToolbars() {
-  const TOptionSet visible = RavonOptions().GetVisibleToolbars();
-  for (size_t i = 0; i < toolbars_.size(); ++i) {
-    if (toolbars_[i] != nullptr) toolbars_[i]->SetVisible(((visible >> i) & 1) != 0);
-  }
-}
-
-// ---- layout ------------------------------------------------------------------------------------
-
-void TQoExplorerForm::ApplyLayout(int layout) {
-  if (layout == layout_) return;
-  layout_ = layout;
-  detailsPnl_->SetAlign(TAlign::alNone);
-  if (layout == 0) {
-    contentsPnl_->SetAlign(TAlign::alTop);
-    contentsPnl_->SetHeight(ClientHeight() / 3);
-    hSplitter_->Hide();
-    vSplitter_->SetTop(contentsPnl_->Top() + contentsPnl_->Height() + 4);
-    vSplitter_->Show();
-  } else {
-    contentsPnl_->SetAlign(TAlign::alLeft);
-    contentsPnl_->SetWidth(ClientWidth() / 3);
-    vSplitter_->Hide();
-    hSplitter_->SetLeft(contentsPnl_->Left() + contentsPnl_->Width() + 4);
-    hSplitter_->Show();
-  }
-  detailsPnl_->SetAlign(TAlign::alClient);
-  explorerPnl_->Realign();
-  if (TCustomAction* action = FindAction(u"LayoutAction")) action->SetImageIndex(layout);
-  UpdateToolbars();
-  ClampSplit();
-  RavonOptions().SetLayout(layout);
-}
-
-void TQoExplorerForm::ClampSplit() {
-  const TQoShutter* splitter = ActiveSplitter();
-  const int client = layout_ == 0 ? ClientHeight() : ClientWidth();
-  const int current = Split();
-  const int extent = ClampSplitExtent(client, current, splitter->MinSize(), splitter->Extent());
-  if (extent != current) SetSplit(extent);
-}
-
-void TQoExplorerForm::FormResize() {
-  // Also while the parts are made (no splitter yet).
-  if (resizeSuspended_ || vSplitter_ == nullptr || !IsVisibleChain(this) || Width() == 0) return;
-  ClampSplit();
-}
-
 void TQoExplorerForm::Resize() {
   TFormEx::Resize();
-  FormResize();
+  // Also while the parts are made.
+  if (panes_) panes_->FormResize();
 }
 
-void TQoExplorerForm::UpdateLocationPanel() {
-  const TOptionSet display = RavonOptions().ClassesDisplayOptions();
-  locationPnl_->SetParentFont(true);
-  locationPnl_->SetFontStyle(((display >> cdDefaultFont) & 1) != 0 ? 0 : fsBold);
-  const bool showModule = ((display >> cdShowModuleName) & 1) != 0;
-  const bool showLocation = ((display >> cdShowLocation) & 1) != 0;
-  moduleLbl_->SetVisible(showModule);
-  moduleLbl_->SetBounds(2, 2, moduleLbl_->Width(), moduleLbl_->Height());
-  locationLbl_->SetVisible(showLocation);
-  const int top = showModule ? moduleLbl_->Top() + moduleLbl_->Height() : 2;
-  locationLbl_->SetBounds(2, top, locationLbl_->Width(), locationLbl_->Height());
-  const bool visible = showModule || showLocation;
-  if (visible && !locationPnl_->Visible()) locationPnl_->SetTop(0);
-  locationPnl_->SetVisible(visible);
-  if (visible) locationPnl_->SetHeight(top + locationLbl_->Height() + 2);
+// ---- the views' events ----------------------------------------------------------------------
+
+void TQoExplorerForm::WireContentsTree() {
+  TExplorerContents* contents = contents_.get();
+  TTreeView& tree = *controls_.ContentsTree;
+  tree.OnChange = [contents](TObject*, TTreeNode* node) { contents->ContentsTreeChange(node); };
+  tree.OnClick = [contents](TObject*) { contents->ContentsTreeClick(); };
+  tree.OnDblClick = [contents](TObject*) { contents->ContentsTreeDblClicked(); };
+  tree.OnMouseDown = [contents](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    contents->ContentsTreeMouseDown(button, shift, x, y);
+  };
+  tree.OnKeyDown = [contents](TObject*, TWord& key, TShiftState shift) { contents->ContentsTreeKeyDown(key, shift); };
+  tree.OnKeyPress = [contents](TObject*, char32_t& key) { contents->SuppressEscapeKeyPress(key); };
+  tree.OnKeyUp = [contents](TObject*, TWord& key, TShiftState shift) { contents->SuppressEscapeKeyUp(key, shift); };
+  tree.OnEditing = [contents](TObject*, TTreeNode* node, bool& allow) { contents->ContentsTreeEditing(node, allow); };
+  tree.OnGetEditText = [contents](TObject*, TTreeNode* node, String& text) {
+    contents->ContentsTreeChangeEditText(node, text);
+  };
+  tree.OnEdited = [contents](TObject*, TTreeNode* node, String& text) { contents->ContentsTreeEdited(node, text); };
+  tree.OnCancelEdit = [contents](TObject*, TTreeNode*) { contents->ContentsTreeCancelEdit(); };
 }
 
-void TQoExplorerForm::UpdateDocPane() {
-  const bool show = DocumentationOptions().ShowDocPane();
-  if (docShutter_->Visible() != show) {
-    docShutter_->SetVisible(show);
-    docShutter_->SetClosed(!show);
-  }
-  UpdateDocTracking();
+void TQoExplorerForm::WireDetailsList() {
+  TExplorerMembers* members = members_.get();
+  TListView& list = *controls_.DetailsList;
+  list.SetOwnerData(true);
+  list.SetMultiSelect(true);
+  list.SetShowColumnHeaders(false);
+  list.SetReadOnly(false);
+  list.Columns().assign(1, TListColumn{String(), list.ClientWidth(), false});
+  list.OnData = [members](TObject*, TListItem& item) { members->DetailsListData(item); };
+  list.OnDataFind = [members](TObject*, TItemFind find, const String& text, int start, bool wrap, int& index) {
+    members->DetailsListDataFind(find, text, start, wrap, index);
+  };
+  list.OnCustomDrawItem = [members](TObject*, TCanvas& canvas, const TRect& rect, TListItem& item,
+                                    const TItemDrawState& state, bool& defaultDraw) {
+    members->DetailsListCustomDrawItem(canvas, rect, item, state, defaultDraw);
+  };
+  list.OnInfoTip = [members](TObject*, int index, String& tip) { members->DetailsListInfoTip(index, tip); };
+  // A row's selection changed, or the focus moved to another row.
+  list.OnSelectItem = [members](TObject*, int index, bool) { members->DetailsListChange(index); };
+  list.OnChange = [this, members](TObject*) { members->DetailsListChange(controls_.DetailsList->ItemFocused()); };
+  list.OnClick = [members](TObject*) { members->DetailsListClick(); };
+  list.OnDblClick = [members](TObject*) { members->DetailsListDblClick(); };
+  list.OnKeyDown = [members](TObject*, TWord& key, TShiftState shift) { members->DetailsListKeyDown(key, shift); };
+  list.OnEditing = [members](TObject*, int index, bool& allow) { members->DetailsListEditing(index, allow); };
+  list.OnGetEditText = [members](TObject*, int index, String& text) {
+    members->DetailsListChangeEditText(index, text);
+  };
+  list.OnEdited = [members](TObject*, int index, String& text) { members->DetailsListEdited(index, text); };
+  list.OnCancelEdit = [members](TObject*, int index) { members->DetailsListCancelEdit(index); };
+  list.OnResize = [members](TObject*) { members->DetailsListResize(); };
 }
 
-void TQoExplorerForm::UpdateDocTracking() {
-  if (docPane_ == nullptr) return;
-  docPane_->SetTracking(Visible() && DocumentationOptions().ShowDocPane() && !docShutter_->GetClosed());
-}
-
-// ---- the views -------------------------------------------------------------------------------
+// ---- navigation -------------------------------------------------------------------------------
 
 void TQoExplorerForm::QueueTypeNavigation(const String& name, TClassKind /*kind*/) {
   navigateName_ = name;
-  navigateTimer_->SetEnabled(true);
-}
-
-void TQoExplorerForm::LocateSelectedClass(bool focus) {
-  TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());
-  TEditorInterface* editor = EditorInterface();
-  if (item == nullptr || editor == nullptr || item->LineNr() < 0) return;
-  editor->GotoPos(item->LineNr(), 0);
-  if (focus) editor->SetFocus();
+  controls_.NavigateTimer->SetEnabled(true);
 }
 
 // ---- label editing and keys -----------------------------------------------------------------
@@ -837,22 +737,18 @@ void TQoExplorerForm::UpdateActions() {
 
 // ---- posted items ------------------------------------------------------------------------------
 
-bool TQoExplorerForm::PostNodeRequest(TExplorerItemRequest request, const TTreeNode* node) {
-  return PostItem(request, TContentsTree::NodeItem(node));
-}
-
-bool TQoExplorerForm::PostRowRequest(TExplorerItemRequest request, int row) {
-  if (row < 0 || row >= displayCache_.Count()) return false;
-  return PostItem(request, displayCache_.GetCodeItem(row));
-}
-
 bool TQoExplorerForm::PostItem(TExplorerItemRequest request, TCodeItem* item, const String& text) {
   if (item == nullptr || window_ == 0) return false;
   const std::uint64_t ticket = nextTicket_++;
-  posted_[ticket] = TPostedItem{generation_, shownModel_, item, request, text};
+  posted_[ticket] = TPostedItem{generation_, contents_->ShownModel(), item, request, text};
   if (PostMessage(window_, kExplorerItemMessage, 0, static_cast<LPARAM>(ticket))) return true;
   posted_.erase(ticket);
   return false;
+}
+
+bool TQoExplorerForm::PostListRequest(TExplorerItemRequest request, int value) {
+  if (window_ == 0) return false;
+  return PostMessage(window_, kExplorerItemMessage, static_cast<WPARAM>(request) + 1, static_cast<LPARAM>(value));
 }
 
 void TQoExplorerForm::FormActivate() {
@@ -868,7 +764,7 @@ void TQoExplorerForm::FormWndProc(TMessage& message) {
   if (message.Msg != kExplorerItemMessage) return;
   if (message.WParam != 0) {
     // A request of the members list (PostListRequest).
-    ListRequest(static_cast<TExplorerItemRequest>(message.WParam - 1), static_cast<int>(message.LParam));
+    members_->ListRequest(static_cast<TExplorerItemRequest>(message.WParam - 1), static_cast<int>(message.LParam));
     return;
   }
   const auto found = posted_.find(static_cast<std::uint64_t>(message.LParam));
@@ -884,7 +780,7 @@ void TQoExplorerForm::FormWndProc(TMessage& message) {
     if (editor != nullptr && posted.item->LineNr() >= 0) editor->GotoPos(posted.item->LineNr(), 0);
     return;
   }
-  RunItemRequest(posted.request, posted.item, posted.text);
+  contents_->RunItemRequest(posted.request, posted.item, posted.text);
 }
 
 bool TQoExplorerForm::AcceptToolbar(TToolbar* toolbar) const {
@@ -894,8 +790,6 @@ bool TQoExplorerForm::AcceptToolbar(TToolbar* toolbar) const {
   }
   return false;
 }
-
-void TQoExplorerForm::ControlScrolled() {}
 
 // ---- module editor access ---------------------------------------------------------------------
 

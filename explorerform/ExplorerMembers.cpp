@@ -1,31 +1,5 @@
-// The explorer's members list: DetailsList, an owner-data list over the
-// form's display cache.
-//
-// Filling. ShowMembers (not re-entered while the details update) raises
-// the details-update counter for the whole fill and lowers it on every
-// path: an edit in the list is cancelled, the cache is emptied, the view
-// kind follows the selected tree item, the designer is attached, the
-// designer class kind is taken from the listed class, the members builder
-// of the language fills the cache, and the designer is released (also when
-// the builder fails). The list's row count is then the cache's, a
-// remembered selection comes back, and the member commands are updated.
-//
-// Rows. DetailsListData gives a row its caption, images and indent from
-// its cache row ("out of sync" outside the cache); DetailsListCustomDrawItem
-// paints it itself (colours by rearrange mode, container and favorite
-// rows, the selection with and without the focus; the icon columns; the
-// caption, or "Member not available" outside the cache; the focus
-// rectangle). Typing finds by the rows' names (DetailsListDataFind).
-//
-// Locating. LocateMember shows a member in the editor: routines at their
-// implementation's first body line or at their declaration, anything else
-// at its own line; the editor's top line is the item's start line (with
-// its documentation comment under ScrollToDoc). Editor positions are
-// 0-based lines and character indexes; the model's columns are 1-based,
-// and a message's line and column are both 1-based (as the parsers report
-// them), so both are converted before the editor is moved.
-//
-// Main thread only.
+#include "explorerform/ExplorerMembers.h"
+
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
@@ -39,7 +13,10 @@
 #include "explorer/filters/VisibilityFilter.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "explorer/views/MembersViewBuilder.h"
+#include "explorerform/ExplorerControls.h"
+#include "explorerform/ExplorerFilters.h"
 #include "explorerform/ExplorerForm.h"
+#include "explorerform/ExplorerViewOrder.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
 #include "ide/trackers/ModuleLink.h"
@@ -89,10 +66,17 @@ bool StartsWithText(const String& text, const String& upperPrefix) {
 
 }  // namespace
 
+TListView& TExplorerMembers::List() const { return *form_.Controls().DetailsList; }
+
+void TExplorerMembers::RestoreDetailsPopup() {
+  TPopupMenu* popup = form_.Controls().DetailsPopup;
+  if (detailsListPopup_ != popup) detailsListPopup_ = popup;
+}
+
 // ---- creation ----------------------------------------------------------------------------
 
-void TQoExplorerForm::CreateMemberActions() {
-  TActionList* details = detailsActions_.get();
+void TExplorerMembers::CreateMemberActions() {
+  TActionList* details = form_.DetailsActions();
   struct TSpec {
     const Char* name;
     const Char* caption;
@@ -111,75 +95,49 @@ void TQoExplorerForm::CreateMemberActions() {
       {u"SelectCodeAction", u"Select Code"},
   };
   for (const TSpec& spec : kActions) {
-    if (FindAction(spec.name) == nullptr) AddAction(details, spec.name, spec.caption);
+    if (form_.FindAction(spec.name) == nullptr) AddExplorerAction(details, spec.name, spec.caption);
   }
-}
-
-void TQoExplorerForm::WireDetailsList() {
-  TListView& list = *detailsList_;
-  list.SetOwnerData(true);
-  list.SetMultiSelect(true);
-  list.SetShowColumnHeaders(false);
-  list.SetReadOnly(false);
-  list.Columns().assign(1, TListColumn{String(), list.ClientWidth(), false});
-  list.OnData = [this](TObject*, TListItem& item) { DetailsListData(item); };
-  list.OnDataFind = [this](TObject*, TItemFind find, const String& text, int start, bool wrap, int& index) {
-    DetailsListDataFind(find, text, start, wrap, index);
-  };
-  list.OnCustomDrawItem = [this](TObject*, TCanvas& canvas, const TRect& rect, TListItem& item,
-                                 const TItemDrawState& state, bool& defaultDraw) {
-    DetailsListCustomDrawItem(canvas, rect, item, state, defaultDraw);
-  };
-  list.OnInfoTip = [this](TObject*, int index, String& tip) { DetailsListInfoTip(index, tip); };
-  // A row's selection changed, or the focus moved to another row.
-  list.OnSelectItem = [this](TObject*, int index, bool) { DetailsListChange(index); };
-  list.OnChange = [this](TObject*) { DetailsListChange(detailsList_->ItemFocused()); };
-  list.OnClick = [this](TObject*) { DetailsListClick(); };
-  list.OnDblClick = [this](TObject*) { DetailsListDblClick(); };
-  list.OnKeyDown = [this](TObject*, TWord& key, TShiftState shift) { DetailsListKeyDown(key, shift); };
-  list.OnEditing = [this](TObject*, int index, bool& allow) { DetailsListEditing(index, allow); };
-  list.OnGetEditText = [this](TObject*, int index, String& text) { DetailsListChangeEditText(index, text); };
-  list.OnEdited = [this](TObject*, int index, String& text) { DetailsListEdited(index, text); };
-  list.OnCancelEdit = [this](TObject*, int index) { DetailsListCancelEdit(index); };
-  list.OnResize = [this](TObject*) { DetailsListResize(); };
 }
 
 // ---- filling -----------------------------------------------------------------------------
 
-void TQoExplorerForm::ShowMembers() {
+void TExplorerMembers::ShowMembers() {
+  TQorModuleLink* const link = form_.ModuleLink();
   if (DetailsUpdating()) return;
   ++membersBuilt_;
   BeginDetailsUpdate();
   try {
-    if (detailsList_->IsEditing()) detailsList_->CancelEdit();
-    detailsList_->SetItemCount(0);
+    if (List().IsEditing()) List().CancelEdit();
+    List().SetItemCount(0);
     displayCache_.Clear();
     displayCache_.SetSortMode(moCode);
-    TCodeItem* item = TContentsTree::NodeItem(contentsTree_->Selected());
-    if (item != nullptr && link_ != nullptr && link_->BoundModule() != nullptr) {
+    TCodeItem* item = TContentsTree::NodeItem(form_.Controls().ContentsTree->Selected());
+    if (item != nullptr && link != nullptr && link->BoundModule() != nullptr) {
       const auto* custom = dynamic_cast<const TQorCustomItem*>(item);
       SetViewKind(item->Kind(), custom != nullptr ? custom->CustomKind() : 0);
-      TDesignerInterface* designer = Designer();
+      TDesignerInterface* designer = form_.Designer();
       if (designer != nullptr) designer->AttachDesigner();
       try {
         const bool isClass =
             dynamic_cast<TClassItem*>(item) != nullptr && dynamic_cast<TExplorerReferenceItem*>(item) == nullptr;
-        SetDesignerClassKind(isClass && designer != nullptr ? designer->DesignedClassKind(String(item->Name())) : 0);
+        form_.Filters().SetDesignerClassKind(
+            isClass && designer != nullptr ? designer->DesignedClassKind(String(item->Name())) : 0);
         const TRavonOptions& options = RavonOptions();
+        const TExplorerFilters& filters = form_.Filters();
         TMembersViewState state;
-        state.Module = link_->GetModuleItem();
+        state.Module = link->GetModuleItem();
         state.ViewKind = viewKind_;
         state.CustomKind = viewSubKind_;
-        state.RearrangeMode = rearrangeMode_;
-        state.ClassMemFilter = ClassMemFilter();
-        state.ShowTypes = ShowTypes();
-        state.ShowUnhandledTypes = ShowUnhandledTypes();
-        state.ShowContainers = ShowContainers();
-        state.ShowLocalProcs = ShowLocalProcs();
-        state.ShowAccessors = !HideAccessors();
-        state.ShowMembersInRegions = !HideRegions();
-        state.DesignedClassKind = designerClassKind_;
-        state.Visibilities = VisibilityFilterSet();
+        state.RearrangeMode = form_.ViewOrder().RearrangeMode();
+        state.ClassMemFilter = filters.ClassMemFilter();
+        state.ShowTypes = filters.ShowTypes();
+        state.ShowUnhandledTypes = filters.ShowUnhandledTypes();
+        state.ShowContainers = filters.ShowContainers();
+        state.ShowLocalProcs = filters.ShowLocalProcs();
+        state.ShowAccessors = !filters.HideAccessors();
+        state.ShowMembersInRegions = !filters.HideRegions();
+        state.DesignedClassKind = filters.DesignerClassKind();
+        state.Visibilities = filters.VisibilityFilterSet();
         state.Designer = designer;
         state.ExclusiveAccessFilter = options.ExclusiveAccessFilter();
         state.DetailsSortMode = options.DetailsSortMode();
@@ -199,45 +157,47 @@ void TQoExplorerForm::ShowMembers() {
       if (designer != nullptr) designer->ReleaseDesigner();
     } else {
       SetViewKind(ckNone, 0);
-      SetDesignerClassKind(0);
+      form_.Filters().SetDesignerClassKind(0);
     }
-    detailsList_->SetItemCount(displayCache_.Count());
+    List().SetItemCount(displayCache_.Count());
     if (pendingSelection_) RestoreMemberSelection();
   } catch (...) {
     // What the builder filled so far stays listed; no row is beyond it.
-    detailsList_->SetItemCount(displayCache_.Count());
+    List().SetItemCount(displayCache_.Count());
     pendingSelection_.reset();
     EndDetailsUpdate();
     throw;
   }
   EndDetailsUpdate();
   UpdateDetailsActions();
-  entityInsightTimer_->SetEnabled(true);
+  form_.Controls().EntityInsightTimer->SetEnabled(true);
 }
 
-void TQoExplorerForm::SetActionVisible(const Char* name, bool visible) {
-  if (TCustomAction* action = FindAction(name)) action->SetVisible(visible);
+void TExplorerMembers::SetActionVisible(const Char* name, bool visible) {
+  if (TCustomAction* action = form_.FindAction(name)) action->SetVisible(visible);
 }
 
-void TQoExplorerForm::SetActionEnabled(const Char* name, bool enabled) {
-  if (TCustomAction* action = FindAction(name)) action->SetEnabled(enabled);
+void TExplorerMembers::SetActionEnabled(const Char* name, bool enabled) {
+  if (TCustomAction* action = form_.FindAction(name)) action->SetEnabled(enabled);
 }
 
-void TQoExplorerForm::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
+void TExplorerMembers::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
+  TSourceLanguage* const language = form_.CurrentLanguage();
+  TVisibilityFilterController* const visibilityFilter = form_.Filters().VisibilityFilter();
   if (kind == viewKind_ && subKind == viewSubKind_) return;
   viewKind_ = kind;
   viewSubKind_ = subKind;
   const std::shared_ptr<TClassifierKind> classifier =
-      language_ != nullptr ? language_->ClassifierOfItemKind(kind) : nullptr;
-  if (visibilityFilter_ && language_ != nullptr) {
+      language != nullptr ? language->ClassifierOfItemKind(kind) : nullptr;
+  if (visibilityFilter != nullptr && language != nullptr) {
     if (ViewIsModuleSearch()) {
-      visibilityFilter_->SetEnabled(true);
-      visibilityFilter_->SetAllowed(language_->GetVisibilities());
+      visibilityFilter->SetEnabled(true);
+      visibilityFilter->SetAllowed(language->GetVisibilities());
     } else {
       const bool sections = ViewHasVisibility();
-      visibilityFilter_->SetEnabled(sections);
+      visibilityFilter->SetEnabled(sections);
       // A view without sections keeps the offer it had (the filter is off).
-      if (sections) visibilityFilter_->SetAllowed(classifier->GetVisibilities());
+      if (sections) visibilityFilter->SetAllowed(classifier->GetVisibilities());
     }
   }
   const TCodeItems members = classifier ? classifier->GetMemberKinds() : TCodeItems{};
@@ -250,7 +210,7 @@ void TQoExplorerForm::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
   SetActionVisible(u"AddIndexerAction", members.Contains(ckProperty) && classifier && classifier->HasMemberBodies());
   SetActionVisible(u"AddEventAction", members.Contains(ckEvent));
   SetActionVisible(u"AddProcAction", members.Contains(ckProcedure));
-  const bool pascal = language_ != nullptr && !language_->IsCSharp();
+  const bool pascal = language != nullptr && !language->IsCSharp();
   SetActionVisible(u"AddOperatorsAction", pascal && members.Contains(ckMethod) && classifier &&
                                               classifier->GetMethodKinds().Contains(mkOperator));
   UpdateIconColumns();
@@ -258,43 +218,54 @@ void TQoExplorerForm::SetViewKind(TCodeItemKind kind, std::uint8_t subKind) {
   // The module commands follow the view kind with the module commands.
 }
 
-bool TQoExplorerForm::ViewIsClassifier() const { return IsClassLikeKind(viewKind_); }
+void TExplorerMembers::ResetViewKind(TCodeItemKind kind) {
+  viewKind_ = kind;
+  viewSubKind_ = 0;
+}
 
-bool TQoExplorerForm::ViewHasVisibility() const {
-  if (language_ == nullptr) return false;
-  const std::shared_ptr<TClassifierKind> classifier = language_->ClassifierOfItemKind(viewKind_);
+bool TExplorerMembers::ViewIsModuleSearch() const {
+  return viewKind_ == ckCustom && viewSubKind_ == kCustomModuleSearch;
+}
+
+bool TExplorerMembers::ViewIsClassifier() const { return IsClassLikeKind(viewKind_); }
+
+bool TExplorerMembers::ViewHasVisibility() const {
+  TSourceLanguage* const language = form_.CurrentLanguage();
+  if (language == nullptr) return false;
+  const std::shared_ptr<TClassifierKind> classifier = language->ClassifierOfItemKind(viewKind_);
   return classifier != nullptr && classifier->HasVisibilitySections();
 }
 
 // ---- icon columns and row data -------------------------------------------------------------
 
-int TQoExplorerForm::CountIconColumns() const {
+int TExplorerMembers::CountIconColumns() const {
+  TSourceLanguage* const language = form_.CurrentLanguage();
   const TOptionSet display = RavonOptions().DetailsDisplayOptions();
   const int type = HasOption(display, ddShowType) ? 1 : 0;
   if (viewKind_ == ckError || ViewIsModuleSearch()) return type;
   if (viewKind_ == ckCustom) return 0;
-  if (viewKind_ == ckModule && language_ != nullptr && !language_->IsCSharp()) {
+  if (viewKind_ == ckModule && language != nullptr && !language->IsCSharp()) {
     return type + (HasOption(display, ddShowProcVisibility) ? 1 : 0);
   }
   return type + (HasOption(display, ddShowVisibility) && ViewHasVisibility() ? 1 : 0) +
          (HasOption(display, ddShowInfo) && ViewIsClassifier() ? 1 : 0);
 }
 
-int TQoExplorerForm::IndentOfIconColumns(int columns) {
+int TExplorerMembers::IndentOfIconColumns(int columns) {
   if (columns <= 0) return -1;
   return columns >= 3 ? 1 : 0;
 }
 
-void TQoExplorerForm::UpdateIconColumns() {
+void TExplorerMembers::UpdateIconColumns() {
   iconColumns_ = CountIconColumns();
-  if (modelImages_ == nullptr) return;
-  detailsList_->BeginUpdate();
-  detailsList_->SetSmallImages(iconColumns_ >= 1 ? modelImages_ : nullptr);
-  detailsList_->SetStateImages(iconColumns_ >= 2 ? modelImages_ : nullptr);
-  detailsList_->EndUpdate();
+  if (form_.Controls().ModelImages == nullptr) return;
+  List().BeginUpdate();
+  List().SetSmallImages(iconColumns_ >= 1 ? form_.Controls().ModelImages : nullptr);
+  List().SetStateImages(iconColumns_ >= 2 ? form_.Controls().ModelImages : nullptr);
+  List().EndUpdate();
 }
 
-void TQoExplorerForm::DetailsListData(TListItem& item) {
+void TExplorerMembers::DetailsListData(TListItem& item) {
   const int row = item.Index();
   if (row < 0 || row >= displayCache_.Count()) {
     item.Caption = kOutOfSyncText;
@@ -312,8 +283,9 @@ void TQoExplorerForm::DetailsListData(TListItem& item) {
 
 // ---- painting ------------------------------------------------------------------------------
 
-void TQoExplorerForm::DetailsListCustomDrawItem(TCanvas& canvas, const TRect& rect, TListItem& item,
-                                                const TItemDrawState& state, bool& defaultDraw) {
+void TExplorerMembers::DetailsListCustomDrawItem(TCanvas& canvas, const TRect& rect, TListItem& item,
+                                                 const TItemDrawState& state, bool& defaultDraw) {
+  TSourceLanguage* const language = form_.CurrentLanguage();
   defaultDraw = false;
   const TRavonOptions& options = RavonOptions();
   const int row = item.Index();
@@ -322,9 +294,9 @@ void TQoExplorerForm::DetailsListCustomDrawItem(TCanvas& canvas, const TRect& re
 
   // 1: the background.
   TColor background = clWindow;
-  if ((rearrangeMode_ == 1 || rearrangeMode_ == 2) && viewKind_ >= ckModule) {
-    background = rearrangeMode_ == 1 ? options.RearrangeColor() : options.RearrangeImplColor();
-  } else if (rearrangeMode_ == 0 && record != nullptr) {
+  if ((form_.ViewOrder().RearrangeMode() == 1 || form_.ViewOrder().RearrangeMode() == 2) && viewKind_ >= ckModule) {
+    background = form_.ViewOrder().RearrangeMode() == 1 ? options.RearrangeColor() : options.RearrangeImplColor();
+  } else if (form_.ViewOrder().RearrangeMode() == 0 && record != nullptr) {
     if (record->Item != nullptr && IsContainerKind(record->Item->Kind())) {
       background = options.ContainerColor();
     } else if (favorite) {
@@ -348,22 +320,24 @@ void TQoExplorerForm::DetailsListCustomDrawItem(TCanvas& canvas, const TRect& re
 
   // 3: the icon columns.
   const TOptionSet display = options.DetailsDisplayOptions();
-  const int imageWidth = modelImages_ != nullptr ? modelImages_->Width() : 16;
-  const int imageHeight = modelImages_ != nullptr ? modelImages_->Height() : 16;
+  const int imageWidth = form_.Controls().ModelImages != nullptr ? form_.Controls().ModelImages->Width() : 16;
+  const int imageHeight = form_.Controls().ModelImages != nullptr ? form_.Controls().ModelImages->Height() : 16;
   const int column = imageWidth + 1;
   const int top = rect.Top + (rect.Height() - imageHeight) / 2;
   int x = rect.Left + 1;
   const auto draw = [&](int image) {
-    if (modelImages_ != nullptr && record != nullptr && image >= 0) modelImages_->Draw(canvas, x, top, image);
+    if (form_.Controls().ModelImages != nullptr && record != nullptr && image >= 0)
+      form_.Controls().ModelImages->Draw(canvas, x, top, image);
   };
   const auto drawKind = [&](bool skipLocalProc) {
     if (record != nullptr && !(skipLocalProc && record->KindImage == kLocalProcImage)) {
       draw(record->KindImage);
-      if (favorite && modelImages_ != nullptr) modelImages_->Draw(canvas, x + 1, top, kFavoriteOverlayImage);
+      if (favorite && form_.Controls().ModelImages != nullptr)
+        form_.Controls().ModelImages->Draw(canvas, x + 1, top, kFavoriteOverlayImage);
     }
     x += column;
   };
-  if (viewKind_ == ckModule && language_ != nullptr && !language_->IsCSharp()) {
+  if (viewKind_ == ckModule && language != nullptr && !language->IsCSharp()) {
     if (HasOption(display, ddShowType)) drawKind(true);
     if (HasOption(display, ddShowProcVisibility)) {
       draw(record != nullptr ? record->VisibilityImage : -1);
@@ -397,7 +371,7 @@ void TQoExplorerForm::DetailsListCustomDrawItem(TCanvas& canvas, const TRect& re
 
 // ---- finding and tips ----------------------------------------------------------------------
 
-void TQoExplorerForm::DetailsListDataFind(TItemFind /*find*/, const String& text, int start, bool wrap, int& index) {
+void TExplorerMembers::DetailsListDataFind(TItemFind /*find*/, const String& text, int start, bool wrap, int& index) {
   index = -1;
   const int count = displayCache_.Count();
   if (count == 0) return;
@@ -416,31 +390,33 @@ void TQoExplorerForm::DetailsListDataFind(TItemFind /*find*/, const String& text
   }
 }
 
-void TQoExplorerForm::DetailsListInfoTip(int index, String& tip) {
+void TExplorerMembers::DetailsListInfoTip(int index, String& tip) {
   if (index < 0 || index >= displayCache_.Count()) return;
   if (const TCodeItem* item = displayCache_.GetCodeItem(index)) tip = item->GetDeclaration();
 }
 
 // ---- column width and posted list requests ----------------------------------------------------
 
-void TQoExplorerForm::DetailsListResize() { PostListRequest(TExplorerItemRequest::ColumnWidth, 2); }
-
-bool TQoExplorerForm::PostListRequest(TExplorerItemRequest request, int value) {
-  if (window_ == 0) return false;
-  return PostMessage(window_, kExplorerItemMessage, static_cast<WPARAM>(request) + 1, static_cast<LPARAM>(value));
+void TExplorerMembers::DetailsListResize() {
+  static_cast<void>(form_.PostListRequest(TExplorerItemRequest::ColumnWidth, 2));
 }
 
-void TQoExplorerForm::ListRequest(TExplorerItemRequest request, int value) {
+bool TExplorerMembers::PostRowRequest(TExplorerItemRequest request, int row) {
+  if (row < 0 || row >= displayCache_.Count()) return false;
+  return form_.PostItem(request, displayCache_.GetCodeItem(row));
+}
+
+void TExplorerMembers::ListRequest(TExplorerItemRequest request, int value) {
   if (request == TExplorerItemRequest::ColumnWidth) {
-    if (value > 1 && !detailsList_->Columns().empty()) detailsList_->Columns()[0].Width = detailsList_->ClientWidth();
+    if (value > 1 && !List().Columns().empty()) List().Columns()[0].Width = List().ClientWidth();
   } else if (request == TExplorerItemRequest::FocusList) {
-    if (detailsList_->CanFocus()) detailsList_->SetFocus();
+    if (List().CanFocus()) List().SetFocus();
   }
 }
 
 // ---- locating ------------------------------------------------------------------------------
 
-int TQoExplorerForm::MemberTargetLine(TCodeItem& item, bool implementation, int rearrangeMode, TCodeItem*& target) {
+int TExplorerMembers::MemberTargetLine(TCodeItem& item, bool implementation, int rearrangeMode, TCodeItem*& target) {
   target = &item;
   auto* proc = dynamic_cast<TProcItem*>(&item);
   if (proc == nullptr || rearrangeMode == 1) return item.LineNr();
@@ -463,35 +439,36 @@ int TQoExplorerForm::MemberTargetLine(TCodeItem& item, bool implementation, int 
   return std::max(impl->LineNr(), std::min(header + 1, impl->GetLastLine()));
 }
 
-void TQoExplorerForm::LocateMember(TCodeItem* item, bool implementation, bool addHistory, bool focusEditor) {
+void TExplorerMembers::LocateMember(TCodeItem* item, bool implementation, bool addHistory, bool focusEditor) {
+  TQorModuleLink* const link = form_.ModuleLink();
   if (DetailsUpdating() || item == nullptr) return;
   TCodeItem* target = item;
-  const int line = MemberTargetLine(*item, implementation, rearrangeMode_, target);
-  TEditorInterface* editor = EditorInterface();
+  const int line = MemberTargetLine(*item, implementation, form_.ViewOrder().RearrangeMode(), target);
+  TEditorInterface* editor = form_.EditorInterface();
   if (line < 0 || editor == nullptr) return;
-  if (addHistory && link_ != nullptr) HistoryManager().AddItem(target, link_->GetFileName());
+  if (addHistory && link != nullptr) HistoryManager().AddItem(target, link->GetFileName());
   const int top = RavonOptions().ScrollToDoc ? target->GetStartLine() : target->LineNr();
   editor->GotoPosAndTop(std::max(0, std::min(top, line)), line, std::max(0, target->ItemStartPos() - 1));
   if (focusEditor) {
     editor->SetFocus();
     return;
   }
-  TDesignerInterface* designer = Designer();
-  if (designer != nullptr && designerClassKind_ != 0 &&
+  TDesignerInterface* designer = form_.Designer();
+  if (designer != nullptr && form_.Filters().DesignerClassKind() != 0 &&
       HasOption(RavonOptions().DesignerRestrictions(), drSelectComponent) && designer->IsComponentField(target)) {
     designer->SelectComponent(target->GetOwnerName(), String(target->Name()));
   }
 }
 
-void TQoExplorerForm::LocateSelectedMember(bool implementation, bool focusEditor, bool addHistory) {
+void TExplorerMembers::LocateSelectedMember(bool implementation, bool focusEditor, bool addHistory) {
   if (DetailsUpdating()) return;
   if (viewKind_ != ckError) {
     LocateMember(FocusedMember(), implementation, addHistory, focusEditor);
     return;
   }
-  auto* messages = dynamic_cast<TMessagesItem*>(TContentsTree::NodeItem(contentsTree_->Selected()));
-  const int row = detailsList_->ItemFocused();
-  TEditorInterface* editor = EditorInterface();
+  auto* messages = dynamic_cast<TMessagesItem*>(TContentsTree::NodeItem(form_.Controls().ContentsTree->Selected()));
+  const int row = List().ItemFocused();
+  TEditorInterface* editor = form_.EditorInterface();
   if (messages == nullptr || editor == nullptr || row < 0 || row >= messages->GetMsgCount() ||
       row >= displayCache_.Count()) {
     return;
@@ -510,81 +487,82 @@ void TQoExplorerForm::LocateSelectedMember(bool implementation, bool focusEditor
 
 // ---- selection changes, clicks and keys ----------------------------------------------------------
 
-void TQoExplorerForm::DetailsListChange(int index) {
+void TExplorerMembers::DetailsListChange(int index) {
   if (DetailsUpdating()) return;
-  entityInsightTimer_->SetEnabled(true);
-  if (index < 0 || index != detailsList_->ItemFocused()) return;
-  if (detailsList_->Focused() && !KeyIsDown(VK_MENU)) LocateSelectedMember(true, false, false);
+  form_.Controls().EntityInsightTimer->SetEnabled(true);
+  if (index < 0 || index != List().ItemFocused()) return;
+  if (List().Focused() && !KeyIsDown(VK_MENU)) LocateSelectedMember(true, false, false);
   UpdateDetailsActions();
 }
 
-void TQoExplorerForm::DetailsListClick() {
+void TExplorerMembers::DetailsListClick() {
   if (DetailsUpdating()) return;
   const bool alt = KeyIsDown(VK_MENU);
   if (alt && KeyIsDown(VK_CONTROL)) {
-    const int focused = detailsList_->ItemFocused();
+    const int focused = List().ItemFocused();
     if (focused >= 0) {
       BeginDetailsUpdate();
-      detailsList_->SetItemIndex(focused);
+      List().SetItemIndex(focused);
       EndDetailsUpdate();
     }
-    if (TCustomAction* action = FindAction(u"SelectCodeAction")) action->Execute();
+    if (TCustomAction* action = form_.FindAction(u"SelectCodeAction")) action->Execute();
     return;
   }
   LocateSelectedMember(!alt, false, true);
 }
 
-void TQoExplorerForm::DetailsListDblClick() {
+void TExplorerMembers::DetailsListDblClick() {
   if (DetailsUpdating()) return;
-  TCustomAction* edit = FindAction(u"EditMemberAction");
+  TCustomAction* edit = form_.FindAction(u"EditMemberAction");
   if (edit != nullptr && edit->OnExecute) {
     edit->Execute();
     return;
   }
   // Until the member editor is there, a double click shows the member.
-  PostRowRequest(TExplorerItemRequest::Locate, detailsList_->ItemFocused());
+  static_cast<void>(PostRowRequest(TExplorerItemRequest::Locate, List().ItemFocused()));
 }
 
-void TQoExplorerForm::DetailsListKeyDown(TWord& key, TShiftState shift) {
+void TExplorerMembers::DetailsListKeyDown(TWord& key, TShiftState shift) {
   const TRavonOptions& options = RavonOptions();
-  if (shift == 0 && HasOption(options.AutoClearSearchBar, sbsDetails)) memberSearchText_.clear();
+  if (shift == 0 && HasOption(options.AutoClearSearchBar, sbsDetails)) form_.Filters().SetMemberSearchText(String());
   if (key == VK_ESCAPE && options.EscapeFocussesEditor) {
-    if (TEditorInterface* editor = EditorInterface()) editor->SetFocus();
+    if (TEditorInterface* editor = form_.EditorInterface()) editor->SetFocus();
     key = 0;
   }
 }
 
 // ---- in-place rename ---------------------------------------------------------------------------
 
-void TQoExplorerForm::DetailsListEditing(int index, bool& allowEdit) {
+void TExplorerMembers::DetailsListEditing(int index, bool& allowEdit) {
+  TQorModuleLink* const link = form_.ModuleLink();
   allowEdit = false;
-  if (DetailsUpdating() || index != detailsList_->ItemFocused()) return;
+  if (DetailsUpdating() || index != List().ItemFocused()) return;
   TCodeItem* item = FocusedMember();
   if (item == nullptr || item->GetBadFormat() || IsUnrenamableKind(item->Kind())) return;
-  if (link_ == nullptr || !link_->IsUpToDate()) return;
-  if (designerClassKind_ != 0) {
-    if (TDesignerInterface* designer = Designer()) {
+  if (link == nullptr || !link->IsUpToDate()) return;
+  if (form_.Filters().DesignerClassKind() != 0) {
+    if (TDesignerInterface* designer = form_.Designer()) {
       const int capabilities = designer->Capabilities();
       if (designer->IsComponentField(item) && (capabilities & kCapabilityRenameComponent) == 0) return;
       if (designer->IsEventHandler(item) && (capabilities & kCapabilityRenameEventHandler) == 0) return;
     }
   }
-  TModuleEditor* editor = ModuleEditor();
+  TModuleEditor* editor = form_.ModuleEditor();
   if (editor == nullptr || !editor->CanRenameEntity(item)) return;
   allowEdit = true;
-  SetLabelEditing(true);
+  form_.SetLabelEditing(true);
 }
 
-void TQoExplorerForm::DetailsListChangeEditText(int index, String& text) {
+void TExplorerMembers::DetailsListChangeEditText(int index, String& text) {
   if (index >= 0 && index < displayCache_.Count()) text = displayCache_.Get(index).Name;
 }
 
-void TQoExplorerForm::DetailsListEdited(int index, String& text) {
-  SetLabelEditing(false);
+void TExplorerMembers::DetailsListEdited(int index, String& text) {
+  form_.SetLabelEditing(false);
   const bool valid = index >= 0 && index < displayCache_.Count();
   if (KeyIsDown(VK_ESCAPE)) {
     if (valid) text = displayCache_.Get(index).Caption;
-    PostListRequest(TExplorerItemRequest::FocusList, 0);
+    static_cast<void>(form_.PostListRequest(TExplorerItemRequest::FocusList, 0));
     return;
   }
   if (DetailsUpdating() || !valid) return;
@@ -593,24 +571,24 @@ void TQoExplorerForm::DetailsListEdited(int index, String& text) {
   if (item == nullptr || item->Name() == name) return;
   const String oldName = String(item->Name());
   item->ValidateName(oldName, name);
-  if (TModuleEditor* editor = ModuleEditor()) editor->RenameItem(item, oldName, name);
+  if (TModuleEditor* editor = form_.ModuleEditor()) editor->RenameItem(item, oldName, name);
 }
 
-void TQoExplorerForm::DetailsListCancelEdit(int /*index*/) { SetLabelEditing(false); }
+void TExplorerMembers::DetailsListCancelEdit(int /*index*/) { form_.SetLabelEditing(false); }
 
 // ---- selections --------------------------------------------------------------------------------
 
-TCodeItem* TQoExplorerForm::FocusedMember() {
-  const int row = detailsList_->ItemFocused();
+TCodeItem* TExplorerMembers::FocusedMember() {
+  const int row = List().ItemFocused();
   return row >= 0 && row < displayCache_.Count() ? displayCache_.GetCodeItem(row) : nullptr;
 }
 
-std::vector<TCodeItem*> TQoExplorerForm::SelectedMembers(int mode, bool validate) {
+std::vector<TCodeItem*> TExplorerMembers::SelectedMembers(int mode, bool validate) {
   std::vector<TCodeItem*> list;
   const bool search = ViewIsModuleSearch();
   if (!IsContainerKind(viewKind_) && !(search && (mode == 1 || mode == 2))) return list;
   const TCodeItem* owner = nullptr;
-  for (int row : detailsList_->SelectedIndexes()) {
+  for (int row : List().SelectedIndexes()) {
     if (row >= displayCache_.Count()) continue;
     TCodeItem* item = displayCache_.GetCodeItem(row);
     if (item == nullptr) continue;
@@ -628,7 +606,7 @@ std::vector<TCodeItem*> TQoExplorerForm::SelectedMembers(int mode, bool validate
   return list;
 }
 
-void TQoExplorerForm::GetSelection(TCodeItem*& container, std::vector<TCodeItem*>& list, bool validate) {
+void TExplorerMembers::GetSelection(TCodeItem*& container, std::vector<TCodeItem*>& list, bool validate) {
   list = SelectedMembers(1, validate);
   if (ViewIsModuleSearch()) {
     if (list.empty()) {
@@ -639,12 +617,12 @@ void TQoExplorerForm::GetSelection(TCodeItem*& container, std::vector<TCodeItem*
     }
     return;
   }
-  container = TContentsTree::NodeItem(contentsTree_->Selected());
+  container = TContentsTree::NodeItem(form_.Controls().ContentsTree->Selected());
 }
 
-void TQoExplorerForm::RememberMemberSelection() {
+void TExplorerMembers::RememberMemberSelection() {
   TPendingMemberSelection pending;
-  for (int row : detailsList_->SelectedIndexes()) {
+  for (int row : List().SelectedIndexes()) {
     if (row >= displayCache_.Count()) continue;
     if (TCodeItem* item = displayCache_.GetCodeItem(row)) pending.items.push_back(item);
   }
@@ -652,33 +630,33 @@ void TQoExplorerForm::RememberMemberSelection() {
   pendingSelection_ = std::move(pending);
 }
 
-void TQoExplorerForm::RestoreMemberSelection() {
+void TExplorerMembers::RestoreMemberSelection() {
   if (!pendingSelection_) return;
   const TPendingMemberSelection pending = std::move(*pendingSelection_);
   pendingSelection_.reset();
   BeginDetailsUpdate();
-  detailsList_->ClearSelection();
-  detailsList_->SetItemFocused(-1);
-  const int count = std::min(detailsList_->ItemCount(), displayCache_.Count());
+  List().ClearSelection();
+  List().SetItemFocused(-1);
+  const int count = std::min(List().ItemCount(), displayCache_.Count());
   int focusedRow = -1;
   for (int row = 0; row < count; ++row) {
     TCodeItem* item = displayCache_.GetCodeItem(row);
     if (item == nullptr) continue;
     if (std::find(pending.items.begin(), pending.items.end(), item) != pending.items.end()) {
-      detailsList_->SetSelected(row, true);
+      List().SetSelected(row, true);
     }
     if (item == pending.focused && focusedRow < 0) focusedRow = row;
   }
   if (focusedRow >= 0) {
-    detailsList_->SetItemFocused(focusedRow);
-    detailsList_->MakeVisible(focusedRow);
+    List().SetItemFocused(focusedRow);
+    List().MakeVisible(focusedRow);
   }
   EndDetailsUpdate();
 }
 
 // ---- commands ------------------------------------------------------------------------------------
 
-void TQoExplorerForm::UpdateDetailsActions() {
+void TExplorerMembers::UpdateDetailsActions() {
   // What the view and the focused row make evident; the member commands
   // add their own rules.
   TCodeItem* focused = FocusedMember();

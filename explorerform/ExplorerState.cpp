@@ -2,6 +2,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "explorer/views/ExplorerTreeState.h"
+#include "explorerform/ExplorerFilters.h"
 #include "explorerform/ExplorerForm.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "ide/commands/RavonDataModule.h"
@@ -32,23 +33,31 @@ void TExplorerModuleState::ApplyTo(TTreeviewState& state) const { state.SetColla
 
 const TClassInfo& TExplorerFormState::PublishedClassInfo() const {
   using T = TExplorerFormState;
-  using F = TQoExplorerForm;
-  // A Boolean property over the explorer's getter and setter.
-  auto get = [](bool (F::*getter)() const) { return [getter](const T& s) { return (s.Form().*getter)(); }; };
-  auto set = [](void (F::*setter)(bool)) { return [setter](T& s, bool v) { (s.Form().*setter)(v); }; };
+  using F = TExplorerFilters;
+  using P = TExplorerPanes;
+  // A Boolean property over the getter and setter of the explorer's filters
+  // or panes.
+  auto get = [](bool (F::*getter)() const) { return [getter](const T& s) { return (s.Form().Filters().*getter)(); }; };
+  auto set = [](void (F::*setter)(bool)) { return [setter](T& s, bool v) { (s.Form().Filters().*setter)(v); }; };
+  auto getPane = [](bool (P::*getter)() const) {
+    return [getter](const T& s) { return (s.Form().Panes().*getter)(); };
+  };
+  auto setPane = [](void (P::*setter)(bool)) { return [setter](T& s, bool v) { (s.Form().Panes().*setter)(v); }; };
   static const TClassInfo info =
       TClassInfoBuilder<T>(u"TExplorerFormState", u"ExplorerState")
-          .Boolean(u"DocPaneClosed", get(&F::DocPaneClosed), set(&F::SetDocPaneClosed))
+          .Boolean(u"DocPaneClosed", getPane(&P::DocPaneClosed), setPane(&P::SetDocPaneClosed))
           .Integer(
-              u"DocSplit", [](const T& s) { return s.Form().DocSplit(); }, [](T& s, int v) { s.Form().SetDocSplit(v); })
+              u"DocSplit", [](const T& s) { return s.Form().Panes().DocSplit(); },
+              [](T& s, int v) { s.Form().Panes().SetDocSplit(v); })
           .Boolean(u"HideAccessors", get(&F::HideAccessors), set(&F::SetHideAccessors))
           .Boolean(u"HideComponents", get(&F::HideComponents), set(&F::SetHideComponents))
           .Boolean(u"HideControls", get(&F::HideControls), set(&F::SetHideControls))
           .Boolean(u"HideEventHandlers", get(&F::HideEventHandlers), set(&F::SetHideEventHandlers))
           .Boolean(u"HideRegions", get(&F::HideRegions), set(&F::SetHideRegions))
           .Set(
-              u"MemberFilter", TypeInfoTCodeItems, [](const T& s) { return s.Form().ClassMemFilter().ToBits(); },
-              [](T& s, std::uint32_t v) { s.Form().SetClassMemFilter(TCodeItems::FromBits(v)); })
+              u"MemberFilter", TypeInfoTCodeItems,
+              [](const T& s) { return s.Form().Filters().ClassMemFilter().ToBits(); },
+              [](T& s, std::uint32_t v) { s.Form().Filters().SetClassMemFilter(TCodeItems::FromBits(v)); })
           .Boolean(u"ShowAncestors", get(&F::ShowAncestors), set(&F::SetShowAncestors))
           .Boolean(u"ShowAutomatedFilter", get(&F::ShowAutomatedFilter), set(&F::SetShowAutomatedFilter))
           .Boolean(u"ShowContainedRegions", get(&F::ShowContainedRegions), set(&F::SetShowContainedRegions))
@@ -62,15 +71,17 @@ const TClassInfo& TExplorerFormState::PublishedClassInfo() const {
           .Integer(
               u"Splitter", [](const T&) { return 0; }, [](T&, int) {})
           .Integer(
-              u"TipsHeight", [](const T& s) { return s.Form().TipsHeight(); },
-              [](T& s, int v) { s.Form().SetTipsHeight(v); })
+              u"TipsHeight", [](const T& s) { return s.Form().Panes().TipsHeight(); },
+              [](T& s, int v) { s.Form().Panes().SetTipsHeight(v); })
           .Set(
               u"VisibilityFilter", TypeInfoTVisibilities,
-              [](const T& s) { return static_cast<std::uint32_t>(s.Form().VisibilityFilterSet().ToBits()); },
+              [](const T& s) { return static_cast<std::uint32_t>(s.Form().Filters().VisibilityFilterSet().ToBits()); },
               [](T& s, std::uint32_t v) {
-                s.Form().SetVisibilityFilterSet(TVisibilities::FromBits(static_cast<std::uint8_t>(v)));
+                s.Form().Filters().SetVisibilityFilterSet(TVisibilities::FromBits(static_cast<std::uint8_t>(v)));
               })
-          .Boolean(u"WarnExcludeModule", get(&F::WarnExcludeModule), set(&F::SetWarnExcludeModule))
+          .Boolean(
+              u"WarnExcludeModule", [](const T& s) { return s.Form().WarnExcludeModule(); },
+              [](T& s, bool v) { s.Form().SetWarnExcludeModule(v); })
           .Build();
   return info;
 }
@@ -106,19 +117,20 @@ void SaveExplorerState(TQoExplorerForm& form) {
 
 void TExplorerDockConfiguration::BeginUpdate() {
   TCustomDockConfiguration::BeginUpdate();
-  if (TToolbarDock* dock = form_.MemberTopDock()) dock->BeginUpdate();
+  if (TToolbarDock* dock = form_.Controls().MemberTopDock) dock->BeginUpdate();
 }
 
 void TExplorerDockConfiguration::EndUpdate() {
   TCustomDockConfiguration::EndUpdate();
-  if (TToolbarDock* dock = form_.MemberTopDock()) dock->EndUpdate();
+  if (TToolbarDock* dock = form_.Controls().MemberTopDock) dock->EndUpdate();
 }
 
-TToolbarDock* TExplorerDockConfiguration::FindDock(const String& /*name*/) { return form_.MemberTopDock(); }
+TToolbarDock* TExplorerDockConfiguration::FindDock(const String& /*name*/) { return form_.Controls().MemberTopDock; }
 
 std::vector<TToolbar*> TExplorerDockConfiguration::GetToolbars() {
   std::vector<TToolbar*> toolbars;
-  for (TToolbar* toolbar : {form_.MembersToolbar(), form_.MembersFilterbar(), form_.EntityInsightToolbar()}) {
+  for (TToolbar* toolbar :
+       {form_.Controls().MembersToolbar, form_.Controls().MembersFilterbar, form_.Controls().EntityInsightToolbar}) {
     if (toolbar) toolbars.push_back(toolbar);
   }
   return toolbars;

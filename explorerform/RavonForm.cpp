@@ -2,6 +2,7 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "explorerform/ExplorerForm.h"
+#include "explorerform/ExplorerMembers.h"
 #include "explorerform/ExplorerState.h"
 #include "ide/addin/Expert.h"
 #include "ide/trackers/ModuleLink.h"
@@ -66,7 +67,7 @@ void TRavonForm::FormCreate() {
 
   explorer_ = TFormEx::CreateEmbedded<TQoExplorerForm>(this);
   explorer_->Show();
-  popupMenu_ = explorer_->MainPopup();
+  popupMenu_ = explorer_->Controls().MainPopup;
 
   optionsObserver_ = new TRavonOptionsObserver(this);
   optionsObserver_->OnChange = [this](TRavonOptionsObserver*, TRavonChanges changes) { OptionsChanged(changes); };
@@ -166,17 +167,17 @@ void TRavonForm::FormActivate() {
   TQorModuleLink* link = TrackerLink();
   if (!explorer_ || !link || !link->Synchronizer() || explorer_->InScroll()) return;
   if (!link->IsUpToDate() && link->UpdateModule()) explorer_->ModuleChanged();
-  explorer_->EnsureContentsVisible();
+  explorer_->Panes().EnsureContentsVisible();
 }
 
 void TRavonForm::DoShow() {
   TIDEDockHostForm::DoShow();
   if (!explorer_) return;
   SetTracking(true);
-  explorer_->RestoreDetailsPopup();
+  explorer_->Members().RestoreDetailsPopup();
   explorer_->FormShow();
-  explorer_->SetResizeSuspended(false);
-  explorer_->ApplyPendingSplit();
+  explorer_->Panes().SetResizeSuspended(false);
+  explorer_->Panes().ApplyPendingSplit();
 }
 
 void TRavonForm::DoHide() {
@@ -188,12 +189,12 @@ void TRavonForm::DoHide() {
 
 void TRavonForm::DoEndDock() {
   TIDEDockHostForm::DoEndDock();
-  if (explorer_) explorer_->RestoreDetailsPopup();
+  if (explorer_) explorer_->Members().RestoreDetailsPopup();
 }
 
 void TRavonForm::DoUnDock() {
   TIDEDockHostForm::DoUnDock();
-  if (explorer_) explorer_->RestoreDetailsPopup();
+  if (explorer_) explorer_->Members().RestoreDetailsPopup();
 }
 
 void TRavonForm::UpdateDockCaption() { SetDockCaption(Floating() ? kRavonFloatingCaption : kRavonDockedCaption); }
@@ -205,13 +206,13 @@ void TRavonForm::LoadWindowState(const TDesktopFile& desktop) {
   values.Layout = desktop.ReadInteger(kRavonFormSection, u"Layout", values.Layout);
   values.Split = desktop.ReadInteger(kRavonFormSection, u"Split", values.Split);
   values.ContentsClosed = desktop.ReadBool(kRavonFormSection, u"ContentsClosed", values.ContentsClosed);
-  explorer_->LoadDesktopState(values);
+  explorer_->Panes().LoadDesktopState(values);
 }
 
 void TRavonForm::SaveWindowState(TDesktopFile& desktop, bool isProject) {
   TIDEDockHostForm::SaveWindowState(desktop, isProject);
   if (!Visible() || !explorer_) return;
-  const TExplorerDesktopValues values = explorer_->SaveDesktopState();
+  const TExplorerDesktopValues values = explorer_->Panes().SaveDesktopState();
   desktop.WriteInteger(kRavonFormSection, u"Layout", values.Layout);
   desktop.WriteInteger(kRavonFormSection, u"Split", values.Split);
   desktop.WriteBool(kRavonFormSection, u"ContentsClosed", values.ContentsClosed);

@@ -81,7 +81,7 @@ class ExplorerContentsTest : public ExplorerFormFixture {
     Show(file);
     return file;
   }
-  TTreeView& Tree() { return *Form().ContentsTree(); }
+  TTreeView& Tree() { return *Form().Controls().ContentsTree; }
   std::string Selected() {
     TTreeNode* node = Tree().Selected();
     return node != nullptr ? ToUtf8(node->Text()) : std::string("<none>");
@@ -100,7 +100,7 @@ class ExplorerContentsTest : public ExplorerFormFixture {
 TEST_F(ExplorerContentsTest, ARebuildOfAnUnchangedModuleKeepsItsState) {
   OpenAndShow("Zoo.pas", kZooUnit);
   TQoExplorerForm& form = Form();
-  TContentsTree* contents = form.TreeState().Tree();
+  TContentsTree* contents = form.Contents().TreeState().Tree();
   ASSERT_NE(contents, nullptr);
   ASSERT_NE(NodeNamed("TAnimal"), nullptr) << ::testing::PrintToString(TreeTexts());
   ASSERT_EQ(NodeNamed("TCat")->Parent(), NodeNamed("TAnimal"));
@@ -108,12 +108,12 @@ TEST_F(ExplorerContentsTest, ARebuildOfAnUnchangedModuleKeepsItsState) {
   Tree().SetSelected(NodeNamed("TTree"));
   Tree().SetTopItem(NodeNamed("TPlant"));
   contents->ScrollHorizontally(40);
-  ASSERT_EQ(form.DisplayCache().Count(), 1);
+  ASSERT_EQ(form.Members().DisplayCache().Count(), 1);
 
   // Both roads: a rebuild, and a re-parse that the host reports.
   for (int road = 0; road < 2; ++road) {
     if (road == 0) {
-      form.RebuildContents();
+      form.Contents().RebuildContents();
     } else {
       Link().Reparse();
       form.ModuleChanged();
@@ -125,11 +125,11 @@ TEST_F(ExplorerContentsTest, ARebuildOfAnUnchangedModuleKeepsItsState) {
     ASSERT_NE(Tree().TopItem(), nullptr);
     EXPECT_EQ(ToUtf8(Tree().TopItem()->Text()), "TPlant") << road;
     EXPECT_EQ(contents->HorizontalPosition(), 40) << road;
-    ASSERT_EQ(form.DisplayCache().Count(), 1) << road;
-    EXPECT_EQ(ToUtf8(form.DisplayCache().GetCodeItem(0)->Name()), "Grow") << road;
-    EXPECT_FALSE(form.ContentsCovered());
-    EXPECT_FALSE(form.ContentsUpdating());
-    EXPECT_FALSE(form.DetailsUpdating());
+    ASSERT_EQ(form.Members().DisplayCache().Count(), 1) << road;
+    EXPECT_EQ(ToUtf8(form.Members().DisplayCache().GetCodeItem(0)->Name()), "Grow") << road;
+    EXPECT_FALSE(form.Contents().ContentsCovered());
+    EXPECT_FALSE(form.Contents().ContentsUpdating());
+    EXPECT_FALSE(form.Members().DetailsUpdating());
   }
 }
 
@@ -142,12 +142,12 @@ TEST_F(ExplorerContentsTest, AModuleWithoutAModuleKindShowsOnlyItsParseErrors) {
   // of which the parser reported none here.
   const ScopeExit restore([] { LiveMetricsOptions().SetForceVisible(false); });
   LiveMetricsOptions().SetForceVisible(true);
-  Form().RebuildContents();
+  Form().Contents().RebuildContents();
   ASSERT_EQ(errors->GetMsgCount(), 0);
   EXPECT_TRUE(TreeTexts().empty()) << ::testing::PrintToString(TreeTexts());
   // With a parse error the tree is that one node.
   errors->AddMessage(u"Unexpected token", 1, 1, TMessageSeverity::Error);
-  Form().RebuildContents();
+  Form().Contents().RebuildContents();
   ASSERT_EQ(Tree().Items().RootCount(), 1) << ::testing::PrintToString(TreeTexts());
   TTreeNode* root = Tree().Items().Root(0);
   EXPECT_EQ(TContentsTree::NodeItem(root), errors);
@@ -164,7 +164,7 @@ TEST_F(ExplorerContentsTest, LiveMetricsWithoutHintsShowTheSingleMessageOnlyWhen
   for (bool force : {false, true}) {
     LiveMetricsOptions().SetForceVisible(force);
     Show(pascal_);
-    Form().RebuildContents();
+    Form().Contents().RebuildContents();
     TTreeNode* node = NodeNamed(ToUtf8(kLiveMetricsCategory));
     if (!force) {
       EXPECT_EQ(node, nullptr) << ::testing::PrintToString(TreeTexts());
@@ -173,7 +173,7 @@ TEST_F(ExplorerContentsTest, LiveMetricsWithoutHintsShowTheSingleMessageOnlyWhen
     ASSERT_NE(node, nullptr) << ::testing::PrintToString(TreeTexts());
     EXPECT_EQ(node->Level(), 0);
     EXPECT_EQ(node->Count(), 0);
-    TMessagesItem& metrics = Form().LiveMetricsMessages();
+    TMessagesItem& metrics = Form().Contents().LiveMetricsMessages();
     EXPECT_EQ(TContentsTree::NodeItem(node), &metrics);
     ASSERT_EQ(metrics.GetMsgCount(), 1);
     const TMessageDetails* message = metrics.GetMessage(0);
@@ -183,8 +183,8 @@ TEST_F(ExplorerContentsTest, LiveMetricsWithoutHintsShowTheSingleMessageOnlyWhen
     EXPECT_EQ(message->Severity, TMessageSeverity::Hint);
     // Selecting it remembers its category, which the next rebuild selects again.
     Tree().SetSelected(node);
-    EXPECT_EQ(ToUtf8(Form().SelectedMessageCategory()), "Live Metrics");
-    Form().RebuildContents();
+    EXPECT_EQ(ToUtf8(Form().Contents().SelectedMessageCategory()), "Live Metrics");
+    Form().Contents().RebuildContents();
     EXPECT_EQ(Selected(), "Live Metrics");
   }
 }
@@ -199,8 +199,8 @@ TEST_F(ExplorerContentsTest, AnAncestorOrderHintNamesTheLineOfTheEarlierType) {
     SCOPED_TRACE(c.file);
     OpenAndShow(c.file, c.text);
     // A rebuild without a re-parse adds nothing twice.
-    Form().RebuildContents();
-    Form().RebuildContents();
+    Form().Contents().RebuildContents();
+    Form().Contents().RebuildContents();
     std::vector<const TMessageDetails*> hints;
     if (TMessagesItem* errors = Link().GetErrors()) {
       for (int i = 0; i < errors->GetMsgCount(); ++i) {
@@ -230,7 +230,7 @@ TEST_F(ExplorerContentsTest, AnAncestorOrderHintNamesTheLineOfTheEarlierType) {
 TEST_F(ExplorerContentsTest, TheNodeFactoryMakesReferenceItemsOwnedUntilTheNextRebuild) {
   Show(pascal_);
   TQoExplorerForm& form = Form();
-  const int before = form.ReferenceItemCount();
+  const int before = form.Contents().ReferenceItemCount();
   struct Case {
     std::uint8_t kind;
     bool made;
@@ -239,18 +239,18 @@ TEST_F(ExplorerContentsTest, TheNodeFactoryMakesReferenceItemsOwnedUntilTheNextR
   int made = 0;
   for (const Case& c :
        {Case{0, false, 0}, Case{1, true, 1}, Case{2, true, 2}, Case{3, true, 3}, Case{4, true, 4}, Case{5, false, 0}}) {
-    TExplorerReferenceItem* item = form.CreateTreeNodeItem(c.kind, clClass);
+    TExplorerReferenceItem* item = form.Contents().CreateTreeNodeItem(c.kind, clClass);
     EXPECT_EQ(item != nullptr, c.made) << int(c.kind);
     if (item == nullptr) continue;
     ++made;
     EXPECT_EQ(item->Kind(), ckCustom);
-    EXPECT_EQ(TQoExplorerForm::CustomKindOf(item), c.custom);
+    EXPECT_EQ(TExplorerContents::CustomKindOf(item), c.custom);
     EXPECT_EQ(dynamic_cast<TAncestorRef*>(item) != nullptr, c.kind == 1);
     EXPECT_EQ(dynamic_cast<TInterfaceRef*>(item) != nullptr, c.kind == 2);
   }
-  EXPECT_EQ(form.ReferenceItemCount(), before + made);
-  form.RebuildContents();
-  EXPECT_EQ(form.ReferenceItemCount(), before);
+  EXPECT_EQ(form.Contents().ReferenceItemCount(), before + made);
+  form.Contents().RebuildContents();
+  EXPECT_EQ(form.Contents().ReferenceItemCount(), before);
 }
 
 TEST_F(ExplorerContentsTest, NodesMapToTheirItems) {
@@ -259,25 +259,26 @@ TEST_F(ExplorerContentsTest, NodesMapToTheirItems) {
   TModuleItem* module = Link().GetModuleItem();
   TTreeNode* base = NodeNamed("TBase");
   ASSERT_NE(base, nullptr);
-  EXPECT_EQ(form.NodeItem(nullptr), nullptr);
-  ASSERT_NE(form.NodeClass(base), nullptr);
-  EXPECT_EQ(ToUtf8(form.NodeClass(base)->Name()), "TBase");
+  EXPECT_EQ(form.Contents().NodeItem(nullptr), nullptr);
+  ASSERT_NE(form.Contents().NodeClass(base), nullptr);
+  EXPECT_EQ(ToUtf8(form.Contents().NodeClass(base)->Name()), "TBase");
   Tree().SetSelected(base);
-  EXPECT_EQ(form.SelectedClass(), form.NodeClass(base));
-  EXPECT_EQ(form.CurrentContainer(), form.NodeClass(base));
-  EXPECT_EQ(form.SelectedMessages(), nullptr);
+  EXPECT_EQ(form.Contents().SelectedClass(), form.Contents().NodeClass(base));
+  EXPECT_EQ(form.Contents().CurrentContainer(), form.Contents().NodeClass(base));
+  EXPECT_EQ(form.Contents().SelectedMessages(), nullptr);
   // The "Module Search" node is no container: the module stands in.
   TTreeNode* search = NodeNamed(ToUtf8(kModuleSearchText));
   ASSERT_NE(search, nullptr) << ::testing::PrintToString(TreeTexts());
   Tree().SetSelected(search);
-  EXPECT_EQ(form.SelectedClass(), nullptr);
-  EXPECT_EQ(form.CurrentContainer(), module);
-  EXPECT_EQ(TQoExplorerForm::CustomKindOf(form.SelectedTreeItem()), kCustomModuleSearch);
+  EXPECT_EQ(form.Contents().SelectedClass(), nullptr);
+  EXPECT_EQ(form.Contents().CurrentContainer(), module);
+  EXPECT_EQ(TExplorerContents::CustomKindOf(form.Contents().SelectedTreeItem()), kCustomModuleSearch);
   // An ancestor reference gives the kind of the classes below it.
   for (TTreeNode* n = Tree().Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
     TClassKind kind = clUndefined;
-    const bool reference = TQoExplorerForm::CustomKindOf(form.NodeItem(n)) == kCustomAncestorRef;
-    EXPECT_EQ(form.AncestorRefClassKind(n, kind), reference && n->GetFirstChild() != nullptr) << ToUtf8(n->Text());
+    const bool reference = TExplorerContents::CustomKindOf(form.Contents().NodeItem(n)) == kCustomAncestorRef;
+    EXPECT_EQ(form.Contents().AncestorRefClassKind(n, kind), reference && n->GetFirstChild() != nullptr)
+        << ToUtf8(n->Text());
     if (reference && n->GetFirstChild() != nullptr) {
       EXPECT_EQ(kind, clClass);
     }
@@ -302,7 +303,7 @@ TEST_F(ExplorerContentsTest, RenamingToTheOwnNameOrWithEscChangesNothing) {
 
   // Esc keeps the old name and gives the focus back to the tree.
   Form().Show();
-  Form().DetailsList()->SetFocus();
+  Form().Controls().DetailsList->SetFocus();
   ASSERT_FALSE(Tree().Focused());
   TTreeNode* cat = NodeNamed("TCat");
   ASSERT_TRUE(Tree().StartEdit(cat));
@@ -346,7 +347,7 @@ TEST_F(ExplorerContentsTest, AValidNameIsRenamedByTheModuleEditorOnlyWhileTheMod
     Tree().EndEdit(u"TFigure");
     EXPECT_EQ(ToUtf8(shape->Text()), "TFigure");
     if (road == 0) {
-      Form().RebuildContents();
+      Form().Contents().RebuildContents();
     } else {
       Link().Reparse();
       Form().ModuleChanged();
@@ -380,17 +381,17 @@ TEST_F(ExplorerContentsTest, BackspaceGoesToTheAncestorOfARootClassOnly) {
     TTreeNode* node = NodeNamed(c.node);
     ASSERT_NE(node, nullptr) << ::testing::PrintToString(TreeTexts());
     Tree().SetSelected(node);
-    Form().SetMemberSearchText(u"abc");
+    Form().Filters().SetMemberSearchText(u"abc");
     TWord key = VK_BACK;
-    Form().ContentsTreeKeyDown(key, 0);
+    Form().Contents().ContentsTreeKeyDown(key, 0);
     loop_.ProcessMessages();
     const bool goes = *c.target != 0;
     EXPECT_EQ(key, goes ? 0 : VK_BACK);
     EXPECT_EQ(ToUtf8(Form().NavigationTarget()), c.target);
-    EXPECT_EQ(Form().MemberSearchText().empty(), goes);
+    EXPECT_EQ(Form().Filters().MemberSearchText().empty(), goes);
     // With a modifier nothing happens.
     key = VK_BACK;
-    Form().ContentsTreeKeyDown(key, ssShift);
+    Form().Contents().ContentsTreeKeyDown(key, ssShift);
     EXPECT_EQ(key, VK_BACK);
     Elapse(100);  // the navigation timer takes the target
   }
@@ -414,7 +415,7 @@ TEST_F(ExplorerContentsTest, TheDefaultClassIsAClassThenAnInterfaceThenARecordTh
     const std::string unit = "Kinds" + std::to_string(++n);
     OpenAndShow(unit + ".pas", "unit " + unit + ";\ninterface\ntype\n" + c.types + "implementation\nend.\n");
     Tree().SetSelected(nullptr);
-    EXPECT_TRUE(Form().SelectDefaultClassNode());
+    EXPECT_TRUE(Form().Contents().SelectDefaultClassNode());
     EXPECT_EQ(Selected(), c.selected) << ::testing::PrintToString(TreeTexts());
   }
   // Not while the link has an edit open.
@@ -422,7 +423,7 @@ TEST_F(ExplorerContentsTest, TheDefaultClassIsAClassThenAnInterfaceThenARecordTh
   TEditSynchronizer* sync = Link().Synchronizer();
   ASSERT_NE(sync, nullptr);
   sync->BeginUpdate(true, false);
-  EXPECT_FALSE(Form().SelectDefaultClassNode());
+  EXPECT_FALSE(Form().Contents().SelectDefaultClassNode());
   sync->EndUpdate();
   EXPECT_EQ(Selected(), "<none>");
 }
@@ -438,15 +439,15 @@ TEST_F(ExplorerContentsTest, TheDefaultClassSelectedInAFocusedTreeLeavesTheCaret
   ASSERT_TRUE(Tree().Focused());
   Form().EditorInterface()->GotoPos(12, 4);  // in TShape
   Tree().SetSelected(nullptr);
-  ASSERT_TRUE(Form().SelectDefaultClassNode());
+  ASSERT_TRUE(Form().Contents().SelectDefaultClassNode());
   EXPECT_EQ(Selected(), "TBase");
   EXPECT_FALSE(ListTexts().empty());
   EXPECT_EQ(CursorLine(), 12);
   // Another node the explorer selects itself.
-  ASSERT_TRUE(Form().SelectNodeByName(u"TShape", TCodeItems{ckClass}));
+  ASSERT_TRUE(Form().Contents().SelectNodeByName(u"TShape", TCodeItems{ckClass}));
   EXPECT_EQ(Selected(), "TShape");
   Form().EditorInterface()->GotoPos(5, 0);
-  ASSERT_TRUE(Form().SelectNodeByName(u"TBase", TCodeItems{ckClass}));
+  ASSERT_TRUE(Form().Contents().SelectNodeByName(u"TBase", TCodeItems{ckClass}));
   EXPECT_EQ(CursorLine(), 5);
   // The user's selection in the focused tree.
   Tree().SetSelected(NodeNamed("TShape"));
@@ -461,7 +462,7 @@ TEST_F(ExplorerContentsTest, LocatingAClassMovesTheEditorAndAddsItToTheHistory) 
   Form().EditorInterface()->GotoPos(0, 0);
   const int entries = HistoryManager().Count();
   Tree().SetSelected(NodeNamed("TShape"));
-  Form().LocateSelectedNode(false, false, false);
+  Form().Contents().LocateSelectedNode(false, false, false);
   EXPECT_EQ(CursorLine(), 10);  // lines count from 0
   EXPECT_EQ(HistoryManager().Count(), entries + 1);
   // The module node is located only when asked for.
@@ -471,9 +472,9 @@ TEST_F(ExplorerContentsTest, LocatingAClassMovesTheEditorAndAddsItToTheHistory) 
   }
   ASSERT_NE(module, nullptr) << ::testing::PrintToString(TreeTexts());
   Tree().SetSelected(module);
-  Form().LocateSelectedNode(false, false, false);
+  Form().Contents().LocateSelectedNode(false, false, false);
   EXPECT_EQ(CursorLine(), 10);
-  Form().LocateSelectedNode(false, true, false);
+  Form().Contents().LocateSelectedNode(false, true, false);
   EXPECT_EQ(CursorLine(), 0);
 }
 
@@ -534,7 +535,7 @@ TEST_F(ExplorerContentsTest, ADesignedClassNameGetsItsTOnlyWhenItHasNone) {
        {Case{u"Window", "TWindow", true}, Case{u"TopForm", "TopForm", true}, Case{u"MainForm", "TMainForm", false}}) {
     SCOPED_TRACE(ToUtf8(c.typed));
     reported_.clear();
-    Form().RebuildContents();
+    Form().Contents().RebuildContents();
     TTreeNode* node = NodeNamed("TMainForm");
     ASSERT_NE(node, nullptr) << ::testing::PrintToString(TreeTexts());
     ASSERT_TRUE(Tree().StartEdit(node));
@@ -556,26 +557,26 @@ TEST_F(ExplorerContentsTest, AFailingRebuildStillEndsTheUpdateTheCoverAndTheCoun
   ASSERT_EQ(Selected(), "TBase");
   // Restoring the selection fails inside the rebuild.
   Tree().OnChanging = [](TObject*, TTreeNode*, bool&) { throw EQoToolsException(u"refused"); };
-  EXPECT_THROW(Form().RebuildContents(), EQoToolsException);
-  EXPECT_FALSE(Form().ContentsUpdating());
-  EXPECT_FALSE(Form().DetailsUpdating());
-  EXPECT_FALSE(Form().ContentsCovered());
+  EXPECT_THROW(Form().Contents().RebuildContents(), EQoToolsException);
+  EXPECT_FALSE(Form().Contents().ContentsUpdating());
+  EXPECT_FALSE(Form().Members().DetailsUpdating());
+  EXPECT_FALSE(Form().Contents().ContentsCovered());
   EXPECT_FALSE(Tree().Items().Updating());
-  EXPECT_EQ(Form().ContentsPnl()->FindChildControl(u"ContentsCover"), nullptr);
+  EXPECT_EQ(Form().Controls().ContentsPnl->FindChildControl(u"ContentsCover"), nullptr);
   // The next rebuild runs in full.
   Tree().OnChanging = nullptr;
-  Form().RebuildContents();
+  Form().Contents().RebuildContents();
   ASSERT_NE(NodeNamed("TBase"), nullptr);
   EXPECT_NE(NodeNamed(ToUtf8(kModuleSearchText)), nullptr);
   Tree().SetSelected(NodeNamed("TBase"));
-  EXPECT_EQ(Form().DetailsList()->ItemCount(), 3);
+  EXPECT_EQ(Form().Controls().DetailsList->ItemCount(), 3);
 }
 
 TEST_F(ExplorerContentsTest, LocateIsEnabledForNodesThatShowSomethingInTheEditor) {
   const ScopeExit restore([] { LiveMetricsOptions().SetForceVisible(false); });
   LiveMetricsOptions().SetForceVisible(true);
   Show(pascal_);
-  Form().RebuildContents();
+  Form().Contents().RebuildContents();
   TCustomAction& locate = Action("LocateClassAction");
   struct Case {
     std::string node;

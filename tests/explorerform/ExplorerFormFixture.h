@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "explorerform/ExplorerContents.h"
+#include "explorerform/ExplorerFilters.h"
 #include "explorerform/ExplorerForm.h"
+#include "explorerform/ExplorerMembers.h"
+#include "explorerform/ExplorerViewOrder.h"
 #include "foundation/core/Timers.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/settings/RavonOptions.h"
@@ -104,19 +108,19 @@ class ExplorerFormFixture : public IdeHostFixture {
   }
   std::vector<std::string> TreeTexts() {
     std::vector<std::string> texts;
-    for (TTreeNode* n = Form().ContentsTree()->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
+    for (TTreeNode* n = Form().Controls().ContentsTree->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
       texts.push_back(std::string(static_cast<size_t>(n->Level()) * 2, ' ') + ToUtf8(n->Text()));
     }
     return texts;
   }
   std::vector<std::string> ListTexts() {
     std::vector<std::string> texts;
-    TListView& list = *Form().DetailsList();
+    TListView& list = *Form().Controls().DetailsList;
     for (int i = 0; i < list.ItemCount(); ++i) texts.push_back(ToUtf8(list.Item(i).Caption));
     return texts;
   }
   TTreeNode* NodeNamed(const std::string& text) {
-    for (TTreeNode* n = Form().ContentsTree()->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
+    for (TTreeNode* n = Form().Controls().ContentsTree->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
       if (ToUtf8(n->Text()) == text) return n;
     }
     return nullptr;

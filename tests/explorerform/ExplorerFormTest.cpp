@@ -1,7 +1,7 @@
 // The explorer form: a new form's defaults, the contents tree and members
-// list of the bound module, the language switch, the layout and split
-// arithmetic, the option groups, label editing, the settled state, the
-// posted items of a replaced model, and what destruction leaves behind.
+// list of the bound module, the language switch, the option groups, label
+// editing, the settled state, the posted items of a replaced model, and what
+// destruction leaves behind.
 #include "explorerform/ExplorerForm.h"
 
 #include <string>
@@ -25,33 +25,35 @@ class ExplorerFormTest : public ExplorerFormFixture {};
 TEST_F(ExplorerFormTest, ANewFormHasTheDefaultFiltersTextsAndTimers) {
   TQoExplorerForm& form = Form();
   EXPECT_EQ(QoExplorerForm(), &form);
-  EXPECT_EQ(form.ClassMemFilter(), (TCodeItems{ckField, ckMethod, ckProperty, ckEvent, ckResClause}));
-  for (bool on : {form.ShowContainers(), form.ShowTypes(), form.ShowUnhandledTypes(), form.ShowLocalProcs(),
-                  form.ShowAncestors(), form.ShowInterfaceSupport(), form.WarnExcludeModule()}) {
+  EXPECT_EQ(form.Filters().ClassMemFilter(), (TCodeItems{ckField, ckMethod, ckProperty, ckEvent, ckResClause}));
+  for (bool on : {form.Filters().ShowContainers(), form.Filters().ShowTypes(), form.Filters().ShowUnhandledTypes(),
+                  form.Filters().ShowLocalProcs(), form.Filters().ShowAncestors(),
+                  form.Filters().ShowInterfaceSupport(), form.WarnExcludeModule()}) {
     EXPECT_TRUE(on);
   }
   for (bool off :
-       {form.HideAccessors(), form.HideComponents(), form.HideControls(), form.HideEventHandlers(), form.HideRegions(),
-        form.LabelEditing(), form.ContentsUpdating(), form.DetailsUpdating(), form.FilterUpdating()}) {
+       {form.Filters().HideAccessors(), form.Filters().HideComponents(), form.Filters().HideControls(),
+        form.Filters().HideEventHandlers(), form.Filters().HideRegions(), form.LabelEditing(),
+        form.Contents().ContentsUpdating(), form.Members().DetailsUpdating(), form.Filters().FilterUpdating()}) {
     EXPECT_FALSE(off);
   }
-  EXPECT_EQ(form.ContentsTree()->EmptyText(), u"no source file");
-  EXPECT_EQ(form.DetailsList()->EmptyText(), u"members (none or all filtered)");
-  EXPECT_EQ(form.ContentsTree()->Name(), u"ContentsTree");
-  EXPECT_EQ(form.DetailsList()->Name(), u"DetailsList");
-  EXPECT_EQ(form.Layout(), 0);
-  EXPECT_EQ(form.ViewKind(), ckNone);
+  EXPECT_EQ(form.Controls().ContentsTree->EmptyText(), u"no source file");
+  EXPECT_EQ(form.Controls().DetailsList->EmptyText(), u"members (none or all filtered)");
+  EXPECT_EQ(form.Controls().ContentsTree->Name(), u"ContentsTree");
+  EXPECT_EQ(form.Controls().DetailsList->Name(), u"DetailsList");
+  EXPECT_EQ(form.Panes().Layout(), 0);
+  EXPECT_EQ(form.Members().ViewKind(), ckNone);
   EXPECT_EQ(form.CurrentLanguage(), PascalLanguage());
   EXPECT_TRUE(form.AcceptFiles());
-  EXPECT_TRUE(form.ResizeSuspended());
+  EXPECT_TRUE(form.Panes().ResizeSuspended());
 
-  EXPECT_TRUE(form.PopupTimer().Enabled());
-  EXPECT_EQ(form.PopupTimer().Interval(), 10000u);
-  EXPECT_FALSE(form.ClearMemberSearchTimer().Enabled());
-  EXPECT_EQ(form.ClearMemberSearchTimer().Interval(), 100u);
-  EXPECT_EQ(form.NavigateTimer().Interval(), 50u);
-  EXPECT_EQ(form.EntityInsightTimer().Interval(), 50u);
-  EXPECT_TRUE(form.NavigateTimer().Retriggerable());
+  EXPECT_TRUE(form.Controls().PopupTimer->Enabled());
+  EXPECT_EQ(form.Controls().PopupTimer->Interval(), 10000u);
+  EXPECT_FALSE(form.Controls().ClearMemberSearchTimer->Enabled());
+  EXPECT_EQ(form.Controls().ClearMemberSearchTimer->Interval(), 100u);
+  EXPECT_EQ(form.Controls().NavigateTimer->Interval(), 50u);
+  EXPECT_EQ(form.Controls().EntityInsightTimer->Interval(), 50u);
+  EXPECT_TRUE(form.Controls().NavigateTimer->Retriggerable());
 
   // The action lists are not the form's components any more.
   for (const char* name : {"MainActions", "ContentsActions", "DetailsActions", "MemberFilterActions"}) {
@@ -71,28 +73,28 @@ TEST_F(ExplorerFormTest, TheBoundModuleFillsTheTreeAndTheDefaultClassFillsTheLis
   ASSERT_NE(NodeNamed("TShape"), nullptr) << ::testing::PrintToString(tree);
   // In the hierarchy TShape sits below TBase.
   EXPECT_EQ(NodeNamed("TShape")->Parent(), NodeNamed("TBase"));
-  ASSERT_NE(form.ContentsTree()->Selected(), nullptr);
-  EXPECT_EQ(ToUtf8(form.ContentsTree()->Selected()->Text()), "TBase");
-  EXPECT_EQ(form.ViewKind(), ckClass);
+  ASSERT_NE(form.Controls().ContentsTree->Selected(), nullptr);
+  EXPECT_EQ(ToUtf8(form.Controls().ContentsTree->Selected()->Text()), "TBase");
+  EXPECT_EQ(form.Members().ViewKind(), ckClass);
 
   // One row per member, the row's caption as the display cache gives it.
-  TDisplayCache& cache = form.DisplayCache();
-  ASSERT_EQ(form.DetailsList()->ItemCount(), cache.Count());
+  TDisplayCache& cache = form.Members().DisplayCache();
+  ASSERT_EQ(form.Controls().DetailsList->ItemCount(), cache.Count());
   Texts names;
   for (int i = 0; i < cache.Count(); ++i) {
-    EXPECT_EQ(form.DetailsList()->Item(i).Caption, cache.Get(i).Caption);
+    EXPECT_EQ(form.Controls().DetailsList->Item(i).Caption, cache.Get(i).Caption);
     names.push_back(ToUtf8(cache.GetCodeItem(i)->Name()));
   }
   EXPECT_EQ(names, (Texts{"FWidth", "Paint", "Width"}));
 
   // Selecting another class refills the list.
-  form.ContentsTree()->SetSelected(NodeNamed("TShape"));
-  ASSERT_EQ(form.DetailsList()->ItemCount(), 1);
-  EXPECT_EQ(ToUtf8(form.DisplayCache().GetCodeItem(0)->Name()), "Draw");
+  form.Controls().ContentsTree->SetSelected(NodeNamed("TShape"));
+  ASSERT_EQ(form.Controls().DetailsList->ItemCount(), 1);
+  EXPECT_EQ(ToUtf8(form.Members().DisplayCache().GetCodeItem(0)->Name()), "Draw");
 
   // A filter change rebuilds the list at once.
-  form.SetClassMemFilter(TCodeItems{ckField});
-  EXPECT_EQ(form.DetailsList()->ItemCount(), 0);
+  form.Filters().SetClassMemFilter(TCodeItems{ckField});
+  EXPECT_EQ(form.Controls().DetailsList->ItemCount(), 0);
 }
 
 TEST_F(ExplorerFormTest, AnUnboundLinkShowsAnEmptyTreeAndAnEmptyList) {
@@ -101,8 +103,8 @@ TEST_F(ExplorerFormTest, AnUnboundLinkShowsAnEmptyTreeAndAnEmptyList) {
   Link().Unbind();
   Form().ModuleChanged();
   EXPECT_TRUE(TreeTexts().empty());
-  EXPECT_EQ(Form().DetailsList()->ItemCount(), 0);
-  EXPECT_EQ(Form().ViewKind(), ckNone);
+  EXPECT_EQ(Form().Controls().DetailsList->ItemCount(), 0);
+  EXPECT_EQ(Form().Members().ViewKind(), ckNone);
 }
 
 TEST_F(ExplorerFormTest, SwitchingFromPascalToCSharpFlipsTheLanguagesCommands) {
@@ -114,10 +116,10 @@ TEST_F(ExplorerFormTest, SwitchingFromPascalToCSharpFlipsTheLanguagesCommands) {
                               "NormalizeLocalsAction",   "NormalizeUsesClauseAction"};
   Show(pascal_);
   TQoExplorerForm& form = Form();
-  form.SetRearrangeMode(2);
-  ASSERT_EQ(form.RearrangeMode(), 2);
+  form.ViewOrder().SetRearrangeMode(2);
+  ASSERT_EQ(form.ViewOrder().RearrangeMode(), 2);
   for (const char* name : pascalOnly) EXPECT_TRUE(Action(name).Visible()) << name;
-  EXPECT_EQ(form.ChangeVisibilityItem()->Hint(),
+  EXPECT_EQ(form.Controls().ChangeVisibilityItem->Hint(),
             u"@Change visibility|Changes the visibility for the selected members\r"
             u"Pascal: visibility for (nested) types cannot be changed.");
 
@@ -132,23 +134,23 @@ TEST_F(ExplorerFormTest, SwitchingFromPascalToCSharpFlipsTheLanguagesCommands) {
   EXPECT_EQ(Action("AddRecordAction").Hint(), u"Add Struct");
   EXPECT_EQ(Action("ExtractRecordAction").Caption(), u"Extract Struct");
   EXPECT_EQ(Action("ExtractRecordAction").Hint(), u"Extract Struct");
-  EXPECT_EQ(form.RearrangeMode(), 0);
-  EXPECT_EQ(form.ChangeVisibilityItem()->Hint(), u"");
-  EXPECT_EQ(form.DisplayCache().LanguageKind, TSourceLanguageKind::lanCSharp);
+  EXPECT_EQ(form.ViewOrder().RearrangeMode(), 0);
+  EXPECT_EQ(form.Controls().ChangeVisibilityItem->Hint(), u"");
+  EXPECT_EQ(form.Members().DisplayCache().LanguageKind, TSourceLanguageKind::lanCSharp);
   // The C# module's tree and list follow.
   EXPECT_NE(NodeNamed("Box"), nullptr) << ::testing::PrintToString(TreeTexts());
-  EXPECT_EQ(ToUtf8(form.ContentsTree()->Selected()->Text()), "Box");
-  EXPECT_EQ(form.DetailsList()->ItemCount(), 2);
+  EXPECT_EQ(ToUtf8(form.Controls().ContentsTree->Selected()->Text()), "Box");
+  EXPECT_EQ(form.Controls().DetailsList->ItemCount(), 2);
 
   // Back to Pascal: everything returns; rearrange mode 1 survives C#.
-  form.SetRearrangeMode(1);
+  form.ViewOrder().SetRearrangeMode(1);
   Show(pascal_);
   for (const char* name : pascalOnly) EXPECT_TRUE(Action(name).Visible()) << name;
   EXPECT_TRUE(Action("GotoReadMemberAction").Enabled());
   EXPECT_FALSE(Action("ChangeModifiersAction").Visible());
   EXPECT_EQ(Action("AddRecordAction").Caption(), u"Add Record");
   Show(csharp_);
-  EXPECT_EQ(form.RearrangeMode(), 1);
+  EXPECT_EQ(form.ViewOrder().RearrangeMode(), 1);
 }
 
 TEST_F(ExplorerFormTest, TheModuleEditorAccessorsSyncTheLanguageFirst) {
@@ -165,113 +167,11 @@ TEST_F(ExplorerFormTest, TheModuleEditorAccessorsSyncTheLanguageFirst) {
   EXPECT_FALSE(Action("PastePrototypeAction").Visible());
 }
 
-TEST(ExplorerSplitTest, ClampSplitKeepsThePaneInsideTheClientExtent) {
-  struct Case {
-    int client, current, minSize, splitter, expected;
-  };
-  const Case cases[] = {
-      {25, 10, 30, 5, 10},     // smaller than the minimum: unchanged
-      {30, 10, 30, 5, 10},     // equal to the minimum: unchanged
-      {600, 200, 30, 5, 200},  // inside: unchanged
-      {600, 10, 30, 5, 30},    // below the minimum: raised to it
-      {600, 590, 30, 5, 565},  // beyond: client - minimum - splitter
-      {65, 40, 30, 5, 30},     // 2 * 30 + 5 fits exactly
-      {64, 40, 30, 5, 29},     // does not fit: half of (64 - 5)
-      {31, 40, 30, 5, 13},     // half of 26
-      {32, 1, 30, 31, 1},      // half of 1 is 0: at least 1
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClampSplitExtent(c.client, c.current, c.minSize, c.splitter), c.expected)
-        << c.client << " " << c.current << " " << c.minSize << " " << c.splitter;
-  }
-}
-
-TEST_F(ExplorerFormTest, SplitZeroChangesNothingAndASmallFormKeepsItsPaneOnResize) {
-  TQoExplorerForm& form = Form();
-  form.Show();
-  form.SetResizeSuspended(false);
-  form.SetSplit(120);
-  EXPECT_EQ(form.Split(), 120);
-  EXPECT_EQ(form.ContentsPnl()->Height(), 120);
-  form.SetSplit(0);
-  EXPECT_EQ(form.Split(), 120);
-
-  // Shorter than the splitter's minimum: the pane keeps its size.
-  form.SetBounds(0, 0, 300, form.VSplitter()->MinSize() - 5);
-  EXPECT_EQ(form.Split(), 120);
-  // Tall enough again: the pane is clamped into the form.
-  form.SetBounds(0, 0, 300, 140);
-  EXPECT_EQ(form.Split(), form.ClientHeight() - form.VSplitter()->MinSize() - form.VSplitter()->Extent());
-  EXPECT_GT(form.Split(), form.VSplitter()->MinSize());
-  // While resizing is suspended nothing is clamped; switching it off clamps once.
-  form.SetSplit(120);
-  form.SetResizeSuspended(true);
-  form.SetBounds(0, 0, 300, 139);
-  EXPECT_EQ(form.Split(), 120);
-  form.SetResizeSuspended(false);
-  EXPECT_EQ(form.Split(), form.ClientHeight() - form.VSplitter()->MinSize() - form.VSplitter()->Extent());
-  // A hidden form is not clamped.
-  form.Hide();
-  form.SetSplit(120);
-  form.SetBounds(0, 0, 300, 138);
-  EXPECT_EQ(form.Split(), 120);
-}
-
-TEST_F(ExplorerFormTest, EachLayoutToggleGivesTheContentsPaneOneThird) {
-  TQoExplorerForm& form = Form();
-  form.SetBounds(0, 0, 300, 600);
-  form.ApplyLayout(1);
-  EXPECT_EQ(form.Layout(), 1);
-  EXPECT_EQ(RavonOptions().Layout(), 1);
-  EXPECT_EQ(form.ContentsPnl()->Align(), TAlign::alLeft);
-  EXPECT_EQ(form.ContentsPnl()->Width(), form.ClientWidth() / 3);
-  EXPECT_EQ(form.Split(), form.ClientWidth() / 3);
-  EXPECT_TRUE(form.HSplitter()->Visible());
-  EXPECT_FALSE(form.VSplitter()->Visible());
-  EXPECT_EQ(form.DetailsPnl()->Align(), TAlign::alClient);
-
-  form.ApplyLayout(0);
-  EXPECT_EQ(RavonOptions().Layout(), 0);
-  EXPECT_EQ(form.ContentsPnl()->Align(), TAlign::alTop);
-  EXPECT_EQ(form.ContentsPnl()->Height(), form.ClientHeight() / 3);
-  EXPECT_TRUE(form.VSplitter()->Visible());
-  EXPECT_FALSE(form.HSplitter()->Visible());
-  EXPECT_EQ(Action("LayoutAction").ImageIndex(), 0);
-
-  // The option set from outside reaches the form through its observer.
-  RavonOptions().SetLayout(1);
-  EXPECT_EQ(form.Layout(), 1);
-  EXPECT_EQ(Action("LayoutAction").ImageIndex(), 1);
-  // The same layout again changes nothing, not even a pane sized by hand.
-  form.SetSplit(77);
-  form.ApplyLayout(1);
-  EXPECT_EQ(form.Split(), 77);
-}
-
-TEST_F(ExplorerFormTest, DesktopValuesKeepTheSplitPendingUntilTheHostAppliesIt) {
-  TQoExplorerForm& form = Form();
-  form.LoadDesktopState(TExplorerDesktopValues{1, 111, true});
-  EXPECT_EQ(form.Layout(), 1);
-  EXPECT_EQ(form.PendingSplit(), 111);
-  EXPECT_NE(form.Split(), 111);
-  EXPECT_TRUE(form.ContentsClosed());
-  EXPECT_FALSE(form.ContentsPnl()->Visible());
-  form.ApplyPendingSplit();
-  EXPECT_EQ(form.Split(), 111);
-  EXPECT_EQ(form.PendingSplit(), 0);
-  const TExplorerDesktopValues saved = form.SaveDesktopState();
-  EXPECT_EQ(saved.Layout, 1);
-  EXPECT_EQ(saved.Split, 111);
-  EXPECT_TRUE(saved.ContentsClosed);
-  form.SetContentsClosed(false);
-  EXPECT_TRUE(form.ContentsPnl()->Visible());
-}
-
 TEST_F(ExplorerFormTest, OptionGroupsReachTheirReactions) {
   Show(pascal_);
   TQoExplorerForm& form = Form();
   TRavonOptions& options = RavonOptions();
-  ASSERT_EQ(form.ContentsTree()->Images(), form.ModelImages());
+  ASSERT_EQ(form.Controls().ContentsTree->Images(), form.Controls().ModelImages);
   ASSERT_TRUE(Action("ShowAncestorRefsAction").Visible());
 
   struct Case {
@@ -283,36 +183,45 @@ TEST_F(ExplorerFormTest, OptionGroupsReachTheirReactions) {
       {"group 0: code order hides the ancestor references and has no root lines",
        [&] { options.SetContentsDisplayMode(dmCode); },
        [&] {
-         return !Action("ShowAncestorRefsAction").Visible() && !form.ShowRootLines() &&
-                (form.TreeState().Flags() & kRestoreExpansion) == 0 && NodeNamed("TShape")->Parent() == nullptr;
+         return !Action("ShowAncestorRefsAction").Visible() && !form.Contents().ShowRootLines() &&
+                (form.Contents().TreeState().Flags() & kRestoreExpansion) == 0 &&
+                NodeNamed("TShape")->Parent() == nullptr;
        }},
       {"group 0: the hierarchy again", [&] { options.SetContentsDisplayMode(dmHierarchy); },
        [&] {
-         return Action("ShowAncestorRefsAction").Visible() && form.ShowRootLines() &&
-                (form.TreeState().Flags() & kRestoreExpansion) != 0 && NodeNamed("TShape")->Parent() != nullptr;
+         return Action("ShowAncestorRefsAction").Visible() && form.Contents().ShowRootLines() &&
+                (form.Contents().TreeState().Flags() & kRestoreExpansion) != 0 &&
+                NodeNamed("TShape")->Parent() != nullptr;
        }},
       {"group 1: no module name and no location (the type images cannot be switched off)",
        [&] { options.SetClassesDisplayOptions(0); },
-       [&] { return form.ContentsTree()->Images() == form.ModelImages() && !form.LocationPnl()->Visible(); }},
+       [&] {
+         return form.Controls().ContentsTree->Images() == form.Controls().ModelImages &&
+                !form.Controls().LocationPnl->Visible();
+       }},
       {"group 1: the module name shown, bold without the default font",
        [&] {
          options.SetClassesDisplayOptions(SetOf({cdShowModuleName, cdShowType}));
        },
        [&] {
-         return form.ContentsTree()->Images() == form.ModelImages() && form.LocationPnl()->Visible() &&
-                form.ModuleLbl()->Visible() && !form.LocationLbl()->Visible() &&
-                (form.LocationPnl()->Font().Style & fsBold) != 0;
+         return form.Controls().ContentsTree->Images() == form.Controls().ModelImages &&
+                form.Controls().LocationPnl->Visible() && form.Controls().ModuleLbl->Visible() &&
+                !form.Controls().LocationLbl->Visible() && (form.Controls().LocationPnl->Font().Style & fsBold) != 0;
        }},
       {"group 5: the exclusive access filter groups the accessor filter with the field filter",
        [&] { options.SetExclusiveAccessFilter(true); },
-       [&] { return form.AccessorsFilterItem()->GroupIndex() == form.FieldFilterItem()->GroupIndex(); }},
+       [&] {
+         return form.Filters().AccessorsFilterItem()->GroupIndex() == form.Filters().FieldFilterItem()->GroupIndex();
+       }},
       {"group 5: without it the accessor filter has a group of its own",
        [&] { options.SetExclusiveAccessFilter(false); },
-       [&] { return form.AccessorsFilterItem()->GroupIndex() != form.FieldFilterItem()->GroupIndex(); }},
+       [&] {
+         return form.Filters().AccessorsFilterItem()->GroupIndex() != form.Filters().FieldFilterItem()->GroupIndex();
+       }},
       {"group 3: a hidden toolbar", [&] { options.HideToolbar(mtMemberTools); },
-       [&] { return !form.MembersToolbar()->Visible() && form.MembersFilterbar()->Visible(); }},
+       [&] { return !form.Controls().MembersToolbar->Visible() && form.Controls().MembersFilterbar->Visible(); }},
       {"group 4: the documentation pane switched off", [&] { DocumentationOptions().SetShowDocPane(false); },
-       [&] { return !form.DocShutter()->Visible() && !form.DocPane()->Tracking(); }},
+       [&] { return !form.Controls().DocShutter->Visible() && !form.Controls().DocPane->Tracking(); }},
       {"group 11: the options' own font",
        [&] {
          options.BeginUpdate();
@@ -363,7 +272,7 @@ TEST_F(ExplorerFormTest, LabelEditingSuspendsEveryShortcutAndGivesThemBack) {
   int refreshed = 0;
   refresh.OnExecute = [&](TObject*) { ++refreshed; };
 
-  TTreeView& tree = *form.ContentsTree();
+  TTreeView& tree = *form.Controls().ContentsTree;
   for (bool cancel : {false, true}) {
     ASSERT_TRUE(tree.StartEdit(tree.Selected()));
     EXPECT_TRUE(form.LabelEditing());
@@ -422,30 +331,30 @@ TEST_F(ExplorerFormTest, APostedItemOfAReplacedModelDoesNothing) {
   ASSERT_EQ(CursorLine(), 1);
 
   // A current one is carried out.
-  ASSERT_TRUE(form.PostNodeRequest(TExplorerItemRequest::Locate, shape));
+  ASSERT_TRUE(form.Contents().PostNodeRequest(TExplorerItemRequest::Locate, shape));
   loop_.ProcessMessages();
   EXPECT_EQ(CursorLine(), 10);  // lines count from 0
 
   // A re-parse comes between the post and its arrival.
   Form().EditorInterface()->GotoPos(1, 0);
-  ASSERT_TRUE(form.PostNodeRequest(TExplorerItemRequest::Locate, shape));
-  ASSERT_TRUE(form.PostRowRequest(TExplorerItemRequest::Locate, 0));
+  ASSERT_TRUE(form.Contents().PostNodeRequest(TExplorerItemRequest::Locate, shape));
+  ASSERT_TRUE(form.Members().PostRowRequest(TExplorerItemRequest::Locate, 0));
   Link().Reparse();
   form.ModuleChanged();
   loop_.ProcessMessages();
   EXPECT_EQ(CursorLine(), 1);
 
   // A list row of the current model is carried out; one outside the rows is not posted.
-  form.ContentsTree()->SetSelected(NodeNamed("TBase"));
-  ASSERT_TRUE(form.PostRowRequest(TExplorerItemRequest::Locate, 1));
-  EXPECT_FALSE(form.PostRowRequest(TExplorerItemRequest::Locate, 99));
-  EXPECT_FALSE(form.PostNodeRequest(TExplorerItemRequest::Locate, nullptr));
+  form.Controls().ContentsTree->SetSelected(NodeNamed("TBase"));
+  ASSERT_TRUE(form.Members().PostRowRequest(TExplorerItemRequest::Locate, 1));
+  EXPECT_FALSE(form.Members().PostRowRequest(TExplorerItemRequest::Locate, 99));
+  EXPECT_FALSE(form.Contents().PostNodeRequest(TExplorerItemRequest::Locate, nullptr));
   loop_.ProcessMessages();
   EXPECT_EQ(CursorLine(), 7);
 
   // A posted item whose form is gone is dropped with the form's window.
   Form().EditorInterface()->GotoPos(1, 0);
-  ASSERT_TRUE(form.PostNodeRequest(TExplorerItemRequest::Locate, NodeNamed("TShape")));
+  ASSERT_TRUE(form.Contents().PostNodeRequest(TExplorerItemRequest::Locate, NodeNamed("TShape")));
   form_.reset();
   loop_.ProcessMessages();
   int line = 0;
@@ -462,7 +371,7 @@ TEST_F(ExplorerFormTest, PerModuleStateIsStoredFromTheTreeAndAFirstVisitSelectsT
   form.StoreModuleState(state);
   EXPECT_EQ(state.Collapsed().Count(), 1);
   NodeNamed("TBase")->SetExpanded(true);
-  form.ContentsTree()->SetSelected(NodeNamed("TShape"));
+  form.Controls().ContentsTree->SetSelected(NodeNamed("TShape"));
   form.StoreModuleState(state);
   EXPECT_EQ(state.Collapsed().Count(), 0);
 
@@ -471,18 +380,18 @@ TEST_F(ExplorerFormTest, PerModuleStateIsStoredFromTheTreeAndAFirstVisitSelectsT
   ASSERT_TRUE(fresh.FirstVisit());
   form.RestoreModuleState(&fresh, pascal_);
   EXPECT_FALSE(fresh.FirstVisit());
-  ASSERT_NE(form.ContentsTree()->Selected(), nullptr);
-  EXPECT_EQ(ToUtf8(form.ContentsTree()->Selected()->Text()), "TBase");
-  EXPECT_EQ(form.DetailsList()->ItemCount(), 3);
+  ASSERT_NE(form.Controls().ContentsTree->Selected(), nullptr);
+  EXPECT_EQ(ToUtf8(form.Controls().ContentsTree->Selected()->Text()), "TBase");
+  EXPECT_EQ(form.Controls().DetailsList->ItemCount(), 3);
 
   // A later visit keeps the selection the tree state gives.
   state.SetFirstVisit(false);
   form.RestoreModuleState(&state, pascal_);
-  EXPECT_EQ(ToUtf8(form.ContentsTree()->Selected()->Text()), "TShape");
-  EXPECT_EQ(form.DetailsList()->ItemCount(), 1);
+  EXPECT_EQ(ToUtf8(form.Controls().ContentsTree->Selected()->Text()), "TShape");
+  EXPECT_EQ(form.Controls().DetailsList->ItemCount(), 1);
 
   form.RestoreModuleState(nullptr, pascal_);
-  EXPECT_EQ(form.TreeState().CollapsedKeys().Count(), 0);
+  EXPECT_EQ(form.Contents().TreeState().CollapsedKeys().Count(), 0);
 }
 
 TEST_F(ExplorerFormTest, DroppedFilesAreHandledAndOnlyExistingOnesOpened) {
@@ -507,11 +416,11 @@ TEST_F(ExplorerFormTest, AfterDestructionNoTimerFiresAndTheGlobalIsEmpty) {
   };
   const int before = live();
   TQoExplorerForm& form = Form();
-  form.NavigateTimer().SetEnabled(true);
-  form.ClearMemberSearchTimer().SetEnabled(true);
-  form.EntityInsightTimer().SetEnabled(true);
+  form.Controls().NavigateTimer->SetEnabled(true);
+  form.Controls().ClearMemberSearchTimer->SetEnabled(true);
+  form.Controls().EntityInsightTimer->SetEnabled(true);
   EXPECT_EQ(live(), before + 4);
-  form.SetDetailsListPopup(nullptr);
+  form.Members().SetDetailsListPopup(nullptr);
   form_.reset();
   EXPECT_EQ(QoExplorerForm(), nullptr);
   EXPECT_EQ(live(), before);
@@ -544,11 +453,11 @@ TEST_F(ExplorerFormTest, ActivationIsForwardedToTheHostForm) {
 TEST_F(ExplorerFormTest, ThePopupTimerPutsTheDetailsPopupBack) {
   TQoExplorerForm& form = Form();
   TPopupMenu other(nullptr);
-  form.SetDetailsListPopup(&other);
+  form.Members().SetDetailsListPopup(&other);
   Elapse(5000);
-  EXPECT_EQ(form.DetailsListPopup(), &other);
+  EXPECT_EQ(form.Members().DetailsListPopup(), &other);
   Elapse(6000);
-  EXPECT_EQ(form.DetailsListPopup(), form.DetailsPopup());
+  EXPECT_EQ(form.Members().DetailsListPopup(), form.Controls().DetailsPopup);
 }
 
 }  // namespace

@@ -98,11 +98,11 @@ class ExplorerMembersTest : public ExplorerFormFixture {
   void ShowNode(const String& file, const char* node) {
     Show(file);
     ASSERT_NE(NodeNamed(node), nullptr) << ::testing::PrintToString(TreeTexts());
-    Form().ContentsTree()->SetSelected(NodeNamed(node));
+    Form().Controls().ContentsTree->SetSelected(NodeNamed(node));
   }
   // The row of the cache record with that name; -1 when none.
   int RowNamed(const char* name) {
-    TDisplayCache& cache = Form().DisplayCache();
+    TDisplayCache& cache = Form().Members().DisplayCache();
     for (int i = 0; i < cache.Count(); ++i) {
       if (ToUtf8(cache.Get(i).Name) == name) return i;
     }
@@ -110,7 +110,7 @@ class ExplorerMembersTest : public ExplorerFormFixture {
   }
   Texts Names() {
     Texts names;
-    TDisplayCache& cache = Form().DisplayCache();
+    TDisplayCache& cache = Form().Members().DisplayCache();
     for (int i = 0; i < cache.Count(); ++i) names.push_back(ToUtf8(cache.Get(i).Name));
     return names;
   }
@@ -140,8 +140,8 @@ class ExplorerMembersTest : public ExplorerFormFixture {
 
 TEST_F(ExplorerMembersTest, RowsAreOwnerDataOfTheCacheAsPrintFormReadsThem) {
   ShowNode(pascal_, "TBase");
-  TListView& list = *Form().DetailsList();
-  TDisplayCache& cache = Form().DisplayCache();
+  TListView& list = *Form().Controls().DetailsList;
+  TDisplayCache& cache = Form().Members().DisplayCache();
   EXPECT_TRUE(list.OwnerData());
   ASSERT_EQ(list.ItemCount(), 3);
   ASSERT_EQ(list.ItemCount(), cache.Count());
@@ -149,7 +149,7 @@ TEST_F(ExplorerMembersTest, RowsAreOwnerDataOfTheCacheAsPrintFormReadsThem) {
   for (int i = 0; i < list.ItemCount(); ++i) EXPECT_EQ(list.Item(i).Caption, cache.Get(i).Caption) << i;
   EXPECT_EQ(Names(), (Texts{"FWidth", "Paint", "Width"}));
   // Another class: the rows follow.
-  Form().ContentsTree()->SetSelected(NodeNamed("TShape"));
+  Form().Controls().ContentsTree->SetSelected(NodeNamed("TShape"));
   ASSERT_EQ(list.ItemCount(), 1);
   EXPECT_EQ(ToUtf8(list.Item(0).Caption), ToUtf8(cache.Get(0).Caption));
   EXPECT_EQ(Names(), (Texts{"Draw"}));
@@ -186,27 +186,27 @@ TEST_F(ExplorerMembersTest, IconColumnsGiveTheCaptionIndent) {
     SetDisplay(c.options);
     TTreeNode* node = nullptr;
     if (c.searchView) {
-      node = Form().ContentsTree()->Items().AddObject(
+      node = Form().Controls().ContentsTree->Items().AddObject(
           nullptr, kModuleSearchText, reinterpret_cast<std::intptr_t>(static_cast<TCodeItem*>(&search)));
-      Form().ContentsTree()->SetSelected(node);
+      Form().Controls().ContentsTree->SetSelected(node);
     } else {
       ASSERT_NE(NodeNamed(c.node), nullptr) << ::testing::PrintToString(TreeTexts());
-      Form().ContentsTree()->SetSelected(NodeNamed(c.node));
+      Form().Controls().ContentsTree->SetSelected(NodeNamed(c.node));
     }
-    TListView& list = *Form().DetailsList();
+    TListView& list = *Form().Controls().DetailsList;
     ASSERT_GT(list.ItemCount(), 0);
-    EXPECT_EQ(Form().CountIconColumns(), c.columns);
-    EXPECT_EQ(Form().IconColumns(), c.columns);
+    EXPECT_EQ(Form().Members().CountIconColumns(), c.columns);
+    EXPECT_EQ(Form().Members().IconColumns(), c.columns);
     EXPECT_EQ(list.SmallImages() != nullptr, c.columns >= 1);
     EXPECT_EQ(list.StateImages() != nullptr, c.columns >= 2);
     for (int i = 0; i < list.ItemCount(); ++i) {
-      if (!Form().DisplayCache().Get(i).IsChild) {
+      if (!Form().Members().DisplayCache().Get(i).IsChild) {
         EXPECT_EQ(list.Item(i).Indent, c.indent) << i;
       }
     }
     if (c.searchView) {
-      Form().ContentsTree()->SetSelected(nullptr);
-      Form().ContentsTree()->Items().Delete(node);
+      Form().Controls().ContentsTree->SetSelected(nullptr);
+      Form().Controls().ContentsTree->Items().Delete(node);
     }
   }
 }
@@ -218,21 +218,21 @@ TEST_F(ExplorerMembersTest, ALocalProcedureRowIsIndentedByItsNesting) {
   ASSERT_GE(inner, 0) << ::testing::PrintToString(Names());
   const int helper = RowNamed("Helper");
   ASSERT_GE(helper, 0);
-  TListView& list = *Form().DetailsList();
-  ASSERT_TRUE(Form().DisplayCache().Get(inner).IsChild);
+  TListView& list = *Form().Controls().DetailsList;
+  ASSERT_TRUE(Form().Members().DisplayCache().Get(inner).IsChild);
   EXPECT_EQ(list.Item(helper).Indent, 0);
   EXPECT_EQ(list.Item(inner).Indent, 1);
 }
 
 TEST_F(ExplorerMembersTest, TypingFindsByNameNotByCaptionIgnoringCaseAndWrapsOnce) {
   ShowNode(pascal_, "TBase");
-  TListView& list = *Form().DetailsList();
+  TListView& list = *Form().Controls().DetailsList;
   const int field = RowNamed("FWidth");
   const int paint = RowNamed("Paint");
   const int width = RowNamed("Width");
   ASSERT_EQ((std::vector<int>{field, paint, width}), (std::vector<int>{0, 1, 2}));
   // The field's caption is longer than its name: the caption is not searched.
-  const String caption = Form().DisplayCache().Get(field).Caption;
+  const String caption = Form().Members().DisplayCache().Get(field).Caption;
   ASSERT_NE(ToUtf8(caption), "FWidth");
   ASSERT_TRUE(ToUtf8(caption).starts_with("FWidth"));
   struct Case {
@@ -272,7 +272,7 @@ TEST_F(ExplorerMembersTest, TypingFindsByNameNotByCaptionIgnoringCaseAndWrapsOnc
     EXPECT_EQ(list.SelectedIndexes(), (std::vector<int>{k.row}));
   }
   // The tip is the declaration.
-  EXPECT_EQ(list.InfoTip(paint), Form().DisplayCache().GetCodeItem(paint)->GetDeclaration());
+  EXPECT_EQ(list.InfoTip(paint), Form().Members().DisplayCache().GetCodeItem(paint)->GetDeclaration());
 }
 
 TEST_F(ExplorerMembersTest, TheModuleSearchViewRefusesMembersOfTwoClassifiers) {
@@ -280,10 +280,10 @@ TEST_F(ExplorerMembersTest, TheModuleSearchViewRefusesMembersOfTwoClassifiers) {
   TQoExplorerForm& form = Form();
   TExplorerReferenceItem search(nullptr, kCustomModuleSearch);
   search.SetName(kModuleSearchText);
-  TTreeNode* node = form.ContentsTree()->Items().AddObject(
+  TTreeNode* node = form.Controls().ContentsTree->Items().AddObject(
       nullptr, kModuleSearchText, reinterpret_cast<std::intptr_t>(static_cast<TCodeItem*>(&search)));
-  form.ContentsTree()->SetSelected(node);
-  ASSERT_TRUE(form.ViewIsModuleSearch());
+  form.Controls().ContentsTree->SetSelected(node);
+  ASSERT_TRUE(form.Members().ViewIsModuleSearch());
   const int paint = RowNamed("Paint");
   const int draw = RowNamed("Draw");
   ASSERT_GE(paint, 0) << ::testing::PrintToString(Names());
@@ -291,39 +291,39 @@ TEST_F(ExplorerMembersTest, TheModuleSearchViewRefusesMembersOfTwoClassifiers) {
   TCodeItem* container = nullptr;
   std::vector<TCodeItem*> list;
   // Nothing selected.
-  EXPECT_TRUE(form.SelectedMembers(1, true).empty());
+  EXPECT_TRUE(form.Members().SelectedMembers(1, true).empty());
   try {
-    form.GetSelection(container, list, true);
+    form.Members().GetSelection(container, list, true);
     ADD_FAILURE() << "no exception";
   } catch (const EQoToolsException& e) {
     EXPECT_EQ(FromUtf8(e.what()), kNoMembersSelectedText);
   }
-  form.GetSelection(container, list, false);
+  form.Members().GetSelection(container, list, false);
   EXPECT_EQ(container, nullptr);
 
-  form.DetailsList()->SetSelected(paint, true);
-  form.DetailsList()->SetSelected(draw, true);
+  form.Controls().DetailsList->SetSelected(paint, true);
+  form.Controls().DetailsList->SetSelected(draw, true);
   try {
-    form.GetSelection(container, list, true);
+    form.Members().GetSelection(container, list, true);
     ADD_FAILURE() << "no exception";
   } catch (const EQoToolsException& e) {
     EXPECT_EQ(FromUtf8(e.what()), kDifferentClassifiersText);
   }
   // Without validation the other classifier's row is skipped.
-  form.GetSelection(container, list, false);
-  TCodeItem* first = form.DisplayCache().GetCodeItem(std::min(paint, draw));
+  form.Members().GetSelection(container, list, false);
+  TCodeItem* first = form.Members().DisplayCache().GetCodeItem(std::min(paint, draw));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0], first);
   EXPECT_EQ(container, first->GetOwnerItem());
   // Mode 2 takes every row; mode 0 nothing outside a container view.
-  EXPECT_EQ(form.SelectedMembers(2, true).size(), 2u);
-  EXPECT_TRUE(form.SelectedMembers(0, true).empty());
-  form.ContentsTree()->SetSelected(nullptr);
-  form.ContentsTree()->Items().Delete(node);
+  EXPECT_EQ(form.Members().SelectedMembers(2, true).size(), 2u);
+  EXPECT_TRUE(form.Members().SelectedMembers(0, true).empty());
+  form.Controls().ContentsTree->SetSelected(nullptr);
+  form.Controls().ContentsTree->Items().Delete(node);
   // A class view: its tree item is the container.
-  form.ContentsTree()->SetSelected(NodeNamed("TBase"));
-  form.DetailsList()->SetSelected(RowNamed("Paint"), true);
-  form.GetSelection(container, list, true);
+  form.Controls().ContentsTree->SetSelected(NodeNamed("TBase"));
+  form.Controls().DetailsList->SetSelected(RowNamed("Paint"), true);
+  form.Members().GetSelection(container, list, true);
   EXPECT_EQ(container, TContentsTree::NodeItem(NodeNamed("TBase")));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(ToUtf8(list[0]->Name()), "Paint");
@@ -332,7 +332,7 @@ TEST_F(ExplorerMembersTest, TheModuleSearchViewRefusesMembersOfTwoClassifiers) {
 TEST_F(ExplorerMembersTest, RenamingInPlaceChangesTheBufferOnlyForAnotherValidName) {
   SetDisplay({ddShowType});
   ShowNode(locs_, "Module");
-  TListView& list = *Form().DetailsList();
+  TListView& list = *Form().Controls().DetailsList;
   const std::string before = BufferText(locs_);
   ASSERT_EQ(before, kLocsUnit);
   const auto edit = [&](const char* text) {
@@ -371,12 +371,12 @@ TEST_F(ExplorerMembersTest, RenamingInPlaceChangesTheBufferOnlyForAnotherValidNa
 TEST_F(ExplorerMembersTest, EditingIsRefusedForRowsThatCannotBeRenamed) {
   SetDisplay({ddShowType});
   ShowNode(locs_, "Module");
-  TListView& list = *Form().DetailsList();
+  TListView& list = *Form().Controls().DetailsList;
   // The rows that are not members (sections, uses) refuse; a routine is
   // accepted; an unfocused row refuses.
   int refused = 0;
   for (int row = 0; row < list.ItemCount(); ++row) {
-    TCodeItem* item = Form().DisplayCache().GetCodeItem(row);
+    TCodeItem* item = Form().Members().DisplayCache().GetCodeItem(row);
     if (item == nullptr) continue;
     list.SetItemFocused(row);
     const bool started = list.StartEdit(row);
@@ -421,14 +421,14 @@ TEST_F(ExplorerMembersTest, TheListedClassSetsTheDesignerClassKindAndGuardsDesig
   ShowNode(two, "TMainForm");
   TQoExplorerForm& form = Form();
   // The form file makes the form class the designer's visual root.
-  EXPECT_EQ(form.DesignerClassKind(), 2);
+  EXPECT_EQ(form.Filters().DesignerClassKind(), 2);
   EXPECT_TRUE(Action("ComponentFilterAction").Visible());
   // The component and the handler are renamed in place only as far as the
   // designer can rename them; a plain field always is.
   TDesignerInterface* designer = form.Designer();
   ASSERT_NE(designer, nullptr);
   const int capabilities = designer->Capabilities();
-  TListView& list = *form.DetailsList();
+  TListView& list = *form.Controls().DetailsList;
   struct Case {
     const char* member;
     bool component;
@@ -443,15 +443,15 @@ TEST_F(ExplorerMembersTest, TheListedClassSetsTheDesignerClassKindAndGuardsDesig
   for (const Case& c : cases) {
     const int row = RowNamed(c.member);
     ASSERT_GE(row, 0) << ::testing::PrintToString(Names());
-    TCodeItem* item = form.DisplayCache().GetCodeItem(row);
+    TCodeItem* item = form.Members().DisplayCache().GetCodeItem(row);
     EXPECT_EQ(designer->IsComponentField(item), c.component) << c.member;
     EXPECT_EQ(designer->IsEventHandler(item), c.handler) << c.member;
     list.SetItemFocused(row);
     EXPECT_EQ(list.StartEdit(row), c.editable) << c.member;
     list.CancelEdit();
   }
-  form.ContentsTree()->SetSelected(NodeNamed("THelper"));
-  EXPECT_EQ(form.DesignerClassKind(), 0);
+  form.Controls().ContentsTree->SetSelected(NodeNamed("THelper"));
+  EXPECT_EQ(form.Filters().DesignerClassKind(), 0);
   EXPECT_FALSE(Action("ComponentFilterAction").Visible());
 }
 
@@ -482,10 +482,10 @@ TEST_F(ExplorerMembersTest, LocateMemberGoesToTheBodyOrTheDeclarationLine) {
     SCOPED_TRACE(std::string(c.member) + (c.implementation ? " implementation" : " declaration"));
     const int row = RowNamed(c.member);
     ASSERT_GE(row, 0) << ::testing::PrintToString(Names());
-    TCodeItem* item = Form().DisplayCache().GetCodeItem(row);
+    TCodeItem* item = Form().Members().DisplayCache().GetCodeItem(row);
     TCodeItem* target = nullptr;
-    EXPECT_EQ(TQoExplorerForm::MemberTargetLine(*item, c.implementation, 0, target), c.line);
-    Form().LocateMember(item, c.implementation, false, false);
+    EXPECT_EQ(TExplorerMembers::MemberTargetLine(*item, c.implementation, 0, target), c.line);
+    Form().Members().LocateMember(item, c.implementation, false, false);
     const auto [line, index] = Caret();
     EXPECT_EQ(line, c.line);
     // At the located item's column: its header starts there.
@@ -495,9 +495,9 @@ TEST_F(ExplorerMembersTest, LocateMemberGoesToTheBodyOrTheDeclarationLine) {
     EXPECT_EQ(ViewOf(locs_)->GetTopPos().Line - 1, target->LineNr());
   }
   // In rearrange mode 1 a routine is shown at its own line.
-  TCodeItem* run = Form().DisplayCache().GetCodeItem(RowNamed("Run"));
+  TCodeItem* run = Form().Members().DisplayCache().GetCodeItem(RowNamed("Run"));
   TCodeItem* target = nullptr;
-  EXPECT_EQ(TQoExplorerForm::MemberTargetLine(*run, true, 1, target), run->LineNr());
+  EXPECT_EQ(TExplorerMembers::MemberTargetLine(*run, true, 1, target), run->LineNr());
   EXPECT_EQ(target, run);
 }
 
@@ -523,13 +523,13 @@ TEST_F(ExplorerMembersTest, AMessageIsLocatedAtItsLineAndColumnWithStatementsThr
   };
   const Case cases[] = {{&messages, withLine, 2, withLine - 3}, {&other, assignLine, 2, -1}};
   for (const Case& c : cases) {
-    TTreeNode* node = Form().ContentsTree()->Items().AddObject(
+    TTreeNode* node = Form().Controls().ContentsTree->Items().AddObject(
         nullptr, u"Messages", reinterpret_cast<std::intptr_t>(static_cast<TCodeItem*>(c.item)));
-    Form().ContentsTree()->SetSelected(node);
-    ASSERT_EQ(Form().ViewKind(), ckError);
-    ASSERT_EQ(Form().DetailsList()->ItemCount(), 1);
-    Form().DetailsList()->SetItemFocused(0);
-    Form().LocateSelectedMember(false, false, false);
+    Form().Controls().ContentsTree->SetSelected(node);
+    ASSERT_EQ(Form().Members().ViewKind(), ckError);
+    ASSERT_EQ(Form().Controls().DetailsList->ItemCount(), 1);
+    Form().Controls().DetailsList->SetItemFocused(0);
+    Form().Members().LocateSelectedMember(false, false, false);
     const auto [line, index] = Caret();
     EXPECT_EQ(line, c.line);
     EXPECT_EQ(index, c.column);
@@ -539,20 +539,20 @@ TEST_F(ExplorerMembersTest, AMessageIsLocatedAtItsLineAndColumnWithStatementsThr
     if (c.top >= 0) {
       EXPECT_EQ(ViewOf(locs_)->GetTopPos().Line - 1, c.top);
     }
-    Form().ContentsTree()->SetSelected(nullptr);
-    Form().ContentsTree()->Items().Delete(node);
+    Form().Controls().ContentsTree->SetSelected(nullptr);
+    Form().Controls().ContentsTree->Items().Delete(node);
   }
 }
 
 TEST_F(ExplorerMembersTest, TheSelectionIsRestoredAcrossAFilterChange) {
   ShowNode(pascal_, "TBase");
   TQoExplorerForm& form = Form();
-  TListView& list = *form.DetailsList();
+  TListView& list = *form.Controls().DetailsList;
   list.SetSelected(RowNamed("Paint"), true);
   list.SetSelected(RowNamed("Width"), true);
   list.SetItemFocused(RowNamed("Width"));
-  form.SetShowTypes(false);
-  EXPECT_FALSE(form.HasPendingMemberSelection());
+  form.Filters().SetShowTypes(false);
+  EXPECT_FALSE(form.Members().HasPendingMemberSelection());
   // The properties go: Paint stays selected and is focused nowhere.
   form.FindAction(u"PropertyFilterAction")->Execute();
   EXPECT_EQ(Names(), (Texts{"FWidth", "Paint"}));
@@ -562,16 +562,16 @@ TEST_F(ExplorerMembersTest, TheSelectionIsRestoredAcrossAFilterChange) {
   form.FindAction(u"PropertyFilterAction")->Execute();
   EXPECT_EQ(Names(), (Texts{"FWidth", "Paint", "Width"}));
   EXPECT_EQ(list.SelectedIndexes(), (std::vector<int>{1}));
-  EXPECT_FALSE(form.HasPendingMemberSelection());
+  EXPECT_FALSE(form.Members().HasPendingMemberSelection());
 }
 
 TEST_F(ExplorerMembersTest, RowsArePaintedWithTheirColoursIconsCaptionAndFocus) {
   SetDisplay({ddShowType, ddShowVisibility, ddShowInfo});
-  Form().ModelImages()->AddBlank(80);
+  Form().Controls().ModelImages->AddBlank(80);
   ShowNode(pascal_, "TBase");
   TQoExplorerForm& form = Form();
   const TRavonOptions& options = RavonOptions();
-  const int w = form.ModelImages()->Width() + 1;
+  const int w = form.Controls().ModelImages->Width() + 1;
   struct Case {
     const char* label;
     TItemDrawState state;
@@ -583,7 +583,7 @@ TEST_F(ExplorerMembersTest, RowsArePaintedWithTheirColoursIconsCaptionAndFocus) 
       {"selected, focused list", {true, true, true}, clHighlight, clHighlightText},
       {"selected, list without focus", {true, false, false}, options.UnfocusedSelectionColor(), clBtnText},
   };
-  TListView& list = *form.DetailsList();
+  TListView& list = *form.Controls().DetailsList;
   const int row = RowNamed("Paint");
   const TRect rect{0, 17, 200, 34};
   for (const Case& c : cases) {
@@ -591,7 +591,7 @@ TEST_F(ExplorerMembersTest, RowsArePaintedWithTheirColoursIconsCaptionAndFocus) 
     TCanvas canvas;
     TListItem& item = list.Item(row);
     bool defaultDraw = true;
-    form.DetailsListCustomDrawItem(canvas, rect, item, c.state, defaultDraw);
+    form.Members().DetailsListCustomDrawItem(canvas, rect, item, c.state, defaultDraw);
     EXPECT_FALSE(defaultDraw);
     const auto& ops = canvas.Ops();
     ASSERT_FALSE(ops.empty());
@@ -603,7 +603,7 @@ TEST_F(ExplorerMembersTest, RowsArePaintedWithTheirColoursIconsCaptionAndFocus) 
     }
     // Kind, visibility, info: one column each, 1 pixel in.
     EXPECT_EQ(images, (std::vector<int>{1, 1 + w, 1 + 2 * w}));
-    EXPECT_EQ(canvas.Texts(), (std::vector<String>{form.DisplayCache().Get(row).Caption}));
+    EXPECT_EQ(canvas.Texts(), (std::vector<String>{form.Members().DisplayCache().Get(row).Caption}));
     const auto text =
         std::find_if(ops.begin(), ops.end(), [](const auto& op) { return op.kind == TCanvas::OpKind::TextOut; });
     EXPECT_EQ(text->at.X, 1 + 3 * w + 1);
@@ -620,36 +620,37 @@ TEST_F(ExplorerMembersTest, RowsArePaintedWithTheirColoursIconsCaptionAndFocus) 
   // A favorite row without focus in the selection, a container row, and a
   // row outside the cache.
   TCanvas canvas;
-  form.DisplayCache().Get(row).Favorite = true;
+  form.Members().DisplayCache().Get(row).Favorite = true;
   bool defaultDraw = true;
-  form.DetailsListCustomDrawItem(canvas, rect, list.Item(row), TItemDrawState{true, false, false}, defaultDraw);
+  form.Members().DetailsListCustomDrawItem(canvas, rect, list.Item(row), TItemDrawState{true, false, false},
+                                           defaultDraw);
   EXPECT_EQ(canvas.Ops()[0].color, options.SelectedFavoriteColor());
   canvas.ClearOps();
-  form.DetailsListCustomDrawItem(canvas, rect, list.Item(row), TItemDrawState{}, defaultDraw);
+  form.Members().DetailsListCustomDrawItem(canvas, rect, list.Item(row), TItemDrawState{}, defaultDraw);
   EXPECT_EQ(canvas.Ops()[0].color, options.FavoriteColor());
   canvas.ClearOps();
-  form.DisplayCache().Delete(row);
-  const int gone = form.DisplayCache().Count();
+  form.Members().DisplayCache().Delete(row);
+  const int gone = form.Members().DisplayCache().Count();
   ASSERT_LT(gone, list.ItemCount());
-  form.DetailsListCustomDrawItem(canvas, rect, list.Item(gone), TItemDrawState{}, defaultDraw);
+  form.Members().DetailsListCustomDrawItem(canvas, rect, list.Item(gone), TItemDrawState{}, defaultDraw);
   EXPECT_EQ(canvas.Texts(), (std::vector<String>{kMemberNotAvailableText}));
 
   ShowNode(locs_, "Module");
   const int thing = RowNamed("TThing");
   ASSERT_GE(thing, 0) << ::testing::PrintToString(Names());
   canvas.ClearOps();
-  form.DetailsListCustomDrawItem(canvas, rect, list.Item(thing), TItemDrawState{}, defaultDraw);
+  form.Members().DetailsListCustomDrawItem(canvas, rect, list.Item(thing), TItemDrawState{}, defaultDraw);
   EXPECT_EQ(canvas.Ops()[0].color, options.ContainerColor());
   // In rearrange mode the rearrange colour.
-  form.SetRearrangeMode(1);
+  form.ViewOrder().SetRearrangeMode(1);
   canvas.ClearOps();
-  form.DetailsListCustomDrawItem(canvas, rect, list.Item(0), TItemDrawState{}, defaultDraw);
+  form.Members().DetailsListCustomDrawItem(canvas, rect, list.Item(0), TItemDrawState{}, defaultDraw);
   EXPECT_EQ(canvas.Ops()[0].color, options.RearrangeColor());
 }
 
 TEST_F(ExplorerMembersTest, AResizePostsTheColumnWidth) {
   ShowNode(pascal_, "TBase");
-  TListView& list = *Form().DetailsList();
+  TListView& list = *Form().Controls().DetailsList;
   ASSERT_EQ(list.Columns().size(), 1u);
   EXPECT_FALSE(list.ShowColumnHeaders());
   list.SetWidth(list.Width() + 37);
@@ -680,8 +681,8 @@ TEST_F(ExplorerMembersTest, TheAddCommandsFollowTheClassifierOfTheView) {
     EXPECT_EQ(Action("AddIndexerAction").Visible(), c.indexer);
     EXPECT_EQ(Action("AddFieldAction").Visible(), c.field);
     EXPECT_TRUE(Action("AddMethodAction").Visible());
-    EXPECT_TRUE(Form().ViewIsClassifier());
-    EXPECT_TRUE(Form().ViewHasVisibility());
+    EXPECT_TRUE(Form().Members().ViewIsClassifier());
+    EXPECT_TRUE(Form().Members().ViewHasVisibility());
   }
 }
 
@@ -766,8 +767,8 @@ TEST_F(ExplorerMembersTest, TheDefaultGroupingAndHiddenAccessorsShapeTheList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.hide ? " accessors hidden" : " accessors shown"));
     ShowNode(host_->Files().Resolve(FromUtf8(c.file)), c.node);
-    Form().SetHideAccessors(c.hide);
-    EXPECT_EQ(IndentedNames(Form().DisplayCache()), c.rows);
+    Form().Filters().SetHideAccessors(c.hide);
+    EXPECT_EQ(IndentedNames(Form().Members().DisplayCache()), c.rows);
   }
 }
 

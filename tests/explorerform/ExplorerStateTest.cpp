@@ -13,6 +13,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "explorer/views/ExplorerTreeState.h"
+#include "explorerform/ExplorerFilters.h"
 #include "explorerform/ExplorerForm.h"
 #include "explorerform/ExplorerRegistrations.h"
 #include "foundation/stores/ObjectAccess.h"
@@ -57,12 +58,12 @@ class ExplorerStateTest : public ::testing::Test {
 };
 
 TEST_F(ExplorerStateTest, TheTwentyValuesAreWrittenAsStringsOfTheirNames) {
-  form_->SetDocPaneClosed(true);
-  form_->SetDocSplit(140);
-  form_->SetHideRegions(true);
-  form_->SetClassMemFilter(TCodeItems{ckField, ckMethod});
-  form_->SetTipsHeight(77);
-  form_->SetVisibilityFilterSet(TVisibilities{scPublic, scPublished});
+  form_->Panes().SetDocPaneClosed(true);
+  form_->Panes().SetDocSplit(140);
+  form_->Filters().SetHideRegions(true);
+  form_->Filters().SetClassMemFilter(TCodeItems{ckField, ckMethod});
+  form_->Panes().SetTipsHeight(77);
+  form_->Filters().SetVisibilityFilterSet(TVisibilities{scPublic, scPublished});
   form_->SetWarnExcludeModule(false);
   SaveExplorerState(*form_);
   const std::map<std::string, std::string> values = Values(kExplorerKey);
@@ -96,16 +97,16 @@ TEST_F(ExplorerStateTest, ValuesAreReadBackAndAMissingValueKeepsTheExplorersOwn)
     reg.WriteString(u"VisibilityFilter", u"[scPrivate]");
     reg.WriteString(u"DocSplit", u"90");
   }
-  const bool showTypes = form_->ShowTypes();
-  const int tips = form_->TipsHeight();
+  const bool showTypes = form_->Filters().ShowTypes();
+  const int tips = form_->Panes().TipsHeight();
   LoadExplorerState(*form_);
-  EXPECT_TRUE(form_->HideControls());
-  EXPECT_EQ(form_->ClassMemFilter(), TCodeItems{ckProperty});
+  EXPECT_TRUE(form_->Filters().HideControls());
+  EXPECT_EQ(form_->Filters().ClassMemFilter(), TCodeItems{ckProperty});
   // Private brings its strict partner, and automated is always shown.
-  EXPECT_EQ(form_->VisibilityFilterSet(), (TVisibilities{scStrictPrivate, scPrivate, scAutomated}));
-  EXPECT_EQ(form_->DocSplit(), 90);
-  EXPECT_EQ(form_->ShowTypes(), showTypes);
-  EXPECT_EQ(form_->TipsHeight(), tips);
+  EXPECT_EQ(form_->Filters().VisibilityFilterSet(), (TVisibilities{scStrictPrivate, scPrivate, scAutomated}));
+  EXPECT_EQ(form_->Panes().DocSplit(), 90);
+  EXPECT_EQ(form_->Filters().ShowTypes(), showTypes);
+  EXPECT_EQ(form_->Panes().TipsHeight(), tips);
 }
 
 TEST_F(ExplorerStateTest, AStoredSplitterIsIgnoredAndWrittenBackAsZero) {
@@ -154,7 +155,8 @@ TEST_F(ExplorerStateTest, EveryMemberToolbarGoesOnTheMemberTopDockWhateverDockIt
   auto* elsewhere = new TToolbarDock(form_);
   elsewhere->SetName(u"ElsewhereDock");
   elsewhere->SetParent(form_);
-  TToolbar* bars[] = {form_->MembersToolbar(), form_->MembersFilterbar(), form_->EntityInsightToolbar()};
+  TToolbar* bars[] = {form_->Controls().MembersToolbar, form_->Controls().MembersFilterbar,
+                      form_->Controls().EntityInsightToolbar};
   for (TToolbar* bar : bars) {
     bar->SetCurrentDock(elsewhere);
     bar->SetShrinkMode(TToolbarShrinkMode::tbsmNone);
@@ -179,12 +181,12 @@ TEST_F(ExplorerStateTest, EveryMemberToolbarGoesOnTheMemberTopDockWhateverDockIt
   ASSERT_EQ(configuration.Count(), 3);
   configuration.ApplyState();
   for (TToolbar* bar : {bars[0], bars[1]}) {
-    EXPECT_EQ(bar->CurrentDock(), form_->MemberTopDock()) << ToUtf8(bar->Name());
+    EXPECT_EQ(bar->CurrentDock(), form_->Controls().MemberTopDock) << ToUtf8(bar->Name());
     // The stored shrink mode is not applied.
     EXPECT_EQ(bar->ShrinkMode(), TToolbarShrinkMode::tbsmNone) << ToUtf8(bar->Name());
   }
   EXPECT_EQ(bars[1]->DockRow(), 1);
-  EXPECT_FALSE(form_->MemberTopDock()->Updating());
+  EXPECT_FALSE(form_->Controls().MemberTopDock->Updating());
   EXPECT_EQ(configuration.UpdateCount(), 0);
 }
 
@@ -192,11 +194,11 @@ TEST_F(ExplorerStateTest, AnUpdateOfTheConfigurationHoldsTheMemberTopDocksArrang
   TExplorerDockConfiguration configuration(*form_);
   configuration.BeginUpdate();
   configuration.BeginUpdate();
-  EXPECT_TRUE(form_->MemberTopDock()->Updating());
+  EXPECT_TRUE(form_->Controls().MemberTopDock->Updating());
   configuration.EndUpdate();
-  EXPECT_TRUE(form_->MemberTopDock()->Updating());
+  EXPECT_TRUE(form_->Controls().MemberTopDock->Updating());
   configuration.EndUpdate();
-  EXPECT_FALSE(form_->MemberTopDock()->Updating());
+  EXPECT_FALSE(form_->Controls().MemberTopDock->Updating());
 }
 
 // ---- the usage table ------------------------------------------------------------------

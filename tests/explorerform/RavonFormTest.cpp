@@ -68,7 +68,7 @@ class RavonFormTest : public IdeHostFixture {
   }
   TQorModuleLink& Link() { return TopModuleTracker()->GetModuleLink(); }
   void Bind(int index) { Link().BindFile(names_[static_cast<std::size_t>(index)]); }
-  TTreeView& Tree() { return *host_form_->ExplorerForm()->ContentsTree(); }
+  TTreeView& Tree() { return *host_form_->ExplorerForm()->Controls().ContentsTree; }
   TTreeNode* Node(const String& text) {
     for (TTreeNode* node = Tree().Items().GetFirstNode(); node; node = node->GetNext()) {
       if (node->Text() == text) return node;
@@ -92,7 +92,7 @@ TEST_F(RavonFormTest, TheHostsObserverGoesFirstAndTracksOnlyWhileTheHostIsShown)
   ASSERT_FALSE(TopModuleTracker()->Observers().empty());
   EXPECT_EQ(TopModuleTracker()->Observers().front(), host.Observer());
   EXPECT_FALSE(host.Tracking());
-  EXPECT_EQ(host.PopupMenu(), host.ExplorerForm()->MainPopup());
+  EXPECT_EQ(host.PopupMenu(), host.ExplorerForm()->Controls().MainPopup);
   EXPECT_EQ(host.Icon(), u"QORICON32");
   EXPECT_EQ(host.Name(), u"RavonForm");
 
@@ -230,7 +230,7 @@ TEST_F(RavonFormTest, TheDesktopSectionCarriesTheExplorersLayoutOnlyWhileTheHost
   desktop.SetText(u"[RavonForm]\nLayout=1\nSplit=120\nContentsClosed=1\n");
   // Hidden: only the inherited values are read and written.
   host.LoadWindowState(desktop);
-  EXPECT_EQ(host.ExplorerForm()->SaveDesktopState().Layout, 0);
+  EXPECT_EQ(host.ExplorerForm()->Panes().SaveDesktopState().Layout, 0);
   TDesktopFile hidden;
   host.SaveWindowState(hidden, false);
   EXPECT_FALSE(hidden.ValueExists(u"RavonForm", u"Layout"));
@@ -238,7 +238,7 @@ TEST_F(RavonFormTest, TheDesktopSectionCarriesTheExplorersLayoutOnlyWhileTheHost
 
   host.Show();
   host.LoadWindowState(desktop);
-  const TExplorerDesktopValues values = host.ExplorerForm()->SaveDesktopState();
+  const TExplorerDesktopValues values = host.ExplorerForm()->Panes().SaveDesktopState();
   EXPECT_EQ(values.Layout, 1);
   EXPECT_TRUE(values.ContentsClosed);
   TDesktopFile saved;

@@ -34,7 +34,7 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
   TStringList construction;
   creational->ConstructionCodeText(construction);
   if (creational->IsNewConstructor()) {
-    auto* constructor = new TMethodItem(&classItem);
+    auto* constructor = classItem.AddChild(std::make_unique<TMethodItem>());
     if (creational->ConstructorTemplate != nullptr) constructor->AssignDeclaration(*creational->ConstructorTemplate);
     constructor->SetName(StructorName(classItem));
     constructor->SetMethodKind(mkConstructor);
@@ -52,7 +52,7 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
   TStringList destruction;
   creational->DestructionCodeText(destruction);
   if (creational->IsNewDestructor()) {
-    auto* destructor = new TMethodItem(&classItem);
+    auto* destructor = classItem.AddChild(std::make_unique<TMethodItem>());
     destructor->SetVisibility(scDefault);
     destructor->SetName(StructorName(classItem));
     destructor->SetMethodKind(mkDestructor);

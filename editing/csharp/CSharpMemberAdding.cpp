@@ -364,7 +364,7 @@ void EnsureStateField(TCSharpModuleEditor& editor, TClassItem& classItem, TPrope
   const String name = property.StateFieldNameFor();
   int index = -1;
   if (!classItem.IndexOfLookupName(name, index)) {
-    auto* field = new TFieldItem(&classItem);
+    auto* field = classItem.AddChild(std::make_unique<TFieldItem>());
     field->SetVisibility(editor.AdjustVisibility(classItem, CSPreferences().StateFieldVisibility()));
     field->SetDataName(property.GetDataName());
     field->SetName(name);
@@ -511,7 +511,7 @@ void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, 
     standIn->SetParameters(u"object sender, EventArgs e");
     delegate = standIn.get();
   }
-  auto* method = new TMethodItem(&classItem);
+  auto* method = classItem.AddChild(std::make_unique<TMethodItem>());
   method->SetName(event.DispatchMethodName);
   method->SetMethodKind(mkMethod);
   method->SetVisibility(editor.AdjustVisibility(classItem, event.DispatchVisibility));

@@ -28,10 +28,8 @@ void CheckLocalVariableBody(TCustomCSModuleEditor& editor, TMethodItem& method) 
 
 void AddCSharpLocalVariable(TCustomCSModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
+  const auto [line, index] = editor.CaretPlace();
   TEditorInterface* view = editor.EditorInterface();
-  int line = 0;
-  int index = 0;
-  if (view == nullptr || !view->GetCursorPos(line, index)) return;
   TMethodItem& method = editor.MethodAt(line, index);
 
   TEditTransaction transaction(editor);

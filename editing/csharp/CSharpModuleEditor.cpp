@@ -335,9 +335,7 @@ std::unique_ptr<IPrologEditor> TCSharpModuleEditor::CreatePrologEditor(const TCo
 
 bool TCSharpModuleEditor::GetMethodBodyRect(TTextRange& range) {
   if (Synchronizer() != nullptr && !Synchronizer()->Flush()) return false;
-  int line = 0;
-  int index = 0;
-  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, index)) Abort();
+  const auto [line, index] = CaretPlace();
   auto* method = dynamic_cast<TMethodItem*>(FindItemAt(GetModuleItem(), line, index + 1));
   if (method == nullptr || !method->NeedsImplementation() || !method->HasBlockBounds()) return false;
   const TBlockBounds* bounds = method->BlockBounds();
@@ -348,7 +346,7 @@ bool TCSharpModuleEditor::GetMethodBodyRect(TTextRange& range) {
 
 void TCSharpModuleEditor::GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) {
   TTypeLocation location;
-  if (!FindType(typeName, kinds, location)) Abort();
+  if (!FindType(typeName, kinds, location)) throw EQoToolsException(Format(kTypeNotFound, {typeName}));
   GetRefTypeAsCodeFrom(location.ModuleName, typeName, kinds, lines);
 }
 

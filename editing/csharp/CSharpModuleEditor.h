@@ -69,6 +69,7 @@ inline constexpr const Char* kStateFieldTypeConflict =
     u"Cannot create property state field: a field %s with a different type already exists";
 inline constexpr const Char* kStateFieldKindConflict = u"Cannot create property state field: a %s %s already exists";
 inline constexpr const Char* kNoIndexerImplementation = u"Classifier does not support indexer implementation.";
+inline constexpr const Char* kTypeNotFound = u"type %s not found in parsed modules";
 inline constexpr const Char* kNoFactoryMethod = u"Unable to create factory method in this classifier";
 inline constexpr const Char* kProvideDefaultValue = u"provide default value";
 inline constexpr const Char* kNewFieldName = u"NewField";
@@ -318,7 +319,8 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
 
   // ---- small operations
   bool GetMethodBodyRect(TTextRange& range) override;
-  // The type from the file the code item model names for it.
+  // The type from the file the code item model names for it; kTypeNotFound
+  // when the model names none.
   void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
   // The type's lines (prolog included) from the file's text, without their
   // common indentation, after the MEMBERSCOPY signature line of C#. The

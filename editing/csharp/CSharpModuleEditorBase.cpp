@@ -16,8 +16,10 @@
 #include "editing/csharp/CSharpParameters.h"
 #include "editing/csharp/CSharpSurroundWizards.h"
 #include "editing/dialogs/ParamWizard.h"
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -221,6 +223,14 @@ void TCustomCSModuleEditor::UpdateType(TCodeItem& item, const String&) {
 
 void TCustomCSModuleEditor::EditItem(TCodeItem* item) {
   if (item != nullptr) item->Edit();
+}
+
+TCaretPlace TCustomCSModuleEditor::CaretPlace() const {
+  TEditorInterface* view = EditorInterface();
+  if (view == nullptr) throw EInvalidOperation(kNoEditorView);
+  TCaretPlace place;
+  if (!view->GetCursorPos(place.Line, place.Index)) throw EQoToolsException(kCaretNotReadable);
+  return place;
 }
 
 TMethodItem& TCustomCSModuleEditor::MethodAt(int line, int index) {

@@ -28,6 +28,14 @@ class TParamWizardData;
 
 inline constexpr const Char* kBadOrIrregularEntity = u"Cannot edit bad or irregular formatted entity %s";
 inline constexpr const Char* kCannotExtractEditInfo = u"Cannot extract editing information";
+inline constexpr const Char* kNoEditorView = u"The module editor has no editor view";
+inline constexpr const Char* kCaretNotReadable = u"Cannot read the caret position of the editor";
+
+// A caret place of the editor view: a 0-based line and character index.
+struct TCaretPlace {
+  int Line = 0;
+  int Index = 0;
+};
 
 // The type the variable history of C# remembers for name (names compare
 // exactly), else the Hungarian type of name; empty when neither knows it.
@@ -95,6 +103,10 @@ class TCustomCSModuleEditor : public TModuleEditor {
   void SelectParenthesesExpression() override;
   // TCSAddExplainingVarRefactoring (editing/csharp/CSharpExplainingVariable.h).
   void AddExplainingVariable() override;
+  // The caret of the editor view (no flush first). EInvalidOperation
+  // kNoEditorView without a view (a wiring error); kCaretNotReadable when
+  // the view cannot tell where its caret is.
+  [[nodiscard]] TCaretPlace CaretPlace() const;
   // The method with block bounds at a line and character index;
   // kOnlyOnMethodImplementations when there is none.
   TMethodItem& MethodAt(int line, int index);

@@ -18,8 +18,11 @@ TCSharpExpressionSelector& CSharpExpressionSelector() {
 
 bool CSharpTryFinallyText(TCustomCSModuleEditor& editor, TSurroundTemplateData& data, TRect& range) {
   const TTryFinallySurround& surround = CSharpTryFinallySurround();
+  if (!surround) throw EInvalidOperation(kNoCSharpTryFinallySurround);
+  if (editor.Lines() == nullptr) throw EInvalidOperation(kSurroundOutsideTransaction);
   InitSurroundTemplateData(data);
-  if (!surround || editor.Lines() == nullptr || !surround(*editor.Lines(), range, data)) Abort();
+  // The surround's own refusal (or its user's Cancel).
+  if (!surround(*editor.Lines(), range, data)) Abort();
   return true;
 }
 

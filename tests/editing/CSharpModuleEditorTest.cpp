@@ -358,7 +358,7 @@ TEST_F(CSharpEditorTest, AFieldKindTheClassifierRefusesAbortsSilently) {
 TEST_F(CSharpEditorTest, MethodBodyRectIsTheLinesBetweenTheBraces) {
   Load(kTwoMembers);
   TTextRange range;
-  EXPECT_EQ(Message([&] { editor_->GetMethodBodyRect(range); }), "<abort>");  // no caret
+  EXPECT_EQ(Message([&] { (void)editor_->GetMethodBodyRect(range); }), "Cannot read the caret position of the editor");
   Caret(8, 14);
   ASSERT_TRUE(editor_->GetMethodBodyRect(range));
   EXPECT_EQ(range, (TTextRange{8, 0, 9, 0}));
@@ -440,6 +440,9 @@ TEST_F(CSharpEditorTest, ReferencedTypeAsMemberCopyTextAlsoWhenItEndsOnTheLastLi
   editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Last", kClassLikeKinds, last);
   EXPECT_EQ(test::TextOf(last), "//ViDEZ:MEMBERSCOPY;Language=C#\nclass Last\n{\n    int y;\n}\n");
   TStringList none;
+  // A type the code item model does not know is named, not passed over.
+  EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCode(u"Missing", kClassLikeKinds, none); }),
+            "type Missing not found in parsed modules");
   EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Missing", kClassLikeKinds, none); }),
             "<abort>");
   EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Last", TCodeItems{ckInterface}, none); }),

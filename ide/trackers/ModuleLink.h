@@ -33,7 +33,7 @@
 // Edits: the outermost BeginUpdate of the link's synchronizer locks the
 // bound entry for the link (EditStarted), so the cache does not swap a
 // background result in while the link edits; an entry that another owner
-// has locked ends the transaction with the silent abort, and the
+// has locked ends the transaction with kModuleLockedByAnother, and the
 // synchronizer is idle again, without the undo state that transaction had
 // started. The outermost EndUpdate unlocks and re-parses at once
 // (EditEnded), a reset inside a transaction releases the lock and re-parses
@@ -67,6 +67,9 @@
 #include "platform/rtl/String.h"
 
 namespace qor {
+
+inline constexpr const Char* kModuleLockedByAnother =
+    u"The module %s is being changed by another tool: try again when it is done";
 
 class IClassModuleEditor;
 class ICSharpModuleEditor;
@@ -138,8 +141,8 @@ class TQorModuleLink : public TObject {
   virtual void Changed();
 
   // ---- the synchronizer's hooks
-  // Bound: the entry locked for the link (another owner's lock: the silent
-  // abort, nothing changed); the editor's edit result cleared; OnBeginEdit.
+  // Bound: the entry locked for the link (another owner's lock:
+  // kModuleLockedByAnother, nothing changed); the editor's edit result cleared; OnBeginEdit.
   // When anything after the lock fails, the lock taken is released again.
   void EditStarted();
   // The link's lock released (bound), UpdateModule, OnEditReset.

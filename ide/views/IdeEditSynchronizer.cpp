@@ -108,7 +108,8 @@ void TEditorUndoState::Clear() {
 }
 
 void TEditorUndoState::Restore(const std::shared_ptr<IOTAEditBuffer>& buffer) {
-  if (!buffer || !HasState()) Abort();
+  if (!HasState()) throw EInvalidOperation(u"The undo state holds no edit to restore");
+  if (!buffer) throw EQoToolsException(Format(kUndoNoBuffer, {fileName_}));
   const String fileName = buffer->GetFileName();
   if (!AnsiSameText(fileName, fileName_) || buffer_.lock() != buffer)
     throw EQoToolsException(Format(kUndoOtherBuffer, {fileName_, fileName}));
@@ -644,7 +645,8 @@ void TIDEEditSynchronizer::SetText(const String& text) {
 }
 
 void TIDEEditSynchronizer::UndoLastEdit() {
-  if (depth_ > 0 || !CanUndoLastEdit()) Abort();
+  if (depth_ > 0) throw EInvalidOperation(u"An edit cannot be undone inside an edit transaction");
+  if (!CanUndoLastEdit()) throw EQoToolsException(kNoLastEdit);
   undoState_->Restore(FindEditBuffer());
   DiscardUndoState();
 }

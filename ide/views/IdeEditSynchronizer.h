@@ -73,8 +73,8 @@
 // once the outermost EndUpdate (or a Reset) completes it, the text after
 // the transaction as its version. A module notifier on the buffer's module
 // clears a complete state when the module is changed or renamed, and drops
-// it when the module dies. UndoLastEdit aborts silently during a transaction
-// or without a state; for another buffer (kUndoOtherBuffer) or a buffer
+// it when the module dies. UndoLastEdit raises EInvalidOperation during a
+// transaction (a wiring error), kNoLastEdit without a state; for another buffer (kUndoOtherBuffer) or a buffer
 // whose text is no longer the version (kUndoBufferChanged) it raises
 // EQoToolsException and changes nothing; else it writes the text back as
 // one undo step, puts back the top row and the selection (or the caret) and
@@ -94,6 +94,9 @@
 #include "platform/rtl/LineIndex.h"
 
 namespace qor {
+
+inline constexpr const Char* kNoLastEdit = u"There is no last edit to undo";
+inline constexpr const Char* kUndoNoBuffer = u"The last edit was made in %s, which is not open in the editor";
 
 class TOTAModuleNotifier;
 

@@ -318,7 +318,7 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
 
   // ---- small operations
-  bool GetMethodBodyRect(TTextRange& range) override;
+  [[nodiscard]] bool GetMethodBodyRect(TTextRange& range) override;
   // The type from the file the code item model names for it; kTypeNotFound
   // when the model names none.
   void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;

@@ -80,10 +80,10 @@ class TCustomCSModuleEditor : public TModuleEditor {
   // Every identifier oldName inside the item (for an item with a block from
   // its opening to its closing brace; the whole text for the module)
   // becomes newName; the prolog first when IncludeProlog.
-  bool RenameInItem(TCodeItem& item, const String& oldName, const String& newName);
+  [[nodiscard]] bool RenameInItem(TCodeItem& item, const String& oldName, const String& newName);
   // After the first "=" of text: "true"/"false" the Boolean type, a string
   // or character literal the string type, "new X" / "as X" the (dotted) X.
-  static bool FindAssignedType(const String& text, String& typeName);
+  [[nodiscard]] static bool FindAssignedType(const String& text, String& typeName);
 
   // The item's entity dialog (its Edit).
   void EditItem(TCodeItem* item) override;
@@ -96,8 +96,8 @@ class TCustomCSModuleEditor : public TModuleEditor {
   void AddLocalVariable() override;
   // "TryFinallyWizard" and "BlockWizard" (editing/csharp/CSharpSurroundWizards.h),
   // else inherited.
-  bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
-                             TRect& range) override;
+  [[nodiscard]] bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
+                                           TSurroundTemplateData& data, TRect& range) override;
   // CSharpExpressionSelector, when installed, else the parentheses wizard
   // (editing/text/ParenthesesWizard.h).
   void SelectParenthesesExpression() override;

@@ -30,7 +30,8 @@ void ApplyCSharpParameterChanges(TCustomCSModuleEditor& editor, TParamWizardData
   for (int i = 0; i < data->Renames.Count(); ++i) {
     const String oldName = data->Renames.Names(i);
     const String newName = data->Renames.ValueFromIndex(i);
-    if (!oldName.empty() && !newName.empty() && oldName != newName) editor.RenameInItem(*proc, oldName, newName);
+    // A parameter the body does not use renames nothing there.
+    if (!oldName.empty() && !newName.empty() && oldName != newName) (void)editor.RenameInItem(*proc, oldName, newName);
   }
   proc->SetParameters(data->ParamsText);
   editor.UpdateDeclaration(*proc);

@@ -191,11 +191,11 @@ class TIDEEditSynchronizer : public TEditSynchronizer {
   void CommitPending();
   // The caret of view, the buffer's top view, in the transaction's text as
   // a line and character index; false for another view.
-  bool PendingCursorPos(IOTAEditView& view, int& line, int& charIndex);
+  [[nodiscard]] bool PendingCursorPos(IOTAEditView& view, int& line, int& charIndex);
   // The caret of view, the buffer's top view, to a line and character index
   // of the transaction's text (the line kept within its lines); it reaches
   // the view with the commit. False (nothing done) for another view.
-  bool PendingGotoPos(IOTAEditView& view, int line, int charIndex);
+  [[nodiscard]] bool PendingGotoPos(IOTAEditView& view, int line, int charIndex);
 
   // Whether write transactions keep an undo state (off here).
   bool UndoRecording = false;

@@ -13,6 +13,7 @@
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -24,7 +25,7 @@ void CheckIndexerImplementation(const TClassItem& classItem) {
 
 void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item) {
   auto* classItem = dynamic_cast<TClassItem*>(item);
-  if (classItem == nullptr) Abort();
+  if (classItem == nullptr) throw EInvalidOperation(kIndexerNeedsClassifier);
   CheckIndexerImplementation(*classItem);
   TEditTransaction transaction(editor);
   auto indexer = std::make_unique<TIndexerTemplateInfo>(nullptr, editor.Designer());

@@ -3,17 +3,23 @@
 // accessor code and creational code).
 #pragma once
 
+#include "platform/rtl/String.h"
+
 namespace qor {
 
 class TClassItem;
 class TCodeItem;
 class TCSharpModuleEditor;
 
+inline constexpr const Char* kIndexerNeedsClassifier = u"An indexer is implemented in a classifier item only";
+
 // May an indexer implementation go into classItem: kNoIndexerImplementation
 // for a classifier without member bodies and for helpers.
 void CheckIndexerImplementation(const TClassItem& classItem);
 
-// The command on the classifier item.
+// The command on the classifier item; EInvalidOperation
+// kIndexerNeedsClassifier for any other item (the caller passes the class
+// at the caret, or refuses itself).
 void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item);
 
 }  // namespace qor

@@ -20,6 +20,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/forms/Editable.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 
@@ -317,6 +318,9 @@ TEST_F(CSharpEditorTest, RefusalsOfIndexersAndFactoryMethods) {
       "struct Point\n{\n    int x;\n}\n");
   EXPECT_EQ(Message([&] { editor_->ImplementIndexer(Class(u"IList")); }),
             "Classifier does not support indexer implementation.");
+  // No classifier handed over is the caller's fault, not a silent stop.
+  EXPECT_THROW(editor_->ImplementIndexer(nullptr), EInvalidOperation);
+  EXPECT_THROW(editor_->ImplementIndexer(Class(u"Point")->FindChild(u"x")), EInvalidOperation);
   EXPECT_EQ(Message([&] { editor_->AddFactoryMethod(Class(u"Point")); }),
             "Unable to create factory method in this classifier");
   EXPECT_EQ(Message([&] { editor_->AddFactoryMethod(Class(u"IList")); }),

@@ -125,12 +125,10 @@ void TCSAddExplainingVarRefactoring::Execute() {
   TCustomCSModuleEditor& editor = *csEditor_;
   TEditorInterface* view = EditorInterface();
   if (Synchronizer() != nullptr) Synchronizer()->Flush();
-  int caretLine = 0;
-  int caretIndex = 0;
-  if (view == nullptr || !view->GetCursorPos(caretLine, caretIndex)) Abort();
+  const auto [caretLine, caretIndex] = editor.CaretPlace();
   TMethodItem& method = editor.MethodAt(caretLine, caretIndex);
   TRect selection;
-  if (!view->GetSelection(selection)) Abort();
+  if (!view->GetSelection(selection)) throw EQoToolsException(kNoTextSelectedToExtract);
   String expression;
   view->GetSelectedTextOrWord(expression);
   expression = Trim(expression);

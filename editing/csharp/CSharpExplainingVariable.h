@@ -39,8 +39,8 @@ class TCSAddExplainingVarRefactoring : public TModuleEditorTool {
   // The name the variable starts with in the dialog.
   static constexpr const Char* kDefaultName = u"value";
 
-  // The command; see the head of this file. The silent abort without a
-  // selection.
+  // The command; see the head of this file. kNoTextSelectedToExtract
+  // without a selection, the errors of CaretPlace without a readable caret.
   void Execute();
 
   // Filled by Execute: the body's tokens from the opening to the closing

@@ -12,6 +12,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpCreationalCode.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/text/CodeTemplates.h"
@@ -21,14 +22,14 @@
 
 namespace qor {
 
-namespace {
-
-TPreferences& CSPreferences() { return LanguagePreferences(TSourceLanguageKind::lanCSharp); }
-
 bool ClassHasBodies(const TClassItem& classItem) {
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
   return classifier == nullptr || classifier->HasMemberBodies();
 }
+
+namespace {
+
+TPreferences& CSPreferences() { return LanguagePreferences(TSourceLanguageKind::lanCSharp); }
 
 bool AllowsMemberKind(const TClassItem& classItem, TCodeItemKind kind) {
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
@@ -55,12 +56,6 @@ String HandlerBaseName(const String& delegateName) {
 }
 
 bool IsVoidType(const String& type) { return type.empty() || type == u"void"; }
-
-// The name of a class's constructors and destructor: its name without the
-// type parameters ("Box" for "Box<T>").
-String StructorName(const TClassItem& classItem) {
-  return String(classItem.Name().substr(0, classItem.Name().find(u'<')));
-}
 
 // The last non-blank line of the buffer, counted from first.
 int LastNonBlank(const TStrings& buffer, int first) {
@@ -151,6 +146,8 @@ void InsertIndented(TCSharpModuleEditor& editor, TCodeItem* item, int line, cons
   editor.InsertBuffer(item, line, false);
 }
 
+}  // namespace
+
 void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line,
                   const TCodeItem* sample) {
   if (code.Count() == 0) return;
@@ -158,8 +155,6 @@ void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& 
   IndentLines(editor.Buffer(), indent + editor.Options().BlockIndention());
   InsertIndented(editor, item, line, sample);
 }
-
-}  // namespace
 
 void AddField(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name) {
   TEditTransaction transaction(editor);
@@ -369,7 +364,7 @@ void EnsureStateField(TCSharpModuleEditor& editor, TClassItem& classItem, TPrope
   const String name = property.StateFieldNameFor();
   int index = -1;
   if (!classItem.IndexOfLookupName(name, index)) {
-    auto* field = new TFieldItem(&classItem);
+    auto* field = classItem.AddChild(std::make_unique<TFieldItem>());
     field->SetVisibility(editor.AdjustVisibility(classItem, CSPreferences().StateFieldVisibility()));
     field->SetDataName(property.GetDataName());
     field->SetName(name);
@@ -516,7 +511,7 @@ void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, 
     standIn->SetParameters(u"object sender, EventArgs e");
     delegate = standIn.get();
   }
-  auto* method = new TMethodItem(&classItem);
+  auto* method = classItem.AddChild(std::make_unique<TMethodItem>());
   method->SetName(event.DispatchMethodName);
   method->SetMethodKind(mkMethod);
   method->SetVisibility(editor.AdjustVisibility(classItem, event.DispatchVisibility));
@@ -553,162 +548,6 @@ void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, 
     body.Add(indent + u"return null; // TODO: " + kProvideDefaultValue);
   }
   InsertMethod(editor, classItem, *method, true, nullptr, &body);
-}
-
-void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, const String& snippetName) {
-  if (!method.NeedsImplementation() || !method.HasBlockBounds()) return;
-  editor.EnsureOpenBlock(method);
-  TStringList macros;
-  MethodMacros(method, macros);
-  TStringList code;
-  ExpandCodeSnippet(editor, kMethodImplementationSnippets, snippetName, code, &macros);
-  if (IsBlankText(code.Text())) return;
-  const int closing = method.BlockBounds()->EndLine;
-  InsertCodeAt(editor, nullptr, code, editor.GetItemIndent(method), closing, &method);
-}
-
-void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode) {
-  TEditTransaction transaction(editor);
-  std::vector<TMethodItem*> methods;
-  for (TCodeItem* item : list) {
-    if (auto* method = dynamic_cast<TMethodItem*>(item)) methods.push_back(method);
-  }
-  std::stable_sort(methods.begin(), methods.end(),
-                   [](const TMethodItem* a, const TMethodItem* b) { return a->LineNr() < b->LineNr(); });
-  for (auto it = methods.rbegin(); it != methods.rend(); ++it) AddImplementationBody(editor, **it, bodyCode);
-}
-
-void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* data) {
-  auto* creational = dynamic_cast<TCSharpCreationalData*>(data);
-  if (creational == nullptr || creational->ClassItem == nullptr) return;
-  TEditTransaction transaction(editor);
-  TClassItem& classItem = *creational->ClassItem;
-  TStringList construction;
-  creational->ConstructionCodeText(construction);
-  if (creational->IsNewConstructor()) {
-    auto* constructor = new TMethodItem(&classItem);
-    if (creational->ConstructorTemplate != nullptr) constructor->AssignDeclaration(*creational->ConstructorTemplate);
-    constructor->SetName(StructorName(classItem));
-    constructor->SetMethodKind(mkConstructor);
-    creational->Constructor = constructor;
-    InsertMethod(editor, classItem, *constructor, true, nullptr, &construction);
-  } else if (TMethodItem* constructor = creational->Constructor;
-             constructor != nullptr && constructor->HasBlockBounds() && construction.Count() > 0) {
-    // A one-line block ("public A() { }") is opened first, so that the code
-    // goes inside it.
-    editor.EnsureOpenBlock(*constructor);
-    InsertCodeAt(editor, nullptr, construction, editor.GetItemIndent(*constructor), constructor->BlockBounds()->EndLine,
-                 constructor);
-    editor.UpdateDeclaration(*constructor);
-  }
-  TStringList destruction;
-  creational->DestructionCodeText(destruction);
-  if (creational->IsNewDestructor()) {
-    auto* destructor = new TMethodItem(&classItem);
-    destructor->SetVisibility(scDefault);
-    destructor->SetName(StructorName(classItem));
-    destructor->SetMethodKind(mkDestructor);
-    creational->Destructor = destructor;
-    InsertMethod(editor, classItem, *destructor, true, nullptr, &destruction);
-  } else if (TMethodItem* destructor = creational->Destructor;
-             destructor != nullptr && destructor->HasBlockBounds() && destruction.Count() > 0) {
-    editor.EnsureOpenBlock(*destructor);
-    InsertCodeAt(editor, nullptr, destruction, editor.GetItemIndent(*destructor),
-                 destructor->BlockBounds()->StartLine + 1, destructor);
-  }
-}
-
-void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item) {
-  auto* classItem = dynamic_cast<TClassItem*>(item);
-  if (classItem == nullptr) Abort();
-  if (!ClassHasBodies(*classItem) || classItem->ClassKind() == clHelper || classItem->ClassKind() == clRecordHelper)
-    throw EQoToolsException(kNoIndexerImplementation);
-  TEditTransaction transaction(editor);
-  auto indexer = std::make_unique<TIndexerTemplateInfo>(nullptr, editor.Designer());
-  indexer->SetOwnerOverride(classItem);
-  indexer->SetName(u"this");
-  indexer->SetDataName(CSharpDataTypeName(TDataType::dtInteger));
-  indexer->SetVisibility(editor.AdjustVisibility(*classItem, kCSPublic));
-  indexer->SetDirective(prArray, true);
-  indexer->SetDirective(prDefaultArray, true);
-  indexer->SetArrayStr(u"int index");
-  TCSharpPropertyEditLinks& links = CSharpEditLinks(*indexer);
-  links.ReadAccess = 2;
-  links.WriteAccess = 2;
-  links.CreateStateField = false;
-  TIndexerImplementation implementation;
-  const auto& edit = CSharpEditorHooks().EditIndexer;
-  if (!(edit ? edit(*indexer, implementation) : indexer->Edit())) return;
-  std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*indexer);
-  prolog->UpdateLines(0);
-  TStringList macros;
-  PropertyMacros(*indexer, macros);
-  const auto expand = [&macros](const String& text) {
-    const auto& hook = ModuleEditorHooks().ExpandMacros;
-    return TrimRight(hook ? hook(text, macros) : text);
-  };
-  if (!implementation.NoTemplate &&
-      (!implementation.ConstructionCode.empty() || !implementation.DestructionCode.empty())) {
-    TCSharpCreationalData creational;
-    creational.ClassItem = classItem;
-    // The existing constructor and destructor take the code; without one a
-    // new one is made.
-    for (int i = 0; i < classItem->GetChildCount(); ++i) {
-      auto* method = dynamic_cast<TMethodItem*>(classItem->GetChild(i));
-      if (method == nullptr || method->LineNr() < 0) continue;
-      if (method->MethodKind() == mkConstructor && !method->HasDirective(pdStatic) && creational.Constructor == nullptr)
-        creational.Constructor = method;
-      if (method->MethodKind() == mkDestructor && creational.Destructor == nullptr) creational.Destructor = method;
-    }
-    creational.ConstructionCode.push_back(expand(implementation.ConstructionCode));
-    creational.DestructionCode.push_back(expand(implementation.DestructionCode));
-    creational.NewConstructor = creational.Constructor == nullptr && !IsBlankText(creational.ConstructionCode[0]);
-    if (creational.NewConstructor) {
-      creational.ConstructorTemplate = std::make_unique<TMethodItem>();
-      creational.ConstructorTemplate->SetVisibility(kCSPublic);
-    }
-    creational.NewDestructor = creational.Destructor == nullptr && !IsBlankText(creational.DestructionCode[0]);
-    ApplyCreationalCode(editor, &creational);
-  }
-  indexer->SetVisibility(editor.AdjustVisibility(*classItem, indexer->Visibility()));
-  editor.PrepareClassBlock(*classItem);
-  // The template's accessor code stands in for the snippets of the store.
-  TModuleEditorHooks hooks = ModuleEditorHooks();
-  const auto previous = hooks.SnippetCode;
-  hooks.SnippetCode = [&implementation, previous](TSourceLanguageKind language, const String& type,
-                                                  const String& snippet, String& code) {
-    if (snippet == u"Indexer Implementation") {
-      code = type == kPropertyGetterSnippets ? implementation.GetterCode : implementation.SetterCode;
-      return true;
-    }
-    return previous && previous(language, type, snippet, code);
-  };
-  if (!implementation.NoTemplate) {
-    links.GetterSnippet = u"Indexer Implementation";
-    links.SetterSnippet = u"Indexer Implementation";
-  }
-  {
-    TModuleEditorHooksScope scope(hooks);
-    InsertProperty(editor, *classItem, *indexer, false, &prolog->Lines());
-  }
-  if (!implementation.NoTemplate && !implementation.FileName.empty())
-    InsertTemplate(editor, classItem, implementation.FileName, &macros);
-}
-
-void AddFactoryMethod(TCSharpModuleEditor& editor, TCodeItem* item) {
-  auto* classItem = dynamic_cast<TClassItem*>(item);
-  if (classItem == nullptr || classItem->Kind() != ckClass) throw EQoToolsException(kNoFactoryMethod);
-  TEditTransaction transaction(editor);
-  auto method = std::make_unique<TMethodItem>();
-  method->SetOwnerOverride(classItem);
-  method->SetName(classItem->MakeUniqueName(u"Create" + classItem->GetNameWithoutPrefix(1)));
-  method->SetDirective(pdStatic, true);
-  method->SetMethodKind(mkMethod);
-  method->SetDataName(String(classItem->Name()));
-  method->SetVisibility(editor.AdjustVisibility(*classItem, kCSPublic));
-  TStringList body;
-  body.Add(Format(u"return new %s();", {classItem->Name()}));
-  InsertMethod(editor, *classItem, *method, false, nullptr, &body);
 }
 
 }  // namespace qor

@@ -1,6 +1,7 @@
-// Adding members to C# classifiers: fields, methods, properties, events
-// with their dispatch methods, indexers, factory methods, method bodies and
-// creational code.
+// Adding members to C# classifiers: fields, methods, properties and events
+// with their dispatch methods. Indexers, factory methods, method bodies and
+// creational code have files of their own (CSharpIndexers.h,
+// CSharpFactoryMethod.h, CSharpMethodBodies.h, CSharpCreationalCode.h).
 //
 // The functions work on the concrete C# editor (its conventions: member
 // indentation and insertion lines, the options' layout); each write goes
@@ -48,14 +49,15 @@ int InsertProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TProperty
 void EnsureStateField(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property);
 void InitPropertyLinks(const TClassItem& classItem, TCSharpPropertyEditLinks& links);
 void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TCSharpEventInfoItem& event);
+// code indented by indent plus BlockIndention, inserted at line with the
+// file's own leading white space (that of sample's lines); nothing for no
+// code.
+void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line,
+                  const TCodeItem* sample);
 void MethodMacros(TMethodItem& method, TStrings& macros);
 void PropertyMacros(TPropertyItem& property, TStrings& macros);
-void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, const String& snippetName);
-
-// ---- bodies, creational code, indexers, factory methods
-void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode);
-void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* data);
-void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item);
-void AddFactoryMethod(TCSharpModuleEditor& editor, TCodeItem* item);
+// The classifier's members have bodies (a class without a classifier kind
+// too).
+bool ClassHasBodies(const TClassItem& classItem);
 
 }  // namespace qor

@@ -14,7 +14,12 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/csharp/CSharpCreationalCode.h"
+#include "editing/csharp/CSharpFactoryMethod.h"
+#include "editing/csharp/CSharpIndexers.h"
 #include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpMethodBodies.h"
+#include "editing/csharp/CSharpParameters.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
@@ -167,128 +172,6 @@ const TPropLinksClass TCSharpPropertyEditLinks::kClass{u"TCSharpPropertyEditLink
 
 TCSharpPropertyEditLinks& CSharpEditLinks(TPropertyItem& property) {
   return static_cast<TCSharpPropertyEditLinks&>(*property.GetLinks(TCSharpPropertyEditLinks::kClass));
-}
-
-// ---- the base -----------------------------------------------------------------------------
-
-void TCustomCSModuleEditor::SyncFromEditor() {
-  TModuleEditor::SyncFromEditor();
-  if (TModuleItem* module = GetModuleItem()) UpdateRegions(*module);
-}
-
-bool TCustomCSModuleEditor::HasMultiLineBlock(const TCodeItem& item) {
-  const TBlockBounds* bounds = item.BlockBounds();
-  return bounds != nullptr && bounds->StartLine < bounds->EndLine;
-}
-
-bool TCustomCSModuleEditor::HasBlockContent(const TCodeItem& item) const {
-  const TBlockBounds* bounds = item.BlockBounds();
-  if (bounds == nullptr || Lines() == nullptr) return false;
-  TStringList rest;
-  const String first = GetLine(bounds->StartLine);
-  rest.Add(first.substr(std::min(first.size(), static_cast<size_t>(std::max(0, bounds->StartCol)))));
-  for (int i = bounds->StartLine + 1; i <= bounds->EndLine && i < Lines()->Count(); ++i) rest.Add(GetLine(i));
-  TCSharpTokenizer tokenizer(rest);
-  tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment});
-  try {
-    const TTokenKind kind = tokenizer.NextToken();
-    return !(kind == TTokenKind::Symbol && tokenizer.TokenView() == u"}") && kind != TTokenKind::End;
-  } catch (const Exception&) {
-    return true;
-  }
-}
-
-void TCustomCSModuleEditor::EnsureOpenBlock(TCodeItem& item) {
-  if (item.Kind() == ckModule) return;
-  if (item.LineNr() < 0 || !item.HasBlockBounds()) RaiseBadFormatted(&item);
-  if (HasMultiLineBlock(item)) return;
-  if (item.GetChildCount() > 0) RaiseBadFormatted(&item);
-  TBlockBounds& bounds = item.GetBlockBounds();
-  const int line = bounds.EndLine;
-  const String text = GetLine(line);
-  // The closing brace: EndCol is the column after it.
-  const size_t brace = static_cast<size_t>(std::clamp(bounds.EndCol - 2, 0, static_cast<int>(text.size())));
-  if (brace >= text.size() || text[brace] != u'}') RaiseBadFormatted(&item);
-  const int indent = GetLineIndent(line);
-  Buffer().Clear();
-  Buffer().Add(TrimRight(text.substr(0, brace)));
-  Buffer().Add(StringOfChar(u' ', indent) + Trim(text.substr(brace)));
-  const bool lastLine = item.EndLine() == line;
-  const int oldEndCol = bounds.EndCol;
-  ReplaceLines(&item, line, false, 1);
-  if (lastLine) {
-    item.SetEndPos(item.EndPos() + (indent - oldEndCol + 2));
-    item.SetEndLine(line + 1);
-  }
-  bounds.EndLine = line + 1;
-  bounds.EndCol = indent + 2;
-}
-
-void TCustomCSModuleEditor::SplitOneLineBlock(TCodeItem* container) {
-  if (container != nullptr) EnsureOpenBlock(*container);
-}
-
-void TCustomCSModuleEditor::PrepareClassBlock(TClassItem& classItem) {
-  if (classItem.Normalized()) return;
-  if (classItem.Stub()) throw EQoToolsException(Format(kBadOrIrregularEntity, {classItem.Name()}));
-  SplitOneLineBlock(&classItem);
-  classItem.SetNormalized(true);
-}
-
-bool TCustomCSModuleEditor::RenameInItem(TCodeItem& item, const String& oldName, const String& newName) {
-  TTextRange range;
-  if (item.Kind() == ckModule) {
-    range = TTextRange{0, 1, Lines() != nullptr ? Lines()->Count() - 1 : 0, kMaxPosition};
-  } else if (const TBlockBounds* bounds = item.BlockBounds()) {
-    range = TTextRange{bounds->StartLine, bounds->StartCol, bounds->EndLine, bounds->EndCol};
-    if (IsBlankText(GetLine(bounds->EndLine)
-                        .substr(std::min(GetLine(bounds->EndLine).size(),
-                                         static_cast<size_t>(std::max(0, bounds->EndCol - 1))))))
-      range.EndPos = kMaxPosition;
-  } else {
-    range = TTextRange{item.LineNr(), std::max(1, item.ItemStartPos()), item.EndLine(), item.EndPos() + 1};
-  }
-  const TIntelliReplaceOptions* options = Options().IntelliReplaceOptions();
-  const bool plainText = options != nullptr && options->PlainText();
-  bool changed = false;
-  if (options != nullptr && options->IncludeProlog() && item.HasProlog())
-    changed = ReplaceIdentifierInLines(item.PrologLine(), item.LineNr() - 1, plainText, newName, oldName);
-  return ReplaceIdentifier(range, oldName, plainText, newName) || changed;
-}
-
-bool TCustomCSModuleEditor::FindAssignedType(const String& text, String& typeName) {
-  typeName.clear();
-  TCSharpTokenizer tokenizer(text);
-  tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment});
-  try {
-    TTokenKind kind = tokenizer.NextToken();
-    while (kind != TTokenKind::End && !(kind == TTokenKind::Symbol && tokenizer.TokenView() == u"=")) {
-      kind = tokenizer.NextToken();
-    }
-    if (kind == TTokenKind::End) return false;
-    kind = tokenizer.NextToken();
-    if (kind == TTokenKind::Literal) {
-      typeName = CSharpDataTypeName(TDataType::dtString);
-      return true;
-    }
-    if (kind == TTokenKind::Identifier && (tokenizer.TokenView() == u"true" || tokenizer.TokenView() == u"false")) {
-      typeName = CSharpDataTypeName(TDataType::dtBoolean);
-      return true;
-    }
-    while (kind == TTokenKind::Identifier) {
-      const StringView word = tokenizer.TokenView();
-      if (word == u"new" || word == u"as") {
-        String name;
-        if (!tokenizer.ReadQualifiedIdent(name) || name.empty()) return false;
-        typeName = name;
-        return true;
-      }
-      kind = tokenizer.NextToken();
-      if (kind == TTokenKind::Symbol && tokenizer.TokenView() == u".") kind = tokenizer.NextToken();
-    }
-  } catch (const Exception&) {
-  }
-  return false;
 }
 
 // ---- the concrete editor: conventions --------------------------------------------------
@@ -452,9 +335,7 @@ std::unique_ptr<IPrologEditor> TCSharpModuleEditor::CreatePrologEditor(const TCo
 
 bool TCSharpModuleEditor::GetMethodBodyRect(TTextRange& range) {
   if (Synchronizer() != nullptr && !Synchronizer()->Flush()) return false;
-  int line = 0;
-  int index = 0;
-  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, index)) Abort();
+  const auto [line, index] = CaretPlace();
   auto* method = dynamic_cast<TMethodItem*>(FindItemAt(GetModuleItem(), line, index + 1));
   if (method == nullptr || !method->NeedsImplementation() || !method->HasBlockBounds()) return false;
   const TBlockBounds* bounds = method->BlockBounds();
@@ -465,7 +346,7 @@ bool TCSharpModuleEditor::GetMethodBodyRect(TTextRange& range) {
 
 void TCSharpModuleEditor::GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) {
   TTypeLocation location;
-  if (!FindType(typeName, kinds, location)) Abort();
+  if (!FindType(typeName, kinds, location)) throw EQoToolsException(Format(kTypeNotFound, {typeName}));
   GetRefTypeAsCodeFrom(location.ModuleName, typeName, kinds, lines);
 }
 
@@ -498,16 +379,7 @@ void TCSharpModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const Str
 }
 
 void TCSharpModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {
-  auto* proc = dynamic_cast<TProcItem*>(item);
-  if (data == nullptr || proc == nullptr) return;
-  TEditTransaction transaction(*this);
-  for (int i = 0; i < data->Renames.Count(); ++i) {
-    const String oldName = data->Renames.Names(i);
-    const String newName = data->Renames.ValueFromIndex(i);
-    if (!oldName.empty() && !newName.empty() && oldName != newName) RenameInItem(*proc, oldName, newName);
-  }
-  proc->SetParameters(data->ParamsText);
-  UpdateDeclaration(*proc);
+  ApplyCSharpParameterChanges(*this, data, item);
 }
 
 void TCSharpModuleEditor::RaiseNotImplemented(const String& name) {

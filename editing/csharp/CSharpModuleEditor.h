@@ -1,14 +1,13 @@
 // The C# module editors.
 //
-// TCustomCSModuleEditor is the C# layer over TModuleEditor: language 2, the
-// block primitives members are inserted with (a one-line block is opened so
-// that "}" stands on a line of its own), declarations rewritten in the
-// ranges the C# edit information names, identifiers renamed inside one
-// item, and the type of an assigned expression.
+// TCustomCSModuleEditor (CSharpModuleEditorBase.h) is the C# layer over
+// TModuleEditor.
 //
 // TCSharpModuleEditor is the concrete editor of C# source: it adds fields,
 // methods, properties, events, indexers, factory methods, method bodies and
-// creational code, and answers the four operation groups of
+// creational code (each operation in a file of its own: CSharpMemberAdding.h,
+// CSharpIndexers.h, CSharpFactoryMethod.h, CSharpMethodBodies.h,
+// CSharpCreationalCode.h), and answers the four operation groups of
 // ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
 //
 //   - one edit transaction per operation (TEditTransaction);
@@ -50,6 +49,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/TokenList.h"
+#include "editing/csharp/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
@@ -65,11 +65,11 @@ class TFieldItem;
 class TMethodItem;
 class TPropertyItem;
 
-inline constexpr const Char* kBadOrIrregularEntity = u"Cannot edit bad or irregular formatted entity %s";
 inline constexpr const Char* kStateFieldTypeConflict =
     u"Cannot create property state field: a field %s with a different type already exists";
 inline constexpr const Char* kStateFieldKindConflict = u"Cannot create property state field: a %s %s already exists";
 inline constexpr const Char* kNoIndexerImplementation = u"Classifier does not support indexer implementation.";
+inline constexpr const Char* kTypeNotFound = u"type %s not found in parsed modules";
 inline constexpr const Char* kNoFactoryMethod = u"Unable to create factory method in this classifier";
 inline constexpr const Char* kProvideDefaultValue = u"provide default value";
 inline constexpr const Char* kNewFieldName = u"NewField";
@@ -286,98 +286,6 @@ class TCSharpPropertyEditLinks : public TPropLinksData {
 // The links of a property (created when it has none of that class).
 TCSharpPropertyEditLinks& CSharpEditLinks(TPropertyItem& property);
 
-// ---- the base -------------------------------------------------------------------------
-
-class TCSharpEditInfo;
-
-inline constexpr const Char* kCannotExtractEditInfo = u"Cannot extract editing information";
-
-// The built-in C# try/finally surround (ModuleEditor.h).
-TTryFinallySurround& CSharpTryFinallySurround();
-// The C# parentheses wizard: selects the expression at the editor's caret.
-using TCSharpExpressionSelector = std::function<void(TModuleEditor& editor)>;
-TCSharpExpressionSelector& CSharpExpressionSelector();
-
-// The type the variable history of C# remembers for name (names compare
-// exactly), else the Hungarian type of name; empty when neither knows it.
-String CSharpRememberedType(const String& name);
-
-class TCustomCSModuleEditor : public TModuleEditor {
- public:
-  using TModuleEditor::TModuleEditor;
-
-  TSourceLanguageKind Language() const override { return TSourceLanguageKind::lanCSharp; }
-  // Inherited, then the model's regions brought up to date.
-  void SyncFromEditor() override;
-
-  // Block bounds whose start line is before their end line.
-  static bool HasMultiLineBlock(const TCodeItem& item);
-  // The first token after the opening brace is not "}".
-  bool HasBlockContent(const TCodeItem& item) const;
-  // A block on one line is split before its "}" so that members can go in
-  // between. Refused as bad formatted: an unplaced item, one without block
-  // bounds, and a one-line block with children.
-  void EnsureOpenBlock(TCodeItem& item);
-  // EnsureOpenBlock (the module: nothing).
-  void SplitOneLineBlock(TCodeItem* container);
-  // Once per class (Normalized): kBadOrIrregularEntity for a stub, then
-  // SplitOneLineBlock.
-  void PrepareClassBlock(TClassItem& classItem);
-
-  // Refuses a bad-formatted item, then EnsureOpenBlock; a class is
-  // prepared once (Normalized).
-  void PrepareBlock(TCodeItem& item);
-
-  // The item's edit information read from the loaded lines;
-  // kCannotExtractEditInfo when the extractor fails.
-  std::unique_ptr<TCSharpEditInfo> GetEditInfo(TCodeItem& item) const;
-  // The declaration range of the item's edit information becomes the
-  // item's declaration text. kBadFormattedItem when the range is unknown.
-  void UpdateDeclaration(TCodeItem& item);
-  // Only the name's range becomes the item's name (the type's range
-  // typeText) when the edit information knows it, else UpdateDeclaration.
-  void UpdateName(TCodeItem& item);
-  void UpdateType(TCodeItem& item, const String& typeText);
-  // Every identifier oldName inside the item (for an item with a block from
-  // its opening to its closing brace; the whole text for the module)
-  // becomes newName; the prolog first when IncludeProlog.
-  bool RenameInItem(TCodeItem& item, const String& oldName, const String& newName);
-  // After the first "=" of text: "true"/"false" the Boolean type, a string
-  // or character literal the string type, "new X" / "as X" the (dotted) X.
-  static bool FindAssignedType(const String& text, String& typeName);
-
-  // The item's entity dialog (its Edit).
-  void EditItem(TCodeItem* item) override;
-  // The method's body lines: the concrete editor's.
-  virtual void InsertMethodCode(TClassItem&, TMethodItem&, const TStrings&) {}
-
-  // The proposed type of the parameter wizard: FindAssignedType on the
-  // caret line from the caret on, else CSharpRememberedType of the
-  // proposed name.
-  void DetectParameters(TParamWizardData* data) override;
-  // A local variable declared on the line after the opening brace of the
-  // method at the caret (kOnlyOnMethodImplementations elsewhere). Without a
-  // selection a caret line "ident = ..." proposes ident, else the selected
-  // text or word; the type is that of the assigned expression, else the
-  // remembered one. Nothing when the dialog is cancelled.
-  void AddLocalVariable() override;
-  // "TryFinallyWizard" (CSharpTryFinallySurround) and "BlockWizard" ("{" and
-  // "}" around the range), else inherited.
-  bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
-                             TRect& range) override;
-  // CSharpExpressionSelector, when installed, else the parentheses wizard
-  // (editing/text/ParenthesesWizard.h).
-  void SelectParenthesesExpression() override;
-  // TCSAddExplainingVarRefactoring (editing/csharp/CSharpExplainingVariable.h).
-  void AddExplainingVariable() override;
-  // The method with block bounds at a line and character index;
-  // kOnlyOnMethodImplementations when there is none.
-  TMethodItem& MethodAt(int line, int index);
-
- private:
-  bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
-};
-
 // ---- the concrete editor ----------------------------------------------------------------
 
 class TCSharpModuleEditor : public TCustomCSModuleEditor,
@@ -410,8 +318,9 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
 
   // ---- small operations
-  bool GetMethodBodyRect(TTextRange& range) override;
-  // The type from the file the code item model names for it.
+  [[nodiscard]] bool GetMethodBodyRect(TTextRange& range) override;
+  // The type from the file the code item model names for it; kTypeNotFound
+  // when the model names none.
   void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
   // The type's lines (prolog included) from the file's text, without their
   // common indentation, after the MEMBERSCOPY signature line of C#. The

@@ -1,6 +1,5 @@
-// TCustomCSModuleEditor: the edit information and the updates of single
-// ranges, the block preparation, the parameter and local-variable
-// proposals, and the C# surround wizards.
+#include "editing/csharp/CSharpModuleEditorBase.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -13,9 +12,10 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/CSharpLocalVariable.h"
+#include "editing/csharp/CSharpParameters.h"
+#include "editing/csharp/CSharpSurroundWizards.h"
 #include "editing/dialogs/ParamWizard.h"
-#include "editing/text/ParenthesesWizard.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -27,8 +27,6 @@ namespace qor {
 namespace {
 
 constexpr TSourceLanguageKind kCSharp = TSourceLanguageKind::lanCSharp;
-
-String Spaces(int count) { return String(static_cast<size_t>(std::max(count, 0)), u' '); }
 
 TTextRange ToTextRange(const TCSharpRange& r) { return TTextRange{r.StartLine, r.StartCol, r.EndLine, r.EndCol}; }
 
@@ -42,16 +40,6 @@ String OneLineText(const TModuleEditor& editor, const TCSharpRange& r) {
 
 }  // namespace
 
-TTryFinallySurround& CSharpTryFinallySurround() {
-  static TTryFinallySurround surround;
-  return surround;
-}
-
-TCSharpExpressionSelector& CSharpExpressionSelector() {
-  static TCSharpExpressionSelector selector;
-  return selector;
-}
-
 String CSharpRememberedType(const String& name) {
   if (name.empty()) return String();
   for (const String& entry : VarLookupHistory(kCSharp)) {
@@ -63,7 +51,129 @@ String CSharpRememberedType(const String& name) {
   return String();
 }
 
-// ---- blocks and edit information ---------------------------------------------------------
+// ---- blocks ------------------------------------------------------------------------------
+
+void TCustomCSModuleEditor::SyncFromEditor() {
+  TModuleEditor::SyncFromEditor();
+  if (TModuleItem* module = GetModuleItem()) UpdateRegions(*module);
+}
+
+bool TCustomCSModuleEditor::HasMultiLineBlock(const TCodeItem& item) {
+  const TBlockBounds* bounds = item.BlockBounds();
+  return bounds != nullptr && bounds->StartLine < bounds->EndLine;
+}
+
+bool TCustomCSModuleEditor::HasBlockContent(const TCodeItem& item) const {
+  const TBlockBounds* bounds = item.BlockBounds();
+  if (bounds == nullptr || Lines() == nullptr) return false;
+  TStringList rest;
+  const String first = GetLine(bounds->StartLine);
+  rest.Add(first.substr(std::min(first.size(), static_cast<size_t>(std::max(0, bounds->StartCol)))));
+  for (int i = bounds->StartLine + 1; i <= bounds->EndLine && i < Lines()->Count(); ++i) rest.Add(GetLine(i));
+  TCSharpTokenizer tokenizer(rest);
+  tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment});
+  try {
+    const TTokenKind kind = tokenizer.NextToken();
+    return !(kind == TTokenKind::Symbol && tokenizer.TokenView() == u"}") && kind != TTokenKind::End;
+  } catch (const Exception&) {
+    return true;
+  }
+}
+
+void TCustomCSModuleEditor::EnsureOpenBlock(TCodeItem& item) {
+  if (item.Kind() == ckModule) return;
+  if (item.LineNr() < 0 || !item.HasBlockBounds()) RaiseBadFormatted(&item);
+  if (HasMultiLineBlock(item)) return;
+  if (item.GetChildCount() > 0) RaiseBadFormatted(&item);
+  TBlockBounds& bounds = item.GetBlockBounds();
+  const int line = bounds.EndLine;
+  const String text = GetLine(line);
+  // The closing brace: EndCol is the column after it.
+  const size_t brace = static_cast<size_t>(std::clamp(bounds.EndCol - 2, 0, static_cast<int>(text.size())));
+  if (brace >= text.size() || text[brace] != u'}') RaiseBadFormatted(&item);
+  const int indent = GetLineIndent(line);
+  Buffer().Clear();
+  Buffer().Add(TrimRight(text.substr(0, brace)));
+  Buffer().Add(StringOfChar(u' ', indent) + Trim(text.substr(brace)));
+  const bool lastLine = item.EndLine() == line;
+  const int oldEndCol = bounds.EndCol;
+  ReplaceLines(&item, line, false, 1);
+  if (lastLine) {
+    item.SetEndPos(item.EndPos() + (indent - oldEndCol + 2));
+    item.SetEndLine(line + 1);
+  }
+  bounds.EndLine = line + 1;
+  bounds.EndCol = indent + 2;
+}
+
+void TCustomCSModuleEditor::SplitOneLineBlock(TCodeItem* container) {
+  if (container != nullptr) EnsureOpenBlock(*container);
+}
+
+void TCustomCSModuleEditor::PrepareClassBlock(TClassItem& classItem) {
+  if (classItem.Normalized()) return;
+  if (classItem.Stub()) throw EQoToolsException(Format(kBadOrIrregularEntity, {classItem.Name()}));
+  SplitOneLineBlock(&classItem);
+  classItem.SetNormalized(true);
+}
+
+bool TCustomCSModuleEditor::RenameInItem(TCodeItem& item, const String& oldName, const String& newName) {
+  TTextRange range;
+  if (item.Kind() == ckModule) {
+    range = TTextRange{0, 1, Lines() != nullptr ? Lines()->Count() - 1 : 0, kMaxPosition};
+  } else if (const TBlockBounds* bounds = item.BlockBounds()) {
+    range = TTextRange{bounds->StartLine, bounds->StartCol, bounds->EndLine, bounds->EndCol};
+    if (IsBlankText(GetLine(bounds->EndLine)
+                        .substr(std::min(GetLine(bounds->EndLine).size(),
+                                         static_cast<size_t>(std::max(0, bounds->EndCol - 1))))))
+      range.EndPos = kMaxPosition;
+  } else {
+    range = TTextRange{item.LineNr(), std::max(1, item.ItemStartPos()), item.EndLine(), item.EndPos() + 1};
+  }
+  const TIntelliReplaceOptions* options = Options().IntelliReplaceOptions();
+  const bool plainText = options != nullptr && options->PlainText();
+  bool changed = false;
+  if (options != nullptr && options->IncludeProlog() && item.HasProlog())
+    changed = ReplaceIdentifierInLines(item.PrologLine(), item.LineNr() - 1, plainText, newName, oldName);
+  return ReplaceIdentifier(range, oldName, plainText, newName) || changed;
+}
+
+bool TCustomCSModuleEditor::FindAssignedType(const String& text, String& typeName) {
+  typeName.clear();
+  TCSharpTokenizer tokenizer(text);
+  tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment});
+  try {
+    TTokenKind kind = tokenizer.NextToken();
+    while (kind != TTokenKind::End && !(kind == TTokenKind::Symbol && tokenizer.TokenView() == u"=")) {
+      kind = tokenizer.NextToken();
+    }
+    if (kind == TTokenKind::End) return false;
+    kind = tokenizer.NextToken();
+    if (kind == TTokenKind::Literal) {
+      typeName = CSharpDataTypeName(TDataType::dtString);
+      return true;
+    }
+    if (kind == TTokenKind::Identifier && (tokenizer.TokenView() == u"true" || tokenizer.TokenView() == u"false")) {
+      typeName = CSharpDataTypeName(TDataType::dtBoolean);
+      return true;
+    }
+    while (kind == TTokenKind::Identifier) {
+      const StringView word = tokenizer.TokenView();
+      if (word == u"new" || word == u"as") {
+        String name;
+        if (!tokenizer.ReadQualifiedIdent(name) || name.empty()) return false;
+        typeName = name;
+        return true;
+      }
+      kind = tokenizer.NextToken();
+      if (kind == TTokenKind::Symbol && tokenizer.TokenView() == u".") kind = tokenizer.NextToken();
+    }
+  } catch (const Exception&) {
+  }
+  return false;
+}
+
+// ---- edit information ------------------------------------------------------------------
 
 void TCustomCSModuleEditor::PrepareBlock(TCodeItem& item) {
   auto* classItem = dynamic_cast<TClassItem*>(&item);
@@ -109,10 +219,18 @@ void TCustomCSModuleEditor::UpdateType(TCodeItem& item, const String&) {
   UpdateDeclaration(item);
 }
 
-// ---- dialogs and proposals -----------------------------------------------------------------
+// ---- dialogs and the operations' hand-overs ----------------------------------------------
 
 void TCustomCSModuleEditor::EditItem(TCodeItem* item) {
   if (item != nullptr) item->Edit();
+}
+
+TCaretPlace TCustomCSModuleEditor::CaretPlace() const {
+  TEditorInterface* view = EditorInterface();
+  if (view == nullptr) throw EInvalidOperation(kNoEditorView);
+  TCaretPlace place;
+  if (!view->GetCursorPos(place.Line, place.Index)) throw EQoToolsException(kCaretNotReadable);
+  return place;
 }
 
 TMethodItem& TCustomCSModuleEditor::MethodAt(int line, int index) {
@@ -126,101 +244,18 @@ TMethodItem& TCustomCSModuleEditor::MethodAt(int line, int index) {
   return *method;
 }
 
-void TCustomCSModuleEditor::DetectParameters(TParamWizardData* data) {
-  if (data == nullptr || EditorInterface() == nullptr) return;
-  int line = 0;
-  int index = 0;
-  if (!EditorInterface()->GetCursorPos(line, index)) return;
-  const String text = GetLine(line);
-  String typeName;
-  if (!FindAssignedType(text.substr(std::min(text.size(), static_cast<size_t>(std::max(index, 0)))), typeName))
-    typeName = CSharpRememberedType(data->ProposedName);
-  if (!typeName.empty()) data->ProposedType = typeName;
-}
+void TCustomCSModuleEditor::DetectParameters(TParamWizardData* data) { DetectCSharpParameters(*this, data); }
 
-void TCustomCSModuleEditor::AddLocalVariable() {
-  if (Synchronizer() != nullptr) Synchronizer()->Flush();
-  TEditorInterface* view = EditorInterface();
-  int line = 0;
-  int index = 0;
-  if (view == nullptr || !view->GetCursorPos(line, index)) return;
-  TMethodItem& method = MethodAt(line, index);
-
-  TEditTransaction transaction(*this);
-  // A one-line body with statements would get the declaration after them.
-  if (!HasMultiLineBlock(method) && HasBlockContent(method)) RaiseBadFormatted(&method);
-  String name;
-  int column = index;
-  if (!view->HasSelection()) {
-    TCSharpTokenizer tokenizer(GetLine(line));
-    tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
-    tokenizer.SetTolerateInvalid(true);
-    if (tokenizer.NextToken() == TTokenKind::Identifier) {
-      const String ident = tokenizer.TokenText();
-      const int start = tokenizer.TokenColumn() - 1;
-      if (tokenizer.NextTokenIs(u"=")) {
-        name = ident;
-        column = start;
-      }
-    }
-  }
-  if (name.empty()) view->GetSelectedTextOrWord(name);
-  name = Trim(name);
-
-  TLocalVarData data;
-  InitLocalVarData(name, data, kCSharp, 0);
-  const String text = GetLine(line);
-  String typeName;
-  if (!FindAssignedType(text.substr(std::min(text.size(), static_cast<size_t>(std::max(column, 0)))), typeName))
-    typeName = CSharpRememberedType(name);
-  if (!typeName.empty()) data.TypeName = typeName;
-  if (!EditLocalVarData(data)) return;
-
-  EnsureOpenBlock(method);
-  const String indent = Spaces(GetItemIndent(method) + Options().BlockIndention());
-  Buffer().Clear();
-  Buffer().Add(Format(u"%s%s %s;", {indent, data.TypeName, data.Name}));
-  if (!IsBlankText(data.Initializer)) Buffer().Add(indent + Trim(data.Initializer));
-  InsertBuffer(nullptr, method.BlockBounds()->StartLine + 1, true);
-}
-
-// ---- surround wizards ---------------------------------------------------------------------
+void TCustomCSModuleEditor::AddLocalVariable() { AddCSharpLocalVariable(*this); }
 
 bool TCustomCSModuleEditor::GetSurroundWizardText(const String& wizardName, const TStrings& macros,
                                                   TSurroundTemplateData& data, TRect& range) {
-  if (wizardName == kTryFinallyWizard) {
-    const TTryFinallySurround& surround = CSharpTryFinallySurround();
-    InitSurroundTemplateData(data);
-    if (!surround || Lines() == nullptr || !surround(*Lines(), range, data)) Abort();
-    return true;
-  }
-  if (wizardName == kBlockWizard) return BlockWizardText(data, range);
+  if (wizardName == kTryFinallyWizard) return CSharpTryFinallyText(*this, data, range);
+  if (wizardName == kBlockWizard) return CSharpBlockText(*this, data, range);
   return TModuleEditor::GetSurroundWizardText(wizardName, macros, data, range);
 }
 
-bool TCustomCSModuleEditor::BlockWizardText(TSurroundTemplateData& data, const TRect& range) {
-  InitSurroundTemplateData(data);
-  data.Prefix = u"{";
-  data.Suffix = String(u"}");
-  data.CaretOnFirstLine = true;
-  // The range's last line: the one before its end when it ends at the
-  // start of a line.
-  int last = range.Bottom;
-  if (range.Bottom > range.Top && range.Right <= 0) last = range.Bottom - 1;
-  int inside = -1;
-  int above = -1;
-  NonBlankLinesAround(range.Top, last, inside, above);
-  const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(inside) == GetLineIndent(above);
-  data.Indent = sameIndent ? 1 : -1;
-  return true;
-}
-
-void TCustomCSModuleEditor::SelectParenthesesExpression() {
-  if (const TCSharpExpressionSelector& selector = CSharpExpressionSelector())
-    selector(*this);
-  else
-    SelectCSharpExpression(*this);
-}
+void TCustomCSModuleEditor::SelectParenthesesExpression() { SelectCSharpParenthesesExpression(*this); }
 
 void TCustomCSModuleEditor::AddExplainingVariable() {
   TCSAddExplainingVarRefactoring refactoring(*this);

@@ -114,7 +114,8 @@ void THostEditBuffer::Show() {
   if (closed_) return;
   const auto module = Module();
   const auto host = module ? module->Host() : nullptr;
-  if (host) host->Activate(shared_from_this());
+  // A buffer without a view (or a host shutting down) stays where it is.
+  if (host) (void)host->Activate(shared_from_this());
 }
 
 std::shared_ptr<IOTAModule> THostEditBuffer::GetModule() {

@@ -135,8 +135,8 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
   void Reload(std::string text, long long date);
   // One step back or forth (a Modified notice each); false when there is
   // none, or the buffer refuses changes.
-  bool Undo();
-  bool Redo();
+  [[nodiscard]] bool Undo();
+  [[nodiscard]] bool Redo();
   int UndoCount() const { return static_cast<int>(undo_.size()); }
   int RedoCount() const { return static_cast<int>(redo_.size()); }
   // The largest chunk a reader hands out; 0 (the default) for no limit.
@@ -168,7 +168,7 @@ class THostEditBuffer final : public IOTAEditBuffer, public std::enable_shared_f
 
   void CheckChangeable() const;
   // Takes the last step of from back (or forth) and keeps it in to.
-  bool Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back);
+  [[nodiscard]] bool Step(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool back);
   // Replaces the bytes in place, follows with the rows and tells the views
   // (not yet the notifiers).
   void Splice(std::size_t start, std::size_t count, std::string_view text);

@@ -179,7 +179,8 @@ TOTACharPos THostEditView::GetBookmarkPos(int id) {
 void THostEditView::ClosePage() {
   const auto buffer = Buffer();
   const auto host = HostOf(buffer);
-  if (host) host->CloseModule(buffer->Module(), false);
+  // A close the user cancels (or one already under way) keeps the window.
+  if (host) (void)host->CloseModule(buffer->Module(), false);
 }
 
 TFold* THostEditView::NearestFold(bool elidedOnly) {
@@ -427,7 +428,8 @@ void THostEditBlock::Delete() {
   const auto ranges = view->BlockRanges(*buffer);
   if (ranges.empty()) return;
   TOTACharPos start, end;
-  Ends(start, end);
+  // A block with ranges has begun: its ends are there.
+  (void)Ends(start, end);
   // Raises when the buffer refuses; the block stays then.
   if (ranges.size() == 1) {
     buffer->Replace(ranges[0].first, ranges[0].second - ranges[0].first, std::string_view());

@@ -63,7 +63,7 @@ class THostEditView final : public IOTAEditView,
   void Center(int row, int col) override;
   void Paint() override { ++paintCount_; }
   void BookmarkRecord(int id) override;
-  bool BookmarkGoto(int id) override;
+  [[nodiscard]] bool BookmarkGoto(int id) override;
   TOTACharPos GetBookmarkPos(int id) override;
   // ---- IOTAEditActions
   void ClosePage() override;
@@ -87,7 +87,7 @@ class THostEditView final : public IOTAEditView,
   // Inserts UTF-8 text at the caret (blanks first when the caret is in
   // virtual space) as one change and puts the caret after it; false when
   // the buffer refuses (closed, read only, a writer alive).
-  bool InsertAtCaret(std::string_view text);
+  [[nodiscard]] bool InsertAtCaret(std::string_view text);
   // Called by the buffer.
   void TextChanged();
   void Close();
@@ -144,7 +144,7 @@ class THostEditBlock final : public IOTAEditBlock {
 
  private:
   // The block's start and end in text order.
-  bool Ends(TOTACharPos& start, TOTACharPos& end);
+  [[nodiscard]] bool Ends(TOTACharPos& start, TOTACharPos& end);
   std::string Bytes();
   std::weak_ptr<THostEditView> view_;
 };
@@ -154,9 +154,9 @@ class THostEditPosition final : public IOTAEditPosition {
   explicit THostEditPosition(std::weak_ptr<THostEditView> view) : view_(std::move(view)) {}
   int GetRow() override;
   int GetColumn() override;
-  bool Move(int row, int column) override;
+  [[nodiscard]] bool Move(int row, int column) override;
   void InsertText(const String& text) override;
-  bool Paste() override;
+  [[nodiscard]] bool Paste() override;
 
  private:
   std::weak_ptr<THostEditView> view_;

@@ -28,7 +28,7 @@ class TFileSystemRoot {
   const String& Folder() const { return folder_; }
   // Files below folder resolve too, for reading; false when the folder
   // does not exist.
-  bool AddReadOnlyFolder(const String& folder);
+  [[nodiscard]] bool AddReadOnlyFolder(const String& folder);
   // The absolute name of a file inside the root or a read-only folder, ""
   // when the name leads outside them or is empty.
   String Resolve(const String& name) const;
@@ -56,7 +56,7 @@ class TFileSystemRoot {
   // A missing file inside the root may be created.
   bool Writable(const String& name) const;
   // False when either name is outside the root or the system refuses.
-  bool Rename(const String& oldName, const String& newName) const;
+  [[nodiscard]] bool Rename(const String& oldName, const String& newName) const;
 
  private:
   String folder_;                 // resolved, without trailing '/'

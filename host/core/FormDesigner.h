@@ -47,7 +47,7 @@ class THostFormDesigner final : public IDesigner {
   void SelectComponent(TComponent* component) override;
   bool MethodExists(const String& name) override;
   void RenameMethod(const String& oldName, const String& newName) override;
-  bool DeleteComponent(TComponent* component) override;
+  [[nodiscard]] bool DeleteComponent(TComponent* component) override;
   void Modified() override { ++modifiedCount_; }
   void KeyDown(TWord key, TShiftState shift) override;
 
@@ -66,7 +66,7 @@ class THostFormDesigner final : public IDesigner {
   // Renames the component as the user does in the designer (and counts a
   // change); false (why in error) for a bad name or one another component
   // has.
-  bool RenameComponent(TComponent* component, const String& newName, String& error);
+  [[nodiscard]] bool RenameComponent(TComponent* component, const String& newName, String& error);
   // The owners' names and the component's joined by '.', the root's left out.
   String PathOf(const TComponent* component) const;
   int ModifiedCount() const { return modifiedCount_; }

@@ -135,7 +135,8 @@ std::shared_ptr<THostEditBuffer> THost::LoadBuffer(const String& path, TDecodedF
 void THost::ShowNewView(const std::shared_ptr<THostEditBuffer>& buffer) {
   if (!buffer || buffer->IsClosed()) return;
   buffer->OpenView();
-  Activate(buffer);
+  // The buffer has its view now; only a host shutting down refuses.
+  (void)Activate(buffer);
 }
 
 void THost::FileNotification(TOTAFileNotification code, const String& fileName, bool& cancel) {
@@ -147,7 +148,8 @@ std::shared_ptr<THostModule> THost::OpenFile(const String& name) {
   const String path = files_.Resolve(name);
   if (path.empty() || !FileExists(path)) return nullptr;
   if (auto module = FindModule(path)) {
-    if (auto buffer = module->SourceBuffer()) Activate(buffer);
+    // A buffer without a view is not brought to the front; the module is the answer either way.
+    if (auto buffer = module->SourceBuffer()) (void)Activate(buffer);
     return module;
   }
   TDecodedFile file = DecodeSourceFile(path, files_.Read(path));
@@ -194,7 +196,8 @@ std::shared_ptr<THostProject> THost::OpenProject(const String& name, bool newGro
   if (cancel || shutDown_) return nullptr;
 
   if (newGroup && group_) {
-    CloseModule(group_, true);
+    // A forced close asks nothing; a group already closing is let go all the same.
+    (void)CloseModule(group_, true);
     group_.reset();
   }
   if (!group_) {
@@ -350,7 +353,9 @@ bool THost::RenameModule(const std::shared_ptr<THostModule>& module, const Strin
   for (const auto& editor : module->Editors()) {
     if (auto form = std::dynamic_pointer_cast<THostFormEditor>(editor)) {
       const String newForm = ChangeFileExt(path, ExtractFileExt(form->GetFileName()));
-      if (FileExists(form->GetFileName()) && !FileExists(newForm)) files_.Rename(form->GetFileName(), newForm);
+      // A form file the system does not rename stays under its old name; the
+      // form editor follows the unit's name all the same.
+      if (FileExists(form->GetFileName()) && !FileExists(newForm)) (void)files_.Rename(form->GetFileName(), newForm);
       form->SetFileName(newForm);
     }
   }

@@ -103,7 +103,7 @@ class THost : public std::enable_shared_from_this<THost> {
   const TFileSystemRoot& Files() const { return files_; }
   // Files below folder may be opened (not written); false when it does not
   // exist.
-  bool AllowReading(const String& folder) { return files_.AddReadOnlyFolder(folder); }
+  [[nodiscard]] bool AllowReading(const String& folder) { return files_.AddReadOnlyFolder(folder); }
   const std::shared_ptr<TRegistrationDirectory>& Registrations() const { return directory_; }
 
   // ---- modules and buffers
@@ -126,11 +126,11 @@ class THost : public std::enable_shared_from_this<THost> {
   // it when it exists) joins the project group (a new one with newGroup)
   // and becomes its active project.
   std::shared_ptr<THostProject> OpenProject(const String& name, bool newGroup);
-  bool ReloadFile(const String& name);
-  bool Activate(const std::shared_ptr<THostEditBuffer>& buffer);
+  [[nodiscard]] bool ReloadFile(const String& name);
+  [[nodiscard]] bool Activate(const std::shared_ptr<THostEditBuffer>& buffer);
   // force: without asking, discarding changes.
-  bool CloseModule(const std::shared_ptr<THostModule>& module, bool force);
-  bool SaveModule(const std::shared_ptr<THostModule>& module);
+  [[nodiscard]] bool CloseModule(const std::shared_ptr<THostModule>& module, bool force);
+  [[nodiscard]] bool SaveModule(const std::shared_ptr<THostModule>& module);
   // What a save came to: written, kept off the disk by the user's answer
   // (the file changed on disk and the user kept it), or failed (refused,
   // a notifier's CheckOverwrite included).
@@ -140,10 +140,10 @@ class THost : public std::enable_shared_from_this<THost> {
   // existing file there is overwritten); the module takes the name
   // (ModuleRenamed) and the old file stays as it is. False when the name
   // is outside the root or another module's.
-  bool SaveModuleAs(const std::shared_ptr<THostModule>& module, const String& newName);
+  [[nodiscard]] bool SaveModuleAs(const std::shared_ptr<THostModule>& module, const String& newName);
   // False when the new name is outside the root, taken, or the file
   // cannot be renamed.
-  bool RenameModule(const std::shared_ptr<THostModule>& module, const String& newName);
+  [[nodiscard]] bool RenameModule(const std::shared_ptr<THostModule>& module, const String& newName);
   // The page the edit window shows: the code editor or the form designer.
   enum class TPageKind { Code, Designer };
   void SetPageKind(TPageKind kind) { pageKind_ = kind; }

@@ -270,7 +270,8 @@ THostProjectOptions::THostProjectOptions() {
   AddConfiguration(u"Base", String());
   AddConfiguration(u"Debug", u"Base");
   AddConfiguration(u"Release", u"Base");
-  SetActiveConfiguration(u"Debug");
+  // "Debug" was added just above.
+  (void)SetActiveConfiguration(u"Debug");
 }
 
 TOTAVariant THostProjectOptions::GetOptionValue(const String& name) {

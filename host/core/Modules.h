@@ -31,9 +31,9 @@ class THostModule : public virtual IOTAModule, public std::enable_shared_from_th
   String GetFileName() override { return closed_ ? String() : fileName_; }
   int GetModuleFileCount() override { return static_cast<int>(editors_.size()); }
   std::shared_ptr<IOTAEditor> GetModuleFileEditor(int index) override;
-  bool Close() override { return CloseModule(false); }
-  bool CloseModule(bool forceClosed) override;
-  bool Save(bool changeName, bool forceSave) override;
+  [[nodiscard]] bool Close() override { return CloseModule(false); }
+  [[nodiscard]] bool CloseModule(bool forceClosed) override;
+  [[nodiscard]] bool Save(bool changeName, bool forceSave) override;
   void MarkModified() override;
   int AddNotifier(std::shared_ptr<IOTAModuleNotifier> notifier) override { return notifiers_.Add(std::move(notifier)); }
   void RemoveNotifier(int index) override { notifiers_.Remove(index); }
@@ -108,8 +108,8 @@ class THostFormEditor final : public INTAFormEditor, public std::enable_shared_f
   void SetFileName(String fileName) { fileName_ = std::move(fileName); }
   bool IsClosed() const { return closed_; }
   void Close();
-  bool SelectComponent(int index, bool add);
-  bool DeleteComponent(int index);
+  [[nodiscard]] bool SelectComponent(int index, bool add);
+  [[nodiscard]] bool DeleteComponent(int index);
 
  private:
   std::shared_ptr<IOTAComponent> ComponentAt(int index);
@@ -153,7 +153,7 @@ class THostProjectOptions final : public IOTAProjectOptionsConfigurations {
   std::shared_ptr<THostBuildConfiguration> AddConfiguration(const String& name, const String& parent);
   std::shared_ptr<THostBuildConfiguration> FindConfiguration(const String& name) const;
   // False when there is no configuration of that name.
-  bool SetActiveConfiguration(const String& name);
+  [[nodiscard]] bool SetActiveConfiguration(const String& name);
   void SetOptionValue(const String& name, const TOTAVariant& value);
 
  private:

@@ -51,14 +51,14 @@ class THostServices final : public IBorlandIDEServices,
   // ---- IOTAEditorServices
   std::shared_ptr<IOTAEditBuffer> GetTopBuffer() override;
   std::shared_ptr<IOTAEditView> GetTopView() override;
-  bool GetEditBufferIterator(std::shared_ptr<IOTAEditBufferIterator>& iterator) override;
+  [[nodiscard]] bool GetEditBufferIterator(std::shared_ptr<IOTAEditBufferIterator>& iterator) override;
 
   // ---- IOTAActionServices
-  bool OpenFile(const String& fileName) override;
-  bool OpenProject(const String& projectName, bool newProjGroup) override;
-  bool ReloadFile(const String& fileName) override;
-  bool CloseFile(const String& fileName) override;
-  bool SaveFile(const String& fileName) override;
+  [[nodiscard]] bool OpenFile(const String& fileName) override;
+  [[nodiscard]] bool OpenProject(const String& projectName, bool newProjGroup) override;
+  [[nodiscard]] bool ReloadFile(const String& fileName) override;
+  [[nodiscard]] bool CloseFile(const String& fileName) override;
+  [[nodiscard]] bool SaveFile(const String& fileName) override;
 
   // ---- IOTAWizardServices
   int AddWizard(std::shared_ptr<IOTAWizard> wizard) override;

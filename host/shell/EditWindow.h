@@ -56,7 +56,7 @@ class TEditControl final : public TCustomControl {
   // The system caret in client coordinates; (0, 0) without a file.
   TPoint CaretPos();
   // CaretPos; false without a file.
-  bool GetCaretPos(TPoint& pos) override;
+  [[nodiscard]] bool GetCaretPos(TPoint& pos) override;
 
  private:
   std::weak_ptr<THost> host_;
@@ -97,10 +97,10 @@ class TEditWindow final : public TForm {
   // Docks the toolbar in the dock (nullptr: floats it) at row and position
   // (-1: unchanged); false with why in error when the toolbar or dock
   // refuses.
-  bool MoveToolbar(TToolbar& toolbar, TToolbarDock* dock, int row, int pos, String& error);
+  [[nodiscard]] bool MoveToolbar(TToolbar& toolbar, TToolbarDock* dock, int row, int pos, String& error);
   // The shown item of that name or caption (without accelerator marks,
   // ignoring case), clicked; false with why in error.
-  bool ClickToolbarItem(TToolbar& toolbar, StringView item, String& error);
+  [[nodiscard]] bool ClickToolbarItem(TToolbar& toolbar, StringView item, String& error);
   // "DOCK top|bottom|left|right in PARENT [hidden]" lines, each followed by
   // its toolbars ("  BAR \"caption\" row R pos P: items"), then the
   // floating toolbars ("BAR floating: items").

@@ -14,23 +14,23 @@ class TIdeDriver {
  public:
   explicit TIdeDriver(std::shared_ptr<THost> host) : host_(std::move(host)) {}
 
-  bool Open(const String& name);
+  [[nodiscard]] bool Open(const String& name);
   // Brings an open file's page to the front.
-  bool SwitchTo(const String& name);
+  [[nodiscard]] bool SwitchTo(const String& name);
   // Types the text at the caret, one key (one change, one Modified notice)
   // per character; LF starts a new line with the buffer's line break (CR LF
   // unless the buffer uses bare LF). Stops at the first key the buffer
   // refuses (read only, a writer open).
-  bool Type(const String& text);
+  [[nodiscard]] bool Type(const String& text);
   // 1-based row and visual column.
-  bool MoveCaret(int row, int col);
+  [[nodiscard]] bool MoveCaret(int row, int col);
   // Taken also when the user keeps a file that changed on disk (see
   // THost::Save); only a failure answers false.
-  bool Save();
+  [[nodiscard]] bool Save();
   // Asks when the buffer is modified; the prompt handler answers.
-  bool Close();
-  bool Rename(const String& newName);
-  bool Undo();
+  [[nodiscard]] bool Close();
+  [[nodiscard]] bool Rename(const String& newName);
+  [[nodiscard]] bool Undo();
 
   std::shared_ptr<THostEditBuffer> Buffer() const { return host_->TopBuffer(); }
   std::shared_ptr<THostEditView> View() const;

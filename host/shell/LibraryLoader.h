@@ -50,7 +50,7 @@ class TAddinLibrary {
 
   // False when the library cannot be loaded, lacks the entry point or
   // answers false (Error says which); the library is not loaded then.
-  bool Load(const String& path);
+  [[nodiscard]] bool Load(const String& path);
   void Unload();
   bool Loaded() const { return handle_ != nullptr; }
   const String& Error() const { return error_; }
@@ -66,7 +66,7 @@ class TAddinLibrary {
   static TLeftover Describe(const TRegistration& registration);
 
  private:
-  static bool RegisterWizard(const std::shared_ptr<IOTAWizard>& wizard);
+  [[nodiscard]] static bool RegisterWizard(const std::shared_ptr<IOTAWizard>& wizard);
 
   std::shared_ptr<THost> host_;
   void* handle_ = nullptr;

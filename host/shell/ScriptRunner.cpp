@@ -558,7 +558,8 @@ TResult RunOpen(TStepRun& run) {
     // A link is followed: the folder of the file it leads to.
     std::error_code ec;
     const auto real = std::filesystem::weakly_canonical(std::filesystem::path(ToFileNameBytes(name)), ec);
-    if (!ec) run.host.AllowReading(FolderOf(FromFileNameBytes(real.generic_string())));
+    // A folder that does not exist adds nothing to read; opening a file in it fails later with its own message.
+    if (!ec) (void)run.host.AllowReading(FolderOf(FromFileNameBytes(real.generic_string())));
   }
   if (!run.ide.Open(name)) return run.Fail(u"the file cannot be opened (it is missing, or opening was cancelled)");
   return std::nullopt;
@@ -573,7 +574,7 @@ TResult RunCaret(TStepRun& run) {
   const int row = StrToInt(run.step.words[0]);
   const int col = StrToInt(run.step.words[1]);
   if (auto failure = CheckCaretPlace(run, row, col)) return failure;
-  run.ide.MoveCaret(row, col);
+  if (!run.ide.MoveCaret(row, col)) return run.Fail(u"the file has no editor view");
   run.state.caretPlacedAt = run.clock.NowMs();
   return std::nullopt;
 }

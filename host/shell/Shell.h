@@ -71,7 +71,7 @@ class THostShell {
   TCustomAction* FindAction(StringView name) const;
   // Executes the action: false when there is no such action, it is
   // disabled, or nothing handled it.
-  bool RunAction(StringView name);
+  [[nodiscard]] bool RunAction(StringView name);
   const std::vector<String>& ActionRuns() const { return runs_; }
 
   // The menu item at path: names or captions (without accelerator marks,
@@ -82,7 +82,7 @@ class THostShell {
   TMenuItem* FindMenuItem(StringView path, String& error);
   // Clicks the item at path; false (why in error) when there is none, it is
   // hidden or disabled, or it opens a submenu.
-  bool RunMenu(StringView path, String& error);
+  [[nodiscard]] bool RunMenu(StringView path, String& error);
   const std::vector<String>& MenuRuns() const { return menuRuns_; }
 
   // The IDE desktop's registrations (Desktop.h).

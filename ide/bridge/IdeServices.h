@@ -153,7 +153,7 @@ class IQorToolServices {
   // 0 with intf the first registered service (in registration order) that
   // offers I; kNoInterface (intf untouched) otherwise.
   template <class I>
-  int GetService(std::shared_ptr<I>& intf) {
+  [[nodiscard]] int GetService(std::shared_ptr<I>& intf) {
     std::shared_ptr<IQorService> found = FindService(&Offers<I>);
     if (!found) return kNoInterface;
     intf = std::dynamic_pointer_cast<I>(found);
@@ -161,7 +161,7 @@ class IQorToolServices {
   }
   // GetService; intf is cleared first.
   template <class I>
-  bool TryGetService(std::shared_ptr<I>& intf) {
+  [[nodiscard]] bool TryGetService(std::shared_ptr<I>& intf) {
     intf.reset();
     return GetService(intf) == 0;
   }

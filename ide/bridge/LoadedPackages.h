@@ -63,7 +63,7 @@ class TLoadedPackagesTypeInfo : public TObject {
   int Count() const { return static_cast<int>(types_.size()); }
   const TrvTypeInfo& GetItem(int index) const { return *types_.at(static_cast<std::size_t>(index)); }
   // The first type of that name, ignoring case.
-  bool IndexOfType(const String& name, int& index) const;
+  [[nodiscard]] bool IndexOfType(const String& name, int& index) const;
 
   // Walks the types from the last to the first: a type whose entity kind is
   // in kindMask and whose name is name (ignoring case), declared in a unit
@@ -73,8 +73,8 @@ class TLoadedPackagesTypeInfo : public TObject {
   // is not found is passed over). False (moduleName empty) when none does.
   // The paths are read only without nameOnly, from resolver when given,
   // else from the IDE (library-path errors then pass on).
-  bool FindDeclaringModule(const String& name, TCodeItems kindMask, bool nameOnly, TCodeItemKind& kind,
-                           String& moduleName, const TIDELibPathResolver* resolver = nullptr) const;
+  [[nodiscard]] bool FindDeclaringModule(const String& name, TCodeItems kindMask, bool nameOnly, TCodeItemKind& kind,
+                                         String& moduleName, const TIDELibPathResolver* resolver = nullptr) const;
 
  private:
   void Collect(IOTAPackageServices& services);
@@ -94,7 +94,7 @@ class TIDELibPathResolver : public TObject {
   // Absolute folders, each ending in '/'.
   const TStringList& Dirs() const { return dirs_; }
   // The first folder holding unitName + ".pas" gives fileName.
-  bool FindUnitSource(const String& unitName, String& fileName) const;
+  [[nodiscard]] bool FindUnitSource(const String& unitName, String& fileName) const;
 
  private:
   void Build(const String& searchPath, const String& browsingPath, const String& platform);

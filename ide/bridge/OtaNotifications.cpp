@@ -189,7 +189,8 @@ TOTANotifications::TOTANotifications() : ideNotifier_(std::make_shared<TOTAIDENo
     FileNotification(code, fileName, cancel);
   };
   ideNotifier_->OnDestroyed = [this](TOTANotifier&) { ideNotifier_.reset(); };
-  ideNotifier_->Register();
+  // The notifier keeps its index (-1 when the IDE has no services to take it).
+  (void)ideNotifier_->Register();
   AttachOpenModules();
 }
 
@@ -220,7 +221,8 @@ void TOTANotifications::AddEditorNotifier(const BufferPtr& buffer) {
     if (OnEditorModified) OnEditorModified(static_cast<TOTAEditorNotifier&>(sender).GetEditor().get());
   };
   editorNotifiers_.push_back(notifier);
-  notifier->Register();
+  // The notifier keeps its index (-1 for an editor without a buffer).
+  (void)notifier->Register();
 }
 
 void TOTANotifications::AddModuleNotifier(const ModulePtr& module) {
@@ -239,7 +241,8 @@ void TOTANotifications::AddModuleNotifier(const ModulePtr& module) {
     if (OnModuleRenamed) OnModuleRenamed(m, oldName, newName);
   };
   moduleNotifiers_.push_back(notifier);
-  notifier->Register();
+  // The notifier keeps its index (-1 without a module).
+  (void)notifier->Register();
 }
 
 void TOTANotifications::AttachOpenModules() {

@@ -93,7 +93,7 @@ class TOTAEditorNotifier : public TOTANotifier, public IOTAEditorNotifier {
   bool HasIDEObject() const override { return buffer_ != nullptr; }
   void DropIDEObject() override { buffer_.reset(); }
   // Registers with the buffer; the index (-1 when refused).
-  int Register();
+  [[nodiscard]] int Register();
 
   void ViewNotification(const std::shared_ptr<IOTAEditView>& view, TOperation operation) override;
   void ViewActivated(const std::shared_ptr<IOTAEditView>& view) override;
@@ -119,7 +119,7 @@ class TOTAModuleNotifier : public TOTANotifier, public IOTAModuleNotifier {
   const String& FileName() const { return fileName_; }
   bool HasIDEObject() const override { return module_ != nullptr; }
   void DropIDEObject() override { module_.reset(); }
-  int Register();
+  [[nodiscard]] int Register();
 
   // OnCheckOverwrite when set, else true.
   bool CheckOverwrite() override;
@@ -149,7 +149,7 @@ class TOTAIDENotifier : public TOTANotifier, public IOTAIDENotifier {
   bool HasIDEObject() const override { return registered_; }
   void DropIDEObject() override { registered_ = false; }
   // Registers with the IDE's services (BorlandIDEServices()).
-  int Register();
+  [[nodiscard]] int Register();
 
   // An "opened" for a ".pas" file whose module does not carry that name yet
   // is held (see the header); every other code passes to OnFileNotification.

@@ -161,7 +161,7 @@ class TToolsAPIUtils {
   // The screen point just below the caret: the editor control's caret, 2
   // pixels to the right and one text line lower, kept inside the control's
   // client area. False without an editor control or a caret.
-  bool GetCaretScreenPoint(IOTAEditView* view, TPoint& point);
+  [[nodiscard]] bool GetCaretScreenPoint(IOTAEditView* view, TPoint& point);
 
   // ---- the edit window
   // The edit window form that shows the view (the IDE has one).

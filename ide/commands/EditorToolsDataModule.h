@@ -171,7 +171,7 @@ class TEditorToolsDataModule : public TComponent {
   // opened and the link brought up to date; the type of that name and kind
   // in the link's module gets the caret (its first line, prolog included, at
   // the top), then OnForceEntityUpdate. False when the type is not found.
-  bool NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind);
+  [[nodiscard]] bool NavigateToType(const String& fileName, const String& typeName, TCodeItemKind kind);
   // The current-entity tracker's ForceUpdate (the process's tracker, when
   // there is one, unless replaced).
   std::function<void()> OnForceEntityUpdate;

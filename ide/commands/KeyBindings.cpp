@@ -71,7 +71,9 @@ void TQorActionData::SetShortCut(TShortCut value) {
 
 TQorKeyBindings::TQorKeyBindings(TSettingsErrorReporter reporter) : reporter_(std::move(reporter)) {
   CollectActions();
-  Load();
+  // No stored key: the defaults stand; a failed read is LoadFailed and went
+  // to the reporter.
+  (void)Load();
   if (enabled_) RegisterBinding();
 }
 
@@ -80,7 +82,8 @@ TQorKeyBindings::~TQorKeyBindings() {
   // Nothing more is announced.
   ++updateCount_;
   UnregisterBinding();
-  if (saveOnDestroy_) Save();
+  // A failed write went to the reporter; nothing more can be done here.
+  if (saveOnDestroy_) (void)Save();
 }
 
 String TQorKeyBindings::RegistryKey() { return BaseKey() + u"\\KeyBindingsEx\\" + QueryIDEKey(); }
@@ -389,7 +392,8 @@ void FreeKeyBindings() {
 }
 
 void SaveKeyBindings() {
-  if (g_keyBindings) g_keyBindings->Save();
+  // A failed write goes to the bindings' error reporter.
+  if (g_keyBindings) (void)g_keyBindings->Save();
 }
 
 }  // namespace qor

@@ -115,7 +115,7 @@ class TQorKeyBindings {
   TShortCut GetDefaultShortCut(int i) const;
   // The current shortcut; 0 while disabled or out of range.
   TShortCut GetShortCut(int i) const;
-  bool IndexOfAction(StringView name, int& index) const;
+  [[nodiscard]] bool IndexOfAction(StringView name, int& index) const;
 
   void SetDefaultShortCut(StringView action, TShortCut shortCut);
   void MarkGlobal(StringView action);
@@ -139,10 +139,10 @@ class TQorKeyBindings {
   void Changed();
 
   // Whether a key was found.
-  bool Load();
+  [[nodiscard]] bool Load();
   // False when nothing was written (a failed load, or the key cannot be
   // opened).
-  bool Save();
+  [[nodiscard]] bool Save();
   bool LoadFailed() const { return loadFailed_; }
   // Off: the destructor saves nothing (the data module's own settings
   // could not be read, so nothing of the add-in is written back).

@@ -92,7 +92,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
 }
 
 TRavonDataModule::~TRavonDataModule() {
-  SaveAllSettings();
+  // Settings that were never loaded are not written; a failed write went to
+  // the reporter.
+  (void)SaveAllSettings();
   // Saves the key bindings (unless their load, or the settings' load,
   // failed) and takes the IDE's keyboard binding out.
   if (TQorKeyBindings* bindings = KeyBindingsInstance(); bindings && !settingsLoaded_) {

@@ -46,7 +46,7 @@ class TRavonDataModule : public TEditorToolsDataModule {
   bool SettingsLoaded() const { return settingsLoaded_; }
   // Saves every setting when the load succeeded; false when nothing was
   // saved or a step failed (reported).
-  bool SaveAllSettings();
+  [[nodiscard]] bool SaveAllSettings();
 
   // The settings base key below the current user and the IDE suffix.
   static String SettingsKey();

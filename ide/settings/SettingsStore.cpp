@@ -67,7 +67,8 @@ bool TQorSettingsStore::CopyFileIfMissing(const String& source, const String& ta
 void TQorSettingsStore::CopyDataFile(const String& fileName) {
   const String name = ExtractFileName(fileName);
   const String folder = UpperCase(name).find(u"CODESNIPPETS.XML") != String::npos ? UserDataDir() : LocalUserDataDir();
-  CopyFileIfMissing(fileName, IncludeTrailingPathDelimiter(folder) + name);
+  // A data file the user has already is kept as it is.
+  (void)CopyFileIfMissing(fileName, IncludeTrailingPathDelimiter(folder) + name);
 }
 
 void TQorSettingsStore::CopyDataFiles(const String& folder) {

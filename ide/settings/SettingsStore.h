@@ -44,8 +44,8 @@ class TQorSettingsStore {
   // handler (nothing without an application).
   TQorSettingsStore(String baseKey, String suffix, TSettingsErrorReporter reporter = {});
 
-  bool Load();
-  bool Save();
+  [[nodiscard]] bool Load();
+  [[nodiscard]] bool Save();
 
   // The shipped files of the folder (not its subfolders) with the extension
   // ".usage", then ".xml" (ignoring case).
@@ -53,7 +53,7 @@ class TQorSettingsStore {
   void CopyDataFile(const String& fileName);
   // Copies byte for byte when the source exists and the target does not;
   // true when it copied.
-  static bool CopyFileIfMissing(const String& source, const String& target);
+  [[nodiscard]] static bool CopyFileIfMissing(const String& source, const String& target);
 
   const String& BaseKey() const { return baseKey_; }
   const String& Suffix() const { return suffix_; }
@@ -69,8 +69,8 @@ class TQorSettingsStore {
   bool reported_ = false;
 };
 
-bool LoadSettings(const String& baseKey, const String& suffix, TSettingsErrorReporter reporter = {});
-bool SaveSettings(const String& baseKey, const String& suffix, TSettingsErrorReporter reporter = {});
+[[nodiscard]] bool LoadSettings(const String& baseKey, const String& suffix, TSettingsErrorReporter reporter = {});
+[[nodiscard]] bool SaveSettings(const String& baseKey, const String& suffix, TSettingsErrorReporter reporter = {});
 
 // The folder the shipped data files are copied from: the library's own.
 String SettingsDataFolder();

@@ -177,7 +177,7 @@ class TMethodSampler : public TComponent {
 
  protected:
   // The history manager's AddCaptured.
-  virtual bool AddCaptured(const TCurrentItemCaptureData& data);
+  [[nodiscard]] virtual bool AddCaptured(const TCurrentItemCaptureData& data);
 
  private:
   std::unique_ptr<TCurrentEntityObserver> observer_;

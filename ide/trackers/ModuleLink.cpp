@@ -7,10 +7,12 @@
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "foundation/core/QoExceptions.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/views/TextDesigner.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
@@ -223,7 +225,8 @@ void TQorModuleLink::EditStarted() {
   const std::shared_ptr<TModuleInfo> info = bound_;
   bool locked = false;
   if (info) {
-    if (info->Locked() && info->LockOwner() != this) Abort();
+    if (info->Locked() && info->LockOwner() != this)
+      throw EQoToolsException(Format(kModuleLockedByAnother, {ExtractFileName(info->GetFileName())}));
     info->Lock(this);
     locked = true;
   }

@@ -33,7 +33,7 @@
 // Edits: the outermost BeginUpdate of the link's synchronizer locks the
 // bound entry for the link (EditStarted), so the cache does not swap a
 // background result in while the link edits; an entry that another owner
-// has locked ends the transaction with the silent abort, and the
+// has locked ends the transaction with kModuleLockedByAnother, and the
 // synchronizer is idle again, without the undo state that transaction had
 // started. The outermost EndUpdate unlocks and re-parses at once
 // (EditEnded), a reset inside a transaction releases the lock and re-parses
@@ -67,6 +67,9 @@
 #include "platform/rtl/String.h"
 
 namespace qor {
+
+inline constexpr const Char* kModuleLockedByAnother =
+    u"The module %s is being changed by another tool: try again when it is done";
 
 class IClassModuleEditor;
 class ICSharpModuleEditor;
@@ -120,7 +123,7 @@ class TQorModuleLink : public TObject {
   bool IsEditing() const { return switchCount_ > 0; }
   // Bound and EnsureParsed of the entry (a parse at once on this thread when
   // it is not up to date and not locked).
-  virtual bool UpdateModule();
+  [[nodiscard]] virtual bool UpdateModule();
   // Bound: Invalidate, then EnsureParsed.
   void Reparse();
 
@@ -138,8 +141,8 @@ class TQorModuleLink : public TObject {
   virtual void Changed();
 
   // ---- the synchronizer's hooks
-  // Bound: the entry locked for the link (another owner's lock: the silent
-  // abort, nothing changed); the editor's edit result cleared; OnBeginEdit.
+  // Bound: the entry locked for the link (another owner's lock:
+  // kModuleLockedByAnother, nothing changed); the editor's edit result cleared; OnBeginEdit.
   // When anything after the lock fails, the lock taken is released again.
   void EditStarted();
   // The link's lock released (bound), UpdateModule, OnEditReset.
@@ -213,7 +216,7 @@ class TModLinkSynchronizer : public TIDEEditSynchronizer {
   void Reset() override;
   // The outermost level closed by this call: the link's EditEnded.
   void EndUpdate() override;
-  bool Flush() override;
+  [[nodiscard]] bool Flush() override;
   bool IsOutOfSync() override;
   std::shared_ptr<IOTAEditBuffer> FindEditBuffer() override;
   void AfterEdit() override;
@@ -227,12 +230,12 @@ class TModLinkEditorInterface : public TIDEEditorInterface {
   explicit TModLinkEditorInterface(TDelphiModuleLink& link) : link_(link) {}
 
   // The IDE integration options' UnElideMode is 2 / 1.
-  bool UnElideAtCursor() override;
-  bool UnElideModule() override;
+  [[nodiscard]] bool UnElideAtCursor() override;
+  [[nodiscard]] bool UnElideModule() override;
   // The top view of the link's buffer.
   std::shared_ptr<IOTAEditView> GetEditView() override;
   // The inherited operation; when it answers true, the link's OnFileShown.
-  bool OpenFile(const String& fileName) override;
+  [[nodiscard]] bool OpenFile(const String& fileName) override;
 
  private:
   TDelphiModuleLink& link_;
@@ -275,18 +278,19 @@ class TDualDesignerInterface : public TDesignerInterface {
   int ComponentFieldKind(TCodeItem* fieldItem) override;
   void GetOnCreateHandler(String& name) override;
   void GetOnDestroyHandler(String& name) override;
-  bool GetEventAssignments(const String& className, const String& handlerName, TEventInfoList& list) override;
+  [[nodiscard]] bool GetEventAssignments(const String& className, const String& handlerName,
+                                         TEventInfoList& list) override;
   void GetSelectedComponents(std::vector<TComponent*>& list) override;
   bool IsComponentField(TCodeItem* fieldItem) override;
   bool IsEventHandler(TCodeItem* methodItem) override;
   bool IsActive() override;
   bool IsAssignedEventHandler(TCodeItem* methodItem) override;
   void ReleaseDesigner() override;
-  bool RenameRoot(const String& className, const String& newClassName) override;
-  bool RenameComponent(const String& className, const String& oldName, const String& newName) override;
-  bool RenameEventHandler(const String& className, const String& oldName, const String& newName) override;
+  [[nodiscard]] bool RenameRoot(const String& className, const String& newClassName) override;
+  [[nodiscard]] bool RenameComponent(const String& className, const String& oldName, const String& newName) override;
+  [[nodiscard]] bool RenameEventHandler(const String& className, const String& oldName, const String& newName) override;
   void GetRootClassName(String& name) override;
-  bool DeleteComponent(const String& className, const String& componentName) override;
+  [[nodiscard]] bool DeleteComponent(const String& className, const String& componentName) override;
   bool CanSelectInDesigner() override;
   bool CanShowNonVisual() override;
   void SelectComponent(const String& className, const String& componentName) override;

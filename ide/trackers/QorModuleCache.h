@@ -64,16 +64,16 @@ class TQorModuleCache : public TFileModuleCache, public IPublished {
   // ---- the file cache's operations
   void GetTopLevelNames(TStrings& list, TCodeItems kindMask, TSourceLanguageKind language) override;
   void FindTypes(TSourceLanguageKind language, const String& name, TFindTypesOptions& options) override;
-  bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly, String& moduleName,
-                           TCodeItems kindMask) override;
+  [[nodiscard]] bool FindDeclaringModule(TSourceLanguageKind language, const String& ident, bool nameOnly,
+                                         String& moduleName, TCodeItems kindMask) override;
   // The buffer's whole text, and its file date as the entry's FileAge.
-  bool GetEditorSource(TModuleInfo& info, String& text) override;
-  bool GetBufferAge(TModuleInfo& info, long long& age) override;
+  [[nodiscard]] bool GetEditorSource(TModuleInfo& info, String& text) override;
+  [[nodiscard]] bool GetBufferAge(TModuleInfo& info, long long& age) override;
   // LoadDefaultModules now, or when the project timer fires.
   void AddDefaultModules() override;
   bool IsOpenInIDE(const String& fileName) override;
   // The buffer's whole text replaced as one undoable change.
-  bool WriteEditorSource(TModuleInfo& info, const String& text) override;
+  [[nodiscard]] bool WriteEditorSource(TModuleInfo& info, const String& text) override;
   void Shutdown() override;
 
   // ---- the IDE's modules

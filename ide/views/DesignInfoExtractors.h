@@ -87,7 +87,7 @@ class TDesignInfoExtractor : public TDesignInfoExtractorBase {
   // Reads identifiers joined by "." into names (the last one too); true
   // when the chain ends on another token, which stays current; false at the
   // end of the text or when no identifier starts it.
-  static bool ReadDottedName(TQoBaseTokenizer& tokenizer, std::vector<String>& names);
+  [[nodiscard]] static bool ReadDottedName(TQoBaseTokenizer& tokenizer, std::vector<String>& names);
   // Scans the body of the class's InitializeComponent (method, or its
   // implementation for Pascal) into info.
   void ScanInitializeComponent(TDotNetDesignInfo& info, TClassItem& cls, TCodeItem& body, bool pascal);
@@ -102,8 +102,8 @@ class TPascalDesignInfoExtractor : public TDesignInfoExtractor {
   void Initialize(TModuleItem& model, const TStrings* strings, StringView text) override;
 
  private:
-  bool FindFormClass();
-  bool FindDotNetDesigner();
+  [[nodiscard]] bool FindFormClass();
+  [[nodiscard]] bool FindDotNetDesigner();
 };
 
 class TCSharpDesignInfoExtractor : public TDesignInfoExtractor {
@@ -111,7 +111,7 @@ class TCSharpDesignInfoExtractor : public TDesignInfoExtractor {
   void Initialize(TModuleItem& model, const TStrings* strings, StringView text) override;
 
  private:
-  bool FindDesigner(TCodeItem& container);
+  [[nodiscard]] bool FindDesigner(TCodeItem& container);
 };
 
 // The extractor classes as the parsers' registries take them.

@@ -51,20 +51,21 @@ class TIDEDesignerInterface : public TDesignerInterface {
   int ComponentFieldKind(TCodeItem* fieldItem) override;
   void GetOnCreateHandler(String& name) override;
   void GetOnDestroyHandler(String& name) override;
-  bool GetEventAssignments(const String& className, const String& handlerName, TEventInfoList& list) override;
+  [[nodiscard]] bool GetEventAssignments(const String& className, const String& handlerName,
+                                         TEventInfoList& list) override;
   void GetSelectedComponents(std::vector<TComponent*>& list) override;
   // A method (not a class method) of the root's class that the designer
   // knows as a method.
   bool IsEventHandler(TCodeItem* methodItem) override;
   bool IsActive() override { return GetFormDesigner() != nullptr; }
   void ReleaseDesigner() override { designer_.reset(); }
-  bool RenameRoot(const String& className, const String& newClassName) override;
-  bool RenameComponent(const String& className, const String& oldName, const String& newName) override;
-  bool RenameEventHandler(const String& className, const String& oldName, const String& newName) override;
+  [[nodiscard]] bool RenameRoot(const String& className, const String& newClassName) override;
+  [[nodiscard]] bool RenameComponent(const String& className, const String& oldName, const String& newName) override;
+  [[nodiscard]] bool RenameEventHandler(const String& className, const String& oldName, const String& newName) override;
   void GetRootClassName(String& name) override;
   // Deletes the form editor's component of that name when the root's type
   // is className; the deletion's result.
-  bool DeleteComponent(const String& className, const String& componentName) override;
+  [[nodiscard]] bool DeleteComponent(const String& className, const String& componentName) override;
   // The IDE's top edit window shows this designer's form page.
   bool CanSelectInDesigner() override;
   bool CanShowNonVisual() override { return true; }

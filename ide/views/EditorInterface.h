@@ -54,21 +54,21 @@ class TIDEEditorInterface : public TEditorInterface {
   void SetFocus() override;
   void GetText(String& text) override;
   void GetLinesText(int firstLine, int lastLine, String& text) override;
-  bool GetCursorPos(int& line, int& charIndex) override;
+  [[nodiscard]] bool GetCursorPos(int& line, int& charIndex) override;
   // Just below the caret, in screen coordinates (ToolsAPIUtils.h).
-  bool GetCaretScreenPoint(TPoint& point) override;
+  [[nodiscard]] bool GetCaretScreenPoint(TPoint& point) override;
   // Block indent and tab use from the buffer's options, the font from the
   // environment's "EditorFont" and "FontSize" (unchanged when there are no
   // environment options); the right margin is left alone.
-  bool GetEditorOptions(int language, TEditorInterfaceOptions& options) override;
-  bool GetCursorPosEx(int& line, int& charIndex) override { return GetCursorPos(line, charIndex); }
+  [[nodiscard]] bool GetEditorOptions(int language, TEditorInterfaceOptions& options) override;
+  [[nodiscard]] bool GetCursorPosEx(int& line, int& charIndex) override { return GetCursorPos(line, charIndex); }
   // The block in character indexes; true when it is valid.
-  bool GetSelection(TRect& rect) override;
+  [[nodiscard]] bool GetSelection(TRect& rect) override;
   void GetSelectedTextOrWord(String& text) override;
   // The caret's row - 1 and edit column - 1.
-  bool GetCursorEditPos(int& line, int& column) override;
+  [[nodiscard]] bool GetCursorEditPos(int& line, int& column) override;
   // The block in visual columns; false (rect untouched) when not valid.
-  bool GetSelectionEditRect(TRect& rect) override;
+  [[nodiscard]] bool GetSelectionEditRect(TRect& rect) override;
   // True when the caret sits behind the last non-blank character of its line
   // by more than nothing, or in virtual space.
   bool IsCursorPastLineText() override;
@@ -76,7 +76,7 @@ class TIDEEditorInterface : public TEditorInterface {
   void EnsureCursorVisible() override;
   void GetFileName(String& fileName) override;
   // Finds or opens the file's buffer, shows it; true when a buffer exists.
-  bool OpenFile(const String& fileName) override;
+  [[nodiscard]] bool OpenFile(const String& fileName) override;
   // Replaces the block with the clipboard's text.
   void PasteFromClipboard() override;
   // Scrolls the view by rows rows.
@@ -85,15 +85,15 @@ class TIDEEditorInterface : public TEditorInterface {
   void SelectLinesAndTop(int firstLine, int lastLine, int topLine) override;
   void GotoPos(int line, int charIndex) override;
   void GotoPosAndTop(int topLine, int line, int charIndex) override;
-  bool SelectRange(const TRect& rect) override;
+  [[nodiscard]] bool SelectRange(const TRect& rect) override;
   void GotoEditPos(int line, int column) override;
   void GotoEditPosAndTop(int topLine, int line, int column) override;
-  bool SelectEditRange(const TRect& rect) override;
+  [[nodiscard]] bool SelectEditRange(const TRect& rect) override;
   // Shows the buffer and gives the focus back to the control that had it.
   void ShowWithoutFocus() override;
 
-  virtual bool UnElideAtCursor() { return false; }
-  virtual bool UnElideModule() { return false; }
+  [[nodiscard]] virtual bool UnElideAtCursor() { return false; }
+  [[nodiscard]] virtual bool UnElideModule() { return false; }
   // The IDE's top edit view.
   virtual std::shared_ptr<IOTAEditView> GetEditView();
   // GetEditView, once the changes an open edit transaction holds for its
@@ -109,7 +109,7 @@ class TIDEEditorInterface : public TEditorInterface {
   void UnElideAtCursorIfWanted(IOTAEditView& view);
   // The edit position of a line and character index.
   TOTAEditPos CharPosToEditPos(IOTAEditView& view, int line, int charIndex);
-  bool InternalGetCursorPos(IOTAEditView& view, int& line, int& charIndex);
+  [[nodiscard]] bool InternalGetCursorPos(IOTAEditView& view, int& line, int& charIndex);
 
  private:
   // Caret to pos (by the caret, or by the view's position for the edit
@@ -117,7 +117,7 @@ class TIDEEditorInterface : public TEditorInterface {
   void MoveCaret(IOTAEditView& view, const TOTAEditPos& pos);
   void PlaceTop(IOTAEditView& view, int topLine, int line);
   // A valid block is shown and the view repainted; answers whether it is.
-  static bool ShowBlock(IOTAEditView& view, IOTAEditBlock& block);
+  [[nodiscard]] static bool ShowBlock(IOTAEditView& view, IOTAEditBlock& block);
 
   bool cursorExceptionReported_ = false;
 };

@@ -63,7 +63,8 @@ TEditorUndoState::TEditorUndoState(std::string text, const std::shared_ptr<IOTAE
   if (!view) return;
   TIDEViewInterface viewInterface(view);
   hadSelection_ = viewInterface.GetSelection(selection_);
-  viewInterface.GetCursorPos(caretLine_, caretCharIndex_);
+  // A view that cannot tell its caret leaves the caret at the text's start.
+  (void)viewInterface.GetCursorPos(caretLine_, caretCharIndex_);
   topPos_ = view->GetTopPos();
   fileName_ = buffer->GetFileName();
   if (fileName_.empty()) return;
@@ -108,7 +109,8 @@ void TEditorUndoState::Clear() {
 }
 
 void TEditorUndoState::Restore(const std::shared_ptr<IOTAEditBuffer>& buffer) {
-  if (!buffer || !HasState()) Abort();
+  if (!HasState()) throw EInvalidOperation(u"The undo state holds no edit to restore");
+  if (!buffer) throw EQoToolsException(Format(kUndoNoBuffer, {fileName_}));
   const String fileName = buffer->GetFileName();
   if (!AnsiSameText(fileName, fileName_) || buffer_.lock() != buffer)
     throw EQoToolsException(Format(kUndoOtherBuffer, {fileName_, fileName}));
@@ -124,8 +126,9 @@ void TEditorUndoState::Restore(const std::shared_ptr<IOTAEditBuffer>& buffer) {
   if (const auto view = buffer->GetTopView()) {
     view->SetTopPos(topPos_);
     TIDEViewInterface viewInterface(view);
+    // The text is back whether or not the view takes the old selection.
     if (hadSelection_)
-      viewInterface.SelectRange(selection_);
+      (void)viewInterface.SelectRange(selection_);
     else
       viewInterface.GotoPos(caretLine_, caretCharIndex_);
     view->Paint();
@@ -644,7 +647,8 @@ void TIDEEditSynchronizer::SetText(const String& text) {
 }
 
 void TIDEEditSynchronizer::UndoLastEdit() {
-  if (depth_ > 0 || !CanUndoLastEdit()) Abort();
+  if (depth_ > 0) throw EInvalidOperation(u"An edit cannot be undone inside an edit transaction");
+  if (!CanUndoLastEdit()) throw EQoToolsException(kNoLastEdit);
   undoState_->Restore(FindEditBuffer());
   DiscardUndoState();
 }

@@ -73,8 +73,8 @@
 // once the outermost EndUpdate (or a Reset) completes it, the text after
 // the transaction as its version. A module notifier on the buffer's module
 // clears a complete state when the module is changed or renamed, and drops
-// it when the module dies. UndoLastEdit aborts silently during a transaction
-// or without a state; for another buffer (kUndoOtherBuffer) or a buffer
+// it when the module dies. UndoLastEdit raises EInvalidOperation during a
+// transaction (a wiring error), kNoLastEdit without a state; for another buffer (kUndoOtherBuffer) or a buffer
 // whose text is no longer the version (kUndoBufferChanged) it raises
 // EQoToolsException and changes nothing; else it writes the text back as
 // one undo step, puts back the top row and the selection (or the caret) and
@@ -94,6 +94,9 @@
 #include "platform/rtl/LineIndex.h"
 
 namespace qor {
+
+inline constexpr const Char* kNoLastEdit = u"There is no last edit to undo";
+inline constexpr const Char* kUndoNoBuffer = u"The last edit was made in %s, which is not open in the editor";
 
 class TOTAModuleNotifier;
 
@@ -188,11 +191,11 @@ class TIDEEditSynchronizer : public TEditSynchronizer {
   void CommitPending();
   // The caret of view, the buffer's top view, in the transaction's text as
   // a line and character index; false for another view.
-  bool PendingCursorPos(IOTAEditView& view, int& line, int& charIndex);
+  [[nodiscard]] bool PendingCursorPos(IOTAEditView& view, int& line, int& charIndex);
   // The caret of view, the buffer's top view, to a line and character index
   // of the transaction's text (the line kept within its lines); it reaches
   // the view with the commit. False (nothing done) for another view.
-  bool PendingGotoPos(IOTAEditView& view, int line, int charIndex);
+  [[nodiscard]] bool PendingGotoPos(IOTAEditView& view, int line, int charIndex);
 
   // Whether write transactions keep an undo state (off here).
   bool UndoRecording = false;

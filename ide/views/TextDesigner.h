@@ -45,7 +45,8 @@ class TTextDesignerInterface : public TDesignerInterface {
   int DesignedClassKind(const String& className) override;
   void GetMethodNames(TCodeItem* classItem, TStrings& strings) override;
   int ComponentFieldKind(TCodeItem* fieldItem) override;
-  bool GetEventAssignments(const String& className, const String& handlerName, TEventInfoList& list) override;
+  [[nodiscard]] bool GetEventAssignments(const String& className, const String& handlerName,
+                                         TEventInfoList& list) override;
   bool IsComponentField(TCodeItem* fieldItem) override;
   bool IsEventHandler(TCodeItem* methodItem) override;
   bool IsActive() override { return DesignInfo() != nullptr; }

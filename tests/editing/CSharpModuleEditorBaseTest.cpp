@@ -6,8 +6,10 @@
 // of the name's range.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codemodel/base/DataTypes.h"
@@ -19,6 +21,7 @@
 #include "editing/text/ReverseAssignment.h"
 #include "editing/text/SurroundTemplates.h"
 #include "foundation/core/UserQuestions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 
@@ -180,7 +183,7 @@ TEST_F(CSharpEditorBaseTest, LocalVariableOpensAnEmptyOneLineBodyAndRefusesElsew
   Caret(LineOf("int count;"), 10);
   EXPECT_EQ(Message([&] { editor_->AddLocalVariable(); }), "Operation only allowed on method implementations");
   view_.hasCaret = false;
-  EXPECT_EQ(Message([&] { editor_->AddLocalVariable(); }), "<none>");
+  EXPECT_EQ(Message([&] { editor_->AddLocalVariable(); }), "Cannot read the caret position of the editor");
   EXPECT_EQ(Text(), before);
 }
 
@@ -374,7 +377,7 @@ TEST_F(CSharpEditorBaseTest, ExplainingVariableRefusals) {
   Load(kExplain);
   const std::string before = Text();
   Caret(LineOf("return total;"), 12);
-  EXPECT_EQ(Message([&] { editor_->AddExplainingVariable(); }), "<abort>");  // no selection
+  EXPECT_EQ(Message([&] { editor_->AddExplainingVariable(); }), "No text selected to extract");  // no selection
   view_.Select(LineOf("return total;"), 15, LineOf("return total;"), 15);
   EXPECT_EQ(Message([&] { editor_->AddExplainingVariable(); }), "No text selected to extract");
   Select("int Run(", "Point p");
@@ -396,6 +399,34 @@ TEST_F(CSharpEditorBaseTest, ExplainingVariableRefusals) {
   editor_->AddExplainingVariable();
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(Text(), before);
+}
+
+TEST_F(CSharpEditorBaseTest, CommandsAtTheCaretNameAMissingViewOrAnUnreadableCaret) {
+  Load(kExplain);
+  const std::string before = Text();
+  TTextRange range;
+  const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+      {"local variable", [&] { editor_->AddLocalVariable(); }},
+      {"explaining variable", [&] { editor_->AddExplainingVariable(); }},
+      {"method body", [&] { (void)editor_->GetMethodBodyRect(range); }},
+  };
+  for (const auto& [name, run] : commands) {
+    // Without a view the editor is wired wrongly: no silent stop.
+    editor_->SetEditorInterface(nullptr);
+    try {
+      run();
+      ADD_FAILURE() << "no exception from " << name;
+    } catch (const EAbort&) {
+      ADD_FAILURE() << "the silent abort from " << name;
+    } catch (const EInvalidOperation& e) {
+      EXPECT_EQ(ToUtf8(e.Message()), "The module editor has no editor view") << name;
+    }
+    editor_->SetEditorInterface(&view_);
+    // A view that cannot tell its caret: the user hears why.
+    view_.hasCaret = false;
+    EXPECT_EQ(Message(run), "Cannot read the caret position of the editor") << name;
+    EXPECT_EQ(Text(), before) << name;
+  }
 }
 
 TEST_F(CSharpEditorBaseTest, ExplainingVariableWithoutReplaceAllReplacesTheSelectionOnly) {
@@ -449,7 +480,7 @@ TEST_F(CSharpEditorBaseTest, TryFinallyWizardComesFromItsHookAndOtherNamesAreInh
   TStringList macros;
   TSurroundTemplateData data;
   TRect range{0, 8, 0, 9};
-  EXPECT_EQ(Message([&] { editor_->GetSurroundWizardText(u"TryFinallyWizard", macros, data, range); }), "<abort>");
+  EXPECT_THROW(editor_->GetSurroundWizardText(u"TryFinallyWizard", macros, data, range), EInvalidOperation);
   int calls = 0;
   CSharpTryFinallySurround() = [&calls](const TStrings& lines, const TRect& r, TSurroundTemplateData& d) {
     ++calls;

@@ -20,6 +20,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/forms/Editable.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 
@@ -317,6 +318,9 @@ TEST_F(CSharpEditorTest, RefusalsOfIndexersAndFactoryMethods) {
       "struct Point\n{\n    int x;\n}\n");
   EXPECT_EQ(Message([&] { editor_->ImplementIndexer(Class(u"IList")); }),
             "Classifier does not support indexer implementation.");
+  // No classifier handed over is the caller's fault, not a silent stop.
+  EXPECT_THROW(editor_->ImplementIndexer(nullptr), EInvalidOperation);
+  EXPECT_THROW(editor_->ImplementIndexer(Class(u"Point")->FindChild(u"x")), EInvalidOperation);
   EXPECT_EQ(Message([&] { editor_->AddFactoryMethod(Class(u"Point")); }),
             "Unable to create factory method in this classifier");
   EXPECT_EQ(Message([&] { editor_->AddFactoryMethod(Class(u"IList")); }),
@@ -358,7 +362,7 @@ TEST_F(CSharpEditorTest, AFieldKindTheClassifierRefusesAbortsSilently) {
 TEST_F(CSharpEditorTest, MethodBodyRectIsTheLinesBetweenTheBraces) {
   Load(kTwoMembers);
   TTextRange range;
-  EXPECT_EQ(Message([&] { editor_->GetMethodBodyRect(range); }), "<abort>");  // no caret
+  EXPECT_EQ(Message([&] { (void)editor_->GetMethodBodyRect(range); }), "Cannot read the caret position of the editor");
   Caret(8, 14);
   ASSERT_TRUE(editor_->GetMethodBodyRect(range));
   EXPECT_EQ(range, (TTextRange{8, 0, 9, 0}));
@@ -440,6 +444,9 @@ TEST_F(CSharpEditorTest, ReferencedTypeAsMemberCopyTextAlsoWhenItEndsOnTheLastLi
   editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Last", kClassLikeKinds, last);
   EXPECT_EQ(test::TextOf(last), "//ViDEZ:MEMBERSCOPY;Language=C#\nclass Last\n{\n    int y;\n}\n");
   TStringList none;
+  // A type the code item model does not know is named, not passed over.
+  EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCode(u"Missing", kClassLikeKinds, none); }),
+            "type Missing not found in parsed modules");
   EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Missing", kClassLikeKinds, none); }),
             "<abort>");
   EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Last", TCodeItems{ckInterface}, none); }),

@@ -205,7 +205,7 @@ TEST_F(HostBehaviourTest, SavingOverAFileChangedOnDiskAsksTheModuleNotifiers) {
   Write("a.pas", "one");
   TIdeDriver ide(host);
   ASSERT_TRUE(ide.Open(u"a.pas"));
-  ide.Type(u"x");
+  ASSERT_TRUE(ide.Type(u"x"));
   ASSERT_FALSE(watcher->keep.empty());
   watcher->keep[0]->allowOverwrite = false;  // the module's notifier
   Write("a.pas", "another");                 // another program changed the file

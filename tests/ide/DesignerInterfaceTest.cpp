@@ -90,7 +90,7 @@ TEST_F(DesignerInterfaceTest, TheRootAndTheKindOfTheDesignedClass) {
   EXPECT_TRUE(ifc_.CanShowNonVisual());
   // Attached, the designer stays the interface's until released.
   ifc_.AttachDesigner();
-  host_->CloseModule(host_->FindModule(u"Main.pas"), true);
+  ASSERT_TRUE(host_->CloseModule(host_->FindModule(u"Main.pas"), true));
   EXPECT_TRUE(ifc_.IsActive()) << "kept until released";
   EXPECT_EQ(ifc_.Root(), nullptr) << "the closed form's designer answers nothing";
   ifc_.ReleaseDesigner();

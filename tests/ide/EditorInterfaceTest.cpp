@@ -197,7 +197,7 @@ TEST_F(EditorInterfaceTest, CaretMovesUnfoldTheModuleOrTheBlockAroundTheCaretWhe
   EXPECT_EQ(view_->GetCursorPos(), (TOTAEditPos{1, 6}));
   editor.atCursor = false;
   editor.module = true;
-  editor.SelectRange(TRect{0, 1, 2, 1});
+  ASSERT_TRUE(editor.SelectRange(TRect{0, 1, 2, 1}));
   EXPECT_EQ(folds(), "ooo");
   EXPECT_EQ(view_->GetBookmarkPos(kUnElideBookmark), (TOTACharPos{0, 6}));
 }
@@ -243,15 +243,15 @@ TEST_F(EditorInterfaceTest, TextLinesFileNameAndOptions) {
 }
 
 TEST_F(EditorInterfaceTest, ClipboardCutCopyAndPasteGoThroughTheBlock) {
-  editor_.SelectRange(TRect{6, 1, 9, 1});  // "€😀"
+  ASSERT_TRUE(editor_.SelectRange(TRect{6, 1, 9, 1}));  // "€😀"
   editor_.CopyToClipboard();
   EXPECT_EQ(Clipboard().AsText(), u"\u20ac\U0001F600");
-  editor_.SelectRange(TRect{0, 2, 2, 2});  // "ab"
+  ASSERT_TRUE(editor_.SelectRange(TRect{0, 2, 2, 2}));  // "ab"
   editor_.PasteFromClipboard();
   String line;
   editor_.GetLinesText(2, 2, line);
   EXPECT_EQ(line, u"\u20ac\U0001F600\tcd\r\n");
-  editor_.SelectRange(TRect{0, 0, 5, 0});
+  ASSERT_TRUE(editor_.SelectRange(TRect{0, 0, 5, 0}));
   const int paints = view_->PaintCount();
   editor_.CutToClipboard();
   EXPECT_EQ(Clipboard().AsText(), u"unit ");

@@ -516,7 +516,7 @@ TEST_F(IdeEditSynchronizerTest, UndoLastRestoresTextCaretAndSelectionOnce) {
   sync_.BeginUpdate(false, false);
   sync_.DeleteLines(2, 1);
   sync_.InsertLines(0, *Lines({u"{ \u20ac }"}));
-  EXPECT_THROW(sync_.UndoLastEdit(), EAbort);  // not during a transaction
+  EXPECT_THROW(sync_.UndoLastEdit(), EInvalidOperation);  // not during a transaction
   sync_.EndUpdate();
   View(buffer_)->GetBlock()->Reset();
   view.GotoPos(0, 0);
@@ -531,7 +531,7 @@ TEST_F(IdeEditSynchronizerTest, UndoLastRestoresTextCaretAndSelectionOnce) {
   EXPECT_EQ(selection, (TRect{1, 1, 3, 1}));
   EXPECT_EQ(View(buffer_)->GetTopPos(), (TOTAEditPos{1, 2}));
   EXPECT_FALSE(sync_.CanUndoLastEdit());
-  EXPECT_THROW(sync_.UndoLastEdit(), EAbort);
+  EXPECT_THROW(sync_.UndoLastEdit(), EQoToolsException);
 
   // Without a selection the caret comes back.
   View(buffer_)->GetBlock()->Reset();
@@ -570,7 +570,7 @@ TEST_F(IdeEditSynchronizerTest, ALaterChangeOrRenameClearsTheUndoStateAndAClosed
     c.act();
     EXPECT_FALSE(sync_.CanUndoLastEdit());
     EXPECT_FALSE(sync_.UndoState()->Watching());
-    EXPECT_THROW(sync_.UndoLastEdit(), EAbort);
+    EXPECT_THROW(sync_.UndoLastEdit(), EQoToolsException);
   }
 }
 
@@ -594,6 +594,20 @@ TEST_F(IdeEditSynchronizerTest, UndoLastRefusesAnotherBufferAndAChangedTextWithA
   EXPECT_EQ(a->Text(), after);
   EXPECT_EQ(b->Text(), "unit b;\nend.\n");
   EXPECT_TRUE(sync_.CanUndoLastEdit());
+
+  // No edit left to undo: it says so.
+  const auto messageOf = [this] {
+    try {
+      sync_.UndoLastEdit();
+    } catch (const EAbort&) {
+      return std::string("<abort>");
+    } catch (const EQoToolsException& e) {
+      return ToUtf8(e.Message());
+    }
+    return std::string("<none>");
+  };
+  sync_.DiscardUndoState();
+  EXPECT_EQ(messageOf(), ToUtf8(kNoLastEdit));
 
   // A buffer without a module has no watcher: the kept version stops a
   // restore over a change.

@@ -325,7 +325,14 @@ TEST_F(ModuleLinkTest, AModuleLockedByAnotherOwnerEndsTheTransactionAndLeavesThe
 
   const int other = 0;
   info->Lock(&other);
-  EXPECT_THROW(sync.BeginUpdate(false, false), EAbort);
+  try {
+    sync.BeginUpdate(false, false);
+    ADD_FAILURE() << "no exception";
+  } catch (const EAbort&) {
+    ADD_FAILURE() << "the silent abort";
+  } catch (const EQoToolsException& e) {
+    EXPECT_EQ(e.Message(), Format(kModuleLockedByAnother, {String(u"A.pas")}));
+  }
   EXPECT_FALSE(sync.IsUpdating());
   EXPECT_EQ(sync.Lines()->Count(), 0);
   EXPECT_FALSE(sync.CanUndoLastEdit());

@@ -168,7 +168,7 @@ TEST_F(ToolsAPIProjectsTest, TheEditWindowsPartsPageAndFocus) {
   EXPECT_EQ(utils.GetGutterWidth(), 0);
   host_->EnvironmentOptions()->SetOptionValue(u"VisibleGutter", true);
   EXPECT_EQ(utils.GetGutterWidth(), 30);
-  host_->CloseModule(host_->FindModule(u"a.pas"), true);
+  ASSERT_TRUE(host_->CloseModule(host_->FindModule(u"a.pas"), true));
   try {
     utils.ClickSyncEditButton();
     ADD_FAILURE() << "no exception";

@@ -1,0 +1,69 @@
+#include "editing/csharp/CSharpCreationalCode.h"
+
+#include <memory>
+
+#include "codemodel/base/DataTypes.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/MemberItems.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/text/CodeTemplates.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+// The name of a class's constructors and destructor: its name without the
+// type parameters ("Box" for "Box<T>").
+String StructorName(const TClassItem& classItem) {
+  return String(classItem.Name().substr(0, classItem.Name().find(u'<')));
+}
+
+}  // namespace
+
+void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* data) {
+  auto* creational = dynamic_cast<TCSharpCreationalData*>(data);
+  if (creational == nullptr || creational->ClassItem == nullptr) return;
+  TEditTransaction transaction(editor);
+  TClassItem& classItem = *creational->ClassItem;
+  TStringList construction;
+  creational->ConstructionCodeText(construction);
+  if (creational->IsNewConstructor()) {
+    auto* constructor = classItem.AddChild(std::make_unique<TMethodItem>());
+    if (creational->ConstructorTemplate != nullptr) constructor->AssignDeclaration(*creational->ConstructorTemplate);
+    constructor->SetName(StructorName(classItem));
+    constructor->SetMethodKind(mkConstructor);
+    creational->Constructor = constructor;
+    InsertMethod(editor, classItem, *constructor, true, nullptr, &construction);
+  } else if (TMethodItem* constructor = creational->Constructor;
+             constructor != nullptr && constructor->HasBlockBounds() && construction.Count() > 0) {
+    // A one-line block ("public A() { }") is opened first, so that the code
+    // goes inside it.
+    editor.EnsureOpenBlock(*constructor);
+    InsertCodeAt(editor, nullptr, construction, editor.GetItemIndent(*constructor), constructor->BlockBounds()->EndLine,
+                 constructor);
+    editor.UpdateDeclaration(*constructor);
+  }
+  TStringList destruction;
+  creational->DestructionCodeText(destruction);
+  if (creational->IsNewDestructor()) {
+    auto* destructor = classItem.AddChild(std::make_unique<TMethodItem>());
+    destructor->SetVisibility(scDefault);
+    destructor->SetName(StructorName(classItem));
+    destructor->SetMethodKind(mkDestructor);
+    creational->Destructor = destructor;
+    InsertMethod(editor, classItem, *destructor, true, nullptr, &destruction);
+  } else if (TMethodItem* destructor = creational->Destructor;
+             destructor != nullptr && destructor->HasBlockBounds() && destruction.Count() > 0) {
+    editor.EnsureOpenBlock(*destructor);
+    InsertCodeAt(editor, nullptr, destruction, editor.GetItemIndent(*destructor),
+                 destructor->BlockBounds()->StartLine + 1, destructor);
+  }
+}
+
+}  // namespace qor

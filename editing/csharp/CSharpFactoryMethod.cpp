@@ -1,0 +1,40 @@
+#include "editing/csharp/CSharpFactoryMethod.h"
+
+#include <memory>
+
+#include "codemodel/base/DataTypes.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/MemberItems.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/text/CodeTemplates.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+TClassItem& CheckFactoryMethod(TCodeItem* item) {
+  auto* classItem = dynamic_cast<TClassItem*>(item);
+  if (classItem == nullptr || classItem->Kind() != ckClass) throw EQoToolsException(kNoFactoryMethod);
+  return *classItem;
+}
+
+void AddFactoryMethod(TCSharpModuleEditor& editor, TCodeItem* item) {
+  TClassItem* classItem = &CheckFactoryMethod(item);
+  TEditTransaction transaction(editor);
+  auto method = std::make_unique<TMethodItem>();
+  method->SetOwnerOverride(classItem);
+  method->SetName(classItem->MakeUniqueName(u"Create" + classItem->GetNameWithoutPrefix(1)));
+  method->SetDirective(pdStatic, true);
+  method->SetMethodKind(mkMethod);
+  method->SetDataName(String(classItem->Name()));
+  method->SetVisibility(editor.AdjustVisibility(*classItem, kCSPublic));
+  TStringList body;
+  body.Add(Format(u"return new %s();", {classItem->Name()}));
+  InsertMethod(editor, *classItem, *method, false, nullptr, &body);
+}
+
+}  // namespace qor

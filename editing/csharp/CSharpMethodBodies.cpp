@@ -1,0 +1,43 @@
+#include "editing/csharp/CSharpMethodBodies.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "codemodel/base/DataTypes.h"
+#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/MemberItems.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/text/CodeTemplates.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, const String& snippetName) {
+  if (!method.NeedsImplementation() || !method.HasBlockBounds()) return;
+  editor.EnsureOpenBlock(method);
+  TStringList macros;
+  MethodMacros(method, macros);
+  TStringList code;
+  ExpandCodeSnippet(editor, kMethodImplementationSnippets, snippetName, code, &macros);
+  if (IsBlankText(code.Text())) return;
+  const int closing = method.BlockBounds()->EndLine;
+  InsertCodeAt(editor, nullptr, code, editor.GetItemIndent(method), closing, &method);
+}
+
+void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode) {
+  TEditTransaction transaction(editor);
+  std::vector<TMethodItem*> methods;
+  for (TCodeItem* item : list) {
+    if (auto* method = dynamic_cast<TMethodItem*>(item)) methods.push_back(method);
+  }
+  std::stable_sort(methods.begin(), methods.end(),
+                   [](const TMethodItem* a, const TMethodItem* b) { return a->LineNr() < b->LineNr(); });
+  for (auto it = methods.rbegin(); it != methods.rend(); ++it) AddImplementationBody(editor, **it, bodyCode);
+}
+
+}  // namespace qor

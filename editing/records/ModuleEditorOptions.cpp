@@ -12,8 +12,6 @@ namespace qor {
 
 namespace {
 
-constexpr StringView kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
-                                           u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
 constexpr StringView kAccessMethodDelModeNames[] = {u"dmAsk", u"dmLeave", u"dmDelete"};
 constexpr StringView kDefaultRenameScopeNames[] = {u"rsMethod", u"rsClass", u"rsModule"};
 constexpr StringView kExtractMethodModeNames[] = {u"exmLeave", u"exmComment", u"exmTODOComment", u"exmRemove"};
@@ -21,7 +19,6 @@ constexpr StringView kInterfaceWizardStyleNames[] = {u"idsShowAlways", u"idsShow
 constexpr StringView kPropertyCompletionModeNames[] = {u"pcmConfirmation", u"pcmEnabled", u"pcmDisabled"};
 constexpr StringView kParamRenameModeNames[] = {u"prmAsk", u"prmDisabled", u"prmEnabled"};
 
-constexpr TTypeInfo TypeInfoTVisibility = EnumTypeInfo(u"TVisibility", kVisibilityNames);
 constexpr TTypeInfo TypeInfoTAccessMethodDelMode = EnumTypeInfo(u"TAccessMethodDelMode", kAccessMethodDelModeNames);
 constexpr TTypeInfo TypeInfoTDefaultRenameScope = EnumTypeInfo(u"TDefaultRenameScope", kDefaultRenameScopeNames);
 constexpr TTypeInfo TypeInfoTExtractMethodMode = EnumTypeInfo(u"TExtractMethodMode", kExtractMethodModeNames);

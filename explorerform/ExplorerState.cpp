@@ -13,9 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr StringView kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
-                                           u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
-constexpr TTypeInfo TypeInfoTVisibility = EnumTypeInfo(u"TVisibility", kVisibilityNames);
 constexpr TTypeInfo TypeInfoTVisibilities = SetTypeInfo(u"TVisibilities", TypeInfoTVisibility);
 
 }  // namespace

@@ -16,9 +16,6 @@ String TableText(const Char* const (&table)[N], unsigned index) {
   return index < N ? String(table[index]) : String();
 }
 
-constexpr const Char* kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
-                                            u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
-
 constexpr const Char* kModuleTypeNames[] = {u"mtNone", u"mtUnknown", u"mtProgram",
                                             u"mtUnit", u"mtLibrary", u"mtPackage"};
 
@@ -92,7 +89,9 @@ String CodeItemKindDisplayName(TCodeItemKind kind) {
   if (name.size() > 2 && name.starts_with(u"ck")) name.erase(0, 2);
   return name;
 }
-String VisibilityName(TVisibility v) { return TableText(kVisibilityNames, v); }
+String VisibilityName(TVisibility v) {
+  return v < std::size(kVisibilityNames) ? String(kVisibilityNames[v]) : String();
+}
 String ModuleTypeName(TModuleType t) { return TableText(kModuleTypeNames, t); }
 String CSModifierKeyword(TCSModifier m) { return TableText(kCSModifierWords, m); }
 

@@ -230,6 +230,13 @@ inline constexpr TVisibility kCSProtected = scStrictProtected;    // 3
 inline constexpr TVisibility kCSProtectedInternal = scProtected;  // 4
 inline constexpr TVisibility kCSPublic = scPublic;                // 5
 
+// The published names of the visibilities and their type.
+inline constexpr StringView kVisibilityNames[] = {u"scDefault",         u"scStrictPrivate", u"scPrivate",
+                                                  u"scStrictProtected", u"scProtected",     u"scPublic",
+                                                  u"scPublished",       u"scAutomated"};
+static_assert(std::size(kVisibilityNames) == scAutomated + 1);
+inline constexpr TTypeInfo TypeInfoTVisibility = EnumTypeInfo(u"TVisibility", kVisibilityNames);
+
 String VisibilityName(TVisibility v);  // "scPublic"
 
 // ---- class kinds and directives -------------------------------------------------
@@ -293,6 +300,11 @@ enum TCSMethodBinding : uint8_t {
 };
 
 enum TCallConvention : uint8_t { ccDefault, ccRegister, ccPascal, ccCDecl, ccStdCall, ccExport, ccSafeCall, ccFar };
+// The published names of the calling conventions and their type.
+inline constexpr StringView kCallConventionNames[] = {u"ccDefault", u"ccRegister", u"ccPascal",   u"ccCDecl",
+                                                      u"ccStdCall", u"ccExport",   u"ccSafeCall", u"ccFar"};
+static_assert(std::size(kCallConventionNames) == ccFar + 1);
+inline constexpr TTypeInfo TypeInfoTCallConvention = EnumTypeInfo(u"TCallConvention", kCallConventionNames);
 
 enum TMethodDirective : uint8_t {
   pdForward,

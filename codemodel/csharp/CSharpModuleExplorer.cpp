@@ -122,7 +122,7 @@ const TClassInfo& TCSharpExplorerOptions::StaticClassInfo() {
       TClassInfoBuilder<T>(u"TCSharpExplorerOptions", u"CSharpModuleExplorer",
                            &TModuleExplorerOptions::StaticClassInfo())
           .Boolean(u"FixAncestors", &T::FixAncestors, &T::SetFixAncestors)
-          .Default(1)
+          .Default()
           .Enum(u"LanguageMode", TypeInfoTCSharpLanguageMode, &T::LanguageMode, &T::SetLanguageMode)
           .Str(u"ModifiersOrder", &T::ModifiersOrder, &T::SetModifiersOrder)
           .Build();

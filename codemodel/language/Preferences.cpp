@@ -18,24 +18,18 @@ namespace {
 
 // ---- enumeration types of the published properties ------------------------------
 
-constexpr StringView kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
-                                           u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
 constexpr StringView kRWAccessNames[] = {u"rwNone", u"rwField", u"rwMethod", u"rwCustom"};
 constexpr StringView kBindingKindNames[] = {u"bkStatic",   u"bkVirtual", u"bkAbstract",
                                             u"bkOverride", u"bkDynamic", u"bkMessage"};
 constexpr StringView kInterfaceRootNames[] = {u"irIInterface", u"irIUnknown", u"irUnspecified"};
-constexpr StringView kCallConventionNames[] = {u"ccDefault", u"ccRegister", u"ccPascal",   u"ccCDecl",
-                                               u"ccStdCall", u"ccExport",   u"ccSafeCall", u"ccFar"};
 constexpr StringView kCSMethodBindingNames[] = {u"csmbUndefined",        u"csmbNonVirtual",    u"csmbVirtual",
                                                 u"csmbOverride",         u"csmbStatic",        u"csmbAbstract",
                                                 u"csmbOverrideAbstract", u"csmbOverrideSealed"};
 constexpr StringView kStateFieldCaseNames[] = {u"sfcUnchanged", u"sfcCamelCase", u"sfcLowerCase", u"sfcUpperCase"};
 
-constexpr TTypeInfo TypeInfoTVisibility = EnumTypeInfo(u"TVisibility", kVisibilityNames);
 constexpr TTypeInfo TypeInfoTRWAccess = EnumTypeInfo(u"TRWAccess", kRWAccessNames);
 constexpr TTypeInfo TypeInfoTBindingKind = EnumTypeInfo(u"TBindingKind", kBindingKindNames);
 constexpr TTypeInfo TypeInfoTInterfaceRoot = EnumTypeInfo(u"TInterfaceRoot", kInterfaceRootNames);
-constexpr TTypeInfo TypeInfoTCallConvention = EnumTypeInfo(u"TCallConvention", kCallConventionNames);
 constexpr TTypeInfo TypeInfoTCSMethodBinding = EnumTypeInfo(u"TCSMethodBinding", kCSMethodBindingNames);
 constexpr TTypeInfo TypeInfoTStateFieldCase = EnumTypeInfo(u"TStateFieldCase", kStateFieldCaseNames);
 

@@ -78,8 +78,6 @@ bool ClassHasMemberBodies(const TClassItem& owner) {
   return !owner.IsInterface();
 }
 
-constexpr const Char* kCallConventionNames[] = {u"ccDefault", u"ccRegister", u"ccPascal",   u"ccCDecl",
-                                                u"ccStdCall", u"ccExport",   u"ccSafeCall", u"ccFar"};
 constexpr const Char* kMethodKindNames[] = {u"mkConstructor", u"mkDestructor", u"mkProcedure",
                                             u"mkFunction",    u"mkOperator",   u"mkMethod"};
 constexpr const Char* kMethodDirectiveNames[] = {
@@ -106,7 +104,9 @@ using detail::PublishedSetText;
 bool ShowParamsInDisplayTexts() { return gShowParamsInDisplayTexts.load(std::memory_order_relaxed); }
 void SetShowParamsInDisplayTexts(bool on) { gShowParamsInDisplayTexts.store(on, std::memory_order_relaxed); }
 
-String CallConventionName(TCallConvention c) { return PublishedName(kCallConventionNames, c); }
+String CallConventionName(TCallConvention c) {
+  return c < std::size(kCallConventionNames) ? String(kCallConventionNames[c]) : String();
+}
 String MethodKindName(TMethodKind k) { return PublishedName(kMethodKindNames, k); }
 
 namespace detail {

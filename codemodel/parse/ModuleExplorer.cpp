@@ -148,15 +148,15 @@ const TClassInfo& TModuleExplorerOptions::StaticClassInfo() {
       TClassInfoBuilder<T>(u"TModuleExplorerOptions", u"ModuleExplorer")
           .Enum(u"CommentAssociationMode", TypeInfoTCommentAssociationMode, &T::CommentAssociationMode,
                 &T::SetCommentAssociationMode)
-          .Default(camEnabled)
+          .Default()
           .Str(u"CommentSignature", &T::CommentSignature, &T::SetCommentSignature)
           .Boolean(u"CompressParams", &T::CompressParams, &T::SetCompressParams)
-          .Default(1)
+          .Default()
           .Boolean(u"DetailedMetaDataHints", &T::DetailedMetaDataHints, &T::SetDetailedMetaDataHints)
-          .Default(1)
+          .Default()
           .Boolean(u"EmptyLineUnassociatesComment", &T::EmptyLineUnassociatesComment,
                    &T::SetEmptyLineUnassociatesComment)
-          .Default(0)
+          .Default()
           .Str(u"FileExtensions", &T::FileExtensions, &T::SetFileExtensions)
           .Build();
   return info;

@@ -370,7 +370,7 @@ const TClassInfo& TDelphiExplorerOptions::StaticClassInfo() {
                            &TModuleExplorerOptions::StaticClassInfo())
           .Boolean(u"DelphiDotNetSyntax", &T::DelphiDotNetSyntax, &T::SetDelphiDotNetSyntax)
           .Boolean(u"FixEvents", &T::FixEvents, &T::SetFixEvents)
-          .Default(1)
+          .Default()
           .Enum(u"LanguageMode", TypeInfoTDelphiLanguageMode, &T::LanguageMode, &T::SetLanguageMode)
           .Build();
   return info;

@@ -12,8 +12,6 @@ namespace qor {
 
 namespace {
 
-constexpr StringView kVisibilityNames[] = {u"scDefault",   u"scStrictPrivate", u"scPrivate",   u"scStrictProtected",
-                                           u"scProtected", u"scPublic",        u"scPublished", u"scAutomated"};
 constexpr StringView kAccessMethodDelModeNames[] = {u"dmAsk", u"dmLeave", u"dmDelete"};
 constexpr StringView kDefaultRenameScopeNames[] = {u"rsMethod", u"rsClass", u"rsModule"};
 constexpr StringView kExtractMethodModeNames[] = {u"exmLeave", u"exmComment", u"exmTODOComment", u"exmRemove"};
@@ -21,7 +19,6 @@ constexpr StringView kInterfaceWizardStyleNames[] = {u"idsShowAlways", u"idsShow
 constexpr StringView kPropertyCompletionModeNames[] = {u"pcmConfirmation", u"pcmEnabled", u"pcmDisabled"};
 constexpr StringView kParamRenameModeNames[] = {u"prmAsk", u"prmDisabled", u"prmEnabled"};
 
-constexpr TTypeInfo TypeInfoTVisibility = EnumTypeInfo(u"TVisibility", kVisibilityNames);
 constexpr TTypeInfo TypeInfoTAccessMethodDelMode = EnumTypeInfo(u"TAccessMethodDelMode", kAccessMethodDelModeNames);
 constexpr TTypeInfo TypeInfoTDefaultRenameScope = EnumTypeInfo(u"TDefaultRenameScope", kDefaultRenameScopeNames);
 constexpr TTypeInfo TypeInfoTExtractMethodMode = EnumTypeInfo(u"TExtractMethodMode", kExtractMethodModeNames);
@@ -56,13 +53,13 @@ const TClassInfo& TIntelliReplaceOptions::StaticClassInfo() {
   static const TClassInfo info =
       TClassInfoBuilder<T>(u"TIntelliReplaceOptions", u"ModuleEditorOptions")
           .Boolean(u"IncludeProlog", &T::IncludeProlog, &T::SetIncludeProlog)
-          .Default(1)
+          .Default()
           .Enum(u"ParamRenameMode", TypeInfoTParamRenameMode, &T::ParamRenameMode, &T::SetParamRenameMode)
-          .Default(prmAsk)
+          .Default()
           .Boolean(u"PlainText", &T::PlainText, &T::SetPlainText)
-          .Default(1)
+          .Default()
           .Boolean(u"RenameDefaultNames", &T::RenameDefaultNames, &T::SetRenameDefaultNames)
-          .Default(1)
+          .Default()
           .Build();
   return info;
 }
@@ -73,59 +70,59 @@ const TClassInfo& TModuleEditorOptions::StaticClassInfo() {
       TClassInfoBuilder<T>(u"TModuleEditorOptions", u"ModuleEditorOptions")
           .Enum(u"AccessMethodDelMode", TypeInfoTAccessMethodDelMode, &T::AccessMethodDelMode,
                 &T::SetAccessMethodDelMode)
-          .Default(dmAsk)
+          .Default()
           .Enum(u"AddMethodVisibility", TypeInfoTVisibility, &T::AddMethodVisibility, &T::SetAddMethodVisibility)
-          .Default(scPublic)
+          .Default()
           .Enum(u"AddPropertyVisibility", TypeInfoTVisibility, &T::AddPropertyVisibility, &T::SetAddPropertyVisibility)
-          .Default(scPublic)
+          .Default()
           .Boolean(u"AddToDoItem", &T::AddToDoItem, &T::SetAddToDoItem)
-          .Default(1)
+          .Default()
           .Boolean(u"AutoCompleteUsedUnits", &T::AutoCompleteUsedUnits, &T::SetAutoCompleteUsedUnits)
-          .Default(1)
+          .Default()
           .Boolean(u"AutoIDESync", &T::AutoIDESync, &T::SetAutoIDESync)
-          .Default(0)
+          .Default()
           .Stored(&T::CanAutoIDESync)
           .Integer(u"BlockIndention", &T::BlockIndention, &T::SetBlockIndention)
-          .Default(2)
+          .Default()
           .Boolean(u"CanAutoIDESync", &T::CanAutoIDESync, [](T&, bool) {})
-          .Default(0)
+          .Default()
           .Stored(false)
           .Str(u"CommentEntityText", &T::CommentEntityText, &T::SetCommentEntityText)
           .Str(u"CommentText", &T::CommentText, &T::SetCommentText)
           .Enum(u"DefaultRenameScope", TypeInfoTDefaultRenameScope, &T::DefaultRenameScope, &T::SetDefaultRenameScope)
-          .Default(rsMethod)
+          .Default()
           .Boolean(u"DeleteAccessMembers", &T::DeleteAccessMembers, &T::SetDeleteAccessMembers)
-          .Default(1)
+          .Default()
           .Boolean(u"ExplicitlyImplementInterfaces", &T::ExplicitlyImplementInterfaces,
                    &T::SetExplicitlyImplementInterfaces)
-          .Default(0)
+          .Default()
           .Stored([](const T& o) { return o.Language() == TSourceLanguageKind::lanCSharp; })
           .Enum(u"ExtractMethodMode", TypeInfoTExtractMethodMode, &T::ExtractMethodMode, &T::SetExtractMethodMode)
-          .Default(exmTODOComment)
+          .Default()
           .Enum(u"ImplementInterfaceVisibility", TypeInfoTVisibility, &T::ImplementInterfaceVisibility,
                 &T::SetImplementInterfaceVisibility)
-          .Default(scStrictPrivate)
+          .Default()
           .Boolean(u"InsertMembersSorted", &T::InsertMembersSorted, &T::SetInsertMembersSorted)
-          .Default(1)
+          .Default()
           .Enum(u"InterfaceWizardStyle", TypeInfoTInterfaceWizardDialogStyle, &T::InterfaceWizardStyle,
                 &T::SetInterfaceWizardStyle)
-          .Default(idsShowAlways)
+          .Default()
           .Enum(u"PropertyCompletionMode", TypeInfoTPropertyCompletionMode, &T::PropertyCompletionMode,
                 &T::SetPropertyCompletionMode)
-          .Default(pcmConfirmation)
+          .Default()
           .Boolean(u"ReplaceAllExpressions", &T::ReplaceAllExpressions, &T::SetReplaceAllExpressions)
-          .Default(0)
+          .Default()
           .Boolean(u"SelectLanguageToken", &T::SelectLanguageToken, &T::SetSelectLanguageToken)
-          .Default(0)
+          .Default()
           .Str(u"ToDoText", &T::ToDoText, &T::SetToDoText)
           .Boolean(u"UseTabs", &T::UseTabs, &T::SetUseTabs)
-          .Default(0)
+          .Default()
           .Boolean(u"WarnClearEventHandler", &T::WarnClearEventHandler, &T::SetWarnClearEventHandler)
-          .Default(1)
+          .Default()
           .Integer(u"WrapIndention", &T::WrapIndention, &T::SetWrapIndention)
-          .Default(4)
+          .Default()
           .Integer(u"WrapMargin", &T::WrapMargin, &T::SetWrapMargin)
-          .Default(80)
+          .Default()
           .Build();
   return info;
 }

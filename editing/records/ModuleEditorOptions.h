@@ -65,7 +65,7 @@ class TModuleEditorOptions : public TPersistent, public IPublished {
   QOR_PERSISTENT_CLASS(TModuleEditorOptions)
 
  public:
-  // The defaults of the table in StaticClassInfo.
+  // The defaults are the members' initial values; StaticClassInfo publishes them.
   TModuleEditorOptions() = default;
   ~TModuleEditorOptions() override = default;
 

@@ -34,9 +34,9 @@ const TClassInfo& TSearchBarOptions::StaticClassInfo() {
   using T = TSearchBarOptions;
   static const TClassInfo info = TClassInfoBuilder<T>(u"TSearchBarOptions", u"SearchBar")
                                      .Boolean(u"CaseSensitive", &T::CaseSensitive, &T::SetCaseSensitive)
-                                     .Default(0)
+                                     .Default()
                                      .Boolean(u"SubStrings", &T::SubStrings, &T::SetSubStrings)
-                                     .Default(1)
+                                     .Default()
                                      .Build();
   return info;
 }

@@ -59,7 +59,7 @@ const TClassInfo& TRavonOptions::PublishedClassInfo() const {
   static const TClassInfo info =
       TClassInfoBuilder<T>(u"TRavonOptions", u"RavonOptions")
           .Integer(u"AddMethodBookmark", &T::AddMethodBookmark, &T::AddMethodBookmark)
-          .Default(9)
+          .Default()
           .Set(u"AutoClearSearchBar", TypeInfoTSearchBarSources, &T::AutoClearSearchBar, &T::AutoClearSearchBar)
           .Boolean(u"AutoModuleSearch", &T::AutoModuleSearch, &T::AutoModuleSearch)
           .Boolean(u"AutoSyncExplorer", &T::AutoSyncExplorer, &T::SetAutoSyncExplorer)
@@ -71,7 +71,7 @@ const TClassInfo& TRavonOptions::PublishedClassInfo() const {
           .Boolean(u"DefaultFont", &T::DefaultFont, &T::SetDefaultFont)
           .Set(u"DesignerRestrictions", TypeInfoTDesignerRestrictions, &T::DesignerRestrictions,
                &T::SetDesignerRestrictions)
-          .Default(28)
+          .Default()
           .Set(u"DetailsDisplayOptions", TypeInfoTDetailsDisplayOptions, &T::DetailsDisplayOptions,
                &T::SetDetailsDisplayOptions)
           .Enum(u"DetailsSortMode", TypeInfoTMemberOrder, &T::DetailsSortMode, &T::SetDetailsSortMode)
@@ -98,7 +98,7 @@ const TClassInfo& TRavonOptions::PublishedClassInfo() const {
           .Integer(u"RearrangeImplColor", TypeInfoTColor, &T::RearrangeImplColor, &T::SetRearrangeImplColor)
           .Integer(u"ResultPositionBookmark", &T::ResultPositionBookmark, &T::ResultPositionBookmark)
           .Boolean(u"ScrollToDoc", &T::ScrollToDoc, &T::ScrollToDoc)
-          .Default(1)
+          .Default()
           .Boolean(u"SelectDefaultClass", &T::SelectDefaultClass, &T::SelectDefaultClass)
           .Integer(u"SelectedFavoriteColor", TypeInfoTColor, &T::SelectedFavoriteColor, &T::SetSelectedFavoriteColor)
           .Boolean(u"ShowNestingLevel", &T::ShowNestingLevel, &T::SetShowNestingLevel)

@@ -13,7 +13,7 @@
 //
 //   const TClassInfo& TMyOptions::PublishedClassInfo() const {
 //     static const TClassInfo info = TClassInfoBuilder<TMyOptions>(u"TMyOptions", u"MyOptions")
-//         .Integer(u"Count", &TMyOptions::Count, &TMyOptions::SetCount).Default(5)
+//         .Integer(u"Count", &TMyOptions::Count, &TMyOptions::SetCount).Default()
 //         .Boolean(u"Enabled", &TMyOptions::enabled_)           // a field: read and written directly
 //         .Enum(u"Align", TypeInfoTAlign, &TMyOptions::Align, &TMyOptions::SetAlign)
 //         .Str(u"Title", &TMyOptions::Title, &TMyOptions::SetTitle).Stored(&TMyOptions::HasTitle)
@@ -22,6 +22,11 @@
 //         .Build();
 //     return info;
 //   }
+//
+// A default is written once, as the member's initial value (or what the
+// constructor sets): Default() publishes what the getter answers on a
+// default-constructed T. Default(value) names a value of its own, for a class
+// that cannot be made with no arguments.
 //
 // Getters are member functions (const), data members or callables taking
 // const T&; setters are member functions, data members or callables taking
@@ -44,6 +49,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -441,7 +447,17 @@ class TClassInfoBuilder {
     return *this;
   }
 
-  // The ordinal default of the last property.
+  // The ordinal default of the last property: what its getter answers on a
+  // default-constructed T (made on the first call, dropped by Build), so the
+  // value is written once, where the object gets it. EPropertyError when the
+  // property has no ordinal getter.
+  TClassInfoBuilder& Default() {
+    TPropInfo& p = Last();
+    if (!p.getOrd) throw EPropertyError(u"A default needs an ordinal property that can be read");
+    p.defaultValue = p.getOrd(Prototype());
+    return *this;
+  }
+  // The ordinal default of the last property, given.
   TClassInfoBuilder& Default(long long value) {
     Last().defaultValue = value;
     return *this;
@@ -480,7 +496,10 @@ class TClassInfoBuilder {
     return *this;
   }
 
-  TClassInfo Build() { return std::move(info_); }
+  TClassInfo Build() {
+    prototype_.reset();
+    return std::move(info_);
+  }
 
  private:
   static bool SameName(StringView a, StringView b);
@@ -506,6 +525,12 @@ class TClassInfoBuilder {
     return info_.props_[last_];
   }
 
+  const IPublished& Prototype() {
+    static_assert(std::is_default_constructible_v<T>, "Default() reads the defaults from a default-constructed object");
+    if (!prototype_) prototype_ = std::make_unique<T>();
+    return *prototype_;
+  }
+
   template <class G, class S>
   TClassInfoBuilder& Ordinal(StringView name, const TTypeInfo& type, G get, S set) {
     using V = typename typinfo_detail::ValueOf<T, G, S>::type;
@@ -524,6 +549,7 @@ class TClassInfoBuilder {
 
   TClassInfo info_;
   size_t last_ = static_cast<size_t>(-1);
+  std::unique_ptr<IPublished> prototype_;
 };
 
 bool SamePropName(StringView a, StringView b);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/Persistent.h"
@@ -303,6 +305,129 @@ TEST(TypInfoTest, ColourAndCursorIdentifiers) {
   EXPECT_EQ(StringToColor(u"clteal"), clTeal);
   EXPECT_THROW(StringToColor(u"clPink"), EConvertError);
   EXPECT_EQ(TypeInfoTColor.identToInt, &IdentToColor);
+}
+
+// Defaults read from a default-constructed object: fields, member functions
+// and callables as getters, values the constructor sets, and a derived class
+// whose constructor changes an inherited value.
+class TDefaultedSettings : public TPersistent, public IPublished {
+  QOR_PERSISTENT_CLASS(TDefaultedSettings)
+
+ public:
+  TDefaultedSettings() {
+    shape_ = TShape::shTriangle;
+    ++alive;
+  }
+  TDefaultedSettings(const TDefaultedSettings&) = delete;
+  ~TDefaultedSettings() override { --alive; }
+
+  static const TClassInfo& StaticInfo() {
+    using T = TDefaultedSettings;
+    static const TClassInfo info =
+        TClassInfoBuilder<T>(u"TDefaultedSettings", u"BaseUnit")
+            .Integer(u"Count", &T::count, &T::count)
+            .Default()
+            .Enum(u"Shape", TypeInfoTShape, &T::Shape, &T::SetShape)
+            .Default()
+            .Set(u"Shapes", TypeInfoTShapes, &T::shapes, &T::shapes)
+            .Default()
+            .Boolean(
+                u"Visible", [](const T& s) { return s.visible; }, [](T& s, bool v) { s.visible = v; })
+            .Default()
+            .Character(u"Sep", &T::sep, &T::sep)
+            .Default()
+            .Integer(u"Margin", &T::margin, &T::margin)
+            .Build();
+    return info;
+  }
+  const TClassInfo& PublishedClassInfo() const override { return StaticInfo(); }
+
+  TShape Shape() const { return shape_; }
+  void SetShape(TShape s) { shape_ = s; }
+
+  int count = -7;
+  unsigned shapes = 0b101;
+  bool visible = true;
+  Char sep = u';';
+  int margin = 4;  // published without a default
+  inline static int alive = 0;
+
+ private:
+  TShape shape_ = TShape::shCircle;
+};
+
+class TDefaultedDerived : public TDefaultedSettings {
+  QOR_PERSISTENT_CLASS(TDefaultedDerived)
+
+ public:
+  TDefaultedDerived() {
+    count = 12;
+    visible = false;
+  }
+
+  static const TClassInfo& StaticInfo() {
+    using B = TDefaultedSettings;
+    static const TClassInfo info =
+        TClassInfoBuilder<TDefaultedDerived>(u"TDefaultedDerived", u"DerivedUnit", &B::StaticInfo())
+            .Integer(u"Count", &B::count, &B::count)
+            .Default()
+            .Build();
+    return info;
+  }
+  const TClassInfo& PublishedClassInfo() const override { return StaticInfo(); }
+};
+
+std::optional<long long> DefaultOf(const TClassInfo& info, StringView name) {
+  const TPropInfo* prop = GetPropInfo(info, name);
+  return prop ? prop->defaultValue : std::optional<long long>(-999);
+}
+
+TEST(TypInfoTest, DefaultWithoutValueTakesWhatADefaultObjectAnswers) {
+  const TClassInfo& base = TDefaultedSettings::StaticInfo();
+  const TClassInfo& derived = TDefaultedDerived::StaticInfo();
+  // The objects the defaults were read from are gone once the tables are built.
+  EXPECT_EQ(TDefaultedSettings::alive, 0);
+
+  struct Row {
+    const Char* name;
+    std::optional<long long> base;
+    std::optional<long long> derived;
+  };
+  const Row rows[] = {
+      {u"Count", -7, 12},                       // redeclared: the derived object's value
+      {u"Shape", 2, 2},                         // set by the constructor, not the initializer
+      {u"Shapes", 0b101, 0b101},                // a set's mask
+      {u"Visible", 1, 1},                       // inherited: the parent's default stays
+      {u"Sep", u';', u';'},                     // a character's code
+      {u"Margin", std::nullopt, std::nullopt},  // no default asked for
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(DefaultOf(base, row.name), row.base) << ToUtf8(row.name);
+    EXPECT_EQ(DefaultOf(derived, row.name), row.derived) << ToUtf8(row.name);
+  }
+}
+
+TEST(TypInfoTest, DefaultWithoutValueNeedsAReadableOrdinalProperty) {
+  struct TCase {
+    const char* what;
+    std::function<void(TClassInfoBuilder<TDefaultedSettings>&)> declare;
+  };
+  const TCase cases[] = {
+      {"no property yet", [](TClassInfoBuilder<TDefaultedSettings>& b) { b.Default(); }},
+      {"a string",
+       [](TClassInfoBuilder<TDefaultedSettings>& b) {
+         b.Str(u"Name", [](const TDefaultedSettings&) { return String(u"x"); }).Default();
+       }},
+      {"a write-only integer",
+       [](TClassInfoBuilder<TDefaultedSettings>& b) {
+         b.Integer(u"Count", nullptr, &TDefaultedSettings::count).Default();
+       }},
+  };
+  for (const TCase& c : cases) {
+    TClassInfoBuilder<TDefaultedSettings> builder(u"TDefaultedSettings", u"BaseUnit");
+    EXPECT_THROW(c.declare(builder), EPropertyError) << c.what;
+  }
+  EXPECT_EQ(TDefaultedSettings::alive, 0);
 }
 
 }  // namespace

@@ -35,16 +35,16 @@ const TClassInfo& TQorIntelliReplaceOptions::StaticClassInfo() {
   static const TClassInfo info =
       TClassInfoBuilder<T>(u"TQorIntelliReplaceOptions", u"RavonEditor", &TIntelliReplaceOptions::StaticClassInfo())
           .Enum(u"MethodRenameScope", TypeInfoTPascalMemberRenameScope, &T::MethodRenameScope, &T::SetMethodRenameScope)
-          .Default(mrsClass)
+          .Default()
           .Enum(u"PropertyRenameScope", TypeInfoTPascalMemberRenameScope, &T::PropertyRenameScope,
                 &T::SetPropertyRenameScope)
-          .Default(mrsClass)
+          .Default()
           .Boolean(u"RenameClassInUnit", &T::RenameClassInUnit, &T::SetRenameClassInUnit)
-          .Default(1)
+          .Default()
           .Boolean(u"RenameFieldInMethods", &T::RenameFieldInMethods, &T::SetRenameFieldInMethods)
-          .Default(1)
+          .Default()
           .Boolean(u"RenameFieldInPropAccess", &T::RenameFieldInPropAccess, &T::SetRenameFieldInPropAccess)
-          .Default(1)
+          .Default()
           .Build();
   return info;
 }
@@ -62,10 +62,10 @@ const TClassInfo& TQorPascalEditorOptions::StaticClassInfo() {
   static const TClassInfo info =
       TClassInfoBuilder<T>(u"TQorPascalEditorOptions", u"RavonEditor", &TModuleEditorOptions::StaticClassInfo())
           .Boolean(u"PasteClassInsertsType", &T::PasteClassInsertsType, &T::SetPasteClassInsertsType)
-          .Default(1)
+          .Default()
           .Enum(u"RemoveModuleFromImplUses", TypeInfoTFeatureConfirmationMode, &T::RemoveModuleFromImplUses,
                 &T::SetRemoveModuleFromImplUses)
-          .Default(afmConfirm)
+          .Default()
           .Build();
   return info;
 }

@@ -148,13 +148,22 @@ String TClassTreeBuilder::QualifiedName(const TCodeItem& item) {
   return text;
 }
 
+String TClassTreeBuilder::QualifiedNodeText(const TTreeNode& node) {
+  const TCodeItem* item = TContentsTree::NodeItem(&node);
+  return item != nullptr ? QualifiedName(*item) : String();
+}
+
 TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) {
-  const String text = mode_ == dmHierarchyOrder && qualifyNestedClasses_ ? QualifiedName(item) : item.GetGenericName();
   pending_.erase(&item);
   int image = tree_image::kClassBase + static_cast<int>(item.ClassKind());
   if (item.Kind() == ckClass && designer_ != nullptr && designer_->IsDesignedClass(String(item.Name())))
     image = tree_image::kDesignedClass;
-  TTreeNode* node = tree_.AddNode(parent, text, image, &item);
+  // A qualified text holds the names of every class around the class: kept
+  // in each node, the texts of deeply nested classes would grow with the
+  // square of the depth, so the node makes it when asked.
+  TTreeNode* node = mode_ == dmHierarchyOrder && qualifyNestedClasses_
+                        ? tree_.AddNode(parent, &QualifiedNodeText, image, &item)
+                        : tree_.AddNode(parent, item.GetGenericName(), image, &item);
   if (item.GetBadFormat()) tree_.SetBold(node, true);
   if (showInterfaces_) {
     TStringList interfaces;

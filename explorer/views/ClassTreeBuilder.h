@@ -22,7 +22,9 @@
 // lone class naming itself as its ancestor reports nothing.
 //
 // Node images are the indices of the model image list (constants below); a
-// node's data is its code item. Reference items are made by the node
+// node's data is its code item. The qualified texts of nested classes are
+// not stored: those nodes make them from their item when asked, so the
+// item must outlive its node. Reference items are made by the node
 // factory the explorer hands over (nullptr: no reference, region or module
 // search nodes) and live in the explorer's list of reference items, which
 // it clears before each rebuild.
@@ -201,6 +203,8 @@ class TClassTreeBuilder {
   // The class's generic name after those of the classes it is nested in
   // ("TOuter.TInner").
   static String QualifiedName(const TCodeItem& item);
+  // The qualified name of a class node's item (the nodes' text getter).
+  static String QualifiedNodeText(const TTreeNode& node);
 
   TCodeItems kinds_;
   TDesignerInterface* designer_;

@@ -34,6 +34,13 @@ TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, const String& text, int
   return node;
 }
 
+TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, TTreeNodeTextGetter text, int image, TCodeItem* data) {
+  TTreeNode* node = view_.Items().AddChildObject(parent, text, reinterpret_cast<std::intptr_t>(data));
+  node->SetImageIndex(image);
+  node->SetSelectedIndex(image);
+  return node;
+}
+
 void TTreeViewContents::SetBold(TTreeNode* node, bool bold) {
   if (node == nullptr) return;
   if (bold)

@@ -599,6 +599,11 @@ void TTreeNode::DeleteChildren() {
 
 TTreeView* TTreeNode::TreeView() const { return owner_->view_; }
 
+void TTreeNode::SetTextGetter(TTreeNodeTextGetter getter) {
+  getText_ = getter;
+  String().swap(text_);
+}
+
 // ---- TTreeNodes -------------------------------------------------------------------------------
 
 namespace {
@@ -645,9 +650,13 @@ TTreeNode* TTreeNodes::Root(int index) const {
   return roots_[static_cast<size_t>(index)];
 }
 
-TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data) {
+TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data,
+                                  TTreeNodeTextGetter getter) {
   TTreeNode* node = NewNode();
-  node->text_ = text;
+  if (getter != nullptr)
+    node->getText_ = getter;
+  else
+    node->text_ = text;
   node->data_ = data;
   node->parent_ = parent;
   auto& siblings = SiblingsOf(parent);
@@ -656,7 +665,7 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& te
     TSortType type = view_->sortType_;
     auto less = [type](const TTreeNode* a, const TTreeNode* b) {
       if (type != TSortType::stData) {
-        int c = CompareText(a->text_, b->text_);
+        int c = CompareText(a->Text(), b->Text());
         if (c != 0 || type == TSortType::stText) return c < 0;
       }
       return a->data_ < b->data_;
@@ -681,6 +690,10 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const String& text) { return 
 
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const String& text, std::intptr_t data) {
   return InsertNode(parent, static_cast<int>(SiblingsOf(parent).size()), text, data);
+}
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, TTreeNodeTextGetter getter, std::intptr_t data) {
+  return InsertNode(parent, static_cast<int>(SiblingsOf(parent).size()), String(), data, getter);
 }
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const String& text) {
@@ -851,7 +864,7 @@ void TTreeView::EndEdit(const String& text, bool cancel) {
   }
   String s = text;
   if (OnEdited) OnEdited(this, node, s);
-  node->text_ = s;
+  node->SetText(s);
 }
 
 void TTreeView::SetSortType(TSortType value) {

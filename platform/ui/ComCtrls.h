@@ -305,14 +305,30 @@ class TListView : public TWinControl {
 // ---- tree view ------------------------------------------------------------------------
 
 class TTreeNodes;
+class TTreeNode;
+
+// Makes a node's text each time the tree or its user asks for it: the tree
+// draws, measures, sorts and reads such a node's text through it, and the
+// node stores none (a text derived from the node's data need not be kept
+// once per node).
+using TTreeNodeTextGetter = String (*)(const TTreeNode& node);
 
 class TTreeNode {
  public:
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
 
-  const String& Text() const { return text_; }
-  void SetText(const String& value) { text_ = value; }
+  // The stored text, or the one the node's getter makes.
+  String Text() const { return getText_ != nullptr ? getText_(*this) : text_; }
+  // Stores the text; a getter the node had is dropped.
+  void SetText(const String& value) {
+    text_ = value;
+    getText_ = nullptr;
+  }
+  // The node's text is made by getter from now on (the stored text is
+  // freed); nullptr goes back to a stored text, empty.
+  void SetTextGetter(TTreeNodeTextGetter getter);
+  TTreeNodeTextGetter TextGetter() const { return getText_; }
   std::intptr_t Data() const { return data_; }
   void SetData(std::intptr_t value) { data_ = value; }
   int ImageIndex() const { return imageIndex_; }
@@ -373,6 +389,7 @@ class TTreeNode {
   TTreeNode* parent_ = nullptr;
   std::vector<TTreeNode*> children_;
   String text_;
+  TTreeNodeTextGetter getText_ = nullptr;
   std::intptr_t data_ = 0;
   int imageIndex_ = -1;
   int selectedIndex_ = -1;
@@ -402,6 +419,8 @@ class TTreeNodes {
   // A node after the last child of parent (a root when nullptr).
   TTreeNode* AddChild(TTreeNode* parent, const String& text);
   TTreeNode* AddChildObject(TTreeNode* parent, const String& text, std::intptr_t data);
+  // The same, its text made by getter (see TTreeNodeTextGetter).
+  TTreeNode* AddChildObject(TTreeNode* parent, TTreeNodeTextGetter getter, std::intptr_t data);
   // A node before sibling (appended as a root when sibling is nullptr).
   TTreeNode* Insert(TTreeNode* sibling, const String& text);
   void Delete(TTreeNode* node);
@@ -414,7 +433,8 @@ class TTreeNodes {
  private:
   friend class TTreeNode;
   friend class TTreeView;
-  TTreeNode* InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data);
+  TTreeNode* InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data,
+                        TTreeNodeTextGetter getter = nullptr);
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   void Free(TTreeNode* node, bool notify);
   // Nodes come from chunks of the tree's own, kept at their high-water

@@ -469,6 +469,68 @@ TEST_F(TreeViewTest, SortingOrdersEveryLevel) {
   EXPECT_EQ(nodes.Root(3)->Text(), u"Alpha");     // data 3
 }
 
+// The texts the getter below makes, by node data, and how often it was asked.
+std::vector<String> gMadeTexts;
+int gTextsAsked = 0;
+
+String MadeText(const TTreeNode& node) {
+  ++gTextsAsked;
+  return gMadeTexts[static_cast<size_t>(node.Data())];
+}
+
+TEST_F(TreeViewTest, ANodeWithATextGetterIsAskedEachTimeItsTextIsUsed) {
+  gMadeTexts = {u"zeta", u"Alpha", u"mid"};
+  gTextsAsked = 0;
+  TTreeNodes& nodes = tree_->Items();
+  TTreeNode* zeta = nodes.AddChildObject(nullptr, &MadeText, 0);
+  TTreeNode* stored = nodes.AddChildObject(nullptr, u"beta", 7);
+  TTreeNode* alpha = nodes.AddChildObject(nullptr, &MadeText, 1);
+  EXPECT_EQ(zeta->TextGetter(), &MadeText);
+  EXPECT_EQ(alpha->TextGetter(), &MadeText);
+  EXPECT_EQ(stored->TextGetter(), nullptr);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"zeta", u"beta", u"Alpha"}));
+  // Nothing is kept: a changed source shows at the next asking.
+  gMadeTexts[0] = u"Omega";
+  EXPECT_EQ(zeta->Text(), u"Omega");
+
+  // Drawn.
+  tree_->Paint();
+  EXPECT_EQ(tree_->Canvas().Texts(), (std::vector<String>{u"Omega", u"beta", u"Alpha"}));
+  // Measured: the label ends where the made text ends.
+  gMadeTexts[1] = u"A much longer label than the others";
+  const int labelWidth = tree_->Canvas().TextWidth(gMadeTexts[1]);
+  ASSERT_GT(labelWidth, tree_->Canvas().TextWidth(u"Alpha"));
+  const int alphaRow = 2 * tree_->ItemHeight() + 2;
+  EXPECT_EQ(tree_->GetHitTestInfoAt(TTreeView::kIndent + labelWidth - 1, alphaRow), htOnLabel);
+  EXPECT_EQ(tree_->GetHitTestInfoAt(TTreeView::kIndent + labelWidth + 1, alphaRow), htOnRight);
+  gMadeTexts[1] = u"Alpha";
+
+  // Sorted, and a node added to a sorted tree takes the place of its made text.
+  tree_->AlphaSort();
+  EXPECT_EQ(Texts(), (std::vector<String>{u"Alpha", u"beta", u"Omega"}));
+  tree_->SetSortType(TSortType::stText);
+  nodes.AddChildObject(nullptr, &MadeText, 2);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"Alpha", u"beta", u"mid", u"Omega"}));
+
+  // The label editor starts with the made text; the edited text is stored
+  // and the getter dropped.
+  ASSERT_TRUE(tree_->StartEdit(zeta));
+  EXPECT_EQ(tree_->EditText(), u"Omega");
+  tree_->EndEdit(u"Edited");
+  EXPECT_EQ(zeta->TextGetter(), nullptr);
+  gMadeTexts[0] = u"changed again";
+  EXPECT_EQ(zeta->Text(), u"Edited");
+  // A stored text can give way to a getter and back.
+  stored->SetTextGetter(&MadeText);
+  gMadeTexts.resize(8, u"made for data 7");
+  EXPECT_EQ(stored->Text(), u"made for data 7");
+  stored->SetText(u"kept");
+  EXPECT_EQ(stored->Text(), u"kept");
+  stored->SetTextGetter(nullptr);
+  EXPECT_EQ(stored->Text(), u"");
+  EXPECT_GT(gTextsAsked, 0);
+}
+
 TEST_F(TreeViewTest, DeletingASubtreeTellsEachNodeChildrenFirst) {
   TTreeNodes& nodes = tree_->Items();
   TTreeNode* a = nodes.Add(nullptr, u"a");

@@ -54,7 +54,10 @@
 // row under a point, -1 below the rows.
 //
 // TTreeView shows a tree of TTreeNode objects (Items(), a TTreeNodes):
-// nodes with text, data, image indexes and their expanded state. Expanding
+// nodes with text, data, image indexes and their expanded state. A node's
+// text is stored, or made by the node's text getter each time it is drawn,
+// measured, sorted, edited or read (a virtual text: the node keeps none,
+// see TTreeNodeTextGetter); an edited or set text is stored. Expanding
 // and collapsing fire OnExpanding / OnCollapsing (which may refuse) and
 // OnExpanded / OnCollapsed. Selection is single (Selected, OnChanging may
 // refuse, OnChange tells) or, with MultiSelect, a set of nodes (Select with

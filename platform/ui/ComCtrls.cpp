@@ -665,7 +665,9 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& te
     TSortType type = view_->sortType_;
     auto less = [type](const TTreeNode* a, const TTreeNode* b) {
       if (type != TSortType::stData) {
-        int c = CompareText(a->Text(), b->Text());
+        String madeA;
+        String madeB;
+        int c = CompareText(a->TextIn(madeA), b->TextIn(madeB));
         if (c != 0 || type == TSortType::stText) return c < 0;
       }
       return a->data_ < b->data_;
@@ -885,7 +887,11 @@ void TTreeView::AlphaSort() {
       OnCompare(this, a, b, c);
       return c;
     }
-    if (type != TSortType::stData) c = CompareText(a->Text(), b->Text());
+    if (type != TSortType::stData) {
+      String madeA;
+      String madeB;
+      c = CompareText(a->TextIn(madeA), b->TextIn(madeB));
+    }
     if (c == 0 && type != TSortType::stText) c = a->Data() < b->Data() ? -1 : (a->Data() > b->Data() ? 1 : 0);
     return c;
   });
@@ -946,7 +952,8 @@ std::uint8_t TTreeView::GetHitTestInfoAt(int x, int y) const {
   }
   TCanvas& canvas = const_cast<TTreeView*>(this)->Canvas();
   canvas.Font = Font();
-  return x < left + canvas.TextWidth(node->Text()) ? htOnLabel : htOnRight;
+  String made;
+  return x < left + canvas.TextWidth(node->TextIn(made)) ? htOnLabel : htOnRight;
 }
 
 void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -982,7 +989,8 @@ void TTreeView::Paint() {
         x += images_->Width() + 2;
       }
     }
-    canvas.TextOut(x, y + 2, n->Text());
+    String made;
+    canvas.TextOut(x, y + 2, n->TextIn(made));
     y += itemHeight_;
   }
 }

@@ -387,6 +387,12 @@ class TTreeNode {
   friend class TTreeNodes;
   friend class TTreeView;
   explicit TTreeNode(TTreeNodes* owner) : owner_(owner) {}
+  // The text without a copy when it is stored; a made one goes to scratch.
+  const String& TextIn(String& scratch) const {
+    if (getText_ == nullptr) return text_;
+    scratch = getText_(*this);
+    return scratch;
+  }
 
   TTreeNodes* owner_;
   TTreeNode* parent_ = nullptr;

@@ -7,7 +7,7 @@
 //     a unit of N classes, each nested in the one before: the time to build
 //     it and the heap its nodes hold (node_bytes). The qualified texts hold
 //     every class's whole path, so their sum grows with the square of the
-//     depth (3,000 levels are some 27 million characters): the nodes keep
+//     depth (3,000 levels are some 29 million characters): the nodes keep
 //     none, and make each when asked. BM_NestedClassesTreeTexts reads every
 //     text once, as a printout of the tree does (text_chars: their sum);
 //   - "Order implementations like interface" for a class of N methods whose

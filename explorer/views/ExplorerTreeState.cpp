@@ -1,6 +1,7 @@
 #include "explorer/views/ExplorerTreeState.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/SysUtils.h"
@@ -34,8 +35,8 @@ TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, const String& text, int
   return node;
 }
 
-TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, TTreeNodeTextGetter text, int image, TCodeItem* data) {
-  TTreeNode* node = view_.Items().AddChildObject(parent, text, reinterpret_cast<std::intptr_t>(data));
+TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, TTreeNodeTextPtr text, int image, TCodeItem* data) {
+  TTreeNode* node = view_.Items().AddChildObject(parent, std::move(text), reinterpret_cast<std::intptr_t>(data));
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
   return node;

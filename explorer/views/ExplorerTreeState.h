@@ -3,7 +3,7 @@
 // horizontal scroll position across a rebuild.
 //
 // TContentsTree is the abstract tree model: adding a node with text (or a
-// getter that makes it from the node when asked), image (image and selected
+// text made when asked), image (image and selected
 // image alike) and a code item as its data, bold
 // nodes, the update bracket, top item, selection and the horizontal scroll
 // position. Nodes are the platform's TTreeNode objects, so walking them
@@ -58,8 +58,8 @@ class TContentsTree {
   // A node after the last child of parent (a top-level node for nullptr).
   virtual TTreeNode* AddNode(TTreeNode* parent, const String& text, int image, TCodeItem* data) = 0;
   // The same, the node's text made by text each time it is asked for (the
-  // node keeps no text of its own; the item must outlive the node).
-  virtual TTreeNode* AddNode(TTreeNode* parent, TTreeNodeTextGetter text, int image, TCodeItem* data) = 0;
+  // node keeps no text of its own).
+  virtual TTreeNode* AddNode(TTreeNode* parent, TTreeNodeTextPtr text, int image, TCodeItem* data) = 0;
   virtual void SetBold(TTreeNode* node, bool bold) = 0;
   virtual bool IsBold(const TTreeNode* node) const = 0;
   // The first node (depth first); nullptr for an empty tree.
@@ -90,7 +90,7 @@ class TTreeViewContents : public TContentsTree {
   TTreeView& View() const { return view_; }
 
   TTreeNode* AddNode(TTreeNode* parent, const String& text, int image, TCodeItem* data) override;
-  TTreeNode* AddNode(TTreeNode* parent, TTreeNodeTextGetter text, int image, TCodeItem* data) override;
+  TTreeNode* AddNode(TTreeNode* parent, TTreeNodeTextPtr text, int image, TCodeItem* data) override;
   void SetBold(TTreeNode* node, bool bold) override;
   bool IsBold(const TTreeNode* node) const override { return bold_.count(node) != 0; }
   TTreeNode* FirstNode() const override { return view_.Items().GetFirstNode(); }

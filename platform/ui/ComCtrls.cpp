@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -599,8 +600,8 @@ void TTreeNode::DeleteChildren() {
 
 TTreeView* TTreeNode::TreeView() const { return owner_->view_; }
 
-void TTreeNode::SetTextGetter(TTreeNodeTextGetter getter) {
-  getText_ = getter;
+void TTreeNode::SetMadeText(TTreeNodeTextPtr text) {
+  madeText_ = std::move(text);
   String().swap(text_);
 }
 
@@ -651,10 +652,10 @@ TTreeNode* TTreeNodes::Root(int index) const {
 }
 
 TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data,
-                                  TTreeNodeTextGetter getter) {
+                                  TTreeNodeTextPtr made) {
   TTreeNode* node = NewNode();
-  if (getter != nullptr)
-    node->getText_ = getter;
+  if (made != nullptr)
+    node->madeText_ = std::move(made);
   else
     node->text_ = text;
   node->data_ = data;
@@ -694,8 +695,8 @@ TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const String& text, std
   return InsertNode(parent, static_cast<int>(SiblingsOf(parent).size()), text, data);
 }
 
-TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, TTreeNodeTextGetter getter, std::intptr_t data) {
-  return InsertNode(parent, static_cast<int>(SiblingsOf(parent).size()), String(), data, getter);
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, TTreeNodeTextPtr text, std::intptr_t data) {
+  return InsertNode(parent, static_cast<int>(SiblingsOf(parent).size()), String(), data, std::move(text));
 }
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const String& text) {

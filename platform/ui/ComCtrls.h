@@ -55,9 +55,9 @@
 //
 // TTreeView shows a tree of TTreeNode objects (Items(), a TTreeNodes):
 // nodes with text, data, image indexes and their expanded state. A node's
-// text is stored, or made by the node's text getter each time it is drawn,
-// measured, sorted, edited or read (a virtual text: the node keeps none,
-// see TTreeNodeTextGetter); an edited or set text is stored. Expanding
+// text is stored, or made by the node's TTreeNodeText each time it is drawn,
+// measured, sorted, edited or read (a virtual text: the node keeps none);
+// an edited or set text is stored. Expanding
 // and collapsing fire OnExpanding / OnCollapsing (which may refuse) and
 // OnExpanded / OnCollapsed. Selection is single (Selected, OnChanging may
 // refuse, OnChange tells) or, with MultiSelect, a set of nodes (Select with
@@ -310,28 +310,34 @@ class TListView : public TWinControl {
 class TTreeNodes;
 class TTreeNode;
 
-// Makes a node's text each time the tree or its user asks for it: the tree
+// A node text made each time the tree or its user asks for it: the tree
 // draws, measures, sorts and reads such a node's text through it, and the
-// node stores none (a text derived from the node's data need not be kept
-// once per node).
-using TTreeNodeTextGetter = String (*)(const TTreeNode& node);
+// node stores none (texts that share their parts, such as paths, need not
+// be kept whole once per node). It must not depend on what the node's data
+// points to: a tree may be asked for its texts after its data went away.
+class TTreeNodeText {
+ public:
+  virtual ~TTreeNodeText() = default;
+  virtual String Make() const = 0;
+};
+using TTreeNodeTextPtr = std::shared_ptr<const TTreeNodeText>;
 
 class TTreeNode {
  public:
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
 
-  // The stored text, or the one the node's getter makes.
-  String Text() const { return getText_ != nullptr ? getText_(*this) : text_; }
-  // Stores the text; a getter the node had is dropped.
+  // The stored text, or the one the node's made text makes.
+  String Text() const { return madeText_ != nullptr ? madeText_->Make() : text_; }
+  // Stores the text; a made text the node had is dropped.
   void SetText(const String& value) {
     text_ = value;
-    getText_ = nullptr;
+    madeText_.reset();
   }
-  // The node's text is made by getter from now on (the stored text is
+  // The node's text is made by text from now on (the stored text is
   // freed); nullptr goes back to a stored text, empty.
-  void SetTextGetter(TTreeNodeTextGetter getter);
-  TTreeNodeTextGetter TextGetter() const { return getText_; }
+  void SetMadeText(TTreeNodeTextPtr text);
+  const TTreeNodeTextPtr& MadeText() const { return madeText_; }
   std::intptr_t Data() const { return data_; }
   void SetData(std::intptr_t value) { data_ = value; }
   int ImageIndex() const { return imageIndex_; }
@@ -389,8 +395,8 @@ class TTreeNode {
   explicit TTreeNode(TTreeNodes* owner) : owner_(owner) {}
   // The text without a copy when it is stored; a made one goes to scratch.
   const String& TextIn(String& scratch) const {
-    if (getText_ == nullptr) return text_;
-    scratch = getText_(*this);
+    if (madeText_ == nullptr) return text_;
+    scratch = madeText_->Make();
     return scratch;
   }
 
@@ -398,7 +404,7 @@ class TTreeNode {
   TTreeNode* parent_ = nullptr;
   std::vector<TTreeNode*> children_;
   String text_;
-  TTreeNodeTextGetter getText_ = nullptr;
+  TTreeNodeTextPtr madeText_;
   std::intptr_t data_ = 0;
   int imageIndex_ = -1;
   int selectedIndex_ = -1;
@@ -428,8 +434,8 @@ class TTreeNodes {
   // A node after the last child of parent (a root when nullptr).
   TTreeNode* AddChild(TTreeNode* parent, const String& text);
   TTreeNode* AddChildObject(TTreeNode* parent, const String& text, std::intptr_t data);
-  // The same, its text made by getter (see TTreeNodeTextGetter).
-  TTreeNode* AddChildObject(TTreeNode* parent, TTreeNodeTextGetter getter, std::intptr_t data);
+  // The same, its text made when asked (see TTreeNodeText).
+  TTreeNode* AddChildObject(TTreeNode* parent, TTreeNodeTextPtr text, std::intptr_t data);
   // A node before sibling (appended as a root when sibling is nullptr).
   TTreeNode* Insert(TTreeNode* sibling, const String& text);
   void Delete(TTreeNode* node);
@@ -443,7 +449,7 @@ class TTreeNodes {
   friend class TTreeNode;
   friend class TTreeView;
   TTreeNode* InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data,
-                        TTreeNodeTextGetter getter = nullptr);
+                        TTreeNodeTextPtr made = nullptr);
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   void Free(TTreeNode* node, bool notify);
   // Nodes come from chunks of the tree's own, kept at their high-water

@@ -197,11 +197,12 @@ TEST_F(ClassTreeBuilderTest, QualifiedTextsAreMadeFromTheClassWhenAsked) {
     for (TTreeNode* node = tree_->FirstNode(); node != nullptr; node = node->GetNext()) {
       const bool isClass = dynamic_cast<TClassItem*>(TContentsTree::NodeItem(node)) != nullptr;
       classNodes += isClass ? 1 : 0;
-      EXPECT_EQ(node->TextGetter() != nullptr, isClass && c.made) << ToUtf8(node->Text());
+      EXPECT_EQ(node->MadeText() != nullptr, isClass && c.made) << ToUtf8(node->Text());
     }
     EXPECT_EQ(classNodes, 3);
   }
-  // The class's generic name, as it is when asked.
+  // The texts are the names as the build found them, and stay when the
+  // model changes or goes (a tree is read before its rebuild).
   Options qualify;
   qualify.qualify = true;
   Build(module, dmHierarchyOrder, qualify);
@@ -209,9 +210,10 @@ TEST_F(ClassTreeBuilderTest, QualifiedTextsAreMadeFromTheClassWhenAsked) {
   ASSERT_NE(inner, nullptr);
   TCodeItem* outer = TContentsTree::NodeItem(inner)->Parent();
   ASSERT_NE(outer, nullptr);
-  outer->SetGenericNameText(u"TOuter<T>");
-  EXPECT_EQ(inner->Text(), u"TOuter<T>.TInner");
-  EXPECT_EQ(inner->GetFirstChild()->Text(), u"TOuter<T>.TInner.TDeep");
+  outer->SetGenericNameText(u"TRenamed");
+  EXPECT_EQ(inner->Text(), u"TOuter.TInner");
+  Parse(u"unit V;\ninterface\nimplementation\nend.\n");  // frees the module
+  EXPECT_EQ(TreeLines(*tree_), cases[0].tree);
 }
 
 // Three thousand classes, each nested in the one before: every node's text

@@ -148,7 +148,7 @@ TEST_F(ClassTreeStateRebuildTest, QualifiedNestedClassesKeepTheirState) {
   state_.SetTree(tree_.get());
   TTreeNode* inner = FindText(*tree_, "TOuter.TInner");
   ASSERT_NE(inner, nullptr);
-  EXPECT_NE(inner->TextGetter(), nullptr);
+  EXPECT_NE(inner->MadeText(), nullptr);
   inner->Collapse();
   tree_->SetTopItem(FindText(*tree_, "TOuter"));
   tree_->SetSelected(FindText(*tree_, "TOuter.TDeep"));
@@ -158,7 +158,7 @@ TEST_F(ClassTreeStateRebuildTest, QualifiedNestedClassesKeepTheirState) {
   EXPECT_EQ(ToUtf8(tree_->TopItem()->Text()), "TOuter");
   ASSERT_NE(tree_->Selected(), nullptr);
   EXPECT_EQ(ToUtf8(tree_->Selected()->Text()), "TOuter.TDeep");
-  EXPECT_NE(tree_->Selected()->TextGetter(), nullptr);
+  EXPECT_NE(tree_->Selected()->MadeText(), nullptr);
 }
 
 TEST(TreeviewStateTest, KeysClearAndTree) {

@@ -3,16 +3,20 @@
 // once (linear: ten times the time for ten times the input).
 //   - the Pascal explorer over a unit of N routines, each local to the one
 //     before it (N nesting levels);
-//   - the explorer's classes tree (hierarchy, nested classes qualified) and
-//     its node texts for a unit of N classes, each nested in the one before
-//     (the texts hold every class's whole path, so their size, and the
-//     time to write them, grow with the square of the depth: 3,000 levels
-//     are some 30 million characters);
+//   - the explorer's classes tree (hierarchy, nested classes qualified) for
+//     a unit of N classes, each nested in the one before: the time to build
+//     it and the heap its nodes hold (node_bytes). The qualified texts hold
+//     every class's whole path, so their sum grows with the square of the
+//     depth (3,000 levels are some 29 million characters): the nodes keep
+//     none, and make each when asked. BM_NestedClassesTreeTexts reads every
+//     text once, as a printout of the tree does (text_chars: their sum);
 //   - "Order implementations like interface" for a class of N methods whose
 //     implementations stand in the reverse order.
 //   build/bench/large_inputs_bench --benchmark_min_time=1
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,24 +61,57 @@ void BM_ParseNestedRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNestedRoutines)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
+// What the heap has handed out.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+void BuildNestedClassesTree(TTreeView& view, TModuleItem& module) {
+  TTreeViewContents tree(view);
+  TClassTreeBuilder builder(tree, nullptr, module, nullptr);
+  builder.SetQualifyNestedClasses(true);
+  builder.Build(dmHierarchyOrder);
+}
+
 void BM_NestedClassesTree(benchmark::State& state) {
   Session session;
   const int levels = static_cast<int>(state.range(0));
   TDelphiModuleExplorer explorer;
   explorer.ExploreText(nullptr, FromUtf8(bench::MakeNestedClassesUnit(levels)));
   int nodes = 0;
+  std::size_t nodeBytes = 0;
   for (auto _ : state) {
     TTreeView view(nullptr);
-    TTreeViewContents tree(view);
-    TClassTreeBuilder builder(tree, nullptr, explorer.Model(), nullptr);
-    builder.SetQualifyNestedClasses(true);
-    builder.Build(dmHierarchyOrder);
+    const std::size_t before = HeapInUse();
+    BuildNestedClassesTree(view, explorer.Model());
+    nodeBytes = HeapInUse() - before;
     nodes = view.Items().Count();
   }
   state.counters["levels"] = levels;
   state.counters["nodes"] = nodes;
+  state.counters["node_bytes"] = static_cast<double>(nodeBytes);
 }
 BENCHMARK(BM_NestedClassesTree)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_NestedClassesTreeTexts(benchmark::State& state) {
+  Session session;
+  const int levels = static_cast<int>(state.range(0));
+  TDelphiModuleExplorer explorer;
+  explorer.ExploreText(nullptr, FromUtf8(bench::MakeNestedClassesUnit(levels)));
+  TTreeView view(nullptr);
+  BuildNestedClassesTree(view, explorer.Model());
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    chars = 0;
+    for (TTreeNode* node = view.Items().GetFirstNode(); node != nullptr; node = node->GetNext())
+      chars += node->Text().size();
+    benchmark::DoNotOptimize(chars);
+  }
+  state.counters["levels"] = levels;
+  state.counters["text_chars"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_NestedClassesTreeTexts)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_OrderImplementationsLikeInterface(benchmark::State& state) {
   Session session;

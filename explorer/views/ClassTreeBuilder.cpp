@@ -1,5 +1,9 @@
 #include "explorer/views/ClassTreeBuilder.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/language/SourceLanguage.h"
@@ -130,31 +134,64 @@ StringView GenericNameOf(const TCodeItem& item) {
 
 }  // namespace
 
-String TClassTreeBuilder::QualifiedName(const TCodeItem& item) {
-  // The class and the classes it is nested in, from the inside out; the
-  // text is written once, at its final size.
-  std::vector<StringView> names;
-  size_t size = 0;
+class TClassTreeBuilder::TQualifiedText : public TTreeNodeText {
+ public:
+  TQualifiedText(StringView name, std::shared_ptr<const TQualifiedText> outer)
+      : name_(name), outer_(std::move(outer)) {}
+
+  String Make() const override {
+    // The class and the classes it is nested in, from the inside out; the
+    // text is written once, at its final size.
+    std::vector<const String*> names;
+    size_t size = 0;
+    for (const TQualifiedText* part = this; part != nullptr; part = part->outer_.get()) {
+      names.push_back(&part->name_);
+      size += part->name_.size() + 1;
+    }
+    String text;
+    text.reserve(size);
+    for (size_t i = names.size(); i-- > 0;) {
+      text.append(*names[i]);
+      if (i > 0) text.push_back(u'.');
+    }
+    return text;
+  }
+
+ private:
+  String name_;
+  std::shared_ptr<const TQualifiedText> outer_;
+};
+
+std::shared_ptr<const TClassTreeBuilder::TQualifiedText> TClassTreeBuilder::QualifiedText(const TCodeItem& item) {
+  // The classes around item that have no text yet, from the inside out.
+  std::vector<const TCodeItem*> missing;
+  std::shared_ptr<const TQualifiedText> outer;
   for (const TCodeItem* cls = &item; cls != nullptr && IsClassLikeKind(cls->Kind()); cls = cls->Parent()) {
-    names.push_back(GenericNameOf(*cls));
-    size += names.back().size() + 1;
+    const auto found = qualified_.find(cls);
+    if (found != qualified_.end()) {
+      outer = found->second;
+      break;
+    }
+    missing.push_back(cls);
   }
-  String text;
-  text.reserve(size);
-  for (size_t i = names.size(); i-- > 0;) {
-    text.append(names[i]);
-    if (i > 0) text.push_back(u'.');
+  for (size_t i = missing.size(); i-- > 0;) {
+    outer = std::make_shared<const TQualifiedText>(GenericNameOf(*missing[i]), std::move(outer));
+    qualified_.emplace(missing[i], outer);
   }
-  return text;
+  return outer;
 }
 
 TTreeNode* TClassTreeBuilder::AddClassNode(TTreeNode* parent, TClassItem& item) {
-  const String text = mode_ == dmHierarchyOrder && qualifyNestedClasses_ ? QualifiedName(item) : item.GetGenericName();
   pending_.erase(&item);
   int image = tree_image::kClassBase + static_cast<int>(item.ClassKind());
   if (item.Kind() == ckClass && designer_ != nullptr && designer_->IsDesignedClass(String(item.Name())))
     image = tree_image::kDesignedClass;
-  TTreeNode* node = tree_.AddNode(parent, text, image, &item);
+  // A qualified text holds the names of every class around the class: kept
+  // whole in each node, the texts of deeply nested classes would grow with
+  // the square of the depth, so the node makes it when asked.
+  TTreeNode* node = mode_ == dmHierarchyOrder && qualifyNestedClasses_
+                        ? tree_.AddNode(parent, QualifiedText(item), image, &item)
+                        : tree_.AddNode(parent, item.GetGenericName(), image, &item);
   if (item.GetBadFormat()) tree_.SetBold(node, true);
   if (showInterfaces_) {
     TStringList interfaces;
@@ -199,6 +236,7 @@ void TClassTreeBuilder::BuildHierarchy() {
   classes_.clear();
   pending_.clear();
   descendants_.clear();
+  qualified_.clear();
   std::vector<TTypeItem*> types;
   module_.CollectTypes(types, kClassLikeKinds);
   for (TTypeItem* type : types) {
@@ -250,6 +288,7 @@ void TClassTreeBuilder::BuildHierarchy() {
   moduleNode_ = AddItemNode(nullptr, module_, kinds_ - kClassLikeKinds);
   classes_.clear();
   descendants_.clear();
+  qualified_.clear();
 }
 
 TTreeNode* TClassTreeBuilder::AddAncestorNode(const String& name, TClassKind kind) {

@@ -22,7 +22,10 @@
 // lone class naming itself as its ancestor reports nothing.
 //
 // Node images are the indices of the model image list (constants below); a
-// node's data is its code item. Reference items are made by the node
+// node's data is its code item. The qualified texts of nested classes are
+// not stored whole: those nodes make them when asked from the names of the
+// class and the classes around it, kept once each (and apart from the
+// model, so a tree whose module went away still has its texts). Reference items are made by the node
 // factory the explorer hands over (nullptr: no reference, region or module
 // search nodes) and live in the explorer's list of reference items, which
 // it clears before each rebuild.
@@ -199,8 +202,10 @@ class TClassTreeBuilder {
   String Unqualified(const String& name) const;
   String FoldedName(const String& name) const;
   // The class's generic name after those of the classes it is nested in
-  // ("TOuter.TInner").
-  static String QualifiedName(const TCodeItem& item);
+  // ("TOuter.TInner"), made when asked: each class's name is kept once, and
+  // the text of a nested class shares those of the classes around it.
+  class TQualifiedText;
+  std::shared_ptr<const TQualifiedText> QualifiedText(const TCodeItem& item);
 
   TCodeItems kinds_;
   TDesignerInterface* designer_;
@@ -220,6 +225,8 @@ class TClassTreeBuilder {
   // name folded as the language's case rule compares it.
   std::unordered_map<String, std::vector<size_t>> descendants_;
   std::unordered_set<const TClassItem*> pending_;
+  // The qualified texts made so far in this build, by class.
+  std::unordered_map<const TCodeItem*, std::shared_ptr<const TQualifiedText>> qualified_;
 };
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 #include "explorer/views/ExplorerTreeState.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "codemodel/model/ModuleItem.h"
 #include "platform/rtl/SysUtils.h"
@@ -29,6 +30,13 @@ TTreeViewContents::~TTreeViewContents() { view_.OnDeletion = previousDeletion_; 
 
 TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, const String& text, int image, TCodeItem* data) {
   TTreeNode* node = view_.Items().AddChildObject(parent, text, reinterpret_cast<std::intptr_t>(data));
+  node->SetImageIndex(image);
+  node->SetSelectedIndex(image);
+  return node;
+}
+
+TTreeNode* TTreeViewContents::AddNode(TTreeNode* parent, TTreeNodeTextPtr text, int image, TCodeItem* data) {
+  TTreeNode* node = view_.Items().AddChildObject(parent, std::move(text), reinterpret_cast<std::intptr_t>(data));
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
   return node;

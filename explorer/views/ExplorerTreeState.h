@@ -2,8 +2,9 @@
 // and the tree state that keeps expansion, top node, selection and the
 // horizontal scroll position across a rebuild.
 //
-// TContentsTree is the abstract tree model: adding a node with text, image
-// (image and selected image alike) and a code item as its data, bold
+// TContentsTree is the abstract tree model: adding a node with text (or a
+// text made when asked), image (image and selected
+// image alike) and a code item as its data, bold
 // nodes, the update bracket, top item, selection and the horizontal scroll
 // position. Nodes are the platform's TTreeNode objects, so walking them
 // (GetNext, depth first), their text, image, expansion and children are the
@@ -56,6 +57,9 @@ class TContentsTree {
 
   // A node after the last child of parent (a top-level node for nullptr).
   virtual TTreeNode* AddNode(TTreeNode* parent, const String& text, int image, TCodeItem* data) = 0;
+  // The same, the node's text made by text each time it is asked for (the
+  // node keeps no text of its own).
+  virtual TTreeNode* AddNode(TTreeNode* parent, TTreeNodeTextPtr text, int image, TCodeItem* data) = 0;
   virtual void SetBold(TTreeNode* node, bool bold) = 0;
   virtual bool IsBold(const TTreeNode* node) const = 0;
   // The first node (depth first); nullptr for an empty tree.
@@ -86,6 +90,7 @@ class TTreeViewContents : public TContentsTree {
   TTreeView& View() const { return view_; }
 
   TTreeNode* AddNode(TTreeNode* parent, const String& text, int image, TCodeItem* data) override;
+  TTreeNode* AddNode(TTreeNode* parent, TTreeNodeTextPtr text, int image, TCodeItem* data) override;
   void SetBold(TTreeNode* node, bool bold) override;
   bool IsBold(const TTreeNode* node) const override { return bold_.count(node) != 0; }
   TTreeNode* FirstNode() const override { return view_.Items().GetFirstNode(); }

@@ -65,9 +65,13 @@ class TFormEx : public TForm {
   template <class T, class... Args>
   static T* CreateEmbedded(TWinControl* parent, Args&&... args) {
     T* form = new T(parent, std::forward<Args>(args)...);
-    form->Embed(parent);
-    form->AfterConstruction();
-    return form;
+    try {
+      form->Embed(parent);
+    } catch (...) {
+      delete form;
+      throw;
+    }
+    return CompleteFormCreation(form);
   }
 
   bool AcceptFiles() const { return DragAcceptFiles(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -599,6 +600,11 @@ void TTreeNode::DeleteChildren() {
 
 TTreeView* TTreeNode::TreeView() const { return owner_->view_; }
 
+void TTreeNode::SetMadeText(TTreeNodeTextPtr text) {
+  madeText_ = std::move(text);
+  String().swap(text_);
+}
+
 // ---- TTreeNodes -------------------------------------------------------------------------------
 
 namespace {
@@ -645,9 +651,13 @@ TTreeNode* TTreeNodes::Root(int index) const {
   return roots_[static_cast<size_t>(index)];
 }
 
-TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data) {
+TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data,
+                                  TTreeNodeTextPtr made) {
   TTreeNode* node = NewNode();
-  node->text_ = text;
+  if (made != nullptr)
+    node->madeText_ = std::move(made);
+  else
+    node->text_ = text;
   node->data_ = data;
   node->parent_ = parent;
   auto& siblings = SiblingsOf(parent);
@@ -656,7 +666,9 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& te
     TSortType type = view_->sortType_;
     auto less = [type](const TTreeNode* a, const TTreeNode* b) {
       if (type != TSortType::stData) {
-        int c = CompareText(a->text_, b->text_);
+        String madeA;
+        String madeB;
+        int c = CompareText(a->TextIn(madeA), b->TextIn(madeB));
         if (c != 0 || type == TSortType::stText) return c < 0;
       }
       return a->data_ < b->data_;
@@ -681,6 +693,10 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const String& text) { return 
 
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const String& text, std::intptr_t data) {
   return InsertNode(parent, static_cast<int>(SiblingsOf(parent).size()), text, data);
+}
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, TTreeNodeTextPtr text, std::intptr_t data) {
+  return InsertNode(parent, static_cast<int>(SiblingsOf(parent).size()), String(), data, std::move(text));
 }
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const String& text) {
@@ -851,7 +867,7 @@ void TTreeView::EndEdit(const String& text, bool cancel) {
   }
   String s = text;
   if (OnEdited) OnEdited(this, node, s);
-  node->text_ = s;
+  node->SetText(s);
 }
 
 void TTreeView::SetSortType(TSortType value) {
@@ -872,7 +888,11 @@ void TTreeView::AlphaSort() {
       OnCompare(this, a, b, c);
       return c;
     }
-    if (type != TSortType::stData) c = CompareText(a->Text(), b->Text());
+    if (type != TSortType::stData) {
+      String madeA;
+      String madeB;
+      c = CompareText(a->TextIn(madeA), b->TextIn(madeB));
+    }
     if (c == 0 && type != TSortType::stText) c = a->Data() < b->Data() ? -1 : (a->Data() > b->Data() ? 1 : 0);
     return c;
   });
@@ -933,7 +953,8 @@ std::uint8_t TTreeView::GetHitTestInfoAt(int x, int y) const {
   }
   TCanvas& canvas = const_cast<TTreeView*>(this)->Canvas();
   canvas.Font = Font();
-  return x < left + canvas.TextWidth(node->Text()) ? htOnLabel : htOnRight;
+  String made;
+  return x < left + canvas.TextWidth(node->TextIn(made)) ? htOnLabel : htOnRight;
 }
 
 void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -969,7 +990,8 @@ void TTreeView::Paint() {
         x += images_->Width() + 2;
       }
     }
-    canvas.TextOut(x, y + 2, n->Text());
+    String made;
+    canvas.TextOut(x, y + 2, n->TextIn(made));
     y += itemHeight_;
   }
 }

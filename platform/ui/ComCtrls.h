@@ -54,7 +54,10 @@
 // row under a point, -1 below the rows.
 //
 // TTreeView shows a tree of TTreeNode objects (Items(), a TTreeNodes):
-// nodes with text, data, image indexes and their expanded state. Expanding
+// nodes with text, data, image indexes and their expanded state. A node's
+// text is stored, or made by the node's TTreeNodeText each time it is drawn,
+// measured, sorted, edited or read (a virtual text: the node keeps none);
+// an edited or set text is stored. Expanding
 // and collapsing fire OnExpanding / OnCollapsing (which may refuse) and
 // OnExpanded / OnCollapsed. Selection is single (Selected, OnChanging may
 // refuse, OnChange tells) or, with MultiSelect, a set of nodes (Select with
@@ -305,14 +308,36 @@ class TListView : public TWinControl {
 // ---- tree view ------------------------------------------------------------------------
 
 class TTreeNodes;
+class TTreeNode;
+
+// A node text made each time the tree or its user asks for it: the tree
+// draws, measures, sorts and reads such a node's text through it, and the
+// node stores none (texts that share their parts, such as paths, need not
+// be kept whole once per node). It must not depend on what the node's data
+// points to: a tree may be asked for its texts after its data went away.
+class TTreeNodeText {
+ public:
+  virtual ~TTreeNodeText() = default;
+  virtual String Make() const = 0;
+};
+using TTreeNodeTextPtr = std::shared_ptr<const TTreeNodeText>;
 
 class TTreeNode {
  public:
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
 
-  const String& Text() const { return text_; }
-  void SetText(const String& value) { text_ = value; }
+  // The stored text, or the one the node's made text makes.
+  String Text() const { return madeText_ != nullptr ? madeText_->Make() : text_; }
+  // Stores the text; a made text the node had is dropped.
+  void SetText(const String& value) {
+    text_ = value;
+    madeText_.reset();
+  }
+  // The node's text is made by text from now on (the stored text is
+  // freed); nullptr goes back to a stored text, empty.
+  void SetMadeText(TTreeNodeTextPtr text);
+  const TTreeNodeTextPtr& MadeText() const { return madeText_; }
   std::intptr_t Data() const { return data_; }
   void SetData(std::intptr_t value) { data_ = value; }
   int ImageIndex() const { return imageIndex_; }
@@ -368,11 +393,18 @@ class TTreeNode {
   friend class TTreeNodes;
   friend class TTreeView;
   explicit TTreeNode(TTreeNodes* owner) : owner_(owner) {}
+  // The text without a copy when it is stored; a made one goes to scratch.
+  const String& TextIn(String& scratch) const {
+    if (madeText_ == nullptr) return text_;
+    scratch = madeText_->Make();
+    return scratch;
+  }
 
   TTreeNodes* owner_;
   TTreeNode* parent_ = nullptr;
   std::vector<TTreeNode*> children_;
   String text_;
+  TTreeNodeTextPtr madeText_;
   std::intptr_t data_ = 0;
   int imageIndex_ = -1;
   int selectedIndex_ = -1;
@@ -402,6 +434,8 @@ class TTreeNodes {
   // A node after the last child of parent (a root when nullptr).
   TTreeNode* AddChild(TTreeNode* parent, const String& text);
   TTreeNode* AddChildObject(TTreeNode* parent, const String& text, std::intptr_t data);
+  // The same, its text made when asked (see TTreeNodeText).
+  TTreeNode* AddChildObject(TTreeNode* parent, TTreeNodeTextPtr text, std::intptr_t data);
   // A node before sibling (appended as a root when sibling is nullptr).
   TTreeNode* Insert(TTreeNode* sibling, const String& text);
   void Delete(TTreeNode* node);
@@ -414,7 +448,8 @@ class TTreeNodes {
  private:
   friend class TTreeNode;
   friend class TTreeView;
-  TTreeNode* InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data);
+  TTreeNode* InsertNode(TTreeNode* parent, int index, const String& text, std::intptr_t data,
+                        TTreeNodeTextPtr made = nullptr);
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   void Free(TTreeNode* node, bool notify);
   // Nodes come from chunks of the tree's own, kept at their high-water

@@ -473,12 +473,26 @@ class TForm : public TCustomForm {
   using TCustomForm::TCustomForm;
 };
 
+// Runs AfterConstruction (Loaded, OnCreate) on a form just constructed.
+// When it throws, the form is freed (with what it owns, and it leaves the
+// screen and its owner) before the exception goes on.
+template <class T>
+T* CompleteFormCreation(T* form) {
+  try {
+    form->AfterConstruction();
+  } catch (...) {
+    delete form;
+    throw;
+  }
+  return form;
+}
+
 // Constructs a form and runs AfterConstruction (Loaded, OnCreate). With the
-// application as owner, the first such form becomes its main form.
+// application as owner, the first such form becomes its main form. A form
+// whose construction throws leaves nothing behind (see above).
 template <class T, class... Args>
 T* CreateForm(TComponent* owner, Args&&... args) {
-  T* form = new T(owner, std::forward<Args>(args)...);
-  form->AfterConstruction();
+  T* form = CompleteFormCreation(new T(owner, std::forward<Args>(args)...));
   if (TApplication* app = Application(); app && owner == app && !app->MainForm()) app->SetMainForm(form);
   return form;
 }

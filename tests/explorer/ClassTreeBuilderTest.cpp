@@ -172,6 +172,50 @@ TEST_F(ClassTreeBuilderTest, NestedClassesQualifiedOnlyInHierarchyWithOption) {
   EXPECT_EQ(Build(Model(), dmCodeOrder, qualify), (Lines{"TOuter [7]", "  TInner [7]", "Module [1]"}));
 }
 
+// A qualified text is made from the node's class when asked, not kept in the
+// node; every other node keeps its text.
+TEST_F(ClassTreeBuilderTest, QualifiedTextsAreMadeFromTheClassWhenAsked) {
+  TModuleItem& module = Parse(
+      u"unit U;\ninterface\ntype\n  TOuter = class\n  type\n    TInner = class\n    type\n"
+      u"      TDeep = class(TInner) end;\n    end;\n  end;\nimplementation\nend.\n");
+  struct Case {
+    TContentsDisplayModeKind mode;
+    bool qualify;
+    Lines tree;
+    bool made;
+  };
+  const Case cases[] = {
+      {dmHierarchyOrder, true, {"TOuter.TInner [7]", "  TOuter.TInner.TDeep [7]", "TOuter [7]", "Module [1]"}, true},
+      {dmHierarchyOrder, false, {"TInner [7]", "  TDeep [7]", "TOuter [7]", "Module [1]"}, false},
+      {dmCodeOrder, true, {"TOuter [7]", "  TInner [7]", "    TDeep [7]", "Module [1]"}, false},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.qualify = c.qualify;
+    EXPECT_EQ(Build(module, c.mode, options), c.tree) << static_cast<int>(c.mode) << c.qualify;
+    int classNodes = 0;
+    for (TTreeNode* node = tree_->FirstNode(); node != nullptr; node = node->GetNext()) {
+      const bool isClass = dynamic_cast<TClassItem*>(TContentsTree::NodeItem(node)) != nullptr;
+      classNodes += isClass ? 1 : 0;
+      EXPECT_EQ(node->MadeText() != nullptr, isClass && c.made) << ToUtf8(node->Text());
+    }
+    EXPECT_EQ(classNodes, 3);
+  }
+  // The texts are the names as the build found them, and stay when the
+  // model changes or goes (a tree is read before its rebuild).
+  Options qualify;
+  qualify.qualify = true;
+  Build(module, dmHierarchyOrder, qualify);
+  TTreeNode* inner = tree_->FirstNode();
+  ASSERT_NE(inner, nullptr);
+  TCodeItem* outer = TContentsTree::NodeItem(inner)->Parent();
+  ASSERT_NE(outer, nullptr);
+  outer->SetGenericNameText(u"TRenamed");
+  EXPECT_EQ(inner->Text(), u"TOuter.TInner");
+  Parse(u"unit V;\ninterface\nimplementation\nend.\n");  // frees the module
+  EXPECT_EQ(TreeLines(*tree_), cases[0].tree);
+}
+
 // Three thousand classes, each nested in the one before: every node's text
 // is its whole path, built once per class.
 TEST_F(ClassTreeBuilderTest, ThousandsOfNestedClassesQualified) {

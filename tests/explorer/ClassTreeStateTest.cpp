@@ -67,6 +67,7 @@ class ClassTreeStateRebuildTest : public test::PascalParserTest {
   std::unique_ptr<TTreeView> view_;
   std::unique_ptr<TTreeViewContents> tree_;
   TExplorerTreeState state_;
+  bool qualify_ = false;
 
  private:
   // The module in hierarchy mode, fully expanded (as the explorer leaves it
@@ -77,6 +78,7 @@ class ClassTreeStateRebuildTest : public test::PascalParserTest {
         *tree_, [this](uint8_t kind, TClassKind classKind) { return references_.Create(kind, classKind); }, *module_,
         designer);
     builder.SetShowAncestors(true);
+    builder.SetQualifyNestedClasses(qualify_);
     builder.Build(dmHierarchyOrder);
     for (int i = 0; i < view_->Items().RootCount(); ++i) view_->Items().Root(i)->Expand(true);
   }
@@ -134,6 +136,29 @@ TEST_F(ClassTreeStateRebuildTest, AnImageChangeLosesTheCollapsedState) {
   RebuildKeepingState(&designer);  // TMid is now the form class (image 6)
   EXPECT_EQ(FindText(*tree_, "TMid")->ImageIndex(), 6);
   EXPECT_EQ(Collapsed(*tree_), std::vector<std::string>{});
+}
+
+// Qualified nodes make their texts when asked; their state is kept by them.
+TEST_F(ClassTreeStateRebuildTest, QualifiedNestedClassesKeepTheirState) {
+  module_ = &Parse(
+      u"unit U;\ninterface\ntype\n  TOuter = class\n  type\n    TInner = class end;\n"
+      u"    TDeep = class(TInner) end;\n  end;\nimplementation\nend.\n");
+  qualify_ = true;
+  Rebuild();
+  state_.SetTree(tree_.get());
+  TTreeNode* inner = FindText(*tree_, "TOuter.TInner");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NE(inner->MadeText(), nullptr);
+  inner->Collapse();
+  tree_->SetTopItem(FindText(*tree_, "TOuter"));
+  tree_->SetSelected(FindText(*tree_, "TOuter.TDeep"));
+  RebuildKeepingState();
+  EXPECT_EQ(Collapsed(*tree_), (std::vector<std::string>{"TOuter.TInner"}));
+  ASSERT_NE(tree_->TopItem(), nullptr);
+  EXPECT_EQ(ToUtf8(tree_->TopItem()->Text()), "TOuter");
+  ASSERT_NE(tree_->Selected(), nullptr);
+  EXPECT_EQ(ToUtf8(tree_->Selected()->Text()), "TOuter.TDeep");
+  EXPECT_NE(tree_->Selected()->MadeText(), nullptr);
 }
 
 TEST(TreeviewStateTest, KeysClearAndTree) {

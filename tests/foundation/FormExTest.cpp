@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
@@ -191,6 +192,22 @@ TEST_F(FormExTest, EmbeddedFormsFillTheirParent) {
   EXPECT_TRUE(edit->Focused());
   panel->SetWidth(300);
   EXPECT_EQ(embedded->Width(), 300);
+}
+
+// An embedded form whose creation fails leaves its parent as it was.
+TEST_F(FormExTest, AnEmbeddedFormWhoseCreationFailsIsGoneFromItsParent) {
+  struct TFailingEmbedded : TFormEx {
+    explicit TFailingEmbedded(TComponent* owner) : TFormEx(owner) {
+      Make<TEdit>(this, this, u"Edit", 0, 0, 50, 21);
+      OnCreate = [](TObject*) { throw EInvalidOperation(u"OnCreate failed"); };
+    }
+  };
+  auto* host = CreateForm<TForm>(&app_);
+  auto* panel = Make<TPanel>(host, host, u"Panel", 10, 10, 200, 150);
+  EXPECT_THROW(TFormEx::CreateEmbedded<TFailingEmbedded>(panel), EInvalidOperation);
+  EXPECT_EQ(panel->ControlCount(), 0);
+  EXPECT_EQ(panel->ComponentCount(), 0);
+  delete host;
 }
 
 TEST_F(FormExTest, TheHelpHookAnswersNoHelpUntilOneIsInstalled) {

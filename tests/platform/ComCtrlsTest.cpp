@@ -469,6 +469,77 @@ TEST_F(TreeViewTest, SortingOrdersEveryLevel) {
   EXPECT_EQ(nodes.Root(3)->Text(), u"Alpha");     // data 3
 }
 
+// The texts the made texts below make, by index, and how often one was asked.
+std::vector<String> gMadeTexts;
+int gTextsAsked = 0;
+
+class TTableText : public TTreeNodeText {
+ public:
+  explicit TTableText(size_t index) : index_(index) {}
+  String Make() const override {
+    ++gTextsAsked;
+    return gMadeTexts[index_];
+  }
+
+ private:
+  size_t index_;
+};
+
+TTreeNodeTextPtr Made(size_t index) { return std::make_shared<TTableText>(index); }
+
+TEST_F(TreeViewTest, ANodeWithAMadeTextIsAskedEachTimeItsTextIsUsed) {
+  gMadeTexts = {u"zeta", u"Alpha", u"mid"};
+  gTextsAsked = 0;
+  TTreeNodes& nodes = tree_->Items();
+  TTreeNode* zeta = nodes.AddChildObject(nullptr, Made(0), 0);
+  TTreeNode* stored = nodes.AddChildObject(nullptr, u"beta", 7);
+  TTreeNode* alpha = nodes.AddChildObject(nullptr, Made(1), 1);
+  EXPECT_NE(zeta->MadeText(), nullptr);
+  EXPECT_NE(alpha->MadeText(), nullptr);
+  EXPECT_EQ(stored->MadeText(), nullptr);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"zeta", u"beta", u"Alpha"}));
+  // Nothing is kept: a changed source shows at the next asking.
+  gMadeTexts[0] = u"Omega";
+  EXPECT_EQ(zeta->Text(), u"Omega");
+
+  // Drawn.
+  tree_->Paint();
+  EXPECT_EQ(tree_->Canvas().Texts(), (std::vector<String>{u"Omega", u"beta", u"Alpha"}));
+  // Measured: the label ends where the made text ends.
+  gMadeTexts[1] = u"A much longer label than the others";
+  const int labelWidth = tree_->Canvas().TextWidth(gMadeTexts[1]);
+  ASSERT_GT(labelWidth, tree_->Canvas().TextWidth(u"Alpha"));
+  const int alphaRow = 2 * tree_->ItemHeight() + 2;
+  EXPECT_EQ(tree_->GetHitTestInfoAt(TTreeView::kIndent + labelWidth - 1, alphaRow), htOnLabel);
+  EXPECT_EQ(tree_->GetHitTestInfoAt(TTreeView::kIndent + labelWidth + 1, alphaRow), htOnRight);
+  gMadeTexts[1] = u"Alpha";
+
+  // Sorted, and a node added to a sorted tree takes the place of its made text.
+  tree_->AlphaSort();
+  EXPECT_EQ(Texts(), (std::vector<String>{u"Alpha", u"beta", u"Omega"}));
+  tree_->SetSortType(TSortType::stText);
+  nodes.AddChildObject(nullptr, Made(2), 2);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"Alpha", u"beta", u"mid", u"Omega"}));
+
+  // The label editor starts with the made text; the edited text is stored
+  // and the made text dropped.
+  ASSERT_TRUE(tree_->StartEdit(zeta));
+  EXPECT_EQ(tree_->EditText(), u"Omega");
+  tree_->EndEdit(u"Edited");
+  EXPECT_EQ(zeta->MadeText(), nullptr);
+  gMadeTexts[0] = u"changed again";
+  EXPECT_EQ(zeta->Text(), u"Edited");
+  // A stored text can give way to a made one and back.
+  stored->SetMadeText(Made(7));
+  gMadeTexts.resize(8, u"made at index 7");
+  EXPECT_EQ(stored->Text(), u"made at index 7");
+  stored->SetText(u"kept");
+  EXPECT_EQ(stored->Text(), u"kept");
+  stored->SetMadeText(nullptr);
+  EXPECT_EQ(stored->Text(), u"");
+  EXPECT_GT(gTextsAsked, 0);
+}
+
 TEST_F(TreeViewTest, DeletingASubtreeTellsEachNodeChildrenFirst) {
   TTreeNodes& nodes = tree_->Items();
   TTreeNode* a = nodes.Add(nullptr, u"a");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/os/MainLoop.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
@@ -574,6 +576,82 @@ TEST_F(FormsTest, OnCreateRunsOnceAfterTheConstructorAndOnDestroyWhileTheControl
   delete form;
   EXPECT_EQ(log, (std::vector<String>{u"create", u"destroy Edit"}));
   EXPECT_EQ(Screen()->FormCount(), 0);
+}
+
+// A form that fails while it is made, after it made its controls and a
+// component of its own (each counted while it lives).
+int gLiveParts = 0;
+
+class TCountedPanel : public TPanel {
+ public:
+  explicit TCountedPanel(TComponent* owner) : TPanel(owner) { ++gLiveParts; }
+  ~TCountedPanel() override { --gLiveParts; }
+};
+
+class TCountedComponent : public TComponent {
+ public:
+  explicit TCountedComponent(TComponent* owner) : TComponent(owner) { ++gLiveParts; }
+  ~TCountedComponent() override { --gLiveParts; }
+};
+
+enum class TFailure { kConstructor, kLoaded, kOnCreate };
+
+class TFailingForm : public TForm {
+ public:
+  TFailingForm(TComponent* owner, TFailure failure, bool show) : TForm(owner), failure_(failure) {
+    auto* panel = new TCountedPanel(this);
+    panel->SetParent(this);
+    (new TCountedPanel(this))->SetParent(panel);
+    new TCountedComponent(this);
+    owned_.push_back(std::make_unique<TCountedComponent>(nullptr));
+    OnCreate = [this, show](TObject*) {
+      if (show) Show();
+      if (failure_ == TFailure::kOnCreate) throw EInvalidOperation(u"OnCreate failed");
+    };
+    if (failure_ == TFailure::kConstructor) {
+      if (show) Show();
+      throw EInvalidOperation(u"the constructor failed");
+    }
+  }
+  void Loaded() override {
+    TForm::Loaded();
+    if (failure_ == TFailure::kLoaded) throw EInvalidOperation(u"Loaded failed");
+  }
+
+ private:
+  TFailure failure_;
+  std::vector<std::unique_ptr<TCountedComponent>> owned_;
+};
+
+TEST_F(FormsTest, AFormWhoseConstructionThrowsLeavesNothingBehind) {
+  struct Case {
+    TFailure failure;
+    bool show;
+    bool ownedByTheApplication;
+  };
+  const Case cases[] = {
+      {TFailure::kConstructor, false, true}, {TFailure::kConstructor, true, true},
+      {TFailure::kConstructor, true, false}, {TFailure::kLoaded, false, true},
+      {TFailure::kLoaded, false, false},     {TFailure::kOnCreate, false, true},
+      {TFailure::kOnCreate, true, true},     {TFailure::kOnCreate, true, false},
+  };
+  auto* other = CreateForm<TForm>(nullptr);
+  other->Show();
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(static_cast<int>(c.failure)) + (c.show ? " shown" : "") +
+                              (c.ownedByTheApplication ? " owned" : "");
+    gLiveParts = 0;
+    const int components = app_.ComponentCount();
+    TComponent* owner = c.ownedByTheApplication ? &app_ : nullptr;
+    EXPECT_THROW(CreateForm<TFailingForm>(owner, c.failure, c.show), EInvalidOperation) << label;
+    EXPECT_EQ(gLiveParts, 0) << label;
+    EXPECT_EQ(app_.ComponentCount(), components) << label;
+    EXPECT_EQ(app_.MainForm(), nullptr) << label;
+    EXPECT_EQ(Screen()->FormCount(), 1) << label;
+    EXPECT_EQ(Screen()->ActiveForm(), other) << label;
+    EXPECT_TRUE(other->Active()) << label;
+  }
+  delete other;
 }
 
 }  // namespace

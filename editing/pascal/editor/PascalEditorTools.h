@@ -31,6 +31,7 @@
 #include "editing/core/ModuleEditorWizards.h"
 #include "editing/core/TokenList.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "platform/rtl/String.h"
 
@@ -51,9 +52,7 @@ class TPascalEditorTool : public TModuleEditorTool {
   bool GetProcAtCursor(int& line, int& column, TProcItem*& proc) {
     return pascalEditor_->GetProcAtCursor(line, column, proc);
   }
-  static std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc) {
-    return TPascalModuleEditor::CloneRoutine(proc);
-  }
+  static std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc) { return qor::CloneRoutine(proc); }
 
  private:
   TPascalModuleEditor* pascalEditor_;

@@ -603,7 +603,53 @@ TEST_F(PascalModuleEditorTest, RoutineAndBodyAtTheCaret) {
   }
   view_.hasCaret = false;
   TTextRange range;
-  EXPECT_EQ(Message([&] { (void)editor_->GetMethodBodyRect(range); }), "<abort>");
+  EXPECT_EQ(Message([&] { editor_->GetMethodBodyRect(range); }), ToUtf8(kEditorWithoutCaret));
+}
+
+// An operation that needs the caret and finds no editor view, or a view
+// without a caret, was wired wrong: an error that says so, never the silent
+// abort that a user's Cancel is.
+TEST_F(PascalModuleEditorTest, OperationsAtTheCaretWithoutACaretAreWiringErrors) {
+  Load(kRoutines);
+  struct Case {
+    const char* name;
+    bool withView;  // the view is there, without a caret
+    std::function<void()> run;
+  };
+  TTextRange range;
+  int line = 0;
+  int column = 0;
+  TProcItem* proc = nullptr;
+  const Case cases[] = {
+      {"GetProcAtCursor", false, [&] { (void)editor_->GetProcAtCursor(line, column, proc); }},
+      {"GetProcAtCursor", true, [&] { (void)editor_->GetProcAtCursor(line, column, proc); }},
+      {"GetMethodBodyRect", false, [&] { (void)editor_->GetMethodBodyRect(range); }},
+      {"GetMethodBodyRect", true, [&] { (void)editor_->GetMethodBodyRect(range); }},
+      {"SyncDeclarationAndImplementation", false, [&] { editor_->SyncDeclarationAndImplementation(); }},
+      {"SyncDeclarationAndImplementation", true, [&] { editor_->SyncDeclarationAndImplementation(); }},
+      {"RenameInScope", false, [&] { editor_->RenameInScope(); }},
+  };
+  for (const Case& c : cases) {
+    view_.hasCaret = false;
+    editor_->SetEditorInterface(c.withView ? &view_ : nullptr);
+    const std::string text = Text();
+    EXPECT_THROW(c.run(), EInvalidOperation) << c.name << (c.withView ? " (view)" : "");
+    EXPECT_EQ(Message(c.run), ToUtf8(kEditorWithoutCaret)) << c.name;
+    EXPECT_EQ(Text(), text) << c.name;
+  }
+}
+
+// An editor that edits no module cannot add a routine: an error, not the
+// silent abort.
+TEST_F(PascalModuleEditorTest, AddingARoutineWithoutAModuleIsAWiringError) {
+  Load(kRoutines);
+  TPascalModuleEditor unbound(nullptr, sync_.get());
+  unbound.SetEditorInterface(&view_);
+  unbound.SetOptions(options_);
+  const std::string text = Text();
+  EXPECT_THROW((void)unbound.AddProcedure(nullptr, nullptr), EInvalidOperation);
+  EXPECT_EQ(Message([&] { (void)unbound.AddProcedure(nullptr, nullptr); }), ToUtf8(kEditorWithoutModule));
+  EXPECT_EQ(Text(), text);
 }
 
 TEST_F(PascalModuleEditorTest, DeclarationAndImplementationOfAPair) {
@@ -768,11 +814,20 @@ TEST_F(PascalModuleEditorTest, TryFinallyAndOtherSurroundTexts) {
   TStringList macros;
   TSurroundTemplateData data;
   TRect range{0, 24, 0, 25};
+  // Nothing installed: a wiring error. A surround whose dialog the user
+  // cancels: the silent abort.
   PascalTryFinallySurround() = nullptr;
   Edit([&] {
+    EXPECT_THROW((void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range), EInvalidOperation);
     EXPECT_EQ(Message([&] { (void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range); }),
-              "<abort>");
+              ToUtf8(kNoTryFinallySurround));
   });
+  PascalTryFinallySurround() = [](const TStrings&, const TRect&, TSurroundTemplateData&) { return false; };
+  Edit([&] { EXPECT_THROW((void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range), EAbort); });
+  // Outside a transaction there are no lines to give the surround.
+  EXPECT_THROW((void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range), EInvalidOperation);
+  EXPECT_EQ(Message([&] { (void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range); }),
+            ToUtf8(kEditorWithoutTransaction));
   TRect seen;
   PascalTryFinallySurround() = [&](const TStrings& lines, const TRect& r, TSurroundTemplateData& d) {
     seen = r;

@@ -609,7 +609,8 @@ void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
 bool TPascalModuleEditor::GetProcAtCursor(int& line, int& column, TProcItem*& proc) {
   proc = nullptr;
   if (Synchronizer() != nullptr) Synchronizer()->Flush();
-  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column)) Abort();
+  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column))
+    throw EInvalidOperation(kEditorWithoutCaret);
   auto* found = dynamic_cast<TProcItem*>(FindChildAt(GetModuleItem(), line, column));
   if (found == nullptr || found->ImplRef() != nullptr) return false;
   if (line < found->GetBodyStartLine() || line > found->GetBodyLastLine()) return false;
@@ -662,7 +663,8 @@ bool TPascalModuleEditor::GetMethodBodyRect(TTextRange& range) {
   if (Synchronizer() != nullptr && !Synchronizer()->Flush()) return false;
   int line = 0;
   int column = 0;
-  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column)) Abort();
+  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column))
+    throw EInvalidOperation(kEditorWithoutCaret);
   auto* proc = dynamic_cast<TProcItem*>(FindChildAt(GetModuleItem(), line, column));
   if (proc == nullptr || !IsRoutineKind(proc->Kind())) return false;
   if (proc->ImplRef() != nullptr) proc = proc->ImplRef();
@@ -680,7 +682,9 @@ bool TPascalModuleEditor::GetSurroundWizardText(const String& wizardName, const 
   if (wizardName == kTryFinallyWizard) {
     const TTryFinallySurround& surround = PascalTryFinallySurround();
     InitSurroundTemplateData(data);
-    if (!surround || Lines() == nullptr || !surround(*Lines(), range, data)) Abort();
+    if (!surround) throw EInvalidOperation(kNoTryFinallySurround);
+    if (Lines() == nullptr) throw EInvalidOperation(kEditorWithoutTransaction);
+    if (!surround(*Lines(), range, data)) Abort();  // the user cancelled
     return true;
   }
   if (wizardName == kBlockWizard) return BlockWizardText(*this, data, range);

@@ -61,9 +61,13 @@ inline constexpr const Char* kNoMethodsToConvert = u"No methods found to convert
 inline constexpr const Char* kCannotPasteLocalRoutines = u"Cannot paste local procedures in %s";
 inline constexpr const Char* kNormalizeLocalVarsInModuleName = u"Normalize Local Vars In Module";
 inline constexpr const Char* kNormalizingLocalVarsName = u"Normalizing local vars";
-// The wiring error of an editor used without the module it edits
-// (EInvalidOperation).
+// The wiring errors of the Pascal operations (EInvalidOperation): an editor
+// used without the module it edits, without an editor view that has a
+// caret, outside a transaction, or a surround that nobody installed.
 inline constexpr const Char* kEditorWithoutModule = u"The module editor has no module";
+inline constexpr const Char* kEditorWithoutCaret = u"The module editor has no editor view with a caret";
+inline constexpr const Char* kEditorWithoutTransaction = u"The module editor has no open edit transaction";
+inline constexpr const Char* kNoTryFinallySurround = u"No try/finally surround is installed for Pascal";
 
 // How a feature that changes code on its own asks first.
 enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };

@@ -391,7 +391,7 @@ void RenameParameter(TPascalModuleEditor& editor, TProcItem& proc, int index, bo
 void RenameInScope(TPascalModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   TEditorInterface* view = editor.EditorInterface();
-  if (view == nullptr) Abort();
+  if (view == nullptr) throw EInvalidOperation(kEditorWithoutCaret);
   TCodeItem* item = editor.EntityAtCursor(true);
   TModuleItem* module = editor.GetModuleItem();
   TSourceLanguage* language = module != nullptr ? module->GetLanguage() : nullptr;

@@ -181,7 +181,7 @@ bool AddProcedureAtCursor(TPascalModuleEditor& editor) {
 bool AddProcedure(TPascalModuleEditor& editor, TCodeItem* context, TDelegateItem* delegate) {
   TEditTransaction transaction(editor);
   TModuleItem* module = editor.GetModuleItem();
-  if (module == nullptr) Abort();
+  if (module == nullptr) throw EInvalidOperation(kEditorWithoutModule);
   if (context == nullptr) context = module;
   auto info = std::make_unique<TProcedureInfoItem>();
   const bool local = IsRoutineKind(context->Kind()) && dynamic_cast<TProcItem*>(context) != nullptr;
@@ -462,7 +462,8 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   int line = 0;
   int column = 0;
-  if (editor.EditorInterface() == nullptr || !editor.EditorInterface()->GetCursorPos(line, column)) Abort();
+  if (editor.EditorInterface() == nullptr || !editor.EditorInterface()->GetCursorPos(line, column))
+    throw EInvalidOperation(kEditorWithoutCaret);
   // The messages name the line as the editor shows it.
   const int shownLine = line + 1;
   TCodeItem* item = editor.EntityAtCursor(false);

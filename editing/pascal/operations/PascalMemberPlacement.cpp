@@ -2,28 +2,18 @@
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 
-#include "codemodel/base/DataTypes.h"
-#include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
-#include "editing/core/ModuleEditorHooks.h"
-#include "editing/dialogs/EntityDialogs.h"
-#include "editing/entities/NewEntityProlog.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/records/EditInfoItems.h"
-#include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
-#include "foundation/core/UserQuestions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 

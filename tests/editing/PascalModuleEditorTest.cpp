@@ -23,6 +23,7 @@
 #include "editing/pascal/editor/PascalIdentifiers.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
+#include "editing/pascal/operations/PascalMemberPlacement.h"
 #include "editing/pascal/operations/PascalMethodBodies.h"
 #include "editing/pascal/operations/PascalPaste.h"
 #include "editing/records/ModuleEditorOptions.h"
@@ -649,6 +650,14 @@ TEST_F(PascalModuleEditorTest, AddingARoutineWithoutAModuleIsAWiringError) {
   const std::string text = Text();
   EXPECT_THROW((void)unbound.AddProcedure(nullptr, nullptr), EInvalidOperation);
   EXPECT_EQ(Message([&] { (void)unbound.AddProcedure(nullptr, nullptr); }), ToUtf8(kEditorWithoutModule));
+  // Nor a method implementation: nothing would own it.
+  TClassItem cls;
+  TMethodItem* method = cls.AddChild(std::make_unique<TMethodItem>());
+  method->SetName(u"Run");
+  TPascalMemberPlacement placement(unbound);
+  EXPECT_EQ(Message([&] { (void)placement.WriteImplementation(cls, *method, false, 0, nullptr, false, u""); }),
+            ToUtf8(kEditorWithoutModule));
+  EXPECT_EQ(placement.LastImplementation(), nullptr);
   EXPECT_EQ(Text(), text);
 }
 

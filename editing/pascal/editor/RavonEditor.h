@@ -14,7 +14,8 @@
 //   3. every visibility written goes through the classifier's
 //      AdjustVisibility before and after the dialog;
 //   4. declarations are written with InsertDeclaration at the item's
-//      indentation, implementations with WriteImplementation;
+//      indentation, implementations with TPascalMemberPlacement::
+//      WriteImplementation;
 //   5. the edit result gets the lines of the new items (AddSelectedLine) and
 //      the line to focus;
 //   6. failures are EQoToolsException, raised before the first write.
@@ -40,11 +41,8 @@
 namespace qor {
 
 class TClassItem;
-class TDelegateItem;
 class TMethodItem;
-class TMethodImplItem;
 class TProcItem;
-class TVisibilityItem;
 
 inline constexpr const Char* kImplementingMethodNotFound = u"Implementing method \"%s\" not found.\rCreate it?";
 inline constexpr const Char* kDefaultMethodName = u"NewMethod";

@@ -11,6 +11,7 @@
 
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/MemberItems.h"
+#include "editing/pascal/editor/PascalHeadings.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/String.h"
 #include "tests/editing/PascalEditorFixture.h"
@@ -76,8 +77,9 @@ TEST_F(PascalHeadingsFpcTest, HeadingsWrittenAgainKeepEveryDirectiveAndComment) 
       const int last = std::max(proc->GetHeaderLastLine(), first);
       if (last >= strings_.Count()) continue;
       const bool directive = HoldsDirective(strings_, first, last);
-      String tail;
-      const String refusal = editor_->HeadingRewriteRefusal(*proc, &tail);
+      const THeadingRewrite heading = HeadingRewrite(*editor_, *proc);
+      const String& refusal = heading.Refusal;
+      const String& tail = heading.Tail;
       // A directive is never written over.
       EXPECT_TRUE(!directive || !refusal.empty()) << "line " << first + 1;
       if (!refusal.empty()) {

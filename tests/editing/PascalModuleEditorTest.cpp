@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,7 +20,12 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/entities/EntityDeletion.h"
+#include "editing/pascal/editor/PascalIdentifiers.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalRoutineItems.h"
+#include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/pascal/operations/PascalMethodBodies.h"
+#include "editing/pascal/operations/PascalPaste.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
@@ -456,7 +462,7 @@ TEST_F(PascalModuleEditorTest, UpdateDeclarationReplacesTheHeaderLines) {
   TProcItem* impl = decl->ImplRef();
   ASSERT_NE(impl, nullptr);
   decl->SetParameters(u"A, B: Integer");
-  TPascalModuleEditor::CopyDeclarationToImplementation(*decl, *impl);
+  CopyDeclarationToImplementation(*decl, *impl);
   editor_->UpdateDeclaration(*impl);
   editor_->UpdateDeclaration(*decl);
   const std::vector<std::string> want = {"unit A;",
@@ -490,7 +496,7 @@ TEST_F(PascalModuleEditorTest, CopyDeclarationKeepsTheExternalClauseOfTheImpleme
   TProcData& impl = NewRoutine("Old", scPrivate);
   impl.SetDirectives(TMethodDirectives{pdExternal, pdDelayed});
   impl.SetExternalSpec(u"'lib'");
-  TPascalModuleEditor::CopyDeclarationToImplementation(decl, impl);
+  CopyDeclarationToImplementation(decl, impl);
   EXPECT_EQ(impl.Name(), u"Run");
   EXPECT_EQ(impl.Visibility(), scPublic);
   EXPECT_EQ(impl.Parameters(), u"A: Integer");
@@ -501,7 +507,7 @@ TEST_F(PascalModuleEditorTest, CopyDeclarationKeepsTheExternalClauseOfTheImpleme
   EXPECT_TRUE(impl.DeprecatedText().empty());
 
   TProcData& plain = NewRoutine("Plain", scPrivate);
-  TPascalModuleEditor::CopyDeclarationToImplementation(decl, plain);
+  CopyDeclarationToImplementation(decl, plain);
   EXPECT_TRUE(plain.Directives().Empty());
   EXPECT_TRUE(plain.ExternalSpec().empty());
 }
@@ -598,7 +604,61 @@ TEST_F(PascalModuleEditorTest, RoutineAndBodyAtTheCaret) {
   }
   view_.hasCaret = false;
   TTextRange range;
-  EXPECT_EQ(Message([&] { editor_->GetMethodBodyRect(range); }), "<abort>");
+  EXPECT_EQ(Message([&] { editor_->GetMethodBodyRect(range); }), ToUtf8(kEditorWithoutCaret));
+}
+
+// An operation that needs the caret and finds no editor view, or a view
+// without a caret, was wired wrong: an error that says so, never the silent
+// abort that a user's Cancel is.
+TEST_F(PascalModuleEditorTest, OperationsAtTheCaretWithoutACaretAreWiringErrors) {
+  Load(kRoutines);
+  struct Case {
+    const char* name;
+    bool withView;  // the view is there, without a caret
+    std::function<void()> run;
+  };
+  TTextRange range;
+  int line = 0;
+  int column = 0;
+  TProcItem* proc = nullptr;
+  const Case cases[] = {
+      {"GetProcAtCursor", false, [&] { (void)editor_->GetProcAtCursor(line, column, proc); }},
+      {"GetProcAtCursor", true, [&] { (void)editor_->GetProcAtCursor(line, column, proc); }},
+      {"GetMethodBodyRect", false, [&] { (void)editor_->GetMethodBodyRect(range); }},
+      {"GetMethodBodyRect", true, [&] { (void)editor_->GetMethodBodyRect(range); }},
+      {"SyncDeclarationAndImplementation", false, [&] { editor_->SyncDeclarationAndImplementation(); }},
+      {"SyncDeclarationAndImplementation", true, [&] { editor_->SyncDeclarationAndImplementation(); }},
+      {"RenameInScope", false, [&] { editor_->RenameInScope(); }},
+  };
+  for (const Case& c : cases) {
+    view_.hasCaret = false;
+    editor_->SetEditorInterface(c.withView ? &view_ : nullptr);
+    const std::string text = Text();
+    EXPECT_THROW(c.run(), EInvalidOperation) << c.name << (c.withView ? " (view)" : "");
+    EXPECT_EQ(Message(c.run), ToUtf8(kEditorWithoutCaret)) << c.name;
+    EXPECT_EQ(Text(), text) << c.name;
+  }
+}
+
+// An editor that edits no module cannot add a routine: an error, not the
+// silent abort.
+TEST_F(PascalModuleEditorTest, AddingARoutineWithoutAModuleIsAWiringError) {
+  Load(kRoutines);
+  TPascalModuleEditor unbound(nullptr, sync_.get());
+  unbound.SetEditorInterface(&view_);
+  unbound.SetOptions(options_);
+  const std::string text = Text();
+  EXPECT_THROW((void)unbound.AddProcedure(nullptr, nullptr), EInvalidOperation);
+  EXPECT_EQ(Message([&] { (void)unbound.AddProcedure(nullptr, nullptr); }), ToUtf8(kEditorWithoutModule));
+  // Nor a method implementation: nothing would own it.
+  TClassItem cls;
+  TMethodItem* method = cls.AddChild(std::make_unique<TMethodItem>());
+  method->SetName(u"Run");
+  TPascalMemberPlacement placement(unbound);
+  EXPECT_EQ(Message([&] { (void)placement.WriteImplementation(cls, *method, false, 0, nullptr, false, u""); }),
+            ToUtf8(kEditorWithoutModule));
+  EXPECT_EQ(placement.LastImplementation(), nullptr);
+  EXPECT_EQ(Text(), text);
 }
 
 TEST_F(PascalModuleEditorTest, DeclarationAndImplementationOfAPair) {
@@ -608,20 +668,15 @@ TEST_F(PascalModuleEditorTest, DeclarationAndImplementationOfAPair) {
   TProcItem* impl = decl->ImplRef();
   ASSERT_NE(impl, nullptr);
   for (TProcItem* start : {decl, impl}) {
-    TProcItem* d = nullptr;
-    TProcItem* i = nullptr;
-    EXPECT_TRUE(TPascalModuleEditor::GetDeclarationAndImplementation(*start, d, i));
-    EXPECT_EQ(d, decl);
-    EXPECT_EQ(i, impl);
+    const std::optional<TRoutinePair> pair = DeclarationAndImplementation(*start);
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->Declaration, decl);
+    EXPECT_EQ(pair->Implementation, impl);
   }
   auto* local = dynamic_cast<TProcItem*>(Find("Local", ckProcedure));
   ASSERT_NE(local, nullptr);
-  TProcItem* d = decl;
-  TProcItem* i = impl;
-  EXPECT_FALSE(TPascalModuleEditor::GetDeclarationAndImplementation(*local, d, i));
-  EXPECT_EQ(d, nullptr);
-  EXPECT_EQ(i, nullptr);
-  const std::unique_ptr<TProcItem> clone = editor_->CloneRoutine(*local);
+  EXPECT_FALSE(DeclarationAndImplementation(*local).has_value());
+  const std::unique_ptr<TProcItem> clone = CloneRoutine(*local);
   EXPECT_EQ(clone->Name(), u"Local");
   EXPECT_EQ(clone->OwnerOverride(), local->Parent());
   EXPECT_NE(dynamic_cast<TProcData*>(clone.get()), nullptr);
@@ -630,23 +685,22 @@ TEST_F(PascalModuleEditorTest, DeclarationAndImplementationOfAPair) {
 TEST_F(PascalModuleEditorTest, BodyCodeIdentifiersAndAppendedText) {
   Load(kRoutines);
   Edit([&] {
-    EXPECT_FALSE(editor_->HasBodyCode(*dynamic_cast<TProcItem*>(Find("Local", ckProcedure))));
+    EXPECT_FALSE(HasBodyCode(*editor_, *dynamic_cast<TProcItem*>(Find("Local", ckProcedure))));
     // The body starts at "begin": a local routine above it is no body code.
     auto* first = dynamic_cast<TProcItem*>(Find("First", ckProcedure));
-    EXPECT_FALSE(editor_->HasBodyCode(*first->ImplRef()));
+    EXPECT_FALSE(HasBodyCode(*editor_, *first->ImplRef()));
     auto* second = dynamic_cast<TProcItem*>(Find("Second", ckProcedure));
-    EXPECT_TRUE(editor_->HasBodyCode(*second->ImplRef()));
+    EXPECT_TRUE(HasBodyCode(*editor_, *second->ImplRef()));
   });
-  EXPECT_TRUE(editor_->ContainsIdentifier(u"classes"));
-  EXPECT_FALSE(editor_->ContainsIdentifier(u"Third"));
+  EXPECT_TRUE(ContainsIdentifier(*editor_, u"classes"));
+  EXPECT_FALSE(ContainsIdentifier(*editor_, u"Third"));
   editor_->AppendToLines({7, 6}, u" // declared");
   EXPECT_EQ(ToUtf8(strings_.Get(6)), "procedure First; // declared");
   EXPECT_EQ(ToUtf8(strings_.Get(7)), "procedure Second; // declared");
-  EXPECT_EQ(Message([&] { TPascalModuleEditor::CheckHasInsertableItems(*model_, TCodeItems{ckClass}); }),
-            "Nothing found to insert");
-  EXPECT_EQ(Message([&] { TPascalModuleEditor::CheckHasInsertableItems(*model_, TCodeItems{ckUses}); }), "<none>");
+  EXPECT_EQ(Message([&] { CheckHasInsertableItems(*model_, TCodeItems{ckClass}); }), "Nothing found to insert");
+  EXPECT_EQ(Message([&] { CheckHasInsertableItems(*model_, TCodeItems{ckUses}); }), "<none>");
   options_.SetAddToDoItem(false);
-  EXPECT_EQ(editor_->PrependToDoText(u"X := 1;", u"Run"), u"X := 1;");
+  EXPECT_EQ(PrependToDoText(*editor_, u"X := 1;", u"Run"), u"X := 1;");
 }
 
 // ---- deletion keeps to what was listed ------------------------------------------------
@@ -769,10 +823,20 @@ TEST_F(PascalModuleEditorTest, TryFinallyAndOtherSurroundTexts) {
   TStringList macros;
   TSurroundTemplateData data;
   TRect range{0, 24, 0, 25};
+  // Nothing installed: a wiring error. A surround whose dialog the user
+  // cancels: the silent abort.
   PascalTryFinallySurround() = nullptr;
   Edit([&] {
-    EXPECT_EQ(Message([&] { editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range); }), "<abort>");
+    EXPECT_THROW((void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range), EInvalidOperation);
+    EXPECT_EQ(Message([&] { (void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range); }),
+              ToUtf8(kNoTryFinallySurround));
   });
+  PascalTryFinallySurround() = [](const TStrings&, const TRect&, TSurroundTemplateData&) { return false; };
+  Edit([&] { EXPECT_THROW((void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range), EAbort); });
+  // Outside a transaction there are no lines to give the surround.
+  EXPECT_THROW((void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range), EInvalidOperation);
+  EXPECT_EQ(Message([&] { (void)editor_->GetSurroundWizardText(kTryFinallyWizard, macros, data, range); }),
+            ToUtf8(kEditorWithoutTransaction));
   TRect seen;
   PascalTryFinallySurround() = [&](const TStrings& lines, const TRect& r, TSurroundTemplateData& d) {
     seen = r;

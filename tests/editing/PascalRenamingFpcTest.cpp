@@ -19,6 +19,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/pascal/editor/PascalIdentifiers.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/pascal/operations/PascalRenaming.h"
@@ -112,7 +113,7 @@ TEST_F(PascalRenamingFpcTest, RenamedLocalsLeaveTheObjectCodeAsItWas) {
       const String oldName = locals.Names(0);
       String newName;
       do newName = FromUtf8("QorRenamed" + std::to_string(++serial));
-      while (editor_->ContainsIdentifier(newName));
+      while (ContainsIdentifier(*editor_, newName));
       const std::string textBefore = Text();
       try {
         RenameInBody(*editor_, *proc, oldName, false, newName);

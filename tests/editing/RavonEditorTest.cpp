@@ -15,6 +15,8 @@
 #include "codemodel/model/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/PascalMemberAdding.h"
+#include "editing/pascal/operations/PascalMemberPlacement.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ConfigStore.h"
@@ -522,7 +524,7 @@ TEST_F(RavonEditorUnitTest, OverloadsAndHelpersAndDelegates) {
   delegate.SetName(u"TChangeEvent");
   delegate.SetParameters(u"Sender: TObject");
   TScriptedEntityDialog::script = nullptr;
-  editor_->AddMethod(Class("TA"), u"", &delegate);
+  TPascalMemberAdder(*editor_).AddMethod(Class("TA"), u"", &delegate);
   lines = Lines();
   EXPECT_EQ(lines[13], "    procedure Change(Sender: TObject);");  // the event handler visibility: private
   // A field of a class helper is a class field.
@@ -570,8 +572,8 @@ TEST_F(RavonEditorUnitTest, AWholeBodyIsWrittenAsGiven) {
   ASSERT_NE(alpha, nullptr);
   TStringList prolog;
   prolog.Add(u"{ again }");
-  const int header =
-      editor_->WriteImplementation(cls, *alpha, false, 29, &prolog, true, u"var\r  I: Integer;\rbegin\rend;");
+  const int header = TPascalMemberPlacement(*editor_).WriteImplementation(cls, *alpha, false, 29, &prolog, true,
+                                                                          u"var\r  I: Integer;\rbegin\rend;");
   EXPECT_EQ(header, 31);
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(

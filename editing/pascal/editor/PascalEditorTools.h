@@ -31,6 +31,7 @@
 #include "editing/core/ModuleEditorWizards.h"
 #include "editing/core/TokenList.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "platform/rtl/String.h"
 
@@ -48,12 +49,10 @@ class TPascalEditorTool : public TModuleEditorTool {
  public:
   explicit TPascalEditorTool(TPascalModuleEditor& editor) : TModuleEditorTool(editor), pascalEditor_(&editor) {}
   TPascalModuleEditor& PascalEditor() const { return *pascalEditor_; }
-  bool GetProcAtCursor(int& line, int& column, TProcItem*& proc) {
+  [[nodiscard]] bool GetProcAtCursor(int& line, int& column, TProcItem*& proc) {
     return pascalEditor_->GetProcAtCursor(line, column, proc);
   }
-  static std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc) {
-    return TPascalModuleEditor::CloneRoutine(proc);
-  }
+  static std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc) { return qor::CloneRoutine(proc); }
 
  private:
   TPascalModuleEditor* pascalEditor_;
@@ -64,7 +63,7 @@ class TPascalEditorWizard : public TModuleEditorWizard {
   using TModuleEditorWizard::TModuleEditorWizard;
   // EInvalidCast "Invalid class typecast" unless the editor is a Pascal one.
   TPascalModuleEditor& PascalEditor() const;
-  bool GetProcAtCursor(int& line, int& column, TProcItem*& proc) {
+  [[nodiscard]] bool GetProcAtCursor(int& line, int& column, TProcItem*& proc) {
     return PascalEditor().GetProcAtCursor(line, column, proc);
   }
   void DeclareLocalVariable(TProcItem& proc, const String& name, const String& typeName);

@@ -16,6 +16,7 @@
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/pascal/editor/PascalEditorTools.h"
+#include "editing/pascal/editor/PascalHeadings.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/pascal/operations/PascalPaste.h"
 #include "editing/pascal/operations/PascalRenaming.h"
@@ -95,6 +96,90 @@ std::vector<std::pair<int, int>> ConditionalDirectives(const TStrings& lines) {
   return directives;
 }
 
+// The line after item and the declarations that follow it: the first line
+// of the routine that comes next, else the line after the last of them
+// (before a section or the end).
+int AfterDeclarations(const TCodeItem& item) {
+  // The declarations after item up to the next routine or section belong to
+  // the same "type", "var" or "const" section, or start one of their own:
+  // nothing may go between them. A routine that follows them is the safer
+  // place: lines between the declarations and the routine may close a
+  // conditional block the declarations lie in.
+  int line = item.GetLastLine() + 1;
+  const TCodeItem* parent = item.Parent();
+  if (parent == nullptr) return line;
+  for (int i = item.GetIndex() + 1; i < parent->GetChildCount(); ++i) {
+    const TCodeItem* next = parent->GetChild(i);
+    if (next->LineNr() < 0) continue;
+    if (IsRoutineKind(next->Kind())) return std::max(line, next->GetStartLine());
+    if (next->Kind() == ckModuleSection) break;
+    line = std::max(line, next->GetLastLine() + 1);
+  }
+  return line;
+}
+
+// The locations of the type (full file names), in cache order.
+std::vector<String> TypeLocations(const String& name, TCodeItems kinds) {
+  std::vector<String> files;
+  TModuleCache* cache = CurrentModuleCache();
+  if (cache == nullptr) return files;
+  TTypeLocationList locations;
+  TFindTypesOptions options;
+  options.Locations = &locations;
+  options.Mode = ftmByName;
+  options.KindMask = kinds;
+  cache->FindTypes(TSourceLanguageKind::lanPascal, name, options);
+  for (int i = 0; i < locations.GetCount(); ++i) {
+    const String& file = locations.GetItem(i)->Location;
+    if (std::none_of(files.begin(), files.end(), [&](const String& f) { return AnsiSameText(f, file); }))
+      files.push_back(file);
+  }
+  return files;
+}
+
+// The index among locations FindType chooses; -1 for none.
+int ChooseLocation(const TPascalModuleEditor& editor, const std::vector<String>& locations) {
+  if (locations.empty()) return -1;
+  if (locations.size() == 1) return 0;
+  for (bool interfaceSection : {true, false}) {
+    const TUsesClause* clause = editor.FindUsesClause(interfaceSection);
+    if (clause == nullptr) continue;
+    int best = -1;
+    int bestPosition = -1;
+    for (size_t i = 0; i < locations.size(); ++i) {
+      const String unit = ChangeFileExt(ExtractFileName(locations[i]), String());
+      int position = -1;
+      if (clause->IndexOfUnit(unit, position) && position > bestPosition) {
+        best = static_cast<int>(i);
+        bestPosition = position;
+      }
+    }
+    if (best >= 0) return best;
+  }
+  return 0;
+}
+
+bool BlockWizardText(const TPascalModuleEditor& editor, TSurroundTemplateData& data, const TRect& range) {
+  InitSurroundTemplateData(data);
+  data.Prefix = u"begin";
+  // The selection's last line: the one before its end when it ends at the
+  // start of a line.
+  int last = range.Bottom;
+  int endColumn = range.Right;
+  if (range.Bottom > range.Top && range.Right <= 0) {
+    last = range.Bottom - 1;
+    endColumn = static_cast<int>(editor.GetLine(last).size());
+  }
+  data.Suffix = ElseFollows(editor.Lines(), last, endColumn) ? u"end" : u"end;";
+  int inside = -1;
+  int above = -1;
+  editor.NonBlankLinesAround(range.Top, last, inside, above);
+  const bool oneBlankLine = range.Top == last && IsBlankText(editor.GetLine(range.Top));
+  const bool sameIndent = inside >= 0 && above >= 0 && editor.GetLineIndent(inside) == editor.GetLineIndent(above);
+  data.Indent = (oneBlankLine || sameIndent) ? 1 : -1;
+  return true;
+}
+
 }  // namespace
 
 // ---- options --------------------------------------------------------------------------
@@ -170,8 +255,8 @@ void TPascalModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeIte
   if (data == nullptr || proc == nullptr) return;
   TProcItem* impl = proc->ImplRef();
   // Both headings are written again: checked before the first change.
-  if (proc->LineNr() >= 0) CheckHeadingRewritable(*proc);
-  if (impl != nullptr && impl->LineNr() >= 0) CheckHeadingRewritable(*impl);
+  if (proc->LineNr() >= 0) CheckHeadingRewritable(*this, *proc);
+  if (impl != nullptr && impl->LineNr() >= 0) CheckHeadingRewritable(*this, *impl);
   TEditTransaction transaction(*this);
   proc->SetParameters(data->ParamsText);
   if (impl != nullptr) {
@@ -197,11 +282,6 @@ void TPascalModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeIte
 
 void TPascalModuleEditor::AddParameter() {
   RunParamWizard(*this, TParamWizardData::kModeDetect, TSourceLanguageKind::lanPascal,
-                 TCodeItems{ckProcedure, ckMethod, ckMethodImpl}, nullptr);
-}
-
-void TPascalModuleEditor::EditParametersAtCursor() {
-  RunParamWizard(*this, TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
                  TCodeItems{ckProcedure, ckMethod, ckMethodImpl}, nullptr);
 }
 
@@ -285,25 +365,6 @@ int TPascalModuleEditor::TextLineCount() const {
 }
 
 int TPascalModuleEditor::ClampLine(int line) const { return std::clamp(line, 0, std::max(TextLineCount(), 0)); }
-
-int TPascalModuleEditor::AfterDeclarations(const TCodeItem& item) const {
-  // The declarations after item up to the next routine or section belong to
-  // the same "type", "var" or "const" section, or start one of their own:
-  // nothing may go between them. A routine that follows them is the safer
-  // place: lines between the declarations and the routine may close a
-  // conditional block the declarations lie in.
-  int line = item.GetLastLine() + 1;
-  const TCodeItem* parent = item.Parent();
-  if (parent == nullptr) return line;
-  for (int i = item.GetIndex() + 1; i < parent->GetChildCount(); ++i) {
-    const TCodeItem* next = parent->GetChild(i);
-    if (next->LineNr() < 0) continue;
-    if (IsRoutineKind(next->Kind())) return std::max(line, next->GetStartLine());
-    if (next->Kind() == ckModuleSection) break;
-    line = std::max(line, next->GetLastLine() + 1);
-  }
-  return line;
-}
 
 int TPascalModuleEditor::FormResourceLine() const {
   TModuleItem* module = GetModuleItem();
@@ -519,61 +580,11 @@ int TPascalModuleEditor::InsertImplementation(TProcItem& proc, int line, const T
   return header;
 }
 
-String TPascalModuleEditor::HeadingRewriteRefusal(const TCodeItem& item, String* tail) const {
-  if (tail != nullptr) tail->clear();
-  const TStrings* lines = TextLines();
-  if (lines == nullptr || item.LineNr() < 0 || item.LineNr() >= lines->Count()) return String();
-  const int first = item.LineNr();
-  const int last = std::min(std::max(item.GetHeaderLastLine(), first), lines->Count() - 1);
-  TStringList heading;
-  for (int i = first; i <= last; ++i) heading.Add(lines->Get(i));
-  const auto refusal = [&](int line) { return Format(kHeadingKeepsDirective, {item.Name(), first + line + 1}); };
-  // The end of the last code token (0-based line of heading, column after
-  // it) and the first comment after it.
-  int codeLine = -1;
-  size_t codeEnd = 0;
-  int commentLine = -1;
-  try {
-    TPascalTokenizer tokenizer(heading);
-    tokenizer.SetTolerateInvalid(true);
-    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
-      const int line = tokenizer.LineNo() - 1;
-      if (kind == TTokenKind::Directive) return refusal(line);
-      if (kind == TTokenKind::Comment) {
-        // A comment over several lines is never a trailing one.
-        if (tokenizer.TokenView().find_first_of(u"\r\n") != StringView::npos) return refusal(line);
-        if (commentLine < 0) commentLine = line;
-        continue;
-      }
-      if (commentLine >= 0) return refusal(commentLine);  // code after a comment
-      codeLine = line;
-      codeEnd = static_cast<size_t>(std::max(tokenizer.TokenColumn() - 1, 0)) + tokenizer.TokenView().size();
-    }
-  } catch (const Exception&) {
-    return refusal(0);  // text the tokenizer cannot read is not rewritten
-  }
-  if (commentLine >= 0 && commentLine != codeLine) return refusal(commentLine);
-  if (codeLine >= 0 && codeLine + 1 < heading.Count()) {
-    // Lines of the range below the last token (blank ones only here).
-    for (int i = codeLine + 1; i < heading.Count(); ++i)
-      if (!Trim(heading.Get(i)).empty()) return refusal(i);
-  }
-  if (tail != nullptr && commentLine >= 0) {
-    const String text = heading.Get(codeLine);
-    if (codeEnd < text.size()) *tail = TrimRight(text.substr(codeEnd));
-  }
-  return String();
-}
-
-void TPascalModuleEditor::CheckHeadingRewritable(const TCodeItem& item) const {
-  const String refusal = HeadingRewriteRefusal(item);
-  if (!refusal.empty()) throw EQoToolsException(refusal);
-}
-
 void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
   if (item.LineNr() < 0) RaiseBadFormatted(&item);
-  String tail;
-  if (const String refusal = HeadingRewriteRefusal(item, &tail); !refusal.empty()) throw EQoToolsException(refusal);
+  const THeadingRewrite heading = HeadingRewrite(*this, item);
+  if (!heading.Refusal.empty()) throw EQoToolsException(heading.Refusal);
+  const String& tail = heading.Tail;
   TEditTransaction transaction(*this);
   MarkItemStart(item);
   const int count = Lines() != nullptr && item.LineNr() < Lines()->Count()
@@ -595,104 +606,16 @@ void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
   }
 }
 
-void TPascalModuleEditor::CopyDeclarationToImplementation(const TProcItem& decl, TProcItem& impl) {
-  const bool external = impl.HasDirective(pdExternal);
-  const bool delayed = impl.HasDirective(pdDelayed);
-  const String externalSpec(impl.ExternalSpec());
-  impl.AssignDeclaration(decl);
-  impl.SetCallConvention(ccDefault);
-  TMethodDirectives directives = impl.Directives();
-  for (TMethodDirective d : {pdForward, pdOverload, pdUnsafe, pdInline, pdExternal, pdDelayed}) directives.Exclude(d);
-  if (external) {
-    directives.Include(pdExternal);
-    if (delayed) directives.Include(pdDelayed);
-  }
-  impl.SetDirectives(directives);
-  impl.SetExternalSpec(external ? externalSpec : String());
-  impl.SetHintDirectives(THintDirectives());
-  impl.SetDeprecatedText(String());
-}
-
-bool TPascalModuleEditor::GetDeclarationAndImplementation(TProcItem& proc, TProcItem*& decl, TProcItem*& impl) {
-  decl = nullptr;
-  impl = nullptr;
-  if (proc.DeclRef() != nullptr) {
-    decl = proc.DeclRef();
-    impl = &proc;
-    return true;
-  }
-  if (proc.ImplRef() != nullptr || (proc.GetIsPublic() && proc.Kind() == ckProcedure) || proc.Kind() == ckMethod) {
-    decl = &proc;
-    impl = proc.ImplRef();
-    return true;
-  }
-  if (proc.Kind() == ckMethodImpl) {
-    impl = &proc;
-    return true;
-  }
-  return false;
-}
-
 bool TPascalModuleEditor::GetProcAtCursor(int& line, int& column, TProcItem*& proc) {
   proc = nullptr;
   if (Synchronizer() != nullptr) Synchronizer()->Flush();
-  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column)) Abort();
+  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column))
+    throw EInvalidOperation(kEditorWithoutCaret);
   auto* found = dynamic_cast<TProcItem*>(FindChildAt(GetModuleItem(), line, column));
   if (found == nullptr || found->ImplRef() != nullptr) return false;
   if (line < found->GetBodyStartLine() || line > found->GetBodyLastLine()) return false;
   proc = found;
   return true;
-}
-
-std::unique_ptr<TProcItem> TPascalModuleEditor::CloneRoutine(const TProcItem& proc) {
-  std::unique_ptr<TProcItem> copy;
-  if (dynamic_cast<const TProcData*>(&proc) != nullptr)
-    copy = std::make_unique<TProcData>();
-  else if (dynamic_cast<const TMethodImplItem*>(&proc) != nullptr)
-    copy = std::make_unique<TMethodImplItem>();
-  else if (dynamic_cast<const TMethodItem*>(&proc) != nullptr)
-    copy = std::make_unique<TMethodItem>();
-  else
-    copy = std::make_unique<TProcItem>();
-  copy->Assign(proc);
-  copy->SetOwnerOverride(proc.Parent());
-  return copy;
-}
-
-bool TPascalModuleEditor::HasBodyCode(const TProcItem& proc) const {
-  const TStrings* lines = TextLines();
-  if (proc.LineNr() < 0 || lines == nullptr) return true;
-  const int first = proc.GetBodyStartLine();
-  const int last = proc.GetLastLine();
-  if (first < 0 || last >= lines->Count() || last < first) return true;
-  TStringList body;
-  for (int i = first; i <= last; ++i) body.Add(lines->Get(i));
-  try {
-    TPascalTokenizer tokenizer(body);
-    tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment});
-    if (tokenizer.NextToken() != TTokenKind::Identifier || !AnsiSameText(tokenizer.TokenText(), u"begin")) return true;
-    if (tokenizer.NextToken() != TTokenKind::Identifier || !AnsiSameText(tokenizer.TokenText(), u"end")) return true;
-    if (!tokenizer.NextTokenIs(u";")) return true;
-    return tokenizer.NextToken() != TTokenKind::End;
-  } catch (const Exception&) {
-    return true;
-  }
-}
-
-bool TPascalModuleEditor::ContainsIdentifier(const String& name) const {
-  TModuleItem* module = GetModuleItem();
-  const TSourceLanguage* language = module != nullptr ? module->GetLanguage() : nullptr;
-  TStringList text;
-  if (const TStrings* lines = TextLines()) text.Assign(*lines);
-  TPlainTextTokenizer tokenizer(text);
-  tokenizer.SetTolerateInvalid(true);
-  for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
-    if (kind != TTokenKind::Identifier) continue;
-    if (language != nullptr ? language->CompareNames(tokenizer.TokenText(), name) == 0
-                            : AnsiSameText(tokenizer.TokenText(), name))
-      return true;
-  }
-  return false;
 }
 
 void TPascalModuleEditor::AppendToLines(std::vector<int> lineNumbers, const String& text) {
@@ -703,65 +626,12 @@ void TPascalModuleEditor::AppendToLines(std::vector<int> lineNumbers, const Stri
   }
 }
 
-void TPascalModuleEditor::CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds) {
-  for (int i = 0; i < item.GetChildCount(); ++i) {
-    if (kinds.Contains(item.GetChild(i)->Kind())) return;
-  }
-  throw EQoToolsException(kNothingFoundToInsert);
-}
-
-String TPascalModuleEditor::PrependToDoText(const String& text, const String& name) {
-  if (!Options().AddToDoItem()) return text;
-  String todo;
-  ExpandToDoText(*this, name, todo);
-  return text.empty() ? todo : todo + u"\r" + text;
-}
-
 // ---- lookups ------------------------------------------------------------------------------
-
-std::vector<String> TPascalModuleEditor::TypeLocations(const String& name, TCodeItems kinds) const {
-  std::vector<String> files;
-  TModuleCache* cache = CurrentModuleCache();
-  if (cache == nullptr) return files;
-  TTypeLocationList locations;
-  TFindTypesOptions options;
-  options.Locations = &locations;
-  options.Mode = ftmByName;
-  options.KindMask = kinds;
-  cache->FindTypes(TSourceLanguageKind::lanPascal, name, options);
-  for (int i = 0; i < locations.GetCount(); ++i) {
-    const String& file = locations.GetItem(i)->Location;
-    if (std::none_of(files.begin(), files.end(), [&](const String& f) { return AnsiSameText(f, file); }))
-      files.push_back(file);
-  }
-  return files;
-}
-
-int TPascalModuleEditor::ChooseLocation(const std::vector<String>& locations) const {
-  if (locations.empty()) return -1;
-  if (locations.size() == 1) return 0;
-  for (bool interfaceSection : {true, false}) {
-    const TUsesClause* clause = FindUsesClause(interfaceSection);
-    if (clause == nullptr) continue;
-    int best = -1;
-    int bestPosition = -1;
-    for (size_t i = 0; i < locations.size(); ++i) {
-      const String unit = ChangeFileExt(ExtractFileName(locations[i]), String());
-      int position = -1;
-      if (clause->IndexOfUnit(unit, position) && position > bestPosition) {
-        best = static_cast<int>(i);
-        bestPosition = position;
-      }
-    }
-    if (best >= 0) return best;
-  }
-  return 0;
-}
 
 bool TPascalModuleEditor::FindType(const String& name, TCodeItems kinds, TTypeLocation& location) {
   location = TTypeLocation{};
   const std::vector<String> files = TypeLocations(name, kinds);
-  const int chosen = ChooseLocation(files);
+  const int chosen = ChooseLocation(*this, files);
   if (chosen < 0) return false;
   location.ModuleName = ChangeFileExt(ExtractFileName(files[static_cast<size_t>(chosen)]), String());
   return true;
@@ -769,7 +639,7 @@ bool TPascalModuleEditor::FindType(const String& name, TCodeItems kinds, TTypeLo
 
 void TPascalModuleEditor::GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) {
   const std::vector<String> files = TypeLocations(typeName, kinds);
-  const int chosen = ChooseLocation(files);
+  const int chosen = ChooseLocation(*this, files);
   if (chosen < 0) Abort();
   GetRefTypeAsCodeFrom(files[static_cast<size_t>(chosen)], typeName, kinds, lines);
 }
@@ -793,7 +663,8 @@ bool TPascalModuleEditor::GetMethodBodyRect(TTextRange& range) {
   if (Synchronizer() != nullptr && !Synchronizer()->Flush()) return false;
   int line = 0;
   int column = 0;
-  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column)) Abort();
+  if (EditorInterface() == nullptr || !EditorInterface()->GetCursorPos(line, column))
+    throw EInvalidOperation(kEditorWithoutCaret);
   auto* proc = dynamic_cast<TProcItem*>(FindChildAt(GetModuleItem(), line, column));
   if (proc == nullptr || !IsRoutineKind(proc->Kind())) return false;
   if (proc->ImplRef() != nullptr) proc = proc->ImplRef();
@@ -811,35 +682,16 @@ bool TPascalModuleEditor::GetSurroundWizardText(const String& wizardName, const 
   if (wizardName == kTryFinallyWizard) {
     const TTryFinallySurround& surround = PascalTryFinallySurround();
     InitSurroundTemplateData(data);
-    if (!surround || Lines() == nullptr || !surround(*Lines(), range, data)) Abort();
+    if (!surround) throw EInvalidOperation(kNoTryFinallySurround);
+    if (Lines() == nullptr) throw EInvalidOperation(kEditorWithoutTransaction);
+    if (!surround(*Lines(), range, data)) Abort();  // the user cancelled
     return true;
   }
-  if (wizardName == kBlockWizard) return BlockWizardText(data, range);
+  if (wizardName == kBlockWizard) return BlockWizardText(*this, data, range);
   return TModuleEditor::GetSurroundWizardText(wizardName, macros, data, range);
 }
 
 void TPascalModuleEditor::SelectParenthesesExpression() { SelectPascalExpression(*this); }
-
-bool TPascalModuleEditor::BlockWizardText(TSurroundTemplateData& data, const TRect& range) {
-  InitSurroundTemplateData(data);
-  data.Prefix = u"begin";
-  // The selection's last line: the one before its end when it ends at the
-  // start of a line.
-  int last = range.Bottom;
-  int endColumn = range.Right;
-  if (range.Bottom > range.Top && range.Right <= 0) {
-    last = range.Bottom - 1;
-    endColumn = static_cast<int>(GetLine(last).size());
-  }
-  data.Suffix = ElseFollows(Lines(), last, endColumn) ? u"end" : u"end;";
-  int inside = -1;
-  int above = -1;
-  NonBlankLinesAround(range.Top, last, inside, above);
-  const bool oneBlankLine = range.Top == last && IsBlankText(GetLine(range.Top));
-  const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(inside) == GetLineIndent(above);
-  data.Indent = (oneBlankLine || sameIndent) ? 1 : -1;
-  return true;
-}
 
 // ---- the operations this editor hands over ---------------------------------------------
 
@@ -873,35 +725,6 @@ int TPascalModuleEditor::ModuleLevelLine(int line) const {
   if (module == nullptr) return line;
   const int depth = ConditionalDepthAt(std::max(module->ImplLineNr(), 0));
   return ConditionalDepthAt(line) > depth ? OutOfConditionalBlocks(line, depth) : line;
-}
-
-bool TPascalModuleEditor::IdentifierInLines(const String& name, int first, int last) const {
-  const TStrings* lines = TextLines();
-  if (lines == nullptr) return false;
-  first = std::max(first, 0);
-  last = std::min(last, lines->Count() - 1);
-  if (last < first) return false;
-  TStringList text;
-  for (int i = first; i <= last; ++i) text.Add(lines->Get(i));
-  // The headings of the module's routines name routines, they call none.
-  if (const TModuleItem* module = GetModuleItem()) {
-    for (int i = 0; i < module->GetChildCount(); ++i) {
-      const TCodeItem* child = module->GetChild(i);
-      if (dynamic_cast<const TProcData*>(child) == nullptr || child->LineNr() < 0) continue;
-      for (int line = std::max(child->LineNr(), first); line <= std::min(child->GetHeaderLastLine(), last); ++line)
-        text.Put(line - first, String());
-    }
-  }
-  try {
-    TPascalTokenizer tokenizer(text);
-    tokenizer.SetSkipKinds(TTokenKinds{TTokenKind::Comment, TTokenKind::Directive});
-    tokenizer.SetTolerateInvalid(true);
-    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken())
-      if (kind == TTokenKind::Identifier && AnsiSameText(tokenizer.TokenText(), name)) return true;
-  } catch (const Exception&) {
-    return true;  // text the tokenizer cannot read: assume the worst
-  }
-  return false;
 }
 
 void TPascalModuleEditor::MarkNewImplementation(int) {}

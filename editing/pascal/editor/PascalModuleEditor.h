@@ -14,9 +14,13 @@
 //   - InsertDeclaration / InsertImplementation, which write an item with the
 //     blank-line rules of its kind and set its positions, so that the rest
 //     of the same transaction works on the model without a re-parse;
-//   - UpdateDeclaration, CopyDeclarationToImplementation, the method body
-//     range, the routine at the caret, type look-up through the module
-//     cache and the Pascal surround texts.
+//   - UpdateDeclaration, the method body range, the routine at the caret,
+//     type look-up through the module cache and the Pascal surround texts.
+//
+// The primitives that need no more than the editor's text are functions of
+// their own beside it: the heading check (PascalHeadings.h), the routine
+// pairs (PascalRoutineItems.h) and the identifier look-ups
+// (PascalIdentifiers.h).
 //
 // Module-level items carry the visibility of their section: the interface
 // section's items are public, the implementation section's private.
@@ -57,6 +61,13 @@ inline constexpr const Char* kNoMethodsToConvert = u"No methods found to convert
 inline constexpr const Char* kCannotPasteLocalRoutines = u"Cannot paste local procedures in %s";
 inline constexpr const Char* kNormalizeLocalVarsInModuleName = u"Normalize Local Vars In Module";
 inline constexpr const Char* kNormalizingLocalVarsName = u"Normalizing local vars";
+// The wiring errors of the Pascal operations (EInvalidOperation): an editor
+// used without the module it edits, without an editor view that has a
+// caret, outside a transaction, or a surround that nobody installed.
+inline constexpr const Char* kEditorWithoutModule = u"The module editor has no module";
+inline constexpr const Char* kEditorWithoutCaret = u"The module editor has no editor view with a caret";
+inline constexpr const Char* kEditorWithoutTransaction = u"The module editor has no open edit transaction";
+inline constexpr const Char* kNoTryFinallySurround = u"No try/finally surround is installed for Pascal";
 
 // How a feature that changes code on its own asks first.
 enum TFeatureConfirmationMode : uint8_t { afmConfirm, afmEnabled, afmDisabled };
@@ -188,49 +199,18 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // The item's header lines become its regenerated declaration; the
   // comments after the heading's last token stay at the end of its new last
   // line. kBadFormattedItem for an unplaced item, kHeadingKeepsDirective
-  // (before any change) where CheckHeadingRewritable refuses.
+  // (before any change) where HeadingRewrite (PascalHeadings.h) refuses.
   void UpdateDeclaration(TCodeItem& item);
-  // The refusal of a rewrite of the item's header lines, naming the line as
-  // the editor shows it: they hold a compiler directive, or a comment
-  // anywhere but after the heading's last token, which a regenerated heading
-  // cannot keep in place. Empty when they can be rewritten; tail (may be
-  // nullptr) then receives what follows the last token on its line (the
-  // trailing comments with the blanks before them, or nothing).
-  String HeadingRewriteRefusal(const TCodeItem& item, String* tail = nullptr) const;
-  // HeadingRewriteRefusal as an EQoToolsException, for the operations that
-  // check every heading they rewrite before their first write.
-  void CheckHeadingRewritable(const TCodeItem& item) const;
-  // The implementation takes the declaration's name, visibility, parameters
-  // and result, keeping its own "external" clause.
-  static void CopyDeclarationToImplementation(const TProcItem& decl, TProcItem& impl);
-  // The declaration and implementation of a routine pair; false for a
-  // routine that is neither (either answer may be nullptr).
-  static bool GetDeclarationAndImplementation(TProcItem& proc, TProcItem*& decl, TProcItem*& impl);
   // The routine (one without ImplRef) whose body holds the caret.
-  bool GetProcAtCursor(int& line, int& column, TProcItem*& proc);
-  // A copy of the routine owned by the caller, with proc's parent as its
-  // owner override.
-  static std::unique_ptr<TProcItem> CloneRoutine(const TProcItem& proc);
-  // Whether the routine's body holds more than "begin end;".
-  bool HasBodyCode(const TProcItem& proc) const;
-  // Whether an identifier token of the module text is name.
-  bool ContainsIdentifier(const String& name) const;
-  // Whether an identifier token of the lines first .. last (comments,
-  // directives and the headings of the module's routines left out) is
-  // name, by Pascal's case rule.
-  bool IdentifierInLines(const String& name, int first, int last) const;
+  [[nodiscard]] bool GetProcAtCursor(int& line, int& column, TProcItem*& proc);
   // text appended to each of the lines.
   void AppendToLines(std::vector<int> lineNumbers, const String& text);
-  // kNothingFoundToInsert unless a child of item has a kind in kinds.
-  static void CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds);
-  // The ToDo text of name in front of text, when AddToDoItem is on.
-  String PrependToDoText(const String& text, const String& name);
 
   // ---- lookups (overrides)
   // The type's unit (location.ModuleName): among several candidates the one
   // listed last in the interface uses clause, else in the implementation
   // uses clause, else the first.
-  bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location) override;
+  [[nodiscard]] bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location) override;
   // The declaration text (a class copy) of the type of that name, from the
   // unit FindType chooses; the silent abort when it is not found.
   void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
@@ -238,11 +218,11 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds, TStrings& lines);
   // The lines between "begin" and the last line of the routine at the caret
   // (its implementation); false when none.
-  bool GetMethodBodyRect(TTextRange& range) override;
+  [[nodiscard]] bool GetMethodBodyRect(TTextRange& range) override;
 
   // ---- base operations (overrides)
-  bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
-                             TRect& range) override;
+  [[nodiscard]] bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
+                                           TSurroundTemplateData& data, TRect& range) override;
   // The parentheses wizard (editing/text/ParenthesesWizard.h).
   void SelectParenthesesExpression() override;
   bool CanRenameEntity(TCodeItem* item) override;
@@ -253,8 +233,6 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void ApplyParameterChanges(TParamWizardData* data, TCodeItem* proc) override;
   // The parameter wizard (add a parameter) on the routine at the caret.
   void AddParameter() override;
-  // The parameter wizard (edit the parameters) on the routine at the caret.
-  void EditParametersAtCursor();
   // Uses clauses and variant record sections: their lines; stand-alone
   // routines: DeleteRoutine; other kinds: the base.
   void DeleteItem(TCodeItem* item) override;
@@ -328,17 +306,6 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void RearrangeClass(TCodeItem* item, const TArrangeFunc& arrange) override;
   // SyncDeclarationAndImplementation of PascalRoutines.h.
   void SyncDeclarationAndImplementation() override;
-
- private:
-  // The locations of the type (full file names), in cache order.
-  std::vector<String> TypeLocations(const String& name, TCodeItems kinds) const;
-  // The index among locations FindType chooses; -1 for none.
-  int ChooseLocation(const std::vector<String>& locations) const;
-  // The line after item and the declarations that follow it: the first
-  // line of the routine that comes next, else the line after the last of
-  // them (before a section or the end).
-  int AfterDeclarations(const TCodeItem& item) const;
-  bool BlockWizardText(TSurroundTemplateData& data, const TRect& range);
 };
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -178,7 +179,7 @@ void TCustomPascalParamDetector::CollectLocals(TProcItem& proc) {
   if (lines == nullptr) return;
   // The body's declarations are explored into a copy, so that the model's
   // routine keeps its own children.
-  std::unique_ptr<TProcItem> copy = TPascalModuleEditor::CloneRoutine(proc);
+  std::unique_ptr<TProcItem> copy = CloneRoutine(proc);
   TDelphiModuleExplorer explorer;
   explorer.ExploreRoutineBody(copy.get(), lines);
   for (int i = 0; i < copy->GetChildCount(); ++i) {

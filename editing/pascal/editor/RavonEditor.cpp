@@ -2,6 +2,8 @@
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
+#include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/PascalMemberAdding.h"
 #include "editing/pascal/operations/RavonPaste.h"
 
 #include <memory>
@@ -120,10 +122,21 @@ void TRavonEditor::Reserved6() {
   throw EQoToolsException(Format(kNotImplemented, {kThisFunction}));
 }
 
-// ---- the operations of other groups, not written yet ----------------------------------
+// ---- adding members -------------------------------------------------------------------
 
-void TRavonEditor::AddProperty(TClassItem&, const String&) { RaiseNotImplemented({}); }
-void TRavonEditor::AddEvent(TClassItem&, const String&) { RaiseNotImplemented({}); }
+void TRavonEditor::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) { AddMemberToClass(classItem, kind, {}); }
+
+void TRavonEditor::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name) {
+  TPascalMemberAdder(*this).AddMemberToClass(classItem, kind, name);
+}
+
+void TRavonEditor::AddMethodFromData(const TAddMethodData& data) { TPascalMemberAdder(*this).AddMethodFromData(data); }
+
+void TRavonEditor::AddMethodImplementations(const TEntityList& list, const String& bodyCode) {
+  TPascalMemberAdder(*this).AddMethodImplementations(list, bodyCode);
+}
+
+// ---- the operations of other groups, not written yet ----------------------------------
 
 void TRavonEditor::SetCallConvention(const TEntityList&, TCallConvention) { RaiseNotImplemented({}); }
 void TRavonEditor::SetFieldKind(const TEntityList&, TFieldKind) { RaiseNotImplemented({}); }
@@ -149,7 +162,7 @@ void TRavonEditor::ExtractMethod() { RaiseNotImplemented({}); }
 void TRavonEditor::ExtractProperty() { RaiseNotImplemented({}); }
 void TRavonEditor::InsertComponentName() { RaiseNotImplemented({}); }
 void TRavonEditor::IntroduceParameterObject(TCodeItem*) { RaiseNotImplemented({}); }
-void TRavonEditor::EditParameters(TParamWizardData*&) { EditParametersAtCursor(); }
+void TRavonEditor::EditParameters(TParamWizardData*&) { EditParametersAtCursor(*this); }
 void TRavonEditor::RenameParameter() { RaiseNotImplemented({}); }
 void TRavonEditor::ConvertMethodToClass(TCodeItem*) { RaiseNotImplemented({}); }
 

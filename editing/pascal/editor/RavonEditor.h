@@ -14,24 +14,15 @@
 //   3. every visibility written goes through the classifier's
 //      AdjustVisibility before and after the dialog;
 //   4. declarations are written with InsertDeclaration at the item's
-//      indentation, implementations with WriteImplementation;
+//      indentation, implementations with TPascalMemberPlacement::
+//      WriteImplementation;
 //   5. the edit result gets the lines of the new items (AddSelectedLine) and
 //      the line to focus;
 //   6. failures are EQoToolsException, raised before the first write.
 //
-// Adding members (AddMemberToClass and the placement rules) is in
-// PascalMemberAdding.cpp: where a new field, method, property or resolution
-// clause goes in a class (sorted or appended, creating the visibility and
-// "var"/"class var"/"const"/"resourcestring" lines it needs, in section
-// order), where its implementation goes, and the default bodies. A class
-// whose text the parser could not place (a stub, or no header end) is
-// refused with kBadFormattedItem before anything is written.
-//
-// A new method is filled from the call at the caret, and a new field named
-// and typed from the assignment at the caret, by the parameter detector and
-// the assignment analyzer; TRavonEditorHooks can put other analyses and the
-// bookmark number of a new method body in their place. An analysis that
-// fails leaves the defaults.
+// Adding members is TPascalMemberAdder (editing/pascal/operations/
+// PascalMemberAdding.h), where they go TPascalMemberPlacement
+// (PascalMemberPlacement.h), the bodies of new methods PascalMethodBodies.h.
 //
 // Main thread only.
 #pragma once
@@ -50,11 +41,8 @@
 namespace qor {
 
 class TClassItem;
-class TDelegateItem;
 class TMethodItem;
-class TMethodImplItem;
 class TProcItem;
-class TVisibilityItem;
 
 inline constexpr const Char* kImplementingMethodNotFound = u"Implementing method \"%s\" not found.\rCreate it?";
 inline constexpr const Char* kDefaultMethodName = u"NewMethod";
@@ -143,10 +131,11 @@ struct TFieldAnalysis {
 struct TRavonEditorHooks {
   // Fills the parameters (and for an assignment the result type and the
   // kind mkFunction) of a new method from the call statement at the caret;
-  // false when there is none. Without it: TRavonEditor::DetectMethodFromCall.
+  // false when there is none. Without it: DetectMethodFromCall
+  // (PascalMemberAdding.h).
   std::function<bool(TRavonEditor& editor, TMethodItem& method)> DetectMethodFromCall;
   // The assignment analysis for a new field in routine proc. Without it:
-  // TRavonEditor::AnalyzeFieldAssignment.
+  // AnalyzeFieldAssignment (PascalMemberAdding.h).
   std::function<bool(TRavonEditor& editor, TProcItem& proc, TFieldAnalysis& analysis)> AnalyzeFieldAssignment;
   // The bookmark number of a new method body. Without it:
   // kDefaultAddMethodBookmark.
@@ -230,74 +219,11 @@ class TRavonEditor : public TPascalModuleEditor,
   // stand-alone routine (header line + 2).
   void MarkNewImplementation(int line) override;
 
-  // ==== adding members (PascalMemberAdding.cpp) ===============================
-
-  // ckField, ckMethod, ckResClause here; ckProperty and ckEvent through
-  // AddProperty / AddEvent; any other kind: "This function is not
-  // implemented". A class item that is not a class: kNotAllowedOnClassifier.
+  // ==== adding members (editing/pascal/operations/PascalMemberAdding.h) =====
+  // AddMemberToClass and AddMethodFromData of TPascalMemberAdder.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
-  void AddField(TClassItem& classItem, const String& name);
-  // delegate: a method pointer type whose signature the new method takes.
-  void AddMethod(TClassItem& classItem, const String& name, TDelegateItem* delegate);
-  void AddResClause(TClassItem& classItem);
-  virtual void AddProperty(TClassItem& classItem, const String& name);
-  virtual void AddEvent(TClassItem& classItem, const String& name);
-  // The designer's new event handler (nothing when the designed class is
-  // missing or already has a member of that name).
   void AddMethodFromData(const TAddMethodData& data);
-
-  // ---- placement: 0-based lines clipped to 0 .. line count
-  int FieldInsertLine(TClassItem& classItem, TFieldKind fieldKind, const String& name, TVisibility visibility);
-  int MethodInsertLine(TClassItem& classItem, TVisibility visibility, TMethodKind methodKind, const String& name);
-  // kind ckEvent for events, else ckProperty.
-  int PropertyInsertLine(TClassItem& classItem, TVisibility visibility, TCodeItemKind kind, const String& name);
-  int ResClauseInsertLine(TClassItem& classItem, TVisibility visibility);
-  using TPascalModuleEditor::ImplementationInsertLine;
-  int ImplementationInsertLine(TClassItem& classItem, TMethodItem& method);
-  int MemberIndent(const TClassItem& classItem) const;
-  // The class's header and end are where the text says, else
-  // kBadFormattedItem.
-  void CheckPlaced(const TClassItem& classItem) const;
-  // Inserts a member declaration at line with the class's member indent.
-  int InsertMember(TClassItem& classItem, TCodeItem& item, int line, const TStrings* prologLines);
-  // visibility as the class's classifier adjusts it (unchanged without one).
-  TVisibility AdjustedVisibility(const TClassItem& classItem, TVisibility visibility) const;
-  // A class in short form gets "end;" first. kBadFormattedItem for a stub
-  // or unplaced class.
-  void EnsureClassBody(TClassItem& classItem);
-  // The visibility line of V: the existing one, else a new one in section
-  // order; nullptr when the class cannot hold one.
-  TVisibilityItem* CreateVisibilitySection(TClassItem& classItem, TVisibility visibility);
-  // A new "var"/"class var"/"const"/"resourcestring" line at line.
-  void CreateCodeSection(TClassItem& classItem, int line, TVisibility visibility, TCodeSectionKind kind);
-  TVisibility VisibilityAtCaret(TClassItem& classItem, TVisibility defaultVisibility);
-  // name (or the selection, or the word at the caret), made a valid, unique
-  // member name of the class; defaultName when it is not valid.
-  String MakeMemberName(const String& name, TClassItem& classItem, const String& defaultName);
-  // The method implementation of the class that holds the caret.
-  TMethodImplItem* ImplementationAtCaret(TClassItem& classItem);
-  // The call at the caret inside a routine body: a new method takes the
-  // call's name and its parameters from the arguments, and when the call's
-  // result is assigned, kind mkFunction with the target's type. False when
-  // the caret is not on a call in a routine body.
-  bool DetectMethodFromCall(TMethodItem& method);
-  // The caret statement of routine proc read for a new field: an assignment
-  // gives the field's type from its expression and, when analysis.wantName,
-  // its target as the name unless the routine knows that name.
-  bool AnalyzeFieldAssignment(TProcItem& proc, TFieldAnalysis& analysis);
-
-  // ---- implementations and bodies
-  // Writes the implementation of method (line -1: ImplementationInsertLine)
-  // and answers its header line. completeBody: body is the whole text below
-  // the header; else it goes between "begin" and "end;".
-  int WriteImplementation(TClassItem& classItem, TMethodItem& method, bool link, int line, const TStrings* prologLines,
-                          bool completeBody, const String& body);
-  int AddImplementation(TClassItem& classItem, TMethodItem& method, bool link, int line, const String& body);
-  String NewMethodBody(TMethodItem& method);
-  String DefaultMethodBody(TMethodItem& method);
-  // Constructors, destructors, methods and operators, then the names.
-  static int CompareMethodOrder(TMethodKind kindA, const String& nameA, TMethodKind kindB, const String& nameB);
 
   // ==== entity copy and paste (editing/pascal/operations/RavonPaste.h) ========
   // WriteEntitiesText, DeleteCopiedEntities, PasteMembers, PasteProcedures
@@ -310,9 +236,7 @@ class TRavonEditor : public TPascalModuleEditor,
   void ImportDeclarations(TStrings& lines, bool asFragment) override;
 
   // ==== IEntityInsightEditor ==================================================
-  // The body code into each method: in front of the final "end;" of an
-  // implementation it has (a one-line body is split first), else in a new
-  // implementation.
+  // AddMethodImplementations of TPascalMemberAdder.
   void AddMethodImplementations(const TEntityList& list, const String& bodyCode) override;
   void SetCallConvention(const TEntityList& list, TCallConvention callConvention) override;
   void Reserved() override {}
@@ -355,32 +279,7 @@ class TRavonEditor : public TPascalModuleEditor,
   void ChangeClassHeader(TCodeItem* item, const String& text) override;
 
  private:
-  // Placement helpers over the class's children sorted by position.
-  std::vector<TCodeItem*> PlacedChildren(const TClassItem& classItem) const;
-  // After the visibility line of V (created when missing), else after the
-  // class header.
-  int AfterVisibilityLine(TClassItem& classItem, TVisibility visibility);
-  // After the last "var", "class var" or "const" line of V among children,
-  // else AfterVisibilityLine.
-  int AfterVarSection(TClassItem& classItem, const std::vector<TCodeItem*>& children, TVisibility visibility);
-  // The other methods named like method get "overload".
-  void MarkSameNameOverloads(TClassItem& classItem, TMethodItem& method);
-  // Turns "begin ... end;" on the header's or one line into lines of their
-  // own; answers whether anything changed.
-  bool SplitOneLineBody(TProcItem& impl);
-  // The expanded snippet (blank lines at its ends removed, a to-do line
-  // after it with addToDo); without a snippet of that name the default body
-  // when defaultWithoutSnippet, else "".
-  String SnippetMethodBody(TMethodItem& method, const String& snippetName, bool addToDo, bool defaultWithoutSnippet);
-  // The body without the to-do line: the inherited call, "Result := ;" or
-  // nothing.
-  String InheritedBody(const TMethodItem& method) const;
-  // BookmarkMethodBody on the implementation written last.
-  void BookmarkNewBody();
-
   TVisibility lastEventVisibility_ = scPublished;
-  // The implementation WriteImplementation wrote last (in the model).
-  TMethodImplItem* lastImplementation_ = nullptr;
 };
 
 }  // namespace qor

@@ -12,9 +12,11 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditorData.h"
+#include "editing/dialogs/ParamWizard.h"
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
+#include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
@@ -67,7 +69,7 @@ void AssignmentType(TCustomPascalParamDetector& detector, const TPascalAssignmen
 // ---- where declarations go ------------------------------------------------------------------
 
 std::unique_ptr<TProcItem> ExploredRoutine(const TPascalModuleEditor& editor, const TProcItem& proc) {
-  std::unique_ptr<TProcItem> copy = editor.CloneRoutine(proc);
+  std::unique_ptr<TProcItem> copy = CloneRoutine(proc);
   if (const TStrings* lines = editor.TextLines()) {
     TDelphiModuleExplorer explorer;
     explorer.ExploreRoutineBody(copy.get(), lines);
@@ -275,6 +277,11 @@ void DetectParameters(TPascalModuleEditor& editor, TParamWizardData* data) {
     }
   });
   CompleteType(data->ProposedName, data->ProposedType);
+}
+
+void EditParametersAtCursor(TPascalModuleEditor& editor) {
+  RunParamWizard(editor, TParamWizardData::kModePropose, TSourceLanguageKind::lanPascal,
+                 TCodeItems{ckProcedure, ckMethod, ckMethodImpl}, nullptr);
 }
 
 }  // namespace qor

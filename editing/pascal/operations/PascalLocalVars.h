@@ -74,5 +74,7 @@ void GuessLocalVariable(TPascalModuleEditor& editor, TLocalVarData& data);
 void AddLocalVariable(TPascalModuleEditor& editor);
 // The parameter wizard's proposed type for its proposed name.
 void DetectParameters(TPascalModuleEditor& editor, TParamWizardData* data);
+// The parameter wizard (edit the parameters) on the routine at the caret.
+void EditParametersAtCursor(TPascalModuleEditor& editor);
 
 }  // namespace qor

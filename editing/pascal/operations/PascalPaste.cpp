@@ -208,7 +208,7 @@ void PasteText(TPascalModuleEditor& editor, TCodeItem* item, TCodeItem* containe
 
 void ImportDeclarations(TPascalModuleEditor& editor, TStrings& lines, bool asFragment) {
   const TPastedModule pasted(lines, asFragment);
-  editor.CheckHasInsertableItems(pasted.Model(), kInsertableKinds);
+  CheckHasInsertableItems(pasted.Model(), kInsertableKinds);
   editor.EditResult().MarkFocusModule();
   InsertPastedRoutines(editor, pasted.Model(), lines);
   PasteUsesClauses(editor, pasted.Model());
@@ -384,6 +384,13 @@ void ToStandAloneRoutine(TProcItem& proc) {
     case mkProcedure:
     case mkFunction: break;
   }
+}
+
+void CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds) {
+  for (int i = 0; i < item.GetChildCount(); ++i) {
+    if (kinds.Contains(item.GetChild(i)->Kind())) return;
+  }
+  throw EQoToolsException(kNothingFoundToInsert);
 }
 
 }  // namespace qor

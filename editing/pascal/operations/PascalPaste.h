@@ -72,4 +72,7 @@ void PasteLocalRoutines(TPascalModuleEditor& editor, TCodeItem* container, TCode
 // destructors and methods become procedures, operators functions.
 void ToStandAloneRoutine(TProcItem& proc);
 
+// kNothingFoundToInsert unless a child of item has a kind in kinds.
+void CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds);
+
 }  // namespace qor

@@ -16,6 +16,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/dialogs/EntityDialogs.h"
+#include "editing/pascal/editor/PascalIdentifiers.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/records/ModuleEditorOptions.h"
@@ -390,7 +391,7 @@ void RenameParameter(TPascalModuleEditor& editor, TProcItem& proc, int index, bo
 void RenameInScope(TPascalModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   TEditorInterface* view = editor.EditorInterface();
-  if (view == nullptr) Abort();
+  if (view == nullptr) throw EInvalidOperation(kEditorWithoutCaret);
   TCodeItem* item = editor.EntityAtCursor(true);
   TModuleItem* module = editor.GetModuleItem();
   TSourceLanguage* language = module != nullptr ? module->GetLanguage() : nullptr;
@@ -543,7 +544,7 @@ void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const S
   size_t digits = oldName.size();
   while (digits > 0 && oldName[digits - 1] >= u'0' && oldName[digits - 1] <= u'9') --digits;
   if (digits < oldName.size()) return;
-  if (!editor.ContainsIdentifier(oldName)) return;
+  if (!ContainsIdentifier(editor, oldName)) return;
   TRenameScopeData data(item.Kind(), editor.MemberRenameScope(), item.GetBaseClass(), newName, oldName);
   if (const TIntelliReplaceOptions* options = editor.Options().IntelliReplaceOptions())
     data.PlainText = options->PlainText();

@@ -13,8 +13,12 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/TokenList.h"
 #include "editing/dialogs/Confirmations.h"
+#include "editing/pascal/editor/PascalHeadings.h"
+#include "editing/pascal/editor/PascalIdentifiers.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
+#include "editing/pascal/editor/PascalRoutineItems.h"
+#include "editing/pascal/operations/PascalMethodBodies.h"
 #include "editing/pascal/operations/PascalRenaming.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/records/EditInfoItems.h"
@@ -67,7 +71,11 @@ bool IsValidRoutineName(const TCodeItem& owner, const String& name) {
 // one is a declaration). False for an unplaced or badly formed routine.
 bool RoutinePair(TProcItem& proc, TProcItem*& decl, TProcItem*& impl) {
   if (proc.GetBadFormat() || proc.LineNr() < 0) return false;
-  if (TPascalModuleEditor::GetDeclarationAndImplementation(proc, decl, impl)) return true;
+  if (const std::optional<TRoutinePair> pair = DeclarationAndImplementation(proc)) {
+    decl = pair->Declaration;
+    impl = pair->Implementation;
+    return true;
+  }
   if (proc.HasDirective(pdForward)) {
     decl = &proc;
     impl = nullptr;
@@ -128,7 +136,7 @@ void DeleteDeclarationKeepingProlog(TPascalModuleEditor& editor, TProcItem& decl
 void DefaultRoutineBody(TPascalModuleEditor& editor, const TProcItem& proc, String& text) {
   const TMethodKind kind = proc.MethodKind();
   text = (kind == mkFunction || kind == mkOperator) ? String(u"Result := ;") : String();
-  text = editor.PrependToDoText(text, String(proc.Name()));
+  text = PrependToDoText(editor, text, String(proc.Name()));
 }
 
 void FillRoutineFromSelection(TPascalModuleEditor& editor, TProcItem& proc) {
@@ -173,7 +181,7 @@ bool AddProcedureAtCursor(TPascalModuleEditor& editor) {
 bool AddProcedure(TPascalModuleEditor& editor, TCodeItem* context, TDelegateItem* delegate) {
   TEditTransaction transaction(editor);
   TModuleItem* module = editor.GetModuleItem();
-  if (module == nullptr) Abort();
+  if (module == nullptr) throw EInvalidOperation(kEditorWithoutModule);
   if (context == nullptr) context = module;
   auto info = std::make_unique<TProcedureInfoItem>();
   const bool local = IsRoutineKind(context->Kind()) && dynamic_cast<TProcItem*>(context) != nullptr;
@@ -213,7 +221,7 @@ bool AddProcedure(TPascalModuleEditor& editor, TCodeItem* context, TDelegateItem
   const bool isPublic = info->CanBePublic && info->GetIsPublic();
   const bool needDecl = forward || isPublic;
   std::unique_ptr<TProcData> impl = CopyRoutine(*info, context);
-  if (needDecl) editor.CopyDeclarationToImplementation(*info, *impl);
+  if (needDecl) CopyDeclarationToImplementation(*info, *impl);
   int implLine = editor.ImplementationInsertLine(context);
   int declLine = editor.DeclarationInsertLine(context, !forward);
   if (!local) {
@@ -277,8 +285,8 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
     const String oldName = String(info->Name());
 
     // The headings are written again after the dialog: checked before it.
-    if (decl != nullptr) editor.CheckHeadingRewritable(*decl);
-    if (impl != nullptr && impl != decl) editor.CheckHeadingRewritable(*impl);
+    if (decl != nullptr) CheckHeadingRewritable(editor, *decl);
+    if (impl != nullptr && impl != decl) CheckHeadingRewritable(editor, *impl);
     std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*source);
     if (!info->Edit()) return;
     prolog->UpdateLines(-1);
@@ -312,9 +320,9 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
     if (impl != nullptr) {
       const bool wasExternal = oldDirectives.Contains(pdExternal);
       const bool becomesExternal = !wasExternal && external;
-      const bool hasCode = becomesExternal && editor.HasBodyCode(*impl);
+      const bool hasCode = becomesExternal && HasBodyCode(editor, *impl);
       impl->AssignDeclaration(*info);
-      if (needDecl) editor.CopyDeclarationToImplementation(*info, *impl);
+      if (needDecl) CopyDeclarationToImplementation(*info, *impl);
       if (wasExternal && !external) {
         String bodyText;
         DefaultRoutineBody(editor, *impl, bodyText);
@@ -356,7 +364,7 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
       if (!needDecl) editor.EditResult().AddSelectedLine(impl->LineNr());
     } else if (!needDecl || (isPublic && !external)) {
       newImpl = CopyRoutine(*info, parent);
-      if (needDecl) editor.CopyDeclarationToImplementation(*info, *newImpl);
+      if (needDecl) CopyDeclarationToImplementation(*info, *newImpl);
       String bodyText;
       DefaultRoutineBody(editor, *newImpl, bodyText);
       const int at = local ? editor.ImplementationInsertLine(parent)
@@ -438,13 +446,13 @@ void DeleteRoutine(TPascalModuleEditor& editor, TProcData& proc) {
 void RenameRoutine(TPascalModuleEditor& editor, TProcData& proc, const String& oldName, const String& newName) {
   TEditTransaction transaction(editor);
   TProcItem* decl = proc.DeclRef() != nullptr ? proc.DeclRef() : &proc;
-  editor.CheckHeadingRewritable(*decl);
-  if (TProcItem* impl = decl->ImplRef(); impl != nullptr && impl->LineNr() >= 0) editor.CheckHeadingRewritable(*impl);
+  CheckHeadingRewritable(editor, *decl);
+  if (TProcItem* impl = decl->ImplRef(); impl != nullptr && impl->LineNr() >= 0) CheckHeadingRewritable(editor, *impl);
   decl->SetName(newName);
   editor.UpdateDeclaration(*decl);
   editor.EditResult().AddSelectedLine(decl->LineNr());
   if (TProcItem* impl = decl->ImplRef(); impl != nullptr && impl->LineNr() >= 0) {
-    editor.CopyDeclarationToImplementation(*decl, *impl);
+    CopyDeclarationToImplementation(*decl, *impl);
     editor.UpdateDeclaration(*impl);
   }
   OfferRenameReferences(editor, *decl, oldName, newName);
@@ -454,7 +462,8 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   int line = 0;
   int column = 0;
-  if (editor.EditorInterface() == nullptr || !editor.EditorInterface()->GetCursorPos(line, column)) Abort();
+  if (editor.EditorInterface() == nullptr || !editor.EditorInterface()->GetCursorPos(line, column))
+    throw EInvalidOperation(kEditorWithoutCaret);
   // The messages name the line as the editor shows it.
   const int shownLine = line + 1;
   TCodeItem* item = editor.EntityAtCursor(false);
@@ -465,7 +474,7 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
   if (proc->DeclRef() == nullptr && proc->ImplRef() == nullptr)
     throw EQoToolsException(Format(kNoDeclImplAssociated, {item->Name(), shownLine}));
   TProcItem* target = proc->DeclRef() != nullptr ? proc->DeclRef() : proc->ImplRef();
-  editor.CheckHeadingRewritable(*target);
+  CheckHeadingRewritable(editor, *target);
   if (const int directive = DirectiveLineOfHeading(editor, *proc); directive >= 0)
     throw EQoToolsException(Format(kHeadingToCopyHoldsDirective, {item->Name(), directive + 1}));
   TEditTransaction transaction(editor);
@@ -480,7 +489,7 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
     editor.EditResult().AddSelectedLine(decl->LineNr());
   } else {
     TProcItem* impl = proc->ImplRef();
-    editor.CopyDeclarationToImplementation(*proc, *impl);
+    CopyDeclarationToImplementation(*proc, *impl);
     editor.UpdateDeclaration(*impl);
     editor.EditResult().AddSelectedLine(impl->LineNr());
   }
@@ -564,7 +573,7 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
       // The implementations' headings are written again: checked first.
       for (const TProcItem* decl : declarations) {
         if (decl->ImplRef() != nullptr && decl->ImplRef()->LineNr() >= 0)
-          editor.CheckHeadingRewritable(*decl->ImplRef());
+          CheckHeadingRewritable(editor, *decl->ImplRef());
       }
       for (TProcItem* proc : declarations) {
         if (proc->ImplRef() != nullptr && proc->ImplRef()->LineNr() >= 0)
@@ -623,7 +632,7 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
       std::vector<TProcItem*> impls;
       for (TProcItem* decl : withImpl) {
         TProcItem* impl = decl->ImplRef();
-        if (!editor.IdentifierInLines(String(decl->Name()), module->ImplLineNr() + 1, impl->GetStartLine() - 1))
+        if (!IdentifierInLines(editor, String(decl->Name()), module->ImplLineNr() + 1, impl->GetStartLine() - 1))
           continue;
         std::unique_ptr<TProcData> forward = CopyRoutine(*decl, module);
         TMethodDirectives directives = decl->Directives() & kSoleHeadingDirectives;
@@ -640,7 +649,7 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
       }
       for (TProcItem* decl : withImpl) {
         TProcItem* impl = decl->ImplRef();
-        editor.CopyDeclarationToImplementation(*decl, *impl);
+        CopyDeclarationToImplementation(*decl, *impl);
         KeepSoleHeadingParts(*decl, *impl);
         impl->SetIsPublic(false);
         impls.push_back(impl);

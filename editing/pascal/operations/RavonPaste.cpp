@@ -11,7 +11,10 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/pascal/editor/PastedModule.h"
+#include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/pascal/operations/PascalMethodBodies.h"
 #include "editing/pascal/operations/PascalPaste.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/EntityClipboard.h"
@@ -77,14 +80,14 @@ void CheckNameFree(const TCodeItem& member, const TClassItem& classItem) {
     throw EQoToolsException(Format(kPastedMemberNameTaken, {member.Name(), classItem.Name()}));
 }
 
-// A new member of the class, of the kind of source, not yet filled.
-std::unique_ptr<TCodeItem> NewMemberLike(const TCodeItem& source, TClassItem& classItem) {
+// A new member, detached, of the kind of source, not yet filled.
+std::unique_ptr<TCodeItem> NewMemberLike(const TCodeItem& source) {
   switch (source.Kind()) {
-    case ckField: return std::make_unique<TFieldItem>(&classItem);
-    case ckMethod: return std::make_unique<TMethodItem>(&classItem);
-    case ckProperty: return std::make_unique<TPropertyItem>(&classItem);
-    case ckEvent: return std::make_unique<TEventItem>(&classItem);
-    case ckResClause: return std::make_unique<TResClauseItem>(&classItem);
+    case ckField: return std::make_unique<TFieldItem>();
+    case ckMethod: return std::make_unique<TMethodItem>();
+    case ckProperty: return std::make_unique<TPropertyItem>();
+    case ckEvent: return std::make_unique<TEventItem>();
+    case ckResClause: return std::make_unique<TResClauseItem>();
     default: return nullptr;
   }
 }
@@ -163,22 +166,22 @@ void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityL
   text.Add(u"end.");
 }
 
-int MemberInsertLine(TRavonEditor& editor, TClassItem& classItem, const TCodeItem& member) {
+int MemberInsertLine(TPascalMemberPlacement& placement, TClassItem& classItem, const TCodeItem& member) {
   switch (member.Kind()) {
     case ckField: {
       const auto* field = dynamic_cast<const TFieldItem*>(&member);
-      return editor.FieldInsertLine(classItem, field != nullptr ? field->FieldKind() : fkInstance,
-                                    String(member.Name()), member.Visibility());
+      return placement.FieldInsertLine(classItem, field != nullptr ? field->FieldKind() : fkInstance,
+                                       String(member.Name()), member.Visibility());
     }
     case ckMethod: {
       const auto* method = dynamic_cast<const TProcItem*>(&member);
-      return editor.MethodInsertLine(classItem, member.Visibility(),
-                                     method != nullptr ? method->MethodKind() : mkProcedure, String(member.Name()));
+      return placement.MethodInsertLine(classItem, member.Visibility(),
+                                        method != nullptr ? method->MethodKind() : mkProcedure, String(member.Name()));
     }
     case ckProperty:
     case ckEvent:
-      return editor.PropertyInsertLine(classItem, member.Visibility(), member.Kind(), String(member.Name()));
-    default: return editor.ResClauseInsertLine(classItem, member.Visibility());
+      return placement.PropertyInsertLine(classItem, member.Visibility(), member.Kind(), String(member.Name()));
+    default: return placement.ResClauseInsertLine(classItem, member.Visibility());
   }
 }
 
@@ -270,23 +273,24 @@ void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, int /*
   const bool bodies = classifier == nullptr || classifier->HasMemberBodies();
 
   TEditTransaction transaction(editor);
-  editor.CheckPlaced(*target);
-  editor.EnsureClassBody(*target);
+  TPascalMemberPlacement placement(editor);
+  placement.CheckPlaced(*target);
+  placement.EnsureClassBody(*target);
   TStringList prolog;
   for (const TCodeItem* member : members) {
-    std::unique_ptr<TCodeItem> owned = NewMemberLike(*member, *target);
-    TCodeItem& copy = *owned;
+    TPendingChild<TCodeItem> pending(*target, NewMemberLike(*member));
+    TCodeItem& copy = *pending;
     copy.AssignDeclaration(*member);
-    copy.SetVisibility(editor.AdjustedVisibility(*target, member->Visibility()));
+    copy.SetVisibility(placement.AdjustedVisibility(*target, member->Visibility()));
     // Nothing of the pasted text's model stays linked to the copy.
     if (auto* proc = dynamic_cast<TProcItem*>(&copy)) {
       proc->SetImplRef(nullptr);
       proc->SetDeclRef(nullptr);
     }
     AppendPrologOf(text, *member, prolog);
-    const int line = MemberInsertLine(editor, *target, copy);
-    const int declLine = editor.InsertMember(*target, copy, line, prolog.Count() > 0 ? &prolog : nullptr);
-    owned.release();  // the class keeps it: it is in the text now
+    const int line = MemberInsertLine(placement, *target, copy);
+    const int declLine = placement.InsertMember(*target, *pending, line, prolog.Count() > 0 ? &prolog : nullptr);
+    pending.Keep();  // the class keeps it: it is in the text now
     editor.EditResult().AddSelectedLine(declLine);
     auto* method = dynamic_cast<TMethodItem*>(&copy);
     if (method == nullptr || !bodies || method->IsAbstractMethod() || method->HasDirective(pdExternal)) continue;
@@ -294,10 +298,10 @@ void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, int /*
     const TProcItem* impl = pastedMethod != nullptr ? pastedMethod->ImplRef() : nullptr;
     if (impl != nullptr && impl->LineNr() >= 0) {
       AppendPrologOf(text, *impl, prolog);
-      editor.WriteImplementation(*target, *method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
-                                 BodyBelowHeader(text, *impl));
+      placement.WriteImplementation(*target, *method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
+                                    BodyBelowHeader(text, *impl));
     } else {
-      editor.AddImplementation(*target, *method, true, -1, editor.NewMethodBody(*method));
+      placement.AddImplementation(*target, *method, true, -1, NewMethodBody(editor, *method));
     }
   }
   editor.EditResult().SetFocusLine(target->LineNr());
@@ -328,32 +332,33 @@ void PasteProcedures(TRavonEditor& editor, TClassItem* classItem, TStrings& line
   const bool bodies = classifier == nullptr || classifier->HasMemberBodies();
 
   TEditTransaction transaction(editor);
-  editor.CheckPlaced(*classItem);
-  editor.EnsureClassBody(*classItem);
+  TPascalMemberPlacement placement(editor);
+  placement.CheckPlaced(*classItem);
+  placement.EnsureClassBody(*classItem);
   TStringList prolog;
   for (const TPastedRoutine& routine : routines) {
-    auto owned = std::make_unique<TMethodItem>(classItem);
-    TMethodItem& method = *owned;
+    TPendingChild<TMethodItem> pending(*classItem, std::make_unique<TMethodItem>());
+    TMethodItem& method = *pending;
     method.AssignDeclaration(*routine.declaration);
     method.SetDirectives(routine.declaration->Directives() & kRoutineToMethodDirectives);
     method.SetImplRef(nullptr);
     method.SetDeclRef(nullptr);
     const bool isPublic = !asLocal && routine.declaration->GetIsPublic();
-    method.SetVisibility(editor.AdjustedVisibility(*classItem, isPublic ? scPublic : scPrivate));
+    method.SetVisibility(placement.AdjustedVisibility(*classItem, isPublic ? scPublic : scPrivate));
     AppendPrologOf(text, *routine.declaration, prolog);
     const int line =
-        editor.MethodInsertLine(*classItem, method.Visibility(), method.MethodKind(), String(method.Name()));
-    const int declLine = editor.InsertMember(*classItem, method, line, prolog.Count() > 0 ? &prolog : nullptr);
-    owned.release();
+        placement.MethodInsertLine(*classItem, method.Visibility(), method.MethodKind(), String(method.Name()));
+    const int declLine = placement.InsertMember(*classItem, *pending, line, prolog.Count() > 0 ? &prolog : nullptr);
+    pending.Keep();  // the class keeps it: it is in the text now
     editor.EditResult().AddSelectedLine(declLine);
     if (!bodies) continue;
     if (routine.implementation != nullptr) {
       prolog.Clear();
       if (routine.implementation != routine.declaration) AppendPrologOf(text, *routine.implementation, prolog);
-      editor.WriteImplementation(*classItem, method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
-                                 BodyBelowHeader(text, *routine.implementation));
+      placement.WriteImplementation(*classItem, method, true, -1, prolog.Count() > 0 ? &prolog : nullptr, true,
+                                    BodyBelowHeader(text, *routine.implementation));
     } else {
-      editor.AddImplementation(*classItem, method, true, -1, editor.NewMethodBody(method));
+      placement.AddImplementation(*classItem, method, true, -1, NewMethodBody(editor, method));
     }
   }
   editor.EditResult().SetFocusLine(classItem->LineNr());
@@ -396,7 +401,7 @@ void ImportDeclarations(TRavonEditor& editor, TStrings& lines, bool asFragment) 
   }
   const TPastedModule pasted(text, false);
   TModuleItem& source = pasted.Model();
-  editor.CheckHasInsertableItems(source, TCodeItems{ckModule, ckUses, ckProcedure} | kPascalTypeKinds);
+  CheckHasInsertableItems(source, TCodeItems{ckModule, ckUses, ckProcedure} | kPascalTypeKinds);
 
   TEntityList publicTypes;
   TEntityList privateTypes;

@@ -24,12 +24,14 @@
 //   EditLocalVarData          false: the dialog was cancelled
 //   EditFieldToPropertyOptions true: the options as they were filled
 //   ExecuteRenameLocalDialog  false: the dialog was cancelled
+//   ExecuteOperatorsDialog    none: Add Operators says it is not available
 //
 // Main thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditorIntf.h"
@@ -88,6 +90,9 @@ struct TModuleEditorHooks {
   std::function<bool(TFieldToPropertyOptions& options)> EditFieldToPropertyOptions;
   // The "Rename in Scope" dialog (ModuleEditorData.h); false on Cancel.
   std::function<bool(TQorRenameLocalData& data)> ExecuteRenameLocalDialog;
+  // The "Create Operators" dialog for a record type: on OK the rows of the
+  // operator table checked (RecordOperators.h), appended in table order.
+  std::function<bool(const String& typeName, std::vector<int>& indices)> ExecuteOperatorsDialog;
 };
 
 // The installed hooks.

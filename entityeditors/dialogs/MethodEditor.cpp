@@ -18,48 +18,6 @@
 
 namespace qor {
 
-// ---- the operator table ------------------------------------------------------------
-
-const TOperatorEntry kOperatorTable[kOperatorCount] = {
-    {u"Implicit", okConversion, u"implicit typecast"},
-    {u"Explicit", okConversion, u"explicit typecast"},
-    {u"Negative", okUnary, u"-"},
-    {u"Positive", okUnary, u"+"},
-    {u"Inc", okUnary, u"Inc"},
-    {u"Dec", okUnary, u"Dec"},
-    {u"LogicalNot", okUnary, u"not"},
-    {u"BitwiseNot", okUnary, u"not"},
-    {u"Trunc", okUnary, u"Trunc"},
-    {u"Round", okUnary, u"Round"},
-    {u"Equal", okComparison, u"="},
-    {u"NotEqual", okComparison, u"<>"},
-    {u"GreaterThan", okComparison, u">"},
-    {u"GreaterThanOrEqual", okComparison, u">="},
-    {u"LessThan", okComparison, u"<"},
-    {u"LessThanOrEqual", okComparison, u"<="},
-    {u"Add", okBinary, u"+"},
-    {u"Subtract", okBinary, u"-"},
-    {u"Multiply", okBinary, u"*"},
-    {u"Divide", okBinary, u"/"},
-    {u"IntDivide", okBinary, u"div"},
-    {u"Modulus", okBinary, u"mod"},
-    {u"LeftShift", okBinary, u"shl"},
-    {u"RightShift", okBinary, u"shr"},
-    {u"ShiftLeft", okBinary, u"shl"},
-    {u"ShiftRight", okBinary, u"shr"},
-    {u"LogicalAnd", okBinary, u"and"},
-    {u"LogicalOr", okBinary, u"or"},
-    {u"LogicalXor", okBinary, u"xor"},
-    {u"BitwiseAnd", okBinary, u"and"},
-    {u"BitwiseOr", okBinary, u"or"},
-    {u"BitwiseXor", okBinary, u"xor"},
-};
-
-bool IsOperatorName(StringView name) {
-  return std::any_of(std::begin(kOperatorTable), std::end(kOperatorTable),
-                     [&](const TOperatorEntry& e) { return SameText(name, e.name); });
-}
-
 String OperatorPresetHint(const TOperatorEntry& entry) {
   const bool twoOperands = entry.kind == okComparison || entry.kind == okBinary;
   const String signature =
@@ -133,7 +91,7 @@ void TEditorMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const
     return;
   }
   if (item.MethodKind() == mkOperator) {
-    if (IsOperatorName(newName)) markOverload_ = true;
+    if (IsRecordOperatorName(newName)) markOverload_ = true;
     return;
   }
   switch (AskUser(Format(kMarkOverloadQuestion, {newName}), TMsgDlgType::mtConfirmation,

@@ -52,6 +52,7 @@
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/MemberItems.h"
+#include "editing/pascal/operations/RecordOperators.h"
 #include "editing/records/EditInfoItems.h"
 #include "entityeditors/controls/CallConventionSelector.h"
 #include "entityeditors/controls/HintDirectives.h"
@@ -99,22 +100,8 @@ inline constexpr const Char* kParametersHistoryKey = u"Parameters";
 inline constexpr const Char* kExtractModeNames[] = {u"Leave", u"Comment with (* *)", u"Comment with (*TODO: *)",
                                                     u"Remove"};
 
-// ---- the operator table ------------------------------------------------------------
+// ---- the operator table (editing/pascal/operations/RecordOperators.h) ----------------
 
-// 0 conversion, 1 one operand, 2 comparison, 3 two operands.
-enum TOperatorKind : uint8_t { okConversion, okUnary, okComparison, okBinary };
-
-struct TOperatorEntry {
-  const Char* name;
-  TOperatorKind kind;
-  const Char* symbol;
-};
-
-inline constexpr int kOperatorCount = 32;
-extern const TOperatorEntry kOperatorTable[kOperatorCount];
-
-// One of the 32 operator names, ignoring case.
-bool IsOperatorName(StringView name);
 // The hint of an operator preset: "@%s ( %s )|%s" with the name, the symbol
 // and the signature ("Add(a, b: type): returnType;").
 String OperatorPresetHint(const TOperatorEntry& entry);

@@ -6,6 +6,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
+#include "entityeditors/dialogs/OperatorsDialog.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/QoExceptions.h"
@@ -111,6 +112,7 @@ TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
   if (!h.ExecuteRenameLocalDialog) {
     h.ExecuteRenameLocalDialog = [](TQorRenameLocalData&) -> bool { NotAvailable(u"QorRenameLocalAction"); };
   }
+  if (!h.ExecuteOperatorsDialog) h.ExecuteOperatorsDialog = &ExecuteOperatorsDialog;
   if (!h.EditCreationalWizard) {
     h.EditCreationalWizard = [](TModuleEditor&, TClassItem&, const TEntityList&,
                                 std::unique_ptr<TCreationalWizardData>&) -> bool {

@@ -12,6 +12,7 @@
 #include "editing/entities/EntityMoving.h"
 #include "editing/entities/Favorites.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/RecordOperators.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
@@ -278,7 +279,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorAddPropertyAction", u"Add Property", 300, CtrlAlt('P'), 0, ForClass(HasProperties), Op(u"AddMember", &RunAddMember, Number(ckProperty))),
     Row(u"QorAddIndexerAction", u"Add Indexer", 300, CtrlAlt('I'), 0, ForClass(HasProperties), Op(u"AddIndexer", [](C& c, const S&) { c.Link().GetClassEditor().AddIndexer(); })),
     Row(u"QorAddEventAction", u"Add Event", 300, CtrlAlt('E'), 0, ForClass(HasEvents), Op(u"AddMember", &RunAddMember, Number(ckEvent))),
-    Row(u"QorAddOperatorsAction", u"Add Operators", 300, 0, P, ForClass(HasOperators), Op(u"AddOperators", [](C& c, const S&) { qor::AddOperators(c.Editor()); })),
+    Row(u"QorAddOperatorsAction", u"Add Operators", 300, 0, P, ForClass(HasOperators), Op(u"AddOperators", [](C& c, const S&) { AddRecordOperators(c.Editor()); })),
     Row(u"QorAddProcedureAction", u"Add Procedure", 300, 0, P, ForClass(InPascal), Op(u"AddModuleProcedure", [](C& c, const S&) {
           TQorModuleLink& link = c.Link();
           if (TEditSynchronizer* synchronizer = link.Synchronizer()) synchronizer->Flush();

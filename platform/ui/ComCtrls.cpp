@@ -266,6 +266,23 @@ std::vector<int> TListView::SelectedIndexes() const {
   return result;
 }
 
+void TListView::ToggleChecked(int index) {
+  CheckIndex(index);
+  if (!checkboxes_) return;
+  TListItem& item = Item(index);
+  item.Checked = !item.Checked;
+  SetItemFocused(index);
+  if (OnChange) OnChange(this);
+}
+
+std::vector<int> TListView::CheckedIndexes() const {
+  std::vector<int> rows;
+  for (const auto& item : items_) {
+    if (item->Checked) rows.push_back(item->Index());
+  }
+  return rows;
+}
+
 void TListView::SetItemHeight(int value) {
   itemHeight_ = std::max(value, 1);
   SetTopIndex(topIndex_);
@@ -404,6 +421,10 @@ void TListView::Paint() {
     }
     canvas.FillRect(rect);
     int x = 2 + std::max(item.Indent, 0) * (smallImages_ ? smallImages_->Width() : 16);
+    if (checkboxes_) {
+      canvas.TextOut(x, rect.Top + 2, item.Checked ? u"[x]" : u"[ ]");
+      x += canvas.TextWidth(u"[ ]") + 2;
+    }
     if (smallImages_ && item.ImageIndex >= 0) {
       smallImages_->Draw(canvas, x, rect.Top, item.ImageIndex);
       x += smallImages_->Width() + 2;
@@ -433,6 +454,8 @@ void TListView::MoveFocus(int index, TShiftState shift) {
 }
 
 void TListView::DefaultKeyPress(char32_t key) {
+  // Space is the check box's key there.
+  if (checkboxes_ && key == u' ') return;
   if (key < 0x20 || key > 0xFFFF) {
     typed_.clear();
     return;
@@ -462,6 +485,9 @@ void TListView::DefaultKeyDown(TWord key, TShiftState shift) {
     case VK_END: MoveFocus(ItemCount() - 1, shift); break;
     case VK_PRIOR: MoveFocus(std::max(focused_, 0) - page, shift); break;
     case VK_NEXT: MoveFocus(std::max(focused_, 0) + page, shift); break;
+    case VK_SPACE:
+      if (checkboxes_ && focused_ >= 0) ToggleChecked(focused_);
+      break;
     default: break;
   }
 }

@@ -114,6 +114,8 @@ class TListItem {
   int StateIndex = -1;
   // Indentation of the caption, in image widths (a tree shown as a list).
   int Indent = 0;
+  // The state of the row's check box (a list view with Checkboxes).
+  bool Checked = false;
   // The row of the item (set by the view).
   int Index() const { return index_; }
 
@@ -175,6 +177,10 @@ class TListView : public TWinControl {
   void SetSmallImages(TCustomImageList* images) { smallImages_ = images; }
   TCustomImageList* StateImages() const { return stateImages_; }
   void SetStateImages(TCustomImageList* images) { stateImages_ = images; }
+  // A check box in front of each row's caption: Space toggles the focused
+  // row's, as a click on the box does (ToggleChecked).
+  bool Checkboxes() const { return checkboxes_; }
+  void SetCheckboxes(bool value) { checkboxes_ = value; }
 
   // ---- rows
   bool OwnerData() const { return ownerData_; }
@@ -219,6 +225,13 @@ class TListView : public TWinControl {
   void SelectAll();
   // Every selected row in order.
   std::vector<int> SelectedIndexes() const;
+
+  // ---- check boxes
+  // Flips the row's check box and focuses the row (a click on the box);
+  // nothing without Checkboxes. EListError outside the rows.
+  void ToggleChecked(int index);
+  // Every checked row in order (ordinary mode).
+  std::vector<int> CheckedIndexes() const;
 
   // ---- geometry
   int ItemHeight() const { return itemHeight_; }
@@ -285,6 +298,7 @@ class TListView : public TWinControl {
   bool readOnly_ = false;
   bool rowSelect_ = false;
   bool multiSelect_ = false;
+  bool checkboxes_ = false;
   String emptyText_;
   TCustomImageList* smallImages_ = nullptr;
   TCustomImageList* stateImages_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -425,6 +426,11 @@ void TScriptedDriver::Perform(TCustomForm& form, const TStep& step) {
           Fail(Format(u"Script line %d: %s has no page \"%s\"", {step.line, step.name, step.text}));
         }
         pages->ChoosePage(page);
+      } else if (auto* list = dynamic_cast<TListView*>(control); list != nullptr && list->Checkboxes()) {
+        // A check box list: the row of that caption has its box clicked.
+        const int row = list->FindItem(TItemFind::ifExactString, step.text, 0, false);
+        if (row < 0) Fail(Format(u"Script line %d: %s has no row \"%s\"", {step.line, step.name, step.text}));
+        list->ToggleChecked(row);
       } else {
         Fail(Format(u"Script line %d: %s has no items to choose from", {step.line, step.name}));
       }

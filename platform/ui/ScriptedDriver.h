@@ -27,7 +27,8 @@
 //                        ITEM of the toolbar BAR (a submenu item opens its
 //                        submenu, which takes a popup step)
 //   choose NAME ITEM     pick ITEM by its text in a combo box, a radio group
-//                        or the tabs of a page control
+//                        or the tabs of a page control; in a list view with
+//                        check boxes, click the box of the row ITEM
 //   focus NAME           give the control the focus
 //   close                the close box of the form's caption
 //   answer RESULT [checked|unchecked]

@@ -592,8 +592,8 @@ TEST_F(MethodEditorTest, OperatorPresetHintsNameTheSymbolAndTheSignature) {
   EXPECT_EQ(U8(OperatorPresetHint(kOperatorTable[20])), "@IntDivide ( div )|IntDivide(a, b: type): returnType;");
   EXPECT_EQ(U8(OperatorPresetHint(kOperatorTable[0])),
             "@Implicit ( implicit typecast )|Implicit(a: type): returnType;");
-  EXPECT_TRUE(IsOperatorName(u"bitwisexor"));
-  EXPECT_FALSE(IsOperatorName(u"Concat"));
+  EXPECT_TRUE(IsRecordOperatorName(u"bitwisexor"));
+  EXPECT_FALSE(IsRecordOperatorName(u"Concat"));
   Form();
   EXPECT_EQ(Form().OperatorPresetsMenu()->Items().Count(), kOperatorCount);
   EXPECT_EQ(U8(Form().OperatorPresetsMenu()->Items().Items(10)->Hint()), "@Equal ( = )|Equal(a, b: type): Boolean;");

@@ -224,5 +224,34 @@ TEST(CommandRoadTemplates, TheDefaultSurroundTemplatesAreWrittenOnFirstUse) {
   EXPECT_EQ(RunProgram({xmllint, "--noout", written}, nullptr), 0);
 }
 
+// Add Operators in a record: the dialog's rows checked as a user does,
+// what the record has already left out, the bodies written, and the whole
+// addition taken back by one Undo Last.
+TEST(CommandRoadOperators, TheCheckedOperatorsAreAddedAndOneUndoTakesThemBack) {
+  HomeScope home;
+  TempDir scripts;
+  TempDir work;
+  const std::string unit =
+      "unit Vec;\n\n{$mode delphi}\n\ninterface\n\ntype\n  TVec = record\n    X, Y: Integer;\n"
+      "    class operator Add(A, B: TVec): TVec;\n  end;\n\nimplementation\n\n"
+      "class operator TVec.Add(A, B: TVec): TVec;\nbegin\n  Result.X := A.X + B.X;\n  Result.Y := A.Y + B.Y;\n"
+      "end;\n\nend.\n";
+  WriteBytes(work.File("Vec.pas"), unit);
+  WriteBytes(scripts.File("steps.txt"), "folder " + work.Path() +
+                                            "\nopen Vec.pas\ncaret 9 5\nelapse 1000\neditorfocus\n"
+                                            "action QorAddOperatorsAction\n"
+                                            "choose ListView Subtract ( - )\nchoose ListView Add ( + )\n"
+                                            "click OKBtn\nprint messages\nprint shown\nprint buffer\n"
+                                            "editorfocus\npress Ctrl+Alt+Z\nprint buffer\n");
+  const ProgramResult run = RunProgramCaptured({kQorhost, scripts.File("steps.txt")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string added = unit;
+  added.replace(added.find("  end;\n"), 7, "  public\n    class operator Subtract(A, B: TVec): TVec;\n  end;\n");
+  added.replace(added.find("end.\n"), 5,
+                "class operator TVec.Subtract(A, B: TVec): TVec;\nbegin\n"
+                "  // TODO -cQo: TVec.Subtract default body inserted\n  Result := ;\nend;\n\nend.\n");
+  EXPECT_EQ(run.out, added + unit);
+}
+
 }  // namespace
 }  // namespace qor::test

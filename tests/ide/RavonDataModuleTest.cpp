@@ -76,7 +76,7 @@ bool AnyHookInstalled(const TModuleEditorHooks& h) {
   return h.ChooseSurroundTemplate || h.EditMultiLineSurround || h.ChooseAttributes || h.ExpandMacros ||
          h.ExpandClassTemplate || h.SnippetCode || h.SearchIdentifier || h.ReverseAssignment || h.MousePosition ||
          h.MakeHistoryItem || h.EditCreationalWizard || h.EditLocalVarData || h.EditFieldToPropertyOptions ||
-         h.ExecuteRenameLocalDialog;
+         h.ExecuteRenameLocalDialog || h.ExecuteOperatorsDialog;
 }
 
 TEST_F(RavonDataModuleTest, TheModuleEditorHooksAnswerFromTheAddinsSubsystemsWhileTheModuleLives) {

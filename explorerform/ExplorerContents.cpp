@@ -149,25 +149,54 @@ void TExplorerContents::AddAncestorOrderHints(TModuleItem& module, TMessagesItem
   std::stable_sort(types.begin(), types.end(), [](const TClassItem* a, const TClassItem* b) {
     return a->LineNr() != b->LineNr() ? a->LineNr() < b->LineNr() : a->ItemStartPos() < b->ItemStartPos();
   });
-  for (size_t t = 0; t < types.size(); ++t) {
-    const TClassItem& ancestor = *types[t];
-    for (size_t e = 0; e < t; ++e) {
-      const TClassItem& early = *types[e];
-      if (early.Kind() != ancestor.Kind() || !early.HasAncestor(String(ancestor.Name()))) continue;
-      const auto classifier = early.GetClassifier();
-      const String kind = classifier != nullptr ? classifier->GetKeyword() : CodeItemKindName(early.Kind());
-      const String text = Format(kDeclaredBeforeAncestor, {kind, early.Name(), ancestor.Name()});
-      // Message lines count from 1, item lines from 0.
-      const int line = early.LineNr() + 1;
-      // The link's errors outlive a rebuild: a hint it holds already is not
-      // added again.
-      bool present = false;
-      for (int i = 0; i < messages.GetMsgCount() && !present; ++i) {
-        const TMessageDetails* m = messages.GetMessage(i);
-        present = m->Line == line && m->Column == 1 && m->Text == text;
-      }
-      if (!present) messages.AddMessage(text, line, 1, TMessageSeverity::Error);
+  // The pairs (ancestor, early): a class declared before a class of its
+  // kind that it names as its ancestor. Found through the classes sorted by
+  // name (the language's order), so a unit of many classes costs n log n;
+  // a class with additional ancestors, which few have, is compared with
+  // every later class.
+  const TSourceLanguage* language = types.empty() ? nullptr : types.front()->GetLanguage();
+  const auto compare = [language](StringView a, StringView b) {
+    return language != nullptr ? language->CompareNames(a, b) : AnsiCompareText(a, b);
+  };
+  std::vector<size_t> byName(types.size());
+  for (size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::stable_sort(byName.begin(), byName.end(),
+                   [&](size_t a, size_t b) { return compare(types[a]->Name(), types[b]->Name()) < 0; });
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t e = 0; e < types.size(); ++e) {
+    const TClassItem& early = *types[e];
+    const auto consider = [&](size_t t) {
+      const TClassItem& ancestor = *types[t];
+      if (t > e && early.Kind() == ancestor.Kind() && early.HasAncestor(String(ancestor.Name())))
+        pairs.emplace_back(t, e);
+    };
+    if (!early.AdditionalAncestors().empty()) {
+      for (size_t t = e + 1; t < types.size(); ++t) consider(t);
+      continue;
     }
+    if (early.Ancestor().empty()) continue;
+    const StringView name = early.Ancestor();
+    auto first = std::lower_bound(byName.begin(), byName.end(), name,
+                                  [&](size_t a, StringView n) { return compare(types[a]->Name(), n) < 0; });
+    for (auto it = first; it != byName.end() && compare(types[*it]->Name(), name) == 0; ++it) consider(*it);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  for (const auto& [t, e] : pairs) {
+    const TClassItem& ancestor = *types[t];
+    const TClassItem& early = *types[e];
+    const auto classifier = early.GetClassifier();
+    const String kind = classifier != nullptr ? classifier->GetKeyword() : CodeItemKindName(early.Kind());
+    const String text = Format(kDeclaredBeforeAncestor, {kind, early.Name(), ancestor.Name()});
+    // Message lines count from 1, item lines from 0.
+    const int line = early.LineNr() + 1;
+    // The link's errors outlive a rebuild: a hint it holds already is not
+    // added again.
+    bool present = false;
+    for (int i = 0; i < messages.GetMsgCount() && !present; ++i) {
+      const TMessageDetails* m = messages.GetMessage(i);
+      present = m->Line == line && m->Column == 1 && m->Text == text;
+    }
+    if (!present) messages.AddMessage(text, line, 1, TMessageSeverity::Error);
   }
 }
 

@@ -227,6 +227,46 @@ TEST_F(ExplorerContentsTest, AnAncestorOrderHintNamesTheLineOfTheEarlierType) {
   }
 }
 
+// Every type declared before an ancestor of its kind gets its hint, in the
+// order of the ancestors' places and then of the earlier types': the name
+// by the language's case rule, additional ancestors too; a later type, or
+// an ancestor of another kind, none.
+TEST_F(ExplorerContentsTest, AncestorOrderHintsFollowTheAncestorsPlaces) {
+  OpenAndShow("Many.pas",
+              "unit Many;\n"
+              "interface\n"
+              "type\n"
+              "  IFoo = interface(IBar)\n"
+              "  end;\n"
+              "  TA = class(tbase)\n"
+              "  end;\n"
+              "  TB = class(TBase, IFoo)\n"
+              "  end;\n"
+              "  TR = record\n"
+              "  end;\n"
+              "  TBase = class\n"
+              "  end;\n"
+              "  IBar = interface\n"
+              "  end;\n"
+              "  TC = class(TBase)\n"
+              "  end;\n"
+              "  TD = class(IBar)\n"
+              "  end;\n"
+              "implementation\n"
+              "end.\n");
+  std::vector<std::string> hints;
+  if (TMessagesItem* errors = Link().GetErrors()) {
+    for (int i = 0; i < errors->GetMsgCount(); ++i) {
+      const TMessageDetails& m = *errors->GetMessage(i);
+      if (ToUtf8(m.Text).find("declared before ancestor") != std::string::npos)
+        hints.push_back(std::to_string(m.Line) + " " + ToUtf8(m.Text));
+    }
+  }
+  EXPECT_EQ(hints, (std::vector<std::string>{"6 class TA declared before ancestor TBase",
+                                             "8 class TB declared before ancestor TBase",
+                                             "4 interface IFoo declared before ancestor IBar"}));
+}
+
 TEST_F(ExplorerContentsTest, TheNodeFactoryMakesReferenceItemsOwnedUntilTheNextRebuild) {
   Show(pascal_);
   TQoExplorerForm& form = Form();

@@ -36,6 +36,13 @@
 
 namespace qor {
 
+// The wiring errors of a synchronizer: a caller that asks for what the
+// synchronizer cannot give (no edit buffer, no completed transaction to
+// undo, an undo inside an open transaction).
+inline constexpr const Char* kNoUndoState = u"The edit synchronizer has no completed edit to undo";
+inline constexpr const Char* kUndoInsideTransaction = u"Undo Last was asked inside an open edit transaction";
+inline constexpr const Char* kNoEditBuffer = u"The buffer synchronizer has no edit buffer";
+
 class TCodeItem;
 
 inline constexpr const Char* kHidingComponentsUnsupported = u"Hiding components unsupported in this designer";
@@ -226,7 +233,9 @@ class TEditSynchronizer : public TObject {
   // negative line does nothing.
   virtual void InsertText(int line, int charIndex, const String& text) = 0;
   virtual void SetText(const String& text) = 0;
-  // Reverts the last completed outermost transaction. Base: silent abort.
+  // Reverts the last completed outermost transaction. Asked without one
+  // (CanUndoLastEdit false) or inside a transaction it is a fault of the
+  // caller: EInvalidOperation. Base: it never has one.
   virtual void UndoLastEdit();
 };
 

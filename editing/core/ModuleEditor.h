@@ -240,8 +240,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // ---- lookups
   // Clears location, then asks the code item model where a type of that
   // name and a kind in kinds is declared.
-  virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
-  virtual bool GetMethodBodyRect(TTextRange&) { return false; }
+  [[nodiscard]] virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
+  [[nodiscard]] virtual bool GetMethodBodyRect(TTextRange&) { return false; }
   // The type's declaration as entity clipboard text (editing/core/ReferencedTypes.h
   // reads it from the module cache for the languages).
   virtual void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines);
@@ -279,8 +279,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
 
   // The built-in wizards: kParenthesesWizard and kMultiLineWizard; false
   // for any other name. The silent abort when a dialog is cancelled.
-  virtual bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
-                                     TRect& range);
+  [[nodiscard]] virtual bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
+                                                   TSurroundTemplateData& data, TRect& range);
 
   // ==== the modes an operation puts the editor in (TEditorModeScope) ==========
 

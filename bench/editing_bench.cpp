@@ -22,6 +22,7 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/text/IdentifierReplacement.h"
 #include "editing/views/BufferSynchronizer.h"
 #include "host/core/EditBuffer.h"
 #include "host/core/EditView.h"
@@ -121,7 +122,7 @@ void ReplaceIdentifierRounds(benchmark::State& state, int methods, bool host, bo
       TEditTransaction transaction(*f.editor);
       last = f.editor->Lines()->Count() - 1;
     }
-    f.editor->ReplaceIdentifierInLines(0, last, false, forth ? u"Total" : u"Count", forth ? u"Count" : u"Total");
+    ReplaceIdentifierInLines(*f.editor, 0, last, false, forth ? u"Total" : u"Count", forth ? u"Count" : u"Total");
     forth = !forth;
   }
   state.counters["lines"] = f.Lines();

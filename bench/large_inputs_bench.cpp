@@ -33,6 +33,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/sorting/Rearrangement.h"
+#include "editing/text/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorer/views/ExplorerTreeState.h"
@@ -183,7 +184,7 @@ void BM_ReplaceIdentifierThroughTheIdeBuffer(benchmark::State& state) {
       TEditTransaction transaction(editor);
       last = editor.Lines()->Count() - 1;
     }
-    if (!editor.ReplaceIdentifierInLines(0, last, false, forth ? u"Total" : u"Count", forth ? u"Count" : u"Total")) {
+    if (!ReplaceIdentifierInLines(editor, 0, last, false, forth ? u"Total" : u"Count", forth ? u"Count" : u"Total")) {
       state.SkipWithError("nothing was replaced");
       return;
     }

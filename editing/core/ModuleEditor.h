@@ -33,12 +33,13 @@
 // with an exclusive end position.
 #pragma once
 
-#include <bitset>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "codemodel/base/SourceLanguageKind.h"
+#include "editing/core/EntityChecks.h"
+#include "editing/core/LineMarkers.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/EntityClipboard.h"
@@ -93,30 +94,6 @@ using TTryFinallySurround = std::function<bool(const TStrings& lines, const TRec
 // edit result (for text that the model does not describe).
 enum class TModelShift { Shift, Skip };
 
-// The texts of the entity operations' refusals.
-inline constexpr const Char* kNotImplemented = u"%s is not implemented";
-inline constexpr const Char* kThisFunction = u"This function";
-inline constexpr const Char* kNothingToMove = u"Nothing selected to move";
-inline constexpr const Char* kNoEntityInDirection = u"No entity found in this direction";
-inline constexpr const Char* kCannotMoveKind = u"Cannot move this type of entity";
-inline constexpr const Char* kCannotMoveBadFormatted = u"Cannot move bad formatted or overlapping entities";
-inline constexpr const Char* kCannotDeleteEntity = u"Cannot delete this entity";
-inline constexpr const Char* kNotAllowedOnClassifier = u"Operation not allowed on this classifier type";
-inline constexpr const Char* kBadFormattedItem = u"Cannot perform operation on bad formatted item %s";
-inline constexpr const Char* kBadFormattedOrCombined = u"Operation not allowed on bad formatted or combined entity %s";
-inline constexpr const Char* kConfirmDeleteEntity = u"Delete %s %s?";
-inline constexpr const Char* kClipboardRefusedText = u"The copied entities could not be put on the clipboard";
-
-// ckNone, ckError, ckCustom, ckModule, ckModuleSection, ckQoTag, ckVar,
-// ckCodeSection, ckVisibility and ckVariantSection.
-inline constexpr TCodeItems kBaseUnmovableKinds =
-    TCodeItems::Range(ckNone, ckModuleSection) |
-    TCodeItems{ckQoTag, ckVar, ckCodeSection, ckVisibility, ckVariantSection};
-// The kinds CheckCanDelete refuses: ckError, ckCustom, ckModule,
-// ckModuleSection, ckVar, ckCodeSection and ckVisibility.
-inline constexpr TCodeItems kUndeletableKinds =
-    TCodeItems::Range(ckError, ckModuleSection) | TCodeItems{ckVar, ckCodeSection, ckVisibility};
-
 // Where FindType found a type.
 struct TTypeLocation {
   String ModuleName;
@@ -143,8 +120,6 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   void SetDesigner(TDesignerInterface* designer) { designer_ = designer; }
   // OnGetModuleItem's answer when set, else the model given at creation.
   TModuleItem* GetModuleItem() const;
-  int ModuleChildCount() const;
-  TCodeItem* ModuleChild(int index) const;
   TEditResult& EditResult() { return *editResult_; }
   // The options given with SetOptions, else (taken at first use, when the
   // editor's class answers its own Language) those of the editor's language.
@@ -168,12 +143,9 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   TStrings* BeginEdit(bool readOnly = false, bool force = false);
   // EndUpdate of the synchronizer; answers its lines.
   TStrings* EndEdit();
-  // Reset of the synchronizer; no lines.
-  void ResetEdit();
   bool IsEditing() const;
   TStrings* Lines() const { return lines_; }
   int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }
-  void DoBeforeEdit();
   // The editor's file name into the model; SyncOptionsFromIDE when the
   // options allow it.
   virtual void SyncFromEditor();
@@ -225,27 +197,9 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // The prolog lines above the item (comments, attributes) become lines.
   // EQoToolsException kVirtualItemNoLine for an unplaced item.
   void ReplaceItemProlog(TCodeItem& item, const TStrings& lines);
-  // The item's lines (prolog included, with one blank line after it):
-  // deleted, or marked in marks when it is given.
-  void DeleteItemLines(TCodeItem& item, TBitArray* marks);
-  // Deletes the entities' lines, each run of adjacent marked lines with one
-  // deletion, bottom-up. Unless keepAllKinds the kinds that cannot be
-  // deleted are left out.
-  void DeleteEntities(std::vector<TCodeItem*> list, bool keepAllKinds);
-  void DeleteEntityLines(TCodeItem& item);
-  // Every identifier token oldName (by the model language's name rule) in
-  // the range becomes newName; false when none did or the names are equal.
-  bool ReplaceIdentifierInLines(int firstLine, int lastLine, bool plainText, const String& newName,
-                                const String& oldName);
-  bool ReplaceIdentifier(const TTextRange& range, const String& oldName, bool plainText, const String& newName);
-  // Appends the item's declaration wrapped at the wrap margin, indented by
-  // the item's Indention.
-  void WrapLines(const TCodeItem& item, TStrings& lines);
 
   // ---- line markers: positions that follow the shifts
-  int* AddLineMarker(int line);
-  void RemoveLineMarker(int* cell);
-  int LineMarkerCount() const { return static_cast<int>(lineMarkers_.size()); }
+  TLineMarkers& LineMarkers() { return lineMarkers_; }
 
   // ==== entity operations =====================================================
   //
@@ -258,7 +212,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
 
   bool IsNull() const final { return false; }
 
-  // ---- finding the target
+  // ---- finding the target (the caret is read after a flush; EInvalidOperation
+  // without an editor view, the silent abort when the view has no caret)
   // The child of the model at the caret; nullptr when none or of kind
   // ckModule or lower. With preferDeclaration a routine that has a
   // declaration answers the declaration.
@@ -271,74 +226,32 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   TClassItem* ClassAtCursor(TCodeItems kindMask);
   // ClassAtCursor of the class-like kinds whose classifier admits memberKind.
   TClassItem* CurrentClass(TCodeItemKind memberKind);
-  // The first (last) child by position of a kind in kinds and a visibility
-  // in visibilities that is placed; nullptr when none.
-  static TCodeItem* FindFirstChildOf(const TCodeItem& item, TCodeItems kinds, TVisibilities visibilities);
-  static TCodeItem* FindLastChildOf(const TCodeItem& item, TCodeItems kinds, TVisibilities visibilities);
 
-  // ---- checks
-  [[noreturn]] static void RaiseBadFormatted(const TCodeItem* item);
-  static void CheckNotCombined(const TCodeItem& item);
-  [[noreturn]] static void RaiseNotAllowedOnClassifier();
-  static void RemoveUndeletableKinds(TEntityList& list);
-  // From the last entry to the first, while more than one is left: drops an
-  // entry one of whose parents is in the list too.
-  static void RemoveNestedEntries(TEntityList& list);
-  // Silent abort for nullptr; CheckNotCombined; kCannotDeleteEntity for the
-  // kinds of kUndeletableKinds.
-  virtual void CheckCanDelete(TCodeItem* item);
-  // kNothingToMove, kNoEntityInDirection, kCannotMoveKind,
-  // kCannotMoveBadFormatted, in that order.
-  virtual void CheckMove(TCodeItem* item, TCodeItem* target);
+  // ---- checks (the shared ones are in EntityChecks.h)
+  // The kinds CheckMove (editing/entities/EntityMoving.h) refuses.
   virtual TCodeItems UnmovableKinds() const { return kBaseUnmovableKinds; }
   // The undeletable kinds, the duplicates (the first stays) and the nested
   // entries leave the list.
   virtual void CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
   virtual void CheckDeleteEntities(TEntityList& list);
-  // CheckCanDelete, then "Delete <kind> <name>?" (OK / Cancel): true for OK.
-  virtual bool ConfirmDelete(TCodeItem* item);
-  // True only for the designed class when the designer can edit it
-  // (capability 32).
-  virtual bool CanEditEntity(TCodeItem* item);
   virtual bool CanRenameEntity(TCodeItem*) { return true; }
   [[noreturn]] virtual void RaiseNotImplemented(const String& name);
 
   // ---- lookups
   // Clears location, then asks the code item model where a type of that
   // name and a kind in kinds is declared.
-  virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
-  virtual bool GetMethodBodyRect(TTextRange&) { return false; }
+  [[nodiscard]] virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
+  [[nodiscard]] virtual bool GetMethodBodyRect(TTextRange&) { return false; }
+  // The type's declaration as entity clipboard text (editing/core/ReferencedTypes.h
+  // reads it from the module cache for the languages).
   virtual void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines);
   virtual void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds);
 
-  // ---- copy, cut, paste (the text of EntityClipboard.h)
-  // Cut and move: in one transaction CheckTransferEntities, WriteEntities,
-  // DeleteCopiedEntities, then MarkSelectionChanged of the edit result.
-  virtual void TransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream, TEntityList& list);
+  // ---- copy, cut, paste (the text of EntityClipboard.h; the operations are
+  // in editing/entities/EntityTransfer.h and PrototypePaste.h)
   virtual void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
   virtual void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
                                  const TEntityList& list);
-  // WriteEntitiesText through a filter that writes leading white space in
-  // the options' tab mode.
-  void WriteEntities(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream, const TEntityList& list);
-  // The text is written whole before it goes anywhere: a writer that fails
-  // part way leaves the clipboard, the file and the list as they were.
-  void CopyEntitiesToClipboard(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list);
-  void CopyEntitiesToFile(TEntityCopyKind copyKind, TCodeItem* container, const String& fileName,
-                          const TEntityList& list);
-  void CopyEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings,
-                             const TEntityList& list);
-  // The cut: the text is on the clipboard (checked by reading it back,
-  // else kClipboardRefusedText) or in strings before anything is deleted.
-  void TransferEntitiesToClipboard(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
-  void TransferEntitiesToStrings(TEntityCopyKind copyKind, TCodeItem* container, TStrings& strings, TEntityList& list);
-  // kPasteSignatureNotFound without a signature line; kPasteLanguageMix
-  // unless the text's language is this editor's Language. On success the
-  // signature line is gone.
-  void CheckPasteBuffer(TStrings& lines, TEntityCopyKind& copyKind);
-  void PastePrototypeFromClipboard(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings);
-  // Leading white space into the editor's tab mode, then PasteText.
-  void PastePrototypeText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines);
   virtual void PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines);
   virtual void PasteMembers(TCodeItem* item, TStrings& lines, int flags);
 
@@ -352,71 +265,44 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind);
   virtual void AddOperatorsToClass(TCodeItem* classItem);
   virtual void AddParameter();
-  virtual void BreakUpProperty(TCodeItem* property);
   virtual void ChangeMembersVisibility(TCodeItem* classItem, const TEntityList& list, TVisibility visibility);
   virtual void CommentEntities(const TEntityList& list);
-  virtual void CopyEntity();
-  virtual void CutEntity();
-  virtual void SortAllClasses(bool includeModule);
-  virtual void SortMembers(const TEntityList& list);
-  virtual void SortClass();
   virtual void SortSelectedMembers();
   virtual void DeleteItem(TCodeItem* item);
   virtual void EditItem(TCodeItem* item);
   virtual void NavigateDeclImpl(bool) {}
-  // ItemAtCursor; with a scope PastePrototypeFromClipboard(item, scope).
-  virtual void PasteEntity();
-  virtual void PastePrototype();
   virtual void RenameItem(TCodeItem* item, const String& oldName, const String& newName);
   virtual void RenameInScope();
-  virtual void UnwrapDeclarations(const TEntityList& list);
   virtual void UseUnit(int) {}
 
   // ==== the surround wizards (editing/text/SurroundTemplates.h) ================
 
   // The built-in wizards: kParenthesesWizard and kMultiLineWizard; false
   // for any other name. The silent abort when a dialog is cancelled.
-  virtual bool GetSurroundWizardText(const String& wizardName, const TStrings& macros, TSurroundTemplateData& data,
-                                     TRect& range);
+  [[nodiscard]] virtual bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
+                                                   TSurroundTemplateData& data, TRect& range);
+
+  // ==== the modes an operation puts the editor in (TEditorModeScope) ==========
+
   // True while InsertTemplate (editing/text/CodeTemplates.h) pastes its lines.
   bool InsertingTemplate() const { return insertingTemplate_; }
-  void SetInsertingTemplate(bool on) { insertingTemplate_ = on; }
-
-  // ==== shared by the entity operations (editing/entities) =======================
-
-  // The navigation history item of the entity at the caret into the edit
-  // result, once per edit result (through the hook MakeHistoryItem).
-  void RecordHistoryItem();
   // True while PastePrototypeInto (editing/entities/PrototypePaste.h) pastes
   // a prototype.
   bool PastingPrototype() const { return pastingPrototype_; }
-  void SetPastingPrototype(bool on) { pastingPrototype_ = on; }
 
   // Fired by the favorites operations (editing/entities/Favorites.h).
   TNotifyEvent OnBeforeFavoriteToggle;
   TNotifyEvent OnFavoritesChanged;
 
  private:
-  // Flush, then the caret; the silent abort without one.
-  void CaretPosition(int& line, int& charIndex);
-  // The entities' text (as WriteEntitiesText writes it, signature line
-  // included), written whole into text.
-  void WriteEntitiesTo(TEntityCopyKind copyKind, TCodeItem* container, const TEntityList& list, TStringList& text);
-  // The cut in one transaction: the checks, the text written whole, publish
-  // (which raises when the text cannot go where it should), and only then
-  // the deletion.
-  void TransferThrough(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list,
-                       const std::function<void(const TStringList&)>& publish);
-
-  // The buffer from text: one line per line of text (one empty line for "").
-  void SetBufferText(const String& text);
+  friend class TEditorModeScope;
 
   TStrings* lines_ = nullptr;
   TDesignerInterface* designer_ = nullptr;
   TEditorInterface* editorInterface_ = nullptr;
   std::unique_ptr<TEditResult> editResult_;
   TStringList buffer_;
-  std::vector<std::unique_ptr<int>> lineMarkers_;
+  TLineMarkers lineMarkers_;
   TModuleItem* moduleItem_;
   mutable TModuleEditorOptions* options_ = nullptr;
   TEditSynchronizer* synchronizer_;
@@ -443,40 +329,18 @@ class TEditTransaction {
   TStrings* lines_;
 };
 
-// ---- line wrapping ------------------------------------------------------------------
-
-// Wraps declaration lines at a margin into Output (not owned): a line longer
-// than the margin is cut at the last break point that fits, else at the
-// first one beyond the margin; the rest goes on a continuation line indented
-// by the line's own indentation plus WrapIndention. A break point is a
-// character of BreakChars just before a token.
-class TStringWrapper {
+// The guard of a mode of the editor: the mode is on (or as given) from the
+// guard's construction and off again when it goes, on every path.
+class TEditorModeScope {
  public:
-  // tabWidth at least 1, wrapMargin at least 40, wrapIndention within
-  // 0 .. wrapMargin / 2.
-  TStringWrapper(TStrings& output, int tabWidth, int wrapMargin, int wrapIndention);
-
-  void WrapStrings(const TStrings& list);
-  void WrapLine(const String& text);
-  // The number of characters of line before the chosen break; the line's
-  // length when there is none.
-  int FindBreak(const String& line) const;
-
-  bool IsBreakChar(Char c) const;
-  void SetBreakChar(Char c, bool on);
-  TSourceLanguageKind Language() const { return language_; }
-  void SetLanguage(TSourceLanguageKind language) { language_ = language; }
-  int TabWidth() const { return tabWidth_; }
-  int WrapMargin() const { return wrapMargin_; }
-  int WrapIndention() const { return wrapIndention_; }
+  enum TMode { InsertingTemplate, PastingPrototype };
+  TEditorModeScope(TModuleEditor& editor, TMode mode, bool on = true);
+  ~TEditorModeScope();
+  TEditorModeScope(const TEditorModeScope&) = delete;
+  TEditorModeScope& operator=(const TEditorModeScope&) = delete;
 
  private:
-  std::bitset<256> breakChars_;  // characters above 255 are never break points
-  TSourceLanguageKind language_ = TSourceLanguageKind::lanPascal;
-  TStrings& output_;
-  int tabWidth_;
-  int wrapMargin_;
-  int wrapIndention_;
+  bool& flag_;
 };
 
 }  // namespace qor

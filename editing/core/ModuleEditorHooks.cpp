@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "editing/core/ModuleEditor.h"
+
 namespace qor {
 
 TModuleEditorHooks& ModuleEditorHooks() {
@@ -13,5 +15,16 @@ TModuleEditorHooksScope::TModuleEditorHooksScope(TModuleEditorHooks hooks)
     : previous_(std::exchange(ModuleEditorHooks(), std::move(hooks))) {}
 
 TModuleEditorHooksScope::~TModuleEditorHooksScope() { ModuleEditorHooks() = std::move(previous_); }
+
+void RecordHistoryItem(TModuleEditor& editor) {
+  TEditResult& result = editor.EditResult();
+  if (result.HistoryItem() != nullptr) return;
+  const auto& make = ModuleEditorHooks().MakeHistoryItem;
+  if (!make) return;
+  String fileName;
+  if (editor.EditorInterface() != nullptr) editor.EditorInterface()->GetFileName(fileName);
+  TCodeItem* item = editor.EntityAtCursor(false);
+  if (std::unique_ptr<TObject> history = make(fileName, item)) result.SetHistoryItem(std::move(history));
+}
 
 }  // namespace qor

@@ -98,6 +98,10 @@ struct TModuleEditorHooks {
 // The installed hooks.
 TModuleEditorHooks& ModuleEditorHooks();
 
+// The navigation history item of the entity at the caret into the editor's
+// edit result, once per edit result (through the hook MakeHistoryItem).
+void RecordHistoryItem(TModuleEditor& editor);
+
 // Installs hooks for its lifetime and puts the ones before back.
 class TModuleEditorHooksScope {
  public:

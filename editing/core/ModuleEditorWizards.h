@@ -39,8 +39,8 @@ class TModuleEditorTool : public TObject {
 
   TStrings* BeginEdit(bool readOnly = false) { return editor_->BeginEdit(readOnly, false); }
   TStrings* EndEdit() { return editor_->EndEdit(); }
-  int* AddLineMarker(int line) { return editor_->AddLineMarker(line); }
-  void RemoveLineMarker(int* cell) { editor_->RemoveLineMarker(cell); }
+  int* AddLineMarker(int line) { return editor_->LineMarkers().Add(line); }
+  void RemoveLineMarker(int* cell) { editor_->LineMarkers().Remove(cell); }
   void DeleteTextRange(TCodeItem* item, const TTextRange& range, bool reindent) {
     editor_->DeleteTextRange(item, range, reindent);
   }

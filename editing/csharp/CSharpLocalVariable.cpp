@@ -1,3 +1,4 @@
+#include "editing/core/EntityChecks.h"
 #include "editing/csharp/CSharpLocalVariable.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ String Spaces(int count) { return String(static_cast<size_t>(std::max(count, 0))
 void CheckLocalVariableBody(TCustomCSModuleEditor& editor, TMethodItem& method) {
   // A one-line body with statements would get the declaration after them.
   if (!TCustomCSModuleEditor::HasMultiLineBlock(method) && editor.HasBlockContent(method))
-    TModuleEditor::RaiseBadFormatted(&method);
+    RaiseBadFormatted(&method);
 }
 
 void AddCSharpLocalVariable(TCustomCSModuleEditor& editor) {

@@ -11,6 +11,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
+#include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpCreationalCode.h"
 #include "editing/csharp/CSharpModuleEditor.h"
@@ -245,7 +246,7 @@ void InsertMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodIte
   AddLines(editor.Buffer(), prologLines);
   int methodLine = line + CountOf(prologLines);
   TStringList header;
-  editor.WrapLines(method, header);
+  WrapLines(editor, method, header);
   AddLines(editor.Buffer(), &header);
   int headerEnd = methodLine + header.Count() - 1;
   const bool hasBody = method.NeedsImplementation();

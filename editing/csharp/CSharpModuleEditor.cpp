@@ -17,12 +17,14 @@
 #include "editing/csharp/CSharpCreationalCode.h"
 #include "editing/csharp/CSharpFactoryMethod.h"
 #include "editing/csharp/CSharpIndexers.h"
+#include "editing/core/ReferencedTypes.h"
 #include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/csharp/CSharpMethodBodies.h"
 #include "editing/csharp/CSharpParameters.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
+#include "editing/text/IdentifierReplacement.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -352,30 +354,25 @@ void TCSharpModuleEditor::GetRefTypeAsCode(const String& typeName, TCodeItems ki
 
 void TCSharpModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds,
                                                TStrings& lines) {
-  TModuleCache* cache = CurrentModuleCache();
-  if (cache == nullptr) Abort();
-  const String text = cache->GetModuleText(fileName);
-  TStringList source;
-  source.SetText(text);
   TCSharpModuleExplorer explorer;
-  explorer.ExploreText(nullptr, text);
-  TCodeItem::TCodeItemList types;
-  explorer.Model().GetItems(types, kinds, true);
-  TCodeItem* type = nullptr;
-  for (TCodeItem* candidate : types) {
-    if (candidate->SameName(typeName)) {
-      type = candidate;
-      break;
+  const auto find = [&](TModuleItem& model, const TStrings& source) -> TCodeItem* {
+    TCodeItem::TCodeItemList types;
+    model.GetItems(types, kinds, true);
+    for (TCodeItem* candidate : types) {
+      // A type whose last line is the text's last line is within the text too.
+      if (candidate->SameName(typeName)) return candidate->GetLastLine() < source.Count() ? candidate : nullptr;
     }
-  }
-  // A type whose last line is the text's last line is within the text too.
-  if (type == nullptr || type->GetLastLine() >= source.Count()) Abort();
-  if (type->LineNr() < 0 || type->GetBadFormat()) return;
-  TStringList copied;
-  for (int i = std::max(0, type->GetStartLine()); i <= type->GetLastLine(); ++i) copied.Add(source.Get(i));
-  RemoveCommonIndent(copied, Options().BlockIndention());
-  lines.Add(EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanCSharp));
-  for (int i = 0; i < copied.Count(); ++i) lines.Add(copied.Get(i));
+    return nullptr;
+  };
+  const auto write = [this](TCodeItem& type, const TStrings& source, TStrings& text) {
+    if (type.LineNr() < 0 || type.GetBadFormat()) return;
+    TStringList copied;
+    for (int i = std::max(0, type.GetStartLine()); i <= type.GetLastLine(); ++i) copied.Add(source.Get(i));
+    RemoveCommonIndent(copied, Options().BlockIndention());
+    text.Add(EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanCSharp));
+    for (int i = 0; i < copied.Count(); ++i) text.Add(copied.Get(i));
+  };
+  qor::GetRefTypeAsCodeFrom(explorer, fileName, {find, write}, lines);
 }
 
 void TCSharpModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {

@@ -1,3 +1,4 @@
+#include "editing/text/IdentifierReplacement.h"
 #include "editing/csharp/CSharpModuleEditorBase.h"
 
 #include <algorithm>
@@ -134,8 +135,8 @@ bool TCustomCSModuleEditor::RenameInItem(TCodeItem& item, const String& oldName,
   const bool plainText = options != nullptr && options->PlainText();
   bool changed = false;
   if (options != nullptr && options->IncludeProlog() && item.HasProlog())
-    changed = ReplaceIdentifierInLines(item.PrologLine(), item.LineNr() - 1, plainText, newName, oldName);
-  return ReplaceIdentifier(range, oldName, plainText, newName) || changed;
+    changed = ReplaceIdentifierInLines(*this, item.PrologLine(), item.LineNr() - 1, plainText, newName, oldName);
+  return ReplaceIdentifier(*this, range, oldName, plainText, newName) || changed;
 }
 
 bool TCustomCSModuleEditor::FindAssignedType(const String& text, String& typeName) {

@@ -17,7 +17,7 @@ void CreationalWizard(TModuleEditor& editor) {
   TCodeItem* item = nullptr;
   editor.ItemAtCursor(scope, item);
   auto* classItem = dynamic_cast<TClassItem*>(scope);
-  if (classItem == nullptr || !kClassLikeKinds.Contains(classItem->Kind())) editor.RaiseNotAllowedOnClassifier();
+  if (classItem == nullptr || !kClassLikeKinds.Contains(classItem->Kind())) RaiseNotAllowedOnClassifier();
   TEntityList members;
   if (item != nullptr && item != scope) members.push_back(item);
   RunCreationalWizard(editor, classItem, members);

@@ -10,6 +10,19 @@
 
 namespace qor {
 
+namespace {
+
+// The designer can edit the designed class.
+constexpr int kDesignerEditsClass = 32;
+
+}  // namespace
+
+bool CanEditEntity(const TModuleEditor& editor, const TCodeItem* item) {
+  TDesignerInterface* designer = editor.Designer();
+  return item != nullptr && item->Kind() == ckClass && designer != nullptr &&
+         (designer->Capabilities() & kDesignerEditsClass) != 0 && designer->IsDesignedClass(String(item->Name()));
+}
+
 // From the last entry to the first: the designed class and component fields
 // always leave the list (they are blocked); an event handler leaves it for
 // operation doGeneral, an assigned one for doParameters, and for doDelete

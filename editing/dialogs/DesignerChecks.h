@@ -10,6 +10,7 @@
 
 namespace qor {
 
+class TCodeItem;
 class TModuleEditor;
 
 inline constexpr const Char* kWiredEventHandlersWarning =
@@ -33,5 +34,9 @@ enum TDesignerOperation : uint8_t {
 // implementation for the rules and the messages). Nothing without a
 // designer.
 void CheckSelectionForDesigner(TModuleEditor& editor, TEntityList& list, TDesignerOperation operation);
+
+// True only for the designed class when the editor's designer can edit it
+// (capability 32).
+[[nodiscard]] bool CanEditEntity(const TModuleEditor& editor, const TCodeItem* item);
 
 }  // namespace qor

@@ -17,7 +17,7 @@ void AddMember(TModuleEditor& editor, TCodeItemKind kind) { editor.AddMemberToCl
 void AddOperators(TModuleEditor& editor) {
   TClassItem* classItem = editor.CurrentClass(ckMethod);
   const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
-  if (classifier == nullptr || !classifier->GetMethodKinds().Contains(mkOperator)) editor.RaiseNotAllowedOnClassifier();
+  if (classifier == nullptr || !classifier->GetMethodKinds().Contains(mkOperator)) RaiseNotAllowedOnClassifier();
   editor.AddOperatorsToClass(classItem);
 }
 
@@ -60,6 +60,12 @@ void ConvertMember(TModuleEditor& editor, TCodeItemKind toKind) {
   if (classifier == nullptr || !classifier->GetMemberKinds().Contains(toKind))
     throw EQoToolsException(Format(kConvertNotInContext, {fromName, toName}));
   RefactoringModuleEditorOf(&editor).ConvertEntity(classItem, item, toKind);
+}
+
+void BreakUpProperty(TModuleEditor& editor, TCodeItem*) { editor.RaiseNotImplemented({}); }
+
+void UnwrapDeclarations(TModuleEditor& editor, const TEntityList&) {
+  editor.RaiseNotImplemented(u"TModuleEditor.UnwrapDeclarations");
 }
 
 }  // namespace qor

@@ -9,10 +9,12 @@
 #pragma once
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "editing/core/ModuleEditorIntf.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
 
+class TCodeItem;
 class TModuleEditor;
 
 inline constexpr const Char* kNothingToEdit = u"Nothing to edit at this position";
@@ -36,5 +38,11 @@ void CommentEntity(TModuleEditor& editor);
 // The member at the caret into toKind, when the editor converts its kind
 // into that one and the class admits it (the refusals name both kinds).
 void ConvertMember(TModuleEditor& editor, TCodeItemKind toKind);
+
+// Break Up Property and Unwrap Declarations: not built for any language
+// yet, they say so ("This function is not implemented", "TModuleEditor.
+// UnwrapDeclarations is not implemented").
+void BreakUpProperty(TModuleEditor& editor, TCodeItem* property);
+void UnwrapDeclarations(TModuleEditor& editor, const TEntityList& list);
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/ScopeExit.h"
@@ -36,6 +37,14 @@ void MoveEntityToSibling(TModuleEditor& editor, TCodeItem* item, bool next) {
 
 }  // namespace
 
+void CheckMove(const TModuleEditor& editor, const TCodeItem* item, const TCodeItem* target) {
+  if (item == nullptr) throw EQoToolsException(kNothingToMove);
+  if (target == nullptr) throw EQoToolsException(kNoEntityInDirection);
+  if (editor.UnmovableKinds().Contains(item->Kind())) throw EQoToolsException(kCannotMoveKind);
+  if (item->GetBadFormat() || target->GetBadFormat() || item->LineNr() < 0 || target->LineNr() < 0)
+    throw EQoToolsException(kCannotMoveBadFormatted);
+}
+
 void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target) {
   if (target == nullptr) throw EQoToolsException(kNoEntityInDirection);
   std::erase(list, target);
@@ -44,7 +53,7 @@ void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target) {
   // The outer level: the text stays loaded (and pinned in the host) from
   // the checks to the last write.
   TEditTransaction outer(editor);
-  editor.RemoveNestedEntries(list);
+  RemoveNestedEntries(list);
   bool up = false;
   bool down = false;
   for (const TCodeItem* entry : list) {
@@ -52,7 +61,7 @@ void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target) {
     if (entry->GetLastLine() < target->GetLastLine()) down = true;
   }
   if (up == down) throw EQoToolsException(kSurroundingTarget);
-  for (TCodeItem* entry : list) editor.CheckMove(entry, target);
+  for (TCodeItem* entry : list) CheckMove(editor, entry, target);
 
   TEditTransaction transaction(editor);
   editor.Buffer().Clear();
@@ -72,7 +81,7 @@ void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target) {
   int extra = 0;
   if (up) {
     insertAt = target->GetStartLine();
-    editor.DeleteEntities(list, false);
+    DeleteEntities(editor, list, false);
     editor.InsertBuffer(nullptr, insertAt, true);
   } else {
     insertAt = target->GetLastLine() + 1;
@@ -86,9 +95,9 @@ void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target) {
       extra = 1;
     }
     editor.InsertBuffer(nullptr, insertAt, true);
-    int* marker = editor.AddLineMarker(insertAt);
-    ScopeExit removeMarker([&] { editor.RemoveLineMarker(marker); });
-    editor.DeleteEntities(list, false);
+    int* marker = editor.LineMarkers().Add(insertAt);
+    ScopeExit removeMarker([&] { editor.LineMarkers().Remove(marker); });
+    DeleteEntities(editor, list, false);
     insertAt = *marker;
   }
   for (int offset : offsets) editor.EditResult().AddSelectedLine(offset + insertAt + extra);

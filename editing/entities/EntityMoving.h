@@ -19,6 +19,15 @@ class TModuleEditor;
 inline constexpr const Char* kSurroundingTarget =
     u"Entities surrounding target entity.\rUnable to determine insertion position.";
 inline constexpr const Char* kNothingInListToMove = u"Nothing to move";
+inline constexpr const Char* kNothingToMove = u"Nothing selected to move";
+inline constexpr const Char* kNoEntityInDirection = u"No entity found in this direction";
+inline constexpr const Char* kCannotMoveKind = u"Cannot move this type of entity";
+inline constexpr const Char* kCannotMoveBadFormatted = u"Cannot move bad formatted or overlapping entities";
+
+// The check of one entry: kNothingToMove, kNoEntityInDirection,
+// kCannotMoveKind (the editor's UnmovableKinds), kCannotMoveBadFormatted,
+// in that order.
+void CheckMove(const TModuleEditor& editor, const TCodeItem* item, const TCodeItem* target);
 
 // The moved lines become the edit result's selected lines.
 void MoveEntities(TModuleEditor& editor, TEntityList list, TCodeItem* target);

@@ -9,8 +9,10 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
+#include "editing/entities/EntityTransfer.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/ScopeExit.h"
+#include "foundation/core/QoStrUtils.h"
+#include "platform/os/Clipboard.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -57,7 +59,7 @@ void ImplementInterface(TModuleEditor& editor, TCodeItem* classItem, const Strin
     throw EQoToolsException(Format(kInterfaceNotFound, {name}));
   TStringList lines;
   editor.GetRefTypeAsCode(name, TCodeItems{ckInterface}, lines);
-  editor.PastePrototypeText(classItem, classItem, nullptr, lines);
+  PastePrototypeText(editor, classItem, classItem, nullptr, lines);
 }
 
 void PastePrototypeInto(TModuleEditor& editor, TCodeItem* source, TCodeItem* target, TPastePrototypeSettings* settings,
@@ -71,16 +73,37 @@ void PastePrototypeInto(TModuleEditor& editor, TCodeItem* source, TCodeItem* tar
   TStringList text;
   TEntityList entries = list;
   if (move && source != target)
-    editor.TransferEntitiesToStrings(copyKind, source, text, entries);
+    TransferEntitiesToStrings(editor, copyKind, source, text, entries);
   else
-    editor.CopyEntitiesToStrings(copyKind, source, text, entries);
+    CopyEntitiesToStrings(editor, copyKind, source, text, entries);
   TCodeItems scopeKinds = kClassLikeKinds;
   for (TCodeItemKind kind : {ckModule, ckNameSpace, ckEnum}) scopeKinds.Include(kind);
   TCodeItem* scope = target;
   while (scope != nullptr && !scopeKinds.Contains(scope->Kind())) scope = scope->Parent();
-  editor.SetPastingPrototype(prototype);
-  ScopeExit done([&editor] { editor.SetPastingPrototype(false); });
-  editor.PastePrototypeText(target, scope, settings, text);
+  TEditorModeScope pasting(editor, TEditorModeScope::PastingPrototype, prototype);
+  PastePrototypeText(editor, target, scope, settings, text);
 }
+
+void PastePrototypeText(TModuleEditor& editor, TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings,
+                        TStrings& lines) {
+  ConvertLinesLeadingWhiteSpace(lines, editor.Options().BlockIndention(), editor.Options().UseTabs());
+  editor.PasteText(target, scope, settings, lines);
+}
+
+void PastePrototypeFromClipboard(TModuleEditor& editor, TCodeItem* target, TCodeItem* scope,
+                                 TPastePrototypeSettings* settings) {
+  TStringList lines;
+  lines.SetText(Clipboard().AsText());
+  PastePrototypeText(editor, target, scope, settings, lines);
+}
+
+void PasteEntity(TModuleEditor& editor) {
+  TCodeItem* scope = nullptr;
+  TCodeItem* item = nullptr;
+  editor.ItemAtCursor(scope, item);
+  if (scope != nullptr) PastePrototypeFromClipboard(editor, item, scope, nullptr);
+}
+
+void PastePrototype(TModuleEditor& editor) { editor.RaiseNotImplemented(u"Paste prototype"); }
 
 }  // namespace qor

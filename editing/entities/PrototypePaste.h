@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editing/core/ModuleEditorIntf.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
 
 namespace qor {
@@ -25,5 +26,19 @@ void ImplementInterface(TModuleEditor& editor, TCodeItem* classItem, const Strin
 // meanwhile. Enumerations: "This function is not implemented".
 void PastePrototypeInto(TModuleEditor& editor, TCodeItem* source, TCodeItem* target, TPastePrototypeSettings* settings,
                         bool prototype, bool move, const TEntityList& list);
+
+// Leading white space of lines into the editor's tab mode, then the
+// language's PasteText.
+void PastePrototypeText(TModuleEditor& editor, TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings,
+                        TStrings& lines);
+// PastePrototypeText of the clipboard's text.
+void PastePrototypeFromClipboard(TModuleEditor& editor, TCodeItem* target, TCodeItem* scope,
+                                 TPastePrototypeSettings* settings);
+// The command Paste Entity: ItemAtCursor; with a scope
+// PastePrototypeFromClipboard(item, scope).
+void PasteEntity(TModuleEditor& editor);
+// The command Paste Prototype: not built for any language yet, it says so
+// ("Paste prototype is not implemented").
+void PastePrototype(TModuleEditor& editor);
 
 }  // namespace qor

@@ -9,6 +9,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -409,7 +410,7 @@ void TQorReformattingPascalSorter::EmitMember(TCodeItem& member) {
   if (member.HasProlog()) {
     for (int line = member.PrologLine(); line < member.LineNr(); ++line) EmitSourceLine(line);
   }
-  editor_.WrapLines(member, output_);
+  WrapLines(editor_, member, output_);
 }
 
 // ---- entry points ---------------------------------------------------------------

@@ -11,7 +11,10 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/sorting/MemberSorter.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -166,7 +169,7 @@ void MoveAsBlock(TModuleEditor& editor, const std::vector<TCodeItem*>& items,
   }
   if (first != target) {
     // Nothing of the run is in the text where the first item says it starts.
-    editor.DeleteEntities(items, true);
+    DeleteEntities(editor, items, true);
   } else {
     std::vector<bool> isTaken(static_cast<size_t>(last - first + 1), false);
     for (const auto& [from, to] : taken) {
@@ -304,7 +307,7 @@ void RewriteModuleMembers(TModuleEditor& editor, const std::vector<TCodeItem*>& 
       }
       editor.MarkItemStart(*member);
       TStringList wrapped;
-      editor.WrapLines(*member, wrapped);
+      WrapLines(editor, *member, wrapped);
       for (int i = 0; i < wrapped.Count(); ++i) text.push_back(wrapped.Get(i));
     } else {
       text = SourceLines(editor, *member);
@@ -357,7 +360,7 @@ void ApplyRearrangement(TModuleEditor& editor, TCodeItem& item, std::vector<TCod
   const bool regenerate = (flags & kArrangeRegenerate) != 0;
   if (rewriteMembers && item.AsModule() == nullptr && cls == nullptr) editor.RaiseNotImplemented(String());
   TEditTransaction edit(editor);
-  editor.RecordHistoryItem();
+  RecordHistoryItem(editor);
   UpdateRegions(*module);
   // Every check before the first write.
   std::vector<TCodeItem*> implementationsToWrite;

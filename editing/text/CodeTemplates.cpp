@@ -5,7 +5,6 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -22,8 +21,7 @@ void InsertTemplate(TModuleEditor& editor, TCodeItem* item, const String& templa
     expand(templateText, item != nullptr ? String(item->Name()) : String(), macros, lines);
   else
     lines.SetText(templateText);
-  editor.SetInsertingTemplate(true);
-  ScopeExit done([&editor] { editor.SetInsertingTemplate(false); });
+  TEditorModeScope inserting(editor, TEditorModeScope::InsertingTemplate);
   editor.PasteMembers(item, lines, 0);
 }
 

@@ -87,7 +87,7 @@ size_t TBufferSynchronizer::RowStart(int row) const {
 TStrings* TBufferSynchronizer::BeginUpdate(bool readOnly, bool force) {
   if (depth_++ > 0) return lines_.get();
   try {
-    if (!buffer_) Abort();
+    if (!buffer_) throw EInvalidOperation(kNoEditBuffer);
     const String fileName = buffer_->GetFileName();
     if (!force && HasParser && !HasParser(fileName)) Abort();
     if (IsOutOfSync && IsOutOfSync()) {
@@ -156,7 +156,7 @@ void TBufferSynchronizer::Reset() {
 void TBufferSynchronizer::CheckWritable() {
   if (depth_ <= 0) throw EQoToolsException(kWriteOutsideTransaction);
   if (readOnly_) throw EQoToolsException(kWriteInReadOnlyTransaction);
-  if (!buffer_) Abort();
+  if (!buffer_) throw EInvalidOperation(kNoEditBuffer);
 }
 
 void TBufferSynchronizer::Write(size_t from, size_t to, std::string_view insert) {
@@ -238,7 +238,9 @@ void TBufferSynchronizer::SetText(const String& text) {
 }
 
 void TBufferSynchronizer::UndoLastEdit() {
-  if (depth_ > 0 || !undo_ || !buffer_) Abort();
+  if (depth_ > 0) throw EInvalidOperation(kUndoInsideTransaction);
+  if (!undo_) throw EInvalidOperation(kNoUndoState);
+  if (!buffer_) throw EInvalidOperation(kNoEditBuffer);
   const String fileName = buffer_->GetFileName();
   if (!AnsiSameText(fileName, undo_->FileName))
     throw EQoToolsException(Format(kUndoOtherBuffer, {undo_->FileName, fileName}));

@@ -126,7 +126,7 @@ void TStringsEditorInterface::GetLinesText(int firstLine, int lastLine, String& 
 
 // ---- the synchronizer -------------------------------------------------------------
 
-void TEditSynchronizer::UndoLastEdit() { Abort(); }
+void TEditSynchronizer::UndoLastEdit() { throw EInvalidOperation(kNoUndoState); }
 
 void TEditSynchronizer::ReplaceLines(int index, int count, const TStrings& lines) {
   DeleteLines(index, count);

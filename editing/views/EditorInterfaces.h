@@ -36,6 +36,13 @@
 
 namespace qor {
 
+// The wiring errors of a synchronizer: a caller that asks for what the
+// synchronizer cannot give (no edit buffer, no completed transaction to
+// undo, an undo inside an open transaction).
+inline constexpr const Char* kNoUndoState = u"The edit synchronizer has no completed edit to undo";
+inline constexpr const Char* kUndoInsideTransaction = u"Undo Last was asked inside an open edit transaction";
+inline constexpr const Char* kNoEditBuffer = u"The buffer synchronizer has no edit buffer";
+
 class TCodeItem;
 
 inline constexpr const Char* kHidingComponentsUnsupported = u"Hiding components unsupported in this designer";
@@ -101,29 +108,29 @@ class TEditorInterface : public TObject {
   // Lines firstLine..lastLine joined with line breaks.
   virtual void GetLinesText(int firstLine, int lastLine, String& text);
   // False when there is no caret.
-  virtual bool GetCursorPos(int& line, int& charIndex);
+  [[nodiscard]] virtual bool GetCursorPos(int& line, int& charIndex);
   // The screen point just below the caret line.
-  virtual bool GetCaretScreenPoint(TPoint& point);
+  [[nodiscard]] virtual bool GetCaretScreenPoint(TPoint& point);
   // Fills options for the language (kEditorLanguagePascal / CSharp); the
   // caller preloads it with its current values.
-  virtual bool GetEditorOptions(int language, TEditorInterfaceOptions& options);
+  [[nodiscard]] virtual bool GetEditorOptions(int language, TEditorInterfaceOptions& options);
   // GetCursorPos.
-  virtual bool GetCursorPosEx(int& line, int& charIndex);
+  [[nodiscard]] virtual bool GetCursorPosEx(int& line, int& charIndex);
   // False when nothing is selected.
-  virtual bool GetSelection(TRect& rect);
+  [[nodiscard]] virtual bool GetSelection(TRect& rect);
   // The selected text, else the identifier at the caret, else empty.
   virtual void GetSelectedTextOrWord(String& text);
   // GetCursorPos.
-  virtual bool GetCursorEditPos(int& line, int& column);
+  [[nodiscard]] virtual bool GetCursorEditPos(int& line, int& column);
   // GetSelection.
-  virtual bool GetSelectionEditRect(TRect& rect);
+  [[nodiscard]] virtual bool GetSelectionEditRect(TRect& rect);
   virtual bool IsCursorPastLineText() { return false; }
   virtual bool Focused() { return false; }
   // Base: when GetCursorPos answers line L, GotoPosAndTop(max(L - 3, 0), L, index).
   virtual void EnsureCursorVisible();
   virtual void GetFileName(String& fileName);
   // Finds (opening when needed) and shows the module of the file.
-  virtual bool OpenFile(const String& fileName);
+  [[nodiscard]] virtual bool OpenFile(const String& fileName);
   virtual void PasteFromClipboard() {}
   virtual void GotoBookmark(int bookmarkIndex);
   virtual void SelectLines(int firstLine, int lastLine);
@@ -132,18 +139,18 @@ class TEditorInterface : public TObject {
   virtual void GotoPos(int line, int charIndex);
   // While CenterFlag() is set the host centres the caret line instead.
   virtual void GotoPosAndTop(int topLine, int line, int charIndex);
-  virtual bool SelectRange(const TRect& rect);
+  [[nodiscard]] virtual bool SelectRange(const TRect& rect);
   // GotoPos.
   virtual void GotoEditPos(int line, int column);
   // GotoPosAndTop.
   virtual void GotoEditPosAndTop(int topLine, int line, int column);
   // SelectRange.
-  virtual bool SelectEditRange(const TRect& rect);
+  [[nodiscard]] virtual bool SelectEditRange(const TRect& rect);
   // Base: remembers the application's active control, SetFocus, then
   // focuses the remembered control again.
   virtual void ShowWithoutFocus();
 
-  bool GetCursorLine(int& line);
+  [[nodiscard]] bool GetCursorLine(int& line);
   // X the character index, Y the line; (0, 0) without a caret.
   TPoint GetCursorPoint();
   bool HasSelection();
@@ -211,7 +218,7 @@ class TEditSynchronizer : public TObject {
   // Closes one level; the outermost commits and drops the loaded lines.
   virtual void EndUpdate() = 0;
   // Makes pending host input visible; false when the host cannot be read now.
-  virtual bool Flush() { return true; }
+  [[nodiscard]] virtual bool Flush() { return true; }
   // The loaded lines (valid inside a transaction).
   virtual TStrings* Lines() = 0;
   virtual bool IsUpdating() = 0;
@@ -226,7 +233,9 @@ class TEditSynchronizer : public TObject {
   // negative line does nothing.
   virtual void InsertText(int line, int charIndex, const String& text) = 0;
   virtual void SetText(const String& text) = 0;
-  // Reverts the last completed outermost transaction. Base: silent abort.
+  // Reverts the last completed outermost transaction. Asked without one
+  // (CanUndoLastEdit false) or inside a transaction it is a fault of the
+  // caller: EInvalidOperation. Base: it never has one.
   virtual void UndoLastEdit();
 };
 

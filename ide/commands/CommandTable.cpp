@@ -10,11 +10,14 @@
 #include "editing/dialogs/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/EntityMoving.h"
+#include "editing/entities/EntityTransfer.h"
 #include "editing/entities/Favorites.h"
+#include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/RecordOperators.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
+#include "editing/sorting/SortCommands.h"
 #include "editing/text/CodeTemplates.h"
 #include "editing/text/EntityAttributes.h"
 #include "editing/text/EntityNavigation.h"
@@ -291,10 +294,10 @@ const TCommandRow kCommands[] = {
     Row(u"QorAddExplainingVarAction", u"Add Explaining Var...", 300, ShiftAlt('L'), 0, ForItem(AtLocalScope), Op(u"AddExplainingVariable", [](C& c, const S&) { c.Editor().AddExplainingVariable(); })),
     Row(u"QorAddParamAction", u"Add Parameter", 300, ShiftAlt('P'), 0, ForItem(AtRoutine), Op(u"AddParameter", [](C& c, const S&) { c.Editor().AddParameter(); })),
     // 4 "Clipboard"
-    Row(u"QorCutEntityAction", u"Cut Entity", 400, CtrlAlt('X'), 0, ForItem(AtEntity), Op(u"CutEntity", [](C& c, const S&) { c.Editor().CutEntity(); })),
-    Row(u"QorCopyEntityAction", u"Copy Entity", 400, CtrlAlt('C'), 0, ForItem(AtEntity), Op(u"CopyEntity", [](C& c, const S&) { c.Editor().CopyEntity(); })),
-    Row(u"QorPasteEntityAction", u"Paste Entity", 400, CtrlAlt('V'), 0, kAlways, Op(u"PasteEntity", [](C& c, const S&) { c.Editor().PasteEntity(); })),
-    Row(u"QorPastePrototypeAction", u"Paste Prototype", 400, 0, P, kAlways, Op(u"PastePrototype", [](C& c, const S&) { c.Editor().PastePrototype(); })),
+    Row(u"QorCutEntityAction", u"Cut Entity", 400, CtrlAlt('X'), 0, ForItem(AtEntity), Op(u"CutEntity", [](C& c, const S&) { CutEntity(c.Editor()); })),
+    Row(u"QorCopyEntityAction", u"Copy Entity", 400, CtrlAlt('C'), 0, ForItem(AtEntity), Op(u"CopyEntity", [](C& c, const S&) { CopyEntity(c.Editor()); })),
+    Row(u"QorPasteEntityAction", u"Paste Entity", 400, CtrlAlt('V'), 0, kAlways, Op(u"PasteEntity", [](C& c, const S&) { PasteEntity(c.Editor()); })),
+    Row(u"QorPastePrototypeAction", u"Paste Prototype", 400, 0, P, kAlways, Op(u"PastePrototype", [](C& c, const S&) { PastePrototype(c.Editor()); })),
     Row(u"QorSelectCutAction", u"Select Token and Cut", 410, Ctrl('X'), 0, kAlways, Op(u"SelectTokenAndCut", [](C& c, const S&) { qor::SelectTokenAndCut(c.Editor()); })),
     Row(u"QorSelectCopyAction", u"Select Token and Copy", 400, Ctrl('C'), 0, kAlways, Op(u"SelectTokenAndCopy", [](C& c, const S&) { qor::SelectTokenAndCopy(c.Editor()); })),
     Row(u"QorSelectPasteAction", u"Select Token and Paste", 400, ShiftCtrlAlt('V'), 0, kAlways, Op(u"SelectTokenAndPaste", [](C& c, const S&) { qor::SelectTokenAndPaste(c.Editor()); })),
@@ -337,9 +340,9 @@ const TCommandRow kCommands[] = {
     Row(u"QorModuleStringWizard", u"Module String Wizard...", 700, 0, P | M, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TModuleResStrWizard"))),
     Row(u"QorMultiFileStringWizardAction", u"Multi File String Wizard...", 700, 0, P | M, kAlways, Op(u"ShowExplorer", &ShowExplorer), Op(u"RunWizard", &RunWizard, Text(u"TMultiFileStringWizard"))),
     // 8 "Sorting"
-    Row(u"QorDefaultSortClassAction", u"Default sort class", 800, 0, 0, ForClass(ClassLike), Op(u"SortClass", [](C& c, const S&) { c.Editor().SortClass(); })),
+    Row(u"QorDefaultSortClassAction", u"Default sort class", 800, 0, 0, ForClass(ClassLike), Op(u"SortClass", [](C& c, const S&) { SortClass(c.Editor()); })),
     Row(u"QorDefaultSortMembersAction", u"Default Sort selected Members", 800, 0, 0, ForClass(InACSharpClass), Op(u"SortSelectedMembers", [](C& c, const S&) { c.Editor().SortSelectedMembers(); })),
-    Row(u"QorDefaultSortAllClassesAction", u"Default Sort All Classes", 800, 0, 0, kAlways, Op(u"SortAllClasses", [](C& c, const S& s) { c.Editor().SortAllClasses(s.argument.number != 0); }, Number(0))),
+    Row(u"QorDefaultSortAllClassesAction", u"Default Sort All Classes", 800, 0, 0, kAlways, Op(u"SortAllClasses", [](C& c, const S& s) { SortAllClasses(c.Editor(), s.argument.number != 0); }, Number(0))),
     Row(u"QorRearrangeMembersAction", u"Rearrange Members...", 800, 0, 0, ForClass(ClassLike), Op(u"RearrangeMembers", &RearrangeMembers)),
     Row(u"QorSortImplementationLikeInterfaceAction", u"Order implementations like interface", 800, 0, 0, ForClass(WithPascalBodies), Op(u"OrderImplementations", &OrderImplementations)),
     Row(u"QorNormalizeLocalsAction", u"Normalize local vars", 810, 0, P, ForItem(AtPascalRoutine), Op(u"NormalizeLocalsAtCursor", [](C& c, const S&) { c.Link().GetPascalEditor().NormalizeLocalVarsAtCursor(); })),

@@ -3,6 +3,7 @@
 // line-break rules, the hooks, and Undo Last bound to its buffer and version.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,9 +198,9 @@ TEST_F(BufferSynchronizerTest, WritesOutsideAWriteTransactionAreRefused) {
 }
 
 TEST_F(BufferSynchronizerTest, OutermostChecks) {
-  // No buffer.
+  // No buffer: a fault of the code that made the synchronizer.
   TBufferSynchronizer none;
-  EXPECT_THROW(none.BeginUpdate(false, false), EAbort);
+  EXPECT_THROW(none.BeginUpdate(false, false), EInvalidOperation);
   EXPECT_FALSE(none.IsUpdating());
 
   // No parser for the file, unless forced.
@@ -307,7 +308,7 @@ TEST_F(BufferSynchronizerTest, UndoLastRestoresTheExactBytesOfBefore) {
   sync_->InsertText(0, 4, u"Old");
   sync_->DeleteLines(5, 2);
   EXPECT_FALSE(sync_->CanUndoLastEdit());  // not complete while open
-  EXPECT_THROW(sync_->UndoLastEdit(), EAbort);
+  EXPECT_THROW(sync_->UndoLastEdit(), EInvalidOperation);
   sync_->EndUpdate();
   const std::string after = buffer_->Text();
   ASSERT_NE(after, original);
@@ -317,9 +318,53 @@ TEST_F(BufferSynchronizerTest, UndoLastRestoresTheExactBytesOfBefore) {
   EXPECT_EQ(buffer_->Text(), original);
   EXPECT_EQ(buffer_->UndoCount(), steps + 1);  // one more step, itself undoable
   EXPECT_FALSE(sync_->CanUndoLastEdit());
-  EXPECT_THROW(sync_->UndoLastEdit(), EAbort);
+  EXPECT_THROW(sync_->UndoLastEdit(), EInvalidOperation);
   ASSERT_TRUE(buffer_->Undo());
   EXPECT_EQ(buffer_->Text(), after);
+}
+
+// A caller that asks a synchronizer for what it cannot give is a fault of
+// that caller's code: the typed wiring error, never the silent abort that
+// stands for a user's Cancel, and nothing is left open or written.
+TEST_F(BufferSynchronizerTest, WiringErrorsAreInvalidOperationsNotTheSilentAbort) {
+  Open("unit U;\r\nend.\r\n");
+  TBufferSynchronizer none;
+  TStringList strings;
+  TStringsSynchronizer plain(strings);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const Char* message;
+  };
+  const std::vector<Case> cases = {
+      {"begin without a buffer", [&] { none.BeginUpdate(true, true); }, kNoEditBuffer},
+      {"undo without a buffer", [&] { none.UndoLastEdit(); }, kNoUndoState},
+      {"undo before any edit", [&] { sync_->UndoLastEdit(); }, kNoUndoState},
+      {"undo inside a transaction",
+       [&] {
+         sync_->BeginUpdate(false, false);
+         sync_->DeleteLines(0, 1);
+         sync_->UndoLastEdit();
+       },
+       kUndoInsideTransaction},
+      {"undo of a synchronizer that keeps no undo state", [&] { plain.UndoLastEdit(); }, kNoUndoState},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception: " << c.what;
+    } catch (const EAbort&) {
+      ADD_FAILURE() << "the silent abort: " << c.what;
+    } catch (const EInvalidOperation& e) {
+      EXPECT_EQ(e.Message(), String(c.message)) << c.what;
+    }
+    sync_->Reset();
+  }
+  EXPECT_FALSE(none.IsUpdating());
+  // The transaction the undo was asked in still committed its deletion; the
+  // refused undo wrote nothing.
+  EXPECT_EQ(buffer_->Text(), "end.\r\n");
+  EXPECT_TRUE(sync_->CanUndoLastEdit());
 }
 
 TEST_F(BufferSynchronizerTest, UndoLastRefusesAChangedBufferAndAnotherBuffer) {

@@ -19,6 +19,7 @@
 #include "editing/entities/EntityCommands.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/records/EntityClipboard.h"
+#include "editing/sorting/SortCommands.h"
 #include "foundation/forms/Editable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
@@ -128,7 +129,7 @@ TEST_F(CSharpEditorTest, OperationsWithoutCSharpFormShowTheNoticeAndAbortSilentl
   TCSharpEditorHooksScope scope(hooks);
   EXPECT_EQ(Message([&] { editor_->SetCallConvention({}, ccDefault); }), "<abort>");
   EXPECT_EQ(Message([&] { editor_->InsertComponentName(); }), "<abort>");
-  EXPECT_EQ(Message([&] { editor_->SortAllClasses(false); }), "<abort>");
+  EXPECT_EQ(Message([&] { SortAllClasses(*editor_, false); }), "<abort>");
   EXPECT_EQ(Message([&] { editor_->AddMemberToClass(Class(u"Shape"), ckEnum); }), "<abort>");
   EXPECT_EQ(notices.size(), 4u);
   EXPECT_EQ(Text(), kTwoMembers);

@@ -16,6 +16,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/text/TextStreams.h"
 #include "platform/rtl/Exceptions.h"
@@ -40,7 +41,9 @@ class TCommandTestEditor : public TModuleEditor {
     stream.WriteLine(EntityClipboardHeader(copyKind, Language()));
     for (TCodeItem* item : list) stream.WriteLine(u"  " + String(item->Name()));
   }
-  void DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) override { DeleteEntities(list, false); }
+  void DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) override {
+    DeleteEntities(*this, list, false);
+  }
   void PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines) override {
     pasteTarget = target;
     pasteScope = scope;

@@ -338,7 +338,7 @@ TEST(StringsSynchronizer, LineWrites) {
   EXPECT_EQ(strings.ToVector(), (std::vector<String>{u"one", u"two"}));
   EXPECT_EQ(sync.Lines(), &strings);
   EXPECT_FALSE(sync.CanUndoLastEdit());
-  EXPECT_THROW(sync.UndoLastEdit(), EAbort);
+  EXPECT_THROW(sync.UndoLastEdit(), EInvalidOperation);
   EXPECT_TRUE(sync.Flush());
 }
 

@@ -10,6 +10,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/TokenList.h"
+#include "editing/entities/EntityTransfer.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
@@ -115,12 +116,12 @@ TEST_F(PasteBufferTest, CheckPasteBufferComparesWithTheEditorsLanguage) {
     TStringList& lines = *linesPtr;
     TEntityCopyKind kind = eckClass;
     if (c.error == nullptr) {
-      c.editor->CheckPasteBuffer(lines, kind);
+      kind = CheckPasteBuffer(*c.editor, lines);
       EXPECT_EQ(kind, c.kind) << ToUtf8(c.text[0]);
       EXPECT_EQ(lines.ToVector(), std::vector<String>(c.text.begin() + 1, c.text.end()));
     } else {
       try {
-        c.editor->CheckPasteBuffer(lines, kind);
+        kind = CheckPasteBuffer(*c.editor, lines);
         ADD_FAILURE() << "accepted " << ToUtf8(c.text[0]);
       } catch (const EQoToolsException& e) {
         EXPECT_EQ(e.Message(), String(c.error)) << ToUtf8(c.text[0]);

@@ -297,8 +297,8 @@ TEST_F(EntityCommandsTest, HistoryItemIsRecordedOnce) {
   };
   TModuleEditorHooksScope scope(std::move(hooks));
   Caret(6, 6);
-  editor_->RecordHistoryItem();
-  editor_->RecordHistoryItem();
+  RecordHistoryItem(*editor_);
+  RecordHistoryItem(*editor_);
   EXPECT_EQ(made, 1);
   EXPECT_NE(editor_->EditResult().HistoryItem(), nullptr);
 }

@@ -3,6 +3,7 @@
 // objects, and the copy and cut paths of the entity clipboard text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/dialogs/DesignerChecks.h"
+#include "editing/entities/EntityCommands.h"
+#include "editing/entities/EntityDeletion.h"
+#include "editing/entities/EntityMoving.h"
+#include "editing/entities/EntityTransfer.h"
+#include "editing/entities/PrototypePaste.h"
+#include "editing/sorting/SortCommands.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/text/TextStreams.h"
@@ -56,7 +64,9 @@ class TTestPascalEditor : public TModuleEditor {
     if (failAfterHeader) throw EQoToolsException(u"writer failed");
     for (TCodeItem* item : list) stream.WriteLine(u"    " + String(item->Name()));
   }
-  void DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) override { DeleteEntities(list, false); }
+  void DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) override {
+    DeleteEntities(*this, list, false);
+  }
   bool failAfterHeader = false;
 };
 
@@ -159,6 +169,31 @@ TEST_F(EntityOperationsTest, WithoutACaretTheOperationsEndSilently) {
   EXPECT_EQ(Message([&] { editor_->ClassAtCursor(kClassLikeKinds); }), "<abort>");
 }
 
+// An editor made without a view has no caret to ask: that is a fault of the
+// code that made it, a typed error for each caret look-up, not the silent
+// abort of a view that has no caret.
+TEST_F(EntityOperationsTest, WithoutAViewTheCaretLookUpsRaiseAWiringError) {
+  editor_->SetEditorInterface(nullptr);
+  TCodeItem* scope = nullptr;
+  TCodeItem* item = nullptr;
+  const std::vector<std::function<void()>> lookUps = {
+      [&] { editor_->EntityAtCursor(false); },
+      [&] { editor_->ItemAtCursor(scope, item); },
+      [&] { editor_->ClassAtCursor(kClassLikeKinds); },
+      [&] { editor_->CurrentClass(ckField); },
+  };
+  for (size_t i = 0; i < lookUps.size(); ++i) {
+    try {
+      lookUps[i]();
+      ADD_FAILURE() << "no exception from look-up " << i;
+    } catch (const EAbort&) {
+      ADD_FAILURE() << "the silent abort from look-up " << i;
+    } catch (const EInvalidOperation& e) {
+      EXPECT_EQ(e.Message(), u"The module editor has no editor view to read the caret from") << i;
+    }
+  }
+}
+
 TEST_F(EntityOperationsTest, ClassAtCursorAndCurrentClassCheckTheClassifier) {
   Caret(5, 5);
   EXPECT_EQ(editor_->ClassAtCursor(kClassLikeKinds), class_);
@@ -172,12 +207,12 @@ TEST_F(EntityOperationsTest, ClassAtCursorAndCurrentClassCheckTheClassifier) {
 
 TEST_F(EntityOperationsTest, FirstAndLastChildOfKindsAndVisibilities) {
   const TVisibilities all = TVisibilities::FromBits(0xFF);
-  EXPECT_EQ(TModuleEditor::FindFirstChildOf(*class_, TCodeItems{ckMethod}, all), Member(u"M1"));
-  EXPECT_EQ(TModuleEditor::FindLastChildOf(*class_, TCodeItems{ckMethod}, all), Member(u"M2"));
-  EXPECT_EQ(TModuleEditor::FindLastChildOf(*class_, TCodeItems{ckMethod, ckField}, all), Member(u"M2"));
-  EXPECT_EQ(TModuleEditor::FindFirstChildOf(*class_, TCodeItems{ckMethod}, TVisibilities{scPrivate}), nullptr);
+  EXPECT_EQ(FindFirstChildOf(*class_, TCodeItems{ckMethod}, all), Member(u"M1"));
+  EXPECT_EQ(FindLastChildOf(*class_, TCodeItems{ckMethod}, all), Member(u"M2"));
+  EXPECT_EQ(FindLastChildOf(*class_, TCodeItems{ckMethod, ckField}, all), Member(u"M2"));
+  EXPECT_EQ(FindFirstChildOf(*class_, TCodeItems{ckMethod}, TVisibilities{scPrivate}), nullptr);
   Member(u"M1")->SetLineNr(-1);  // unplaced children are passed over
-  EXPECT_EQ(TModuleEditor::FindFirstChildOf(*class_, TCodeItems{ckMethod}, all), Member(u"M2"));
+  EXPECT_EQ(FindFirstChildOf(*class_, TCodeItems{ckMethod}, all), Member(u"M2"));
 }
 
 // ---- checks
@@ -200,11 +235,11 @@ TEST_F(EntityOperationsTest, CheckMoveRefusesInItsOrder) {
       {field, &unplaced, kCannotMoveBadFormatted},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Message([&] { editor_->CheckMove(c.item, c.target); }), ToUtf8(c.message));
+    EXPECT_EQ(Message([&] { CheckMove(*editor_, c.item, c.target); }), ToUtf8(c.message));
   }
-  EXPECT_EQ(Message([&] { editor_->CheckMove(field, m1); }), "<none>");
+  EXPECT_EQ(Message([&] { CheckMove(*editor_, field, m1); }), "<none>");
   m1->SetBadFormat(true);
-  EXPECT_EQ(Message([&] { editor_->CheckMove(field, m1); }), ToUtf8(kCannotMoveBadFormatted));
+  EXPECT_EQ(Message([&] { CheckMove(*editor_, field, m1); }), ToUtf8(kCannotMoveBadFormatted));
 }
 
 TEST_F(EntityOperationsTest, CheckDeleteEntitiesOfAClassAndTwoOfItsMethodsLeavesTheClass) {
@@ -222,12 +257,11 @@ TEST_F(EntityOperationsTest, CheckDeleteEntitiesDropsUndeletableKindsAndDuplicat
 }
 
 TEST_F(EntityOperationsTest, CheckCanDeleteAndConfirmDelete) {
-  EXPECT_EQ(Message([&] { editor_->CheckCanDelete(nullptr); }), "<abort>");
-  EXPECT_EQ(Message([&] { editor_->CheckCanDelete(Visibility()); }), ToUtf8(kCannotDeleteEntity));
+  EXPECT_EQ(Message([&] { CheckCanDelete(nullptr); }), "<abort>");
+  EXPECT_EQ(Message([&] { CheckCanDelete(Visibility()); }), ToUtf8(kCannotDeleteEntity));
   TCodeItem* field = Member(u"F");
   field->SetBadFormat(true);
-  EXPECT_EQ(Message([&] { editor_->CheckCanDelete(field); }),
-            "Operation not allowed on bad formatted or combined entity F");
+  EXPECT_EQ(Message([&] { CheckCanDelete(field); }), "Operation not allowed on bad formatted or combined entity F");
   field->SetBadFormat(false);
 
   String asked;
@@ -236,20 +270,19 @@ TEST_F(EntityOperationsTest, CheckCanDeleteAndConfirmDelete) {
     asked = request.text;
     return answer;
   });
-  EXPECT_TRUE(editor_->ConfirmDelete(field));
+  EXPECT_TRUE(ConfirmDelete(field));
   EXPECT_EQ(ToUtf8(asked), "Delete Field F?");
   answer = mrCancel;
-  EXPECT_FALSE(editor_->ConfirmDelete(Member(u"M1")));
+  EXPECT_FALSE(ConfirmDelete(Member(u"M1")));
   EXPECT_EQ(ToUtf8(asked), "Delete Method M1?");
   asked.clear();
-  EXPECT_EQ(Message([&] { editor_->ConfirmDelete(Visibility()); }), ToUtf8(kCannotDeleteEntity));
+  EXPECT_EQ(Message([&] { ConfirmDelete(Visibility()); }), ToUtf8(kCannotDeleteEntity));
   EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(EntityOperationsTest, BadFormattedTextNamesTheItemOrNone) {
-  EXPECT_EQ(Message([&] { TModuleEditor::RaiseBadFormatted(Member(u"F")); }),
-            "Cannot perform operation on bad formatted item F");
-  EXPECT_EQ(Message([] { TModuleEditor::RaiseBadFormatted(nullptr); }),
+  EXPECT_EQ(Message([&] { RaiseBadFormatted(Member(u"F")); }), "Cannot perform operation on bad formatted item F");
+  EXPECT_EQ(Message([] { RaiseBadFormatted(nullptr); }),
             "Cannot perform operation on bad formatted item \u00ABnone\u00BB");
 }
 
@@ -264,10 +297,10 @@ TEST_F(EntityOperationsTest, BaseStubsNameWhatIsNotImplemented) {
       {[&] { base.DeleteItem(f); }, "Deleting this type is not implemented"},
       {[&] { base.EditItem(f); }, "Editing this type is not implemented"},
       {[&] { base.RenameItem(f, u"F", u"G"); }, "Renaming this type is not implemented"},
-      {[&] { base.PastePrototype(); }, "Paste prototype is not implemented"},
+      {[&] { PastePrototype(base); }, "Paste prototype is not implemented"},
       {[&] { base.GetRefTypeAsCode(u"T", kAllKinds, lines); }, "GetRefTypeAsCode is not implemented"},
-      {[&] { base.UnwrapDeclarations({}); }, "TModuleEditor.UnwrapDeclarations is not implemented"},
-      {[&] { base.SortClass(); }, "This function is not implemented"},
+      {[&] { UnwrapDeclarations(base, {}); }, "TModuleEditor.UnwrapDeclarations is not implemented"},
+      {[&] { SortClass(base); }, "This function is not implemented"},
       {[&] { base.RaiseNotImplemented(u""); }, "This function is not implemented"},
   };
   for (const auto& [call, message] : cases) EXPECT_EQ(Message(call), message);
@@ -292,13 +325,13 @@ TEST_F(EntityOperationsTest, CanEditEntityOnlyTheDesignedClassOfACapableDesigner
     int DesignedClassKind(const String& name) override { return name == u"TA" ? 1 : 0; }
     int capabilities = 32;
   } designer;
-  EXPECT_FALSE(editor_->CanEditEntity(class_));  // no designer
+  EXPECT_FALSE(CanEditEntity(*editor_, class_));  // no designer
   editor_->SetDesigner(&designer);
   EXPECT_EQ(designer.IsDesignedClass(u"TA"), true);
-  EXPECT_TRUE(editor_->CanEditEntity(class_));
-  EXPECT_FALSE(editor_->CanEditEntity(Member(u"F")));
+  EXPECT_TRUE(CanEditEntity(*editor_, class_));
+  EXPECT_FALSE(CanEditEntity(*editor_, Member(u"F")));
   designer.capabilities = 16;
-  EXPECT_FALSE(editor_->CanEditEntity(class_));
+  EXPECT_FALSE(CanEditEntity(*editor_, class_));
   editor_->SetDesigner(nullptr);
 }
 
@@ -331,11 +364,11 @@ TEST_F(EntityOperationsTest, AnEditorThatSupportsAGroupIsAnsweredItself) {
 TEST_F(EntityOperationsTest, CopyToClipboardWritesLeadingWhiteSpaceInTheTabMode) {
   options_.SetUseTabs(true);
   options_.SetBlockIndention(2);
-  editor_->CopyEntitiesToClipboard(eckMembers, class_, {Member(u"F"), Member(u"M1")});
+  CopyEntitiesToClipboard(*editor_, eckMembers, class_, {Member(u"F"), Member(u"M1")});
   EXPECT_EQ(ToUtf8(Clipboard().AsText()), "//ViDEZ:MEMBERSCOPY\r\n\t\tF\r\n\t\tM1\r\n");
   options_.SetUseTabs(false);
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckMembers, class_, copy, {Member(u"F")});
+  CopyEntitiesToStrings(*editor_, eckMembers, class_, copy, {Member(u"F")});
   EXPECT_EQ(copy.ToVector(), (std::vector<String>{u"//ViDEZ:MEMBERSCOPY", u"    F"}));
 }
 
@@ -344,11 +377,11 @@ TEST_F(EntityOperationsTest, AWriterThatFailsPartWayPublishesNothing) {
   TStringList copy;
   copy.Add(u"kept");
   editor_->failAfterHeader = true;
-  EXPECT_EQ(Message([&] { editor_->CopyEntitiesToClipboard(eckMembers, class_, {Member(u"F")}); }), "writer failed");
-  EXPECT_EQ(Message([&] { editor_->CopyEntitiesToStrings(eckMembers, class_, copy, {Member(u"F")}); }),
+  EXPECT_EQ(Message([&] { CopyEntitiesToClipboard(*editor_, eckMembers, class_, {Member(u"F")}); }), "writer failed");
+  EXPECT_EQ(Message([&] { CopyEntitiesToStrings(*editor_, eckMembers, class_, copy, {Member(u"F")}); }),
             "writer failed");
   TEntityList list = {Member(u"F")};
-  EXPECT_EQ(Message([&] { editor_->TransferEntitiesToClipboard(eckMembers, class_, list); }), "writer failed");
+  EXPECT_EQ(Message([&] { TransferEntitiesToClipboard(*editor_, eckMembers, class_, list); }), "writer failed");
   EXPECT_EQ(ToUtf8(Clipboard().AsText()), "the user's text");
   EXPECT_EQ(copy.ToVector(), (std::vector<String>{u"kept"}));
   EXPECT_EQ(strings_.Text(), String(kUnit));
@@ -356,7 +389,7 @@ TEST_F(EntityOperationsTest, AWriterThatFailsPartWayPublishesNothing) {
 
 TEST_F(EntityOperationsTest, CutPutsTheTextOnTheClipboardThenDeletes) {
   TEntityList list = {Member(u"F")};
-  editor_->TransferEntitiesToClipboard(eckMembers, class_, list);
+  TransferEntitiesToClipboard(*editor_, eckMembers, class_, list);
   EXPECT_EQ(ToUtf8(Clipboard().AsText()), "//ViDEZ:MEMBERSCOPY\r\n    F\r\n");
   EXPECT_EQ(strings_.Count(), 16);
   EXPECT_EQ(strings_.Get(5), u"    procedure M1;");
@@ -365,7 +398,7 @@ TEST_F(EntityOperationsTest, CutPutsTheTextOnTheClipboardThenDeletes) {
 TEST_F(EntityOperationsTest, CutWithAClipboardThatRefusesTheTextDeletesNothing) {
   Clipboard().SetBackend(std::make_shared<TRefusingClipboard>());
   TEntityList list = {Member(u"F"), Member(u"M2")};
-  EXPECT_EQ(Message([&] { editor_->TransferEntitiesToClipboard(eckMembers, class_, list); }),
+  EXPECT_EQ(Message([&] { TransferEntitiesToClipboard(*editor_, eckMembers, class_, list); }),
             ToUtf8(kClipboardRefusedText));
   EXPECT_EQ(strings_.Text(), String(kUnit));
   EXPECT_NE(class_->FindChild(u"F"), nullptr);
@@ -374,7 +407,7 @@ TEST_F(EntityOperationsTest, CutWithAClipboardThatRefusesTheTextDeletesNothing) 
 TEST_F(EntityOperationsTest, TransferToStringsAndToAStream) {
   TStringList target;
   TEntityList list = {Member(u"M2")};
-  editor_->TransferEntitiesToStrings(eckMembers, class_, target, list);
+  TransferEntitiesToStrings(*editor_, eckMembers, class_, target, list);
   EXPECT_EQ(target.ToVector(), (std::vector<String>{u"//ViDEZ:MEMBERSCOPY", u"    M2"}));
   EXPECT_EQ(strings_.Count(), 16);
   EXPECT_EQ(strings_.Get(7), u"  end;");
@@ -382,7 +415,7 @@ TEST_F(EntityOperationsTest, TransferToStringsAndToAStream) {
   TStringList streamed;
   TStringsText stream(&streamed, false);
   TEntityList fields = {Member(u"F")};
-  editor_->TransferEntities(eckMembers, class_, stream, fields);
+  TransferEntities(*editor_, eckMembers, class_, stream, fields);
   EXPECT_EQ(streamed.ToVector(), (std::vector<String>{u"//ViDEZ:MEMBERSCOPY", u"    F"}));
   EXPECT_EQ(strings_.Count(), 15);
 }

@@ -9,7 +9,10 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityDeletion.h"
+#include "editing/text/IdentifierReplacement.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/Exceptions.h"
@@ -335,7 +338,7 @@ TEST_F(ModuleEditorTest, TheItemBeingRewrittenIsNotShifted) {
   EXPECT_EQ(f13->LineNr(), 13);
   EXPECT_EQ(Field(14)->LineNr(), 15);
   // The model can be skipped: markers and the result still move.
-  int* marker = editor_->AddLineMarker(20);
+  int* marker = editor_->LineMarkers().Add(20);
   editor_->EditResult().SetFocusLine(20);
   editor_->LinesInserted(nullptr, 5, 2, TModelShift::Skip);
   EXPECT_EQ(Field(14)->LineNr(), 15);
@@ -357,14 +360,14 @@ TEST_F(ModuleEditorTest, LineMarkersFollowTheEdits) {
   };
   for (const Case& c : cases) {
     SetUpFields();
-    int* marker = editor_->AddLineMarker(30);
+    int* marker = editor_->LineMarkers().Add(30);
     if (c.insert)
       editor_->LinesInserted(nullptr, c.line, c.count);
     else
       editor_->LinesDeleted(nullptr, c.line, c.count);
     EXPECT_EQ(*marker, c.expected) << c.line;
-    editor_->RemoveLineMarker(marker);
-    EXPECT_EQ(editor_->LineMarkerCount(), 0);
+    editor_->LineMarkers().Remove(marker);
+    EXPECT_EQ(editor_->LineMarkers().Count(), 0);
   }
 }
 
@@ -403,7 +406,7 @@ TEST_F(ModuleEditorTest, ReplaceIdentifierIsTokenAwareAndKeepsColumns) {
   bool replaced = false;
   {
     TEditTransaction transaction(*editor_);
-    replaced = editor_->ReplaceIdentifierInLines(5, 6, false, u"ItemCount", u"Count");
+    replaced = ReplaceIdentifierInLines(*editor_, 5, 6, false, u"ItemCount", u"Count");
   }
   EXPECT_TRUE(replaced);
   EXPECT_EQ(strings_.Get(5), u"  ItemCount := ItemCount + count2; { count } s := 'count';");
@@ -412,27 +415,27 @@ TEST_F(ModuleEditorTest, ReplaceIdentifierIsTokenAwareAndKeepsColumns) {
   // A range that ends inside a line, and a start inside one.
   {
     TEditTransaction transaction(*editor_);
-    EXPECT_TRUE(editor_->ReplaceIdentifier(TTextRange{3, 1, 3, 10}, u"count", false, u"n"));
+    EXPECT_TRUE(ReplaceIdentifier(*editor_, TTextRange{3, 1, 3, 10}, u"count", false, u"n"));
     EXPECT_EQ(strings_.Get(3), u"var n, count2: Integer;");
-    EXPECT_TRUE(editor_->ReplaceIdentifier(TTextRange{5, 4, 5, 40}, u"ItemCount", false, u"X"));
+    EXPECT_TRUE(ReplaceIdentifier(*editor_, TTextRange{5, 4, 5, 40}, u"ItemCount", false, u"X"));
     EXPECT_EQ(strings_.Get(5), u"  ItemCount := X + count2; { count } s := 'count';");
   }
   // Plain text reads words in comments and literals as well.
   {
     TEditTransaction transaction(*editor_);
-    EXPECT_TRUE(editor_->ReplaceIdentifierInLines(5, 5, true, u"total", u"count"));
+    EXPECT_TRUE(ReplaceIdentifierInLines(*editor_, 5, 5, true, u"total", u"count"));
   }
   EXPECT_EQ(strings_.Get(5), u"  ItemCount := X + count2; { total } s := 'total';");
   // Equal names, or nothing found: false, nothing written.
   sync_->calls.clear();
   int changes = 0;
   sync_->OnChange = [&](TObject*) { ++changes; };
-  EXPECT_FALSE(editor_->ReplaceIdentifierInLines(0, 8, false, u"Count", u"Count"));
+  EXPECT_FALSE(ReplaceIdentifierInLines(*editor_, 0, 8, false, u"Count", u"Count"));
   EXPECT_EQ(changes, 0);
-  EXPECT_FALSE(editor_->ReplaceIdentifierInLines(0, 8, false, u"Y", u"NotThere"));
+  EXPECT_FALSE(ReplaceIdentifierInLines(*editor_, 0, 8, false, u"Y", u"NotThere"));
   EXPECT_TRUE(sync_->calls.empty());
   // Pascal compares ignoring case, but a different case is still a rename.
-  EXPECT_TRUE(editor_->ReplaceIdentifierInLines(6, 6, false, u"itemcount", u"ItemCount"));
+  EXPECT_TRUE(ReplaceIdentifierInLines(*editor_, 6, 6, false, u"itemcount", u"ItemCount"));
   EXPECT_EQ(strings_.Get(6), u"  itemcount := 1;");
 }
 
@@ -444,7 +447,7 @@ TEST_F(ModuleEditorTest, ReplaceIdentifierInACSharpModelComparesExactly) {
   strings.AddStrings(std::vector<String>{u"count = Count + count2; // Count", u"s = \"Count\"; Count++;"});
   TStringsSynchronizer sync(strings);
   TModuleEditor editor(&model, &sync);
-  EXPECT_TRUE(editor.ReplaceIdentifierInLines(0, 1, false, u"Total", u"Count"));
+  EXPECT_TRUE(ReplaceIdentifierInLines(editor, 0, 1, false, u"Total", u"Count"));
   EXPECT_EQ(strings.ToVector(), (std::vector<String>{u"count = Total + count2; // Count", u"s = \"Count\"; Total++;"}));
 }
 
@@ -480,7 +483,7 @@ TEST_F(ModuleEditorTest, DeleteEntitiesDeletesRunsBottomUp) {
   ASSERT_EQ(a->GetLastLine(), 6);
   // A and B with their separators are one run; D another; the section is
   // no entity and is left out.
-  editor_->DeleteEntities({d, b, section, a}, false);
+  DeleteEntities(*editor_, {d, b, section, a}, false);
   EXPECT_EQ(sync_->calls, (std::vector<std::string>{"Delete 16 4", "Delete 4 8"}));
   EXPECT_EQ(strings_.ToVector(), (std::vector<String>{u"unit U;", u"interface", u"implementation", u"", u"procedure C;",
                                                       u"begin", u"end;", u"", u"end."}));
@@ -494,13 +497,13 @@ TEST_F(ModuleEditorTest, DeleteEntityLinesMarksTheSelectionChanged) {
   Load(JoinCrLf({u"unit U;", u"interface", u"implementation", u"procedure A;", u"begin", u"end;", u"", u"end."}));
   TCodeItem* a = model_->FindItemAtLine(3);
   ASSERT_NE(a, nullptr);
-  editor_->DeleteEntityLines(*a);
+  DeleteEntityLines(*editor_, *a);
   EXPECT_EQ(strings_.ToVector(), (std::vector<String>{u"unit U;", u"interface", u"implementation", u"end."}));
   EXPECT_TRUE(editor_->EditResult().HasFlag(TEditResult::kSelectionChanged));
   // Outside a transaction there are no lines: nothing to delete.
   TCodeItem* section = model_->FindItemAtLine(2);
   sync_->calls.clear();
-  editor_->DeleteItemLines(*section, nullptr);
+  DeleteItemLines(*editor_, *section, nullptr);
   EXPECT_TRUE(sync_->calls.empty());
 }
 
@@ -681,7 +684,7 @@ TEST_F(ModuleEditorTest, WrapLinesIndentsByTheItem) {
   options_.SetWrapMargin(50);
   TStringList lines;
   lines.Add(u"before");
-  editor_->WrapLines(*method, lines);
+  WrapLines(*editor_, *method, lines);
   ASSERT_GE(lines.Count(), 3);
   EXPECT_EQ(lines.Get(0), u"before");
   for (int i = 1; i < lines.Count(); ++i) {

@@ -9,6 +9,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/records/EntityClipboard.h"
 #include "platform/rtl/String.h"
@@ -124,7 +125,7 @@ TEST_F(PascalCopyBufferFpcTest, AClassCopyIsAWrapperUnitThatCompilesAlone) {
     ASSERT_EQ(test::CompileWithFpc(dir_.Path(), path, {}, &output), 0) << output;
   }
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckClass, model_, copy, {Item(u"TPoint2")});
+  CopyEntitiesToStrings(*editor_, eckClass, model_, copy, {Item(u"TPoint2")});
   ASSERT_GE(copy.Count(), 3);
   EXPECT_EQ(copy.Get(0), u"//ViDEZ:CLASSCOPY");
   EXPECT_EQ(copy.Get(1), u"unit _Qo_Copy_Buffer_;");
@@ -136,7 +137,7 @@ TEST_F(PascalCopyBufferFpcTest, AClassCopyIsAWrapperUnitThatCompilesAlone) {
 
   // The paste side recognises it as a Pascal class copy.
   TEntityCopyKind kind = eckEnum;
-  editor_->CheckPasteBuffer(copy, kind);
+  kind = CheckPasteBuffer(*editor_, copy);
   EXPECT_EQ(kind, eckClass);
   EXPECT_TRUE(IsUnitText(copy));
 }
@@ -144,8 +145,8 @@ TEST_F(PascalCopyBufferFpcTest, AClassCopyIsAWrapperUnitThatCompilesAlone) {
 TEST_F(PascalCopyBufferFpcTest, AModuleCopyPutsPrivateItemsIntoTheImplementation) {
   if (test::FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc not found (package fpc)";
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckModule, model_, copy,
-                                 {Item(u"ResetPoint"), Item(u"THidden"), Item(u"TKind"), Item(u"TPoint2")});
+  CopyEntitiesToStrings(*editor_, eckModule, model_, copy,
+                        {Item(u"ResetPoint"), Item(u"THidden"), Item(u"TKind"), Item(u"TPoint2")});
   EXPECT_EQ(copy.Get(0), u"//ViDEZ:MODULECOPY");
   const String text = copy.Text();
   const size_t implementation = text.find(u"implementation");
@@ -157,14 +158,14 @@ TEST_F(PascalCopyBufferFpcTest, AModuleCopyPutsPrivateItemsIntoTheImplementation
 
 TEST_F(PascalCopyBufferFpcTest, RoutinesAreWrittenWithoutAUnitAndOtherKindsAreRefused) {
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckProcedure, model_, copy, {Item(u"ResetPoint")});
+  CopyEntitiesToStrings(*editor_, eckProcedure, model_, copy, {Item(u"ResetPoint")});
   ASSERT_GE(copy.Count(), 2);
   EXPECT_EQ(copy.Get(0), u"//ViDEZ:PROCEDURECOPY");
   EXPECT_EQ(copy.Get(1), u"procedure ResetPoint(P: TPoint2);");
   EXPECT_EQ(copy.Text().find(u"unit "), String::npos);
   TStringList none;
   none.Add(u"kept");
-  EXPECT_THROW(editor_->CopyEntitiesToStrings(eckEnum, model_, none, {Item(u"TKind")}), EQoToolsException);
+  EXPECT_THROW(CopyEntitiesToStrings(*editor_, eckEnum, model_, none, {Item(u"TKind")}), EQoToolsException);
   EXPECT_EQ(none.ToVector(), (std::vector<String>{u"kept"}));
 }
 

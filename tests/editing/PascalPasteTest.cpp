@@ -13,6 +13,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalPaste.h"
@@ -121,7 +122,7 @@ class PascalPasteTest : public test::PascalEditorTest {
     f();
   }
   void Copy(TEntityCopyKind kind, TCodeItem* container, const TEntityList& list, TStringList& copy) {
-    editor_->CopyEntitiesToStrings(kind, container, copy, list);
+    CopyEntitiesToStrings(*editor_, kind, container, copy, list);
   }
   static int CountLines(const TStrings& lines, const String& text) {
     int count = 0;

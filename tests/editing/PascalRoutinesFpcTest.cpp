@@ -13,6 +13,7 @@
 
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/core/LineWrapping.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/QoExceptions.h"
@@ -51,7 +52,7 @@ class PascalRoutinesFpcTest : public test::RavonEditorTest {
   // Whether the editor writes the item's heading as it stands.
   bool WrittenAsItStands(const TCodeItem& item) {
     TStringList wrapped;
-    editor_->WrapLines(item, wrapped);
+    WrapLines(*editor_, item, wrapped);
     std::vector<String> lines;
     for (int i = 0; i < wrapped.Count(); ++i) lines.push_back(wrapped.Get(i));
     return lines == TextLinesOf(item.LineNr(), item.GetHeaderLastLine());

@@ -15,6 +15,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
@@ -170,8 +171,8 @@ class RavonPasteFpcTest : public test::RavonEditorTest {
 TEST_F(RavonPasteFpcTest, AMembersCopyIsAWrapperUnitWithTheClassAndItsMethods) {
   Load(FromUtf8(kSource));
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckMembers, &Class("TCounter"), copy,
-                                 {Item("FCount"), Item("FTotal"), Item("Step"), Item("Count")});
+  CopyEntitiesToStrings(*editor_, eckMembers, &Class("TCounter"), copy,
+                        {Item("FCount"), Item("FTotal"), Item("Step"), Item("Count")});
   ASSERT_GT(copy.Count(), 2);
   EXPECT_EQ(copy.Get(0), u"//ViDEZ:MEMBERSCOPY");
   EXPECT_EQ(copy.Get(1), u"unit _Qo_Copy_Buffer_;");
@@ -192,8 +193,8 @@ TEST_F(RavonPasteFpcTest, MembersCopiedIntoAnotherClassKeepBothUnitsCompiling) {
   Load(FromUtf8(kSource));
   const std::string source = Text();
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckMembers, &Class("TCounter"), copy,
-                                 {Item("FCount"), Item("FTotal"), Item("Step"), Item("Count")});
+  CopyEntitiesToStrings(*editor_, eckMembers, &Class("TCounter"), copy,
+                        {Item("FCount"), Item("FTotal"), Item("Step"), Item("Count")});
   EXPECT_EQ(Text(), source);
   Load(FromUtf8(kTarget));
   TClassItem& target = Class("TTarget");
@@ -218,7 +219,7 @@ TEST_F(RavonPasteFpcTest, AMethodCutFromOneClassAndPastedIntoAnotherKeepsBothCom
   Load(FromUtf8(kSource));
   TStringList cut;
   TEntityList list{Item("Twice")};
-  editor_->TransferEntitiesToStrings(eckMembers, &Class("TCounter"), cut, list);
+  TransferEntitiesToStrings(*editor_, eckMembers, &Class("TCounter"), cut, list);
   EXPECT_EQ(Text().find("Twice"), std::string::npos) << Text();
   ExpectCompiles("source.pas", "the source without the method");
   Load(FromUtf8(kTarget));
@@ -233,8 +234,8 @@ TEST_F(RavonPasteFpcTest, AMethodCutFromOneClassAndPastedIntoAnotherKeepsBothCom
 TEST_F(RavonPasteFpcTest, AModuleCopyImportsTypesRoutinesAndUsesIntoAnEmptyUnit) {
   Load(FromUtf8(kSource));
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckModule, model_, copy,
-                                 {Uses(), Item("TCounter"), Item("TSecond"), Item("THidden"), Item("Square")});
+  CopyEntitiesToStrings(*editor_, eckModule, model_, copy,
+                        {Uses(), Item("TCounter"), Item("TSecond"), Item("THidden"), Item("Square")});
   Load(FromUtf8(kEmpty));
   editor_->PasteText(model_, model_, nullptr, copy);
   const std::string text = Text();
@@ -251,7 +252,7 @@ TEST_F(RavonPasteFpcTest, AModuleCopyImportsTypesRoutinesAndUsesIntoAnEmptyUnit)
 TEST_F(RavonPasteFpcTest, AClassPastedOntoAModuleThatHasItsNameIsRenamed) {
   Load(FromUtf8(kSource));
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckClass, model_, copy, {Item("TCounter")});
+  CopyEntitiesToStrings(*editor_, eckClass, model_, copy, {Item("TCounter")});
   editor_->PasteText(model_, model_, nullptr, copy);
   const std::string text = Text();
   EXPECT_NE(text.find("  TCounter1 = class\n"), std::string::npos) << text;
@@ -283,7 +284,7 @@ TEST_F(RavonPasteFpcTest, AnOverloadOfAnotherSignatureIsPastedBesideTheMethod) {
 TEST_F(RavonPasteFpcTest, RoutinesPastedIntoAClassBecomeMethods) {
   Load(FromUtf8(kSource));
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckModule, model_, copy, {Item("Square")});
+  CopyEntitiesToStrings(*editor_, eckModule, model_, copy, {Item("Square")});
   Load(FromUtf8(kTarget));
   TClassItem& target = Class("TTarget");
   editor_->PasteText(target.FindChild(u"Hello"), &target, nullptr, copy);
@@ -300,9 +301,9 @@ TEST_F(RavonPasteFpcTest, RoutinesPastedIntoAClassBecomeMethods) {
 TEST_F(RavonPasteFpcTest, RefusedPastesLeaveTheTextAsItWas) {
   Load(FromUtf8(kSource));
   TStringList classCopy;
-  editor_->CopyEntitiesToStrings(eckClass, model_, classCopy, {Item("TSecond")});
+  CopyEntitiesToStrings(*editor_, eckClass, model_, classCopy, {Item("TSecond")});
   TStringList fields;
-  editor_->CopyEntitiesToStrings(eckMembers, &Class("TCounter"), fields, {Item("FCount")});
+  CopyEntitiesToStrings(*editor_, eckMembers, &Class("TCounter"), fields, {Item("FCount")});
   TStringList procedures;
   procedures.SetText(u"//ViDEZ:PROCEDURECOPY\nprocedure X;\nbegin\nend;\n");
   // Names the target class has already: a method, and a field in another
@@ -378,7 +379,7 @@ class TFailingRavonEditor : public TRavonEditor {
 TEST_F(RavonPasteFpcTest, APasteThatFailsPartWayPutsTheTextBack) {
   Load(FromUtf8(kSource));
   TStringList copy;
-  editor_->CopyEntitiesToStrings(eckModule, model_, copy, {Uses(), Item("TCounter"), Item("Square")});
+  CopyEntitiesToStrings(*editor_, eckModule, model_, copy, {Uses(), Item("TCounter"), Item("Square")});
   Load(FromUtf8(kTarget));
   editor_ = std::make_unique<TFailingRavonEditor>(model_, sync_.get());
   editor_->SetEditorInterface(&view_);
@@ -429,7 +430,7 @@ TEST_F(RavonPasteFpcTest, ClassesOfRealUnitsPastedIntoAnEmptyUnitCompile) {
       TEntityList list = uses;
       list.push_back(cls);
       TStringList copy;
-      editor_->CopyEntitiesToStrings(eckClass, model_, copy, list);
+      CopyEntitiesToStrings(*editor_, eckClass, model_, copy, list);
       std::string output;
       const std::string folder = unit.folder + "/" + std::to_string(cls->LineNr());
       if (test::CompileUnitText(folder + "/copy", "_qo_copy_buffer_.pas", Body(copy), unit.includeDir, &output)

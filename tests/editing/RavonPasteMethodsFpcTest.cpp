@@ -29,6 +29,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EntityClipboard.h"
 #include "platform/rtl/String.h"
@@ -129,7 +130,7 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
   // not compile.
   bool CopyCompilesAlone(TClassItem& cls, const TEntityList& methods, const std::string& folder, TStringList& copy) {
     copy.Clear();
-    editor_->CopyEntitiesToStrings(eckMembers, &cls, copy, methods);
+    CopyEntitiesToStrings(*editor_, eckMembers, &cls, copy, methods);
     std::string output;
     return !test::CompileUnitText(folder, "_qo_copy_buffer_.pas", Body(copy), folder, &output).empty();
   }
@@ -245,7 +246,7 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
         const String className = String(cls->Name());
         const String name = travelling.front().name;
         copy.Clear();
-        editor_->TransferEntitiesToStrings(eckMembers, cls, copy, chosen);
+        TransferEntitiesToStrings(*editor_, eckMembers, cls, copy, chosen);
         const std::string edited = Text();
         Load(FromUtf8(edited));
         EXPECT_EQ(Class(ToUtf8(className).c_str()).FindChild(name), nullptr) << what << "\n" << edited;

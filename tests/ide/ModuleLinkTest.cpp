@@ -3,6 +3,7 @@
 // edit transaction with the re-parse at its end and the bookmark before its
 // first change, a lock held by another owner, the editor and designer the
 // link hands out, and the background link.
+#include "editing/text/IdentifierReplacement.h"
 #include "ide/trackers/ModuleLink.h"
 
 #include <map>
@@ -431,7 +432,7 @@ TEST_F(ModuleLinkTest, AModuleWideReplacementIsOneUndoStepAndTheCaretStaysInItsL
     TEditTransaction transaction(editor);
     last = editor.Lines()->Count() - 1;
   }
-  ASSERT_TRUE(editor.ReplaceIdentifierInLines(0, last, false, u"Total", u"Count"));
+  ASSERT_TRUE(ReplaceIdentifierInLines(editor, 0, last, false, u"Total", u"Count"));
   // Identifiers only: the comment keeps its word.
   EXPECT_EQ(
       buffer->Text(),

@@ -13,7 +13,10 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/core/LineWrapping.h"
+#include "editing/core/ReferencedTypes.h"
 #include "editing/dialogs/ParamWizard.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "editing/pascal/editor/PascalHeadings.h"
@@ -24,6 +27,7 @@
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
 #include "editing/text/CodeTemplates.h"
+#include "editing/text/IdentifierReplacement.h"
 #include "editing/text/ParenthesesWizard.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -272,9 +276,9 @@ void TPascalModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeIte
       const String oldName = data->Renames.Names(i);
       const String newName = data->Renames.ValueFromIndex(i);
       if (oldName.empty() || newName.empty()) continue;
-      ReplaceIdentifierInLines(body->GetBodyStartLine(), body->GetLastLine(), plainText, newName, oldName);
+      ReplaceIdentifierInLines(*this, body->GetBodyStartLine(), body->GetLastLine(), plainText, newName, oldName);
       if (includeProlog && body->HasProlog())
-        ReplaceIdentifierInLines(body->PrologLine(), body->LineNr() - 1, plainText, newName, oldName);
+        ReplaceIdentifierInLines(*this, body->PrologLine(), body->LineNr() - 1, plainText, newName, oldName);
     }
   }
   if (proc->LineNr() >= 0) UpdateDeclaration(*proc);
@@ -287,7 +291,7 @@ void TPascalModuleEditor::AddParameter() {
 
 void TPascalModuleEditor::DeleteItem(TCodeItem* item) {
   if (item != nullptr && (item->Kind() == ckUses || item->Kind() == ckVariantSection)) {
-    DeleteEntityLines(*item);
+    DeleteEntityLines(*this, *item);
     return;
   }
   if (auto* proc = dynamic_cast<TProcData*>(item)) {
@@ -305,7 +309,7 @@ void TPascalModuleEditor::DeleteCopiedEntities(TEntityCopyKind, TCodeItem* conta
       if (dynamic_cast<TProcData*>(child) != nullptr && child->LineNr() >= 0) entities.push_back(child);
     }
   }
-  if (!entities.empty()) DeleteEntities(entities, false);
+  if (!entities.empty()) DeleteEntities(*this, entities, false);
 }
 
 std::unique_ptr<IPrologEditor> TPascalModuleEditor::CreatePrologEditor(const TCodeItem& item) {
@@ -512,7 +516,7 @@ int TPascalModuleEditor::InsertDeclaration(TCodeItem& item, int line, const TStr
   if (prologLines != nullptr) buffer.AddStrings(*prologLines);
   const int above = buffer.Count();
   TStringList declaration;
-  WrapLines(item, declaration);
+  WrapLines(*this, item, declaration);
   buffer.AddStrings(declaration);
   if (blankAfter) buffer.Add(String());
   InsertBuffer(&item, line, true);
@@ -543,7 +547,7 @@ int TPascalModuleEditor::InsertImplementation(TProcItem& proc, int line, const T
   if (prologLines != nullptr) buffer.AddStrings(*prologLines);
   const int header = line + buffer.Count();
   TStringList headerLines;
-  WrapLines(proc, headerLines);
+  WrapLines(*this, proc, headerLines);
   buffer.AddStrings(headerLines);
   const int headerLast = header + std::max(headerLines.Count(), 1) - 1;
   int endLine = headerLast;
@@ -592,7 +596,7 @@ void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
                         : 0;
   TStringList& buffer = Buffer();
   buffer.Clear();
-  WrapLines(item, buffer);
+  WrapLines(*this, item, buffer);
   if (!tail.empty() && buffer.Count() > 0) buffer.Put(buffer.Count() - 1, buffer.Get(buffer.Count() - 1) + tail);
   const int oldEnd = item.EndLine();
   const int inserted = buffer.Count();
@@ -646,17 +650,16 @@ void TPascalModuleEditor::GetRefTypeAsCode(const String& typeName, TCodeItems ki
 
 void TPascalModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds,
                                                TStrings& lines) {
-  TModuleCache* cache = CurrentModuleCache();
-  if (cache == nullptr) Abort();
-  const String text = cache->GetModuleText(fileName);
-  TStringList source;
-  source.SetText(text);
   TDelphiModuleExplorer explorer;
-  explorer.ExploreText(nullptr, text);
-  TCodeItem* type = explorer.Model().FindType(typeName, kinds);
-  if (type == nullptr || type->LineNr() < 0) Abort();
-  TStringsText stream(&lines, false);
-  WritePascalCopyBuffer(eckClass, TEntityList{type}, source, stream);
+  const auto find = [&](TModuleItem& model, const TStrings&) -> TCodeItem* {
+    TCodeItem* type = model.FindType(typeName, kinds);
+    return type != nullptr && type->LineNr() >= 0 ? type : nullptr;
+  };
+  const auto write = [](TCodeItem& type, const TStrings& source, TStrings& text) {
+    TStringsText stream(&text, false);
+    WritePascalCopyBuffer(eckClass, TEntityList{&type}, source, stream);
+  };
+  qor::GetRefTypeAsCodeFrom(explorer, fileName, {find, write}, lines);
 }
 
 bool TPascalModuleEditor::GetMethodBodyRect(TTextRange& range) {

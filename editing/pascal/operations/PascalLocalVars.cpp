@@ -247,7 +247,7 @@ void AddLocalVariable(TPascalModuleEditor& editor) {
   if (data.TypeName.empty()) data.TypeName = PascalDataTypeName(TDataType::dtInteger);
   if (!ConfirmLocalVariable(editor, *proc, data)) return;
   // The body start before the declaration moves it.
-  int* bodyStart = editor.AddLineMarker(proc->GetBodyStartLine());
+  int* bodyStart = editor.LineMarkers().Add(proc->GetBodyStartLine());
   DeclareLocalVariable(editor, *proc, data.Name, data.TypeName);
   const String initializer = Trim(data.Initializer);
   if (!initializer.empty()) {
@@ -255,7 +255,7 @@ void AddLocalVariable(TPascalModuleEditor& editor) {
     editor.Buffer().Add(Spaces(editor.GetItemIndent(*proc) + editor.Options().BlockIndention()) + initializer);
     editor.InsertBuffer(nullptr, *bodyStart + 1, false);
   }
-  editor.RemoveLineMarker(bodyStart);
+  editor.LineMarkers().Remove(bodyStart);
   CompleteUnitOfType(editor, data.TypeName, false);
 }
 

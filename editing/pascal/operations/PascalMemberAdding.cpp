@@ -1,3 +1,4 @@
+#include "editing/core/EntityChecks.h"
 #include "editing/pascal/operations/PascalMemberAdding.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void TPascalMemberAdder::AddMemberToClass(TCodeItem* classItem, TCodeItemKind ki
     case ckProperty:
     case ckEvent:
     case ckResClause:
-      if (target == nullptr) TModuleEditor::RaiseNotAllowedOnClassifier();
+      if (target == nullptr) RaiseNotAllowedOnClassifier();
       break;
     default: editor_.RaiseNotImplemented({});
   }

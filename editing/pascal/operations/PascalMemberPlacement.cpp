@@ -1,3 +1,4 @@
+#include "editing/core/EntityChecks.h"
 #include "editing/pascal/operations/PascalMemberPlacement.h"
 
 #include <algorithm>
@@ -166,7 +167,7 @@ String ImplementationClassName(const TModuleEditor& editor, TClassItem& classIte
 
 void TPascalMemberPlacement::CheckPlaced(const TClassItem& classItem) const {
   if (classItem.Stub() || classItem.LineNr() < 0 || classItem.GetBadFormat() || !classItem.HasHeaderEnd())
-    TModuleEditor::RaiseBadFormatted(&classItem);
+    RaiseBadFormatted(&classItem);
   if (!classItem.Normalized()) {
     // The short form gets "end;" and a new header, which takes the header's
     // lines: nothing else may stand on them ("type", another declaration).
@@ -175,7 +176,7 @@ void TPascalMemberPlacement::CheckPlaced(const TClassItem& classItem) const {
     const String last = editor_.GetLine(classItem.GetHeaderLastLine());
     const size_t end = static_cast<size_t>(std::max(classItem.HeaderEndPos(), 0));
     if (!StartsText(classItem.Name(), first) || (end < last.size() && !IsBlankText(last.substr(end))))
-      TModuleEditor::RaiseBadFormatted(&classItem);
+      RaiseBadFormatted(&classItem);
     return;
   }
   // Members and sections go on lines of their own between the header and
@@ -187,7 +188,7 @@ void TPascalMemberPlacement::CheckPlaced(const TClassItem& classItem) const {
     const TCodeItem* child = classItem.GetChild(i);
     if (child->LineNr() >= 0 && child->GetLastLine() >= endLine) fits = false;
   }
-  if (!fits) TModuleEditor::RaiseBadFormatted(&classItem);
+  if (!fits) RaiseBadFormatted(&classItem);
 }
 
 std::vector<TCodeItem*> TPascalMemberPlacement::PlacedChildren(const TClassItem& classItem) const {
@@ -279,7 +280,7 @@ int TPascalMemberPlacement::AfterVisibilityLine(TClassItem& classItem, TVisibili
 
 void TPascalMemberPlacement::EnsureClassBody(TClassItem& classItem) {
   if (classItem.Normalized()) return;
-  if (classItem.Stub() || classItem.LineNr() < 0) TModuleEditor::RaiseBadFormatted(&classItem);
+  if (classItem.Stub() || classItem.LineNr() < 0) RaiseBadFormatted(&classItem);
   classItem.CheckCanRewriteHeader();
   TEditTransaction transaction(editor_);
   String text = StringOfChar(u' ', editor_.GetItemIndent(classItem)) + u"end";

@@ -11,6 +11,8 @@
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/core/LineWrapping.h"
+#include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/PascalEntityCopier.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PastedModule.h"
@@ -137,8 +139,7 @@ void PasteText(TPascalModuleEditor& editor, TCodeItem* item, TCodeItem* containe
                TStrings& lines) {
   ConvertLinesLeadingWhiteSpace(lines, editor.Options().BlockIndention(), editor.Options().UseTabs());
   settings = DefaultPasteSettings(settings);
-  TEntityCopyKind copyKind = eckClass;
-  editor.CheckPasteBuffer(lines, copyKind);
+  const TEntityCopyKind copyKind = CheckPasteBuffer(editor, lines);
   if (copyKind == eckNamespace || copyKind == eckEnum) qor::RaiseNotImplemented({});
 
   TEditTransaction transaction(editor);
@@ -322,7 +323,7 @@ void PasteMethodsAsRoutines(TPascalModuleEditor& editor, TModuleItem& targetModu
     const TProcItem* body = routine.method->ImplRef();
     if (body != nullptr && body->LineNr() < 0) body = nullptr;
     if (body != nullptr) AppendProlog(lines, *body, implementations);
-    editor.WrapLines(*routine.implementation, implementations);
+    WrapLines(editor, *routine.implementation, implementations);
     if (body != nullptr) {
       AppendLines(lines, body->GetHeaderLastLine() + 1, body->GetLastLine(), implementations);
     } else {
@@ -345,7 +346,7 @@ void PasteMethodsAsRoutines(TPascalModuleEditor& editor, TModuleItem& targetModu
     for (const TConverted& routine : routines) {
       AppendProlog(lines, *routine.method, declarations);
       starts.push_back(declarations.Count());
-      editor.WrapLines(*routine.declaration, declarations);
+      WrapLines(editor, *routine.declaration, declarations);
       declarations.Add(String());
     }
     const int declLine = insert(declarations, editor.ModuleLevelLine(editor.DeclarationInsertLine(nullptr, true)));

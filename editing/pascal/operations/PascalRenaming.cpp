@@ -20,6 +20,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/records/ModuleEditorOptions.h"
+#include "editing/text/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -323,10 +324,10 @@ void RenameInProlog(TPascalModuleEditor& editor, TProcItem& proc, const String& 
                     const String& newName) {
   TEditTransaction transaction(editor);
   if (proc.HasProlog() && Placed(proc))
-    editor.ReplaceIdentifierInLines(proc.PrologLine(), proc.LineNr() - 1, plainText, newName, oldName);
+    ReplaceIdentifierInLines(editor, proc.PrologLine(), proc.LineNr() - 1, plainText, newName, oldName);
   TProcItem* impl = proc.ImplRef();
   if (impl != nullptr && impl != &proc && impl->HasProlog() && Placed(*impl))
-    editor.ReplaceIdentifierInLines(impl->PrologLine(), impl->LineNr() - 1, plainText, newName, oldName);
+    ReplaceIdentifierInLines(editor, impl->PrologLine(), impl->LineNr() - 1, plainText, newName, oldName);
 }
 
 void RenameInPrologIfEnabled(TPascalModuleEditor& editor, TProcItem& proc, const String& oldName,
@@ -352,7 +353,7 @@ void RenameInMethodImplementations(TPascalModuleEditor& editor, TClassItem& clas
   if (!includeProlog) return;
   for (TCodeItem* item : list) {
     if (item->HasProlog())
-      editor.ReplaceIdentifierInLines(item->PrologLine(), item->LineNr() - 1, plainText, newName, oldName);
+      ReplaceIdentifierInLines(editor, item->PrologLine(), item->LineNr() - 1, plainText, newName, oldName);
   }
 }
 
@@ -506,12 +507,12 @@ void RenameLocalIdentifier(TPascalModuleEditor& editor, TCodeItem* item, const S
     RunPlans(editor, plans, former, newName);
     if (data.IncludeProlog) {
       if (classItem->HasProlog())
-        editor.ReplaceIdentifierInLines(classItem->PrologLine(), classItem->LineNr() - 1, data.PlainText, newName,
-                                        former);
+        ReplaceIdentifierInLines(editor, classItem->PrologLine(), classItem->LineNr() - 1, data.PlainText, newName,
+                                 former);
       for (TCodeItem* implItem : list) {
         if (implItem->HasProlog())
-          editor.ReplaceIdentifierInLines(implItem->PrologLine(), implItem->LineNr() - 1, data.PlainText, newName,
-                                          former);
+          ReplaceIdentifierInLines(editor, implItem->PrologLine(), implItem->LineNr() - 1, data.PlainText, newName,
+                                   former);
       }
     }
     return;

@@ -11,10 +11,12 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/core/LineWrapping.h"
 #include "editing/core/TokenList.h"
 #include "editing/dialogs/Confirmations.h"
 #include "editing/pascal/editor/PascalHeadings.h"
 #include "editing/pascal/editor/PascalIdentifiers.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
@@ -391,7 +393,7 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
         TIPrologStore store(*decl, *editor.Lines());
         TStringList prologLines;
         prologLines.Assign(store.Lines());
-        editor.DeleteItemLines(*decl, nullptr);
+        DeleteItemLines(editor, *decl, nullptr);
         decl->SetLineNr(-1);
         editor.InsertDeclaration(*decl, editor.ModuleLevelLine(editor.DeclarationInsertLine(parent, isPublic)),
                                  &prologLines);
@@ -412,7 +414,7 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
         DeleteDeclarationKeepingProlog(editor, *decl);
         leftProlog = true;
       } else {
-        editor.DeleteItemLines(*decl, nullptr);
+        DeleteItemLines(editor, *decl, nullptr);
       }
       decl->SetLineNr(-1);
       decl = nullptr;
@@ -438,8 +440,8 @@ void DeleteRoutine(TPascalModuleEditor& editor, TProcData& proc) {
   }
   TEditTransaction transaction(editor);
   if (editor.TextLineCount() == 0) return;
-  if (impl != nullptr) editor.DeleteItemLines(*impl, nullptr);
-  if (decl != nullptr && decl != impl) editor.DeleteItemLines(*decl, nullptr);
+  if (impl != nullptr) DeleteItemLines(editor, *impl, nullptr);
+  if (decl != nullptr && decl != impl) DeleteItemLines(editor, *decl, nullptr);
   editor.EditResult().MarkSelectionChanged();
 }
 
@@ -549,14 +551,14 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
           declaration->SetDirectives(routine->Directives() & kSoleHeadingDirectives);
           declaration->SetExternalSpec(String());
           starts.push_back(collected.Count());
-          editor.WrapLines(*declaration, collected);
+          WrapLines(editor, *declaration, collected);
           collected.Add(String());
         }
         if (editor.IsBlankLine(line) && collected.Count() > 0) collected.Delete(collected.Count() - 1);
         editor.Buffer().Assign(collected);
         editor.InsertBuffer(nullptr, line, true);
         for (int start : starts) editor.EditResult().AddSelectedLine(line + start);
-        if (!forwards.empty()) editor.DeleteEntities(forwards, false);
+        if (!forwards.empty()) DeleteEntities(editor, forwards, false);
       }
     } else {
       std::vector<TProcItem*> withImpl;
@@ -605,7 +607,7 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
           DeleteDeclarationKeepingProlog(editor, *decl);
           leftProlog = true;
         } else {
-          editor.DeleteItemLines(*decl, nullptr);
+          DeleteItemLines(editor, *decl, nullptr);
         }
         // Gone from the text: the insertion lines below must not see it.
         decl->SetLineNr(-1);

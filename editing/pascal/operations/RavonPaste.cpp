@@ -10,6 +10,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
@@ -18,6 +19,7 @@
 #include "editing/pascal/operations/PascalPaste.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/EntityClipboard.h"
+#include "editing/text/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -104,7 +106,7 @@ void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityL
     if (member == nullptr || member->Parent() != classItem || !kPastedMemberKinds.Contains(member->Kind()) ||
         Contains(members, member))
       continue;
-    if (member->LineNr() < 0) editor.RaiseBadFormatted(member);
+    if (member->LineNr() < 0) RaiseBadFormatted(member);
     members.push_back(member);
   }
   if (members.empty()) return;
@@ -251,7 +253,7 @@ void DeleteCopiedEntities(TRavonEditor& editor, TEntityCopyKind copyKind, TCodeI
     TProcItem* impl = method != nullptr ? method->ImplRef() : nullptr;
     if (impl != nullptr && impl->LineNr() >= 0 && !Contains(entities, impl)) entities.push_back(impl);
   }
-  if (!entities.empty()) editor.DeleteEntities(entities, false);
+  if (!entities.empty()) DeleteEntities(editor, entities, false);
 }
 
 void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, int /*flags*/) {
@@ -396,7 +398,7 @@ void ImportDeclarations(TRavonEditor& editor, TStrings& lines, bool asFragment) 
       importEditor.SetOptions(editor.Options());
       TEditTransaction importTransaction(importEditor);
       for (const auto& [oldName, newName] : renames)
-        importEditor.ReplaceIdentifierInLines(0, text.Count() - 1, false, newName, oldName);
+        ReplaceIdentifierInLines(importEditor, 0, text.Count() - 1, false, newName, oldName);
     }
   }
   const TPastedModule pasted(text, false);

@@ -1,3 +1,4 @@
+#include "editing/core/EntityChecks.h"
 #include "editing/pascal/operations/RecordOperators.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ TClassItem& CheckAddOperators(TModuleEditor& editor) {
   const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
   if (dynamic_cast<TRavonEditor*>(&editor) == nullptr || classifier == nullptr ||
       !classifier->GetMethodKinds().Contains(mkOperator))
-    TModuleEditor::RaiseNotAllowedOnClassifier();
+    RaiseNotAllowedOnClassifier();
   return *classItem;
 }
 

@@ -16,6 +16,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
+#include "editing/core/LineWrapping.h"
 #include "editing/records/EditResult.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MessageServer.h"

@@ -522,7 +522,7 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
 
 void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePath& path, const TItemPos& position,
                                                    bool classRoutine) {
-  auto* method = new TMethodItem(Container());
+  auto* method = Container()->Add<TMethodItem>();
   PlaceItem(*method, position);
   if (classRoutine) method->SetDirective(pdClassMethod, true);
   if (path.LastArgCount > 0) method->SetGenericName(String(path.LastName()), path.LastArgCount);
@@ -555,7 +555,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
     model.SetImplLineNr(TokenLine());
     ComputeDefaultVisibility();
   }
-  auto* impl = new TMethodImplItem(&model);
+  auto* impl = model.Add<TMethodImplItem>();
   PlaceItem(*impl, position);
   if (classRoutine) impl->SetDirective(pdClassMethod, true);
   const int count = path.Count;
@@ -586,7 +586,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
 void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
   if (StackCount() > 1) PopAll();
   if (AtEnd()) UnexpectedToken();
-  auto* proc = new TProcData(Container());
+  auto* proc = Container()->Add<TProcData>();
   PlaceItem(*proc, position);
   // A routine with a body becomes the container of what follows; in a
   // unit's interface part (no implementation line yet) none has one.
@@ -608,7 +608,7 @@ void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path,
 }
 
 void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
-  auto* clause = new TResClauseItem(Container());
+  auto* clause = Container()->Add<TResClauseItem>();
   PlaceItem(*clause, position);
   clause->SetMethodKind(kind);
   clause->SetParsedName(path.Whole(), ItemTextStore());

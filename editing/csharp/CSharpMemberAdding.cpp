@@ -163,7 +163,7 @@ void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& 
 
 void AddField(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name) {
   TEditTransaction transaction(editor);
-  auto field = std::make_unique<TFieldEditInfo>(nullptr, editor.Designer());
+  auto field = std::make_unique<TFieldEditInfo>(editor.Designer());
   field->SetOwnerOverride(&classItem);
   field->SetName(editor.ResolveMemberName(name, classItem, CSPreferences().StateFieldName(kNewFieldName)));
   field->SetVisibility(editor.AdjustVisibility(classItem, kCSPrivate));
@@ -209,7 +209,7 @@ void InsertField(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem&
 
 void AddMethod(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name, TDelegateItem* delegate) {
   TEditTransaction transaction(editor);
-  auto method = std::make_unique<TCSharpMethodInfoItem>(nullptr, !editor.Options().InsertMembersSorted(), mimNew);
+  auto method = std::make_unique<TCSharpMethodInfoItem>(!editor.Options().InsertMembersSorted(), mimNew);
   method->SetOwnerOverride(&classItem);
   method->SetMethodKind(mkMethod);
   method->Reference = editor.ReferenceMember();
@@ -331,7 +331,7 @@ void InitPropertyLinks(const TClassItem& classItem, TCSharpPropertyEditLinks& li
 
 void AddProperty(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name) {
   TEditTransaction transaction(editor);
-  auto property = std::make_unique<TPropertyEditInfo>(nullptr, editor.Designer());
+  auto property = std::make_unique<TPropertyEditInfo>(editor.Designer());
   property->SetOwnerOverride(&classItem);
   property->SetName(editor.ResolveMemberName(name, classItem, kNewPropertyName));
   property->SetDataName(CSharpDataTypeName(TDataType::dtInteger));
@@ -369,7 +369,7 @@ void EnsureStateField(TCSharpModuleEditor& editor, TClassItem& classItem, TPrope
   const String name = property.StateFieldNameFor();
   int index = -1;
   if (!classItem.IndexOfLookupName(name, index)) {
-    auto* field = new TFieldItem(&classItem);
+    auto* field = classItem.Add<TFieldItem>();
     field->SetVisibility(editor.AdjustVisibility(classItem, CSPreferences().StateFieldVisibility()));
     field->SetDataName(property.GetDataName());
     field->SetName(name);
@@ -516,7 +516,7 @@ void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, 
     standIn->SetParameters(u"object sender, EventArgs e");
     delegate = standIn.get();
   }
-  auto* method = new TMethodItem(&classItem);
+  auto* method = classItem.Add<TMethodItem>();
   method->SetName(event.DispatchMethodName);
   method->SetMethodKind(mkMethod);
   method->SetVisibility(editor.AdjustVisibility(classItem, event.DispatchVisibility));
@@ -586,7 +586,7 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
   TStringList construction;
   creational->ConstructionCodeText(construction);
   if (creational->IsNewConstructor()) {
-    auto* constructor = new TMethodItem(&classItem);
+    auto* constructor = classItem.Add<TMethodItem>();
     if (creational->ConstructorTemplate != nullptr) constructor->AssignDeclaration(*creational->ConstructorTemplate);
     constructor->SetName(StructorName(classItem));
     constructor->SetMethodKind(mkConstructor);
@@ -604,7 +604,7 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
   TStringList destruction;
   creational->DestructionCodeText(destruction);
   if (creational->IsNewDestructor()) {
-    auto* destructor = new TMethodItem(&classItem);
+    auto* destructor = classItem.Add<TMethodItem>();
     destructor->SetVisibility(scDefault);
     destructor->SetName(StructorName(classItem));
     destructor->SetMethodKind(mkDestructor);
@@ -624,7 +624,7 @@ void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item) {
   if (!ClassHasBodies(*classItem) || classItem->ClassKind() == clHelper || classItem->ClassKind() == clRecordHelper)
     throw EQoToolsException(kNoIndexerImplementation);
   TEditTransaction transaction(editor);
-  auto indexer = std::make_unique<TIndexerTemplateInfo>(nullptr, editor.Designer());
+  auto indexer = std::make_unique<TIndexerTemplateInfo>(editor.Designer());
   indexer->SetOwnerOverride(classItem);
   indexer->SetName(u"this");
   indexer->SetDataName(CSharpDataTypeName(TDataType::dtInteger));

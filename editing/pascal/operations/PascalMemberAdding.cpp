@@ -293,7 +293,7 @@ TVisibilityItem* TRavonEditor::CreateVisibilitySection(TClassItem& classItem, TV
     indent = GetItemIndent(classItem);
   }
   TEditTransaction transaction(*this);
-  auto* section = new TVisibilityItem(&classItem);
+  auto* section = classItem.Add<TVisibilityItem>();
   section->SetVisibility(visibility);
   Buffer().Clear();
   Buffer().Add(StringOfChar(u' ', indent) + section->GetDeclaration());
@@ -306,7 +306,7 @@ TVisibilityItem* TRavonEditor::CreateVisibilitySection(TClassItem& classItem, TV
 
 void TRavonEditor::CreateCodeSection(TClassItem& classItem, int line, TVisibility visibility, TCodeSectionKind kind) {
   TEditTransaction transaction(*this);
-  auto* section = new TCodeSectionItem(&classItem);
+  auto* section = classItem.Add<TCodeSectionItem>();
   section->SetSectionKind(kind);
   section->SetVisibility(visibility);
   const int indent = GetItemIndent(classItem);
@@ -596,7 +596,7 @@ int TRavonEditor::WriteImplementation(TClassItem& classItem, TMethodItem& method
                                       const TStrings* prologLines, bool completeBody, const String& body) {
   TEditTransaction transaction(*this);
   if (line == -1) line = ImplementationInsertLine(classItem, method);
-  auto* impl = new TMethodImplItem(GetModuleItem());
+  auto* impl = GetModuleItem()->Add<TMethodImplItem>();
   impl->AssignDeclaration(method);
   impl->SetName(method.Name());
   impl->SetIndention(0);
@@ -758,7 +758,7 @@ bool TRavonEditor::AnalyzeFieldAssignment(TProcItem& proc, TFieldAnalysis& analy
 void TRavonEditor::AddField(TClassItem& classItem, const String& name) {
   TEditTransaction transaction(*this);
   CheckPlaced(classItem);
-  auto* info = new TFieldEditInfo(&classItem, Designer());
+  auto* info = classItem.Add<TFieldEditInfo>(Designer());
   std::unique_ptr<TFieldEditInfo> owned(info);  // until it is in the text
   info->SetDataName(PascalDataTypeName(TDataType::dtInteger));
   String fieldName = name;
@@ -798,7 +798,7 @@ void TRavonEditor::AddMethod(TClassItem& classItem, const String& name, TDelegat
   TEditTransaction transaction(*this);
   CheckPlaced(classItem);
   const bool sorted = Options().InsertMembersSorted();
-  auto* info = new TMethodInfoItem(&classItem, !sorted, mimNew);
+  auto* info = classItem.Add<TMethodInfoItem>(!sorted, mimNew);
   std::unique_ptr<TMethodInfoItem> owned(info);
   info->ImplPlacement = sorted ? 0 : 1;
   info->ImplAtCaret = ImplementationAtCaret(classItem);
@@ -846,7 +846,7 @@ void TRavonEditor::AddMethod(TClassItem& classItem, const String& name, TDelegat
 void TRavonEditor::AddResClause(TClassItem& classItem) {
   TEditTransaction transaction(*this);
   CheckPlaced(classItem);
-  auto* info = new TResClauseItem(&classItem);
+  auto* info = classItem.Add<TResClauseItem>();
   std::unique_ptr<TResClauseItem> owned(info);
   info->SetVisibility(scDefault);
   TStringList interfaces;
@@ -886,7 +886,7 @@ void TRavonEditor::AddResClause(TClassItem& classItem) {
     return;
   // Unique before the new method is among the children.
   const String methodName = classItem.MakeUniqueName(implementing);
-  auto* method = new TMethodInfoItem(&classItem, true, mimNew);
+  auto* method = classItem.Add<TMethodInfoItem>(true, mimNew);
   std::unique_ptr<TMethodInfoItem> ownedMethod(method);
   method->ImplPlacement = 1;
   if (info->MethodKind() == mkFunction) method->SetDataName(PascalDataTypeName(TDataType::dtInteger));
@@ -921,7 +921,7 @@ void TRavonEditor::AddMethodFromData(const TAddMethodData& data) {
   if (data.MethodKind != mkProcedure && data.MethodKind != mkFunction) return;
   TEditTransaction transaction(*this);
   CheckPlaced(*classItem);
-  auto* method = new TMethodItem(classItem);
+  auto* method = classItem->Add<TMethodItem>();
   std::unique_ptr<TMethodItem> owned(method);
   method->SetVisibility(scDefault);
   method->SetName(data.MethodName);

@@ -80,11 +80,11 @@ void CheckNameFree(const TCodeItem& member, const TClassItem& classItem) {
 // A new member of the class, of the kind of source, not yet filled.
 std::unique_ptr<TCodeItem> NewMemberLike(const TCodeItem& source, TClassItem& classItem) {
   switch (source.Kind()) {
-    case ckField: return std::make_unique<TFieldItem>(&classItem);
-    case ckMethod: return std::make_unique<TMethodItem>(&classItem);
-    case ckProperty: return std::make_unique<TPropertyItem>(&classItem);
-    case ckEvent: return std::make_unique<TEventItem>(&classItem);
-    case ckResClause: return std::make_unique<TResClauseItem>(&classItem);
+    case ckField: return std::unique_ptr<TFieldItem>(classItem.Add<TFieldItem>());
+    case ckMethod: return std::unique_ptr<TMethodItem>(classItem.Add<TMethodItem>());
+    case ckProperty: return std::unique_ptr<TPropertyItem>(classItem.Add<TPropertyItem>());
+    case ckEvent: return std::unique_ptr<TEventItem>(classItem.Add<TEventItem>());
+    case ckResClause: return std::unique_ptr<TResClauseItem>(classItem.Add<TResClauseItem>());
     default: return nullptr;
   }
 }
@@ -332,7 +332,7 @@ void PasteProcedures(TRavonEditor& editor, TClassItem* classItem, TStrings& line
   editor.EnsureClassBody(*classItem);
   TStringList prolog;
   for (const TPastedRoutine& routine : routines) {
-    auto owned = std::make_unique<TMethodItem>(classItem);
+    auto owned = std::unique_ptr<TMethodItem>(classItem->Add<TMethodItem>());
     TMethodItem& method = *owned;
     method.AssignDeclaration(*routine.declaration);
     method.SetDirectives(routine.declaration->Directives() & kRoutineToMethodDirectives);

@@ -819,7 +819,7 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
     if (clause != nullptr) return -1;  // a clause whose text cannot be read is left alone
     TModuleItem* module = editor.GetModuleItem();
     if (module == nullptr) return -1;
-    clause = new TUsesClause(module);
+    clause = module->Add<TUsesClause>();
     clause->SetIsPublic(useInterface);
     if (!useInterface) clause->SetVisibility(scPrivate);
     for (const String& entry : entries) clause->AddUnit(EntryName(entry));

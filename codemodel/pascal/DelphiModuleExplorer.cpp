@@ -478,13 +478,6 @@ const TKeywordSet& TDelphiModuleExplorer::PropertyStopSet() {
   return kSet;
 }
 
-const TKeywordSet& TDelphiModuleExplorer::RoutineDirectiveStopSet() {
-  static constexpr TKeywordSet kSet = TKeywordSet{kwEnd, kwClass, kwInterface, kwDispId} +
-                                      TKeywordSet::Range(kwConstructor, kwProperty) +
-                                      TKeywordSet::Range(kwPrivate, kwStrict) + TKeywordSet::Range(kwForward, kwFinal);
-  return kSet;
-}
-
 // ---- the declaration loop -----------------------------------------------------------------------------
 
 void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
@@ -2007,5 +2000,11 @@ void TDelphiModuleExplorer::ReadHintDirectives(TCodeItem* item, bool currentIsRe
     NextToken();
   }
 }
+
+// ---- the global delegates -----------------------------------------------------------------------------
+
+void TDelphiModuleExplorer::EditGlobalDelegates() { ::qor::EditGlobalDelegates(); }
+
+void TDelphiModuleExplorer::LoadGlobalDelegates() { ::qor::LoadGlobalDelegates(); }
 
 }  // namespace qor

@@ -271,6 +271,40 @@ TEST_F(CodeItemTest, LanguageIsInheritedFromTheLogicalOwner) {
   EXPECT_TRUE(loose.GetIsPublic());
 }
 
+// A parent that takes a new child, by AddChild or Add, gives it its own
+// language when the child has none of its own; a child's own language stays.
+TEST_F(CodeItemTest, ATakenChildGetsTheParentsLanguageWhenItHasNone) {
+  using Kind = TSourceLanguageKind;
+  struct Case {
+    const char* what;
+    Kind parent;
+    Kind child;
+    Kind expected;
+  };
+  const Case cases[] = {
+      {"no language of its own, under C#", Kind::lanCSharp, Kind::lanUndefined, Kind::lanCSharp},
+      {"no language of its own, under Pascal", Kind::lanPascal, Kind::lanUndefined, Kind::lanPascal},
+      {"its own Pascal, under C#", Kind::lanCSharp, Kind::lanPascal, Kind::lanPascal},
+      {"its own C#, under Pascal", Kind::lanPascal, Kind::lanCSharp, Kind::lanCSharp},
+      {"neither has one", Kind::lanUndefined, Kind::lanUndefined, Kind::lanUndefined},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node root(ckClass, u"R");
+    root.SetLanguageKind(c.parent);
+    auto loose = std::make_unique<Node>(ckField, u"F");
+    loose->SetLanguageKind(c.child);
+    Node* given = root.AddChild(std::move(loose));
+    EXPECT_EQ(given->OwnLanguageKind(), c.expected);
+    // It keeps that language once it leaves the parent again.
+    std::unique_ptr<TCodeItem> back = given->Detach();
+    EXPECT_EQ(back->OwnLanguageKind(), c.expected);
+    if (c.child == Kind::lanUndefined) {
+      EXPECT_EQ(root.Add<Node>(ckField, u"G")->OwnLanguageKind(), c.expected);
+    }
+  }
+}
+
 // ---- line shifting ----------------------------------------------------------------------
 
 class CodeItemShiftTest : public CodeItemTest {

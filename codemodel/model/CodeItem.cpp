@@ -151,6 +151,15 @@ TCodeItem* TCodeItem::AddChildItem(std::unique_ptr<TCodeItem> child) {
   return item;
 }
 
+TCodeItem* TCodeItem::AddNewItem(TCodeItem* item) {
+  if (item->language_ == TSourceLanguageKind::lanUndefined) item->language_ = language_;
+  children_.emplace_back(item);
+  item->parent_ = this;
+  // FollowModule for an item without children or overriding owner.
+  if (TTypeItem* type = item->AsTypeItem()) type->MoveToRegistry(TTypeItem::ModuleOfChain(this));
+  return item;
+}
+
 void TCodeItem::FollowModule() {
   // A module keeps its own registry wherever it hangs.
   if (AsModule() != nullptr) return;

@@ -238,7 +238,7 @@ class TCodeItem : public TEditable {
   // AddChild(std::make_unique<T>(args...)): the new item, appended.
   template <class T, class... Args>
   T* Add(Args&&... args) {
-    return static_cast<T*>(AddChildItem(std::unique_ptr<TCodeItem>(new T(std::forward<Args>(args)...))));
+    return static_cast<T*>(AddNewItem(new T(std::forward<Args>(args)...)));
   }
   // Takes child out of the children (searching from the end) and hands its
   // ownership to the caller; nullptr when it is not a child.
@@ -531,6 +531,9 @@ class TCodeItem : public TEditable {
   // GetChild's error, out of line.
   [[noreturn]] static void ChildIndexError(int index);
   void AdoptChild(TCodeItem* child);
+  // AddChildItem for an item Add has just made (no parent, no children, no
+  // overriding owner), which it owns from the call on, also when it fails.
+  TCodeItem* AddNewItem(TCodeItem* item);
   TCodeItem* ReleaseChild(TCodeItem* child);
   // The subtree's type items register with the module the owner chain
   // reaches now (or with none).

@@ -232,7 +232,7 @@ TEST_F(PrologStoreTest, EditInfoItemsAnswerTheirEditorIds) {
   TModuleItem& model = Parse(u"unit U;\r\ninterface\r\ntype\r\n  TA = class\r\n  end;\r\nimplementation\r\nend.\r\n");
   auto* classItem = dynamic_cast<TClassItem*>(model.FindItemAtLine(3));
   ASSERT_NE(classItem, nullptr);
-  // Items made with a parent are owned by it.
+  // Items a parent takes are owned by it.
   auto* pascalEvent = classItem->Add<TEventInfoItem>();
   EXPECT_EQ(pascalEvent->EditorId(), 33);
   TEventInfoItem csharpEvent;

@@ -32,11 +32,11 @@ using namespace qor;
 // parameter list, in an order that is not the sorted one.
 std::unique_ptr<TModuleItem> OverloadedClass(int count, TClassItem*& cls) {
   auto module = std::make_unique<TModuleItem>();
-  cls = new TClassItem(module.get());
+  cls = module->Add<TClassItem>();
   cls->SetName(u"TOverloads");
   for (int i = 0; i < count; ++i) {
     const int n = (i * 7919) % count;
-    auto* method = new TMethodItem(cls);
+    auto* method = cls->Add<TMethodItem>();
     method->SetName(u"Foo");
     method->SetDirective(pdOverload, true);
     method->SetParameters(u"const AName: string; AValue: TValue" + IntToStr(n) + u"; var ACount: Integer");

@@ -944,7 +944,7 @@ void TModuleCache::CollectInheritedMembers(const TCodeItem* classItem, const TCo
       if (overloadKind != mkConstructor && overloadKind != mkDestructor && !sameName(candidate->Name(), methodName)) {
         continue;
       }
-      auto* copy = new TMethodItem(&target);
+      auto* copy = target.Add<TMethodItem>();
       copy->Assign(*candidate);
     }
     if (target.GetChildCount() != targetCount) break;

@@ -658,7 +658,7 @@ void TCSharpModuleExplorer::ApplyDeclaration(TCodeItem& item) {
 
 template <class T>
 T* TCSharpModuleExplorer::NewItem(TCodeItem* parent) {
-  auto* item = new T(parent);
+  auto* item = parent->Add<T>();
   decl_.LastItem = item;
   return item;
 }
@@ -768,7 +768,7 @@ void TCSharpModuleExplorer::RecoverMemberParent() {
     }
   }
   AddRecoveryMessage(kRecoveredMemberParent, true);
-  auto* cls = new TClassItem(owner);
+  auto* cls = owner->Add<TClassItem>();
   cls->SetName(kRecoveredClassName);
   cls->SetClassKind(clClass);
   cls->SetBadFormat(true);
@@ -1236,7 +1236,7 @@ void TCSharpModuleExplorer::ParseAccessorBlock(TPropertyItem& owner, bool isEven
       } else {
         owner.SetWriteSpec(Token());
       }
-      auto* accessor = new TMethodItem(&owner);
+      auto* accessor = owner.Add<TMethodItem>();
       decl_.LastItem = accessor;
       accessor->SetMethodKind(mkMethod);
       accessor->SetParsedName(Token(), ItemStore());

@@ -99,7 +99,7 @@ constexpr detail::TCSModifierDirective<TDelegateDirective> kDelegateModifiers[] 
 // TClassItem
 // ============================================================================
 
-TClassItem::TClassItem(TCodeItem* parent) : TTypeItem(parent) {
+TClassItem::TClassItem() {
   SetKind(ckClass);
   SetVisibility(scPublic);
 }
@@ -367,7 +367,7 @@ void TClassItem::GetPublishedValues(TPublishedValues& values) const {
 // TEnumItem
 // ============================================================================
 
-TEnumItem::TEnumItem(TCodeItem* parent) : TTypeItem(parent) {
+TEnumItem::TEnumItem() {
   SetKind(ckEnum);
   SetVisibility(scPublic);
 }
@@ -409,7 +409,7 @@ void TEnumItem::GetPublishedValues(TPublishedValues& values) const {
 // TEnumValueItem
 // ============================================================================
 
-TEnumValueItem::TEnumValueItem(TCodeItem* parent) : TMemberItem(parent) {
+TEnumValueItem::TEnumValueItem() {
   SetKind(ckEnumValue);
   SetVisibility(scPublic);
 }
@@ -435,7 +435,7 @@ void TEnumValueItem::GetPublishedValues(TPublishedValues& values) const {
 // TDelegateItem
 // ============================================================================
 
-TDelegateItem::TDelegateItem(TCodeItem* parent) : TTypeItem(parent) {
+TDelegateItem::TDelegateItem() {
   TCodeItem::SetKind(ckDelegate);
   SetIsPublic(true);
 }
@@ -508,7 +508,7 @@ void TDelegateItem::GetPublishedValues(TPublishedValues& values) const {
 // TUnhandledTypeItem, TVisibilityItem, TRecordVariantSection
 // ============================================================================
 
-TUnhandledTypeItem::TUnhandledTypeItem(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckUnhandledType); }
+TUnhandledTypeItem::TUnhandledTypeItem() { SetKind(ckUnhandledType); }
 
 void TUnhandledTypeItem::AssignDeclaration(const TCodeItem& source) {
   if (&source == this) return;
@@ -525,7 +525,7 @@ void TUnhandledTypeItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"TypeText", String(typeText_.View())});
 }
 
-TVisibilityItem::TVisibilityItem(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckVisibility); }
+TVisibilityItem::TVisibilityItem() { SetKind(ckVisibility); }
 
 String TVisibilityItem::GetDisplayText() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetVisibilityKeyword(Visibility());
@@ -534,6 +534,6 @@ String TVisibilityItem::GetDisplayText() const {
 
 String TVisibilityItem::GetDeclaration() const { return Visibility() == scDefault ? String() : GetDisplayText(); }
 
-TRecordVariantSection::TRecordVariantSection(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckVariantSection); }
+TRecordVariantSection::TRecordVariantSection() { SetKind(ckVariantSection); }
 
 }  // namespace qor

@@ -36,7 +36,7 @@ class TClassItem : public TTypeItem {
 
  public:
   // ClassKind clClass, Kind ckClass, Visibility scPublic.
-  explicit TClassItem(TCodeItem* parent = nullptr);
+  TClassItem();
 
   // ---- fields
   // Further ancestors after the first, joined by ", " (C# and the .NET
@@ -186,7 +186,7 @@ class TEnumItem : public TTypeItem {
 
  public:
   // Kind ckEnum, Visibility scPublic.
-  explicit TEnumItem(TCodeItem* parent = nullptr);
+  TEnumItem();
 
   // The C# underlying type.
   const String& BaseType() const { return baseType_; }
@@ -217,7 +217,7 @@ class TEnumValueItem : public TMemberItem {
 
  public:
   // Kind ckEnumValue, Visibility scPublic.
-  explicit TEnumValueItem(TCodeItem* parent = nullptr);
+  TEnumValueItem();
 
   // The value expression.
   const String& Initializer() const { return SideText(TSideText::Initializer); }
@@ -241,7 +241,7 @@ class TDelegateItem : public TTypeItem {
 
  public:
   // Kind ckDelegate, public, CallConvention ccDefault.
-  explicit TDelegateItem(TCodeItem* parent = nullptr);
+  TDelegateItem();
 
   TCallConvention CallConvention() const { return callConvention_; }
   void SetCallConvention(TCallConvention c) { callConvention_ = c; }
@@ -306,7 +306,7 @@ class TUnhandledTypeItem : public TCodeItem {
 
  public:
   // Kind ckUnhandledType.
-  explicit TUnhandledTypeItem(TCodeItem* parent = nullptr);
+  TUnhandledTypeItem();
 
   // The declaration as the parser keeps it: a view, valid as the name's is
   // (CodeItem.h); whoever keeps it past that copies it.
@@ -345,7 +345,7 @@ class TVisibilityItem : public TCodeItem {
 
  public:
   // Kind ckVisibility.
-  explicit TVisibilityItem(TCodeItem* parent = nullptr);
+  TVisibilityItem();
 
   // Empty for scDefault, else the language's keyword.
   String GetDeclaration() const override;
@@ -359,7 +359,7 @@ class TRecordVariantSection : public TCodeItem {
 
  public:
   // Kind ckVariantSection.
-  explicit TRecordVariantSection(TCodeItem* parent = nullptr);
+  TRecordVariantSection();
 };
 
 }  // namespace qor

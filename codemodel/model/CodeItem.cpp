@@ -89,13 +89,6 @@ int32_t ShiftLine(int32_t value, int32_t line, int64_t delta) {
 // construction and the tree
 // ============================================================================
 
-TCodeItem::TCodeItem(TCodeItem* parent) {
-  if (parent != nullptr) {
-    language_ = parent->language_;
-    parent->AdoptChild(this);
-  }
-}
-
 TCodeItem::~TCodeItem() {
   // Regions that start or end at this item forget it.
   if (extras_) extras_->refAnchor.ReleaseAll();
@@ -152,8 +145,18 @@ TCodeItem* TCodeItem::AddChildItem(std::unique_ptr<TCodeItem> child) {
   if (child->parent_ != nullptr) throw EInvalidOperation(u"The item already has a parent");
   ReserveOneMore(children_);
   TCodeItem* item = child.release();
+  if (item->language_ == TSourceLanguageKind::lanUndefined) item->language_ = language_;
   AdoptChild(item);
   item->FollowModule();
+  return item;
+}
+
+TCodeItem* TCodeItem::AddNewItem(TCodeItem* item) {
+  if (item->language_ == TSourceLanguageKind::lanUndefined) item->language_ = language_;
+  children_.emplace_back(item);
+  item->parent_ = this;
+  // FollowModule for an item without children or overriding owner.
+  if (TTypeItem* type = item->AsTypeItem()) type->MoveToRegistry(TTypeItem::ModuleOfChain(this));
   return item;
 }
 
@@ -165,7 +168,7 @@ void TCodeItem::FollowModule() {
   // the parent, unless an item's own override leads elsewhere.
   if (children_.empty()) {
     // A parser adds most items before their children: no stack for those.
-    if (auto* type = dynamic_cast<TTypeItem*>(this)) type->MoveToRegistry(TTypeItem::ModuleOfChain(GetOwnerItem()));
+    if (TTypeItem* type = AsTypeItem()) type->MoveToRegistry(TTypeItem::ModuleOfChain(GetOwnerItem()));
     return;
   }
   struct Step {
@@ -177,7 +180,7 @@ void TCodeItem::FollowModule() {
   while (!stack.empty()) {
     Step step = stack.back();
     stack.pop_back();
-    if (auto* type = dynamic_cast<TTypeItem*>(step.item)) {
+    if (TTypeItem* type = step.item->AsTypeItem()) {
       if (!step.known) step.module = TTypeItem::ModuleOfChain(step.item->GetOwnerItem());
       step.known = true;
       type->MoveToRegistry(step.module);

@@ -5,14 +5,15 @@
 // analysis tools read it, and the module editors shift its line numbers while
 // they edit so that the tree goes on matching the text.
 //
-// Ownership: a parent owns its children (std::unique_ptr, in source order).
-//   - `new TSomeItem(parent)` hangs the new item under parent, which owns it
-//     from then on; an item constructed without parent belongs to whoever
+// Ownership: a parent owns its children (std::unique_ptr, in source order),
+// and every item has one owner at a time.
+//   - An item is created detached and a parent takes it: AddChild hands the
+//     creator's unique_ptr over, and Add<TSomeItem>(args...) makes the item
+//     and hands it over in one step (what the parsers use: one item per
+//     declaration). Until a parent takes it, an item belongs to whoever
 //     created it (usually a std::unique_ptr or, for a module, a shared_ptr).
-//   - A parentless item reaches a parent only through AddChild, which takes
-//     its unique_ptr: ownership always changes hands explicitly. SetParent
-//     moves an item that has a parent to another parent and refuses a
-//     parentless one (its creator still owns it).
+//   - SetParent moves an item that has a parent to another parent and
+//     refuses a parentless one (its creator still owns it).
 //   - RemoveChild / Detach hand the ownership of a child back to the caller.
 //   - Deleting an item that has a parent detaches it first, so `delete item`
 //     on a child is safe and leaves its siblings in order.
@@ -69,6 +70,7 @@ namespace qor {
 class TSourceLanguage;
 class TIdentifierValidator;
 class TModuleItem;
+class TTypeItem;
 class TSourceRegion;
 class TDocItem;
 
@@ -120,10 +122,8 @@ class TCodeItem : public TEditable {
   // declaration, and a re-parse frees them all.
   QOR_POOLED_ALLOCATION
 
-  // Adds the item to parent's children (when parent is not nullptr; parent
-  // owns it from then on), sets LineNr and PrologLine to -1 and copies the
-  // parent's own language when the parent has one.
-  explicit TCodeItem(TCodeItem* parent = nullptr);
+  // A detached item: LineNr and PrologLine -1, no language of its own.
+  TCodeItem() = default;
   // Frees the children (the last first) and detaches from the parent.
   ~TCodeItem() override;
   TCodeItem(const TCodeItem&) = delete;
@@ -208,6 +208,9 @@ class TCodeItem : public TEditable {
   // The module item of this item (an item that is a module answers itself).
   virtual TModuleItem* AsModule() { return nullptr; }
   virtual const TModuleItem* AsModule() const { return nullptr; }
+  // The same for a type item (ModuleItem.h), which a module's registry
+  // holds.
+  virtual TTypeItem* AsTypeItem() { return nullptr; }
 
   // ==== the tree ==========================================================
 
@@ -223,7 +226,8 @@ class TCodeItem : public TEditable {
   }
   String GetOwnerName() const;
 
-  // Appends a parentless item and answers it. An item that has a parent
+  // Appends a parentless item and answers it; the item takes this item's
+  // own language when it has none of its own. An item that has a parent
   // already cannot be owned by a unique_ptr as well: EInvalidOperation, and
   // the item is freed (which detaches it from that parent).
   template <class T>
@@ -231,6 +235,11 @@ class TCodeItem : public TEditable {
     return static_cast<T*>(AddChildItem(std::unique_ptr<TCodeItem>(std::move(child))));
   }
   TCodeItem* AddChildItem(std::unique_ptr<TCodeItem> child);
+  // AddChild(std::make_unique<T>(args...)): the new item, appended.
+  template <class T, class... Args>
+  T* Add(Args&&... args) {
+    return static_cast<T*>(AddNewItem(new T(std::forward<Args>(args)...)));
+  }
   // Takes child out of the children (searching from the end) and hands its
   // ownership to the caller; nullptr when it is not a child.
   [[nodiscard]] std::unique_ptr<TCodeItem> RemoveChild(TCodeItem* child);
@@ -522,6 +531,9 @@ class TCodeItem : public TEditable {
   // GetChild's error, out of line.
   [[noreturn]] static void ChildIndexError(int index);
   void AdoptChild(TCodeItem* child);
+  // AddChildItem for an item Add has just made (no parent, no children, no
+  // overriding owner), which it owns from the call on, also when it fails.
+  TCodeItem* AddNewItem(TCodeItem* item);
   TCodeItem* ReleaseChild(TCodeItem* child);
   // The subtree's type items register with the module the owner chain
   // reaches now (or with none).

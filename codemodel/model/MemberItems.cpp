@@ -188,7 +188,7 @@ void TMethodDuplicateHandler::ReportDuplicate(const TProcItem& item, const Strin
 // TMemberItem
 // ============================================================================
 
-TMemberItem::TMemberItem(TCodeItem* parent) : TCodeItem(parent) {}
+TMemberItem::TMemberItem() {}
 
 TMemberItem::~TMemberItem() {
   // Most members have neither referrers nor a property link: a model's
@@ -292,7 +292,7 @@ void TMemberItem::GetPublishedValues(TPublishedValues& values) const {
 // TProcItem
 // ============================================================================
 
-TProcItem::TProcItem(TCodeItem* parent) : TMemberItem(parent) {}
+TProcItem::TProcItem() {}
 
 TProcItem::~TProcItem() {
   ReleaseReferrers();
@@ -567,7 +567,7 @@ void TProcItem::GetPublishedValues(TPublishedValues& values) const {
 // TProcData
 // ============================================================================
 
-TProcData::TProcData(TCodeItem* parent) : TProcItem(parent) {
+TProcData::TProcData() {
   SetKind(ckProcedure);
   SetIsPublic(false);
 }
@@ -606,7 +606,7 @@ bool TProcData::IsPrivateProcData(const void* data, const TCodeItem* item) {
 // TMethodItem
 // ============================================================================
 
-TMethodItem::TMethodItem(TCodeItem* parent) : TProcItem(parent) { SetKind(ckMethod); }
+TMethodItem::TMethodItem() { SetKind(ckMethod); }
 
 void TMethodItem::SetStub(bool on) {
   stub_ = on;
@@ -720,7 +720,7 @@ void TMethodItem::GetPublishedValues(TPublishedValues& values) const {
 // TMethodImplItem
 // ============================================================================
 
-TMethodImplItem::TMethodImplItem(TCodeItem* parent) : TMethodItem(parent), baseClass_() { SetKind(ckMethodImpl); }
+TMethodImplItem::TMethodImplItem() : baseClass_() { SetKind(ckMethodImpl); }
 
 TMethodImplItem::~TMethodImplItem() {
   if (!baseStored_) baseClass_.~String();
@@ -806,7 +806,7 @@ void TMethodImplItem::GetPublishedValues(TPublishedValues& values) const {
 // TFieldItem
 // ============================================================================
 
-TFieldItem::TFieldItem(TCodeItem* parent) : TMemberItem(parent) { SetKind(ckField); }
+TFieldItem::TFieldItem() { SetKind(ckField); }
 
 String TFieldItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetFieldDeclaration(*this);
@@ -879,7 +879,7 @@ void TFieldItem::GetPublishedValues(TPublishedValues& values) const {
 // TPropertyItem
 // ============================================================================
 
-TPropertyItem::TPropertyItem(TCodeItem* parent) : TMemberItem(parent) { SetKind(ckProperty); }
+TPropertyItem::TPropertyItem() { SetKind(ckProperty); }
 
 TPropertyItem::~TPropertyItem() {
   ReleaseReferrers();
@@ -1107,7 +1107,7 @@ void TPropertyItem::GetPublishedValues(TPublishedValues& values) const {
 // TEventItem
 // ============================================================================
 
-TEventItem::TEventItem(TCodeItem* parent) : TPropertyItem(parent) { SetKind(ckEvent); }
+TEventItem::TEventItem() { SetKind(ckEvent); }
 
 String TEventItem::GetDeclaration() const {
   if (const TSourceLanguage* language = GetLanguage()) return language->GetEventDeclaration(*this);
@@ -1135,7 +1135,7 @@ void TEventItem::GetPublishedValues(TPublishedValues& values) const {
 // TResClauseItem
 // ============================================================================
 
-TResClauseItem::TResClauseItem(TCodeItem* parent) : TMemberItem(parent) { SetKind(ckResClause); }
+TResClauseItem::TResClauseItem() { SetKind(ckResClause); }
 
 String TResClauseItem::GetDeclaration() const {
   return MethodKindKeyword(methodKind_) + u" " + String(Name()) + u" = " + implMethod_ + u";";

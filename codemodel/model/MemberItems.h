@@ -159,7 +159,7 @@ class TMemberItem : public TCodeItem {
   QOR_PERSISTENT_CLASS(TMemberItem)
 
  public:
-  explicit TMemberItem(TCodeItem* parent = nullptr);
+  TMemberItem();
   // Clears every link that refers to this item and leaves the referrer
   // lists of the items this one refers to.
   ~TMemberItem() override;
@@ -243,7 +243,7 @@ class TProcItem : public TMemberItem {
 
  public:
   // MethodKind mkProcedure.
-  explicit TProcItem(TCodeItem* parent = nullptr);
+  TProcItem();
   ~TProcItem() override;
 
   // ---- fields
@@ -437,7 +437,7 @@ class TProcData : public TProcItem {
 
  public:
   // Kind ckProcedure; the language's private visibility.
-  explicit TProcData(TCodeItem* parent = nullptr);
+  TProcData();
 
   bool ShowPublic() const { return showPublic_; }
   void SetShowPublic(bool on) { showPublic_ = on; }
@@ -462,7 +462,7 @@ class TMethodItem : public TProcItem {
 
  public:
   // Kind ckMethod.
-  explicit TMethodItem(TCodeItem* parent = nullptr);
+  TMethodItem();
 
   // A placeholder method that is not in the text; setting it makes LineNr -1.
   bool Stub() const { return stub_; }
@@ -511,7 +511,7 @@ class TMethodImplItem : public TMethodItem {
 
  public:
   // Kind ckMethodImpl.
-  explicit TMethodImplItem(TCodeItem* parent = nullptr);
+  TMethodImplItem();
   ~TMethodImplItem() override;
 
   // The scoped name of the class, as written before the method name.
@@ -571,7 +571,7 @@ class TFieldItem : public TMemberItem {
 
  public:
   // Kind ckField, FieldKind fkInstance.
-  explicit TFieldItem(TCodeItem* parent = nullptr);
+  TFieldItem();
 
   TFieldDirectives Directives() const { return directives_; }
   void SetDirectives(TFieldDirectives directives) { directives_ = directives; }
@@ -679,7 +679,7 @@ class TPropertyItem : public TMemberItem {
 
  public:
   // Kind ckProperty.
-  explicit TPropertyItem(TCodeItem* parent = nullptr);
+  TPropertyItem();
   // Frees Links.
   ~TPropertyItem() override;
 
@@ -828,7 +828,7 @@ class TEventItem : public TPropertyItem {
 
  public:
   // Kind ckEvent.
-  explicit TEventItem(TCodeItem* parent = nullptr);
+  TEventItem();
 
   // A C# field-like event's initializer.
   const String& Initializer() const { return SideText(TSideText::Initializer); }
@@ -853,7 +853,7 @@ class TResClauseItem : public TMemberItem {
 
  public:
   // Kind ckResClause, MethodKind mkProcedure.
-  explicit TResClauseItem(TCodeItem* parent = nullptr);
+  TResClauseItem();
 
   const String& ImplMethod() const { return implMethod_; }
   void SetImplMethod(String text) { implMethod_ = std::move(text); }

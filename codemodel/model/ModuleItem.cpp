@@ -43,10 +43,6 @@ bool SameNameIn(const TSourceLanguage* language, TSourceLanguageKind kind, Strin
 // TTypeItem
 // ============================================================================
 
-TTypeItem::TTypeItem(TCodeItem* parent) : TCodeItem(parent) {
-  if (TModuleItem* module = ModuleOfChain(parent)) module->RegisterType(this);
-}
-
 TModuleItem* TTypeItem::ModuleOfChain(const TCodeItem* item) {
   for (; item != nullptr; item = item->GetOwnerItem()) {
     if (const TModuleItem* module = item->AsModule()) return const_cast<TModuleItem*>(module);
@@ -254,7 +250,7 @@ bool IsItemInRegion(const TModuleItem& module, const TCodeItem& item) {
 // TModuleItem
 // ============================================================================
 
-TModuleItem::TModuleItem() : TCodeItem(nullptr), rootRegion_(std::make_unique<TSourceRegion>()) {
+TModuleItem::TModuleItem() : rootRegion_(std::make_unique<TSourceRegion>()) {
   SetKind(ckModule);
   SetLineNr(0);
   ResetRootRegion();
@@ -357,7 +353,7 @@ void TModuleItem::ResetRootRegion() {
 }
 
 TModuleSectionItem* TModuleItem::AddModuleSection(TCodeItem* parent, TModuleSectionKind section) {
-  auto* item = new TModuleSectionItem(parent);
+  auto* item = parent->Add<TModuleSectionItem>();
   item->SetSection(section);
   return item;
 }
@@ -433,7 +429,7 @@ TTypeItem* TModuleItem::FindTypeByName(StringView name, TCodeItems kinds) const 
 // sections
 // ============================================================================
 
-TModuleSectionItem::TModuleSectionItem(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckModuleSection); }
+TModuleSectionItem::TModuleSectionItem() { SetKind(ckModuleSection); }
 
 void TModuleSectionItem::SetSection(TModuleSectionKind section) {
   section_ = section;
@@ -452,7 +448,7 @@ void TModuleSectionItem::GetPublishedValues(TPublishedValues& values) const {
   values.push_back({u"Section", ModuleSectionKindName(section_)});
 }
 
-TCodeSectionItem::TCodeSectionItem(TCodeItem* parent) : TCodeItem(parent) { SetKind(ckCodeSection); }
+TCodeSectionItem::TCodeSectionItem() { SetKind(ckCodeSection); }
 
 void TCodeSectionItem::SetSectionKind(TCodeSectionKind kind) {
   sectionKind_ = kind;
@@ -473,7 +469,7 @@ void TCodeSectionItem::GetPublishedValues(TPublishedValues& values) const {
 // TNameSpaceItem
 // ============================================================================
 
-TNameSpaceItem::TNameSpaceItem(TCodeItem* parent) : TCodeItem(parent) {
+TNameSpaceItem::TNameSpaceItem() {
   SetKind(ckNameSpace);
   SetVisibility(scPublic);
 }
@@ -498,7 +494,7 @@ void TNameSpaceItem::CheckUniqueName(const String& oldName, const String& newNam
 // TUsesClause
 // ============================================================================
 
-TUsesClause::TUsesClause(TCodeItem* parent) : TCodeItem(parent) {
+TUsesClause::TUsesClause() {
   SetKind(ckUses);
   SetVisibility(scPublic);
 }
@@ -643,7 +639,7 @@ bool TUsesClause::IsUnitUsedElsewhere(const TUsesClause& clause, const TCodeItem
 // TMessagesItem
 // ============================================================================
 
-TMessagesItem::TMessagesItem(TCodeItem* parent) : TCodeItem(parent) {
+TMessagesItem::TMessagesItem() {
   SetKind(ckError);
   SetLineNr(0);
 }

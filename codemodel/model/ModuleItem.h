@@ -2,14 +2,14 @@
 // registry, source regions, documentation items and design information; the
 // section items; namespaces; uses (and C# using) clauses; parser message
 // lists; and the small tag and custom items. TTypeItem, the base of every
-// type item, lives here because it registers itself with its module.
+// type item, lives here because it registers with its module.
 //
 // Ownership follows CodeItem.h. A module is a root: it has no parent, and the
 // holders that keep a module model (the module cache, a pending parse result,
 // the explorer) share it as std::shared_ptr<TModuleItem>.
 //
 // The type registry: every TTypeItem registers with the module reached
-// through its owner chain when it is created, moves to the registry of the
+// through its owner chain when a parent takes it, moves to the registry of the
 // module its chain reaches whenever that chain changes (AddChild, SetParent,
 // RemoveChild, Detach, SetOwnerOverride on it or an item above it; out of
 // every registry when it reaches none) and unregisters when it is freed, so
@@ -41,10 +41,13 @@ class TTypeItem : public TCodeItem {
   QOR_PERSISTENT_CLASS(TTypeItem)
 
  public:
-  // Registers with the module of parent's owner chain (when there is one).
-  explicit TTypeItem(TCodeItem* parent = nullptr);
+  // Detached, in no registry: a parent that takes it (AddChild) registers it
+  // with the module of its owner chain, when there is one.
+  TTypeItem() = default;
   // Unregisters from that module, when it is still registered.
   ~TTypeItem() override;
+
+  TTypeItem* AsTypeItem() override { return this; }
 
   // The module whose registry holds the item; nullptr when none.
   TModuleItem* RegisteredModule() const { return registry_; }
@@ -293,7 +296,7 @@ class TModuleSectionItem : public TCodeItem {
   QOR_PERSISTENT_CLASS(TModuleSectionItem)
 
  public:
-  explicit TModuleSectionItem(TCodeItem* parent = nullptr);
+  TModuleSectionItem();
 
   TModuleSectionKind Section() const { return section_; }
   // Stores the section; public for msInterface, private otherwise; Name :=
@@ -312,7 +315,7 @@ class TCodeSectionItem : public TCodeItem {
   QOR_PERSISTENT_CLASS(TCodeSectionItem)
 
  public:
-  explicit TCodeSectionItem(TCodeItem* parent = nullptr);
+  TCodeSectionItem();
 
   TCodeSectionKind SectionKind() const { return sectionKind_; }
   // Stores the kind and sets Name to the section keyword.
@@ -334,7 +337,7 @@ class TNameSpaceItem : public TCodeItem {
   QOR_PERSISTENT_CLASS(TNameSpaceItem)
 
  public:
-  explicit TNameSpaceItem(TCodeItem* parent = nullptr);
+  TNameSpaceItem();
 
   // "namespace %s;".
   String GetDeclaration() const override;
@@ -361,7 +364,7 @@ class TUsesClause : public TCodeItem {
   QOR_PERSISTENT_CLASS(TUsesClause)
 
  public:
-  explicit TUsesClause(TCodeItem* parent = nullptr);
+  TUsesClause();
 
   // Each unit has its "in" path (empty when none).
   void AddUnit(StringView name, StringView path = StringView());
@@ -451,7 +454,7 @@ class TMessagesItem : public TCodeItem {
 
  public:
   // Kind ckError, LineNr 0; normally created without parent.
-  explicit TMessagesItem(TCodeItem* parent = nullptr);
+  TMessagesItem();
 
   const String& Category() const { return category_; }
   void SetCategory(const String& category) {
@@ -502,14 +505,14 @@ class TQoTagData : public TCodeItem {
   QOR_PERSISTENT_CLASS(TQoTagData)
 
  public:
-  explicit TQoTagData(TCodeItem* parent = nullptr) : TCodeItem(parent) { SetKind(ckQoTag); }
+  TQoTagData() { SetKind(ckQoTag); }
 };
 
 class TCustomCodeItem : public TCodeItem {
   QOR_PERSISTENT_CLASS(TCustomCodeItem)
 
  public:
-  explicit TCustomCodeItem(TCodeItem* parent = nullptr) : TCodeItem(parent) { SetKind(ckCustom); }
+  TCustomCodeItem() { SetKind(ckCustom); }
 };
 
 }  // namespace qor

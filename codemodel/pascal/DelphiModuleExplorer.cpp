@@ -478,13 +478,6 @@ const TKeywordSet& TDelphiModuleExplorer::PropertyStopSet() {
   return kSet;
 }
 
-const TKeywordSet& TDelphiModuleExplorer::RoutineDirectiveStopSet() {
-  static constexpr TKeywordSet kSet = TKeywordSet{kwEnd, kwClass, kwInterface, kwDispId} +
-                                      TKeywordSet::Range(kwConstructor, kwProperty) +
-                                      TKeywordSet::Range(kwPrivate, kwStrict) + TKeywordSet::Range(kwForward, kwFinal);
-  return kSet;
-}
-
 // ---- the declaration loop -----------------------------------------------------------------------------
 
 void TDelphiModuleExplorer::ParseDeclarations(bool& cancelled) {
@@ -678,7 +671,7 @@ void TDelphiModuleExplorer::ParseInterfaceSection() {
 // ---- uses clauses ---------------------------------------------------------------------------------
 
 void TDelphiModuleExplorer::ParseUsesClause() {
-  auto* clause = new TUsesClause(Container());
+  auto* clause = Container()->Add<TUsesClause>();
   PlaceItem(*clause, CurrentPos());
 
   const TTokenKinds savedSkip = GetSkipKinds();
@@ -802,7 +795,7 @@ void TDelphiModuleExplorer::ParseTypeBody() {
 }
 
 TUnhandledTypeItem* TDelphiModuleExplorer::NewUnhandledType(const TIdentPos& name, StringView text, int category) {
-  auto* item = new TUnhandledTypeItem(Container());
+  auto* item = Container()->Add<TUnhandledTypeItem>();
   const TItemPos pos = NamePos(name);
   item->SetParsedName(name.Text, ItemTextStore());
   PlaceItem(*item, pos);
@@ -976,7 +969,7 @@ TDelegateItem* TDelphiModuleExplorer::ParseProceduralType(TMethodKind kind, bool
   if (hasResult != IsFunctionLikeKind(kind)) UnexpectedToken();
   if (Mode() == dlmDelphi7Win32) SetInClassBody(false);
   SetDeclState(cskType);
-  auto* item = new TDelegateItem(Container());
+  auto* item = Container()->Add<TDelegateItem>();
   item->SetKind(methodReference ? ckMethodReference : ofObject ? ckDelegate : ckFunctionPointer);
   const TItemPos pos = NamePos(name);
   item->SetParsedName(name.Text, ItemTextStore());
@@ -1166,7 +1159,7 @@ TClassItem* TDelphiModuleExplorer::NewClassItem(TClassKind kind, bool packed, co
       PopAll();
     }
   }
-  auto* cls = new TClassItem(Container());
+  auto* cls = Container()->Add<TClassItem>();
   cls->SetClassKind(kind);
   const TItemPos pos = NamePos(name);
   cls->SetParsedName(name.Text, ItemTextStore());
@@ -1405,7 +1398,7 @@ TCodeSectionItem* TDelphiModuleExplorer::ParseCodeSection(int keywordId, bool lo
   } else {
     Irregular(PrologLine());
   }
-  auto* item = new TCodeSectionItem(Container());
+  auto* item = Container()->Add<TCodeSectionItem>();
   item->SetSectionKind(state);
   item->SetLineNr(pos.Line);
   item->SetItemStartPos(pos.Column);
@@ -1448,7 +1441,7 @@ TFieldItem* TDelphiModuleExplorer::ParseFieldList(bool checkSeparator) {
     }
     nameRead = true;
   }
-  auto* field = new TFieldItem(Container());
+  auto* field = Container()->Add<TFieldItem>();
   PlaceItem(*field, pos);
   field->SetFieldKind(FieldKindOfState(state));
   field->SetParsedName(names, ItemTextStore());
@@ -1781,7 +1774,7 @@ void TDelphiModuleExplorer::ParseProperty() {
     if (NextToken() != TTokenKind::Identifier) return;
     if (IsBlockKeyword()) UnexpectedToken();
   }
-  auto* property = new TPropertyItem(Container());
+  auto* property = Container()->Add<TPropertyItem>();
   if (inPlace) {
     property->SetParsedName(text(plain.Name), ItemTextStore());
   } else {
@@ -1931,7 +1924,7 @@ void TDelphiModuleExplorer::FinishProperty(TPropertyItem* property) {
 // ---- variant parts and hint directives ----------------------------------------------------------------------
 
 void TDelphiModuleExplorer::ParseVariantPart() {
-  auto* item = new TRecordVariantSection(Container());
+  auto* item = Container()->Add<TRecordVariantSection>();
   PlaceItem(*item, CurrentPos());
   const String keyword = Token();
   TPascalTokenizer& t = Tokenizer();
@@ -2007,5 +2000,11 @@ void TDelphiModuleExplorer::ReadHintDirectives(TCodeItem* item, bool currentIsRe
     NextToken();
   }
 }
+
+// ---- the global delegates -----------------------------------------------------------------------------
+
+void TDelphiModuleExplorer::EditGlobalDelegates() { ::qor::EditGlobalDelegates(); }
+
+void TDelphiModuleExplorer::LoadGlobalDelegates() { ::qor::LoadGlobalDelegates(); }
 
 }  // namespace qor

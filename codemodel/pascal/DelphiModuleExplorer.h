@@ -2,8 +2,9 @@
 //
 // TDelphiModuleExplorer is the parser the explorer registry creates for
 // Pascal files (language lanPascal). On the framework of
-// PascalModuleExplorer.h it supplies the declaration loop and the grammar of
-// everything that is not a routine:
+// PascalModuleExplorer.h and the routine grammar of DelphiRoutineExplorer.h
+// it supplies the declaration loop and the grammar of everything that is not
+// a routine:
 //
 //   - uses clauses (dotted names, "in 'path'", "as Alias");
 //   - type definitions: class-like types (classes, interfaces, records,
@@ -17,10 +18,8 @@
 //     const, type), fields (one item per name list), properties and events,
 //     variant record parts, hint directives.
 //
-// The routine grammar (headings, method declarations and implementations,
-// resolution clauses, bodies, ExploreRoutineBody) is in
-// DelphiExplorerRoutines.cpp, the event recognition, global delegates and the
-// language synchronizer in DelphiExplorerSupport.*.
+// The event recognition, global delegates and the language synchronizer are
+// in DelphiExplorerSupport.*.
 //
 // Errors are recorded at the offending token; the item concerned is marked
 // BadFormat and parsing goes on with the next declaration.
@@ -33,6 +32,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
+#include "codemodel/pascal/DelphiRoutineExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/String.h"
@@ -93,7 +93,7 @@ class TDelphiExplorerOptions : public TCustomPascalExplorerOptions {
 
 // ---- the explorer ------------------------------------------------------------------------
 
-class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
+class TDelphiModuleExplorer : public TDelphiRoutineExplorer {
  public:
   TDelphiModuleExplorer();
   ~TDelphiModuleExplorer() override;
@@ -117,83 +117,9 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // with the module's procedural types and FixEvents.
   bool IsKnownEventType(const TPropertyItem& property) const;
 
-  // ---- routines (DelphiExplorerRoutines.cpp)
-  // (ExploreRoutineBody is declared on TCustomPascalModuleExplorer.)
-  //
-  // CONSTRUCTOR .. OPERATOR met by a declaration loop (the current token is
-  // the keyword): after ":" nothing (a procedural type the field reader
-  // skips); after "=" a procedural type (read over in a routine's local
-  // types, and after "of" or "to" in declarations); otherwise, by the name that
-  // follows, a method declaration (one part in a class body), a method
-  // resolution clause (several parts in a class body), a method
-  // implementation (several parts elsewhere), a procedure (one part
-  // elsewhere) or an anonymous method (no name inside a routine body).
-  // Errors are recorded and mark the item; the token that ended the routine
-  // is handed back to the loop.
-  void ParseRoutineKeyword(int keywordId) override;
-  // Kind, name and position; "(...)" into Parameters; ": Type" into
-  // DataName (only for function-like kinds); then the directives.
-  void ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position, StringView name) override;
-  // The local sections, fields and nested routines of routine, up to its
-  // body start line (or to its end with wholeBody).
-  void ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) override;
   // The global delegates file (DelphiExplorerSupport.h).
   void EditGlobalDelegates() override;
   void LoadGlobalDelegates() override;
-  // The method directive of a keyword id of the groups FORWARD .. DELAYED
-  // and VIRTUAL .. FINAL; any other id raises Exception "Reserved word %d is
-  // not a proc directive".
-  static TMethodDirective RoutineDirectiveOf(int keywordId);
-
- private:
-  // A routine heading's dotted name, read once into one text: the parts with
-  // their generic parameters ("<T, U>", "<>"), joined by "." ("A.B<T>.C").
-  struct TRoutinePath {
-    String Text;
-    // The text while it lies in the source's own text (Text is empty then):
-    // made a string only where the model keeps it.
-    StringView Source;
-    // The parts read; 0 for an anonymous method.
-    int Count = 0;
-    // The last part: where it starts in Text, where its name ends (its
-    // generic parameters follow) and their number.
-    size_t LastStart = 0;
-    size_t LastNameEnd = 0;
-    int LastArgCount = 0;
-    // Made only once a part has generic parameters (else it is Text): the
-    // parts as Name, or Name<,,> with ArgCount - 1 commas; ArityLastStart is
-    // where the last part starts in it.
-    String Arity;
-    size_t ArityLastStart = 0;
-    bool HasArity = false;
-
-    StringView Whole() const { return Source.empty() ? StringView(Text) : Source; }
-    StringView LastPart() const { return Whole().substr(LastStart); }
-    StringView LastName() const { return Whole().substr(LastStart, LastNameEnd - LastStart); }
-    StringView LastArgs() const { return Whole().substr(LastNameEnd); }
-  };
-  // Reads the dotted name of a routine heading, as the tokenizer helper's
-  // identifier path (generic parameters read as such); with anonymousAllowed
-  // a missing first part or a reserved word ends the read with no part.
-  void ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed);
-  void ParseMethodDeclaration(TMethodKind kind, TRoutinePath& path, const TItemPos& position, bool classRoutine);
-  void ParseMethodImplementation(TMethodKind kind, TRoutinePath& path, const TItemPos& position, bool classRoutine);
-  void ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
-  void ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position);
-  bool ApplyRoutineDirective(TProcItem& routine, int keywordId);
-  // The result type of a heading after its ":" (the current token), as
-  // Helper().NextTypeName() reads it; a plain name followed by ";" on the
-  // same line is scanned in place, the ";" then current.
-  String ReadResultType();
-  void ReadExternalSpec(TProcItem& routine);
-  void SkipLocalTypeSection();
-  void ReadLabelList();
-  void AddAnonymousMethodLine(int line);
-
-  // While ParseRoutineDeclarations runs: the routine whose declarations are
-  // read; set when a token there would start something outside it.
-  TProcItem* localRoutine_ = nullptr;
-  bool localStop_ = false;
 
  protected:
   // ---- the grammar of types and members (DelphiModuleExplorer.cpp)
@@ -208,7 +134,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // field's type when inFieldType): the current token is the keyword. The
   // name and position are identifier history entry 0. Answers the new item
   // (nullptr inside a field type or when nothing was made).
-  TDelegateItem* ParseProceduralType(TMethodKind kind, bool inFieldType, bool methodReference);
+  TDelegateItem* ParseProceduralType(TMethodKind kind, bool inFieldType, bool methodReference) override;
   // "<" in a type section: the generic parameters of the type being named.
   // Answers true when "=" follows the list (identifier history entry 0 is
   // then the name with its parameters); otherwise the token is pushed back.
@@ -222,10 +148,10 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // THREADVAR too, no class checks): the section item, which also sets the
   // declaration state. Any other keyword is an error (Error raises before
   // an item exists).
-  TCodeSectionItem* ParseCodeSection(int keywordId, bool local);
+  TCodeSectionItem* ParseCodeSection(int keywordId, bool local) override;
   // A field list at the current identifier; checkSeparator: the separator
   // must fit the declaration state (class bodies).
-  TFieldItem* ParseFieldList(bool checkSeparator);
+  TFieldItem* ParseFieldList(bool checkSeparator) override;
   // PROPERTY in a class body.
   void ParseProperty();
   // A dotted name whose parts may carry an index in brackets; the first part
@@ -234,16 +160,15 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // The text from the current token to the first token of stopSet (after
   // the first token), ";", the end or an invalid token; other block keywords
   // are errors.
-  String ReadTypeText(const TKeywordSet& stopSet);
+  String ReadTypeText(const TKeywordSet& stopSet) override;
   // The current token is RECORD: reads to the matching END.
-  void SkipInlineRecord();
+  void SkipInlineRecord() override;
   // An unhandled type named name whose text starts with "name = ", lead and
   // the current token; reads the rest up to ";".
   void ParseUnhandledType(const TIdentPos& name, StringView lead);
 
   // The stop sets of the type text readers.
   static const TKeywordSet& PropertyStopSet();
-  static const TKeywordSet& RoutineDirectiveStopSet();
 
  private:
   // text goes to the module's store (it may lie in typeText_).
@@ -272,9 +197,6 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // deprecation message after it (DEPRECATED only, from dlmD2009Win32 on,
   // else an error).
   void ReadHintDirective(TCodeItem& item, THintDirective hint);
-  // Free Pascal's "generic" stood before the routine keyword (or the CLASS
-  // before it) that comes next: the routine is marked.
-  void SetGenericRoutinePending(bool on) { genericRoutinePending_ = on; }
   // The last member of the current container (a field, method, property or
   // event) when it ended at the token before the current one, else nullptr.
   TCodeItem* MemberEndingAtLastToken() const;
@@ -288,7 +210,7 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // visibility keyword (which no member holds; handed back to the loop).
   // made, the item the member's tokens had begun, is marked BadFormat and
   // ends there.
-  void SkipRestOfMember(TCodeItem* made);
+  void SkipRestOfMember(TCodeItem* made) override;
   void ReadInitializer(TFieldItem& field);
   void FinishProperty(TPropertyItem* property);
   // One step of the declaration loop; false at the end of the text.
@@ -322,7 +244,6 @@ class TDelphiModuleExplorer : public TCustomPascalModuleExplorer {
   // copies it (ParseProceduralType).
   String proceduralTypeName_;
   bool fixEvents_ = true;
-  bool genericRoutinePending_ = false;
   // The progress handler cancelled while a step passed over tokens.
   bool stepCancelled_ = false;
 };

@@ -539,7 +539,7 @@ size_t PairByScan(const std::vector<TProcItem*>& candidates, TProcItem* const* m
 
 // An implementation without declaration: a stub method in a class owner.
 void Unmatched(TClassItem& cls, TProcItem& implementation, TMessagesItem& messages) {
-  auto* stub = new TMethodItem(&cls);
+  auto* stub = cls.Add<TMethodItem>();
   stub->Assign(implementation);
   stub->SetStub(true);
   stub->SetDeclRef(nullptr);
@@ -1101,7 +1101,7 @@ void LinkMethods(TModuleItem& model, TDelphiLanguageMode mode, TLinkStorage& sto
   for (uint32_t id : undeclared) {
     const TClassName& name = names[id];
     const TMethodImplItem& first = *static_cast<TMethodImplItem*>(byName[name.implStart]);
-    auto* stub = new TClassItem(&model);
+    auto* stub = model.Add<TClassItem>();
     stub->SetParsedName(first.BaseClass());
     stub->SetGenericNameText(String(first.RefBaseClass()));
     stub->SetBadFormat(true);

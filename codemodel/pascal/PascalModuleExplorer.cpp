@@ -1773,4 +1773,48 @@ bool TCustomPascalModuleExplorer::PassPlainBrackets() {
   return true;
 }
 
+// ---- reading a routine's local declarations -------------------------------------------------------------
+
+void TCustomPascalModuleExplorer::ExploreRoutineBody(TProcItem* routine, const TStrings* lines) {
+  if (routine == nullptr || routine->ImplRef() != nullptr || routine->LineNr() < 0 || !routine->HasHeaderEnd() ||
+      Inhibited() != 0) {
+    return;
+  }
+  TModuleItem* module = routine->GetModule();
+  if (module == nullptr) return;
+  UpdateGuard update(*this);
+  // Work on the routine's module without owning it; the explorer's own
+  // model is dropped (and, afterwards, replaced by an empty one, so the
+  // explorer never keeps a pointer to a module someone else frees).
+  const bool ownModel = module == &Model();
+  if (!ownModel) SetModel(std::shared_ptr<TModuleItem>(std::shared_ptr<void>(), module));
+  Messages().ClearMessages();
+  routine->Clear();
+
+  TSourceRegion regionRoot;
+  // On every way out the parse state goes and the borrowed module is given
+  // back. The fresh model that replaces it is the one allocation here; a
+  // failure to make it while an exception unwinds ends the program, as any
+  // failing destructor would.
+  bodyStore_ = routine->HoldingTextStore();
+  ScopeExit finish([this, ownModel] {
+    FinishParse();
+    bodyStore_.reset();
+    if (!ownModel) SetModel(nullptr);
+  });
+  if (lines == nullptr) return;
+  ResetParseState(&regionRoot);
+  SetContainer(routine);
+  StartTokenizer(lines, StringView(), true);
+  PrepareExplore();
+  if (lines->Count() == 0) return;
+  bool cancelled = false;
+  try {
+    ParseRoutineDeclarations(routine, false, cancelled);
+  } catch (const ENoMoreTokens&) {
+    // The end of the text ends the declarations.
+  }
+  MarkDirectiveHeaders(*routine);
+}
+
 }  // namespace qor

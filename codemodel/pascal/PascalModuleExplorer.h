@@ -192,9 +192,9 @@ class TCustomPascalModuleExplorer : public TModuleExplorer, public ITokenizerCon
   int ExploreLevel() const { return exploreLevel_; }
 
   // Parses the local declarations of routine from lines into the routine's
-  // own module (Routine's children are replaced). Defined with the routine
-  // grammar (DelphiExplorerRoutines.cpp); the state helpers below
-  // (ResetParseState, StartTokenizer, FinishParse) are meant for it.
+  // own module (Routine's children are replaced), through the dialect's
+  // ParseRoutineDeclarations; the state helpers below (ResetParseState,
+  // StartTokenizer, FinishParse) are meant for it.
   void ExploreRoutineBody(TProcItem* routine, const TStrings* lines);
 
   // ---- the virtual operations

@@ -28,7 +28,7 @@ void ImplementIndexer(TCSharpModuleEditor& editor, TCodeItem* item) {
   if (classItem == nullptr) throw EInvalidOperation(kIndexerNeedsClassifier);
   CheckIndexerImplementation(*classItem);
   TEditTransaction transaction(editor);
-  auto indexer = std::make_unique<TIndexerTemplateInfo>(nullptr, editor.Designer());
+  auto indexer = std::make_unique<TIndexerTemplateInfo>(editor.Designer());
   indexer->SetOwnerOverride(classItem);
   indexer->SetName(u"this");
   indexer->SetDataName(CSharpDataTypeName(TDataType::dtInteger));

@@ -159,7 +159,7 @@ void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& 
 
 void AddField(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name) {
   TEditTransaction transaction(editor);
-  auto field = std::make_unique<TFieldEditInfo>(nullptr, editor.Designer());
+  auto field = std::make_unique<TFieldEditInfo>(editor.Designer());
   field->SetOwnerOverride(&classItem);
   field->SetName(editor.ResolveMemberName(name, classItem, CSPreferences().StateFieldName(kNewFieldName)));
   field->SetVisibility(editor.AdjustVisibility(classItem, kCSPrivate));
@@ -205,7 +205,7 @@ void InsertField(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem&
 
 void AddMethod(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name, TDelegateItem* delegate) {
   TEditTransaction transaction(editor);
-  auto method = std::make_unique<TCSharpMethodInfoItem>(nullptr, !editor.Options().InsertMembersSorted(), mimNew);
+  auto method = std::make_unique<TCSharpMethodInfoItem>(!editor.Options().InsertMembersSorted(), mimNew);
   method->SetOwnerOverride(&classItem);
   method->SetMethodKind(mkMethod);
   method->Reference = editor.ReferenceMember();
@@ -327,7 +327,7 @@ void InitPropertyLinks(const TClassItem& classItem, TCSharpPropertyEditLinks& li
 
 void AddProperty(TCSharpModuleEditor& editor, TClassItem& classItem, const String& name) {
   TEditTransaction transaction(editor);
-  auto property = std::make_unique<TPropertyEditInfo>(nullptr, editor.Designer());
+  auto property = std::make_unique<TPropertyEditInfo>(editor.Designer());
   property->SetOwnerOverride(&classItem);
   property->SetName(editor.ResolveMemberName(name, classItem, kNewPropertyName));
   property->SetDataName(CSharpDataTypeName(TDataType::dtInteger));

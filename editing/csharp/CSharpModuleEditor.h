@@ -210,8 +210,8 @@ class TCSharpMethodInfoItem : public TMethodInfoItem {
   QOR_PERSISTENT_CLASS(TCSharpMethodInfoItem)
 
  public:
-  TCSharpMethodInfoItem(TCodeItem* parent, bool appendMembers, TMethodInfoMode mode)
-      : TMethodInfoItem(parent, appendMembers, mode), InsertMode(appendMembers ? 1 : 0) {}
+  TCSharpMethodInfoItem(bool appendMembers, TMethodInfoMode mode)
+      : TMethodInfoItem(appendMembers, mode), InsertMode(appendMembers ? 1 : 0) {}
 
   uint8_t InsertMode;
   // A member of the class (not owned; valid for the operation).

@@ -23,7 +23,7 @@ class TEventInfoItem : public TEventItem {
   QOR_PERSISTENT_CLASS(TEventInfoItem)
 
  public:
-  explicit TEventInfoItem(TCodeItem* parent = nullptr) : TEventItem(parent) {}
+  TEventInfoItem() = default;
   // eidCSharpEventInfo when the item's language is C#, else eidEventInfo.
   uint16_t EditorId() const override;
 };
@@ -35,8 +35,7 @@ class TMethodInfoItem : public TMethodItem {
   QOR_PERSISTENT_CLASS(TMethodInfoItem)
 
  public:
-  TMethodInfoItem(TCodeItem* parent, bool appendMembers, TMethodInfoMode mode)
-      : TMethodItem(parent), AppendMembers(appendMembers), Mode(mode) {}
+  TMethodInfoItem(bool appendMembers, TMethodInfoMode mode) : AppendMembers(appendMembers), Mode(mode) {}
 
   // Insert the new method at the end of its section instead of sorted.
   bool AppendMembers;
@@ -65,7 +64,7 @@ class TProcedureInfoItem : public TProcData {
   QOR_PERSISTENT_CLASS(TProcedureInfoItem)
 
  public:
-  explicit TProcedureInfoItem(TCodeItem* parent = nullptr) : TProcData(parent) {}
+  TProcedureInfoItem() = default;
 
   TParamRenames Renames;
   // The dialog may offer the interface section (a unit's routine that is
@@ -77,7 +76,7 @@ class TFieldEditInfo : public TFieldItem {
   QOR_PERSISTENT_CLASS(TFieldEditInfo)
 
  public:
-  TFieldEditInfo(TCodeItem* parent, TDesignerInterface* designer) : TFieldItem(parent), designer_(designer) {}
+  explicit TFieldEditInfo(TDesignerInterface* designer) : designer_(designer) {}
 
   TDesignerInterface* Designer() const { return designer_; }
   // The class the creational code goes into: the parent when it is a class.
@@ -91,7 +90,7 @@ class TPropertyEditInfo : public TPropertyItem {
   QOR_PERSISTENT_CLASS(TPropertyEditInfo)
 
  public:
-  TPropertyEditInfo(TCodeItem* parent, TDesignerInterface* designer) : TPropertyItem(parent), designer_(designer) {}
+  explicit TPropertyEditInfo(TDesignerInterface* designer) : designer_(designer) {}
 
   TDesignerInterface* Designer() const { return designer_; }
   // The class the creational code goes into: the parent when it is a class.

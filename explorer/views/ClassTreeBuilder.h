@@ -96,7 +96,7 @@ class TQorCustomItem : public TCustomCodeItem {
   QOR_PERSISTENT_CLASS(TQorCustomItem)
 
  public:
-  TQorCustomItem(TCodeItem* parent, uint8_t customKind) : TCustomCodeItem(parent), customKind_(customKind) {}
+  explicit TQorCustomItem(uint8_t customKind) : customKind_(customKind) {}
   uint8_t CustomKind() const { return customKind_; }
 
  private:
@@ -108,7 +108,7 @@ class TExplorerReferenceItem : public TQorCustomItem {
 
  public:
   TExplorerReferenceItem(TReferenceNavigator* navigator, uint8_t customKind, TClassKind classKind = clUndefined)
-      : TQorCustomItem(nullptr, customKind), classKind_(classKind), navigator_(navigator) {}
+      : TQorCustomItem(customKind), classKind_(classKind), navigator_(navigator) {}
   TClassKind ReferencedClassKind() const { return classKind_; }
 
   // Ancestor and interface references: queues navigation to the type of the

@@ -29,13 +29,13 @@ class ClassItemsTest : public ::testing::Test {
     return modules_.back().get();
   }
   TClassItem* NewClass(TSourceLanguageKind language, TClassKind kind, const String& name) {
-    auto* cls = new TClassItem(NewModule(language));
+    auto* cls = NewModule(language)->Add<TClassItem>();
     cls->SetClassKind(kind);
     cls->SetName(name);
     return cls;
   }
   static TMethodItem* AddMethod(TCodeItem* owner, const String& name, const String& params) {
-    auto* method = new TMethodItem(owner);
+    auto* method = owner->Add<TMethodItem>();
     method->SetName(name);
     method->SetParameters(params);
     return method;
@@ -236,7 +236,7 @@ TEST_F(ClassItemsTest, ClassModifiers) {
 
 TEST_F(ClassItemsTest, EnumerationAndDelegateModifiers) {
   TModuleItem* module = NewModule(kCSharp);
-  auto* e = new TEnumItem(module);
+  auto* e = module->Add<TEnumItem>();
   e->SetDirectives({eoFlags});
   e->SetCSModifiers({csPublic, csNew});
   EXPECT_EQ(e->Directives().ToBits(), (TEnumDirectives{eoReintroduce}).ToBits()) << "the flags directive goes";
@@ -247,7 +247,7 @@ TEST_F(ClassItemsTest, EnumerationAndDelegateModifiers) {
   e->FilterCSModifiers(all);
   EXPECT_EQ(all.ToBits(), 0x3C04);
 
-  auto* d = new TDelegateItem(module);
+  auto* d = module->Add<TDelegateItem>();
   d->SetCSModifiers({csPrivate, csNew, csUnsafe, csStatic});
   EXPECT_EQ(d->Directives().ToBits(), (TDelegateDirectives{doReintroduce, doUnsafe}).ToBits());
   EXPECT_EQ(d->GetCSModifiers().ToBits(), (TCSModifiers{csPrivate, csNew, csUnsafe}).ToBits());
@@ -271,14 +271,14 @@ TEST_F(ClassItemsTest, DelegateDisplayAndKinds) {
       {kCSharp, mkFunction, u"int", u"TNotify (Sender: TObject): int;"},
   };
   for (const Case& c : cases) {
-    auto* d = new TDelegateItem(NewModule(c.language));
+    auto* d = NewModule(c.language)->Add<TDelegateItem>();
     d->SetName(u"TNotify");
     d->SetParameters(u"Sender: TObject");
     d->SetMethodKind(c.kind);
     d->SetDataName(c.dataName);
     EXPECT_EQ(d->GetDisplayText(), c.text);
   }
-  TDelegateItem* cs = new TDelegateItem(NewModule(kCSharp));
+  TDelegateItem* cs = NewModule(kCSharp)->Add<TDelegateItem>();
   EXPECT_EQ(cs->Kind(), ckDelegate);
   EXPECT_EQ(cs->Visibility(), scPublic);
   EXPECT_EQ(cs->GetDataName(), u"void");
@@ -286,7 +286,7 @@ TEST_F(ClassItemsTest, DelegateDisplayAndKinds) {
   EXPECT_TRUE(cs->IsMethodReference());
   cs->SetKind(ckClass);
   EXPECT_EQ(cs->Kind(), ckMethodReference) << "only the three delegate kinds";
-  auto* pascal = new TDelegateItem(NewModule(kPascal));
+  auto* pascal = NewModule(kPascal)->Add<TDelegateItem>();
   pascal->AssignDeclaration(*cs);
   EXPECT_EQ(pascal->DataNameField(), u"void") << "an empty C# result type arrives as void";
   EXPECT_EQ(pascal->Kind(), ckMethodReference);
@@ -297,7 +297,7 @@ TEST_F(ClassItemsTest, FindMethodBySignature) {
   TMethodItem* first = AddMethod(cls, u"Run", u"A: Integer");
   TMethodItem* second = AddMethod(cls, u"Run", u"B: Integer");
   TMethodItem* other = AddMethod(cls, u"Run", u"S: string");
-  auto* nested = new TClassItem(cls);
+  auto* nested = cls->Add<TClassItem>();
   AddMethod(nested, u"Jump", u"");
 
   struct Case {
@@ -323,16 +323,16 @@ TEST_F(ClassItemsTest, FindMethodBySignature) {
 
 TEST_F(ClassItemsTest, MethodImplementationsAndNestedTypes) {
   TModuleItem* module = NewModule(kPascal);
-  auto* cls = new TClassItem(module);
+  auto* cls = module->Add<TClassItem>();
   cls->SetName(u"TOuter");
   EXPECT_FALSE(cls->HasNestedTypes());
   TMethodItem* a = AddMethod(cls, u"A", u"");
   AddMethod(cls, u"NoBody", u"");
-  auto* inner = new TClassItem(cls);
+  auto* inner = cls->Add<TClassItem>();
   inner->SetName(u"TInner");
   TMethodItem* b = AddMethod(inner, u"B", u"");
-  auto* implA = new TMethodImplItem(module);
-  auto* implB = new TMethodImplItem(module);
+  auto* implA = module->Add<TMethodImplItem>();
+  auto* implB = module->Add<TMethodImplItem>();
   a->SetImplRef(implA);
   b->SetImplRef(implB);
   TCodeItem::TCodeItemList list;
@@ -367,7 +367,7 @@ TEST_F(ClassItemsTest, MethodImplementationsAndNestedTypes) {
       {"visibility", [] { return std::unique_ptr<TCodeItem>(new TVisibilityItem); }, false},
   };
   for (const Case& c : cases) {
-    auto* owner = new TClassItem(module);
+    auto* owner = module->Add<TClassItem>();
     owner->AddChildItem(c.make());
     EXPECT_EQ(owner->HasNestedTypes(), c.nested) << c.what;
   }
@@ -375,10 +375,10 @@ TEST_F(ClassItemsTest, MethodImplementationsAndNestedTypes) {
 
 TEST_F(ClassItemsTest, TypeRegistry) {
   TModuleItem* module = NewModule(kPascal);
-  auto* cls = new TClassItem(module);
-  auto* e = new TEnumItem(module);
-  auto* d = new TDelegateItem(module);
-  auto* unhandled = new TUnhandledTypeItem(module);
+  auto* cls = module->Add<TClassItem>();
+  auto* e = module->Add<TEnumItem>();
+  auto* d = module->Add<TDelegateItem>();
+  auto* unhandled = module->Add<TUnhandledTypeItem>();
   EXPECT_EQ(module->Types(), (std::vector<TTypeItem*>{cls, e, d}));
   delete cls;
   EXPECT_EQ(module->Types(), (std::vector<TTypeItem*>{e, d}));
@@ -389,7 +389,7 @@ TEST_F(ClassItemsTest, TypeRegistry) {
 TEST_F(ClassItemsTest, SmallItems) {
   TClassItem* record = NewClass(kPascal, clRecord, u"TRec");
   EXPECT_FALSE(record->HasVariantSection());
-  new TRecordVariantSection(record);
+  record->Add<TRecordVariantSection>();
   EXPECT_TRUE(record->HasVariantSection());
   record->SetClassKind(clClass);
   EXPECT_FALSE(record->HasVariantSection()) << "only records";
@@ -411,7 +411,7 @@ TEST_F(ClassItemsTest, SmallItems) {
       {kCSharp, kCSProtectedInternal, u"protected internal", u"protected internal"},
   };
   for (const Case& c : cases) {
-    auto* section = new TVisibilityItem(NewModule(c.language));
+    auto* section = NewModule(c.language)->Add<TVisibilityItem>();
     section->SetVisibility(c.visibility);
     EXPECT_EQ(section->Kind(), ckVisibility);
     EXPECT_EQ(section->GetDeclaration(), c.declaration);
@@ -461,9 +461,9 @@ TEST_F(ClassItemsTest, AssignCopiesTheClassFields) {
 
 TEST_F(ClassItemsTest, TypeNamesAreValidated) {
   TModuleItem* module = NewModule(kPascal);
-  auto* taken = new TClassItem(module);
+  auto* taken = module->Add<TClassItem>();
   taken->SetName(u"TTaken");
-  auto* cls = new TClassItem(module);
+  auto* cls = module->Add<TClassItem>();
   cls->SetName(u"TFoo");
   EXPECT_NO_THROW(cls->ValidateName(u"TFoo", u"TBar"));
   EXPECT_THROW(cls->ValidateName(u"TFoo", u"1Bar"), EQoToolsException);
@@ -473,7 +473,7 @@ TEST_F(ClassItemsTest, TypeNamesAreValidated) {
   } catch (const EQoToolsException& e) {
     EXPECT_EQ(e.Message(), u"\"ttaken\" already exists");
   }
-  auto* d = new TDelegateItem(module);
+  auto* d = module->Add<TDelegateItem>();
   d->SetName(u"TProc");
   EXPECT_THROW(d->ValidateName(u"TProc", u"TTaken"), EQoToolsException);
   EXPECT_NO_THROW(d->ValidateName(u"TProc", u"TCallback"));

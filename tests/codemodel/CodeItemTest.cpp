@@ -19,9 +19,8 @@ namespace {
 // hand. It records its name in a log when it is freed.
 class Node : public TCodeItem {
  public:
-  Node(TCodeItem* parent, TCodeItemKind kind, const String& name, int line = -1, int endLine = -1,
-       std::vector<String>* freed = nullptr)
-      : TCodeItem(parent), freed_(freed) {
+  Node(TCodeItemKind kind, const String& name, int line = -1, int endLine = -1, std::vector<String>* freed = nullptr)
+      : freed_(freed) {
     SetKind(kind);
     SetName(name);
     SetLineNr(line);
@@ -73,8 +72,8 @@ std::vector<String> Names(const TCodeItem::TCodeItemList& list) {
 // ---- construction and ownership --------------------------------------------------------
 
 TEST_F(CodeItemTest, NewItemIsUnplacedAndIgnoredByLookups) {
-  Node root(nullptr, ckModule, u"M", 0, 100);
-  auto* item = new TCodeItem(&root);
+  Node root(ckModule, u"M", 0, 100);
+  auto* item = root.Add<TCodeItem>();
   EXPECT_EQ(item->Parent(), &root);
   EXPECT_EQ(item->LineNr(), -1);
   EXPECT_EQ(item->PrologLine(), -1);
@@ -89,12 +88,12 @@ TEST_F(CodeItemTest, NewItemIsUnplacedAndIgnoredByLookups) {
 TEST_F(CodeItemTest, ParentFreesChildrenLastFirstAndAChildFreedAloneLeavesSiblingsInOrder) {
   std::vector<String> freed;
   {
-    Node root(nullptr, ckModule, u"Root", 0, 10, &freed);
-    new Node(&root, ckField, u"A", 1, 1, &freed);
-    auto* b = new Node(&root, ckField, u"B", 2, 2, &freed);
-    new Node(b, ckField, u"B1", 2, 2, &freed);
-    new Node(&root, ckField, u"C", 3, 3, &freed);
-    new Node(&root, ckField, u"D", 4, 4, &freed);
+    Node root(ckModule, u"Root", 0, 10, &freed);
+    root.Add<Node>(ckField, u"A", 1, 1, &freed);
+    auto* b = root.Add<Node>(ckField, u"B", 2, 2, &freed);
+    b->Add<Node>(ckField, u"B1", 2, 2, &freed);
+    root.Add<Node>(ckField, u"C", 3, 3, &freed);
+    root.Add<Node>(ckField, u"D", 4, 4, &freed);
     delete b;
     EXPECT_EQ(freed, (std::vector<String>{u"B", u"B1"}));
     EXPECT_EQ(ChildNames(root), (std::vector<String>{u"A", u"C", u"D"}));
@@ -104,11 +103,11 @@ TEST_F(CodeItemTest, ParentFreesChildrenLastFirstAndAChildFreedAloneLeavesSiblin
 }
 
 TEST_F(CodeItemTest, DetachMoveAndAdopt) {
-  Node a(nullptr, ckClass, u"A");
-  Node b(nullptr, ckClass, u"B");
-  auto* x = new Node(&a, ckField, u"X");
-  auto* y = new Node(&a, ckField, u"Y");
-  new Node(&a, ckField, u"Z");
+  Node a(ckClass, u"A");
+  Node b(ckClass, u"B");
+  auto* x = a.Add<Node>(ckField, u"X");
+  auto* y = a.Add<Node>(ckField, u"Y");
+  a.Add<Node>(ckField, u"Z");
 
   x->MoveLast();
   EXPECT_EQ(ChildNames(a), (std::vector<String>{u"Y", u"Z", u"X"}));
@@ -144,16 +143,16 @@ TEST_F(CodeItemTest, ChildrenKeepTheirOrderThroughEveryChangeOfTheList) {
   for (int count : {1, 2, 3, 4, 5, 8, 9, 16, 17, 33}) {
     SCOPED_TRACE(count);
     std::vector<String> freed;
-    Node root(nullptr, ckClass, u"Root");
-    Node other(nullptr, ckClass, u"Other");
+    Node root(ckClass, u"Root");
+    Node other(ckClass, u"Other");
     std::vector<String> expected;
     for (int i = 0; i < count; ++i) {
       const String name = IntToStr(i);
       // Built under the parent and handed over, by turns.
       if (i % 2 == 0) {
-        new Node(&root, ckField, name, -1, -1, &freed);
+        root.Add<Node>(ckField, name, -1, -1, &freed);
       } else {
-        root.AddChild(std::make_unique<Node>(nullptr, ckField, name, -1, -1, &freed));
+        root.AddChild(std::make_unique<Node>(ckField, name, -1, -1, &freed));
       }
       expected.push_back(name);
     }
@@ -196,7 +195,7 @@ TEST_F(CodeItemTest, ChildrenKeepTheirOrderThroughEveryChangeOfTheList) {
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(freed, expected);
     // A cleared list takes children again.
-    new Node(&root, ckField, u"Again");
+    root.Add<Node>(ckField, u"Again");
     EXPECT_EQ(ChildNames(root), std::vector<String>{u"Again"});
   }
 }
@@ -206,9 +205,9 @@ TEST_F(CodeItemTest, ChildrenKeepTheirOrderThroughEveryChangeOfTheList) {
 TEST_F(CodeItemTest, OnlyAddChildTakesOverAParentlessItem) {
   std::vector<String> freed;
   {
-    Node root(nullptr, ckClass, u"Root", -1, -1, &freed);
-    auto loose = std::make_unique<Node>(nullptr, ckField, u"Loose", -1, -1, &freed);
-    Node onStack(nullptr, ckField, u"OnStack", -1, -1, &freed);
+    Node root(ckClass, u"Root", -1, -1, &freed);
+    auto loose = std::make_unique<Node>(ckField, u"Loose", -1, -1, &freed);
+    Node onStack(ckField, u"OnStack", -1, -1, &freed);
     EXPECT_THROW(loose->SetParent(&root), EInvalidOperation);
     EXPECT_THROW(onStack.SetParent(&root), EInvalidOperation);
     EXPECT_EQ(loose->Parent(), nullptr);
@@ -224,9 +223,9 @@ TEST_F(CodeItemTest, OnlyAddChildTakesOverAParentlessItem) {
 // An item built for an owner it does not hang under yet forgets that owner
 // when it is freed, and inherits from the tree again.
 TEST_F(CodeItemTest, AFreedOverridingOwnerIsForgotten) {
-  Node loose(nullptr, ckMethod, u"M");
+  Node loose(ckMethod, u"M");
   {
-    Node owner(nullptr, ckClass, u"C");
+    Node owner(ckClass, u"C");
     owner.SetLanguage(CSharpLanguage());
     loose.SetOwnerOverride(&owner);
     EXPECT_EQ(loose.GetOwnerItem(), &owner);
@@ -238,8 +237,8 @@ TEST_F(CodeItemTest, AFreedOverridingOwnerIsForgotten) {
 }
 
 TEST_F(CodeItemTest, SortChildrenByName) {
-  Node root(nullptr, ckClass, u"R");
-  for (const Char* n : {u"d", u"B", u"a", u"C"}) new Node(&root, ckField, n);
+  Node root(ckClass, u"R");
+  for (const Char* n : {u"d", u"B", u"a", u"C"}) root.Add<Node>(ckField, n);
   root.SortChildren([](TCodeItem* a, TCodeItem* b) { return a->CompareName(*b); });
   EXPECT_EQ(ChildNames(root), (std::vector<String>{u"a", u"B", u"C", u"d"}));
 }
@@ -247,15 +246,15 @@ TEST_F(CodeItemTest, SortChildrenByName) {
 // ---- language ----------------------------------------------------------------------
 
 TEST_F(CodeItemTest, LanguageIsInheritedFromTheLogicalOwner) {
-  Node root(nullptr, ckModule, u"M");
-  auto* child = new Node(&root, ckClass, u"C");
+  Node root(ckModule, u"M");
+  auto* child = root.Add<Node>(ckClass, u"C");
   EXPECT_EQ(child->GetLanguage(), PascalLanguage());  // the default
   root.SetLanguage(CSharpLanguage());
   EXPECT_EQ(child->GetLanguageKind(), TSourceLanguageKind::lanCSharp);  // inherited, not copied
-  auto* later = new Node(&root, ckClass, u"D");
+  auto* later = root.Add<Node>(ckClass, u"D");
   EXPECT_EQ(later->OwnLanguageKind(), TSourceLanguageKind::lanCSharp);  // copied at creation
 
-  Node loose(nullptr, ckMethod, u"M");
+  Node loose(ckMethod, u"M");
   EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::lanPascal);
   loose.SetOwnerOverride(child);
   EXPECT_EQ(loose.GetLanguageKind(), TSourceLanguageKind::lanCSharp);
@@ -272,22 +271,56 @@ TEST_F(CodeItemTest, LanguageIsInheritedFromTheLogicalOwner) {
   EXPECT_TRUE(loose.GetIsPublic());
 }
 
+// A parent that takes a new child, by AddChild or Add, gives it its own
+// language when the child has none of its own; a child's own language stays.
+TEST_F(CodeItemTest, ATakenChildGetsTheParentsLanguageWhenItHasNone) {
+  using Kind = TSourceLanguageKind;
+  struct Case {
+    const char* what;
+    Kind parent;
+    Kind child;
+    Kind expected;
+  };
+  const Case cases[] = {
+      {"no language of its own, under C#", Kind::lanCSharp, Kind::lanUndefined, Kind::lanCSharp},
+      {"no language of its own, under Pascal", Kind::lanPascal, Kind::lanUndefined, Kind::lanPascal},
+      {"its own Pascal, under C#", Kind::lanCSharp, Kind::lanPascal, Kind::lanPascal},
+      {"its own C#, under Pascal", Kind::lanPascal, Kind::lanCSharp, Kind::lanCSharp},
+      {"neither has one", Kind::lanUndefined, Kind::lanUndefined, Kind::lanUndefined},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node root(ckClass, u"R");
+    root.SetLanguageKind(c.parent);
+    auto loose = std::make_unique<Node>(ckField, u"F");
+    loose->SetLanguageKind(c.child);
+    Node* given = root.AddChild(std::move(loose));
+    EXPECT_EQ(given->OwnLanguageKind(), c.expected);
+    // It keeps that language once it leaves the parent again.
+    std::unique_ptr<TCodeItem> back = given->Detach();
+    EXPECT_EQ(back->OwnLanguageKind(), c.expected);
+    if (c.child == Kind::lanUndefined) {
+      EXPECT_EQ(root.Add<Node>(ckField, u"G")->OwnLanguageKind(), c.expected);
+    }
+  }
+}
+
 // ---- line shifting ----------------------------------------------------------------------
 
 class CodeItemShiftTest : public CodeItemTest {
  protected:
   void SetUp() override {
     CodeItemTest::SetUp();
-    root = std::make_unique<Node>(nullptr, ckModule, u"M", 0, 50);
-    cls = new Node(root.get(), ckClass, u"C", 8, 30);
+    root = std::make_unique<Node>(ckModule, u"M", 0, 50);
+    cls = root->Add<Node>(ckClass, u"C", 8, 30);
     cls->SetPrologLine(6);
     cls->SetHeaderEndLine(8);
-    at9 = new Node(cls, ckField, u"F9", 9, 9);
-    at10 = new Node(cls, ckMethod, u"M10", 10, 14);
+    at9 = cls->Add<Node>(ckField, u"F9", 9, 9);
+    at10 = cls->Add<Node>(ckMethod, u"M10", 10, 14);
     at10->GetBlockBounds() = {11, 3, 14, 6};
-    at20 = new Node(cls, ckProperty, u"P20", 20, 20);
+    at20 = cls->Add<Node>(ckProperty, u"P20", 20, 20);
     at20->SetHeaderEndLine(kNoHeaderEnd);
-    unplaced = new Node(cls, ckField, u"U");
+    unplaced = cls->Add<Node>(ckField, u"U");
   }
 
   std::unique_ptr<Node> root;
@@ -385,19 +418,19 @@ TEST_F(CodeItemShiftTest, FindItemAtLineAtTheEdges) {
 }
 
 TEST_F(CodeItemTest, FindItemAtDecidesByHeaderEndAndColumns) {
-  Node module(nullptr, ckModule, u"M", 0, 40);
+  Node module(ckModule, u"M", 0, 40);
   module.SetHeaderEndLine(0);
-  auto* cls = new Node(&module, ckClass, u"TFoo", 5, 20);
+  auto* cls = module.Add<Node>(ckClass, u"TFoo", 5, 20);
   cls->SetItemStartPos(3);
   cls->SetHeaderEndLine(5);
   cls->SetHeaderEndPos(25);
   // A one-line class: "TFoo = class  FA: Integer; FB: Integer; end;" with the
   // two fields after the header end.
-  auto* fa = new Node(cls, ckField, u"FA", 5, 5);
+  auto* fa = cls->Add<Node>(ckField, u"FA", 5, 5);
   fa->SetItemStartPos(26);
-  auto* fb = new Node(cls, ckField, u"FB", 5, 5);
+  auto* fb = cls->Add<Node>(ckField, u"FB", 5, 5);
   fb->SetItemStartPos(40);
-  auto* later = new Node(cls, ckMethod, u"Run", 8, 8);
+  auto* later = cls->Add<Node>(ckMethod, u"Run", 8, 8);
   later->SetItemStartPos(5);
 
   EXPECT_EQ(FindItemAt(&module, 5, 10), cls);  // before the header end column
@@ -425,14 +458,14 @@ TEST_F(CodeItemTest, FindItemAtDecidesByHeaderEndAndColumns) {
 }
 
 TEST_F(CodeItemTest, ScopeEntityAndEnclosingClass) {
-  Node module(nullptr, ckModule, u"M", 0, 100);
-  auto* cls = new Node(&module, ckClass, u"TFoo", 2, 20);
-  auto* section = new Node(cls, ckVisibility, u"", 3, 3);
-  auto* method = new Routine(cls, ckMethod, u"Run", 4, 4);
-  auto* impl = new Routine(&module, ckMethodImpl, u"Run", 30, 40);
+  Node module(ckModule, u"M", 0, 100);
+  auto* cls = module.Add<Node>(ckClass, u"TFoo", 2, 20);
+  auto* section = cls->Add<Node>(ckVisibility, u"", 3, 3);
+  auto* method = cls->Add<Routine>(ckMethod, u"Run", 4, 4);
+  auto* impl = module.Add<Routine>(ckMethodImpl, u"Run", 30, 40);
   impl->decl = method;
-  auto* local = new Routine(impl, ckProcedure, u"Local", 31, 33);
-  auto* var = new Node(local, ckVar, u"I", 32, 32);
+  auto* local = impl->Add<Routine>(ckProcedure, u"Local", 31, 33);
+  auto* var = local->Add<Node>(ckVar, u"I", 32, 32);
 
   EXPECT_EQ(FindEnclosingClass(method), cls);
   EXPECT_EQ(FindEnclosingClass(cls), nullptr);
@@ -464,12 +497,12 @@ TEST_F(CodeItemTest, ScopeEntityAndEnclosingClass) {
 // ---- names -----------------------------------------------------------------------------
 
 TEST_F(CodeItemTest, QualifiedAndScopedNames) {
-  Node module(nullptr, ckModule, u"Unit1");
-  auto* ns = new Node(&module, ckNameSpace, u"Acme.Tools");
-  auto* outer = new Node(ns, ckClass, u"List");
+  Node module(ckModule, u"Unit1");
+  auto* ns = module.Add<Node>(ckNameSpace, u"Acme.Tools");
+  auto* outer = ns->Add<Node>(ckClass, u"List");
   outer->SetGenericName(u"List", 1);
-  auto* inner = new Node(outer, ckRecord, u"Node");
-  auto* method = new Node(inner, ckMethod, u"Run");
+  auto* inner = outer->Add<Node>(ckRecord, u"Node");
+  auto* method = inner->Add<Node>(ckMethod, u"Run");
 
   EXPECT_EQ(outer->GenericNameText(), u"List<>");
   EXPECT_EQ(TCodeItem::FormatGenericName(u"Map", 3), u"Map<,,>");
@@ -500,17 +533,17 @@ TEST_F(CodeItemTest, MakeUniqueName) {
       {{u"7"}, u"7", u"1"},
   };
   for (const Case& c : cases) {
-    Node parent(nullptr, ckClass, u"P");
+    Node parent(ckClass, u"P");
     if (c.csharp) parent.SetLanguage(CSharpLanguage());
-    for (const Char* n : c.taken) new Node(&parent, ckField, n);
+    for (const Char* n : c.taken) parent.Add<Node>(ckField, n);
     EXPECT_EQ(parent.MakeUniqueName(c.base), c.expected) << ToUtf8(c.base);
   }
 }
 
 TEST_F(CodeItemTest, UniqueNameAndValidation) {
-  Node cls(nullptr, ckClass, u"TFoo");
-  auto* a = new Node(&cls, ckField, u"FCount");
-  new Node(&cls, ckField, u"FName");
+  Node cls(ckClass, u"TFoo");
+  auto* a = cls.Add<Node>(ckField, u"FCount");
+  cls.Add<Node>(ckField, u"FName");
 
   EXPECT_NO_THROW(a->CheckUniqueName(u"FCount", u"fcount"));  // the same name in Pascal
   EXPECT_NO_THROW(a->CheckUniqueName(u"FCount", u"FTotal"));
@@ -529,10 +562,10 @@ TEST_F(CodeItemTest, UniqueNameAndValidation) {
   EXPECT_THROW(a->ValidateName(u"FCount", u"FName"), EQoToolsException);
   EXPECT_NO_THROW(a->ValidateName(u"FCount", u"F\u00e9"));
 
-  Node orphan(nullptr, ckField, u"X");
+  Node orphan(ckField, u"X");
   EXPECT_NO_THROW(orphan.CheckUniqueName(u"X", u"FName"));  // no owner, no siblings
 
-  Node other(nullptr, ckField, u"fcount");
+  Node other(ckField, u"fcount");
   EXPECT_FALSE(other.CanAddTo(&cls));
   EXPECT_TRUE(other.CanAddTo(nullptr));
   other.SetName(u"FOther");
@@ -542,15 +575,15 @@ TEST_F(CodeItemTest, UniqueNameAndValidation) {
 // ---- collecting items ---------------------------------------------------------------------
 
 TEST_F(CodeItemTest, GetItemsAndCollectItems) {
-  Node module(nullptr, ckModule, u"M");
-  auto* a = new Node(&module, ckClass, u"A");
-  new Node(a, ckField, u"A.F");
-  auto* nested = new Node(a, ckClass, u"A.N");
-  new Node(nested, ckMethod, u"A.N.M");
-  new Node(&module, ckProcedure, u"P");
+  Node module(ckModule, u"M");
+  auto* a = module.Add<Node>(ckClass, u"A");
+  a->Add<Node>(ckField, u"A.F");
+  auto* nested = a->Add<Node>(ckClass, u"A.N");
+  nested->Add<Node>(ckMethod, u"A.N.M");
+  module.Add<Node>(ckProcedure, u"P");
   auto* p = module.GetLastChild();
-  new Node(p, ckClass, u"P.Local");  // routines are not containers
-  new Node(&module, ckClass, u"B");
+  p->Add<Node>(ckClass, u"P.Local");  // routines are not containers
+  module.Add<Node>(ckClass, u"B");
 
   TCodeItem::TCodeItemList list;
   module.GetItems(list, kClassLikeKinds, false);
@@ -582,8 +615,8 @@ TEST_F(CodeItemTest, GetItemsAndCollectItems) {
 // ---- copying -----------------------------------------------------------------------------
 
 TEST_F(CodeItemTest, AssignCopiesDeclarationPositionsAndAttachmentsOnly) {
-  Node parent(nullptr, ckClass, u"Parent");
-  Node& source = *new Node(&parent, ckMethod, u"Run", 12, 18);
+  Node parent(ckClass, u"Parent");
+  Node& source = *parent.Add<Node>(ckMethod, u"Run", 12, 18);
   source.SetVisibility(scProtected);
   source.SetHintDirectives({hdDeprecated});
   source.SetDeprecatedText(u"'old'");
@@ -600,9 +633,9 @@ TEST_F(CodeItemTest, AssignCopiesDeclarationPositionsAndAttachmentsOnly) {
   source.GetBlockBounds() = {13, 1, 18, 2};
   TDocItem doc;
   source.SetDocItem(0, &doc);
-  new Node(&source, ckVar, u"Local");
+  source.Add<Node>(ckVar, u"Local");
 
-  Node target(nullptr, ckField, u"Old");
+  Node target(ckField, u"Old");
   target.GetBlockBounds();
   target.Assign(source);
   EXPECT_EQ(target.Name(), u"Run");
@@ -633,14 +666,14 @@ TEST_F(CodeItemTest, AssignCopiesDeclarationPositionsAndAttachmentsOnly) {
   EXPECT_EQ(target.GetDocItem(0), nullptr);
 
   // What the source lacks is freed.
-  Node bare(nullptr, ckField, u"Bare");
+  Node bare(ckField, u"Bare");
   target.Assign(bare);
   EXPECT_FALSE(target.HasBlockBounds());
   EXPECT_FALSE(target.HasCommentLines());
   EXPECT_EQ(target.LineNr(), -1);
 
   // The declaration part alone leaves the positions.
-  Node decl(nullptr, ckField, u"Decl", 40, 41);
+  Node decl(ckField, u"Decl", 40, 41);
   decl.AssignDeclaration(source);
   EXPECT_EQ(decl.Name(), u"Run");
   EXPECT_EQ(decl.LineNr(), 40);
@@ -651,7 +684,7 @@ TEST_F(CodeItemTest, AssignCopiesDeclarationPositionsAndAttachmentsOnly) {
 }
 
 TEST_F(CodeItemTest, PropertiesListPublishedValuesInNameOrder) {
-  Node item(nullptr, ckField, u"FCount", 3, 3);
+  Node item(ckField, u"FCount", 3, 3);
   item.SetHeaderEndLine(kNoHeaderEnd);
   item.SetHintDirectives({hdPlatform, hdDeprecated});
   TDictionary dict;

@@ -188,7 +188,7 @@ TEST(ItemPoolTest, ItemsAndTheirChildListsUseThePoolUnlessAddressSanitizerRuns) 
   // blocks given back cannot pass one on to the depot.
   std::thread worker([&] {
     auto* root = new TCodeItem();
-    for (int i = 0; i < 3; ++i) new TCodeItem(root);
+    for (int i = 0; i < 3; ++i) root->Add<TCodeItem>();
     items[0] = TItemPool::ThreadFreeCount(sizeof(TCodeItem));
     // A child list of three is one 32-byte block.
     lists[0] = TItemPool::ThreadFreeCount(32);

@@ -32,7 +32,7 @@ constexpr TSourceLanguageKind kCSharp = TSourceLanguageKind::lanCSharp;
 
 TClassItem* AddClass(TCodeItem* parent, TClassKind kind, const String& name, const String& ancestor = u"",
                      const String& interfaces = u"") {
-  auto* item = new TClassItem(parent);
+  auto* item = parent->Add<TClassItem>();
   item->SetClassKind(kind);
   item->SetName(name);
   if (!ancestor.empty()) item->SetAncestorText(ancestor);

@@ -38,7 +38,7 @@ class MemberItemsTest : public ::testing::Test {
   TClassItem* NewClass(TSourceLanguageKind language, TClassKind kind = clClass, const String& name = u"TFoo") {
     modules_.push_back(std::make_unique<TModuleItem>());
     modules_.back()->SetLanguageKind(language);
-    auto* cls = new TClassItem(modules_.back().get());
+    auto* cls = modules_.back()->Add<TClassItem>();
     cls->SetName(name);
     cls->SetClassKind(kind);
     return cls;
@@ -46,7 +46,7 @@ class MemberItemsTest : public ::testing::Test {
 
   static TMethodItem* AddMethod(TCodeItem* owner, const String& name, const String& params,
                                 TMethodDirectives directives = {}, TMethodKind kind = mkProcedure) {
-    auto* method = new TMethodItem(owner);
+    auto* method = owner->Add<TMethodItem>();
     method->SetName(name);
     method->SetParameters(params);
     method->SetDirectives(directives);
@@ -103,7 +103,7 @@ TEST_F(MemberItemsTest, PascalConflictLevels) {
 
 TEST_F(MemberItemsTest, PascalConflictWithOtherItemsAndImplementations) {
   TClassItem* cls = NewClass(kPascal);
-  auto* field = new TFieldItem(cls);
+  auto* field = cls->Add<TFieldItem>();
   field->SetName(u"Foo");
   auto item = Candidate(kPascal, u"A: Integer", {pdOverload});
   EXPECT_EQ(item->ConflictLevel(cls, u"Foo"), 4) << "a field of that name";
@@ -112,7 +112,7 @@ TEST_F(MemberItemsTest, PascalConflictWithOtherItemsAndImplementations) {
   // the identical signature.
   TClassItem* other = NewClass(kPascal);
   TMethodItem* decl = AddMethod(other, u"Bar", u"A: Integer");
-  auto* impl = new TMethodImplItem(other);
+  auto* impl = other->Add<TMethodImplItem>();
   impl->SetName(u"Bar");
   impl->SetParameters(u"A: Integer");
   impl->SetDeclRef(decl);
@@ -154,7 +154,7 @@ TEST_F(MemberItemsTest, CSharpConflictLevels) {
     EXPECT_EQ(item->ConflictLevel(cls, u"foo"), 0) << "C# names keep their case";
   }
   TClassItem* cls = NewClass(kCSharp, clClass, u"Foo");
-  (new TFieldItem(cls))->SetName(u"Bar");
+  (cls->Add<TFieldItem>())->SetName(u"Bar");
   EXPECT_EQ(Candidate(kCSharp, u"")->ConflictLevel(cls, u"Bar"), 4);
 }
 
@@ -275,7 +275,7 @@ TEST_F(MemberItemsTest, DuplicateReportsAskOrRaise) {
   // A field of the new name is an error in both languages.
   for (TSourceLanguageKind language : {kPascal, kCSharp}) {
     TClassItem* cls = NewClass(language);
-    (new TFieldItem(cls))->SetName(u"Foo");
+    (cls->Add<TFieldItem>())->SetName(u"Foo");
     TMethodItem* item = AddMethod(cls, u"Bar", u"");
     ScriptedDialogs dialogs;
     try {
@@ -444,7 +444,7 @@ TEST_F(MemberItemsTest, PropertyAndEventNeedImplementation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TClassItem* cls = NewClass(c.language, c.owner);
-    TPropertyItem* property = c.event ? new TEventItem(cls) : new TPropertyItem(cls);
+    TPropertyItem* property = c.event ? cls->Add<TEventItem>() : cls->Add<TPropertyItem>();
     property->SetName(u"Value");
     property->SetDirectives(c.directives);
     property->SetIsMulticast(c.multicast);
@@ -457,7 +457,7 @@ TEST_F(MemberItemsTest, PropertyAndEventNeedImplementation) {
 
 TEST_F(MemberItemsTest, CSharpAccessorLinesBelongToAPropertyWithoutBodies) {
   TClassItem* cls = NewClass(kCSharp);
-  auto* property = new TPropertyItem(cls);
+  auto* property = cls->Add<TPropertyItem>();
   property->SetName(u"Value");
   property->SetLineNr(10);
   property->SetEndLine(12);
@@ -516,7 +516,7 @@ TEST_F(MemberItemsTest, PropertyDisplayTexts) {
   };
   for (const Case& c : cases) {
     TClassItem* cls = NewClass(c.language);
-    auto* property = new TPropertyItem(cls);
+    auto* property = cls->Add<TPropertyItem>();
     property->SetName(u"Count");
     property->SetDataName(u"Integer");
     property->SetArrayStr(u"I: Integer");
@@ -531,7 +531,7 @@ TEST_F(MemberItemsTest, PropertyDisplayTexts) {
 TEST_F(MemberItemsTest, LinksNeverDangle) {
   TClassItem* cls = NewClass(kPascal);
   TMethodItem* decl = AddMethod(cls, u"Run", u"");
-  auto* impl = new TMethodImplItem(cls->Parent());
+  auto* impl = cls->Parent()->Add<TMethodImplItem>();
   impl->SetName(u"Run");
   decl->SetImplRef(impl);
   impl->SetDeclRef(decl);
@@ -550,7 +550,7 @@ TEST_F(MemberItemsTest, LinksNeverDangle) {
 
   // Freeing a declaration clears its implementation's DeclRef; re-linking
   // leaves the old target's bookkeeping.
-  auto* impl2 = new TMethodImplItem(cls->Parent());
+  auto* impl2 = cls->Parent()->Add<TMethodImplItem>();
   TMethodItem* other = AddMethod(cls, u"Other", u"");
   impl2->SetDeclRef(decl);
   impl2->SetDeclRef(other);
@@ -561,8 +561,8 @@ TEST_F(MemberItemsTest, LinksNeverDangle) {
 
   // Property links: freeing the property clears its accessors' PropRef;
   // freeing an accessor first leaves nothing behind either.
-  auto* property = new TPropertyItem(cls);
-  auto* field = new TFieldItem(cls);
+  auto* property = cls->Add<TPropertyItem>();
+  auto* field = cls->Add<TFieldItem>();
   TMethodItem* getter = AddMethod(cls, u"GetValue", u"");
   field->SetPropRef(property);
   getter->SetPropRef(property);
@@ -574,9 +574,9 @@ TEST_F(MemberItemsTest, LinksNeverDangle) {
   // Freeing a whole tree with links across it is clean (the sanitizers
   // watch this).
   auto module = std::make_unique<TModuleItem>();
-  auto* cls2 = new TClassItem(module.get());
+  auto* cls2 = module->Add<TClassItem>();
   TMethodItem* a = AddMethod(cls2, u"A", u"");
-  auto* b = new TMethodImplItem(module.get());
+  auto* b = module->Add<TMethodImplItem>();
   a->SetImplRef(b);
   b->SetDeclRef(a);
   TMethodItem outside;
@@ -593,7 +593,7 @@ TEST_F(MemberItemsTest, ManyLinksToOneItemLeaveInAnyOrder) {
   for (int count : {1, 2, 3, 5, 9}) {
     SCOPED_TRACE(count);
     TClassItem* cls = NewClass(kPascal);
-    auto* property = new TPropertyItem(cls);
+    auto* property = cls->Add<TPropertyItem>();
     TMethodItem* decl = AddMethod(cls, u"Run", u"");
     TMethodItem* other = AddMethod(cls, u"Other", u"");
     std::vector<TMethodItem*> accessors;
@@ -601,7 +601,7 @@ TEST_F(MemberItemsTest, ManyLinksToOneItemLeaveInAnyOrder) {
     for (int i = 0; i < count; ++i) {
       accessors.push_back(AddMethod(cls, u"Get" + IntToStr(i), u""));
       accessors.back()->SetPropRef(property);
-      impls.push_back(new TMethodImplItem(cls->Parent()));
+      impls.push_back(cls->Parent()->Add<TMethodImplItem>());
       impls.back()->SetDeclRef(decl);
     }
     // The first re-pointed, the last freed, one in the middle linked to the
@@ -635,7 +635,7 @@ TEST_F(MemberItemsTest, ManyLinksToOneItemLeaveInAnyOrder) {
 TEST_F(MemberItemsTest, AssignCopiesLinksButNotBodyPositions) {
   TClassItem* cls = NewClass(kPascal);
   TMethodItem* decl = AddMethod(cls, u"Run", u"A: Integer", {pdVirtual}, mkFunction);
-  auto* impl = new TMethodImplItem(cls->Parent());
+  auto* impl = cls->Parent()->Add<TMethodImplItem>();
   decl->SetImplRef(impl);
   decl->SetDataName(u"Boolean");
   decl->SetLineNr(5);
@@ -875,7 +875,7 @@ TEST_F(MemberItemsTest, BaseClassSettersTakingTheTextOverAnswerAsTheCopyingOnes)
 
 TEST_F(MemberItemsTest, IndexerRulesPerLanguage) {
   TClassItem* pascal = NewClass(kPascal);
-  auto* items = new TPropertyItem(pascal);
+  auto* items = pascal->Add<TPropertyItem>();
   items->SetName(u"Items");
   items->SetArrayStr(u"Index: Integer");
   items->SetDirectives({prArray, prDefaultArray});
@@ -887,7 +887,7 @@ TEST_F(MemberItemsTest, IndexerRulesPerLanguage) {
   EXPECT_FALSE(items->IsIndexerProperty()) << "Pascal needs the default array";
 
   TClassItem* cs = NewClass(kCSharp);
-  auto* indexer = new TPropertyItem(cs);
+  auto* indexer = cs->Add<TPropertyItem>();
   indexer->SetName(u"this");
   indexer->SetArrayStr(u"int index");
   indexer->SetDirectives({prArray});
@@ -937,13 +937,13 @@ TEST_F(MemberItemsTest, PascalPropertyConflicts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TClassItem* cls = NewClass(kPascal);
-    auto* existing = new TPropertyItem(cls);
+    auto* existing = cls->Add<TPropertyItem>();
     existing->SetName(u"Items");
     if (c.existingIndexer) {
       existing->SetDirectives({prArray, prDefaultArray});
       existing->SetArrayStr(u"Index: Integer");
     }
-    auto* item = new TPropertyItem(cls);
+    auto* item = cls->Add<TPropertyItem>();
     item->SetName(u"Other");
     if (c.newIndexer) {
       item->SetDirectives({prArray, prDefaultArray});
@@ -969,7 +969,7 @@ TEST_F(MemberItemsTest, PascalPropertyConflicts) {
 
 TEST_F(MemberItemsTest, PropertyModifiers) {
   TClassItem* cls = NewClass(kCSharp);
-  auto* property = new TPropertyItem(cls);
+  auto* property = cls->Add<TPropertyItem>();
   property->SetDirectives({prArray, prAutoImplemented, prOverride});
   property->SetCSModifiers({csProtected, csNew, csStatic, csVirtual, csAbstract, csExtern, csSealed, csUnsafe});
   EXPECT_EQ(property->Directives().ToBits(),
@@ -996,7 +996,7 @@ const TPropLinksClass kCountingLinks{u"CountingLinks", &ConstructPropLinks<Count
 
 TEST_F(MemberItemsTest, PropertyLinksFollowTheClassTable) {
   TClassItem* cls = NewClass(kPascal);
-  auto* property = new TPropertyItem(cls);
+  auto* property = cls->Add<TPropertyItem>();
   property->SetName(u"Value");
 
   // The base class in the slot: one object, kept across calls.
@@ -1027,7 +1027,7 @@ TEST_F(MemberItemsTest, PropertyLinksFollowTheClassTable) {
   SetPropertyLinksClass(kPascal, nullptr);
   SetPropertyLinksClass(kCSharp, nullptr);
   TClassItem* csClass = NewClass(kCSharp);
-  auto* csProperty = new TPropertyItem(csClass);
+  auto* csProperty = csClass->Add<TPropertyItem>();
   EXPECT_EQ(csProperty->GetPropertyLinks(), nullptr);
   EXPECT_EQ(property->GetPropertyLinks(), counting) << "it still serves Pascal";
   csProperty->GetLinks(kCountingLinks);
@@ -1039,9 +1039,9 @@ TEST_F(MemberItemsTest, PropertyLinksFollowTheClassTable) {
 
 TEST_F(MemberItemsTest, FieldNameLists) {
   TClassItem* cls = NewClass(kPascal);
-  auto* taken = new TFieldItem(cls);
+  auto* taken = cls->Add<TFieldItem>();
   taken->SetName(u"FTaken");
-  auto* field = new TFieldItem(cls);
+  auto* field = cls->Add<TFieldItem>();
   field->SetName(u"FA");
   struct Case {
     const Char* newName;
@@ -1075,7 +1075,7 @@ TEST_F(MemberItemsTest, FieldNameLists) {
 
 TEST_F(MemberItemsTest, FieldModifiersAndDisplay) {
   TClassItem* cls = NewClass(kCSharp);
-  auto* field = new TFieldItem(cls);
+  auto* field = cls->Add<TFieldItem>();
   field->SetName(u"count");
   field->SetDataName(u"int");
   field->SetCSModifiers({csPrivate, csStatic, csReadonly, csNew, csVolatile, csUnsafe});
@@ -1100,14 +1100,14 @@ TEST_F(MemberItemsTest, FieldModifiersAndDisplay) {
 TEST_F(MemberItemsTest, ResolutionClauses) {
   auto module = std::make_unique<TModuleItem>();
   TModuleSectionItem* section = TModuleItem::AddModuleSection(module.get(), msInterface);
-  auto* intf = new TClassItem(section);
+  auto* intf = section->Add<TClassItem>();
   intf->SetName(u"IFoo");
   intf->SetClassKind(clInterface);
   TMethodItem* bar = AddMethod(intf, u"Bar", u"");
-  auto* cls = new TClassItem(section);
+  auto* cls = section->Add<TClassItem>();
   cls->SetName(u"TFoo");
   cls->SetInterfaces(u"IFoo");
-  auto* clause = new TResClauseItem(cls);
+  auto* clause = cls->Add<TResClauseItem>();
   clause->SetName(u"IFoo.Bar");
   clause->SetImplMethod(u"DoBar");
   clause->SetMethodKind(mkFunction);
@@ -1139,12 +1139,12 @@ TEST_F(MemberItemsTest, ResolutionClauses) {
 
 TEST_F(MemberItemsTest, StandAloneRoutines) {
   auto module = std::make_unique<TModuleItem>();
-  auto* proc = new TProcData(module.get());
+  auto* proc = module->Add<TProcData>();
   EXPECT_EQ(proc->Kind(), ckProcedure);
   EXPECT_EQ(proc->Visibility(), scPrivate);
   EXPECT_EQ(proc->EditorId(), 20);
   EXPECT_FALSE(proc->IsNested());
-  auto* local = new TProcData(proc);
+  auto* local = proc->Add<TProcData>();
   EXPECT_TRUE(local->IsNested());
   EXPECT_EQ(local->GetRoutineNestingLevel(), 1);
   EXPECT_EQ(proc->GetRoutineNestingLevel(), 0);

@@ -43,7 +43,7 @@ class MemberSortingCompareTest : public ::testing::Test {
 
   TMethodItem* Method(const char16_t* name, TMethodKind kind, TVisibility visibility = scPublic,
                       const char16_t* params = u"", Kind language = Kind::lanPascal) {
-    auto* item = new TMethodItem(&Root(language));
+    auto* item = Root(language).Add<TMethodItem>();
     item->SetName(name);
     item->SetMethodKind(kind);
     item->SetVisibility(visibility);
@@ -52,20 +52,20 @@ class MemberSortingCompareTest : public ::testing::Test {
   }
   TFieldItem* Field(const char16_t* name, TFieldKind kind, TVisibility visibility = scPublic,
                     Kind language = Kind::lanPascal) {
-    auto* item = new TFieldItem(&Root(language));
+    auto* item = Root(language).Add<TFieldItem>();
     item->SetName(name);
     item->SetFieldKind(kind);
     item->SetVisibility(visibility);
     return item;
   }
   TProcData* Routine(const char16_t* name, TMethodKind kind) {
-    auto* item = new TProcData(&Root(Kind::lanPascal));
+    auto* item = Root(Kind::lanPascal).Add<TProcData>();
     item->SetName(name);
     item->SetMethodKind(kind);
     return item;
   }
   TCodeItem* Placed(int line, int col) {
-    auto* item = new TCodeItem(&Root(Kind::lanPascal));
+    auto* item = Root(Kind::lanPascal).Add<TCodeItem>();
     item->SetLineNr(line);
     item->SetItemStartPos(col);
     return item;
@@ -116,9 +116,9 @@ TEST_F(MemberSortingCompareTest, KindComparesMethodSortKindsAndFieldKinds) {
   }
 
   // Method implementations are methods too.
-  auto* implA = new TMethodImplItem(&Root(Kind::lanPascal));
+  auto* implA = Root(Kind::lanPascal).Add<TMethodImplItem>();
   implA->SetMethodKind(mkDestructor);
-  auto* implB = new TMethodImplItem(&Root(Kind::lanPascal));
+  auto* implB = Root(Kind::lanPascal).Add<TMethodImplItem>();
   implB->SetMethodKind(mkFunction);
   EXPECT_LT(CompareByKind(implA, implB), 0);
   EXPECT_LT(CompareMethodKinds(implA, implB), 0);
@@ -176,7 +176,7 @@ TEST_F(MemberSortingCompareTest, NamesFollowTheLanguageAndOverloadsSortBySignatu
 }
 
 TEST_F(MemberSortingCompareTest, SortingAClassOrdersItsMembers) {
-  auto* cls = new TCodeItem(&Root(Kind::lanPascal));
+  auto* cls = Root(Kind::lanPascal).Add<TCodeItem>();
   auto add = [&](TCodeItem* item) { static_cast<void>(cls->AddChildItem(item->Detach())); };
   add(Method(u"SetCount", mkProcedure, scPublic, u"Value: Integer"));
   add(Field(u"FCount", fkInstance, scPrivate));

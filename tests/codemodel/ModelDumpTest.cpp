@@ -33,13 +33,13 @@ class ModelDumpTest : public ::testing::Test {
 
     auto* intf = TModuleItem::AddModuleSection(&model_, msInterface);
     Place(*intf, 2, 1, 2, 9);
-    auto* uses = new TUsesClause(&model_);
+    auto* uses = model_.Add<TUsesClause>();
     uses->AddUnit(u"SysUtils");
     uses->AddUnit(u"Unit2", u"sub\\unit2.pas");
     uses->SetVisibility(scPublic);
     Place(*uses, 3, 1, 3, 30);
 
-    auto* cls = new TClassItem(&model_);
+    auto* cls = model_.Add<TClassItem>();
     cls->SetName(u"TShape");
     cls->SetAncestorText(u"TPersistent");
     cls->SetInterfaces(u"IShape, IDrawable");
@@ -50,15 +50,15 @@ class ModelDumpTest : public ::testing::Test {
     cls->SetHeaderEndPos(50);
     cls->SetPrologLine(4);
 
-    auto* vis = new TVisibilityItem(cls);
+    auto* vis = cls->Add<TVisibilityItem>();
     vis->SetVisibility(scStrictPrivate);
     Place(*vis, 6, 3, 6, 16);
-    auto* field = new TFieldItem(cls);
+    auto* field = cls->Add<TFieldItem>();
     field->SetName(u"FX, FY");
     field->SetDataName(u"Integer");
     field->SetVisibility(scStrictPrivate);
     Place(*field, 7, 5, 7, 20);
-    auto* prop = new TPropertyItem(cls);
+    auto* prop = cls->Add<TPropertyItem>();
     prop->SetName(u"Items");
     prop->SetArrayStr(u"I: Integer");
     prop->SetDataName(u"string");
@@ -68,14 +68,14 @@ class ModelDumpTest : public ::testing::Test {
     prop->SetHintDirectives({hdDeprecated});
     prop->SetDeprecatedText(u"'use Get'");
     Place(*prop, 8, 5, 8, 60);
-    auto* event = new TEventItem(cls);
+    auto* event = cls->Add<TEventItem>();
     event->SetName(u"OnChange");
     event->SetDataName(u"TNotifyEvent");
     event->SetReadSpec(u"FOnChange");
     event->SetWriteSpec(u"FOnChange");
     event->SetVisibility(scPublished);
     Place(*event, 9, 5, 9, 50);
-    method_ = new TMethodItem(cls);
+    method_ = cls->Add<TMethodItem>();
     method_->SetName(u"Area");
     method_->SetMethodKind(mkFunction);
     method_->SetDataName(u"Double");
@@ -85,7 +85,7 @@ class ModelDumpTest : public ::testing::Test {
 
     auto* impl = TModuleItem::AddModuleSection(&model_, msImplementation);
     Place(*impl, 14, 1, 13, 14);
-    impl_ = new TMethodImplItem(&model_);
+    impl_ = model_.Add<TMethodImplItem>();
     impl_->SetName(u"Area");
     impl_->SetBaseClass(u"TShape");
     impl_->SetRefBaseClass(u"TShape");
@@ -100,7 +100,7 @@ class ModelDumpTest : public ::testing::Test {
     method_->SetImplRef(impl_);
     impl_->SetDeclRef(method_);
 
-    auto* proc = new TProcData(&model_);
+    auto* proc = model_.Add<TProcData>();
     proc->SetName(u"Helper");
     proc->SetParameters(u"const S: string;  N: Integer");
     proc->SetCallConvention(ccStdCall);
@@ -173,21 +173,21 @@ TEST_F(ModelDumpTest, OptionsLeaveOutPositionsExtrasAndMessages) {
 }
 
 TEST_F(ModelDumpTest, StubsLinksAndControlCharactersAreReadable) {
-  auto* stubClass = new TClassItem(&model_);
+  auto* stubClass = model_.Add<TClassItem>();
   stubClass->SetName(u"TGone");
   stubClass->SetGenericNameText(u"TGone<>");
   stubClass->SetStub(true);
-  auto* stub = new TMethodItem(stubClass);
+  auto* stub = stubClass->Add<TMethodItem>();
   stub->SetName(u"X");
   stub->SetStub(true);
-  auto* impl = new TMethodImplItem(&model_);
+  auto* impl = model_.Add<TMethodImplItem>();
   impl->SetName(u"X");
   impl->SetBaseClass(u"TGone<T>");
   impl->SetRefBaseClass(u"TGone<>");
   impl->SetParameters(u"A: Integer;\tB\x01");
   impl->SetDeclRef(stub);
   stub->SetImplRef(impl);
-  auto* text = new TUnhandledTypeItem(&model_);
+  auto* text = model_.Add<TUnhandledTypeItem>();
   text->SetName(u"TSet");
   text->SetTypeText(u"TSet = set of (a, b);");
   text->SetTypeCategory(2);

@@ -26,7 +26,7 @@ class ModelLinkingTest : public ::testing::Test {
   void SetUp() override { InitSourceLanguages(); }
 
   TClassItem* AddClass(TCodeItem* parent, const String& name, TClassKind kind = clClass, int arity = 0) {
-    auto* cls = new TClassItem(parent);
+    auto* cls = parent->Add<TClassItem>();
     cls->SetClassKind(kind);
     cls->SetName(name);
     if (arity > 0) cls->SetGenericName(name, arity);
@@ -34,7 +34,7 @@ class ModelLinkingTest : public ::testing::Test {
     return cls;
   }
   TMethodItem* AddMethod(TClassItem* cls, const String& name, const String& params, bool overload = false) {
-    auto* method = new TMethodItem(cls);
+    auto* method = cls->Add<TMethodItem>();
     method->SetName(name);
     method->SetParameters(params);
     method->SetOverload(overload);
@@ -43,7 +43,7 @@ class ModelLinkingTest : public ::testing::Test {
   }
   TMethodImplItem* AddImpl(const String& baseClass, const String& refBaseClass, const String& name,
                            const String& params, int line) {
-    auto* impl = new TMethodImplItem(&model_);
+    auto* impl = model_.Add<TMethodImplItem>();
     impl->SetBaseClass(baseClass);
     impl->SetRefBaseClass(refBaseClass);
     impl->SetName(name);
@@ -52,7 +52,7 @@ class ModelLinkingTest : public ::testing::Test {
     return impl;
   }
   TProcData* AddProc(const String& name, const String& params, int line, TMethodDirectives directives = {}) {
-    auto* proc = new TProcData(&model_);
+    auto* proc = model_.Add<TProcData>();
     proc->SetName(name);
     proc->SetParameters(params);
     proc->SetDirectives(directives);
@@ -75,16 +75,16 @@ class ModelLinkingTest : public ::testing::Test {
   static TRunOverloads AddRunOverloads(TModuleItem& model, const std::vector<String>& declared,
                                        const std::vector<String>& implemented, size_t lowerCaseAt = SIZE_MAX) {
     TRunOverloads run;
-    run.cls = new TClassItem(&model);
+    run.cls = model.Add<TClassItem>();
     run.cls->SetName(u"TFoo");
     for (const String& params : declared) {
-      run.decls.push_back(new TMethodItem(run.cls));
+      run.decls.push_back(run.cls->Add<TMethodItem>());
       run.decls.back()->SetName(u"Run");
       run.decls.back()->SetParameters(params);
       run.decls.back()->SetOverload(true);
     }
     for (const String& params : implemented) {
-      auto* impl = new TMethodImplItem(&model);
+      auto* impl = model.Add<TMethodImplItem>();
       impl->SetBaseClass(u"TFoo");
       impl->SetRefBaseClass(u"TFoo");
       impl->SetName(run.impls.size() == lowerCaseAt ? u"run" : u"Run");
@@ -149,11 +149,11 @@ TEST_F(ModelLinkingTest, MethodsLinkWhateverTheOrderOfTheImplementations) {
   for (const std::vector<size_t>& order : orders) {
     TModuleItem model;
     TMessagesItem messages;
-    auto* cls = new TClassItem(&model);
+    auto* cls = model.Add<TClassItem>();
     cls->SetName(u"TFoo");
     std::vector<TMethodItem*> decls;
     for (const Routine& routine : declared) {
-      auto* method = new TMethodItem(cls);
+      auto* method = cls->Add<TMethodItem>();
       method->SetName(routine.name);
       method->SetParameters(routine.params);
       method->SetOverload(String(routine.name) == u"Beta");
@@ -161,7 +161,7 @@ TEST_F(ModelLinkingTest, MethodsLinkWhateverTheOrderOfTheImplementations) {
     }
     std::vector<TMethodImplItem*> impls(std::size(implemented));
     for (size_t i : order) {
-      impls[i] = new TMethodImplItem(&model);
+      impls[i] = model.Add<TMethodImplItem>();
       impls[i]->SetBaseClass(u"TFoo");
       impls[i]->SetRefBaseClass(u"TFoo");
       impls[i]->SetName(implemented[i].name);
@@ -194,7 +194,7 @@ TEST_F(ModelLinkingTest, ProceduresLinkWhateverTheOrderOfTheImplementations) {
     TMessagesItem messages;
     model.SetImplLineNr(20);
     const auto add = [&model](const Char* name, int line, TMethodDirectives directives) {
-      auto* proc = new TProcData(&model);
+      auto* proc = model.Add<TProcData>();
       proc->SetName(name);
       proc->SetDirectives(directives);
       proc->SetLineNr(line);
@@ -246,14 +246,14 @@ TEST_F(ModelLinkingTest, RoutinesMeetByNameWhateverItsLengthAndCase) {
     TModuleItem model;
     TMessagesItem messages;
     model.SetImplLineNr(100);
-    auto* cls = new TClassItem(&model);
+    auto* cls = model.Add<TClassItem>();
     cls->SetName(u"TFoo");
     std::vector<TMethodItem*> methods;
     std::vector<TProcData*> procs;
     for (const Case& c : cases) {
-      methods.push_back(new TMethodItem(cls));
+      methods.push_back(cls->Add<TMethodItem>());
       methods.back()->SetName(c.declared);
-      procs.push_back(new TProcData(&model));
+      procs.push_back(model.Add<TProcData>());
       procs.back()->SetName(c.declared);
       procs.back()->SetLineNr(static_cast<int>(procs.size()));
     }
@@ -261,11 +261,11 @@ TEST_F(ModelLinkingTest, RoutinesMeetByNameWhateverItsLengthAndCase) {
     std::vector<TProcData*> procImpls(std::size(cases));
     for (size_t k = 0; k < std::size(cases); ++k) {
       const size_t i = reversed ? std::size(cases) - 1 - k : k;
-      impls[i] = new TMethodImplItem(&model);
+      impls[i] = model.Add<TMethodImplItem>();
       impls[i]->SetBaseClass(u"TFoo");
       impls[i]->SetRefBaseClass(u"TFoo");
       impls[i]->SetName(cases[i].implemented);
-      procImpls[i] = new TProcData(&model);
+      procImpls[i] = model.Add<TProcData>();
       procImpls[i]->SetName(cases[i].implemented);
       procImpls[i]->SetLineNr(200 + static_cast<int>(k));
     }
@@ -469,15 +469,15 @@ TEST_F(ModelLinkingTest, NamesBelowTheLowestDeclarationAreMetFromTheLowestUp) {
   for (const Case& c : cases) {
     TModuleItem model;
     TMessagesItem messages;
-    auto* cls = new TClassItem(&model);
+    auto* cls = model.Add<TClassItem>();
     cls->SetName(u"TFoo");
     for (const String& name : c.declared) {
-      auto* method = new TMethodItem(cls);
+      auto* method = cls->Add<TMethodItem>();
       method->SetName(name);
     }
     int line = 10;
     for (const String& name : c.implemented) {
-      auto* impl = new TMethodImplItem(&model);
+      auto* impl = model.Add<TMethodImplItem>();
       impl->SetBaseClass(u"TFoo");
       impl->SetRefBaseClass(u"TFoo");
       impl->SetName(name);
@@ -596,12 +596,12 @@ TEST_F(ModelLinkingTest, OverloadsPairByTheirKeysWhateverTheirTexts) {
 bool CheckOnePair(const String& declText, const String& implText, bool keysFirst) {
   TModuleItem model;
   TMessagesItem messages;
-  auto* cls = new TClassItem(&model);
+  auto* cls = model.Add<TClassItem>();
   cls->SetName(u"TFoo");
-  auto* decl = new TMethodItem(cls);
+  auto* decl = cls->Add<TMethodItem>();
   decl->SetName(u"Run");
   decl->SetParameters(declText);
-  auto* impl = new TMethodImplItem(&model);
+  auto* impl = model.Add<TMethodImplItem>();
   impl->SetBaseClass(u"TFoo");
   impl->SetRefBaseClass(u"TFoo");
   impl->SetName(u"Run");
@@ -783,19 +783,19 @@ TEST_F(ModelLinkingTest, RecordsLinkOnlyAfterTheOldModesAndInterfacesNever) {
   for (const Case& c : cases) {
     TModuleItem model;
     TMessagesItem messages;
-    auto* rec = new TClassItem(&model);
+    auto* rec = model.Add<TClassItem>();
     rec->SetClassKind(clRecord);
     rec->SetName(u"TPoint");
-    auto* method = new TMethodItem(rec);
+    auto* method = rec->Add<TMethodItem>();
     method->SetName(u"Len");
-    auto* intf = new TClassItem(&model);
+    auto* intf = model.Add<TClassItem>();
     intf->SetClassKind(clInterface);
     intf->SetName(u"IFoo");
-    auto* impl = new TMethodImplItem(&model);
+    auto* impl = model.Add<TMethodImplItem>();
     impl->SetBaseClass(u"TPoint");
     impl->SetRefBaseClass(u"TPoint");
     impl->SetName(u"Len");
-    auto* intfImpl = new TMethodImplItem(&model);
+    auto* intfImpl = model.Add<TMethodImplItem>();
     intfImpl->SetBaseClass(u"IFoo");
     intfImpl->SetRefBaseClass(u"IFoo");
     intfImpl->SetName(u"Bar");
@@ -946,13 +946,13 @@ void BuildLinkingModel(TModuleItem& model, int classes, int procs, int seed) {
   const String tag = IntToStr(seed);
   int implAt = implLine + 1;
   for (int c = 0; c < classes; ++c) {
-    auto* cls = new TClassItem(&model);
+    auto* cls = model.Add<TClassItem>();
     cls->SetClassKind(clClass);
     cls->SetName(u"TC" + tag + u"_" + IntToStr(c));
     place(*cls);
     const int overloads = c == 0 ? 40 : 1 + c % 3;
     for (int m = 0; m < overloads; ++m) {
-      auto* method = new TMethodItem(cls);
+      auto* method = cls->Add<TMethodItem>();
       method->SetName(u"Go");
       method->SetParameters(u"A" + IntToStr(m) + u": Integer");
       method->SetOverload(overloads > 1);
@@ -961,20 +961,20 @@ void BuildLinkingModel(TModuleItem& model, int classes, int procs, int seed) {
     // Implemented from the last overload down, and one more without
     // declaration.
     for (int m = overloads; m-- > 0;) {
-      auto* impl = new TMethodImplItem(&model);
+      auto* impl = model.Add<TMethodImplItem>();
       impl->SetBaseClass(String(cls->Name()));
       impl->SetRefBaseClass(String(cls->Name()));
       impl->SetName(u"Go");
       impl->SetParameters(u"A" + IntToStr(m) + u": Integer");
       place(*impl, implAt++);
     }
-    auto* extra = new TMethodImplItem(&model);
+    auto* extra = model.Add<TMethodImplItem>();
     extra->SetBaseClass(String(cls->Name()));
     extra->SetRefBaseClass(String(cls->Name()));
     extra->SetName(u"Extra" + IntToStr(c % 2));
     place(*extra, implAt++);
   }
-  auto* orphan = new TMethodImplItem(&model);
+  auto* orphan = model.Add<TMethodImplItem>();
   orphan->SetBaseClass(u"TMissing" + tag);
   orphan->SetRefBaseClass(u"TMissing" + tag);
   orphan->SetName(u"Lost");
@@ -982,12 +982,12 @@ void BuildLinkingModel(TModuleItem& model, int classes, int procs, int seed) {
   for (int p = 0; p < procs; ++p) {
     const String name = u"P" + tag + u"_" + IntToStr(p);
     if (p % 4 != 3) {
-      auto* decl = new TProcData(&model);
+      auto* decl = model.Add<TProcData>();
       decl->SetName(name);
       decl->SetParameters(u"X: Integer");
       place(*decl);
     }
-    auto* body = new TProcData(&model);
+    auto* body = model.Add<TProcData>();
     body->SetName(name);
     body->SetParameters(p % 4 == 1 ? u"X: Cardinal" : u"X: Integer");
     place(*body, implAt++);

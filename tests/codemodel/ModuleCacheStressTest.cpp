@@ -78,11 +78,11 @@ class TStressExplorer : public TModuleExplorer {
       } else if (line.starts_with(u"class ")) {
         const StringView rest = line.substr(6);
         const std::size_t blank = rest.find(u' ');
-        last = new TClassItem(&Model());
+        last = Model().Add<TClassItem>();
         last->SetName(String(rest.substr(0, blank)));
         if (blank != StringView::npos) last->SetAncestorText(String(rest.substr(blank + 1)));
       } else if (line.starts_with(u"method ") && last != nullptr) {
-        auto* method = new TMethodItem(last);
+        auto* method = last->Add<TMethodItem>();
         method->SetName(String(line.substr(7)));
         method->SetMethodKind(mkProcedure);
       } else if (line == u"slow") {

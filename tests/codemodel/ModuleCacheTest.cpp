@@ -100,19 +100,19 @@ class TFakeExplorer : public TModuleExplorer {
     if (w.empty()) return true;
     TModuleItem& model = Model();
     if (w[0] == u"class" || w[0] == u"interface" || w[0] == u"record") {
-      auto* item = new TClassItem(&model);
+      auto* item = model.Add<TClassItem>();
       item->SetClassKind(w[0] == u"class" ? clClass : w[0] == u"interface" ? clInterface : clRecord);
       item->SetName(w.at(1));
       if (w.size() > 2 && w[2] != u"-") item->SetAncestorText(w[2]);
       if (w.size() > 3) item->SetInterfaces(StringReplace(w[3], u",", u", ", rfReplaceAll));
     } else if (w[0] == u"delegate") {
-      auto* item = new TDelegateItem(&model);
+      auto* item = model.Add<TDelegateItem>();
       item->SetName(w.at(1));
       item->SetParameters(u"Sender: TObject");
     } else if (w[0] == u"method") {
       auto* owner = dynamic_cast<TClassItem*>(model.FindChild(w.at(1)));
       if (owner == nullptr) return true;
-      auto* method = new TMethodItem(owner);
+      auto* method = owner->Add<TMethodItem>();
       method->SetName(w.at(2));
       const String& kind = w.at(3);
       method->SetMethodKind(kind == u"ctor"   ? mkConstructor

@@ -118,7 +118,7 @@ class TestExplorer : public TModuleExplorer {
     lastText = String(text);
     lastMemberList = memberList;
     for (Char c : text) {
-      if (c == u'C') new TClassItem(&Model());
+      if (c == u'C') Model().Add<TClassItem>();
     }
   }
 
@@ -274,7 +274,7 @@ TEST_F(ExplorerChangeTest, ClearModelFiresOnlyWhenTheModelHadItems) {
   explorer.ClearModel();
   EXPECT_EQ(changes, 0);
 
-  new TClassItem(&explorer.Model());
+  explorer.Model().Add<TClassItem>();
   explorer.Messages().AddMessage(u"old", 1, 1, TMessageSeverity::Error);
   explorer.ClearModel();
   EXPECT_EQ(changes, 1);
@@ -284,7 +284,7 @@ TEST_F(ExplorerChangeTest, ClearModelFiresOnlyWhenTheModelHadItems) {
   EXPECT_EQ(explorer.Model().GetTypeCount(), 0);
 
   // Inhibited: nothing is cleared and nothing fires.
-  new TClassItem(&explorer.Model());
+  explorer.Model().Add<TClassItem>();
   explorer.SetInhibited(1);
   explorer.ClearModel();
   EXPECT_EQ(explorer.ChildCount(), 1);

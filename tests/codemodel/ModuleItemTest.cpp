@@ -21,7 +21,7 @@ namespace {
 
 class Node : public TCodeItem {
  public:
-  Node(TCodeItem* parent, TCodeItemKind kind, const String& name, int line = -1, int endLine = -1) : TCodeItem(parent) {
+  Node(TCodeItemKind kind, const String& name, int line = -1, int endLine = -1) {
     SetKind(kind);
     SetName(name);
     Place(line, endLine);
@@ -36,7 +36,7 @@ class Node : public TCodeItem {
 // A type item of any kind.
 class TypeNode : public TTypeItem {
  public:
-  TypeNode(TCodeItem* parent, TCodeItemKind kind, const String& name, int line = -1) : TTypeItem(parent) {
+  TypeNode(TCodeItemKind kind, const String& name, int line = -1) {
     SetKind(kind);
     SetName(name);
     SetLineNr(line);
@@ -47,10 +47,7 @@ class TypeNode : public TTypeItem {
 // Records, when freed, how many types its module still listed.
 class WatchedType : public TTypeItem {
  public:
-  WatchedType(TCodeItem* parent, TModuleItem* module, std::vector<int>* log)
-      : TTypeItem(parent), module_(module), log_(log) {
-    SetKind(ckClass);
-  }
+  WatchedType(TModuleItem* module, std::vector<int>* log) : module_(module), log_(log) { SetKind(ckClass); }
   ~WatchedType() override { log_->push_back(module_->GetTypeCount()); }
 
  private:
@@ -97,10 +94,10 @@ TEST_F(ModuleItemTest, CreatedClearedAndReset) {
   module->SetImplLineNr(20);
   module->SetModuleType(mtUnit);
   module->AnonymousMethodLines().Add(7);
-  new TypeNode(module.get(), ckClass, u"TFoo", 4);
+  module->Add<TypeNode>(ckClass, u"TFoo", 4);
   new TSourceRegion(&module->RootRegion());
   TModuleDesignInfo::CreateDesignInfo<TDFMModuleDesignInfo>(*module, 3);
-  new Node(module.get(), ckField, u"X", 5);
+  module->Add<Node>(ckField, u"X", 5);
   module->SetRegion(nullptr);
 
   module->Clear();
@@ -134,12 +131,12 @@ TEST_F(ModuleItemTest, ClearKeepsTheChildListForTheNextChildren) {
   std::vector<bool> parented;
   std::thread worker([&] {
     auto module = std::make_unique<TModuleItem>();
-    for (const Char* name : {u"A", u"B", u"C"}) new Node(module.get(), ckField, name);
+    for (const Char* name : {u"A", u"B", u"C"}) module->Add<Node>(ckField, name);
     // Three children: a child list of one 32-byte block.
     freeBlocks[0] = TItemPool::ThreadFreeCount(32);
     module->Clear();
     freeBlocks[1] = TItemPool::ThreadFreeCount(32);
-    for (const Char* name : {u"D", u"E", u"F", u"G", u"H"}) new Node(module.get(), ckField, name);
+    for (const Char* name : {u"D", u"E", u"F", u"G", u"H"}) module->Add<Node>(ckField, name);
     // Five children outgrow it: the block goes back to the pool.
     freeBlocks[2] = TItemPool::ThreadFreeCount(32);
     for (int i = 0; i < module->GetChildCount(); ++i) {
@@ -172,7 +169,7 @@ TEST_F(ModuleItemTest, LineShiftingCoversSectionLinesRegionsAndTheFormLine) {
   nested->StartLine = 50;
   nested->EndLine = 55;
   auto* form = TModuleDesignInfo::CreateDesignInfo<TDFMModuleDesignInfo>(module, 42);
-  auto* before = new Node(&module, ckClass, u"Before", 10, 20);
+  auto* before = module.Add<Node>(ckClass, u"Before", 10, 20);
 
   module.LinesInserted(nullptr, 40, 2);  // two lines before "implementation"
   EXPECT_EQ(module.ImplLineNr(), 42);
@@ -201,13 +198,13 @@ TEST_F(ModuleItemTest, LineShiftingCoversSectionLinesRegionsAndTheFormLine) {
 
 TEST_F(ModuleItemTest, TypesRegisterAtEveryDepthAndLeaveWhenFreed) {
   TModuleItem module;
-  auto* ns = new Node(&module, ckNameSpace, u"Acme");
-  auto* list = new TypeNode(ns, ckClass, u"List");
+  auto* ns = module.Add<Node>(ckNameSpace, u"Acme");
+  auto* list = ns->Add<TypeNode>(ckClass, u"List");
   list->SetGenericName(u"List", 1);
-  auto* nested = new TypeNode(list, ckRecord, u"Node");
-  new TypeNode(&module, ckInterface, u"IFoo");
-  new TypeNode(&module, ckEnum, u"TColor");
-  new Node(&module, ckUnhandledType, u"TAlias");  // not a type item
+  auto* nested = list->Add<TypeNode>(ckRecord, u"Node");
+  module.Add<TypeNode>(ckInterface, u"IFoo");
+  module.Add<TypeNode>(ckEnum, u"TColor");
+  module.Add<Node>(ckUnhandledType, u"TAlias");  // not a type item
 
   EXPECT_EQ(TypeNames(module), (std::vector<String>{u"List", u"Node", u"IFoo", u"TColor"}));
   EXPECT_EQ(nested->RegisteredModule(), &module);
@@ -233,7 +230,7 @@ TEST_F(ModuleItemTest, TypesRegisterAtEveryDepthAndLeaveWhenFreed) {
   std::unique_ptr<TCodeItem> detached;
   {
     auto other = std::make_unique<TModuleItem>();
-    auto* loose = new TypeNode(other.get(), ckClass, u"Loose");
+    auto* loose = other->Add<TypeNode>(ckClass, u"Loose");
     detached = loose->Detach();
     EXPECT_EQ(other->GetTypeCount(), 0);
   }
@@ -246,11 +243,11 @@ TEST_F(ModuleItemTest, TypesRegisterAtEveryDepthAndLeaveWhenFreed) {
 TEST_F(ModuleItemTest, TheRegistryFollowsAdoptionAndRelease) {
   auto first = std::make_unique<TModuleItem>();
   auto second = std::make_unique<TModuleItem>();
-  auto* holder = new Node(second.get(), ckClass, u"Holder");
+  auto* holder = second->Add<Node>(ckClass, u"Holder");
 
   // A parentless type with a nested one, handed over with AddChild.
-  auto made = std::make_unique<TypeNode>(nullptr, ckClass, u"Outer");
-  new TypeNode(made.get(), ckRecord, u"Inner");
+  auto made = std::make_unique<TypeNode>(ckClass, u"Outer");
+  made->Add<TypeNode>(ckRecord, u"Inner");
   EXPECT_EQ(made->RegisteredModule(), nullptr);
   auto* outer = first->AddChild(std::move(made));
   EXPECT_EQ(TypeNames(*first), (std::vector<String>{u"Outer", u"Inner"}));
@@ -269,7 +266,7 @@ TEST_F(ModuleItemTest, TheRegistryFollowsAdoptionAndRelease) {
   EXPECT_EQ(TypeNames(*first), (std::vector<String>{u"Outer", u"Inner"}));
 
   // A logical owner in another module takes a parentless item's types.
-  TypeNode loose(nullptr, ckClass, u"Loose");
+  TypeNode loose(ckClass, u"Loose");
   loose.SetOwnerOverride(holder);
   EXPECT_EQ(loose.RegisteredModule(), second.get());
   loose.SetOwnerOverride(nullptr);
@@ -286,7 +283,7 @@ TEST_F(ModuleItemTest, TheRegistryFollowsAdoptionAndRelease) {
 TEST_F(ModuleItemTest, CSharpModuleFindsTypesByCase) {
   TModuleItem module;
   module.SetLanguage(CSharpLanguage());
-  new TypeNode(&module, ckClass, u"Foo");
+  module.Add<TypeNode>(ckClass, u"Foo");
   EXPECT_NE(module.FindTypeByName(u"Foo"), nullptr);
   EXPECT_EQ(module.FindTypeByName(u"foo"), nullptr);
 }
@@ -295,11 +292,11 @@ TEST_F(ModuleItemTest, FreeingEmptiesTheRegistryBeforeTheTree) {
   std::vector<int> seen;
   {
     TModuleItem module;
-    for (int i = 0; i < 3; ++i) new WatchedType(&module, &module, &seen);
+    for (int i = 0; i < 3; ++i) module.Add<WatchedType>(&module, &seen);
     module.Clear();  // Clear too
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 0}));
     seen.clear();
-    for (int i = 0; i < 3; ++i) new WatchedType(&module, &module, &seen);
+    for (int i = 0; i < 3; ++i) module.Add<WatchedType>(&module, &seen);
   }
   EXPECT_EQ(seen, (std::vector<int>{0, 0, 0}));
 }
@@ -308,11 +305,11 @@ TEST_F(ModuleItemTest, AModelWithTwentyThousandTypesIsFreedQuickly) {
   auto module = std::make_shared<TModuleItem>();
   // Types in several containers, created in an order that the tree frees in
   // the opposite direction of a forward search.
-  auto* a = new Node(module.get(), ckNameSpace, u"A");
-  auto* b = new Node(module.get(), ckNameSpace, u"B");
+  auto* a = module->Add<Node>(ckNameSpace, u"A");
+  auto* b = module->Add<Node>(ckNameSpace, u"B");
   for (int i = 0; i < 10000; ++i) {
-    new TypeNode(i % 2 == 0 ? a : b, ckClass, u"T");
-    new TypeNode(i % 2 == 0 ? b : a, ckRecord, u"R");
+    (i % 2 == 0 ? a : b)->Add<TypeNode>(ckClass, u"T");
+    (i % 2 == 0 ? b : a)->Add<TypeNode>(ckRecord, u"R");
   }
   ASSERT_EQ(module->GetTypeCount(), 20000);
   const auto start = std::chrono::steady_clock::now();
@@ -337,7 +334,7 @@ TEST_F(ModuleItemTest, SectionItems) {
   EXPECT_EQ(impl->Section(), msInterface);
   EXPECT_EQ(impl->Visibility(), scPublic);
 
-  auto* section = new TCodeSectionItem(&module);
+  auto* section = module.Add<TCodeSectionItem>();
   EXPECT_EQ(section->SectionKind(), cskVar);
   section->SetSectionKind(cskResourceString);
   EXPECT_EQ(section->Name(), u"resourcestring");
@@ -350,9 +347,9 @@ TEST_F(ModuleItemTest, NamespaceDuplicateAsksAndCancelAborts) {
   const QuestionHandlerScope routing(RouteQuestionsToDialogs());  // questions reach the scripted dialogs
   TModuleItem module;
   module.SetLanguage(CSharpLanguage());
-  auto* ns = new TNameSpaceItem(&module);
+  auto* ns = module.Add<TNameSpaceItem>();
   ns->SetName(u"Acme.Tools");
-  auto* other = new TNameSpaceItem(&module);
+  auto* other = module.Add<TNameSpaceItem>();
   other->SetName(u"Acme.Data");
   EXPECT_EQ(ns->GetDeclaration(), u"namespace Acme.Tools;");
   EXPECT_EQ(ns->Visibility(), scPublic);
@@ -384,8 +381,8 @@ TEST_F(ModuleItemTest, NamespaceDuplicateAsksAndCancelAborts) {
 TEST_F(ModuleItemTest, NamespaceDuplicateWithoutAHandlerKeepsTheName) {
   TModuleItem module;
   module.SetLanguage(CSharpLanguage());
-  (new TNameSpaceItem(&module))->SetName(u"Acme.Tools");
-  auto* other = new TNameSpaceItem(&module);
+  (module.Add<TNameSpaceItem>())->SetName(u"Acme.Tools");
+  auto* other = module.Add<TNameSpaceItem>();
   other->SetName(u"Acme.Data");
   ScriptedDialogs dialogs{mrOk};
   EXPECT_THROW(other->ValidateName(u"Acme.Data", u"Acme.Tools"), EAbort);
@@ -395,7 +392,7 @@ TEST_F(ModuleItemTest, NamespaceDuplicateWithoutAHandlerKeepsTheName) {
 // ---- uses clauses -------------------------------------------------------------------------
 
 TEST_F(ModuleItemTest, RemoveUnitKeepsEachUnitWithItsOwnPath) {
-  TUsesClause clause(nullptr);
+  TUsesClause clause;
   clause.AddUnit(u"SysUtils");
   clause.AddUnit(u"Helpers", u"lib/Helpers.pas");
   clause.AddUnit(u"Forms");
@@ -419,7 +416,7 @@ TEST_F(ModuleItemTest, RemoveUnitKeepsEachUnitWithItsOwnPath) {
 
 TEST_F(ModuleItemTest, PascalUsesClauseTexts) {
   TModuleItem module;
-  auto* intf = new TUsesClause(&module);
+  auto* intf = module.Add<TUsesClause>();
   intf->SetUsesList(u"SysUtils, Classes");
   intf->AddUnit(u"SysUtils");
   intf->AddUnit(u"Classes", u"..\\Classes.pas");
@@ -436,7 +433,7 @@ TEST_F(ModuleItemTest, PascalUsesClauseTexts) {
   EXPECT_EQ(dict.GetValue(u"ExternAlias"), u"False");
 
   intf->SetName(u"Dup");
-  TUsesClause second(nullptr);
+  TUsesClause second;
   second.SetName(u"dup");
   EXPECT_FALSE(second.CanAddTo(&module));  // Pascal refuses a second clause of that name
 
@@ -453,13 +450,13 @@ TEST_F(ModuleItemTest, PascalUsesClauseTexts) {
 TEST_F(ModuleItemTest, CSharpUsingClauses) {
   TModuleItem module;
   module.SetLanguage(CSharpLanguage());
-  auto* plain = new TUsesClause(&module);
+  auto* plain = module.Add<TUsesClause>();
   plain->SetUsesList(u"System.Text");
   plain->AddUnit(u"System.Text");
-  auto* alias = new TUsesClause(&module);
+  auto* alias = module.Add<TUsesClause>();
   alias->SetName(u"Txt");
   alias->SetUsesList(u"System.Text");
-  auto* externAlias = new TUsesClause(&module);
+  auto* externAlias = module.Add<TUsesClause>();
   externAlias->SetName(u"Lib2");
   externAlias->SetExternAlias(true);
 
@@ -468,7 +465,7 @@ TEST_F(ModuleItemTest, CSharpUsingClauses) {
   EXPECT_EQ(alias->GetDeclaration(), u"using Txt = System.Text;");
   EXPECT_EQ(externAlias->GetDeclaration(), u"extern alias Lib2;");
 
-  TUsesClause again(nullptr);
+  TUsesClause again;
   again.SetLanguage(CSharpLanguage());
   again.SetName(u"Txt");
   EXPECT_TRUE(again.CanAddTo(&module));  // several using clauses may name one namespace
@@ -477,7 +474,7 @@ TEST_F(ModuleItemTest, CSharpUsingClauses) {
   EXPECT_FALSE(TUsesClause::IsUnitUsedElsewhere(*plain, module));
   EXPECT_FALSE(plain->Contains(u"system.text"));
 
-  TUsesClause copy(nullptr);
+  TUsesClause copy;
   copy.AssignDeclaration(*alias);
   EXPECT_EQ(copy.Name(), u"Txt");
   EXPECT_EQ(copy.UsesList(), u"System.Text");
@@ -550,7 +547,7 @@ TEST_F(ModuleItemTest, GroupByCategory) {
   const std::pair<const Char*, const Char*> input[] = {{u"b1", u"B"}, {u"a1", u"A"}, {u"plain", u""}, {u"b2", u"b"}};
   for (const auto& [text, category] : input)
     messages.AddMessage(text, 1, 1, TMessageSeverity::Warning)->Category = category;
-  new TMessagesItem(&messages);  // an old category item goes
+  messages.Add<TMessagesItem>();  // an old category item goes
 
   messages.GroupByCategory();
   ASSERT_EQ(messages.GetChildCount(), 2);
@@ -600,10 +597,10 @@ class ModuleItemRegionTest : public ModuleItemTest {
     second = new TSourceRegion(&module.RootRegion());
     second->StartLine = 50;
     second->EndLine = 60;
-    inside = new Node(&module, ckClass, u"Inside", 12, 15);
-    member = new Node(inside, ckField, u"F", 13, 13);
-    crossing = new Node(&module, ckClass, u"Crossing", 18, 25);
-    outsideAll = new Node(&module, ckClass, u"Outside", 70, 80);
+    inside = module.Add<Node>(ckClass, u"Inside", 12, 15);
+    member = inside->Add<Node>(ckField, u"F", 13, 13);
+    crossing = module.Add<Node>(ckClass, u"Crossing", 18, 25);
+    outsideAll = module.Add<Node>(ckClass, u"Outside", 70, 80);
   }
 
   TModuleItem module;
@@ -657,7 +654,7 @@ TEST_F(ModuleItemRegionTest, FreedItemsAndRegionsAreForgotten) {
   second->StartLine = 70;
   AssignRegionItems(module, *second);
   ASSERT_EQ(second->FirstItem(), outsideAll);
-  auto* kept = new Node(nullptr, ckClass, u"Kept", 1);
+  auto* kept = new Node(ckClass, u"Kept", 1);
   std::unique_ptr<TCodeItem> keep(kept);
   kept->SetRegion(second);
   module.Clear();
@@ -675,12 +672,12 @@ TEST_F(ModuleItemRegionTest, RegionAtLineAndTopRegions) {
 
   EXPECT_TRUE(IsInTopRegion(module, *crossing));  // overlaps 10..20
   EXPECT_FALSE(IsInTopRegion(module, *outsideAll));
-  Node unplaced(nullptr, ckClass, u"U");
+  Node unplaced(ckClass, u"U");
   EXPECT_FALSE(IsInTopRegion(module, unplaced));
 
   // A routine outside any region is in one through its implementation.
-  auto* decl = new Routine(&module, ckMethod, u"Run", 85, 85);
-  auto* impl = new Routine(&module, ckMethodImpl, u"Run", 52, 58);
+  auto* decl = module.Add<Routine>(ckMethod, u"Run", 85, 85);
+  auto* impl = module.Add<Routine>(ckMethodImpl, u"Run", 52, 58);
   EXPECT_FALSE(IsItemInRegion(module, *decl));
   decl->impl = impl;
   EXPECT_TRUE(IsItemInRegion(module, *decl));
@@ -712,7 +709,7 @@ TEST_F(ModuleItemRegionTest, RegionTreeOwnership) {
 
 TEST_F(ModuleItemTest, DocumentationItems) {
   TModuleItem module;
-  auto* item = new Node(&module, ckClass, u"TFoo", 3);
+  auto* item = module.Add<Node>(ckClass, u"TFoo", 3);
   TDocItem* block = module.AddDocItem(std::make_unique<TDocItem>());
   TDocItem* summary = module.AddDocItem(std::make_unique<TDocItem>());
   TStringList lines;
@@ -729,7 +726,7 @@ TEST_F(ModuleItemTest, DocumentationItems) {
   EXPECT_EQ(item->GetDocItem(2), nullptr);
 
   // Freeing the documentation items clears the references to them.
-  auto* other = new Node(&module, ckClass, u"TBar", 9);
+  auto* other = module.Add<Node>(ckClass, u"TBar", 9);
   other->SetDocItem(0, block);
   module.ClearDocItems();
   EXPECT_EQ(other->GetDocItem(0), nullptr);

@@ -73,7 +73,7 @@ class PascalModel {
   }
 
   TClassItem* Class(TClassKind kind, const Char* name, const Char* ancestor = u"", const Char* interfaces = u"") {
-    auto* item = new TClassItem(&module_);
+    auto* item = module_.Add<TClassItem>();
     item->SetClassKind(kind);
     item->SetName(name);
     item->SetAncestorText(ancestor);
@@ -83,7 +83,7 @@ class PascalModel {
   }
 
   TFieldItem* Field(TCodeItem* owner, TVisibility v, const Char* name, const Char* type, TFieldKind kind = fkInstance) {
-    auto* item = new TFieldItem(owner);
+    auto* item = owner->Add<TFieldItem>();
     item->SetVisibility(Vis(v));
     item->SetName(name);
     item->SetDataName(type);
@@ -93,7 +93,7 @@ class PascalModel {
 
   TMethodItem* Method(TCodeItem* owner, TVisibility v, TMethodKind kind, const Char* name, const Char* params = u"",
                       const Char* result = u"", TMethodDirectives directives = {}, TCallConvention cc = ccDefault) {
-    auto* item = new TMethodItem(owner);
+    auto* item = owner->Add<TMethodItem>();
     item->SetVisibility(Vis(v));
     item->SetMethodKind(kind);
     item->SetName(name);
@@ -107,7 +107,7 @@ class PascalModel {
   template <class T = TPropertyItem>
   T* Property(TCodeItem* owner, TVisibility v, const Char* name, const Char* type, const Char* readSpec,
               const Char* writeSpec = u"", TPropertyDirectives directives = {}) {
-    auto* item = new T(owner);
+    auto* item = owner->Add<T>();
     item->SetVisibility(Vis(v));
     item->SetName(name);
     item->SetDataName(type);
@@ -119,7 +119,7 @@ class PascalModel {
 
   TProcData* Routine(bool inInterface, TMethodKind kind, const Char* name, const Char* params, const Char* result,
                      TMethodDirectives directives = {}, TCallConvention cc = ccDefault) {
-    auto* item = new TProcData(&module_);
+    auto* item = module_.Add<TProcData>();
     item->SetMethodKind(kind);
     item->SetName(name);
     item->SetParameters(params);
@@ -139,28 +139,28 @@ void BuildPascalModel(PascalModel& m) {
   const bool d2006 = m.Has(dlmDelphi10Win32);
 
   // Delegates of the three kinds.
-  auto* changeEvent = new TDelegateItem(&m.Module());
+  auto* changeEvent = m.Module().Add<TDelegateItem>();
   changeEvent->SetName(u"TChangeEvent");
   changeEvent->SetParameters(u"Sender: TObject");
-  auto* callback = new TDelegateItem(&m.Module());
+  auto* callback = m.Module().Add<TDelegateItem>();
   callback->SetName(u"TCallback");
   callback->SetKind(ckFunctionPointer);
   callback->SetMethodKind(mkFunction);
   callback->SetParameters(u"P: Pointer");
   callback->SetDataName(u"Integer");
   callback->SetCallConvention(ccCDecl);
-  auto* notify = new TDelegateItem(&m.Module());
+  auto* notify = m.Module().Add<TDelegateItem>();
   notify->SetName(u"TStdNotify");
   notify->SetCallConvention(ccStdCall);
-  auto* getter = new TDelegateItem(&m.Module());
+  auto* getter = m.Module().Add<TDelegateItem>();
   getter->SetName(u"TGetter");
   getter->SetMethodKind(mkFunction);
   getter->SetDataName(u"Integer");
 
   // An enumeration.
-  auto* color = new TEnumItem(&m.Module());
+  auto* color = m.Module().Add<TEnumItem>();
   color->SetName(u"TColorKind");
-  for (const Char* value : {u"ckRed", u"ckGreen", u"ckBlue"}) (new TEnumValueItem(color))->SetName(value);
+  for (const Char* value : {u"ckRed", u"ckGreen", u"ckBlue"}) (color->Add<TEnumValueItem>())->SetName(value);
 
   // Interfaces.
   TClassItem* worker = m.Class(clInterface, u"IWorker", u"IInterface");
@@ -302,12 +302,12 @@ class PascalUnitWriter {
     // A class that names interfaces but no ancestor: its interface without
     // the COM methods, so that TObject can implement it.
     text_ += u"{$interfaces corba}\n";
-    auto* plain = new TClassItem(&m_.Module());
+    auto* plain = m_.Module().Add<TClassItem>();
     plain->SetClassKind(clInterface);
     plain->SetName(u"IPlain");
     m_.Method(plain, scDefault, mkProcedure, u"Hello");
     WriteType(*plain);
-    auto* implementor = new TClassItem(&m_.Module());
+    auto* implementor = m_.Module().Add<TClassItem>();
     implementor->SetName(u"TPlain");
     implementor->SetInterfaces(u"IPlain");
     m_.Method(implementor, scPublic, mkProcedure, u"Hello");
@@ -358,7 +358,7 @@ class PascalUnitWriter {
     for (int i = 0; i < type.GetChildCount(); ++i) {
       auto* method = dynamic_cast<TMethodItem*>(type.GetChild(i));
       if (method == nullptr || !method->NeedsImplementation()) continue;
-      auto* impl = new TMethodImplItem(&m_.Module());
+      auto* impl = m_.Module().Add<TMethodImplItem>();
       impl->AssignDeclaration(*method);
       impl->SetBaseClass(String(type.Name()));
       text_ += u"\n" + impl->GetDeclaration() + u"\nbegin\nend;\n";
@@ -369,7 +369,7 @@ class PascalUnitWriter {
   // stand there.
   void WriteBody(const TProcData& routine) {
     if (routine.HasDirective(pdExternal)) return;
-    auto* header = new TProcData(&m_.Module());
+    auto* header = m_.Module().Add<TProcData>();
     header->AssignDeclaration(routine);
     header->SetDirectives(routine.Directives() & TMethodDirectives{pdOverload, pdInline});
     header->SetHintDirectives({});
@@ -428,7 +428,7 @@ class CSharpModel {
   TClassItem* Class(TCodeItem* owner, TClassKind kind, TVisibility v, const Char* name,
                     TClassDirectives directives = {}, const Char* ancestor = u"", const Char* additional = u"",
                     const Char* interfaces = u"") {
-    auto* item = new TClassItem(owner);
+    auto* item = owner->Add<TClassItem>();
     item->SetClassKind(kind);
     item->SetVisibility(v);
     item->SetName(name);
@@ -441,7 +441,7 @@ class CSharpModel {
 
   TFieldItem* Field(TCodeItem* owner, TVisibility v, const Char* name, const Char* type, TFieldKind kind = fkInstance,
                     TFieldDirectives directives = {}, const Char* initializer = u"") {
-    auto* item = new TFieldItem(owner);
+    auto* item = owner->Add<TFieldItem>();
     item->SetVisibility(v);
     item->SetName(name);
     item->SetDataName(type);
@@ -453,7 +453,7 @@ class CSharpModel {
 
   TMethodItem* Method(TCodeItem* owner, TVisibility v, TMethodKind kind, const Char* name, const Char* params = u"",
                       const Char* result = u"", TMethodDirectives directives = {}) {
-    auto* item = new TMethodItem(owner);
+    auto* item = owner->Add<TMethodItem>();
     item->SetVisibility(v);
     item->SetMethodKind(kind);
     item->SetName(name);
@@ -466,7 +466,7 @@ class CSharpModel {
   template <class T = TPropertyItem>
   T* Property(TCodeItem* owner, TVisibility v, const Char* name, const Char* type,
               TPropertyDirectives directives = {}) {
-    auto* item = new T(owner);
+    auto* item = owner->Add<T>();
     item->SetVisibility(v);
     item->SetName(name);
     item->SetDataName(type);
@@ -482,22 +482,22 @@ class CSharpModel {
 void BuildCSharpModel(CSharpModel& m) {
   TModuleItem& module = m.Module();
 
-  auto* notify = new TDelegateItem(&module);
+  auto* notify = module.Add<TDelegateItem>();
   notify->SetVisibility(kCSPublic);
   notify->SetName(u"Notify");
   notify->SetParameters(u"object sender, EventArgs e");
-  auto* compare = new TDelegateItem(&module);
+  auto* compare = module.Add<TDelegateItem>();
   compare->SetVisibility(kCSInternal);
   compare->SetDirectives({doUnsafe});
   compare->SetName(u"Compare");
   compare->SetDataName(u"int");
   compare->SetParameters(u"int* a, int* b");
 
-  auto* color = new TEnumItem(&module);
+  auto* color = module.Add<TEnumItem>();
   color->SetName(u"Color");
   color->SetBaseType(u"byte");
-  (new TEnumValueItem(color))->SetName(u"Red");
-  auto* green = new TEnumValueItem(color);
+  (color->Add<TEnumValueItem>())->SetName(u"Red");
+  auto* green = color->Add<TEnumValueItem>();
   green->SetName(u"Green");
   green->SetInitializer(u"2");
 

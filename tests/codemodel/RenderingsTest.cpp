@@ -147,7 +147,7 @@ TEST_F(RenderingsTest, PascalClassDeclarations) {
   for (const Case& c : cases) {
     SetDelphiLanguageMode(c.mode);
     TModuleItem& module = PascalModule();
-    auto* item = new TClassItem(&module);
+    auto* item = module.Add<TClassItem>();
     item->SetName(c.name);
     item->SetClassKind(c.kind);
     item->SetAncestorText(c.ancestor);
@@ -194,7 +194,7 @@ TEST_F(RenderingsTest, PascalDelegateDeclarations) {
   for (const Case& c : cases) {
     PascalPrefs().SetShowEmptyParamLists(c.showEmpty);
     TModuleItem& module = PascalModule();
-    auto* item = new TDelegateItem(&module);
+    auto* item = module.Add<TDelegateItem>();
     item->SetName(c.name);
     item->SetKind(c.kind);
     item->SetMethodKind(c.methodKind);
@@ -207,10 +207,10 @@ TEST_F(RenderingsTest, PascalDelegateDeclarations) {
 
 TEST_F(RenderingsTest, PascalEnumerationsAndFields) {
   TModuleItem& module = PascalModule();
-  auto* colors = new TEnumItem(&module);
+  auto* colors = module.Add<TEnumItem>();
   colors->SetName(u"TColor");
   colors->SetBaseType(u"Byte");  // a C# notion; Pascal writes the name only
-  auto* red = new TEnumValueItem(colors);
+  auto* red = colors->Add<TEnumValueItem>();
   red->SetName(u"clRed");
   EXPECT_EQ(colors->GetDeclaration(), u"TColor");
   EXPECT_EQ(red->GetDeclaration(), u"clRed,");
@@ -250,7 +250,7 @@ TEST_F(RenderingsTest, PascalEnumerationsAndFields) {
   };
   for (const Case& c : cases) {
     SetDelphiLanguageMode(c.mode);
-    auto* field = new TFieldItem(&module);
+    auto* field = module.Add<TFieldItem>();
     field->SetName(c.name);
     field->SetDataName(c.type);
     field->SetInitializer(c.initializer);
@@ -346,9 +346,9 @@ TEST_F(RenderingsTest, PascalMethodDeclarations) {
   for (const Case& c : cases) {
     PascalPrefs().SetShowEmptyParamLists(c.showEmpty);
     TModuleItem& module = PascalModule();
-    auto* cls = new TClassItem(&module);
+    auto* cls = module.Add<TClassItem>();
     cls->SetName(u"TFoo");
-    auto* method = new TMethodItem(cls);
+    auto* method = cls->Add<TMethodItem>();
     Fill(*method, c.spec);
     EXPECT_EQ(method->GetDeclaration(), c.expected) << Utf8(c.expected);
   }
@@ -395,9 +395,9 @@ TEST_F(RenderingsTest, PascalMethodDirectiveOrderByMode) {
   for (const Case& c : cases) {
     SetDelphiLanguageMode(c.mode);
     TModuleItem& module = PascalModule();
-    auto* cls = new TClassItem(&module);
+    auto* cls = module.Add<TClassItem>();
     cls->SetName(u"TFoo");
-    auto* method = new TMethodItem(cls);
+    auto* method = cls->Add<TMethodItem>();
     Fill(*method, kitchenSink);
     EXPECT_EQ(method->GetDeclaration(), c.expected) << "mode " << c.mode;
   }
@@ -418,7 +418,7 @@ TEST_F(RenderingsTest, PascalMethodDirectiveOrderByMode) {
   SetDelphiLanguageMode(dlmDelphi10_1Win32);
   for (const Binding& b : bindings) {
     TModuleItem& module = PascalModule();
-    auto* method = new TMethodItem(new TClassItem(&module));
+    auto* method = (module.Add<TClassItem>())->Add<TMethodItem>();
     Fill(*method, {mkProcedure, u"B", u"", b.dataName, b.directives, ccStdCall});
     EXPECT_EQ(method->GetDeclaration(), b.expected) << Utf8(b.expected);
   }
@@ -451,7 +451,7 @@ TEST_F(RenderingsTest, PascalMethodImplementationsRepeatNoDirective) {
   };
   for (const Case& c : cases) {
     TModuleItem& module = PascalModule();
-    auto* impl = new TMethodImplItem(&module);
+    auto* impl = module.Add<TMethodImplItem>();
     Fill(*impl, c.spec);
     impl->SetBaseClass(c.baseClass);
     EXPECT_EQ(impl->GetDeclaration(), c.expected) << Utf8(c.expected);
@@ -513,7 +513,7 @@ TEST_F(RenderingsTest, PascalRoutineDeclarations) {
     SetDelphiLanguageMode(c.mode);
     PascalPrefs().SetShowEmptyParamLists(c.showEmpty);
     TModuleItem& module = PascalModule();
-    auto* routine = new TProcData(&module);
+    auto* routine = module.Add<TProcData>();
     Fill(*routine, c.spec);
     EXPECT_EQ(routine->GetDeclaration(), c.expected) << Utf8(c.expected);
     EXPECT_EQ(PascalLanguage()->GetRoutineDeclaration(*routine), c.expected);
@@ -552,7 +552,7 @@ TEST_F(RenderingsTest, PascalRoutineDirectiveOrderByMode) {
   for (const Case& c : cases) {
     SetDelphiLanguageMode(c.mode);
     TModuleItem& module = PascalModule();
-    auto* routine = new TProcData(&module);
+    auto* routine = module.Add<TProcData>();
     Fill(*routine, kitchenSink);
     EXPECT_EQ(routine->GetDeclaration(), c.expected) << "mode " << c.mode;
   }
@@ -646,13 +646,13 @@ TEST_F(RenderingsTest, PascalPropertyDeclarations) {
   for (const Case& c : cases) {
     SetDelphiLanguageMode(c.mode);
     TModuleItem& module = PascalModule();
-    auto* cls = new TClassItem(&module);
+    auto* cls = module.Add<TClassItem>();
     cls->SetName(u"TFoo");
-    auto* property = new TPropertyItem(cls);
+    auto* property = cls->Add<TPropertyItem>();
     Fill(*property, c.spec);
     EXPECT_EQ(property->GetDeclaration(), c.expected) << Utf8(c.expected) << " (mode " << c.mode << ")";
     // An event renders exactly like a property.
-    auto* event = new TEventItem(cls);
+    auto* event = cls->Add<TEventItem>();
     Fill(*event, c.spec);
     EXPECT_EQ(event->GetDeclaration(), c.expected) << "event " << Utf8(c.expected);
   }
@@ -663,14 +663,14 @@ TEST_F(RenderingsTest, PascalPropertyDeclarations) {
 TEST_F(RenderingsTest, PascalPropertyHintDirectives) {
   SetDelphiLanguageMode(dlmDelphi10_1Win32);
   TModuleItem& module = PascalModule();
-  auto* cls = new TClassItem(&module);
+  auto* cls = module.Add<TClassItem>();
   cls->SetName(u"TFoo");
-  auto* property = new TPropertyItem(cls);
+  auto* property = cls->Add<TPropertyItem>();
   Fill(*property, {u"Count", u"Integer", {}, u"FCount"});
   property->SetHintDirectives({hdDeprecated, hdUnimplemented});
   property->SetDeprecatedText(u"'use Size'");
   EXPECT_EQ(property->GetDeclaration(), u"property Count: Integer read FCount; deprecated 'use Size'; unimplemented;");
-  auto* field = new TFieldItem(cls);
+  auto* field = cls->Add<TFieldItem>();
   field->SetName(u"FOld");
   field->SetDataName(u"Integer");
   field->SetHintDirectives({hdUnimplemented});
@@ -764,7 +764,7 @@ TEST_F(RenderingsTest, CSharpClassDeclarations) {
   for (const Case& c : cases) {
     SetCSharpLanguageMode(c.mode);
     TModuleItem& module = CSharpModule();
-    auto* item = new TClassItem(&module);
+    auto* item = module.Add<TClassItem>();
     item->SetName(c.name);
     item->SetClassKind(c.kind);
     item->SetVisibility(c.visibility);
@@ -802,7 +802,7 @@ TEST_F(RenderingsTest, CSharpDelegateAndEnumerationDeclarations) {
   };
   for (const Case& c : cases) {
     TModuleItem& module = CSharpModule();
-    auto* item = new TDelegateItem(&module);
+    auto* item = module.Add<TDelegateItem>();
     item->SetName(c.name);
     item->SetVisibility(c.visibility);
     item->SetDirectives(c.directives);
@@ -812,15 +812,15 @@ TEST_F(RenderingsTest, CSharpDelegateAndEnumerationDeclarations) {
   }
 
   TModuleItem& module = CSharpModule();
-  auto* plain = new TEnumItem(&module);
+  auto* plain = module.Add<TEnumItem>();
   plain->SetName(u"Color");
   plain->SetVisibility(kCSPublic);
-  auto* typed = new TEnumItem(&module);
+  auto* typed = module.Add<TEnumItem>();
   typed->SetName(u"Flags");
   typed->SetBaseType(u"byte");
-  auto* red = new TEnumValueItem(plain);
+  auto* red = plain->Add<TEnumValueItem>();
   red->SetName(u"Red");
-  auto* green = new TEnumValueItem(plain);
+  auto* green = plain->Add<TEnumValueItem>();
   green->SetName(u"Green");
   green->SetInitializer(u"2");
   EXPECT_EQ(plain->GetDeclaration(), u"enum Color");
@@ -855,7 +855,7 @@ TEST_F(RenderingsTest, CSharpFieldDeclarations) {
   };
   for (const Case& c : cases) {
     TModuleItem& module = CSharpModule();
-    auto* field = new TFieldItem(new TClassItem(&module));
+    auto* field = (module.Add<TClassItem>())->Add<TFieldItem>();
     field->SetVisibility(c.visibility);
     field->SetFieldKind(c.fieldKind);
     field->SetDirectives(c.directives);
@@ -947,9 +947,9 @@ TEST_F(RenderingsTest, CSharpMethodDeclarations) {
   for (const Case& c : cases) {
     SetCSharpLanguageMode(c.mode);
     TModuleItem& module = CSharpModule();
-    auto* cls = new TClassItem(&module);
+    auto* cls = module.Add<TClassItem>();
     cls->SetName(u"Customer");
-    auto* method = new TMethodItem(cls);
+    auto* method = cls->Add<TMethodItem>();
     Fill(*method, c.spec);
     EXPECT_EQ(method->GetDeclaration(), c.expected) << Utf8(c.expected) << " (mode " << c.mode << ")";
   }
@@ -957,14 +957,14 @@ TEST_F(RenderingsTest, CSharpMethodDeclarations) {
 
 TEST_F(RenderingsTest, CSharpMethodHeaderStopsBeforeTheParameters) {
   TModuleItem& module = CSharpModule();
-  auto* cls = new TClassItem(&module);
+  auto* cls = module.Add<TClassItem>();
   cls->SetName(u"Money");
-  auto* conversion = new TMethodItem(cls);
+  auto* conversion = cls->Add<TMethodItem>();
   Fill(*conversion,
        {mkOperator, u"implicit", u"Money m", u"decimal", {pdStatic}, ccDefault, {}, u"", u"", u"", kCSPublic});
-  auto* run = new TMethodItem(cls);
+  auto* run = cls->Add<TMethodItem>();
   Fill(*run, {mkProcedure, u"Run", u"int times", u"", {}, ccDefault, {}, u"", u"", u"", kCSPublic});
-  auto* finalizer = new TMethodItem(cls);
+  auto* finalizer = cls->Add<TMethodItem>();
   Fill(*finalizer, {mkDestructor, u"Money"});
   finalizer->SetVisibility(kCSDefault);
   TCSharpLanguage& cs = *CSharpLanguage();
@@ -1022,7 +1022,7 @@ TEST_F(RenderingsTest, CSharpPropertyAndEventDeclarations) {
   };
   for (const Case& c : properties) {
     TModuleItem& module = CSharpModule();
-    auto* property = new TPropertyItem(new TClassItem(&module));
+    auto* property = (module.Add<TClassItem>())->Add<TPropertyItem>();
     Fill(*property, c.spec);
     EXPECT_EQ(property->GetDeclaration(), c.expected) << Utf8(c.expected);
   }
@@ -1047,9 +1047,9 @@ TEST_F(RenderingsTest, CSharpPropertyAndEventDeclarations) {
   };
   for (const EventCase& c : events) {
     TModuleItem& module = CSharpModule();
-    auto* owner = new TClassItem(&module);
+    auto* owner = module.Add<TClassItem>();
     owner->SetClassKind(c.owner);
-    auto* event = new TEventItem(owner);
+    auto* event = owner->Add<TEventItem>();
     event->SetName(u"Click");
     event->SetDataName(u"EventHandler");
     event->SetVisibility(c.visibility);
@@ -1066,13 +1066,13 @@ TEST_F(RenderingsTest, CSharpRenderingsFollowTheModifierOrder) {
   TCSharpLanguage& cs = *CSharpLanguage();
   cs.SetModifiersOrder(u"static");
   TModuleItem& module = CSharpModule();
-  auto* util = new TClassItem(&module);
+  auto* util = module.Add<TClassItem>();
   util->SetName(u"Util");
   util->SetVisibility(kCSPublic);
   util->SetDirectives({cldStatic});
-  auto* run = new TMethodItem(util);
+  auto* run = util->Add<TMethodItem>();
   Fill(*run, {mkFunction, u"RunAsync", u"", u"Task", {pdStatic, pdAsync}, ccDefault, {}, u"", u"", u"", kCSPublic});
-  auto* counter = new TFieldItem(util);
+  auto* counter = util->Add<TFieldItem>();
   counter->SetName(u"counter");
   counter->SetDataName(u"int");
   counter->SetFieldKind(fkStatic);

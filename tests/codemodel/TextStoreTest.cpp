@@ -139,7 +139,7 @@ TEST_F(ModuleTextsTest, ItemsThatLeaveOrCopyTheModuleKeepTheirTexts) {
       {"Assign into a routine of another module",
        [this](auto& kept) {
          kept.push_back(std::make_unique<TModuleItem>());
-         auto* copy = new TProcItem(kept.back().get());
+         auto* copy = kept.back()->template Add<TProcItem>();
          copy->Assign(*Routine(u"Q"));
          return copy;
        },
@@ -273,7 +273,7 @@ TEST_F(ModuleNamesTest, NamesOfItemsThatLeaveOrCopyTheModuleOutliveItsClearing) 
       {"Assign into a method of another module",
        [this](auto& kept) {
          kept.push_back(std::make_unique<TModuleItem>());
-         auto* copy = new TMethodItem(kept.back().get());
+         auto* copy = kept.back()->template Add<TMethodItem>();
          copy->Assign(*Named(u"LongMethodName"));
          return copy;
        },
@@ -401,7 +401,7 @@ TEST_F(ModuleOtherTextsTest, ItemsThatLeaveOrCopyTheModuleKeepTheirStoredTexts) 
          auto* impl = Find<TMethodImplItem>(u"M", TCodeItems{ckMethodImpl});
          if (e == nullptr || impl == nullptr) return [] { FAIL() << "no routines"; };
          kept.push_back(std::make_unique<TModuleItem>());
-         auto* implCopy = new TMethodImplItem(kept.back().get());
+         auto* implCopy = kept.back()->template Add<TMethodImplItem>();
          implCopy->Assign(*impl);
          auto declCopy = std::make_unique<TProcData>();
          declCopy->AssignDeclaration(*e);
@@ -525,7 +525,7 @@ TEST_F(ModuleTypeTextsTest, TypeTextsOfItemsThatLeaveOrCopyTheModuleOutliveItsCl
       {"Assign into an item of another module", u"TBytes",
        [](TUnhandledTypeItem& item, auto& kept) {
          kept.push_back(std::make_unique<TModuleItem>());
-         auto* copy = new TUnhandledTypeItem(kept.back().get());
+         auto* copy = kept.back()->template Add<TUnhandledTypeItem>();
          copy->Assign(item);
          return copy;
        }},
@@ -611,7 +611,7 @@ TEST_F(ModulePropertySpecsTest, AccessorNamesOfItemsThatLeaveOrCopyTheModuleOutl
       {"Assign into a property of another module", u"Value",
        [](TPropertyItem& item, auto& kept) {
          kept.push_back(std::make_unique<TModuleItem>());
-         auto* copy = new TPropertyItem(kept.back().get());
+         auto* copy = kept.back()->template Add<TPropertyItem>();
          copy->Assign(item);
          return copy;
        }},

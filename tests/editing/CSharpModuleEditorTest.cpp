@@ -218,7 +218,7 @@ TEST_F(CSharpEditorTest, InsertionLineBySortingOrAppending) {
   options_.SetInsertMembersSorted(false);
   EXPECT_EQ(editor_->MemberInsertLine(shape, field), 14);  // the closing brace's line
   // The method dialog's modes: before and after the reference member.
-  TCSharpMethodInfoItem info(nullptr, false, mimNew);
+  TCSharpMethodInfoItem info(false, mimNew);
   info.SetOwnerOverride(&shape);
   info.Reference = Member(u"Shape", u"Draw");
   info.InsertMode = 3;

@@ -233,19 +233,19 @@ TEST_F(PrologStoreTest, EditInfoItemsAnswerTheirEditorIds) {
   TModuleItem& model = Parse(u"unit U;\r\ninterface\r\ntype\r\n  TA = class\r\n  end;\r\nimplementation\r\nend.\r\n");
   auto* classItem = dynamic_cast<TClassItem*>(model.FindItemAtLine(3));
   ASSERT_NE(classItem, nullptr);
-  // Items made with a parent are owned by it.
-  auto* pascalEvent = new TEventInfoItem(classItem);
+  // Items a parent takes are owned by it.
+  auto* pascalEvent = classItem->Add<TEventInfoItem>();
   EXPECT_EQ(pascalEvent->EditorId(), 33);
   TEventInfoItem csharpEvent;
   csharpEvent.SetLanguageKind(TSourceLanguageKind::lanCSharp);
   EXPECT_EQ(csharpEvent.EditorId(), 34);
-  auto* indexer = new TIndexerTemplateInfo(classItem, nullptr);
+  auto* indexer = classItem->Add<TIndexerTemplateInfo>(nullptr);
   EXPECT_EQ(indexer->EditorId(), 35);
   EXPECT_EQ(indexer->OwnerClass(), classItem);
-  auto* field = new TFieldEditInfo(&model, nullptr);
+  auto* field = model.Add<TFieldEditInfo>(nullptr);
   EXPECT_EQ(field->OwnerClass(), nullptr);
   EXPECT_EQ(field->EditorId(), eidField);
-  auto* method = new TMethodInfoItem(classItem, true, mimExtracted);
+  auto* method = classItem->Add<TMethodInfoItem>(true, mimExtracted);
   EXPECT_TRUE(method->AppendMembers);
   EXPECT_EQ(method->Mode, mimExtracted);
   EXPECT_EQ(method->EditorId(), eidMethod);

@@ -70,14 +70,14 @@ class PascalModuleEditorFpcTest : public test::PascalEditorTest {
     editor_->Buffer().Clear();
     editor_->Buffer().Add(StringOfChar(u' ', indent) + (visibility == scPublic ? u"public" : u"private"));
     editor_->InsertBuffer(nullptr, endLine, false);
-    auto* method = new TMethodItem(&cls);
+    auto* method = cls.Add<TMethodItem>();
     method->SetName(name);
     method->SetVisibility(visibility);
     method->SetIndention(indent + step);
     method->SetLineNr(-1);
     const int declLine = editor_->InsertDeclaration(*method, endLine + 1, nullptr);
     ASSERT_EQ(ToUtf8(Trim(strings_.Get(declLine))), "procedure " + ToUtf8(name) + ";");
-    auto* impl = new TMethodImplItem(model_);
+    auto* impl = model_->Add<TMethodImplItem>();
     impl->AssignDeclaration(*method);
     impl->SetBaseClass(baseClass);
     impl->SetLineNr(-1);

@@ -43,7 +43,7 @@ class PascalModuleEditorTest : public test::PascalEditorTest {
  protected:
   // A new stand-alone routine of the module (the model owns it).
   TProcData& NewRoutine(const char* name, TVisibility visibility) {
-    auto* proc = new TProcData(model_);
+    auto* proc = model_->Add<TProcData>();
     proc->SetName(FromUtf8(name));
     proc->SetVisibility(visibility);
     proc->SetLineNr(-1);
@@ -191,19 +191,19 @@ TEST_F(PascalModuleEditorTest, TypeInsertLines) {
   });
   Load(text);
   Edit([&] {
-    auto* cls = new TClassItem(model_);
+    auto* cls = model_->Add<TClassItem>();
     cls->SetName(u"TNew");
     cls->SetVisibility(scPublic);
     cls->SetLineNr(-1);
     // Directly above the last class of its kind.
     EXPECT_EQ(editor_->TypeInsertLine(*cls), 7);
-    auto* delegate = new TDelegateItem(model_);
+    auto* delegate = model_->Add<TDelegateItem>();
     delegate->SetName(u"TOther");
     delegate->SetKind(ckDelegate);
     delegate->SetVisibility(scPublic);
     delegate->SetLineNr(-1);
     EXPECT_EQ(editor_->TypeInsertLine(*delegate), 4);  // after the last delegate
-    auto* hidden = new TClassItem(model_);
+    auto* hidden = model_->Add<TClassItem>();
     hidden->SetName(u"THidden");
     hidden->SetVisibility(scPrivate);
     hidden->SetLineNr(-1);
@@ -232,7 +232,7 @@ TEST_F(PascalModuleEditorTest, RoutineDeclarationAndImplementationWithTheirBlank
   Edit([&] {
     // Line 8 is blank, line 7 is not: an empty line goes above.
     EXPECT_EQ(editor_->InsertDeclaration(proc, editor_->DeclarationInsertLine(nullptr, true), nullptr), 9);
-    auto* impl = new TProcData(model_);
+    auto* impl = model_->Add<TProcData>();
     impl->AssignDeclaration(proc);
     impl->SetLineNr(-1);
     TStringList prolog;
@@ -367,7 +367,7 @@ TEST_F(PascalModuleEditorTest, BlankLinesByKindAndPlace) {
     TCodeItem* item = nullptr;
     switch (c.kind) {
       case ckUses: {
-        auto* uses = new TUsesClause(model_);
+        auto* uses = model_->Add<TUsesClause>();
         uses->AddUnit(u"Classes");
         uses->SetUsesList(u"Classes");
         item = uses;
@@ -375,12 +375,12 @@ TEST_F(PascalModuleEditorTest, BlankLinesByKindAndPlace) {
       }
       case ckProcedure: item = &NewRoutine("Run", scPublic); break;
       case ckClass:
-        item = new TClassItem(model_);
+        item = model_->Add<TClassItem>();
         item->SetName(u"TNew");
         item->SetIndention(2);
         break;
       case ckDelegate: {
-        auto* delegate = new TDelegateItem(model_);
+        auto* delegate = model_->Add<TDelegateItem>();
         delegate->SetKind(ckDelegate);
         delegate->SetName(u"TNew");
         delegate->SetIndention(2);
@@ -388,7 +388,7 @@ TEST_F(PascalModuleEditorTest, BlankLinesByKindAndPlace) {
         break;
       }
       default: {
-        item = new TEnumItem(model_);
+        item = model_->Add<TEnumItem>();
         item->SetName(u"TNew");
         item->SetIndention(2);
         break;
@@ -478,7 +478,7 @@ TEST_F(PascalModuleEditorTest, UpdateDeclarationReplacesTheHeaderLines) {
   EXPECT_EQ(impl->GetHeaderLastLine(), 4);
   EXPECT_EQ(impl->GetLastLine(), 6);
 
-  auto* stray = new TProcData(model_);
+  auto* stray = model_->Add<TProcData>();
   stray->SetName(u"Stray");
   stray->SetLineNr(-1);
   EXPECT_EQ(Message([&] { editor_->UpdateDeclaration(*stray); }),

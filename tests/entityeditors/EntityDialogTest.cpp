@@ -249,7 +249,7 @@ TEST_F(EntityDialogTest, AMethodOpensTheDialogOfItsModulesLanguage) {
   for (TSourceLanguageKind language : {TSourceLanguageKind::lanCSharp, TSourceLanguageKind::lanPascal}) {
     TModuleItem module;
     module.SetLanguageKind(language);
-    auto* method = new TMethodItem(&module);
+    auto* method = module.Add<TMethodItem>();
     method->SetName(u"Run");
     EXPECT_FALSE(method->Edit());
   }

@@ -37,7 +37,7 @@ class MethodEditorTest : public ::testing::Test {
     InitEntityEditors();
     ClearParametersComboHistory();
     module_.SetLanguageKind(TSourceLanguageKind::lanPascal);
-    owner_ = new TClassItem(&module_);
+    owner_ = module_.Add<TClassItem>();
     owner_->SetName(u"TRoad");
   }
   ~MethodEditorTest() override {
@@ -61,7 +61,7 @@ class MethodEditorTest : public ::testing::Test {
 
   // A new method of owner as the module editor's Add Method fills it.
   TMethodInfoItem& NewItem(TMethodInfoMode mode = mimNew, TCodeItem* owner = nullptr) {
-    auto* item = new TMethodInfoItem(owner != nullptr ? owner : owner_, false, mode);
+    auto* item = (owner != nullptr ? owner : owner_)->Add<TMethodInfoItem>(false, mode);
     item->SetName(u"NewMethod");
     item->SetVisibility(scPublic);
     item->BodySnippet = kDefaultMethodBodySnippet;
@@ -387,7 +387,7 @@ TEST_F(MethodEditorTest, TheLanguageModeDecidesInlineFinalAndUnsafe) {
 }
 
 TEST_F(MethodEditorTest, AnInterfaceOwnerHasNoVirtualBindingAndAnEnabledDispID) {
-  auto* intf = new TClassItem(&module_);
+  auto* intf = module_.Add<TClassItem>();
   intf->SetName(u"IRoad");
   intf->SetClassKind(clInterface);
   TMethodInfoItem& item = NewItem(mimNew, intf);
@@ -413,7 +413,7 @@ TEST_F(MethodEditorTest, AnInterfaceOwnerHasNoVirtualBindingAndAnEnabledDispID) 
 }
 
 TEST_F(MethodEditorTest, TheOperatorKindAllowsOnlyStaticBindingsAndTheOperatorBoxes) {
-  auto* rec = new TClassItem(&module_);
+  auto* rec = module_.Add<TClassItem>();
   rec->SetName(u"TPoint3");
   rec->SetClassKind(clRecord);
   TMethodInfoItem& item = NewItem(mimNew, rec);
@@ -471,7 +471,7 @@ TEST_F(MethodEditorTest, ClassConstructorsAndDestructorsAreChecked) {
 
 TEST_F(MethodEditorTest, ASecondMethodOfTheNameAsksWhetherToMarkOverloads) {
   HideParamWizard();
-  auto* existing = new TMethodItem(owner_);
+  auto* existing = owner_->Add<TMethodItem>();
   existing->SetName(u"Foo");
   existing->SetParameters(u"A: Integer");
   const struct {
@@ -505,7 +505,7 @@ TEST_F(MethodEditorTest, ASecondMethodOfTheNameAsksWhetherToMarkOverloads) {
 // leaves the silent default in place afterwards.
 TEST_F(MethodEditorTest, TheOkChecksQuestionsAreShownWithoutAnInstalledHandler) {
   HideParamWizard();
-  auto* existing = new TMethodItem(owner_);
+  auto* existing = owner_->Add<TMethodItem>();
   existing->SetName(u"Foo");
   existing->SetParameters(u"A: Integer");
   QuestionHandlerScope silent{TQuestionHandler()};
@@ -537,7 +537,7 @@ TEST_F(MethodEditorTest, TheOkChecksQuestionsAreShownWithoutAnInstalledHandler) 
 
 TEST_F(MethodEditorTest, AnOperatorOfAnExistingNameIsMarkedWithoutAQuestion) {
   owner_->SetClassKind(clRecord);
-  auto* existing = new TMethodItem(owner_);
+  auto* existing = owner_->Add<TMethodItem>();
   existing->SetName(u"Add");
   existing->SetMethodKind(mkOperator);
   existing->SetParameters(u"A, B: TRoad");
@@ -554,7 +554,7 @@ TEST_F(MethodEditorTest, AnOperatorOfAnExistingNameIsMarkedWithoutAQuestion) {
 }
 
 TEST_F(MethodEditorTest, AnotherItemOfTheNameIsReportedByTheStandardHandler) {
-  auto* field = new TFieldItem(owner_);
+  auto* field = owner_->Add<TFieldItem>();
   field->SetName(u"FCount");
   TMethodInfoItem& item = NewItem();
   EXPECT_FALSE(Run(item, u"type NameEdit FCount\nclick OKBtn\nexpect \"FCount\" already exists\nclick CancelBtn\n"));
@@ -643,7 +643,7 @@ TEST_F(MethodEditorTest, ACreatedPresetStoresTheFieldsAndAppliesThemAgain) {
 }
 
 TEST_F(MethodEditorTest, PresetValuesFollowTheRulesOfTheKindAndTheOwner) {
-  auto* rec = new TClassItem(&module_);
+  auto* rec = module_.Add<TClassItem>();
   rec->SetName(u"TPoint3");
   rec->SetClassKind(clRecord);
   TMethodInfoItem& item = NewItem(mimNew, rec);
@@ -723,7 +723,7 @@ TEST_F(MethodEditorTest, EditingCopiesEveryFieldBackAndKeepsTheHiddenDirectives)
 }
 
 TEST_F(MethodEditorTest, ExtractModeShowsItsComboAndInsertionPlacesNextToTheCurrentMethod) {
-  auto* current = new TMethodImplItem(&module_);
+  auto* current = module_.Add<TMethodImplItem>();
   current->SetName(u"Paint");
   TMethodInfoItem& item = NewItem(mimExtracted);
   item.SetName(u"PaintBorder");

@@ -197,7 +197,7 @@ TEST_F(PascalRowsTest, OverridePropertiesAndTheModuleRow) {
     row.SetPascalItem(property);
     EXPECT_EQ(row.InfoImage, c.image) << ToUtf8(c.name);
   }
-  auto* none = new TPropertyItem(shape);
+  auto* none = shape->Add<TPropertyItem>();
   none->SetName(u"Nothing");
   TCacheItem row;
   row.SetPascalItem(none);
@@ -304,7 +304,7 @@ TEST_F(DisplayCacheTest, GroupedAccessorsGoBelowTheirPropertyGetterFirst) {
   Member(u"GetWidth")->SetPropRef(width);
   // FOnChange belongs to a property that has no row: it stays where the
   // sort puts it.
-  auto* orphanOwner = new TPropertyItem(shape_);
+  auto* orphanOwner = shape_->Add<TPropertyItem>();
   orphanOwner->SetName(u"Orphan");
   Member(u"FOnChange")->SetPropRef(orphanOwner);
   TDisplayCache cache;

@@ -348,12 +348,12 @@ TEST_F(HistoryTest, AClassRenameFallsBackToTheLineAndTheNameInTheWholeModule) {
 TEST_F(HistoryTest, ACSharpDestructorIsTheOneWithTheTilde) {
   TModuleItem module;
   module.SetLanguageKind(TSourceLanguageKind::lanCSharp);
-  auto* widget = new TClassItem(&module);
+  auto* widget = module.Add<TClassItem>();
   widget->SetName(u"Widget");
   widget->SetLineNr(1);
   widget->SetEndLine(9);
   auto addMethod = [&](TMethodKind kind, int line) {
-    auto* m = new TMethodItem(widget);
+    auto* m = widget->Add<TMethodItem>();
     m->SetName(u"Widget");
     m->SetMethodKind(kind);
     m->SetLineNr(line);

@@ -162,7 +162,7 @@ bool AnalyzeFieldAssignment(TRavonEditor& editor, TProcItem& proc, TFieldAnalysi
 void TPascalMemberAdder::AddField(TClassItem& classItem, const String& name) {
   TEditTransaction transaction(editor_);
   placement_.CheckPlaced(classItem);
-  TPendingChild<TFieldEditInfo> info(classItem, std::make_unique<TFieldEditInfo>(nullptr, editor_.Designer()));
+  TPendingChild<TFieldEditInfo> info(classItem, std::make_unique<TFieldEditInfo>(editor_.Designer()));
   info->SetDataName(PascalDataTypeName(TDataType::dtInteger));
   String fieldName = name;
   int line = 0;
@@ -201,7 +201,7 @@ void TPascalMemberAdder::AddMethod(TClassItem& classItem, const String& name, TD
   TEditTransaction transaction(editor_);
   placement_.CheckPlaced(classItem);
   const bool sorted = editor_.Options().InsertMembersSorted();
-  TPendingChild<TMethodInfoItem> pending(classItem, std::make_unique<TMethodInfoItem>(nullptr, !sorted, mimNew));
+  TPendingChild<TMethodInfoItem> pending(classItem, std::make_unique<TMethodInfoItem>(!sorted, mimNew));
   TMethodInfoItem* info = pending.Get();
   info->ImplPlacement = sorted ? 0 : 1;
   info->ImplAtCaret = placement_.ImplementationAtCaret(classItem);
@@ -291,7 +291,7 @@ void TPascalMemberAdder::AddResClause(TClassItem& classItem) {
     return;
   // Unique before the new method is among the children.
   const String methodName = classItem.MakeUniqueName(implementing);
-  TPendingChild<TMethodInfoItem> pendingMethod(classItem, std::make_unique<TMethodInfoItem>(nullptr, true, mimNew));
+  TPendingChild<TMethodInfoItem> pendingMethod(classItem, std::make_unique<TMethodInfoItem>(true, mimNew));
   TMethodInfoItem* method = pendingMethod.Get();
   method->ImplPlacement = 1;
   if (info->MethodKind() == mkFunction) method->SetDataName(PascalDataTypeName(TDataType::dtInteger));

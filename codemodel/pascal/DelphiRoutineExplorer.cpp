@@ -1,18 +1,11 @@
-// The routine grammar of the Delphi explorer: routine keywords, headings
-// with their directives, method declarations, implementations, resolution
-// clauses, procedures, anonymous methods, and the local declarations that
-// ExploreRoutineBody reads on demand.
-//
-// Bodies are not modelled in the main parse: a routine that has a body
-// becomes the current container, and the framework's BEGIN / END handling
-// (BeginBlock, PopContainer) records where its body begins and ends.
+#include "codemodel/pascal/DelphiRoutineExplorer.h"
+
 #include <memory>
 #include <utility>
 
 #include "codemodel/model/MemberItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
-#include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/ScannedRuns.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -316,14 +309,21 @@ TMethodKind MethodKindOfKeyword(int keywordId) {
 // routine keywords
 // ============================================================================
 
-TMethodDirective TDelphiModuleExplorer::RoutineDirectiveOf(int keywordId) {
+const TKeywordSet& TDelphiRoutineExplorer::RoutineDirectiveStopSet() {
+  static constexpr TKeywordSet kSet = TKeywordSet{kwEnd, kwClass, kwInterface, kwDispId} +
+                                      TKeywordSet::Range(kwConstructor, kwProperty) +
+                                      TKeywordSet::Range(kwPrivate, kwStrict) + TKeywordSet::Range(kwForward, kwFinal);
+  return kSet;
+}
+
+TMethodDirective TDelphiRoutineExplorer::RoutineDirectiveOf(int keywordId) {
   if ((keywordId >= kwForward && keywordId <= kwDelayed) || (keywordId >= kwVirtual && keywordId <= kwFinal)) {
     return FlagDirectiveOf(keywordId);
   }
   throw Exception(Format(kNotAProcDirective, {keywordId}));
 }
 
-void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
+void TDelphiRoutineExplorer::ParseRoutineKeyword(int keywordId) {
   const TMethodKind kind = MethodKindOfKeyword(keywordId);
   // No token is read while previous is in use.
   const StringView previous = PreviousTokenText();
@@ -410,14 +410,14 @@ void TDelphiModuleExplorer::ParseRoutineKeyword(int keywordId) {
   PushBack();
 }
 
-void TDelphiModuleExplorer::AddAnonymousMethodLine(int line) {
+void TDelphiRoutineExplorer::AddAnonymousMethodLine(int line) {
   // Lines come in text order; a second parse of the same routine
   // (ExploreRoutineBody) meets lines the main parse recorded already.
   TIntList& lines = ModelRef().AnonymousMethodLines();
   if (lines.Count() == 0 || lines.Last() < line) lines.Add(line);
 }
 
-void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed) {
+void TDelphiRoutineExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAllowed) {
   TPascalTokenizer& t = Tokenizer();
   // A plain name on the keyword's line (most headings) is scanned in place
   // (see PassScannedRun), its text taken from the line as it stands. Inside
@@ -520,9 +520,9 @@ void TDelphiModuleExplorer::ReadRoutinePath(TRoutinePath& path, bool anonymousAl
   }
 }
 
-void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePath& path, const TItemPos& position,
-                                                   bool classRoutine) {
-  auto* method = new TMethodItem(Container());
+void TDelphiRoutineExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePath& path, const TItemPos& position,
+                                                    bool classRoutine) {
+  auto* method = Container()->Add<TMethodItem>();
   PlaceItem(*method, position);
   if (classRoutine) method->SetDirective(pdClassMethod, true);
   if (path.LastArgCount > 0) method->SetGenericName(String(path.LastName()), path.LastArgCount);
@@ -545,8 +545,8 @@ void TDelphiModuleExplorer::ParseMethodDeclaration(TMethodKind kind, TRoutinePat
   }
 }
 
-void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutinePath& path, const TItemPos& position,
-                                                      bool classRoutine) {
+void TDelphiRoutineExplorer::ParseMethodImplementation(TMethodKind kind, TRoutinePath& path, const TItemPos& position,
+                                                       bool classRoutine) {
   PopAll();
   TModuleItem& model = ModelRef();
   if (model.ImplLineNr() < 0) {
@@ -555,7 +555,7 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
     model.SetImplLineNr(TokenLine());
     ComputeDefaultVisibility();
   }
-  auto* impl = new TMethodImplItem(&model);
+  auto* impl = model.Add<TMethodImplItem>();
   PlaceItem(*impl, position);
   if (classRoutine) impl->SetDirective(pdClassMethod, true);
   const int count = path.Count;
@@ -583,10 +583,10 @@ void TDelphiModuleExplorer::ParseMethodImplementation(TMethodKind kind, TRoutine
   finish();
 }
 
-void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
+void TDelphiRoutineExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
   if (StackCount() > 1) PopAll();
   if (AtEnd()) UnexpectedToken();
-  auto* proc = new TProcData(Container());
+  auto* proc = Container()->Add<TProcData>();
   PlaceItem(*proc, position);
   // A routine with a body becomes the container of what follows; in a
   // unit's interface part (no implementation line yet) none has one.
@@ -607,8 +607,8 @@ void TDelphiModuleExplorer::ParseProcedure(TMethodKind kind, TRoutinePath& path,
   finish();
 }
 
-void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
-  auto* clause = new TResClauseItem(Container());
+void TDelphiRoutineExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath& path, const TItemPos& position) {
+  auto* clause = Container()->Add<TResClauseItem>();
   PlaceItem(*clause, position);
   clause->SetMethodKind(kind);
   clause->SetParsedName(path.Whole(), ItemTextStore());
@@ -629,8 +629,8 @@ void TDelphiModuleExplorer::ParseResolutionClause(TMethodKind kind, TRoutinePath
 // the heading
 // ============================================================================
 
-void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
-                                                StringView name) {
+void TDelphiRoutineExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind kind, const TItemPos& position,
+                                                 StringView name) {
   routine->SetMethodKind(kind);
   routine->SetParsedName(name, ItemTextStore());
   routine->SetLineNr(position.Line);
@@ -699,7 +699,7 @@ void TDelphiModuleExplorer::ParseRoutineHeading(TProcItem* routine, TMethodKind 
   }
 }
 
-String TDelphiModuleExplorer::ReadResultType() {
+String TDelphiRoutineExplorer::ReadResultType() {
   TPascalTokenizer& t = Tokenizer();
   // As the parameter lists (see PassScannedRun).
   if (!MetricsActive() && AttributeDepth() == 0 && !t.Marking()) {
@@ -716,7 +716,7 @@ String TDelphiModuleExplorer::ReadResultType() {
   return Helper().NextTypeName();
 }
 
-bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywordId) {
+bool TDelphiRoutineExplorer::ApplyRoutineDirective(TProcItem& routine, int keywordId) {
   switch (keywordId) {
     case kwExternal:
       routine.SetDirective(pdExternal, true);
@@ -770,7 +770,7 @@ bool TDelphiModuleExplorer::ApplyRoutineDirective(TProcItem& routine, int keywor
   }
 }
 
-void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
+void TDelphiRoutineExplorer::ReadExternalSpec(TProcItem& routine) {
   TPascalTokenizer& t = Tokenizer();
   // A simple external clause on one line is scanned in place (see
   // PassScannedRun); its text is then the trimmed text before the ";".
@@ -810,7 +810,7 @@ void TDelphiModuleExplorer::ReadExternalSpec(TProcItem& routine) {
 // local declarations
 // ============================================================================
 
-void TDelphiModuleExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) {
+void TDelphiRoutineExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wholeBody, bool& cancelled) {
   cancelled = false;
   if (routine == nullptr) return;
   // The explorer reads the whole module again afterwards, however this ends.
@@ -906,7 +906,7 @@ void TDelphiModuleExplorer::ParseRoutineDeclarations(TProcItem* routine, bool wh
   }
 }
 
-void TDelphiModuleExplorer::SkipLocalTypeSection() {
+void TDelphiRoutineExplorer::SkipLocalTypeSection() {
   bool reExamine = false;
   for (;;) {
     const TTokenKind kind = reExamine ? Kind() : NextToken();
@@ -942,7 +942,7 @@ void TDelphiModuleExplorer::SkipLocalTypeSection() {
   }
 }
 
-void TDelphiModuleExplorer::ReadLabelList() {
+void TDelphiRoutineExplorer::ReadLabelList() {
   // label a, b; (numbers are labels too).
   for (;;) {
     const TTokenKind kind = NextToken();
@@ -952,60 +952,6 @@ void TDelphiModuleExplorer::ReadLabelList() {
     if (TokenIs(u";")) return;
     if (!TokenIs(u",")) UnexpectedToken();
   }
-}
-
-// ============================================================================
-// the global delegates
-// ============================================================================
-
-void TDelphiModuleExplorer::EditGlobalDelegates() { ::qor::EditGlobalDelegates(); }
-
-void TDelphiModuleExplorer::LoadGlobalDelegates() { ::qor::LoadGlobalDelegates(); }
-
-// ============================================================================
-// ExploreRoutineBody
-// ============================================================================
-
-void TCustomPascalModuleExplorer::ExploreRoutineBody(TProcItem* routine, const TStrings* lines) {
-  if (routine == nullptr || routine->ImplRef() != nullptr || routine->LineNr() < 0 || !routine->HasHeaderEnd() ||
-      Inhibited() != 0) {
-    return;
-  }
-  TModuleItem* module = routine->GetModule();
-  if (module == nullptr) return;
-  UpdateGuard update(*this);
-  // Work on the routine's module without owning it; the explorer's own
-  // model is dropped (and, afterwards, replaced by an empty one, so the
-  // explorer never keeps a pointer to a module someone else frees).
-  const bool ownModel = module == &Model();
-  if (!ownModel) SetModel(std::shared_ptr<TModuleItem>(std::shared_ptr<void>(), module));
-  Messages().ClearMessages();
-  routine->Clear();
-
-  TSourceRegion regionRoot;
-  // On every way out the parse state goes and the borrowed module is given
-  // back. The fresh model that replaces it is the one allocation here; a
-  // failure to make it while an exception unwinds ends the program, as any
-  // failing destructor would.
-  bodyStore_ = routine->HoldingTextStore();
-  ScopeExit finish([this, ownModel] {
-    FinishParse();
-    bodyStore_.reset();
-    if (!ownModel) SetModel(nullptr);
-  });
-  if (lines == nullptr) return;
-  ResetParseState(&regionRoot);
-  SetContainer(routine);
-  StartTokenizer(lines, StringView(), true);
-  PrepareExplore();
-  if (lines->Count() == 0) return;
-  bool cancelled = false;
-  try {
-    ParseRoutineDeclarations(routine, false, cancelled);
-  } catch (const ENoMoreTokens&) {
-    // The end of the text ends the declarations.
-  }
-  MarkDirectiveHeaders(*routine);
 }
 
 }  // namespace qor

@@ -431,7 +431,6 @@ void TModuleEditor::PasteText(TCodeItem*, TCodeItem*, TPastePrototypeSettings*, 
 void TModuleEditor::PasteMembers(TCodeItem*, TStrings&, int) { RaiseNotImplemented({}); }
 void TModuleEditor::ApplyCreationalCode(TCreationalWizardData*) { RaiseNotImplemented({}); }
 void TModuleEditor::AddMemberToClass(TCodeItem*, TCodeItemKind) { RaiseNotImplemented({}); }
-void TModuleEditor::AddOperatorsToClass(TCodeItem*) { RaiseNotImplemented({}); }
 void TModuleEditor::AddParameter() { RaiseNotImplemented({}); }
 void TModuleEditor::ChangeMembersVisibility(TCodeItem*, const TEntityList&, TVisibility) { RaiseNotImplemented({}); }
 void TModuleEditor::CommentEntities(const TEntityList&) { RaiseNotImplemented({}); }

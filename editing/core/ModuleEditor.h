@@ -263,7 +263,6 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void AddExplainingVariable() {}
   virtual void AddLocalVariable() {}
   virtual void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind);
-  virtual void AddOperatorsToClass(TCodeItem* classItem);
   virtual void AddParameter();
   virtual void ChangeMembersVisibility(TCodeItem* classItem, const TEntityList& list, TVisibility visibility);
   virtual void CommentEntities(const TEntityList& list);

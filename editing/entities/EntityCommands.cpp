@@ -14,13 +14,6 @@ namespace qor {
 
 void AddMember(TModuleEditor& editor, TCodeItemKind kind) { editor.AddMemberToClass(editor.CurrentClass(kind), kind); }
 
-void AddOperators(TModuleEditor& editor) {
-  TClassItem* classItem = editor.CurrentClass(ckMethod);
-  const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
-  if (classifier == nullptr || !classifier->GetMethodKinds().Contains(mkOperator)) RaiseNotAllowedOnClassifier();
-  editor.AddOperatorsToClass(classItem);
-}
-
 void AddIndexer(TModuleEditor& editor) {
   ClassModuleEditorOf(&editor).ImplementIndexer(editor.CurrentClass(ckProperty));
 }

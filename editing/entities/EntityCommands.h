@@ -1,4 +1,4 @@
-// The commands on the entity at the caret: add a member, operators or an
+// The commands on the entity at the caret: add a member or an
 // indexer to the class at the caret, edit, delete or comment out the
 // entity, and convert a member into another kind.
 //
@@ -27,8 +27,6 @@ inline constexpr const Char* kConvertNotInContext = u"Converting %s into %s not 
 // Kind ckField, ckMethod, ckProperty or ckEvent, into the class at the
 // caret whose classifier admits it.
 void AddMember(TModuleEditor& editor, TCodeItemKind kind);
-// Into a class whose classifier has operators (kNotAllowedOnClassifier).
-void AddOperators(TModuleEditor& editor);
 // The class editor's indexer into the class at the caret.
 void AddIndexer(TModuleEditor& editor);
 // kNothingToEdit / kNothingToDelete without an entity at the caret.

@@ -57,7 +57,6 @@ class TCommandTestEditor : public TModuleEditor {
   }
   // The entity operations the commands hand on, recorded as "Name kind".
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override { Record(u"add", classItem, kind); }
-  void AddOperatorsToClass(TCodeItem* classItem) override { Record(u"operators", classItem, ckNone); }
   void EditItem(TCodeItem* item) override { Record(u"edit", item, ckNone); }
   void DeleteItem(TCodeItem* item) override { Record(u"delete", item, ckNone); }
   void CommentEntities(const TEntityList& list) override {

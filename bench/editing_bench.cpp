@@ -25,7 +25,7 @@
 #include "editing/views/BufferSynchronizer.h"
 #include "host/core/EditBuffer.h"
 #include "host/core/EditView.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "explorer/views/ExplorerTreeState.h"
 #include "host/core/EditBuffer.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ComCtrls.h"
 
 namespace {

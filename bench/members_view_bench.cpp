@@ -16,7 +16,7 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "explorer/views/DisplayCache.h"
 #include "explorer/views/MembersViewBuilder.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace {
 

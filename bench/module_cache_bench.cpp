@@ -29,7 +29,7 @@
 #include "foundation/core/Timers.h"
 #include "foundation/stores/DebugOptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace {
 

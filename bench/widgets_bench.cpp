@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 
 namespace {

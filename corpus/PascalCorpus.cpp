@@ -7,7 +7,7 @@
 
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -20,8 +20,8 @@
 #include "explorerform/ExplorerForm.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Keyboard.h"
 
 namespace qor {

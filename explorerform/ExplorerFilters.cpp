@@ -16,7 +16,7 @@
 #include "explorer/filters/VisibilityFilter.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorerform/ExplorerForm.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Keyboard.h"
 
 namespace qor {

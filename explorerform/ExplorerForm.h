@@ -71,7 +71,7 @@
 #include "foundation/forms/Shutter.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"

@@ -43,7 +43,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Keyboard.h"
 
 namespace qor {

@@ -20,8 +20,8 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace {
 

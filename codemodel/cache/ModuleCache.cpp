@@ -9,8 +9,8 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/DebugOptions.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

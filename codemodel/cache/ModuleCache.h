@@ -111,9 +111,9 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "foundation/core/Timers.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

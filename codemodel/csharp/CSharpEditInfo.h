@@ -24,7 +24,7 @@
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/model/CodeItem.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

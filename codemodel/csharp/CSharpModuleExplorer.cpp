@@ -10,9 +10,9 @@
 #include "codemodel/model/MemberItems.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 

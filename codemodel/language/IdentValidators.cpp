@@ -5,8 +5,8 @@
 
 #include "codemodel/language/PascalReservedWords.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

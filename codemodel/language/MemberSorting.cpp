@@ -7,7 +7,7 @@
 #include "codemodel/model/MemberItems.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -32,10 +32,10 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/CodeItem.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -8,9 +8,9 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

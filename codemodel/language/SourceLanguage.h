@@ -37,8 +37,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
 #include "foundation/core/Collections.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 

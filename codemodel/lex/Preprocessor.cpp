@@ -5,7 +5,7 @@
 
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/WordScanner.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

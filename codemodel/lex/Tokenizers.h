@@ -47,8 +47,8 @@
 #include "codemodel/lex/TokenizerChars.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -8,7 +8,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

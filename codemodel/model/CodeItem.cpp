@@ -7,8 +7,8 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

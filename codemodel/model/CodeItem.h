@@ -61,8 +61,8 @@
 #include "codemodel/model/TrackedRef.h"
 #include "foundation/core/Collections.h"
 #include "foundation/forms/Editable.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/rtl/Pages.h"
+#include "platform/rtl/text/Pages.h"
 
 namespace qor {
 

@@ -37,7 +37,7 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/TextStore.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -27,7 +27,7 @@
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/TextStore.h"
 #include "foundation/core/Collections.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

@@ -23,7 +23,7 @@
 
 #include "codemodel/model/ItemPool.h"
 #include "codemodel/model/TextStore.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/rtl/Pages.h"
+#include "platform/rtl/text/Pages.h"
 
 namespace qor {
 

@@ -25,7 +25,7 @@
 #include <cstdint>
 
 #include "codemodel/model/ItemPool.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "codemodel/model/ClassItems.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

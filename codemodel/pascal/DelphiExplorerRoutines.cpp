@@ -15,8 +15,8 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/ScannedRuns.h"
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

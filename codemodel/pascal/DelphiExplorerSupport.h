@@ -31,8 +31,8 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "platform/os/ShellOpen.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

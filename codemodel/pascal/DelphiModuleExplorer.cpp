@@ -7,7 +7,7 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/ScannedRuns.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

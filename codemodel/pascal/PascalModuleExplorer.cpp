@@ -15,8 +15,8 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextFiles.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

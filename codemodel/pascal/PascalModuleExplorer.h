@@ -51,9 +51,9 @@
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/PascalKeywords.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -10,7 +10,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "foundation/forms/Editable.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 #include "platform/ui/Canvas.h"
 
 namespace qor {

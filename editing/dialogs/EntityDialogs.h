@@ -4,8 +4,8 @@
 // a range).
 #pragma once
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Canvas.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Sort.h"
+#include "platform/rtl/system/Sort.h"
 
 namespace qor {
 

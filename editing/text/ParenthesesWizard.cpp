@@ -13,7 +13,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/text/TokenSelection.h"
 #include "editing/views/EditorInterfaces.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

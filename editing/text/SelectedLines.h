@@ -6,7 +6,7 @@
 // the caret line. Every function flushes the editor's synchronizer first.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Canvas.h"
 
 namespace qor {

@@ -4,8 +4,8 @@
 
 #include "codemodel/model/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/Canvas.h"
 
 namespace qor {

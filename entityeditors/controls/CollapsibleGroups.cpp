@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 

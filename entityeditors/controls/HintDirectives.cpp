@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {

@@ -20,7 +20,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qor {

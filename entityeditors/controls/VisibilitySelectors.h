@@ -27,7 +27,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -47,7 +47,7 @@
 #include "foundation/core/Collections.h"
 #include "foundation/text/Xml.h"
 #include "platform/os/ShellOpen.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menus.h"
 

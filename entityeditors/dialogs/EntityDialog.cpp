@@ -9,7 +9,7 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/ExtCtrls.h"
 
 namespace qor {

@@ -22,7 +22,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 
 namespace qor {

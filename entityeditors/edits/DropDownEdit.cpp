@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "entityeditors/edits/DefocusTracker.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/text/Unicode.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"
 

@@ -38,7 +38,7 @@
 #include "codemodel/lex/ParamLists.h"
 #include "entityeditors/edits/DropDownEdit.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qor {

@@ -51,7 +51,7 @@
 #include "codemodel/lex/ParamLists.h"
 #include "entityeditors/edits/ParamEditing.h"
 #include "entityeditors/edits/TypeNames.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"

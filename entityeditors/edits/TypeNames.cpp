@@ -6,9 +6,9 @@
 #include "codemodel/model/CodeItemModel.h"
 #include "foundation/stores/VersionRes.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 

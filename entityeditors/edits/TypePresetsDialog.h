@@ -13,7 +13,7 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qor {

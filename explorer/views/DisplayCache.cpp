@@ -9,9 +9,9 @@
 #include "codemodel/model/MemberItems.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "explorer/filters/CodeItemKinds.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

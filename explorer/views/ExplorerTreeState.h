@@ -35,8 +35,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ComCtrls.h"
 
 namespace qor {

@@ -3,7 +3,7 @@
 #include "codemodel/model/ClassItems.h"
 #include "codemodel/model/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -11,8 +11,8 @@
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/DisplayCache.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -34,7 +34,7 @@
 
 #include <functional>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -25,8 +25,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {

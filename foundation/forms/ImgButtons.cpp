@@ -1,6 +1,6 @@
 #include "foundation/forms/ImgButtons.h"
 
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Keyboard.h"
 

@@ -28,7 +28,7 @@
 
 #include <vector>
 
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImgList.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "foundation/core/Timers.h"
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -33,8 +33,8 @@
 #include <optional>
 
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MessageForm.h"
 

@@ -22,7 +22,7 @@
 
 #include <optional>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 
 namespace qor {

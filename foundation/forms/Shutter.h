@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 #include "platform/ui/Controls.h"
 
 namespace qor {

@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "foundation/text/Xml.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "foundation/text/Xml.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

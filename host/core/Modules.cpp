@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/core/Host.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace qor::host {

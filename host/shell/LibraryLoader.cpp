@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Forms.h"
 

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "platform/ota/OtaNative.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qor::host {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ToolBars.h"
 
 namespace qor {

@@ -9,7 +9,7 @@
 #include "editing/views/EditorInterfaces.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 
 namespace qor {
 

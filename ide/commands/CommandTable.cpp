@@ -32,7 +32,7 @@
 #include "ide/commands/KeyBindings.h"
 #include "ide/commands/ShowExplorer.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/InputQuery.h"
 

@@ -16,7 +16,7 @@
 #include "ide/commands/KeyBindings.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {

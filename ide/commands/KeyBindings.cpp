@@ -10,7 +10,7 @@
 #include "ide/commands/RavonDataModule.h"
 #include "platform/os/Registry.h"
 #include "platform/ota/OtaNative.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {

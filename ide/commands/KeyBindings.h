@@ -52,7 +52,7 @@
 
 #include "ide/settings/SettingsStore.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ActnList.h"
 
 namespace qor {

@@ -27,7 +27,7 @@
 
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/settings/SettingsStore.h"
-#include "platform/rtl/Component.h"
+#include "platform/rtl/classes/Component.h"
 
 namespace qor {
 

@@ -21,7 +21,7 @@
 #include "ide/addin/Library.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/ota/OtaWizardEntry.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace {

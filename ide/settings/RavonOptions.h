@@ -25,8 +25,8 @@
 #include "codemodel/language/MemberSorting.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/classes/TypInfo.h"
 #include "platform/ui/Graphics.h"
 
 namespace qor {

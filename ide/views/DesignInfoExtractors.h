@@ -42,7 +42,7 @@
 #include "codemodel/model/CodeItemModel.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "editing/views/EditorInterfaces.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 #include "codemodel/model/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 

@@ -34,7 +34,7 @@
 
 #include <vector>
 
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {

@@ -29,7 +29,7 @@
 #pragma once
 
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Graphics.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/ImgList.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "platform/ui/Forms.h"
 
 namespace qor {

@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Keyboard.h"

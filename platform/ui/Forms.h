@@ -67,9 +67,9 @@
 #include <vector>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 

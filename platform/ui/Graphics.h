@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Canvas.h"
 
 namespace qor {

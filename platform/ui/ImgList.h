@@ -22,8 +22,8 @@
 
 #include <vector>
 
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 

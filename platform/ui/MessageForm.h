@@ -22,7 +22,7 @@
 
 #include <memory>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 

@@ -73,7 +73,7 @@
 #include <vector>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 

@@ -61,7 +61,7 @@
 #include <vector>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventFilter.h"
 #include "platform/ui/Menus.h"

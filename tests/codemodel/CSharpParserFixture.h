@@ -15,7 +15,7 @@
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 #include "tests/codemodel/MessageLines.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

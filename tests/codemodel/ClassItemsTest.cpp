@@ -9,8 +9,8 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 namespace {

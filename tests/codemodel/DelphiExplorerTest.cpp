@@ -19,8 +19,8 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 

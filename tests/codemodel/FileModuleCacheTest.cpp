@@ -24,8 +24,8 @@
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/LoopDriver.h"
 #include "tests/support/TestSupport.h"
 

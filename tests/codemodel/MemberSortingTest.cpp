@@ -15,7 +15,7 @@
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/stores/SettingsKey.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Sort.h"
+#include "platform/rtl/system/Sort.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {

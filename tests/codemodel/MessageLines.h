@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor::test {
 

@@ -13,7 +13,7 @@
 #include "codemodel/model/CodeModelServices.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {

@@ -12,7 +12,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
 namespace qor {

@@ -53,8 +53,8 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Sort.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Sort.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -12,7 +12,7 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/CodeItemModel.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

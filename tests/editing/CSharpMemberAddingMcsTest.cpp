@@ -20,7 +20,7 @@
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/editing/Log4netBuild.h"
 #include "tests/support/TestSupport.h"

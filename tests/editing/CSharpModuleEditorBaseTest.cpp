@@ -19,7 +19,7 @@
 #include "editing/text/ReverseAssignment.h"
 #include "editing/text/SurroundTemplates.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 
 namespace qor {

@@ -20,7 +20,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/forms/Editable.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 
 namespace qor {

@@ -18,8 +18,8 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor::test {

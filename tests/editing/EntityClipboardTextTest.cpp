@@ -13,7 +13,7 @@
 #include "editing/records/EditInfoItems.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor {

@@ -16,7 +16,7 @@
 #include "editing/entities/EntityMoving.h"
 #include "editing/text/LineCommands.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -16,9 +16,9 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/text/TextStreams.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor {

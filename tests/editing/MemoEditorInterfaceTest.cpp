@@ -8,7 +8,7 @@
 
 #include "editing/views/MemoEditorInterface.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"

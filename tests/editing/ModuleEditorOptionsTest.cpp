@@ -14,7 +14,7 @@
 #include "foundation/stores/ConfigStore.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/TestSupport.h"

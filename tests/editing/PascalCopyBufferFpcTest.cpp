@@ -11,7 +11,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/records/EntityClipboard.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 

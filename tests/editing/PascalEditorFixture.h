@@ -22,7 +22,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/FpcUnitSample.h"

@@ -12,7 +12,7 @@
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"

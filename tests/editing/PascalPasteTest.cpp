@@ -19,7 +19,7 @@
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/RavonEditorFixture.h"
 
 namespace qor {

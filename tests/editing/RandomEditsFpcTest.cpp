@@ -19,7 +19,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/BufferSynchronizer.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -16,7 +16,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/forms/Editable.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor::test {

@@ -31,7 +31,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EntityClipboard.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/editing/RavonEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"

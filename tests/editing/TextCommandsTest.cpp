@@ -21,7 +21,7 @@
 #include "editing/text/SurroundTemplates.h"
 #include "editing/text/TokenSelection.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/editing/CommandFixture.h"

@@ -21,7 +21,7 @@
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/DebugOptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalToolsFixture.h"
 #include "tests/editing/TextModuleCache.h"
 #include "tests/support/TestSupport.h"

@@ -13,7 +13,7 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tools/doc/DocFrame.h"

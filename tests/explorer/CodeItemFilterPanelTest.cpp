@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Keyboard.h"
 
 namespace qor {

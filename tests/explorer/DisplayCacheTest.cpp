@@ -11,7 +11,7 @@
 #include "codemodel/model/ModuleItem.h"
 #include "explorer/filters/CodeItemKinds.h"
 #include "explorer/views/DisplayCache.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/codemodel/PascalParserFixture.h"
 

@@ -5,8 +5,8 @@
 
 #include "foundation/core/MruList.h"
 #include "foundation/forms/ControlsEx.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/WidgetSupport.h"
 

@@ -12,8 +12,8 @@
 
 #include "foundation/stores/ConfigStore.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/StdCtrls.h"

@@ -6,7 +6,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "explorer/filters/VisibilityFilter.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

@@ -15,7 +15,7 @@
 #include "explorer/navigation/NavigationHistory.h"
 #include "explorer/views/LiveMetrics.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"

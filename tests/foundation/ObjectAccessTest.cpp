@@ -6,7 +6,7 @@
 
 #include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Persistent.h"
+#include "platform/rtl/classes/Persistent.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Graphics.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ide/commands/EditorToolsDataModule.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
 

@@ -16,7 +16,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/EditorToolsDataModule.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Controls.h"
 
 namespace qor::test {

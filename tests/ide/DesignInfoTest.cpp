@@ -20,7 +20,7 @@
 #include "codemodel/model/CodeItemModel.h"
 #include "ide/views/DesignInfoExtractors.h"
 #include "ide/views/TextDesigner.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 

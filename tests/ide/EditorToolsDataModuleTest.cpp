@@ -28,7 +28,7 @@
 #include "ide/commands/RavonDataModule.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"

@@ -22,7 +22,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/views/EditorInterface.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 

@@ -13,7 +13,7 @@
 #include "explorer/filters/FilterHandler.h"
 #include "ide/addin/Library.h"
 #include "ide/settings/SettingsStore.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "platform/ui/Menus.h"
 
 namespace qor::test {

@@ -14,7 +14,7 @@
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/TestSupport.h"

@@ -11,7 +11,7 @@
 #include "host/core/Modules.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
 #include "tests/ide/IdeHostFixture.h"

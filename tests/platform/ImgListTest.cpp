@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageForm.h"
 #include "platform/ui/StdCtrls.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"

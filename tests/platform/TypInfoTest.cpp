@@ -1,10 +1,10 @@
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/rtl/Persistent.h"
+#include "platform/rtl/classes/Persistent.h"
 #include "platform/ui/Graphics.h"
 
 namespace qor {

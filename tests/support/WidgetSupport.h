@@ -1,7 +1,7 @@
 // Helpers for tests that build forms and controls in code.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Controls.h"
 
 namespace qor::test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/wizards/TemplateTestSupport.h"

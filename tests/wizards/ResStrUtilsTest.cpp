@@ -19,8 +19,8 @@
 #include "foundation/text/Utf8IniFile.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Files.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/editing/EditingFixture.h"

@@ -15,7 +15,7 @@
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"

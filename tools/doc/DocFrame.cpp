@@ -5,7 +5,7 @@
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/model/CodeItem.h"
 #include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tools/doc/RefPicker.h"
 #include "tools/spell/SpellCheckers.h"
 

@@ -5,8 +5,8 @@
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "wizards/templates/MacroExp.h"
 

@@ -11,9 +11,9 @@
 #include "explorer/filters/VisibilityFilter.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/stores/SettingsKey.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/Menus.h"
 
 namespace qor {

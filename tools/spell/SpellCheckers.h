@@ -46,7 +46,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Component.h"
+#include "platform/rtl/classes/Component.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
 #include "tools/spell/LiveSpeller.h"

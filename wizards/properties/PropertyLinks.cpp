@@ -6,7 +6,7 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/ClassItems.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -43,7 +43,7 @@
 #include <cstdint>
 
 #include "codemodel/model/MemberItems.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -37,8 +37,8 @@
 
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 #include "platform/ui/Canvas.h"
 
 namespace qor {

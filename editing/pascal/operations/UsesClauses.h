@@ -31,8 +31,8 @@
 
 #include "codemodel/model/MemberItems.h"  // PascalEditorTools.h clones routines
 #include "editing/pascal/editor/PascalEditorTools.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "platform/rtl/GapText.h"
+#include "platform/rtl/text/GapText.h"
 
 #include <algorithm>
 #include <cstring>

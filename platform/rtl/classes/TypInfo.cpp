@@ -1,9 +1,9 @@
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
 
 #include <limits>
 
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

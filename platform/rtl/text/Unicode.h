@@ -7,7 +7,7 @@
 // whose result lies outside the Basic Multilingual Plane is not applied.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

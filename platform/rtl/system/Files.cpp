@@ -1,4 +1,4 @@
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -17,9 +17,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

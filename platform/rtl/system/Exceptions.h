@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/rtl/Pages.h"
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/text/Pages.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 

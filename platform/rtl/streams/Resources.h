@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Streams.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/streams/Streams.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -7,8 +7,8 @@
 // EConvertError "Cannot assign a <source class> to a <target class>".
 #pragma once
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 

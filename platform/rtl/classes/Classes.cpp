@@ -1,4 +1,4 @@
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 namespace {

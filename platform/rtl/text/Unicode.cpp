@@ -1,8 +1,8 @@
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/text/Unicode.h"
 
 #include <cstddef>
 
-#include "platform/rtl/UnicodeTables.h"
+#include "platform/rtl/text/UnicodeTables.h"
 
 namespace qor {
 namespace {

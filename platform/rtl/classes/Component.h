@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

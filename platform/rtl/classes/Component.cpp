@@ -1,8 +1,8 @@
-#include "platform/rtl/Component.h"
+#include "platform/rtl/classes/Component.h"
 
 #include <algorithm>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
-#include "platform/rtl/LineIndex.h"
+#include "platform/rtl/text/LineIndex.h"
 
-#include "platform/rtl/GapText.h"
+#include "platform/rtl/text/GapText.h"
 
 namespace qor {
 

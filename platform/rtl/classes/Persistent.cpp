@@ -1,7 +1,7 @@
-#include "platform/rtl/Persistent.h"
+#include "platform/rtl/classes/Persistent.h"
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

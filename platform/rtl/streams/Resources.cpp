@@ -1,11 +1,11 @@
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -36,7 +36,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "codemodel/model/CodeItemModel.h"
 #include "entityeditors/edits/TypeNames.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace {
 

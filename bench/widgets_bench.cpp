@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

@@ -17,7 +17,7 @@
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorerform/ExplorerForm.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

@@ -72,13 +72,13 @@
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

@@ -44,7 +44,7 @@
 #include "foundation/core/Timers.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

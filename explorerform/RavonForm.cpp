@@ -7,8 +7,8 @@
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

@@ -35,8 +35,8 @@
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/Collections.h"
 #include "platform/rtl/classes/Classes.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -11,7 +11,7 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "foundation/forms/Editable.h"
 #include "platform/rtl/classes/Classes.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -35,7 +35,7 @@
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/records/SurroundTemplateData.h"
 #include "platform/rtl/classes/Classes.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

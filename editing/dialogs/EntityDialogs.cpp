@@ -12,7 +12,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

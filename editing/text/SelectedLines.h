@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

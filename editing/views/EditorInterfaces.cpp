@@ -6,7 +6,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/ScopeExit.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

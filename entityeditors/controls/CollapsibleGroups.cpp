@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/rtl/system/ScopeExit.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

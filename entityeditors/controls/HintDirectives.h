@@ -21,7 +21,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "foundation/forms/FormEx.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

@@ -9,8 +9,8 @@
 #include "platform/rtl/streams/Resources.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/InputQuery.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/InputQuery.h"
 
 namespace qor {
 

@@ -10,7 +10,7 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/system/ScopeExit.h"
-#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 
 #include "entityeditors/edits/DefocusTracker.h"
 #include "platform/rtl/text/Unicode.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -39,7 +39,7 @@
 #include "entityeditors/edits/DropDownEdit.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

@@ -9,8 +9,8 @@
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/Sort.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

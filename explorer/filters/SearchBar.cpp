@@ -6,9 +6,9 @@
 #include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/ImgList.h"
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -36,8 +36,8 @@
 #include "platform/rtl/classes/Persistent.h"
 #include "platform/rtl/classes/TypInfo.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
 

@@ -26,7 +26,7 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/classes/Component.h"
-#include "platform/ui/ActnList.h"
+#include "platform/ui/controls/ActnList.h"
 
 namespace qor {
 

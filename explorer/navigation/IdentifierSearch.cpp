@@ -11,8 +11,8 @@
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/Unicode.h"
-#include "platform/ui/Beep.h"
-#include "platform/ui/ScreenCursor.h"
+#include "platform/ui/base/Beep.h"
+#include "platform/ui/base/ScreenCursor.h"
 
 namespace qor {
 

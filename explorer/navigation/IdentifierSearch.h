@@ -42,7 +42,7 @@
 #include "platform/rtl/classes/Persistent.h"
 #include "platform/rtl/classes/TypInfo.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Graphics.h"
+#include "platform/ui/base/Graphics.h"
 
 namespace qor {
 

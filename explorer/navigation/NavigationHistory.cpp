@@ -34,7 +34,7 @@
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ScreenCursor.h"
+#include "platform/ui/base/ScreenCursor.h"
 
 namespace qor {
 

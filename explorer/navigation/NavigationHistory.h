@@ -39,7 +39,7 @@
 #include "platform/rtl/classes/Persistent.h"
 #include "platform/rtl/classes/TypInfo.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

@@ -37,7 +37,7 @@
 
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
 

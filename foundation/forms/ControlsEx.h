@@ -18,10 +18,10 @@
 
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
 

@@ -31,7 +31,7 @@
 #include "platform/rtl/classes/ClassRegistry.h"
 #include "platform/rtl/classes/Persistent.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

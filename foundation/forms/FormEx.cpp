@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "platform/rtl/streams/Resources.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

@@ -6,8 +6,8 @@
 
 #include "foundation/core/Timers.h"
 #include "platform/rtl/streams/Resources.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -35,8 +35,8 @@
 #include "foundation/forms/FormEx.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/MessageForm.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/dialogs/MessageForm.h"
 
 namespace qor {
 

@@ -23,7 +23,7 @@
 #include <optional>
 
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

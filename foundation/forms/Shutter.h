@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/rtl/classes/Classes.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

@@ -40,7 +40,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

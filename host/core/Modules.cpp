@@ -4,7 +4,7 @@
 
 #include "host/core/Host.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor::host {
 

@@ -7,8 +7,8 @@
 
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/streams/Resources.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor::host {
 

@@ -17,14 +17,14 @@
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/Unicode.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor::host {
 

@@ -4,7 +4,7 @@
 
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor::host {
 

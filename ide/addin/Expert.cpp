@@ -11,7 +11,7 @@
 #include "ide/bridge/IdeVersion.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 #include "tools/spell/SpellCheckers.h"
 
 namespace qor {

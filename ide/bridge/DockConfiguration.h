@@ -25,7 +25,7 @@
 
 #include "platform/os/Registry.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

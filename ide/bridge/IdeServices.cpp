@@ -11,8 +11,8 @@
 #include "ide/bridge/IdeVersion.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ScreenCursor.h"
+#include "platform/ui/base/ScreenCursor.h"
 
 namespace qor {
 

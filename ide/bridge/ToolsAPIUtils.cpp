@@ -11,10 +11,10 @@
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/TextEncoding.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

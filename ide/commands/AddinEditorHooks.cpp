@@ -10,7 +10,7 @@
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/QoExceptions.h"
 #include "ide/commands/CommandTable.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/templates/MacroExp.h"
 #include "wizards/templates/SurroundHandler.h"

@@ -17,7 +17,7 @@
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

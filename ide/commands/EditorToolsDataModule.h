@@ -63,8 +63,8 @@
 #include "ide/trackers/CurrentEntityTracker.h"
 #include "platform/rtl/classes/Component.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

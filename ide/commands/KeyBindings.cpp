@@ -11,7 +11,7 @@
 #include "platform/os/Registry.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

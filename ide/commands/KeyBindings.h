@@ -53,7 +53,7 @@
 #include "ide/settings/SettingsStore.h"
 #include "platform/ota/OtaServices.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ActnList.h"
+#include "platform/ui/controls/ActnList.h"
 
 namespace qor {
 

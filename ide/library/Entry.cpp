@@ -22,7 +22,7 @@
 #include "ide/settings/RavonOptions.h"
 #include "platform/ota/OtaWizardEntry.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/classes/Component.h"
 #include "platform/rtl/classes/TypInfo.h"
-#include "platform/ui/Graphics.h"
+#include "platform/ui/base/Graphics.h"
 
 namespace qor {
 

@@ -19,7 +19,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 #include "wizards/snippets/CodeSnippets.h"
 
 namespace qor {

@@ -6,8 +6,8 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/Unicode.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -9,8 +9,8 @@
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

@@ -40,7 +40,7 @@
 #include "platform/ota/OtaModules.h"
 #include "platform/rtl/classes/Component.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

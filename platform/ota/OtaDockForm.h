@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "platform/rtl/classes/Classes.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -19,7 +19,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -14,7 +14,7 @@
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

@@ -16,7 +16,7 @@
 #include "foundation/stores/SettingsKey.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/Sort.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 namespace {

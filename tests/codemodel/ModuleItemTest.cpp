@@ -14,7 +14,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

@@ -17,9 +17,9 @@
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/streams/Resources.h"
 #include "platform/rtl/system/Files.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -12,8 +12,8 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetSupport.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tools/doc/DocFrame.h"
 #include "wizards/snippets/CodeSnippets.h"

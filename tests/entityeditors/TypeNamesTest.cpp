@@ -12,7 +12,7 @@
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetSupport.h"
 

@@ -8,8 +8,8 @@
 #include "entityeditors/controls/HintDirectives.h"
 #include "entityeditors/controls/VisibilitySelectors.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetSupport.h"
 

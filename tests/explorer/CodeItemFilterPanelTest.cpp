@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 namespace {

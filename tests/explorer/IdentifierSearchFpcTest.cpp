@@ -20,7 +20,7 @@
 #include "platform/rtl/text/String.h"
 #include "platform/rtl/text/TextEncoding.h"
 #include "platform/rtl/text/Unicode.h"
-#include "platform/ui/Beep.h"
+#include "platform/ui/base/Beep.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 

@@ -18,8 +18,8 @@
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Beep.h"
-#include "platform/ui/ScreenCursor.h"
+#include "platform/ui/base/Beep.h"
+#include "platform/ui/base/ScreenCursor.h"
 #include "tests/support/ConfigStoreFixture.h"
 
 namespace qor {

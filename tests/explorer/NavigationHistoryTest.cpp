@@ -30,7 +30,7 @@
 #include "foundation/text/StoreFiles.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 

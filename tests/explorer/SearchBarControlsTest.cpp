@@ -7,7 +7,7 @@
 #include "foundation/forms/ControlsEx.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

@@ -16,7 +16,7 @@
 #include "explorer/views/LiveMetrics.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/system/ScopeExit.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

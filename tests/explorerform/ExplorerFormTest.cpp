@@ -12,7 +12,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "explorerform/ExplorerState.h"
 #include "ide/commands/EditorToolsDataModule.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

@@ -13,7 +13,7 @@
 #include "explorer/filters/FilterHandler.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

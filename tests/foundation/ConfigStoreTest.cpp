@@ -22,7 +22,7 @@
 #include "platform/rtl/classes/TypInfo.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/rtl/streams/Resources.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

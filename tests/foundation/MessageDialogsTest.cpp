@@ -9,8 +9,8 @@
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/streams/Resources.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 
 namespace qor {
 namespace {

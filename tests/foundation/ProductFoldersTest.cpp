@@ -15,7 +15,7 @@
 #include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/Files.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -21,9 +21,9 @@
 #include "platform/ota/OtaNative.h"
 #include "platform/rtl/streams/Resources.h"
 #include "platform/rtl/system/Files.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tests/host/HostFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -11,8 +11,8 @@
 
 #include "ide/commands/EditorToolsDataModule.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor::test {
 namespace {

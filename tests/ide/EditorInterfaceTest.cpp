@@ -16,7 +16,7 @@
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {

@@ -14,7 +14,7 @@
 #include "ide/addin/Library.h"
 #include "ide/settings/SettingsStore.h"
 #include "platform/rtl/system/Files.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor::test {
 namespace {

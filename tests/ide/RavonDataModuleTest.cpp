@@ -15,8 +15,8 @@
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/Files.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/controls/Forms.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

@@ -1,4 +1,4 @@
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/ImgList.h"
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Forms.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "platform/ui/ImgList.h"
+#include "platform/ui/base/ImgList.h"
 
 #include <gtest/gtest.h>
 

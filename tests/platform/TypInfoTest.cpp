@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/classes/Persistent.h"
-#include "platform/ui/Graphics.h"
+#include "platform/ui/base/Graphics.h"
 
 namespace qor {
 namespace {

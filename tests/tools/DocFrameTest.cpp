@@ -16,7 +16,7 @@
 #include "foundation/forms/FormEx.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/TemplateTestSupport.h"

@@ -8,8 +8,8 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/Exceptions.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/wizards/TemplateTestSupport.h"
 
 namespace qor {

@@ -7,7 +7,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 #include "wizards/templates/MacroExp.h"
 
 namespace qor {

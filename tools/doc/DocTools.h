@@ -48,7 +48,7 @@
 #include "editing/views/MemoEditorInterface.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "wizards/templates/SurroundHandler.h"
 #include "wizards/templates/Surrounds.h"
 

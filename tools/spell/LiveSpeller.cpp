@@ -6,7 +6,7 @@
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/text/Unicode.h"
 #include "platform/spell/HunspellEngine.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 

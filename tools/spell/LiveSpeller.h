@@ -61,7 +61,7 @@
 
 #include "platform/rtl/classes/Component.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tools/spell/SpellConfiguration.h"
 #include "tools/spell/Speller.h"
 

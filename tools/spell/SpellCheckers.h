@@ -47,8 +47,8 @@
 #include <vector>
 
 #include "platform/rtl/classes/Component.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tools/spell/LiveSpeller.h"
 
 namespace qor {

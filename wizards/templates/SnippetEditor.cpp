@@ -8,9 +8,9 @@
 #include "foundation/forms/FormEx.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "wizards/templates/MacroExp.h"
 #include "wizards/templates/SurroundHandler.h"
 

@@ -9,9 +9,9 @@
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "wizards/templates/MacroExp.h"
 #include "wizards/templates/SnippetEditor.h"
 

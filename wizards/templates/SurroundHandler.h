@@ -40,7 +40,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
 #include "wizards/templates/Surrounds.h"
 
 namespace qor {

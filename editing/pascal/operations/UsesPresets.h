@@ -19,7 +19,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

@@ -18,7 +18,7 @@
 #include "BenchSupport.h"
 #include "ParseSession.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "explorer/views/DisplayCache.h"

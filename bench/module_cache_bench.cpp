@@ -23,7 +23,7 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ItemPool.h"
+#include "codemodel/model/storage/ItemPool.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/Timers.h"

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "explorer/filters/FilterHandler.h"
 #include "explorer/filters/VisibilityFilter.h"
 #include "explorer/views/ClassTreeBuilder.h"

@@ -18,7 +18,7 @@
 #include "codemodel/csharp/CSharpEditInfo.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/services/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/Exceptions.h"

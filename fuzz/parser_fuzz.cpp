@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/services/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"

@@ -26,7 +26,7 @@
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/services/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"

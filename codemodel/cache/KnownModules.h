@@ -62,7 +62,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/CachedTypes.h"
+#include "codemodel/model/services/CachedTypes.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/DebugOptions.h"
 #include "foundation/text/TextFiles.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "platform/rtl/system/Exceptions.h"
 
 namespace qor {

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "platform/rtl/classes/Classes.h"
 
 namespace qor {

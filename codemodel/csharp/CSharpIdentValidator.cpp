@@ -6,7 +6,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/SysUtils.h"

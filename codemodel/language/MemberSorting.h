@@ -30,7 +30,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/classes/Component.h"
 #include "platform/rtl/classes/Persistent.h"

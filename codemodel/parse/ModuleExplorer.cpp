@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 

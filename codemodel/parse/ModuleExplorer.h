@@ -45,7 +45,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/text/TextStreams.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/classes/Persistent.h"

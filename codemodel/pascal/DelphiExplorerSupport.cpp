@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "codemodel/language/PascalReservedWords.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/TextStreams.h"

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/ScannedRuns.h"
 #include "foundation/core/QoStrUtils.h"

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
 #include "platform/rtl/classes/Classes.h"

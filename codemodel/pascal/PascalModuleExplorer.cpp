@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/pascal/ModelLinking.h"
 #include "codemodel/pascal/ScannedRuns.h"
 #include "foundation/core/QoStrUtils.h"

@@ -1,6 +1,6 @@
 #include "editing/core/TokenList.h"
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "platform/rtl/system/SysUtils.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/records/ModuleEditorOptions.h"

@@ -1,6 +1,6 @@
 #include "editing/dialogs/DesignerChecks.h"
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/Utf8IniFile.h"

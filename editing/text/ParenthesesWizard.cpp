@@ -6,9 +6,9 @@
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/text/TokenSelection.h"

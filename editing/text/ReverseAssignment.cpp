@@ -5,7 +5,7 @@
 #include <span>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/views/EditorInterfaces.h"

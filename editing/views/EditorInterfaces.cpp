@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -6,7 +6,7 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
 #include "foundation/core/QoExceptions.h"

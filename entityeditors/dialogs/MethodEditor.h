@@ -51,7 +51,7 @@
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/records/EditInfoItems.h"
 #include "entityeditors/controls/CallConventionSelector.h"
 #include "entityeditors/controls/HintDirectives.h"

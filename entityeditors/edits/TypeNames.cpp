@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "foundation/stores/VersionRes.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/ScopeExit.h"

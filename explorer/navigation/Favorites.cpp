@@ -3,7 +3,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/BufTextFile.h"
 #include "foundation/text/StoreFiles.h"

@@ -3,7 +3,7 @@
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "editing/views/EditorInterfaces.h"
 #include "platform/rtl/system/Sort.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/views/ExplorerTreeState.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"

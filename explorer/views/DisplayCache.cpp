@@ -4,9 +4,9 @@
 #include <span>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "explorer/filters/CodeItemKinds.h"
 #include "platform/rtl/system/Exceptions.h"

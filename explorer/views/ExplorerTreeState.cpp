@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {

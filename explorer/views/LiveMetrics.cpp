@@ -1,7 +1,7 @@
 #include "explorer/views/LiveMetrics.h"
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
 #include "platform/rtl/system/SysUtils.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "platform/rtl/system/Sort.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "explorer/navigation/IdentifierSearch.h"

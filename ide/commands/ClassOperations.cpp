@@ -1,7 +1,7 @@
 #include "ide/commands/ClassOperations.h"
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"

@@ -4,9 +4,9 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/Timers.h"

@@ -1,7 +1,7 @@
 #include "ide/trackers/ModuleLink.h"
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/csharp/CSharpModuleEditor.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/Timers.h"
 #include "ide/bridge/OtaNotifications.h"
 #include "ide/bridge/ToolsAPIUtils.h"

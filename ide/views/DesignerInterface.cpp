@@ -1,7 +1,7 @@
 #include "ide/views/DesignerInterface.h"
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/SysUtils.h"

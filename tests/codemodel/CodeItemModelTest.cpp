@@ -1,11 +1,11 @@
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/classes/Classes.h"
 
 namespace qor {

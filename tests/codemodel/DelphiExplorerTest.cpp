@@ -14,7 +14,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"

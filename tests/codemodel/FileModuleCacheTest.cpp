@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "codemodel/cache/KnownModules.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"

@@ -1,4 +1,4 @@
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/Collections.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"

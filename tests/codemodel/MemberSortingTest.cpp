@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/stores/SettingsKey.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor::test {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/classes/TypInfo.h"
 #include "platform/rtl/system/Exceptions.h"
 

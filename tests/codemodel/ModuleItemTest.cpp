@@ -1,4 +1,4 @@
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/CodeModelServices.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/services/CodeModelServices.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -40,8 +40,8 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"

@@ -46,9 +46,9 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"

@@ -16,7 +16,7 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"

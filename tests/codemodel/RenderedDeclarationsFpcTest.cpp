@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextFiles.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -13,9 +13,9 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/text/String.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 #include "tests/support/TestSupport.h"

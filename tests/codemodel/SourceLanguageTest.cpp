@@ -10,8 +10,8 @@
 
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "platform/rtl/classes/Classes.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 

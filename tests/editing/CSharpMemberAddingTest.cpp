@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "codemodel/language/Preferences.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/csharp/CSharpModuleEditor.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/csharp/CSharpModuleEditor.h"

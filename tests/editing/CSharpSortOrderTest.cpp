@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/text/String.h"
 #include "tests/codemodel/PascalParserFixture.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/views/EditorInterfaces.h"
 #include "host/core/EditBuffer.h"

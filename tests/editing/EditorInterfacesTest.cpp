@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"

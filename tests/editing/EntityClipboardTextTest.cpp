@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/TokenList.h"
 #include "editing/records/EditInfoItems.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/sorting/MemberSorter.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorWizards.h"
 #include "editing/records/ModuleEditorOptions.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"

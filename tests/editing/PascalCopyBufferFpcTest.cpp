@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/records/EntityClipboard.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"

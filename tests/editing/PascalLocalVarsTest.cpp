@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/PascalEditorTools.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/pascal/operations/PascalRenaming.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/forms/Editable.h"
 #include "platform/rtl/text/String.h"

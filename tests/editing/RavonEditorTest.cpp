@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EditInfoItems.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "foundation/core/MessageServer.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "foundation/core/MessageServer.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"

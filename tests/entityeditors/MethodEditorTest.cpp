@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "entityeditors/edits/DefocusTracker.h"
 #include "entityeditors/edits/TypePresetsDialog.h"
 #include "foundation/stores/FormStateStore.h"

@@ -17,8 +17,8 @@
 
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorer/views/ExplorerTreeState.h"
 #include "platform/rtl/system/SysUtils.h"

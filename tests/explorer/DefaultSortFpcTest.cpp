@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/sorting/MemberSorter.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/filters/CodeItemKinds.h"
 #include "explorer/views/DisplayCache.h"
 #include "platform/rtl/system/Exceptions.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "explorer/views/LiveMetrics.h"
 #include "ide/trackers/ModuleLink.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/filters/FilterHandler.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "foundation/core/QoExceptions.h"

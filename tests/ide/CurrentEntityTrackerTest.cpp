@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/navigation/NavigationHistory.h"

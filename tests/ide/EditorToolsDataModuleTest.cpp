@@ -18,7 +18,7 @@
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/Timers.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"
 #include "host/core/Modules.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"

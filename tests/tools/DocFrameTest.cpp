@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "foundation/forms/FormEx.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -4,8 +4,8 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "explorer/filters/CodeItemKinds.h"
 #include "explorer/filters/VisibilityFilter.h"

@@ -5,7 +5,7 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {

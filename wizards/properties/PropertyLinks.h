@@ -42,7 +42,7 @@
 
 #include <cstdint>
 
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/operations/UsesClauses.h"

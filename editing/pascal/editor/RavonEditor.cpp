@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MessageServer.h"

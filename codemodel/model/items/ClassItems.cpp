@@ -1,4 +1,4 @@
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 
 #include <utility>
 #include <vector>

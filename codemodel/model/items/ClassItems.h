@@ -21,9 +21,9 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 

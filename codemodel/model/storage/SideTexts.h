@@ -21,8 +21,8 @@
 #include <new>
 #include <utility>
 
-#include "codemodel/model/ItemPool.h"
-#include "codemodel/model/TextStore.h"
+#include "codemodel/model/storage/ItemPool.h"
+#include "codemodel/model/storage/TextStore.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

@@ -53,8 +53,8 @@
 // a line feed.
 #pragma once
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 

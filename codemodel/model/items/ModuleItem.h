@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/TextStore.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/storage/TextStore.h"
 #include "foundation/core/Collections.h"
 #include "platform/rtl/classes/Classes.h"
 

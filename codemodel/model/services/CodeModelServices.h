@@ -12,8 +12,8 @@
 //     module's AnonymousMethodLines (ReportAnonymousMethods).
 #pragma once
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 
 namespace qor {
 

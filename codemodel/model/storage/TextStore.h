@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codemodel/model/ItemPool.h"
+#include "codemodel/model/storage/ItemPool.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

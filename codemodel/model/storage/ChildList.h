@@ -20,7 +20,7 @@
 #include <new>
 #include <utility>
 
-#include "codemodel/model/ItemPool.h"
+#include "codemodel/model/storage/ItemPool.h"
 
 namespace qor {
 

@@ -1,11 +1,11 @@
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 
 #include <algorithm>
 #include <cassert>
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/Sort.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "codemodel/model/TextStore.h"
+#include "codemodel/model/storage/TextStore.h"
 
 #include <limits>
 #include <new>

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 

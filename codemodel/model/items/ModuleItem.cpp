@@ -1,4 +1,4 @@
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"

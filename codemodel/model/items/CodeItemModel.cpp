@@ -1,9 +1,9 @@
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 
 #include <mutex>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {

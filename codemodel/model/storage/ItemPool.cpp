@@ -1,4 +1,4 @@
-#include "codemodel/model/ItemPool.h"
+#include "codemodel/model/storage/ItemPool.h"
 
 #include <pthread.h>
 

@@ -35,8 +35,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/TextStore.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/storage/TextStore.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

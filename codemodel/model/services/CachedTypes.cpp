@@ -1,8 +1,8 @@
-#include "codemodel/model/CachedTypes.h"
+#include "codemodel/model/services/CachedTypes.h"
 
 #include <unordered_set>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/Unicode.h"

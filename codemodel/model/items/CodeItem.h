@@ -54,11 +54,11 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/model/ChildList.h"
-#include "codemodel/model/ItemPool.h"
-#include "codemodel/model/SideTexts.h"
-#include "codemodel/model/TextStore.h"
-#include "codemodel/model/TrackedRef.h"
+#include "codemodel/model/storage/ChildList.h"
+#include "codemodel/model/storage/ItemPool.h"
+#include "codemodel/model/storage/SideTexts.h"
+#include "codemodel/model/storage/TextStore.h"
+#include "codemodel/model/storage/TrackedRef.h"
 #include "foundation/core/Collections.h"
 #include "foundation/forms/Editable.h"
 #include "platform/rtl/classes/Classes.h"

@@ -1,11 +1,11 @@
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/services/ModelDump.h"
 
 #include <iterator>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {

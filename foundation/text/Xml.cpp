@@ -7,6 +7,8 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextFiles.h"
+#include "foundation/text/XmlReader.h"
+#include "foundation/text/XmlWriter.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "foundation/text/Xml.h"
+#include "foundation/text/XmlReader.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/Unicode.h"
 

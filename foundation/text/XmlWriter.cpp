@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/text/Xml.h"
+#include "foundation/text/XmlWriter.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
+#include "foundation/text/XmlReader.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "tests/support/TestSupport.h"
 

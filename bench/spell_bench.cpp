@@ -24,6 +24,7 @@
 #include "tools/spell/Speller.h"
 
 #include "BenchSupport.h"
+#include "codemodel/lex/PascalTokenizer.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -4,6 +4,7 @@
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/CodeItem.h"

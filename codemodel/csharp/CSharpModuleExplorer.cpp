@@ -6,6 +6,7 @@
 #include "codemodel/csharp/CSharpIdentValidator.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoStrUtils.h"

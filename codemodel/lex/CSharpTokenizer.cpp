@@ -1,4 +1,4 @@
-#include "codemodel/lex/Tokenizers.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 
 #include "codemodel/lex/TokenizerChars.h"
 #include "platform/rtl/system/Exceptions.h"

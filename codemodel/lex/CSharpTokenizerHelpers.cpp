@@ -1,5 +1,6 @@
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "platform/rtl/system/Exceptions.h"
 
 namespace qor {

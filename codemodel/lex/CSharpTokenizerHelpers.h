@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/TokenizerHelperBase.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/classes/Classes.h"

@@ -44,7 +44,9 @@
 #include <vector>
 
 #include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/Exceptions.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {

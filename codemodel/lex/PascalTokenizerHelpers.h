@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/TokenizerHelperBase.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/classes/Classes.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/WordScanner.h"
 #include "platform/rtl/system/SysUtils.h"

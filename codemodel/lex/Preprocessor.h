@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/classes/Persistent.h"

@@ -15,6 +15,7 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/ScannedRuns.h"
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "codemodel/language/PascalReservedWords.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/model/items/CodeItemModel.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"

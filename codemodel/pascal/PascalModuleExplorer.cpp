@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItemModel.h"
 #include "codemodel/model/items/MemberItems.h"

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/CodeItem.h"

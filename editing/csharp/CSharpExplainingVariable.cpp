@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"

@@ -9,6 +9,7 @@
 #include "codemodel/csharp/CSharpEditInfo.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"

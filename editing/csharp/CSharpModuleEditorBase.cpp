@@ -6,6 +6,7 @@
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/csharp/CSharpEditInfo.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"

@@ -5,6 +5,7 @@
 
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"

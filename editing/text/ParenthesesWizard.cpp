@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"

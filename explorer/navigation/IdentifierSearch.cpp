@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MruList.h"

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "platform/rtl/system/Exceptions.h"
 
 namespace qor {

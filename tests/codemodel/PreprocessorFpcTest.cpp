@@ -58,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Preprocessor.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/core/QoStrUtils.h"

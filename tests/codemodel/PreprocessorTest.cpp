@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Preprocessor.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/system/Exceptions.h"

@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "corpus/PascalCorpus.h"
 #include "foundation/text/TextStreams.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/text/TextStreams.h"

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "foundation/text/TextStreams.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/Exceptions.h"

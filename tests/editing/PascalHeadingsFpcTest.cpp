@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"

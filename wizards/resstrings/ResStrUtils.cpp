@@ -8,6 +8,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"

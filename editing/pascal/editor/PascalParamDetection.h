@@ -36,6 +36,7 @@
 #include <memory>
 
 #include "codemodel/lex/ParamLists.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"

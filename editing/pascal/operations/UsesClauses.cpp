@@ -9,6 +9,7 @@
 #include "codemodel/language/Classifiers.h"
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/lex/ParamLists.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"

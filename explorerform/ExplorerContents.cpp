@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/ModuleItem.h"

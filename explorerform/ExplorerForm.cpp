@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/MemberSorting.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/ModuleItem.h"

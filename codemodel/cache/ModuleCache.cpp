@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"

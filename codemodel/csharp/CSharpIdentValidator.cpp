@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "codemodel/csharp/CSharpIdentValidator.h"
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/CSharpTokenizer.h"

@@ -1,4 +1,4 @@
-#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/language/CSharpLanguage.h"
 
 #include <algorithm>
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/PascalReservedWords.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/system/SysUtils.h"

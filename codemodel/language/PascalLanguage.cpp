@@ -1,4 +1,4 @@
-#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 
 #include "codemodel/language/Classifiers.h"
 #include "codemodel/language/IdentValidators.h"

@@ -4,7 +4,9 @@
 #include <memory>
 #include <mutex>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/text/TextStreams.h"

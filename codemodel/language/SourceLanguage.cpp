@@ -4,8 +4,10 @@
 #include <atomic>
 #include <utility>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/Classifiers.h"
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItemModel.h"

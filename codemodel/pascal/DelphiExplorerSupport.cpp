@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/PascalReservedWords.h"
 #include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/model/items/CodeItemModel.h"

@@ -28,6 +28,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "platform/os/ShellOpen.h"

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/model/items/ModuleItem.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"

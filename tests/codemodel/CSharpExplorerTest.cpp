@@ -4,6 +4,7 @@
 // accessors, operators, accessor visibility, newer syntax).
 #include <gtest/gtest.h>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/services/ModelDump.h"

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "platform/rtl/classes/Classes.h"

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"

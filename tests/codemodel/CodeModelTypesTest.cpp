@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/classes/Classes.h"
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/MemberItems.h"

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/classes/Classes.h"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "platform/rtl/text/String.h"
 

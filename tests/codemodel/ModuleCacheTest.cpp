@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItemModel.h"

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/CodeItemModel.h"
 #include "codemodel/model/services/CodeModelServices.h"

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ObjectAccess.h"

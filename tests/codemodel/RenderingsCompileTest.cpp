@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ClassItems.h"

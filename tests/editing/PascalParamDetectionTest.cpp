@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/model/items/ClassItems.h"

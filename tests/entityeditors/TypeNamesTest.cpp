@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/CodeItemModel.h"
 #include "entityeditors/edits/DefocusTracker.h"

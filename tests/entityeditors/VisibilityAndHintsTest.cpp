@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
 #include "entityeditors/controls/HintDirectives.h"

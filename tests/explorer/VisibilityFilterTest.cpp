@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "explorer/filters/VisibilityFilter.h"
 #include "platform/rtl/system/Exceptions.h"

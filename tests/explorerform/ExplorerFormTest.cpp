@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "explorerform/ExplorerState.h"
 #include "ide/commands/EditorToolsDataModule.h"

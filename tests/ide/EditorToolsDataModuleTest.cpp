@@ -17,6 +17,7 @@
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"

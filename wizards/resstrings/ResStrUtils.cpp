@@ -7,6 +7,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"

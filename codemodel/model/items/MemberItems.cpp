@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"

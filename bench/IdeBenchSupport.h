@@ -24,7 +24,7 @@
 #include "ide/trackers/QorModuleCache.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor::bench {
 

@@ -21,9 +21,9 @@
 
 #include "BenchSupport.h"
 #include "IdeBenchSupport.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/views/EditorInterfaces.h"

@@ -18,7 +18,7 @@
 #include "BenchSupport.h"
 #include "ParseSession.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
@@ -26,7 +26,7 @@
 #include "editing/views/BufferSynchronizer.h"
 #include "host/core/EditBuffer.h"
 #include "host/core/EditView.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "foundation/core/Timers.h"
 #include "foundation/stores/DebugOptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace {
 

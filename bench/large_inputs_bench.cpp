@@ -26,8 +26,8 @@
 #include "ParseSession.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
@@ -39,9 +39,9 @@
 #include "explorer/views/ExplorerTreeState.h"
 #include "host/core/EditBuffer.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace {
 

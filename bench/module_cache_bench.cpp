@@ -23,13 +23,13 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ItemPool.h"
+#include "codemodel/model/storage/ItemPool.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/Timers.h"
 #include "foundation/stores/DebugOptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "foundation/text/TextStreams.h"
 
 #include "BenchSupport.h"
+#include "codemodel/lex/PascalTokenizer.h"
 
 namespace {
 

@@ -19,11 +19,12 @@
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/text/TextFiles.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/spell/HunspellEngine.h"
 #include "tools/spell/Speller.h"
 
 #include "BenchSupport.h"
+#include "codemodel/lex/PascalTokenizer.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 
 #include "BenchSupport.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "entityeditors/edits/TypeNames.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace {
 

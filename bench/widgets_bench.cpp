@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace {
 

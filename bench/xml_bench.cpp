@@ -19,7 +19,7 @@
 #include <system_error>
 
 #include "foundation/text/Xml.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

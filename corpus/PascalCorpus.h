@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/navigation/NavigationHistory.h"
@@ -17,9 +18,9 @@
 #include "explorerform/ExplorerMembers.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

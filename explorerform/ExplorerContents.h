@@ -17,8 +17,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorer/views/ExplorerTreeState.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
 

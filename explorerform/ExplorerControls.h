@@ -11,12 +11,12 @@
 #include <array>
 
 #include "foundation/forms/Shutter.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

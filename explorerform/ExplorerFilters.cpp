@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "explorer/filters/FilterHandler.h"
 #include "explorer/filters/VisibilityFilter.h"
 #include "explorer/views/ClassTreeBuilder.h"
@@ -11,8 +11,8 @@
 #include "explorerform/ExplorerControls.h"
 #include "explorerform/ExplorerForm.h"
 #include "explorerform/ExplorerMembers.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

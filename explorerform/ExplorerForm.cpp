@@ -1,9 +1,13 @@
 #include "explorerform/ExplorerForm.h"
 
+#include <algorithm>
+
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/MemberSorting.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
@@ -22,8 +26,8 @@
 #include "ide/trackers/CurrentEntityTracker.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -66,8 +66,14 @@
 #include "foundation/forms/FormEx.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ActnList.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

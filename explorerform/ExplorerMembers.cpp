@@ -5,9 +5,9 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/filters/VisibilityFilter.h"
@@ -20,8 +20,8 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

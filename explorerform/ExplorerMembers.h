@@ -34,8 +34,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "explorer/views/DisplayCache.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
 

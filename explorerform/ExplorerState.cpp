@@ -7,7 +7,7 @@
 #include "foundation/stores/ObjectAccess.h"
 #include "ide/commands/RavonDataModule.h"
 #include "platform/os/Registry.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

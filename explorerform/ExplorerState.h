@@ -36,9 +36,9 @@
 #include <vector>
 
 #include "ide/bridge/DockConfiguration.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include "explorerform/ExplorerControls.h"
 #include "explorerform/ExplorerFilters.h"
 #include "explorerform/ExplorerForm.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -50,7 +50,7 @@
 
 #include "ide/bridge/DockableForm.h"
 #include "ide/settings/RavonOptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

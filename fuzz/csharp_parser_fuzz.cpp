@@ -18,10 +18,10 @@
 #include "codemodel/csharp/CSharpEditInfo.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/services/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <string_view>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/services/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace {
 

@@ -41,10 +41,10 @@
 #include "host/shell/ScriptRunner.h"
 #include "host/shell/Shell.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/controls/Forms.h"
 
 extern "C" size_t LLVMFuzzerMutate(std::uint8_t* data, size_t size, size_t maxSize);
 

@@ -12,12 +12,15 @@
 #include <memory>
 #include <string_view>
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace {
 

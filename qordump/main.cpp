@@ -26,17 +26,17 @@
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/services/ModelDump.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "corpus/PascalCorpus.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 namespace {

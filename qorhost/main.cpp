@@ -33,10 +33,10 @@
 #include "host/shell/ScriptRunner.h"
 #include "host/shell/Shell.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <iterator>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

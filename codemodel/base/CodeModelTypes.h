@@ -21,9 +21,9 @@
 #include <type_traits>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -13,8 +13,8 @@
 #include "foundation/text/BufTextFile.h"
 #include "foundation/text/TextStreams.h"
 #include "foundation/text/Utf8IniFile.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

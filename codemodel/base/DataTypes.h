@@ -28,8 +28,8 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "platform/os/ShellOpen.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // The source languages the code model knows, and their display names.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

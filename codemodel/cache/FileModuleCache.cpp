@@ -11,9 +11,9 @@
 #include "foundation/text/TextFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -61,8 +61,8 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "foundation/core/Timers.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -6,8 +6,8 @@
 #include "foundation/core/WordScanner.h"
 #include "foundation/stores/IDEVersions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

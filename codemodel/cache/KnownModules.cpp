@@ -3,15 +3,15 @@
 #include <utility>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"
 #include "foundation/text/Xml.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

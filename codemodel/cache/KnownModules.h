@@ -62,9 +62,9 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/CachedTypes.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "codemodel/model/services/CachedTypes.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -105,15 +105,15 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/cache/ModuleRefreshThread.h"
-#include "codemodel/model/CachedTypes.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "codemodel/model/services/CachedTypes.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "foundation/core/Timers.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -52,8 +52,8 @@
 #include <thread>
 
 #include "platform/os/BackgroundWork.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "platform/rtl/Exceptions.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 

@@ -23,8 +23,8 @@
 #include <memory>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
-#include "codemodel/model/CodeItem.h"
-#include "platform/rtl/Classes.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

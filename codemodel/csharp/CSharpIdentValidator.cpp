@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

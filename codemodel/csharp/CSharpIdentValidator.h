@@ -12,8 +12,8 @@
 #pragma once
 
 #include "codemodel/language/IdentValidators.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -4,15 +4,17 @@
 #include <atomic>
 
 #include "codemodel/csharp/CSharpIdentValidator.h"
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 

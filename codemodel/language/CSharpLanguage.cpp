@@ -1,14 +1,14 @@
-#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/language/CSharpLanguage.h"
 
 #include <algorithm>
 
 #include "codemodel/language/Classifiers.h"
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/Preferences.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

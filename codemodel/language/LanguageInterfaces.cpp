@@ -5,7 +5,7 @@
 
 #include "codemodel/language/IdentValidators.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

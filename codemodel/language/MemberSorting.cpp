@@ -4,10 +4,10 @@
 #include <exception>
 #include <memory>
 
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

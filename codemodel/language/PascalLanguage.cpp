@@ -1,12 +1,12 @@
-#include "codemodel/language/SourceLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 
 #include "codemodel/language/Classifiers.h"
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/Preferences.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

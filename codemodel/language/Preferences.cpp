@@ -4,13 +4,15 @@
 #include <memory>
 #include <mutex>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -42,9 +42,9 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

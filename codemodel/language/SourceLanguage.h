@@ -1,5 +1,6 @@
 // The source languages: one process-wide language object for Pascal and one
-// for C#, and the observers that hear when a language's settings change.
+// for C# (PascalLanguage.h, CSharpLanguage.h), and the observers that hear
+// when a language's settings change.
 //
 // A language object answers what the rest of the code model asks of a
 // language: its case rule, its reserved words, its name aliases, the
@@ -37,12 +38,14 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
 #include "foundation/core/Collections.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
 
 namespace qor {
 
 class TLanguageObserver;
+class TCSharpLanguage;
+class TPascalLanguage;
 class TClassItem;
 class TDelegateItem;
 class TEnumItem;
@@ -177,178 +180,6 @@ class TSourceLanguage : public TPersistent {
   std::shared_ptr<TClassifierKind> namespaceClassifier_;
   std::shared_ptr<TClassifierKind> enumClassifier_;
   std::shared_ptr<TIdentifierValidator> validator_;
-};
-
-class TPascalLanguage : public TSourceLanguage {
-  QOR_PERSISTENT_CLASS(TPascalLanguage)
-
- public:
-  // Case-insensitive; the alias "IUnknown" resolves to "IInterface".
-  TPascalLanguage();
-
-  TDelphiLanguageMode GetLanguageMode() const { return DelphiLanguageMode(); }
-  // Nothing when unchanged; else makes the validator for the new mode,
-  // stores the mode and swaps in that validator at once (a holder of the
-  // old one keeps it), then notifies the observers.
-  void SetLanguageMode(TDelphiLanguageMode mode);
-  // The validator and the mode in force, read together: they always belong
-  // to each other.
-  std::shared_ptr<TIdentifierValidator> GetIdentifierValidator(TDelphiLanguageMode& mode) const;
-  using TSourceLanguage::GetIdentifierValidator;
-
-  // How the validator of a mode is made; nullptr (the start): a
-  // TPascalIdentValidator for every mode. The Pascal parser's support
-  // installs the one that knows its generics validator. A different factory
-  // at once replaces the validator with its own for the mode in force.
-  using TValidatorFactory = std::shared_ptr<TIdentifierValidator> (*)(TDelphiLanguageMode mode);
-  void SetValidatorFactory(TValidatorFactory factory);
-  TValidatorFactory ValidatorFactory() const { return validatorFactory_.load(); }
-  bool IsDotNetMode() const { return ::qor::IsDotNetMode(GetLanguageMode()); }
-  // When different from IsDotNetMode: dlmDelphiDotNet2 for on,
-  // dlmDelphi10_1Win32 for off.
-  void SetDotNet(bool on);
-  // All four hint directives, without hdExperimental in the Delphi 7 mode.
-  THintDirectives GetHintDirectives() const;
-
-  // The factory's validator for the mode in force; without a factory a
-  // TPascalIdentValidator (IdentValidators.h).
-  std::shared_ptr<TIdentifierValidator> CreateIdentifierValidator() const override;
-  bool IsDotNet() const override { return IsDotNetMode(); }
-  // All eight; without the two strict visibilities in the Delphi 7 mode.
-  TVisibilities GetVisibilities() const override;
-  TVisibility AdjustVisibility(TVisibility visibility, TVisibilities allowed) const override;
-  TVisibility GetPrivateVisibility() const override { return scPrivate; }
-  // dlmD2009Win32 .. dlmDelphi10_2Win32.
-  bool SupportsGenerics() const override;
-  // From dlmD2010Win32 on.
-  bool SupportsAttributes() const override;
-  // Any mode after Delphi 7.
-  bool SupportsClassDirectives() const override;
-  String GetVisibilityKeyword(TVisibility visibility) const override { return VisibilityKeyword(visibility); }
-  // "uses", a lone carriage return, two blanks, UsesList, ";".
-  String GetUsesDeclaration(const TUsesClause& clause) const override;
-
-  // ---- renderings. Every one masks the item's hint directives with
-  // GetHintDirectives; "()" stands for an empty parameter list only when the
-  // Pascal preferences' ShowEmptyParamLists is on.
-  //
-  // "Name = [packed ]keyword[ directive][(ancestors[, interfaces])]", where
-  // packed and the class directive (abstract, else sealed) are written only
-  // where the classifier allows them, and a class that names interfaces but
-  // no ancestor gets the classifier's default ancestor ("TObject") first.
-  // An interface's GUID follows on a line of its own, "[GUID]"; a helper
-  // ends in " for Target".
-  String GetClassDeclaration(const TClassItem& item) const override;
-  // "Name = [reference to ]procedure(Params)[: Result][ of object][ cc];"
-  // (a calling convention stands after "of object": in front of it the
-  // compilers reject the declaration).
-  String GetDelegateDeclaration(const TDelegateItem& item) const override;
-  // Name.
-  String GetEnumDeclaration(const TEnumItem& item) const override;
-  // Name followed by ",".
-  String GetEnumValueDeclaration(const TEnumValueItem& item) const override;
-  // The property rendering.
-  String GetEventDeclaration(const TEventItem& item) const override;
-  // "Name[: Type][ = Initializer][ hints];" (hints separated by blanks).
-  String GetFieldDeclaration(const TFieldItem& item) const override;
-  // "[class ]kind [BaseClass.]Name[(Params)][: Result];" and, for
-  // declarations (not implementations), the directives in the order of the
-  // current mode: reintroduce; overload; the binding (message with its
-  // identifier); static (after Delphi 7); the calling convention; external
-  // spec; dispid (outside .NET); after Delphi 7 final, then inline (outside
-  // .NET) or unsafe (.NET); the hint directives; abstract last.
-  String GetMethodDeclaration(const TMethodItem& item) const override;
-  // "[class ]property Name[[Array]]: Type[ index I][ read R][ write W]..."
-  // with readonly / writeonly, stored, default / nodefault and dispid (not
-  // for class properties), implements, "; default" for the default array
-  // property, then ";". A multicast event writes add and remove.
-  String GetPropertyDeclaration(const TPropertyItem& item) const override;
-
-  // The declaration line of a stand-alone routine: "kind Name[(Params)]
-  // [: Result];" then overload; the calling convention; inline (Delphi 2005
-  // to 10.2) or unsafe (.NET); forward; external spec [delayed (Delphi 2010
-  // to 10.2)]; the hint directives.
-  virtual String GetRoutineDeclaration(const TProcData& item) const;
-
- private:
-  std::shared_ptr<TIdentifierValidator> ValidatorFor(TDelphiLanguageMode mode) const;
-
-  std::atomic<TValidatorFactory> validatorFactory_{nullptr};
-};
-
-class TCSharpLanguage : public TSourceLanguage {
-  QOR_PERSISTENT_CLASS(TCSharpLanguage)
-
- public:
-  using TModifiersOrder = std::array<TCSModifier, kCSModifierCount>;
-
-  // Case-sensitive; the modifier order starts as the default order.
-  TCSharpLanguage();
-
-  TCSharpLanguageMode GetLanguageMode() const { return CSharpLanguageMode(); }
-  // Nothing when unchanged; else stores the mode and notifies the observers.
-  void SetLanguageMode(TCSharpLanguageMode mode);
-
-  // The keywords of the set in the modifier order, each followed by a blank;
-  // "async" only in the clmCSharp5 mode.
-  String GetModifiersText(TCSModifiers modifiers) const;
-  // GetModifiersText of all modifiers without the trailing blank: the order
-  // as a blank-separated list (without "async" outside the clmCSharp5 mode).
-  String GetModifiersOrder() const;
-  // Takes the modifier words of text (split at blanks, commas and
-  // semicolons; exact case; repeats and other words ignored) in their order,
-  // then the others in the default order; "async", when not named, goes to
-  // the front.
-  void SetModifiersOrder(const String& text);
-  const TModifiersOrder& ModifiersOrder() const { return modifiersOrder_; }
-  // The index of the modifier keyword that equals word exactly.
-  static bool CSModifierFromKeyword(StringView word, TCSModifier& modifier);
-
-  // A TCSharp1IdentValidator (IdentValidators.h).
-  std::shared_ptr<TIdentifierValidator> CreateIdentifierValidator() const override;
-  TVisibilities GetVisibilities() const override;
-  TVisibility AdjustVisibility(TVisibility visibility, TVisibilities allowed) const override;
-  TVisibility GetPrivateVisibility() const override { return kCSPrivate; }
-  // From clmCSharp3 on.
-  bool SupportsGenerics() const override;
-  bool SupportsClassDirectives() const override { return true; }
-  String GetVisibilityKeyword(TVisibility visibility) const override { return CSVisibilityKeyword(visibility); }
-  // "extern alias %s;" or "using %s%s;" (an alias Name followed by " = ").
-  String GetUsesDeclaration(const TUsesClause& clause) const override;
-
-  // ---- renderings. Modifiers come from the item's GetCSModifiers through
-  // GetModifiersText, so in the modifier order, each followed by a blank.
-  //
-  // "modifiers [partial ]keyword Name[: base list]" (partial from C# 2 on;
-  // a record is a "struct"); the base list is the ancestor, the further
-  // ancestors where the classifier allows several, then the interfaces.
-  String GetClassDeclaration(const TClassItem& item) const override;
-  // "modifiers delegate Result Name(Params);" ("void" without a result).
-  String GetDelegateDeclaration(const TDelegateItem& item) const override;
-  // "enum Name[: BaseType]".
-  String GetEnumDeclaration(const TEnumItem& item) const override;
-  // "Name[ = Initializer]".
-  String GetEnumValueDeclaration(const TEnumValueItem& item) const override;
-  // "modifiers event Type Name[ = Initializer]", then ";" for a field-like
-  // event (one that needs no implementation).
-  String GetEventDeclaration(const TEventItem& item) const override;
-  // "modifiers [const ]Type Name[ = Initializer];".
-  String GetFieldDeclaration(const TFieldItem& item) const override;
-  // GetMethodHeader followed by "(Params)"; destructors and static
-  // constructors always get "()".
-  String GetMethodDeclaration(const TMethodItem& item) const override;
-  // "modifiers Type Name", or for an indexer "modifiers Type this[Params]".
-  String GetPropertyDeclaration(const TPropertyItem& item) const override;
-
-  // The method declaration up to the parameter list: "modifiers Name" for
-  // constructors, "modifiers ~Name" for destructors, "modifiers Result
-  // operator Name" for operators ("modifiers implicit operator Result" and
-  // explicit for the conversions), else "modifiers [partial ]Result Name"
-  // ("void" without a result; partial from C# 3 on).
-  virtual String GetMethodHeader(const TMethodItem& item) const;
-
- private:
-  TModifiersOrder modifiersOrder_;
 };
 
 // ---- observers -------------------------------------------------------------------------

@@ -1,9 +1,9 @@
-#include "codemodel/lex/Tokenizers.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 
 #include "codemodel/lex/TokenizerChars.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -1,6 +1,7 @@
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
 
-#include "platform/rtl/Exceptions.h"
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 

@@ -18,10 +18,11 @@
 
 #include <memory>
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/TokenizerHelperBase.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

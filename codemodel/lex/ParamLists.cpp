@@ -5,9 +5,11 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -44,11 +44,13 @@
 #include <vector>
 
 #include "codemodel/base/SourceLanguageKind.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/CSharpTokenizerHelpers.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/WordScanner.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

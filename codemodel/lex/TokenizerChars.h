@@ -11,8 +11,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/rtl/String.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/text/String.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor::lex_detail {
 

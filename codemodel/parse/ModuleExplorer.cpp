@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "codemodel/model/ClassItems.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -45,12 +45,12 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -6,18 +6,20 @@
 #include <string>
 #include <utility>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/PascalReservedWords.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/TextStreams.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -28,11 +28,12 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "platform/os/ShellOpen.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -2,12 +2,14 @@
 
 #include <cassert>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/ScannedRuns.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

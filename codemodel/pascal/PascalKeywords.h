@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -7,16 +7,17 @@
 #include <unordered_set>
 #include <utility>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/pascal/ModelLinking.h"
 #include "codemodel/pascal/ScannedRuns.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextFiles.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -45,15 +45,16 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/PascalKeywords.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

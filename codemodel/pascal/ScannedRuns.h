@@ -10,7 +10,7 @@
 #include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/pascal/PascalKeywords.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -5,8 +5,8 @@
 #include <bitset>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

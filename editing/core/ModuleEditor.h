@@ -47,8 +47,8 @@
 #include "editing/records/SurroundTemplateData.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/Collections.h"
-#include "platform/rtl/Classes.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "foundation/forms/Editable.h"
-#include "platform/rtl/Classes.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -36,8 +36,8 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/records/SurroundTemplateData.h"
-#include "platform/rtl/Classes.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/parse/ModuleExplorer.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 

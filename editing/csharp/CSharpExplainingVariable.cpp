@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/records/ModuleEditorOptions.h"
@@ -13,8 +14,8 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

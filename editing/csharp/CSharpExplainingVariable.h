@@ -23,7 +23,7 @@
 
 #include "editing/core/ModuleEditorWizards.h"
 #include "editing/core/TokenList.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

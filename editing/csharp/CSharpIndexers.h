@@ -3,7 +3,7 @@
 // accessor code and creational code).
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

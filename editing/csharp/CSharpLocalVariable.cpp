@@ -1,15 +1,16 @@
-#include "editing/core/EntityChecks.h"
 #include "editing/csharp/CSharpLocalVariable.h"
+#include "editing/core/EntityChecks.h"
 
 #include <algorithm>
 
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpModuleEditorBase.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 
@@ -23,8 +24,7 @@ String Spaces(int count) { return String(static_cast<size_t>(std::max(count, 0))
 
 void CheckLocalVariableBody(TCustomCSModuleEditor& editor, TMethodItem& method) {
   // A one-line body with statements would get the declaration after them.
-  if (!TCustomCSModuleEditor::HasMultiLineBlock(method) && editor.HasBlockContent(method))
-    RaiseBadFormatted(&method);
+  if (!TCustomCSModuleEditor::HasMultiLineBlock(method) && editor.HasBlockContent(method)) RaiseBadFormatted(&method);
 }
 
 void AddCSharpLocalVariable(TCustomCSModuleEditor& editor) {

@@ -8,9 +8,9 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpCreationalCode.h"
@@ -19,7 +19,7 @@
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -1,16 +1,17 @@
-#include "editing/text/IdentifierReplacement.h"
 #include "editing/csharp/CSharpModuleEditorBase.h"
+#include "editing/text/IdentifierReplacement.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/csharp/CSharpEditInfo.h"
+#include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpExplainingVariable.h"
 #include "editing/csharp/CSharpLocalVariable.h"
@@ -20,8 +21,8 @@
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

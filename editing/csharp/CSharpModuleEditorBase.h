@@ -16,7 +16,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/csharp/CSharpSurroundWizards.h"
 #include "editing/records/SurroundTemplateData.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

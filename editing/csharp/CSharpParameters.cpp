@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/csharp/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"

@@ -2,7 +2,7 @@
 
 #include "editing/csharp/CSharpModuleEditorBase.h"
 #include "editing/text/ParenthesesWizard.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 

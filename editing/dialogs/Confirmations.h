@@ -3,8 +3,8 @@
 // "Don't ask me again" storing the answer in the options.
 #pragma once
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

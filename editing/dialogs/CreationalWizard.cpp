@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"

@@ -1,12 +1,12 @@
 #include "editing/dialogs/DesignerChecks.h"
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/MessageDialogs.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

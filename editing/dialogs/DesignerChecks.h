@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "editing/core/ModuleEditorIntf.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

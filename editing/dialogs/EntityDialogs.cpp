@@ -5,14 +5,15 @@
 
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/records/ModuleEditorOptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Controls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

@@ -4,9 +4,9 @@
 // a range).
 #pragma once
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "codemodel/language/IdentValidators.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/dialogs/DesignerChecks.h"

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

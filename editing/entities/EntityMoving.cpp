@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 
 namespace qor {
 

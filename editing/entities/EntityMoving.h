@@ -9,7 +9,7 @@
 #pragma once
 
 #include "editing/core/ModuleEditorIntf.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -14,8 +14,8 @@
 
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/records/EntityClipboard.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

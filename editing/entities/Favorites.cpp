@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
 #include "foundation/core/QoExceptions.h"

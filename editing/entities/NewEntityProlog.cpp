@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "editing/core/ModuleEditorIntf.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 #include "editing/records/EditInfoItems.h"
 
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 
 namespace qor {
 

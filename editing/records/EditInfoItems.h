@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 
 namespace qor {
 

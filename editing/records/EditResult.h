@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "foundation/core/Collections.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

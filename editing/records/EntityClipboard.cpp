@@ -2,7 +2,7 @@
 
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

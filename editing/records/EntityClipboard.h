@@ -21,8 +21,8 @@
 #include <cstdint>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ConfigStore.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -17,8 +17,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/classes/TypInfo.h"
 
 namespace qor {
 

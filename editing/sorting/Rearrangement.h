@@ -52,7 +52,7 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

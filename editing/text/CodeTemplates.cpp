@@ -1,11 +1,12 @@
 #include "editing/text/CodeTemplates.h"
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

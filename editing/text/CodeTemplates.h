@@ -3,7 +3,7 @@
 // give for a location.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Sort.h"
+#include "platform/rtl/system/Sort.h"
 
 namespace qor {
 

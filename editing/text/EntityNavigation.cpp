@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"
 
 namespace qor {

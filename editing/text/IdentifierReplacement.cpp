@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

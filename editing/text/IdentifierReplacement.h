@@ -5,7 +5,7 @@
 // identifiers and stay, unless the text is tokenized as plain text.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -8,7 +8,7 @@
 // other cases where nothing can be done end quietly.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -24,7 +24,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -25,7 +25,7 @@
 // the module editor's not-implemented error.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -6,8 +6,8 @@
 // the caret line. Every function flushes the editor's synchronizer first.
 #pragma once
 
-#include "platform/rtl/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/text/ParenthesesWizard.h"
@@ -13,7 +13,7 @@
 #include "editing/text/TokenSelection.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -10,7 +10,7 @@
 // marker in the template says where the caret goes.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

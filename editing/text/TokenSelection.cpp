@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/text/SelectedLines.h"
 #include "foundation/core/QoExceptions.h"

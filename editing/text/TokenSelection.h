@@ -4,7 +4,7 @@
 #pragma once
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -53,9 +53,9 @@
 
 #include "editing/views/EditorInterfaces.h"
 #include "platform/ota/OtaEditor.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/GapText.h"
-#include "platform/rtl/LineIndex.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/GapText.h"
+#include "platform/rtl/text/LineIndex.h"
 
 namespace qor {
 

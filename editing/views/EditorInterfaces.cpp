@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

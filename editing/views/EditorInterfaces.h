@@ -29,10 +29,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

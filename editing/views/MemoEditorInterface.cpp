@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "editing/views/EditorInterfaces.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/rtl/ScopeExit.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

@@ -31,10 +31,10 @@
 
 #include <vector>
 
-#include "platform/rtl/String.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

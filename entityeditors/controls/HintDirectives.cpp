@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -20,8 +20,8 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

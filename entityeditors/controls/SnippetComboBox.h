@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "wizards/snippets/CodeSnippets.h"
 
 namespace qor {

@@ -1,4 +1,5 @@
 #include "entityeditors/controls/VisibilitySelectors.h"
+#include "codemodel/language/PascalLanguage.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -27,9 +27,9 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -6,11 +6,11 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/InputQuery.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/InputQuery.h"
 
 namespace qor {
 

@@ -47,9 +47,9 @@
 #include "foundation/core/Collections.h"
 #include "foundation/text/Xml.h"
 #include "platform/os/ShellOpen.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

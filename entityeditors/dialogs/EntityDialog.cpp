@@ -9,8 +9,8 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/ui/ExtCtrls.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -49,8 +49,8 @@
 #include "entityeditors/dialogs/EditorKinds.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

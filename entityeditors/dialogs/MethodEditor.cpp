@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tools/doc/DocFrame.h"
 
 namespace qor {

@@ -51,7 +51,7 @@
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/pascal/operations/RecordOperators.h"
 #include "editing/records/EditInfoItems.h"
 #include "entityeditors/controls/CallConventionSelector.h"
@@ -62,10 +62,10 @@
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/edits/ParamWizardFrame.h"
 #include "entityeditors/edits/TypeNames.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 #include "editing/pascal/operations/RecordOperators.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #include "entityeditors/edits/DefocusTracker.h"
 
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

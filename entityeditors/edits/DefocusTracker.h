@@ -22,8 +22,8 @@
 // Main thread only.
 #pragma once
 
-#include "platform/rtl/String.h"
-#include "platform/ui/Controls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "entityeditors/edits/DefocusTracker.h"
-#include "platform/rtl/Unicode.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/text/Unicode.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

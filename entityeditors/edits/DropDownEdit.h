@@ -44,10 +44,10 @@
 #pragma once
 
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -38,8 +38,8 @@
 #include "codemodel/lex/ParamLists.h"
 #include "entityeditors/edits/DropDownEdit.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

@@ -51,14 +51,14 @@
 #include "codemodel/lex/ParamLists.h"
 #include "entityeditors/edits/ParamEditing.h"
 #include "entityeditors/edits/TypeNames.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

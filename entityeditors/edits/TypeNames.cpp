@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "foundation/stores/VersionRes.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

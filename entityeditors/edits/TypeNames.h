@@ -46,8 +46,8 @@
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "entityeditors/edits/DropDownEdit.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 
 #include "entityeditors/edits/TypeNames.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -13,8 +13,8 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/Classes.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

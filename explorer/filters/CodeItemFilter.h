@@ -27,7 +27,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "explorer/filters/CodeItemKinds.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

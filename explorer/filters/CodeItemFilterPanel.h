@@ -28,8 +28,8 @@
 #include "explorer/filters/CodeItemFilter.h"
 #include "explorer/filters/CodeItemKinds.h"
 #include "foundation/forms/ImgButtons.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/ImgList.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

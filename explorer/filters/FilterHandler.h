@@ -16,8 +16,8 @@
 // at shut-down. Main thread only.
 #pragma once
 
-#include "platform/ui/Menus.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

@@ -4,11 +4,11 @@
 
 #include "foundation/core/MruList.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/ImgList.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

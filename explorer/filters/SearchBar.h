@@ -32,12 +32,12 @@
 #include "explorer/filters/SearchText.h"
 #include "foundation/forms/ControlsEx.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
 

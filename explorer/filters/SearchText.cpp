@@ -1,6 +1,6 @@
 #include "explorer/filters/SearchText.h"
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

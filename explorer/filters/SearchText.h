@@ -3,7 +3,7 @@
 // ignored (by the Unicode upper-case rule) unless CaseSensitive.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

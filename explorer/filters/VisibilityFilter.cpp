@@ -1,8 +1,8 @@
 #include "explorer/filters/VisibilityFilter.h"
 
 #include "codemodel/language/SourceLanguage.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -24,9 +24,9 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Component.h"
-#include "platform/ui/ActnList.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/ui/controls/ActnList.h"
 
 namespace qor {
 

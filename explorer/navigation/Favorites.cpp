@@ -3,14 +3,14 @@
 #include <ctime>
 #include <mutex>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/BufTextFile.h"
 #include "foundation/text/StoreFiles.h"
 #include "foundation/text/Xml.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

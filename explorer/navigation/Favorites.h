@@ -33,8 +33,8 @@
 
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/Collections.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MruList.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
-#include "platform/ui/Beep.h"
-#include "platform/ui/ScreenCursor.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
+#include "platform/ui/base/Beep.h"
+#include "platform/ui/base/ScreenCursor.h"
 
 namespace qor {
 

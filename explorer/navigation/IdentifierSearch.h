@@ -20,7 +20,7 @@
 //   TIdentifierSearchOptions   the settings ("\IdentifierSearch")
 //
 // Case: ignoring case compares characters by their Unicode case folding
-// (FoldCase, platform/rtl/Unicode.h) in every mode, so an identifier with
+// (FoldCase, platform/rtl/text/Unicode.h) in every mode, so an identifier with
 // non-ASCII letters is found alike by all four modes. Folding never changes
 // a text's length, so offsets stay those of the original text.
 //
@@ -38,11 +38,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
-#include "platform/ui/Graphics.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Graphics.h"
 
 namespace qor {
 

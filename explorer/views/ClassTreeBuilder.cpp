@@ -7,11 +7,11 @@
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "editing/views/EditorInterfaces.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -41,10 +41,10 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/views/ExplorerTreeState.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -36,9 +36,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
 

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/ClassTreeBuilder.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -42,8 +42,8 @@
 #include "codemodel/language/MemberSorting.h"
 #include "explorer/filters/SearchText.h"
 #include "explorer/views/DisplayCache.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/DisplayCache.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

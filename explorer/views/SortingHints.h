@@ -22,7 +22,7 @@
 #pragma once
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

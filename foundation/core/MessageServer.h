@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/os/MessageSink.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

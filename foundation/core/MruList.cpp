@@ -1,6 +1,6 @@
 #include "foundation/core/MruList.h"
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 // Most-recently-used lists: a string list whose first entry is the latest.
 #pragma once
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -7,8 +7,8 @@
 // in an encoding that cannot be read, or an encoding that cannot be written.
 #pragma once
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -32,9 +32,9 @@
 
 #include "foundation/core/Collections.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

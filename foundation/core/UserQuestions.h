@@ -23,7 +23,7 @@
 // The add-in's main data module installs the handler RouteQuestionsToDialogs
 // makes for its lifetime (unless one is installed already), and an entity
 // dialog installs it while it is shown when no handler is installed: it shows
-// each question through the dialog service (platform/ui/Dialogs.h) on the
+// each question through the dialog service (platform/ui/base/Dialogs.h) on the
 // thread that made it (the main thread) and answers silently on every other
 // one, so that a background thread (the parse thread) never reaches a modal
 // dialog. Tests that script dialog answers install it with a
@@ -34,8 +34,8 @@
 
 #include <functional>
 
-#include "platform/rtl/String.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 #include "foundation/forms/ControlsEx.h"
 
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

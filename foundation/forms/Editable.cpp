@@ -1,8 +1,8 @@
 #include "foundation/forms/Editable.h"
 
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

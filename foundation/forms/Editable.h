@@ -28,10 +28,10 @@
 #include <memory>
 
 #include "foundation/core/Collections.h"
-#include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/classes/ClassRegistry.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/rtl/Resources.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 

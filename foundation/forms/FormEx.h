@@ -25,9 +25,9 @@
 #include <memory>
 #include <utility>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 #include "foundation/forms/ImgButtons.h"
 
-#include "platform/rtl/ScopeExit.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

@@ -28,9 +28,9 @@
 
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/ImgList.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

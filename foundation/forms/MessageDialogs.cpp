@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "foundation/core/Timers.h"
-#include "platform/rtl/Resources.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

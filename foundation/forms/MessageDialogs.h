@@ -33,10 +33,10 @@
 #include <optional>
 
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/MessageForm.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/dialogs/MessageForm.h"
 
 namespace qor {
 

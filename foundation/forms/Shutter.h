@@ -11,8 +11,8 @@
 // Main thread only.
 #pragma once
 
-#include "platform/rtl/Classes.h"
-#include "platform/ui/Controls.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/stores/ObjectAccess.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

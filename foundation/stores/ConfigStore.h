@@ -38,8 +38,8 @@
 
 #include "foundation/text/Utf8IniFile.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -11,8 +11,8 @@
 // Main thread only.
 #pragma once
 
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "foundation/stores/ObjectAccess.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -38,9 +38,9 @@
 
 #include "foundation/core/Collections.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/SettingsKey.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -16,7 +16,7 @@
 // opened or written is skipped, and a failing read counts as "not found".
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

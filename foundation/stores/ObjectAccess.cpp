@@ -1,7 +1,7 @@
 #include "foundation/stores/ObjectAccess.h"
 
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

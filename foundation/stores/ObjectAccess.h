@@ -36,10 +36,10 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 // reads them). Key paths are '\'-separated registry names.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "foundation/stores/VersionInfo.h"  // generated in the build tree
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 
 namespace qor {
 

@@ -36,7 +36,7 @@
 #include <string>
 
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Streams.h"
+#include "platform/rtl/streams/Streams.h"
 
 namespace qor {
 

@@ -17,9 +17,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -7,9 +7,9 @@
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/text/Xml.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -24,7 +24,7 @@
 
 #include <string_view>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 
 namespace qor {
 

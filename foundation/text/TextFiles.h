@@ -2,7 +2,7 @@
 //
 // Every text file of the system (settings, templates, sources, XML) passes
 // through here. The encoding ids and the mark detection are those of
-// platform/rtl/TextEncoding.h (0 ANSI, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE,
+// platform/rtl/text/TextEncoding.h (0 ANSI, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE,
 // 4 UTF-32LE, 5 UTF-32BE).
 //
 // Only ids 0, 1 and 2 can be read or written; 3 to 5 are detected and
@@ -17,10 +17,10 @@
 // an existing file as it was.
 #pragma once
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Streams.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/streams/Streams.h"
+#include "platform/rtl/text/String.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 

@@ -7,8 +7,8 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextFiles.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/Streams.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/streams/Streams.h"
 
 namespace qor {
 

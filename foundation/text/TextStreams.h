@@ -33,10 +33,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 
@@ -468,7 +468,7 @@ class TBufListText : public TTextStream {
   std::vector<String> lines_;  // slots; the first count_ are in use
 };
 
-// A read-only stream over a resource of the module (platform/rtl/Resources.h),
+// A read-only stream over a resource of the module (platform/rtl/streams/Resources.h),
 // decoded with byte-order-mark detection. A missing resource raises
 // EResNotFound; SetText, Write and WriteLine raise
 // "Write not supported on this device".

@@ -7,8 +7,10 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "foundation/text/XmlReader.h"
+#include "foundation/text/XmlWriter.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

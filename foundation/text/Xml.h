@@ -3,8 +3,9 @@
 // Every XML file of the add-in (history, favorites, code snippets, known
 // modules, dialog presets, dependency exports) is a tree of TXMLElement nodes
 // under a TXMLDocument. TXMLParser cuts a whole text into tokens, TXMLReader
-// builds the tree from them and TXMLWriter writes a tree to a text stream;
-// TXMLFiler holds the entry points over files, strings and streams.
+// builds the tree from them (both in XmlReader.h) and TXMLWriter writes a
+// tree to a text stream (XmlWriter.h); TXMLFiler holds the entry points over
+// files, strings and streams.
 //
 // The dialect is small: data lives in elements and attributes, element names
 // are written in lower case (unless the document preserves case), and the
@@ -35,7 +36,7 @@
 //   - elements nested deeper than kMaxXMLDepth are refused.
 // A U+0000 character ends the text.
 //
-// Writing (TXMLWriter below) gives well-formed XML 1.0 in UTF-8 whenever
+// Writing (TXMLWriter, XmlWriter.h) gives well-formed XML 1.0 in UTF-8 whenever
 // names are XML names and texts and attribute values hold only characters
 // XML 1.0 allows. The dialect writes the others as they come, in a form this
 // reader reads back but other XML processors (xmllint, ...) refuse:
@@ -74,9 +75,9 @@
 
 #include "foundation/core/Collections.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 
@@ -280,124 +281,7 @@ String DecodeXMLEntities(StringView s);
 // the last one (see the top of this header).
 String TrimXMLText(StringView s);
 
-// ---- the scanner ---------------------------------------------------------------
-
-enum TXMLTokenKind : int {
-  xtNone = 0,         // the end of the text
-  xtStartTag = 1,     // <name ...>
-  xtEmptyTag = 2,     // <name .../>
-  xtEndTag = 3,       // </name>
-  xtComment = 4,      // <!-- ... -->
-  xtInstruction = 5,  // <? ... ?>
-  xtText = 6,         // character data (decoded)
-  xtCData = 7,        // <![CDATA[ ... ]]>
-  xtEntity = 8,       // &name; at the start of a text, other than the predefined ones
-  xtDocType = 9,      // <!DOCTYPE ...> or <!DOCTYPE ... [ ... ]>
-};
-
-// Cuts a text into tokens. The parser refers to the text it was given, which
-// must outlive it.
-class TXMLParser {
- public:
-  explicit TXMLParser(StringView text);
-  // A temporary string would be gone before the first token.
-  explicit TXMLParser(String&& text) = delete;
-  explicit TXMLParser(const Char* text) : TXMLParser(StringView(text)) {}
-
-  // The next token's kind (also kept as TokenKind); xtNone at the end.
-  TXMLTokenKind NextToken();
-  TXMLTokenKind TokenKind() const { return kind_; }
-  // The token as written, marks included; for text tokens the decoded text
-  // (leading white space included).
-  StringView TokenText() const;
-  // 0-based index in the text of the token's first character (of the '<' or
-  // '&'; for text, of the first character after the preceding token).
-  size_t TokenStart() const { return tokenStart_; }
-  // 0-based index of the next character to scan.
-  size_t Position() const { return pos_; }
-  StringView Text() const { return text_; }
-
-  // For start tags, empty-element tags and instructions: sets the element's
-  // Name from the first word and adds the attributes.
-  void ParseAttributes(TXMLElement& element) const;
-  // The name of the current end tag.
-  String EndTagName() const;
-
-  // 1-based line and column of a 0-based index of the text.
-  void LineColOf(size_t index, int& line, int& col) const;
-  // Raises EQoXMLException with the position of index.
-  [[noreturn]] void Error(StringView message, size_t index) const;
-
- private:
-  bool StartsWithText(size_t index, StringView prefix) const;
-  bool AtPredefinedEntity(size_t index) const;
-  size_t FindFrom(size_t index, StringView what) const;
-
-  StringView text_;
-  size_t pos_ = 0;
-  size_t tokenStart_ = 0;
-  size_t tokenEnd_ = 0;
-  TXMLTokenKind kind_ = xtNone;
-  String decoded_;
-};
-
 // ---- reading and writing -------------------------------------------------------
-
-// Builds a document from a text.
-class TXMLReader {
- public:
-  explicit TXMLReader(TXMLDocument& document) : document_(document) {}
-  // Clears the document and fills it from the text.
-  void Read(StringView text);
-
- private:
-  TXMLDocument& document_;
-};
-
-// Writes a document, each item on its own line of the stream:
-//   <?xml version="1.0" encoding="..." standalone="..."?>   (WriteDeclaration)
-//   <!DOCTYPE name>                                         (and a Name)
-//   <element attr="value"/>                 an element without children and Value
-//   <element attr="value">  ...children one level deeper...  </element>
-// Tag lines are indented with one tab per level (the root at level 0) when
-// Indent is set; text, comment and CDATA lines are not. Attribute values are
-// escaped with control escapes, text without. Instruction and document type
-// nodes are not written (the declaration and DOCTYPE lines stand for them),
-// nor is an element's own Value. A comment node is written as its Value when
-// that is a whole comment ("<!-- ... -->"), else wrapped in comment marks. A
-// CDATA node is written as three lines, "<![CDATA[", its text as it stands
-// (a "]]>" inside is split over two sections) and "]]>".
-class TXMLWriter {
- public:
-  TXMLWriter(TTextStream& stream, const TXMLDocument& document);
-  virtual ~TXMLWriter() = default;
-  TXMLWriter(const TXMLWriter&) = delete;
-  TXMLWriter& operator=(const TXMLWriter&) = delete;
-
-  // The declaration, the DOCTYPE line and every child of the document.
-  void Write();
-  // An element and everything below it, starting at the level (iteratively).
-  virtual void WriteElement(const TXMLElement& element, int level);
-
- protected:
-  TTextStream& Stream() const { return stream_; }
-  const TXMLDocument& Document() const { return document_; }
-
- private:
-  // Writes the start tag line; false when that was the whole element (the
-  // one-line empty form).
-  bool WriteStartTag(const TXMLElement& element, int level);
-  void WriteEndTag(const TXMLElement& element, int level);
-  void WriteComment(const TXMLElement& node);
-  void WriteText(const TXMLElement& node);
-  void WriteCData(const TXMLElement& node);
-  void Indent(int level);
-  void AppendName(const TXMLElement& element);
-
-  TTextStream& stream_;
-  const TXMLDocument& document_;
-  String line_;
-};
 
 // The entry points over files, strings and streams.
 class TXMLFiler {

@@ -3,9 +3,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "foundation/text/Xml.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "foundation/text/XmlReader.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "foundation/text/Xml.h"
-#include "platform/rtl/SysUtils.h"
+#include "foundation/text/XmlWriter.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

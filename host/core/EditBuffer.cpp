@@ -6,7 +6,7 @@
 #include "host/core/EditView.h"
 #include "host/core/Host.h"
 #include "host/core/Modules.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor::host {
 

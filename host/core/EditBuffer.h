@@ -25,8 +25,8 @@
 #include "host/text/SourceEncoding.h"
 #include "host/text/Utf8Text.h"
 #include "platform/ota/OtaEditor.h"
-#include "platform/rtl/GapText.h"
-#include "platform/rtl/LineIndex.h"
+#include "platform/rtl/text/GapText.h"
+#include "platform/rtl/text/LineIndex.h"
 
 namespace qor::host {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
 
 namespace qor::host {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor::host {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "platform/ota/OtaDesigner.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor::host {
 

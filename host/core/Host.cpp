@@ -4,9 +4,9 @@
 
 #include "host/core/Services.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor::host {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::host {
 

@@ -27,7 +27,7 @@
 
 #include "platform/os/MainLoop.h"
 #include "platform/ota/OtaNotifiers.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::host {
 

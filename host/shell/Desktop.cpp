@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ota/OtaDesktop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor::host {
 

@@ -20,7 +20,7 @@
 
 #include "host/core/Host.h"
 #include "platform/ota/OtaDockForm.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::host {
 

@@ -1,8 +1,8 @@
 #include "host/shell/EditWindow.h"
 
 #include "host/core/EditView.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor::host {
 

@@ -35,11 +35,11 @@
 #include <vector>
 
 #include "host/core/Host.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor::host {
 

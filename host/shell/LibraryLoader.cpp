@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Resources.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor::host {
 

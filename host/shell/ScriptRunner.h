@@ -71,7 +71,7 @@
 #include "host/core/Host.h"
 #include "host/shell/Shell.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::host {
 

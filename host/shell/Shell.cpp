@@ -3,8 +3,8 @@
 #include <typeinfo>
 
 #include "platform/ota/OtaNative.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor::host {
 

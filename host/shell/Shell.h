@@ -50,9 +50,9 @@
 #include "host/shell/Desktop.h"
 #include "host/shell/EditWindow.h"
 #include "host/shell/Programs.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor::host {
 

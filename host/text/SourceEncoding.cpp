@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor::host {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::host {
 

@@ -10,8 +10,8 @@
 #include "ide/bridge/IdeServices.h"
 #include "ide/bridge/IdeVersion.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 #include "tools/spell/SpellCheckers.h"
 
 namespace qor {

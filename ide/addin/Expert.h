@@ -39,7 +39,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/commands/RavonDataModule.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/Component.h"
+#include "platform/rtl/classes/Component.h"
 
 namespace qor {
 

@@ -19,7 +19,7 @@
 #include "ide/settings/RavonOptions.h"
 #include "ide/settings/SettingsStore.h"
 #include "ide/views/DesignInfoExtractors.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "wizards/properties/PropertyLinks.h"
 
 namespace qor {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 

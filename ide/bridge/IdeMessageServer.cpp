@@ -4,7 +4,7 @@
 #include "ide/bridge/IdeQueries.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -3,16 +3,16 @@
 #include "codemodel/cache/IDELibraryPaths.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "ide/bridge/IdeVersion.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "foundation/stores/IDEVersions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 #ifndef QOR_IDE_VERSION_ID
 #define QOR_IDE_VERSION_ID 22

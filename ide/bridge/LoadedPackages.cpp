@@ -4,9 +4,9 @@
 #include "codemodel/cache/KnownModules.h"
 #include "ide/bridge/IdeVersion.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ScreenCursor.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/ScreenCursor.h"
 
 namespace qor {
 

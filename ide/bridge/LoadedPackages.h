@@ -27,9 +27,9 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "platform/ota/OtaPackages.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

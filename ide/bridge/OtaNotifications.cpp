@@ -5,7 +5,7 @@
 #include "foundation/core/Timers.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

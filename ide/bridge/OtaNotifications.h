@@ -30,8 +30,8 @@
 #include "platform/ota/OtaEditor.h"
 #include "platform/ota/OtaModules.h"
 #include "platform/ota/OtaNotifiers.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

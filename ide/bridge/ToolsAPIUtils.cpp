@@ -8,13 +8,13 @@
 #include "foundation/core/QoStrUtils.h"
 #include "ide/bridge/IdeVersion.h"
 #include "platform/ota/OtaNative.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TextEncoding.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/TextEncoding.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 

@@ -35,11 +35,11 @@
 #include "platform/ota/OtaEditor.h"
 #include "platform/ota/OtaModules.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/ImgList.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

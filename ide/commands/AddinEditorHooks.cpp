@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "entityeditors/dialogs/OperatorsDialog.h"
@@ -11,7 +11,7 @@
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/QoExceptions.h"
 #include "ide/commands/CommandTable.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/templates/MacroExp.h"
 #include "wizards/templates/SurroundHandler.h"

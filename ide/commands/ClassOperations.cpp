@@ -1,7 +1,7 @@
 #include "ide/commands/ClassOperations.h"
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
@@ -9,7 +9,7 @@
 #include "editing/views/EditorInterfaces.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

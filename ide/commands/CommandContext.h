@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ide/commands/CommandTable.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -36,9 +36,9 @@
 #include "ide/commands/KeyBindings.h"
 #include "ide/commands/ShowExplorer.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/InputQuery.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/dialogs/InputQuery.h"
 
 namespace qor {
 

@@ -38,7 +38,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "platform/ota/OtaTypes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/text/CodeTemplates.h"
 #include "editing/views/EditorInterfaces.h"
@@ -16,8 +17,8 @@
 #include "ide/commands/KeyBindings.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -61,10 +61,10 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "ide/commands/CommandTable.h"
 #include "ide/trackers/CurrentEntityTracker.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

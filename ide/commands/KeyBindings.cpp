@@ -10,8 +10,8 @@
 #include "ide/commands/RavonDataModule.h"
 #include "platform/os/Registry.h"
 #include "platform/ota/OtaNative.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

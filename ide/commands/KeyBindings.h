@@ -52,8 +52,8 @@
 
 #include "ide/settings/SettingsStore.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ActnList.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/ActnList.h"
 
 namespace qor {
 

@@ -24,7 +24,7 @@
 #include "ide/trackers/CurrentEntityTracker.h"
 #include "ide/trackers/QorModuleCache.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/snippets/QorCodeSnippets.h"
 #include "wizards/templates/Surrounds.h"

@@ -27,7 +27,7 @@
 
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/settings/SettingsStore.h"
-#include "platform/rtl/Component.h"
+#include "platform/rtl/classes/Component.h"
 
 namespace qor {
 
@@ -79,7 +79,7 @@ class TRavonDataModule : public TEditorToolsDataModule {
 // The C# sorting order read from "SortingOrder.txt" in the shared folder
 // and written back (so a missing file is created with the defaults); the
 // questions about missing entries are shown through the dialog service
-// (platform/ui/Dialogs.h), and a failure to read or write the file goes to
+// (platform/ui/base/Dialogs.h), and a failure to read or write the file goes to
 // reporter, the values read so far (or the defaults) staying in use.
 void StartCSSortOrder(const TSettingsErrorReporter& reporter);
 

@@ -3,7 +3,7 @@
 #include "ide/bridge/DockableForm.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

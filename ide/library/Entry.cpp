@@ -21,8 +21,8 @@
 #include "ide/addin/Library.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/ota/OtaWizardEntry.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace {
 

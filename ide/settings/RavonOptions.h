@@ -25,9 +25,9 @@
 #include "codemodel/language/MemberSorting.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/TypInfo.h"
-#include "platform/ui/Graphics.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/ui/base/Graphics.h"
 
 namespace qor {
 

@@ -17,9 +17,9 @@
 #include "foundation/stores/ProductFolders.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 #include "wizards/snippets/CodeSnippets.h"
 
 namespace qor {

@@ -31,8 +31,8 @@
 
 #include <functional>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

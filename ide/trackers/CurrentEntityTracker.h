@@ -45,9 +45,9 @@
 
 #include "explorer/navigation/NavigationHistory.h"
 #include "ide/settings/RavonOptions.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #include "ide/trackers/ModuleLink.h"
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/csharp/CSharpModuleEditor.h"
@@ -11,8 +11,8 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/views/TextDesigner.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

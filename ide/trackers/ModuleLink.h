@@ -63,8 +63,8 @@
 #include "ide/views/EditorInterface.h"
 #include "ide/views/IdeEditSynchronizer.h"
 #include "platform/ota/OtaEditor.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

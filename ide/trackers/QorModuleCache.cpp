@@ -6,7 +6,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -46,7 +46,7 @@
 #include "foundation/core/Timers.h"
 #include "ide/bridge/LoadedPackages.h"
 #include "ide/bridge/OtaNotifications.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
 
 namespace qor {
 

@@ -33,8 +33,8 @@
 #include "platform/os/MainLoop.h"
 #include "platform/ota/OtaEditor.h"
 #include "platform/ota/OtaModules.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

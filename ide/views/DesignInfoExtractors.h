@@ -39,10 +39,10 @@
 
 #include <memory>
 
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "editing/views/EditorInterfaces.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

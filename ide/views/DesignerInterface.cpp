@@ -1,13 +1,13 @@
 #include "ide/views/DesignerInterface.h"
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

@@ -7,10 +7,10 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/views/IdeEditSynchronizer.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 

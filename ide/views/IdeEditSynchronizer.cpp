@@ -13,7 +13,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/views/EditorInterface.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

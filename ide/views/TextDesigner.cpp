@@ -1,7 +1,7 @@
 #include "ide/views/TextDesigner.h"
 
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "ide/views/DesignInfoExtractors.h"
 
 namespace qor {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 
 namespace qor {
 

@@ -7,8 +7,8 @@
 // trailing '/', or empty when it cannot be told.
 #pragma once
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

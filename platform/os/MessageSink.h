@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -16,8 +16,8 @@
 
 #include "platform/os/KnownFolders.h"
 #include "platform/os/RegistryFile.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::regfile {
 

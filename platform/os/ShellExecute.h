@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

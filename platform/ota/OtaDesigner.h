@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "platform/ota/OtaModules.h"
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Controls.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor {
 

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

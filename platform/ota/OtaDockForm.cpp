@@ -1,6 +1,6 @@
 #include "platform/ota/OtaDockForm.h"
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -34,8 +34,8 @@
 
 #include <vector>
 
-#include "platform/rtl/Classes.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/controls/Forms.h"
 
 namespace qor {
 

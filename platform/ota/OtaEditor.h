@@ -19,7 +19,7 @@
 
 #include "platform/ota/OtaModules.h"
 #include "platform/ota/OtaTypes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -15,7 +15,7 @@
 
 #include "platform/ota/OtaNotifiers.h"
 #include "platform/ota/OtaTypes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

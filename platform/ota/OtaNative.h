@@ -29,12 +29,12 @@
 #pragma once
 
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "platform/ota/OtaTypes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

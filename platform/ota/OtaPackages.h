@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/ota/OtaServices.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

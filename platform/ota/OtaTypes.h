@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

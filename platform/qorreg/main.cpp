@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

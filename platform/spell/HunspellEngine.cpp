@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/spell/SpellEngine.h"
 
 class Hunspell;

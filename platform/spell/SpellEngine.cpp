@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

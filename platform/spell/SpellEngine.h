@@ -21,8 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "corpus/PascalCorpus.h"
 #include "foundation/text/TextFiles.h"
 #include "tests/codemodel/CSharpParserFixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codemodel/csharp/CSharpEditInfo.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 
 namespace qor::test {

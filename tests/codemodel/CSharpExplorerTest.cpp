@@ -4,9 +4,10 @@
 // accessors, operators, accessor visibility, newer syntax).
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/services/ModelDump.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/csharp/CSharpIdentValidator.h"
+#include "codemodel/language/CSharpLanguage.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 
 namespace qor::test {

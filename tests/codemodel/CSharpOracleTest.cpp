@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/text/TextFiles.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/support/TestSupport.h"

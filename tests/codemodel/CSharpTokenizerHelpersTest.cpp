@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

@@ -1,11 +1,11 @@
-#include "codemodel/model/CachedTypes.h"
+#include "codemodel/model/services/CachedTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "tests/codemodel/LanguageStateGuard.h"

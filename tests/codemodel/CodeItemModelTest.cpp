@@ -1,12 +1,14 @@
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/CodeItemModel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/Classes.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 namespace {

@@ -5,8 +5,9 @@
 
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 namespace {

@@ -17,9 +17,9 @@
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/Utf8IniFile.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

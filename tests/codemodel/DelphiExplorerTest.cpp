@@ -12,15 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "codemodel/cache/KnownModules.h"
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
@@ -24,8 +24,8 @@
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/LoopDriver.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,8 +8,8 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/IDEVersions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

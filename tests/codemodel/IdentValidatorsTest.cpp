@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/Unicode.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

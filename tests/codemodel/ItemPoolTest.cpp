@@ -1,4 +1,4 @@
-#include "codemodel/model/ItemPool.h"
+#include "codemodel/model/storage/ItemPool.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "codemodel/model/ChildList.h"
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/storage/ChildList.h"
 
 namespace qor {
 namespace {

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"
 #include "foundation/text/Xml.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 #include "tests/support/TestSupport.h"
 

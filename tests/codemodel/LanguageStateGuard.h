@@ -9,8 +9,9 @@
 #pragma once
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::test {
 

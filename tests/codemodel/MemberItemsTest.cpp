@@ -1,4 +1,4 @@
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/Collections.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

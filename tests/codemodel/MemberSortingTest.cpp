@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "foundation/stores/SettingsKey.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Sort.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 namespace {

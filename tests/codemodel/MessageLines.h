@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor::test {
 

@@ -1,12 +1,12 @@
-#include "codemodel/model/ModelDump.h"
+#include "codemodel/model/services/ModelDump.h"
 
 #include <gtest/gtest.h>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 
 namespace qor {
 namespace {

@@ -9,18 +9,20 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
 #include "foundation/stores/DebugOptions.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/LoopDriver.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/TypInfo.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "codemodel/model/CodeModelServices.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "codemodel/model/services/CodeModelServices.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 namespace {

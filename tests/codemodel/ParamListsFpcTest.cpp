@@ -15,7 +15,7 @@
 
 #include "codemodel/lex/ParamLists.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/PascalHeadings.h"
 #include "tests/support/TestSupport.h"
 

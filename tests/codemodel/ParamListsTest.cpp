@@ -12,8 +12,8 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 namespace {

@@ -38,20 +38,22 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
 #include "corpus/PascalCorpus.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)

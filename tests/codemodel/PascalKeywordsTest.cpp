@@ -15,7 +15,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/pascal/PascalKeywords.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 namespace {

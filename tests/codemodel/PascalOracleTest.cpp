@@ -46,15 +46,15 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Sort.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Sort.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

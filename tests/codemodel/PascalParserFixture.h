@@ -16,12 +16,12 @@
 
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/MessageLines.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 namespace {

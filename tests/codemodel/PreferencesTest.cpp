@@ -7,13 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

@@ -58,11 +58,12 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Preprocessor.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

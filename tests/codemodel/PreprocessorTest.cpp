@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Preprocessor.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 namespace {

@@ -11,8 +11,8 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/pascal/PascalKeywords.h"
 #include "codemodel/pascal/ScannedRuns.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 namespace {

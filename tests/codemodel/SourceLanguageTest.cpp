@@ -8,11 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/CodeItemModel.h"
-#include "platform/rtl/Classes.h"
+#include "codemodel/language/PascalLanguage.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/CodeItemModel.h"
+#include "platform/rtl/classes/Classes.h"
 #include "tests/codemodel/LanguageStateGuard.h"
 
 namespace qor {

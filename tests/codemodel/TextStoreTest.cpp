@@ -1,4 +1,4 @@
-#include "codemodel/model/TextStore.h"
+#include "codemodel/model/storage/TextStore.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/PascalParserFixture.h"
 
 namespace qor::test {

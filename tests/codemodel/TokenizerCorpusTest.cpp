@@ -19,10 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "corpus/PascalCorpus.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

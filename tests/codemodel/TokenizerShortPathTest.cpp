@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/TokenizerChars.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 namespace {

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/lex/CSharpTokenizer.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor {

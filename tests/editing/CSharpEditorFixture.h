@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor::test {

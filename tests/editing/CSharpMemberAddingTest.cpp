@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "codemodel/language/Preferences.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/csharp/CSharpModuleEditor.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 #include "tests/support/TestSupport.h"
 

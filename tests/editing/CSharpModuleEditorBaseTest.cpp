@@ -21,8 +21,8 @@
 #include "editing/text/ReverseAssignment.h"
 #include "editing/text/SurroundTemplates.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CSharpEditorFixture.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/records/EditResult.h"
 #include "tests/editing/EditingFixture.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/views/EditorInterfaces.h"
 #include "host/core/EditBuffer.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 
 namespace qor::test {

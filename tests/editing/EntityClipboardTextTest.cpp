@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/TokenList.h"
 #include "editing/entities/EntityTransfer.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 
 namespace qor {

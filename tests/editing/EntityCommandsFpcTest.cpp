@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityMoving.h"
 #include "editing/text/LineCommands.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,10 +12,10 @@
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CommandFixture.h"
 
 namespace qor {

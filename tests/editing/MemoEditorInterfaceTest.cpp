@@ -8,10 +8,10 @@
 
 #include "editing/views/MemoEditorInterface.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Canvas.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorWizards.h"
 #include "editing/records/ModuleEditorOptions.h"
@@ -14,7 +14,7 @@
 #include "foundation/stores/ConfigStore.h"
 #include "foundation/stores/ObjectAccess.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/TestSupport.h"

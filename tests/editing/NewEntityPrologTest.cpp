@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/Classes.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 namespace {

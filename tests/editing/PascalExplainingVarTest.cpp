@@ -14,7 +14,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalToolsFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalIdentifiers.h"
@@ -30,7 +30,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/DebugOptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/editing/TextModuleCache.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editing/views/EditorInterfaces.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalToolsFixture.h"
 
 namespace qor {

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/TestSupport.h"
 

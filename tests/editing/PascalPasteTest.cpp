@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
@@ -20,7 +20,7 @@
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/TestSupport.h"
 

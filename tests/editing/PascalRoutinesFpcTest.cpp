@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/LineWrapping.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/editing/RavonEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"

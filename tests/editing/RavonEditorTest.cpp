@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/PascalMemberAdding.h"
@@ -21,9 +21,9 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ConfigStore.h"
 #include "foundation/stores/ObjectAccess.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/RavonEditorFixture.h"
 #include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/FpcUnitSample.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
+#include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/operations/RecordOperators.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/editing/RavonEditorFixture.h"
 #include "tests/support/TestSupport.h"
 

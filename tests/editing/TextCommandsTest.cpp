@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/text/CodeTemplates.h"
@@ -21,9 +21,9 @@
 #include "editing/text/SurroundTemplates.h"
 #include "editing/text/TokenSelection.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/support/TestSupport.h"
 #include "wizards/templates/MacroExp.h"

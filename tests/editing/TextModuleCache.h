@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::test {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/UsesClauses.h"
 #include "foundation/core/MessageServer.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"

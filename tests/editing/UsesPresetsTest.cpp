@@ -11,8 +11,8 @@
 #include "editing/pascal/operations/UsesClauses.h"
 #include "editing/pascal/operations/UsesPresets.h"
 #include "foundation/core/MessageServer.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Menus.h"
 #include "tests/editing/PascalToolsFixture.h"
 #include "tests/support/TestSupport.h"
 

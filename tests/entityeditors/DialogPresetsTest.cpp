@@ -15,11 +15,11 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Resources.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

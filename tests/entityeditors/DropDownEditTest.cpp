@@ -8,8 +8,8 @@
 #include "entityeditors/edits/DefocusTracker.h"
 #include "entityeditors/edits/TypeNames.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetSupport.h"
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tools/doc/DocFrame.h"
 #include "wizards/snippets/CodeSnippets.h"

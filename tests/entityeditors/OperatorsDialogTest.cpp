@@ -11,8 +11,8 @@
 #include "editing/pascal/operations/RecordOperators.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

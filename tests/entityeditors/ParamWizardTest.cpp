@@ -16,7 +16,7 @@
 #include "foundation/text/TextFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/PascalHeadings.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetSupport.h"

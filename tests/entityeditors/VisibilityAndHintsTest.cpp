@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
 #include "entityeditors/controls/HintDirectives.h"
 #include "entityeditors/controls/VisibilitySelectors.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetSupport.h"
 

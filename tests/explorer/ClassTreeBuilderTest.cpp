@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorer/views/ExplorerTreeState.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/rtl/String.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace qor {
 namespace {

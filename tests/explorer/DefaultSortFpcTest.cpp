@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/sorting/MemberSorter.h"
@@ -25,8 +25,8 @@
 #include "explorer/views/SortingHints.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
 #include "tests/editing/CommandFixture.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/support/FpcUnitSample.h"

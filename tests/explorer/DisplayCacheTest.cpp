@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/filters/CodeItemKinds.h"
 #include "explorer/views/DisplayCache.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "tests/codemodel/CSharpParserFixture.h"
 #include "tests/codemodel/PascalParserFixture.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "explorer/filters/FilterHandler.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/widgets/ToolBars.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

@@ -14,12 +14,12 @@
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ConfigStore.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Beep.h"
-#include "platform/ui/ScreenCursor.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Beep.h"
+#include "platform/ui/base/ScreenCursor.h"
 #include "tests/support/ConfigStoreFixture.h"
 
 namespace qor {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "codemodel/cache/ModuleCache.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
@@ -28,9 +28,9 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Menus.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 

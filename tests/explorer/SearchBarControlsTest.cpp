@@ -5,9 +5,9 @@
 
 #include "foundation/core/MruList.h"
 #include "foundation/forms/ControlsEx.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Forms.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

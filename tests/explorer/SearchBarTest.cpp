@@ -12,11 +12,11 @@
 
 #include "foundation/stores/ConfigStore.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/WidgetSupport.h"
 

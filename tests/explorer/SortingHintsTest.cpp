@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codemodel/language/MemberSorting.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/SortingHints.h"
 #include "foundation/core/UserQuestions.h"

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "explorer/filters/VisibilityFilter.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

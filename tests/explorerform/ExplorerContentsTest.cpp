@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "explorer/views/LiveMetrics.h"
 #include "ide/trackers/ModuleLink.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

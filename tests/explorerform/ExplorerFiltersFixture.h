@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "explorer/filters/FilterHandler.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

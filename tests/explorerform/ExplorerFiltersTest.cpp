@@ -12,8 +12,9 @@
 #include "explorer/filters/FilterHandler.h"
 #include "explorer/filters/VisibilityFilter.h"
 #include "explorer/views/ClassTreeBuilder.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFiltersFixture.h"
+#include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {
 namespace {

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "codemodel/language/CSharpLanguage.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "explorerform/ExplorerState.h"
 #include "ide/commands/EditorToolsDataModule.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

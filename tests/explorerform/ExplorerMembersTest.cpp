@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "explorer/filters/FilterHandler.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

@@ -21,8 +21,8 @@
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/widgets/ToolBars.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

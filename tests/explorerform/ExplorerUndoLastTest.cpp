@@ -7,7 +7,7 @@
 
 #include "editing/views/EditorInterfaces.h"
 #include "host/core/EditBuffer.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 #include "tests/explorerform/ExplorerFormFixture.h"
 
 namespace qor::test {

@@ -19,8 +19,8 @@
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/ota/OtaDesktop.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 

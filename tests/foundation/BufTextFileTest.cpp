@@ -9,7 +9,7 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 namespace {

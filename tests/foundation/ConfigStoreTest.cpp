@@ -18,11 +18,11 @@
 
 #include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TypInfo.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/support/ConfigStoreFixture.h"
 #include "tests/support/TestSupport.h"
 

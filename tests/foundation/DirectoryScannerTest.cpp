@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

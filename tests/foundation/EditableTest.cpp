@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/core/UserQuestions.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 namespace {

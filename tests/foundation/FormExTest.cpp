@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Resources.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

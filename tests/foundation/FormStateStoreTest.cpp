@@ -6,8 +6,8 @@
 
 #include "foundation/core/Collections.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 
 #include "foundation/stores/SettingsKey.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

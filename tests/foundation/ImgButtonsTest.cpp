@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/ActnList.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

@@ -7,10 +7,10 @@
 
 #include "foundation/core/Timers.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 
 namespace qor {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/os/MessageSink.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Graphics.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/base/Graphics.h"
 
 namespace qor {
 namespace {

@@ -14,8 +14,8 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

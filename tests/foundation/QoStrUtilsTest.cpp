@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/support/PiecemealStream.h"
 #include "tests/support/TestSupport.h"
 

@@ -15,7 +15,7 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 
 namespace qor {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 namespace {

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Exceptions.h"
+#include "foundation/text/XmlReader.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 
 #include "host/shell/ScriptRunner.h"
 #include "host/shell/Shell.h"
-#include "platform/ui/EventFilter.h"
+#include "platform/ui/controls/EventFilter.h"
 #include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "host/shell/ScriptRunner.h"
 #include "host/shell/Shell.h"
-#include "platform/ui/ToolBars.h"
+#include "platform/ui/widgets/ToolBars.h"
 #include "tests/host/ShellFixture.h"
 #include "tests/support/TestSupport.h"
 

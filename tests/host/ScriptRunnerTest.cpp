@@ -15,8 +15,8 @@
 
 #include "platform/os/BackgroundWork.h"
 #include "platform/ota/OtaServices.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
+#include "platform/ui/controls/Controls.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::host::test {

@@ -13,7 +13,7 @@
 
 #include "host/shell/IdeDriver.h"
 #include "host/text/SourceEncoding.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "tests/host/HostFixture.h"
 
 namespace qor::host::test {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ide/commands/EditorToolsDataModule.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor::test {
 namespace {

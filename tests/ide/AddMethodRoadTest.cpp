@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/String.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/text/String.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/editing/PascalEditorFixture.h"
 #include "tests/ide/RoadUnit.h"

@@ -16,7 +16,7 @@
 #include "foundation/stores/DebugOptions.h"
 #include "ide/bridge/OtaNotifications.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::test {
 

@@ -16,8 +16,8 @@
 #include "foundation/core/QoExceptions.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/EditorToolsDataModule.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Controls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor::test {
 namespace {

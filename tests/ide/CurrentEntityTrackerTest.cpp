@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/navigation/NavigationHistory.h"
@@ -26,8 +26,8 @@
 #include "ide/commands/RavonDataModule.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/trackers/TopModuleTracker.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 #include "tests/support/TestSupport.h"

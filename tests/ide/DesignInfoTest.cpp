@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItemModel.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItemModel.h"
 #include "ide/views/DesignInfoExtractors.h"
 #include "ide/views/TextDesigner.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "host/core/FormDesigner.h"
 #include "host/core/Modules.h"

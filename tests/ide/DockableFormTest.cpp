@@ -7,8 +7,8 @@
 #include "host/shell/Desktop.h"
 #include "ide/bridge/DockableForm.h"
 #include "platform/os/MainLoop.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor::test {
 namespace {

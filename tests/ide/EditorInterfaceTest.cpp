@@ -14,9 +14,9 @@
 #include "ide/addin/Library.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/Clipboard.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {

@@ -25,7 +25,7 @@
 #include "foundation/core/UserQuestions.h"
 #include "host/core/EditView.h"
 #include "ide/views/EditorInterface.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {

@@ -13,8 +13,8 @@
 #include "ide/addin/Expert.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "foundation/core/QoExceptions.h"
 #include "host/core/Modules.h"
@@ -22,7 +22,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/views/EditorInterface.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 

@@ -13,7 +13,7 @@
 #include "ide/commands/KeyBindings.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

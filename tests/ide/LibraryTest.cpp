@@ -13,8 +13,8 @@
 #include "explorer/filters/FilterHandler.h"
 #include "ide/addin/Library.h"
 #include "ide/settings/SettingsStore.h"
-#include "platform/rtl/Files.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
@@ -24,7 +24,7 @@
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/views/TextDesigner.h"
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "tests/ide/BufferModuleCache.h"
 #include "tests/ide/IdeHostFixture.h"
 

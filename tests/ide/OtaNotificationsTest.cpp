@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/Timers.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {

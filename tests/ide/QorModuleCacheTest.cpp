@@ -21,8 +21,8 @@
 #include "foundation/stores/ObjectAccess.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "ide/settings/RavonOptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {

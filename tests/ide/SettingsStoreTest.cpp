@@ -14,8 +14,8 @@
 #include "ide/settings/RavonOptions.h"
 #include "ide/settings/SettingsStore.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

@@ -20,8 +20,8 @@
 #include "foundation/stores/ObjectAccess.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

@@ -11,9 +11,9 @@
 #include "host/core/Modules.h"
 #include "ide/bridge/ToolsAPIUtils.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Menus.h"
 #include "tests/ide/IdeHostFixture.h"
 
 namespace qor::test {

@@ -2,7 +2,7 @@
 // action freed meanwhile skipped, a second save keeping the first record.
 #include <gtest/gtest.h>
 
-#include "platform/ui/ActnList.h"
+#include "platform/ui/controls/ActnList.h"
 
 namespace qor {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/ImgList.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Forms.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

@@ -1,13 +1,13 @@
-#include "platform/ui/Controls.h"
+#include "platform/ui/controls/Controls.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/base/Canvas.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

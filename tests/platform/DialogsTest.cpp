@@ -1,4 +1,4 @@
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Streams.h"
+#include "platform/rtl/streams/Streams.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

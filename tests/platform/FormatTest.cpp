@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/Forms.h"
+#include "platform/ui/controls/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

@@ -1,8 +1,8 @@
-#include "platform/ui/ImgList.h"
+#include "platform/ui/base/ImgList.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
 namespace {

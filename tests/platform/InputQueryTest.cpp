@@ -1,13 +1,13 @@
 // The input box: OK takes the typed text, Cancel and the close box keep
 // the value, and the driver sees the caption and the prompt.
-#include "platform/ui/InputQuery.h"
+#include "platform/ui/dialogs/InputQuery.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/os/MainLoop.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 
 namespace qor {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

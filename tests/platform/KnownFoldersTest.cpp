@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

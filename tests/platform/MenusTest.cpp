@@ -1,15 +1,15 @@
-#include "platform/ui/Menus.h"
+#include "platform/ui/controls/Menus.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ActnList.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

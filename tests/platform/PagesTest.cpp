@@ -1,4 +1,4 @@
-#include "platform/rtl/Pages.h"
+#include "platform/rtl/text/Pages.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -1,11 +1,11 @@
-#include "platform/rtl/Persistent.h"
+#include "platform/rtl/classes/Persistent.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/classes/ClassRegistry.h"
 
 namespace qor {
 namespace {

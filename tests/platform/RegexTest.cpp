@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 namespace {

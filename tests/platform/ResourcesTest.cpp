@@ -1,4 +1,4 @@
-#include "platform/rtl/Resources.h"
+#include "platform/rtl/streams/Resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/system/ScopeExit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/MessageForm.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/dialogs/MessageForm.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

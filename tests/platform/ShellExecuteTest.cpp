@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "platform/rtl/Sort.h"
+#include "platform/rtl/system/Sort.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/text/String.h"
 #include "platform/spell/HunspellEngine.h"
 #include "platform/spell/SpellEngine.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "platform/rtl/Streams.h"
+#include "platform/rtl/streams/Streams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Files.h"
+#include "platform/rtl/system/Files.h"
 #include "tests/support/PiecemealStream.h"
 #include "tests/support/TestSupport.h"
 

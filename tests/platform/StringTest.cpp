@@ -1,4 +1,4 @@
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/rtl/TextEncoding.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

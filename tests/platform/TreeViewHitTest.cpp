@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ImgList.h"
+#include "platform/ui/base/ImgList.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {

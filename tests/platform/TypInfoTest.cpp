@@ -1,4 +1,4 @@
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/TypInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/rtl/Persistent.h"
-#include "platform/ui/Graphics.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/ui/base/Graphics.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/text/Unicode.h"
 
 #include <gtest/gtest.h>
 

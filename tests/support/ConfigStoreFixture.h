@@ -11,7 +11,7 @@
 
 #include "foundation/stores/ConfigStore.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor::test {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor::test {
 

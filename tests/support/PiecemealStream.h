@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/rtl/Streams.h"
+#include "platform/rtl/streams/Streams.h"
 
 namespace qor::test {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 // Ends the running test because something it reads from outside the
 // repository is missing: a tool or a data folder that scripts/setup.sh

@@ -1,8 +1,8 @@
 // Helpers for tests that build forms and controls in code.
 #pragma once
 
-#include "platform/rtl/String.h"
-#include "platform/ui/Controls.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Controls.h"
 
 namespace qor::test {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/TemplateTestSupport.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/wizards/TemplateTestSupport.h"
 
 namespace qor {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
 #include "tools/spell/LiveSpeller.h"
 #include "tools/spell/SpellCheckers.h"
 

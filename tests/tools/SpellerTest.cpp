@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/text/String.h"
 #include "platform/spell/HunspellEngine.h"
 #include "tests/support/TestSupport.h"
 #include "tools/spell/SpellLists.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/core/Collections.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "tests/codemodel/PascalParserFixture.h"
 
 namespace qor::test {

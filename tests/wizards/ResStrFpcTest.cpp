@@ -13,7 +13,7 @@
 
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "wizards/resstrings/ResStrUtils.h"
 

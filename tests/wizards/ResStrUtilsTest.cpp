@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -19,9 +20,9 @@
 #include "foundation/text/Utf8IniFile.h"
 #include "platform/os/MainLoop.h"
 #include "platform/os/Registry.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Files.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/ui/base/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {

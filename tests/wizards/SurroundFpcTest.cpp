@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/ScriptedDriver.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 #include "wizards/templates/SurroundHandler.h"

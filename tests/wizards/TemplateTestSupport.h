@@ -7,7 +7,7 @@
 #include "foundation/core/UserQuestions.h"
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/StoreTestSupport.h"
 #include "wizards/templates/SurroundHandler.h"

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "codemodel/base/DataTypes.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "tools/doc/RefPicker.h"
 #include "tools/spell/SpellCheckers.h"
 

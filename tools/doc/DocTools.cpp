@@ -3,11 +3,11 @@
 #include <ctime>
 
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
 #include "wizards/templates/MacroExp.h"
 
 namespace qor {

@@ -46,9 +46,9 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/MemoEditorInterface.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "wizards/templates/SurroundHandler.h"
 #include "wizards/templates/Surrounds.h"
 

@@ -4,16 +4,16 @@
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "explorer/filters/CodeItemKinds.h"
 #include "explorer/filters/VisibilityFilter.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/FormStateStore.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

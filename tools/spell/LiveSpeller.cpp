@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/rtl/text/Unicode.h"
 #include "platform/spell/HunspellEngine.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/base/Dialogs.h"
 
 namespace qor {
 

@@ -59,9 +59,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/rtl/Component.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tools/spell/SpellConfiguration.h"
 #include "tools/spell/Speller.h"
 

@@ -4,8 +4,8 @@
 
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/stores/SettingsKey.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/system/ScopeExit.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

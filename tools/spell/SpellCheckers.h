@@ -46,9 +46,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/Component.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/classes/Component.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "tools/spell/LiveSpeller.h"
 
 namespace qor {

@@ -2,8 +2,8 @@
 
 #include "foundation/stores/ConfigStore.h"
 #include "platform/os/KnownFolders.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

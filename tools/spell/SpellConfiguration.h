@@ -22,7 +22,7 @@
 
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "tools/spell/SpellWordParser.h"
 
 namespace qor {

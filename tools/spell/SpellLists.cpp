@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/rtl/Files.h"
-#include "platform/rtl/TextEncoding.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/text/TextEncoding.h"
+#include "platform/rtl/text/Unicode.h"
 #include "platform/spell/SpellEngine.h"
 
 namespace qor {

@@ -28,14 +28,14 @@
 // the custom dictionaries.
 //
 // Reading a missing file gives an empty list; any other read failure raises
-// the file errors of platform/rtl/Files.h (EFOpenError, EReadError), and a
+// the file errors of platform/rtl/system/Files.h (EFOpenError, EReadError), and a
 // failed save raises EFCreateError / EWriteError. Files are at most 16 MiB.
 #pragma once
 
 #include <unordered_map>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -44,7 +44,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -37,7 +37,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "platform/spell/SpellEngine.h"
 #include "tools/spell/SpellLists.h"
 #include "tools/spell/SpellWordParser.h"

@@ -1,7 +1,7 @@
 #include "wizards/data/EmbeddedData.h"
 
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -5,8 +5,8 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/lex/ParamLists.h"
-#include "codemodel/model/ClassItems.h"
-#include "platform/rtl/SysUtils.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

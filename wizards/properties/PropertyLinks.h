@@ -42,8 +42,8 @@
 
 #include <cstdint>
 
-#include "codemodel/model/MemberItems.h"
-#include "platform/rtl/String.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -7,7 +7,9 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -16,9 +18,9 @@
 #include "foundation/text/TextStreams.h"
 #include "foundation/text/Utf8IniFile.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

@@ -66,10 +66,10 @@
 #include "platform/os/Registry.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/regex/Regex.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/Persistent.h"
-#include "platform/rtl/String.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/classes/Persistent.h"
+#include "platform/rtl/classes/TypInfo.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

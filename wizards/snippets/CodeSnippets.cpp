@@ -7,9 +7,9 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Sort.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/Sort.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

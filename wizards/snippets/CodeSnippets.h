@@ -63,8 +63,8 @@
 
 #include "foundation/forms/Editable.h"
 #include "foundation/text/Xml.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -46,8 +46,8 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/forms/Editable.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

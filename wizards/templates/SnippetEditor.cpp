@@ -6,11 +6,11 @@
 
 #include "foundation/core/QoExceptions.h"
 #include "foundation/forms/FormEx.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "wizards/templates/MacroExp.h"
 #include "wizards/templates/SurroundHandler.h"
 

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 #include "wizards/templates/Surrounds.h"
 
 namespace qor {

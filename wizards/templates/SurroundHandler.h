@@ -38,9 +38,9 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "platform/os/ShellOpen.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Menus.h"
 #include "wizards/templates/Surrounds.h"
 
 namespace qor {

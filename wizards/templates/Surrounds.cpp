@@ -7,9 +7,9 @@
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/StoreFiles.h"
 #include "platform/os/MainLoop.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "wizards/data/EmbeddedData.h"
 
 namespace qor {

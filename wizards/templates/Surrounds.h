@@ -58,8 +58,8 @@
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/records/SurroundTemplateData.h"
 #include "foundation/text/Xml.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/records/EntityClipboard.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

@@ -33,7 +33,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 // regenerated text can take the place of what stands there.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

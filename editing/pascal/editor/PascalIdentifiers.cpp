@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PascalTokenizer.h"
+#include "codemodel/lex/PlainTextTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

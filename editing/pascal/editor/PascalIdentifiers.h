@@ -1,7 +1,7 @@
 // Identifier look-ups over the text of a Pascal module.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -3,18 +3,20 @@
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
+#include "codemodel/language/PascalLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/PascalTokenizerHelpers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -36,10 +36,11 @@
 #include <memory>
 
 #include "codemodel/lex/ParamLists.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Canvas.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 

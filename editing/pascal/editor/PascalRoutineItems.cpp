@@ -1,9 +1,10 @@
 #include "editing/pascal/editor/PascalRoutineItems.h"
 
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

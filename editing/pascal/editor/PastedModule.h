@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "platform/rtl/Classes.h"
+#include "platform/rtl/classes/Classes.h"
 
 namespace qor {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-#include "codemodel/model/CodeItem.h"
+#include "codemodel/model/items/CodeItem.h"
 
 namespace qor {
 

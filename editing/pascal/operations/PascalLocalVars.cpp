@@ -6,10 +6,10 @@
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/dialogs/ParamWizard.h"
@@ -21,7 +21,7 @@
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

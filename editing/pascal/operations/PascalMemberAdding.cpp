@@ -1,5 +1,5 @@
-#include "editing/core/EntityChecks.h"
 #include "editing/pascal/operations/PascalMemberAdding.h"
+#include "editing/core/EntityChecks.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,10 +11,10 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/entities/NewEntityProlog.h"
@@ -27,8 +27,8 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

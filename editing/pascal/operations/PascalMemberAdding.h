@@ -18,7 +18,7 @@
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/operations/PascalMemberPlacement.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

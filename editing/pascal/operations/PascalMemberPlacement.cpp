@@ -1,5 +1,5 @@
-#include "editing/core/EntityChecks.h"
 #include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/core/EntityChecks.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,16 +7,16 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
 
 namespace qor {
 

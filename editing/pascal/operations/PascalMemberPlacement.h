@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

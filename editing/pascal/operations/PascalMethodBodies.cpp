@@ -1,13 +1,13 @@
 #include "editing/pascal/operations/PascalMethodBodies.h"
 
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoStrUtils.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

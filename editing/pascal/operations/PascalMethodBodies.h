@@ -3,7 +3,7 @@
 // on) and the bodies expanded from a method-implementation snippet.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

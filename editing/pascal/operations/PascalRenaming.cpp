@@ -9,11 +9,12 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/editor/PascalIdentifiers.h"
@@ -26,7 +27,7 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -17,7 +17,7 @@
 // implementation is renamed in when it has one.
 #pragma once
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

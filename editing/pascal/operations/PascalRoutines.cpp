@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "codemodel/language/IdentValidators.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/LineWrapping.h"
 #include "editing/core/TokenList.h"
 #include "editing/dialogs/Confirmations.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalHeadings.h"
 #include "editing/pascal/editor/PascalIdentifiers.h"
-#include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
@@ -30,7 +31,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -11,7 +11,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

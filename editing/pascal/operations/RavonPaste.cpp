@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/pascal/editor/PendingChild.h"
@@ -24,7 +24,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextStreams.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -1,18 +1,18 @@
-#include "editing/core/EntityChecks.h"
 #include "editing/pascal/operations/RecordOperators.h"
+#include "editing/core/EntityChecks.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/LanguageInterfaces.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/MemberItems.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/core/QoExceptions.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

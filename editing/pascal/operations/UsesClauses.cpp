@@ -10,12 +10,13 @@
 #include "codemodel/language/Classifiers.h"
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/lex/ParamLists.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
-#include "codemodel/model/CachedTypes.h"
-#include "codemodel/model/ClassItems.h"
-#include "codemodel/model/CodeItem.h"
-#include "codemodel/model/MemberItems.h"
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "codemodel/model/items/ModuleItem.h"
+#include "codemodel/model/services/CachedTypes.h"
 #include "editing/core/LineWrapping.h"
 #include "editing/records/EditResult.h"
 #include "editing/views/EditorInterfaces.h"
@@ -24,7 +25,7 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/MessageDialogs.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -29,10 +29,10 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/model/MemberItems.h"  // PascalEditorTools.h clones routines
+#include "codemodel/model/items/MemberItems.h"  // PascalEditorTools.h clones routines
 #include "editing/pascal/editor/PascalEditorTools.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
 
 namespace qor {
 

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "codemodel/model/ModuleItem.h"
+#include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/Utf8IniFile.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/os/ShellOpen.h"
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/String.h"
-#include "platform/ui/Menus.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/String.h"
+#include "platform/ui/controls/Menus.h"
 
 namespace qor {
 

@@ -37,13 +37,13 @@
 #include "platform/ota/OtaDesktop.h"
 #include "platform/ota/OtaNative.h"
 #include "platform/ota/OtaWizardEntry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/Resources.h"
-#include "platform/ui/EventFilter.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/Files.h"
+#include "platform/ui/controls/EventFilter.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace {
 

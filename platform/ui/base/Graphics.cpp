@@ -1,0 +1,131 @@
+#include "platform/ui/base/Graphics.h"
+
+#include "platform/rtl/system/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+constexpr TIdentMapEntry kColors[] = {
+    {clBlack, u"clBlack"},
+    {clMaroon, u"clMaroon"},
+    {clGreen, u"clGreen"},
+    {clOlive, u"clOlive"},
+    {clNavy, u"clNavy"},
+    {clPurple, u"clPurple"},
+    {clTeal, u"clTeal"},
+    {clGray, u"clGray"},
+    {clSilver, u"clSilver"},
+    {clRed, u"clRed"},
+    {clLime, u"clLime"},
+    {clYellow, u"clYellow"},
+    {clBlue, u"clBlue"},
+    {clFuchsia, u"clFuchsia"},
+    {clAqua, u"clAqua"},
+    {clWhite, u"clWhite"},
+    {clMoneyGreen, u"clMoneyGreen"},
+    {clSkyBlue, u"clSkyBlue"},
+    {clCream, u"clCream"},
+    {clMedGray, u"clMedGray"},
+    {clActiveBorder, u"clActiveBorder"},
+    {clActiveCaption, u"clActiveCaption"},
+    {clAppWorkSpace, u"clAppWorkSpace"},
+    {clBackground, u"clBackground"},
+    {clBtnFace, u"clBtnFace"},
+    {clBtnHighlight, u"clBtnHighlight"},
+    {clBtnShadow, u"clBtnShadow"},
+    {clBtnText, u"clBtnText"},
+    {clCaptionText, u"clCaptionText"},
+    {clDefault, u"clDefault"},
+    {clGradientActiveCaption, u"clGradientActiveCaption"},
+    {clGradientInactiveCaption, u"clGradientInactiveCaption"},
+    {clGrayText, u"clGrayText"},
+    {clHighlight, u"clHighlight"},
+    {clHighlightText, u"clHighlightText"},
+    {clHotLight, u"clHotLight"},
+    {clInactiveBorder, u"clInactiveBorder"},
+    {clInactiveCaption, u"clInactiveCaption"},
+    {clInactiveCaptionText, u"clInactiveCaptionText"},
+    {clInfoBk, u"clInfoBk"},
+    {clInfoText, u"clInfoText"},
+    {clMenu, u"clMenu"},
+    {clMenuBar, u"clMenuBar"},
+    {clMenuHighlight, u"clMenuHighlight"},
+    {clMenuText, u"clMenuText"},
+    {clNone, u"clNone"},
+    {clScrollBar, u"clScrollBar"},
+    {cl3DDkShadow, u"cl3DDkShadow"},
+    {cl3DLight, u"cl3DLight"},
+    {clWindow, u"clWindow"},
+    {clWindowFrame, u"clWindowFrame"},
+    {clWindowText, u"clWindowText"},
+};
+
+constexpr TIdentMapEntry kCursors[] = {
+    {crDefault, u"crDefault"},
+    {crArrow, u"crArrow"},
+    {crCross, u"crCross"},
+    {crIBeam, u"crIBeam"},
+    {crSizeNESW, u"crSizeNESW"},
+    {crSizeNS, u"crSizeNS"},
+    {crSizeNWSE, u"crSizeNWSE"},
+    {crSizeWE, u"crSizeWE"},
+    {crUpArrow, u"crUpArrow"},
+    {crHourGlass, u"crHourGlass"},
+    {crDrag, u"crDrag"},
+    {crNoDrop, u"crNoDrop"},
+    {crHSplit, u"crHSplit"},
+    {crVSplit, u"crVSplit"},
+    {crMultiDrag, u"crMultiDrag"},
+    {crSQLWait, u"crSQLWait"},
+    {crNo, u"crNo"},
+    {crAppStart, u"crAppStart"},
+    {crHelp, u"crHelp"},
+    {crHandPoint, u"crHandPoint"},
+    {crSizeAll, u"crSizeAll"},
+    {crNone, u"crNone"},
+};
+
+}  // namespace
+
+std::span<const TIdentMapEntry> ColorIdents() { return kColors; }
+std::span<const TIdentMapEntry> CursorIdents() { return kCursors; }
+
+bool IdentToInt(StringView ident, int& value, std::span<const TIdentMapEntry> map) {
+  for (const TIdentMapEntry& e : map) {
+    if (SameText(e.name, ident)) {
+      value = e.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IntToIdent(int value, String& ident, std::span<const TIdentMapEntry> map) {
+  for (const TIdentMapEntry& e : map) {
+    if (e.value == value) {
+      ident = String(e.name);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IdentToColor(StringView ident, int& color) { return IdentToInt(ident, color, kColors); }
+bool ColorToIdent(int color, String& ident) { return IntToIdent(color, ident, kColors); }
+bool IdentToCursor(StringView ident, int& cursor) { return IdentToInt(ident, cursor, kCursors); }
+bool CursorToIdent(int cursor, String& ident) { return IntToIdent(cursor, ident, kCursors); }
+
+String ColorToString(TColor color) {
+  String ident;
+  if (ColorToIdent(color, ident)) return ident;
+  return Format(u"$%.8x", {static_cast<unsigned>(color)});
+}
+
+TColor StringToColor(StringView text) {
+  int value = 0;
+  if (IdentToColor(text, value)) return value;
+  return StrToInt(text);
+}
+
+}  // namespace qor

@@ -730,7 +730,8 @@ void TQoExplorerForm::FilesDropped(const TStrings& files, int /*x*/, int /*y*/, 
   TEditorInterface* editor = EditorInterface();
   for (int i = 0; i < files.Count(); ++i) {
     const String& name = files.Strings(i);
-    if (editor != nullptr && !name.empty() && FileExists(name)) editor->OpenFile(name);
+    // A file the IDE cannot open is its own to report; the others still open.
+    if (editor != nullptr && !name.empty() && FileExists(name)) (void)editor->OpenFile(name);
   }
   handled = true;
 }

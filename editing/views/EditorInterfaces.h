@@ -139,13 +139,13 @@ class TEditorInterface : public TObject {
   virtual void GotoPos(int line, int charIndex);
   // While CenterFlag() is set the host centres the caret line instead.
   virtual void GotoPosAndTop(int topLine, int line, int charIndex);
-  [[nodiscard]] virtual bool SelectRange(const TRect& rect);
+  virtual bool SelectRange(const TRect& rect);
   // GotoPos.
   virtual void GotoEditPos(int line, int column);
   // GotoPosAndTop.
   virtual void GotoEditPosAndTop(int topLine, int line, int column);
   // SelectRange.
-  [[nodiscard]] virtual bool SelectEditRange(const TRect& rect);
+  virtual bool SelectEditRange(const TRect& rect);
   // Base: remembers the application's active control, SetFocus, then
   // focuses the remembered control again.
   virtual void ShowWithoutFocus();
@@ -217,8 +217,9 @@ class TEditSynchronizer : public TObject {
   virtual void DeleteLines(int index, int count) = 0;
   // Closes one level; the outermost commits and drops the loaded lines.
   virtual void EndUpdate() = 0;
-  // Makes pending host input visible; false when the host cannot be read now.
-  [[nodiscard]] virtual bool Flush() { return true; }
+  // Makes pending host input visible; false when the host cannot be read now
+  // (a caller may go on with the text it has).
+  virtual bool Flush() { return true; }
   // The loaded lines (valid inside a transaction).
   virtual TStrings* Lines() = 0;
   virtual bool IsUpdating() = 0;

@@ -293,7 +293,8 @@ void TMethodSampler::Sample(const TCurrentEntityInfo& info) {
   InitCaptureData(info.FileName, proc->GetDeclarationOrSelf(), data);
   data.Line = info.Line;
   data.Column = info.CharIndex;
-  AddCaptured(data);
+  // A sample the history already holds is not added again: nothing to do.
+  (void)AddCaptured(data);
 }
 
 // ---- THistoryNavigator ----------------------------------------------------------------------

@@ -123,7 +123,7 @@ class TQorModuleLink : public TObject {
   bool IsEditing() const { return switchCount_ > 0; }
   // Bound and EnsureParsed of the entry (a parse at once on this thread when
   // it is not up to date and not locked).
-  [[nodiscard]] virtual bool UpdateModule();
+  virtual bool UpdateModule();
   // Bound: Invalidate, then EnsureParsed.
   void Reparse();
 
@@ -216,7 +216,7 @@ class TModLinkSynchronizer : public TIDEEditSynchronizer {
   void Reset() override;
   // The outermost level closed by this call: the link's EditEnded.
   void EndUpdate() override;
-  [[nodiscard]] bool Flush() override;
+  bool Flush() override;
   bool IsOutOfSync() override;
   std::shared_ptr<IOTAEditBuffer> FindEditBuffer() override;
   void AfterEdit() override;

@@ -85,10 +85,10 @@ class TIDEEditorInterface : public TEditorInterface {
   void SelectLinesAndTop(int firstLine, int lastLine, int topLine) override;
   void GotoPos(int line, int charIndex) override;
   void GotoPosAndTop(int topLine, int line, int charIndex) override;
-  [[nodiscard]] bool SelectRange(const TRect& rect) override;
+  bool SelectRange(const TRect& rect) override;
   void GotoEditPos(int line, int column) override;
   void GotoEditPosAndTop(int topLine, int line, int column) override;
-  [[nodiscard]] bool SelectEditRange(const TRect& rect) override;
+  bool SelectEditRange(const TRect& rect) override;
   // Shows the buffer and gives the focus back to the control that had it.
   void ShowWithoutFocus() override;
 

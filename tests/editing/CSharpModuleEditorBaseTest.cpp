@@ -480,7 +480,7 @@ TEST_F(CSharpEditorBaseTest, TryFinallyWizardComesFromItsHookAndOtherNamesAreInh
   TStringList macros;
   TSurroundTemplateData data;
   TRect range{0, 8, 0, 9};
-  EXPECT_THROW(editor_->GetSurroundWizardText(u"TryFinallyWizard", macros, data, range), EInvalidOperation);
+  EXPECT_THROW((void)editor_->GetSurroundWizardText(u"TryFinallyWizard", macros, data, range), EInvalidOperation);
   int calls = 0;
   CSharpTryFinallySurround() = [&calls](const TStrings& lines, const TRect& r, TSurroundTemplateData& d) {
     ++calls;

@@ -604,7 +604,7 @@ TEST_F(PascalModuleEditorTest, RoutineAndBodyAtTheCaret) {
   }
   view_.hasCaret = false;
   TTextRange range;
-  EXPECT_EQ(Message([&] { editor_->GetMethodBodyRect(range); }), ToUtf8(kEditorWithoutCaret));
+  EXPECT_EQ(Message([&] { (void)editor_->GetMethodBodyRect(range); }), ToUtf8(kEditorWithoutCaret));
 }
 
 // An operation that needs the caret and finds no editor view, or a view

@@ -126,7 +126,7 @@ class ExplorerMembersTest : public ExplorerFormFixture {
   std::pair<int, int> Caret() {
     int line = -1;
     int index = -1;
-    Form().EditorInterface()->GetCursorPos(line, index);
+    if (!Form().EditorInterface()->GetCursorPos(line, index)) return {-1, -1};
     return {line, index};
   }
   void SetDisplay(std::initializer_list<TDetailsDisplayOption> options) {

@@ -368,7 +368,7 @@ TEST_F(QorModuleCachePackagesTest, FindDeclaringModuleFallsBackOnThePackagesUnit
   EXPECT_FALSE(Cache().FindDeclaringModule(kCSharp, u"TButton", true, module, TCodeItems{ckClass}));
 
   try {
-    Cache().FindDeclaringModule(kPascal, u"TBadUnit", true, module, TCodeItems{ckClass});
+    (void)Cache().FindDeclaringModule(kPascal, u"TBadUnit", true, module, TCodeItems{ckClass});
     ADD_FAILURE() << "no error";
   } catch (const EQoToolsException& e) {
     EXPECT_EQ(ToUtf8(e.Message()), "Trapped illegal module name Bad Unit in package module for type TBadUnit");

@@ -85,14 +85,14 @@ void TPascalMemberAdder::AddMemberToClass(TCodeItem* classItem, TCodeItemKind ki
   }
 }
 
-void TPascalMemberAdder::MarkSameNameOverloads(TClassItem& classItem, TMethodItem& method) {
+void MarkSameNameOverloads(TRavonEditor& editor, TClassItem& classItem, StringView name, const TCodeItem* except) {
   for (int i = 0; i < classItem.GetChildCount(); ++i) {
     auto* other = dynamic_cast<TMethodItem*>(classItem.GetChild(i));
-    if (other == nullptr || other == &method || other->Kind() != ckMethod || !other->SameName(method.Name()) ||
+    if (other == nullptr || other == except || other->Kind() != ckMethod || !other->SameName(name) ||
         other->IsOverload())
       continue;
     other->SetOverload(true);
-    if (other->LineNr() >= 0) editor_.UpdateDeclaration(*other);
+    if (other->LineNr() >= 0) editor.UpdateDeclaration(*other);
   }
 }
 
@@ -245,7 +245,7 @@ void TPascalMemberAdder::AddMethod(TClassItem& classItem, const String& name, TD
     placement_.AddImplementation(classItem, *info, false, -1, NewMethodBody(editor_, *info));
     BookmarkNewBody();
   }
-  if (info->MarkOverloads) MarkSameNameOverloads(classItem, *info);
+  if (info->MarkOverloads) MarkSameNameOverloads(editor_, classItem, info->Name(), info);
 }
 
 void TPascalMemberAdder::AddResClause(TClassItem& classItem) {
@@ -308,7 +308,7 @@ void TPascalMemberAdder::AddResClause(TClassItem& classItem) {
       placement_.MethodInsertLine(classItem, method->Visibility(), method->MethodKind(), String(method->Name()));
   const int methodLine = placement_.InsertMember(classItem, *pendingMethod, methodAt, nullptr);
   pendingMethod.Keep();  // the class keeps it: it is in the text now
-  if (method->MarkOverloads) MarkSameNameOverloads(classItem, *method);
+  if (method->MarkOverloads) MarkSameNameOverloads(editor_, classItem, method->Name(), method);
   editor_.EditResult().AddSelectedLine(methodLine);
   if (!method->IsAbstractMethod() && method->NeedsImplementation())
     placement_.AddImplementation(classItem, *method, false, -1, NewMethodBody(editor_, *method));

@@ -31,6 +31,11 @@ class TRavonEditor;
 struct TAddMethodData;
 struct TFieldAnalysis;
 
+// The methods of classItem named name (but except) that are not overload
+// get "overload", and their declarations are written again.
+void MarkSameNameOverloads(TRavonEditor& editor, TClassItem& classItem, StringView name,
+                           const TCodeItem* except = nullptr);
+
 class TPascalMemberAdder {
  public:
   explicit TPascalMemberAdder(TRavonEditor& editor);
@@ -59,8 +64,6 @@ class TPascalMemberAdder {
   String MakeMemberName(const String& name, TClassItem& classItem, const String& defaultName);
 
  private:
-  // The other methods named like method get "overload".
-  void MarkSameNameOverloads(TClassItem& classItem, TMethodItem& method);
   // Turns "begin ... end;" on the header's or one line into lines of their
   // own; answers whether anything changed.
   bool SplitOneLineBody(TProcItem& impl);

@@ -11,6 +11,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/PascalMemberAdding.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 
@@ -141,15 +142,7 @@ void AddOperatorsToClass(TRavonEditor& editor, TClassItem& classItem) {
   editor.PasteMembers(&classItem, text, 0);
   for (int index : operators) {
     const TOperatorEntry& entry = Row(index);
-    if (OperatorOnlyOnce(entry)) continue;
-    for (int i = 0; i < classItem.GetChildCount(); ++i) {
-      auto* method = dynamic_cast<TMethodItem*>(classItem.GetChild(i));
-      if (method == nullptr || !IsClassOperator(*method) || !SameText(method->Name(), entry.name) ||
-          method->IsOverload())
-        continue;
-      method->SetOverload(true);
-      if (method->LineNr() >= 0) editor.UpdateDeclaration(*method);
-    }
+    if (!OperatorOnlyOnce(entry)) MarkSameNameOverloads(editor, classItem, entry.name);
   }
 }
 

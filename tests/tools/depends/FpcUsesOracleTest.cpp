@@ -1,0 +1,268 @@
+// The uses the analyzer reads from the Free Pascal sources, against the uses
+// the compiler recorded in the compiled units of the same sources (ppudump
+// lists them): Linux, x86-64, the compiler's own predefined symbols.
+//
+// Each package's units are analysed in one run, from a program that names
+// every unit of the package with its source (an in-path), with the package's
+// source folders as search path (Linux and Unix folders first, the folders of
+// other targets left out).
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+#include "tools/depends/DependencyAnalyzer.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The symbols fpc 3.2.2 defines for x86_64-linux ("fpc -va" lists them),
+// with its macros (defined symbols too).
+constexpr const char* kFpcDefines =
+    "FPC_VERSION;FPC_RELEASE;FPC_PATCH;FPC_FULLVERSION;FPC_STACKALIGNMENT;LINUX;UNIX;HASUNIX;FPC_HAS_WINLIKERESOURCES;CONSOLE;FPC;VER3;VER3_2;VER3_2_2;FPC_HAS_OPERATOR_ENUMERATOR;"
+    "FPC_HAS_CONSTREF;FPC_STATICRIPFIXED;FPC_VARIANTCOPY_FIXED;FPC_DYNARRAYCOPY_FIXED;FPC_HAS_MEMBAR;FPC_SETBASE_USED;"
+    "FPC_HAS_FEATURE_SUPPORT;CPUATHLON64;FPUSSE64;FPC_ABI_DEFAULT;CPUX86_64;CPUAMD64;CPU64;CPUX64;CPUINT64;"
+    "FPC_HAS_INTERNAL_ABS_LONG;FPC_HAS_INTERNAL_ABS_INT64;FPC_HAS_UNICODESTRING;FPC_RTTI_PACKSET1;FPC_HAS_CPSTRING;"
+    "FPC_HAS_RIP_RELATIVE;FPC_HAS_CEXTENDED;FPC_HAS_RESSTRINITS;FPC_HAS_INTERNAL_ROX;FPC_HAS_INTERNAL_SAR;"
+    "INTERNAL_BACKTRACE;STR_CONCAT_PROCS;REGCALL;ENDIAN_LITTLE;FPC_LITTLE_ENDIAN;CPUX86_HAS_CMOV;CPUX86_HAS_SSEUNIT;"
+    "CPUX86_HAS_SSE2;FPC_HAS_TYPE_SINGLE;FPC_HAS_TYPE_DOUBLE;FPC_HAS_TYPE_EXTENDED;FPC_HAS_INTERNAL_BSF;"
+    "FPC_HAS_INTERNAL_BSR;FPC_LINK_STATIC;FPC_HAS_INDIRECT_ENTRY_INFORMATION;FPC_WIDESTRING_EQUAL_UNICODESTRING;"
+    "FPC_HAS_FEATURE_HEAP;FPC_HAS_FEATURE_INITFINAL;FPC_HAS_FEATURE_RTTI;FPC_HAS_FEATURE_CLASSES;"
+    "FPC_HAS_FEATURE_EXCEPTIONS;FPC_HAS_FEATURE_EXITCODE;FPC_HAS_FEATURE_ANSISTRINGS;FPC_HAS_FEATURE_WIDESTRINGS;"
+    "FPC_HAS_FEATURE_TEXTIO;FPC_HAS_FEATURE_CONSOLEIO;FPC_HAS_FEATURE_FILEIO;FPC_HAS_FEATURE_RANDOM;"
+    "FPC_HAS_FEATURE_VARIANTS;FPC_HAS_FEATURE_OBJECTS;FPC_HAS_FEATURE_DYNARRAYS;FPC_HAS_FEATURE_THREADING;"
+    "FPC_HAS_FEATURE_COMMANDARGS;FPC_HAS_FEATURE_PROCESSES;FPC_HAS_FEATURE_STACKCHECK;FPC_HAS_FEATURE_DYNLIBS;"
+    "FPC_HAS_FEATURE_SOFTFPU;FPC_HAS_FEATURE_OBJECTIVEC1;FPC_HAS_FEATURE_RESOURCES;FPC_HAS_FEATURE_UNICODESTRINGS";
+
+// Folders of other targets, and folders that hold no package source.
+const std::set<std::string>& ForeignFolders() {
+  static const std::set<std::string> names = {
+      "win", "win32", "win64", "wince", "windows", "win16", "winnt", "darwin", "macos", "macosx", "freebsd", "netbsd",
+      "openbsd", "dragonfly", "solaris", "aix", "haiku", "beos", "amiga", "morphos", "aros", "os2", "emx", "go32v2",
+      "msdos", "watcom", "nativent", "netware", "netwlibc", "wii", "gba", "nds", "android", "ios", "iphonesim",
+      "embedded", "symbian", "atari", "palmos", "qnx", "bsd", "i386", "i8086", "arm", "aarch64", "powerpc",
+      "powerpc64", "sparc", "sparc64", "m68k", "mips", "mipsel", "avr", "jvm", "java", "wasm", "wasm32", "riscv32",
+      "riscv64", "xtensa", "z80", "sinclairql", "msxdos", "zxspectrum", "human68k", "tests", "test", "examples",
+      "example", "demo", "demos", "freertos", "mac", "macpas", "unicodedata", "wasi", "ps1", "ultibo", "objc",
+      "cocoaint", "amicommon", "ppcgen", "msx", "linux-gnu"};
+  return names;
+}
+
+// 0 linux, 1 unix, 2 x86_64, 3 x86, 4 a folder of no target, -1 another target's.
+int FolderRank(const fs::path& relative) {
+  int rank = 4;
+  for (const fs::path& part : relative) {
+    const std::string p = Lower(part.string());
+    if (ForeignFolders().count(p)) return -1;
+    if (p == "linux") rank = std::min(rank, 0);
+    if (p == "unix") rank = std::min(rank, 1);
+    if (p == "x86_64") rank = std::min(rank, 2);
+    if (p == "x86") rank = std::min(rank, 3);
+  }
+  return rank;
+}
+
+struct CompiledUnit {
+  std::string ppu;
+  std::string package;
+  std::string name;
+  std::string source;  // the main source's file name
+  std::set<std::string> intf, impl;  // lower case
+};
+
+// Parses "ppudump -VHIM" output of several units.
+std::vector<CompiledUnit> ParsePpuDump(const std::string& dump, const std::string& unitsDir) {
+  std::vector<CompiledUnit> units;
+  std::istringstream in(dump);
+  std::string line;
+  bool implementation = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("Analyzing ", 0) == 0) {
+      CompiledUnit u;
+      u.ppu = line.substr(10, line.find(" (v") - 10);
+      u.package = fs::relative(fs::path(u.ppu).parent_path(), unitsDir).begin()->string();
+      units.push_back(u);
+      implementation = false;
+    } else if (units.empty()) {
+      continue;
+    } else if (line.rfind("Module Name: ", 0) == 0) {
+      units.back().name = line.substr(13);
+    } else if (line.rfind("Source file 1 : ", 0) == 0) {
+      units.back().source = line.substr(16, line.find(' ', 16) - 16);
+    } else if (line.rfind("Implementation section", 0) == 0) {
+      implementation = true;
+    } else if (line.rfind("Uses unit: ", 0) == 0) {
+      const std::string name = Lower(line.substr(11, line.find(' ', 11) - 11));
+      (implementation ? units.back().impl : units.back().intf).insert(name);
+    }
+  }
+  return units;
+}
+
+// The units the compiler adds by itself: the system unit always, the mode's
+// unit (objpas for objfpc and delphi modes, macpas, iso7185, extpas).
+// The $IF atoms of these sources that hold for fpc 3.2.2, as a user enters
+// them in the project's $IF expressions: the preprocessor compares no macro
+// values of its own.
+constexpr const char* kFpcIfExpressions = "FPC_FULLVERSION>=30101";
+
+// Differences that remain, with the reason: what the compiler adds that no
+// uses clause names.
+struct KnownLimit {
+  const char* unit;
+  bool implementation;
+  const char* name;
+  const char* reason;
+};
+constexpr KnownLimit kKnownLimits[] = {
+    {"sdo", true, "variants",
+     "the compiler loads the unit variants by itself for code that works with the Variant type"},
+};
+
+bool ImplicitUnit(const std::string& lower) {
+  return lower == "system" || lower == "objpas" || lower == "macpas" || lower == "iso7185" || lower == "extpas";
+}
+
+std::string Join(const std::set<std::string>& names) {
+  std::string r;
+  for (const std::string& n : names) r += (r.empty() ? "" : ",") + n;
+  return r;
+}
+
+TEST(FpcUsesOracleTest, UsesEqualTheCompiledUnits) {
+  const std::string src = test::FpcSourceDir();
+  if (src.empty()) QOR_SKIP_MISSING() << "the Free Pascal sources are not installed (package fpc-source-3.2.2)";
+  const std::string ppudump = test::FindProgram("ppudump");
+  if (ppudump.empty()) QOR_SKIP_MISSING() << "ppudump is not installed (package fp-utils-3.2.2)";
+  const std::string unitsDir = "/usr/lib/x86_64-linux-gnu/fpc/3.2.2/units/x86_64-linux";
+  if (!fs::is_directory(unitsDir)) QOR_SKIP_MISSING() << "the compiled Free Pascal units are not installed (fpc)";
+
+  std::vector<std::string> argv{ppudump, "-VHIM"};
+  for (const auto& entry : fs::recursive_directory_iterator(unitsDir)) {
+    if (entry.path().extension() == ".ppu") argv.push_back(entry.path().string());
+  }
+  std::sort(argv.begin() + 2, argv.end());
+  std::string dump;
+  ASSERT_EQ(test::RunProgram(argv, &dump), 0);
+  std::vector<CompiledUnit> units = ParsePpuDump(dump, unitsDir);
+  ASSERT_GT(units.size(), 1000u);
+
+  std::map<std::string, std::vector<CompiledUnit*>> byPackage;
+  for (CompiledUnit& u : units) byPackage[u.package].push_back(&u);
+
+  test::TempDir temp;
+  int compared = 0;
+  int noSource = 0;
+  std::string noSourceNames;
+  std::vector<std::string> differences;
+  for (auto& [package, members] : byPackage) {
+    // Two packages are installed under other names than their source folders.
+    const std::map<std::string, std::string> renamed = {{"libxml2", "libxml"}, {"rsvg", "librsvg"}};
+    const std::string sourceFolder = renamed.count(package) ? renamed.at(package) : package;
+    const fs::path root = package == "rtl" ? fs::path(src) / "rtl" : fs::path(src) / "packages" / sourceFolder;
+    if (!fs::is_directory(root)) {
+      noSource += static_cast<int>(members.size());
+      for (const CompiledUnit* u : members) noSourceNames += " " + package + "/" + u->name;
+      continue;
+    }
+    // The package's folders by rank, and its source files by name.
+    std::vector<std::pair<int, std::string>> folders{{FolderRank(fs::path()), root.string()}};
+    std::map<std::string, std::vector<std::pair<int, std::string>>> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+      const fs::path rel = fs::relative(it->path(), root);
+      const int rank = FolderRank(it->is_directory() ? rel : rel.parent_path());
+      if (rank < 0) {
+        if (it->is_directory()) it.disable_recursion_pending();
+        continue;
+      }
+      if (it->is_directory()) {
+        folders.emplace_back(rank, it->path().string());
+      } else {
+        files[Lower(it->path().filename().string())].emplace_back(rank, it->path().string());
+      }
+    }
+    std::stable_sort(folders.begin(), folders.end());
+    std::string program = "program oracle;\nuses\n";
+    std::vector<CompiledUnit*> listed;
+    for (CompiledUnit* u : members) {
+      auto found = files.find(Lower(u->source));
+      if (found == files.end()) {
+        ++noSource;
+        noSourceNames += " " + package + "/" + u->name + " (" + u->source + ")";
+        continue;
+      }
+      std::sort(found->second.begin(), found->second.end());
+      program += std::string(listed.empty() ? "  " : ",\n  ") + u->name + " in '" + found->second.front().second + "'";
+      listed.push_back(u);
+    }
+    if (listed.empty()) continue;
+    program += ";\nbegin\nend.\n";
+    const std::string programFile = temp.File("oracle_" + package + ".dpr");
+    test::WriteBytes(programFile, program);
+
+    TUnitDependencyAnalyzer analyzer;
+    TProjectContext& context = analyzer.Context();
+    context.SetRootFile(FromUtf8(programFile));
+    std::string search;
+    for (const auto& folder : folders) search += folder.second + ";";
+    context.SetSearchPath(FromUtf8(search));
+    context.Compiler().SetImplicitSymbols(false);
+    context.Compiler().SetDefines(FromUtf8(kFpcDefines));
+    context.Compiler().SetIfExpressions(FromUtf8(kFpcIfExpressions));
+    analyzer.Analyze();
+
+    for (CompiledUnit* u : listed) {
+      const TDependencyModule* m = analyzer.ModuleList().FindModule(FromUtf8(u->name));
+      ASSERT_NE(m, nullptr) << u->name;
+      std::set<std::string> intf, impl, wantIntf, wantImpl;
+      for (const String& n : m->InterfaceUses().Names()) intf.insert(Lower(ToUtf8(n)));
+      for (const String& n : m->ImplementationUses().Names()) impl.insert(Lower(ToUtf8(n)));
+      for (const std::string& n : u->intf) {
+        if (!ImplicitUnit(n)) wantIntf.insert(n);
+      }
+      for (const std::string& n : u->impl) {
+        if (!ImplicitUnit(n)) wantImpl.insert(n);
+      }
+      intf.erase("system");  // the system unit's own sources name no unit, others may name it
+      for (const KnownLimit& limit : kKnownLimits) {
+        if (Lower(u->name) != limit.unit) continue;
+        std::set<std::string>& got = limit.implementation ? impl : intf;
+        const std::set<std::string>& want = limit.implementation ? wantImpl : wantIntf;
+        // The limit must still show, else it is no longer true.
+        EXPECT_TRUE(want.count(limit.name) && !got.count(limit.name)) << u->name << ": " << limit.reason;
+        std::cout << "known limit: " << u->name << " " << limit.name << ": " << limit.reason << "\n";
+        got.insert(limit.name);
+      }
+      ++compared;
+      if (intf != wantIntf || impl != wantImpl) {
+        differences.push_back(package + "/" + u->name + " (" + ToUtf8(m->FileName()) + "): interface [" + Join(intf) +
+                              "] want [" + Join(wantIntf) + "]; implementation [" + Join(impl) + "] want [" +
+                              Join(wantImpl) + "]");
+      }
+    }
+  }
+  std::cout << "compared " << compared << " units, " << noSource << " without a source found, "
+            << differences.size() << " differences\n";
+  EXPECT_EQ(noSource, 0);
+  if (noSource) std::cout << "without a source in the package's folders:" << noSourceNames << "\n";
+  for (const std::string& d : differences) std::cout << "  " << d << "\n";
+  EXPECT_TRUE(differences.empty());
+}
+
+}  // namespace
+}  // namespace qor

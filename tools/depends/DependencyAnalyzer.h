@@ -34,7 +34,7 @@
 // graph with their files, unread).
 //
 // The module list is sorted by name with one fixed collation, ASCII letters
-// folded, every other character by its code (CompareText), and searched by
+// folded to upper case, every other character by its code (CompareText), and searched by
 // binary search; so module index order is that alphabetical order on every
 // machine.
 //

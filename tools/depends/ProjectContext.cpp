@@ -148,9 +148,13 @@ const TFolderIndex::Folder& TFolderIndex::Get(const String& folder) {
 }
 
 String TFolderIndex::Find(const String& folder, const String& name) {
+  return Find(folder, name, AnsiLowerCase(name));
+}
+
+String TFolderIndex::Find(const String& folder, const String& name, const String& folded) {
   const Folder& f = Get(folder);
   if (f.exact.count(name)) return name;
-  auto it = f.folded.find(AnsiLowerCase(name));
+  auto it = f.folded.find(folded);
   return it == f.folded.end() ? String() : f.entries[it->second];
 }
 
@@ -253,8 +257,17 @@ std::optional<String> TProjectContext::FindFile(const String& fileName) const {
   if (!rootDirectory_.empty()) {
     if (auto found = tryIn(rootDirectory_)) return found;
   }
+  // A plain name in folders that are absolute and end in '/' (the prepared
+  // search path, where most look-ups happen) needs no path arithmetic.
+  const bool plain = name.find(u'/') == String::npos && name != u"." && name != u"..";
+  const String folded = plain ? AnsiLowerCase(name) : String();
   for (const String& folder : searchPath_) {
-    if (auto found = tryIn(folder)) return found;
+    if (plain && folder.starts_with(u'/') && folder.ends_with(u'/')) {
+      const String entry = folderIndex_.Find(folder, name, folded);
+      if (!entry.empty() && FileExists(folder + entry)) return folder + entry;
+    } else if (auto found = tryIn(IncludeTrailingPathDelimiter(folder))) {
+      return found;
+    }
   }
   return std::nullopt;
 }

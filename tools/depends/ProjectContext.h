@@ -83,6 +83,8 @@ class TFolderIndex {
   // (then the first in listing order); "" when there is none. folder ends
   // in '/'.
   String Find(const String& folder, const String& name);
+  // The same with the name's AnsiLowerCase given.
+  String Find(const String& folder, const String& name, const String& folded);
   void Clear() { folders_.clear(); }
 
  private:

@@ -26,13 +26,16 @@ using namespace qor;
 constexpr const char* kLazarusDir = "/usr/lib/lazarus/2.2.6";
 
 const std::set<std::string> kForeign = {
-    "win", "win32", "win64", "wince", "windows", "darwin", "macos", "macosx", "freebsd", "netbsd", "openbsd",
-    "solaris", "aix", "haiku", "beos", "amiga", "morphos", "aros", "os2", "emx", "go32v2", "msdos", "watcom",
-    "nativent", "netware", "netwlibc", "wii", "gba", "nds", "android", "embedded", "symbian", "atari", "palmos",
-    "qnx", "bsd", "i386", "i8086", "arm", "aarch64", "powerpc", "powerpc64", "sparc", "sparc64", "m68k", "mips",
-    "mipsel", "avr", "jvm", "java", "wasm", "riscv32", "riscv64", "xtensa", "z80", "tests", "test", "examples",
-    "example", "demo", "demos", "carbon", "cocoa", "qt", "qt5", "gtk", "gtk3", "fpgui", "customdrawn", "mui",
-    "nogui", "wince", "lib", "units", "backup", "languages", "images", "docs", "doc", "tools", "install", "debian"};
+    "win",    "win32",   "win64",   "wince",     "windows", "darwin",      "macos",   "macosx",   "freebsd",
+    "netbsd", "openbsd", "solaris", "aix",       "haiku",   "beos",        "amiga",   "morphos",  "aros",
+    "os2",    "emx",     "go32v2",  "msdos",     "watcom",  "nativent",    "netware", "netwlibc", "wii",
+    "gba",    "nds",     "android", "embedded",  "symbian", "atari",       "palmos",  "qnx",      "bsd",
+    "i386",   "i8086",   "arm",     "aarch64",   "powerpc", "powerpc64",   "sparc",   "sparc64",  "m68k",
+    "mips",   "mipsel",  "avr",     "jvm",       "java",    "wasm",        "riscv32", "riscv64",  "xtensa",
+    "z80",    "tests",   "test",    "examples",  "example", "demo",        "demos",   "carbon",   "cocoa",
+    "qt",     "qt5",     "gtk",     "gtk3",      "fpgui",   "customdrawn", "mui",     "nogui",    "wince",
+    "lib",    "units",   "backup",  "languages", "images",  "docs",        "doc",     "tools",    "install",
+    "debian"};
 
 bool Foreign(const fs::path& rel) {
   for (const fs::path& part : rel) {

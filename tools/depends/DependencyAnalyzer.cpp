@@ -26,19 +26,22 @@ bool Less(StringView a, StringView b) { return CompareText(a, b) < 0; }
 // ---- uses lists and the module list --------------------------------------------------
 
 void TUsesList::Add(const String& name) {
-  auto it = std::lower_bound(names_.begin(), names_.end(), name, [](const String& a, const String& b) { return Less(a, b); });
+  auto it =
+      std::lower_bound(names_.begin(), names_.end(), name, [](const String& a, const String& b) { return Less(a, b); });
   if (it != names_.end() && CompareText(*it, name) == 0) return;
   names_.insert(it, name);
 }
 
 bool TUsesList::Contains(StringView name) const {
-  auto it = std::lower_bound(names_.begin(), names_.end(), name, [](const String& a, StringView b) { return Less(a, b); });
+  auto it =
+      std::lower_bound(names_.begin(), names_.end(), name, [](const String& a, StringView b) { return Less(a, b); });
   return it != names_.end() && CompareText(*it, name) == 0;
 }
 
 std::optional<int> TUnitDependencyList::Find(StringView name) const {
-  auto it = std::lower_bound(modules_.begin(), modules_.end(), name,
-                             [](const std::unique_ptr<TDependencyModule>& m, StringView n) { return Less(m->Name(), n); });
+  auto it =
+      std::lower_bound(modules_.begin(), modules_.end(), name,
+                       [](const std::unique_ptr<TDependencyModule>& m, StringView n) { return Less(m->Name(), n); });
   if (it == modules_.end() || CompareText((*it)->Name(), name) != 0) return std::nullopt;
   return static_cast<int>(it - modules_.begin());
 }
@@ -50,8 +53,9 @@ TDependencyModule* TUnitDependencyList::FindModule(StringView name) const {
 
 TDependencyModule& TUnitDependencyList::Add(std::unique_ptr<TDependencyModule> module) {
   const String& name = module->Name();
-  auto it = std::lower_bound(modules_.begin(), modules_.end(), name,
-                             [](const std::unique_ptr<TDependencyModule>& m, StringView n) { return Less(m->Name(), n); });
+  auto it =
+      std::lower_bound(modules_.begin(), modules_.end(), name,
+                       [](const std::unique_ptr<TDependencyModule>& m, StringView n) { return Less(m->Name(), n); });
   if (it != modules_.end() && CompareText((*it)->Name(), name) == 0) throw EContainerError(0);
   return **modules_.insert(it, std::move(module));
 }

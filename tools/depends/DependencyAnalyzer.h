@@ -251,8 +251,7 @@ class TGlobalCycleFinder : public TBaseCycleFinder {
 // nothing.
 class TModuleCycleFinder : public TBaseCycleFinder {
  public:
-  explicit TModuleCycleFinder(TUnitDependencyAnalyzer& analyzer)
-      : TBaseCycleFinder(analyzer, kModuleOnSelectedCycle) {}
+  explicit TModuleCycleFinder(TUnitDependencyAnalyzer& analyzer) : TBaseCycleFinder(analyzer, kModuleOnSelectedCycle) {}
   void Execute(TDependencyModule* module);
 };
 

@@ -116,15 +116,14 @@ void TLDPReport::Build(TUnitDependencyAnalyzer& analyzer) {
       for (const String& name : names.Names()) {
         const TDependencyModule* used = list.FindModule(name);
         if (!used || !used->Found()) continue;
-        uses.push_back(u"\t\t<uses provider=\"" + LDPAttributeValue(used->FileName()) + u"\" kind=\"" + kind +
-                       u"\"/>");
+        uses.push_back(u"\t\t<uses provider=\"" + LDPAttributeValue(used->FileName()) + u"\" kind=\"" + kind + u"\"/>");
       }
     };
     add(m.InterfaceUses(), u"public-uses");
     add(m.ImplementationUses(), u"private-uses");
     const bool form = FileExists(ChangeFileExt(m.FileName(), u".dfm"));
-    String start = u"\t<element name=\"" + LDPAttributeValue(m.FileName()) + u"\" type=\"" +
-                   (form ? u"form" : u"source") + u"\"";
+    String start =
+        u"\t<element name=\"" + LDPAttributeValue(m.FileName()) + u"\" type=\"" + (form ? u"form" : u"source") + u"\"";
     if (uses.empty()) {
       lines_.push_back(start + u"/>");
       continue;

@@ -147,9 +147,7 @@ const TFolderIndex::Folder& TFolderIndex::Get(const String& folder) {
   return folders_.emplace(folder, std::move(f)).first->second;
 }
 
-String TFolderIndex::Find(const String& folder, const String& name) {
-  return Find(folder, name, AnsiLowerCase(name));
-}
+String TFolderIndex::Find(const String& folder, const String& name) { return Find(folder, name, AnsiLowerCase(name)); }
 
 String TFolderIndex::Find(const String& folder, const String& name, const String& folded) {
   const Folder& f = Get(folder);
@@ -235,8 +233,8 @@ String TProjectContext::ResolveAlias(const String& name) const {
 }
 
 void TProjectContext::Prepare() {
-  TDelphiIDEPathBuilder builder(std::make_shared<TRegPathVariableResolver>(
-      IDEVersionOfCompilerVersion(compiler_->CompilerVersion()), String()));
+  TDelphiIDEPathBuilder builder(
+      std::make_shared<TRegPathVariableResolver>(IDEVersionOfCompilerVersion(compiler_->CompilerVersion()), String()));
   builder.AddPaths(Slashes(JoinList(searchPath_)), rootDirectory_);
   std::vector<String> folders;
   const TStringList& dirs = builder.Directories();

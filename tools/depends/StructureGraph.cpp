@@ -158,8 +158,9 @@ void TStructureGraph::Order() {
     }
     node->order_ = level + 1;
   }
-  std::stable_sort(nodes_.begin(), nodes_.end(),
-                   [](const std::unique_ptr<TNode>& a, const std::unique_ptr<TNode>& b) { return a->order_ < b->order_; });
+  std::stable_sort(nodes_.begin(), nodes_.end(), [](const std::unique_ptr<TNode>& a, const std::unique_ptr<TNode>& b) {
+    return a->order_ < b->order_;
+  });
   for (const auto& d : dependencies_) {
     if (d->Reversed()) d->Reverse();
   }

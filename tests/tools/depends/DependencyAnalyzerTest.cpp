@@ -129,7 +129,8 @@ TEST(DependencyAnalyzerTest, InPathsResolveAgainstTheRootAndKeepTheFirstFile) {
   tree.Analyze(a, "P.dpr");
   EXPECT_EQ(U8(Module(a, "A").FileName()), tree.File("sub/A.pas"));
   ASSERT_EQ(Module(a, "A").Errors().size(), 1u);
-  EXPECT_EQ(U8(Module(a, "A").Errors()[0]), "Attempt to redefine with unit \"A in other\\A.pas\" from project uses clause");
+  EXPECT_EQ(U8(Module(a, "A").Errors()[0]),
+            "Attempt to redefine with unit \"A in other\\A.pas\" from project uses clause");
   EXPECT_EQ(a.ErrorCount(), 1);
 }
 
@@ -286,7 +287,8 @@ class RecordingFinder : public TModuleCycleFinder2 {
  protected:
   void CycleFound(const std::vector<TModuleUsesItem>& path) override {
     std::string line;
-    for (const TModuleUsesItem& item : path) line += (line.empty() ? "" : ",") + U8(item.Module->Name()) + (item.Public ? "+" : "-");
+    for (const TModuleUsesItem& item : path)
+      line += (line.empty() ? "" : ",") + U8(item.Module->Name()) + (item.Public ? "+" : "-");
     paths.push_back(line);
   }
 };
@@ -326,7 +328,8 @@ TEST(DependencyAnalyzerTest, ClearEmptiesGraphAndContext) {
 
 TEST(DependencyAnalyzerTest, ModuleListRefusesDuplicatesAndSortsIgnoringCase) {
   TUnitDependencyList list;
-  for (const Char* name : {u"beta", u"Alpha", u"gamma", u"_x", u"Zed"}) list.Add(std::make_unique<TDependencyModule>(name, u""));
+  for (const Char* name : {u"beta", u"Alpha", u"gamma", u"_x", u"Zed"})
+    list.Add(std::make_unique<TDependencyModule>(name, u""));
   std::string order;
   for (int i = 0; i < list.Count(); ++i) order += U8(list[i].Name()) + " ";
   // ASCII letters compare as upper case, so "_" comes after them.

@@ -62,8 +62,8 @@ TEST(DependencyReportsTest, UsesReportListsFilesThenUnitsNotFound) {
   tree.Analyze(a, "P.dpr");
   TUsesReport report;
   // A unit found under two names lists its file twice.
-  EXPECT_EQ(ReportText(report, a), tree.File("A.pas") + "\r\n" + tree.File("b.pas") + "\r\n" + tree.File("b.pas") + "\r\n" +
-                                tree.File("P.dpr") + "\r\naMissing\r\nzMissing\r\n");
+  EXPECT_EQ(ReportText(report, a), tree.File("A.pas") + "\r\n" + tree.File("b.pas") + "\r\n" + tree.File("b.pas") +
+                                       "\r\n" + tree.File("P.dpr") + "\r\naMissing\r\nzMissing\r\n");
 }
 
 TEST(DependencyReportsTest, CyclesReport) {
@@ -95,17 +95,30 @@ TEST(DependencyReportsTest, LdpExport) {
   TLDPReport report;
   const std::string text = ReportText(report, a);
   const std::string e = LDPEscapedPath(tree.File(""));
-  const std::string expected = "<?xml version=\"1.0\"?>\r\n"
-                               "<ldi delimiter=\"/\" system=\"qor-delphi\">\r\n"
-                               "\t<element name=\"" + e + "P.dpr\" type=\"form\">\r\n"
-                               "\t\t<uses provider=\"" + e + "U.pas\" kind=\"public-uses\"/>\r\n"
-                               "\t\t<uses provider=\"" + e + "V.pas\" kind=\"public-uses\"/>\r\n"
-                               "\t</element>\r\n"
-                               "\t<element name=\"" + e + "U.pas\" type=\"source\">\r\n"
-                               "\t\t<uses provider=\"" + e + "V.pas\" kind=\"private-uses\"/>\r\n"
-                               "\t</element>\r\n"
-                               "\t<element name=\"" + e + "V.pas\" type=\"source\"/>\r\n"
-                               "</ldi>\r\n";
+  const std::string expected =
+      "<?xml version=\"1.0\"?>\r\n"
+      "<ldi delimiter=\"/\" system=\"qor-delphi\">\r\n"
+      "\t<element name=\"" +
+      e +
+      "P.dpr\" type=\"form\">\r\n"
+      "\t\t<uses provider=\"" +
+      e +
+      "U.pas\" kind=\"public-uses\"/>\r\n"
+      "\t\t<uses provider=\"" +
+      e +
+      "V.pas\" kind=\"public-uses\"/>\r\n"
+      "\t</element>\r\n"
+      "\t<element name=\"" +
+      e +
+      "U.pas\" type=\"source\">\r\n"
+      "\t\t<uses provider=\"" +
+      e +
+      "V.pas\" kind=\"private-uses\"/>\r\n"
+      "\t</element>\r\n"
+      "\t<element name=\"" +
+      e +
+      "V.pas\" type=\"source\"/>\r\n"
+      "</ldi>\r\n";
   EXPECT_EQ(text, expected);
   EXPECT_NE(e.find("a&amp;b"), std::string::npos);
   EXPECT_EQ(ReportText(report, a), text);  // a second run gives the same file

@@ -34,7 +34,8 @@ std::string Lower(std::string s) {
 // The symbols fpc 3.2.2 defines for x86_64-linux ("fpc -va" lists them),
 // with its macros (defined symbols too).
 constexpr const char* kFpcDefines =
-    "FPC_VERSION;FPC_RELEASE;FPC_PATCH;FPC_FULLVERSION;FPC_STACKALIGNMENT;LINUX;UNIX;HASUNIX;FPC_HAS_WINLIKERESOURCES;CONSOLE;FPC;VER3;VER3_2;VER3_2_2;FPC_HAS_OPERATOR_ENUMERATOR;"
+    "FPC_VERSION;FPC_RELEASE;FPC_PATCH;FPC_FULLVERSION;FPC_STACKALIGNMENT;LINUX;UNIX;HASUNIX;FPC_HAS_WINLIKERESOURCES;"
+    "CONSOLE;FPC;VER3;VER3_2;VER3_2_2;FPC_HAS_OPERATOR_ENUMERATOR;"
     "FPC_HAS_CONSTREF;FPC_STATICRIPFIXED;FPC_VARIANTCOPY_FIXED;FPC_DYNARRAYCOPY_FIXED;FPC_HAS_MEMBAR;FPC_SETBASE_USED;"
     "FPC_HAS_FEATURE_SUPPORT;CPUATHLON64;FPUSSE64;FPC_ABI_DEFAULT;CPUX86_64;CPUAMD64;CPU64;CPUX64;CPUINT64;"
     "FPC_HAS_INTERNAL_ABS_LONG;FPC_HAS_INTERNAL_ABS_INT64;FPC_HAS_UNICODESTRING;FPC_RTTI_PACKSET1;FPC_HAS_CPSTRING;"
@@ -52,14 +53,16 @@ constexpr const char* kFpcDefines =
 // Folders of other targets, and folders that hold no package source.
 const std::set<std::string>& ForeignFolders() {
   static const std::set<std::string> names = {
-      "win", "win32", "win64", "wince", "windows", "win16", "winnt", "darwin", "macos", "macosx", "freebsd", "netbsd",
-      "openbsd", "dragonfly", "solaris", "aix", "haiku", "beos", "amiga", "morphos", "aros", "os2", "emx", "go32v2",
-      "msdos", "watcom", "nativent", "netware", "netwlibc", "wii", "gba", "nds", "android", "ios", "iphonesim",
-      "embedded", "symbian", "atari", "palmos", "qnx", "bsd", "i386", "i8086", "arm", "aarch64", "powerpc",
-      "powerpc64", "sparc", "sparc64", "m68k", "mips", "mipsel", "avr", "jvm", "java", "wasm", "wasm32", "riscv32",
-      "riscv64", "xtensa", "z80", "sinclairql", "msxdos", "zxspectrum", "human68k", "tests", "test", "examples",
-      "example", "demo", "demos", "freertos", "mac", "macpas", "unicodedata", "wasi", "ps1", "ultibo", "objc",
-      "cocoaint", "amicommon", "ppcgen", "msx", "linux-gnu"};
+      "win",        "win32",     "win64",       "wince",   "windows",   "win16",   "winnt",  "darwin",     "macos",
+      "macosx",     "freebsd",   "netbsd",      "openbsd", "dragonfly", "solaris", "aix",    "haiku",      "beos",
+      "amiga",      "morphos",   "aros",        "os2",     "emx",       "go32v2",  "msdos",  "watcom",     "nativent",
+      "netware",    "netwlibc",  "wii",         "gba",     "nds",       "android", "ios",    "iphonesim",  "embedded",
+      "symbian",    "atari",     "palmos",      "qnx",     "bsd",       "i386",    "i8086",  "arm",        "aarch64",
+      "powerpc",    "powerpc64", "sparc",       "sparc64", "m68k",      "mips",    "mipsel", "avr",        "jvm",
+      "java",       "wasm",      "wasm32",      "riscv32", "riscv64",   "xtensa",  "z80",    "sinclairql", "msxdos",
+      "zxspectrum", "human68k",  "tests",       "test",    "examples",  "example", "demo",   "demos",      "freertos",
+      "mac",        "macpas",    "unicodedata", "wasi",    "ps1",       "ultibo",  "objc",   "cocoaint",   "amicommon",
+      "ppcgen",     "msx",       "linux-gnu"};
   return names;
 }
 
@@ -81,7 +84,7 @@ struct CompiledUnit {
   std::string ppu;
   std::string package;
   std::string name;
-  std::string source;  // the main source's file name
+  std::string source;                // the main source's file name
   std::set<std::string> intf, impl;  // lower case
 };
 
@@ -256,8 +259,8 @@ TEST(FpcUsesOracleTest, UsesEqualTheCompiledUnits) {
       }
     }
   }
-  std::cout << "compared " << compared << " units, " << noSource << " without a source found, "
-            << differences.size() << " differences\n";
+  std::cout << "compared " << compared << " units, " << noSource << " without a source found, " << differences.size()
+            << " differences\n";
   EXPECT_EQ(noSource, 0);
   if (noSource) std::cout << "without a source in the package's folders:" << noSourceNames << "\n";
   for (const std::string& d : differences) std::cout << "  " << d << "\n";

@@ -77,8 +77,8 @@ TEST(StructureGraphTest, LevelsFollowEveryEdgeThatWasNeverReversed) {
       const TDependency& d = g.Dependencies(i);
       EXPECT_FALSE(d.Reversed());
       if (d.Active() && !d.WasReversed()) {
-        EXPECT_LT(d.Source()->Order(), d.Target()->Order()) << round << ": " << U8(d.Source()->Name()) << " -> "
-                                                             << U8(d.Target()->Name());
+        EXPECT_LT(d.Source()->Order(), d.Target()->Order())
+            << round << ": " << U8(d.Source()->Name()) << " -> " << U8(d.Target()->Name());
       }
       if (d.Source() == d.Target()) {
         EXPECT_FALSE(d.Active());

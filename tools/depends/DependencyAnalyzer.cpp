@@ -114,7 +114,14 @@ void TUnitDependencyAnalyzer::Analyze() {
   while (!queue_.empty() && !abortRequested_) {
     TDependencyModule* module = queue_.front();
     queue_.pop_front();
-    ReadModule(*module);
+    try {
+      ReadModule(*module);
+    } catch (const Exception& e) {
+      // Whatever goes wrong reading one unit is that unit's error; the run
+      // goes on.
+      module->AddError(e.Message());
+      if (OnReadError) OnReadError(e.Message() + u"\r\n" + module->FileName());
+    }
   }
   errorCount_ = 0;
   for (int i = 0; i < modules_.Count(); ++i) {
@@ -123,6 +130,7 @@ void TUnitDependencyAnalyzer::Analyze() {
 }
 
 void TUnitDependencyAnalyzer::Clear() {
+  if (Busy()) return;  // a handler of OnProgress must not pull the graph from under the run
   Fire(OnBeforeChange);
   ScopeExit done([this] {
     Fire(OnProgress);
@@ -139,6 +147,7 @@ void TUnitDependencyAnalyzer::Clear() {
 }
 
 void TUnitDependencyAnalyzer::FindCycles() {
+  if (Busy()) return;
   cyclesKnown_ = true;
   state_ = TAnalyzerState::SearchingCycles;
   ScopeExit done([this] {

@@ -152,7 +152,9 @@ class TUnitDependencyAnalyzer {
   TUnitDependencyAnalyzer(const TUnitDependencyAnalyzer&) = delete;
   TUnitDependencyAnalyzer& operator=(const TUnitDependencyAnalyzer&) = delete;
 
-  // A complete analysis of the context's root file; nothing while not idle.
+  // A complete analysis of the context's root file. Analyze, Clear and
+  // FindCycles do nothing while the analyzer is busy (called from a
+  // handler of OnProgress, say).
   void Analyze();
   // Empties the graph and clears the context.
   void Clear();

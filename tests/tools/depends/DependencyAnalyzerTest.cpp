@@ -245,6 +245,29 @@ TEST(DependencyAnalyzerTest, ProgressCanAbortBetweenModules) {
   EXPECT_TRUE(a.Idle());
 }
 
+TEST(DependencyAnalyzerTest, ProgressHandlersCannotRestartOrClearARun) {
+  std::map<std::string, std::string> files{{"P.dpr", "program P;\nuses U1;\nbegin end.\n"}};
+  for (int i = 1; i <= 9; ++i) {
+    files["U" + std::to_string(i) + ".pas"] = Unit("U" + std::to_string(i), i < 9 ? "U" + std::to_string(i + 1) : "U1");
+  }
+  ProjectTree tree(files);
+  TUnitDependencyAnalyzer a;
+  int calls = 0;
+  a.OnProgress = [&](TUnitDependencyAnalyzer& sender) {
+    if (!sender.Busy()) return;
+    ++calls;
+    sender.Clear();
+    sender.FindCycles();
+    sender.Analyze();
+  };
+  tree.Analyze(a, "P.dpr");
+  EXPECT_GT(calls, 2);
+  EXPECT_EQ(a.ModuleCount(), 10);
+  EXPECT_EQ(Names(Module(a, "U9").InterfaceUses()), "U1");
+  EXPECT_FALSE(a.CyclesKnown());
+  EXPECT_EQ(U8(a.Context().RootFile()), tree.File("P.dpr"));
+}
+
 TEST(DependencyAnalyzerTest, CycleFlags) {
   // A and B use each other; C is only used by them; D uses A.
   ProjectTree tree({

@@ -172,6 +172,7 @@ TEST(FpcUsesOracleTest, UsesEqualTheCompiledUnits) {
   int compared = 0;
   int noSource = 0;
   std::string noSourceNames;
+  std::map<std::string, int> errorKinds;  // what the preprocessor said, by message
   std::vector<std::string> differences;
   for (auto& [package, members] : byPackage) {
     // Two packages are installed under other names than their source folders.
@@ -228,6 +229,11 @@ TEST(FpcUsesOracleTest, UsesEqualTheCompiledUnits) {
     context.Compiler().SetDefines(FromUtf8(kFpcDefines));
     context.Compiler().SetIfExpressions(FromUtf8(kFpcIfExpressions));
     analyzer.Analyze();
+    for (int i = 0; i < analyzer.ModuleCount(); ++i) {
+      for (const String& e : analyzer.Modules(i).Errors()) {
+        ++errorKinds[ToUtf8(e.substr(0, e.find(u" at line ")))];
+      }
+    }
 
     for (CompiledUnit* u : listed) {
       const TDependencyModule* m = analyzer.ModuleList().FindModule(FromUtf8(u->name));
@@ -261,6 +267,8 @@ TEST(FpcUsesOracleTest, UsesEqualTheCompiledUnits) {
   }
   std::cout << "compared " << compared << " units, " << noSource << " without a source found, " << differences.size()
             << " differences\n";
+  // Not compared, only shown: what reading these sources records as errors.
+  for (const auto& [message, count] : errorKinds) std::cout << "  recorded " << count << " x " << message << "\n";
   EXPECT_EQ(noSource, 0);
   if (noSource) std::cout << "without a source in the package's folders:" << noSourceNames << "\n";
   for (const std::string& d : differences) std::cout << "  " << d << "\n";

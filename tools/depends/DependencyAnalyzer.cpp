@@ -8,6 +8,7 @@
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/ScreenCursor.h"
 
 namespace qor {
 
@@ -149,6 +150,7 @@ void TUnitDependencyAnalyzer::Clear() {
 void TUnitDependencyAnalyzer::FindCycles() {
   if (Busy()) return;
   cyclesKnown_ = true;
+  THourGlassScope hourGlass;
   state_ = TAnalyzerState::SearchingCycles;
   ScopeExit done([this] {
     state_ = TAnalyzerState::Idle;

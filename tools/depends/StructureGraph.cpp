@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
 #include "tools/depends/DependencyAnalyzer.h"
 
 namespace qor {
@@ -254,6 +256,49 @@ TDSMGridModel::TSizes TDSMGridModel::Sizes(int imageWidth, int textHeight,
   }
   sizes.HeaderSize = header + 6;
   return sizes;
+}
+
+void TDSMGridModel::DrawCell(TCanvas& canvas, int col, int row, const TRect& rect, const TCustomImageList* images,
+                             int publicIndex, int privateIndex) const {
+  const String text = u"WyG";
+  if (col == 0 || row == 0) {
+    canvas.Brush.Color = clWindow;
+    canvas.FillRect(rect);
+    if (col > 0) {
+      if (const TNode* node = NodeAt(col)) {
+        canvas.TextOut(rect.Left + 2, rect.Top + canvas.TextHeight(text) - 3, node->Name());
+      }
+    } else if (row > 0) {
+      if (const TNode* node = NodeAt(row)) {
+        canvas.TextOut(rect.Right - 2 - canvas.TextWidth(node->Name()),
+                       rect.Top + (rect.Height() - canvas.TextHeight(text)) / 2, node->Name());
+      }
+    }
+    return;
+  }
+  const TColor background = Diagonal(col, row) ? static_cast<TColor>(kDiagonalColor) : clWindow;
+  const TDSMMark mark = Mark(col, row);
+  if (mark == TDSMMark::None) {
+    canvas.Brush.Color = background;
+    canvas.FillRect(rect);
+    return;
+  }
+  if (images) {
+    canvas.Brush.Color = background;
+    canvas.FillRect(rect);
+    images->Draw(canvas, rect.Left + (rect.Width() - images->Width()) / 2,
+                 rect.Top + (rect.Height() - images->Height()) / 2,
+                 mark == TDSMMark::Public ? publicIndex : privateIndex);
+    return;
+  }
+  canvas.Brush.Color = static_cast<TColor>(kMarkColor);
+  canvas.FillRect(rect);
+  const String sign = MarkText(col, row);
+  const TFontStyles saved = canvas.Font.Style;
+  canvas.Font.Style = saved | fsBold;
+  canvas.TextOut(rect.Left + (rect.Width() - canvas.TextWidth(sign)) / 2,
+                 rect.Top + (rect.Height() - canvas.TextHeight(sign)) / 2, sign);
+  canvas.Font.Style = saved;
 }
 
 }  // namespace qor

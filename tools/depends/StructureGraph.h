@@ -32,9 +32,11 @@
 #include <vector>
 
 #include "platform/rtl/text/String.h"
+#include "platform/ui/base/Canvas.h"
 
 namespace qor {
 
+class TCustomImageList;
 class TUnitDependencyAnalyzer;
 class TDependencyModule;
 class TNode;
@@ -168,6 +170,15 @@ class TDSMGridModel {
     int HeaderSize = 0;
   };
   TSizes Sizes(int imageWidth, int textHeight, const std::function<int(const String&)>& textWidth) const;
+
+  // Paints a cell into rect: headers on the window colour (the column's
+  // name is recorded at the start of its turned text, the canvas having no
+  // turned text: 2 pixels from the left, the text height less 3 down; the
+  // row's right-aligned with a 2-pixel margin, centred), the diagonal
+  // tinted; a mark as the image publicIndex or privateIndex centred, or
+  // without images "+" or "-" in bold centred on gold.
+  void DrawCell(TCanvas& canvas, int col, int row, const TRect& rect, const TCustomImageList* images, int publicIndex,
+                int privateIndex) const;
 
  private:
   std::vector<TNode*> nodes_;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/base/ScreenCursor.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor {
@@ -280,8 +281,16 @@ TEST(DependencyAnalyzerTest, CycleFlags) {
   });
   TUnitDependencyAnalyzer a;
   tree.Analyze(a, "P.dpr");
+  std::vector<TCursor> cursors;
+  a.OnProgress = [&](TUnitDependencyAnalyzer& sender) {
+    if (sender.State() == TAnalyzerState::SearchingCycles) cursors.push_back(ScreenCursor());
+  };
   a.EnsureCycles();
   EXPECT_TRUE(a.CyclesKnown());
+  // The hourglass shows while the search runs, and goes at its end.
+  ASSERT_FALSE(cursors.empty());
+  EXPECT_EQ(cursors[0], crHourGlass);
+  EXPECT_EQ(ScreenCursor(), crDefault);
   std::string onCycle;
   for (int i = 0; i < a.ModuleCount(); ++i) {
     if (a.Modules(i).HasFlag(kModuleOnCycle)) onCycle += U8(a.Modules(i).Name());

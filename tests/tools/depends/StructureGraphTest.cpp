@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
 #include "tests/support/TestSupport.h"
 #include "tools/depends/DependencyAnalyzer.h"
 
@@ -129,6 +131,57 @@ TEST(StructureGraphTest, GridHintsAndSizes) {
   const TDSMGridModel::TSizes images = grid.Sizes(16, 14, [](const String&) { return 5; });
   EXPECT_EQ(images.ColWidth, 20);
   EXPECT_EQ(images.HeaderSize, 38);  // at least 32
+}
+
+TEST(StructureGraphTest, CellsPaintTheirMarks) {
+  TStructureGraph g;
+  TNode& a = g.AddNode(u"A");
+  static_cast<void>(g.AddDependency(a, u"B", true));
+  g.AddNode(u"B");
+  static_cast<void>(g.AddDependency(a, u"B", true));  // B exists now
+  g.Order();
+  TDSMGridModel grid;
+  grid.Refresh(g);
+  const TRect cell{32, 32, 48, 48};
+  struct Case {
+    int col, row;
+    TColor fill;
+    const char* text;  // "" for none
+  };
+  const Case cases[] = {
+      {1, 2, static_cast<TColor>(TDSMGridModel::kMarkColor), "+"},
+      {1, 1, static_cast<TColor>(TDSMGridModel::kDiagonalColor), ""},
+      {2, 1, clWindow, ""},
+      {1, 0, clWindow, "A"},
+      {0, 2, clWindow, "B"},
+      {0, 0, clWindow, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
+    TCanvas canvas;
+    grid.DrawCell(canvas, c.col, c.row, cell, nullptr, 2, 3);
+    ASSERT_FALSE(canvas.Ops().empty());
+    EXPECT_EQ(canvas.Ops()[0].kind, TCanvas::OpKind::FillRect);
+    EXPECT_EQ(canvas.Ops()[0].color, c.fill);
+    const std::vector<String> texts = canvas.Texts();
+    EXPECT_EQ(texts.empty() ? std::string() : U8(texts[0]), c.text);
+    if (std::string(c.text) == "+") {
+      EXPECT_EQ(canvas.Ops()[1].style & fsBold, fsBold);
+    }
+  }
+  // With images the mark is the public image, centred on the background.
+  TCustomImageList images(nullptr);
+  images.SetName(u"DsmImages");
+  images.SetSize(10, 10);
+  static_cast<void>(images.AddBlank(4));
+  TCanvas canvas;
+  grid.DrawCell(canvas, 1, 2, cell, &images, 2, 3);
+  ASSERT_EQ(canvas.Ops().size(), 2u);
+  EXPECT_EQ(canvas.Ops()[0].color, clWindow);
+  EXPECT_EQ(canvas.Ops()[1].kind, TCanvas::OpKind::DrawImage);
+  EXPECT_EQ(canvas.Ops()[1].image, 2);
+  EXPECT_EQ(canvas.Ops()[1].at.X, 35);
+  EXPECT_EQ(canvas.Ops()[1].at.Y, 35);
 }
 
 TEST(StructureGraphTest, MatrixOfTheCyclesThroughAUnit) {

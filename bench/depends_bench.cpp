@@ -26,34 +26,33 @@ using namespace qor;
 constexpr const char* kLazarusDir = "/usr/lib/lazarus/2.2.6";
 
 const std::set<std::string> kForeign = {
-    "win",    "win32",   "win64",   "wince",     "windows", "darwin",      "macos",   "macosx",   "freebsd",
-    "netbsd", "openbsd", "solaris", "aix",       "haiku",   "beos",        "amiga",   "morphos",  "aros",
-    "os2",    "emx",     "go32v2",  "msdos",     "watcom",  "nativent",    "netware", "netwlibc", "wii",
-    "gba",    "nds",     "android", "embedded",  "symbian", "atari",       "palmos",  "qnx",      "bsd",
-    "i386",   "i8086",   "arm",     "aarch64",   "powerpc", "powerpc64",   "sparc",   "sparc64",  "m68k",
-    "mips",   "mipsel",  "avr",     "jvm",       "java",    "wasm",        "riscv32", "riscv64",  "xtensa",
-    "z80",    "tests",   "test",    "examples",  "example", "demo",        "demos",   "carbon",   "cocoa",
-    "qt",     "qt5",     "gtk",     "gtk3",      "fpgui",   "customdrawn", "mui",     "nogui",    "wince",
-    "lib",    "units",   "backup",  "languages", "images",  "docs",        "doc",     "tools",    "install",
-    "debian"};
+    "win",    "win32",     "win64",   "wince",    "windows", "darwin",    "macos",   "macosx",   "freebsd",
+    "netbsd", "openbsd",   "solaris", "aix",      "haiku",   "beos",      "amiga",   "morphos",  "aros",
+    "os2",    "emx",       "go32v2",  "msdos",    "watcom",  "nativent",  "netware", "netwlibc", "wii",
+    "gba",    "nds",       "android", "embedded", "symbian", "atari",     "palmos",  "qnx",      "bsd",
+    "i386",   "i8086",     "arm",     "aarch64",  "powerpc", "powerpc64", "sparc",   "sparc64",  "m68k",
+    "mips",   "mipsel",    "avr",     "jvm",      "java",    "wasm",      "riscv32", "riscv64",  "xtensa",
+    "z80",    "tests",     "test",    "examples", "example", "demo",      "demos",   "lib",      "units",
+    "backup", "languages", "images",  "docs",     "doc",     "tools",     "install", "debian"};
 
-bool Foreign(const fs::path& rel) {
+bool Foreign(const fs::path& rel, const std::set<std::string>& skip) {
   for (const fs::path& part : rel) {
     std::string p = part.string();
     std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (kForeign.count(p)) return true;
+    if (kForeign.count(p) || skip.count(p)) return true;
   }
   return false;
 }
 
-void AddFolders(const fs::path& root, std::string& path) {
+// root and its folders, but those of other targets and those named in skip.
+void AddFolders(const fs::path& root, std::string& path, const std::set<std::string>& skip = {}) {
   std::error_code ec;
   path += root.string() + ";";
   for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (ec) break;
     if (!it->is_directory()) continue;
-    if (Foreign(fs::relative(it->path(), root))) {
+    if (Foreign(fs::relative(it->path(), root), skip)) {
       it.disable_recursion_pending();
       continue;
     }
@@ -72,8 +71,10 @@ void LazarusIDE(benchmark::State& state) {
                              "../designer", "../packager/frames", "include", "include/linux"}) {
     search += std::string(kLazarusDir) + "/ide/" + folder + ";";
   }
-  AddFolders(std::string(kLazarusDir) + "/lcl", search);
-  search += std::string(kLazarusDir) + "/lcl/interfaces/gtk2;";
+  // The LCL with one widget set.
+  AddFolders(std::string(kLazarusDir) + "/lcl", search, {"interfaces"});
+  search += std::string(kLazarusDir) + "/lcl/interfaces;";
+  AddFolders(std::string(kLazarusDir) + "/lcl/interfaces/gtk2", search);
   for (const char* folder : {"components", "ide", "packager", "designer", "debugger", "converter"}) {
     AddFolders(std::string(kLazarusDir) + "/" + folder, search);
   }

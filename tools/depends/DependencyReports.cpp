@@ -121,7 +121,8 @@ void TLDPReport::Build(TUnitDependencyAnalyzer& analyzer) {
     };
     add(m.InterfaceUses(), u"public-uses");
     add(m.ImplementationUses(), u"private-uses");
-    const bool form = FileExists(ChangeFileExt(m.FileName(), u".dfm"));
+    // A form file of any case, as the unit's own file was found.
+    const bool form = analyzer.WorkingContext().ExistingFile(ChangeFileExt(m.FileName(), u".dfm")).has_value();
     String start =
         u"\t<element name=\"" + LDPAttributeValue(m.FileName()) + u"\" type=\"" + (form ? u"form" : u"source") + u"\"";
     if (uses.empty()) {

@@ -86,7 +86,7 @@ TEST(DependencyReportsTest, CyclesReport) {
 TEST(DependencyReportsTest, LdpExport) {
   Tree tree("a&b", {
                        {"P.dpr", "program P;\nuses U, Gone, V in 'V.pas';\nbegin end.\n"},
-                       {"P.dfm", "object Form1: TForm1\nend\n"},
+                       {"P.DFM", "object Form1: TForm1\nend\n"},
                        {"U.pas", Unit("U", "Gone", "V")},
                        {"V.pas", Unit("V", "Missing")},
                    });

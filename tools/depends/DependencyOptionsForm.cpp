@@ -92,11 +92,7 @@ TDependencyOptionsForm::TDependencyOptionsForm(TComponent* owner) : TFormEx(owne
   AddEdit(sheets[1], u"IfExpressionsEdit", u"$IF &Expressions", 340, true);
 
   // Compiler switches.
-  auto* code = new TGroupBox(this);
-  code->SetName(u"CodeGenerationGroup");
-  code->SetParent(sheets[2]);
-  code->SetCaption(u"Code generation");
-  code->SetBounds(8, 8, 180, 200);
+  auto* code = AddGroup(sheets[2], u"CodeGenerationGroup", u"Code generation", TRect{8, 8, 188, 208});
   const auto combo = [&](const Char* name, const Char* label, int top) {
     auto* box = new TComboBox(this);
     box->SetName(name);
@@ -119,19 +115,11 @@ TDependencyOptionsForm::TDependencyOptionsForm(TComponent* owner) : TFormEx(owne
   AddBox(code, u"U", u"Pentium-safe FDIV ($&U)", 112);
   AddBox(code, u"M", u"Runtime type information RTTI ($&M)", 132);
   AddBox(code, u"G", u"Imported data references ($&G)", 152);
-  auto* runtime = new TGroupBox(this);
-  runtime->SetName(u"RuntimeErrorsGroup");
-  runtime->SetParent(sheets[2]);
-  runtime->SetCaption(u"Runtime errors");
-  runtime->SetBounds(8, 212, 180, 80);
+  auto* runtime = AddGroup(sheets[2], u"RuntimeErrorsGroup", u"Runtime errors", TRect{8, 212, 188, 292});
   AddBox(runtime, u"R", u"Range checking ($&R)", 18);
   AddBox(runtime, u"I", u"I/O checking ($&I)", 38);
   AddBox(runtime, u"Q", u"Overflow checking ($&Q)", 58);
-  auto* debugging = new TGroupBox(this);
-  debugging->SetName(u"DebuggingGroup");
-  debugging->SetParent(sheets[2]);
-  debugging->SetCaption(u"Debugging");
-  debugging->SetBounds(196, 8, 180, 120);
+  auto* debugging = AddGroup(sheets[2], u"DebuggingGroup", u"Debugging", TRect{196, 8, 376, 128});
   AddBox(debugging, u"D", u"Debug information ($&D)", 18);
   AddBox(debugging, u"L", u"Local symbols ($&L)", 38);
   referenceBox_ = AddBox(debugging, u"Y", u"Reference info ($&Y)", 58);
@@ -141,11 +129,7 @@ TDependencyOptionsForm::TDependencyOptionsForm(TComponent* owner) : TFormEx(owne
     definitionsBox_->SetEnabled(referenceBox_->Checked());
     if (!referenceBox_->Checked()) definitionsBox_->SetChecked(false);
   };
-  auto* syntax = new TGroupBox(this);
-  syntax->SetName(u"SyntaxOptionsGroup");
-  syntax->SetParent(sheets[2]);
-  syntax->SetCaption(u"Syntax options");
-  syntax->SetBounds(196, 132, 180, 160);
+  auto* syntax = AddGroup(sheets[2], u"SyntaxOptionsGroup", u"Syntax options", TRect{196, 132, 376, 292});
   AddBox(syntax, u"V", u"Strict var-strings ($&V)", 18);
   AddBox(syntax, u"B", u"Complete boolean evaluation ($&B)", 38);
   AddBox(syntax, u"X", u"Extended syntax ($&X)", 58);
@@ -168,6 +152,16 @@ TDependencyOptionsForm::TDependencyOptionsForm(TComponent* owner) : TFormEx(owne
 }
 
 TDependencyOptionsForm::~TDependencyOptionsForm() = default;
+
+TGroupBox* TDependencyOptionsForm::AddGroup(TWinControl* page, const Char* name, const Char* caption,
+                                            const TRect& bounds) {
+  auto* group = new TGroupBox(this);
+  group->SetName(name);
+  group->SetParent(page);
+  group->SetCaption(caption);
+  group->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  return group;
+}
 
 TEdit* TDependencyOptionsForm::AddEdit(TWinControl* page, const Char* name, const Char* label, int top,
                                        bool listButton) {

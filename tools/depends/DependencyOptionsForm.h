@@ -48,6 +48,7 @@ class TDependencyOptionsForm : public TFormEx {
   void DoClose(TCloseAction& action) override;
 
  private:
+  TGroupBox* AddGroup(TWinControl* page, const Char* name, const Char* caption, const TRect& bounds);
   TEdit* AddEdit(TWinControl* page, const Char* name, const Char* label, int top, bool listButton);
   TCheckBox* AddBox(TWinControl* parent, const Char* letter, const Char* caption, int top);
   void VersionChanged();

@@ -11,6 +11,7 @@
 
 #include "platform/ui/base/ScreenCursor.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/depends/PascalUnitText.h"
 
 namespace qor {
 namespace {
@@ -60,11 +61,7 @@ const TDependencyModule& Module(const TUnitDependencyAnalyzer& a, const char* na
 }
 
 std::string Unit(const std::string& name, const std::string& intf, const std::string& impl = "") {
-  std::string text = "unit " + name + ";\ninterface\n";
-  if (!intf.empty()) text += "uses " + intf + ";\n";
-  text += "implementation\n";
-  if (!impl.empty()) text += "uses " + impl + ";\n";
-  return text + "end.\n";
+  return test::UnitText(name, intf, impl);
 }
 
 TEST(DependencyAnalyzerTest, MissingRootGivesOneModuleWithoutFile) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/depends/PascalUnitText.h"
 
 namespace qor {
 namespace {
@@ -45,11 +46,7 @@ std::string ReportText(TDependencyReport& report, TUnitDependencyAnalyzer& a) {
 std::string LDPEscapedPath(const std::string& path) { return U8(LDPAttributeValue(FromUtf8(path))); }
 
 std::string Unit(const std::string& name, const std::string& intf, const std::string& impl = "") {
-  std::string text = "unit " + name + ";\ninterface\n";
-  if (!intf.empty()) text += "uses " + intf + ";\n";
-  text += "implementation\n";
-  if (!impl.empty()) text += "uses " + impl + ";\n";
-  return text + "end.\n";
+  return test::UnitText(name, intf, impl);
 }
 
 TEST(DependencyReportsTest, UsesReportListsFilesThenUnitsNotFound) {

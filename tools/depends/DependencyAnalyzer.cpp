@@ -14,13 +14,9 @@ namespace qor {
 
 namespace {
 
-String Slashes(StringView s) {
-  String r(s);
-  std::replace(r.begin(), r.end(), u'\\', u'/');
-  return r;
-}
-
 bool Less(StringView a, StringView b) { return CompareText(a, b) < 0; }
+
+bool IsAsciiLetter(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 }  // namespace
 
@@ -105,7 +101,7 @@ void TUnitDependencyAnalyzer::Analyze() {
   working_->Prepare();
   Fire(OnProgress);
 
-  const String root = Slashes(context_->RootFile());
+  const String root = ForwardSlashes(context_->RootFile());
   if (!root.empty()) {
     const String full = ExpandFileName(root);
     const auto file = working_->ExistingFile(full);
@@ -200,7 +196,10 @@ TDependencyModule& TUnitDependencyAnalyzer::AddModule(const String& name, const 
 
 String TUnitDependencyAnalyzer::ResolveUnit(const String& name, const String& inPath) {
   if (!inPath.empty()) {
-    const String path = Slashes(inPath);
+    String path = ForwardSlashes(inPath);
+    // A drive names the one root here, as in the search path ("D:\src" is "/src").
+    if (path.size() >= 2 && path[1] == u':' && IsAsciiLetter(path[0])) path.erase(0, 2);
+    if (path.empty()) path = u".";
     const String file =
         working_->TrueCasePath(ExpandFileName(path[0] == u'/' ? path : working_->RootDirectory() + path));
     if (TDependencyModule* existing = modules_.FindModule(name)) {
@@ -230,7 +229,7 @@ String TUnitDependencyAnalyzer::ResolveUnit(const String& name, const String& in
 
 bool TUnitDependencyAnalyzer::ResolveIncludeFile(const String& includeName, String& text) {
   TDependencyModule& module = *current_;
-  const String name = Slashes(includeName);
+  const String name = ForwardSlashes(includeName);
   if (name.size() > 2 && name.front() == u'%' && name.back() == u'%') {
     text = u"''";
     return true;

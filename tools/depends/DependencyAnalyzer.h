@@ -11,7 +11,8 @@
 //
 // Name resolution of a uses entry:
 //   - with an in-path ("A in 'sub\A.pas'"): the name as written; the file
-//     is the in-path, relative ones against the root folder. A second
+//     is the in-path, relative ones against the root folder (a drive, "D:",
+//     names the one root, as in the search path). A second
 //     in-path for an existing module that names another file gives that
 //     module the error kRedefinedUnit and keeps its first file;
 //   - otherwise: the alias's unit (UnitAliases); then the name cache (a

@@ -64,12 +64,6 @@ namespace {
 constexpr const Char* kProjectSection = u"Project";
 constexpr const Char* kCompilerSection = u"Compiler";
 
-String Slashes(StringView s) {
-  String r(s);
-  std::replace(r.begin(), r.end(), u'\\', u'/');
-  return r;
-}
-
 // Split at ";", drop later duplicates (ignoring case, before trimming), then
 // trim and drop empty entries.
 std::vector<String> CleanPathList(StringView text) {
@@ -107,6 +101,12 @@ std::vector<String> PlainList(StringView text) {
 }
 
 }  // namespace
+
+String ForwardSlashes(StringView name) {
+  String r(name);
+  std::replace(r.begin(), r.end(), u'\\', u'/');
+  return r;
+}
 
 String JoinList(const std::vector<String>& items) {
   String r;
@@ -202,7 +202,7 @@ void TProjectContext::SetNamespacePrefixes(StringView value) { namespacePrefixes
 
 void TProjectContext::SetRootFile(StringView value) {
   rootFile_ = String(value);
-  rootDirectory_ = rootFile_.empty() ? String() : ExtractFilePath(ExpandFileName(Slashes(rootFile_)));
+  rootDirectory_ = rootFile_.empty() ? String() : ExtractFilePath(ExpandFileName(ForwardSlashes(rootFile_)));
 }
 
 String TProjectContext::SearchPath() const { return JoinList(searchPath_); }
@@ -235,7 +235,7 @@ String TProjectContext::ResolveAlias(const String& name) const {
 void TProjectContext::Prepare() {
   TDelphiIDEPathBuilder builder(
       std::make_shared<TRegPathVariableResolver>(IDEVersionOfCompilerVersion(compiler_->CompilerVersion()), String()));
-  builder.AddPaths(Slashes(JoinList(searchPath_)), rootDirectory_);
+  builder.AddPaths(ForwardSlashes(JoinList(searchPath_)), rootDirectory_);
   std::vector<String> folders;
   const TStringList& dirs = builder.Directories();
   for (int i = 0; i < dirs.Count(); ++i) folders.push_back(IncludeTrailingPathDelimiter(dirs[i]));
@@ -248,7 +248,7 @@ void TProjectContext::Prepare() {
 }
 
 std::optional<String> TProjectContext::FindFile(const String& fileName) const {
-  const String name = Slashes(fileName);
+  const String name = ForwardSlashes(fileName);
   if (name.empty()) return std::nullopt;
   const auto tryIn = [&](const String& folder) { return ExistingFile(ExpandFileName(folder + name)); };
   if (name[0] == u'/') return tryIn(String());

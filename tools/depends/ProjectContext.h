@@ -183,6 +183,9 @@ class TProjectContext : public TPersistent {
   mutable TFolderIndex folderIndex_;
 };
 
+// The name with every '\' turned into '/' (names read from source).
+String ForwardSlashes(StringView name);
+
 // Joins with ";" and splits at ";" (empty fields kept), the project file's
 // list texts.
 String JoinList(const std::vector<String>& items);

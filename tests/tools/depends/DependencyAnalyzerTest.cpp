@@ -119,7 +119,7 @@ TEST(DependencyAnalyzerTest, PackageReadsOnlyItsContainsClause) {
 
 TEST(DependencyAnalyzerTest, InPathsResolveAgainstTheRootAndKeepTheFirstFile) {
   ProjectTree tree({
-      {"P.dpr", "program P;\nuses A in 'sub\\A.pas', B in 'B.pas';\nbegin end.\n"},
+      {"P.dpr", "program P;\nuses A in 'sub\\A.pas', B in 'B.pas', C in 'D:\\nowhere\\C.pas';\nbegin end.\n"},
       {"sub/A.pas", Unit("A", "")},
       {"B.pas", "unit B;\ninterface\nuses A in 'other\\A.pas';\nimplementation\nend.\n"},
   });
@@ -129,7 +129,9 @@ TEST(DependencyAnalyzerTest, InPathsResolveAgainstTheRootAndKeepTheFirstFile) {
   ASSERT_EQ(Module(a, "A").Errors().size(), 1u);
   EXPECT_EQ(U8(Module(a, "A").Errors()[0]),
             "Attempt to redefine with unit \"A in other\\A.pas\" from project uses clause");
-  EXPECT_EQ(a.ErrorCount(), 1);
+  // A drive names the root.
+  EXPECT_EQ(U8(Module(a, "C").FileName()), "/nowhere/C.pas");
+  EXPECT_EQ(a.ErrorCount(), 2);  // A's redefinition, C's missing file
 }
 
 TEST(DependencyAnalyzerTest, MissingInPathFileCountsAsError) {

@@ -168,6 +168,7 @@ void TCompilerContext::ResetSwitches() {
 bool TCompilerContext::IsDefined(StringView name) const {
   if (name.empty()) return false;
   if (defines_->IndexOf(String(name)) >= 0) return true;
+  if (!implicitSymbols_) return false;
   const String u = UpperCase(name);
   if (u == u"MSWINDOWS" || u == u"WIN32" || u == u"CPU386") return true;
   const int v = compilerVersion_;
@@ -217,6 +218,7 @@ void TCompilerContext::Assign(const TPersistent& source) {
   ifExpressions_->Assign(*other->ifExpressions_);
   switches_ = other->switches_;
   compilerVersion_ = other->compilerVersion_;
+  implicitSymbols_ = other->implicitSymbols_;
 }
 
 String TCompilerContext::CompilerSwitches() const {

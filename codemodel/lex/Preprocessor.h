@@ -116,8 +116,13 @@ class TCompilerContext : public TPersistent {
   // case: MSWINDOWS, WIN32 and CPU386 always; CONDITIONALEXPRESSIONS from
   // version index 3; the VER symbol of the version index (and VER180 at index
   // 8); CLR at the indexes 5, 7 and 9; UNICODE above index 9. These implicit
-  // symbols cannot be undefined.
+  // symbols cannot be undefined. With ImplicitSymbols off (a target other
+  // than the Delphi compilers, such as Free Pascal on Linux) only Defines
+  // count.
   bool IsDefined(StringView name) const;
+  // On at creation; Assign copies it.
+  bool ImplicitSymbols() const { return implicitSymbols_; }
+  void SetImplicitSymbols(bool on) { implicitSymbols_ = on; }
   // Adds or removes the symbol (a symbol is stored once, with the case it was
   // first given).
   void SetDefined(StringView name, bool defined);
@@ -173,6 +178,7 @@ class TCompilerContext : public TPersistent {
   std::unique_ptr<TStringList> defines_;
   std::unique_ptr<TStringList> ifExpressions_;
   std::array<std::uint8_t, 26> switches_{};
+  bool implicitSymbols_ = true;
 };
 
 // ---- $IF expressions -------------------------------------------------------------------

@@ -498,6 +498,25 @@ TEST(CompilerContextTest, IsDefinedByVersion) {
   EXPECT_TRUE(ctx.IsDefined(u"WIN32"));
 }
 
+TEST(CompilerContextTest, WithoutImplicitSymbolsOnlyDefinesCount) {
+  TCompilerContext ctx;
+  ctx.SetCompilerVersion(22);
+  ctx.SetImplicitSymbols(false);
+  ctx.SetDefines(u"LINUX;CPUX86_64");
+  for (const Char* name : {u"MSWINDOWS", u"WIN32", u"CPU386", u"VER320", u"UNICODE", u"CONDITIONALEXPRESSIONS"}) {
+    EXPECT_FALSE(ctx.IsDefined(name)) << U8(name);
+  }
+  EXPECT_TRUE(ctx.IsDefined(u"linux"));
+  // A copy keeps the setting, and so does the preprocessor's own context.
+  TCompilerContext copy;
+  copy.Assign(ctx);
+  EXPECT_FALSE(copy.IsDefined(u"MSWINDOWS"));
+  TPascalPreprocessor p(u"{$IFDEF MSWINDOWS}a{$ELSE}b{$ENDIF}");
+  p.SetContext(ctx);
+  ASSERT_EQ(p.NextToken(), TTokenKind::Identifier);
+  EXPECT_EQ(U8(p.TokenText()), "b");
+}
+
 TEST(CompilerContextTest, VersionTable) {
   EXPECT_EQ(kCompilerVersions.size(), 23u);
   EXPECT_EQ(U8(kCompilerVersions[0].Symbol), "VER120");

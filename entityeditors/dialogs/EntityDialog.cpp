@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "entityeditors/dialogs/CSMethodEditor.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/MethodEditor.h"
+#include "entityeditors/dialogs/ProcedureEditor.h"
 #include "entityeditors/edits/TypeNames.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -145,7 +147,9 @@ void RegisterEntityEditor(const TQoEditorClass& editorClass) {
 void InitEntityEditors() {
   InitTypeNameStores();
   InitDialogPresets();
+  RegisterEntityEditor(TProcedureEditor::kClass);
   RegisterEntityEditor(TMethodEditor::kClass);
+  RegisterEntityEditor(TCSMethodEditor::kClass);
 }
 
 void DoneEntityEditors() {

@@ -55,6 +55,8 @@
 namespace qor {
 
 inline constexpr const Char* kInvalidTypecast = u"Invalid class typecast";
+// The refusal of a function-like routine without a result type.
+inline constexpr const Char* kFunctionsCannotBeVoid = u"Functions cannot be void";
 
 // The keys of the custom state that the entity dialogs use.
 inline constexpr const Char* kParamWizardStateKey = u"ParamWizard";

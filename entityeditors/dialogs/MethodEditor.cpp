@@ -10,6 +10,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
+#include "entityeditors/dialogs/ComboHistory.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -32,11 +33,10 @@ String MessageIdentifierFor(const String& name) {
   return UpperCase(StringView(name).substr(0, head)) + u"_" + UpperCase(StringView(name).substr(head));
 }
 
-// ---- the parameters history ----------------------------------------------------------
+// ---- the radio tables and the parameters history --------------------------------------
 
 namespace {
 
-constexpr int kMaxParametersHistory = 30;
 constexpr TMethodKind kKindOrder[5] = {mkConstructor, mkDestructor, mkOperator, mkProcedure, mkFunction};
 constexpr TBindingKind kBindingOrder[5] = {bkStatic, bkVirtual, bkDynamic, bkOverride, bkMessage};
 // The directives the dialog has no control for.
@@ -45,20 +45,6 @@ constexpr TMethodDirectives kHiddenDirectives{pdForward, pdExternal, pdDelayed, 
 constexpr TMethodDirectives kDialogDirectives{pdClassMethod, pdOverload, pdReintroduce, pdUnsafe,  pdInline,
                                               pdSealed,      pdStatic,   pdAbstract,    pdForward, pdExternal,
                                               pdDelayed,     pdPartial,  pdAsync,       pdLocked,  pdEmpty};
-
-std::vector<String>& ParametersHistory() {
-  static std::vector<String> history;
-  return history;
-}
-
-void AddParametersHistory(const String& text) {
-  if (Trim(text).empty()) return;
-  auto& history = ParametersHistory();
-  history.erase(std::remove_if(history.begin(), history.end(), [&](const String& s) { return SameText(s, text); }),
-                history.end());
-  history.insert(history.begin(), text);
-  if (history.size() > static_cast<size_t>(kMaxParametersHistory)) history.resize(kMaxParametersHistory);
-}
 
 int KindSlot(TMethodKind kind) {
   for (int i = 0; i < 5; ++i)
@@ -80,8 +66,8 @@ bool IsVoidType(const String& text) {
 
 }  // namespace
 
-std::vector<String> ParametersComboHistory() { return ParametersHistory(); }
-void ClearParametersComboHistory() { ParametersHistory().clear(); }
+std::vector<String> ParametersComboHistory() { return ComboHistory(kParametersHistoryKey); }
+void ClearParametersComboHistory() { ClearComboHistory(kParametersHistoryKey); }
 
 // ---- the duplicate handler ------------------------------------------------------------
 
@@ -645,10 +631,7 @@ void TQoMethodEditorForm::LoadFromItem(TEditable& editable) {
     msgIdentifier_->SetText(binding == bkMessage ? String(item.DataNameField()) : String());
     visibility_->SetVisibility(item.Visibility());
     UpdateDispID();
-    paramsEdit_->Items().BeginUpdate();
-    paramsEdit_->Items().Clear();
-    for (const String& entry : ParametersHistory()) paramsEdit_->Items().Add(entry);
-    paramsEdit_->Items().EndUpdate();
+    LoadComboHistory(*paramsEdit_, kParametersHistoryKey);
     SetParamsText(String(item.Parameters()));
     classMethodBox_->SetChecked(item.HasDirective(pdClassMethod));
     overloadBox_->SetChecked(item.HasDirective(pdOverload));
@@ -780,7 +763,7 @@ void TQoMethodEditorForm::SaveToItem(TEditable& editable) {
   item.SetDispID(dispIdEdit_->Text());
   item.SetHintDirectives(hintDirsBtn_->Directives());
   item.SetDeprecatedText(hintDirsBtn_->Message());
-  AddParametersHistory(ParamsText());
+  AddComboHistory(kParametersHistoryKey, ParamsText());
   paramWizard_->RecordParamHistory();
   item.Renames.clear();
   if (editMode_ == mimEdit) {

@@ -58,6 +58,7 @@
 #include "entityeditors/controls/HintDirectives.h"
 #include "entityeditors/controls/SnippetComboBox.h"
 #include "entityeditors/controls/VisibilitySelectors.h"
+#include "entityeditors/dialogs/ComboHistory.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/edits/ParamWizardFrame.h"
@@ -91,12 +92,10 @@ inline constexpr const Char* kClassDtorParams = u"Class Destructors cannot have 
 inline constexpr const Char* kClassDtorMessage = u"Class Destructors cannot be a message handler";
 inline constexpr const Char* kMarkOverloadQuestion =
     u"A procedure named %s with a different parameter list\r\nalready exists. Mark (existing) methods as overload?";
-inline constexpr const Char* kFunctionsCannotBeVoid = u"Functions cannot be void";
 inline constexpr const Char* kOperatorHintFormat = u"@%s ( %s )|%s";
 inline constexpr const Char* kOperatorPresetsHint =
     u"@operator presets|Click to select from available operator names.\\N\\L\\N\\LTip: To add multiple operators at "
     u"once, use the\\N\\LAdd operators command from Members view popup\\N\\Lor the IDE main menu.";
-inline constexpr const Char* kParametersHistoryKey = u"Parameters";
 inline constexpr const Char* kExtractModeNames[] = {u"Leave", u"Comment with (* *)", u"Comment with (*TODO: *)",
                                                     u"Remove"};
 

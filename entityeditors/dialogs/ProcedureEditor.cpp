@@ -196,7 +196,13 @@ void TQoProcedureEditorForm::TypeTextChanged() {
   if (Loading() || cascade_ > 0) return;
   ++cascade_;
   ScopeExit done([this] { --cascade_; });
-  SelectMethodKind(IsVoidType(typeEdit_->Text()) ? mkProcedure : mkFunction);
+  // A blank text is left for the check of OK.
+  const String text = typeEdit_->Text();
+  if (text.empty()) {
+    SelectMethodKind(mkProcedure);
+  } else if (!IsVoidType(text)) {
+    SelectMethodKind(mkFunction);
+  }
 }
 
 void TQoProcedureEditorForm::ExternalChanged() {

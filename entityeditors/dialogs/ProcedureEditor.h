@@ -21,7 +21,7 @@
 //
 // Cascades. Choosing procedure clears the type; choosing function with an
 // empty type gives "Integer". A typed type selects function, an emptied
-// (void) one procedure. Checking External puts "dllname" into an empty
+// one procedure (a blank one changes nothing: OK refuses it). Checking External puts "dllname" into an empty
 // ExternalEdit; unchecking it empties ExternalEdit and unchecks Delayed.
 // IsDelayedBox is enabled in modes 4 to 15 while External is checked; a box
 // that ends disabled is unchecked.

@@ -6,6 +6,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
+#include "entityeditors/dialogs/CSModifiersDialog.h"
 #include "entityeditors/dialogs/OperatorsDialog.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
@@ -113,6 +114,7 @@ TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
     h.ExecuteRenameLocalDialog = [](TQorRenameLocalData&) -> bool { NotAvailable(u"QorRenameLocalAction"); };
   }
   if (!h.ExecuteOperatorsDialog) h.ExecuteOperatorsDialog = &ExecuteOperatorsDialog;
+  if (!h.ExecuteCSModifiersDialog) h.ExecuteCSModifiersDialog = &ExecuteCSModifiersDialog;
   if (!h.EditCreationalWizard) {
     h.EditCreationalWizard = [](TModuleEditor&, TClassItem&, const TEntityList&,
                                 std::unique_ptr<TCreationalWizardData>&) -> bool {

@@ -1,7 +1,7 @@
 #include "ide/commands/AddinCSharpHooks.h"
 
 #include "editing/csharp/CSharpModuleEditor.h"
-#include "entityeditors/dialogs/NotImplementedNotice.h"
+#include "entityeditors/forms/NotImplementedNotice.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
-#include "entityeditors/dialogs/CSModifiersDialog.h"
+#include "entityeditors/forms/CSModifiersDialog.h"
 #include "entityeditors/dialogs/OperatorsDialog.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"

@@ -2,7 +2,7 @@
 // binding click rules, the states per classifier and kind), the "Change
 // Modifiers" dialog driven by scripts (what it answers for what the user
 // touched) and the C# not-implemented notice.
-#include "entityeditors/dialogs/CSModifiersDialog.h"
+#include "entityeditors/forms/CSModifiersDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "entityeditors/dialogs/NotImplementedNotice.h"
+#include "entityeditors/forms/NotImplementedNotice.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "entityeditors/dialogs/NotImplementedNotice.h"
+#include "entityeditors/forms/NotImplementedNotice.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "entityeditors/dialogs/CSModifiersDialog.h"
+#include "entityeditors/forms/CSModifiersDialog.h"
 
 #include <cstdint>
 

@@ -237,8 +237,10 @@ void TQoProcedureEditorForm::LoadFromItem(TEditable& editable) {
   delayedBox_->SetChecked(item.HasDirective(pdDelayed) && item.HasDirective(pdExternal));
   hintDirsBtn_->SetDirectives(item.GetHintDirectives());
   hintDirsBtn_->SetMessage(item.DeprecatedText());
+  // An external routine without a library ("external;") stays external:
+  // the box follows the directive as well as the library text.
   const String spec(item.ExternalSpec());
-  externalBox_->SetChecked(!spec.empty());
+  externalBox_->SetChecked(!spec.empty() || item.HasDirective(pdExternal));
   externalEdit_->SetText(spec);
   visibilityGroup_->SetItemIndex(item.GetIsPublic() ? kPublicIndex : kPrivateIndex);
   visibilityGroup_->SetVisible(item.ShowPublic() || (info != nullptr && info->CanBePublic));

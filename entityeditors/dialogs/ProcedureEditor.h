@@ -12,9 +12,9 @@
 // wizard's frame, or the ParametersEdit history combo "Parameters"), the
 // calling convention, the hint directives, the boxes Forward, Overload,
 // Unsafe, Inline and Delayed from the directives (Delayed only together
-// with External), ExternalBox checked exactly when the external
-// specification is not empty and ExternalEdit (history "ExternalSpec")
-// showing it, and VisibilityGroup ("private", "public") shown only when the
+// with External), ExternalBox checked when the routine is external or has
+// an external specification (an "external;" without a library stays
+// external) and ExternalEdit (history "ExternalSpec") showing it, and VisibilityGroup ("private", "public") shown only when the
 // routine may be public (ShowPublic, or a TProcedureInfoItem's
 // CanBePublic). UnsafeBox is enabled in the .NET modes, InlineBox in modes
 // 1 to 15.

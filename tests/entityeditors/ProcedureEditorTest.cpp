@@ -215,8 +215,8 @@ TEST_F(ProcedureEditorTest, LoadingShowsWhatTheRoutineCarries) {
   } cases[] = {
       {"delayed without external", {pdDelayed}, u"", false, false},
       {"external with a library, delayed", {pdExternal, pdDelayed}, u"'lib.so'", true, true},
-      // The box follows the library text, not the directive.
-      {"external without a library", {pdExternal}, u"", false, false},
+      {"a library without the directive", {}, u"'lib.so'", true, false},
+      {"external without a library", {pdExternal}, u"", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,6 +229,20 @@ TEST_F(ProcedureEditorTest, LoadingShowsWhatTheRoutineCarries) {
     EXPECT_EQ(U8(form.ExternalEdit()->Text()), U8(c.spec));
     EXPECT_EQ(form.IsDelayedBox()->Checked(), c.delayed);
   }
+}
+
+// "procedure X; cdecl; external;" (a routine linked from an object file)
+// has no library text: OK without a change keeps it external, so that
+// editing it never gives it a body.
+TEST_F(ProcedureEditorTest, AnExternalRoutineWithoutALibraryStaysExternal) {
+  TProcedureInfoItem& item = NewItem(false);
+  item.SetName(u"Linked");
+  item.SetDirectives(TMethodDirectives{pdExternal});
+  item.SetCallConvention(ccCDecl);
+  ASSERT_TRUE(Run(item, u"click OKBtn\n"));
+  EXPECT_EQ(item.Directives(), TMethodDirectives{pdExternal});
+  EXPECT_EQ(U8(item.ExternalSpec()), "");
+  EXPECT_EQ(U8(item.GetDeclaration()), "procedure Linked; cdecl; external;");
 }
 
 TEST_F(ProcedureEditorTest, TheVisibilityIsOfferedOnlyWhereARoutineCanBePublic) {

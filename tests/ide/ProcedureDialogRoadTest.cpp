@@ -103,6 +103,39 @@ TEST_F(ProcedureDialogRoadTest, TheDialogsRoutineLandsInTheUnitAndCancelOrARefus
   }
 }
 
+// Edit Entity on a routine opens the same dialog on it: OK without a change
+// leaves the unit as it was, an external routine without a library too.
+TEST_F(ProcedureDialogRoadTest, EditingARoutineWithoutAChangeKeepsTheUnit) {
+  const std::string unit =
+      "unit Linked;\n"
+      "\n"
+      "{$mode delphi}\n"
+      "\n"
+      "interface\n"
+      "\n"
+      "procedure Linked(A: Integer); cdecl; external;\n"
+      "function Twice(A: Integer): Integer;\n"
+      "\n"
+      "implementation\n"
+      "\n"
+      "function Twice(A: Integer): Integer;\n"
+      "begin\n"
+      "  Result := A * 2;\n"
+      "end;\n"
+      "\n"
+      "end.\n";
+  for (const char* caret : {"caret 7 12\n", "caret 8 12\n"}) {
+    SCOPED_TRACE(caret);
+    WriteBytes(work_.File("linked.pas"), unit);
+    std::string script = "open linked.pas\n";
+    script += caret;
+    script += "elapse 1000\neditorfocus\npress Ctrl+E\nclick OKBtn\nprint shown\nprint buffer\n";
+    const ProgramResult run = RunQorhost(script);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, unit);
+  }
+}
+
 TEST_F(ProcedureDialogRoadTest, APublicFunctionAddedToFreePascalUnitsCompiles) {
   std::vector<std::string> candidates;
   if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;

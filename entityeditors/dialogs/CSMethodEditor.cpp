@@ -183,7 +183,8 @@ void TQoCSMethodEditorForm::BuildControls() {
   cancelBtn_->SetModalResult(mrCancel);
   cancelBtn_->SetCancel(true);
 
-  if (TCodeSnippetStore* store = CSharpSnippets()) store->AttachCombo(kMethodImplementationSnippets, *implementationCombo_);
+  if (TCodeSnippetStore* store = CSharpSnippets())
+    store->AttachCombo(kMethodImplementationSnippets, *implementationCombo_);
   MakeCollapsible(*implementationGroup_);
 }
 
@@ -374,7 +375,8 @@ void TQoCSMethodEditorForm::LoadFromItem(TEditable& editable) {
     paramWizard_->SetRenameAllowed(editMode_ == mimEdit);
     addTodoBox_->SetChecked(fields.AddToDo());
     extractCombo_->SetItemIndex(item.ExtractMethodMode < extractCombo_->Items().Count() ? item.ExtractMethodMode : 0);
-    if (TCodeSnippetStore* store = CSharpSnippets()) store->SetSnippetComboText(*implementationCombo_, fields.Snippet());
+    if (TCodeSnippetStore* store = CSharpSnippets())
+      store->SetSnippetComboText(*implementationCombo_, fields.Snippet());
     RebuildInsertionCombo(item);
     const TCSModifiers modifiers = item.GetCSModifiers();
     visibility_->SetEnabledVisibilities(classifier_->GetVisibilities());

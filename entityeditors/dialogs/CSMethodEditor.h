@@ -81,8 +81,8 @@ class TQorDocFrame;
 inline constexpr const Char* kCSMethodEditorFormName = u"QoCSMethodEditorForm";
 inline constexpr const Char* kNoOperatorPreset = u"<operators>";
 inline constexpr const Char* kCSOperatorPresets[] = {
-    u"<operators>", u"+",  u"-",  u"*",  u"/",  u"%",  u"&",  u"|",    u"^",     u"!",        u"~",       u"++", u"--",
-    u"<<",          u">>", u"==", u"!=", u">",  u"<",  u">=", u"<=",   u"true",  u"false",    u"implicit", u"explicit"};
+    u"<operators>", u"+",  u"-",  u"*",  u"/", u"%", u"&",  u"|",  u"^",    u"!",     u"~",        u"++",      u"--",
+    u"<<",          u">>", u"==", u"!=", u">", u"<", u">=", u"<=", u"true", u"false", u"implicit", u"explicit"};
 inline constexpr const Char* kCSExtractModeNames[] = {u"Leave", u"Comment with /* */", u"Comment with /*TODO: */",
                                                       u"Remove"};
 inline constexpr const Char* kInsertAfterFormat = u"After %s: %s";

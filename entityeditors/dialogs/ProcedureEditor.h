@@ -14,10 +14,10 @@
 // Unsafe, Inline and Delayed from the directives (Delayed only together
 // with External), ExternalBox checked when the routine is external or has
 // an external specification (an "external;" without a library stays
-// external) and ExternalEdit (history "ExternalSpec") showing it, and VisibilityGroup ("private", "public") shown only when the
-// routine may be public (ShowPublic, or a TProcedureInfoItem's
-// CanBePublic). UnsafeBox is enabled in the .NET modes, InlineBox in modes
-// 1 to 15.
+// external) and ExternalEdit (history "ExternalSpec") showing it, and
+// VisibilityGroup ("private", "public") shown only when the routine may be
+// public (ShowPublic, or a TProcedureInfoItem's CanBePublic). UnsafeBox is
+// enabled in the .NET modes, InlineBox in modes 1 to 15.
 //
 // Cascades. Choosing procedure clears the type; choosing function with an
 // empty type gives "Integer". A typed type selects function, an emptied

@@ -89,8 +89,7 @@ void TQorCSModifiersForm::Prepare(std::shared_ptr<TClassifierKind> classifier) {
 
 bool TQorCSModifiersForm::VisibilityUnchanged() const {
   const int index = visibilityCombo_->ItemIndex();
-  return index < 0 ||
-         reinterpret_cast<std::intptr_t>(visibilityCombo_->Items().Objects(index)) == kUnchangedMarker;
+  return index < 0 || reinterpret_cast<std::intptr_t>(visibilityCombo_->Items().Objects(index)) == kUnchangedMarker;
 }
 
 TCSModifiers TQorCSModifiersForm::Mask() const {

@@ -150,8 +150,7 @@ TEST_F(CSMethodEditorTest, TheKindRuleGivesEachKindItsForm) {
     TCSMethodBinding binding;
   } cases[] = {
       {u"click ConstructorRadio\n", "Foo", false, "void", "int a", true, kCSPublic, csmbNonVirtual},
-      {u"click BindVirtual\nclick ConstructorRadio\n", "Foo", false, "void", "int a", true, kCSPublic,
-       csmbNonVirtual},
+      {u"click BindVirtual\nclick ConstructorRadio\n", "Foo", false, "void", "int a", true, kCSPublic, csmbNonVirtual},
       {u"click ConstructorRadio\nclick BindStatic\n", "Foo", false, "void", "", false, kCSDefault, csmbStatic},
       {u"click DestructorRadio\n", "Foo", false, "void", "", false, kCSDefault, csmbNonVirtual},
       {u"click OperatorRadio\n", "NewMethod", true, "Foo<T>", "int a", true, kCSPublic, csmbStatic},
@@ -273,8 +272,7 @@ TEST_F(CSMethodEditorTest, EveryCheckOfOkKeepsTheDialogOpen) {
     SCOPED_TRACE(c.message);
     TMethodInfoItem& item = NewItem();
     item.SetParameters(u"Lane other");
-    const String script =
-        String(c.steps) + u"click OKBtn\nexpect " + FromUtf8(c.message) + u"\nclick CancelBtn\n";
+    const String script = String(c.steps) + u"click OKBtn\nexpect " + FromUtf8(c.message) + u"\nclick CancelBtn\n";
     EXPECT_FALSE(Run(item, script));
     ASSERT_FALSE(shown_.empty());
     EXPECT_EQ(U8(shown_.back()), c.message);

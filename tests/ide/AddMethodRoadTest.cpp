@@ -198,9 +198,8 @@ TEST_F(AddMethodRoadTest, InACSharpClassTheShortcutOpensTheCSharpMethodDialogAnd
       "  }\n"
       "}\n";
   WriteBytes(work_.File("Lane.cs"), text);
-  const ProgramResult run =
-      RunQorhost("open Lane.cs\ncaret 5 5\nelapse 1000\n" + std::string(kOpenMethodDialogSteps) +
-                 "click OKBtn\nprint shown\nprint buffer\n");
+  const ProgramResult run = RunQorhost("open Lane.cs\ncaret 5 5\nelapse 1000\n" + std::string(kOpenMethodDialogSteps) +
+                                       "click OKBtn\nprint shown\nprint buffer\n");
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   // Nothing but the dialog was shown.
   EXPECT_EQ(run.out.rfind("namespace Road\n", 0), 0u) << run.out;

@@ -79,14 +79,8 @@ TRadioButton* TQoCSMethodEditorForm::MakeKindRadio(StringView name, StringView c
 
 void TQoCSMethodEditorForm::BuildControls() {
   pages_ = PlaceControl<TPageControl>(this, u"PageControl", 0, 0, 600, 520);
-  methodPage_ = new TTabSheet(this);
-  methodPage_->SetName(u"MethodPage");
-  methodPage_->SetCaption(u"Method");
-  methodPage_->SetPageControl(pages_);
-  docPage_ = new TTabSheet(this);
-  docPage_->SetName(u"DocumentationPage");
-  docPage_->SetCaption(u"Documentation");
-  docPage_->SetPageControl(pages_);
+  methodPage_ = AddPage(*pages_, u"MethodPage", u"Method");
+  docPage_ = AddPage(*pages_, u"DocumentationPage", u"Documentation");
   TWinControl* page = methodPage_;
 
   nameLabel_ = PlaceControl<TLabel>(page, u"NameLabel", 8, 8, 60, 13);
@@ -96,16 +90,11 @@ void TQoCSMethodEditorForm::BuildControls() {
 
   auto* typeLabel = PlaceControl<TLabel>(page, u"TypeLabel", 216, 8, 100, 13);
   typeLabel->SetCaption(u"&Type");
-  typeSelectorStub_ = PlaceControl<TEdit>(page, u"TypeSelectorStub", 216, 24, 180, 21);
-  typeEdit_ = PlaceControl<TTypeNameEdit>(page, u"TypeEdit", 216, 24, 180, 21);
-  typeEdit_->SetTabOrder(typeSelectorStub_->TabOrder());
-  typeSelectorStub_->SetVisible(false);
-  typeEdit_->SetLanguage(TSourceLanguageKind::lanCSharp);
+  typeEdit_ = PlaceTypeEdit(*page, *typeLabel, TRect{216, 24, 396, 45}, TSourceLanguageKind::lanCSharp);
   typeEdit_->SetAllowVoid(true);
   typeEdit_->OnSuggestType = [this](String& name) {
     name = LanguagePreferences(TSourceLanguageKind::lanCSharp).ClassPrefix() + Trim(nameEdit_->Text());
   };
-  typeLabel->SetFocusControl(typeEdit_);
 
   visibility_ = PlaceControl<TVisibilitySelector>(page, u"VisibilitySelector", 404, 8, 180, 110);
   visibility_->SetCaption(u"&Visibility");
@@ -174,14 +163,7 @@ void TQoCSMethodEditorForm::BuildControls() {
   };
   docFrame_->HookParentForm(*this);
 
-  okBtn_ = PlaceControl<TButton>(this, u"OKBtn", 428, 528, 75, 25);
-  okBtn_->SetCaption(u"OK");
-  okBtn_->SetModalResult(mrOk);
-  okBtn_->SetDefault(true);
-  cancelBtn_ = PlaceControl<TButton>(this, u"CancelBtn", 509, 528, 75, 25);
-  cancelBtn_->SetCaption(u"Cancel");
-  cancelBtn_->SetModalResult(mrCancel);
-  cancelBtn_->SetCancel(true);
+  PlaceOkCancelButtons(428, 528, okBtn_, cancelBtn_);
 
   if (TCodeSnippetStore* store = CSharpSnippets())
     store->AttachCombo(kMethodImplementationSnippets, *implementationCombo_);
@@ -477,9 +459,8 @@ void TQoCSMethodEditorForm::ApplyCustomState(const TStrings& state) {
 }
 
 void TQoCSMethodEditorForm::CollectCustomState(TStrings& state) const {
-  const auto flag = [](bool on) { return String(on ? u"True" : u"False"); };
-  state.Add(String(kParamWizardStateKey) + u"=" + flag(paramWizard_->WizardVisible()));
-  state.Add(String(kImplementationStateKey) + u"=" + flag(implementationGroup_->Visible()));
+  state.Add(String(kParamWizardStateKey) + u"=" + StateFlag(paramWizard_->WizardVisible()));
+  state.Add(String(kImplementationStateKey) + u"=" + StateFlag(implementationGroup_->Visible()));
 }
 
 bool TQoCSMethodEditorForm::ResolveMacro(const String& name, String& value) {

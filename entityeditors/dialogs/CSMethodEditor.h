@@ -173,7 +173,6 @@ class TQoCSMethodEditorForm : public TEntityDialog {
   TTabSheet* docPage_ = nullptr;
   TLabel* nameLabel_ = nullptr;
   TEdit* nameEdit_ = nullptr;
-  TEdit* typeSelectorStub_ = nullptr;
   TTypeNameEdit* typeEdit_ = nullptr;
   TVisibilitySelector* visibility_ = nullptr;
   TGroupBox* kindGroup_ = nullptr;

@@ -74,6 +74,50 @@ bool TEntityDialog::CustomStateFlag(const TStrings& state, StringView key) {
   return true;
 }
 
+TTabSheet* TEntityDialog::AddPage(TPageControl& pages, StringView name, StringView caption) {
+  auto* page = new TTabSheet(this);
+  page->SetName(String(name));
+  page->SetCaption(String(caption));
+  page->SetPageControl(&pages);
+  return page;
+}
+
+TTypeNameEdit* TEntityDialog::PlaceTypeEdit(TWinControl& parent, TLabel& label, const TRect& bounds,
+                                            TSourceLanguageKind language) {
+  const int width = bounds.Width();
+  const int height = bounds.Height();
+  auto* stub = new TEdit(this);
+  stub->SetName(u"TypeSelectorStub");
+  stub->SetBounds(bounds.Left, bounds.Top, width, height);
+  stub->SetParent(&parent);
+  auto* edit = new TTypeNameEdit(this);
+  edit->SetName(u"TypeEdit");
+  edit->SetBounds(bounds.Left, bounds.Top, width, height);
+  edit->SetParent(&parent);
+  edit->SetTabOrder(stub->TabOrder());
+  stub->SetVisible(false);
+  edit->SetLanguage(language);
+  label.SetFocusControl(edit);
+  return edit;
+}
+
+void TEntityDialog::PlaceOkCancelButtons(int left, int top, TButton*& ok, TButton*& cancel) {
+  ok = new TButton(this);
+  ok->SetName(u"OKBtn");
+  ok->SetCaption(u"OK");
+  ok->SetBounds(left, top, 75, 25);
+  ok->SetParent(this);
+  ok->SetModalResult(mrOk);
+  ok->SetDefault(true);
+  cancel = new TButton(this);
+  cancel->SetName(u"CancelBtn");
+  cancel->SetCaption(u"Cancel");
+  cancel->SetBounds(left + 81, top, 75, 25);
+  cancel->SetParent(this);
+  cancel->SetModalResult(mrCancel);
+  cancel->SetCancel(true);
+}
+
 void TEntityDialog::DoCreate() {
   TFormStateStore& store = FormStateStore();
   if (store.RestoreBounds(*this, FormStateKey())) SetPosition(TPosition::poDesigned);

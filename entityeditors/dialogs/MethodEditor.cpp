@@ -139,14 +139,8 @@ void TQoMethodEditorForm::BuildControls() {
   pages_->SetName(u"PageControl");
   pages_->SetBounds(0, 0, 600, 520);
   pages_->SetParent(this);
-  methodPage_ = new TTabSheet(this);
-  methodPage_->SetName(u"MethodPage");
-  methodPage_->SetCaption(u"Method");
-  methodPage_->SetPageControl(pages_);
-  docPage_ = new TTabSheet(this);
-  docPage_->SetName(u"DocumentationPage");
-  docPage_->SetCaption(u"Documentation");
-  docPage_->SetPageControl(pages_);
+  methodPage_ = AddPage(*pages_, u"MethodPage", u"Method");
+  docPage_ = AddPage(*pages_, u"DocumentationPage", u"Documentation");
   TWinControl* page = methodPage_;
 
   nameLabel_ = new TLabel(this);
@@ -166,24 +160,11 @@ void TQoMethodEditorForm::BuildControls() {
   typeLabel_->SetBounds(216, 8, 100, 13);
   typeLabel_->SetParent(page);
   typeLabelCaption_ = typeLabel_->Caption();
-  // The type edit takes the stub's place and its tab order.
-  typeSelectorStub_ = new TEdit(this);
-  typeSelectorStub_->SetName(u"TypeSelectorStub");
-  typeSelectorStub_->SetBounds(216, 24, 180, 21);
-  typeSelectorStub_->SetParent(page);
-  typeEdit_ = new TTypeNameEdit(this);
-  typeEdit_->SetName(u"TypeEdit");
-  typeEdit_->SetBounds(typeSelectorStub_->Left(), typeSelectorStub_->Top(), typeSelectorStub_->Width(),
-                       typeSelectorStub_->Height());
-  typeEdit_->SetParent(page);
-  typeEdit_->SetTabOrder(typeSelectorStub_->TabOrder());
-  typeSelectorStub_->SetVisible(false);
-  typeEdit_->SetLanguage(TSourceLanguageKind::lanPascal);
+  typeEdit_ = PlaceTypeEdit(*page, *typeLabel_, TRect{216, 24, 396, 45}, TSourceLanguageKind::lanPascal);
   typeEdit_->OnSuggestType = [this](String& name) {
     name = LanguagePreferences(TSourceLanguageKind::lanPascal).ClassPrefix() + Trim(nameEdit_->Text());
   };
   typeEdit_->OnChange = [this](TObject*) { TypeTextChanged(); };
-  typeLabel_->SetFocusControl(typeEdit_);
   msgIdentifier_ = new TEdit(this);
   msgIdentifier_->SetName(u"MsgIdentifier");
   msgIdentifier_->SetBounds(216, 24, 180, 21);
@@ -342,20 +323,7 @@ void TQoMethodEditorForm::BuildControls() {
   presetsBtn_->SetBounds(8, 528, 75, 25);
   presetsBtn_->SetParent(this);
   presetsBtn_->OnClick = [this](TObject*) { ShowPresets(); };
-  okBtn_ = new TButton(this);
-  okBtn_->SetName(u"OKBtn");
-  okBtn_->SetCaption(u"OK");
-  okBtn_->SetBounds(428, 528, 75, 25);
-  okBtn_->SetParent(this);
-  okBtn_->SetModalResult(mrOk);
-  okBtn_->SetDefault(true);
-  cancelBtn_ = new TButton(this);
-  cancelBtn_->SetName(u"CancelBtn");
-  cancelBtn_->SetCaption(u"Cancel");
-  cancelBtn_->SetBounds(509, 528, 75, 25);
-  cancelBtn_->SetParent(this);
-  cancelBtn_->SetModalResult(mrCancel);
-  cancelBtn_->SetCancel(true);
+  PlaceOkCancelButtons(428, 528, okBtn_, cancelBtn_);
 
   BuildOperatorMenu();
   if (TCodeSnippetStores* stores = CodeSnippetStores()) {
@@ -788,10 +756,9 @@ void TQoMethodEditorForm::ApplyCustomState(const TStrings& state) {
 }
 
 void TQoMethodEditorForm::CollectCustomState(TStrings& state) const {
-  const auto flag = [](bool on) { return String(on ? u"True" : u"False"); };
-  state.Add(String(kParamWizardStateKey) + u"=" + flag(paramWizard_->WizardVisible()));
-  state.Add(String(kShowOptionsStateKey) + u"=" + flag(directivesGroup_->Visible()));
-  state.Add(String(kImplementationStateKey) + u"=" + flag(implementationGroup_->Visible()));
+  state.Add(String(kParamWizardStateKey) + u"=" + StateFlag(paramWizard_->WizardVisible()));
+  state.Add(String(kShowOptionsStateKey) + u"=" + StateFlag(directivesGroup_->Visible()));
+  state.Add(String(kImplementationStateKey) + u"=" + StateFlag(implementationGroup_->Visible()));
 }
 
 // ---- presets and operator presets -------------------------------------------------------------
@@ -799,7 +766,6 @@ void TQoMethodEditorForm::CollectCustomState(TStrings& state) const {
 void TQoMethodEditorForm::ShowPresets() { ShowDialogPresets(std::make_shared<TMethodEditorPresetTarget>(*this)); }
 
 void TQoMethodEditorForm::StorePresetValues(TDictionary& attributes) const {
-  const auto flag = [](bool on) { return String(on ? u"True" : u"False"); };
   attributes.SetValue(u"parameters", ParamsText());
   const String kind = MethodKindKeyword(SelectedMethodKind());
   if (!kind.empty()) attributes.SetValue(u"methodkind", kind);
@@ -807,8 +773,8 @@ void TQoMethodEditorForm::StorePresetValues(TDictionary& attributes) const {
   attributes.SetValue(u"visibility", VisibilityKeyword(visibility_->GetVisibility()));
   const String binding = BindingKindKeyword(SelectedBinding());
   if (!binding.empty()) attributes.SetValue(u"binding", binding);
-  attributes.SetValue(u"abstract", flag(abstractBox_->Checked()));
-  attributes.SetValue(u"class-method", flag(classMethodBox_->Checked()));
+  attributes.SetValue(u"abstract", StateFlag(abstractBox_->Checked()));
+  attributes.SetValue(u"class-method", StateFlag(classMethodBox_->Checked()));
 }
 
 void TQoMethodEditorForm::ApplyPresetValues(const TDictionary& attributes) {

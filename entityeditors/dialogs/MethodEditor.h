@@ -229,7 +229,6 @@ class TQoMethodEditorForm : public TEntityDialog {
   TTabSheet* docPage_ = nullptr;
   TLabel* nameLabel_ = nullptr;
   TEdit* nameEdit_ = nullptr;
-  TEdit* typeSelectorStub_ = nullptr;
   TTypeNameEdit* typeEdit_ = nullptr;
   TLabel* typeLabel_ = nullptr;
   TEdit* msgIdentifier_ = nullptr;

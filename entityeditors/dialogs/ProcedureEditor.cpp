@@ -49,14 +49,8 @@ TCheckBox* TQoProcedureEditorForm::MakeBox(StringView name, StringView caption, 
 
 void TQoProcedureEditorForm::BuildControls() {
   pages_ = PlaceControl<TPageControl>(this, u"PageControl", 0, 0, 560, 480);
-  procPage_ = new TTabSheet(this);
-  procPage_->SetName(u"ProcedurePage");
-  procPage_->SetCaption(u"Procedure");
-  procPage_->SetPageControl(pages_);
-  docPage_ = new TTabSheet(this);
-  docPage_->SetName(u"DocumentationPage");
-  docPage_->SetCaption(u"Documentation");
-  docPage_->SetPageControl(pages_);
+  procPage_ = AddPage(*pages_, u"ProcedurePage", u"Procedure");
+  docPage_ = AddPage(*pages_, u"DocumentationPage", u"Documentation");
   TWinControl* page = procPage_;
 
   auto* nameLabel = PlaceControl<TLabel>(page, u"NameLabel", 8, 8, 60, 13);
@@ -64,19 +58,14 @@ void TQoProcedureEditorForm::BuildControls() {
   nameEdit_ = PlaceControl<TEdit>(page, u"NameEdit", 8, 24, 200, 21);
   nameLabel->SetFocusControl(nameEdit_);
 
-  // The type edit takes the stub's place and its tab order, after the name.
+  // The type edit in its stub's tab order, after the name.
   auto* typeLabel = PlaceControl<TLabel>(page, u"TypeLabel", 216, 8, 100, 13);
   typeLabel->SetCaption(u"Return &Type");
-  typeSelectorStub_ = PlaceControl<TEdit>(page, u"TypeSelectorStub", 216, 24, 180, 21);
-  typeEdit_ = PlaceControl<TTypeNameEdit>(page, u"TypeEdit", 216, 24, 180, 21);
-  typeEdit_->SetTabOrder(typeSelectorStub_->TabOrder());
-  typeSelectorStub_->SetVisible(false);
-  typeEdit_->SetLanguage(TSourceLanguageKind::lanPascal);
+  typeEdit_ = PlaceTypeEdit(*page, *typeLabel, TRect{216, 24, 396, 45}, TSourceLanguageKind::lanPascal);
   typeEdit_->OnSuggestType = [this](String& name) {
     name = LanguagePreferences(TSourceLanguageKind::lanPascal).ClassPrefix() + Trim(nameEdit_->Text());
   };
   typeEdit_->OnChange = [this](TObject*) { TypeTextChanged(); };
-  typeLabel->SetFocusControl(typeEdit_);
 
   kindGroup_ = PlaceControl<TRadioGroup>(page, u"MethodKindGroup", 404, 8, 140, 40);
   kindGroup_->SetCaption(u"Procedure type");
@@ -129,14 +118,7 @@ void TQoProcedureEditorForm::BuildControls() {
   };
   docFrame_->HookParentForm(*this);
 
-  okBtn_ = PlaceControl<TButton>(this, u"OKBtn", 388, 488, 75, 25);
-  okBtn_->SetCaption(u"OK");
-  okBtn_->SetModalResult(mrOk);
-  okBtn_->SetDefault(true);
-  cancelBtn_ = PlaceControl<TButton>(this, u"CancelBtn", 469, 488, 75, 25);
-  cancelBtn_->SetCaption(u"Cancel");
-  cancelBtn_->SetModalResult(mrCancel);
-  cancelBtn_->SetCancel(true);
+  PlaceOkCancelButtons(388, 488, okBtn_, cancelBtn_);
   MakeCollapsible(*directivesGroup_);
 }
 
@@ -306,9 +288,8 @@ void TQoProcedureEditorForm::ApplyCustomState(const TStrings& state) {
 }
 
 void TQoProcedureEditorForm::CollectCustomState(TStrings& state) const {
-  const auto flag = [](bool on) { return String(on ? u"True" : u"False"); };
-  state.Add(String(kParamWizardStateKey) + u"=" + flag(paramWizard_->WizardVisible()));
-  state.Add(String(kShowOptionsStateKey) + u"=" + flag(directivesGroup_->Visible()));
+  state.Add(String(kParamWizardStateKey) + u"=" + StateFlag(paramWizard_->WizardVisible()));
+  state.Add(String(kShowOptionsStateKey) + u"=" + StateFlag(directivesGroup_->Visible()));
 }
 
 bool TQoProcedureEditorForm::ResolveMacro(const String& name, String& value) {

@@ -130,7 +130,6 @@ class TQoProcedureEditorForm : public TEntityDialog {
   TTabSheet* docPage_ = nullptr;
   TEdit* nameEdit_ = nullptr;
   TRadioGroup* kindGroup_ = nullptr;
-  TEdit* typeSelectorStub_ = nullptr;
   TTypeNameEdit* typeEdit_ = nullptr;
   TComboBox* paramsEdit_ = nullptr;
   TQoParamWizardFrame* paramWizard_ = nullptr;

@@ -157,11 +157,7 @@ void TQoCSMethodEditorForm::BuildControls() {
   insertionCombo_->SetStyle(TComboBoxStyle::csDropDownList);
   insertionLabel->SetFocusControl(insertionCombo_);
 
-  docFrame_ = PlaceControl<TQorDocFrame>(docPage_, u"DocFrame", 0, 0, 590, 490);
-  docFrame_->MacroResolver().OnResolveMacro = [this](const String& name, String& value) {
-    return ResolveMacro(name, value);
-  };
-  docFrame_->HookParentForm(*this);
+  docFrame_ = PlaceDocFrame(*docPage_, 590, 490);
 
   PlaceOkCancelButtons(428, 528, okBtn_, cancelBtn_);
 
@@ -463,7 +459,7 @@ void TQoCSMethodEditorForm::CollectCustomState(TStrings& state) const {
   state.Add(String(kImplementationStateKey) + u"=" + StateFlag(implementationGroup_->Visible()));
 }
 
-bool TQoCSMethodEditorForm::ResolveMacro(const String& name, String& value) {
+bool TQoCSMethodEditorForm::ResolveDocMacro(const String& name, String& value) {
   TMethodInfoItem* item = MethodItem();
   if (SameText(name, u"classname")) {
     value = ownerName_;

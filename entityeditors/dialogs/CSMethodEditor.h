@@ -146,6 +146,7 @@ class TQoCSMethodEditorForm : public TEntityDialog {
   void UpdateControls() override;
   void ApplyCustomState(const TStrings& state) override;
   void CollectCustomState(TStrings& state) const override;
+  [[nodiscard]] bool ResolveDocMacro(const String& name, String& value) override;
 
  private:
   void BuildControls();
@@ -158,7 +159,6 @@ class TQoCSMethodEditorForm : public TEntityDialog {
   bool IsVoidType() const;
   TCSModifiers DialogModifiers() const;
   void RebuildInsertionCombo(const TMethodInfoItem& item);
-  [[nodiscard]] bool ResolveMacro(const String& name, String& value);
 
   std::shared_ptr<TClassifierKind> classifier_;
   TClassKind ownerClassKind_ = clClass;

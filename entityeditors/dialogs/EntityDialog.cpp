@@ -13,6 +13,7 @@
 #include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/widgets/ExtCtrls.h"
+#include "tools/doc/DocFrame.h"
 
 namespace qor {
 
@@ -116,6 +117,18 @@ void TEntityDialog::PlaceOkCancelButtons(int left, int top, TButton*& ok, TButto
   cancel->SetParent(this);
   cancel->SetModalResult(mrCancel);
   cancel->SetCancel(true);
+}
+
+TQorDocFrame* TEntityDialog::PlaceDocFrame(TTabSheet& page, int width, int height) {
+  auto* frame = new TQorDocFrame(this);
+  frame->SetName(u"DocFrame");
+  frame->SetBounds(0, 0, width, height);
+  frame->SetParent(&page);
+  frame->MacroResolver().OnResolveMacro = [this](const String& name, String& value) {
+    return ResolveDocMacro(name, value);
+  };
+  frame->HookParentForm(*this);
+  return frame;
 }
 
 void TEntityDialog::DoCreate() {

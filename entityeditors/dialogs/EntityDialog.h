@@ -57,6 +57,7 @@
 namespace qor {
 
 class TPageControl;
+class TQorDocFrame;
 class TTabSheet;
 class TTypeNameEdit;
 
@@ -113,6 +114,12 @@ class TEntityDialog : public TFormEx {
   // "OKBtn" (the default button, modal result OK) at left, top and
   // "CancelBtn" (the cancel button) 81 pixels to its right.
   void PlaceOkCancelButtons(int left, int top, TButton*& ok, TButton*& cancel);
+  // The documentation frame ("DocFrame") filling page, its macros answered
+  // by ResolveDocMacro.
+  TQorDocFrame* PlaceDocFrame(TTabSheet& page, int width, int height);
+  // The value of a documentation macro of the dialog; false for a name it
+  // does not know.
+  [[nodiscard]] virtual bool ResolveDocMacro(const String& /*name*/, String& /*value*/) { return false; }
   // A custom state value: "True" or "False".
   static String StateFlag(bool on) { return on ? u"True" : u"False"; }
 

@@ -308,14 +308,7 @@ void TQoMethodEditorForm::BuildControls() {
   insertionCombo_->SetParent(implementationGroup_);
   insertionLabel->SetFocusControl(insertionCombo_);
 
-  docFrame_ = new TQorDocFrame(this);
-  docFrame_->SetName(u"DocFrame");
-  docFrame_->SetBounds(0, 0, 590, 490);
-  docFrame_->SetParent(docPage_);
-  docFrame_->MacroResolver().OnResolveMacro = [this](const String& name, String& value) {
-    return ResolveMacro(name, value);
-  };
-  docFrame_->HookParentForm(*this);
+  docFrame_ = PlaceDocFrame(*docPage_, 590, 490);
 
   presetsBtn_ = new TButton(this);
   presetsBtn_->SetName(u"PresetsBtn");
@@ -852,7 +845,7 @@ void TQoMethodEditorForm::ChooseOperatorPreset(int index) {
 
 // ---- documentation macros ----------------------------------------------------------------------
 
-bool TQoMethodEditorForm::ResolveMacro(const String& name, String& value) {
+bool TQoMethodEditorForm::ResolveDocMacro(const String& name, String& value) {
   TMethodInfoItem* item = MethodItem();
   if (SameText(name, u"classname")) {
     auto* owner = item != nullptr ? dynamic_cast<TClassItem*>(item->GetOwnerItem()) : nullptr;

@@ -189,6 +189,7 @@ class TQoMethodEditorForm : public TEntityDialog {
   void UpdateControls() override;
   void ApplyCustomState(const TStrings& state) override;
   void CollectCustomState(TStrings& state) const override;
+  [[nodiscard]] bool ResolveDocMacro(const String& name, String& value) override;
 
  private:
   void BuildControls();
@@ -210,7 +211,6 @@ class TQoMethodEditorForm : public TEntityDialog {
   String ParamsText() const;
   TMethodDirectives DialogDirectives(TMethodDirectives base) const;
   void WriteSignatureFields(TMethodInfoItem& item) const;
-  [[nodiscard]] bool ResolveMacro(const String& name, String& value);
 
   TClassKind ownerClassKind_ = clClass;
   String ownerName_;

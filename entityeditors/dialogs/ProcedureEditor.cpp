@@ -112,11 +112,7 @@ void TQoProcedureEditorForm::BuildControls() {
   visibilityGroup_->Items().Add(u"public");
   visibilityGroup_->SetItemIndex(kPrivateIndex);
 
-  docFrame_ = PlaceControl<TQorDocFrame>(docPage_, u"DocFrame", 0, 0, 550, 450);
-  docFrame_->MacroResolver().OnResolveMacro = [this](const String& name, String& value) {
-    return ResolveMacro(name, value);
-  };
-  docFrame_->HookParentForm(*this);
+  docFrame_ = PlaceDocFrame(*docPage_, 550, 450);
 
   PlaceOkCancelButtons(388, 488, okBtn_, cancelBtn_);
   MakeCollapsible(*directivesGroup_);
@@ -292,7 +288,7 @@ void TQoProcedureEditorForm::CollectCustomState(TStrings& state) const {
   state.Add(String(kShowOptionsStateKey) + u"=" + StateFlag(directivesGroup_->Visible()));
 }
 
-bool TQoProcedureEditorForm::ResolveMacro(const String& name, String& value) {
+bool TQoProcedureEditorForm::ResolveDocMacro(const String& name, String& value) {
   TProcData* item = ProcItem();
   if (SameText(name, u"classname")) {
     value = String();

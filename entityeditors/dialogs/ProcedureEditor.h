@@ -110,6 +110,7 @@ class TQoProcedureEditorForm : public TEntityDialog {
   void UpdateControls() override;
   void ApplyCustomState(const TStrings& state) override;
   void CollectCustomState(TStrings& state) const override;
+  [[nodiscard]] bool ResolveDocMacro(const String& name, String& value) override;
 
  private:
   void BuildControls();
@@ -121,7 +122,6 @@ class TQoProcedureEditorForm : public TEntityDialog {
   String ParamsText() const;
   TMethodDirectives CheckedDirectives() const;
   bool PublicChosen() const;
-  [[nodiscard]] bool ResolveMacro(const String& name, String& value);
 
   int cascade_ = 0;
 

@@ -309,8 +309,7 @@ void TQoCSMethodEditorForm::RebuildInsertionCombo(const TMethodInfoItem& item) {
   items.Add(kInsertedSorted);
   items.Add(kInsertAppend);
   if (TCodeItem* current = fields.Reference()) {
-    auto* proc = dynamic_cast<TProcItem*>(current);
-    const String kind = proc != nullptr ? MethodKindKeyword(proc->MethodKind()) : CodeItemKindName(current->Kind());
+    const String kind = CodeItemKindDisplayName(current->Kind());
     items.Add(Format(kInsertAfterFormat, {kind, String(current->Name())}));
     items.Add(Format(kInsertBeforeFormat, {kind, String(current->Name())}));
   }

@@ -306,7 +306,7 @@ TEST_F(CSMethodEditorTest, TheCopyBackWritesTheModifiersAndTheBodyChoices) {
   ASSERT_TRUE(Run(item,
                   u"click BindOverride\nclick UnsafeBox\nclick IsAsyncBox\nclick IsPartialBox\n"
                   u"choose VisibilitySelector private\nclick BindNonVirtual\n"
-                  u"choose InsertionModeCombo Before method: Open\nclick OKBtn\n"));
+                  u"choose InsertionModeCombo Before Method: Open\nclick OKBtn\n"));
   EXPECT_EQ(item.GetCSModifiers(), (TCSModifiers{csPrivate, csUnsafe, csAsync}));
   EXPECT_TRUE(item.HasDirective(pdPartial));
   EXPECT_EQ(item.ImplPlacement, 3);
@@ -315,7 +315,7 @@ TEST_F(CSMethodEditorTest, TheCopyBackWritesTheModifiersAndTheBodyChoices) {
   for (int i = 0; i < Form().InsertionModeCombo()->Items().Count(); ++i)
     insertion.push_back(Form().InsertionModeCombo()->Items().Get(i));
   EXPECT_EQ(insertion,
-            (std::vector<String>{u"Inserted sorted", u"Append", u"After method: Open", u"Before method: Open"}));
+            (std::vector<String>{u"Inserted sorted", u"Append", u"After Method: Open", u"Before Method: Open"}));
 
   // An abstract method has no body: no snippet, no to-do line; async is
   // written only while its box is enabled.

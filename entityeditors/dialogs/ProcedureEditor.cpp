@@ -19,8 +19,6 @@ namespace qor {
 
 namespace {
 
-// The kind radio group's items are the kinds from mkProcedure on.
-constexpr int kKindOffset = mkProcedure;
 constexpr int kPrivateIndex = 0;
 constexpr int kPublicIndex = 1;
 

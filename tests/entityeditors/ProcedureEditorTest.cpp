@@ -399,8 +399,8 @@ TEST_F(ProcedureEditorTest, TheConfirmedRoutinesCompileWithFreePascal) {
       u"type NameEdit Lanes\ntype TypeEdit Integer\ntype ParametersEdit const Width: Double\nclick OKBtn\n",
       u"type NameEdit Open\nchoose CallConvBox cdecl\nclick OverloadBox\nclick OKBtn\n",
       u"type NameEdit Close\nclick InlineBox\nclick OKBtn\n",
-      u"type NameEdit Strlen\ntype TypeEdit LongInt\ntype ParametersEdit S: PChar\nchoose CallConvBox cdecl\n"
-      u"type ExternalEdit 'c' name 'strlen'\nclick ExternalBox\nclick OKBtn\n",
+      (u"type NameEdit Strlen\ntype TypeEdit LongInt\ntype ParametersEdit S: PChar\nchoose CallConvBox cdecl\n"
+       u"type ExternalEdit 'c' name 'strlen'\nclick ExternalBox\nclick OKBtn\n"),
   };
   std::string decls;
   std::string impls;

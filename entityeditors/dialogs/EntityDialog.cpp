@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "entityeditors/dialogs/CSMethodEditor.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/MethodEditor.h"
+#include "entityeditors/dialogs/ProcedureEditor.h"
 #include "entityeditors/edits/TypeNames.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/widgets/ExtCtrls.h"
+#include "tools/doc/DocFrame.h"
 
 namespace qor {
 
@@ -70,6 +73,62 @@ bool TEntityDialog::CustomStateFlag(const TStrings& state, StringView key) {
     }
   }
   return true;
+}
+
+TTabSheet* TEntityDialog::AddPage(TPageControl& pages, StringView name, StringView caption) {
+  auto* page = new TTabSheet(this);
+  page->SetName(String(name));
+  page->SetCaption(String(caption));
+  page->SetPageControl(&pages);
+  return page;
+}
+
+TTypeNameEdit* TEntityDialog::PlaceTypeEdit(TWinControl& parent, TLabel& label, const TRect& bounds,
+                                            TSourceLanguageKind language) {
+  const int width = bounds.Width();
+  const int height = bounds.Height();
+  auto* stub = new TEdit(this);
+  stub->SetName(u"TypeSelectorStub");
+  stub->SetBounds(bounds.Left, bounds.Top, width, height);
+  stub->SetParent(&parent);
+  auto* edit = new TTypeNameEdit(this);
+  edit->SetName(u"TypeEdit");
+  edit->SetBounds(bounds.Left, bounds.Top, width, height);
+  edit->SetParent(&parent);
+  edit->SetTabOrder(stub->TabOrder());
+  stub->SetVisible(false);
+  edit->SetLanguage(language);
+  label.SetFocusControl(edit);
+  return edit;
+}
+
+void TEntityDialog::PlaceOkCancelButtons(int left, int top, TButton*& ok, TButton*& cancel) {
+  ok = new TButton(this);
+  ok->SetName(u"OKBtn");
+  ok->SetCaption(u"OK");
+  ok->SetBounds(left, top, 75, 25);
+  ok->SetParent(this);
+  ok->SetModalResult(mrOk);
+  ok->SetDefault(true);
+  cancel = new TButton(this);
+  cancel->SetName(u"CancelBtn");
+  cancel->SetCaption(u"Cancel");
+  cancel->SetBounds(left + 81, top, 75, 25);
+  cancel->SetParent(this);
+  cancel->SetModalResult(mrCancel);
+  cancel->SetCancel(true);
+}
+
+TQorDocFrame* TEntityDialog::PlaceDocFrame(TTabSheet& page, int width, int height) {
+  auto* frame = new TQorDocFrame(this);
+  frame->SetName(u"DocFrame");
+  frame->SetBounds(0, 0, width, height);
+  frame->SetParent(&page);
+  frame->MacroResolver().OnResolveMacro = [this](const String& name, String& value) {
+    return ResolveDocMacro(name, value);
+  };
+  frame->HookParentForm(*this);
+  return frame;
 }
 
 void TEntityDialog::DoCreate() {
@@ -145,7 +204,9 @@ void RegisterEntityEditor(const TQoEditorClass& editorClass) {
 void InitEntityEditors() {
   InitTypeNameStores();
   InitDialogPresets();
+  RegisterEntityEditor(TProcedureEditor::kClass);
   RegisterEntityEditor(TMethodEditor::kClass);
+  RegisterEntityEditor(TCSMethodEditor::kClass);
 }
 
 void DoneEntityEditors() {

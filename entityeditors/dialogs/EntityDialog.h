@@ -46,15 +46,24 @@
 #include <memory>
 #include <typeinfo>
 
+#include "codemodel/base/SourceLanguageKind.h"
 #include "entityeditors/dialogs/EditorKinds.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/forms/FormEx.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/text/String.h"
+#include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
 
+class TPageControl;
+class TQorDocFrame;
+class TTabSheet;
+class TTypeNameEdit;
+
 inline constexpr const Char* kInvalidTypecast = u"Invalid class typecast";
+// The refusal of a function-like routine without a result type.
+inline constexpr const Char* kFunctionsCannotBeVoid = u"Functions cannot be void";
 
 // The keys of the custom state that the entity dialogs use.
 inline constexpr const Char* kParamWizardStateKey = u"ParamWizard";
@@ -94,6 +103,25 @@ class TEntityDialog : public TFormEx {
   virtual void CollectCustomState(TStrings& /*state*/) const {}
   // The name under which the form state is stored; empty: the class name.
   virtual String FormStateKey() const { return String(); }
+
+  // ---- what the dialogs build alike (the controls are the form's)
+  // A page of pages.
+  TTabSheet* AddPage(TPageControl& pages, StringView name, StringView caption);
+  // The type edit ("TypeEdit") in the place and the tab order of the stub
+  // edit it stands for ("TypeSelectorStub", kept hidden), label's focus
+  // control.
+  TTypeNameEdit* PlaceTypeEdit(TWinControl& parent, TLabel& label, const TRect& bounds, TSourceLanguageKind language);
+  // "OKBtn" (the default button, modal result OK) at left, top and
+  // "CancelBtn" (the cancel button) 81 pixels to its right.
+  void PlaceOkCancelButtons(int left, int top, TButton*& ok, TButton*& cancel);
+  // The documentation frame ("DocFrame") filling page, its macros answered
+  // by ResolveDocMacro.
+  TQorDocFrame* PlaceDocFrame(TTabSheet& page, int width, int height);
+  // The value of a documentation macro of the dialog; false for a name it
+  // does not know.
+  [[nodiscard]] virtual bool ResolveDocMacro(const String& /*name*/, String& /*value*/) { return false; }
+  // A custom state value: "True" or "False".
+  static String StateFlag(bool on) { return on ? u"True" : u"False"; }
 
   // Restores the form state.
   void DoCreate() override;

@@ -10,6 +10,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditor.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
+#include "entityeditors/dialogs/ComboHistory.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -32,11 +33,10 @@ String MessageIdentifierFor(const String& name) {
   return UpperCase(StringView(name).substr(0, head)) + u"_" + UpperCase(StringView(name).substr(head));
 }
 
-// ---- the parameters history ----------------------------------------------------------
+// ---- the radio tables and the parameters history --------------------------------------
 
 namespace {
 
-constexpr int kMaxParametersHistory = 30;
 constexpr TMethodKind kKindOrder[5] = {mkConstructor, mkDestructor, mkOperator, mkProcedure, mkFunction};
 constexpr TBindingKind kBindingOrder[5] = {bkStatic, bkVirtual, bkDynamic, bkOverride, bkMessage};
 // The directives the dialog has no control for.
@@ -45,20 +45,6 @@ constexpr TMethodDirectives kHiddenDirectives{pdForward, pdExternal, pdDelayed, 
 constexpr TMethodDirectives kDialogDirectives{pdClassMethod, pdOverload, pdReintroduce, pdUnsafe,  pdInline,
                                               pdSealed,      pdStatic,   pdAbstract,    pdForward, pdExternal,
                                               pdDelayed,     pdPartial,  pdAsync,       pdLocked,  pdEmpty};
-
-std::vector<String>& ParametersHistory() {
-  static std::vector<String> history;
-  return history;
-}
-
-void AddParametersHistory(const String& text) {
-  if (Trim(text).empty()) return;
-  auto& history = ParametersHistory();
-  history.erase(std::remove_if(history.begin(), history.end(), [&](const String& s) { return SameText(s, text); }),
-                history.end());
-  history.insert(history.begin(), text);
-  if (history.size() > static_cast<size_t>(kMaxParametersHistory)) history.resize(kMaxParametersHistory);
-}
 
 int KindSlot(TMethodKind kind) {
   for (int i = 0; i < 5; ++i)
@@ -80,8 +66,8 @@ bool IsVoidType(const String& text) {
 
 }  // namespace
 
-std::vector<String> ParametersComboHistory() { return ParametersHistory(); }
-void ClearParametersComboHistory() { ParametersHistory().clear(); }
+std::vector<String> ParametersComboHistory() { return ComboHistory(kParametersHistoryKey); }
+void ClearParametersComboHistory() { ClearComboHistory(kParametersHistoryKey); }
 
 // ---- the duplicate handler ------------------------------------------------------------
 
@@ -153,14 +139,8 @@ void TQoMethodEditorForm::BuildControls() {
   pages_->SetName(u"PageControl");
   pages_->SetBounds(0, 0, 600, 520);
   pages_->SetParent(this);
-  methodPage_ = new TTabSheet(this);
-  methodPage_->SetName(u"MethodPage");
-  methodPage_->SetCaption(u"Method");
-  methodPage_->SetPageControl(pages_);
-  docPage_ = new TTabSheet(this);
-  docPage_->SetName(u"DocumentationPage");
-  docPage_->SetCaption(u"Documentation");
-  docPage_->SetPageControl(pages_);
+  methodPage_ = AddPage(*pages_, u"MethodPage", u"Method");
+  docPage_ = AddPage(*pages_, u"DocumentationPage", u"Documentation");
   TWinControl* page = methodPage_;
 
   nameLabel_ = new TLabel(this);
@@ -180,24 +160,11 @@ void TQoMethodEditorForm::BuildControls() {
   typeLabel_->SetBounds(216, 8, 100, 13);
   typeLabel_->SetParent(page);
   typeLabelCaption_ = typeLabel_->Caption();
-  // The type edit takes the stub's place and its tab order.
-  typeSelectorStub_ = new TEdit(this);
-  typeSelectorStub_->SetName(u"TypeSelectorStub");
-  typeSelectorStub_->SetBounds(216, 24, 180, 21);
-  typeSelectorStub_->SetParent(page);
-  typeEdit_ = new TTypeNameEdit(this);
-  typeEdit_->SetName(u"TypeEdit");
-  typeEdit_->SetBounds(typeSelectorStub_->Left(), typeSelectorStub_->Top(), typeSelectorStub_->Width(),
-                       typeSelectorStub_->Height());
-  typeEdit_->SetParent(page);
-  typeEdit_->SetTabOrder(typeSelectorStub_->TabOrder());
-  typeSelectorStub_->SetVisible(false);
-  typeEdit_->SetLanguage(TSourceLanguageKind::lanPascal);
+  typeEdit_ = PlaceTypeEdit(*page, *typeLabel_, TRect{216, 24, 396, 45}, TSourceLanguageKind::lanPascal);
   typeEdit_->OnSuggestType = [this](String& name) {
     name = LanguagePreferences(TSourceLanguageKind::lanPascal).ClassPrefix() + Trim(nameEdit_->Text());
   };
   typeEdit_->OnChange = [this](TObject*) { TypeTextChanged(); };
-  typeLabel_->SetFocusControl(typeEdit_);
   msgIdentifier_ = new TEdit(this);
   msgIdentifier_->SetName(u"MsgIdentifier");
   msgIdentifier_->SetBounds(216, 24, 180, 21);
@@ -341,14 +308,7 @@ void TQoMethodEditorForm::BuildControls() {
   insertionCombo_->SetParent(implementationGroup_);
   insertionLabel->SetFocusControl(insertionCombo_);
 
-  docFrame_ = new TQorDocFrame(this);
-  docFrame_->SetName(u"DocFrame");
-  docFrame_->SetBounds(0, 0, 590, 490);
-  docFrame_->SetParent(docPage_);
-  docFrame_->MacroResolver().OnResolveMacro = [this](const String& name, String& value) {
-    return ResolveMacro(name, value);
-  };
-  docFrame_->HookParentForm(*this);
+  docFrame_ = PlaceDocFrame(*docPage_, 590, 490);
 
   presetsBtn_ = new TButton(this);
   presetsBtn_->SetName(u"PresetsBtn");
@@ -356,20 +316,7 @@ void TQoMethodEditorForm::BuildControls() {
   presetsBtn_->SetBounds(8, 528, 75, 25);
   presetsBtn_->SetParent(this);
   presetsBtn_->OnClick = [this](TObject*) { ShowPresets(); };
-  okBtn_ = new TButton(this);
-  okBtn_->SetName(u"OKBtn");
-  okBtn_->SetCaption(u"OK");
-  okBtn_->SetBounds(428, 528, 75, 25);
-  okBtn_->SetParent(this);
-  okBtn_->SetModalResult(mrOk);
-  okBtn_->SetDefault(true);
-  cancelBtn_ = new TButton(this);
-  cancelBtn_->SetName(u"CancelBtn");
-  cancelBtn_->SetCaption(u"Cancel");
-  cancelBtn_->SetBounds(509, 528, 75, 25);
-  cancelBtn_->SetParent(this);
-  cancelBtn_->SetModalResult(mrCancel);
-  cancelBtn_->SetCancel(true);
+  PlaceOkCancelButtons(428, 528, okBtn_, cancelBtn_);
 
   BuildOperatorMenu();
   if (TCodeSnippetStores* stores = CodeSnippetStores()) {
@@ -645,10 +592,7 @@ void TQoMethodEditorForm::LoadFromItem(TEditable& editable) {
     msgIdentifier_->SetText(binding == bkMessage ? String(item.DataNameField()) : String());
     visibility_->SetVisibility(item.Visibility());
     UpdateDispID();
-    paramsEdit_->Items().BeginUpdate();
-    paramsEdit_->Items().Clear();
-    for (const String& entry : ParametersHistory()) paramsEdit_->Items().Add(entry);
-    paramsEdit_->Items().EndUpdate();
+    LoadComboHistory(*paramsEdit_, kParametersHistoryKey);
     SetParamsText(String(item.Parameters()));
     classMethodBox_->SetChecked(item.HasDirective(pdClassMethod));
     overloadBox_->SetChecked(item.HasDirective(pdOverload));
@@ -780,7 +724,7 @@ void TQoMethodEditorForm::SaveToItem(TEditable& editable) {
   item.SetDispID(dispIdEdit_->Text());
   item.SetHintDirectives(hintDirsBtn_->Directives());
   item.SetDeprecatedText(hintDirsBtn_->Message());
-  AddParametersHistory(ParamsText());
+  AddComboHistory(kParametersHistoryKey, ParamsText());
   paramWizard_->RecordParamHistory();
   item.Renames.clear();
   if (editMode_ == mimEdit) {
@@ -805,10 +749,9 @@ void TQoMethodEditorForm::ApplyCustomState(const TStrings& state) {
 }
 
 void TQoMethodEditorForm::CollectCustomState(TStrings& state) const {
-  const auto flag = [](bool on) { return String(on ? u"True" : u"False"); };
-  state.Add(String(kParamWizardStateKey) + u"=" + flag(paramWizard_->WizardVisible()));
-  state.Add(String(kShowOptionsStateKey) + u"=" + flag(directivesGroup_->Visible()));
-  state.Add(String(kImplementationStateKey) + u"=" + flag(implementationGroup_->Visible()));
+  state.Add(String(kParamWizardStateKey) + u"=" + StateFlag(paramWizard_->WizardVisible()));
+  state.Add(String(kShowOptionsStateKey) + u"=" + StateFlag(directivesGroup_->Visible()));
+  state.Add(String(kImplementationStateKey) + u"=" + StateFlag(implementationGroup_->Visible()));
 }
 
 // ---- presets and operator presets -------------------------------------------------------------
@@ -816,7 +759,6 @@ void TQoMethodEditorForm::CollectCustomState(TStrings& state) const {
 void TQoMethodEditorForm::ShowPresets() { ShowDialogPresets(std::make_shared<TMethodEditorPresetTarget>(*this)); }
 
 void TQoMethodEditorForm::StorePresetValues(TDictionary& attributes) const {
-  const auto flag = [](bool on) { return String(on ? u"True" : u"False"); };
   attributes.SetValue(u"parameters", ParamsText());
   const String kind = MethodKindKeyword(SelectedMethodKind());
   if (!kind.empty()) attributes.SetValue(u"methodkind", kind);
@@ -824,8 +766,8 @@ void TQoMethodEditorForm::StorePresetValues(TDictionary& attributes) const {
   attributes.SetValue(u"visibility", VisibilityKeyword(visibility_->GetVisibility()));
   const String binding = BindingKindKeyword(SelectedBinding());
   if (!binding.empty()) attributes.SetValue(u"binding", binding);
-  attributes.SetValue(u"abstract", flag(abstractBox_->Checked()));
-  attributes.SetValue(u"class-method", flag(classMethodBox_->Checked()));
+  attributes.SetValue(u"abstract", StateFlag(abstractBox_->Checked()));
+  attributes.SetValue(u"class-method", StateFlag(classMethodBox_->Checked()));
 }
 
 void TQoMethodEditorForm::ApplyPresetValues(const TDictionary& attributes) {
@@ -903,7 +845,7 @@ void TQoMethodEditorForm::ChooseOperatorPreset(int index) {
 
 // ---- documentation macros ----------------------------------------------------------------------
 
-bool TQoMethodEditorForm::ResolveMacro(const String& name, String& value) {
+bool TQoMethodEditorForm::ResolveDocMacro(const String& name, String& value) {
   TMethodInfoItem* item = MethodItem();
   if (SameText(name, u"classname")) {
     auto* owner = item != nullptr ? dynamic_cast<TClassItem*>(item->GetOwnerItem()) : nullptr;

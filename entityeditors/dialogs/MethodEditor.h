@@ -58,6 +58,7 @@
 #include "entityeditors/controls/HintDirectives.h"
 #include "entityeditors/controls/SnippetComboBox.h"
 #include "entityeditors/controls/VisibilitySelectors.h"
+#include "entityeditors/dialogs/ComboHistory.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/edits/ParamWizardFrame.h"
@@ -91,12 +92,10 @@ inline constexpr const Char* kClassDtorParams = u"Class Destructors cannot have 
 inline constexpr const Char* kClassDtorMessage = u"Class Destructors cannot be a message handler";
 inline constexpr const Char* kMarkOverloadQuestion =
     u"A procedure named %s with a different parameter list\r\nalready exists. Mark (existing) methods as overload?";
-inline constexpr const Char* kFunctionsCannotBeVoid = u"Functions cannot be void";
 inline constexpr const Char* kOperatorHintFormat = u"@%s ( %s )|%s";
 inline constexpr const Char* kOperatorPresetsHint =
     u"@operator presets|Click to select from available operator names.\\N\\L\\N\\LTip: To add multiple operators at "
     u"once, use the\\N\\LAdd operators command from Members view popup\\N\\Lor the IDE main menu.";
-inline constexpr const Char* kParametersHistoryKey = u"Parameters";
 inline constexpr const Char* kExtractModeNames[] = {u"Leave", u"Comment with (* *)", u"Comment with (*TODO: *)",
                                                     u"Remove"};
 
@@ -190,6 +189,7 @@ class TQoMethodEditorForm : public TEntityDialog {
   void UpdateControls() override;
   void ApplyCustomState(const TStrings& state) override;
   void CollectCustomState(TStrings& state) const override;
+  [[nodiscard]] bool ResolveDocMacro(const String& name, String& value) override;
 
  private:
   void BuildControls();
@@ -211,7 +211,6 @@ class TQoMethodEditorForm : public TEntityDialog {
   String ParamsText() const;
   TMethodDirectives DialogDirectives(TMethodDirectives base) const;
   void WriteSignatureFields(TMethodInfoItem& item) const;
-  [[nodiscard]] bool ResolveMacro(const String& name, String& value);
 
   TClassKind ownerClassKind_ = clClass;
   String ownerName_;
@@ -230,7 +229,6 @@ class TQoMethodEditorForm : public TEntityDialog {
   TTabSheet* docPage_ = nullptr;
   TLabel* nameLabel_ = nullptr;
   TEdit* nameEdit_ = nullptr;
-  TEdit* typeSelectorStub_ = nullptr;
   TTypeNameEdit* typeEdit_ = nullptr;
   TLabel* typeLabel_ = nullptr;
   TEdit* msgIdentifier_ = nullptr;

@@ -2,7 +2,8 @@
 // add-in's own subsystems: the macro expander, the code snippet stores, the
 // surround and attribute template popups, the multi-line surround dialog,
 // the class template files, the identifier searcher, the navigation history,
-// the operators dialog and the screen's mouse position.
+// the operators dialog, the Change Modifiers dialog and the screen's mouse
+// position.
 //
 // The dialogs the add-in does not have yet (EditCreationalWizard,
 // EditLocalVarData and ExecuteRenameLocalDialog) are

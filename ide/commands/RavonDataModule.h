@@ -25,6 +25,7 @@
 
 #include <memory>
 
+#include "ide/commands/AddinCSharpHooks.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/settings/SettingsStore.h"
 #include "platform/rtl/classes/Component.h"
@@ -66,6 +67,7 @@ class TRavonDataModule : public TEditorToolsDataModule {
   // The module editor's hooks of the add-in's subsystems, installed while
   // the data module lives (the ones before come back at its end).
   std::unique_ptr<TModuleEditorHooksScope> editorHooks_;
+  std::unique_ptr<TAddinCSharpHooks> csharpHooks_;
   // The questions and notices of the code below the widgets go to the
   // dialog service while the data module lives (unless the process had a
   // handler of its own).

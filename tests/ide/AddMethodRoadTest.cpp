@@ -185,10 +185,9 @@ TEST_F(AddMethodRoadTest, ThePopupMenusAddMethodAddsTheMethodAsTheShortcutDoes) 
     EXPECT_NE(listed.err.find(std::string(item) + ","), std::string::npos) << item << "\n" << listed.err;
 }
 
-// Ctrl+Alt+M in a C# class takes the C# road: there is no C# method dialog,
-// so the user is told that the default properties are used, and the default
-// method is added to the class.
-TEST_F(AddMethodRoadTest, InACSharpClassTheShortcutSaysThatNoDialogIsThereAndAddsTheDefaultMethod) {
+// Ctrl+Alt+M in a C# class takes the C# road: the C# method dialog opens
+// on the default method, and its OK adds the method to the class.
+TEST_F(AddMethodRoadTest, InACSharpClassTheShortcutOpensTheCSharpMethodDialogAndAddsItsMethod) {
   const std::string text =
       "namespace Road\n"
       "{\n"
@@ -199,12 +198,11 @@ TEST_F(AddMethodRoadTest, InACSharpClassTheShortcutSaysThatNoDialogIsThereAndAdd
       "  }\n"
       "}\n";
   WriteBytes(work_.File("Lane.cs"), text);
-  const ProgramResult run = RunQorhost(
-      "open Lane.cs\ncaret 5 5\nelapse 1000\n" + std::string(kOpenMethodDialogSteps) +
-      "expect No editor found for this entity. Default properties will be used.\nprint shown\nprint buffer\n");
+  const ProgramResult run = RunQorhost("open Lane.cs\ncaret 5 5\nelapse 1000\n" + std::string(kOpenMethodDialogSteps) +
+                                       "click OKBtn\nprint shown\nprint buffer\n");
   ASSERT_EQ(run.status, 0) << run.err << run.out;
-  EXPECT_EQ(run.out.rfind("No editor found for this entity. Default properties will be used.\nnamespace Road\n", 0), 0u)
-      << run.out;
+  // Nothing but the dialog was shown.
+  EXPECT_EQ(run.out.rfind("namespace Road\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("    public void NewMethod() {\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("    public void Open() { }\n  }\n}\n"), std::string::npos) << run.out;
 }

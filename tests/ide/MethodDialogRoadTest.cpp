@@ -198,7 +198,8 @@ TEST_F(MethodDialogRoadTest, TheDialogsStateOutlivesTheSession) {
 }
 
 // Commands whose dialog is not built say so and go on with the defaults,
-// from a key and from an action step alike.
+// from a key and from an action step alike (Add Procedure has its dialog:
+// tests/ide/ProcedureDialogRoadTest.cpp).
 TEST_F(MethodDialogRoadTest, MembersWithoutADialogAreAddedAfterTheNotice) {
   struct Case {
     const char* caret;  // in the class, or on the empty line above "type"
@@ -208,7 +209,6 @@ TEST_F(MethodDialogRoadTest, MembersWithoutADialogAreAddedAfterTheNotice) {
   const Case cases[] = {
       {"8 3", "press Ctrl+Alt+F", "  private\n    FField: Integer;\n    FLength: Integer;\n"},
       {"8 3", "action QorAddFieldAction", "  private\n    FField: Integer;\n    FLength: Integer;\n"},
-      {"6 1", "action QorAddProcedureAction", "  end;\n\nprocedure NewProcedure;\n\nimplementation\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);

@@ -9,6 +9,7 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/core/UserQuestions.h"
 #include "ide/settings/RavonOptions.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/system/Files.h"
 #include "platform/ui/base/Dialogs.h"
 #include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {
@@ -76,7 +78,7 @@ bool AnyHookInstalled(const TModuleEditorHooks& h) {
   return h.ChooseSurroundTemplate || h.EditMultiLineSurround || h.ChooseAttributes || h.ExpandMacros ||
          h.ExpandClassTemplate || h.SnippetCode || h.SearchIdentifier || h.ReverseAssignment || h.MousePosition ||
          h.MakeHistoryItem || h.EditCreationalWizard || h.EditLocalVarData || h.EditFieldToPropertyOptions ||
-         h.ExecuteRenameLocalDialog || h.ExecuteOperatorsDialog;
+         h.ExecuteRenameLocalDialog || h.ExecuteOperatorsDialog || h.ExecuteCSModifiersDialog;
 }
 
 TEST_F(RavonDataModuleTest, TheModuleEditorHooksAnswerFromTheAddinsSubsystemsWhileTheModuleLives) {
@@ -119,6 +121,34 @@ TEST_F(RavonDataModuleTest, TheModuleEditorHooksAnswerFromTheAddinsSubsystemsWhi
   }
   // The end of the module leaves nothing installed.
   EXPECT_FALSE(AnyHookInstalled(ModuleEditorHooks()));
+}
+
+// The C# dialogs the module editors reach through hooks: the Change
+// Modifiers dialog and the not-implemented notice, installed while the
+// module lives.
+TEST_F(RavonDataModuleTest, TheCSharpDialogHooksShowTheDialogsWhileTheModuleLives) {
+  ASSERT_FALSE(CSharpEditorHooks().ShowNotImplemented);
+  {
+    TRavonDataModule module;
+    ASSERT_TRUE(ModuleEditorHooks().ExecuteCSModifiersDialog);
+    TCSModifiers modifiers{csStatic};
+    TCSModifiers mask{csStatic};
+    {
+      TScriptedDriver driver(u"choose VisibilityCombo public\nclick OKBtn\n");
+      EXPECT_TRUE(ModuleEditorHooks().ExecuteCSModifiersDialog(nullptr, modifiers, mask));
+      EXPECT_EQ(driver.PendingSteps(), 0);
+    }
+    EXPECT_EQ(modifiers, TCSModifiers{csPublic});
+    EXPECT_EQ(mask, kCSAccessModifiers);
+    ASSERT_TRUE(CSharpEditorHooks().ShowNotImplemented);
+    TScriptedDriver driver(u"click OKBtn\n");
+    CSharpEditorHooks().ShowNotImplemented(u"Rename");
+    EXPECT_EQ(driver.PendingSteps(), 0);
+    ASSERT_EQ(driver.ShownTexts().size(), 1u);
+    EXPECT_EQ(driver.ShownTexts()[0].rfind(u"Rename\r\nThis C# operation is not supported in this version.", 0), 0u);
+  }
+  EXPECT_FALSE(CSharpEditorHooks().ShowNotImplemented);
+  EXPECT_FALSE(ModuleEditorHooks().ExecuteCSModifiersDialog);
 }
 
 TEST_F(RavonDataModuleTest, AHookInstalledBeforeTheModuleStaysAndTheOnesBeforeComeBackAtItsEnd) {

@@ -17,7 +17,9 @@ inline constexpr const Char* kNoCreationalWizard = u"Cannot invoke creational wi
 // the caret as the wizard's member list.
 void CreationalWizard(TModuleEditor& editor);
 // kNoCreationalWizard unless the class's members have bodies and it has
-// constructors or destructors; nothing when the dialog is cancelled.
+// constructors or destructors; the dialog gets a TCreationalClassData with
+// the class's fields and properties (members selected); nothing when the
+// dialog is cancelled.
 void RunCreationalWizard(TModuleEditor& editor, TClassItem* classItem, const TEntityList& members);
 
 }  // namespace qor

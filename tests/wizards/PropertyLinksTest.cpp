@@ -96,6 +96,62 @@ TEST_F(PascalPropertyLinksTest, EachAccessorResolvesByThePascalRules) {
   EXPECT_EQ(ToUtf8(dynamic_cast<TMemberItem*>(cls->FindChild(u"FLimit"))->PropRef()->Name()), "Limit");
 }
 
+// Fields declared together ("FX, FY: Integer") are one item; each of its
+// names is a field an accessor or the state field may name. The item is
+// not pointed at one property: it stands for the others as well.
+TEST_F(PascalPropertyLinksTest, FieldsDeclaredTogetherLinkByEachName) {
+  TModuleItem& module = Parse(
+      u"unit Points;\ninterface\ntype\n"
+      u"  TPoint3 = class\n"
+      u"  private\n"
+      u"    FX, FY: Integer;\n"
+      u"    FName,\n"
+      u"    FTitle: string;\n"
+      u"  public\n"
+      u"    property X: Integer read FX write FX;\n"
+      u"    property Y: Integer read FY;\n"
+      u"    property Title: string read GetTitle;\n"
+      u"    property Name: Integer read FName;\n"
+      u"  end;\n"
+      u"implementation\nend.\n");
+  auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"TPoint3"));
+  ASSERT_NE(cls, nullptr);
+  struct Case {
+    const char16_t* property;
+    TRWAccessEx read;
+    TRWAccessEx write;
+    const char16_t* backing;  // the field item's name; nullptr: none
+  };
+  const Case cases[] = {
+      {u"X", rwField, rwField, u"FX, FY"},
+      {u"Y", rwField, rwNone, u"FX, FY"},
+      // No accessor is the state field, but it is there, declared with FName.
+      {u"Title", rwCustom, rwNone, u"FName, FTitle"},
+      // Of another type: found, but no backing field.
+      {u"Name", rwCustom, rwNone, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.property));
+    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(c.property, TCodeItems{ckProperty}));
+    ASSERT_NE(property, nullptr);
+    auto* links = dynamic_cast<TPascalPropertyLinks*>(property->GetPropertyLinks());
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->ReadKind, c.read);
+    EXPECT_EQ(links->WriteKind, c.write);
+    EXPECT_EQ(links->HasBackingField, c.backing != nullptr);
+    EXPECT_EQ(links->BackingField != nullptr ? ToUtf8(links->BackingField->Name()) : std::string(),
+              c.backing != nullptr ? ToUtf8(c.backing) : std::string());
+  }
+  auto* name = dynamic_cast<TPropertyItem*>(cls->FindChild(u"Name", TCodeItems{ckProperty}));
+  auto* nameLinks = static_cast<TPascalPropertyLinks*>(name->GetPropertyLinks());
+  ASSERT_NE(nameLinks->ReadMember, nullptr);
+  EXPECT_EQ(ToUtf8(nameLinks->ReadMember->Name()), "FName, FTitle");
+  for (int i = 0; i < cls->GetChildCount(); ++i) {
+    if (cls->GetChild(i)->Kind() != ckField) continue;
+    EXPECT_EQ(dynamic_cast<TMemberItem*>(cls->GetChild(i))->PropRef(), nullptr) << ToUtf8(cls->GetChild(i)->Name());
+  }
+}
+
 // The C# parser over the Pascal fixture's languages and registry, which
 // its TearDown takes down again.
 class CSharpPropertyLinksTest : public PascalParserTest {

@@ -204,5 +204,45 @@ TEST_F(CSharpPropertyLinksTest, TheAccessorsAreThePropertysOwnAndTheStateFieldMa
   }
 }
 
+// Links copied from another property's: only from one of the same name and
+// type; any other aborts silently, after clearing.
+TEST_F(CSharpPropertyLinksTest, AssignLinksTakesOnlyTheSameProperty) {
+  TModuleItem& module = ParseCSharp(
+      u"class A {\n  int width;\n  public int Width { get { return width; } set { width = value; } }\n"
+      u"  public int Height { get { return 0; } }\n  public long Wide { get { return 0; } }\n}\n"
+      u"class B {\n  public int Width { get { return 1; } }\n  public long Width2 { get { return 1; } }\n}\n");
+  auto* a = dynamic_cast<TClassItem*>(module.FindType(u"A"));
+  auto* b = dynamic_cast<TClassItem*>(module.FindType(u"B"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const auto linksOf = [](TClassItem* cls, const Char* name) {
+    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(name, TCodeItems{ckProperty}));
+    EXPECT_NE(property, nullptr) << ToUtf8(name);
+    return dynamic_cast<TCSharpPropertyLinks*>(property->GetPropertyLinks());
+  };
+  TCSharpPropertyLinks* source = linksOf(a, u"Width");
+  TCSharpPropertyLinks* target = linksOf(b, u"Width");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->WriteKind, rwNone);
+  target->AssignLinks(source);
+  EXPECT_EQ(target->ReadKind, rwMethod);
+  EXPECT_EQ(target->WriteKind, rwMethod);
+  EXPECT_EQ(target->ReadMethod, source->ReadMethod);
+  EXPECT_TRUE(target->HasBackingField);
+  EXPECT_EQ(target->BackingField, source->BackingField);
+  for (const Char* other : {u"Height", u"Wide"}) {
+    SCOPED_TRACE(ToUtf8(other));
+    target->AssignLinks(source);
+    EXPECT_THROW(target->AssignLinks(linksOf(a, other)), EAbort);
+    EXPECT_EQ(target->ReadKind, rwNone);
+    EXPECT_EQ(target->ReadMember, nullptr);
+  }
+  TCSharpPropertyLinks* wide = linksOf(b, u"Width2");
+  EXPECT_THROW(wide->AssignLinks(source), EAbort);
+  target->AssignLinks(nullptr);
+  EXPECT_EQ(target->ReadKind, rwNone);
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -6,6 +6,7 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/items/ClassItems.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
@@ -223,6 +224,25 @@ void TCSharpPropertyLinks::Resolve() {
     HasBackingField = true;
     return;
   }
+}
+
+void TCSharpPropertyLinks::AssignLinks(const TCSharpPropertyLinks* source) {
+  Clear();
+  if (source == nullptr) return;
+  const TPropertyItem* mine = Property();
+  const TPropertyItem* theirs = source->Property();
+  if (mine == nullptr || theirs == nullptr || mine->Name() != theirs->Name() ||
+      mine->GetDataName() != theirs->GetDataName())
+    Abort();
+  HasBackingField = source->HasBackingField;
+  ReadKind = source->ReadKind;
+  ReadMember = source->ReadMember;
+  ReadMethod = source->ReadMethod;
+  BackingField = source->BackingField;
+  WriteKind = source->WriteKind;
+  WriteMember = source->WriteMember;
+  WriteMethod = source->WriteMethod;
+  Flag = source->Flag;
 }
 
 // ---- the table ------------------------------------------------------------------------------

@@ -112,6 +112,11 @@ class TCSharpPropertyLinks : public TPropertyLinks {
   using TPropertyLinks::TPropertyLinks;
   TSourceLanguageKind GetLanguageKind() const override { return TSourceLanguageKind::lanCSharp; }
 
+  // Clears; then, from source (nullptr: nothing more), whose property must
+  // have this property's name and type name (exact), else the silent
+  // abort (EAbort), copies every link.
+  void AssignLinks(const TCSharpPropertyLinks* source);
+
  protected:
   void Resolve() override;
 };

@@ -27,9 +27,9 @@
 #include "foundation/text/TextFiles.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/SysUtils.h"
-#include "tests/codemodel/PascalParserFixture.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wizards/PropertyLinksFixture.h"
 #include "wizards/properties/PropertyLinks.h"
 
 namespace qor::test {
@@ -103,17 +103,7 @@ void PrintTally(const char* what, int files, const Tally& tally) {
   for (const std::string& line : tally.elsewhere) std::cout << "  " << line << "\n";
 }
 
-class PascalPropertyLinksCorpusTest : public PascalParserTest {
- protected:
-  void SetUp() override {
-    PascalParserTest::SetUp();
-    RegisterPropertyLinks();
-  }
-  void TearDown() override {
-    UnregisterPropertyLinks();
-    PascalParserTest::TearDown();
-  }
-};
+using PascalPropertyLinksCorpusTest = PascalPropertyLinksTest;
 
 // Units that declare properties: the Free Pascal sample's and the LCL's.
 std::vector<std::string> PascalUnits() {
@@ -189,21 +179,7 @@ TEST_F(PascalPropertyLinksCorpusTest, EveryAccessorOfRealUnitsResolvesOrIsDeclar
   EXPECT_GT(tally.resolved, 1000);
 }
 
-class CSharpPropertyLinksCorpusTest : public PascalParserTest {
- protected:
-  void SetUp() override {
-    PascalParserTest::SetUp();
-    StartCSharpParsing();
-    RegisterPropertyLinks();
-  }
-  void TearDown() override {
-    UnregisterPropertyLinks();
-    explorer_.reset();
-    StopCSharpParsing();
-    PascalParserTest::TearDown();
-  }
-  std::unique_ptr<TCSharpModuleExplorer> explorer_;
-};
+using CSharpPropertyLinksCorpusTest = CSharpPropertyLinksTest;
 
 TEST_F(CSharpPropertyLinksCorpusTest, EveryAccessorOfTheCorpusResolves) {
   const std::string root = CSharpCorpusDir();
@@ -219,9 +195,7 @@ TEST_F(CSharpPropertyLinksCorpusTest, EveryAccessorOfTheCorpusResolves) {
     String text;
     int encoding = 0;
     if (!TryLoadTextFile(FromUtf8(path), text, encoding)) continue;
-    explorer_ = std::make_unique<TCSharpModuleExplorer>();
-    explorer_->ExploreText(nullptr, text);
-    const auto properties = Properties(explorer_->Model());
+    const auto properties = Properties(ParseCSharp(text));
     if (properties.empty()) continue;
     ++files;
     for (const auto& [cls, property] : properties) {

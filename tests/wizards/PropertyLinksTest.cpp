@@ -9,26 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "tests/codemodel/PascalParserFixture.h"
+#include "tests/wizards/PropertyLinksFixture.h"
 
 namespace qor::test {
 namespace {
-
-class PascalPropertyLinksTest : public PascalParserTest {
- protected:
-  void SetUp() override {
-    PascalParserTest::SetUp();
-    RegisterPropertyLinks();
-  }
-  void TearDown() override {
-    UnregisterPropertyLinks();
-    PascalParserTest::TearDown();
-  }
-};
 
 constexpr const char16_t* kCounter =
     u"unit Counter;\ninterface\ntype\n"
@@ -54,36 +41,17 @@ TEST_F(PascalPropertyLinksTest, EachAccessorResolvesByThePascalRules) {
   TModuleItem& module = Parse(kCounter);
   auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"TCounter"));
   ASSERT_NE(cls, nullptr);
-  struct Case {
-    const char16_t* property;
-    TRWAccessEx read;
-    TRWAccessEx write;
-    const char16_t* backing;  // nullptr: none
-  };
-  const Case cases[] = {
-      {u"Count", rwField, rwMethod, u"FCount"},
-      // A read method named otherwise than the preference names it.
-      {u"Other", rwCustom, rwNone, nullptr},
-      // A field named like the state field but of another type.
-      {u"Limit", rwCustom, rwNone, nullptr},
-      // An indexed property whose setter lacks "Index: Integer".
-      {u"Item", rwMethod, rwCustom, nullptr},
-      // No accessor is the field, but the state field is there.
-      {u"Total", rwCustom, rwNone, u"FTotal"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.property));
-    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(c.property, TCodeItems{ckProperty}));
-    ASSERT_NE(property, nullptr);
-    auto* links = dynamic_cast<TPascalPropertyLinks*>(property->GetPropertyLinks());
-    ASSERT_NE(links, nullptr);
-    EXPECT_EQ(links->ReadKind, c.read);
-    EXPECT_EQ(links->WriteKind, c.write);
-    EXPECT_EQ(links->HasBackingField, c.backing != nullptr);
-    EXPECT_EQ(links->BackingField != nullptr ? String(links->BackingField->Name()) : String(),
-              c.backing != nullptr ? String(c.backing) : String());
-    EXPECT_TRUE(links->Resolved);
-  }
+  ExpectPascalLinks(*cls, {
+                              {u"Count", rwField, rwMethod, u"FCount"},
+                              // A read method named otherwise than the preference names it.
+                              {u"Other", rwCustom, rwNone, nullptr},
+                              // A field named like the state field but of another type.
+                              {u"Limit", rwCustom, rwNone, nullptr},
+                              // An indexed property whose setter lacks "Index: Integer".
+                              {u"Item", rwMethod, rwCustom, nullptr},
+                              // No accessor is the field, but the state field is there.
+                              {u"Total", rwCustom, rwNone, u"FTotal"},
+                          });
   auto* count = dynamic_cast<TPropertyItem*>(cls->FindChild(u"Count", TCodeItems{ckProperty}));
   auto* links = static_cast<TPascalPropertyLinks*>(count->GetPropertyLinks());
   EXPECT_EQ(ToUtf8(links->WriteParamName), "Value");
@@ -116,32 +84,14 @@ TEST_F(PascalPropertyLinksTest, FieldsDeclaredTogetherLinkByEachName) {
       u"implementation\nend.\n");
   auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"TPoint3"));
   ASSERT_NE(cls, nullptr);
-  struct Case {
-    const char16_t* property;
-    TRWAccessEx read;
-    TRWAccessEx write;
-    const char16_t* backing;  // the field item's name; nullptr: none
-  };
-  const Case cases[] = {
-      {u"X", rwField, rwField, u"FX, FY"},
-      {u"Y", rwField, rwNone, u"FX, FY"},
-      // No accessor is the state field, but it is there, declared with FName.
-      {u"Title", rwCustom, rwNone, u"FName, FTitle"},
-      // Of another type: found, but no backing field.
-      {u"Name", rwCustom, rwNone, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.property));
-    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(c.property, TCodeItems{ckProperty}));
-    ASSERT_NE(property, nullptr);
-    auto* links = dynamic_cast<TPascalPropertyLinks*>(property->GetPropertyLinks());
-    ASSERT_NE(links, nullptr);
-    EXPECT_EQ(links->ReadKind, c.read);
-    EXPECT_EQ(links->WriteKind, c.write);
-    EXPECT_EQ(links->HasBackingField, c.backing != nullptr);
-    EXPECT_EQ(links->BackingField != nullptr ? ToUtf8(links->BackingField->Name()) : std::string(),
-              c.backing != nullptr ? ToUtf8(c.backing) : std::string());
-  }
+  ExpectPascalLinks(*cls, {
+                              {u"X", rwField, rwField, u"FX, FY"},
+                              {u"Y", rwField, rwNone, u"FX, FY"},
+                              // No accessor is the state field, but it is there, declared with FName.
+                              {u"Title", rwCustom, rwNone, u"FName, FTitle"},
+                              // Of another type: found, but no backing field.
+                              {u"Name", rwCustom, rwNone, nullptr},
+                          });
   auto* name = dynamic_cast<TPropertyItem*>(cls->FindChild(u"Name", TCodeItems{ckProperty}));
   auto* nameLinks = static_cast<TPascalPropertyLinks*>(name->GetPropertyLinks());
   ASSERT_NE(nameLinks->ReadMember, nullptr);
@@ -151,29 +101,6 @@ TEST_F(PascalPropertyLinksTest, FieldsDeclaredTogetherLinkByEachName) {
     EXPECT_EQ(dynamic_cast<TMemberItem*>(cls->GetChild(i))->PropRef(), nullptr) << ToUtf8(cls->GetChild(i)->Name());
   }
 }
-
-// The C# parser over the Pascal fixture's languages and registry, which
-// its TearDown takes down again.
-class CSharpPropertyLinksTest : public PascalParserTest {
- protected:
-  void SetUp() override {
-    PascalParserTest::SetUp();
-    StartCSharpParsing();
-    RegisterPropertyLinks();
-  }
-  void TearDown() override {
-    UnregisterPropertyLinks();
-    csharp_.reset();
-    StopCSharpParsing();
-    PascalParserTest::TearDown();
-  }
-  TModuleItem& ParseCSharp(const String& text) {
-    csharp_ = std::make_unique<TCSharpModuleExplorer>();
-    csharp_->ExploreText(nullptr, text);
-    return csharp_->Model();
-  }
-  std::unique_ptr<TCSharpModuleExplorer> csharp_;
-};
 
 TEST_F(CSharpPropertyLinksTest, TheAccessorsAreThePropertysOwnAndTheStateFieldMatchesExactly) {
   TModuleItem& module = ParseCSharp(

@@ -8,6 +8,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/dialogs/CreationalWizardData.h"
 #include "foundation/core/QoExceptions.h"
 
 namespace qor {
@@ -29,9 +30,14 @@ void RunCreationalWizard(TModuleEditor& editor, TClassItem* classItem, const TEn
       classifier != nullptr && classifier->HasMemberBodies() && classifier->GetMemberKinds().Contains(ckMethod) &&
       (classifier->GetMethodKinds().Contains(mkConstructor) || classifier->GetMethodKinds().Contains(mkDestructor));
   if (!possible) throw EQoToolsException(kNoCreationalWizard);
-  std::unique_ptr<TCreationalWizardData> data;
   const auto& wizard = ModuleEditorHooks().EditCreationalWizard;
-  if (wizard && wizard(editor, *classItem, members, data) && data != nullptr) editor.ApplyCreationalCode(data.get());
+  if (!wizard) throw EQoToolsException(kCreationalWizardNotAvailable);
+  // The class's fields and properties, the members at the caret selected.
+  auto classData = std::make_unique<TCreationalClassData>(classItem, editor.Designer());
+  classData->AddMembersOfKinds(TCodeItems{ckField, ckProperty});
+  classData->SetSelection(members);
+  std::unique_ptr<TCreationalWizardData> data = std::move(classData);
+  if (wizard(editor, *classItem, members, data) && data != nullptr) editor.ApplyCreationalCode(data.get());
 }
 
 }  // namespace qor

@@ -18,6 +18,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/dialogs/Confirmations.h"
 #include "editing/dialogs/CreationalWizard.h"
+#include "editing/dialogs/CreationalWizardData.h"
 #include "editing/dialogs/DesignerChecks.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/dialogs/ParamWizard.h"
@@ -698,6 +699,33 @@ TEST_F(EntityCommandsTest, TheCreationalWizardNeedsConstructorsAndMethodBodies) 
   Load(kInterfaceUnit);
   EXPECT_EQ(Message([&] { RunCreationalWizard(*editor_, dynamic_cast<TClassItem*>(At(3)), {}); }),
             ToUtf8(kNoCreationalWizard));
+}
+
+// The dialog gets the class's fields and properties with the members at
+// the caret selected; without a dialog the command says so.
+TEST_F(EntityCommandsTest, TheCreationalWizardHandsTheClassMembersToItsDialog) {
+  Load(kInterfaceUnit);
+  auto* classItem = dynamic_cast<TClassItem*>(At(7));
+  ASSERT_NE(classItem, nullptr);
+  TCodeItem* field = At(8);
+  EXPECT_EQ(Message([&] { RunCreationalWizard(*editor_, classItem, {field}); }), ToUtf8(kCreationalWizardNotAvailable));
+  std::vector<std::string> members;
+  bool selected = false;
+  TModuleEditorHooks hooks;
+  hooks.EditCreationalWizard = [&](TModuleEditor&, TClassItem& cls, const TEntityList&,
+                                   std::unique_ptr<TCreationalWizardData>& data) {
+    auto* classData = dynamic_cast<TCreationalClassData*>(data.get());
+    EXPECT_NE(classData, nullptr);
+    if (classData == nullptr) return false;
+    EXPECT_EQ(classData->ClassItem(), &cls);
+    for (int i = 0; i < classData->MemberCount(); ++i) members.push_back(ToUtf8(classData->Members(i).MemberName()));
+    selected = classData->IsSelected(field);
+    return false;
+  };
+  TModuleEditorHooksScope scope(std::move(hooks));
+  EXPECT_EQ(Message([&] { RunCreationalWizard(*editor_, classItem, {field}); }), "<none>");
+  EXPECT_EQ(members, (std::vector<std::string>{"FX", "PX", "PY"}));
+  EXPECT_TRUE(selected);
 }
 
 TEST_F(EntityCommandsTest, TheDialogRecordsOfLocalVariablesAndFieldToProperty) {

@@ -9,26 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "tests/codemodel/PascalParserFixture.h"
+#include "tests/wizards/PropertyLinksFixture.h"
 
 namespace qor::test {
 namespace {
-
-class PascalPropertyLinksTest : public PascalParserTest {
- protected:
-  void SetUp() override {
-    PascalParserTest::SetUp();
-    RegisterPropertyLinks();
-  }
-  void TearDown() override {
-    UnregisterPropertyLinks();
-    PascalParserTest::TearDown();
-  }
-};
 
 constexpr const char16_t* kCounter =
     u"unit Counter;\ninterface\ntype\n"
@@ -54,36 +41,17 @@ TEST_F(PascalPropertyLinksTest, EachAccessorResolvesByThePascalRules) {
   TModuleItem& module = Parse(kCounter);
   auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"TCounter"));
   ASSERT_NE(cls, nullptr);
-  struct Case {
-    const char16_t* property;
-    TRWAccessEx read;
-    TRWAccessEx write;
-    const char16_t* backing;  // nullptr: none
-  };
-  const Case cases[] = {
-      {u"Count", rwField, rwMethod, u"FCount"},
-      // A read method named otherwise than the preference names it.
-      {u"Other", rwCustom, rwNone, nullptr},
-      // A field named like the state field but of another type.
-      {u"Limit", rwCustom, rwNone, nullptr},
-      // An indexed property whose setter lacks "Index: Integer".
-      {u"Item", rwMethod, rwCustom, nullptr},
-      // No accessor is the field, but the state field is there.
-      {u"Total", rwCustom, rwNone, u"FTotal"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.property));
-    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(c.property, TCodeItems{ckProperty}));
-    ASSERT_NE(property, nullptr);
-    auto* links = dynamic_cast<TPascalPropertyLinks*>(property->GetPropertyLinks());
-    ASSERT_NE(links, nullptr);
-    EXPECT_EQ(links->ReadKind, c.read);
-    EXPECT_EQ(links->WriteKind, c.write);
-    EXPECT_EQ(links->HasBackingField, c.backing != nullptr);
-    EXPECT_EQ(links->BackingField != nullptr ? String(links->BackingField->Name()) : String(),
-              c.backing != nullptr ? String(c.backing) : String());
-    EXPECT_TRUE(links->Resolved);
-  }
+  ExpectPascalLinks(*cls, {
+                              {u"Count", rwField, rwMethod, u"FCount"},
+                              // A read method named otherwise than the preference names it.
+                              {u"Other", rwCustom, rwNone, nullptr},
+                              // A field named like the state field but of another type.
+                              {u"Limit", rwCustom, rwNone, nullptr},
+                              // An indexed property whose setter lacks "Index: Integer".
+                              {u"Item", rwMethod, rwCustom, nullptr},
+                              // No accessor is the field, but the state field is there.
+                              {u"Total", rwCustom, rwNone, u"FTotal"},
+                          });
   auto* count = dynamic_cast<TPropertyItem*>(cls->FindChild(u"Count", TCodeItems{ckProperty}));
   auto* links = static_cast<TPascalPropertyLinks*>(count->GetPropertyLinks());
   EXPECT_EQ(ToUtf8(links->WriteParamName), "Value");
@@ -96,28 +64,43 @@ TEST_F(PascalPropertyLinksTest, EachAccessorResolvesByThePascalRules) {
   EXPECT_EQ(ToUtf8(dynamic_cast<TMemberItem*>(cls->FindChild(u"FLimit"))->PropRef()->Name()), "Limit");
 }
 
-// The C# parser over the Pascal fixture's languages and registry, which
-// its TearDown takes down again.
-class CSharpPropertyLinksTest : public PascalParserTest {
- protected:
-  void SetUp() override {
-    PascalParserTest::SetUp();
-    StartCSharpParsing();
-    RegisterPropertyLinks();
+// Fields declared together ("FX, FY: Integer") are one item; each of its
+// names is a field an accessor or the state field may name. The item is
+// not pointed at one property: it stands for the others as well.
+TEST_F(PascalPropertyLinksTest, FieldsDeclaredTogetherLinkByEachName) {
+  TModuleItem& module = Parse(
+      u"unit Points;\ninterface\ntype\n"
+      u"  TPoint3 = class\n"
+      u"  private\n"
+      u"    FX, FY: Integer;\n"
+      u"    FName,\n"
+      u"    FTitle: string;\n"
+      u"  public\n"
+      u"    property X: Integer read FX write FX;\n"
+      u"    property Y: Integer read FY;\n"
+      u"    property Title: string read GetTitle;\n"
+      u"    property Name: Integer read FName;\n"
+      u"  end;\n"
+      u"implementation\nend.\n");
+  auto* cls = dynamic_cast<TClassItem*>(module.FindType(u"TPoint3"));
+  ASSERT_NE(cls, nullptr);
+  ExpectPascalLinks(*cls, {
+                              {u"X", rwField, rwField, u"FX, FY"},
+                              {u"Y", rwField, rwNone, u"FX, FY"},
+                              // No accessor is the state field, but it is there, declared with FName.
+                              {u"Title", rwCustom, rwNone, u"FName, FTitle"},
+                              // Of another type: found, but no backing field.
+                              {u"Name", rwCustom, rwNone, nullptr},
+                          });
+  auto* name = dynamic_cast<TPropertyItem*>(cls->FindChild(u"Name", TCodeItems{ckProperty}));
+  auto* nameLinks = static_cast<TPascalPropertyLinks*>(name->GetPropertyLinks());
+  ASSERT_NE(nameLinks->ReadMember, nullptr);
+  EXPECT_EQ(ToUtf8(nameLinks->ReadMember->Name()), "FName, FTitle");
+  for (int i = 0; i < cls->GetChildCount(); ++i) {
+    if (cls->GetChild(i)->Kind() != ckField) continue;
+    EXPECT_EQ(dynamic_cast<TMemberItem*>(cls->GetChild(i))->PropRef(), nullptr) << ToUtf8(cls->GetChild(i)->Name());
   }
-  void TearDown() override {
-    UnregisterPropertyLinks();
-    csharp_.reset();
-    StopCSharpParsing();
-    PascalParserTest::TearDown();
-  }
-  TModuleItem& ParseCSharp(const String& text) {
-    csharp_ = std::make_unique<TCSharpModuleExplorer>();
-    csharp_->ExploreText(nullptr, text);
-    return csharp_->Model();
-  }
-  std::unique_ptr<TCSharpModuleExplorer> csharp_;
-};
+}
 
 TEST_F(CSharpPropertyLinksTest, TheAccessorsAreThePropertysOwnAndTheStateFieldMatchesExactly) {
   TModuleItem& module = ParseCSharp(
@@ -146,6 +129,46 @@ TEST_F(CSharpPropertyLinksTest, TheAccessorsAreThePropertysOwnAndTheStateFieldMa
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->HasBackingField) << ToUtf8(name);
   }
+}
+
+// Links copied from another property's: only from one of the same name and
+// type; any other aborts silently, after clearing.
+TEST_F(CSharpPropertyLinksTest, AssignLinksTakesOnlyTheSameProperty) {
+  TModuleItem& module = ParseCSharp(
+      u"class A {\n  int width;\n  public int Width { get { return width; } set { width = value; } }\n"
+      u"  public int Height { get { return 0; } }\n  public long Wide { get { return 0; } }\n}\n"
+      u"class B {\n  public int Width { get { return 1; } }\n  public long Width2 { get { return 1; } }\n}\n");
+  auto* a = dynamic_cast<TClassItem*>(module.FindType(u"A"));
+  auto* b = dynamic_cast<TClassItem*>(module.FindType(u"B"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const auto linksOf = [](TClassItem* cls, const Char* name) {
+    auto* property = dynamic_cast<TPropertyItem*>(cls->FindChild(name, TCodeItems{ckProperty}));
+    EXPECT_NE(property, nullptr) << ToUtf8(name);
+    return dynamic_cast<TCSharpPropertyLinks*>(property->GetPropertyLinks());
+  };
+  TCSharpPropertyLinks* source = linksOf(a, u"Width");
+  TCSharpPropertyLinks* target = linksOf(b, u"Width");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->WriteKind, rwNone);
+  target->AssignLinks(source);
+  EXPECT_EQ(target->ReadKind, rwMethod);
+  EXPECT_EQ(target->WriteKind, rwMethod);
+  EXPECT_EQ(target->ReadMethod, source->ReadMethod);
+  EXPECT_TRUE(target->HasBackingField);
+  EXPECT_EQ(target->BackingField, source->BackingField);
+  for (const Char* other : {u"Height", u"Wide"}) {
+    SCOPED_TRACE(ToUtf8(other));
+    target->AssignLinks(source);
+    EXPECT_THROW(target->AssignLinks(linksOf(a, other)), EAbort);
+    EXPECT_EQ(target->ReadKind, rwNone);
+    EXPECT_EQ(target->ReadMember, nullptr);
+  }
+  TCSharpPropertyLinks* wide = linksOf(b, u"Width2");
+  EXPECT_THROW(wide->AssignLinks(source), EAbort);
+  target->AssignLinks(nullptr);
+  EXPECT_EQ(target->ReadKind, rwNone);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/items/ClassItems.h"
+#include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
@@ -13,6 +14,37 @@ namespace qor {
 namespace {
 
 constexpr TCodeItems kFieldOrMethod{ckField, ckMethod};
+
+// Whether the field item declares name: one of the names of a declaration
+// such as "FX, FY: Integer", which is one item named "FX, FY".
+bool DeclaresField(const TCodeItem& field, StringView name, bool exact) {
+  const StringView names = field.Name();
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = names.find(u',', start);
+    const String part = Trim(names.substr(start, comma == StringView::npos ? StringView::npos : comma - start));
+    if (exact ? part == name : SameText(part, name)) return true;
+    if (comma == StringView::npos) return false;
+    start = comma + 1;
+  }
+}
+
+// The class's field or method named name; a field declared together with
+// others counts under each of its names.
+TCodeItem* FindFieldOrMethod(const TClassItem& cls, StringView name, bool exact) {
+  if (TCodeItem* found = cls.FindChild(name, kFieldOrMethod)) return found;
+  for (int i = 0; i < cls.GetChildCount(); ++i) {
+    TCodeItem* child = cls.GetChild(i);
+    if (child->Kind() == ckField && child->Name().find(u',') != StringView::npos && DeclaresField(*child, name, exact))
+      return child;
+  }
+  return nullptr;
+}
+
+// A field item that declares more than one field.
+bool DeclaresSeveral(const TCodeItem* member) {
+  return member != nullptr && member->Kind() == ckField && member->Name().find(u',') != StringView::npos;
+}
 
 bool IndexParameter(const TParam& param) {
   return SameText(param.Name(), u"Index") && SameText(param.TypeName(), u"Integer") && param.Modifier() == pmNone &&
@@ -38,8 +70,10 @@ void TPropertyLinks::Update() {
 
 void TPropertyLinks::LinkMembers() {
   TPropertyItem* property = Property();
+  // A field item declared together with others ("FX, FY: Integer") is not
+  // pointed at the property: it stands for the other fields as well.
   for (TMemberItem* member : {static_cast<TMemberItem*>(BackingField), ReadMember, WriteMember})
-    if (member != nullptr && member != property) member->SetPropRef(property);
+    if (member != nullptr && member != property && !DeclaresSeveral(member)) member->SetPropRef(property);
 }
 
 void TPropertyLinks::Clear() {
@@ -61,7 +95,7 @@ bool TPascalPropertyLinks::IsBackingField(const TCodeItem* member) const {
   const auto* field = dynamic_cast<const TFieldItem*>(member);
   const TPropertyItem& property = *Property();
   return field != nullptr && field->Kind() == ckField && !property.HasPropertyDirective(prArray) &&
-         !property.HasPropertyDirective(prIndex) && SameText(field->Name(), property.StateFieldNameFor()) &&
+         !property.HasPropertyDirective(prIndex) && DeclaresField(*field, property.StateFieldNameFor(), false) &&
          SameText(field->GetDataName(), property.GetDataName());
 }
 
@@ -116,7 +150,7 @@ void TPascalPropertyLinks::Resolve() {
   const String read = Trim(property.ReadSpec());
   if (!read.empty()) {
     ReadKind = rwCustom;
-    TCodeItem* found = cls->FindChild(read, kFieldOrMethod);
+    TCodeItem* found = FindFieldOrMethod(*cls, read, false);
     if (found != nullptr && found->Kind() == ckMethod) {
       found = AccessMethod(read, property.PropertyIndexParams());
     }
@@ -133,7 +167,7 @@ void TPascalPropertyLinks::Resolve() {
   const String write = Trim(property.WriteSpec());
   if (!write.empty()) {
     WriteKind = rwCustom;
-    TCodeItem* found = cls->FindChild(write, kFieldOrMethod);
+    TCodeItem* found = FindFieldOrMethod(*cls, write, false);
     if (found != nullptr && found->Kind() == ckMethod) {
       String params = property.PropertyIndexParams();
       params += (params.empty() ? u"" : u";") + String(u"Value:") + property.GetDataName();
@@ -151,7 +185,7 @@ void TPascalPropertyLinks::Resolve() {
   }
   HasBackingField = ReadKind == rwField || WriteKind == rwField;
   if (!HasBackingField) {
-    TCodeItem* field = cls->FindChild(property.StateFieldNameFor(), TCodeItems{ckField});
+    TCodeItem* field = FindFieldOrMethod(*cls, property.StateFieldNameFor(), false);
     if (IsBackingField(field)) {
       BackingField = static_cast<TFieldItem*>(field);
       HasBackingField = true;
@@ -184,12 +218,31 @@ void TCSharpPropertyLinks::Resolve() {
   const String name = property.StateFieldNameFor();
   for (int i = 0; i < cls->GetChildCount(); ++i) {
     auto* field = dynamic_cast<TFieldItem*>(cls->GetChild(i));
-    if (field == nullptr || field->Kind() != ckField || field->Name() != StringView(name)) continue;
+    if (field == nullptr || field->Kind() != ckField || !DeclaresField(*field, name, true)) continue;
     if (field->GetDataName() != property.GetDataName()) continue;
     BackingField = field;
     HasBackingField = true;
     return;
   }
+}
+
+void TCSharpPropertyLinks::AssignLinks(const TCSharpPropertyLinks* source) {
+  Clear();
+  if (source == nullptr) return;
+  const TPropertyItem* mine = Property();
+  const TPropertyItem* theirs = source->Property();
+  if (mine == nullptr || theirs == nullptr || mine->Name() != theirs->Name() ||
+      mine->GetDataName() != theirs->GetDataName())
+    Abort();
+  HasBackingField = source->HasBackingField;
+  ReadKind = source->ReadKind;
+  ReadMember = source->ReadMember;
+  ReadMethod = source->ReadMethod;
+  BackingField = source->BackingField;
+  WriteKind = source->WriteKind;
+  WriteMember = source->WriteMember;
+  WriteMethod = source->WriteMethod;
+  Flag = source->Flag;
 }
 
 // ---- the table ------------------------------------------------------------------------------

@@ -31,6 +31,11 @@
 //   index directive the one before the last is "Index: Integer" without
 //   modifier or default.
 //
+// A field item declared together with others ("FX, FY: Integer" is one
+// item named "FX, FY") is found under each of its names, as an accessor and
+// as the backing field; LinkMembers does not point such an item at the
+// property, since it stands for the other fields as well.
+//
 // C# (exact names): an accessor named is looked up among the property's
 // own children (get, set, add, remove): a method there gives rwMethod, else
 // rwCustom; the backing field is the class's field named as the state-field
@@ -106,6 +111,11 @@ class TCSharpPropertyLinks : public TPropertyLinks {
   static const TPropLinksClass kClass;
   using TPropertyLinks::TPropertyLinks;
   TSourceLanguageKind GetLanguageKind() const override { return TSourceLanguageKind::lanCSharp; }
+
+  // Clears; then, from source (nullptr: nothing more), whose property must
+  // have this property's name and type name (exact), else the silent
+  // abort (EAbort), copies every link.
+  void AssignLinks(const TCSharpPropertyLinks* source);
 
  protected:
   void Resolve() override;

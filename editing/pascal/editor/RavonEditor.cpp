@@ -2,9 +2,9 @@
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
-#include "editing/pascal/operations/PascalLocalVars.h"
-#include "editing/pascal/operations/PascalMemberAdding.h"
-#include "editing/pascal/operations/RavonPaste.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
+#include "editing/pascal/operations/paste/RavonPaste.h"
 
 #include <memory>
 #include <utility>

@@ -219,13 +219,13 @@ class TRavonEditor : public TPascalModuleEditor,
   // stand-alone routine (header line + 2).
   void MarkNewImplementation(int line) override;
 
-  // ==== adding members (editing/pascal/operations/PascalMemberAdding.h) =====
+  // ==== adding members (editing/pascal/operations/members/PascalMemberAdding.h) =====
   // AddMemberToClass and AddMethodFromData of TPascalMemberAdder.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
   void AddMethodFromData(const TAddMethodData& data);
 
-  // ==== entity copy and paste (editing/pascal/operations/RavonPaste.h) ========
+  // ==== entity copy and paste (editing/pascal/operations/paste/RavonPaste.h) ========
   // WriteEntitiesText, DeleteCopiedEntities, PasteMembers, PasteProcedures
   // and ImportDeclarations of RavonPaste.h.
   void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,

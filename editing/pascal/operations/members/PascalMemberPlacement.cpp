@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/core/EntityChecks.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/RavonPaste.h"
+#include "editing/pascal/operations/paste/RavonPaste.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,9 +14,9 @@
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "editing/pascal/operations/PascalMemberPlacement.h"
-#include "editing/pascal/operations/PascalMethodBodies.h"
-#include "editing/pascal/operations/PascalPaste.h"
+#include "editing/pascal/operations/members/PascalMemberPlacement.h"
+#include "editing/pascal/operations/members/PascalMethodBodies.h"
+#include "editing/pascal/operations/paste/PascalPaste.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/text/IdentifierReplacement.h"

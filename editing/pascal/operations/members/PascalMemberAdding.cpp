@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalMemberAdding.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/core/EntityChecks.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "editing/pascal/operations/PascalMethodBodies.h"
+#include "editing/pascal/operations/members/PascalMethodBodies.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"

@@ -1,8 +1,8 @@
 // The common ground of the suites over the concrete Pascal editor: a parsed
 // unit edited by a TRavonEditor through a string-list synchronizer, a view
 // that records bookmarks, and the entity dialogs as scripted doubles (the
-// factory's editors for fields, methods and resolution clauses run the
-// script the test sets, and count how often they were shown).
+// factory's editors for fields, methods, resolution clauses, properties and
+// events run the script the test sets, and count how often they were shown).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/records/EditInfoItems.h"
 #include "foundation/forms/Editable.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
@@ -40,6 +41,10 @@ inline constexpr TQoEditorClass kScriptedMethodDialog{u"TScriptedMethodDialog", 
                                                       &ConstructEditor<TScriptedEntityDialog>};
 inline constexpr TQoEditorClass kScriptedResClauseDialog{u"TScriptedResClauseDialog", eidResClause,
                                                          &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedPropertyDialog{u"TScriptedPropertyDialog", eidProperty,
+                                                        &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedEventDialog{u"TScriptedEventDialog", eidEventInfo,
+                                                     &ConstructEditor<TScriptedEntityDialog>};
 
 // A selection editor that records the bookmarks set on it.
 class TBookmarkEditor : public TSelectionEditor {
@@ -63,7 +68,8 @@ class RavonEditorTest : public EditingTest {
   void SetUp() override {
     EditingTest::SetUp();
     factory_ = std::make_unique<TEditorFactory>();
-    factory_->RegisterEditors({&kScriptedFieldDialog, &kScriptedMethodDialog, &kScriptedResClauseDialog});
+    factory_->RegisterEditors({&kScriptedFieldDialog, &kScriptedMethodDialog, &kScriptedResClauseDialog,
+                               &kScriptedPropertyDialog, &kScriptedEventDialog});
     TScriptedEntityDialog::script = nullptr;
     TScriptedEntityDialog::shown = 0;
     options_.SetAddToDoItem(false);

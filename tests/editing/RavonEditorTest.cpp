@@ -338,17 +338,16 @@ TEST_F(RavonEditorUnitTest, RefusalsAndCancelLeaveTheTextAsItWas) {
   const std::string before = Text();
   EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TA"), ckEnum, u"X"); }),
             "This function is not implemented");
-  EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TA"), ckProperty, u"X"); }),
-            "This function is not implemented");
   EXPECT_EQ(Message([&] { editor_->AddMemberToClass(model_, ckMethod, u"X"); }), ToUtf8(kNotAllowedOnClassifier));
   // A class whose "end" shares the header's line has no line for a member.
-  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause})
+  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause, ckProperty, ckEvent})
     EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TOneLine"), kind, u"X"); }),
               "Cannot perform operation on bad formatted item TOneLine");
   EXPECT_EQ(TScriptedEntityDialog::shown, 0);
   TScriptedEntityDialog::script = [](TEditable&) { return false; };
-  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause}) editor_->AddMemberToClass(&Class("TA"), kind, u"X");
-  EXPECT_EQ(TScriptedEntityDialog::shown, 3);
+  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause, ckProperty, ckEvent})
+    editor_->AddMemberToClass(&Class("TA"), kind, u"X");
+  EXPECT_EQ(TScriptedEntityDialog::shown, 5);
   EXPECT_EQ(Text(), before);
   EXPECT_EQ(Class("TA").GetChildCount(), 5);
 }

@@ -41,16 +41,14 @@ class TPascalMemberAdder {
   explicit TPascalMemberAdder(TRavonEditor& editor);
 
   // ckField, ckMethod, ckResClause here; ckProperty and ckEvent through
-  // AddProperty / AddEvent; any other kind: "This function is not
-  // implemented". A class item that is not a class: kNotAllowedOnClassifier.
+  // AddProperty / AddEvent (PascalProperties.h); any other kind: "This
+  // function is not implemented". A class item that is not a class:
+  // kNotAllowedOnClassifier.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
   void AddField(TClassItem& classItem, const String& name);
   // delegate: a method pointer type whose signature the new method takes.
   void AddMethod(TClassItem& classItem, const String& name, TDelegateItem* delegate);
   void AddResClause(TClassItem& classItem);
-  // "This function is not implemented" (not written yet).
-  void AddProperty(TClassItem& classItem, const String& name);
-  void AddEvent(TClassItem& classItem, const String& name);
   // The designer's new event handler (nothing when the designed class is
   // missing or already has a member of that name).
   void AddMethodFromData(const TAddMethodData& data);

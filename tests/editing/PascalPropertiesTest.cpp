@@ -1,0 +1,198 @@
+// Adding properties and events to Pascal classifiers: the accessors, the
+// state field and the dispatch method each at its place, in a class, a
+// record, a record helper and an interface. The cases edit
+// tests/data/editing/properties/shapes.pas, which must then equal
+// NAME.expected.pas (written by hand); each expected text that is meant to
+// compile is compiled with fpc as well.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codemodel/language/Preferences.h"
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/members/PascalProperties.h"
+#include "editing/records/EditInfoItems.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/String.h"
+#include "tests/editing/RavonEditorFixture.h"
+#include "tests/support/FpcUnitSample.h"
+#include "tests/support/TestSupport.h"
+#include "wizards/templates/MacroExp.h"
+
+namespace qor {
+namespace {
+
+using test::TScriptedEntityDialog;
+
+// The Pascal preferences a case changes, put back after it.
+class TPreferencesGuard {
+ public:
+  TPreferencesGuard() : p_(LanguagePreferences(TSourceLanguageKind::lanPascal)) {
+    read_ = p_.DefaultReadAccess();
+    write_ = p_.DefaultWriteAccess();
+    stateField_ = p_.PropStateField();
+    prefix_ = p_.EventDispatchPrefix();
+  }
+  ~TPreferencesGuard() {
+    p_.SetDefaultReadAccess(read_);
+    p_.SetDefaultWriteAccess(write_);
+    p_.SetPropStateField(stateField_);
+    p_.SetEventDispatchPrefix(prefix_);
+  }
+  TPreferences& operator*() { return p_; }
+  TPreferences* operator->() { return &p_; }
+
+ private:
+  TPreferences& p_;
+  TRWAccess read_;
+  TRWAccess write_;
+  bool stateField_;
+  String prefix_;
+};
+
+class PascalPropertiesTest : public test::RavonEditorTest {
+ protected:
+  void SetUp() override {
+    RavonEditorTest::SetUp();
+    // The predefined accessor snippets of the snippet store.
+    TModuleEditorHooks hooks;
+    hooks.SnippetCode = [](TSourceLanguageKind, const String& type, const String& name, String& code) {
+      if (type == kPropertyGetterSnippetType && name == u"Read Code")
+        code = u"Result := <!FieldName!>;";
+      else if (type == kPropertySetterSnippetType && name == u"Write Code")
+        code = u"<!FieldName!> := <!WriteParam!>;";
+      else
+        return false;
+      return true;
+    };
+    hooks.ExpandMacros = [](const String& text, const TStrings& macros) {
+      return ExpandMacros(StringView(text), macros);
+    };
+    hooks_ = std::make_unique<TModuleEditorHooksScope>(std::move(hooks));
+  }
+  void TearDown() override {
+    hooks_.reset();
+    RavonEditorTest::TearDown();
+  }
+
+ public:
+  void LoadShapes() { Load(FromUtf8(test::ReadBytes(test::DataDir() + "/editing/properties/shapes.pas"))); }
+  void AddMember(const char* className, TCodeItemKind kind, const char* name) {
+    editor_->AddMemberToClass(&Class(className), kind, FromUtf8(name));
+  }
+  TRavonEditor& Editor() { return *editor_; }
+  TClassItem& ClassNamed(const char* name) { return Class(name); }
+  TModuleItem& Model() { return *model_; }
+  TPreferencesGuard preferences;
+
+ private:
+  std::unique_ptr<TModuleEditorHooksScope> hooks_;
+};
+
+// The dialog script that sets what the dialog would.
+template <class Item>
+std::function<bool(TEditable&)> Dialog(std::function<void(Item&)> edit) {
+  return [edit](TEditable& editable) {
+    auto* item = dynamic_cast<Item*>(&editable);
+    EXPECT_NE(item, nullptr);
+    if (item != nullptr) edit(*item);
+    return true;
+  };
+}
+
+std::function<bool(TEditable&)> WithDispatch() {
+  return Dialog<TPascalEventInfoItem>([](TPascalEventInfoItem& e) { e.CreateDispatchMethod = true; });
+}
+
+struct PropertyCase {
+  const char* name;
+  std::function<void(PascalPropertiesTest&)> run;
+  bool compiles = true;
+};
+
+class PascalPropertyCaseTest : public PascalPropertiesTest, public testing::WithParamInterface<PropertyCase> {};
+
+TEST_P(PascalPropertyCaseTest, TheEditedUnitEqualsItsExpectedText) {
+  LoadShapes();
+  GetParam().run(*this);
+  const std::string expected =
+      test::ReadBytes(test::DataDir() + "/editing/properties/" + GetParam().name + ".expected.pas");
+  EXPECT_EQ(Text(), expected);
+  if (!GetParam().compiles || HasFailure()) return;
+  std::vector<std::string> candidates;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
+  test::TempDir dir;
+  std::string output;
+  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), "Shapes.pas", expected, dir.Path(), &output).empty()) << output;
+}
+
+const PropertyCase kPropertyCases[] = {
+    // The preferences' defaults: read and write the state field.
+    {"class-field-access", [](PascalPropertiesTest& c) { c.AddMember("TShape", ckProperty, "Count"); }},
+    // A state field read and a setter written before the property, its
+    // body from the "Write Code" snippet.
+    {"class-field-read-setter",
+     [](PascalPropertiesTest& c) {
+       c.preferences->SetDefaultWriteAccess(rwMethod);
+       c.AddMember("TShape", ckProperty, "Count");
+     }},
+    // A getter the class has already is reused; a new setter and field.
+    {"class-existing-getter",
+     [](PascalPropertiesTest& c) {
+       c.preferences->SetDefaultReadAccess(rwMethod);
+       c.preferences->SetDefaultWriteAccess(rwMethod);
+       c.preferences->SetPropStateField(true);
+       c.AddMember("TShape", ckProperty, "Total");
+     }},
+    // An interface property: both accessors, with the interface call
+    // convention, and no bodies.
+    {"interface-methods", [](PascalPropertiesTest& c) { c.AddMember("IShape", ckProperty, "Color"); }},
+    {"record-field-access", [](PascalPropertiesTest& c) { c.AddMember("TSize2", ckProperty, "Depth"); }},
+    // A record helper reads and writes through methods with default bodies
+    // (the getter's "Result := ;" is for the user to finish).
+    {"record-helper-methods", [](PascalPropertiesTest& c) { c.AddMember("TIntHelper", ckProperty, "Half"); }, false},
+    // A new event reads and writes its state field; the TNotifyEvent
+    // dispatch method has no parameters and passes Self.
+    {"class-event-dispatch",
+     [](PascalPropertiesTest& c) {
+       TScriptedEntityDialog::script = WithDispatch();
+       c.AddMember("TShape", ckEvent, "OnChange");
+     }},
+    // From a delegate: the name, the type and the dispatch method's
+    // parameters without Sender.
+    {"class-event-from-delegate",
+     [](PascalPropertiesTest& c) {
+       TScriptedEntityDialog::script = WithDispatch();
+       c.preferences->SetEventDispatchPrefix(u"Do");
+       auto* delegate = dynamic_cast<TDelegateItem*>(c.Model().FindChild(u"TResizeEvent"));
+       ASSERT_NE(delegate, nullptr);
+       AddEvent(c.Editor(), c.ClassNamed("TShape"), String(), delegate);
+     }},
+    // A function type's dispatch method returns the event's result, with a
+    // to-do default for an unassigned event.
+    {"class-event-function",
+     [](PascalPropertiesTest& c) {
+       TScriptedEntityDialog::script = WithDispatch();
+       auto* delegate = dynamic_cast<TDelegateItem*>(c.Model().FindChild(u"TMeasureEvent"));
+       ASSERT_NE(delegate, nullptr);
+       AddEvent(c.Editor(), c.ClassNamed("TShape"), String(), delegate);
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PascalPropertyCaseTest, testing::ValuesIn(kPropertyCases),
+                         [](const testing::TestParamInfo<PropertyCase>& param) {
+                           std::string name = param.param.name;
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace qor

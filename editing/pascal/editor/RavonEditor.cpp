@@ -1,14 +1,18 @@
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/core/EntityChecks.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
 #include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/pascal/operations/paste/RavonPaste.h"
+#include "editing/pascal/operations/types/PascalClassifiers.h"
+#include "editing/pascal/operations/types/PascalDelegates.h"
 
 #include <memory>
 #include <utility>
 
+#include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -166,21 +170,25 @@ void TRavonEditor::EditParameters(TParamWizardData*&) { EditParametersAtCursor(*
 void TRavonEditor::RenameParameter() { RaiseNotImplemented({}); }
 void TRavonEditor::ConvertMethodToClass(TCodeItem*) { RaiseNotImplemented({}); }
 
-int TRavonEditor::AddClassifier(TModuleItem*, TClassKind, const TStrings&, const String&) {
-  RaiseNotImplemented({});
-  return -1;
+int TRavonEditor::AddClassifier(TModuleItem* module, TClassKind kind, const TStrings& lines, const String& ancestor) {
+  if (module == nullptr) return -1;
+  return qor::AddClassifier(*this, *module, kind, lines, ancestor);
 }
-void TRavonEditor::AddClass(int) { RaiseNotImplemented({}); }
-void TRavonEditor::AddDelegate() { RaiseNotImplemented({}); }
-void TRavonEditor::AddDelegateFromProc(int, TCodeItem*) { RaiseNotImplemented({}); }
-void TRavonEditor::DelegateFromMethod() { RaiseNotImplemented({}); }
-void TRavonEditor::AddDescendant() { RaiseNotImplemented({}); }
+void TRavonEditor::AddClass(int kind) { qor::AddClass(*this, kind); }
+void TRavonEditor::AddDelegate() { qor::AddDelegate(*this); }
+void TRavonEditor::AddDelegateFromProc(int, TCodeItem* proc) { qor::AddDelegateFromProc(*this, proc); }
+void TRavonEditor::DelegateFromMethod() { qor::DelegateFromMethod(*this); }
+void TRavonEditor::AddDescendant() { qor::AddDescendant(*this); }
 void TRavonEditor::ImplementIndexer(TCodeItem*) { RaiseNotImplemented({}); }
 void TRavonEditor::AddIndexer() { qor::AddIndexer(*this); }
 void TRavonEditor::CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier) {
   qor::CopyMembersInto(*this, targetClass, sourceClassifier);
 }
-void TRavonEditor::ChangeClassHeader(TCodeItem*, const String&) { RaiseNotImplemented({}); }
+void TRavonEditor::ChangeClassHeader(TCodeItem* item, const String& text) {
+  auto* classItem = dynamic_cast<TClassItem*>(item);
+  if (classItem == nullptr) RaiseNotAllowedOnClassifier();
+  qor::ChangeClassHeader(*this, *classItem, text);
+}
 
 // ---- entity copy and paste -------------------------------------------------------------
 

@@ -264,7 +264,9 @@ class TRavonEditor : public TPascalModuleEditor,
   void RenameParameter() override;
   void ConvertMethodToClass(TCodeItem* proc) override;
 
-  // ==== IClassModuleEditor ====================================================
+  // ==== IClassModuleEditor (editing/pascal/operations/types: PascalClassifiers.h,
+  // PascalDelegates.h) ========================================================
+  // name: the ancestor of the new classifier.
   int AddClassifier(TModuleItem* module, TClassKind kind, const TStrings& lines, const String& name) override;
   void AddClass(int kind) override;
   void AddDelegate() override;

@@ -4,6 +4,9 @@
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/members/PascalCreationalCode.h"
+#include "editing/pascal/operations/members/PascalFactoryMethod.h"
+#include "editing/pascal/operations/members/PascalIndexers.h"
 #include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/pascal/operations/paste/RavonPaste.h"
 #include "editing/pascal/operations/types/PascalClassifiers.h"
@@ -136,6 +139,8 @@ void TRavonEditor::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, co
 
 void TRavonEditor::AddMethodFromData(const TAddMethodData& data) { TPascalMemberAdder(*this).AddMethodFromData(data); }
 
+void TRavonEditor::ApplyCreationalCode(TCreationalWizardData* data) { qor::ApplyCreationalCode(*this, data); }
+
 void TRavonEditor::AddMethodImplementations(const TEntityList& list, const String& bodyCode) {
   TPascalMemberAdder(*this).AddMethodImplementations(list, bodyCode);
 }
@@ -157,7 +162,7 @@ void TRavonEditor::RenameEntity(TCodeItem* item, const String& newName) {
   RenameItem(item, item != nullptr ? String(item->Name()) : String(), newName);
 }
 
-void TRavonEditor::AddFactoryMethod(TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::AddFactoryMethod(TCodeItem* classItem) { qor::AddFactoryMethod(*this, classItem); }
 void TRavonEditor::AddLocalVariable() { TPascalModuleEditor::AddLocalVariable(); }
 void TRavonEditor::ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) { RaiseNotImplemented({}); }
 void TRavonEditor::ConvertMember(TCodeItemKind toKind) { qor::ConvertMember(*this, toKind); }
@@ -179,7 +184,7 @@ void TRavonEditor::AddDelegate() { qor::AddDelegate(*this); }
 void TRavonEditor::AddDelegateFromProc(int, TCodeItem* proc) { qor::AddDelegateFromProc(*this, proc); }
 void TRavonEditor::DelegateFromMethod() { qor::DelegateFromMethod(*this); }
 void TRavonEditor::AddDescendant() { qor::AddDescendant(*this); }
-void TRavonEditor::ImplementIndexer(TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::ImplementIndexer(TCodeItem* item) { qor::ImplementIndexer(*this, item); }
 void TRavonEditor::AddIndexer() { qor::AddIndexer(*this); }
 void TRavonEditor::CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier) {
   qor::CopyMembersInto(*this, targetClass, sourceClassifier);

@@ -224,6 +224,8 @@ class TRavonEditor : public TPascalModuleEditor,
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
   void AddMethodFromData(const TAddMethodData& data);
+  // ApplyCreationalCode of PascalCreationalCode.h.
+  void ApplyCreationalCode(TCreationalWizardData* data) override;
 
   // ==== entity copy and paste (editing/pascal/operations/paste/RavonPaste.h) ========
   // WriteEntitiesText, DeleteCopiedEntities, PasteMembers, PasteProcedures

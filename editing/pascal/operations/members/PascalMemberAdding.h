@@ -60,11 +60,11 @@ class TPascalMemberAdder {
   // name (or the selection, or the word at the caret), made a valid, unique
   // member name of the class; defaultName when it is not valid.
   String MakeMemberName(const String& name, TClassItem& classItem, const String& defaultName);
-
- private:
   // Turns "begin ... end;" on the header's or one line into lines of their
   // own; answers whether anything changed.
   bool SplitOneLineBody(TProcItem& impl);
+
+ private:
   // BookmarkMethodBody on the implementation written last.
   void BookmarkNewBody();
 

@@ -193,3 +193,30 @@ TEST_F(PascalClassifiersTest, TheTypeKeywordGoesWhereNoTypeSectionIsOpen) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A class whose header is written in conditional branches: the new class
+// goes below its "end;", never between its header and its body.
+TEST_F(PascalClassifiersTest, ANewClassPassesAClassWithAConditionalHeader) {
+  Load(
+      FromUtf8("unit Cond;\n{$mode delphi}\ninterface\ntype\n  TA = class\n  end;\n\n{$ifdef FOO}\n"
+               "  TB = class(TA)\n{$else}\n  TB = class(TObject)\n{$endif}\n    X: Integer;\n  end;\n\n"
+               "implementation\nend.\n"));
+  TScriptedEntityDialog::script = [](TEditable& e) {
+    dynamic_cast<TClassItem&>(e).SetName(u"TC");
+    return true;
+  };
+  ASSERT_GE(Editor().AddClassifier(&Model(), clClass, TStringList(), u"TA"), 0);
+  EXPECT_NE(Text().find("{$endif}\n    X: Integer;\n  end;\n"), std::string::npos) << Text();
+  EXPECT_NE(Text().find("  TC = class(TA)\n  end;\n"), std::string::npos) << Text();
+  std::vector<std::string> candidates;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
+  test::TempDir dir;
+  std::string output;
+  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), "Cond.pas", Text(), dir.Path(), &output).empty()) << output;
+}
+
+}  // namespace
+}  // namespace qor

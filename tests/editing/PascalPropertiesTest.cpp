@@ -196,3 +196,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PascalPropertyCaseTest, testing::ValuesIn(kPrope
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// The last field of a class may go without ";" before its "end": a member
+// written below it gives it one.
+TEST_F(PascalPropertiesTest, AMemberBelowAFieldWithoutItsSemicolonGivesItOne) {
+  Load(FromUtf8(
+      "unit NoSemi;\n{$mode delphi}\ninterface\nuses\n  Classes;\ntype\n  TS = class\n  protected\n    FB: Integer;\n"
+      "    FA: Integer\n  end;\nimplementation\nend.\n"));
+  test::TScriptedEntityDialog::script = WithDispatch();
+  AddMember("TS", ckEvent, "OnChange");
+  EXPECT_NE(Text().find("    FB: Integer;\n    FA: Integer;\n    procedure Change;\n"), std::string::npos) << Text();
+  std::vector<std::string> candidates;
+  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
+  test::TempDir dir;
+  std::string output;
+  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), "NoSemi.pas", Text(), dir.Path(), &output).empty()) << output;
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,5 +1,6 @@
 #include "editing/pascal/operations/types/PascalDelegates.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -25,6 +26,31 @@ TModuleItem& ModuleOf(TRavonEditor& editor) {
   return *module;
 }
 
+// The line for a new procedural type: after the last one of its part (else
+// the editor's TypeInsertLine), but never below the part's first classifier,
+// whose members may name it.
+int DelegateInsertLine(TRavonEditor& editor, const TDelegateItem& delegate) {
+  int line = editor.TypeInsertLine(delegate);
+  TModuleItem& module = *editor.GetModuleItem();
+  const bool implementationPart = kImplementationSectionVisibilities.Contains(delegate.Visibility());
+  const TCodeItem* lastDelegate = nullptr;
+  const TCodeItem* firstClass = nullptr;
+  for (int i = 0; i < module.GetChildCount(); ++i) {
+    const TCodeItem* child = module.GetChild(i);
+    if (child == &delegate || child->LineNr() < 0 ||
+        kImplementationSectionVisibilities.Contains(child->Visibility()) != implementationPart)
+      continue;
+    if (TCodeItems{ckDelegate, ckFunctionPointer, ckMethodReference}.Contains(child->Kind())) {
+      if (lastDelegate == nullptr || child->LineNr() > lastDelegate->LineNr()) lastDelegate = child;
+    } else if (kClassLikeKinds.Contains(child->Kind())) {
+      if (firstClass == nullptr || child->LineNr() < firstClass->LineNr()) firstClass = child;
+    }
+  }
+  if (lastDelegate != nullptr) line = lastDelegate->GetLastLine() + 1;
+  if (firstClass != nullptr) line = std::min(line, firstClass->GetStartLine());
+  return ModuleLevelTypeLine(editor, line);
+}
+
 // Shows the dialog of the prepared delegate and writes it; the module keeps
 // it when it is in the text.
 void WriteDelegate(TRavonEditor& editor, TPendingChild<TDelegateItem>& pending) {
@@ -33,7 +59,7 @@ void WriteDelegate(TRavonEditor& editor, TPendingChild<TDelegateItem>& pending) 
   if (!delegate.Edit()) return;
   const int indent = std::max(editor.Options().BlockIndention(), 0);
   prolog.UpdateLines(indent);
-  const int line = editor.ClampLine(editor.ModuleLevelLine(editor.TypeInsertLine(delegate)));
+  const int line = DelegateInsertLine(editor, delegate);
   TStringList declaration;
   declaration.SetText(delegate.GetDeclaration());
   delegate.SetIndention(indent);

@@ -48,7 +48,9 @@ bool InTypeSection(const TPascalModuleEditor& editor, int line) {
     // text in front of it outside.
     if (child->GetStartLine() == line) return !IsTypeKeywordLine(editor.GetLine(line));
   }
-  return false;
+  // Past blank lines, comments, directives and declarations the model has no
+  // item for (a forward declaration): the section keyword above.
+  return TypeSectionStartFor(editor, line) >= 0;
 }
 
 int ClassifierInsertLine(TPascalModuleEditor& editor, const TClassItem& classItem) {
@@ -69,7 +71,26 @@ int ClassifierInsertLine(TPascalModuleEditor& editor, const TClassItem& classIte
   }
   if (above >= 0) line = std::min(line, above);
   if (below >= 0 && (above < 0 || below <= above)) line = std::max(line, below);
-  return editor.ClampLine(editor.ModuleLevelLine(line));
+  return ModuleLevelTypeLine(editor, line);
+}
+
+int ModuleLevelTypeLine(const TPascalModuleEditor& editor, int line) {
+  TModuleItem* module = editor.GetModuleItem();
+  // Each step moves down; a declaration is passed once at most.
+  for (int step = 0; module != nullptr && step <= module->GetChildCount(); ++step) {
+    line = editor.ModuleLevelLine(line);
+    bool moved = false;
+    for (int i = 0; i < module->GetChildCount(); ++i) {
+      const TCodeItem* child = module->GetChild(i);
+      if (child->LineNr() < 0 || child->Kind() == ckUses) continue;
+      if (child->GetStartLine() < line && line <= child->GetLastLine()) {
+        line = child->GetLastLine() + 1;
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  return editor.ClampLine(line);
 }
 
 int InsertTypeLines(TPascalModuleEditor& editor, TCodeItem* item, int line, const TStrings& declaration,

@@ -4,7 +4,9 @@
 // A new type always lands in a type section of its own part (interface or
 // implementation): "type" is written in front of it unless the line above
 // the insertion point lies inside a type section (the "type" line itself,
-// or the last line of a type declaration), so that it neither starts a
+// the last line of a type declaration, or below them only blank lines,
+// comments, directives and declarations the model has no item for, such as
+// a forward declaration), so that it neither starts a
 // section of its own between a forward declaration and the full declaration
 // nor lands in a "var" section or behind a routine without one.
 #pragma once
@@ -27,6 +29,11 @@ class TPascalModuleEditor;
 // same kind that names the new one as its ancestor, and below its own
 // ancestor when the module declares that in the same part.
 int ClassifierInsertLine(TPascalModuleEditor& editor, const TClassItem& classItem);
+
+// line out of the conditional blocks its part is not in and below any
+// module-level declaration it lies inside (a class whose header is written
+// in conditional branches), clipped to the line count.
+int ModuleLevelTypeLine(const TPascalModuleEditor& editor, int line);
 
 // Writes the declaration lines of a module-level type (each indented by the
 // block indentation) with its prolog lines above them before line, "type"

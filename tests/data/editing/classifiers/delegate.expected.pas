@@ -8,10 +8,10 @@ uses
   Classes;
 
 type
+  TNewEvent = procedure(Sender: TObject) of object;
+
   TBase = class
   end;
-
-  TNewEvent = procedure(Sender: TObject) of object;
 
   TMain = class(TBase)
   public

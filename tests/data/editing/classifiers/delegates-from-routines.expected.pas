@@ -8,12 +8,12 @@ uses
   Classes;
 
 type
-  TBase = class
-  end;
-
   TRunEvent = procedure of object;
 
   TTwiceEvent = function(X: Integer): Integer;
+
+  TBase = class
+  end;
 
   TMain = class(TBase)
   public

@@ -19,8 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchSupport.h"
-#include "IdeBenchSupport.h"
+#include "CommandBenchSupport.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
@@ -33,7 +32,7 @@
 namespace {
 
 using namespace qor;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // 2,000 and 20,000 lines.
 constexpr int kMethods1x = 222;
@@ -60,49 +59,9 @@ class TOkPropertyDialog : public TQoEditor {
 };
 constexpr TQoEditorClass kOkPropertyDialog{u"TOkPropertyDialog", eidProperty, &ConstructEditor<TOkPropertyDialog>};
 
-// The IDE with the unit open, bound and parsed; the property dialog is the
-// double.
-class BoundUnit {
- public:
-  explicit BoundUnit(int methods)
-      : ide_(bench::MakeBigUnit(methods), "Big.pas", [this] { factory_.RegisterEditor(kOkPropertyDialog); }) {}
-
-  bool Ready() const { return ide_.Ready(); }
-  int Lines() const { return ide_.Lines(); }
-  TQorModuleLink& Link() const { return ide_.Link(); }
-  // The caret on the class's header.
-  void CaretInClass() const {
-    const TCodeItem* cls = Link().GetModuleItem()->FindChild(u"TBig");
-    Link().EditorInterface()->GotoPos(cls->LineNr(), 4);
-  }
-  int Members() const { return Link().GetModuleItem()->FindChild(u"TBig")->GetChildCount(); }
-
- private:
-  TEditorFactory factory_;
-  bench::TBenchIde ide_;
-};
-
 void BM_AddPropertyFromOk(benchmark::State& state) {
-  BoundUnit unit(static_cast<int>(state.range(0)));
-  if (!unit.Ready()) {
-    state.SkipWithError("the unit did not open or parse in the simulated IDE");
-    return;
-  }
-  const int before = unit.Members();
-  for (auto _ : state) {
-    unit.CaretInClass();
-    AddMember(*unit.Link().GetModuleEditor(), ckProperty);
-    const Clock::time_point done = Clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(done - g_ok).count());
-    // The state field, the getter, the setter and the property.
-    if (unit.Members() != before + 4) {
-      state.SkipWithError("the re-parsed model does not hold the new property and its accessors");
-      return;
-    }
-    unit.Link().GetModuleEditor()->UndoLastEdit();
-    unit.Link().UpdateModule();
-  }
-  state.counters["lines"] = unit.Lines();
+  // The state field, the getter, the setter and the property.
+  bench::TimeFromOk(state, kOkPropertyDialog, g_ok, 4, [](TModuleEditor& editor) { AddMember(editor, ckProperty); });
 }
 BENCHMARK(BM_AddPropertyFromOk)->Arg(kMethods1x)->Arg(kMethods10x)->UseManualTime()->Unit(benchmark::kMillisecond);
 

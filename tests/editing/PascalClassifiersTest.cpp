@@ -6,7 +6,6 @@
 // with a form file beside it).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,16 +71,9 @@ TEST_P(PascalClassifierCaseTest, TheEditedUnitEqualsItsExpectedText) {
   const std::string expected =
       test::ReadBytes(test::DataDir() + "/editing/classifiers/" + GetParam().name + ".expected.pas");
   EXPECT_EQ(Text(), expected);
-  if (!GetParam().compiles || HasFailure()) return;
-  std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
-  test::TempDir dir;
-  std::string output;
-  const std::string unitName = ToUtf8(Model().Name());
-  std::filesystem::create_directories(dir.File("c"));
-  test::WriteBytes(dir.File("c") + "/" + unitName + ".dfm", "object Main: TMain\nend\n");
-  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), unitName + ".pas", expected, dir.Path(), &output).empty())
-      << output;
+  if (GetParam().compiles && !HasFailure())
+    test::ExpectFpcCompiles(ToUtf8(Model().Name()) + ".pas", expected,
+                            {{ToUtf8(Model().Name()) + ".dfm", "object Main: TMain\nend\n"}});
 }
 
 std::function<bool(TEditable&)> Private() {
@@ -134,12 +126,7 @@ const ClassifierCase kClassifierCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PascalClassifierCaseTest, testing::ValuesIn(kClassifierCases),
-                         [](const testing::TestParamInfo<ClassifierCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
-                         });
+                         test::CaseName<ClassifierCase>);
 
 // Without a valid identifier at the caret the name is the prefix and
 // "Default", numbered when taken; Cancel writes nothing.
@@ -211,11 +198,7 @@ TEST_F(PascalClassifiersTest, ANewClassPassesAClassWithAConditionalHeader) {
   ASSERT_GE(Editor().AddClassifier(&Model(), clClass, TStringList(), u"TA"), 0);
   EXPECT_NE(Text().find("{$endif}\n    X: Integer;\n  end;\n"), std::string::npos) << Text();
   EXPECT_NE(Text().find("  TC = class(TA)\n  end;\n"), std::string::npos) << Text();
-  std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
-  test::TempDir dir;
-  std::string output;
-  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), "Cond.pas", Text(), dir.Path(), &output).empty()) << output;
+  test::ExpectFpcCompiles("Cond.pas", Text());
 }
 
 }  // namespace

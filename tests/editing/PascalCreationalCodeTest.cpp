@@ -63,12 +63,7 @@ TEST_P(PascalCreationalCaseTest, TheEditedUnitEqualsItsExpectedText) {
   const std::string expected =
       test::ReadBytes(test::DataDir() + "/editing/creational/" + GetParam().name + ".expected.pas");
   EXPECT_EQ(Text(), expected);
-  if (!GetParam().compiles || HasFailure()) return;
-  std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
-  test::TempDir dir;
-  std::string output;
-  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), "Bags.pas", expected, dir.Path(), &output).empty()) << output;
+  if (GetParam().compiles && !HasFailure()) test::ExpectFpcCompiles("Bags.pas", expected);
 }
 
 const CreationalCase kCreationalCases[] = {
@@ -119,12 +114,7 @@ const CreationalCase kCreationalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PascalCreationalCaseTest, testing::ValuesIn(kCreationalCases),
-                         [](const testing::TestParamInfo<CreationalCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
-                         });
+                         test::CaseName<CreationalCase>);
 
 TEST_F(PascalCreationalTest, RefusalsAndCancelLeaveTheTextAsItWas) {
   const std::string before = Text();

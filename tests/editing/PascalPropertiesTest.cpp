@@ -95,16 +95,7 @@ class PascalPropertiesTest : public test::RavonEditorTest {
   std::unique_ptr<TModuleEditorHooksScope> hooks_;
 };
 
-// The dialog script that sets what the dialog would.
-template <class Item>
-std::function<bool(TEditable&)> Dialog(std::function<void(Item&)> edit) {
-  return [edit](TEditable& editable) {
-    auto* item = dynamic_cast<Item*>(&editable);
-    EXPECT_NE(item, nullptr);
-    if (item != nullptr) edit(*item);
-    return true;
-  };
-}
+using test::Dialog;
 
 std::function<bool(TEditable&)> WithDispatch() {
   return Dialog<TPascalEventInfoItem>([](TPascalEventInfoItem& e) { e.CreateDispatchMethod = true; });
@@ -124,12 +115,7 @@ TEST_P(PascalPropertyCaseTest, TheEditedUnitEqualsItsExpectedText) {
   const std::string expected =
       test::ReadBytes(test::DataDir() + "/editing/properties/" + GetParam().name + ".expected.pas");
   EXPECT_EQ(Text(), expected);
-  if (!GetParam().compiles || HasFailure()) return;
-  std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
-  test::TempDir dir;
-  std::string output;
-  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), "Shapes.pas", expected, dir.Path(), &output).empty()) << output;
+  if (GetParam().compiles && !HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
 }
 
 const PropertyCase kPropertyCases[] = {
@@ -187,12 +173,7 @@ const PropertyCase kPropertyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PascalPropertyCaseTest, testing::ValuesIn(kPropertyCases),
-                         [](const testing::TestParamInfo<PropertyCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
-                         });
+                         test::CaseName<PropertyCase>);
 
 }  // namespace
 }  // namespace qor
@@ -209,11 +190,7 @@ TEST_F(PascalPropertiesTest, AMemberBelowAFieldWithoutItsSemicolonGivesItOne) {
   test::TScriptedEntityDialog::script = WithDispatch();
   AddMember("TS", ckEvent, "OnChange");
   EXPECT_NE(Text().find("    FB: Integer;\n    FA: Integer;\n    procedure Change;\n"), std::string::npos) << Text();
-  std::vector<std::string> candidates;
-  if (const std::string missing = test::FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
-  test::TempDir dir;
-  std::string output;
-  EXPECT_FALSE(test::CompileUnitText(dir.File("c"), "NoSemi.pas", Text(), dir.Path(), &output).empty()) << output;
+  test::ExpectFpcCompiles("NoSemi.pas", Text());
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codemodel/model/items/ClassItems.h"
@@ -19,6 +21,8 @@
 #include "foundation/forms/Editable.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
+#include "tests/support/FpcUnitSample.h"
+#include "tests/support/TestSupport.h"
 
 namespace qor::test {
 
@@ -45,6 +49,41 @@ inline constexpr TQoEditorClass kScriptedPropertyDialog{u"TScriptedPropertyDialo
                                                         &ConstructEditor<TScriptedEntityDialog>};
 inline constexpr TQoEditorClass kScriptedEventDialog{u"TScriptedEventDialog", eidEventInfo,
                                                      &ConstructEditor<TScriptedEntityDialog>};
+
+// The dialog script that does to the item what the user would, then OK.
+template <class Item>
+std::function<bool(TEditable&)> Dialog(std::function<void(Item&)> edit) {
+  return [edit](TEditable& editable) {
+    auto* item = dynamic_cast<Item*>(&editable);
+    EXPECT_NE(item, nullptr);
+    if (item != nullptr) edit(*item);
+    return true;
+  };
+}
+
+// The name GoogleTest gives a case of a table: the case's name with "_" for
+// "-".
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  std::string name = param.param.name;
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+}
+
+// Expects text to compile with fpc as fileName in a fresh folder, with the
+// files of besides (name, content) next to it; skips (in CI: fails) when fpc
+// or the Free Pascal sources are missing.
+inline void ExpectFpcCompiles(const std::string& fileName, const std::string& text,
+                              const std::vector<std::pair<std::string, std::string>>& besides = {}) {
+  std::vector<std::string> candidates;
+  if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("c"));
+  for (const auto& [name, content] : besides) WriteBytes(dir.File("c") + "/" + name, content);
+  std::string output;
+  EXPECT_FALSE(CompileUnitText(dir.File("c"), fileName, text, dir.Path(), &output).empty()) << output << text;
+}
 
 // A selection editor that records the bookmarks set on it.
 class TBookmarkEditor : public TSelectionEditor {

@@ -34,16 +34,7 @@ namespace {
 
 using test::TScriptedEntityDialog;
 
-// The dialog script that sets what the dialog would.
-template <class Item>
-std::function<bool(TEditable&)> Dialog(std::function<void(Item&)> edit) {
-  return [edit](TEditable& editable) {
-    auto* item = dynamic_cast<Item*>(&editable);
-    EXPECT_NE(item, nullptr);
-    if (item != nullptr) edit(*item);
-    return true;
-  };
-}
+using test::Dialog;
 
 std::function<bool(TEditable&)> PublicProcedure() {
   return Dialog<TMethodItem>([](TMethodItem& m) { m.SetVisibility(scPublic); });
@@ -199,13 +190,7 @@ const MemberCase kMemberCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RavonMemberCaseTest, testing::ValuesIn(kMemberCases),
-                         [](const testing::TestParamInfo<MemberCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RavonMemberCaseTest, testing::ValuesIn(kMemberCases), test::CaseName<MemberCase>);
 
 }  // namespace
 }  // namespace qor

@@ -9,6 +9,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/EntityChecks.h"
 #include "editing/entities/NewEntityProlog.h"
 #include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/editor/PendingChild.h"
@@ -133,7 +134,7 @@ void AddDescendant(TRavonEditor& editor) {
   TModuleItem* module = editor.GetModuleItem();
   if (module == nullptr) throw EInvalidOperation(kEditorWithoutModule);
   TClassItem* base = editor.ClassAtCursor(TCodeItems{ckClass, ckInterface});
-  if (base == nullptr) throw EQoToolsException(kNoClassForDescendant);
+  if (base == nullptr) RaiseNotAllowedOnClassifier();
   (void)AddClassifier(editor, *module, base->ClassKind(), TStringList(), String(base->Name()));
 }
 

@@ -23,7 +23,6 @@ class TModuleItem;
 class TRavonEditor;
 
 inline constexpr const Char* kDefaultClassSuffix = u"Default";
-inline constexpr const Char* kNoClassForDescendant = u"Operation not allowed on this classifier type";
 
 // The line of the new declaration; -1 when nothing was added (kind
 // clUndefined, or the dialog cancelled). name: the proposed name (empty:
@@ -33,7 +32,7 @@ int AddClassifier(TRavonEditor& editor, TModuleItem& module, TClassKind kind, co
 // kind: a TClassKind; the classifier's default ancestor.
 void AddClass(TRavonEditor& editor, int kind);
 // A classifier of the kind of the class or interface at the caret that
-// names it as its ancestor.
+// names it as its ancestor (kNotAllowedOnClassifier elsewhere).
 void AddDescendant(TRavonEditor& editor);
 // Writes a prepared module-level classifier (its name, kind, ancestor and
 // visibility set; a child of the module) at ClassifierInsertLine with its

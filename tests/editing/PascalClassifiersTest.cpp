@@ -28,18 +28,7 @@ namespace {
 
 using test::TScriptedEntityDialog;
 
-inline constexpr TQoEditorClass kScriptedClassDialog{u"TScriptedClassDialog", eidClass,
-                                                     &ConstructEditor<TScriptedEntityDialog>};
-inline constexpr TQoEditorClass kScriptedDelegateDialog{u"TScriptedDelegateDialog", eidDelegate,
-                                                        &ConstructEditor<TScriptedEntityDialog>};
-
 class PascalClassifiersTest : public test::RavonEditorTest {
- protected:
-  void SetUp() override {
-    RavonEditorTest::SetUp();
-    factory_->RegisterEditors({&kScriptedClassDialog, &kScriptedDelegateDialog});
-  }
-
  public:
   void LoadUnit(const std::string& file) {
     Load(FromUtf8(test::ReadBytes(test::DataDir() + "/editing/classifiers/" + file)));

@@ -39,11 +39,6 @@ namespace {
 
 using test::TScriptedEntityDialog;
 
-inline constexpr TQoEditorClass kScriptedClassDialog{u"TScriptedClassDialog", eidClass,
-                                                     &ConstructEditor<TScriptedEntityDialog>};
-inline constexpr TQoEditorClass kScriptedDelegateDialog{u"TScriptedDelegateDialog", eidDelegate,
-                                                        &ConstructEditor<TScriptedEntityDialog>};
-
 size_t SampleSize() {
   const char* size = std::getenv("QOR_PROPERTY_SAMPLE");
   return size != nullptr && std::atoi(size) > 0 ? static_cast<size_t>(std::atoi(size)) : 30;
@@ -116,13 +111,7 @@ std::string Visibility(const std::map<std::string, std::string>& members, const 
   return it == members.end() ? "(missing)" : it->second;
 }
 
-class PascalPropertiesFpcTest : public test::RavonEditorTest {
- protected:
-  void SetUp() override {
-    RavonEditorTest::SetUp();
-    factory_->RegisterEditors({&kScriptedClassDialog, &kScriptedDelegateDialog});
-  }
-};
+using PascalPropertiesFpcTest = test::RavonEditorTest;
 
 TEST_F(PascalPropertiesFpcTest, NewPropertiesEventsDescendantsAndDelegatesCompileWithTheirVisibility) {
   std::vector<std::string> candidates;

@@ -1,8 +1,8 @@
 // The common ground of the suites over the concrete Pascal editor: a parsed
 // unit edited by a TRavonEditor through a string-list synchronizer, a view
 // that records bookmarks, and the entity dialogs as scripted doubles (the
-// factory's editors for fields, methods, resolution clauses, properties and
-// events run the script the test sets, and count how often they were shown).
+// factory's editors for fields, methods, resolution clauses, properties,
+// events, classes and delegates run the script the test sets, and count how often they were shown).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,6 +49,10 @@ inline constexpr TQoEditorClass kScriptedPropertyDialog{u"TScriptedPropertyDialo
                                                         &ConstructEditor<TScriptedEntityDialog>};
 inline constexpr TQoEditorClass kScriptedEventDialog{u"TScriptedEventDialog", eidEventInfo,
                                                      &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedClassDialog{u"TScriptedClassDialog", eidClass,
+                                                     &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedDelegateDialog{u"TScriptedDelegateDialog", eidDelegate,
+                                                        &ConstructEditor<TScriptedEntityDialog>};
 
 // The dialog script that does to the item what the user would, then OK.
 template <class Item>
@@ -108,7 +112,8 @@ class RavonEditorTest : public EditingTest {
     EditingTest::SetUp();
     factory_ = std::make_unique<TEditorFactory>();
     factory_->RegisterEditors({&kScriptedFieldDialog, &kScriptedMethodDialog, &kScriptedResClauseDialog,
-                               &kScriptedPropertyDialog, &kScriptedEventDialog});
+                               &kScriptedPropertyDialog, &kScriptedEventDialog, &kScriptedClassDialog,
+                               &kScriptedDelegateDialog});
     TScriptedEntityDialog::script = nullptr;
     TScriptedEntityDialog::shown = 0;
     options_.SetAddToDoItem(false);

@@ -99,6 +99,15 @@ const ClassifierCase kClassifierCases[] = {
        c.Caret(7, 18);  // "TParentBase"
        c.Editor().AddClass(clClass);
      }},
+    // A forward declaration opens the new class's own type section.
+    {"forward-declaration", "mainform.pas",
+     [](PascalClassifiersTest& c) {
+       TScriptedEntityDialog::script = [](TEditable& e) {
+         dynamic_cast<TClassItem&>(e).SetForwardDecl(true);
+         return true;
+       };
+       c.Editor().AddClass(clClass);
+     }},
     {"delegate", "mainform.pas", [](PascalClassifiersTest& c) { c.Editor().AddDelegate(); }},
     // A method gives a method type; a plain function a procedure type
     // with its result type.

@@ -195,3 +195,36 @@ TEST_F(PascalPropertiesTest, AMemberBelowAFieldWithoutItsSemicolonGivesItOne) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// The type of a new property is what the assignment at the caret assigns:
+// behind ":=" the target's type, in front of it the value's; elsewhere
+// Integer.
+TEST_F(PascalPropertiesTest, TheTypeComesFromTheAssignmentAtTheCaret) {
+  const char* unit =
+      "unit P;\n{$mode delphi}\ninterface\ntype\n  TA = class\n    procedure Run;\n  end;\nimplementation\n"
+      "procedure TA.Run;\nvar\n  S: string;\nbegin\n  S := 'x';\nend;\nend.\n";
+  struct Case {
+    int line;
+    int column;
+    const char* declaration;
+  } cases[] = {
+      {12, 8, ": string read FName write FName;"},  // behind ":=": the type of S
+      {12, 2, ": string read FName write FName;"},  // on S: the type of 'x'
+      {5, 4, ": Integer read FName write FName;"},  // outside a routine: the default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line * 100 + c.column);
+    Load(FromUtf8(unit));
+    view_.hasCaret = true;
+    view_.caretLine = c.line;
+    view_.caretIndex = c.column;
+    AddMember("TA", ckProperty, "Name");
+    EXPECT_NE(Text().find(std::string("    property Name") + c.declaration), std::string::npos) << Text();
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -16,6 +16,7 @@
 #include "editing/pascal/operations/types/PascalClassifiers.h"
 #include "editing/pascal/operations/types/PascalDelegates.h"
 #include "editing/pascal/operations/types/PascalTypeSections.h"
+#include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/String.h"
@@ -197,6 +198,25 @@ TEST_F(PascalClassifiersTest, ANewClassPassesAClassWithAConditionalHeader) {
   EXPECT_NE(Text().find("{$endif}\n    X: Integer;\n  end;\n"), std::string::npos) << Text();
   EXPECT_NE(Text().find("  TC = class(TA)\n  end;\n"), std::string::npos) << Text();
   test::ExpectFpcCompiles("Cond.pas", Text());
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Member text given with a new classifier is copied entities: other text is
+// refused before anything is written.
+TEST_F(PascalClassifiersTest, MemberTextWithoutTheCopyBufferSignatureIsRefusedBeforeTheClassIsWritten) {
+  LoadUnit("ancestorfirst.pas");
+  const std::string before = Text();
+  TStringList lines;
+  lines.Add(u"    FCount: Integer;");
+  EXPECT_EQ(Message([&] { (void)Editor().AddClassifier(&Model(), clClass, lines, String()); }),
+            ToUtf8(kPasteSignatureNotFound));
+  EXPECT_EQ(Text(), before);
+  EXPECT_EQ(Model().FindChild(u"TDefault"), nullptr);
 }
 
 }  // namespace

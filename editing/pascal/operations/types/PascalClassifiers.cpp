@@ -16,6 +16,7 @@
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/pascal/operations/types/PascalTypeSections.h"
+#include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 
@@ -56,6 +57,15 @@ void FlushSynchronizer(TRavonEditor& editor) {
 }  // namespace
 
 int WriteClassifier(TRavonEditor& editor, TClassItem& classItem, const TStrings& lines, const TStrings* prologLines) {
+  // The member text is copied entities; anything else is refused before the
+  // class is written.
+  if (lines.Count() > 0) {
+    TStringList probe;
+    probe.Assign(lines);
+    TEntityCopyKind copyKind{};
+    TSourceLanguageKind language{};
+    if (!ParseEntityClipboardHeader(probe, copyKind, language)) throw EQoToolsException(kPasteSignatureNotFound);
+  }
   TEditTransaction transaction(editor);
   const int line = ClassifierInsertLine(editor, classItem);
   TStringList declaration;

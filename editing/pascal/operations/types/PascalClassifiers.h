@@ -36,7 +36,9 @@ void AddClass(TRavonEditor& editor, int kind);
 void AddDescendant(TRavonEditor& editor);
 // Writes a prepared module-level classifier (its name, kind, ancestor and
 // visibility set; a child of the module) at ClassifierInsertLine with its
-// prolog lines, then pastes lines (may be empty) into it as prototypes;
+// prolog lines, then pastes lines (may be empty; else copied entities, with
+// the copy buffer's signature, or kPasteSignatureNotFound before anything is
+// written) into it as prototypes;
 // a forward declaration goes to the start of its own type section. Answers
 // the class's line.
 int WriteClassifier(TRavonEditor& editor, TClassItem& classItem, const TStrings& lines, const TStrings* prologLines);

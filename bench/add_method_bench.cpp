@@ -19,8 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchSupport.h"
-#include "IdeBenchSupport.h"
+#include "CommandBenchSupport.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
@@ -32,7 +31,7 @@
 namespace {
 
 using namespace qor;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // 2,000, 20,000 and 200,000 lines.
 constexpr int kMethods1x = 222;
@@ -56,48 +55,8 @@ class TOkMethodDialog : public TQoEditor {
 };
 constexpr TQoEditorClass kOkMethodDialog{u"TOkMethodDialog", eidMethod, &ConstructEditor<TOkMethodDialog>};
 
-// The IDE with the unit open, bound and parsed; the method dialog is the
-// double.
-class BoundUnit {
- public:
-  explicit BoundUnit(int methods)
-      : ide_(bench::MakeBigUnit(methods), "Big.pas", [this] { factory_.RegisterEditor(kOkMethodDialog); }) {}
-
-  bool Ready() const { return ide_.Ready(); }
-  int Lines() const { return ide_.Lines(); }
-  TQorModuleLink& Link() const { return ide_.Link(); }
-  // The caret on the class's header.
-  void CaretInClass() const {
-    const TCodeItem* cls = Link().GetModuleItem()->FindChild(u"TBig");
-    Link().EditorInterface()->GotoPos(cls->LineNr(), 4);
-  }
-  int Methods() const { return Link().GetModuleItem()->FindChild(u"TBig")->GetChildCount(); }
-
- private:
-  TEditorFactory factory_;
-  bench::TBenchIde ide_;
-};
-
 void BM_AddMethodFromOk(benchmark::State& state) {
-  BoundUnit unit(static_cast<int>(state.range(0)));
-  if (!unit.Ready()) {
-    state.SkipWithError("the unit did not open or parse in the simulated IDE");
-    return;
-  }
-  const int before = unit.Methods();
-  for (auto _ : state) {
-    unit.CaretInClass();
-    AddMember(*unit.Link().GetModuleEditor(), ckMethod);
-    const Clock::time_point done = Clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(done - g_ok).count());
-    if (unit.Methods() != before + 1) {
-      state.SkipWithError("the re-parsed model does not hold the new method");
-      return;
-    }
-    unit.Link().GetModuleEditor()->UndoLastEdit();
-    unit.Link().UpdateModule();
-  }
-  state.counters["lines"] = unit.Lines();
+  bench::TimeFromOk(state, kOkMethodDialog, g_ok, 1, [](TModuleEditor& editor) { AddMember(editor, ckMethod); });
 }
 BENCHMARK(BM_AddMethodFromOk)
     ->Arg(kMethods1x)
@@ -107,7 +66,7 @@ BENCHMARK(BM_AddMethodFromOk)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReparseAlone(benchmark::State& state) {
-  BoundUnit unit(static_cast<int>(state.range(0)));
+  bench::TBoundBigUnit unit(static_cast<int>(state.range(0)), kOkMethodDialog);
   if (!unit.Ready()) {
     state.SkipWithError("the unit did not open or parse in the simulated IDE");
     return;

@@ -52,7 +52,7 @@
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/items/MemberItems.h"
-#include "editing/pascal/operations/RecordOperators.h"
+#include "editing/pascal/operations/members/RecordOperators.h"
 #include "editing/records/EditInfoItems.h"
 #include "entityeditors/controls/CallConventionSelector.h"
 #include "entityeditors/controls/HintDirectives.h"
@@ -99,7 +99,7 @@ inline constexpr const Char* kOperatorPresetsHint =
 inline constexpr const Char* kExtractModeNames[] = {u"Leave", u"Comment with (* *)", u"Comment with (*TODO: *)",
                                                     u"Remove"};
 
-// ---- the operator table (editing/pascal/operations/RecordOperators.h) ----------------
+// ---- the operator table (editing/pascal/operations/members/RecordOperators.h) ----------------
 
 // The hint of an operator preset: "@%s ( %s )|%s" with the name, the symbol
 // and the signature ("Add(a, b: type): returnType;").

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "editing/pascal/operations/RecordOperators.h"
+#include "editing/pascal/operations/members/RecordOperators.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -1,5 +1,5 @@
 // The "Create Operators" dialog: the rows of the record operator table
-// (editing/pascal/operations/RecordOperators.h) as a check-box list, one
+// (editing/pascal/operations/members/RecordOperators.h) as a check-box list, one
 // "Name ( Symbol )" row each in the table's order, all unchecked.
 //
 // OK ("OKBtn") with no row checked raises "No operator selected." and the

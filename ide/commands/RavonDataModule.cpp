@@ -6,7 +6,7 @@
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/pascal/operations/UsesPresets.h"
+#include "editing/pascal/operations/uses/UsesPresets.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "entityeditors/dialogs/DialogPresets.h"

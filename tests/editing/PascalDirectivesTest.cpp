@@ -17,7 +17,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "editing/pascal/operations/PascalRenaming.h"
+#include "editing/pascal/operations/code/PascalRenaming.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/text/String.h"

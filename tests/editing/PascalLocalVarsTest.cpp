@@ -13,7 +13,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/PascalToolsFixture.h"

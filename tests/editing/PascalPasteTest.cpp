@@ -16,7 +16,7 @@
 #include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/operations/PascalPaste.h"
+#include "editing/pascal/operations/paste/PascalPaste.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/text/TextStreams.h"

@@ -15,7 +15,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/operations/PascalRenaming.h"
+#include "editing/pascal/operations/code/PascalRenaming.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"

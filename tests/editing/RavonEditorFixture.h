@@ -1,23 +1,28 @@
 // The common ground of the suites over the concrete Pascal editor: a parsed
 // unit edited by a TRavonEditor through a string-list synchronizer, a view
 // that records bookmarks, and the entity dialogs as scripted doubles (the
-// factory's editors for fields, methods and resolution clauses run the
-// script the test sets, and count how often they were shown).
+// factory's editors for fields, methods, resolution clauses, properties,
+// events, classes and delegates run the script the test sets, and count how often they were shown).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/records/EditInfoItems.h"
 #include "foundation/forms/Editable.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"
+#include "tests/support/FpcUnitSample.h"
+#include "tests/support/TestSupport.h"
 
 namespace qor::test {
 
@@ -40,6 +45,49 @@ inline constexpr TQoEditorClass kScriptedMethodDialog{u"TScriptedMethodDialog", 
                                                       &ConstructEditor<TScriptedEntityDialog>};
 inline constexpr TQoEditorClass kScriptedResClauseDialog{u"TScriptedResClauseDialog", eidResClause,
                                                          &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedPropertyDialog{u"TScriptedPropertyDialog", eidProperty,
+                                                        &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedEventDialog{u"TScriptedEventDialog", eidEventInfo,
+                                                     &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedClassDialog{u"TScriptedClassDialog", eidClass,
+                                                     &ConstructEditor<TScriptedEntityDialog>};
+inline constexpr TQoEditorClass kScriptedDelegateDialog{u"TScriptedDelegateDialog", eidDelegate,
+                                                        &ConstructEditor<TScriptedEntityDialog>};
+
+// The dialog script that does to the item what the user would, then OK.
+template <class Item>
+std::function<bool(TEditable&)> Dialog(std::function<void(Item&)> edit) {
+  return [edit](TEditable& editable) {
+    auto* item = dynamic_cast<Item*>(&editable);
+    EXPECT_NE(item, nullptr);
+    if (item != nullptr) edit(*item);
+    return true;
+  };
+}
+
+// The name GoogleTest gives a case of a table: the case's name with "_" for
+// "-".
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  std::string name = param.param.name;
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+}
+
+// Expects text to compile with fpc as fileName in a fresh folder, with the
+// files of besides (name, content) next to it; skips (in CI: fails) when fpc
+// or the Free Pascal sources are missing.
+inline void ExpectFpcCompiles(const std::string& fileName, const std::string& text,
+                              const std::vector<std::pair<std::string, std::string>>& besides = {}) {
+  std::vector<std::string> candidates;
+  if (const std::string missing = FpcSampleMissing(candidates); !missing.empty()) QOR_SKIP_MISSING() << missing;
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("c"));
+  for (const auto& [name, content] : besides) WriteBytes(dir.File("c") + "/" + name, content);
+  std::string output;
+  EXPECT_FALSE(CompileUnitText(dir.File("c"), fileName, text, dir.Path(), &output).empty()) << output << text;
+}
 
 // A selection editor that records the bookmarks set on it.
 class TBookmarkEditor : public TSelectionEditor {
@@ -63,7 +111,9 @@ class RavonEditorTest : public EditingTest {
   void SetUp() override {
     EditingTest::SetUp();
     factory_ = std::make_unique<TEditorFactory>();
-    factory_->RegisterEditors({&kScriptedFieldDialog, &kScriptedMethodDialog, &kScriptedResClauseDialog});
+    factory_->RegisterEditors({&kScriptedFieldDialog, &kScriptedMethodDialog, &kScriptedResClauseDialog,
+                               &kScriptedPropertyDialog, &kScriptedEventDialog, &kScriptedClassDialog,
+                               &kScriptedDelegateDialog});
     TScriptedEntityDialog::script = nullptr;
     TScriptedEntityDialog::shown = 0;
     options_.SetAddToDoItem(false);

@@ -15,8 +15,8 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "editing/pascal/operations/PascalMemberAdding.h"
-#include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
+#include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/ConfigStore.h"
@@ -34,16 +34,7 @@ namespace {
 
 using test::TScriptedEntityDialog;
 
-// The dialog script that sets what the dialog would.
-template <class Item>
-std::function<bool(TEditable&)> Dialog(std::function<void(Item&)> edit) {
-  return [edit](TEditable& editable) {
-    auto* item = dynamic_cast<Item*>(&editable);
-    EXPECT_NE(item, nullptr);
-    if (item != nullptr) edit(*item);
-    return true;
-  };
-}
+using test::Dialog;
 
 std::function<bool(TEditable&)> PublicProcedure() {
   return Dialog<TMethodItem>([](TMethodItem& m) { m.SetVisibility(scPublic); });
@@ -199,13 +190,7 @@ const MemberCase kMemberCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RavonMemberCaseTest, testing::ValuesIn(kMemberCases),
-                         [](const testing::TestParamInfo<MemberCase>& param) {
-                           std::string name = param.param.name;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RavonMemberCaseTest, testing::ValuesIn(kMemberCases), test::CaseName<MemberCase>);
 
 }  // namespace
 }  // namespace qor
@@ -338,17 +323,16 @@ TEST_F(RavonEditorUnitTest, RefusalsAndCancelLeaveTheTextAsItWas) {
   const std::string before = Text();
   EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TA"), ckEnum, u"X"); }),
             "This function is not implemented");
-  EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TA"), ckProperty, u"X"); }),
-            "This function is not implemented");
   EXPECT_EQ(Message([&] { editor_->AddMemberToClass(model_, ckMethod, u"X"); }), ToUtf8(kNotAllowedOnClassifier));
   // A class whose "end" shares the header's line has no line for a member.
-  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause})
+  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause, ckProperty, ckEvent})
     EXPECT_EQ(Message([&] { editor_->AddMemberToClass(&Class("TOneLine"), kind, u"X"); }),
               "Cannot perform operation on bad formatted item TOneLine");
   EXPECT_EQ(TScriptedEntityDialog::shown, 0);
   TScriptedEntityDialog::script = [](TEditable&) { return false; };
-  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause}) editor_->AddMemberToClass(&Class("TA"), kind, u"X");
-  EXPECT_EQ(TScriptedEntityDialog::shown, 3);
+  for (TCodeItemKind kind : {ckField, ckMethod, ckResClause, ckProperty, ckEvent})
+    editor_->AddMemberToClass(&Class("TA"), kind, u"X");
+  EXPECT_EQ(TScriptedEntityDialog::shown, 5);
   EXPECT_EQ(Text(), before);
   EXPECT_EQ(Class("TA").GetChildCount(), 5);
 }

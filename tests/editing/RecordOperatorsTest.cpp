@@ -9,7 +9,7 @@
 
 #include "codemodel/model/items/ClassItems.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/pascal/operations/RecordOperators.h"
+#include "editing/pascal/operations/members/RecordOperators.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "tests/editing/RavonEditorFixture.h"

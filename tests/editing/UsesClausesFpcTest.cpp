@@ -15,7 +15,7 @@
 #include "codemodel/language/MemberSorting.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 #include "foundation/core/MessageServer.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"

@@ -17,7 +17,7 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/DebugOptions.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/operations/UsesClauses.h"
-#include "editing/pascal/operations/UsesPresets.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesPresets.h"
 #include "foundation/core/MessageServer.h"
 #include "platform/rtl/text/String.h"
 #include "platform/ui/controls/Menus.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "editing/pascal/operations/RecordOperators.h"
+#include "editing/pascal/operations/members/RecordOperators.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/controls/Forms.h"

@@ -11,7 +11,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
-#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MessageServer.h"

@@ -17,7 +17,7 @@
 //                            (optionally) are replaced too
 //
 // The local-variable services the tools use are those of
-// editing/pascal/operations/PascalLocalVars.h.
+// editing/pascal/operations/code/PascalLocalVars.h.
 //
 // Refusals are EQoToolsException before any line changes; the dialogs'
 // Cancel ends a command without a change. Main thread only.
@@ -32,7 +32,7 @@
 #include "editing/core/TokenList.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
-#include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

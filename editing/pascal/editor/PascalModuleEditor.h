@@ -244,13 +244,13 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // regenerate).
   virtual std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
   void SortSelectedMembers() override;
-  // The Use Unit command (editing/pascal/operations/UsesPresets.h).
+  // The Use Unit command (editing/pascal/operations/uses/UsesPresets.h).
   void UseUnit(int) override;
   // AdjustCopyKind for a deletion (never wider than the list), then the
   // base check.
   void CheckDeleteEntities(TEntityList& list) override;
 
-  // ==== entity copy, paste and import (editing/pascal/operations/PascalPaste.h)
+  // ==== entity copy, paste and import (editing/pascal/operations/paste/PascalPaste.h)
   // WriteEntitiesText, CheckTransferEntities, PasteText and
   // ImportDeclarations of PascalPaste.h.
   void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
@@ -259,7 +259,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   void PasteText(TCodeItem* item, TCodeItem* container, TPastePrototypeSettings* settings, TStrings& lines) override;
   virtual void ImportDeclarations(TStrings& lines, bool asFragment);
 
-  // ---- stand-alone routines (editing/pascal/operations/PascalRoutines.h)
+  // ---- stand-alone routines (editing/pascal/operations/code/PascalRoutines.h)
   // Called with the header line of a routine implementation that
   // AddProcedure has just written; the base does nothing.
   virtual void MarkNewImplementation(int line);
@@ -291,8 +291,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
 
   // ---- IPascalModuleEditor (the local-variable normalizer of the concrete
   // editor raises "not implemented" here; the uses-clause operations are
-  // those of editing/pascal/operations/UsesClauses.h, the routine ones
-  // editing/pascal/operations/PascalRoutines.h)
+  // those of editing/pascal/operations/uses/UsesClauses.h, the routine ones
+  // editing/pascal/operations/code/PascalRoutines.h)
   // AddProcedure and AddProcedureAtCursor of PascalRoutines.h.
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
   bool AddProcedureAtCursor() override;

@@ -1,14 +1,21 @@
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/core/EntityChecks.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
-#include "editing/pascal/operations/PascalLocalVars.h"
-#include "editing/pascal/operations/PascalMemberAdding.h"
-#include "editing/pascal/operations/RavonPaste.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/members/PascalCreationalCode.h"
+#include "editing/pascal/operations/members/PascalFactoryMethod.h"
+#include "editing/pascal/operations/members/PascalIndexers.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
+#include "editing/pascal/operations/paste/RavonPaste.h"
+#include "editing/pascal/operations/types/PascalClassifiers.h"
+#include "editing/pascal/operations/types/PascalDelegates.h"
 
 #include <memory>
 #include <utility>
 
+#include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -132,6 +139,8 @@ void TRavonEditor::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, co
 
 void TRavonEditor::AddMethodFromData(const TAddMethodData& data) { TPascalMemberAdder(*this).AddMethodFromData(data); }
 
+void TRavonEditor::ApplyCreationalCode(TCreationalWizardData* data) { qor::ApplyCreationalCode(*this, data); }
+
 void TRavonEditor::AddMethodImplementations(const TEntityList& list, const String& bodyCode) {
   TPascalMemberAdder(*this).AddMethodImplementations(list, bodyCode);
 }
@@ -153,7 +162,7 @@ void TRavonEditor::RenameEntity(TCodeItem* item, const String& newName) {
   RenameItem(item, item != nullptr ? String(item->Name()) : String(), newName);
 }
 
-void TRavonEditor::AddFactoryMethod(TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::AddFactoryMethod(TCodeItem* classItem) { qor::AddFactoryMethod(*this, classItem); }
 void TRavonEditor::AddLocalVariable() { TPascalModuleEditor::AddLocalVariable(); }
 void TRavonEditor::ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) { RaiseNotImplemented({}); }
 void TRavonEditor::ConvertMember(TCodeItemKind toKind) { qor::ConvertMember(*this, toKind); }
@@ -166,21 +175,25 @@ void TRavonEditor::EditParameters(TParamWizardData*&) { EditParametersAtCursor(*
 void TRavonEditor::RenameParameter() { RaiseNotImplemented({}); }
 void TRavonEditor::ConvertMethodToClass(TCodeItem*) { RaiseNotImplemented({}); }
 
-int TRavonEditor::AddClassifier(TModuleItem*, TClassKind, const TStrings&, const String&) {
-  RaiseNotImplemented({});
-  return -1;
+int TRavonEditor::AddClassifier(TModuleItem* module, TClassKind kind, const TStrings& lines, const String& ancestor) {
+  if (module == nullptr) return -1;
+  return qor::AddClassifier(*this, *module, kind, lines, ancestor);
 }
-void TRavonEditor::AddClass(int) { RaiseNotImplemented({}); }
-void TRavonEditor::AddDelegate() { RaiseNotImplemented({}); }
-void TRavonEditor::AddDelegateFromProc(int, TCodeItem*) { RaiseNotImplemented({}); }
-void TRavonEditor::DelegateFromMethod() { RaiseNotImplemented({}); }
-void TRavonEditor::AddDescendant() { RaiseNotImplemented({}); }
-void TRavonEditor::ImplementIndexer(TCodeItem*) { RaiseNotImplemented({}); }
+void TRavonEditor::AddClass(int kind) { qor::AddClass(*this, kind); }
+void TRavonEditor::AddDelegate() { qor::AddDelegate(*this); }
+void TRavonEditor::AddDelegateFromProc(int, TCodeItem* proc) { qor::AddDelegateFromProc(*this, proc); }
+void TRavonEditor::DelegateFromMethod() { qor::DelegateFromMethod(*this); }
+void TRavonEditor::AddDescendant() { qor::AddDescendant(*this); }
+void TRavonEditor::ImplementIndexer(TCodeItem* item) { qor::ImplementIndexer(*this, item); }
 void TRavonEditor::AddIndexer() { qor::AddIndexer(*this); }
 void TRavonEditor::CopyMembersInto(TCodeItem* targetClass, TCodeItem* sourceClassifier) {
   qor::CopyMembersInto(*this, targetClass, sourceClassifier);
 }
-void TRavonEditor::ChangeClassHeader(TCodeItem*, const String&) { RaiseNotImplemented({}); }
+void TRavonEditor::ChangeClassHeader(TCodeItem* item, const String& text) {
+  auto* classItem = dynamic_cast<TClassItem*>(item);
+  if (classItem == nullptr) RaiseNotAllowedOnClassifier();
+  qor::ChangeClassHeader(*this, *classItem, text);
+}
 
 // ---- entity copy and paste -------------------------------------------------------------
 

@@ -219,13 +219,15 @@ class TRavonEditor : public TPascalModuleEditor,
   // stand-alone routine (header line + 2).
   void MarkNewImplementation(int line) override;
 
-  // ==== adding members (editing/pascal/operations/PascalMemberAdding.h) =====
+  // ==== adding members (editing/pascal/operations/members/PascalMemberAdding.h) =====
   // AddMemberToClass and AddMethodFromData of TPascalMemberAdder.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
   void AddMethodFromData(const TAddMethodData& data);
+  // ApplyCreationalCode of PascalCreationalCode.h.
+  void ApplyCreationalCode(TCreationalWizardData* data) override;
 
-  // ==== entity copy and paste (editing/pascal/operations/RavonPaste.h) ========
+  // ==== entity copy and paste (editing/pascal/operations/paste/RavonPaste.h) ========
   // WriteEntitiesText, DeleteCopiedEntities, PasteMembers, PasteProcedures
   // and ImportDeclarations of RavonPaste.h.
   void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
@@ -264,7 +266,9 @@ class TRavonEditor : public TPascalModuleEditor,
   void RenameParameter() override;
   void ConvertMethodToClass(TCodeItem* proc) override;
 
-  // ==== IClassModuleEditor ====================================================
+  // ==== IClassModuleEditor (editing/pascal/operations/types: PascalClassifiers.h,
+  // PascalDelegates.h) ========================================================
+  // name: the ancestor of the new classifier.
   int AddClassifier(TModuleItem* module, TClassKind kind, const TStrings& lines, const String& name) override;
   void AddClass(int kind) override;
   void AddDelegate() override;

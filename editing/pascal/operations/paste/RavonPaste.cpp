@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/RavonPaste.h"
+#include "editing/pascal/operations/paste/RavonPaste.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,9 +14,10 @@
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "editing/pascal/operations/PascalMemberPlacement.h"
-#include "editing/pascal/operations/PascalMethodBodies.h"
-#include "editing/pascal/operations/PascalPaste.h"
+#include "editing/pascal/operations/members/PascalMemberPlacement.h"
+#include "editing/pascal/operations/members/PascalMethodBodies.h"
+#include "editing/pascal/operations/paste/PascalPaste.h"
+#include "editing/pascal/operations/types/PascalTypeSections.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/text/IdentifierReplacement.h"
@@ -185,26 +186,6 @@ int MemberInsertLine(TPascalMemberPlacement& placement, TClassItem& classItem, c
       return placement.PropertyInsertLine(classItem, member.Visibility(), member.Kind(), String(member.Name()));
     default: return placement.ResClauseInsertLine(classItem, member.Visibility());
   }
-}
-
-bool InTypeSection(const TRavonEditor& editor, int line) {
-  if (line > 0 && AnsiSameText(Trim(editor.GetLine(line - 1)), u"type")) return true;
-  TModuleItem* module = editor.GetModuleItem();
-  if (module == nullptr) return false;
-  for (int i = 0; i < module->GetChildCount(); ++i) {
-    const TCodeItem* child = module->GetChild(i);
-    if (child->LineNr() < 0 || !kPascalTypeKinds.Contains(child->Kind())) continue;
-    if (child->GetLastLine() == line - 1) return true;
-    // A type whose own line opens the section ("type TA = ...") leaves the
-    // text in front of it outside.
-    if (child->GetStartLine() == line) {
-      const String first = TrimLeft(editor.GetLine(line));
-      const bool opensSection =
-          StartsText(u"type", first) && (first.size() == 4 || first[4] == u' ' || first[4] == u'\t');
-      return !opensSection;
-    }
-  }
-  return false;
 }
 
 int InsertPastedTypes(TRavonEditor& editor, const TEntityList& types, const TStrings& lines, int line) {

@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,7 +17,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
-#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"

@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalPaste.h"
+#include "editing/pascal/operations/paste/PascalPaste.h"
 
 #include <algorithm>
 #include <memory>

@@ -17,7 +17,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {
@@ -41,16 +41,14 @@ class TPascalMemberAdder {
   explicit TPascalMemberAdder(TRavonEditor& editor);
 
   // ckField, ckMethod, ckResClause here; ckProperty and ckEvent through
-  // AddProperty / AddEvent; any other kind: "This function is not
-  // implemented". A class item that is not a class: kNotAllowedOnClassifier.
+  // AddProperty / AddEvent (PascalProperties.h); any other kind: "This
+  // function is not implemented". A class item that is not a class:
+  // kNotAllowedOnClassifier.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
   void AddField(TClassItem& classItem, const String& name);
   // delegate: a method pointer type whose signature the new method takes.
   void AddMethod(TClassItem& classItem, const String& name, TDelegateItem* delegate);
   void AddResClause(TClassItem& classItem);
-  // "This function is not implemented" (not written yet).
-  void AddProperty(TClassItem& classItem, const String& name);
-  void AddEvent(TClassItem& classItem, const String& name);
   // The designer's new event handler (nothing when the designed class is
   // missing or already has a member of that name).
   void AddMethodFromData(const TAddMethodData& data);
@@ -62,11 +60,11 @@ class TPascalMemberAdder {
   // name (or the selection, or the word at the caret), made a valid, unique
   // member name of the class; defaultName when it is not valid.
   String MakeMemberName(const String& name, TClassItem& classItem, const String& defaultName);
-
- private:
   // Turns "begin ... end;" on the header's or one line into lines of their
   // own; answers whether anything changed.
   bool SplitOneLineBody(TProcItem& impl);
+
+ private:
   // BookmarkMethodBody on the implementation written last.
   void BookmarkNewBody();
 

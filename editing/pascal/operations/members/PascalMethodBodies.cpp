@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalMethodBodies.h"
+#include "editing/pascal/operations/members/PascalMethodBodies.h"
 
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/dialogs/EntityDialogs.h"

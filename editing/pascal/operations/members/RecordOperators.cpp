@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/RecordOperators.h"
+#include "editing/pascal/operations/members/RecordOperators.h"
 #include "editing/core/EntityChecks.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "editing/pascal/operations/PascalMemberAdding.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 

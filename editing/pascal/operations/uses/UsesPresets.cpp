@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/UsesPresets.h"
+#include "editing/pascal/operations/uses/UsesPresets.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalRoutines.h"
+#include "editing/pascal/operations/code/PascalRoutines.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,9 +21,9 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
-#include "editing/pascal/operations/PascalMethodBodies.h"
-#include "editing/pascal/operations/PascalRenaming.h"
-#include "editing/pascal/operations/UsesClauses.h"
+#include "editing/pascal/operations/code/PascalRenaming.h"
+#include "editing/pascal/operations/members/PascalMethodBodies.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/ModuleEditorOptions.h"

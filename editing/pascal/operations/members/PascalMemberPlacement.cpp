@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalMemberPlacement.h"
+#include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/core/EntityChecks.h"
 
 #include <algorithm>
@@ -209,6 +209,20 @@ int TPascalMemberPlacement::MemberIndent(const TClassItem& classItem) const {
 
 int TPascalMemberPlacement::InsertMember(TClassItem& classItem, TCodeItem& item, int line,
                                          const TStrings* prologLines) {
+  // The last field of a class may go without its ";" in front of "end"; a
+  // member written below it needs one there.
+  for (int i = 0; i < classItem.GetChildCount(); ++i) {
+    const TCodeItem* field = classItem.GetChild(i);
+    if (field == &item || field->Kind() != ckField || field->LineNr() < 0 || field->GetLastLine() != line - 1) continue;
+    const String text = editor_.GetLine(line - 1);
+    const String code = TrimRight(text);
+    if (code.empty() || code.back() == u';' || code.find_first_of(u"{}/(*") != String::npos) break;
+    TEditTransaction transaction(editor_);
+    editor_.Buffer().Clear();
+    editor_.Buffer().Add(code + u";");
+    editor_.ReplaceLines(nullptr, line - 1, false, 1);
+    break;
+  }
   item.SetIndention(MemberIndent(classItem));
   item.SetLineNr(kNoLine);
   return editor_.InsertDeclaration(item, line, prologLines);

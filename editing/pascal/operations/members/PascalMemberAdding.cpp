@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalMemberAdding.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/core/EntityChecks.h"
 
 #include <algorithm>
@@ -21,7 +21,8 @@
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
-#include "editing/pascal/operations/PascalMethodBodies.h"
+#include "editing/pascal/operations/members/PascalMethodBodies.h"
+#include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
@@ -59,9 +60,6 @@ bool SafeAnalysis(F f) {
 
 TPascalMemberAdder::TPascalMemberAdder(TRavonEditor& editor) : editor_(editor), placement_(editor) {}
 
-void TPascalMemberAdder::AddProperty(TClassItem&, const String&) { editor_.RaiseNotImplemented({}); }
-void TPascalMemberAdder::AddEvent(TClassItem&, const String&) { editor_.RaiseNotImplemented({}); }
-
 // ---- dispatch -------------------------------------------------------------------------
 
 void TPascalMemberAdder::AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name) {
@@ -79,8 +77,8 @@ void TPascalMemberAdder::AddMemberToClass(TCodeItem* classItem, TCodeItemKind ki
   switch (kind) {
     case ckField: AddField(*target, name); break;
     case ckMethod: AddMethod(*target, name, nullptr); break;
-    case ckProperty: AddProperty(*target, name); break;
-    case ckEvent: AddEvent(*target, name); break;
+    case ckProperty: qor::AddProperty(editor_, *target, name); break;
+    case ckEvent: qor::AddEvent(editor_, *target, name, nullptr); break;
     default: AddResClause(*target); break;
   }
 }

@@ -1,4 +1,4 @@
-#include "editing/pascal/operations/PascalRenaming.h"
+#include "editing/pascal/operations/code/PascalRenaming.h"
 
 #include <algorithm>
 #include <map>
@@ -19,7 +19,7 @@
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/editor/PascalIdentifiers.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/pascal/operations/PascalLocalVars.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/text/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"

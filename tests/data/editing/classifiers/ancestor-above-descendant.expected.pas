@@ -1,0 +1,16 @@
+unit AncestorFirst;
+
+{$mode delphi}
+
+interface
+
+type
+  TParentBase = class(TObject)
+  end;
+
+  TChild = class(TParentBase)
+  end;
+
+implementation
+
+end.

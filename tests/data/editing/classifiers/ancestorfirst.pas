@@ -1,0 +1,13 @@
+unit AncestorFirst;
+
+{$mode delphi}
+
+interface
+
+type
+  TChild = class(TParentBase)
+  end;
+
+implementation
+
+end.

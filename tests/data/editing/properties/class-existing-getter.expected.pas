@@ -1,0 +1,65 @@
+unit Shapes;
+
+{$mode delphi}
+
+interface
+
+uses
+  Classes;
+
+type
+  TResizeEvent = procedure(Sender: TObject; NewSize: Integer) of object;
+  TMeasureEvent = function(Sender: TObject): Integer of object;
+
+  IShape = interface
+    function Area: Integer;
+  end;
+
+  TSize2 = record
+    W, H: Integer;
+  end;
+
+  TIntHelper = record helper for Integer
+    function Twice: Integer;
+  end;
+
+  TShape = class
+  private
+    FName: string;
+    FTotal: Integer;
+    function GetTotal: Integer;
+    procedure SetTotal(const Value: Integer);
+  public
+    constructor Create;
+    destructor Destroy; override;
+    property Total: Integer read GetTotal write SetTotal;
+  end;
+
+implementation
+
+function TIntHelper.Twice: Integer;
+begin
+  Result := Self * 2;
+end;
+
+function TShape.GetTotal: Integer;
+begin
+  Result := Length(FName);
+end;
+
+constructor TShape.Create;
+begin
+  inherited Create;
+end;
+
+destructor TShape.Destroy;
+begin
+  inherited Destroy;
+end;
+
+procedure TShape.SetTotal(const Value: Integer);
+begin
+  FTotal := Value;
+end;
+
+end.

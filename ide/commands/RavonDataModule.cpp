@@ -28,6 +28,8 @@
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/snippets/QorCodeSnippets.h"
 #include "wizards/templates/Surrounds.h"
+#include "wizards/texttools/CodeAlignment.h"
+#include "wizards/texttools/TextWizards.h"
 
 namespace qor {
 
@@ -66,6 +68,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // The entity dialogs the module editors open by their items' editor kinds.
   InitEditorFactory();
   InitEntityEditors();
+  // The wizards the commands run by class name, and their dialogs' editors.
+  RegisterTextWizards();
+  RegisterCodeAlignmentWizard();
   CreateTrackers();
   ConnectTrackers();
   // The snippet stores before the settings, which load their files.
@@ -112,6 +117,8 @@ TRavonDataModule::~TRavonDataModule() {
   UnregisterResource(kDefaultDialogPresetsResource);
   for (int kind = 0; kind < kEmbraceStoreKindCount; ++kind) UnregisterResource(EmbraceStoreKindInfo(kind).resourceName);
   FreeUsesClauseServer();
+  UnregisterCodeAlignmentWizard();
+  UnregisterTextWizards();
   DoneEditorFactory();
   // The cache first: its refresh thread parses through the registry.
   cache_.reset();

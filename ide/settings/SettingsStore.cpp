@@ -21,6 +21,7 @@
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
 #include "wizards/snippets/CodeSnippets.h"
+#include "wizards/texttools/ReservedWordStyle.h"
 
 namespace qor {
 
@@ -90,10 +91,11 @@ struct TPublishedGroup {
   TObject* object;
 };
 
-std::array<TPublishedGroup, 3> PublishedGroups() {
+std::array<TPublishedGroup, 4> PublishedGroups() {
   return {{{u"\\NavigationHistory", &HistoryOptions()},
            {u"\\IdentifierSearch", &IdentifierSearchOptions()},
-           {u"\\SearchBar", &SearchBarOptions()}}};
+           {u"\\SearchBar", &SearchBarOptions()},
+           {kReservedWordsWizardKey, &ResWordFmtOptions()}}};
 }
 
 }  // namespace

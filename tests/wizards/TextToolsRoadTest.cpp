@@ -15,26 +15,26 @@ namespace {
 const std::string kQorhost = QOR_QORHOST_PATH;
 
 constexpr const char* kUnit =
-    "unit Road;\n"                      // 1
-    "\n"                                // 2
-    "interface\n"                       // 3
-    "\n"                                // 4
-    "type\n"                            // 5
-    "\tTNode = class\n"                 // 6
-    "\t\tA: Integer;\n"                 // 7
-    "\t\tLongName: string;   \n"        // 8
-    "\tend;\n"                          // 9
-    "\n"                                // 10
-    "implementation\n"                  // 11
-    "\n"                                // 12
-    "procedure Run;\n"                  // 13
-    "Begin\n"                           // 14
-    "  WriteLn('begin');\n"             // 15
-    "End;\n"                            // 16
-    "\n"                                // 17
-    "END.\n"                            // 18
-    "\n"                                // 19
-    "\n";                               // 20
+    "unit Road;\n"                // 1
+    "\n"                          // 2
+    "interface\n"                 // 3
+    "\n"                          // 4
+    "type\n"                      // 5
+    "\tTNode = class\n"           // 6
+    "\t\tA: Integer;\n"           // 7
+    "\t\tLongName: string;   \n"  // 8
+    "\tend;\n"                    // 9
+    "\n"                          // 10
+    "implementation\n"            // 11
+    "\n"                          // 12
+    "procedure Run;\n"            // 13
+    "Begin\n"                     // 14
+    "  WriteLn('begin');\n"       // 15
+    "End;\n"                      // 16
+    "\n"                          // 17
+    "END.\n"                      // 18
+    "\n"                          // 19
+    "\n";                         // 20
 
 struct TRoadCase {
   const char* command;
@@ -59,7 +59,8 @@ const TRoadCase kCases[] = {
      "unit Road;\n\ninterface\n\ntype\n\tTNode = class\n\t\tA: Integer;\n\t\tLongName: string;   \n\tend;\n\n"
      "implementation\n\nprocedure Run;\n'Begin'#13#10 + //0\n'  WriteLn(''begin'');'#13#10 + //1\nEnd;\n\n"
      "END.\n\n\n"},
-    {"Align Code", "select 7 1 9 1\nelapse 1000\neditorfocus\naction QorCodeAlignmentAction\nclick TokenBox0\nclick OKBtn",
+    {"Align Code",
+     "select 7 1 9 1\nelapse 1000\neditorfocus\naction QorCodeAlignmentAction\nclick TokenBox0\nclick OKBtn",
      "unit Road;\n\ninterface\n\ntype\n\tTNode = class\n\t\tA       : Integer;\n\t\tLongName: string;   \n\tend;\n\n"
      "implementation\n\nprocedure Run;\nBegin\n  WriteLn('begin');\nEnd;\n\nEND.\n\n\n"},
 };

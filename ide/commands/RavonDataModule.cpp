@@ -25,6 +25,7 @@
 #include "ide/trackers/QorModuleCache.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/streams/Resources.h"
+#include "wizards/shortcuts/ShortcutWizards.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/snippets/QorCodeSnippets.h"
 #include "wizards/templates/Surrounds.h"
@@ -71,6 +72,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();
   RegisterCodeAlignmentWizard();
+  RegisterShortcutWizards();
   CreateTrackers();
   ConnectTrackers();
   // The snippet stores before the settings, which load their files.
@@ -117,6 +119,7 @@ TRavonDataModule::~TRavonDataModule() {
   UnregisterResource(kDefaultDialogPresetsResource);
   for (int kind = 0; kind < kEmbraceStoreKindCount; ++kind) UnregisterResource(EmbraceStoreKindInfo(kind).resourceName);
   FreeUsesClauseServer();
+  UnregisterShortcutWizards();
   UnregisterCodeAlignmentWizard();
   UnregisterTextWizards();
   DoneEditorFactory();

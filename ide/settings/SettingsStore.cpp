@@ -20,6 +20,7 @@
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
+#include "wizards/shortcuts/AcceleratorKeys.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/texttools/ReservedWordStyle.h"
 
@@ -91,11 +92,12 @@ struct TPublishedGroup {
   TObject* object;
 };
 
-std::array<TPublishedGroup, 4> PublishedGroups() {
+std::array<TPublishedGroup, 5> PublishedGroups() {
   return {{{u"\\NavigationHistory", &HistoryOptions()},
            {u"\\IdentifierSearch", &IdentifierSearchOptions()},
            {u"\\SearchBar", &SearchBarOptions()},
-           {kReservedWordsWizardKey, &ResWordFmtOptions()}}};
+           {kReservedWordsWizardKey, &ResWordFmtOptions()},
+           {kAccelKeyWizardKey, &FormShortcutOptions()}}};
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/snippets/QorCodeSnippets.h"
 #include "wizards/templates/Surrounds.h"
+#include "wizards/templates/TemplatePalette.h"
 #include "wizards/texttools/CodeAlignment.h"
 #include "wizards/texttools/TextWizards.h"
 
@@ -73,6 +74,8 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   RegisterTextWizards();
   RegisterCodeAlignmentWizard();
   RegisterShortcutWizards();
+  // The class template repository shows the template registry's messages.
+  (void)ClassTemplateRepository();
   CreateTrackers();
   ConnectTrackers();
   // The snippet stores before the settings, which load their files.
@@ -120,6 +123,8 @@ TRavonDataModule::~TRavonDataModule() {
   for (int kind = 0; kind < kEmbraceStoreKindCount; ++kind) UnregisterResource(EmbraceStoreKindInfo(kind).resourceName);
   FreeUsesClauseServer();
   UnregisterShortcutWizards();
+  FreeClassTemplateRepository();
+  FreeCodeTemplateRegistry();
   UnregisterCodeAlignmentWizard();
   UnregisterTextWizards();
   DoneEditorFactory();

@@ -84,6 +84,8 @@ TEST_P(TextToolsRoadTest, TheCommandChangesTheBufferAndUndoLastGivesItBack) {
   std::string expected = c.expected;
   expected.append(kUnit);
   EXPECT_EQ(run.out, expected);
+  // The change is the buffer's: the file on disk waits for a save.
+  EXPECT_EQ(ReadBytes(work_.File("Road.pas")), kUnit);
 }
 
 void PrintTo(const TRoadCase& c, std::ostream* os) { *os << c.command; }

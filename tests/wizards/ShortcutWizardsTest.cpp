@@ -30,7 +30,7 @@ namespace {
 // A form with controls of these captions, in this order, on it.
 class TestForm {
  public:
-  explicit TestForm(std::initializer_list<const char*> captions) : form_(std::make_unique<TForm>(nullptr)) {
+  explicit TestForm(const std::vector<const char*>& captions) : form_(std::make_unique<TForm>(nullptr)) {
     form_->SetName(u"Form1");
     int n = 0;
     for (const char* caption : captions) {
@@ -91,7 +91,7 @@ TEST_F(AcceleratorKeysTest, NoFreeKeyLeft) {
 TEST_F(AcceleratorKeysTest, Proposals) {
   struct Case {
     const char* what;
-    std::initializer_list<const char*> captions;
+    std::vector<const char*> captions;
     const char* caption;
     const char* proposal;
   };

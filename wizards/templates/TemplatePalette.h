@@ -116,10 +116,10 @@ class TClassTemplateRepository {
   void FillUnregisterMenu(TMenuItem& item, TSourceLanguageKind language);
   // The apply menu as a popup at the mouse position; false when the
   // language has no template (nothing is shown then).
-  bool ShowPopup(TSourceLanguageKind language);
+  [[nodiscard]] bool ShowPopup(TSourceLanguageKind language);
   // Registers a file through the "Class Template" dialog; false when it
   // was cancelled or Install was off.
-  bool AddTemplateFromFile(TSourceLanguageKind language);
+  [[nodiscard]] bool AddTemplateFromFile(TSourceLanguageKind language);
 
   TTemplateFileEvent OnApplyTemplate;
   TTemplateFileEvent OnOpenTemplate;

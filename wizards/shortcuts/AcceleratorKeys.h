@@ -13,11 +13,12 @@
 // (kNoFreeAccelerators when none is left).
 //
 // A proposal for a caption: its marker taken out (only the single "&" of
-// the accelerator: an "&&" stays as it is, a literal ampersand); then the
-// first letter or digit, from the left, that starts a word (the first
-// character, or one after a character of code 32 or below) and is free (no
-// row's key, ignoring case), else the first free letter or digit anywhere,
-// gets the marker. When no character is free the caption stays as it was.
+// the accelerator: an "&&" stays as it is, a literal ampersand; a marker
+// at the very end goes too); then the first letter or digit (A to Z, a to
+// z, 0 to 9: the keys the free list offers), from the left, that starts a
+// word (the first character, or one after a character of code 32 or below)
+// and is free (no row's key, ignoring case), else the first free letter or
+// digit anywhere, gets the marker. When no character is free the caption stays as it was.
 // The Far East variant of the platform ("(&X)" appended after a lead
 // character of a multi-unit character) is off: this platform has no such
 // locale flag.

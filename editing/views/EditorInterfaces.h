@@ -291,6 +291,9 @@ class TDesignerInterface : public TObject {
   static constexpr int kCapabilityEditDesignedClass = 32;
 
   virtual TComponent* Root() { return nullptr; }
+  // Tells the designer that its form was changed from outside (a caption
+  // set on one of its controls).
+  virtual void Modified() {}
   virtual bool IsDotNetDesigner() { return false; }
   virtual void AttachDesigner() {}
   virtual int Capabilities() { return 0; }

@@ -66,9 +66,59 @@ struct TBlock {
   String Type;
   bool Frame = false;  // "inline"
   bool Sized = false;  // sets Width or Height
+  String Caption;      // its Caption, when the block sets one
   std::vector<std::pair<String, String>> Events;
   std::vector<TBlock> Children;
 };
+
+// A string value of the form file: quoted parts ('' a quote) and #n
+// characters, side by side ('Open'#10'file'). The bytes are UTF-8 (a
+// Lazarus form writes #n for the bytes of a character); when they are not,
+// each #n is the character n (a Delphi form's). Empty for anything else.
+String FormString(std::string_view value) {
+  std::string bytes;
+  String units;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] == '\'') {
+      ++i;
+      for (;;) {
+        if (i >= value.size()) return String();
+        if (value[i] == '\'') {
+          if (i + 1 < value.size() && value[i + 1] == '\'') {
+            bytes += '\'';
+            units += u'\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        const std::size_t start = i;
+        while (i < value.size() && value[i] != '\'') ++i;
+        bytes.append(value.substr(start, i - start));
+        units += FromUtf8(value.substr(start, i - start));
+      }
+    } else if (value[i] == '#') {
+      ++i;
+      unsigned code = 0;
+      const std::size_t start = i;
+      while (i < value.size() && value[i] >= '0' && value[i] <= '9' && code < 0x10000)
+        code = code * 10 + (value[i++] - '0');
+      if (i == start || code >= 0x10000) return String();
+      units += static_cast<Char>(code);
+      if (code < 256) {
+        bytes += static_cast<char>(code);
+      } else {
+        bytes += ToUtf8(String(1, static_cast<Char>(code)));
+      }
+    } else {
+      return String();
+    }
+  }
+  const String decoded = FromUtf8(bytes);
+  return ToUtf8(decoded) == bytes ? decoded : units;
+}
 
 // The blocks of the text, the root first; nullopt-like empty name for none.
 TBlock ParseForm(const std::string& text) {
@@ -121,6 +171,7 @@ TBlock ParseForm(const std::string& text) {
     const std::string_view prop = Trim(line.substr(0, eq));
     const std::string_view value = Trim(line.substr(eq + 1));
     if (prop == "Width" || prop == "Height") open.back()->Sized = true;
+    if (prop == "Caption") open.back()->Caption = FormString(value);
     if (prop.size() > 2 && prop.starts_with("On") && IsIdent(prop) && IsIdent(value)) {
       open.back()->Events.emplace_back(FromUtf8(prop), FromUtf8(value));
     }
@@ -132,9 +183,10 @@ TBlock ParseForm(const std::string& text) {
 
 THostFormDesigner::THostFormDesigner(const std::string& formText) {
   TBlock root = ParseForm(formText);
-  if (root.Type.empty()) root = {u"Form1", u"TForm1", false, true, {}, {}};
+  if (root.Type.empty()) root = {u"Form1", u"TForm1", false, true, {}, {}, {}};
   root_ = std::make_unique<TDesignedForm>(nullptr, root.Type);
   root_->SetName(root.Name);
+  if (!root.Caption.empty()) root_->SetCaption(root.Caption);
   entries_.push_back({root_.get(), {}, nullptr});
   std::vector<std::pair<const TBlock*, TEntry*>> events = {{&root, &entries_.back()}};
   std::function<void(const TBlock&, TComponent*, TWinControl*)> build = [&](const TBlock& block, TComponent* owner,
@@ -142,6 +194,9 @@ THostFormDesigner::THostFormDesigner(const std::string& formText) {
     for (const TBlock& child : block.Children) {
       TComponent* made =
           Make(child.Name, child.Type, owner, parent, child.Sized || child.Frame, !child.Children.empty());
+      if (auto* control = dynamic_cast<TControl*>(made); control && !child.Caption.empty()) {
+        control->SetCaption(child.Caption);
+      }
       auto* windowed = dynamic_cast<TWinControl*>(made);
       build(child, child.Frame ? made : owner, windowed ? windowed : parent);
     }
@@ -369,6 +424,9 @@ std::string THostFormDesigner::Describe() const {
     }
     if (entry.Container) out += entry.Container->Visible() ? " (shown)" : " (hidden)";
     out += "\n";
+    if (const auto* control = dynamic_cast<const TControl*>(c); control && !control->Caption().empty()) {
+      out += "  Caption = " + ToUtf8(control->Caption()) + "\n";
+    }
     for (const TDesignerEvent& event : entry.Events) {
       out += "  " + ToUtf8(event.Name) + " = " + ToUtf8(event.MethodName) + "\n";
     }

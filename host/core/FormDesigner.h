@@ -1,8 +1,9 @@
 // The IDE's form designer over a text form file (OtaDesigner.h): the form
 // and its components are made from the file's "object Name: TType" blocks
 // ("inherited" and "inline" too; "end" closes a block, collection items are
-// skipped), and "OnEvent = Method" lines inside a block assign events to the
-// form's methods.
+// skipped), "OnEvent = Method" lines inside a block assign events to the
+// form's methods, and a one-line "Caption = 'text'" (quoted parts and #n
+// characters) is the control's caption.
 //
 // What a block becomes:
 //   - the first: the root, a form of the designed class;
@@ -78,8 +79,8 @@ class THostFormDesigner final : public IDesigner {
   const std::vector<TKeyPress>& KeyDowns() const { return keys_; }
   // The "TContainer" windows, one a non-visual component the root owns.
   std::vector<TControl*> Containers() const;
-  // "Name: Class kind [in Parent]" lines with the events, the selection, the
-  // container windows and the modification count.
+  // "Name: Class kind [in Parent]" lines with the caption and the events,
+  // the selection, the container windows and the modification count.
   std::string Describe() const;
   // Frees the form; the designer answers nothing from then on.
   void Close();

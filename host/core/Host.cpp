@@ -159,7 +159,9 @@ std::shared_ptr<THostModule> THost::OpenFile(const String& name) {
 
   // A form unit is opened through its form file, whose editor comes first
   // and whose name the module has until the unit is loaded.
-  const String form = ChangeFileExt(path, u".dfm");
+  // A Delphi form file, else a Lazarus one.
+  String form = ChangeFileExt(path, u".dfm");
+  if (!FileExists(form) && FileExists(ChangeFileExt(path, u".lfm"))) form = ChangeFileExt(path, u".lfm");
   const bool formUnit = HasExtension(path, u".pas") && FileExists(form);
   auto module = std::make_shared<THostModule>(weak_from_this(), formUnit ? form : path, directory_);
   if (formUnit) {

@@ -6,10 +6,13 @@
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/sorting/Rearrangement.h"
+#include "editing/text/CodeTemplates.h"
 #include "editing/views/EditorInterfaces.h"
+#include "foundation/core/QoExceptions.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/system/ScopeExit.h"
+#include "wizards/templates/TemplatePalette.h"
 
 namespace qor {
 
@@ -30,10 +33,21 @@ void InSynchronizerUpdate(TCommandContext& context, F&& work) {
 
 }  // namespace
 
-void ApplyClassTemplate(TCommandContext& context, const TCommandStep& step) {
-  if (TEditSynchronizer* synchronizer = context.Link().Synchronizer()) synchronizer->Flush();
-  context.Editor().ClassAtCursor(kClassLikeKinds);
-  context.NotImplemented(step.operation);
+void ApplyClassTemplate(TCommandContext& context, const TCommandStep&) {
+  if (TEditSynchronizer* synchronizer = context.Link().Synchronizer()) (void)synchronizer->Flush();
+  TModuleEditor& editor = context.Editor();
+  editor.ClassAtCursor(kClassLikeKinds);
+  // The popup's choice is applied here, whoever else listens to the
+  // repository (the explorer) meanwhile.
+  TClassTemplateRepository& repository = ClassTemplateRepository();
+  String chosen;
+  TTemplateFileEvent listener = std::move(repository.OnApplyTemplate);
+  repository.OnApplyTemplate = [&chosen](const String& fileName) { chosen = fileName; };
+  {
+    ScopeExit restore([&] { repository.OnApplyTemplate = std::move(listener); });
+    if (!repository.ShowPopup(editor.Language())) throw EQoToolsException(kNoClassTemplates);
+  }
+  if (!chosen.empty()) ApplyTemplate(editor, chosen);
 }
 
 void RearrangeMembers(TCommandContext& context, const TCommandStep& step) {

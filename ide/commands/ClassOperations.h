@@ -3,8 +3,11 @@
 // the cursor is in none) on the top module link's module editor first.
 //
 //   ApplyClassTemplate    flushes the synchronizer; the class template
-//                         repository's popup is not in the add-in yet
-//                         ("ApplyClassTemplate is not implemented")
+//                         repository's popup of the editor's language
+//                         (kNoClassTemplates when it has none) and the
+//                         chosen template pasted into the class
+//                         (ApplyTemplate of editing/text/CodeTemplates.h);
+//                         a dismissed popup changes nothing
 //   RearrangeMembers      inside one synchronizer update; the rearrange
 //                         dialogs are not in the add-in yet
 //                         ("RearrangeMembers is not implemented")
@@ -18,6 +21,8 @@
 #include "ide/commands/CommandTable.h"
 
 namespace qor {
+
+inline constexpr const Char* kNoClassTemplates = u"No class template of this language is registered";
 
 void ApplyClassTemplate(TCommandContext& context, const TCommandStep& step);
 void RearrangeMembers(TCommandContext& context, const TCommandStep& step);

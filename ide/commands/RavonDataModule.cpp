@@ -25,9 +25,13 @@
 #include "ide/trackers/QorModuleCache.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/streams/Resources.h"
+#include "wizards/shortcuts/ShortcutWizards.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/snippets/QorCodeSnippets.h"
 #include "wizards/templates/Surrounds.h"
+#include "wizards/templates/TemplatePalette.h"
+#include "wizards/texttools/CodeAlignment.h"
+#include "wizards/texttools/TextWizards.h"
 
 namespace qor {
 
@@ -66,6 +70,12 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // The entity dialogs the module editors open by their items' editor kinds.
   InitEditorFactory();
   InitEntityEditors();
+  // The wizards the commands run by class name, and their dialogs' editors.
+  RegisterTextWizards();
+  RegisterCodeAlignmentWizard();
+  RegisterShortcutWizards();
+  // The class template repository shows the template registry's messages.
+  (void)ClassTemplateRepository();
   CreateTrackers();
   ConnectTrackers();
   // The snippet stores before the settings, which load their files.
@@ -114,6 +124,11 @@ TRavonDataModule::~TRavonDataModule() {
   UnregisterResource(kDefaultDialogPresetsResource);
   for (int kind = 0; kind < kEmbraceStoreKindCount; ++kind) UnregisterResource(EmbraceStoreKindInfo(kind).resourceName);
   FreeUsesClauseServer();
+  UnregisterShortcutWizards();
+  FreeClassTemplateRepository();
+  FreeCodeTemplateRegistry();
+  UnregisterCodeAlignmentWizard();
+  UnregisterTextWizards();
   DoneEditorFactory();
   // The cache first: its refresh thread parses through the registry.
   cache_.reset();

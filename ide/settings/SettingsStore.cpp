@@ -20,7 +20,9 @@
 #include "platform/rtl/system/Files.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
+#include "wizards/shortcuts/AcceleratorKeys.h"
 #include "wizards/snippets/CodeSnippets.h"
+#include "wizards/texttools/ReservedWordStyle.h"
 
 namespace qor {
 
@@ -90,10 +92,12 @@ struct TPublishedGroup {
   TObject* object;
 };
 
-std::array<TPublishedGroup, 3> PublishedGroups() {
+std::array<TPublishedGroup, 5> PublishedGroups() {
   return {{{u"\\NavigationHistory", &HistoryOptions()},
            {u"\\IdentifierSearch", &IdentifierSearchOptions()},
-           {u"\\SearchBar", &SearchBarOptions()}}};
+           {u"\\SearchBar", &SearchBarOptions()},
+           {kReservedWordsWizardKey, &ResWordFmtOptions()},
+           {kAccelKeyWizardKey, &FormShortcutOptions()}}};
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 //   \NavigationHistory   the navigation history options
 //   \IdentifierSearch    the identifier search options
 //   \SearchBar           the search bars' options
+//   \ReservedWordsWizard the reserved-word style of Format Reserved Words
+//   \AccelKeyWizard      the accelerator key wizard's parent-control filter
 //   \ExcludedModules     the module cache's excluded modules (loaded here)
 // and the code snippet files of both languages, the favorites file and the
 // navigation history file (explorer/navigation/Favorites.h, NavigationHistory.h). Load first copies the

@@ -343,6 +343,7 @@ void TDualDesignerInterface::SelectDesigner() {
 }
 
 TComponent* TDualDesignerInterface::Root() { return current_->Root(); }
+void TDualDesignerInterface::Modified() { current_->Modified(); }
 bool TDualDesignerInterface::IsDotNetDesigner() { return current_->IsDotNetDesigner(); }
 void TDualDesignerInterface::AttachDesigner() { current_->AttachDesigner(); }
 int TDualDesignerInterface::Capabilities() { return current_->Capabilities(); }

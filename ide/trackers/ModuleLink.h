@@ -270,6 +270,7 @@ class TDualDesignerInterface : public TDesignerInterface {
   TModLinkDesignerInterface& IDEDesigner() const { return *ideDesigner_; }
 
   TComponent* Root() override;
+  void Modified() override;
   bool IsDotNetDesigner() override;
   void AttachDesigner() override;
   int Capabilities() override;

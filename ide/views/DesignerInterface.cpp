@@ -25,6 +25,10 @@ TComponent* TIDEDesignerInterface::Root() {
   return designer ? designer->GetRoot() : nullptr;
 }
 
+void TIDEDesignerInterface::Modified() {
+  if (const auto designer = GetFormDesigner()) designer->Modified();
+}
+
 TComponent* TIDEDesignerInterface::RootOfClass(const String& className) {
   TComponent* root = Root();
   return root && SameText(root->ClassName(), className) ? root : nullptr;

@@ -38,6 +38,7 @@ inline constexpr int kAllDesignerCapabilities = 63;
 class TIDEDesignerInterface : public TDesignerInterface {
  public:
   TComponent* Root() override;
+  void Modified() override;
   void AttachDesigner() override { designer_ = FindFormDesigner(); }
   int Capabilities() override { return kAllDesignerCapabilities; }
   // 2 for a windowed root of that class (ignoring case), 1 for another

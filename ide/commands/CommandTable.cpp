@@ -6,7 +6,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorWizards.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/dialogs/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/EntityMoving.h"

@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,12 +16,12 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ReferencedTypes.h"
-#include "editing/csharp/CSharpCreationalCode.h"
-#include "editing/csharp/CSharpFactoryMethod.h"
-#include "editing/csharp/CSharpIndexers.h"
-#include "editing/csharp/CSharpMemberAdding.h"
-#include "editing/csharp/CSharpMethodBodies.h"
-#include "editing/csharp/CSharpParameters.h"
+#include "editing/csharp/members/CSharpCreationalCode.h"
+#include "editing/csharp/members/CSharpFactoryMethod.h"
+#include "editing/csharp/members/CSharpIndexers.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
+#include "editing/csharp/members/CSharpMethodBodies.h"
+#include "editing/csharp/editor/CSharpParameters.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"

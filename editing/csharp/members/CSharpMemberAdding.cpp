@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,8 +13,8 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/csharp/CSharpCreationalCode.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/members/CSharpCreationalCode.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"

@@ -49,7 +49,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/TokenList.h"
-#include "editing/csharp/CSharpModuleEditorBase.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
@@ -330,7 +330,7 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   [[noreturn]] void RaiseNotImplemented(const String& name) override;
   void AddParameter() override;
 
-  // ---- adding members (editing/csharp/CSharpMemberAdding.h)
+  // ---- adding members (editing/csharp/members/CSharpMemberAdding.h)
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;
   // AddField, AddMethod, AddProperty or AddEvent of CSharpMemberAdding.h.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);

@@ -127,10 +127,15 @@ void RunSurroundWith(C& c, const S& s) {
   }
   qor::SurroundWithTemplate(editor, nullptr, s.argument.text);
 }
-// The units come from the platform's input box; only the Pascal editors
-// add units.
+// The units (the C# namespace) come from the platform's input box.
 void RunUseUnit(C& c, const S& s) {
   TModuleEditor& editor = c.Editor();
+  if (dynamic_cast<TCSharpModuleEditor*>(&editor) != nullptr) {
+    TCSharpEditorHooks& hooks = CSharpEditorHooks();
+    if (!hooks.InputQuery) hooks.InputQuery = &InputQuery;
+    editor.UseUnit(s.argument.number);
+    return;
+  }
   if (dynamic_cast<TPascalModuleEditor*>(&editor) == nullptr) c.NotAvailable();
   TUsesClauseServer& server = UsesClauseServer();
   if (!server.InputQuery && !server.AskUnitsHook) server.InputQuery = &InputQuery;

@@ -17,6 +17,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ReferencedTypes.h"
 #include "editing/csharp/editor/CSharpParameters.h"
+#include "editing/csharp/entities/CSharpTypeAdding.h"
 #include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/csharp/members/CSharpFactoryMethod.h"
 #include "editing/csharp/members/CSharpIndexers.h"
@@ -385,10 +386,36 @@ void TCSharpModuleEditor::RaiseNotImplemented(const String& name) {
   Abort();
 }
 
-int TCSharpModuleEditor::AddClassifier(TModuleItem*, TClassKind, const TStrings&, const String&) {
-  RaiseNotImplemented({});
-  return -1;
+int TCSharpModuleEditor::AddClassifier(TModuleItem* container, TClassKind kind, const TStrings& lines,
+                                       const String& name) {
+  return qor::AddClassifier(*this, container, kind, &lines, name);
 }
+
+void TCSharpModuleEditor::AddClass(int kind) { qor::AddClass(*this, kind); }
+
+void TCSharpModuleEditor::AddDelegate() { qor::AddDelegate(*this, nullptr); }
+
+void TCSharpModuleEditor::AddDelegateDefault() {
+  if (Synchronizer() != nullptr) (void)Synchronizer()->Flush();
+  qor::AddDelegate(*this, EntityAtCursor(false));
+}
+
+void TCSharpModuleEditor::AddDelegateFromProc(int, TCodeItem* proc) {
+  if (proc == nullptr) throw EQoToolsException(kOnlyMethodsToDelegates);
+  qor::AddDelegateFromProc(*this, nullptr, *proc);
+}
+
+void TCSharpModuleEditor::DelegateFromMethod() { qor::DelegateFromMethod(*this); }
+
+void TCSharpModuleEditor::AddDescendant() { qor::AddDescendant(*this); }
+
+void TCSharpModuleEditor::ChangeClassHeader(TCodeItem* item, const String& text) {
+  auto* classItem = dynamic_cast<TClassItem*>(item);
+  if (classItem == nullptr) RaiseNotAllowedOnClassifier();
+  qor::ChangeClassHeader(*this, *classItem, text);
+}
+
+void TCSharpModuleEditor::UseUnit(int) { UseNamespace(*this); }
 
 void TCSharpModuleEditor::AddParameter() {
   RunParamWizard(*this, TParamWizardData::kModeDetect, TSourceLanguageKind::lanCSharp, TCodeItems{ckMethod}, nullptr);

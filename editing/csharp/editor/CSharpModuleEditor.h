@@ -245,6 +245,12 @@ struct TCSharpEditorHooks {
   std::function<bool(TPropertyEditInfo& property, std::unique_ptr<TCSharpCreationalData>& creational)> EditProperty;
   std::function<bool(TCSharpEventInfoItem& event)> EditEvent;
   std::function<bool(TIndexerTemplateInfo& indexer, TIndexerImplementation& implementation)> EditIndexer;
+  // The class and delegate dialogs on the item; true on OK.
+  std::function<bool(TClassItem& item)> EditClass;
+  std::function<bool(TDelegateItem& item)> EditDelegate;
+  // An input box: caption, prompt and the value it proposes and gives
+  // back; true on OK.
+  std::function<bool(const String& caption, const String& prompt, String& value)> InputQuery;
   // The delegate type of a name in the code item model; nullptr when none.
   std::function<TDelegateItem*(const String& name)> FindDelegate;
   // The main option AddMethodBookmark (a bookmark index, -1 for none).
@@ -370,17 +376,24 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void ConvertMethodToClass(TCodeItem*) override { RaiseNotImplemented({}); }
 
   // ---- IClassModuleEditor
-  int AddClassifier(TModuleItem*, TClassKind, const TStrings&, const String&) override;
-  void AddClass(int) override { RaiseNotImplemented({}); }
-  void AddDelegate() override { RaiseNotImplemented({}); }
-  void AddDelegateDefault() override { RaiseNotImplemented({}); }
-  void AddDelegateFromProc(int, TCodeItem*) override { RaiseNotImplemented({}); }
-  void DelegateFromMethod() override { RaiseNotImplemented({}); }
-  void AddDescendant() override { RaiseNotImplemented({}); }
+  // ---- adding types (editing/csharp/entities/CSharpTypeAdding.h)
+  // The type's members are the lines; name is its ancestor.
+  int AddClassifier(TModuleItem* container, TClassKind kind, const TStrings& lines, const String& name) override;
+  void AddClass(int kind) override;
+  // A delegate in the module's first namespace (or the module).
+  void AddDelegate() override;
+  // A delegate for the entity at the caret.
+  void AddDelegateDefault() override;
+  void AddDelegateFromProc(int, TCodeItem* proc) override;
+  void DelegateFromMethod() override;
+  void AddDescendant() override;
   void ImplementIndexer(TCodeItem* classItem) override;
   void AddIndexer() override { qor::AddIndexer(*this); }
   void CopyMembersInto(TCodeItem* target, TCodeItem* source) override { qor::CopyMembersInto(*this, target, source); }
-  void ChangeClassHeader(TCodeItem*, const String&) override { RaiseNotImplemented({}); }
+  // text: the new ancestor.
+  void ChangeClassHeader(TCodeItem* item, const String& text) override;
+  // A using directive (UseNamespace); the mode is not used.
+  void UseUnit(int mode) override;
 
   // The lines the last operation asks to select (-1 when none): the edit
   // result's selection range.

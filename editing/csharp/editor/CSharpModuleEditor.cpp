@@ -17,6 +17,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ReferencedTypes.h"
 #include "editing/csharp/editor/CSharpParameters.h"
+#include "editing/csharp/entities/CSharpModifiers.h"
 #include "editing/csharp/entities/CSharpTypeAdding.h"
 #include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/csharp/members/CSharpFactoryMethod.h"
@@ -416,6 +417,26 @@ void TCSharpModuleEditor::ChangeClassHeader(TCodeItem* item, const String& text)
 }
 
 void TCSharpModuleEditor::UseUnit(int) { UseNamespace(*this); }
+
+// ---- modifiers and types ------------------------------------------------------------------
+
+void TCSharpModuleEditor::SetFieldKind(const TEntityList& list, TFieldKind kind) {
+  qor::SetFieldKind(*this, list, kind);
+}
+
+void TCSharpModuleEditor::ChangeType(const TEntityList& list, const String& typeName) {
+  qor::ChangeType(*this, list, typeName);
+}
+
+void TCSharpModuleEditor::ChangeVisibility(const TEntityList& list, TVisibility visibility) {
+  qor::ChangeVisibility(*this, list, visibility);
+}
+
+void TCSharpModuleEditor::ChangeMembersVisibility(TCodeItem*, const TEntityList& list, TVisibility visibility) {
+  qor::ChangeVisibility(*this, list, visibility);
+}
+
+void TCSharpModuleEditor::ChangeModifiers(const TEntityList& list) { qor::ChangeModifiers(*this, list); }
 
 void TCSharpModuleEditor::AddParameter() {
   RunParamWizard(*this, TParamWizardData::kModeDetect, TSourceLanguageKind::lanCSharp, TCodeItems{ckMethod}, nullptr);

@@ -248,6 +248,9 @@ struct TCSharpEditorHooks {
   // The class and delegate dialogs on the item; true on OK.
   std::function<bool(TClassItem& item)> EditClass;
   std::function<bool(TDelegateItem& item)> EditDelegate;
+  // The "Change Modifiers" dialog for a classifier kind: the modifiers
+  // chosen and the mask of the choices made; true on OK.
+  std::function<bool(TClassKind kind, TCSModifiers& modifiers, TCSModifiers& mask)> EditModifiers;
   // An input box: caption, prompt and the value it proposes and gives
   // back; true on OK.
   std::function<bool(const String& caption, const String& prompt, String& value)> InputQuery;
@@ -346,18 +349,21 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void AddMethodImplementations(const TEntityList& list, const String& bodyCode) override;
   void SetCallConvention(const TEntityList&, TCallConvention) override { RaiseNotImplemented({}); }
   void Reserved() override {}
-  void SetFieldKind(const TEntityList&, TFieldKind) override { RaiseNotImplemented({}); }
+  // ---- modifiers and types (editing/csharp/entities/CSharpModifiers.h)
+  void SetFieldKind(const TEntityList& list, TFieldKind kind) override;
   void SetHintDirectives(const TEntityList&, THintDirectives) override { RaiseNotImplemented({}); }
   void SetMethodBinding(const TEntityList&, TMethodDirectives, TMethodDirectives) override { RaiseNotImplemented({}); }
   void ApplyParamWizard(const TEntityList& list, TParamWizardData* data) override {
     qor::ApplyParamWizard(*this, list, data);
   }
-  void ChangeType(const TEntityList&, const String&) override { RaiseNotImplemented({}); }
-  void ChangeVisibility(const TEntityList&, TVisibility) override { RaiseNotImplemented({}); }
+  void ChangeType(const TEntityList& list, const String& typeName) override;
+  void ChangeVisibility(const TEntityList& list, TVisibility visibility) override;
+  // ChangeVisibility; the class is not needed.
+  void ChangeMembersVisibility(TCodeItem* classItem, const TEntityList& list, TVisibility visibility) override;
   void RenameEntity(TCodeItem*, const String&) override { RaiseNotImplemented({}); }
 
   // ---- ICSharpModuleEditor
-  void ChangeModifiers(const TEntityList&) override { RaiseNotImplemented({}); }
+  void ChangeModifiers(const TEntityList& list) override;
   void RearrangeMembers(TCodeItem*, const TMemberCompare&) override { RaiseNotImplemented({}); }
 
   // ---- IRefactoringModuleEditor

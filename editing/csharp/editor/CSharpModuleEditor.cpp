@@ -17,7 +17,9 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ReferencedTypes.h"
 #include "editing/csharp/editor/CSharpParameters.h"
+#include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/csharp/entities/CSharpModifiers.h"
+#include "editing/csharp/entities/CSharpRenaming.h"
 #include "editing/csharp/entities/CSharpTypeAdding.h"
 #include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/csharp/members/CSharpFactoryMethod.h"
@@ -437,6 +439,26 @@ void TCSharpModuleEditor::ChangeMembersVisibility(TCodeItem*, const TEntityList&
 }
 
 void TCSharpModuleEditor::ChangeModifiers(const TEntityList& list) { qor::ChangeModifiers(*this, list); }
+
+// ---- renaming and editing entities ------------------------------------------------------
+
+void TCSharpModuleEditor::RenameEntity(TCodeItem* item, const String& newName) {
+  if (item != nullptr) qor::RenameEntity(*this, *item, newName);
+}
+
+void TCSharpModuleEditor::RenameItem(TCodeItem* item, const String& oldName, const String& newName) {
+  if (item != nullptr) qor::RenameItem(*this, *item, oldName, newName);
+}
+
+void TCSharpModuleEditor::RenameInScope() { qor::RenameInScope(*this); }
+
+bool TCSharpModuleEditor::CanRenameEntity(TCodeItem* item) {
+  return item != nullptr && qor::CanRenameEntity(*this, *item);
+}
+
+void TCSharpModuleEditor::EditItem(TCodeItem* item) {
+  if (item != nullptr) EditEntityItem(*this, *item);
+}
 
 void TCSharpModuleEditor::AddParameter() {
   RunParamWizard(*this, TParamWizardData::kModeDetect, TSourceLanguageKind::lanCSharp, TCodeItems{ckMethod}, nullptr);

@@ -251,6 +251,9 @@ struct TCSharpEditorHooks {
   // The "Change Modifiers" dialog for a classifier kind: the modifiers
   // chosen and the mask of the choices made; true on OK.
   std::function<bool(TClassKind kind, TCSModifiers& modifiers, TCSModifiers& mask)> EditModifiers;
+  // An information box with a "Don't ask me again" check box: true on OK,
+  // checked its state.
+  std::function<bool(const String& text, bool& checked)> InformWithCheckBox;
   // An input box: caption, prompt and the value it proposes and gives
   // back; true on OK.
   std::function<bool(const String& caption, const String& prompt, String& value)> InputQuery;
@@ -360,7 +363,13 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void ChangeVisibility(const TEntityList& list, TVisibility visibility) override;
   // ChangeVisibility; the class is not needed.
   void ChangeMembersVisibility(TCodeItem* classItem, const TEntityList& list, TVisibility visibility) override;
-  void RenameEntity(TCodeItem*, const String&) override { RaiseNotImplemented({}); }
+  // ---- renaming (editing/csharp/entities/CSharpRenaming.h)
+  void RenameEntity(TCodeItem* item, const String& newName) override;
+  void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
+  void RenameInScope() override;
+  bool CanRenameEntity(TCodeItem* item) override;
+  // ---- editing entities (editing/csharp/entities/CSharpEntityEditing.h)
+  void EditItem(TCodeItem* item) override;
 
   // ---- ICSharpModuleEditor
   void ChangeModifiers(const TEntityList& list) override;

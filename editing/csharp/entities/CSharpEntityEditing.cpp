@@ -120,6 +120,16 @@ void RemoveBlock(TCSharpModuleEditor& editor, TCodeItem& item, const String& end
 
 bool IsEmptyBlock(const TCSharpModuleEditor& editor, const TCodeItem& item) { return !editor.HasBlockContent(item); }
 
+// The item has a block in braces (a declaration ending in ";" has none,
+// whatever bounds the parser gave it).
+bool HasBraceBlock(const TCSharpModuleEditor& editor, const TCodeItem& item) {
+  const TBlockBounds* bounds = item.BlockBounds();
+  if (bounds == nullptr) return false;
+  const String line = editor.GetLine(bounds->StartLine);
+  const size_t at = static_cast<size_t>(std::max(0, bounds->StartCol - 1));
+  return at < line.size() && line[at] == u'{';
+}
+
 // A body after the header's last line of item: "{" (own line, or " {" at
 // the header's end with CompactBlocks), the lines indented by
 // BlockIndention, "}".
@@ -145,6 +155,10 @@ void InsertBlock(TCSharpModuleEditor& editor, TCodeItem& item, const TStrings& i
     if (next != u"}") editor.Buffer().Add(String());
   }
   IndentLines(editor.Buffer(), LineIndent(editor, item.LineNr()));
+  // An empty body line carries no blanks.
+  for (int i = 0; i < editor.Buffer().Count(); ++i) {
+    if (IsBlankText(editor.Buffer().Get(i))) editor.Buffer().Put(i, String());
+  }
   editor.InsertBuffer(nullptr, header + 1, true);
 }
 
@@ -193,7 +207,7 @@ void ReplaceHead(TCSharpModuleEditor& editor, TCodeItem& item, const String& tex
 void SyncMethodBody(TCSharpModuleEditor& editor, TMethodItem& method, const TMethodItem& newMethod, bool force) {
   if (CSharp3OrLater(method) && IsPartial(method) && IsPartial(newMethod)) return;
   const bool needed = newMethod.NeedsImplementation();
-  const bool present = method.HasBlockBounds();
+  const bool present = HasBraceBlock(editor, method);
   if (needed == present) return;
   TEditTransaction transaction(editor);
   if (needed) {
@@ -314,7 +328,7 @@ void EditMethod(TCSharpModuleEditor& editor, TMethodItem& method) {
   if (!(hook ? hook(*copy) : RunDialog(*copy, std::function<bool(TCSharpMethodInfoItem&)>(), u"method"))) return;
   const String oldName = String(method.Name());
   UpdateProlog(editor, method, *copy);
-  if (copy->NeedsImplementation() && method.HasBlockBounds()) {
+  if (copy->NeedsImplementation() && HasBraceBlock(editor, method)) {
     if (!copy->Renames.empty()) {
       TStringList renames;
       for (const auto& [from, to] : copy->Renames) renames.Add(from + u" => " + to);
@@ -373,7 +387,7 @@ void EditEvent(TCSharpModuleEditor& editor, TEventItem& event) {
   if (!(hook ? hook(*copy) : RunDialog(*copy, std::function<bool(TCSharpEventInfoItem&)>(), u"event"))) return;
   const String oldName = String(event.Name());
   AddEventDispatchMethod(editor, *classItem, *copy);
-  if (copy->NeedsImplementation() != event.HasBlockBounds()) {
+  if (copy->NeedsImplementation() != HasBraceBlock(editor, event)) {
     if (copy->NeedsImplementation()) {
       TStringList accessors;
       for (const Char* accessor : {u"add", u"remove"}) accessors.Add(String(accessor) + u" { }");
@@ -419,7 +433,7 @@ void EditProperty(TCSharpModuleEditor& editor, TPropertyItem& property) {
   // that stays keeps its text.
   const bool newBodies = copy->NeedsImplementation();
   if (oldRead != links.ReadAccess || oldWrite != links.WriteAccess || oldBodies != newBodies) {
-    if (const TBlockBounds* bounds = property.BlockBounds(); bounds != nullptr) {
+    if (HasBraceBlock(editor, property)) {
       TStringList accessors;
       if (newBodies) {
         for (const auto& [access, word] : {std::pair{links.ReadAccess, u"get"}, std::pair{links.WriteAccess, u"set"}}) {

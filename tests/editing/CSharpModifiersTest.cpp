@@ -168,5 +168,36 @@ TEST_F(CSharpEditorTest, ChangeModifiersAppliesTheDialogsChoice) {
   EXPECT_EQ(ToUtf8(strings_.Get(6)), "    private static readonly string name;");
 }
 
+// A member may not be more accessible than its type: a field of a private
+// or protected nested type stays as it is, with a message; the others of
+// the list change.
+TEST_F(CSharpEditorTest, AFieldIsNotMadeMoreAccessibleThanItsType) {
+  Load(
+      "class Outer\n"
+      "{\n"
+      "    private class Secret { }\n"
+      "    protected enum Mode { A }\n"
+      "    private Secret secret;\n"
+      "    private Outer.Secret[] secrets;\n"
+      "    private Mode mode;\n"
+      "    private int plain;\n"
+      "}\n");
+  std::vector<std::string> messages;
+  TCSharpEditorHooks hooks;
+  hooks.AddMessage = [&messages](const String& text) { messages.push_back(ToUtf8(text)); };
+  TCSharpEditorHooksScope scope(std::move(hooks));
+  editor_->ChangeVisibility(TEntityList{Member(u"Outer", u"secret"), Member(u"Outer", u"secrets"),
+                                        Member(u"Outer", u"mode"), Member(u"Outer", u"plain")},
+                            kCSInternal);
+  EXPECT_EQ(Text(),
+            "class Outer\n{\n    private class Secret { }\n    protected enum Mode { A }\n    private Secret secret;\n"
+            "    private Outer.Secret[] secrets;\n    private Mode mode;\n    internal int plain;\n}\n");
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "Field mode skipped because its type Mode is less accessible than the modifiers asked for",
+                "Field secrets skipped because its type Secret is less accessible than the modifiers asked for",
+                "Field secret skipped because its type Secret is less accessible than the modifiers asked for"}));
+}
+
 }  // namespace
 }  // namespace qor

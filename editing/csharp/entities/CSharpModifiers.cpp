@@ -53,6 +53,38 @@ bool IsStructor(const TCodeItem& item) {
   return method != nullptr && (method->MethodKind() == mkConstructor || method->MethodKind() == mkDestructor);
 }
 
+// Who may reach what the modifiers declare, as bits: 1 the assembly, 2 the
+// descendants, 4 everyone (private none, protected internal 1 | 2).
+int AccessDomain(TCSModifiers modifiers) {
+  if (modifiers.Contains(csPublic)) return 7;
+  return (modifiers.Contains(csInternal) ? 1 : 0) | (modifiers.Contains(csProtected) ? 2 : 0);
+}
+
+// A member is at most as accessible as its type.
+bool WithinTypeAccess(TCSModifiers member, TCSModifiers type) {
+  return (AccessDomain(member) & ~AccessDomain(type)) == 0;
+}
+
+// The type a member's declaration names ("Entry[]" and "Store.Entry" name
+// Entry), when it is a type nested in the member's class or a class around
+// it.
+const TCodeItem* NestedTypeOf(const TCodeItem& item) {
+  String type;
+  if (const auto* member = dynamic_cast<const TMemberItem*>(&item)) type = member->GetDataName();
+  if (const auto* delegate = dynamic_cast<const TDelegateItem*>(&item)) type = delegate->GetDataName();
+  const size_t end = type.find_first_of(u"[<?");
+  if (end != String::npos) type.resize(end);
+  // "Outer.Inner" names Inner.
+  if (const size_t dot = type.rfind(u'.'); dot != String::npos) type.erase(0, dot + 1);
+  type = Trim(type);
+  if (type.empty()) return nullptr;
+  const TCodeItems typeKinds = kClassLikeKinds | TCodeItems{ckEnum, ckDelegate};
+  for (const TCodeItem* walk = item.Parent(); walk != nullptr && IsClassLikeKind(walk->Kind()); walk = walk->Parent()) {
+    if (const TCodeItem* nested = walk->FindChild(type, typeKinds); nested != nullptr && nested != &item) return nested;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void ApplyModifiers(TCSharpModuleEditor& editor, TCSModifiers modifiers, TCSModifiers mask, const TEntityList& list) {
@@ -69,6 +101,13 @@ void ApplyModifiers(TCSharpModuleEditor& editor, TCSModifiers modifiers, TCSModi
     TCSModifiers now = (old - mask) | (modifiers & mask);
     item.FilterCSModifiers(now);
     if (now == old) continue;
+    // A member may not be more accessible than its type: the compiler
+    // refuses it.
+    if (const TCodeItem* type = NestedTypeOf(item); type != nullptr && !WithinTypeAccess(now, type->GetCSModifiers())) {
+      AddMessage(
+          Format(kModifiersTypeLessAccessible, {CodeItemKindDisplayName(item.Kind()), item.Name(), type->Name()}));
+      continue;
+    }
     const String text = Language(item).GetModifiersText(now);
     if (info.HasModifiersRange()) {
       const TCSharpRange& range = info.ModifiersRange();

@@ -6,8 +6,9 @@
 // what the entity's kind does not allow is dropped, and the keywords are
 // written in the language's modifier order over the old ones (or in front
 // of the declaration when it has none). An entity whose declaration cannot
-// be read is skipped with a line in the message view; the others are still
-// changed. ChangeType refuses a list it cannot change as a whole before the
+// be read, or whose type (nested in its class) is less accessible than the
+// new modifiers allow, is skipped with a line in the message view; the
+// others are still changed. ChangeType refuses a list it cannot change as a whole before the
 // first write. Each operation is one transaction. Main thread only.
 #pragma once
 
@@ -21,6 +22,8 @@ class TCSharpModuleEditor;
 class TCodeItem;
 
 inline constexpr const Char* kModifiersSkipped = u"%s %s skipped because it could not unambiguously be modified";
+inline constexpr const Char* kModifiersTypeLessAccessible =
+    u"%s %s skipped because its type %s is less accessible than the modifiers asked for";
 inline constexpr const Char* kVoidNotAssignable = u"Unable to assign void type to %s";
 inline constexpr const Char* kNoReturnTypeForStructors = u"Unable to return type for constructors and destructors";
 inline constexpr const Char* kModifiersDialogNotAvailable = u"The Change Modifiers dialog is not available yet";

@@ -16,25 +16,25 @@ namespace {
 const std::string kQorhost = QOR_QORHOST_PATH;
 
 constexpr const char* kModule =
-    "using System;\n"                          // 1
-    "\n"                                       // 2
-    "namespace Road\n"                         // 3
-    "{\n"                                      // 4
-    "    public class Node\n"                  // 5
-    "    {\n"                                  // 6
-    "        private int count;\n"             // 7
-    "\n"                                       // 8
-    "        public int Total(int scale)\n"    // 9
-    "        {\n"                              // 10
-    "            return count * scale;\n"      // 11
-    "        }\n"                              // 12
-    "\n"                                       // 13
-    "        public void Clear()\n"            // 14
-    "        {\n"                              // 15
-    "            count = 0;\n"                 // 16
-    "        }\n"                              // 17
-    "    }\n"                                  // 18
-    "}\n";                                     // 19
+    "using System;\n"                        // 1
+    "\n"                                     // 2
+    "namespace Road\n"                       // 3
+    "{\n"                                    // 4
+    "    public class Node\n"                // 5
+    "    {\n"                                // 6
+    "        private int count;\n"           // 7
+    "\n"                                     // 8
+    "        public int Total(int scale)\n"  // 9
+    "        {\n"                            // 10
+    "            return count * scale;\n"    // 11
+    "        }\n"                            // 12
+    "\n"                                     // 13
+    "        public void Clear()\n"          // 14
+    "        {\n"                            // 15
+    "            count = 0;\n"               // 16
+    "        }\n"                            // 17
+    "    }\n"                                // 18
+    "}\n";                                   // 19
 
 // One run: the caret (1-based row and column), the steps, the text shown or
 // listed ("" for none), the text that changes and what it becomes ("" for a
@@ -60,6 +60,9 @@ const TCSharpCommandCase kCases[] = {
     {"Add Delegate", 9, 20, "press Ctrl+Alt+D", "The delegate dialog is not available yet", "", ""},
     {"Delegate from Method", 9, 20, "action QorDelegateFromMethodAction", "The delegate dialog is not available yet",
      "", ""},
+    {"Edit Entity on a field", 7, 22, "press Ctrl+E", "The field dialog is not available yet", "", ""},
+    {"Edit Entity on a method", 14, 22, "press Ctrl+E", "The method dialog is not available yet", "", ""},
+    {"Rename in Scope", 11, 22, "press Ctrl+Alt+L", "Rename in Scope is not available yet", "", ""},
 };
 
 class CSharpCommandRoadTest : public testing::TestWithParam<TCSharpCommandCase> {

@@ -45,9 +45,12 @@ inline constexpr StringView kCSIntelliReplaceScopeNames[] = {u"irsDisabled", u"i
 inline constexpr TTypeInfo TypeInfoTCSIntelliReplaceScope =
     EnumTypeInfo(u"TCSIntelliReplaceScope", kCSIntelliReplaceScopeNames);
 
+// The slot outlives every static of the library: the library's shutdown
+// frees the options through it, also at the process's exit, after the
+// statics made later than the shutdown's own are gone.
 std::unique_ptr<TCSharpIntelliReplaceOptions>& IntelliReplaceSlot() {
-  static std::unique_ptr<TCSharpIntelliReplaceOptions> options;
-  return options;
+  static auto* const options = new std::unique_ptr<TCSharpIntelliReplaceOptions>();
+  return *options;
 }
 
 }  // namespace

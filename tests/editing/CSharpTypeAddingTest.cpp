@@ -556,6 +556,17 @@ TEST_F(CSharpTypeAddingDialogTest, CancelAndNoKindChangeNothing) {
   TStringList none;
   EXPECT_EQ(editor_->AddClassifier(model_, clUndefined, none, String()), -1);
   EXPECT_EQ(Text(), before);
+  // Members to paste into the new type: the C# paste path is not there,
+  // so nothing is written.
+  TStringList members;
+  members.Add(u"int size;");
+  try {
+    (void)editor_->AddClassifier(model_, clClass, members, String());
+    ADD_FAILURE() << "no refusal";
+  } catch (const EQoToolsException& e) {
+    EXPECT_EQ(ToUtf8(e.Message()), "Pasting members into a new C# type is not available yet");
+  }
+  EXPECT_EQ(Text(), before);
 }
 
 // The new type's line is the answer, focused and selected.

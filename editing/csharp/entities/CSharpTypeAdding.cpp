@@ -13,7 +13,6 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/LineWrapping.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
-#include "editing/entities/PrototypePaste.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/forms/Editable.h"
@@ -92,6 +91,52 @@ bool NoBlankNeededBelow(const TCSharpModuleEditor& editor, const TCodeItem& cont
   return line >= editor.LineCount() || editor.IsBlankLine(line) || (bounds != nullptr && bounds->EndLine == line);
 }
 
+// Where a new type's text goes: the insertion line, the lines of its
+// prolog and of its header.
+struct TTypeText {
+  int line = 0;
+  int prologLine = 0;
+  int itemLine = 0;
+};
+
+// The container's block opened, the insertion line found, and the buffer
+// started: a blank line unless one is there, the prolog, the declaration.
+TTypeText StartTypeText(TCSharpModuleEditor& editor, TCodeItem& container, TCodeItem& item,
+                        const TStrings* prologLines) {
+  editor.SplitOneLineBlock(&container);
+  TTypeText text;
+  text.line = editor.MemberInsertLine(container, item);
+  TStringList& buffer = editor.Buffer();
+  buffer.Clear();
+  if (!NoBlankNeededAbove(editor, container, text.line)) buffer.Add(String());
+  text.prologLine = text.line + buffer.Count();
+  for (int i = 0; i < CountOf(prologLines); ++i) buffer.Add(prologLines->Get(i));
+  text.itemLine = text.line + buffer.Count();
+  item.SetIndention(0);
+  WrapLines(editor, item, buffer);
+  return text;
+}
+
+// A blank line below unless one is there, the buffer indented for the
+// container and inserted; the item placed.
+void FinishTypeText(TCSharpModuleEditor& editor, TCodeItem& container, TCodeItem& item, const TTypeText& text,
+                    const TStrings* prologLines) {
+  TStringList& buffer = editor.Buffer();
+  if (!NoBlankNeededBelow(editor, container, text.line)) buffer.Add(String());
+  const int indent = editor.MemberIndent(&container);
+  IndentLines(buffer, indent);
+  editor.InsertBuffer(&item, text.line, true);
+  item.SetLineNr(text.itemLine);
+  if (CountOf(prologLines) > 0) item.SetPrologLine(text.prologLine);
+  item.SetItemStartPos(indent + 1);
+}
+
+void SelectNewType(TCSharpModuleEditor& editor, int line) {
+  editor.EditResult().AddSelectedLine(line);
+  editor.SelectionFirst = line;
+  editor.SelectionLast = line;
+}
+
 std::unique_ptr<IPrologEditor> NewProlog(TCSharpModuleEditor& editor, const TCodeItem& item) {
   std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(item);
   prolog->UpdateLines(0);
@@ -103,6 +148,9 @@ std::unique_ptr<IPrologEditor> NewProlog(TCSharpModuleEditor& editor, const TCod
 int AddClassifier(TCSharpModuleEditor& editor, TCodeItem* container, TClassKind kind, const TStrings* memberLines,
                   const String& ancestor) {
   if (kind == clUndefined) return -1;
+  // Member lines would go in through the C# paste path, which this editor
+  // does not have: refused before anything is written.
+  if (CountOf(memberLines) > 0) throw EQoToolsException(kMemberLinesNotAvailable);
   TEditTransaction transaction(editor);
   TCodeItem* target = editor.TypeContainer(container);
   if (target == nullptr) return -1;
@@ -119,44 +167,19 @@ int AddClassifier(TCSharpModuleEditor& editor, TCodeItem* container, TClassKind 
   }
   if (!RunTypeDialog<TClassItem>(*item, CSharpEditorHooks().EditClass, DialogName(kind))) return -1;
   const std::unique_ptr<IPrologEditor> prolog = NewProlog(editor, *item);
-  const int line = InsertClassifier(editor, *item, target, nullptr, &prolog->Lines());
-  if (CountOf(memberLines) > 0) {
-    // The members go into the new type through the paste path, which
-    // finds the type among the container's children.
-    TClassItem* placed = target->AddChild(std::move(item));
-    TStringList lines;
-    lines.Assign(*memberLines);
-    PastePrototypeText(editor, placed, placed, nullptr, lines);
-  }
-  return line;
+  return InsertClassifier(editor, *item, target, &prolog->Lines());
 }
 
-int InsertClassifier(TCSharpModuleEditor& editor, TClassItem& item, TCodeItem* container, const TStrings* memberLines,
-                     const TStrings* prologLines) {
-  editor.SplitOneLineBlock(container);
-  const int line = editor.MemberInsertLine(*container, item);
+int InsertClassifier(TCSharpModuleEditor& editor, TClassItem& item, TCodeItem* container, const TStrings* prologLines) {
+  TTypeText text = StartTypeText(editor, *container, item, prologLines);
   TStringList& buffer = editor.Buffer();
-  buffer.Clear();
-  if (!NoBlankNeededAbove(editor, *container, line)) buffer.Add(String());
-  const int prologLine = line + buffer.Count();
-  for (int i = 0; i < CountOf(prologLines); ++i) buffer.Add(prologLines->Get(i));
-  const int itemLine = line + buffer.Count();
-  item.SetIndention(0);
-  WrapLines(editor, item, buffer);
-  const int headerEnd = line + buffer.Count() - 1;
+  const int headerEnd = text.line + buffer.Count() - 1;
   editor.AppendOpenBrace(0);
-  const int blockStart = line + buffer.Count() - 1;
+  const int blockStart = text.line + buffer.Count() - 1;
   buffer.Add(String());
   editor.AppendCloseBrace(0);
-  const int blockEnd = line + buffer.Count() - 1;
-  if (!NoBlankNeededBelow(editor, *container, line)) buffer.Add(String());
-  const int indent = editor.MemberIndent(container);
-  IndentLines(buffer, indent);
-  editor.InsertBuffer(&item, line, true);
-
-  item.SetLineNr(itemLine);
-  if (CountOf(prologLines) > 0) item.SetPrologLine(prologLine);
-  item.SetItemStartPos(indent + 1);
+  const int blockEnd = text.line + buffer.Count() - 1;
+  FinishTypeText(editor, *container, item, text, prologLines);
   item.SetHeaderEndLine(headerEnd);
   TBlockBounds& bounds = item.GetBlockBounds();
   bounds.StartLine = blockStart;
@@ -165,16 +188,9 @@ int InsertClassifier(TCSharpModuleEditor& editor, TClassItem& item, TCodeItem* c
   bounds.EndCol = static_cast<int>(editor.GetLine(blockEnd).size());
   item.SetEndPosition(blockEnd, bounds.EndCol);
   item.SetNormalized(true);
-  if (CountOf(memberLines) > 0) {
-    TStringList lines;
-    lines.Assign(*memberLines);
-    PastePrototypeText(editor, &item, &item, nullptr, lines);
-  }
-  editor.EditResult().SetFocusLine(itemLine);
-  editor.EditResult().AddSelectedLine(itemLine);
-  editor.SelectionFirst = itemLine;
-  editor.SelectionLast = itemLine;
-  return itemLine;
+  editor.EditResult().SetFocusLine(text.itemLine);
+  SelectNewType(editor, text.itemLine);
+  return text.itemLine;
 }
 
 void AddClass(TCSharpModuleEditor& editor, int kind) {
@@ -198,32 +214,14 @@ void AddDescendant(TCSharpModuleEditor& editor) {
 
 int InsertDelegate(TCSharpModuleEditor& editor, TCodeItem* container, TDelegateItem& item,
                    const TStrings* prologLines) {
-  editor.SplitOneLineBlock(container);
-  const int line = editor.MemberInsertLine(*container, item);
-  TStringList& buffer = editor.Buffer();
-  buffer.Clear();
-  if (!NoBlankNeededAbove(editor, *container, line)) buffer.Add(String());
-  const int prologLine = line + buffer.Count();
-  for (int i = 0; i < CountOf(prologLines); ++i) buffer.Add(prologLines->Get(i));
-  const int itemLine = line + buffer.Count();
-  item.SetIndention(0);
-  WrapLines(editor, item, buffer);
-  const int endLine = line + buffer.Count() - 1;
-  if (!NoBlankNeededBelow(editor, *container, line)) buffer.Add(String());
-  const int indent = editor.MemberIndent(container);
-  IndentLines(buffer, indent);
-  editor.InsertBuffer(&item, line, true);
-
-  item.SetLineNr(itemLine);
-  if (CountOf(prologLines) > 0) item.SetPrologLine(prologLine);
-  item.SetItemStartPos(indent + 1);
+  TTypeText text = StartTypeText(editor, *container, item, prologLines);
+  const int endLine = text.line + editor.Buffer().Count() - 1;
+  FinishTypeText(editor, *container, item, text, prologLines);
   item.SetHeaderEndLine(endLine);
   item.SetEndPosition(endLine, static_cast<int>(editor.GetLine(endLine).size()));
   if (container->LineNr() >= 0 && container->Kind() != ckModule) editor.EditResult().SetFocusLine(container->LineNr());
-  editor.EditResult().AddSelectedLine(itemLine);
-  editor.SelectionFirst = itemLine;
-  editor.SelectionLast = itemLine;
-  return itemLine;
+  SelectNewType(editor, text.itemLine);
+  return text.itemLine;
 }
 
 void AddDelegate(TCSharpModuleEditor& editor, TCodeItem* container) {

@@ -37,13 +37,15 @@ inline constexpr const Char* kUseNamespacePrompt = u"&namespace";
 inline constexpr const Char* kUseNamespaceDefault = u"System";
 inline constexpr const Char* kInvalidNamespaceName = u"\"%s\" is not a valid namespace name";
 inline constexpr const Char* kTypeDialogNotAvailable = u"The %s dialog is not available yet";
+inline constexpr const Char* kMemberLinesNotAvailable = u"Pasting members into a new C# type is not available yet";
 inline constexpr const Char* kUsingInputNotAvailable = u"The namespace input of Use is not available yet";
 
 // A type of kind (clClass, clInterface or clRecord) in container's type
 // container, named after the selected text or word at the caret when it is
 // a valid identifier (else the kind's class prefix and "Default"), made
-// unique; with memberLines, those members pasted into it. Answers the new
-// type's line; -1 for kind clUndefined or a cancelled dialog.
+// unique. Member lines to paste into it are refused
+// (kMemberLinesNotAvailable): the C# paste path is not built. Answers the
+// new type's line; -1 for kind clUndefined or a cancelled dialog.
 [[nodiscard]] int AddClassifier(TCSharpModuleEditor& editor, TCodeItem* container, TClassKind kind,
                                 const TStrings* memberLines, const String& ancestor);
 // The command: kind 1 class, 2 interface, 3 struct at the caret, with the
@@ -70,8 +72,7 @@ void UseNamespace(TCSharpModuleEditor& editor);
 
 // ---- the renderers: the item's block into container, at its place; answer
 // the item's line
-int InsertClassifier(TCSharpModuleEditor& editor, TClassItem& item, TCodeItem* container, const TStrings* memberLines,
-                     const TStrings* prologLines);
+int InsertClassifier(TCSharpModuleEditor& editor, TClassItem& item, TCodeItem* container, const TStrings* prologLines);
 int InsertDelegate(TCSharpModuleEditor& editor, TCodeItem* container, TDelegateItem& item, const TStrings* prologLines);
 
 }  // namespace qor

@@ -259,5 +259,117 @@ TEST_F(CSharpRenamingNoticeTest, RenameInScopeWithoutItsDialogSaysSo) {
   EXPECT_EQ(Text(), kShapes);
 }
 
+// The designer owns the designed class, its component fields and its event
+// handlers: renames of them go through it, or are refused when it cannot do
+// them, and edits are refused, before anything is written.
+class TFormDesigner : public TDesignerInterface {
+ public:
+  int Capabilities() override { return capabilities; }
+  bool IsActive() override { return true; }
+  int DesignedClassKind(const String& className) override { return className == u"Shape" ? 1 : 0; }
+  bool IsComponentField(TCodeItem* field) override { return field != nullptr && field->Name() == u"count"; }
+  bool IsEventHandler(TCodeItem* method) override { return method != nullptr && method->Name() == u"Area"; }
+  bool RenameRoot(const String& oldName, const String& newName) override {
+    calls.push_back("root " + ToUtf8(oldName) + " " + ToUtf8(newName));
+    return true;
+  }
+  bool RenameComponent(const String& className, const String& oldName, const String& newName) override {
+    calls.push_back("component " + ToUtf8(className) + " " + ToUtf8(oldName) + " " + ToUtf8(newName));
+    return true;
+  }
+  bool RenameEventHandler(const String& className, const String& oldName, const String& newName) override {
+    calls.push_back("handler " + ToUtf8(className) + " " + ToUtf8(oldName) + " " + ToUtf8(newName));
+    return true;
+  }
+
+  int capabilities = 0;
+  std::vector<std::string> calls;
+};
+
+TEST_F(CSharpRenamingNoticeTest, TheDesignersEntitiesGoThroughTheDesignerOrAreRefused) {
+  struct Case {
+    int capabilities;
+    std::function<void(CSharpRenamingNoticeTest& t)> run;
+    const char* error;  // nullptr: the designer was asked
+    const char* call;
+  };
+  const Case cases[] = {
+      {0, [](auto& t) { t.editor_->RenameItem(t.Class(u"Shape"), u"Shape", u"Figure"); },
+       "Cannot rename designer class Shape.", nullptr},
+      {0x20, [](auto& t) { t.editor_->RenameItem(t.Class(u"Shape"), u"Shape", u"Figure"); }, nullptr,
+       "root Shape Figure"},
+      {0, [](auto& t) { t.editor_->RenameItem(ShapeMember(t, u"count"), u"count", u"total"); },
+       "Cannot rename components", nullptr},
+      {8, [](auto& t) { t.editor_->RenameItem(ShapeMember(t, u"count"), u"count", u"total"); }, nullptr,
+       "component Shape count total"},
+      {0, [](auto& t) { t.editor_->RenameItem(ShapeMember(t, u"Area", TCodeItems{ckMethod}), u"Area", u"Size"); },
+       "Cannot rename Event Handler methods", nullptr},
+      {0x10, [](auto& t) { t.editor_->RenameItem(ShapeMember(t, u"Area", TCodeItems{ckMethod}), u"Area", u"Size"); },
+       nullptr, "handler Shape Area Size"},
+      {0, [](auto& t) { t.editor_->EditItem(ShapeMember(t, u"count")); }, "Cannot edit Component count", nullptr},
+      {8, [](auto& t) { t.editor_->EditItem(ShapeMember(t, u"count")); },
+       "Cannot edit Component count\rOnly renaming is allowed.", nullptr},
+      {0, [](auto& t) { t.editor_->EditItem(ShapeMember(t, u"Area", TCodeItems{ckMethod})); },
+       "Cannot edit (wired) Event Handler method Area", nullptr},
+      {0, [](auto& t) { t.editor_->EditItem(t.Class(u"Shape")); }, "Cannot edit Component Shape", nullptr},
+  };
+  for (const Case& c : cases) {
+    Load(kShapes);
+    TFormDesigner designer;
+    designer.capabilities = c.capabilities;
+    editor_->SetDesigner(&designer);
+    if (c.error != nullptr) {
+      try {
+        c.run(*this);
+        ADD_FAILURE() << "no refusal: " << c.error;
+      } catch (const EQoToolsException& e) {
+        EXPECT_EQ(ToUtf8(e.Message()), c.error);
+      }
+      EXPECT_TRUE(designer.calls.empty()) << c.error;
+      EXPECT_EQ(Text(), kShapes) << c.error;
+    } else {
+      // The designer rewrites the declaration; the references follow.
+      c.run(*this);
+      EXPECT_EQ(designer.calls, std::vector<std::string>{c.call});
+    }
+    editor_->SetDesigner(nullptr);
+  }
+}
+
+// A class and a delegate edited through their dialogs: the declaration
+// rewritten, a delegate's head replaced up to its ";", the new name followed
+// in the module.
+TEST_F(CSharpRenamingNoticeTest, EditedClassAndDelegateFollowTheirNewNames) {
+  Load(
+      "namespace Demo\n"
+      "{\n"
+      "    public delegate void Handler(int a);\n"
+      "    public class Shape\n"
+      "    {\n"
+      "        public Handler OnDraw;\n"
+      "        public Shape Copy() { return new Shape(); }\n"
+      "    }\n"
+      "}\n");
+  TCSharpEditorHooks hooks;
+  hooks.EditClass = [](TClassItem& item) {
+    item.SetName(u"Figure");
+    item.SetAncestorText(u"System.IDisposable");
+    return true;
+  };
+  hooks.EditDelegate = [](TDelegateItem& item) {
+    item.SetName(u"DrawHandler");
+    item.SetParameters(u"int a, int b");
+    return true;
+  };
+  TCSharpEditorHooksScope scope(std::move(hooks));
+  editor_->EditItem(Class(u"Shape"));
+  Load(Text());
+  editor_->EditItem(model_->FindChild(u"Demo")->FindChild(u"Handler"));
+  EXPECT_EQ(Text(),
+            "namespace Demo\n{\n    public delegate void DrawHandler(int a, int b);\n"
+            "    public class Figure: System.IDisposable\n    {\n        public DrawHandler OnDraw;\n"
+            "        public Figure Copy() { return new Figure(); }\n    }\n}\n");
+}
+
 }  // namespace
 }  // namespace qor

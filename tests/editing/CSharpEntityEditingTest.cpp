@@ -144,6 +144,16 @@ std::vector<EditCase> Cases() {
        PropertyDialog([](TPropertyEditInfo& p) { p.SetDirective(prAutoImplemented, true); }),
        "public class Store\n{\n    private int count;\n\n    public int Count { get; }\n\n"
        "    public delegate void Handler(int a);\n\n    public void Add() { count = count + 1; }\n}\n"},
+      {"setter_added_getter_kept", kStore, u"Store", u"Count",
+       PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).WriteAccess = 2; }),
+       "public class Store\n{\n    private int count;\n\n    public int Count {\n        get { return count; }\n"
+       "        set {\n\n        }\n    }\n\n"
+       "    public delegate void Handler(int a);\n\n    public void Add() { count = count + 1; }\n}\n"},
+      {"setter_added_to_a_one_line_property",
+       "class Box\n{\n    int size;\n    public int Size { get { return size; } }\n}\n", u"Box", u"Size",
+       PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).WriteAccess = 2; }),
+       "class Box\n{\n    int size;\n    public int Size {\n        get { return size; }\n        set {\n\n"
+       "        }\n    }\n}\n"},
       {"field_dialog_not_available",
        kStore,
        u"Store",

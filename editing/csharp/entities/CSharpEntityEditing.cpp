@@ -187,6 +187,27 @@ std::unique_ptr<TCSharpEditInfo> EditInfoOf(TCSharpModuleEditor& editor, TCodeIt
   return editor.GetEditInfo(item);
 }
 
+// The old accessor's own text, for the rebuilt block: from its start column
+// on its first line to its end column on its last, the lines after the
+// first without their common indentation.
+void AccessorBodyLines(const TCSharpModuleEditor& editor, const TCodeItem& accessor, TStrings& lines) {
+  const int first = accessor.LineNr();
+  const int last = std::max(first, accessor.EndLine());
+  const auto cut = [&](int line) {
+    String text = editor.GetLine(line);
+    if (line == last && accessor.EndPos() > 0)
+      text.resize(std::min(text.size(), static_cast<size_t>(accessor.EndPos())));
+    if (line == first)
+      text.erase(0, std::min(text.size(), static_cast<size_t>(std::max(0, accessor.ItemStartPos() - 1))));
+    return TrimRight(text);
+  };
+  lines.Add(Trim(cut(first)));
+  TStringList rest;
+  for (int line = first + 1; line <= last; ++line) rest.Add(cut(line));
+  RemoveCommonIndent(rest, editor.Options().BlockIndention());
+  for (int i = 0; i < rest.Count(); ++i) lines.Add(rest.Get(i));
+}
+
 }  // namespace
 
 TCodeItem* StateFieldOf(TPropertyItem& property) {
@@ -440,10 +461,7 @@ void EditProperty(TCSharpModuleEditor& editor, TPropertyItem& property) {
           if (access != 2) continue;
           const TCodeItem* old = oldBodies ? property.FindChild(word, TCodeItems{ckMethod}) : nullptr;
           if (old != nullptr && old->LineNr() >= 0) {
-            TStringList text;
-            for (int i = old->LineNr(); i <= old->GetLastLine(); ++i) text.Add(editor.GetLine(i));
-            RemoveCommonIndent(text, editor.Options().BlockIndention());
-            for (int i = 0; i < text.Count(); ++i) accessors.Add(text.Get(i));
+            AccessorBodyLines(editor, *old, accessors);
           } else {
             const bool getter = word == StringView(u"get");
             AppendPropertyAccessor(editor, *copy, getter, getter ? links.GetterSnippet : links.SetterSnippet,

@@ -5,10 +5,13 @@
 //
 // TCSharpModuleEditor is the concrete editor of C# source: it adds fields,
 // methods, properties, events, indexers, factory methods, method bodies and
-// creational code (each operation in a file of its own: CSharpMemberAdding.h,
-// CSharpIndexers.h, CSharpFactoryMethod.h, CSharpMethodBodies.h,
-// CSharpCreationalCode.h), and answers the four operation groups of
-// ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
+// creational code (each operation in a file of its own in
+// editing/csharp/members: CSharpMemberAdding.h, CSharpIndexers.h,
+// CSharpFactoryMethod.h, CSharpMethodBodies.h, CSharpCreationalCode.h),
+// adds types and using directives, edits entities, their modifiers and
+// types, and renames (editing/csharp/entities: CSharpTypeAdding.h,
+// CSharpEntityEditing.h, CSharpModifiers.h, CSharpRenaming.h), and answers
+// the four operation groups of ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
 //
 //   - one edit transaction per operation (TEditTransaction);
 //   - an entity dialog on an edit-info item (its Edit), Cancel ends without

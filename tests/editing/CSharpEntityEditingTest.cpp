@@ -154,6 +154,18 @@ std::vector<EditCase> Cases() {
        PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).WriteAccess = 2; }),
        "class Box\n{\n    int size;\n    public int Size {\n        get { return size; }\n        set {\n\n"
        "        }\n    }\n}\n"},
+      {"event_renamed_in_its_class",
+       "class Button\n{\n    public event System.EventHandler Click;\n    void Fire() { Click(this, null); }\n}\n",
+       u"Button", u"Click",
+       [] {
+         TCSharpEditorHooks hooks;
+         hooks.EditEvent = [](TCSharpEventInfoItem& e) {
+           e.SetName(u"Pressed");
+           return true;
+         };
+         return hooks;
+       }(),
+       "class Button\n{\n    public event System.EventHandler Pressed;\n    void Fire() { Pressed(this, null); }\n}\n"},
       {"field_dialog_not_available",
        kStore,
        u"Store",

@@ -166,6 +166,14 @@ std::vector<EditCase> Cases() {
          return hooks;
        }(),
        "class Button\n{\n    public event System.EventHandler Pressed;\n    void Fire() { Pressed(this, null); }\n}\n"},
+      {"parameter_renamed_in_the_body", kRunner, u"Runner", u"Busy", MethodDialog([](TCSharpMethodInfoItem& m) {
+         CSharpIntelliReplaceOptions().SetParamRenameMode(prmEnabled);
+         m.SetParameters(u"int count");
+         m.Renames[u"n"] = u"count";
+       }),
+       "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public int Busy(int count)\n"
+       "    {\n        return count * 2;\n    }\n\n    public void Inline() { Busy(1); }\n\n"
+       "    public abstract void Later(int n);\n\n    public void OneLine() { }\n}\n"},
       {"field_dialog_not_available",
        kStore,
        u"Store",

@@ -352,7 +352,7 @@ void EditMethod(TCSharpModuleEditor& editor, TMethodItem& method) {
   if (copy->NeedsImplementation() && HasBraceBlock(editor, method)) {
     if (!copy->Renames.empty()) {
       TStringList renames;
-      for (const auto& [from, to] : copy->Renames) renames.Add(from + u" => " + to);
+      for (const auto& [from, to] : copy->Renames) renames.Add(from + u"=" + to);
       if (ConfirmParameterRenames(editor, renames)) {
         for (const auto& [from, to] : copy->Renames) (void)editor.RenameInItem(method, from, to);
       }

@@ -130,9 +130,8 @@ void RunSurroundWith(C& c, const S& s) {
 // The units (the C# namespace) come from the platform's input box.
 void RunUseUnit(C& c, const S& s) {
   TModuleEditor& editor = c.Editor();
+  // The C# editor's input box is its hook (AddinCSharpEditorHooks).
   if (dynamic_cast<TCSharpModuleEditor*>(&editor) != nullptr) {
-    TCSharpEditorHooks& hooks = CSharpEditorHooks();
-    if (!hooks.InputQuery) hooks.InputQuery = &InputQuery;
     editor.UseUnit(s.argument.number);
     return;
   }

@@ -17,6 +17,7 @@
 #include "foundation/stores/SettingsKey.h"
 #include "ide/bridge/IdeVersion.h"
 #include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/commands/AddinCSharpHooks.h"
 #include "ide/commands/AddinEditorHooks.h"
 #include "ide/commands/CommandTable.h"
 #include "ide/commands/KeyBindings.h"
@@ -74,6 +75,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // The module editors' commands take their answers (macros, snippets,
   // templates, the history, ...) from the subsystems above.
   editorHooks_ = std::make_unique<TModuleEditorHooksScope>(AddinModuleEditorHooks(ModuleEditorHooks()));
+  csharpHooks_ = std::make_unique<TAddinCSharpHooks>();
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
   // What the module cache learnt in the runs before (its file is tagged
   // with the IDE version).
@@ -103,6 +105,7 @@ TRavonDataModule::~TRavonDataModule() {
   FreeKeyBindings();
   FreeTrackers();
   // The hooks go before the subsystems they call.
+  csharpHooks_.reset();
   editorHooks_.reset();
   DoneCodeSnippets();
   FreeEditorOptions();

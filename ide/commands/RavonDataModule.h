@@ -34,6 +34,7 @@ namespace qor {
 class THistoryNavigator;
 class TMethodSampler;
 class TModuleCache;
+class TAddinCSharpHooks;
 class TModuleEditorHooksScope;
 
 class TRavonDataModule : public TEditorToolsDataModule {
@@ -66,6 +67,7 @@ class TRavonDataModule : public TEditorToolsDataModule {
   // The module editor's hooks of the add-in's subsystems, installed while
   // the data module lives (the ones before come back at its end).
   std::unique_ptr<TModuleEditorHooksScope> editorHooks_;
+  std::unique_ptr<TAddinCSharpHooks> csharpHooks_;
   // The questions and notices of the code below the widgets go to the
   // dialog service while the data module lives (unless the process had a
   // handler of its own).

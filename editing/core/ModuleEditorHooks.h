@@ -2,7 +2,7 @@
 // the editing engine: the template and attribute choosers, the multi-line
 // surround dialog, macro and class-template expansion, the snippet stores,
 // the identifier searcher, the assignment reverser, the navigation history,
-// the creational wizard, the Change Modifiers dialog and the mouse position.
+// the creational wizard and the mouse position.
 //
 // The engine does not know those subsystems: the add-in's start-up installs
 // one function per answer, and tests install doubles (TModuleEditorHooksScope).
@@ -25,7 +25,6 @@
 //   EditFieldToPropertyOptions true: the options as they were filled
 //   ExecuteRenameLocalDialog  false: the dialog was cancelled
 //   ExecuteOperatorsDialog    none: Add Operators says it is not available
-//   ExecuteCSModifiersDialog  false: the change of C# modifiers was cancelled
 //
 // Main thread only.
 #pragma once
@@ -34,7 +33,6 @@
 #include <memory>
 #include <vector>
 
-#include "codemodel/base/CodeModelTypes.h"
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/records/SurroundTemplateData.h"
@@ -44,7 +42,6 @@
 namespace qor {
 
 class TClassItem;
-class TClassifierKind;
 class TCodeItem;
 class TModuleEditor;
 class TCreationalWizardData;
@@ -96,11 +93,6 @@ struct TModuleEditorHooks {
   // The "Create Operators" dialog for a record type: on OK the rows of the
   // operator table checked (RecordOperators.h), appended in table order.
   std::function<bool(const String& typeName, std::vector<int>& indices)> ExecuteOperatorsDialog;
-  // The "Change Modifiers" dialog for the selected C# members of a
-  // classifier: on OK the modifiers to set and the mask of those the user
-  // touched (the others stay as each member has them).
-  std::function<bool(std::shared_ptr<TClassifierKind> classifier, TCSModifiers& modifiers, TCSModifiers& mask)>
-      ExecuteCSModifiersDialog;
 };
 
 // The installed hooks.

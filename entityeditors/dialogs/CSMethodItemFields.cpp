@@ -1,6 +1,6 @@
 #include "entityeditors/dialogs/CSMethodItemFields.h"
 
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "explorer/filters/FilterHandler.h"

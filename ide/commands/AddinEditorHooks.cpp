@@ -7,7 +7,6 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "entityeditors/dialogs/OperatorsDialog.h"
-#include "entityeditors/forms/CSModifiersDialog.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/QoExceptions.h"
@@ -114,7 +113,6 @@ TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
     h.ExecuteRenameLocalDialog = [](TQorRenameLocalData&) -> bool { NotAvailable(u"QorRenameLocalAction"); };
   }
   if (!h.ExecuteOperatorsDialog) h.ExecuteOperatorsDialog = &ExecuteOperatorsDialog;
-  if (!h.ExecuteCSModifiersDialog) h.ExecuteCSModifiersDialog = &ExecuteCSModifiersDialog;
   if (!h.EditCreationalWizard) {
     h.EditCreationalWizard = [](TModuleEditor&, TClassItem&, const TEntityList&,
                                 std::unique_ptr<TCreationalWizardData>&) -> bool {

@@ -6,7 +6,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/ModuleEditorWizards.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/dialogs/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/EntityMoving.h"
@@ -127,10 +127,14 @@ void RunSurroundWith(C& c, const S& s) {
   }
   qor::SurroundWithTemplate(editor, nullptr, s.argument.text);
 }
-// The units come from the platform's input box; only the Pascal editors
-// add units.
+// The units (the C# namespace) come from the platform's input box.
 void RunUseUnit(C& c, const S& s) {
   TModuleEditor& editor = c.Editor();
+  // The C# editor's input box is its hook (AddinCSharpEditorHooks).
+  if (dynamic_cast<TCSharpModuleEditor*>(&editor) != nullptr) {
+    editor.UseUnit(s.argument.number);
+    return;
+  }
   if (dynamic_cast<TPascalModuleEditor*>(&editor) == nullptr) c.NotAvailable();
   TUsesClauseServer& server = UsesClauseServer();
   if (!server.InputQuery && !server.AskUnitsHook) server.InputQuery = &InputQuery;

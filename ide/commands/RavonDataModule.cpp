@@ -17,6 +17,7 @@
 #include "foundation/stores/SettingsKey.h"
 #include "ide/bridge/IdeVersion.h"
 #include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/commands/AddinCSharpHooks.h"
 #include "ide/commands/AddinEditorHooks.h"
 #include "ide/commands/CommandTable.h"
 #include "ide/commands/KeyBindings.h"

@@ -35,6 +35,7 @@ namespace qor {
 class THistoryNavigator;
 class TMethodSampler;
 class TModuleCache;
+class TAddinCSharpHooks;
 class TModuleEditorHooksScope;
 
 class TRavonDataModule : public TEditorToolsDataModule {

@@ -15,7 +15,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/EditingFixture.h"

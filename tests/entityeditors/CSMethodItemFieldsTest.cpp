@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 
 namespace qor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "explorer/filters/FilterHandler.h"

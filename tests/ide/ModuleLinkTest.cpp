@@ -16,7 +16,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "foundation/core/MessageServer.h"

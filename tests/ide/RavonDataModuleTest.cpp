@@ -9,7 +9,7 @@
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "foundation/core/UserQuestions.h"
 #include "ide/settings/RavonOptions.h"
@@ -78,7 +78,7 @@ bool AnyHookInstalled(const TModuleEditorHooks& h) {
   return h.ChooseSurroundTemplate || h.EditMultiLineSurround || h.ChooseAttributes || h.ExpandMacros ||
          h.ExpandClassTemplate || h.SnippetCode || h.SearchIdentifier || h.ReverseAssignment || h.MousePosition ||
          h.MakeHistoryItem || h.EditCreationalWizard || h.EditLocalVarData || h.EditFieldToPropertyOptions ||
-         h.ExecuteRenameLocalDialog || h.ExecuteOperatorsDialog || h.ExecuteCSModifiersDialog;
+         h.ExecuteRenameLocalDialog || h.ExecuteOperatorsDialog;
 }
 
 TEST_F(RavonDataModuleTest, TheModuleEditorHooksAnswerFromTheAddinsSubsystemsWhileTheModuleLives) {
@@ -130,12 +130,12 @@ TEST_F(RavonDataModuleTest, TheCSharpDialogHooksShowTheDialogsWhileTheModuleLive
   ASSERT_FALSE(CSharpEditorHooks().ShowNotImplemented);
   {
     TRavonDataModule module;
-    ASSERT_TRUE(ModuleEditorHooks().ExecuteCSModifiersDialog);
+    ASSERT_TRUE(CSharpEditorHooks().EditModifiers);
     TCSModifiers modifiers{csStatic};
     TCSModifiers mask{csStatic};
     {
       TScriptedDriver driver(u"choose VisibilityCombo public\nclick OKBtn\n");
-      EXPECT_TRUE(ModuleEditorHooks().ExecuteCSModifiersDialog(nullptr, modifiers, mask));
+      EXPECT_TRUE(CSharpEditorHooks().EditModifiers(clClass, modifiers, mask));
       EXPECT_EQ(driver.PendingSteps(), 0);
     }
     EXPECT_EQ(modifiers, TCSModifiers{csPublic});
@@ -148,7 +148,7 @@ TEST_F(RavonDataModuleTest, TheCSharpDialogHooksShowTheDialogsWhileTheModuleLive
     EXPECT_EQ(driver.ShownTexts()[0].rfind(u"Rename\r\nThis C# operation is not supported in this version.", 0), 0u);
   }
   EXPECT_FALSE(CSharpEditorHooks().ShowNotImplemented);
-  EXPECT_FALSE(ModuleEditorHooks().ExecuteCSModifiersDialog);
+  EXPECT_FALSE(CSharpEditorHooks().EditModifiers);
 }
 
 TEST_F(RavonDataModuleTest, AHookInstalledBeforeTheModuleStaysAndTheOnesBeforeComeBackAtItsEnd) {

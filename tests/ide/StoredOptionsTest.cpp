@@ -11,7 +11,7 @@
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "explorer/filters/SearchBar.h"

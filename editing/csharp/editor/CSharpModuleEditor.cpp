@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,12 +16,16 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ReferencedTypes.h"
-#include "editing/csharp/CSharpCreationalCode.h"
-#include "editing/csharp/CSharpFactoryMethod.h"
-#include "editing/csharp/CSharpIndexers.h"
-#include "editing/csharp/CSharpMemberAdding.h"
-#include "editing/csharp/CSharpMethodBodies.h"
-#include "editing/csharp/CSharpParameters.h"
+#include "editing/csharp/editor/CSharpParameters.h"
+#include "editing/csharp/entities/CSharpEntityEditing.h"
+#include "editing/csharp/entities/CSharpModifiers.h"
+#include "editing/csharp/entities/CSharpRenaming.h"
+#include "editing/csharp/entities/CSharpTypeAdding.h"
+#include "editing/csharp/members/CSharpCreationalCode.h"
+#include "editing/csharp/members/CSharpFactoryMethod.h"
+#include "editing/csharp/members/CSharpIndexers.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
+#include "editing/csharp/members/CSharpMethodBodies.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
@@ -41,9 +45,12 @@ inline constexpr StringView kCSIntelliReplaceScopeNames[] = {u"irsDisabled", u"i
 inline constexpr TTypeInfo TypeInfoTCSIntelliReplaceScope =
     EnumTypeInfo(u"TCSIntelliReplaceScope", kCSIntelliReplaceScopeNames);
 
+// The slot outlives every static of the library: the library's shutdown
+// frees the options through it, also at the process's exit, after the
+// statics made later than the shutdown's own are gone.
 std::unique_ptr<TCSharpIntelliReplaceOptions>& IntelliReplaceSlot() {
-  static std::unique_ptr<TCSharpIntelliReplaceOptions> options;
-  return options;
+  static auto* const options = new std::unique_ptr<TCSharpIntelliReplaceOptions>();
+  return *options;
 }
 
 }  // namespace
@@ -385,9 +392,75 @@ void TCSharpModuleEditor::RaiseNotImplemented(const String& name) {
   Abort();
 }
 
-int TCSharpModuleEditor::AddClassifier(TModuleItem*, TClassKind, const TStrings&, const String&) {
-  RaiseNotImplemented({});
-  return -1;
+int TCSharpModuleEditor::AddClassifier(TModuleItem* container, TClassKind kind, const TStrings& lines,
+                                       const String& name) {
+  return qor::AddClassifier(*this, container, kind, &lines, name);
+}
+
+void TCSharpModuleEditor::AddClass(int kind) { qor::AddClass(*this, kind); }
+
+void TCSharpModuleEditor::AddDelegate() { qor::AddDelegate(*this, nullptr); }
+
+void TCSharpModuleEditor::AddDelegateDefault() {
+  if (Synchronizer() != nullptr) (void)Synchronizer()->Flush();
+  qor::AddDelegate(*this, EntityAtCursor(false));
+}
+
+void TCSharpModuleEditor::AddDelegateFromProc(int, TCodeItem* proc) {
+  if (proc == nullptr) throw EQoToolsException(kOnlyMethodsToDelegates);
+  qor::AddDelegateFromProc(*this, nullptr, *proc);
+}
+
+void TCSharpModuleEditor::DelegateFromMethod() { qor::DelegateFromMethod(*this); }
+
+void TCSharpModuleEditor::AddDescendant() { qor::AddDescendant(*this); }
+
+void TCSharpModuleEditor::ChangeClassHeader(TCodeItem* item, const String& text) {
+  auto* classItem = dynamic_cast<TClassItem*>(item);
+  if (classItem == nullptr) RaiseNotAllowedOnClassifier();
+  qor::ChangeClassHeader(*this, *classItem, text);
+}
+
+void TCSharpModuleEditor::UseUnit(int) { UseNamespace(*this); }
+
+// ---- modifiers and types ------------------------------------------------------------------
+
+void TCSharpModuleEditor::SetFieldKind(const TEntityList& list, TFieldKind kind) {
+  qor::SetFieldKind(*this, list, kind);
+}
+
+void TCSharpModuleEditor::ChangeType(const TEntityList& list, const String& typeName) {
+  qor::ChangeType(*this, list, typeName);
+}
+
+void TCSharpModuleEditor::ChangeVisibility(const TEntityList& list, TVisibility visibility) {
+  qor::ChangeVisibility(*this, list, visibility);
+}
+
+void TCSharpModuleEditor::ChangeMembersVisibility(TCodeItem*, const TEntityList& list, TVisibility visibility) {
+  qor::ChangeVisibility(*this, list, visibility);
+}
+
+void TCSharpModuleEditor::ChangeModifiers(const TEntityList& list) { qor::ChangeModifiers(*this, list); }
+
+// ---- renaming and editing entities ------------------------------------------------------
+
+void TCSharpModuleEditor::RenameEntity(TCodeItem* item, const String& newName) {
+  if (item != nullptr) qor::RenameEntity(*this, *item, newName);
+}
+
+void TCSharpModuleEditor::RenameItem(TCodeItem* item, const String& oldName, const String& newName) {
+  if (item != nullptr) qor::RenameItem(*this, *item, oldName, newName);
+}
+
+void TCSharpModuleEditor::RenameInScope() { qor::RenameInScope(*this); }
+
+bool TCSharpModuleEditor::CanRenameEntity(TCodeItem* item) {
+  return item != nullptr && qor::CanRenameEntity(*this, *item);
+}
+
+void TCSharpModuleEditor::EditItem(TCodeItem* item) {
+  if (item != nullptr) EditEntityItem(*this, *item);
 }
 
 void TCSharpModuleEditor::AddParameter() {

@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpExplainingVariable.h"
+#include "editing/csharp/editor/CSharpExplainingVariable.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"

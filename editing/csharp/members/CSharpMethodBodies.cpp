@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpMethodBodies.h"
+#include "editing/csharp/members/CSharpMethodBodies.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,8 +8,8 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/csharp/CSharpMemberAdding.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"

@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpLocalVariable.h"
+#include "editing/csharp/editor/CSharpLocalVariable.h"
 #include "editing/core/EntityChecks.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
-#include "editing/csharp/CSharpModuleEditorBase.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"

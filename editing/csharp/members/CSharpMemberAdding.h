@@ -54,6 +54,10 @@ void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, 
 // code.
 void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line,
                   const TCodeItem* sample);
+// A getter or setter of the property with the snippet's body, by the
+// options' layout (CompactProperties, EmptyLineBeforeSetter), into out.
+void AppendPropertyAccessor(TCSharpModuleEditor& editor, TPropertyItem& property, bool getter,
+                            const String& snippetName, TStrings& out);
 void MethodMacros(TMethodItem& method, TStrings& macros);
 void PropertyMacros(TPropertyItem& property, TStrings& macros);
 // The classifier's members have bodies (a class without a classifier kind

@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpModuleEditorBase.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/text/IdentifierReplacement.h"
 
 #include <algorithm>
@@ -13,10 +13,10 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
-#include "editing/csharp/CSharpExplainingVariable.h"
-#include "editing/csharp/CSharpLocalVariable.h"
-#include "editing/csharp/CSharpParameters.h"
-#include "editing/csharp/CSharpSurroundWizards.h"
+#include "editing/csharp/editor/CSharpExplainingVariable.h"
+#include "editing/csharp/editor/CSharpLocalVariable.h"
+#include "editing/csharp/editor/CSharpParameters.h"
+#include "editing/csharp/editor/CSharpSurroundWizards.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"

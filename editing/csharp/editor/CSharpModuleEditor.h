@@ -5,10 +5,13 @@
 //
 // TCSharpModuleEditor is the concrete editor of C# source: it adds fields,
 // methods, properties, events, indexers, factory methods, method bodies and
-// creational code (each operation in a file of its own: CSharpMemberAdding.h,
-// CSharpIndexers.h, CSharpFactoryMethod.h, CSharpMethodBodies.h,
-// CSharpCreationalCode.h), and answers the four operation groups of
-// ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
+// creational code (each operation in a file of its own in
+// editing/csharp/members: CSharpMemberAdding.h, CSharpIndexers.h,
+// CSharpFactoryMethod.h, CSharpMethodBodies.h, CSharpCreationalCode.h),
+// adds types and using directives, edits entities, their modifiers and
+// types, and renames (editing/csharp/entities: CSharpTypeAdding.h,
+// CSharpEntityEditing.h, CSharpModifiers.h, CSharpRenaming.h), and answers
+// the four operation groups of ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
 //
 //   - one edit transaction per operation (TEditTransaction);
 //   - an entity dialog on an edit-info item (its Edit), Cancel ends without
@@ -49,7 +52,7 @@
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/core/TokenList.h"
-#include "editing/csharp/CSharpModuleEditorBase.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
@@ -245,6 +248,18 @@ struct TCSharpEditorHooks {
   std::function<bool(TPropertyEditInfo& property, std::unique_ptr<TCSharpCreationalData>& creational)> EditProperty;
   std::function<bool(TCSharpEventInfoItem& event)> EditEvent;
   std::function<bool(TIndexerTemplateInfo& indexer, TIndexerImplementation& implementation)> EditIndexer;
+  // The class and delegate dialogs on the item; true on OK.
+  std::function<bool(TClassItem& item)> EditClass;
+  std::function<bool(TDelegateItem& item)> EditDelegate;
+  // The "Change Modifiers" dialog for a classifier kind: the modifiers
+  // chosen and the mask of the choices made; true on OK.
+  std::function<bool(TClassKind kind, TCSModifiers& modifiers, TCSModifiers& mask)> EditModifiers;
+  // An information box with a "Don't ask me again" check box: true on OK,
+  // checked its state.
+  std::function<bool(const String& text, bool& checked)> InformWithCheckBox;
+  // An input box: caption, prompt and the value it proposes and gives
+  // back; true on OK.
+  std::function<bool(const String& caption, const String& prompt, String& value)> InputQuery;
   // The delegate type of a name in the code item model; nullptr when none.
   std::function<TDelegateItem*(const String& name)> FindDelegate;
   // The main option AddMethodBookmark (a bookmark index, -1 for none).
@@ -330,7 +345,7 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   [[noreturn]] void RaiseNotImplemented(const String& name) override;
   void AddParameter() override;
 
-  // ---- adding members (editing/csharp/CSharpMemberAdding.h)
+  // ---- adding members (editing/csharp/members/CSharpMemberAdding.h)
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;
   // AddField, AddMethod, AddProperty or AddEvent of CSharpMemberAdding.h.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind, const String& name);
@@ -340,18 +355,27 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void AddMethodImplementations(const TEntityList& list, const String& bodyCode) override;
   void SetCallConvention(const TEntityList&, TCallConvention) override { RaiseNotImplemented({}); }
   void Reserved() override {}
-  void SetFieldKind(const TEntityList&, TFieldKind) override { RaiseNotImplemented({}); }
+  // ---- modifiers and types (editing/csharp/entities/CSharpModifiers.h)
+  void SetFieldKind(const TEntityList& list, TFieldKind kind) override;
   void SetHintDirectives(const TEntityList&, THintDirectives) override { RaiseNotImplemented({}); }
   void SetMethodBinding(const TEntityList&, TMethodDirectives, TMethodDirectives) override { RaiseNotImplemented({}); }
   void ApplyParamWizard(const TEntityList& list, TParamWizardData* data) override {
     qor::ApplyParamWizard(*this, list, data);
   }
-  void ChangeType(const TEntityList&, const String&) override { RaiseNotImplemented({}); }
-  void ChangeVisibility(const TEntityList&, TVisibility) override { RaiseNotImplemented({}); }
-  void RenameEntity(TCodeItem*, const String&) override { RaiseNotImplemented({}); }
+  void ChangeType(const TEntityList& list, const String& typeName) override;
+  void ChangeVisibility(const TEntityList& list, TVisibility visibility) override;
+  // ChangeVisibility; the class is not needed.
+  void ChangeMembersVisibility(TCodeItem* classItem, const TEntityList& list, TVisibility visibility) override;
+  // ---- renaming (editing/csharp/entities/CSharpRenaming.h)
+  void RenameEntity(TCodeItem* item, const String& newName) override;
+  void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
+  void RenameInScope() override;
+  bool CanRenameEntity(TCodeItem* item) override;
+  // ---- editing entities (editing/csharp/entities/CSharpEntityEditing.h)
+  void EditItem(TCodeItem* item) override;
 
   // ---- ICSharpModuleEditor
-  void ChangeModifiers(const TEntityList&) override { RaiseNotImplemented({}); }
+  void ChangeModifiers(const TEntityList& list) override;
   void RearrangeMembers(TCodeItem*, const TMemberCompare&) override { RaiseNotImplemented({}); }
 
   // ---- IRefactoringModuleEditor
@@ -370,17 +394,24 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void ConvertMethodToClass(TCodeItem*) override { RaiseNotImplemented({}); }
 
   // ---- IClassModuleEditor
-  int AddClassifier(TModuleItem*, TClassKind, const TStrings&, const String&) override;
-  void AddClass(int) override { RaiseNotImplemented({}); }
-  void AddDelegate() override { RaiseNotImplemented({}); }
-  void AddDelegateDefault() override { RaiseNotImplemented({}); }
-  void AddDelegateFromProc(int, TCodeItem*) override { RaiseNotImplemented({}); }
-  void DelegateFromMethod() override { RaiseNotImplemented({}); }
-  void AddDescendant() override { RaiseNotImplemented({}); }
+  // ---- adding types (editing/csharp/entities/CSharpTypeAdding.h)
+  // The type's members are the lines; name is its ancestor.
+  int AddClassifier(TModuleItem* container, TClassKind kind, const TStrings& lines, const String& name) override;
+  void AddClass(int kind) override;
+  // A delegate in the module's first namespace (or the module).
+  void AddDelegate() override;
+  // A delegate for the entity at the caret.
+  void AddDelegateDefault() override;
+  void AddDelegateFromProc(int, TCodeItem* proc) override;
+  void DelegateFromMethod() override;
+  void AddDescendant() override;
   void ImplementIndexer(TCodeItem* classItem) override;
   void AddIndexer() override { qor::AddIndexer(*this); }
   void CopyMembersInto(TCodeItem* target, TCodeItem* source) override { qor::CopyMembersInto(*this, target, source); }
-  void ChangeClassHeader(TCodeItem*, const String&) override { RaiseNotImplemented({}); }
+  // text: the new ancestor.
+  void ChangeClassHeader(TCodeItem* item, const String& text) override;
+  // A using directive (UseNamespace); the mode is not used.
+  void UseUnit(int mode) override;
 
   // The lines the last operation asks to select (-1 when none): the edit
   // result's selection range.

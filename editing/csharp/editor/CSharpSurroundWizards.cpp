@@ -1,6 +1,6 @@
-#include "editing/csharp/CSharpSurroundWizards.h"
+#include "editing/csharp/editor/CSharpSurroundWizards.h"
 
-#include "editing/csharp/CSharpModuleEditorBase.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/text/ParenthesesWizard.h"
 #include "platform/rtl/system/Exceptions.h"
 

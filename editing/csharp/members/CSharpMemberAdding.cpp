@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpMemberAdding.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,8 +13,8 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/csharp/CSharpCreationalCode.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
@@ -86,36 +86,6 @@ void GeneratedBody(TCSharpModuleEditor& editor, const TClassItem& classItem, TMe
   }
 }
 
-void AppendAccessor(TCSharpModuleEditor& editor, TPropertyItem& property, bool getter, const String& snippetName,
-                    TStrings& out) {
-  TStringList macros;
-  PropertyMacros(property, macros);
-  TStringList code;
-  ExpandCodeSnippet(editor, getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
-  TrimBlankLinesAtEnds(code);
-  const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&editor.Options());
-  const String keyword = getter ? u"get" : u"set";
-  if (options != nullptr && options->CompactProperties() && code.Count() <= 1) {
-    const String text = code.Count() == 1 ? Trim(code.Get(0)) : String();
-    out.Add(keyword + u" { " + text + u" }");
-    return;
-  }
-  if (!getter && options != nullptr && options->EmptyLineBeforeSetter() && CSharpEditLinks(property).ReadAccess != 0)
-    out.Add(String());
-  // The braces go through the buffer's rules; build them apart.
-  TStringList saved;
-  saved.Assign(editor.Buffer());
-  editor.Buffer().Clear();
-  editor.Buffer().Add(keyword);
-  editor.AppendOpenBrace(0);
-  if (code.Count() == 0) code.Add(String());
-  IndentLines(code, editor.Options().BlockIndention());
-  AddLines(editor.Buffer(), &code);
-  editor.AppendCloseBrace(0);
-  AddLines(out, &editor.Buffer());
-  editor.Buffer().Assign(saved);
-}
-
 // Whether the line is indented with a tab (true) or a blank (false);
 // nothing for a line that starts with neither.
 std::optional<bool> LineIndentsWithTabs(const TCSharpModuleEditor& editor, int line) {
@@ -148,6 +118,36 @@ void InsertIndented(TCSharpModuleEditor& editor, TCodeItem* item, int line, cons
 }
 
 }  // namespace
+
+void AppendPropertyAccessor(TCSharpModuleEditor& editor, TPropertyItem& property, bool getter,
+                            const String& snippetName, TStrings& out) {
+  TStringList macros;
+  PropertyMacros(property, macros);
+  TStringList code;
+  ExpandCodeSnippet(editor, getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
+  TrimBlankLinesAtEnds(code);
+  const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&editor.Options());
+  const String keyword = getter ? u"get" : u"set";
+  if (options != nullptr && options->CompactProperties() && code.Count() <= 1) {
+    const String text = code.Count() == 1 ? Trim(code.Get(0)) : String();
+    out.Add(keyword + u" { " + text + u" }");
+    return;
+  }
+  if (!getter && options != nullptr && options->EmptyLineBeforeSetter() && CSharpEditLinks(property).ReadAccess != 0)
+    out.Add(String());
+  // The braces go through the buffer's rules; build them apart.
+  TStringList saved;
+  saved.Assign(editor.Buffer());
+  editor.Buffer().Clear();
+  editor.Buffer().Add(keyword);
+  editor.AppendOpenBrace(0);
+  if (code.Count() == 0) code.Add(String());
+  IndentLines(code, editor.Options().BlockIndention());
+  AddLines(editor.Buffer(), &code);
+  editor.AppendCloseBrace(0);
+  AddLines(out, &editor.Buffer());
+  editor.Buffer().Assign(saved);
+}
 
 void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line,
                   const TCodeItem* sample) {
@@ -404,8 +404,8 @@ int InsertProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TProperty
     editor.Buffer().Add(property.GetDeclaration());
     editor.AppendOpenBrace(0);
     TStringList accessors;
-    if (links.ReadAccess == 2) AppendAccessor(editor, property, true, links.GetterSnippet, accessors);
-    if (links.WriteAccess == 2) AppendAccessor(editor, property, false, links.SetterSnippet, accessors);
+    if (links.ReadAccess == 2) AppendPropertyAccessor(editor, property, true, links.GetterSnippet, accessors);
+    if (links.WriteAccess == 2) AppendPropertyAccessor(editor, property, false, links.SetterSnippet, accessors);
     IndentLines(accessors, editor.Options().BlockIndention());
     AddLines(editor.Buffer(), &accessors);
     editor.AppendCloseBrace(0);

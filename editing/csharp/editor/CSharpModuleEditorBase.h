@@ -14,7 +14,7 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/csharp/CSharpSurroundWizards.h"
+#include "editing/csharp/editor/CSharpSurroundWizards.h"
 #include "editing/records/SurroundTemplateData.h"
 #include "platform/rtl/text/String.h"
 
@@ -90,18 +90,18 @@ class TCustomCSModuleEditor : public TModuleEditor {
   // The method's body lines: the concrete editor's.
   virtual void InsertMethodCode(TClassItem&, TMethodItem&, const TStrings&) {}
 
-  // DetectCSharpParameters (editing/csharp/CSharpParameters.h).
+  // DetectCSharpParameters (editing/csharp/editor/CSharpParameters.h).
   void DetectParameters(TParamWizardData* data) override;
-  // AddCSharpLocalVariable (editing/csharp/CSharpLocalVariable.h).
+  // AddCSharpLocalVariable (editing/csharp/editor/CSharpLocalVariable.h).
   void AddLocalVariable() override;
-  // "TryFinallyWizard" and "BlockWizard" (editing/csharp/CSharpSurroundWizards.h),
+  // "TryFinallyWizard" and "BlockWizard" (editing/csharp/editor/CSharpSurroundWizards.h),
   // else inherited.
   [[nodiscard]] bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
                                            TSurroundTemplateData& data, TRect& range) override;
   // CSharpExpressionSelector, when installed, else the parentheses wizard
   // (editing/text/ParenthesesWizard.h).
   void SelectParenthesesExpression() override;
-  // TCSAddExplainingVarRefactoring (editing/csharp/CSharpExplainingVariable.h).
+  // TCSAddExplainingVarRefactoring (editing/csharp/editor/CSharpExplainingVariable.h).
   void AddExplainingVariable() override;
   // The caret of the editor view (no flush first). EInvalidOperation
   // kNoEditorView without a view (a wiring error); kCaretNotReadable when

@@ -1,4 +1,4 @@
-#include "editing/csharp/CSharpFactoryMethod.h"
+#include "editing/csharp/members/CSharpFactoryMethod.h"
 
 #include <memory>
 
@@ -7,8 +7,8 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/csharp/CSharpMemberAdding.h"
-#include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/text/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"

@@ -1,10 +1,10 @@
-#include "editing/csharp/CSharpParameters.h"
+#include "editing/csharp/editor/CSharpParameters.h"
 
 #include <algorithm>
 
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
-#include "editing/csharp/CSharpModuleEditorBase.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/views/EditorInterfaces.h"
 

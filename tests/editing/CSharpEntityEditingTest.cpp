@@ -1,0 +1,227 @@
+// Editing C# entities through their dialogs (doubles that change the copy
+// as a user would and press OK): the declaration rewritten in place, method
+// bodies added, removed or commented out, accessor blocks rebuilt, a new
+// name followed by its references. Each case compares the whole text and
+// the message view.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/csharp/entities/CSharpEntityEditing.h"
+#include "foundation/core/QoExceptions.h"
+#include "platform/rtl/text/String.h"
+#include "tests/editing/CSharpEditorFixture.h"
+#include "tests/editing/EditingFixture.h"
+
+namespace qor {
+namespace {
+
+using test::CSharpEditorTest;
+
+struct EditCase {
+  const char* name;
+  const char* input;
+  const char16_t* cls;
+  const char16_t* member;  // nullptr: the class itself
+  TCSharpEditorHooks hooks;
+  const char* expected;  // nullptr: error, text unchanged
+  std::vector<std::string> messages = {};
+  const char* error = nullptr;
+};
+
+TCSharpEditorHooks MethodDialog(const std::function<void(TCSharpMethodInfoItem&)>& edit) {
+  TCSharpEditorHooks hooks;
+  hooks.EditMethod = [edit](TCSharpMethodInfoItem& m) {
+    edit(m);
+    return true;
+  };
+  return hooks;
+}
+
+TCSharpEditorHooks FieldDialog(const std::function<void(TFieldEditInfo&)>& edit) {
+  TCSharpEditorHooks hooks;
+  hooks.EditField = [edit](TFieldEditInfo& f, std::unique_ptr<TCSharpCreationalData>&) {
+    edit(f);
+    return true;
+  };
+  return hooks;
+}
+
+TCSharpEditorHooks PropertyDialog(const std::function<void(TPropertyEditInfo&)>& edit) {
+  TCSharpEditorHooks hooks;
+  hooks.EditProperty = [edit](TPropertyEditInfo& p, std::unique_ptr<TCSharpCreationalData>&) {
+    edit(p);
+    return true;
+  };
+  return hooks;
+}
+
+void MakeAbstract(TCSharpMethodInfoItem& m) { m.SetCSModifiers(TCSModifiers{csPublic, csAbstract}); }
+
+const char* const kRunner =
+    "public abstract class Runner\n"
+    "{\n"
+    "    public void Empty()\n"
+    "    {\n"
+    "    }\n"
+    "\n"
+    "    public int Busy(int n)\n"
+    "    {\n"
+    "        return n * 2;\n"
+    "    }\n"
+    "\n"
+    "    public void Inline() { Busy(1); }\n"
+    "\n"
+    "    public abstract void Later(int n);\n"
+    "\n"
+    "    public void OneLine() { }\n"
+    "}\n";
+
+const char* const kStore =
+    "public class Store\n"
+    "{\n"
+    "    private int count;\n"
+    "\n"
+    "    public int Count\n"
+    "    {\n"
+    "        get { return count; }\n"
+    "    }\n"
+    "\n"
+    "    public delegate void Handler(int a);\n"
+    "\n"
+    "    public void Add() { count = count + 1; }\n"
+    "}\n";
+
+std::vector<EditCase> Cases() {
+  return {
+      {"abstract_removes_an_empty_body", kRunner, u"Runner", u"Empty", MethodDialog(MakeAbstract),
+       "public abstract class Runner\n{\n    public abstract void Empty();\n\n    public int Busy(int n)\n    {\n"
+       "        return n * 2;\n    }\n\n    public void Inline() { Busy(1); }\n\n"
+       "    public abstract void Later(int n);\n\n    public void OneLine() { }\n}\n"},
+      {"abstract_comments_out_a_body_with_code",
+       kRunner,
+       u"Runner",
+       u"Busy",
+       MethodDialog(MakeAbstract),
+       "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public abstract int Busy(int "
+       "n);\n"
+       "//    {\n//        return n * 2;\n//    }\n\n    public void Inline() { Busy(1); }\n\n"
+       "    public abstract void Later(int n);\n\n    public void OneLine() { }\n}\n",
+       {"Commented non-empty method block in method Runner.Busy"}},
+      {"abstract_comments_out_a_one_line_body",
+       kRunner,
+       u"Runner",
+       u"Inline",
+       MethodDialog(MakeAbstract),
+       "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public int Busy(int n)\n    {\n"
+       "        return n * 2;\n    }\n\n    public abstract void Inline(); // { Busy(1); }\n\n"
+       "    public abstract void Later(int n);\n\n    public void OneLine() { }\n}\n",
+       {"Commented non-empty method block in method Runner.Inline"}},
+      {"concrete_gets_a_body", kRunner, u"Runner", u"Later",
+       MethodDialog([](TCSharpMethodInfoItem& m) { m.SetCSModifiers(TCSModifiers{csPublic}); }),
+       "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public int Busy(int n)\n    {\n"
+       "        return n * 2;\n    }\n\n    public void Inline() { Busy(1); }\n\n"
+       "    public void Later(int n) {\n\n    }\n\n    public void OneLine() { }\n}\n"},
+      {"snippet_goes_inside_a_one_line_body", kRunner, u"Runner", u"OneLine",
+       MethodDialog([](TCSharpMethodInfoItem& m) { m.BodySnippetName = u"Log"; }),
+       "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public int Busy(int n)\n    {\n"
+       "        return n * 2;\n    }\n\n    public void Inline() { Busy(1); }\n\n"
+       "    public abstract void Later(int n);\n\n    public void OneLine() {\n        Log(\"OneLine\");\n    }\n}\n"},
+      {"field_type_and_name", kStore, u"Store", u"count", FieldDialog([](TFieldEditInfo& f) {
+         f.SetName(u"total");
+         f.SetDataName(u"long");
+       }),
+       "public class Store\n{\n    private long total;\n\n    public int Count\n    {\n        get { return total; }\n"
+       "    }\n\n    public delegate void Handler(int a);\n\n    public void Add() { total = total + 1; }\n}\n"},
+      {"property_to_auto_property", kStore, u"Store", u"Count",
+       PropertyDialog([](TPropertyEditInfo& p) { p.SetDirective(prAutoImplemented, true); }),
+       "public class Store\n{\n    private int count;\n\n    public int Count { get; }\n\n"
+       "    public delegate void Handler(int a);\n\n    public void Add() { count = count + 1; }\n}\n"},
+      {"setter_added_getter_kept", kStore, u"Store", u"Count",
+       PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).WriteAccess = 2; }),
+       "public class Store\n{\n    private int count;\n\n    public int Count {\n        get { return count; }\n"
+       "        set {\n\n        }\n    }\n\n"
+       "    public delegate void Handler(int a);\n\n    public void Add() { count = count + 1; }\n}\n"},
+      {"setter_added_to_a_one_line_property",
+       "class Box\n{\n    int size;\n    public int Size { get { return size; } }\n}\n", u"Box", u"Size",
+       PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).WriteAccess = 2; }),
+       "class Box\n{\n    int size;\n    public int Size {\n        get { return size; }\n        set {\n\n"
+       "        }\n    }\n}\n"},
+      {"event_renamed_in_its_class",
+       "class Button\n{\n    public event System.EventHandler Click;\n    void Fire() { Click(this, null); }\n}\n",
+       u"Button", u"Click",
+       [] {
+         TCSharpEditorHooks hooks;
+         hooks.EditEvent = [](TCSharpEventInfoItem& e) {
+           e.SetName(u"Pressed");
+           return true;
+         };
+         return hooks;
+       }(),
+       "class Button\n{\n    public event System.EventHandler Pressed;\n    void Fire() { Pressed(this, null); }\n}\n"},
+      {"parameter_renamed_in_the_body", kRunner, u"Runner", u"Busy", MethodDialog([](TCSharpMethodInfoItem& m) {
+         CSharpIntelliReplaceOptions().SetParamRenameMode(prmEnabled);
+         m.SetParameters(u"int count");
+         m.Renames[u"n"] = u"count";
+       }),
+       "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public int Busy(int count)\n"
+       "    {\n        return count * 2;\n    }\n\n    public void Inline() { Busy(1); }\n\n"
+       "    public abstract void Later(int n);\n\n    public void OneLine() { }\n}\n"},
+      {"field_dialog_not_available",
+       kStore,
+       u"Store",
+       u"count",
+       TCSharpEditorHooks{},
+       nullptr,
+       {},
+       "The field dialog is not available yet"},
+  };
+}
+
+class CSharpEntityEditingTest : public CSharpEditorTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(CSharpEntityEditingTest, RewritesTheEntity) {
+  const EditCase& c = GetParam();
+  std::vector<std::string> messages;
+  TCSharpEditorHooks hooks = c.hooks;
+  hooks.AddMessage = [&messages](const String& text) { messages.push_back(ToUtf8(text)); };
+  TCSharpEditorHooksScope scope(std::move(hooks));
+  TModuleEditorHooks snippets;
+  snippets.ExpandMacros = test::ExpandTestMacros;
+  snippets.SnippetCode = [](TSourceLanguageKind, const String&, const String& name, String& code) {
+    if (name != u"Log") return false;
+    code = u"Log(\"<!MemberName!>\");";
+    return true;
+  };
+  TModuleEditorHooksScope snippetScope(std::move(snippets));
+  FreeCSharpIntelliReplaceOptions();
+  Load(c.input);
+  TCodeItem* item = c.member == nullptr ? Class(c.cls) : Member(c.cls, c.member);
+  ASSERT_NE(item, nullptr);
+  if (c.error == nullptr) {
+    editor_->EditItem(item);
+    EXPECT_EQ(Text(), c.expected);
+  } else {
+    try {
+      editor_->EditItem(item);
+      ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+      EXPECT_EQ(ToUtf8(e.Message()), c.error);
+    }
+    EXPECT_EQ(Text(), c.input);
+  }
+  EXPECT_EQ(messages, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CSharpEntityEditingTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace qor

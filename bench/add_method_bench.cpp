@@ -24,6 +24,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/views/EditorInterfaces.h"
@@ -94,7 +95,7 @@ void BM_AddMethodFromOk(benchmark::State& state) {
       state.SkipWithError("the re-parsed model does not hold the new method");
       return;
     }
-    unit.Link().GetModuleEditor()->UndoLastEdit();
+    UndoLastEdit(*unit.Link().GetModuleEditor());
     unit.Link().UpdateModule();
   }
   state.counters["lines"] = unit.Lines();

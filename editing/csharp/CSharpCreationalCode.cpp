@@ -1,4 +1,5 @@
 #include "editing/csharp/CSharpCreationalCode.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <memory>
 
@@ -45,8 +46,8 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
     // A one-line block ("public A() { }") is opened first, so that the code
     // goes inside it.
     editor.EnsureOpenBlock(*constructor);
-    InsertCodeAt(editor, nullptr, construction, editor.GetItemIndent(*constructor), constructor->BlockBounds()->EndLine,
-                 constructor);
+    InsertCodeAt(editor, nullptr, construction, GetItemIndent(editor, *constructor),
+                 constructor->BlockBounds()->EndLine, constructor);
     editor.UpdateDeclaration(*constructor);
   }
   TStringList destruction;
@@ -61,7 +62,7 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
   } else if (TMethodItem* destructor = creational->Destructor;
              destructor != nullptr && destructor->HasBlockBounds() && destruction.Count() > 0) {
     editor.EnsureOpenBlock(*destructor);
-    InsertCodeAt(editor, nullptr, destruction, editor.GetItemIndent(*destructor),
+    InsertCodeAt(editor, nullptr, destruction, GetItemIndent(editor, *destructor),
                  destructor->BlockBounds()->StartLine + 1, destructor);
   }
 }

@@ -1,4 +1,5 @@
 #include "editing/csharp/CSharpMethodBodies.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,7 +27,7 @@ void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, con
   ExpandCodeSnippet(editor, kMethodImplementationSnippets, snippetName, code, &macros);
   if (IsBlankText(code.Text())) return;
   const int closing = method.BlockBounds()->EndLine;
-  InsertCodeAt(editor, nullptr, code, editor.GetItemIndent(method), closing, &method);
+  InsertCodeAt(editor, nullptr, code, GetItemIndent(editor, method), closing, &method);
 }
 
 void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode) {

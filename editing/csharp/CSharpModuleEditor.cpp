@@ -1,4 +1,5 @@
 #include "editing/csharp/CSharpModuleEditor.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -199,9 +200,9 @@ int TCSharpModuleEditor::MemberIndent(const TCodeItem* container) const {
   if (container == nullptr || container->Kind() == ckModule) return 0;
   for (int i = 0; i < container->GetChildCount(); ++i) {
     const TCodeItem* child = container->GetChild(i);
-    if (child->LineNr() > 0 && IndentSampleKind(child->Kind())) return GetItemIndent(*child);
+    if (child->LineNr() > 0 && IndentSampleKind(child->Kind())) return GetItemIndent(*this, *child);
   }
-  return GetItemIndent(*container) + Options().BlockIndention();
+  return GetItemIndent(*this, *container) + Options().BlockIndention();
 }
 
 int TCSharpModuleEditor::MemberInsertLine(TCodeItem& container, const TCodeItem& item) {

@@ -1,4 +1,5 @@
 #include "editing/csharp/CSharpSurroundWizards.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include "editing/csharp/CSharpModuleEditorBase.h"
 #include "editing/text/ParenthesesWizard.h"
@@ -37,8 +38,8 @@ bool CSharpBlockText(TCustomCSModuleEditor& editor, TSurroundTemplateData& data,
   if (range.Bottom > range.Top && range.Right <= 0) last = range.Bottom - 1;
   int inside = -1;
   int above = -1;
-  editor.NonBlankLinesAround(range.Top, last, inside, above);
-  const bool sameIndent = inside >= 0 && above >= 0 && editor.GetLineIndent(inside) == editor.GetLineIndent(above);
+  NonBlankLinesAround(editor, range.Top, last, inside, above);
+  const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(editor, inside) == GetLineIndent(editor, above);
   data.Indent = sameIndent ? 1 : -1;
   return true;
 }

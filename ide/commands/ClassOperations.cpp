@@ -1,4 +1,5 @@
 #include "ide/commands/ClassOperations.h"
+#include "editing/core/CaretTargets.h"
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/items/ClassItems.h"
@@ -32,13 +33,13 @@ void InSynchronizerUpdate(TCommandContext& context, F&& work) {
 
 void ApplyClassTemplate(TCommandContext& context, const TCommandStep& step) {
   if (TEditSynchronizer* synchronizer = context.Link().Synchronizer()) synchronizer->Flush();
-  context.Editor().ClassAtCursor(kClassLikeKinds);
+  ClassAtCursor(context.Editor(), kClassLikeKinds);
   context.NotImplemented(step.operation);
 }
 
 void RearrangeMembers(TCommandContext& context, const TCommandStep& step) {
   InSynchronizerUpdate(context, [&] {
-    context.Editor().ClassAtCursor(kClassLikeKinds);
+    ClassAtCursor(context.Editor(), kClassLikeKinds);
     context.NotImplemented(step.operation);
   });
 }
@@ -46,7 +47,7 @@ void RearrangeMembers(TCommandContext& context, const TCommandStep& step) {
 void OrderImplementations(TCommandContext& context, const TCommandStep&) {
   InSynchronizerUpdate(context, [&] {
     TModuleEditor& editor = context.Editor();
-    TClassItem* classItem = editor.ClassAtCursor(kClassLikeKinds);
+    TClassItem* classItem = ClassAtCursor(editor, kClassLikeKinds);
     if (editor.Language() == TSourceLanguageKind::lanCSharp) editor.RaiseNotImplemented(String());
     context.Link().GetPascalEditor().RearrangeClass(classItem, &ArrangeImplementationsLikeDeclarations);
   });

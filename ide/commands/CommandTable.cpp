@@ -1,4 +1,6 @@
 #include "ide/commands/CommandTable.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/HostEditorSync.h"
 
 #include <vector>
 
@@ -156,7 +158,7 @@ void RunToggleFavorite(C& c, const S&) {
   TModuleEditor& editor = c.Editor();
   qor::ToggleFavorite(editor);
   // The mark shows in the explorer; the message view says what changed.
-  if (TCodeItem* item = editor.EntityAtCursor(true)) {
+  if (TCodeItem* item = EntityAtCursor(editor, true)) {
     TCodeItem* entity = FindEntityItem(item);
     if (entity == nullptr) entity = item;
     String fileName;
@@ -247,7 +249,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorEditEntityAction", u"Edit Entity...", 0, Ctrl('E'), 0, ForItem(AtEntity), Op(u"EditEntity", [](C& c, const S&) { qor::EditEntity(c.Editor()); })),
     Row(u"QorDeleteEntityAction", u"Delete Entity...", 0, ShiftCtrl(VK_DELETE), 0, ForItem(AtEntity), Op(u"DeleteEntity", [](C& c, const S&) { qor::DeleteEntity(c.Editor()); })),
     Row(u"QorUndoLastAction", u"Undo last operation", 0, CtrlAlt('Z'), 0, kAlways, Op(u"UndoLastEdit", [](C& c, const S&) {
-          c.Editor().UndoLastEdit();
+          UndoLastEdit(c.Editor());
           bool handled = false;
           c.Module().QorActionsUpdate(nullptr, handled);
         })),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/BufferSynchronizer.h"
 #include "foundation/core/MessageServer.h"
@@ -460,7 +461,7 @@ TEST_F(BufferSynchronizerTest, AModuleEditorCommandIsOneUndoableStepWithAReparse
   EXPECT_EQ(reparses, 1);
   EXPECT_EQ(model->FindItemAtLine(3)->EndLine(), 7);  // the new model
   ASSERT_TRUE(editor.Synchronizer()->CanUndoLastEdit());
-  editor.UndoLastEdit();
+  UndoLastEdit(editor);
   EXPECT_EQ(buffer_->Text(), original);
 }
 

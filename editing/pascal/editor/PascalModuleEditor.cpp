@@ -1,4 +1,6 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -179,9 +181,9 @@ bool BlockWizardText(const TPascalModuleEditor& editor, TSurroundTemplateData& d
   data.Suffix = ElseFollows(editor.Lines(), last, endColumn) ? u"end" : u"end;";
   int inside = -1;
   int above = -1;
-  editor.NonBlankLinesAround(range.Top, last, inside, above);
+  NonBlankLinesAround(editor, range.Top, last, inside, above);
   const bool oneBlankLine = range.Top == last && IsBlankText(editor.GetLine(range.Top));
-  const bool sameIndent = inside >= 0 && above >= 0 && editor.GetLineIndent(inside) == editor.GetLineIndent(above);
+  const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(editor, inside) == GetLineIndent(editor, above);
   data.Indent = (oneBlankLine || sameIndent) ? 1 : -1;
   return true;
 }
@@ -228,7 +230,7 @@ int TPascalModuleEditor::AddUnitsToUses(bool interfaceSection, const String& com
 void TPascalModuleEditor::NormalizeLocalVars(const TEntityList&) { RaiseNotImplemented(kNormalizingLocalVarsName); }
 void TPascalModuleEditor::NormalizeLocalVarsInModule() { RaiseNotImplemented(kNormalizeLocalVarsInModuleName); }
 void TPascalModuleEditor::FormatUsesClauseAtCursor(bool mode) {
-  auto* clause = dynamic_cast<TUsesClause*>(EntityAtCursor(false));
+  auto* clause = dynamic_cast<TUsesClause*>(EntityAtCursor(*this, false));
   if (clause == nullptr) throw EQoToolsException(kNoUsesClauseAtCursor);
   FormatUsesClauses(TEntityList{clause}, mode);
 }
@@ -245,7 +247,7 @@ void TPascalModuleEditor::RearrangeClass(TCodeItem* item, const TArrangeFunc& ar
 void TPascalModuleEditor::UseUnit(int) { qor::UseUnit(*this); }
 
 void TPascalModuleEditor::NormalizeLocalVarsAtCursor() {
-  TCodeItem* item = EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(*this, false);
   if (item == nullptr || !IsRoutineKind(item->Kind())) throw EQoToolsException(kNoProcAtCursor);
   NormalizeLocalVars(TEntityList{item});
 }
@@ -592,7 +594,7 @@ void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
   if (!heading.Refusal.empty()) throw EQoToolsException(heading.Refusal);
   const String& tail = heading.Tail;
   TEditTransaction transaction(*this);
-  MarkItemStart(item);
+  MarkItemStart(*this, item);
   const int count = Lines() != nullptr && item.LineNr() < Lines()->Count()
                         ? std::max(item.GetHeaderLastLine(), item.LineNr()) - item.LineNr() + 1
                         : 0;
@@ -628,7 +630,8 @@ void TPascalModuleEditor::AppendToLines(std::vector<int> lineNumbers, const Stri
   TEditTransaction transaction(*this);
   std::sort(lineNumbers.begin(), lineNumbers.end());
   for (auto it = lineNumbers.rbegin(); it != lineNumbers.rend(); ++it) {
-    if (*it >= 0 && Lines() != nullptr && *it < Lines()->Count()) ReplaceLineText(*it, GetLine(*it) + text, false);
+    if (*it >= 0 && Lines() != nullptr && *it < Lines()->Count())
+      ReplaceLineText(*this, *it, GetLine(*it) + text, false);
   }
 }
 

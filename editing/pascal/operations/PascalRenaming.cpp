@@ -1,4 +1,5 @@
 #include "editing/pascal/operations/PascalRenaming.h"
+#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 #include <map>
@@ -394,7 +395,7 @@ void RenameInScope(TPascalModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   TEditorInterface* view = editor.EditorInterface();
   if (view == nullptr) throw EInvalidOperation(kEditorWithoutCaret);
-  TCodeItem* item = editor.EntityAtCursor(true);
+  TCodeItem* item = EntityAtCursor(editor, true);
   TModuleItem* module = editor.GetModuleItem();
   TSourceLanguage* language = module != nullptr ? module->GetLanguage() : nullptr;
   const std::shared_ptr<TIdentifierValidator> validator =

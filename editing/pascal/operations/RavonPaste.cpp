@@ -1,4 +1,5 @@
 #include "editing/pascal/operations/RavonPaste.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -116,7 +117,7 @@ void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityL
   const TStrings& lines = *transaction.Lines();
   const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
   const bool sections = classifier != nullptr && classifier->HasVisibilitySections();
-  const String indent = StringOfChar(u' ', classItem->LineNr() >= 0 ? editor.GetLineIndent(classItem->LineNr()) : 2);
+  const String indent = StringOfChar(u' ', classItem->LineNr() >= 0 ? GetLineIndent(editor, classItem->LineNr()) : 2);
   const String classKeyword =
       classifier != nullptr ? classifier->GetKeyword() : ClassKindKeyword(classItem->ClassKind());
 

@@ -1,4 +1,6 @@
 #include "editing/pascal/operations/UsesClauses.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -324,7 +326,7 @@ bool RemoveEmptyClause(TPascalModuleEditor& editor, TUsesClause*& clause) {
                                                    editor.GetLine(scan.SemicolonEnd.Line).size()));
   if (Trim(rest).empty()) range.EndPos = static_cast<int>(editor.GetLine(scan.SemicolonEnd.Line).size()) + 1;
   TCodeItem* parent = clause->Parent();
-  editor.DeleteTextRange(clause, range, false);
+  DeleteTextRange(editor, clause, range, false);
   if (parent != nullptr) {
     std::unique_ptr<TCodeItem> released = parent->RemoveChild(clause);
     clause = nullptr;
@@ -419,13 +421,13 @@ void DeleteEntry(TPascalModuleEditor& editor, TUsesClause*& clause, const TScann
   const TTextRange range = EntryRange(editor, entry);
   const std::vector<String> comments = CommentsInRange(ScanClause(editor, *clause), range);
   if (comments.empty()) {
-    editor.DeleteTextRange(clause, range, false);
+    DeleteTextRange(editor, clause, range, false);
   } else {
     // The comments stay where the entry was.
     String kept;
     for (const String& comment : comments) kept += (kept.empty() ? String() : String(u" ")) + comment;
     kept = entry.CommaAfter ? kept + u" " : u" " + kept;
-    editor.ReplaceTextRange(clause, range, true, kept);
+    ReplaceTextRange(editor, clause, range, true, kept);
   }
   clause->RemoveUnit(name);
   if (!RescanUsesClause(editor, *clause)) return;
@@ -734,7 +736,7 @@ String UnitRemovalBlocker(TPascalModuleEditor& editor, TUsesClause& clause, cons
 bool MoveUsesUnitAtCursor(TModuleEditor& editor) {
   auto* pascal = dynamic_cast<TPascalModuleEditor*>(&editor);
   if (pascal == nullptr) return false;
-  auto* clause = dynamic_cast<TUsesClause*>(editor.EntityAtCursor(false));
+  auto* clause = dynamic_cast<TUsesClause*>(EntityAtCursor(editor, false));
   if (clause == nullptr) return false;
   TUsesClauseMover mover(*pascal);
   mover.MoveUnitAtCaret(*clause);

@@ -22,7 +22,7 @@
 //   MakeHistoryItem           no history item
 //   EditCreationalWizard      false: the wizard was cancelled
 //   EditLocalVarData          false: the dialog was cancelled
-//   EditFieldToPropertyOptions true: the options as they were filled
+//   EditFieldToPropertyOptions none: Convert to Property says it is not available
 //   ExecuteRenameLocalDialog  false: the dialog was cancelled
 //   ExecuteOperatorsDialog    none: Add Operators says it is not available
 //

@@ -184,7 +184,7 @@ void AddField(TCSharpModuleEditor& editor, TClassItem& classItem, const String& 
 void InsertField(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem& field, bool attach,
                  const TStrings* prologLines) {
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
-  if (classifier != nullptr && !classifier->GetFieldKinds().Contains(field.FieldKind())) Abort();
+  if (classifier != nullptr && !classifier->GetFieldKinds().Contains(field.FieldKind())) RaiseNotAllowedOnClassifier();
   editor.PrepareClassBlock(classItem);
   field.SetVisibility(editor.AdjustVisibility(classItem, field.Visibility()));
   const int line = editor.MemberInsertLine(classItem, field);

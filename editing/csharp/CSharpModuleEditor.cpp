@@ -374,7 +374,7 @@ void TCSharpModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const Str
     text.Add(EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanCSharp));
     for (int i = 0; i < copied.Count(); ++i) text.Add(copied.Get(i));
   };
-  qor::GetRefTypeAsCodeFrom(explorer, fileName, {find, write}, lines);
+  qor::GetRefTypeAsCodeFrom(explorer, fileName, typeName, {find, write}, lines);
 }
 
 void TCSharpModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {

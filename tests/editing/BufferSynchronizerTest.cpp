@@ -204,10 +204,15 @@ TEST_F(BufferSynchronizerTest, OutermostChecks) {
   EXPECT_THROW(none.BeginUpdate(false, false), EInvalidOperation);
   EXPECT_FALSE(none.IsUpdating());
 
-  // No parser for the file, unless forced.
+  // No parser for the file, unless forced: the refusal names the file.
   Open("text\n", "/src/notes.txt");
   sync_->HasParser = [](const String& name) { return name.ends_with(u".pas"); };
-  EXPECT_THROW(sync_->BeginUpdate(false, false), EAbort);
+  try {
+    sync_->BeginUpdate(false, false);
+    ADD_FAILURE() << "no exception";
+  } catch (const EQoToolsException& e) {
+    EXPECT_EQ(e.Message(), u"No parser supports the file /src/notes.txt");
+  }
   EXPECT_EQ(sync_->Depth(), 0);
   EXPECT_NE(sync_->BeginUpdate(false, true), nullptr);
   EXPECT_EQ(sync_->Lines()->Count(), 1);

@@ -649,7 +649,7 @@ bool TPascalModuleEditor::FindType(const String& name, TCodeItems kinds, TTypeLo
 void TPascalModuleEditor::GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) {
   const std::vector<String> files = TypeLocations(typeName, kinds);
   const int chosen = ChooseLocation(*this, files);
-  if (chosen < 0) Abort();
+  if (chosen < 0) throw EQoToolsException(Format(kTypeNotFound, {typeName}));
   GetRefTypeAsCodeFrom(files[static_cast<size_t>(chosen)], typeName, kinds, lines);
 }
 
@@ -664,7 +664,7 @@ void TPascalModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const Str
     TStringsText stream(&text, false);
     WritePascalCopyBuffer(eckClass, TEntityList{&type}, source, stream);
   };
-  qor::GetRefTypeAsCodeFrom(explorer, fileName, {find, write}, lines);
+  qor::GetRefTypeAsCodeFrom(explorer, fileName, typeName, {find, write}, lines);
 }
 
 bool TPascalModuleEditor::GetMethodBodyRect(TTextRange& range) {

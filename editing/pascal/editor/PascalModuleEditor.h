@@ -212,7 +212,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // uses clause, else the first.
   [[nodiscard]] bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location) override;
   // The declaration text (a class copy) of the type of that name, from the
-  // unit FindType chooses; the silent abort when it is not found.
+  // unit FindType chooses; EQoToolsException kTypeNotFound when no unit
+  // declares it or the unit does not hold it.
   void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
   // The same, from the module file fileName.
   void GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds, TStrings& lines);

@@ -239,7 +239,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void RenameInScope();
   virtual void UseUnit(int) {}
 
-  // ==== the surround wizards (editing/text/SurroundTemplates.h) ================
+  // ==== the surround wizards (editing/text/templates/SurroundTemplates.h) ================
 
   // The built-in wizards: kParenthesesWizard and kMultiLineWizard; false
   // for any other name. The silent abort when a dialog is cancelled.
@@ -248,7 +248,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
 
   // ==== the modes an operation puts the editor in (TEditorModeScope) ==========
 
-  // True while InsertTemplate (editing/text/CodeTemplates.h) pastes its lines.
+  // True while InsertTemplate (editing/text/templates/CodeTemplates.h) pastes its lines.
   bool InsertingTemplate() const { return insertingTemplate_; }
   // True while PastePrototypeInto (editing/entities/PrototypePaste.h) pastes
   // a prototype.

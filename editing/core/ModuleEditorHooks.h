@@ -17,7 +17,7 @@
 //   ExpandClassTemplate       the template's lines as they are
 //   SnippetCode               false: no snippet of that name
 //   SearchIdentifier          nothing
-//   ReverseAssignment         the built-in reverser (editing/text/ReverseAssignment.h)
+//   ReverseAssignment         the built-in reverser (editing/text/lines/ReverseAssignment.h)
 //   MousePosition             false: the point (0, 0)
 //   MakeHistoryItem           no history item
 //   EditCreationalWizard      false: the wizard was cancelled

@@ -16,7 +16,7 @@
 #include "editing/csharp/CSharpCreationalCode.h"
 #include "editing/csharp/CSharpModuleEditor.h"
 #include "editing/dialogs/EntityDialogs.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -11,7 +11,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/CSharpMemberAdding.h"
 #include "editing/csharp/CSharpModuleEditor.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"

@@ -26,7 +26,7 @@
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"

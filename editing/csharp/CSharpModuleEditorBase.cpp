@@ -1,6 +1,6 @@
 #include "editing/csharp/CSharpModuleEditorBase.h"
 #include "editing/core/TextRangeEdits.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 
 #include <algorithm>
 #include <memory>

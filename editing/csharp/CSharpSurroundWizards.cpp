@@ -2,7 +2,7 @@
 #include "editing/core/TextRangeEdits.h"
 
 #include "editing/csharp/CSharpModuleEditorBase.h"
-#include "editing/text/ParenthesesWizard.h"
+#include "editing/text/templates/ParenthesesWizard.h"
 #include "platform/rtl/system/Exceptions.h"
 
 namespace qor {

@@ -14,7 +14,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/TextRangeEdits.h"
 #include "editing/entities/EntityDeletion.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/Exceptions.h"

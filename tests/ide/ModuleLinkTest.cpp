@@ -3,7 +3,7 @@
 // edit transaction with the re-parse at its end and the bookmark before its
 // first change, a lock held by another owner, the editor and designer the
 // link hands out, and the background link.
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "ide/trackers/ModuleLink.h"
 
 #include <map>

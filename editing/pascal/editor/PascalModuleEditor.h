@@ -224,7 +224,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // ---- base operations (overrides)
   [[nodiscard]] bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
                                            TSurroundTemplateData& data, TRect& range) override;
-  // The parentheses wizard (editing/text/ParenthesesWizard.h).
+  // The parentheses wizard (editing/text/templates/ParenthesesWizard.h).
   void SelectParenthesesExpression() override;
   bool CanRenameEntity(TCodeItem* item) override;
   // The routine (and its implementation, whose header is regenerated)

@@ -25,7 +25,7 @@
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/PascalMethodBodies.h"
 #include "editing/records/EditInfoItems.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"

@@ -17,7 +17,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/records/EditResult.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextStreams.h"

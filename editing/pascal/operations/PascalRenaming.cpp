@@ -22,7 +22,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/PascalLocalVars.h"
 #include "editing/records/ModuleEditorOptions.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"

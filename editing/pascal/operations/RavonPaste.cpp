@@ -20,7 +20,7 @@
 #include "editing/pascal/operations/PascalPaste.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/EntityClipboard.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"

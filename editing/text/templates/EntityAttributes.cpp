@@ -1,4 +1,4 @@
-#include "editing/text/EntityAttributes.h"
+#include "editing/text/templates/EntityAttributes.h"
 #include "editing/core/CaretTargets.h"
 #include "editing/core/TextRangeEdits.h"
 

@@ -1,4 +1,4 @@
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "editing/core/CaretTargets.h"
 
 #include "codemodel/model/items/ClassItems.h"

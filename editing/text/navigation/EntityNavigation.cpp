@@ -1,4 +1,4 @@
-#include "editing/text/EntityNavigation.h"
+#include "editing/text/navigation/EntityNavigation.h"
 #include "editing/core/CaretTargets.h"
 
 #include <algorithm>

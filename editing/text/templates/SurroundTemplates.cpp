@@ -1,4 +1,4 @@
-#include "editing/text/SurroundTemplates.h"
+#include "editing/text/templates/SurroundTemplates.h"
 #include "editing/core/CaretTargets.h"
 #include "editing/core/TextRangeEdits.h"
 
@@ -10,9 +10,9 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/text/ParenthesesWizard.h"
-#include "editing/text/SelectedLines.h"
-#include "editing/text/TokenSelection.h"
+#include "editing/text/lines/SelectedLines.h"
+#include "editing/text/lines/TokenSelection.h"
+#include "editing/text/templates/ParenthesesWizard.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"

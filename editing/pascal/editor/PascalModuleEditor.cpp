@@ -207,7 +207,7 @@ TTryFinallySurround& PascalTryFinallySurround() {
 
 bool TNullPascalModuleEditor::AddProcedure(TCodeItem*, TDelegateItem*) { RaiseNullNotImplemented(); }
 bool TNullPascalModuleEditor::AddProcedureAtCursor() { RaiseNullNotImplemented(); }
-int TNullPascalModuleEditor::AddUnitsToUses(bool, const String&, bool) { RaiseNullNotImplemented(); }
+TUsesAddition TNullPascalModuleEditor::AddUnitsToUses(bool, const String&, bool) { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::NormalizeLocalVars(const TEntityList&) { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::NormalizeLocalVarsAtCursor() { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::NormalizeLocalVarsInModule() { RaiseNullNotImplemented(); }
@@ -224,7 +224,7 @@ IPascalModuleEditor& PascalModuleEditorOf(TModuleEditor* editor) {
 // ---- the operations of the concrete editor --------------------------------------------
 
 void TPascalModuleEditor::PasteProcedures(TClassItem*, TStrings&, bool) { RaiseNotImplemented({}); }
-int TPascalModuleEditor::AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) {
+TUsesAddition TPascalModuleEditor::AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) {
   return qor::AddUnitsToUses(*this, interfaceSection, commaText, select);
 }
 void TPascalModuleEditor::NormalizeLocalVars(const TEntityList&) { RaiseNotImplemented(kNormalizingLocalVarsName); }

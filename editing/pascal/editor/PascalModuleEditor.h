@@ -100,13 +100,25 @@ class TPascalEditorOptions : public TModuleEditorOptions {
 void RegisterPascalEditorOptions();
 void UnregisterPascalEditorOptions();
 
+// What adding units to a uses clause came to. Added: the clause holds the
+// units now, and LastLine is its last line. NothingToAdd: no unit was named,
+// or the clause held every one already. ClauseUnreadable: the clause the
+// units belong in cannot be read and was left alone. NoModel: the editor has
+// no model. Only Added and NothingToAdd leave every unit named in the clause.
+struct TUsesAddition {
+  enum class TOutcome { Added, NothingToAdd, ClauseUnreadable, NoModel };
+  TOutcome Outcome = TOutcome::NothingToAdd;
+  int LastLine = -1;
+  bool operator==(const TUsesAddition&) const = default;
+};
+
 // ---- the interface -----------------------------------------------------------------
 
 class IPascalModuleEditor : public virtual IModuleEditor {
  public:
   virtual bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) = 0;
   virtual bool AddProcedureAtCursor() = 0;
-  virtual int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) = 0;
+  [[nodiscard]] virtual TUsesAddition AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) = 0;
   virtual void NormalizeLocalVars(const TEntityList& routines) = 0;
   virtual void NormalizeLocalVarsAtCursor() = 0;
   virtual void NormalizeLocalVarsInModule() = 0;
@@ -123,7 +135,7 @@ class TNullPascalModuleEditor final : public TNullModuleEditor, public IPascalMo
  public:
   bool AddProcedure(TCodeItem*, TDelegateItem*) override;
   bool AddProcedureAtCursor() override;
-  int AddUnitsToUses(bool, const String&, bool) override;
+  [[nodiscard]] TUsesAddition AddUnitsToUses(bool, const String&, bool) override;
   void NormalizeLocalVars(const TEntityList&) override;
   void NormalizeLocalVarsAtCursor() override;
   void NormalizeLocalVarsInModule() override;
@@ -297,7 +309,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // AddProcedure and AddProcedureAtCursor of PascalRoutines.h.
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
   bool AddProcedureAtCursor() override;
-  int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
+  [[nodiscard]] TUsesAddition AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
   void NormalizeLocalVars(const TEntityList& routines) override;
   // kNoProcAtCursor unless the entity at the caret is a routine.
   void NormalizeLocalVarsAtCursor() override;

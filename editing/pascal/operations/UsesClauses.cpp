@@ -705,8 +705,14 @@ void TUsesClauseMover::MoveUnitAtCaret(TUsesClause& clause) {
   // The unit's name with its "in" part: the other clause gets the entry.
   String unitText = moved.Name;
   if (!moved.Path.empty()) unitText = moved.Text;
+  // The other clause must be able to take the entry before this one gives
+  // it up.
+  if (TUsesClause* target = editor.FindUsesClause(toInterface); target != nullptr && !RescanUsesClause(editor, *target))
+    throw EQoToolsException(kUnableToMoveModule);
   DeleteEntry(editor, current, moved);
-  AddEntriesToUses(editor, toInterface, {unitText}, false);
+  const TUsesAddition added = AddEntriesToUses(editor, toInterface, {unitText}, false);
+  if (added.Outcome == TUsesAddition::TOutcome::ClauseUnreadable || added.Outcome == TUsesAddition::TOutcome::NoModel)
+    throw EQoToolsException(kUnableToMoveModule);
   const TStrings* lines = editor.Lines();
   if (lines != nullptr && caretLine < lines->Count()) {
     const int length = static_cast<int>(lines->Get(caretLine).size());
@@ -790,8 +796,10 @@ String JoinEntries(const std::vector<String>& entries) {
 
 }  // namespace
 
-int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::vector<String> entries, bool select) {
-  if (entries.empty()) return -1;
+TUsesAddition AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::vector<String> entries,
+                               bool select) {
+  using TOutcome = TUsesAddition::TOutcome;
+  if (entries.empty()) return {TOutcome::NothingToAdd};
   const bool useInterface = interfaceSection && IsUnit(editor);
   TEditTransaction transaction(editor);
   TUsesClause* clause = editor.FindUsesClause(useInterface);
@@ -800,7 +808,7 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [&](const String& entry) { return clause->Contains(EntryName(entry)); }),
                   entries.end());
-    if (entries.empty()) return -1;
+    if (entries.empty()) return {TOutcome::NothingToAdd};
     const TScannedClause scan = ScanClause(editor, *clause);
     const int last = scan.SemicolonStart.Line;
     const String lastLine = editor.GetLine(last);
@@ -821,9 +829,9 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
     editor.ReplaceLines(clause, last, true, 1);
     RescanUsesClause(editor, *clause);
   } else {
-    if (clause != nullptr) return -1;  // a clause whose text cannot be read is left alone
+    if (clause != nullptr) return {TOutcome::ClauseUnreadable};  // left alone
     TModuleItem* module = editor.GetModuleItem();
-    if (module == nullptr) return -1;
+    if (module == nullptr) return {TOutcome::NoModel};
     clause = module->AddChild(std::make_unique<TUsesClause>());
     clause->SetIsPublic(useInterface);
     if (!useInterface) clause->SetVisibility(scPrivate);
@@ -839,7 +847,7 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
     editor.EditResult().AddSelectedLine(clause->LineNr());
     editor.EditResult().SetCaretPosition(clause->LineNr(), clause->LineNr(), -1);
   }
-  const int result = clause->GetLastLine();
+  const TUsesAddition result{TOutcome::Added, clause->GetLastLine()};
   if (useInterface) {
     TStringList units;
     for (const String& entry : entries) units.Add(EntryName(entry));
@@ -848,7 +856,7 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
   return result;
 }
 
-int AddUnitsToUses(TPascalModuleEditor& editor, bool interfaceSection, const String& commaText, bool select) {
+TUsesAddition AddUnitsToUses(TPascalModuleEditor& editor, bool interfaceSection, const String& commaText, bool select) {
   TStringList list;
   list.SetCommaText(commaText);
   RemoveDuplicateLines(list);
@@ -1012,10 +1020,19 @@ void CompleteUsedUnits(TPascalModuleEditor& editor, const TStrings& typeNames, b
     if (!used) units.Add(locations.GetItem(0)->Location);
   }
   if (units.Count() == 0) return;
-  const int line = AddUnitsToUses(editor, interfaceSection, units.CommaText(), false);
+  const TUsesAddition addition = AddUnitsToUses(editor, interfaceSection, units.CommaText(), false);
   String added;
   for (int i = 0; i < units.Count(); ++i) added += (i > 0 ? u", " : u"") + units.Get(i);
-  MessageServer().AddMessage(module->FileName(), kAutoCompletedUses + added, line + 1, 1);
+  switch (addition.Outcome) {
+    case TUsesAddition::TOutcome::Added:
+      MessageServer().AddMessage(module->FileName(), kAutoCompletedUses + added, addition.LastLine + 1, 1);
+      break;
+    case TUsesAddition::TOutcome::ClauseUnreadable:
+      MessageServer().AddText(Format(kUsesClauseUnreadable, {added}));
+      break;
+    case TUsesAddition::TOutcome::NothingToAdd:
+    case TUsesAddition::TOutcome::NoModel: return;
+  }
   MessageServer().ShowMessages();
 }
 

@@ -207,7 +207,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // name and a kind in kinds is declared.
   [[nodiscard]] virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
   [[nodiscard]] virtual bool GetMethodBodyRect(TTextRange&) { return false; }
-  // The type's declaration as entity clipboard text (editing/core/ReferencedTypes.h
+  // The type's declaration as entity clipboard text (editing/tools/ReferencedTypes.h
   // reads it from the module cache for the languages).
   virtual void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines);
   virtual void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds);

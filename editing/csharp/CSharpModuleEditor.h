@@ -48,7 +48,6 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/TokenList.h"
 #include "editing/csharp/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
@@ -56,6 +55,7 @@
 #include "editing/records/EditInfoItems.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/records/SurroundTemplateData.h"
+#include "editing/tools/TokenList.h"
 
 namespace qor {
 

@@ -38,9 +38,9 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/TokenList.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/sorting/Rearrangement.h"
+#include "editing/tools/TokenList.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "editing/core/ReferencedTypes.h"
+#include "editing/tools/ReferencedTypes.h"
 
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/parse/ModuleExplorer.h"

@@ -29,14 +29,11 @@ struct TKeptBuffer {
 // ends): reads then use buffers of their own. Trivially destructible, so it
 // can still be read by the static destructors that run after.
 bool gKeptBuffersGone = false;
-// The calling thread's kept buffer, owned by TKeptBuffers.
-thread_local TKeptBuffer* tKeptBuffer = nullptr;
-
-// The buffers the threads keep. Each is freed when its thread ends, through a
-// thread-specific key, and those of the threads still running when the
-// library goes. Not a thread_local object with a destructor: the first such
-// object a thread makes would keep a library that is unloaded mapped, with
-// every hook it installed, until that thread ended.
+// The buffers the threads keep, each the value of a thread-specific key for
+// its thread. Each is freed when its thread ends, and those of the threads
+// still running when the library goes. Not a thread_local object with a
+// destructor: the first such object a thread makes would keep a library that
+// is unloaded mapped, with every hook it installed, until that thread ended.
 class TKeptBuffers {
  public:
   TKeptBuffers() { valid_ = pthread_key_create(&key_, &ThreadEnded) == 0; }
@@ -53,7 +50,8 @@ class TKeptBuffers {
   // The calling thread's buffer, made on first use; nullptr when the thread
   // cannot be told of its end (it then keeps none).
   TKeptBuffer* ForThisThread() {
-    if (tKeptBuffer != nullptr || !valid_) return tKeptBuffer;
+    if (!valid_) return nullptr;
+    if (void* value = pthread_getspecific(key_)) return static_cast<TKeptBuffer*>(value);
     auto kept = std::make_unique<TKeptBuffer>();
     {
       const std::lock_guard<std::mutex> guard(lock_);
@@ -64,8 +62,7 @@ class TKeptBuffers {
       all_.erase(kept.get());
       return nullptr;
     }
-    tKeptBuffer = kept.release();
-    return tKeptBuffer;
+    return kept.release();
   }
 
  private:
@@ -84,7 +81,6 @@ TKeptBuffers& KeptBuffers() {
 
 void TKeptBuffers::ThreadEnded(void* value) {
   auto* kept = static_cast<TKeptBuffer*>(value);
-  tKeptBuffer = nullptr;
   if (gKeptBuffersGone) return;  // freed with the others
   TKeptBuffers& buffers = KeptBuffers();
   {

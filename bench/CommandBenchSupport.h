@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "IdeBenchSupport.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/forms/Editable.h"
@@ -62,7 +63,7 @@ inline void TimeFromOk(benchmark::State& state, const TQoEditorClass& dialog, co
       state.SkipWithError("the re-parsed model does not hold the new members");
       return;
     }
-    unit.Link().GetModuleEditor()->UndoLastEdit();
+    UndoLastEdit(*unit.Link().GetModuleEditor());
     unit.Link().UpdateModule();
   }
   state.counters["lines"] = unit.Lines();

@@ -23,6 +23,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/views/EditorInterfaces.h"

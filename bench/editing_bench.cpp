@@ -22,7 +22,7 @@
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/BufferSynchronizer.h"
 #include "host/core/EditBuffer.h"
 #include "host/core/EditView.h"

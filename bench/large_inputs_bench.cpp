@@ -33,7 +33,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/sorting/Rearrangement.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/views/ClassTreeBuilder.h"
 #include "explorer/views/ExplorerTreeState.h"

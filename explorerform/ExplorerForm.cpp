@@ -1,4 +1,5 @@
 #include "explorerform/ExplorerForm.h"
+#include "editing/core/HostEditorSync.h"
 
 #include <algorithm>
 
@@ -245,7 +246,7 @@ void TQoExplorerForm::CreateActions() {
     undo->SetEnabled(synchronizer != nullptr && synchronizer->CanUndoLastEdit());
   };
   undo->OnExecute = [this](TObject*) {
-    if (TModuleEditor* editor = ModuleEditor()) editor->UndoLastEdit();
+    if (TModuleEditor* editor = ModuleEditor()) UndoLastEdit(*editor);
     if (TCustomAction* refresh = FindAction(u"RefreshAction")) refresh->Execute();
   };
 

@@ -28,7 +28,11 @@ testdir=
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   flags=(-DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DQOR_BUILD_BENCH=OFF)
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  # The leak check's tracking of dynamically allocated thread-local storage
+  # faults on the storage of a library that was unloaded (qorhost unloads the
+  # add-in before it exits); the check still scans the static TLS and every
+  # stack and heap.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan

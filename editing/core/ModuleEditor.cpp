@@ -14,6 +14,7 @@
 #include "codemodel/model/items/CodeItemModel.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -27,52 +28,7 @@ namespace qor {
 
 TTextRange TextRangeFromRect(const TRect& rect) { return TTextRange{rect.Top, rect.Left, rect.Bottom, rect.Right}; }
 
-namespace {
-
-// A module editor writes through the synchronizer it was made with; one
-// without is a fault of the code that made it, not a user's Cancel.
 [[noreturn]] void RaiseNoSynchronizer() { throw EInvalidOperation(u"The module editor has no edit synchronizer"); }
-
-bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::npos; }
-
-// The position of the first character above the blank, the length when none.
-size_t FirstNonBlank(const String& s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] <= u' ') ++i;
-  return i;
-}
-
-// The buffer from text: one line per line of text (one empty line for "").
-void SetBufferText(TStringList& buffer, const String& text) {
-  buffer.Clear();
-  if (HasLineBreak(text))
-    buffer.SetText(text);
-  else
-    buffer.Add(text);
-}
-
-// Flush, then the caret; the silent abort when the view has none.
-void CaretPosition(const TModuleEditor& editor, int& line, int& charIndex) {
-  if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
-  if (editor.EditorInterface() == nullptr)
-    throw EInvalidOperation(u"The module editor has no editor view to read the caret from");
-  if (!editor.EditorInterface()->GetCursorPos(line, charIndex)) Abort();
-}
-
-// 1-based position pos as an index into s, kept within 0 .. size.
-size_t IndexOfPos(const String& s, int pos) {
-  if (pos <= 1) return 0;
-  return std::min(static_cast<size_t>(pos - 1), s.size());
-}
-
-// s without the characters from startPos up to endPos (1-based, exclusive).
-String CutRange(const String& s, int startPos, int endPos) {
-  const size_t from = IndexOfPos(s, startPos);
-  const size_t to = std::max(from, IndexOfPos(s, endPos));
-  return s.substr(0, from) + s.substr(to);
-}
-
-}  // namespace
 
 // ---- construction and binding --------------------------------------------------------
 
@@ -137,25 +93,7 @@ void TModuleEditor::SyncFromEditor() {
     editorInterface_->GetFileName(fileName);
     module->SetFileName(fileName);
   }
-  if (Options().CanAutoIDESync() && Options().AutoIDESync()) SyncOptionsFromIDE();
-}
-
-void TModuleEditor::SyncOptionsFromIDE() {
-  if (editorInterface_ == nullptr) return;
-  TEditorInterfaceOptions options;
-  options.BlockIndent = Options().BlockIndention();
-  options.RightMargin = Options().WrapMargin();
-  options.UseTabs = Options().UseTabs();
-  const int language = Language() == TSourceLanguageKind::lanCSharp ? kEditorLanguageCSharp : kEditorLanguagePascal;
-  if (!editorInterface_->GetEditorOptions(language, options)) return;
-  Options().SetBlockIndention(options.BlockIndent);
-  Options().SetWrapMargin(options.RightMargin);
-  Options().SetUseTabs(options.UseTabs);
-}
-
-void TModuleEditor::UndoLastEdit() {
-  if (synchronizer_ == nullptr) RaiseNoSynchronizer();
-  synchronizer_->UndoLastEdit();
+  if (Options().CanAutoIDESync() && Options().AutoIDESync()) SyncOptionsFromIDE(*this);
 }
 
 // ---- the surround wizards ------------------------------------------------------------
@@ -208,28 +146,6 @@ String TModuleEditor::GetLine(int index) const {
 bool TModuleEditor::IsBlankLine(int index) const {
   if (lines_ == nullptr || index < 0 || index >= lines_->Count()) return false;
   return IsBlankText(lines_->Get(index));
-}
-
-void TModuleEditor::NonBlankLinesAround(int top, int last, int& inside, int& above) const {
-  inside = -1;
-  above = -1;
-  for (int i = top; i <= last && inside < 0; ++i) {
-    if (!IsBlankText(GetLine(i))) inside = i;
-  }
-  for (int i = top - 1; i >= 0 && above < 0; --i) {
-    if (!IsBlankText(GetLine(i))) above = i;
-  }
-}
-
-int TModuleEditor::GetLineIndent(int line) const { return IndentWidth(GetLine(line), Options().BlockIndention()); }
-
-int TModuleEditor::GetItemIndent(const TCodeItem& item) const { return GetLineIndent(item.LineNr()); }
-
-void TModuleEditor::MarkItemStart(TCodeItem& item) const {
-  if (item.HasFlag(kItemFlagStartMarked)) return;
-  item.SetFlag(kItemFlagStartMarked, true);
-  if (item.LineNr() < 0) return;
-  item.SetItemStartPos(GetItemIndent(item) + 1);
 }
 
 // ---- primitive edits -----------------------------------------------------------------
@@ -287,114 +203,7 @@ void TModuleEditor::LinesInserted(TCodeItem* item, int line, int count, TModelSh
   editResult_->LinesInserted(line, count);
 }
 
-void TModuleEditor::ReplaceLineText(int line, const String& text, bool reindent) {
-  SetBufferText(buffer_,
-                reindent ? ConvertLeadingWhiteSpace(text, Options().BlockIndention(), Options().UseTabs()) : text);
-  ReplaceLines(nullptr, line, reindent, 1);
-}
-
-void TModuleEditor::ReplaceTextRange(TCodeItem* item, const TTextRange& range, bool joinLines, const String& text) {
-  if (range.StartLine >= range.EndLine) {
-    String line = GetLine(range.StartLine);
-    line = CutRange(line, range.StartPos, range.EndPos);
-    line.insert(IndexOfPos(line, range.StartPos), text);
-    if (HasLineBreak(line)) {
-      SetBufferText(buffer_, line);
-      ReplaceLines(item, range.StartLine, false, 1);
-    } else {
-      ReplaceLineText(range.StartLine, line, false);
-    }
-    return;
-  }
-  const String startLine = GetLine(range.StartLine);
-  const String endLine = GetLine(range.EndLine);
-  String first = startLine.substr(0, IndexOfPos(startLine, range.StartPos)) + text;
-  if (joinLines) {
-    first += endLine.substr(IndexOfPos(endLine, range.EndPos));
-    SetBufferText(buffer_, first);
-  } else {
-    SetBufferText(buffer_, first);
-    const size_t lead = FirstNonBlank(endLine);
-    const size_t end = IndexOfPos(endLine, range.EndPos);
-    buffer_.Add(end > lead ? endLine.substr(0, lead) + endLine.substr(end) : endLine);
-  }
-  TrimBlankLinesAtEnds(buffer_);
-  ReplaceLines(item, range.StartLine, false, range.EndLine - range.StartLine + 1);
-}
-
-void TModuleEditor::DeleteTextRange(TCodeItem* item, const TTextRange& range, bool reindent) {
-  const std::vector<String> saved = buffer_.ToVector();
-  ScopeExit restore([&] {
-    buffer_.Clear();
-    buffer_.AddStrings(saved);
-  });
-  if (range.StartLine < range.EndLine) {
-    const String startLine = GetLine(range.StartLine);
-    const String endLine = GetLine(range.EndLine);
-    const String joined =
-        startLine.substr(0, IndexOfPos(startLine, range.StartPos)) + endLine.substr(IndexOfPos(endLine, range.EndPos));
-    buffer_.Clear();
-    if (!IsBlankText(joined)) buffer_.Add(joined);
-    ReplaceLines(item, range.StartLine, false, range.EndLine - range.StartLine + 1);
-    return;
-  }
-  const String line = CutRange(GetLine(range.StartLine), range.StartPos, range.EndPos);
-  if (IsBlankText(line))
-    DeleteLines(item, range.StartLine, 1);
-  else
-    ReplaceLineText(range.StartLine, line, reindent);
-}
-
-void TModuleEditor::ReplaceItemProlog(TCodeItem& item, const TStrings& lines) {
-  if (item.LineNr() < 0) throw EQoToolsException(kVirtualItemNoLine);
-  TEditTransaction transaction(*this);
-  buffer_.Assign(lines);
-  const int first = item.GetStartLine();
-  ReplaceLines(nullptr, first, true, item.LineNr() - first);
-  item.SetPrologLine(lines.Count() > 0 ? item.LineNr() - lines.Count() : kNoLine);
-}
-
 // ==== entity operations ============================================================
-
-// ---- finding the target ----------------------------------------------------------------
-
-TCodeItem* TModuleEditor::EntityAtCursor(bool preferDeclaration) {
-  int line = 0;
-  int charIndex = 0;
-  CaretPosition(*this, line, charIndex);
-  TCodeItem* item = FindChildAt(GetModuleItem(), line, charIndex);
-  if (item == nullptr || item->Kind() <= ckModule) return nullptr;
-  if (preferDeclaration && IsRoutineKind(item->Kind())) {
-    if (auto* proc = dynamic_cast<TProcItem*>(item); proc != nullptr && proc->DeclRef() != nullptr)
-      return proc->DeclRef();
-  }
-  return item;
-}
-
-void TModuleEditor::ItemAtCursor(TCodeItem*& scope, TCodeItem*& item) {
-  int line = 0;
-  int charIndex = 0;
-  CaretPosition(*this, line, charIndex);
-  scope = nullptr;
-  item = nullptr;
-  FindItemAndScope(GetModuleItem(), line, charIndex, item, scope);
-}
-
-TClassItem* TModuleEditor::ClassAtCursor(TCodeItems kindMask) {
-  TCodeItem* scope = nullptr;
-  TCodeItem* item = nullptr;
-  ItemAtCursor(scope, item);
-  auto* classItem = dynamic_cast<TClassItem*>(scope);
-  if (classItem == nullptr || !kindMask.Contains(classItem->Kind())) RaiseNotAllowedOnClassifier();
-  return classItem;
-}
-
-TClassItem* TModuleEditor::CurrentClass(TCodeItemKind memberKind) {
-  TClassItem* classItem = ClassAtCursor(kClassLikeKinds);
-  const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
-  if (classifier == nullptr || !classifier->GetMemberKinds().Contains(memberKind)) RaiseNotAllowedOnClassifier();
-  return classItem;
-}
 
 void TModuleEditor::CheckTransferEntities(TEntityCopyKind, TCodeItem*, TEntityList& list) { CheckDeleteEntities(list); }
 

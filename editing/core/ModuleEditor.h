@@ -62,12 +62,8 @@ class TPastePrototypeSettings;
 class TParamWizardData;
 
 inline constexpr const Char* kUnknownModuleType = u"Cannot modify source for unknown module type";
-inline constexpr const Char* kVirtualItemNoLine = u"Unable to update virtual item (no line number).";
 // The snippet both module editors fill a new method body from.
 inline constexpr const Char* kDefaultMethodBodySnippet = u"Default method body";
-
-// Item flag: MarkItemStart has measured the item's indentation.
-inline constexpr uint32_t kItemFlagStartMarked = 8;
 
 struct TTextRange {
   int StartLine = 0;
@@ -79,6 +75,10 @@ struct TTextRange {
 
 // A selection rectangle as a range: Top/Left to Bottom/Right.
 TTextRange TextRangeFromRect(const TRect& rect);
+
+// A module editor writes through the synchronizer it was made with; one
+// without is a fault of the code that made it, not a user's Cancel.
+[[noreturn]] void RaiseNoSynchronizer();
 
 // The names of the built-in surround wizards of both languages'
 // GetSurroundWizardText.
@@ -146,28 +146,17 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   bool IsEditing() const;
   TStrings* Lines() const { return lines_; }
   int LineCount() const { return lines_ != nullptr ? lines_->Count() : 0; }
-  // The editor's file name into the model; SyncOptionsFromIDE when the
-  // options allow it.
+  // The editor's file name into the model; SyncOptionsFromIDE
+  // (editing/core/HostEditorSync.h) when the options allow it.
   virtual void SyncFromEditor();
-  // The host's block indent (clamped to 1..12), right margin (40..1024) and
-  // tab mode into the options, when the editor interface reports them.
-  void SyncOptionsFromIDE();
-  void UndoLastEdit();
 
   // ---- lines
   // The line, or empty outside Lines.
   String GetLine(int index) const;
   // Inside Lines and no character above the blank.
   bool IsBlankLine(int index) const;
-  // The first line from top to last that is not blank (inside), and the
-  // nearest line above top that is not blank (above); -1 where none.
-  void NonBlankLinesAround(int top, int last, int& inside, int& above) const;
-  // The indentation width of a line, tabs expanded with BlockIndention.
-  virtual int GetLineIndent(int line) const;
-  virtual int GetItemIndent(const TCodeItem& item) const;
-  // Once per item, for a placed item: Indention from its line, ItemStartPos
-  // one behind.
-  void MarkItemStart(TCodeItem& item) const;
+  // The look-ups of blank lines and indentation are in
+  // editing/core/TextRangeEdits.h.
 
   // ---- primitive edits
   // item: the item being rewritten, whose own positions the caller sets (the
@@ -183,20 +172,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // line markers and of the edit result.
   void LinesDeleted(TCodeItem* item, int line, int count, TModelShift shift = TModelShift::Shift);
   void LinesInserted(TCodeItem* item, int line, int count, TModelShift shift = TModelShift::Shift);
-  // The line becomes text (leading white space converted when reindent).
-  void ReplaceLineText(int line, const String& text, bool reindent);
-  // The text of the range becomes text. On one line in place; over several
-  // lines the start line up to StartPos is followed by text and, with
-  // joinLines, by the end line from EndPos on, else the end line stays as a
-  // line of its own without what lay between its first non-blank character
-  // and EndPos. A text with line breaks gives several lines.
-  void ReplaceTextRange(TCodeItem* item, const TTextRange& range, bool joinLines, const String& text);
-  // Deletes the text of the range; a line that becomes blank goes. The
-  // buffer is kept as it was.
-  void DeleteTextRange(TCodeItem* item, const TTextRange& range, bool reindent);
-  // The prolog lines above the item (comments, attributes) become lines.
-  // EQoToolsException kVirtualItemNoLine for an unplaced item.
-  void ReplaceItemProlog(TCodeItem& item, const TStrings& lines);
+  // The edits of a line's text, of a text range and of an item's prolog are
+  // in editing/core/TextRangeEdits.h.
 
   // ---- line markers: positions that follow the shifts
   TLineMarkers& LineMarkers() { return lineMarkers_; }
@@ -212,20 +189,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
 
   bool IsNull() const final { return false; }
 
-  // ---- finding the target (the caret is read after a flush; EInvalidOperation
-  // without an editor view, the silent abort when the view has no caret)
-  // The child of the model at the caret; nullptr when none or of kind
-  // ckModule or lower. With preferDeclaration a routine that has a
-  // declaration answers the declaration.
-  virtual TCodeItem* EntityAtCursor(bool preferDeclaration);
-  // item: the innermost item at the caret; scope: the enclosing classifier
-  // or module.
-  void ItemAtCursor(TCodeItem*& scope, TCodeItem*& item);
-  // The scope at the caret when it is a class of a kind in kindMask, else
-  // kNotAllowedOnClassifier.
-  TClassItem* ClassAtCursor(TCodeItems kindMask);
-  // ClassAtCursor of the class-like kinds whose classifier admits memberKind.
-  TClassItem* CurrentClass(TCodeItemKind memberKind);
+  // The targets at the caret (EntityAtCursor, CurrentClass, ...) are found by
+  // editing/core/CaretTargets.h.
 
   // ---- checks (the shared ones are in EntityChecks.h)
   // The kinds CheckMove (editing/entities/EntityMoving.h) refuses.
@@ -242,7 +207,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // name and a kind in kinds is declared.
   [[nodiscard]] virtual bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location);
   [[nodiscard]] virtual bool GetMethodBodyRect(TTextRange&) { return false; }
-  // The type's declaration as entity clipboard text (editing/core/ReferencedTypes.h
+  // The type's declaration as entity clipboard text (editing/tools/ReferencedTypes.h
   // reads it from the module cache for the languages).
   virtual void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines);
   virtual void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds);
@@ -274,7 +239,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   virtual void RenameInScope();
   virtual void UseUnit(int) {}
 
-  // ==== the surround wizards (editing/text/SurroundTemplates.h) ================
+  // ==== the surround wizards (editing/text/templates/SurroundTemplates.h) ================
 
   // The built-in wizards: kParenthesesWizard and kMultiLineWizard; false
   // for any other name. The silent abort when a dialog is cancelled.
@@ -283,7 +248,7 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
 
   // ==== the modes an operation puts the editor in (TEditorModeScope) ==========
 
-  // True while InsertTemplate (editing/text/CodeTemplates.h) pastes its lines.
+  // True while InsertTemplate (editing/text/templates/CodeTemplates.h) pastes its lines.
   bool InsertingTemplate() const { return insertingTemplate_; }
   // True while PastePrototypeInto (editing/entities/PrototypePaste.h) pastes
   // a prototype.

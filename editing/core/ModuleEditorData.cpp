@@ -5,6 +5,7 @@
 #include "codemodel/language/Preferences.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "foundation/core/QoExceptions.h"
 
 namespace qor {
 
@@ -45,13 +46,13 @@ bool InitFieldToPropertyOptions(TSourceLanguageKind language, TClassKind classKi
       options.PropertyVisibility = classifier->AdjustVisibility(options.PropertyVisibility);
     }
   }
-  const auto& dialog = ModuleEditorHooks().EditFieldToPropertyOptions;
-  return dialog ? dialog(options) : true;
+  return EditFieldToPropertyOptions(options);
 }
 
 bool EditFieldToPropertyOptions(TFieldToPropertyOptions& options) {
   const auto& dialog = ModuleEditorHooks().EditFieldToPropertyOptions;
-  return dialog ? dialog(options) : true;
+  if (!dialog) throw EQoToolsException(kFieldToPropertyDialogNotAvailable);
+  return dialog(options);
 }
 
 TPastePrototypeSettings& DefaultPastePrototypeSettings() {

@@ -155,12 +155,18 @@ struct TFieldToPropertyOptions {
   TVisibility PropertyVisibility = scPublic;
 };
 
+// What Convert to Property says while no options dialog is installed.
+inline constexpr const Char* kFieldToPropertyDialogNotAvailable = u"Convert to Property is not available yet";
+
 // Fills options for a classifier kind of a language: the state-field
 // visibility of the language's preferences and the public visibility, each
-// as the classifier admits it. Answers the hook EditFieldToPropertyOptions,
-// or true without it.
-bool InitFieldToPropertyOptions(TSourceLanguageKind language, TClassKind classKind, TFieldToPropertyOptions& options);
-bool EditFieldToPropertyOptions(TFieldToPropertyOptions& options);
+// as the classifier admits it. Answers the hook EditFieldToPropertyOptions
+// (false on Cancel); without it EQoToolsException
+// kFieldToPropertyDialogNotAvailable, so that the conversion stops instead of
+// going on with options nobody confirmed.
+[[nodiscard]] bool InitFieldToPropertyOptions(TSourceLanguageKind language, TClassKind classKind,
+                                              TFieldToPropertyOptions& options);
+[[nodiscard]] bool EditFieldToPropertyOptions(TFieldToPropertyOptions& options);
 
 // The shared default settings (the fourth flag set), made on first use and
 // kept for the process.

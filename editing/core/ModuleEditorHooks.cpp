@@ -1,4 +1,5 @@
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/core/CaretTargets.h"
 
 #include <utility>
 
@@ -23,7 +24,7 @@ void RecordHistoryItem(TModuleEditor& editor) {
   if (!make) return;
   String fileName;
   if (editor.EditorInterface() != nullptr) editor.EditorInterface()->GetFileName(fileName);
-  TCodeItem* item = editor.EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(editor, false);
   if (std::unique_ptr<TObject> history = make(fileName, item)) result.SetHistoryItem(std::move(history));
 }
 

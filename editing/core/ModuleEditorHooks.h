@@ -17,12 +17,12 @@
 //   ExpandClassTemplate       the template's lines as they are
 //   SnippetCode               false: no snippet of that name
 //   SearchIdentifier          nothing
-//   ReverseAssignment         the built-in reverser (editing/text/ReverseAssignment.h)
+//   ReverseAssignment         the built-in reverser (editing/text/lines/ReverseAssignment.h)
 //   MousePosition             false: the point (0, 0)
 //   MakeHistoryItem           no history item
 //   EditCreationalWizard      false: the wizard was cancelled
 //   EditLocalVarData          false: the dialog was cancelled
-//   EditFieldToPropertyOptions true: the options as they were filled
+//   EditFieldToPropertyOptions none: Convert to Property says it is not available
 //   ExecuteRenameLocalDialog  false: the dialog was cancelled
 //   ExecuteOperatorsDialog    none: Add Operators says it is not available
 //

@@ -1,4 +1,5 @@
 #include "editing/dialogs/CreationalWizard.h"
+#include "editing/core/CaretTargets.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ namespace qor {
 void CreationalWizard(TModuleEditor& editor) {
   TCodeItem* scope = nullptr;
   TCodeItem* item = nullptr;
-  editor.ItemAtCursor(scope, item);
+  ItemAtCursor(editor, scope, item);
   auto* classItem = dynamic_cast<TClassItem*>(scope);
   if (classItem == nullptr || !kClassLikeKinds.Contains(classItem->Kind())) RaiseNotAllowedOnClassifier();
   TEntityList members;

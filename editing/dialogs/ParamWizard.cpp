@@ -1,4 +1,5 @@
 #include "editing/dialogs/ParamWizard.h"
+#include "editing/core/CaretTargets.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace qor {
 
 void RunParamWizard(TModuleEditor& editor, uint8_t mode, TSourceLanguageKind language, TCodeItems dataKinds,
                     TCodeItem* proc) {
-  if (proc == nullptr) proc = editor.EntityAtCursor(true);
+  if (proc == nullptr) proc = EntityAtCursor(editor, true);
   auto* routine = dynamic_cast<TProcItem*>(proc);
   if (routine == nullptr || !dataKinds.Contains(proc->Kind())) throw EQoToolsException(kOnlyOnMethodImplementations);
   TEditTransaction transaction(editor);

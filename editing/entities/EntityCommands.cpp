@@ -1,4 +1,5 @@
 #include "editing/entities/EntityCommands.h"
+#include "editing/core/CaretTargets.h"
 
 #include <memory>
 
@@ -12,32 +13,32 @@
 
 namespace qor {
 
-void AddMember(TModuleEditor& editor, TCodeItemKind kind) { editor.AddMemberToClass(editor.CurrentClass(kind), kind); }
+void AddMember(TModuleEditor& editor, TCodeItemKind kind) { editor.AddMemberToClass(CurrentClass(editor, kind), kind); }
 
 void AddIndexer(TModuleEditor& editor) {
-  ClassModuleEditorOf(&editor).ImplementIndexer(editor.CurrentClass(ckProperty));
+  ClassModuleEditorOf(&editor).ImplementIndexer(CurrentClass(editor, ckProperty));
 }
 
 void EditEntity(TModuleEditor& editor) {
-  TCodeItem* item = editor.EntityAtCursor(true);
+  TCodeItem* item = EntityAtCursor(editor, true);
   if (item == nullptr) throw EQoToolsException(kNothingToEdit);
   editor.EditItem(item);
 }
 
 void DeleteEntity(TModuleEditor& editor) {
-  TCodeItem* item = editor.EntityAtCursor(true);
+  TCodeItem* item = EntityAtCursor(editor, true);
   if (item == nullptr) throw EQoToolsException(kNothingToDelete);
   editor.DeleteItem(item);
 }
 
 void CommentEntity(TModuleEditor& editor) {
-  TCodeItem* item = editor.EntityAtCursor(true);
+  TCodeItem* item = EntityAtCursor(editor, true);
   if (item == nullptr) throw EQoToolsException(kNothingToDelete);
   editor.CommentEntities(TEntityList{item});
 }
 
 void ConvertMember(TModuleEditor& editor, TCodeItemKind toKind) {
-  TCodeItem* item = editor.EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(editor, false);
   const String toName = CodeItemKindDisplayName(toKind);
   auto* classItem = item != nullptr ? dynamic_cast<TClassItem*>(item->Parent()) : nullptr;
   if (classItem == nullptr || !kClassLikeKinds.Contains(classItem->Kind()))

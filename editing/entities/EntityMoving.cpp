@@ -1,4 +1,5 @@
 #include "editing/entities/EntityMoving.h"
+#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 #include <vector>
@@ -111,8 +112,8 @@ void MoveEntityDown(TModuleEditor& editor, TCodeItem* item) { MoveEntityToSiblin
 
 void MoveEntityUp(TModuleEditor& editor, TCodeItem* item) { MoveEntityToSibling(editor, item, false); }
 
-void MoveEntityDownAtCursor(TModuleEditor& editor) { MoveEntityDown(editor, editor.EntityAtCursor(false)); }
+void MoveEntityDownAtCursor(TModuleEditor& editor) { MoveEntityDown(editor, EntityAtCursor(editor, false)); }
 
-void MoveEntityUpAtCursor(TModuleEditor& editor) { MoveEntityUp(editor, editor.EntityAtCursor(false)); }
+void MoveEntityUpAtCursor(TModuleEditor& editor) { MoveEntityUp(editor, EntityAtCursor(editor, false)); }
 
 }  // namespace qor

@@ -1,4 +1,5 @@
 #include "editing/entities/Favorites.h"
+#include "editing/core/CaretTargets.h"
 
 #include <unordered_set>
 
@@ -12,7 +13,7 @@ namespace qor {
 void ToggleFavorite(TModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr && !editor.Synchronizer()->Flush()) return;
   if (editor.OnBeforeFavoriteToggle) editor.OnBeforeFavoriteToggle(&editor);
-  TCodeItem* item = editor.EntityAtCursor(true);
+  TCodeItem* item = EntityAtCursor(editor, true);
   if (item == nullptr) throw EQoToolsException(kNothingToEdit);
   ToggleFavorites(editor, TEntityList{item});
 }

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-#include "editing/core/TokenList.h"
+#include "editing/tools/TokenList.h"
 
 namespace qor {
 

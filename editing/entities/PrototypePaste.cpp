@@ -1,4 +1,5 @@
 #include "editing/entities/PrototypePaste.h"
+#include "editing/core/CaretTargets.h"
 
 #include <memory>
 
@@ -101,7 +102,7 @@ void PastePrototypeFromClipboard(TModuleEditor& editor, TCodeItem* target, TCode
 void PasteEntity(TModuleEditor& editor) {
   TCodeItem* scope = nullptr;
   TCodeItem* item = nullptr;
-  editor.ItemAtCursor(scope, item);
+  ItemAtCursor(editor, scope, item);
   if (scope != nullptr) PastePrototypeFromClipboard(editor, item, scope, nullptr);
 }
 

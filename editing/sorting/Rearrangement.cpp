@@ -1,4 +1,5 @@
 #include "editing/sorting/Rearrangement.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <set>
@@ -12,11 +13,11 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/sorting/MemberSorter.h"
+#include "editing/tools/LineWrapping.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/system/Sort.h"
@@ -306,7 +307,7 @@ void RewriteModuleMembers(TModuleEditor& editor, const std::vector<TCodeItem*>& 
       if (member->HasProlog()) {
         for (int line = member->PrologLine(); line < member->LineNr(); ++line) text.push_back(editor.GetLine(line));
       }
-      editor.MarkItemStart(*member);
+      MarkItemStart(editor, *member);
       TStringList wrapped;
       WrapLines(editor, *member, wrapped);
       for (int i = 0; i < wrapped.Count(); ++i) text.push_back(wrapped.Get(i));

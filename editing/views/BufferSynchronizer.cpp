@@ -89,7 +89,7 @@ TStrings* TBufferSynchronizer::BeginUpdate(bool readOnly, bool force) {
   try {
     if (!buffer_) throw EInvalidOperation(kNoEditBuffer);
     const String fileName = buffer_->GetFileName();
-    if (!force && HasParser && !HasParser(fileName)) Abort();
+    if (!force && HasParser && !HasParser(fileName)) throw EQoToolsException(Format(kNoParserForFile, {fileName}));
     if (IsOutOfSync && IsOutOfSync()) {
       MessageServer().AddText(kNotInSync);
       Abort();

@@ -11,8 +11,9 @@
 //
 // Checks of the outermost BeginUpdate, in order (any failure leaves the
 // synchronizer idle, depth 0, no lines):
-//   - no buffer: silent abort;
-//   - without force, a HasParser hook that refuses the file: silent abort;
+//   - no buffer: EInvalidOperation kNoEditBuffer;
+//   - without force, a HasParser hook that refuses the file:
+//     EQoToolsException kNoParserForFile with the file name;
 //   - an IsOutOfSync hook that answers true: kNotInSync to the message
 //     view, then the silent abort;
 //   - a write transaction on a read-only buffer: the question

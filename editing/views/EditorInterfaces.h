@@ -42,6 +42,8 @@ namespace qor {
 inline constexpr const Char* kNoUndoState = u"The edit synchronizer has no completed edit to undo";
 inline constexpr const Char* kUndoInsideTransaction = u"Undo Last was asked inside an open edit transaction";
 inline constexpr const Char* kNoEditBuffer = u"The buffer synchronizer has no edit buffer";
+// A transaction on a file no source language parses (without force).
+inline constexpr const Char* kNoParserForFile = u"No parser supports the file %s";
 
 class TCodeItem;
 

@@ -10,7 +10,7 @@
 // answered by hooks that raise EQoToolsException "<command> is not
 // available yet" (CommandTable.h), so that their commands stop and say so
 // instead of ending as a Cancel would. EditFieldToPropertyOptions is not
-// installed (its commands take the options as they were filled).
+// installed: without it Convert to Property says it is not available.
 //
 // Main thread only.
 #pragma once

@@ -1,4 +1,5 @@
 #include "ide/commands/ClassOperations.h"
+#include "editing/core/CaretTargets.h"
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/items/ClassItems.h"
@@ -6,7 +7,7 @@
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/sorting/Rearrangement.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "ide/commands/CommandContext.h"
@@ -36,7 +37,7 @@ void InSynchronizerUpdate(TCommandContext& context, F&& work) {
 void ApplyClassTemplate(TCommandContext& context, const TCommandStep&) {
   if (TEditSynchronizer* synchronizer = context.Link().Synchronizer()) (void)synchronizer->Flush();
   TModuleEditor& editor = context.Editor();
-  editor.ClassAtCursor(kClassLikeKinds);
+  (void)ClassAtCursor(editor, kClassLikeKinds);
   // The popup's choice is applied here, whoever else listens to the
   // repository (the explorer) meanwhile.
   TClassTemplateRepository& repository = ClassTemplateRepository();
@@ -52,7 +53,7 @@ void ApplyClassTemplate(TCommandContext& context, const TCommandStep&) {
 
 void RearrangeMembers(TCommandContext& context, const TCommandStep& step) {
   InSynchronizerUpdate(context, [&] {
-    context.Editor().ClassAtCursor(kClassLikeKinds);
+    ClassAtCursor(context.Editor(), kClassLikeKinds);
     context.NotImplemented(step.operation);
   });
 }
@@ -60,7 +61,7 @@ void RearrangeMembers(TCommandContext& context, const TCommandStep& step) {
 void OrderImplementations(TCommandContext& context, const TCommandStep&) {
   InSynchronizerUpdate(context, [&] {
     TModuleEditor& editor = context.Editor();
-    TClassItem* classItem = editor.ClassAtCursor(kClassLikeKinds);
+    TClassItem* classItem = ClassAtCursor(editor, kClassLikeKinds);
     if (editor.Language() == TSourceLanguageKind::lanCSharp) editor.RaiseNotImplemented(String());
     context.Link().GetPascalEditor().RearrangeClass(classItem, &ArrangeImplementationsLikeDeclarations);
   });

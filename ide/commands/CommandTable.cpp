@@ -1,11 +1,14 @@
 #include "ide/commands/CommandTable.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/HostEditorSync.h"
 
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/dialogs/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"
@@ -18,14 +21,15 @@
 #include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/pascal/operations/uses/UsesPresets.h"
 #include "editing/sorting/SortCommands.h"
-#include "editing/text/CodeTemplates.h"
-#include "editing/text/EntityAttributes.h"
-#include "editing/text/EntityNavigation.h"
-#include "editing/text/IdentifierSearch.h"
-#include "editing/text/LineCommands.h"
-#include "editing/text/ReverseAssignment.h"
-#include "editing/text/SurroundTemplates.h"
-#include "editing/text/TokenSelection.h"
+#include "editing/text/lines/LineCommands.h"
+#include "editing/text/lines/ReverseAssignment.h"
+#include "editing/text/lines/TokenSelection.h"
+#include "editing/text/navigation/EntityNavigation.h"
+#include "editing/text/navigation/IdentifierSearch.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/text/templates/EntityAttributes.h"
+#include "editing/text/templates/SurroundTemplates.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/MessageServer.h"
@@ -160,7 +164,7 @@ void RunToggleFavorite(C& c, const S&) {
   TModuleEditor& editor = c.Editor();
   qor::ToggleFavorite(editor);
   // The mark shows in the explorer; the message view says what changed.
-  if (TCodeItem* item = editor.EntityAtCursor(true)) {
+  if (TCodeItem* item = EntityAtCursor(editor, true)) {
     TCodeItem* entity = FindEntityItem(item);
     if (entity == nullptr) entity = item;
     String fileName;
@@ -251,7 +255,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorEditEntityAction", u"Edit Entity...", 0, Ctrl('E'), 0, ForItem(AtEntity), Op(u"EditEntity", [](C& c, const S&) { qor::EditEntity(c.Editor()); })),
     Row(u"QorDeleteEntityAction", u"Delete Entity...", 0, ShiftCtrl(VK_DELETE), 0, ForItem(AtEntity), Op(u"DeleteEntity", [](C& c, const S&) { qor::DeleteEntity(c.Editor()); })),
     Row(u"QorUndoLastAction", u"Undo last operation", 0, CtrlAlt('Z'), 0, kAlways, Op(u"UndoLastEdit", [](C& c, const S&) {
-          c.Editor().UndoLastEdit();
+          UndoLastEdit(c.Editor());
           bool handled = false;
           c.Module().QorActionsUpdate(nullptr, handled);
         })),

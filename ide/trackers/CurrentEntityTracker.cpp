@@ -1,4 +1,5 @@
 #include "ide/trackers/CurrentEntityTracker.h"
+#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 
@@ -335,7 +336,7 @@ void THistoryNavigator::Capture(TCurrentItemCaptureData& data) {
   if (editor->GetCursorPos(line, charIndex)) {
     data.Line = line;
     data.Column = charIndex;
-    if (TModuleEditor* moduleEditor = link->GetModuleEditor()) data.Item = moduleEditor->EntityAtCursor(false);
+    if (TModuleEditor* moduleEditor = link->GetModuleEditor()) data.Item = EntityAtCursor(*moduleEditor, false);
   }
   editor->GetFileName(data.FileName);
 }

@@ -445,7 +445,7 @@ void TDelphiModuleLink::BookmarkEditPosition() {
 TDelphiBackGroundModuleLink::TDelphiBackGroundModuleLink(const String& fileName) {
   LinkSynchronizer().UndoRecording = false;
   BindFile(fileName);
-  if (!UpdateModule()) Abort();
+  if (!UpdateModule()) throw EQoToolsException(Format(kBackgroundModuleUnreadable, {fileName}));
 }
 
 }  // namespace qor

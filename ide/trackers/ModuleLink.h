@@ -330,8 +330,12 @@ class TDelphiModuleLink : public TQorModuleLink {
   std::unique_ptr<TEditSynchronizer> CreateSynchronizer() override;
 };
 
+// What a background link says when its file cannot be read or parsed.
+inline constexpr const Char* kBackgroundModuleUnreadable = u"Cannot read or parse the module %s";
+
 // Bound to fileName, without undo recording. When the module cannot be
-// brought up to date the constructor ends with the silent abort (EAbort).
+// brought up to date the constructor raises EQoToolsException
+// kBackgroundModuleUnreadable with the file name.
 class TDelphiBackGroundModuleLink : public TDelphiModuleLink {
  public:
   explicit TDelphiBackGroundModuleLink(const String& fileName);

@@ -236,7 +236,7 @@ TStrings* TIDEEditSynchronizer::BeginUpdate(bool readOnly, bool force) {
     if (!buffer) Abort();
     buffer_ = buffer;
     const String fileName = buffer->GetFileName();
-    if (!force && !IsSupportedFile(fileName)) Abort();
+    if (!force && !IsSupportedFile(fileName)) throw EQoToolsException(Format(kNoParserForFile, {fileName}));
     if (IsOutOfSync()) {
       MessageServer().AddText(kNotInSync);
       Abort();

@@ -26,8 +26,8 @@
 //
 // The outermost BeginUpdate, in order (FindEditBuffer's buffer is kept):
 //   - no buffer: silent abort;
-//   - without Force, a file no parser supports (IsSupportedFile): silent
-//     abort;
+//   - without Force, a file no parser supports (IsSupportedFile):
+//     EQoToolsException kNoParserForFile with the file name;
 //   - IsOutOfSync: kNotInSync to the message view, then silent abort;
 //   - a write transaction on a read-only buffer: the question
 //     kReadOnlyQuestion; OK makes the buffer writable, anything else aborts

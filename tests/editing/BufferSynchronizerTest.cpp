@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/BufferSynchronizer.h"
 #include "foundation/core/MessageServer.h"
@@ -203,10 +204,15 @@ TEST_F(BufferSynchronizerTest, OutermostChecks) {
   EXPECT_THROW(none.BeginUpdate(false, false), EInvalidOperation);
   EXPECT_FALSE(none.IsUpdating());
 
-  // No parser for the file, unless forced.
+  // No parser for the file, unless forced: the refusal names the file.
   Open("text\n", "/src/notes.txt");
   sync_->HasParser = [](const String& name) { return name.ends_with(u".pas"); };
-  EXPECT_THROW(sync_->BeginUpdate(false, false), EAbort);
+  try {
+    sync_->BeginUpdate(false, false);
+    ADD_FAILURE() << "no exception";
+  } catch (const EQoToolsException& e) {
+    EXPECT_EQ(e.Message(), u"No parser supports the file /src/notes.txt");
+  }
   EXPECT_EQ(sync_->Depth(), 0);
   EXPECT_NE(sync_->BeginUpdate(false, true), nullptr);
   EXPECT_EQ(sync_->Lines()->Count(), 1);
@@ -460,7 +466,7 @@ TEST_F(BufferSynchronizerTest, AModuleEditorCommandIsOneUndoableStepWithAReparse
   EXPECT_EQ(reparses, 1);
   EXPECT_EQ(model->FindItemAtLine(3)->EndLine(), 7);  // the new model
   ASSERT_TRUE(editor.Synchronizer()->CanUndoLastEdit());
-  editor.UndoLastEdit();
+  UndoLastEdit(editor);
   EXPECT_EQ(buffer_->Text(), original);
 }
 

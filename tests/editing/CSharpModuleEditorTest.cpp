@@ -349,13 +349,16 @@ TEST_F(CSharpEditorTest, NewConstructorAndDestructorOfAGenericClassAreNamedWitho
             "    T item;\n}\n");
 }
 
-TEST_F(CSharpEditorTest, AFieldKindTheClassifierRefusesAbortsSilently) {
+TEST_F(CSharpEditorTest, AFieldKindTheClassifierRefusesIsNotAllowedOnIt) {
   Load("interface IShape\n{\n    int Size();\n}\n");
   TFieldItem field;
   field.SetOwnerOverride(Class(u"IShape"));
   field.SetName(u"size");
   TEditTransaction edit(*editor_);
-  EXPECT_EQ(Message([&] { InsertField(*editor_, *Class(u"IShape"), field, false, nullptr); }), "<abort>");
+  const std::string before = Text();
+  EXPECT_EQ(Message([&] { InsertField(*editor_, *Class(u"IShape"), field, false, nullptr); }),
+            ToUtf8(kNotAllowedOnClassifier));
+  EXPECT_EQ(Text(), before);
 }
 
 // ---- small operations ----------------------------------------------------------------------
@@ -449,9 +452,10 @@ TEST_F(CSharpEditorTest, ReferencedTypeAsMemberCopyTextAlsoWhenItEndsOnTheLastLi
   EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCode(u"Missing", kClassLikeKinds, none); }),
             "type Missing not found in parsed modules");
   EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Missing", kClassLikeKinds, none); }),
-            "<abort>");
+            "type Missing not found in parsed modules");
   EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCodeFrom(u"/src/last.cs", u"Last", TCodeItems{ckInterface}, none); }),
-            "<abort>");
+            "type Last not found in parsed modules");
+  EXPECT_EQ(none.Count(), 0);
 }
 
 }  // namespace

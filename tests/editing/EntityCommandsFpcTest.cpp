@@ -14,7 +14,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityMoving.h"
-#include "editing/text/LineCommands.h"
+#include "editing/text/lines/LineCommands.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/CommandFixture.h"

@@ -741,8 +741,12 @@ TEST_F(EntityCommandsTest, TheDialogRecordsOfLocalVariablesAndFieldToProperty) {
   EXPECT_TRUE(data.Initializer.empty());
   EXPECT_FALSE(EditLocalVarData(data));  // no dialog: cancelled
 
+  // No options dialog: the conversion says so and stops, with the options
+  // filled but not confirmed.
   TFieldToPropertyOptions options;
-  EXPECT_TRUE(InitFieldToPropertyOptions(TSourceLanguageKind::lanCSharp, clClass, options));
+  EXPECT_EQ(Message([&] { (void)InitFieldToPropertyOptions(TSourceLanguageKind::lanCSharp, clClass, options); }),
+            ToUtf8(kFieldToPropertyDialogNotAvailable));
+  EXPECT_EQ(Message([&] { (void)EditFieldToPropertyOptions(options); }), ToUtf8(kFieldToPropertyDialogNotAvailable));
   EXPECT_EQ(options.LanguageKind, 2);
   EXPECT_EQ(options.ClassKind, clClass);
   EXPECT_EQ(options.PropertyVisibility, scPublic);

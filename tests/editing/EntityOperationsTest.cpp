@@ -12,6 +12,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/dialogs/DesignerChecks.h"
 #include "editing/entities/EntityCommands.h"
@@ -144,29 +145,29 @@ class EntityOperationsTest : public test::EditingTest {
 
 TEST_F(EntityOperationsTest, EntityAtCursorPrefersTheDeclarationOnlyWhenAsked) {
   Caret(11, 1);  // "begin" of TA.M1
-  TCodeItem* impl = editor_->EntityAtCursor(false);
+  TCodeItem* impl = EntityAtCursor(*editor_, false);
   ASSERT_NE(impl, nullptr);
   EXPECT_EQ(impl->LineNr(), 10);
   EXPECT_EQ(impl->Kind(), ckMethodImpl);
-  TCodeItem* decl = editor_->EntityAtCursor(true);
+  TCodeItem* decl = EntityAtCursor(*editor_, true);
   EXPECT_EQ(decl, Member(u"M1"));
   EXPECT_EQ(decl->LineNr(), 6);
   // On a declaration both answer the declaration.
   Caret(7, 6);
-  EXPECT_EQ(editor_->EntityAtCursor(true), Member(u"M2"));
-  EXPECT_EQ(editor_->EntityAtCursor(false), Member(u"M2"));
+  EXPECT_EQ(EntityAtCursor(*editor_, true), Member(u"M2"));
+  EXPECT_EQ(EntityAtCursor(*editor_, false), Member(u"M2"));
 }
 
 TEST_F(EntityOperationsTest, EntityAtCursorOnTheUnitLineIsNone) {
   Caret(0, 1);
-  EXPECT_EQ(editor_->EntityAtCursor(true), nullptr);
-  EXPECT_EQ(editor_->EntityAtCursor(false), nullptr);
+  EXPECT_EQ(EntityAtCursor(*editor_, true), nullptr);
+  EXPECT_EQ(EntityAtCursor(*editor_, false), nullptr);
 }
 
 TEST_F(EntityOperationsTest, WithoutACaretTheOperationsEndSilently) {
   caret_.hasCaret = false;
-  EXPECT_EQ(Message([&] { editor_->EntityAtCursor(false); }), "<abort>");
-  EXPECT_EQ(Message([&] { editor_->ClassAtCursor(kClassLikeKinds); }), "<abort>");
+  EXPECT_EQ(Message([&] { EntityAtCursor(*editor_, false); }), "<abort>");
+  EXPECT_EQ(Message([&] { ClassAtCursor(*editor_, kClassLikeKinds); }), "<abort>");
 }
 
 // An editor made without a view has no caret to ask: that is a fault of the
@@ -177,10 +178,10 @@ TEST_F(EntityOperationsTest, WithoutAViewTheCaretLookUpsRaiseAWiringError) {
   TCodeItem* scope = nullptr;
   TCodeItem* item = nullptr;
   const std::vector<std::function<void()>> lookUps = {
-      [&] { editor_->EntityAtCursor(false); },
-      [&] { editor_->ItemAtCursor(scope, item); },
-      [&] { editor_->ClassAtCursor(kClassLikeKinds); },
-      [&] { editor_->CurrentClass(ckField); },
+      [&] { EntityAtCursor(*editor_, false); },
+      [&] { ItemAtCursor(*editor_, scope, item); },
+      [&] { ClassAtCursor(*editor_, kClassLikeKinds); },
+      [&] { CurrentClass(*editor_, ckField); },
   };
   for (size_t i = 0; i < lookUps.size(); ++i) {
     try {
@@ -196,13 +197,13 @@ TEST_F(EntityOperationsTest, WithoutAViewTheCaretLookUpsRaiseAWiringError) {
 
 TEST_F(EntityOperationsTest, ClassAtCursorAndCurrentClassCheckTheClassifier) {
   Caret(5, 5);
-  EXPECT_EQ(editor_->ClassAtCursor(kClassLikeKinds), class_);
-  EXPECT_EQ(editor_->CurrentClass(ckField), class_);
-  EXPECT_EQ(Message([&] { editor_->ClassAtCursor(TCodeItems{ckRecord}); }), ToUtf8(kNotAllowedOnClassifier));
+  EXPECT_EQ(ClassAtCursor(*editor_, kClassLikeKinds), class_);
+  EXPECT_EQ(CurrentClass(*editor_, ckField), class_);
+  EXPECT_EQ(Message([&] { ClassAtCursor(*editor_, TCodeItems{ckRecord}); }), ToUtf8(kNotAllowedOnClassifier));
   // A Pascal class has no enumeration values.
-  EXPECT_EQ(Message([&] { editor_->CurrentClass(ckEnumValue); }), ToUtf8(kNotAllowedOnClassifier));
+  EXPECT_EQ(Message([&] { CurrentClass(*editor_, ckEnumValue); }), ToUtf8(kNotAllowedOnClassifier));
   Caret(0, 1);  // the scope is the module
-  EXPECT_EQ(Message([&] { editor_->CurrentClass(ckField); }), ToUtf8(kNotAllowedOnClassifier));
+  EXPECT_EQ(Message([&] { CurrentClass(*editor_, ckField); }), ToUtf8(kNotAllowedOnClassifier));
 }
 
 TEST_F(EntityOperationsTest, FirstAndLastChildOfKindsAndVisibilities) {

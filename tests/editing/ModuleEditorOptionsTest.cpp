@@ -8,8 +8,8 @@
 
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/core/ModuleEditorWizards.h"
 #include "editing/records/ModuleEditorOptions.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/ConfigStore.h"
 #include "foundation/stores/ObjectAccess.h"

@@ -9,10 +9,12 @@
 
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/core/LineWrapping.h"
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/entities/EntityDeletion.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
+#include "editing/tools/LineWrapping.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/Exceptions.h"
@@ -223,7 +225,7 @@ TEST_F(ModuleEditorTest, AnEditorWithoutSynchronizerRaisesAWiringError) {
   editor_->SetSynchronizer(nullptr);
   const std::vector<std::function<void()>> writes = {
       [&] { editor_->BeginEdit(); },
-      [&] { editor_->UndoLastEdit(); },
+      [&] { UndoLastEdit(*editor_); },
       [&] { editor_->ReplaceLines(Field(4), 4, false, 1); },
       [&] { editor_->DeleteLines(Field(5), 5, 1); },
   };
@@ -325,7 +327,7 @@ TEST_F(ModuleEditorTest, ReplaceLinesReindentsTheBufferWithTheOptions) {
   EXPECT_EQ(strings_.Get(4), u"\t\tX: Integer;");
   EXPECT_EQ(strings_.Get(5), u"\t  Y: Integer;");
   options_.SetUseTabs(false);
-  editor_->ReplaceLineText(6, u"\t\tZ: Integer;", true);
+  ReplaceLineText(*editor_, 6, u"\t\tZ: Integer;", true);
   EXPECT_EQ(strings_.Get(6), u"        Z: Integer;");
 }
 
@@ -388,15 +390,15 @@ TEST_F(ModuleEditorTest, DeleteLinesAndLineAccess) {
   strings_.Put(6, u" \t ");
   EXPECT_TRUE(editor_->IsBlankLine(6));
   strings_.Put(7, u"\t  x");
-  EXPECT_EQ(editor_->GetLineIndent(7), 4);  // a tab of BlockIndention 2, then two blanks
+  EXPECT_EQ(GetLineIndent(*editor_, 7), 4);  // a tab of BlockIndention 2, then two blanks
   TCodeItem* f10 = Field(10);
-  EXPECT_EQ(editor_->GetItemIndent(*f10), 4);
+  EXPECT_EQ(GetItemIndent(*editor_, *f10), 4);
   f10->SetItemStartPos(1);
-  editor_->MarkItemStart(*f10);
+  MarkItemStart(*editor_, *f10);
   EXPECT_EQ(f10->ItemStartPos(), 5);
   EXPECT_EQ(f10->Indention(), 4);
   f10->SetItemStartPos(1);
-  editor_->MarkItemStart(*f10);  // once per item
+  MarkItemStart(*editor_, *f10);  // once per item
   EXPECT_EQ(f10->ItemStartPos(), 1);
 }
 
@@ -540,9 +542,9 @@ TEST_F(ModuleEditorTest, TextRanges) {
     TEditTransaction transaction(*editor_);
     SetBuffer({u"kept"});
     if (c.del)
-      editor_->DeleteTextRange(nullptr, c.range, false);
+      DeleteTextRange(*editor_, nullptr, c.range, false);
     else
-      editor_->ReplaceTextRange(nullptr, c.range, c.join, c.text);
+      ReplaceTextRange(*editor_, nullptr, c.range, c.join, c.text);
     EXPECT_EQ(strings_.ToVector(), c.expected)
         << c.range.StartLine << ":" << c.range.StartPos << "-" << c.range.EndLine << ":" << c.range.EndPos;
     if (c.del) {
@@ -559,7 +561,7 @@ TEST_F(ModuleEditorTest, ReplaceItemProlog) {
   ASSERT_EQ(cls->GetStartLine(), 3);
   TStringList prolog;
   prolog.AddStrings(std::vector<String>{u"  { new }", u"  { comment }", u"  [Attr]"});
-  editor_->ReplaceItemProlog(*cls, prolog);
+  ReplaceItemProlog(*editor_, *cls, prolog);
   EXPECT_EQ(strings_.ToVector(),
             (std::vector<String>{u"unit U;", u"interface", u"type", u"  { new }", u"  { comment }", u"  [Attr]",
                                  u"  TA = class", u"  end;", u"implementation", u"end."}));
@@ -567,13 +569,13 @@ TEST_F(ModuleEditorTest, ReplaceItemProlog) {
   EXPECT_EQ(cls->PrologLine(), 3);
   EXPECT_EQ(cls->EndLine(), 7);
   EXPECT_EQ(sync_->UpdateCount(), 0);
-  editor_->ReplaceItemProlog(*cls, TStringList());
+  ReplaceItemProlog(*editor_, *cls, TStringList());
   EXPECT_EQ(cls->LineNr(), 3);
   EXPECT_EQ(cls->PrologLine(), -1);
   EXPECT_EQ(strings_.Get(3), u"  TA = class");
   cls->SetLineNr(-1);
   try {
-    editor_->ReplaceItemProlog(*cls, prolog);
+    ReplaceItemProlog(*editor_, *cls, prolog);
     FAIL() << "no exception";
   } catch (const EQoToolsException& e) {
     EXPECT_EQ(e.Message(), kVirtualItemNoLine);
@@ -600,7 +602,7 @@ TEST_F(ModuleEditorTest, SyncOptionsFromTheHostEditor) {
   // A host that cannot answer leaves the options.
   caret_.hostOptions.reset();
   options_.SetBlockIndention(3);
-  editor_->SyncOptionsFromIDE();
+  SyncOptionsFromIDE(*editor_);
   EXPECT_EQ(options_.BlockIndention(), 3);
 }
 

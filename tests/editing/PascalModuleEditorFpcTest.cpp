@@ -21,6 +21,7 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/String.h"
@@ -64,7 +65,7 @@ class PascalModuleEditorFpcTest : public test::PascalEditorTest {
   // implementation insertion line.
   void AddMethod(TClassItem& cls, const String& baseClass, TVisibility visibility, const String& name) {
     TEditTransaction transaction(*editor_);
-    const int indent = editor_->GetLineIndent(cls.LineNr());
+    const int indent = GetLineIndent(*editor_, cls.LineNr());
     const int step = options_.BlockIndention();
     const int endLine = cls.GetLastLine();
     editor_->Buffer().Clear();

@@ -918,7 +918,8 @@ TEST_F(PascalFindTypeTest, ReferencedTypeAsCode) {
   EXPECT_NE(text.find(u"FBeta: Integer;"), String::npos) << ToUtf8(text);
   EXPECT_EQ(text.find(u"FAlpha"), String::npos) << ToUtf8(text);
   TStringList none;
-  EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCode(u"TMissing", kClassLikeKinds, none); }), "<abort>");
+  EXPECT_EQ(Message([&] { editor_->GetRefTypeAsCode(u"TMissing", kClassLikeKinds, none); }),
+            "type TMissing not found in parsed modules");
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/core/LineWrapping.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/records/EditInfoItems.h"
+#include "editing/tools/LineWrapping.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/String.h"

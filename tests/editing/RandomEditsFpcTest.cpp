@@ -17,6 +17,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/views/BufferSynchronizer.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/text/String.h"
@@ -119,12 +120,12 @@ TEST_F(RandomEditsFpcTest, BothSynchronizersAgreeAndTheShiftedModelsMatchAFreshP
             break;
           case 3:  // a range replacement on one line or over two
             if (nextFree)
-              editor.ReplaceTextRange(nullptr, TTextRange{line, 1, line + 1, 1}, join, tag);
+              ReplaceTextRange(editor, nullptr, TTextRange{line, 1, line + 1, 1}, join, tag);
             else
-              editor.ReplaceTextRange(nullptr, TTextRange{line, 1, line, 1 + choice}, join, tag);
+              ReplaceTextRange(editor, nullptr, TTextRange{line, 1, line, 1 + choice}, join, tag);
             break;
           case 4:  // a range deletion over two blank lines
-            editor.DeleteTextRange(nullptr, TTextRange{line, 1, nextFree ? line + 1 : line, 1 + choice}, false);
+            DeleteTextRange(editor, nullptr, TTextRange{line, 1, nextFree ? line + 1 : line, 1 + choice}, false);
             break;
           default:  // a line replaced by two
             editor.Buffer().Clear();

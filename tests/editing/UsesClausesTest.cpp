@@ -475,18 +475,31 @@ TEST_F(UsesClausesTest, MoveEntityAtAUsesClauseMovesTheUnitAtTheCaret) {
 TEST_F(UsesClausesTest, AddingToAUnitSkipsUnitsPresentAndWraps) {
   pascalOptions_.SetWrapMargin(40);
   LoadText("unit A;\ninterface\nuses SysUtils, Windows, Messages, Variants;\nimplementation\nend.\n");
-  const int last = editor_->AddUnitsToUses(true, u"Classes, sysutils Graphics \"Classes\"", false);
+  const TUsesAddition last = editor_->AddUnitsToUses(true, u"Classes, sysutils Graphics \"Classes\"", false);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"unit A;", "interface", "uses SysUtils, Windows, Messages,",
                                                "  Variants, Classes, Graphics;", "implementation", "end."}));
-  EXPECT_EQ(last, 3);
+  EXPECT_EQ(last, (TUsesAddition{TUsesAddition::TOutcome::Added, 3}));
   ExpectModelMatchesText();
-  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Classes,SYSUTILS", false), -1);
-  EXPECT_EQ(editor_->AddUnitsToUses(true, u" , ", false), -1);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Classes,SYSUTILS", false), TUsesAddition{});
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u" , ", false), TUsesAddition{});
+}
+
+TEST_F(UsesClausesTest, AClauseThatCannotBeReadIsLeftAloneAndSaysSo) {
+  // The model places the implementation clause on a line that holds none.
+  LoadText("unit A;\ninterface\nuses X, Y;\nimplementation\nuses Z;\nend.\n");
+  const std::string before = Text();
+  Clause(false)->SetLineNr(3);
+  EXPECT_EQ(editor_->AddUnitsToUses(false, u"Math", false).Outcome, TUsesAddition::TOutcome::ClauseUnreadable);
+  EXPECT_EQ(Text(), before);
+  // Moving a unit there refuses before the unit leaves its own clause.
+  CaretAt("X");
+  EXPECT_EQ(Message([&] { TUsesClauseMover(*editor_).MoveUnitAtCaret(*Clause(true)); }), "Unable to move module");
+  EXPECT_EQ(Text(), before);
 }
 
 TEST_F(UsesClausesTest, AddingToAClauseOfSeveralLinesKeepsItsOwnSemicolon) {
   LoadText("unit A;\ninterface\nuses\n  SysUtils; // a; b\nimplementation\nend.\n");
-  editor_->AddUnitsToUses(true, u"Classes", true);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Classes", true).Outcome, TUsesAddition::TOutcome::Added);
   EXPECT_EQ(Lines()[3], "  SysUtils, Classes; // a; b");
   EXPECT_EQ(editor_->EditResult().CaretLine(), 2);
   ExpectModelMatchesText();
@@ -495,7 +508,7 @@ TEST_F(UsesClausesTest, AddingToAClauseOfSeveralLinesKeepsItsOwnSemicolon) {
 TEST_F(UsesClausesTest, AddingToAProgramOrLibraryPutsOneUnitPerLine) {
   for (const std::string head : {"program P;", "library L;"}) {
     LoadText(head + "\nuses\n  A,\n    B;\nbegin\nend.\n");
-    EXPECT_EQ(editor_->AddUnitsToUses(true, u"C,D", false), 5);
+    EXPECT_EQ(editor_->AddUnitsToUses(true, u"C,D", false).LastLine, 5);
     EXPECT_EQ(Lines(), (std::vector<std::string>{head, "uses", "  A,", "    B,", "    C,", "    D;", "begin", "end."}));
     ExpectModelMatchesText();
   }
@@ -503,13 +516,13 @@ TEST_F(UsesClausesTest, AddingToAProgramOrLibraryPutsOneUnitPerLine) {
 
 TEST_F(UsesClausesTest, WithoutAClauseANewOneIsWritten) {
   LoadText("unit A;\n\ninterface\n\nimplementation\n\nend.\n");
-  editor_->AddUnitsToUses(false, u"Math", false);
+  EXPECT_EQ(editor_->AddUnitsToUses(false, u"Math", false).Outcome, TUsesAddition::TOutcome::Added);
   EXPECT_EQ(Text(), "unit A;\n\ninterface\n\nimplementation\n\nuses\n  Math;\n\nend.\n");
-  editor_->AddUnitsToUses(true, u"Classes, SysUtils", false);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Classes, SysUtils", false).Outcome, TUsesAddition::TOutcome::Added);
   EXPECT_EQ(Text(), "unit A;\n\ninterface\n\nuses\n  Classes, SysUtils;\n\nimplementation\n\nuses\n  Math;\n\nend.\n");
   ExpectModelMatchesText();
   LoadText("program P;\nbegin\nend.\n");
-  editor_->AddUnitsToUses(true, u"Classes", false);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Classes", false).Outcome, TUsesAddition::TOutcome::Added);
   EXPECT_EQ(Text(), "program P;\n\nuses\n  Classes;\n\nbegin\nend.\n");
 }
 
@@ -519,12 +532,12 @@ TEST_F(UsesClausesTest, AddingToTheInterfaceTakesTheUnitsOutOfTheImplementationB
   LoadText(kUnit);
   answer = mrNo;
   checkDontAsk = true;
-  editor_->AddUnitsToUses(true, u"Math", false);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Math", false).Outcome, TUsesAddition::TOutcome::Added);
   ASSERT_EQ(questions.size(), 1U);
   EXPECT_EQ(questions[0], "Remove module(s) from implementation uses clause?\r\n\r\nMath");
   EXPECT_EQ(pascalOptions_.RemoveModuleFromImplUses(), afmDisabled);
   EXPECT_EQ(Lines()[10], "  Math, StrUtils;");
-  editor_->AddUnitsToUses(true, u"StrUtils", false);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"StrUtils", false).Outcome, TUsesAddition::TOutcome::Added);
   EXPECT_EQ(questions.size(), 1U);
   EXPECT_EQ(Lines()[10], "  Math, StrUtils;");
 
@@ -533,7 +546,7 @@ TEST_F(UsesClausesTest, AddingToTheInterfaceTakesTheUnitsOutOfTheImplementationB
   LoadText(kUnit);
   answer = mrYes;
   checkDontAsk = false;
-  editor_->AddUnitsToUses(true, u"StrUtils", false);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"StrUtils", false).Outcome, TUsesAddition::TOutcome::Added);
   EXPECT_EQ(Lines()[10], "  Math;");
   EXPECT_EQ(pascalOptions_.RemoveModuleFromImplUses(), afmConfirm);
 
@@ -541,7 +554,7 @@ TEST_F(UsesClausesTest, AddingToTheInterfaceTakesTheUnitsOutOfTheImplementationB
   pascalOptions_.SetRemoveModuleFromImplUses(afmEnabled);
   LoadText(kUnit);
   questions.clear();
-  editor_->AddUnitsToUses(true, u"Math,StrUtils", false);
+  EXPECT_EQ(editor_->AddUnitsToUses(true, u"Math,StrUtils", false).Outcome, TUsesAddition::TOutcome::Added);
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(Lines()[5], "  SysUtils, Classes, Math, StrUtils;");
   EXPECT_EQ(Text().find("implementation\n\nuses"), std::string::npos) << Text();

@@ -3,6 +3,7 @@
 // edits and reordering, the history's list rules, navigation, menus, the
 // history and favorites files (checked by xmllint and read back), damaged
 // files, expiry and the navigation log.
+#include "editing/core/TextRangeEdits.h"
 #include "explorer/navigation/NavigationHistory.h"
 
 #include <gtest/gtest.h>
@@ -304,8 +305,8 @@ TEST_F(HistoryTest, AMethodRenamedThroughTheModuleEditorStillResolves) {
   editor.SetEditorInterface(&view);
   {
     TEditTransaction transaction(editor);
-    editor.ReplaceLineText(11, u"    procedure Paint;", false);
-    editor.ReplaceLineText(26, u"procedure TShape.Paint;", false);
+    ReplaceLineText(editor, 11, u"    procedure Paint;", false);
+    ReplaceLineText(editor, 26, u"procedure TShape.Paint;", false);
   }
   cache_->Set(kFile, strings.Text());
   decl.Validate();

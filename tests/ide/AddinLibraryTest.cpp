@@ -169,6 +169,9 @@ TEST_F(AddinLibraryTest, TheSettingsOutliveAnUnloadAndANewLoad) {
     addin.Unload();
     EXPECT_TRUE(addin.Leftovers().empty());
     EXPECT_EQ(Values(kOptionsKey), written);
+    // The second start reads the files the first one wrote: the buffer the
+    // main thread keeps for reading them must not keep the library mapped.
+    EXPECT_FALSE(Mapped(kLibrary));
   }
   // The documentation key was written at the first unload.
   EXPECT_FALSE(Values(String(u"\\Software\\Orvel Software\\Qor\\13.0\\Documentation\\Profiles\\C#")).empty());

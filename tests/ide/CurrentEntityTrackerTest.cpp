@@ -4,6 +4,7 @@
 // per stay (across the wrap of the tick count); the history navigator's
 // capture and navigation; the data module's trackers; and the tracker at
 // every line of real Free Pascal units.
+#include "editing/core/CaretTargets.h"
 #include "ide/trackers/CurrentEntityTracker.h"
 
 #include <filesystem>
@@ -507,7 +508,7 @@ TEST_F(HistoryNavigatorTest, CaptureGivesTheCaretTheEntityAndTheFile) {
   EXPECT_EQ(data.FileName, names_.at("A.pas"));
   ASSERT_NE(data.Item, nullptr);
   EXPECT_EQ(data.Item->Kind(), ckMethodImpl);
-  EXPECT_EQ(data.Item, Link().GetModuleEditor()->EntityAtCursor(false));
+  EXPECT_EQ(data.Item, EntityAtCursor(*Link().GetModuleEditor(), false));
 
   navigator_.reset();
   EXPECT_FALSE(HistoryManager().OnCapture);

@@ -178,9 +178,15 @@ TEST_F(IdeEditSynchronizerTest, OutermostChecksRefuseAndLeaveTheSynchronizerIdle
   EXPECT_THROW(sync_.BeginUpdate(false, false), EAbort);
   EXPECT_FALSE(sync_.IsUpdating());
 
-  // A file no parser supports opens only when forced.
+  // A file no parser supports opens only when forced; the refusal names it.
   OpenUnit("some notes\n", "notes.txt");
-  EXPECT_THROW(sync_.BeginUpdate(false, false), EAbort);
+  try {
+    sync_.BeginUpdate(false, false);
+    ADD_FAILURE() << "no exception";
+  } catch (const EQoToolsException& e) {
+    EXPECT_EQ(e.Message(), Format(kNoParserForFile, {buffer_->GetFileName()}));
+    EXPECT_TRUE(e.Message().ends_with(u"notes.txt")) << ToUtf8(e.Message());
+  }
   EXPECT_EQ(sync_.Depth(), 0);
   EXPECT_EQ(ListOf(sync_.BeginUpdate(false, true)), (std::vector<String>{u"some notes"}));
   sync_.EndUpdate();

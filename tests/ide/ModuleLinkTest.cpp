@@ -3,7 +3,7 @@
 // edit transaction with the re-parse at its end and the bookmark before its
 // first change, a lock held by another owner, the editor and designer the
 // link hands out, and the background link.
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "ide/trackers/ModuleLink.h"
 
 #include <map>
@@ -507,7 +507,7 @@ TEST_F(ModuleLinkTest, TheUnfoldModesComeFromTheIntegrationOptions) {
 
 // ---- the background link ----------------------------------------------------------------
 
-TEST_F(ModuleLinkTest, ABackgroundLinkServesOneFileWithoutUndoOrAbortsItsConstruction) {
+TEST_F(ModuleLinkTest, ABackgroundLinkServesOneFileWithoutUndoOrNamesTheFileItCannotRead) {
   Start({{"A.pas", kUnitA}});
   {
     TDelphiBackGroundModuleLink background(Name("A.pas"));
@@ -520,7 +520,12 @@ TEST_F(ModuleLinkTest, ABackgroundLinkServesOneFileWithoutUndoOrAbortsItsConstru
     EXPECT_FALSE(background.Synchronizer()->CanUndoLastEdit());
   }
   EXPECT_TRUE(link_->LinkSynchronizer().UndoRecording);
-  EXPECT_THROW(TDelphiBackGroundModuleLink(u"/nowhere/readme.txt"), EAbort);
+  try {
+    TDelphiBackGroundModuleLink unreadable(u"/nowhere/readme.txt");
+    ADD_FAILURE() << "no exception";
+  } catch (const EQoToolsException& e) {
+    EXPECT_EQ(e.Message(), u"Cannot read or parse the module /nowhere/readme.txt");
+  }
 }
 
 }  // namespace

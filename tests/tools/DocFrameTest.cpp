@@ -1,3 +1,4 @@
+#include "editing/core/TextRangeEdits.h"
 #include "tools/doc/DocFrame.h"
 
 #include <gtest/gtest.h>
@@ -398,7 +399,7 @@ TEST_F(DocFrameFpcTest, EditedDocumentationOfARealMethodGoesBackIntoTheSource) {
     TEditTransaction transaction(editor);
     TStringList comment;
     for (int i = 0; i < doc->Lines().Count(); ++i) comment.Add(u"// " + doc->Lines().Strings(i));
-    editor.ReplaceItemProlog(*method, comment);
+    ReplaceItemProlog(editor, *method, comment);
   }
   TStringList before;
   before.SetText(FromUtf8(original));

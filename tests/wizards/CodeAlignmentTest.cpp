@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/text/String.h"
 #include "platform/ui/controls/Forms.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "foundation/core/UserQuestions.h"
 #include "host/core/FormDesigner.h"
 #include "platform/os/Registry.h"

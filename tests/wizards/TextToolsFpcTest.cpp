@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/PascalEditorFixture.h"

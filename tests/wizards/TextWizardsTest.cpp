@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
 #include "platform/os/Registry.h"

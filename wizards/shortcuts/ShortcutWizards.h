@@ -28,7 +28,7 @@
 
 #include <vector>
 
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "foundation/forms/FormEx.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/widgets/ComCtrls.h"

@@ -28,7 +28,7 @@
 #include <cstdint>
 
 #include "codemodel/base/SourceLanguageKind.h"
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 

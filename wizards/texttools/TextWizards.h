@@ -29,7 +29,7 @@
 // kNothingSelected before anything is written.
 #pragma once
 
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 #include "wizards/texttools/ReservedWordStyle.h"

@@ -1,4 +1,6 @@
 #include "editing/csharp/editor/CSharpExplainingVariable.h"
+#include "editing/csharp/editor/CSharpExplainingVariable.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -208,12 +210,12 @@ void TCSAddExplainingVarRefactoring::Execute() {
           ++skipped;
           continue;
         }
-        editor.ReplaceTextRange(nullptr, OccurrenceRange(*it), true, data.Name);
+        ReplaceTextRange(editor, nullptr, OccurrenceRange(*it), true, data.Name);
       }
     } else {
-      editor.ReplaceTextRange(nullptr,
-                              TTextRange{selection.Top, selection.Left + 1, selection.Bottom, selection.Right + 1},
-                              true, data.Name);
+      ReplaceTextRange(editor, nullptr,
+                       TTextRange{selection.Top, selection.Left + 1, selection.Bottom, selection.Right + 1}, true,
+                       data.Name);
     }
 
     const int indent = GetLineIndent(selection.Top);

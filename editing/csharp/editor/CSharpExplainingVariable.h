@@ -21,8 +21,8 @@
 
 #include <vector>
 
-#include "editing/core/ModuleEditorWizards.h"
-#include "editing/core/TokenList.h"
+#include "editing/tools/ModuleEditorWizards.h"
+#include "editing/tools/TokenList.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

@@ -1,5 +1,6 @@
 #include "editing/csharp/editor/CSharpLocalVariable.h"
 #include "editing/core/EntityChecks.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ void AddCSharpLocalVariable(TCustomCSModuleEditor& editor) {
   if (!EditLocalVarData(data)) return;
 
   editor.EnsureOpenBlock(method);
-  const String indent = Spaces(editor.GetItemIndent(method) + editor.Options().BlockIndention());
+  const String indent = Spaces(GetItemIndent(editor, method) + editor.Options().BlockIndention());
   editor.Buffer().Clear();
   editor.Buffer().Add(Format(u"%s%s %s;", {indent, data.TypeName, data.Name}));
   if (!IsBlankText(data.Initializer)) editor.Buffer().Add(indent + Trim(data.Initializer));

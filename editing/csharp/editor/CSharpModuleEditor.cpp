@@ -1,4 +1,7 @@
 #include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,7 +18,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/core/ReferencedTypes.h"
+#include "editing/tools/ReferencedTypes.h"
 #include "editing/csharp/editor/CSharpParameters.h"
 #include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/csharp/entities/CSharpModifiers.h"
@@ -26,10 +29,17 @@
 #include "editing/csharp/members/CSharpIndexers.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/csharp/members/CSharpMethodBodies.h"
+#include "editing/csharp/members/CSharpCreationalCode.h"
+#include "editing/csharp/members/CSharpFactoryMethod.h"
+#include "editing/csharp/members/CSharpIndexers.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
+#include "editing/csharp/members/CSharpMethodBodies.h"
+#include "editing/csharp/editor/CSharpParameters.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
+#include "editing/tools/ReferencedTypes.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -206,9 +216,9 @@ int TCSharpModuleEditor::MemberIndent(const TCodeItem* container) const {
   if (container == nullptr || container->Kind() == ckModule) return 0;
   for (int i = 0; i < container->GetChildCount(); ++i) {
     const TCodeItem* child = container->GetChild(i);
-    if (child->LineNr() > 0 && IndentSampleKind(child->Kind())) return GetItemIndent(*child);
+    if (child->LineNr() > 0 && IndentSampleKind(child->Kind())) return GetItemIndent(*this, *child);
   }
-  return GetItemIndent(*container) + Options().BlockIndention();
+  return GetItemIndent(*this, *container) + Options().BlockIndention();
 }
 
 int TCSharpModuleEditor::MemberInsertLine(TCodeItem& container, const TCodeItem& item) {
@@ -380,7 +390,7 @@ void TCSharpModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const Str
     text.Add(EntityClipboardHeader(eckMembers, TSourceLanguageKind::lanCSharp));
     for (int i = 0; i < copied.Count(); ++i) text.Add(copied.Get(i));
   };
-  qor::GetRefTypeAsCodeFrom(explorer, fileName, {find, write}, lines);
+  qor::GetRefTypeAsCodeFrom(explorer, fileName, typeName, {find, write}, lines);
 }
 
 void TCSharpModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {
@@ -403,7 +413,7 @@ void TCSharpModuleEditor::AddDelegate() { qor::AddDelegate(*this, nullptr); }
 
 void TCSharpModuleEditor::AddDelegateDefault() {
   if (Synchronizer() != nullptr) (void)Synchronizer()->Flush();
-  qor::AddDelegate(*this, EntityAtCursor(false));
+  qor::AddDelegate(*this, EntityAtCursor(*this, false));
 }
 
 void TCSharpModuleEditor::AddDelegateFromProc(int, TCodeItem* proc) {

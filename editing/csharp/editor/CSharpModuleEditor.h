@@ -51,7 +51,8 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/TokenList.h"
+#include "editing/tools/TokenList.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
@@ -59,6 +60,7 @@
 #include "editing/records/EditInfoItems.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/records/SurroundTemplateData.h"
+#include "editing/tools/TokenList.h"
 
 namespace qor {
 
@@ -72,7 +74,6 @@ inline constexpr const Char* kStateFieldTypeConflict =
     u"Cannot create property state field: a field %s with a different type already exists";
 inline constexpr const Char* kStateFieldKindConflict = u"Cannot create property state field: a %s %s already exists";
 inline constexpr const Char* kNoIndexerImplementation = u"Classifier does not support indexer implementation.";
-inline constexpr const Char* kTypeNotFound = u"type %s not found in parsed modules";
 inline constexpr const Char* kNoFactoryMethod = u"Unable to create factory method in this classifier";
 inline constexpr const Char* kProvideDefaultValue = u"provide default value";
 inline constexpr const Char* kNewFieldName = u"NewField";
@@ -338,8 +339,8 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   // when the model names none.
   void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
   // The type's lines (prolog included) from the file's text, without their
-  // common indentation, after the MEMBERSCOPY signature line of C#. The
-  // silent abort when the type is not there or not within the text.
+  // common indentation, after the MEMBERSCOPY signature line of C#.
+  // kTypeNotFound when the type is not there or not within the text.
   void GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds, TStrings& lines);
   void ApplyParameterChanges(TParamWizardData* data, TCodeItem* proc) override;
   [[noreturn]] void RaiseNotImplemented(const String& name) override;

@@ -1,5 +1,8 @@
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
+#include "editing/core/TextRangeEdits.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 
 #include <algorithm>
 #include <memory>
@@ -93,7 +96,7 @@ void TCustomCSModuleEditor::EnsureOpenBlock(TCodeItem& item) {
   // The closing brace: EndCol is the column after it.
   const size_t brace = static_cast<size_t>(std::clamp(bounds.EndCol - 2, 0, static_cast<int>(text.size())));
   if (brace >= text.size() || text[brace] != u'}') RaiseBadFormatted(&item);
-  const int indent = GetLineIndent(line);
+  const int indent = GetLineIndent(*this, line);
   Buffer().Clear();
   Buffer().Add(TrimRight(text.substr(0, brace)));
   Buffer().Add(StringOfChar(u' ', indent) + Trim(text.substr(brace)));
@@ -195,7 +198,7 @@ void TCustomCSModuleEditor::UpdateDeclaration(TCodeItem& item) {
   if (Lines() == nullptr) RaiseBadFormatted(&item);
   const std::unique_ptr<TCSharpEditInfo> info = GetEditInfo(item);
   if (!info->HasDeclRange()) RaiseBadFormatted(&item);
-  ReplaceTextRange(&item, ToTextRange(info->DeclRange()), false, item.GetDeclaration());
+  ReplaceTextRange(*this, &item, ToTextRange(info->DeclRange()), false, item.GetDeclaration());
 }
 
 void TCustomCSModuleEditor::UpdateName(TCodeItem& item) {
@@ -212,7 +215,7 @@ void TCustomCSModuleEditor::UpdateName(TCodeItem& item) {
   const size_t angle = old.find(u'<');
   if (angle != String::npos && item.Name().find(u'<') == String::npos)
     range.EndCol = range.StartCol + static_cast<int>(angle);
-  ReplaceTextRange(&item, ToTextRange(range), false, String(item.Name()));
+  ReplaceTextRange(*this, &item, ToTextRange(range), false, String(item.Name()));
 }
 
 void TCustomCSModuleEditor::UpdateType(TCodeItem& item, const String&) {

@@ -99,7 +99,7 @@ class TCustomCSModuleEditor : public TModuleEditor {
   [[nodiscard]] bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
                                            TSurroundTemplateData& data, TRect& range) override;
   // CSharpExpressionSelector, when installed, else the parentheses wizard
-  // (editing/text/ParenthesesWizard.h).
+  // (editing/text/templates/ParenthesesWizard.h).
   void SelectParenthesesExpression() override;
   // TCSAddExplainingVarRefactoring (editing/csharp/editor/CSharpExplainingVariable.h).
   void AddExplainingVariable() override;

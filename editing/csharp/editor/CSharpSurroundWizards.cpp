@@ -1,7 +1,12 @@
 #include "editing/csharp/editor/CSharpSurroundWizards.h"
 
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
-#include "editing/text/ParenthesesWizard.h"
+#include "editing/text/templates/ParenthesesWizard.h"
+#include "editing/csharp/editor/CSharpSurroundWizards.h"
+#include "editing/core/TextRangeEdits.h"
+
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
+#include "editing/text/templates/ParenthesesWizard.h"
 #include "platform/rtl/system/Exceptions.h"
 
 namespace qor {
@@ -37,8 +42,8 @@ bool CSharpBlockText(TCustomCSModuleEditor& editor, TSurroundTemplateData& data,
   if (range.Bottom > range.Top && range.Right <= 0) last = range.Bottom - 1;
   int inside = -1;
   int above = -1;
-  editor.NonBlankLinesAround(range.Top, last, inside, above);
-  const bool sameIndent = inside >= 0 && above >= 0 && editor.GetLineIndent(inside) == editor.GetLineIndent(above);
+  NonBlankLinesAround(editor, range.Top, last, inside, above);
+  const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(editor, inside) == GetLineIndent(editor, above);
   data.Indent = sameIndent ? 1 : -1;
   return true;
 }

@@ -30,7 +30,7 @@ bool CSharpTryFinallyText(TCustomCSModuleEditor& editor, TSurroundTemplateData& 
 bool CSharpBlockText(TCustomCSModuleEditor& editor, TSurroundTemplateData& data, const TRect& range);
 
 // CSharpExpressionSelector, when installed, else the parentheses wizard
-// (editing/text/ParenthesesWizard.h).
+// (editing/text/templates/ParenthesesWizard.h).
 void SelectCSharpParenthesesExpression(TCustomCSModuleEditor& editor);
 
 }  // namespace qor

@@ -9,12 +9,13 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/entities/CSharpRenaming.h"
 #include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/dialogs/Confirmations.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/forms/Editable.h"
@@ -53,7 +54,7 @@ void UpdateProlog(TCSharpModuleEditor& editor, TCodeItem& entity, const TCodeIte
   std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(copy);
   if (!prolog->IsModified()) return;
   prolog->UpdateLines(-2);
-  editor.ReplaceItemProlog(entity, prolog->Lines());
+  ReplaceItemProlog(editor, entity, prolog->Lines());
 }
 
 TClassItem* OwnerClass(const TCodeItem& item) {
@@ -69,7 +70,7 @@ void SelectInParent(TCSharpModuleEditor& editor, const TCodeItem& item) {
     editor.EditResult().SetFocusLine(item.Parent()->LineNr());
 }
 
-int LineIndent(const TCSharpModuleEditor& editor, int line) { return editor.GetLineIndent(line); }
+int LineIndent(const TCSharpModuleEditor& editor, int line) { return GetLineIndent(editor, line); }
 
 bool IsPartial(const TMethodItem& method) { return method.HasDirective(pdPartial); }
 
@@ -222,7 +223,7 @@ void ReplaceHead(TCSharpModuleEditor& editor, TCodeItem& item, const String& tex
     return;
   }
   const TCSharpRange& r = info->HeadRange();
-  editor.ReplaceTextRange(&item, TTextRange{r.StartLine, r.StartCol, r.EndLine, r.EndCol}, false, text);
+  ReplaceTextRange(editor, &item, TTextRange{r.StartLine, r.StartCol, r.EndLine, r.EndCol}, false, text);
 }
 
 void SyncMethodBody(TCSharpModuleEditor& editor, TMethodItem& method, const TMethodItem& newMethod, bool force) {

@@ -10,6 +10,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/dialogs/DesignerChecks.h"
 #include "foundation/core/QoExceptions.h"
@@ -111,13 +112,13 @@ void ApplyModifiers(TCSharpModuleEditor& editor, TCSModifiers modifiers, TCSModi
     const String text = Language(item).GetModifiersText(now);
     if (info.HasModifiersRange()) {
       const TCSharpRange& range = info.ModifiersRange();
-      editor.ReplaceTextRange(&item, TTextRange{range.StartLine, range.StartCol, range.EndLine, range.EndCol}, false,
+      ReplaceTextRange(editor, &item, TTextRange{range.StartLine, range.StartCol, range.EndLine, range.EndCol}, false,
                               TrimRight(text));
     } else {
       const TCSharpRange& decl = info.DeclRange();
       const int line = info.HasDeclRange() ? decl.StartLine : item.LineNr();
       const int column = info.HasDeclRange() ? decl.StartCol : item.ItemStartPos();
-      editor.ReplaceTextRange(&item, TTextRange{line, column, line, column}, false, text);
+      ReplaceTextRange(editor, &item, TTextRange{line, column, line, column}, false, text);
     }
     item.SetCSModifiers(now);
     editor.EditResult().AddSelectedLine(item.LineNr());

@@ -13,12 +13,13 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/dialogs/EntityDialogs.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/forms/MessageDialogs.h"
@@ -326,7 +327,7 @@ void RenameInScope(TCSharpModuleEditor& editor) {
   TEditorInterface* view = editor.EditorInterface();
   if (view == nullptr) throw EInvalidOperation(kNoEditorView);
   TModuleItem* module = editor.GetModuleItem();
-  TCodeItem* item = editor.EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(editor, false);
   if (item == nullptr) item = module;
   const std::shared_ptr<TIdentifierValidator> validator =
       module != nullptr ? module->GetIdentifierValidator() : std::shared_ptr<TIdentifierValidator>();

@@ -11,7 +11,8 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/core/LineWrapping.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/tools/LineWrapping.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -197,7 +198,7 @@ void AddClass(TCSharpModuleEditor& editor, int kind) {
   if (kind < clClass || kind > clRecord) throw EQoToolsException(kNotAllowedOnClassifier);
   TCodeItem* scope = nullptr;
   TCodeItem* item = nullptr;
-  editor.ItemAtCursor(scope, item);
+  ItemAtCursor(editor, scope, item);
   const auto classKind = static_cast<TClassKind>(kind);
   String ancestor;
   if (TModuleItem* module = editor.GetModuleItem(); module != nullptr && module->GetLanguage() != nullptr) {
@@ -208,7 +209,7 @@ void AddClass(TCSharpModuleEditor& editor, int kind) {
 }
 
 void AddDescendant(TCSharpModuleEditor& editor) {
-  TClassItem* base = editor.ClassAtCursor(TCodeItems{ItemKindOfClassKind(clClass), ItemKindOfClassKind(clInterface)});
+  TClassItem* base = ClassAtCursor(editor, TCodeItems{ItemKindOfClassKind(clClass), ItemKindOfClassKind(clInterface)});
   (void)AddClassifier(editor, base->Parent(), base->ClassKind(), nullptr, String(base->Name()));
 }
 
@@ -268,7 +269,7 @@ void AddDelegateFromProc(TCSharpModuleEditor& editor, TCodeItem* container, TCod
 }
 
 void DelegateFromMethod(TCSharpModuleEditor& editor) {
-  TCodeItem* item = editor.EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(editor, false);
   if (item == nullptr || dynamic_cast<TMethodItem*>(item) == nullptr) throw EQoToolsException(kOnlyMethodsToDelegates);
   AddDelegateFromProc(editor, nullptr, *item);
 }
@@ -297,7 +298,7 @@ void UseNamespace(TCSharpModuleEditor& editor) {
   TEditTransaction transaction(editor);
   TCodeItem* container = LanguagePreferences(TSourceLanguageKind::lanCSharp).UsingInModule()
                              ? module
-                             : editor.TypeContainer(editor.EntityAtCursor(false));
+                             : editor.TypeContainer(EntityAtCursor(editor, false));
   if (container == nullptr) return;
   // The last using of the container (by line), and one of the same name.
   const TCodeItem* last = nullptr;

@@ -1,4 +1,6 @@
 #include "editing/csharp/members/CSharpCreationalCode.h"
+#include "editing/csharp/members/CSharpCreationalCode.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <memory>
 
@@ -9,7 +11,10 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -45,8 +50,8 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
     // A one-line block ("public A() { }") is opened first, so that the code
     // goes inside it.
     editor.EnsureOpenBlock(*constructor);
-    InsertCodeAt(editor, nullptr, construction, editor.GetItemIndent(*constructor), constructor->BlockBounds()->EndLine,
-                 constructor);
+    InsertCodeAt(editor, nullptr, construction, GetItemIndent(editor, *constructor),
+                 constructor->BlockBounds()->EndLine, constructor);
     editor.UpdateDeclaration(*constructor);
   }
   TStringList destruction;
@@ -61,7 +66,7 @@ void ApplyCreationalCode(TCSharpModuleEditor& editor, TCreationalWizardData* dat
   } else if (TMethodItem* destructor = creational->Destructor;
              destructor != nullptr && destructor->HasBlockBounds() && destruction.Count() > 0) {
     editor.EnsureOpenBlock(*destructor);
-    InsertCodeAt(editor, nullptr, destruction, editor.GetItemIndent(*destructor),
+    InsertCodeAt(editor, nullptr, destruction, GetItemIndent(editor, *destructor),
                  destructor->BlockBounds()->StartLine + 1, destructor);
   }
 }

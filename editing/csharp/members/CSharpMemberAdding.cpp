@@ -11,12 +11,12 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
-#include "editing/core/LineWrapping.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/dialogs/EntityDialogs.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/tools/LineWrapping.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -184,7 +184,7 @@ void AddField(TCSharpModuleEditor& editor, TClassItem& classItem, const String& 
 void InsertField(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem& field, bool attach,
                  const TStrings* prologLines) {
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
-  if (classifier != nullptr && !classifier->GetFieldKinds().Contains(field.FieldKind())) Abort();
+  if (classifier != nullptr && !classifier->GetFieldKinds().Contains(field.FieldKind())) RaiseNotAllowedOnClassifier();
   editor.PrepareClassBlock(classItem);
   field.SetVisibility(editor.AdjustVisibility(classItem, field.Visibility()));
   const int line = editor.MemberInsertLine(classItem, field);

@@ -1,4 +1,6 @@
 #include "editing/csharp/members/CSharpMethodBodies.h"
+#include "editing/csharp/members/CSharpMethodBodies.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +12,10 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/csharp/members/CSharpMemberAdding.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -26,7 +31,7 @@ void AddImplementationBody(TCSharpModuleEditor& editor, TMethodItem& method, con
   ExpandCodeSnippet(editor, kMethodImplementationSnippets, snippetName, code, &macros);
   if (IsBlankText(code.Text())) return;
   const int closing = method.BlockBounds()->EndLine;
-  InsertCodeAt(editor, nullptr, code, editor.GetItemIndent(method), closing, &method);
+  InsertCodeAt(editor, nullptr, code, GetItemIndent(editor, method), closing, &method);
 }
 
 void AddMethodImplementations(TCSharpModuleEditor& editor, const TEntityList& list, const String& bodyCode) {

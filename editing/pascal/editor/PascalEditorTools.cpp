@@ -1,4 +1,6 @@
 #include "editing/pascal/editor/PascalEditorTools.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -408,7 +410,7 @@ void TPascalExplainingVarRefactoring::Execute() {
     if (count > 1) data.ReplaceAll = Options().ReplaceAllExpressions();
     TCodeItem* scope = nullptr;
     TCodeItem* item = nullptr;
-    editor.ItemAtCursor(scope, item);
+    ItemAtCursor(editor, scope, item);
     TPascalParamDetector detector(editor, proc, scope);
     data.TypeName = detector.ParamDeclaration(expression);
     if (TCustomPascalParamDetector::IsUndeterminedType(data.TypeName)) {
@@ -433,12 +435,12 @@ void TPascalExplainingVarRefactoring::Execute() {
           MessageServer().AddMessage(fileName, kSkippedAssignment, at.Line + 1, at.Column + 1);
           continue;
         }
-        editor.ReplaceTextRange(nullptr, OccurrenceRange(it->Index), true, data.Name);
+        ReplaceTextRange(editor, nullptr, OccurrenceRange(it->Index), true, data.Name);
       }
     } else {
-      editor.ReplaceTextRange(nullptr,
-                              TTextRange{selection.Top, selection.Left + 1, selection.Bottom, selection.Right + 1},
-                              true, data.Name);
+      ReplaceTextRange(editor, nullptr,
+                       TTextRange{selection.Top, selection.Left + 1, selection.Bottom, selection.Right + 1}, true,
+                       data.Name);
     }
 
     Buffer().Clear();

@@ -28,11 +28,12 @@
 
 #include "codemodel/base/CodeModelTypes.h"
 #include "editing/core/ModuleEditorData.h"
-#include "editing/core/ModuleEditorWizards.h"
-#include "editing/core/TokenList.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/tools/ModuleEditorWizards.h"
+#include "editing/tools/TokenList.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {

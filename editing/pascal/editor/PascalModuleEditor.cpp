@@ -1,4 +1,6 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,8 +17,6 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/model/services/CachedTypes.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/core/LineWrapping.h"
-#include "editing/core/ReferencedTypes.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
@@ -28,9 +28,20 @@
 #include "editing/pascal/operations/paste/PascalPaste.h"
 #include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/pascal/operations/uses/UsesPresets.h"
-#include "editing/text/CodeTemplates.h"
-#include "editing/text/IdentifierReplacement.h"
-#include "editing/text/ParenthesesWizard.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/text/lines/IdentifierReplacement.h"
+#include "editing/text/templates/ParenthesesWizard.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/paste/PascalPaste.h"
+#include "editing/pascal/operations/code/PascalRenaming.h"
+#include "editing/pascal/operations/code/PascalRoutines.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesPresets.h"
+#include "editing/text/lines/IdentifierReplacement.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/text/templates/ParenthesesWizard.h"
+#include "editing/tools/LineWrapping.h"
+#include "editing/tools/ReferencedTypes.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -179,9 +190,9 @@ bool BlockWizardText(const TPascalModuleEditor& editor, TSurroundTemplateData& d
   data.Suffix = ElseFollows(editor.Lines(), last, endColumn) ? u"end" : u"end;";
   int inside = -1;
   int above = -1;
-  editor.NonBlankLinesAround(range.Top, last, inside, above);
+  NonBlankLinesAround(editor, range.Top, last, inside, above);
   const bool oneBlankLine = range.Top == last && IsBlankText(editor.GetLine(range.Top));
-  const bool sameIndent = inside >= 0 && above >= 0 && editor.GetLineIndent(inside) == editor.GetLineIndent(above);
+  const bool sameIndent = inside >= 0 && above >= 0 && GetLineIndent(editor, inside) == GetLineIndent(editor, above);
   data.Indent = (oneBlankLine || sameIndent) ? 1 : -1;
   return true;
 }
@@ -205,7 +216,7 @@ TTryFinallySurround& PascalTryFinallySurround() {
 
 bool TNullPascalModuleEditor::AddProcedure(TCodeItem*, TDelegateItem*) { RaiseNullNotImplemented(); }
 bool TNullPascalModuleEditor::AddProcedureAtCursor() { RaiseNullNotImplemented(); }
-int TNullPascalModuleEditor::AddUnitsToUses(bool, const String&, bool) { RaiseNullNotImplemented(); }
+TUsesAddition TNullPascalModuleEditor::AddUnitsToUses(bool, const String&, bool) { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::NormalizeLocalVars(const TEntityList&) { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::NormalizeLocalVarsAtCursor() { RaiseNullNotImplemented(); }
 void TNullPascalModuleEditor::NormalizeLocalVarsInModule() { RaiseNullNotImplemented(); }
@@ -222,13 +233,13 @@ IPascalModuleEditor& PascalModuleEditorOf(TModuleEditor* editor) {
 // ---- the operations of the concrete editor --------------------------------------------
 
 void TPascalModuleEditor::PasteProcedures(TClassItem*, TStrings&, bool) { RaiseNotImplemented({}); }
-int TPascalModuleEditor::AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) {
+TUsesAddition TPascalModuleEditor::AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) {
   return qor::AddUnitsToUses(*this, interfaceSection, commaText, select);
 }
 void TPascalModuleEditor::NormalizeLocalVars(const TEntityList&) { RaiseNotImplemented(kNormalizingLocalVarsName); }
 void TPascalModuleEditor::NormalizeLocalVarsInModule() { RaiseNotImplemented(kNormalizeLocalVarsInModuleName); }
 void TPascalModuleEditor::FormatUsesClauseAtCursor(bool mode) {
-  auto* clause = dynamic_cast<TUsesClause*>(EntityAtCursor(false));
+  auto* clause = dynamic_cast<TUsesClause*>(EntityAtCursor(*this, false));
   if (clause == nullptr) throw EQoToolsException(kNoUsesClauseAtCursor);
   FormatUsesClauses(TEntityList{clause}, mode);
 }
@@ -245,7 +256,7 @@ void TPascalModuleEditor::RearrangeClass(TCodeItem* item, const TArrangeFunc& ar
 void TPascalModuleEditor::UseUnit(int) { qor::UseUnit(*this); }
 
 void TPascalModuleEditor::NormalizeLocalVarsAtCursor() {
-  TCodeItem* item = EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(*this, false);
   if (item == nullptr || !IsRoutineKind(item->Kind())) throw EQoToolsException(kNoProcAtCursor);
   NormalizeLocalVars(TEntityList{item});
 }
@@ -592,7 +603,7 @@ void TPascalModuleEditor::UpdateDeclaration(TCodeItem& item) {
   if (!heading.Refusal.empty()) throw EQoToolsException(heading.Refusal);
   const String& tail = heading.Tail;
   TEditTransaction transaction(*this);
-  MarkItemStart(item);
+  MarkItemStart(*this, item);
   const int count = Lines() != nullptr && item.LineNr() < Lines()->Count()
                         ? std::max(item.GetHeaderLastLine(), item.LineNr()) - item.LineNr() + 1
                         : 0;
@@ -628,7 +639,8 @@ void TPascalModuleEditor::AppendToLines(std::vector<int> lineNumbers, const Stri
   TEditTransaction transaction(*this);
   std::sort(lineNumbers.begin(), lineNumbers.end());
   for (auto it = lineNumbers.rbegin(); it != lineNumbers.rend(); ++it) {
-    if (*it >= 0 && Lines() != nullptr && *it < Lines()->Count()) ReplaceLineText(*it, GetLine(*it) + text, false);
+    if (*it >= 0 && Lines() != nullptr && *it < Lines()->Count())
+      ReplaceLineText(*this, *it, GetLine(*it) + text, false);
   }
 }
 
@@ -646,7 +658,7 @@ bool TPascalModuleEditor::FindType(const String& name, TCodeItems kinds, TTypeLo
 void TPascalModuleEditor::GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) {
   const std::vector<String> files = TypeLocations(typeName, kinds);
   const int chosen = ChooseLocation(*this, files);
-  if (chosen < 0) Abort();
+  if (chosen < 0) throw EQoToolsException(Format(kTypeNotFound, {typeName}));
   GetRefTypeAsCodeFrom(files[static_cast<size_t>(chosen)], typeName, kinds, lines);
 }
 
@@ -661,7 +673,7 @@ void TPascalModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const Str
     TStringsText stream(&text, false);
     WritePascalCopyBuffer(eckClass, TEntityList{&type}, source, stream);
   };
-  qor::GetRefTypeAsCodeFrom(explorer, fileName, {find, write}, lines);
+  qor::GetRefTypeAsCodeFrom(explorer, fileName, typeName, {find, write}, lines);
 }
 
 bool TPascalModuleEditor::GetMethodBodyRect(TTextRange& range) {

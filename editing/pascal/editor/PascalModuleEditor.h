@@ -38,9 +38,9 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/core/TokenList.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/sorting/Rearrangement.h"
+#include "editing/tools/TokenList.h"
 
 namespace qor {
 
@@ -100,13 +100,25 @@ class TPascalEditorOptions : public TModuleEditorOptions {
 void RegisterPascalEditorOptions();
 void UnregisterPascalEditorOptions();
 
+// What adding units to a uses clause came to. Added: the clause holds the
+// units now, and LastLine is its last line. NothingToAdd: no unit was named,
+// or the clause held every one already. ClauseUnreadable: the clause the
+// units belong in cannot be read and was left alone. NoModel: the editor has
+// no model. Only Added and NothingToAdd leave every unit named in the clause.
+struct TUsesAddition {
+  enum class TOutcome { Added, NothingToAdd, ClauseUnreadable, NoModel };
+  TOutcome Outcome = TOutcome::NothingToAdd;
+  int LastLine = -1;
+  bool operator==(const TUsesAddition&) const = default;
+};
+
 // ---- the interface -----------------------------------------------------------------
 
 class IPascalModuleEditor : public virtual IModuleEditor {
  public:
   virtual bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) = 0;
   virtual bool AddProcedureAtCursor() = 0;
-  virtual int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) = 0;
+  [[nodiscard]] virtual TUsesAddition AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) = 0;
   virtual void NormalizeLocalVars(const TEntityList& routines) = 0;
   virtual void NormalizeLocalVarsAtCursor() = 0;
   virtual void NormalizeLocalVarsInModule() = 0;
@@ -123,7 +135,7 @@ class TNullPascalModuleEditor final : public TNullModuleEditor, public IPascalMo
  public:
   bool AddProcedure(TCodeItem*, TDelegateItem*) override;
   bool AddProcedureAtCursor() override;
-  int AddUnitsToUses(bool, const String&, bool) override;
+  [[nodiscard]] TUsesAddition AddUnitsToUses(bool, const String&, bool) override;
   void NormalizeLocalVars(const TEntityList&) override;
   void NormalizeLocalVarsAtCursor() override;
   void NormalizeLocalVarsInModule() override;
@@ -212,7 +224,8 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // uses clause, else the first.
   [[nodiscard]] bool FindType(const String& name, TCodeItems kinds, TTypeLocation& location) override;
   // The declaration text (a class copy) of the type of that name, from the
-  // unit FindType chooses; the silent abort when it is not found.
+  // unit FindType chooses; EQoToolsException kTypeNotFound when no unit
+  // declares it or the unit does not hold it.
   void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines) override;
   // The same, from the module file fileName.
   void GetRefTypeAsCodeFrom(const String& fileName, const String& typeName, TCodeItems kinds, TStrings& lines);
@@ -223,7 +236,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // ---- base operations (overrides)
   [[nodiscard]] bool GetSurroundWizardText(const String& wizardName, const TStrings& macros,
                                            TSurroundTemplateData& data, TRect& range) override;
-  // The parentheses wizard (editing/text/ParenthesesWizard.h).
+  // The parentheses wizard (editing/text/templates/ParenthesesWizard.h).
   void SelectParenthesesExpression() override;
   bool CanRenameEntity(TCodeItem* item) override;
   // The routine (and its implementation, whose header is regenerated)
@@ -296,7 +309,7 @@ class TPascalModuleEditor : public TModuleEditor, public IPascalModuleEditor {
   // AddProcedure and AddProcedureAtCursor of PascalRoutines.h.
   bool AddProcedure(TCodeItem* context, TDelegateItem* delegate) override;
   bool AddProcedureAtCursor() override;
-  int AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
+  [[nodiscard]] TUsesAddition AddUnitsToUses(bool interfaceSection, const String& commaText, bool select) override;
   void NormalizeLocalVars(const TEntityList& routines) override;
   // kNoProcAtCursor unless the entity at the caret is a routine.
   void NormalizeLocalVarsAtCursor() override;

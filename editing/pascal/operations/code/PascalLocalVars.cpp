@@ -1,4 +1,7 @@
 #include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -119,7 +122,7 @@ void DeclareLocalVariable(TPascalModuleEditor& editor, TProcItem& proc, const St
 
 void WriteLocalVarDeclaration(TPascalModuleEditor& editor, const TProcItem& proc, bool needVar, int line,
                               const String& name, const String& typeName) {
-  const int indent = editor.GetItemIndent(proc);
+  const int indent = GetItemIndent(editor, proc);
   TStringList& buffer = editor.Buffer();
   buffer.Clear();
   if (needVar) buffer.Add(Spaces(indent) + u"var");
@@ -143,7 +146,7 @@ void InsertLocalVarDeclarations(TPascalModuleEditor& editor, TProcItem& proc, TC
   bool needKeyword = false;
   int line = 0;
   FindSectionInsertion(editor, proc, kind, needKeyword, line);
-  const int indent = editor.GetItemIndent(proc);
+  const int indent = GetItemIndent(editor, proc);
   TStringList lines;
   lines.SetText(text);
   editor.Buffer().Clear();
@@ -204,7 +207,7 @@ void GuessLocalVariable(TPascalModuleEditor& editor, TLocalVarData& data) {
     if (lines == nullptr) return;
     TCodeItem* scope = nullptr;
     TCodeItem* item = nullptr;
-    editor.ItemAtCursor(scope, item);
+    ItemAtCursor(editor, scope, item);
     TPascalParamDetector detector(editor, proc, scope);
     TPascalAssignmentAnalyzer analyzer(*lines);
     analyzer.Analyze(line);
@@ -252,7 +255,7 @@ void AddLocalVariable(TPascalModuleEditor& editor) {
   const String initializer = Trim(data.Initializer);
   if (!initializer.empty()) {
     editor.Buffer().Clear();
-    editor.Buffer().Add(Spaces(editor.GetItemIndent(*proc) + editor.Options().BlockIndention()) + initializer);
+    editor.Buffer().Add(Spaces(GetItemIndent(editor, *proc) + editor.Options().BlockIndention()) + initializer);
     editor.InsertBuffer(nullptr, *bodyStart + 1, false);
   }
   editor.LineMarkers().Remove(bodyStart);
@@ -269,7 +272,7 @@ void DetectParameters(TPascalModuleEditor& editor, TParamWizardData* data) {
     if (lines != nullptr && editor.GetProcAtCursor(line, column, proc) && proc != nullptr) {
       TCodeItem* scope = nullptr;
       TCodeItem* item = nullptr;
-      editor.ItemAtCursor(scope, item);
+      ItemAtCursor(editor, scope, item);
       TPascalParamDetector detector(editor, proc, scope);
       TPascalAssignmentAnalyzer analyzer(*lines);
       analyzer.Analyze(line);

@@ -1,4 +1,6 @@
 #include "editing/pascal/operations/code/PascalRenaming.h"
+#include "editing/pascal/operations/code/PascalRenaming.h"
+#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 #include <map>
@@ -21,7 +23,7 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
 #include "editing/records/ModuleEditorOptions.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -394,7 +396,7 @@ void RenameInScope(TPascalModuleEditor& editor) {
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
   TEditorInterface* view = editor.EditorInterface();
   if (view == nullptr) throw EInvalidOperation(kEditorWithoutCaret);
-  TCodeItem* item = editor.EntityAtCursor(true);
+  TCodeItem* item = EntityAtCursor(editor, true);
   TModuleItem* module = editor.GetModuleItem();
   TSourceLanguage* language = module != nullptr ? module->GetLanguage() : nullptr;
   const std::shared_ptr<TIdentifierValidator> validator =

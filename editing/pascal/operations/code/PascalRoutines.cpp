@@ -1,4 +1,7 @@
 #include "editing/pascal/operations/code/PascalRoutines.h"
+#include "editing/pascal/operations/code/PascalRoutines.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,8 +15,6 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/core/LineWrapping.h"
-#include "editing/core/TokenList.h"
 #include "editing/dialogs/Confirmations.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalHeadings.h"
@@ -27,6 +28,8 @@
 #include "editing/records/EditInfoItems.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/ModuleEditorOptions.h"
+#include "editing/tools/LineWrapping.h"
+#include "editing/tools/TokenList.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -191,7 +194,7 @@ bool AddProcedure(TPascalModuleEditor& editor, TCodeItem* context, TDelegateItem
   if (local) {
     auto* enclosing = static_cast<TProcItem*>(context);
     if (enclosing->ImplRef() != nullptr) context = enclosing->ImplRef();
-    info->SetIndention(editor.GetItemIndent(*context) + editor.Options().BlockIndention());
+    info->SetIndention(GetItemIndent(editor, *context) + editor.Options().BlockIndention());
   }
   info->SetOwnerOverride(context);
 
@@ -270,8 +273,8 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
     info->SetDeclRef(nullptr);
     info->SetImplRef(nullptr);
     info->SetOwnerOverride(parent);
-    if (decl != nullptr) editor.MarkItemStart(*decl);
-    if (impl != nullptr) editor.MarkItemStart(*impl);
+    if (decl != nullptr) MarkItemStart(editor, *decl);
+    if (impl != nullptr) MarkItemStart(editor, *impl);
     if (impl != nullptr && impl->HasDirective(pdExternal)) {
       info->SetDirective(pdExternal, true);
       info->SetExternalSpec(impl->ExternalSpec());
@@ -293,7 +296,7 @@ void EditRoutine(TPascalModuleEditor& editor, TProcData& proc) {
     std::unique_ptr<IPrologEditor> prolog = editor.CreatePrologEditor(*source);
     if (!info->Edit()) return;
     prolog->UpdateLines(-1);
-    if (prolog->IsModified()) editor.ReplaceItemProlog(*source, prolog->Lines());
+    if (prolog->IsModified()) ReplaceItemProlog(editor, *source, prolog->Lines());
     const bool isPublic = info->CanBePublic && info->GetIsPublic();
     const bool forward = info->HasDirective(pdForward);
     const bool needDecl = isPublic || forward;
@@ -469,7 +472,7 @@ void SyncDeclarationAndImplementation(TPascalModuleEditor& editor) {
     throw EInvalidOperation(kEditorWithoutCaret);
   // The messages name the line as the editor shows it.
   const int shownLine = line + 1;
-  TCodeItem* item = editor.EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(editor, false);
   if (item == nullptr) throw EQoToolsException(Format(kNoEntityToSynchronize, {shownLine}));
   auto* proc = dynamic_cast<TProcItem*>(item);
   if (proc == nullptr || !IsRoutineKind(item->Kind()))
@@ -547,7 +550,7 @@ void ChangeRoutinesVisibility(TPascalModuleEditor& editor, TCodeItem* item, cons
         if (!editor.IsBlankLine(line - 1)) collected.Add(String());
         std::vector<int> starts;
         for (TProcItem* routine : taken) {
-          editor.MarkItemStart(*routine);
+          MarkItemStart(editor, *routine);
           std::unique_ptr<TProcData> declaration = CopyRoutine(*routine, module);
           declaration->SetDirectives(routine->Directives() & kSoleHeadingDirectives);
           declaration->SetExternalSpec(String());

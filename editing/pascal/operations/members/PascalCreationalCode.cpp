@@ -6,6 +6,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/members/PascalMemberAdding.h"
@@ -30,7 +31,7 @@ void CodeLines(const String& code, TStringList& lines) {
 // The lines indented one block deeper than the implementation, before line.
 void InsertCode(TRavonEditor& editor, const TProcItem& impl, const TStringList& code, int line) {
   const String indent =
-      StringOfChar(u' ', editor.GetLineIndent(impl.LineNr()) + std::max(editor.Options().BlockIndention(), 0));
+      StringOfChar(u' ', GetLineIndent(editor, impl.LineNr()) + std::max(editor.Options().BlockIndention(), 0));
   editor.Buffer().Clear();
   for (int i = 0; i < code.Count(); ++i) editor.Buffer().Add(indent + code.Get(i));
   editor.InsertBuffer(nullptr, line, true);

@@ -17,7 +17,7 @@
 #include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"

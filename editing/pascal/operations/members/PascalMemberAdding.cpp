@@ -1,5 +1,8 @@
 #include "editing/pascal/operations/members/PascalMemberAdding.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/EntityChecks.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,7 +27,7 @@
 #include "editing/pascal/operations/members/PascalMethodBodies.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -121,7 +124,7 @@ bool DetectMethodFromCall(TRavonEditor& editor, TMethodItem& method) {
   parser.Parse(*lines, line, static_cast<int>(start));
   TCodeItem* scope = nullptr;
   TCodeItem* item = nullptr;
-  editor.ItemAtCursor(scope, item);
+  ItemAtCursor(editor, scope, item);
   TPascalParamDetector detector(editor, proc, scope);
   detector.SetArguments(parser.Arguments());
   method.SetName(text.substr(start, end - start));
@@ -147,7 +150,7 @@ bool AnalyzeFieldAssignment(TRavonEditor& editor, TProcItem& proc, TFieldAnalysi
   if (!analyzer.HasAssignment()) return false;
   TCodeItem* scope = nullptr;
   TCodeItem* item = nullptr;
-  editor.ItemAtCursor(scope, item);
+  ItemAtCursor(editor, scope, item);
   TPascalParamDetector detector(editor, &proc, scope);
   const String target = Trim(analyzer.AssignedText());
   if (analysis.wantName && !detector.IsKnown(target)) analysis.name = target;
@@ -388,7 +391,7 @@ bool TPascalMemberAdder::SplitOneLineBody(TProcItem& impl) {
   const size_t endAt = static_cast<size_t>(impl.BodyEndPos() - 1);
   if (endAt >= text.size() || !StartsText(u"end", text.substr(endAt)) || Trim(text.substr(0, endAt)).empty())
     return false;
-  const String indent = StringOfChar(u' ', editor_.GetLineIndent(impl.LineNr()));
+  const String indent = StringOfChar(u' ', GetLineIndent(editor_, impl.LineNr()));
   const String step = StringOfChar(u' ', editor_.Options().BlockIndention());
   TStringList& buffer = editor_.Buffer();
   buffer.Clear();
@@ -438,7 +441,7 @@ void TPascalMemberAdder::AddMethodImplementations(const TEntityList& list, const
       if (IsBlankText(body)) continue;
       SplitOneLineBody(*impl);
       const String indent =
-          StringOfChar(u' ', editor_.GetLineIndent(impl->LineNr()) + editor_.Options().BlockIndention());
+          StringOfChar(u' ', GetLineIndent(editor_, impl->LineNr()) + editor_.Options().BlockIndention());
       TStringList bodyLines;
       bodyLines.SetText(body);
       editor_.Buffer().Clear();

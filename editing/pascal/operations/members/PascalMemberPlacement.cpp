@@ -1,5 +1,6 @@
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/core/EntityChecks.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -202,9 +203,9 @@ TVisibility TPascalMemberPlacement::AdjustedVisibility(const TClassItem& classIt
 
 int TPascalMemberPlacement::MemberIndent(const TClassItem& classItem) const {
   for (TCodeItem* child : PlacedSorted(classItem)) {
-    if (kMemberKinds.Contains(child->Kind()) && child->LineNr() > 0) return editor_.GetLineIndent(child->LineNr());
+    if (kMemberKinds.Contains(child->Kind()) && child->LineNr() > 0) return GetLineIndent(editor_, child->LineNr());
   }
-  return editor_.GetItemIndent(classItem) + editor_.Options().BlockIndention();
+  return GetItemIndent(editor_, classItem) + editor_.Options().BlockIndention();
 }
 
 int TPascalMemberPlacement::InsertMember(TClassItem& classItem, TCodeItem& item, int line,
@@ -246,10 +247,10 @@ TVisibilityItem* TPascalMemberPlacement::CreateVisibilitySection(TClassItem& cla
   if (above >= 0) {
     const TCodeItem& next = *children[static_cast<size_t>(above)];
     line = Before(next);
-    indent = editor_.GetLineIndent(next.LineNr());
+    indent = GetLineIndent(editor_, next.LineNr());
   } else {
     line = classItem.EndLine();
-    indent = editor_.GetItemIndent(classItem);
+    indent = GetItemIndent(editor_, classItem);
   }
   TEditTransaction transaction(editor_);
   auto* section = classItem.AddChild(std::make_unique<TVisibilityItem>());
@@ -269,7 +270,7 @@ void TPascalMemberPlacement::CreateCodeSection(TClassItem& classItem, int line, 
   auto* section = classItem.AddChild(std::make_unique<TCodeSectionItem>());
   section->SetSectionKind(kind);
   section->SetVisibility(visibility);
-  const int indent = editor_.GetItemIndent(classItem);
+  const int indent = GetItemIndent(editor_, classItem);
   editor_.Buffer().Clear();
   editor_.Buffer().Add(StringOfChar(u' ', indent) + CodeSectionKeyword(kind));
   editor_.InsertBuffer(section, line, true);
@@ -297,7 +298,7 @@ void TPascalMemberPlacement::EnsureClassBody(TClassItem& classItem) {
   if (classItem.Stub() || classItem.LineNr() < 0) RaiseBadFormatted(&classItem);
   classItem.CheckCanRewriteHeader();
   TEditTransaction transaction(editor_);
-  String text = StringOfChar(u' ', editor_.GetItemIndent(classItem)) + u"end";
+  String text = StringOfChar(u' ', GetItemIndent(editor_, classItem)) + u"end";
   const THintDirectives hints = classItem.GetHintDirectives();
   for (THintDirective hint : {hdDeprecated, hdPlatform, hdLibrary, hdExperimental, hdUnimplemented}) {
     if (hints.Contains(hint)) text += u" " + HintDirectiveKeyword(hint);

@@ -11,6 +11,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/entities/NewEntityProlog.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
@@ -19,7 +20,7 @@
 #include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/pascal/operations/members/PascalMethodBodies.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
 
@@ -223,7 +224,7 @@ void InitPropertyInfo(TRavonEditor& editor, TPropertyItem& property) {
     if (!analyzer.HasAssignment()) return;
     TCodeItem* scope = nullptr;
     TCodeItem* item = nullptr;
-    editor.ItemAtCursor(scope, item);
+    ItemAtCursor(editor, scope, item);
     TPascalParamDetector detector(editor, proc, scope);
     String type;
     if (analyzer.IsInExpression(line, column))

@@ -1,4 +1,6 @@
 #include "editing/pascal/operations/members/RecordOperators.h"
+#include "editing/pascal/operations/members/RecordOperators.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/EntityChecks.h"
 
 #include <algorithm>
@@ -118,7 +120,7 @@ std::vector<int> OperatorsStillFree(const TClassItem& classItem, const std::vect
 }
 
 TClassItem& CheckAddOperators(TModuleEditor& editor) {
-  TClassItem* classItem = editor.CurrentClass(ckMethod);
+  TClassItem* classItem = CurrentClass(editor, ckMethod);
   const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
   if (dynamic_cast<TRavonEditor*>(&editor) == nullptr || classifier == nullptr ||
       !classifier->GetMethodKinds().Contains(mkOperator))

@@ -11,13 +11,15 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
-#include "editing/core/LineWrapping.h"
 #include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/PascalEntityCopier.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PastedModule.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/records/EditResult.h"
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/tools/LineWrapping.h"
+#include "foundation/core/MessageServer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextStreams.h"
@@ -257,7 +259,13 @@ bool PasteUsesClauses(TPascalModuleEditor& editor, TModuleItem& sourceModule) {
     if (clause == nullptr || clause->GetUnitCount() == 0) continue;
     String units;
     for (int u = 0; u < clause->GetUnitCount(); ++u) units += (u > 0 ? u", " : u"") + clause->GetUnit(u);
-    editor.AddUnitsToUses(clause->GetIsPublic(), units, true);
+    // The units belong with the pasted code: where they cannot go, the
+    // message view says which.
+    if (editor.AddUnitsToUses(clause->GetIsPublic(), units, true).Outcome ==
+        TUsesAddition::TOutcome::ClauseUnreadable) {
+      MessageServer().AddText(Format(kUsesClauseUnreadable, {units}));
+      MessageServer().ShowMessages();
+    }
     pasted = true;
   }
   return pasted;

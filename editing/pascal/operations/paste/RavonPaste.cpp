@@ -1,4 +1,6 @@
 #include "editing/pascal/operations/paste/RavonPaste.h"
+#include "editing/pascal/operations/paste/RavonPaste.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -20,7 +22,7 @@
 #include "editing/pascal/operations/types/PascalTypeSections.h"
 #include "editing/records/EditResult.h"
 #include "editing/records/EntityClipboard.h"
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -117,7 +119,7 @@ void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityL
   const TStrings& lines = *transaction.Lines();
   const std::shared_ptr<TClassifierKind> classifier = classItem->GetClassifier();
   const bool sections = classifier != nullptr && classifier->HasVisibilitySections();
-  const String indent = StringOfChar(u' ', classItem->LineNr() >= 0 ? editor.GetLineIndent(classItem->LineNr()) : 2);
+  const String indent = StringOfChar(u' ', classItem->LineNr() >= 0 ? GetLineIndent(editor, classItem->LineNr()) : 2);
   const String classKeyword =
       classifier != nullptr ? classifier->GetKeyword() : ClassKindKeyword(classItem->ClassKind());
 

@@ -9,6 +9,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/EntityChecks.h"
 #include "editing/entities/NewEntityProlog.h"
 #include "editing/entities/PrototypePaste.h"
@@ -143,7 +144,7 @@ void AddClass(TRavonEditor& editor, int kind) {
 void AddDescendant(TRavonEditor& editor) {
   TModuleItem* module = editor.GetModuleItem();
   if (module == nullptr) throw EInvalidOperation(kEditorWithoutModule);
-  TClassItem* base = editor.ClassAtCursor(TCodeItems{ckClass, ckInterface});
+  TClassItem* base = ClassAtCursor(editor, TCodeItems{ckClass, ckInterface});
   if (base == nullptr) RaiseNotAllowedOnClassifier();
   (void)AddClassifier(editor, *module, base->ClassKind(), TStringList(), String(base->Name()));
 }

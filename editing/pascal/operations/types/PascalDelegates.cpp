@@ -9,6 +9,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/entities/NewEntityProlog.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
@@ -120,7 +121,7 @@ void AddDelegateFromProc(TRavonEditor& editor, TCodeItem* proc) {
 }
 
 void DelegateFromMethod(TRavonEditor& editor) {
-  TCodeItem* entity = editor.EntityAtCursor(true);
+  TCodeItem* entity = EntityAtCursor(editor, true);
   if (dynamic_cast<TProcItem*>(entity) == nullptr) throw EQoToolsException(kOnlyRoutinesMakeDelegates);
   AddDelegateFromProc(editor, entity);
 }

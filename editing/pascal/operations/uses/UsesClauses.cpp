@@ -1,4 +1,7 @@
 #include "editing/pascal/operations/uses/UsesClauses.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,8 +20,8 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/model/services/CachedTypes.h"
-#include "editing/core/LineWrapping.h"
 #include "editing/records/EditResult.h"
+#include "editing/tools/LineWrapping.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/QoExceptions.h"
@@ -324,7 +327,7 @@ bool RemoveEmptyClause(TPascalModuleEditor& editor, TUsesClause*& clause) {
                                                    editor.GetLine(scan.SemicolonEnd.Line).size()));
   if (Trim(rest).empty()) range.EndPos = static_cast<int>(editor.GetLine(scan.SemicolonEnd.Line).size()) + 1;
   TCodeItem* parent = clause->Parent();
-  editor.DeleteTextRange(clause, range, false);
+  DeleteTextRange(editor, clause, range, false);
   if (parent != nullptr) {
     std::unique_ptr<TCodeItem> released = parent->RemoveChild(clause);
     clause = nullptr;
@@ -419,13 +422,13 @@ void DeleteEntry(TPascalModuleEditor& editor, TUsesClause*& clause, const TScann
   const TTextRange range = EntryRange(editor, entry);
   const std::vector<String> comments = CommentsInRange(ScanClause(editor, *clause), range);
   if (comments.empty()) {
-    editor.DeleteTextRange(clause, range, false);
+    DeleteTextRange(editor, clause, range, false);
   } else {
     // The comments stay where the entry was.
     String kept;
     for (const String& comment : comments) kept += (kept.empty() ? String() : String(u" ")) + comment;
     kept = entry.CommaAfter ? kept + u" " : u" " + kept;
-    editor.ReplaceTextRange(clause, range, true, kept);
+    ReplaceTextRange(editor, clause, range, true, kept);
   }
   clause->RemoveUnit(name);
   if (!RescanUsesClause(editor, *clause)) return;
@@ -703,8 +706,14 @@ void TUsesClauseMover::MoveUnitAtCaret(TUsesClause& clause) {
   // The unit's name with its "in" part: the other clause gets the entry.
   String unitText = moved.Name;
   if (!moved.Path.empty()) unitText = moved.Text;
+  // The other clause must be able to take the entry before this one gives
+  // it up.
+  if (TUsesClause* target = editor.FindUsesClause(toInterface); target != nullptr && !RescanUsesClause(editor, *target))
+    throw EQoToolsException(kUnableToMoveModule);
   DeleteEntry(editor, current, moved);
-  AddEntriesToUses(editor, toInterface, {unitText}, false);
+  const TUsesAddition added = AddEntriesToUses(editor, toInterface, {unitText}, false);
+  if (added.Outcome == TUsesAddition::TOutcome::ClauseUnreadable || added.Outcome == TUsesAddition::TOutcome::NoModel)
+    throw EQoToolsException(kUnableToMoveModule);
   const TStrings* lines = editor.Lines();
   if (lines != nullptr && caretLine < lines->Count()) {
     const int length = static_cast<int>(lines->Get(caretLine).size());
@@ -734,7 +743,7 @@ String UnitRemovalBlocker(TPascalModuleEditor& editor, TUsesClause& clause, cons
 bool MoveUsesUnitAtCursor(TModuleEditor& editor) {
   auto* pascal = dynamic_cast<TPascalModuleEditor*>(&editor);
   if (pascal == nullptr) return false;
-  auto* clause = dynamic_cast<TUsesClause*>(editor.EntityAtCursor(false));
+  auto* clause = dynamic_cast<TUsesClause*>(EntityAtCursor(editor, false));
   if (clause == nullptr) return false;
   TUsesClauseMover mover(*pascal);
   mover.MoveUnitAtCaret(*clause);
@@ -788,8 +797,10 @@ String JoinEntries(const std::vector<String>& entries) {
 
 }  // namespace
 
-int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::vector<String> entries, bool select) {
-  if (entries.empty()) return -1;
+TUsesAddition AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::vector<String> entries,
+                               bool select) {
+  using TOutcome = TUsesAddition::TOutcome;
+  if (entries.empty()) return {TOutcome::NothingToAdd};
   const bool useInterface = interfaceSection && IsUnit(editor);
   TEditTransaction transaction(editor);
   TUsesClause* clause = editor.FindUsesClause(useInterface);
@@ -798,7 +809,7 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [&](const String& entry) { return clause->Contains(EntryName(entry)); }),
                   entries.end());
-    if (entries.empty()) return -1;
+    if (entries.empty()) return {TOutcome::NothingToAdd};
     const TScannedClause scan = ScanClause(editor, *clause);
     const int last = scan.SemicolonStart.Line;
     const String lastLine = editor.GetLine(last);
@@ -819,9 +830,9 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
     editor.ReplaceLines(clause, last, true, 1);
     RescanUsesClause(editor, *clause);
   } else {
-    if (clause != nullptr) return -1;  // a clause whose text cannot be read is left alone
+    if (clause != nullptr) return {TOutcome::ClauseUnreadable};  // left alone
     TModuleItem* module = editor.GetModuleItem();
-    if (module == nullptr) return -1;
+    if (module == nullptr) return {TOutcome::NoModel};
     clause = module->AddChild(std::make_unique<TUsesClause>());
     clause->SetIsPublic(useInterface);
     if (!useInterface) clause->SetVisibility(scPrivate);
@@ -837,7 +848,7 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
     editor.EditResult().AddSelectedLine(clause->LineNr());
     editor.EditResult().SetCaretPosition(clause->LineNr(), clause->LineNr(), -1);
   }
-  const int result = clause->GetLastLine();
+  const TUsesAddition result{TOutcome::Added, clause->GetLastLine()};
   if (useInterface) {
     TStringList units;
     for (const String& entry : entries) units.Add(EntryName(entry));
@@ -846,7 +857,7 @@ int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::ve
   return result;
 }
 
-int AddUnitsToUses(TPascalModuleEditor& editor, bool interfaceSection, const String& commaText, bool select) {
+TUsesAddition AddUnitsToUses(TPascalModuleEditor& editor, bool interfaceSection, const String& commaText, bool select) {
   TStringList list;
   list.SetCommaText(commaText);
   RemoveDuplicateLines(list);
@@ -1010,10 +1021,19 @@ void CompleteUsedUnits(TPascalModuleEditor& editor, const TStrings& typeNames, b
     if (!used) units.Add(locations.GetItem(0)->Location);
   }
   if (units.Count() == 0) return;
-  const int line = AddUnitsToUses(editor, interfaceSection, units.CommaText(), false);
+  const TUsesAddition addition = AddUnitsToUses(editor, interfaceSection, units.CommaText(), false);
   String added;
   for (int i = 0; i < units.Count(); ++i) added += (i > 0 ? u", " : u"") + units.Get(i);
-  MessageServer().AddMessage(module->FileName(), kAutoCompletedUses + added, line + 1, 1);
+  switch (addition.Outcome) {
+    case TUsesAddition::TOutcome::Added:
+      MessageServer().AddMessage(module->FileName(), kAutoCompletedUses + added, addition.LastLine + 1, 1);
+      break;
+    case TUsesAddition::TOutcome::ClauseUnreadable:
+      MessageServer().AddText(Format(kUsesClauseUnreadable, {added}));
+      break;
+    case TUsesAddition::TOutcome::NothingToAdd:
+    case TUsesAddition::TOutcome::NoModel: return;
+  }
   MessageServer().ShowMessages();
 }
 

@@ -52,6 +52,8 @@ inline constexpr const Char* kUnitScopeNamesGroup = u"<UnitScopeNames>";
 inline constexpr const Char* kRemoveFromImplUsesQuestion = u"Remove module(s) from implementation uses clause?\r\n\r\n";
 inline constexpr const Char* kAutoRemovedFromImplUses = u"Auto removed modules from implementation uses clause: ";
 inline constexpr const Char* kAutoCompletedUses = u"Auto Completed uses clause. Added: ";
+// The units could not go into a clause whose text cannot be read.
+inline constexpr const Char* kUsesClauseUnreadable = u"The uses clause cannot be read; units not added: %s";
 
 // ---- what the IDE answers ----------------------------------------------------------------
 
@@ -172,9 +174,11 @@ bool RescanUsesClause(TPascalModuleEditor& editor, TUsesClause& clause);
 
 // ---- insertion and completion -------------------------------------------------------------
 
-int AddUnitsToUses(TPascalModuleEditor& editor, bool interfaceSection, const String& commaText, bool select);
+[[nodiscard]] TUsesAddition AddUnitsToUses(TPascalModuleEditor& editor, bool interfaceSection, const String& commaText,
+                                           bool select);
 // The same with the entries as they are to be written ("X in 'x.pas'").
-int AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection, std::vector<String> entries, bool select);
+[[nodiscard]] TUsesAddition AddEntriesToUses(TPascalModuleEditor& editor, bool interfaceSection,
+                                             std::vector<String> entries, bool select);
 void RemoveFromImplementationUses(TPascalModuleEditor& editor, TStringList& units);
 // The units that declare typeNames (found in the module cache; not System,
 // SysInit or a framework other than the active project's), when none of

@@ -4,8 +4,10 @@
 
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
+#include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/MessageServer.h"
+#include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/Utf8IniFile.h"
@@ -132,7 +134,9 @@ void UseUnit(TPascalModuleEditor& editor) {
   String units;
   if (!UsesClauseServer().AskUnits(units, interfaceSection)) return;
   if (editor.Synchronizer() != nullptr) editor.Synchronizer()->Flush();
-  editor.AddUnitsToUses(interfaceSection, units, false);
+  const TUsesAddition added = editor.AddUnitsToUses(interfaceSection, units, false);
+  if (added.Outcome == TUsesAddition::TOutcome::ClauseUnreadable)
+    throw EQoToolsException(Format(kUsesClauseUnreadable, {units}));
 }
 
 }  // namespace qor

@@ -1,4 +1,6 @@
-#include "editing/text/EntityAttributes.h"
+#include "editing/text/templates/EntityAttributes.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <vector>
 
@@ -21,7 +23,7 @@ bool IsClassifier(const TCodeItem* item) { return item != nullptr && kClassLikeK
 
 void SurroundEntityWithAttributes(TModuleEditor& editor) {
   TEditTransaction transaction(editor);
-  TCodeItem* item = editor.EntityAtCursor(true);
+  TCodeItem* item = EntityAtCursor(editor, true);
   if (item == nullptr) throw EQoToolsException(kNoEntityHere);
   TCodeItem* owner = IsClassifier(item) ? item : item->Parent();
   while (owner != nullptr && !IsClassifier(owner)) owner = owner->Parent();
@@ -55,7 +57,7 @@ void InsertAboveEntities(TModuleEditor& editor, const TEntityList& list, const S
     TCodeItem* entry = *it;
     if (entry->LineNr() < 0) continue;
     const int line = entry->LineNr();
-    const String indent(static_cast<size_t>(editor.GetItemIndent(*entry)), u' ');
+    const String indent(static_cast<size_t>(GetItemIndent(editor, *entry)), u' ');
     editor.Buffer().Clear();
     for (int i = 0; i < textLines.Count(); ++i) editor.Buffer().Add(indent + textLines.Get(i));
     editor.InsertBuffer(nullptr, line, true);

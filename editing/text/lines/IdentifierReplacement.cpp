@@ -1,4 +1,4 @@
-#include "editing/text/IdentifierReplacement.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "editing/core/TokenList.h"
+#include "editing/tools/TokenList.h"
 
 #include "codemodel/model/items/CodeItem.h"
 #include "editing/core/ModuleEditor.h"

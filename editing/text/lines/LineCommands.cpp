@@ -1,10 +1,10 @@
-#include "editing/text/LineCommands.h"
+#include "editing/text/lines/LineCommands.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "editing/core/ModuleEditor.h"
-#include "editing/text/SelectedLines.h"
+#include "editing/text/lines/SelectedLines.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/Sort.h"

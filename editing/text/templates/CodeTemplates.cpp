@@ -1,4 +1,5 @@
-#include "editing/text/CodeTemplates.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/core/CaretTargets.h"
 
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
@@ -11,7 +12,7 @@
 namespace qor {
 
 void ApplyTemplate(TModuleEditor& editor, const String& templateText) {
-  InsertTemplate(editor, editor.ClassAtCursor(kClassLikeKinds), templateText, nullptr);
+  InsertTemplate(editor, ClassAtCursor(editor, kClassLikeKinds), templateText, nullptr);
 }
 
 void InsertTemplate(TModuleEditor& editor, TCodeItem* item, const String& templateText, const TStrings* macros) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "editing/core/ModuleEditor.h"
+#include "editing/core/TextRangeEdits.h"
 
 namespace qor {
 
@@ -42,7 +43,7 @@ class TModuleEditorTool : public TObject {
   int* AddLineMarker(int line) { return editor_->LineMarkers().Add(line); }
   void RemoveLineMarker(int* cell) { editor_->LineMarkers().Remove(cell); }
   void DeleteTextRange(TCodeItem* item, const TTextRange& range, bool reindent) {
-    editor_->DeleteTextRange(item, range, reindent);
+    qor::DeleteTextRange(*editor_, item, range, reindent);
   }
   String GetLine(int index) const { return editor_->GetLine(index); }
   TEditorInterface* EditorInterface() const { return editor_->EditorInterface(); }
@@ -59,8 +60,8 @@ class TModuleEditorTool : public TObject {
   void ReplaceLines(TCodeItem* item, int index, bool reindent, int count) {
     editor_->ReplaceLines(item, index, reindent, count);
   }
-  int GetLineIndent(int line) const { return editor_->GetLineIndent(line); }
-  int GetItemIndent(const TCodeItem& item) const { return editor_->GetItemIndent(item); }
+  int GetLineIndent(int line) const { return qor::GetLineIndent(*editor_, line); }
+  int GetItemIndent(const TCodeItem& item) const { return qor::GetItemIndent(*editor_, item); }
 
  private:
   TModuleEditor* editor_;

@@ -1,4 +1,4 @@
-#include "editing/text/ParenthesesWizard.h"
+#include "editing/text/templates/ParenthesesWizard.h"
 
 #include <memory>
 #include <span>
@@ -13,7 +13,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/text/TokenSelection.h"
+#include "editing/text/lines/TokenSelection.h"
 #include "editing/views/EditorInterfaces.h"
 #include "platform/rtl/system/SysUtils.h"
 

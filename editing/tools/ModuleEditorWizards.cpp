@@ -1,4 +1,4 @@
-#include "editing/core/ModuleEditorWizards.h"
+#include "editing/tools/ModuleEditorWizards.h"
 
 #include <algorithm>
 #include <vector>

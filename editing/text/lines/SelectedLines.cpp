@@ -1,4 +1,4 @@
-#include "editing/text/SelectedLines.h"
+#include "editing/text/lines/SelectedLines.h"
 
 #include "editing/core/ModuleEditor.h"
 

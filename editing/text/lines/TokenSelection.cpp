@@ -1,4 +1,4 @@
-#include "editing/text/TokenSelection.h"
+#include "editing/text/lines/TokenSelection.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/text/SelectedLines.h"
+#include "editing/text/lines/SelectedLines.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 

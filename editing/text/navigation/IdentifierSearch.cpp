@@ -1,4 +1,4 @@
-#include "editing/text/IdentifierSearch.h"
+#include "editing/text/navigation/IdentifierSearch.h"
 
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"

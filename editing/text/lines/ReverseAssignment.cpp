@@ -1,4 +1,4 @@
-#include "editing/text/ReverseAssignment.h"
+#include "editing/text/lines/ReverseAssignment.h"
 
 #include <algorithm>
 #include <memory>

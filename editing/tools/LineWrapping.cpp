@@ -1,4 +1,4 @@
-#include "editing/core/LineWrapping.h"
+#include "editing/tools/LineWrapping.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,5 @@
-#include "editing/text/EntityNavigation.h"
+#include "editing/text/navigation/EntityNavigation.h"
+#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ void GotoEntity(TModuleEditor& editor, TCodeItem* item) {
 }  // namespace
 
 void GotoNextEntity(TModuleEditor& editor) {
-  TCodeItem* item = editor.EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(editor, false);
   if (item == nullptr || item->Kind() <= ckModule || item->Parent() == nullptr) return;
   TCodeItem* next = item->GetNextSibling();
   if (next == nullptr) next = item->Parent()->GetNextSibling();
@@ -25,7 +26,7 @@ void GotoNextEntity(TModuleEditor& editor) {
 }
 
 void GotoPreviousEntity(TModuleEditor& editor) {
-  TCodeItem* item = editor.EntityAtCursor(false);
+  TCodeItem* item = EntityAtCursor(editor, false);
   if (item == nullptr || item->Kind() <= ckModule || item->Parent() == nullptr) return;
   TCodeItem* previous = item->GetPreviousSibling();
   if (previous == nullptr && item->Parent()->Kind() != ckModule) previous = item->Parent();

@@ -18,6 +18,9 @@ class TCodeItem;
 class TModuleExplorer;
 class TModuleItem;
 
+// A type no parsed module declares (or not of the kinds asked for).
+inline constexpr const Char* kTypeNotFound = u"type %s not found in parsed modules";
+
 struct TReferencedTypeRules {
   // The type in the explored model of the module whose lines are source;
   // nullptr when it is not there.
@@ -26,10 +29,11 @@ struct TReferencedTypeRules {
   std::function<void(TCodeItem& type, const TStrings& source, TStrings& lines)> Write;
 };
 
-// The type rules.Find picks out of the module fileName (explored by
-// explorer), written by rules.Write into lines. The silent abort without a
-// module cache or when Find answers nullptr.
-void GetRefTypeAsCodeFrom(TModuleExplorer& explorer, const String& fileName, const TReferencedTypeRules& rules,
-                          TStrings& lines);
+// The type typeName that rules.Find picks out of the module fileName
+// (explored by explorer), written by rules.Write into lines.
+// EQoToolsException kTypeNotFound when Find answers nullptr; EInvalidOperation
+// without a module cache (the add-in starts one before any command runs).
+void GetRefTypeAsCodeFrom(TModuleExplorer& explorer, const String& fileName, const String& typeName,
+                          const TReferencedTypeRules& rules, TStrings& lines);
 
 }  // namespace qor

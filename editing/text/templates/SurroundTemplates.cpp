@@ -1,4 +1,6 @@
-#include "editing/text/SurroundTemplates.h"
+#include "editing/text/templates/SurroundTemplates.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,9 +10,9 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/text/ParenthesesWizard.h"
-#include "editing/text/SelectedLines.h"
-#include "editing/text/TokenSelection.h"
+#include "editing/text/lines/SelectedLines.h"
+#include "editing/text/lines/TokenSelection.h"
+#include "editing/text/templates/ParenthesesWizard.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -147,14 +149,14 @@ void BuildSurroundBuffer(TModuleEditor& editor, const TSurroundTemplateData& dat
     if (!editor.GetMethodBodyRect(body)) throw EQoToolsException(kNoMethodBodyToExpand);
     range = TRect{body.StartPos - 1, body.StartLine, body.EndPos - 1, body.EndLine};
   }
-  int indent = editor.GetLineIndent(range.Top);
+  int indent = GetLineIndent(editor, range.Top);
   if (indent == 0 && IsBlankText(editor.GetLine(range.Top))) {
     if (range.Top == range.Bottom && range.Left == range.Right && range.Left > 0) {
       indent = range.Left;
     } else {
       for (int i = range.Top - 1; i >= 0; --i) {
         if (!IsBlankText(editor.GetLine(i))) {
-          indent = editor.GetLineIndent(i);
+          indent = GetLineIndent(editor, i);
           break;
         }
       }
@@ -218,7 +220,7 @@ void SurroundWithTemplate(TModuleEditor& editor, const TStrings* macros, const S
   } else {
     TCodeItem* scope = nullptr;
     TCodeItem* item = nullptr;
-    editor.ItemAtCursor(scope, item);
+    ItemAtCursor(editor, scope, item);
     TCodeItem* classifier = scope;
     while (classifier != nullptr && !IsClassifier(classifier)) classifier = classifier->Parent();
     values.Add(u"classname=" + (classifier != nullptr ? String(classifier->Name()) : String()));

@@ -1,5 +1,4 @@
 #include "explorerform/ExplorerForm.h"
-#include "editing/core/HostEditorSync.h"
 
 #include <algorithm>
 
@@ -9,6 +8,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"

@@ -1,8 +1,8 @@
 #include "editing/core/ModuleEditorHooks.h"
-#include "editing/core/CaretTargets.h"
 
 #include <utility>
 
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 
 namespace qor {

@@ -1,11 +1,11 @@
 #include "editing/dialogs/CreationalWizard.h"
-#include "editing/core/CaretTargets.h"
 
 #include <memory>
 
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorHooks.h"

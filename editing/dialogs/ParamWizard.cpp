@@ -1,11 +1,11 @@
 #include "editing/dialogs/ParamWizard.h"
-#include "editing/core/CaretTargets.h"
 
 #include <memory>
 
 #include "codemodel/language/IdentValidators.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/dialogs/DesignerChecks.h"

@@ -1,10 +1,10 @@
 #include "editing/entities/EntityMoving.h"
-#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "codemodel/model/items/CodeItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/views/EditorInterfaces.h"

@@ -1,9 +1,9 @@
 #include "editing/entities/Favorites.h"
-#include "editing/core/CaretTargets.h"
 
 #include <unordered_set>
 
 #include "codemodel/model/items/CodeItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityCommands.h"
 #include "foundation/core/QoExceptions.h"

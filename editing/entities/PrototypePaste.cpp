@@ -1,5 +1,4 @@
 #include "editing/entities/PrototypePaste.h"
-#include "editing/core/CaretTargets.h"
 
 #include <memory>
 
@@ -8,6 +7,7 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/entities/EntityTransfer.h"

@@ -1,5 +1,4 @@
 #include "editing/sorting/Rearrangement.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <set>
@@ -15,6 +14,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/sorting/MemberSorter.h"
 #include "editing/tools/LineWrapping.h"

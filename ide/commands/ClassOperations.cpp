@@ -1,8 +1,8 @@
 #include "ide/commands/ClassOperations.h"
-#include "editing/core/CaretTargets.h"
 
 #include "codemodel/base/SourceLanguageKind.h"
 #include "codemodel/model/items/ClassItems.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"

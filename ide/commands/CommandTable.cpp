@@ -1,14 +1,12 @@
 #include "ide/commands/CommandTable.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/HostEditorSync.h"
 
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/HostEditorSync.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/tools/ModuleEditorWizards.h"
-#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/dialogs/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"

@@ -1,5 +1,4 @@
 #include "ide/trackers/CurrentEntityTracker.h"
-#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 
@@ -8,6 +7,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/Timers.h"

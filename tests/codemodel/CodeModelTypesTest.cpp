@@ -1,5 +1,4 @@
 #include "codemodel/base/CodeModelTypes.h"
-#include "foundation/stores/SettingsKey.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 
 #include "codemodel/language/CSharpLanguage.h"
 #include "codemodel/language/SourceLanguage.h"
+#include "foundation/stores/SettingsKey.h"
 #include "platform/rtl/classes/Classes.h"
 
 namespace qor {

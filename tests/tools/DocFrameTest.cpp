@@ -1,5 +1,4 @@
 #include "editing/core/TextRangeEdits.h"
-#include "tools/doc/DocFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "tests/editing/EditingFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wizards/TemplateTestSupport.h"
+#include "tools/doc/DocFrame.h"
 
 namespace qor {
 namespace {

@@ -1,6 +1,4 @@
 #include "editing/csharp/editor/CSharpExplainingVariable.h"
-#include "editing/csharp/editor/CSharpExplainingVariable.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,6 +8,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorData.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/views/EditorInterfaces.h"

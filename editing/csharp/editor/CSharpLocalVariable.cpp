@@ -1,13 +1,13 @@
 #include "editing/csharp/editor/CSharpLocalVariable.h"
-#include "editing/core/EntityChecks.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 
 #include "codemodel/lex/CSharpTokenizer.h"
 #include "codemodel/lex/Tokenizers.h"
 #include "codemodel/model/items/MemberItems.h"
+#include "editing/core/EntityChecks.h"
 #include "editing/core/ModuleEditorData.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoStrUtils.h"

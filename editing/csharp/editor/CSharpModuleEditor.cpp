@@ -1,7 +1,4 @@
 #include "editing/csharp/editor/CSharpModuleEditor.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/csharp/editor/CSharpModuleEditor.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,7 +15,8 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
-#include "editing/tools/ReferencedTypes.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpParameters.h"
 #include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/csharp/entities/CSharpModifiers.h"
@@ -29,12 +27,6 @@
 #include "editing/csharp/members/CSharpIndexers.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/csharp/members/CSharpMethodBodies.h"
-#include "editing/csharp/members/CSharpCreationalCode.h"
-#include "editing/csharp/members/CSharpFactoryMethod.h"
-#include "editing/csharp/members/CSharpIndexers.h"
-#include "editing/csharp/members/CSharpMemberAdding.h"
-#include "editing/csharp/members/CSharpMethodBodies.h"
-#include "editing/csharp/editor/CSharpParameters.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"

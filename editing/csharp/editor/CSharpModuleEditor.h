@@ -51,8 +51,6 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/core/ModuleEditorIntf.h"
-#include "editing/tools/TokenList.h"
-#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"

@@ -1,8 +1,4 @@
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
-#include "editing/text/lines/IdentifierReplacement.h"
-#include "editing/csharp/editor/CSharpModuleEditorBase.h"
-#include "editing/core/TextRangeEdits.h"
-#include "editing/text/lines/IdentifierReplacement.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,11 +12,13 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditorData.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpExplainingVariable.h"
 #include "editing/csharp/editor/CSharpLocalVariable.h"
 #include "editing/csharp/editor/CSharpParameters.h"
 #include "editing/csharp/editor/CSharpSurroundWizards.h"
 #include "editing/dialogs/ParamWizard.h"
+#include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"

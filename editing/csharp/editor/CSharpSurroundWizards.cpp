@@ -1,9 +1,9 @@
 #include "editing/csharp/editor/CSharpSurroundWizards.h"
 
-#include "editing/csharp/editor/CSharpModuleEditorBase.h"
-#include "editing/text/templates/ParenthesesWizard.h"
-#include "editing/csharp/editor/CSharpSurroundWizards.h"
 #include "editing/core/TextRangeEdits.h"
+#include "editing/csharp/editor/CSharpModuleEditorBase.h"
+#include "editing/csharp/editor/CSharpSurroundWizards.h"
+#include "editing/text/templates/ParenthesesWizard.h"
 
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/text/templates/ParenthesesWizard.h"

@@ -113,7 +113,7 @@ void ApplyModifiers(TCSharpModuleEditor& editor, TCSModifiers modifiers, TCSModi
     if (info.HasModifiersRange()) {
       const TCSharpRange& range = info.ModifiersRange();
       ReplaceTextRange(editor, &item, TTextRange{range.StartLine, range.StartCol, range.EndLine, range.EndCol}, false,
-                              TrimRight(text));
+                       TrimRight(text));
     } else {
       const TCSharpRange& decl = info.DeclRange();
       const int line = info.HasDeclRange() ? decl.StartLine : item.LineNr();

@@ -1,6 +1,4 @@
 #include "editing/csharp/members/CSharpCreationalCode.h"
-#include "editing/csharp/members/CSharpCreationalCode.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <memory>
 
@@ -9,11 +7,9 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
-#include "editing/text/templates/CodeTemplates.h"
-#include "editing/csharp/members/CSharpMemberAdding.h"
-#include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"

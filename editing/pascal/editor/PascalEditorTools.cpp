@@ -1,6 +1,4 @@
 #include "editing/pascal/editor/PascalEditorTools.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +10,8 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/pascal/editor/PascalParamDetection.h"
 #include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/records/ModuleEditorOptions.h"

@@ -31,7 +31,6 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
-#include "editing/pascal/operations/code/PascalLocalVars.h"
 #include "editing/tools/ModuleEditorWizards.h"
 #include "editing/tools/TokenList.h"
 #include "platform/rtl/text/String.h"

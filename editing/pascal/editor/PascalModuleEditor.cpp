@@ -1,6 +1,4 @@
 #include "editing/pascal/editor/PascalModuleEditor.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,6 +15,8 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/model/services/CachedTypes.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalCopyBuffer.h"
@@ -26,15 +26,6 @@
 #include "editing/pascal/operations/code/PascalRenaming.h"
 #include "editing/pascal/operations/code/PascalRoutines.h"
 #include "editing/pascal/operations/paste/PascalPaste.h"
-#include "editing/pascal/operations/uses/UsesClauses.h"
-#include "editing/pascal/operations/uses/UsesPresets.h"
-#include "editing/text/templates/CodeTemplates.h"
-#include "editing/text/lines/IdentifierReplacement.h"
-#include "editing/text/templates/ParenthesesWizard.h"
-#include "editing/pascal/operations/code/PascalLocalVars.h"
-#include "editing/pascal/operations/paste/PascalPaste.h"
-#include "editing/pascal/operations/code/PascalRenaming.h"
-#include "editing/pascal/operations/code/PascalRoutines.h"
 #include "editing/pascal/operations/uses/UsesClauses.h"
 #include "editing/pascal/operations/uses/UsesPresets.h"
 #include "editing/text/lines/IdentifierReplacement.h"

@@ -1,4 +1,10 @@
 #include "editing/pascal/editor/RavonEditor.h"
+
+#include <memory>
+#include <utility>
+
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/CodeItem.h"
 #include "editing/core/EntityChecks.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/entities/EntityCommands.h"
@@ -11,12 +17,6 @@
 #include "editing/pascal/operations/paste/RavonPaste.h"
 #include "editing/pascal/operations/types/PascalClassifiers.h"
 #include "editing/pascal/operations/types/PascalDelegates.h"
-
-#include <memory>
-#include <utility>
-
-#include "codemodel/model/items/ClassItems.h"
-#include "codemodel/model/items/CodeItem.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 

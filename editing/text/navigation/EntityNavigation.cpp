@@ -1,9 +1,9 @@
 #include "editing/text/navigation/EntityNavigation.h"
-#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 
 #include "codemodel/model/items/CodeItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 
 namespace qor {

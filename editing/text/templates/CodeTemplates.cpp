@@ -1,8 +1,8 @@
 #include "editing/text/templates/CodeTemplates.h"
-#include "editing/core/CaretTargets.h"
 
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "foundation/core/QoStrUtils.h"

@@ -1,14 +1,14 @@
 #include "editing/text/templates/EntityAttributes.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <vector>
 
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/core/TextRangeEdits.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/system/Sort.h"
 

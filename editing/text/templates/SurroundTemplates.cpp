@@ -1,6 +1,4 @@
 #include "editing/text/templates/SurroundTemplates.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,8 +6,10 @@
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/text/lines/SelectedLines.h"
 #include "editing/text/lines/TokenSelection.h"
 #include "editing/text/templates/ParenthesesWizard.h"

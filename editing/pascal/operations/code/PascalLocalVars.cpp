@@ -1,7 +1,4 @@
 #include "editing/pascal/operations/code/PascalLocalVars.h"
-#include "editing/pascal/operations/code/PascalLocalVars.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,7 +11,9 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditorData.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/pascal/editor/PascalEditorTools.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"

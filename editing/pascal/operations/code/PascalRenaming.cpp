@@ -1,6 +1,4 @@
 #include "editing/pascal/operations/code/PascalRenaming.h"
-#include "editing/pascal/operations/code/PascalRenaming.h"
-#include "editing/core/CaretTargets.h"
 
 #include <algorithm>
 #include <map>
@@ -17,6 +15,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditorData.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/editor/PascalIdentifiers.h"

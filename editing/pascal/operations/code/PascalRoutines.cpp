@@ -1,7 +1,4 @@
 #include "editing/pascal/operations/code/PascalRoutines.h"
-#include "editing/pascal/operations/code/PascalRoutines.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +12,8 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/dialogs/Confirmations.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PascalHeadings.h"

@@ -1,8 +1,4 @@
 #include "editing/pascal/operations/members/PascalMemberAdding.h"
-#include "editing/pascal/operations/members/PascalMemberAdding.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/EntityChecks.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,7 +14,10 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/EntityChecks.h"
 #include "editing/core/ModuleEditorHooks.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/entities/NewEntityProlog.h"
 #include "editing/pascal/editor/PascalParamDetection.h"

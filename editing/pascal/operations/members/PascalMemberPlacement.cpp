@@ -1,6 +1,4 @@
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
-#include "editing/core/EntityChecks.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +10,8 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/EntityChecks.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/QoExceptions.h"

@@ -1,7 +1,4 @@
 #include "editing/pascal/operations/members/RecordOperators.h"
-#include "editing/pascal/operations/members/RecordOperators.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/EntityChecks.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,6 +7,8 @@
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/MemberItems.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/EntityChecks.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"

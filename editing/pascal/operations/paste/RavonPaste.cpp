@@ -1,6 +1,4 @@
 #include "editing/pascal/operations/paste/RavonPaste.h"
-#include "editing/pascal/operations/paste/RavonPaste.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/entities/EntityDeletion.h"
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/pascal/editor/PendingChild.h"

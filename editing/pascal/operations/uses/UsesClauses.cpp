@@ -1,7 +1,4 @@
 #include "editing/pascal/operations/uses/UsesClauses.h"
-#include "editing/pascal/operations/uses/UsesClauses.h"
-#include "editing/core/CaretTargets.h"
-#include "editing/core/TextRangeEdits.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +17,8 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/model/services/CachedTypes.h"
+#include "editing/core/CaretTargets.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/records/EditResult.h"
 #include "editing/tools/LineWrapping.h"
 #include "editing/views/EditorInterfaces.h"

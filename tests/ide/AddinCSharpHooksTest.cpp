@@ -15,7 +15,7 @@
 namespace qor {
 namespace {
 
-TEST(AddinCSharpHooksTest, MessagesGoToTheMessageViewAndMissingDialogsStayEmpty) {
+TEST(AddinCSharpHooksTest, MessagesGoToTheMessageViewAndOnlyTheMissingDialogsStayEmpty) {
   auto* messages = new TCapturingMessageServer;
   auto previous = SetMessageServer(std::unique_ptr<TQorMessageServer>(messages));
   const TCSharpEditorHooks hooks = AddinCSharpEditorHooks(TCSharpEditorHooks{});
@@ -26,7 +26,8 @@ TEST(AddinCSharpHooksTest, MessagesGoToTheMessageViewAndMissingDialogsStayEmpty)
   EXPECT_TRUE(hooks.InputQuery);
   EXPECT_FALSE(hooks.EditClass);
   EXPECT_FALSE(hooks.EditDelegate);
-  EXPECT_FALSE(hooks.EditModifiers);
+  // The Change Modifiers dialog is built.
+  EXPECT_TRUE(hooks.EditModifiers);
 
   std::vector<String> own;
   TCSharpEditorHooks host;

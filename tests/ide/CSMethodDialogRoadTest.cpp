@@ -90,21 +90,24 @@ TEST_F(CSMethodDialogRoadTest, MethodsAddedThroughTheDialogToALog4netClassCompil
   EXPECT_EQ(compiled.status, 0) << compiled.out << compiled.err;
 }
 
-TEST_F(CSMethodDialogRoadTest, APascalOnlyOperationShowsTheNoticeAndChangesNothing) {
+TEST_F(CSMethodDialogRoadTest, AnOperationCSharpLacksShowsTheNoticeAndChangesNothing) {
   const std::string text =
       "namespace Road\n"
       "{\n"
+      "  public enum Side { Left, Right }\n"
       "  public class Lane\n"
       "  {\n"
       "    private int width;\n"
       "  }\n"
       "}\n";
   WriteBytes(work_.File("Lane.cs"), text);
+  // Editing an enum has no C# operation yet.
   const ProgramResult run = RunQorhost(
-      "open Lane.cs\ncaret 5 5\nelapse 1000\neditorfocus\naction QorAddClassAction\nclick OKBtn\nprint shown\n"
+      "open Lane.cs\ncaret 3 16\nelapse 1000\neditorfocus\npress Ctrl+E\nclick OKBtn\nprint shown\n"
       "print buffer\n");
   ASSERT_EQ(run.status, 0) << run.err << run.out;
-  std::string expected = kNotImplementedNotice;
+  std::string expected = "Editing this type\r\n";
+  expected += kNotImplementedNotice;
   expected += "\n";
   expected += text;
   EXPECT_EQ(run.out, expected);

@@ -61,7 +61,8 @@ const TCSharpCommandCase kCases[] = {
     {"Delegate from Method", 9, 20, "action QorDelegateFromMethodAction", "The delegate dialog is not available yet",
      "", ""},
     {"Edit Entity on a field", 7, 22, "press Ctrl+E", "The field dialog is not available yet", "", ""},
-    {"Edit Entity on a method", 14, 22, "press Ctrl+E", "The method dialog is not available yet", "", ""},
+    {"Edit Entity on a method", 14, 22, "press Ctrl+E\ntype NameEdit Reset\nclick OKBtn", "",
+     "        public void Clear()\n", "        public void Reset()\n"},
     {"Rename in Scope", 11, 22, "press Ctrl+Alt+L", "Rename in Scope is not available yet", "", ""},
 };
 

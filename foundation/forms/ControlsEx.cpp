@@ -46,6 +46,76 @@ void TListViewEx::RequestFitLastColumn() {
   columns.back().Width = rest < 0 ? 0 : rest;
 }
 
+void TListViewEx::DoEnter() {
+  if (controlEditState_) guard_ = 1;
+  TListView::DoEnter();
+}
+
+void TListViewEx::DoExit() {
+  if (controlEditState_) guard_ = 0;
+  TListView::DoExit();
+}
+
+void TListViewEx::MouseDown(TMouseButton, TShiftState, int, int) {
+  if (controlEditState_) guard_ = guard_ == 1 ? 2 : 0;
+}
+
+void TListViewEx::KeyDown(TWord& key, TShiftState shift) {
+  if (controlEditState_) guard_ = 0;
+  TListView::KeyDown(key, shift);
+}
+
+bool TListViewEx::CanEdit(int index) {
+  if (controlEditState_ && guard_ == 2) {
+    guard_ = 0;
+    return false;
+  }
+  return TListView::CanEdit(index);
+}
+
+void TListViewEx::SetSortColumn(int index, bool reversed) {
+  if (index == sortColumn_ && reversed == sortReversed_) return;
+  sortColumn_ = index;
+  sortReversed_ = reversed;
+  UpdateSortArrows();
+}
+
+void TListViewEx::UpdateSortArrows() {
+  auto& columns = Columns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    TSortArrow arrow = TSortArrow::None;
+    if (static_cast<int>(i) == sortColumn_) arrow = sortReversed_ ? TSortArrow::Down : TSortArrow::Up;
+    columns[i].SortArrow = arrow;
+  }
+}
+
+void TListViewEx::LoadItems(const TStrings& list) {
+  BeginUpdate();
+  Clear();
+  for (int i = 0; i < list.Count(); ++i) AddItem(list[i], reinterpret_cast<std::intptr_t>(list.Objects(i)));
+  EndUpdate();
+}
+
+void TListViewEx::RecreateWnd() {
+  const int count = ItemCount();
+  std::vector<bool> selected(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) selected[static_cast<std::size_t>(i)] = IsSelected(i);
+  const int focused = ItemFocused();
+  // The window goes with the rows' states; the rows come back from the
+  // model, and so may their number have changed meanwhile (OnDestroyWnd).
+  ClearSelection();
+  SetItemFocused(-1);
+  if (OnRecreating) OnRecreating(this);
+  if (ItemCount() == count)
+    for (int i = 0; i < count; ++i)
+      if (selected[static_cast<std::size_t>(i)]) SetSelected(i, true);
+  if (focused >= 0 && focused < ItemCount()) {
+    SetItemFocused(focused);
+    MakeVisible(focused);
+  }
+  UpdateSortArrows();
+}
+
 // ---- TDefaultEditPopupMenu ---------------------------------------------------------------
 
 TDefaultEditPopupMenu::TDefaultEditPopupMenu(TCustomEdit* edit) : TPopupMenu(edit), edit_(edit) {

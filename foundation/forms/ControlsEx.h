@@ -62,6 +62,15 @@ class TEditEx : public TEdit {
   TPopupMenu* popupMenu_ = nullptr;
 };
 
+// TListViewEx also has
+//   - the edit guard of the add-in's trees (ComCtrlsEx.h): the click that
+//     focuses the list never starts a label edit, the next one does, and
+//     ClearFocusClickGuard lets an edit start at once;
+//   - a sort column with its header arrow (up, or down when reversed; every
+//     other column none) and a selected column;
+//   - LoadItems: one row per string, its object as data;
+//   - RecreateWnd: which rows are selected survives when the row count is
+//     the same, the focused row always (while it exists).
 class TListViewEx : public TListView {
   QOR_PERSISTENT_CLASS(TListViewEx)
 
@@ -73,8 +82,44 @@ class TListViewEx : public TListView {
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
 
+  bool ControlEditState() const { return controlEditState_; }
+  void SetControlEditState(bool value) { controlEditState_ = value; }
+  const String& EmptyListText() const { return EmptyText(); }
+  void SetEmptyListText(const String& value) { SetEmptyText(value); }
+  void ClearFocusClickGuard() { guard_ = 0; }
+  // 0 idle, 1 entered, 2 the focusing click has come.
+  int EditGuard() const { return guard_; }
+  // The user's press on the list (turns "entered" into "clicked").
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void KeyDown(TWord& key, TShiftState shift) override;
+
+  int SortColumn() const { return sortColumn_; }
+  bool SortReversed() const { return sortReversed_; }
+  // Nothing when both are unchanged; else stores them and sets the arrows.
+  void SetSortColumn(int index, bool reversed);
+  void UpdateSortArrows();
+  int SelectedColumn() const { return selectedColumn_; }
+  void SetSelectedColumn(int index) { selectedColumn_ = index; }
+  int GetHeaderHeight() const { return Columns().empty() ? 0 : HeaderHeight(); }
+  // Replaces every row: one per string, caption the string, data its object.
+  void LoadItems(const TStrings& list);
+  void RecreateWnd();
+  // Between the old window's end and the new one's start (the rows may
+  // change meanwhile).
+  TNotifyEvent OnRecreating;
+
+ protected:
+  void DoEnter() override;
+  void DoExit() override;
+  bool CanEdit(int index) override;
+
  private:
   bool doubleBuffered_ = false;
+  bool controlEditState_ = true;
+  int guard_ = 0;
+  int sortColumn_ = -1;
+  bool sortReversed_ = false;
+  int selectedColumn_ = -1;
 };
 
 // Items "Cut", "Copy", "Paste", "Delete", "-", "Select All", named CutItem,

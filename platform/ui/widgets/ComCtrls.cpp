@@ -346,6 +346,7 @@ String TListView::InfoTip(int index) {
 bool TListView::StartEdit(int index) {
   if (readOnly_ || index < 0 || index >= ItemCount()) return false;
   if (editing_ >= 0) EndEdit(editText_, true);
+  if (!CanEdit(index)) return false;
   bool allow = true;
   if (OnEditing) OnEditing(this, index, allow);
   if (!allow) return false;
@@ -559,7 +560,7 @@ bool TTreeNode::HasAsParent(const TTreeNode* node) const {
 
 void TTreeNode::Expand(bool recurse) {
   TTreeView* view = owner_->view_;
-  if (!expanded_ && HasChildren()) {
+  if (!expanded_ && HasChildren() && view->CanExpand(this)) {
     bool allow = true;
     if (view->OnExpanding) view->OnExpanding(view, this, allow);
     if (allow) {
@@ -575,7 +576,7 @@ void TTreeNode::Expand(bool recurse) {
 
 void TTreeNode::Collapse(bool recurse) {
   TTreeView* view = owner_->view_;
-  if (expanded_) {
+  if (expanded_ && view->CanCollapse(this)) {
     bool allow = true;
     if (view->OnCollapsing) view->OnCollapsing(view, this, allow);
     if (allow) {
@@ -768,12 +769,14 @@ TTreeView::~TTreeView() {
 
 bool TTreeView::StartEdit(TTreeNode* node) {
   if (!node || readOnly_ || node->owner_ != &items_) return false;
+  if (!CanEdit(node)) return false;
   bool allow = true;
   if (OnEditing) OnEditing(this, node, allow);
   if (!allow) return false;
   editing_ = node;
   editText_ = node->Text();
   if (OnGetEditText) OnGetEditText(this, node, editText_);
+  EditStarted(node);
   return true;
 }
 
@@ -881,6 +884,13 @@ void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
 
+void TTreeView::MouseUp(TMouseButton, TShiftState, int, int) {}
+
+void TTreeView::MouseDblClick(TMouseButton, TShiftState, int x, int y) {
+  if (TTreeNode* node = GetNodeAt(x, y); node && node->HasChildren()) node->SetExpanded(!node->Expanded());
+  if (OnDblClick) OnDblClick(this);
+}
+
 void TTreeView::Paint() {
   TCanvas& canvas = Canvas();
   int y = 0;
@@ -950,6 +960,28 @@ void TTreeView::DefaultKeyDown(TWord key, TShiftState shift) {
       break;
     default: break;
   }
+}
+
+// ---- THotKey ------------------------------------------------------------------------------
+
+THotKey::THotKey(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 19);
+}
+
+void THotKey::ChangeHotKey(TShortCut value) {
+  hotKey_ = value;
+  if (OnChange) OnChange(this);
+}
+
+void THotKey::DefaultKeyDown(TWord key, TShiftState shift) {
+  if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) return;
+  if (key == VK_BACK || key == VK_DELETE) {
+    ChangeHotKey(scNone);
+    return;
+  }
+  ChangeHotKey(ShortCut(key, shift & (ssShift | ssCtrl | ssAlt)));
 }
 
 }  // namespace qor

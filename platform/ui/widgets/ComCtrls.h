@@ -132,11 +132,15 @@ class TTreeView;
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
+// The sort arrow a column header shows.
+enum class TSortArrow : std::uint8_t { None, Up, Down };
+
 struct TListColumn {
   String Caption;
   int Width = 50;
   // Takes the width the other columns leave.
   bool AutoSize = false;
+  TSortArrow SortArrow = TSortArrow::None;
 };
 
 class TListItem {
@@ -318,6 +322,8 @@ class TListView : public TWinControl {
   void DefaultKeyPress(char32_t key) override;
   unsigned GetDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   void MouseClick() override;
+  // Whether a label edit of the row may start now (asked before OnEditing).
+  virtual bool CanEdit(int /*index*/) { return true; }
 
  private:
   void CheckOrdinary() const;
@@ -659,8 +665,12 @@ class TTreeView : public TWinControl {
   // editor starts with (the node's text).
   bool StartEdit(TTreeNode* node);
   bool IsEditing() const { return editing_ != nullptr; }
-  // The text in the label editor while an edit runs.
+  // The text in the label editor while an edit runs; the user (or the
+  // code that opens the editor) changes it with SetEditText.
   const String& EditText() const { return editText_; }
+  void SetEditText(const String& value) {
+    if (editing_) editText_ = value;
+  }
   TTreeNode* EditingNode() const { return editing_; }
   void EndEdit(const String& text, bool cancel = false);
 
@@ -690,7 +700,13 @@ class TTreeView : public TWinControl {
   // A THitTest value.
   std::uint8_t GetHitTestInfoAt(int x, int y) const;
   // The user pressed a mouse button over the tree: OnMouseDown.
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  // The user released it (the base does nothing).
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // The user double-clicked at the point: the node there with children
+  // expands or collapses (CanExpand / CanCollapse may hold it), then
+  // OnDblClick.
+  virtual void MouseDblClick(TMouseButton button, TShiftState shift, int x, int y);
 
   TTVChangingEvent OnChanging;
   TTVChangedEvent OnChange;
@@ -712,6 +728,14 @@ class TTreeView : public TWinControl {
  protected:
   void DefaultKeyDown(TWord key, TShiftState shift) override;
   unsigned GetDialogCode() const override { return DLGC_WANTARROWS; }
+  // Hooks of the derived trees: whether a node may expand, collapse or
+  // start a label edit now (asked before the events), that an edit began,
+  // and whether a change of the native selection is handled at all.
+  virtual bool CanExpand(TTreeNode* /*node*/) { return true; }
+  virtual bool CanCollapse(TTreeNode* /*node*/) { return true; }
+  virtual bool CanEdit(TTreeNode* /*node*/) { return true; }
+  virtual void EditStarted(TTreeNode* /*node*/) {}
+  virtual bool HandlesSelectionChange() const { return true; }
 
  private:
   friend class TTreeNode;
@@ -760,6 +784,33 @@ class TTreeView : public TWinControl {
   String emptyText_;
   int itemHeight_ = 17;
   TTreeNode* topItem_ = nullptr;
+};
+
+// ---- hot-key control ------------------------------------------------------------------------
+
+// The platform's hot-key control: a key pressed with its modifiers becomes
+// the hot key (OnChange); Backspace and Delete clear it, whatever the
+// modifiers; a modifier key alone changes nothing.
+class THotKey : public TWinControl {
+  QOR_PERSISTENT_CLASS(THotKey)
+
+ public:
+  explicit THotKey(TComponent* owner);
+
+  TShortCut HotKey() const { return hotKey_; }
+  // From code: no OnChange.
+  void SetHotKey(TShortCut value) { hotKey_ = value; }
+
+  TNotifyEvent OnChange;
+
+ protected:
+  void DefaultKeyDown(TWord key, TShiftState shift) override;
+  unsigned GetDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS; }
+  // Stores the hot key and fires OnChange.
+  void ChangeHotKey(TShortCut value);
+
+ private:
+  TShortCut hotKey_ = scNone;
 };
 
 }  // namespace qor

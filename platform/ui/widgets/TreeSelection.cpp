@@ -146,6 +146,7 @@ void TTreeView::NativeSelectionChanged(TTreeNode* node, TShiftState shift) {
 }
 
 void TTreeView::SelectionChanged(TTreeNode* node, TShiftState shift) {
+  if (!HandlesSelectionChange()) return;
   selectChanged_ = true;
   SelectNode(selected_, shift | ssLeft);
   if (OnChange) OnChange(this, node);

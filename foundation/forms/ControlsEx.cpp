@@ -1,5 +1,6 @@
 #include "foundation/forms/ControlsEx.h"
 
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
 
 namespace qor {
@@ -28,6 +29,44 @@ void TEditEx::ContextPopup(TPoint screenPoint) {
   if (popupMenu_ == nullptr) return;
   popupMenu_->SetPopupComponent(this);
   popupMenu_->Popup(screenPoint.X, screenPoint.Y);
+}
+
+void TEditEx::KeyPress(char32_t& key) {
+  TEdit::KeyPress(key);
+  if (!autoComplete_ || key == 0 || key == 27 || ReadOnly()) return;
+  const String text = Text();
+  if (key == 8) {
+    key = 0;
+    if (SelLength() > 0) {
+      const int start = SelStart();
+      SetText(text.substr(0, static_cast<size_t>(start)) + text.substr(static_cast<size_t>(start + SelLength())));
+      SetSelStart(start);
+      return;
+    }
+    const int caret = CaretIndex();
+    if (caret == 0) return;
+    int from = caret - 1;
+    const Char last = text[static_cast<size_t>(from)];
+    const Char before = from > 0 ? text[static_cast<size_t>(from - 1)] : Char(0);
+    if (last >= 0xDC00 && last <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF) --from;
+    SetText(text.substr(0, static_cast<size_t>(from)) + text.substr(static_cast<size_t>(caret)));
+    SetSelStart(from);
+    return;
+  }
+  if (key < 32) return;
+  String typed;
+  AppendCodePoint(typed, key);
+  const String candidate = (SelLength() > 0 ? text.substr(0, static_cast<size_t>(SelStart())) : text) + typed;
+  for (int i = 0; i < autoCompleteList_.Count(); ++i) {
+    const String& entry = autoCompleteList_[i];
+    if (entry.size() < candidate.size() || !StartsText(candidate, entry)) continue;
+    const String completed = candidate + entry.substr(candidate.size());
+    if (completed != text) SetText(completed);
+    SetSelStart(static_cast<int>(candidate.size()));
+    SetSelLength(static_cast<int>(completed.size() - candidate.size()));
+    key = 0;
+    return;
+  }
 }
 
 void TEditEx::Notification(TComponent* component, TOperation operation) {

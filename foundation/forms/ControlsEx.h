@@ -47,6 +47,19 @@ class TEditEx : public TEdit {
   bool UseAutoCompleteList() const { return useAutoCompleteList_; }
   void SetUseAutoCompleteList(bool value) { useAutoCompleteList_ = value; }
   TStringList& AutoCompleteList() { return autoCompleteList_; }
+  // Inline completion while typing (off by default): a typed character
+  // makes the candidate (the text before the selection plus the character,
+  // or the whole text plus it when nothing is selected); the first entry of
+  // AutoCompleteList (in list order) that starts with it, ignoring case,
+  // completes it: the text becomes the candidate (the typed case kept) and
+  // the rest of the entry, the rest is selected and the key is consumed.
+  // Without a match the character is typed as usual. Backspace deletes the
+  // selection (the caret stays at its start), else the character before the
+  // caret (a surrogate pair as one), and never completes; Escape is the
+  // edit's own.
+  bool AutoComplete() const { return autoComplete_; }
+  void SetAutoComplete(bool value) { autoComplete_ = value; }
+  void KeyPress(char32_t& key) override;
   // The popup menu (not owned; forgotten when it is freed).
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu);
@@ -59,6 +72,7 @@ class TEditEx : public TEdit {
  private:
   TStringList autoCompleteList_;
   bool useAutoCompleteList_ = false;
+  bool autoComplete_ = false;
   TPopupMenu* popupMenu_ = nullptr;
 };
 

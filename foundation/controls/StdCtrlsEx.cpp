@@ -1,0 +1,109 @@
+#include "foundation/controls/StdCtrlsEx.h"
+
+#include <algorithm>
+
+#include "foundation/forms/ShortCutText.h"
+#include "platform/ui/base/Canvas.h"
+#include "platform/ui/base/Dialogs.h"
+
+namespace qor {
+
+// ---- TKindButton -------------------------------------------------------------------
+
+TKindButton::TKindButton(TComponent* owner) : TButton(owner) { SetWidth(81); }
+
+void TKindButton::SetKind(TBitBtnKind value) {
+  if (value == kind_ || HasState(csLoading)) return;
+  kind_ = value;
+  if (value == TBitBtnKind::bkCustom) return;
+  struct Row {
+    TBitBtnKind kind;
+    const Char* caption;
+    TModalResult result;
+  };
+  static constexpr Row kRows[] = {
+      {TBitBtnKind::bkOK, u"OK", mrOk},
+      {TBitBtnKind::bkCancel, u"Cancel", mrCancel},
+      {TBitBtnKind::bkHelp, u"Help", mrNone},
+      {TBitBtnKind::bkYes, u"Yes", mrYes},
+      {TBitBtnKind::bkNo, u"No", mrNo},
+      {TBitBtnKind::bkClose, u"Close", mrNone},
+      {TBitBtnKind::bkAbort, u"Abort", mrAbort},
+      {TBitBtnKind::bkRetry, u"Retry", mrRetry},
+      {TBitBtnKind::bkIgnore, u"Ignore", mrIgnore},
+      {TBitBtnKind::bkAll, u"All", mrAll},
+  };
+  SetDefault(value == TBitBtnKind::bkOK || value == TBitBtnKind::bkYes);
+  SetCancel(value == TBitBtnKind::bkCancel || value == TBitBtnKind::bkNo);
+  for (const Row& row : kRows) {
+    if (row.kind != value) continue;
+    SetCaption(row.caption);
+    SetModalResult(row.result);
+  }
+}
+
+// ---- labels, panels, combos --------------------------------------------------------
+
+void THyperLabel::Loaded() {
+  TLabel::Loaded();
+  if (HasState(csDesigning)) return;
+  SetFontStyle(Font().Style | fsUnderline);
+  SetFontColor(clHotLight);
+  SetCursor(crHandPoint);
+}
+
+THintPanel::THintPanel(TComponent* owner) : TPanel(owner) {
+  SetColor(clInfoBk);
+  SetParentBackground(false);
+  SetBevelOuter(TBevelCut::bvLowered);
+}
+
+void TQoComboBoxEx::DefaultKeyDown(TWord key, TShiftState shift) {
+  if (extendedUI_ && key == VK_DOWN && !DroppedDown() && (shift & (ssShift | ssCtrl | ssAlt)) == 0) {
+    SetDroppedDown(true);
+    return;
+  }
+  TComboBox::DefaultKeyDown(key, shift);
+}
+
+// ---- routines ----------------------------------------------------------------------
+
+int MaxTextWidth(const TStrings& strings, const TFont& font) {
+  TCanvas canvas;
+  canvas.Font = font;
+  int widest = 0;
+  for (int i = 0; i < strings.Count(); ++i) widest = std::max(widest, canvas.TextWidth(strings[i]));
+  return widest;
+}
+
+void FitComboDropDownWidth(TCustomComboBox& combo, int extra) {
+  const int needed = extra + MaxTextWidth(combo.Items(), combo.Font()) + 6;
+  const int scroll = combo.Items().Count() > combo.DropDownCount() ? kScrollBarWidth : 0;
+  combo.SetDropDownWidth(combo.ClientWidth() - scroll < needed ? scroll + needed : combo.Width());
+}
+
+void LoadActionShortCuts(TActionList& actions, TRegistry& registry) {
+  for (int i = 0; i < actions.ActionCount(); ++i) {
+    TCustomAction* action = actions.Actions(i);
+    try {
+      if (!registry.ValueExists(action->Name())) continue;
+      const TShortCut shortCut = StoreTextToShortCut(registry.ReadString(action->Name()));
+      if (shortCut != action->ShortCut()) action->SetShortCut(shortCut);
+    } catch (const ERegistryException&) {
+      // This action keeps its shortcut; the others go on.
+    }
+  }
+}
+
+void SaveActionShortCuts(const TActionList& actions, TRegistry& registry) {
+  for (int i = 0; i < actions.ActionCount(); ++i) {
+    const TCustomAction* action = actions.Actions(i);
+    try {
+      registry.WriteString(action->Name(), ShortCutToStoreText(action->ShortCut()));
+    } catch (const ERegistryException&) {
+      // The next action is written all the same.
+    }
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,94 @@
+// Small control classes and routines of the add-in's dialogs.
+//
+//   TKindButton    a button that sets itself up from a kind: Default for
+//                  bkOK and bkYes, Cancel for bkCancel and bkNo, and the
+//                  caption and modal result of the kind ("OK" mrOk, "Cancel"
+//                  mrCancel, "Help", "Yes" mrYes, "No" mrNo, "Close",
+//                  "Abort" mrAbort, "Retry" mrRetry, "Ignore" mrIgnore,
+//                  "All" mrAll; Help and Close have no modal result);
+//                  bkCustom and the kind it has change nothing, and nothing
+//                  changes while its form loads. 81 pixels wide.
+//   THyperLabel    a label that, once loaded, is underlined in clHotLight
+//                  with the hand cursor
+//   THintPanel     a panel in the hint colour, lowered, with a 2-pixel border
+//   TQoComboBoxEx  a combo box with the extended keyboard interface
+//                  (ExtendedUIMode, on by default: Down opens the list)
+//   MaxTextWidth   the widest of the strings in pixels with the font
+//   FitComboDropDownWidth  needed = extra + MaxTextWidth of the items + 6,
+//                  plus the scroll bar's width when the items outnumber
+//                  DropDownCount; the list gets that width when the combo's
+//                  client is narrower, else the combo's own width
+//   LoadActionShortCuts / SaveActionShortCuts  the shortcuts of an action
+//                  list as values of an open registry key, one per action
+//                  name (ShortCutToStoreText); loading sets an action's
+//                  shortcut only when the key has its value and it differs;
+//                  a registry failure on one action skips that action
+//
+// Main thread only.
+#pragma once
+
+#include "platform/os/Registry.h"
+#include "platform/rtl/classes/Classes.h"
+#include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
+
+namespace qor {
+
+class TKindButton : public TButton {
+  QOR_PERSISTENT_CLASS(TKindButton)
+
+ public:
+  explicit TKindButton(TComponent* owner);
+  TBitBtnKind Kind() const { return kind_; }
+  void SetKind(TBitBtnKind value);
+
+ private:
+  TBitBtnKind kind_ = TBitBtnKind::bkCustom;
+};
+
+class THyperLabel : public TLabel {
+  QOR_PERSISTENT_CLASS(THyperLabel)
+
+ public:
+  using TLabel::TLabel;
+  void Loaded() override;
+};
+
+class THintPanel : public TPanel {
+  QOR_PERSISTENT_CLASS(THintPanel)
+
+ public:
+  explicit THintPanel(TComponent* owner);
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int value) { borderWidth_ = value; }
+
+ private:
+  int borderWidth_ = 2;
+};
+
+class TQoComboBoxEx : public TComboBox {
+  QOR_PERSISTENT_CLASS(TQoComboBoxEx)
+
+ public:
+  using TComboBox::TComboBox;
+  bool ExtendedUIMode() const { return extendedUI_; }
+  void SetExtendedUIMode(bool value) { extendedUI_ = value; }
+
+ protected:
+  void DefaultKeyDown(TWord key, TShiftState shift) override;
+
+ private:
+  bool extendedUI_ = true;
+};
+
+// The system's vertical scroll bar width.
+inline constexpr int kScrollBarWidth = 17;
+
+int MaxTextWidth(const TStrings& strings, const TFont& font);
+void FitComboDropDownWidth(TCustomComboBox& combo, int extra);
+
+void LoadActionShortCuts(TActionList& actions, TRegistry& registry);
+void SaveActionShortCuts(const TActionList& actions, TRegistry& registry);
+
+}  // namespace qor

@@ -16,30 +16,12 @@ void TKindButton::SetKind(TBitBtnKind value) {
   if (value == kind_ || HasState(csLoading)) return;
   kind_ = value;
   if (value == TBitBtnKind::bkCustom) return;
-  struct Row {
-    TBitBtnKind kind;
-    const Char* caption;
-    TModalResult result;
-  };
-  static constexpr Row kRows[] = {
-      {TBitBtnKind::bkOK, u"OK", mrOk},
-      {TBitBtnKind::bkCancel, u"Cancel", mrCancel},
-      {TBitBtnKind::bkHelp, u"Help", mrNone},
-      {TBitBtnKind::bkYes, u"Yes", mrYes},
-      {TBitBtnKind::bkNo, u"No", mrNo},
-      {TBitBtnKind::bkClose, u"Close", mrNone},
-      {TBitBtnKind::bkAbort, u"Abort", mrAbort},
-      {TBitBtnKind::bkRetry, u"Retry", mrRetry},
-      {TBitBtnKind::bkIgnore, u"Ignore", mrIgnore},
-      {TBitBtnKind::bkAll, u"All", mrAll},
-  };
-  SetDefault(value == TBitBtnKind::bkOK || value == TBitBtnKind::bkYes);
-  SetCancel(value == TBitBtnKind::bkCancel || value == TBitBtnKind::bkNo);
-  for (const Row& row : kRows) {
-    if (row.kind != value) continue;
-    SetCaption(row.caption);
-    SetModalResult(row.result);
-  }
+  // The bit button's table, shown without accelerators.
+  const TBitBtnKindInfo info = BitBtnKindInfo(value);
+  SetDefault(info.isDefault);
+  SetCancel(info.isCancel);
+  SetCaption(StripHotKey(info.caption));
+  SetModalResult(info.modalResult);
 }
 
 // ---- labels, panels, combos --------------------------------------------------------

@@ -44,7 +44,65 @@ void TImageSpeedButton::SetDown(bool value) {
   if (value == down_) return;
   if (down_ && !allowAllUp_) return;
   down_ = value;
+  SetState(down_ ? TButtonState::Exclusive : TButtonState::Up);
   if (!HasState(csLoading)) DownChanged();
+}
+
+void TImageSpeedButton::SetState(TButtonState state) {
+  if (state == state_) return;
+  state_ = state;
+  ++repaints_;
+}
+
+void TImageSpeedButton::UpdateState() {
+  if (!IsEnabled()) {
+    state_ = TButtonState::Disabled;
+    dragging_ = false;
+  } else if (state_ == TButtonState::Disabled) {
+    state_ = down_ && groupIndex_ != 0 ? TButtonState::Exclusive : TButtonState::Up;
+  }
+}
+
+void TImageSpeedButton::MouseDown(TMouseButton button, TShiftState, int, int) {
+  if (button != TMouseButton::mbLeft || !IsEnabled()) return;
+  if (!down_) SetState(TButtonState::Down);
+  dragging_ = true;
+}
+
+void TImageSpeedButton::MouseMove(TShiftState, int x, int y) {
+  if (!dragging_) return;
+  const bool inside = x >= 0 && x < Width() && y >= 0 && y < Height();
+  SetState(down_ ? TButtonState::Exclusive : inside ? TButtonState::Down : TButtonState::Up);
+}
+
+void TImageSpeedButton::MouseUp(TMouseButton, TShiftState, int x, int y) {
+  if (!dragging_) return;
+  dragging_ = false;
+  const bool inside = x >= 0 && x <= Width() - 1 && y >= 0 && y <= Height();
+  if (groupIndex_ == 0) {
+    SetState(TButtonState::Up);
+    if (inside) mouseInControl_ = false;
+  } else if (inside) {
+    clicking_ = true;
+    ScopeExit reset([this] { clicking_ = false; });
+    SetDown(!down_);
+    if (down_) ++repaints_;
+  } else if (down_) {
+    SetState(TButtonState::Exclusive);
+  }
+  if (inside) Click();
+}
+
+void TImageSpeedButton::MouseEnter(TShiftState shift) {
+  if (!flat_ || mouseInControl_ || !IsEnabled() || (shift & (ssLeft | ssRight | ssMiddle))) return;
+  mouseInControl_ = true;
+  ++repaints_;
+}
+
+void TImageSpeedButton::MouseLeave() {
+  if (!flat_ || !mouseInControl_ || !IsEnabled() || dragging_) return;
+  mouseInControl_ = false;
+  ++repaints_;
 }
 
 void TImageSpeedButton::DownChanged() {
@@ -87,6 +145,7 @@ void TImageSpeedButton::MouseClick() {
 }
 
 void TImageSpeedButton::Paint() {
+  UpdateState();
   TCanvas& canvas = Canvas();
   canvas.FillRect(ClientRect());
   if (!images_ || imageIndex_ < 0 || imageIndex_ >= images_->Count()) return;

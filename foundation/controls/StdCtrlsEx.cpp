@@ -64,6 +64,34 @@ void FitComboDropDownWidth(TCustomComboBox& combo, int extra) {
   combo.SetDropDownWidth(combo.ClientWidth() - scroll < needed ? scroll + needed : combo.Width());
 }
 
+void SetEditColorProp(TControl& control, TColor color) { control.SetColor(color); }
+
+bool IsEditReadOnly(const TControl& control) {
+  const auto* edit = dynamic_cast<const TCustomEdit*>(&control);
+  return edit != nullptr && edit->ReadOnly();
+}
+
+void SetEditReadOnlyProp(TControl& control, bool value) {
+  if (auto* edit = dynamic_cast<TCustomEdit*>(&control)) edit->SetReadOnly(value);
+}
+
+void UpdateReadOnlyColor(TControl& control) {
+  if (dynamic_cast<TCustomEdit*>(&control) == nullptr) return;
+  SetEditColorProp(control, IsEditReadOnly(control) ? clBtnFace : clWindow);
+}
+
+void SetEditReadOnly(TControl& control, bool value) {
+  SetEditReadOnlyProp(control, value);
+  UpdateReadOnlyColor(control);
+}
+
+void UpdateEnabledColor(TControl& control) { SetEditColorProp(control, control.Enabled() ? clWindow : clBtnFace); }
+
+void SetControlEnabled(TControl& control, bool value) {
+  control.SetEnabled(value);
+  UpdateEnabledColor(control);
+}
+
 void LoadActionShortCuts(TActionList& actions, TRegistry& registry) {
   for (int i = 0; i < actions.ActionCount(); ++i) {
     TCustomAction* action = actions.Actions(i);

@@ -88,6 +88,22 @@ inline constexpr int kScrollBarWidth = 17;
 int MaxTextWidth(const TStrings& strings, const TFont& font);
 void FitComboDropDownWidth(TCustomComboBox& combo, int extra);
 
+// Edit state colours. A control is read-only when it is an edit (or memo)
+// with ReadOnly set; the routines leave a control that has no read-only
+// state alone where they would read or set it.
+//   UpdateReadOnlyColor  clBtnFace when read-only, clWindow otherwise
+//   SetEditReadOnly      sets ReadOnly, then the colour
+//   UpdateEnabledColor   clWindow when enabled, clBtnFace when disabled
+//   SetControlEnabled    sets Enabled, then the colour (dependent controls
+//                        of the option pages and editor dialogs)
+void SetEditColorProp(TControl& control, TColor color);
+bool IsEditReadOnly(const TControl& control);
+void SetEditReadOnlyProp(TControl& control, bool value);
+void UpdateReadOnlyColor(TControl& control);
+void SetEditReadOnly(TControl& control, bool value);
+void UpdateEnabledColor(TControl& control);
+void SetControlEnabled(TControl& control, bool value);
+
 void LoadActionShortCuts(TActionList& actions, TRegistry& registry);
 void SaveActionShortCuts(const TActionList& actions, TRegistry& registry);
 

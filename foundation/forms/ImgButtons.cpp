@@ -165,6 +165,36 @@ void TImageSpeedButton::ActionChanged() {
   if (action && imageIndex_ < 0) imageIndex_ = action->ImageIndex();
 }
 
+// ---- TImageListImage ------------------------------------------------------------------
+
+TImageListImage::TImageListImage(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 16, 16); }
+
+TImageListImage::~TImageListImage() {
+  if (images_) images_->RemoveFreeNotification(this);
+}
+
+void TImageListImage::SetImages(TCustomImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+}
+
+void TImageListImage::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) images_ = nullptr;
+}
+
+void TImageListImage::Paint() {
+  if (images_) images_->Draw(Canvas(), 0, 0, imageIndex_, IsEnabled());
+}
+
+void TImageListImage::ActionChanged() {
+  TGraphicControl::ActionChanged();
+  auto* action = dynamic_cast<TCustomAction*>(Action());
+  if (action && imageIndex_ < 0) imageIndex_ = action->ImageIndex();
+}
+
 // ---- TFilterButton -------------------------------------------------------------------------
 
 TFilterButton::TFilterButton(TComponent* owner) : TImageSpeedButton(owner) { SetAllowAllUp(true); }

@@ -146,6 +146,30 @@ class TFilterButton : public TImageSpeedButton {
   bool checkingGroup_ = false;
 };
 
+// A 16 x 16 control that shows image ImageIndex of Images at its top left,
+// enabled or disabled as the control; it takes its action's image index
+// while it has none of its own, and forgets a freed image list.
+class TImageListImage : public TGraphicControl {
+  QOR_PERSISTENT_CLASS(TImageListImage)
+
+ public:
+  explicit TImageListImage(TComponent* owner);
+  ~TImageListImage() override;
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* images);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value) { imageIndex_ = value; }
+  void Paint() override;
+  void ActionChanged() override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  TCustomImageList* images_ = nullptr;
+  int imageIndex_ = -1;
+};
+
 // Whether Ctrl held during a click makes the clicked filter button the only
 // one down (true, the default) or a click without Ctrl does.
 bool CtrlMakesExclusive();

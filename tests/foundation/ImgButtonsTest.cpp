@@ -341,5 +341,31 @@ TEST_F(ImgButtonsTest, DisabledButtonsAndTracking) {
   EXPECT_FALSE(button->MouseInControl());
 }
 
+TEST_F(ImgButtonsTest, AnImageListImageDrawsItsImageAndForgetsAFreedList) {
+  auto* images = new TImageList(&owner_);
+  static_cast<void>(images->AddBlank(3));
+  auto* image = Make<TImageListImage>(&owner_, panel_, u"", 4, 4, 16, 16);
+  EXPECT_EQ(image->Width(), 16);
+  image->SetImages(images);
+  TActionList actions(&owner_);
+  auto* action = new TAction(&actions);
+  action->SetActionList(&actions);
+  action->SetImageIndex(2);
+  image->SetAction(action);
+  EXPECT_EQ(image->ImageIndex(), 2);
+  image->SetEnabled(false);
+  image->Canvas().ClearOps();
+  image->Paint();
+  ASSERT_EQ(image->Canvas().Ops().size(), 1u);
+  EXPECT_EQ(image->Canvas().Ops()[0].at, (TPoint{0, 0}));
+  EXPECT_EQ(image->Canvas().Ops()[0].image, 2);
+  EXPECT_FALSE(image->Canvas().Ops()[0].enabled);
+  delete images;
+  EXPECT_EQ(image->Images(), nullptr);
+  image->Canvas().ClearOps();
+  image->Paint();
+  EXPECT_TRUE(image->Canvas().Ops().empty());
+}
+
 }  // namespace
 }  // namespace qor

@@ -167,5 +167,25 @@ TEST(ActionShortCutsTest, SavedAndLoadedByActionName) {
   EXPECT_EQ(missing->ShortCut(), ShortCut(VK_F2, 0));
 }
 
+TEST(EditColoursTest, ReadOnlyAndEnabledStatesColourTheEdit) {
+  TEdit edit(nullptr);
+  TLabel label(nullptr);
+  label.SetColor(clRed);
+  SetEditReadOnly(edit, true);
+  EXPECT_TRUE(edit.ReadOnly());
+  EXPECT_TRUE(IsEditReadOnly(edit));
+  EXPECT_EQ(edit.Color(), clBtnFace);
+  SetEditReadOnly(edit, false);
+  EXPECT_EQ(edit.Color(), clWindow);
+  SetEditReadOnly(label, true);  // no read-only state: left alone
+  EXPECT_FALSE(IsEditReadOnly(label));
+  EXPECT_EQ(label.Color(), clRed);
+  SetControlEnabled(edit, false);
+  EXPECT_FALSE(edit.Enabled());
+  EXPECT_EQ(edit.Color(), clBtnFace);
+  SetControlEnabled(edit, true);
+  EXPECT_EQ(edit.Color(), clWindow);
+}
+
 }  // namespace
 }  // namespace qor

@@ -48,6 +48,42 @@ void TQoComboBoxEx::DefaultKeyDown(TWord key, TShiftState shift) {
   TComboBox::DefaultKeyDown(key, shift);
 }
 
+// ---- TStatusBarEx ------------------------------------------------------------------
+
+int TStatusBarEx::PanelAtPos(TPoint point) const {
+  for (int i = 0; i < static_cast<int>(Panels().size()); ++i) {
+    const TRect r = PanelRect(i);
+    if (point.X >= r.Left && point.X < r.Right && point.Y >= r.Top && point.Y < r.Bottom) return i;
+  }
+  return -1;
+}
+
+TRect TStatusBarEx::GetPanelRect(int index) const {
+  const int count = static_cast<int>(Panels().size());
+  if (index == count && count > 0) {
+    const TRect last = PanelRect(count - 1);
+    return TRect{last.Right, last.Top, ClientWidth(), last.Bottom};
+  }
+  return PanelRect(index);
+}
+
+void TStatusBarEx::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  downAt_ = TPoint{x, y};
+  TStatusBar::MouseDown(button, shift, x, y);
+}
+
+void TStatusBarEx::MouseClick() {
+  TStatusBar::MouseClick();
+  const int panel = PanelAtPos(downAt_);
+  if (OnPanelClick && panel >= 0) OnPanelClick(this, panel);
+}
+
+void TStatusBarEx::MouseDblClick() {
+  TStatusBar::MouseDblClick();
+  const int panel = PanelAtPos(downAt_);
+  if (OnPanelDblClick && panel >= 0) OnPanelDblClick(this, panel);
+}
+
 // ---- routines ----------------------------------------------------------------------
 
 int MaxTextWidth(const TStrings& strings, const TFont& font) {

@@ -24,6 +24,10 @@
 //                  shortcut only when the key has its value and it differs;
 //                  a registry failure on one action skips that action
 //
+//   TStatusBarEx   a status bar that tells which panel was clicked or
+//                  double-clicked (at the point of the last press), with
+//                  GetPanelRect also for the area right of the last panel
+//
 // Main thread only.
 #pragma once
 
@@ -31,6 +35,7 @@
 #include "platform/rtl/classes/Classes.h"
 #include "platform/ui/controls/ActnList.h"
 #include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
@@ -80,6 +85,31 @@ class TQoComboBoxEx : public TComboBox {
 
  private:
   bool extendedUI_ = true;
+};
+
+using TStatusPanelEvent = std::function<void(TStatusBar* sender, int panelIndex)>;
+
+class TStatusBarEx : public TStatusBar {
+  QOR_PERSISTENT_CLASS(TStatusBarEx)
+
+ public:
+  using TStatusBar::TStatusBar;
+  // The first panel whose rectangle holds the point, -1 when none.
+  int PanelAtPos(TPoint point) const;
+  // PanelRect; for the index just past the last panel (with at least one)
+  // the area from the last panel's right edge to the client width; else an
+  // empty rectangle.
+  TRect GetPanelRect(int index) const;
+
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseClick() override;
+  void MouseDblClick() override;
+
+  TStatusPanelEvent OnPanelClick;
+  TStatusPanelEvent OnPanelDblClick;
+
+ private:
+  TPoint downAt_{-1, -1};
 };
 
 // The system's vertical scroll bar width.

@@ -187,5 +187,37 @@ TEST(EditColoursTest, ReadOnlyAndEnabledStatesColourTheEdit) {
   EXPECT_EQ(edit.Color(), clWindow);
 }
 
+TEST(StatusBarExTest, ClicksNameThePanelUnderThePress) {
+  TStatusBarEx bar(nullptr);
+  bar.SetBounds(0, 0, 300, 19);
+  bar.Panels() = {TStatusPanel{u"Line 1", 80}, TStatusPanel{u"Insert", 60}};
+  std::vector<int> clicked, doubled;
+  bar.OnPanelClick = [&](TStatusBar* sender, int index) {
+    EXPECT_EQ(sender, &bar);
+    clicked.push_back(index);
+  };
+  bar.OnPanelDblClick = [&](TStatusBar*, int index) { doubled.push_back(index); };
+  struct Case {
+    int x;
+    int panel;
+  } cases[] = {{0, 0}, {79, 0}, {80, 1}, {139, 1}, {140, -1}, {299, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(bar.PanelAtPos(TPoint{c.x, 5}), c.panel) << c.x;
+    clicked.clear();
+    bar.MouseDown(TMouseButton::mbLeft, ssLeft, c.x, 5);
+    bar.MouseClick();
+    EXPECT_EQ(clicked, c.panel < 0 ? std::vector<int>{} : std::vector<int>{c.panel}) << c.x;
+  }
+  bar.MouseDown(TMouseButton::mbLeft, ssLeft, 100, 5);
+  bar.MouseDblClick();
+  EXPECT_EQ(doubled, (std::vector<int>{1}));
+  EXPECT_EQ(bar.GetPanelRect(1), (TRect{80, 0, 140, 19}));
+  EXPECT_EQ(bar.GetPanelRect(2), (TRect{140, 0, 300, 19}));  // the rest of the bar
+  EXPECT_EQ(bar.GetPanelRect(3), TRect{});
+  EXPECT_EQ(bar.GetPanelRect(-1), TRect{});
+  bar.Panels().clear();
+  EXPECT_EQ(bar.GetPanelRect(0), TRect{});
+}
+
 }  // namespace
 }  // namespace qor

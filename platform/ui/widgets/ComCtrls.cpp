@@ -984,4 +984,35 @@ void THotKey::DefaultKeyDown(TWord key, TShiftState shift) {
   ChangeHotKey(ShortCut(key, shift & (ssShift | ssCtrl | ssAlt)));
 }
 
+// ---- TStatusBar ---------------------------------------------------------------------------
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 200, 19);
+  SetAlign(TAlign::alBottom);
+}
+
+TRect TStatusBar::PanelRect(int index) const {
+  if (index < 0 || index >= static_cast<int>(panels_.size())) return TRect{};
+  int left = 0;
+  for (int i = 0; i < index; ++i) left += panels_[static_cast<size_t>(i)].Width;
+  return TRect{left, 0, left + panels_[static_cast<size_t>(index)].Width, ClientHeight()};
+}
+
+void TStatusBar::Paint() {
+  TCanvas& canvas = Canvas();
+  canvas.FillRect(ClientRect());
+  for (int i = 0; i < static_cast<int>(panels_.size()); ++i) {
+    const TRect r = PanelRect(i);
+    canvas.TextOut(r.Left + 2, r.Top + 2, panels_[static_cast<size_t>(i)].Text);
+  }
+}
+
+void TStatusBar::MouseDown(TMouseButton, TShiftState, int, int) {}
+
+void TStatusBar::MouseClick() { Click(); }
+
+void TStatusBar::MouseDblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
 }  // namespace qor

@@ -813,4 +813,36 @@ class THotKey : public TWinControl {
   TShortCut hotKey_ = scNone;
 };
 
+// ---- status bar -------------------------------------------------------------------------------
+
+struct TStatusPanel {
+  String Text;
+  int Width = 50;
+};
+
+// The platform's status bar: 19 pixels high, aligned to the bottom, its
+// panels from left to right, each as wide as its Width and as high as the
+// bar. MouseDown, MouseClick and MouseDblClick are the user's mouse.
+class TStatusBar : public TWinControl {
+  QOR_PERSISTENT_CLASS(TStatusBar)
+
+ public:
+  explicit TStatusBar(TComponent* owner);
+
+  std::vector<TStatusPanel>& Panels() { return panels_; }
+  const std::vector<TStatusPanel>& Panels() const { return panels_; }
+  // A panel's rectangle in client coordinates; an empty rectangle outside
+  // 0 .. count-1.
+  TRect PanelRect(int index) const;
+  // Each panel's text at its left.
+  void Paint() override;
+
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseClick() override;
+  virtual void MouseDblClick();
+
+ private:
+  std::vector<TStatusPanel> panels_;
+};
+
 }  // namespace qor

@@ -37,6 +37,7 @@
 // Main thread only.
 #pragma once
 
+#include "foundation/forms/ControlsEx.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/text/String.h"
 #include "platform/ui/base/Canvas.h"
@@ -44,10 +45,6 @@
 #include "platform/ui/widgets/ComCtrls.h"
 
 namespace qor {
-
-inline constexpr UINT kDblClickedMessage = WM_USER + 100;
-inline constexpr UINT kStartLabelEditMessage = WM_USER + 101;
-inline constexpr UINT kFitLastColumnMessage = WM_USER + 102;
 
 // The edit guard's states.
 enum class TEditGuard { Idle, Entered, Clicked };

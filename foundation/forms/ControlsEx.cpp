@@ -76,7 +76,58 @@ void TEditEx::Notification(TComponent* component, TOperation operation) {
 
 // ---- TListViewEx -------------------------------------------------------------------------
 
-void TListViewEx::RequestFitLastColumn() {
+void TListViewEx::RequestFitLastColumn(bool post) {
+  if (post) {
+    PostOrHandle(kFitLastColumnMessage);
+  } else {
+    FitLastColumn();
+  }
+}
+
+void TListViewEx::PostOrHandle(UINT msg) {
+  if (MainLoop() != nullptr) {
+    static_cast<void>(PostMessage(Handle(), msg));
+  } else {
+    HandleMessage(msg);
+  }
+}
+
+void TListViewEx::HandleMessage(UINT msg) {
+  if (msg == kFitLastColumnMessage) {
+    FitLastColumn();
+  } else if (msg == kDblClickedMessage) {
+    if (OnDblClicked) OnDblClicked(this);
+  } else if (msg == kStartLabelEditMessage) {
+    if (OnStartLabelEdit) OnStartLabelEdit(this);
+    if (OnChangeEditText && IsEditing() && ItemFocused() >= 0) {
+      TListItem& item = Item(EditingIndex());
+      String text = item.Caption;
+      OnChangeEditText(this, item, text);
+      SetEditText(text);
+    }
+  }
+}
+
+void TListViewEx::WndProc(TMessage& message) {
+  if (message.Msg == kFitLastColumnMessage || message.Msg == kDblClickedMessage ||
+      message.Msg == kStartLabelEditMessage) {
+    HandleMessage(message.Msg);
+    return;
+  }
+  TListView::WndProc(message);
+}
+
+void TListViewEx::EditStarted(int index) {
+  TListView::EditStarted(index);
+  PostOrHandle(kStartLabelEditMessage);
+}
+
+void TListViewEx::MouseDblClick() {
+  TListView::MouseDblClick();
+  PostOrHandle(kDblClickedMessage);
+}
+
+void TListViewEx::FitLastColumn() {
   auto& columns = Columns();
   if (columns.empty()) return;
   int others = 0;

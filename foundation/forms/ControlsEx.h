@@ -84,15 +84,34 @@ class TEditEx : public TEdit {
 //     other column none) and a selected column;
 //   - LoadItems: one row per string, its object as data;
 //   - RecreateWnd: which rows are selected survives when the row count is
-//     the same, the focused row always (while it exists).
+//     the same, the focused row always (while it exists);
+//   - label editing: when an edit starts the list posts itself
+//     kStartLabelEditMessage, whose handler fires OnStartLabelEdit and then
+//     passes the row's caption through OnChangeEditText into the editor;
+//   - double clicks: after OnDblClick the list posts itself
+//     kDblClickedMessage, whose handler fires OnDblClicked;
+//   - RequestFitLastColumn(true) posts kFitLastColumnMessage and fits when
+//     it arrives; without a main loop every posted step runs at once.
+// The messages the extended lists and trees post to themselves.
+inline constexpr UINT kDblClickedMessage = WM_USER + 100;
+inline constexpr UINT kStartLabelEditMessage = WM_USER + 101;
+inline constexpr UINT kFitLastColumnMessage = WM_USER + 102;
+
+using TChangeEditTextEvent = std::function<void(TListView* sender, TListItem& item, String& text)>;
+
 class TListViewEx : public TListView {
   QOR_PERSISTENT_CLASS(TListViewEx)
 
  public:
   explicit TListViewEx(TComponent* owner) : TListView(owner) {}
   // The last column takes what the others leave of the client width (at
-  // least 0).
-  void RequestFitLastColumn();
+  // least 0), at once or, with post, when the posted message arrives.
+  void RequestFitLastColumn(bool post = false);
+  void MouseDblClick() override;
+  void WndProc(TMessage& message) override;
+  TNotifyEvent OnStartLabelEdit;
+  TNotifyEvent OnDblClicked;
+  TChangeEditTextEvent OnChangeEditText;
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
 
@@ -126,8 +145,12 @@ class TListViewEx : public TListView {
   void DoEnter() override;
   void DoExit() override;
   bool CanEdit(int index) override;
+  void EditStarted(int index) override;
 
  private:
+  void PostOrHandle(UINT msg);
+  void HandleMessage(UINT msg);
+  void FitLastColumn();
   bool doubleBuffered_ = false;
   bool controlEditState_ = true;
   int guard_ = 0;

@@ -350,5 +350,37 @@ TEST_F(ListViewExTest, LoadItemsReplacesTheRowsWithTheirObjects) {
   EXPECT_EQ(list_->GetHeaderHeight(), 0);
 }
 
+TEST(ListViewExPostedTest, LabelEditDoubleClickAndColumnFitArriveAfterTheirMessages) {
+  TMainLoop loop;
+  TApplication app;
+  TForm* form = CreateForm<TForm>(&app);
+  auto* list = Make<TListViewEx>(form, form, u"List", 0, 0, 300, 200);
+  list->Columns() = {TListColumn{u"A", 100}, TListColumn{u"B", 50}};
+  list->AddItem(u"TFoo.Bar");
+  list->SetItemFocused(0);
+  list->SetControlEditState(false);
+  std::vector<std::string> events;
+  list->OnStartLabelEdit = [&](TObject*) { events.push_back("start"); };
+  list->OnChangeEditText = [&](TListView*, TListItem& item, String& text) {
+    events.push_back("change " + ToUtf8(item.Caption));
+    text = u"Bar";
+  };
+  list->OnDblClick = [&](TObject*) { events.push_back("dblclick"); };
+  list->OnDblClicked = [&](TObject*) { events.push_back("dblclicked"); };
+  ASSERT_TRUE(list->StartEdit(0));
+  EXPECT_EQ(list->EditText(), u"TFoo.Bar");
+  loop.ProcessMessages();
+  EXPECT_EQ(list->EditText(), u"Bar");
+  list->CancelEdit();
+  list->MouseDblClick();
+  EXPECT_EQ(events.back(), "dblclick");
+  loop.ProcessMessages();
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "change TFoo.Bar", "dblclick", "dblclicked"}));
+  list->RequestFitLastColumn(true);
+  EXPECT_EQ(list->Columns()[1].Width, 50);
+  loop.ProcessMessages();
+  EXPECT_EQ(list->Columns()[1].Width, list->ClientWidth() - 100);
+}
+
 }  // namespace
 }  // namespace qor

@@ -354,7 +354,12 @@ bool TListView::StartEdit(int index) {
   if (OnGetEditText) OnGetEditText(this, index, text);
   editing_ = index;
   editText_ = text;
+  EditStarted(index);
   return true;
+}
+
+void TListView::MouseDblClick() {
+  if (OnDblClick) OnDblClick(this);
 }
 
 void TListView::EndEdit(const String& text, bool cancel) {

@@ -294,9 +294,15 @@ class TListView : public TWinControl {
   int EditingIndex() const { return editing_; }
   // The text the edit started with.
   const String& EditText() const { return editText_; }
+  // The user's typing in the editor (nothing without an edit).
+  void SetEditText(const String& value) {
+    if (editing_ >= 0) editText_ = value;
+  }
   void EndEdit(const String& text, bool cancel = false);
   // Ends an edit cancelled (nothing without one).
   void CancelEdit() { EndEdit(editText_, true); }
+  // The user's double click: OnDblClick.
+  virtual void MouseDblClick();
 
   // ---- drag and drop within the list
   bool DragItem(int from, int to);
@@ -322,8 +328,10 @@ class TListView : public TWinControl {
   void DefaultKeyPress(char32_t key) override;
   unsigned GetDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   void MouseClick() override;
-  // Whether a label edit of the row may start now (asked before OnEditing).
+  // Whether a label edit of the row may start now (asked before OnEditing),
+  // and that one began.
   virtual bool CanEdit(int /*index*/) { return true; }
+  virtual void EditStarted(int /*index*/) {}
 
  private:
   void CheckOrdinary() const;

@@ -47,6 +47,19 @@ class TEditEx : public TEdit {
   bool UseAutoCompleteList() const { return useAutoCompleteList_; }
   void SetUseAutoCompleteList(bool value) { useAutoCompleteList_ = value; }
   TStringList& AutoCompleteList() { return autoCompleteList_; }
+  // Inline completion while typing (off by default): a typed character
+  // makes the candidate (the text before the selection plus the character,
+  // or the whole text plus it when nothing is selected); the first entry of
+  // AutoCompleteList (in list order) that starts with it, ignoring case,
+  // completes it: the text becomes the candidate (the typed case kept) and
+  // the rest of the entry, the rest is selected and the key is consumed.
+  // Without a match the character is typed as usual. Backspace deletes the
+  // selection (the caret stays at its start), else the character before the
+  // caret (a surrogate pair as one), and never completes; Escape is the
+  // edit's own.
+  bool AutoComplete() const { return autoComplete_; }
+  void SetAutoComplete(bool value) { autoComplete_ = value; }
+  void KeyPress(char32_t& key) override;
   // The popup menu (not owned; forgotten when it is freed).
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu);
@@ -59,8 +72,32 @@ class TEditEx : public TEdit {
  private:
   TStringList autoCompleteList_;
   bool useAutoCompleteList_ = false;
+  bool autoComplete_ = false;
   TPopupMenu* popupMenu_ = nullptr;
 };
+
+// TListViewEx also has
+//   - the edit guard of the add-in's trees (ComCtrlsEx.h): the click that
+//     focuses the list never starts a label edit, the next one does, and
+//     ClearFocusClickGuard lets an edit start at once;
+//   - a sort column with its header arrow (up, or down when reversed; every
+//     other column none) and a selected column;
+//   - LoadItems: one row per string, its object as data;
+//   - RecreateWnd: which rows are selected survives when the row count is
+//     the same, the focused row always (while it exists);
+//   - label editing: when an edit starts the list posts itself
+//     kStartLabelEditMessage, whose handler fires OnStartLabelEdit and then
+//     passes the row's caption through OnChangeEditText into the editor;
+//   - double clicks: after OnDblClick the list posts itself
+//     kDblClickedMessage, whose handler fires OnDblClicked;
+//   - RequestFitLastColumn(true) posts kFitLastColumnMessage and fits when
+//     it arrives; without a main loop every posted step runs at once.
+// The messages the extended lists and trees post to themselves.
+inline constexpr UINT kDblClickedMessage = WM_USER + 100;
+inline constexpr UINT kStartLabelEditMessage = WM_USER + 101;
+inline constexpr UINT kFitLastColumnMessage = WM_USER + 102;
+
+using TChangeEditTextEvent = std::function<void(TListView* sender, TListItem& item, String& text)>;
 
 class TListViewEx : public TListView {
   QOR_PERSISTENT_CLASS(TListViewEx)
@@ -68,13 +105,58 @@ class TListViewEx : public TListView {
  public:
   explicit TListViewEx(TComponent* owner) : TListView(owner) {}
   // The last column takes what the others leave of the client width (at
-  // least 0).
-  void RequestFitLastColumn();
+  // least 0), at once or, with post, when the posted message arrives.
+  void RequestFitLastColumn(bool post = false);
+  void MouseDblClick() override;
+  void WndProc(TMessage& message) override;
+  TNotifyEvent OnStartLabelEdit;
+  TNotifyEvent OnDblClicked;
+  TChangeEditTextEvent OnChangeEditText;
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
 
+  bool ControlEditState() const { return controlEditState_; }
+  void SetControlEditState(bool value) { controlEditState_ = value; }
+  const String& EmptyListText() const { return EmptyText(); }
+  void SetEmptyListText(const String& value) { SetEmptyText(value); }
+  void ClearFocusClickGuard() { guard_ = 0; }
+  // 0 idle, 1 entered, 2 the focusing click has come.
+  int EditGuard() const { return guard_; }
+  // The user's press on the list (turns "entered" into "clicked").
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void KeyDown(TWord& key, TShiftState shift) override;
+
+  int SortColumn() const { return sortColumn_; }
+  bool SortReversed() const { return sortReversed_; }
+  // Nothing when both are unchanged; else stores them and sets the arrows.
+  void SetSortColumn(int index, bool reversed);
+  void UpdateSortArrows();
+  int SelectedColumn() const { return selectedColumn_; }
+  void SetSelectedColumn(int index) { selectedColumn_ = index; }
+  int GetHeaderHeight() const { return Columns().empty() ? 0 : HeaderHeight(); }
+  // Replaces every row: one per string, caption the string, data its object.
+  void LoadItems(const TStrings& list);
+  void RecreateWnd();
+  // Between the old window's end and the new one's start (the rows may
+  // change meanwhile).
+  TNotifyEvent OnRecreating;
+
+ protected:
+  void DoEnter() override;
+  void DoExit() override;
+  bool CanEdit(int index) override;
+  void EditStarted(int index) override;
+
  private:
+  void PostOrHandle(UINT msg);
+  void HandleMessage(UINT msg);
+  void FitLastColumn();
   bool doubleBuffered_ = false;
+  bool controlEditState_ = true;
+  int guard_ = 0;
+  int sortColumn_ = -1;
+  bool sortReversed_ = false;
+  int selectedColumn_ = -1;
 };
 
 // Items "Cut", "Copy", "Paste", "Delete", "-", "Select All", named CutItem,

@@ -44,7 +44,65 @@ void TImageSpeedButton::SetDown(bool value) {
   if (value == down_) return;
   if (down_ && !allowAllUp_) return;
   down_ = value;
+  SetState(down_ ? TButtonState::Exclusive : TButtonState::Up);
   if (!HasState(csLoading)) DownChanged();
+}
+
+void TImageSpeedButton::SetState(TButtonState state) {
+  if (state == state_) return;
+  state_ = state;
+  ++repaints_;
+}
+
+void TImageSpeedButton::UpdateState() {
+  if (!IsEnabled()) {
+    state_ = TButtonState::Disabled;
+    dragging_ = false;
+  } else if (state_ == TButtonState::Disabled) {
+    state_ = down_ && groupIndex_ != 0 ? TButtonState::Exclusive : TButtonState::Up;
+  }
+}
+
+void TImageSpeedButton::MouseDown(TMouseButton button, TShiftState, int, int) {
+  if (button != TMouseButton::mbLeft || !IsEnabled()) return;
+  if (!down_) SetState(TButtonState::Down);
+  dragging_ = true;
+}
+
+void TImageSpeedButton::MouseMove(TShiftState, int x, int y) {
+  if (!dragging_) return;
+  const bool inside = x >= 0 && x < Width() && y >= 0 && y < Height();
+  SetState(down_ ? TButtonState::Exclusive : inside ? TButtonState::Down : TButtonState::Up);
+}
+
+void TImageSpeedButton::MouseUp(TMouseButton, TShiftState, int x, int y) {
+  if (!dragging_) return;
+  dragging_ = false;
+  const bool inside = x >= 0 && x <= Width() - 1 && y >= 0 && y <= Height();
+  if (groupIndex_ == 0) {
+    SetState(TButtonState::Up);
+    if (inside) mouseInControl_ = false;
+  } else if (inside) {
+    clicking_ = true;
+    ScopeExit reset([this] { clicking_ = false; });
+    SetDown(!down_);
+    if (down_) ++repaints_;
+  } else if (down_) {
+    SetState(TButtonState::Exclusive);
+  }
+  if (inside) Click();
+}
+
+void TImageSpeedButton::MouseEnter(TShiftState shift) {
+  if (!flat_ || mouseInControl_ || !IsEnabled() || (shift & (ssLeft | ssRight | ssMiddle))) return;
+  mouseInControl_ = true;
+  ++repaints_;
+}
+
+void TImageSpeedButton::MouseLeave() {
+  if (!flat_ || !mouseInControl_ || !IsEnabled() || dragging_) return;
+  mouseInControl_ = false;
+  ++repaints_;
 }
 
 void TImageSpeedButton::DownChanged() {
@@ -87,6 +145,7 @@ void TImageSpeedButton::MouseClick() {
 }
 
 void TImageSpeedButton::Paint() {
+  UpdateState();
   TCanvas& canvas = Canvas();
   canvas.FillRect(ClientRect());
   if (!images_ || imageIndex_ < 0 || imageIndex_ >= images_->Count()) return;
@@ -101,6 +160,36 @@ void TImageSpeedButton::PaintImage(const TRect& rect, int index) {
 }
 
 void TImageSpeedButton::ActionChanged() {
+  TGraphicControl::ActionChanged();
+  auto* action = dynamic_cast<TCustomAction*>(Action());
+  if (action && imageIndex_ < 0) imageIndex_ = action->ImageIndex();
+}
+
+// ---- TImageListImage ------------------------------------------------------------------
+
+TImageListImage::TImageListImage(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 16, 16); }
+
+TImageListImage::~TImageListImage() {
+  if (images_) images_->RemoveFreeNotification(this);
+}
+
+void TImageListImage::SetImages(TCustomImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+}
+
+void TImageListImage::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) images_ = nullptr;
+}
+
+void TImageListImage::Paint() {
+  if (images_) images_->Draw(Canvas(), 0, 0, imageIndex_, IsEnabled());
+}
+
+void TImageListImage::ActionChanged() {
   TGraphicControl::ActionChanged();
   auto* action = dynamic_cast<TCustomAction*>(Action());
   if (action && imageIndex_ < 0) imageIndex_ = action->ImageIndex();

@@ -31,6 +31,7 @@
 #include "platform/rtl/classes/Classes.h"
 #include "platform/ui/base/ImgList.h"
 #include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/EventFilter.h"
 
 namespace qor {
 
@@ -58,6 +59,31 @@ class TImageSpeedButton : public TGraphicControl {
   // The user's click: an enabled button toggles Down when grouped, then
   // runs Click.
   void MouseClick() override;
+
+  // The flat speed button's state: up, disabled, down while pressed, and
+  // exclusive (down and kept down). The mouse, in client coordinates:
+  //   - a left press on an enabled button shows it down (unless it is
+  //     Down) and starts dragging;
+  //   - moving while dragging shows it exclusive when Down, else down
+  //     inside the button and up outside it;
+  //   - the release ends dragging; inside (x from 0 to width - 1, y from 0
+  //     to height) a grouped button toggles Down and every button runs
+  //     Click; outside a Down button shows exclusive again and nothing is
+  //     clicked;
+  //   - entering a flat enabled button while no button is held sets
+  //     MouseInControl, leaving clears it.
+  // Painting first brings the state up to date with Enabled and Down.
+  enum class TButtonState { Up, Disabled, Down, Exclusive };
+  TButtonState State() const { return state_; }
+  bool MouseInControl() const { return mouseInControl_; }
+  bool Dragging() const { return dragging_; }
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseMove(TShiftState shift, int x, int y);
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseEnter(TShiftState shift);
+  void MouseLeave();
+  // How often the button asked to repaint.
+  int RepaintCount() const { return repaints_; }
   void Paint() override;
   // Takes the action's image index while the button has none of its own.
   void ActionChanged() override;
@@ -82,6 +108,12 @@ class TImageSpeedButton : public TGraphicControl {
   TCustomImageList* images_ = nullptr;
   int imageIndex_ = -1;
   bool clicking_ = false;
+  void UpdateState();
+  void SetState(TButtonState state);
+  TButtonState state_ = TButtonState::Up;
+  bool dragging_ = false;
+  bool mouseInControl_ = false;
+  int repaints_ = 0;
 };
 
 class TFilterButton : public TImageSpeedButton {
@@ -112,6 +144,30 @@ class TFilterButton : public TImageSpeedButton {
   int filterInfo_ = 0;
   // While a Ctrl+Shift click puts the group down.
   bool checkingGroup_ = false;
+};
+
+// A 16 x 16 control that shows image ImageIndex of Images at its top left,
+// enabled or disabled as the control; it takes its action's image index
+// while it has none of its own, and forgets a freed image list.
+class TImageListImage : public TGraphicControl {
+  QOR_PERSISTENT_CLASS(TImageListImage)
+
+ public:
+  explicit TImageListImage(TComponent* owner);
+  ~TImageListImage() override;
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* images);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value) { imageIndex_ = value; }
+  void Paint() override;
+  void ActionChanged() override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  TCustomImageList* images_ = nullptr;
+  int imageIndex_ = -1;
 };
 
 // Whether Ctrl held during a click makes the clicked filter button the only

@@ -270,5 +270,102 @@ TEST_F(ImgButtonsTest, PaintingShowsTheImageGreyedWhileUp) {
   EXPECT_EQ(button->Images(), nullptr);
 }
 
+// Mouse sequences on a 22 x 23 speed button: press, moves, release.
+TEST_F(ImgButtonsTest, TheSpeedButtonStateFollowsThePressAndTheRelease) {
+  using S = TImageSpeedButton::TButtonState;
+  struct Case {
+    const char* name;
+    int groupIndex;
+    bool downBefore;
+    std::vector<TPoint> moves;
+    TPoint release;
+    S whilePressed;  // after the moves
+    S after;
+    bool down;
+    int clicks;
+  } cases[] = {
+      {"plain click", 0, false, {{5, 5}}, {5, 5}, S::Down, S::Up, false, 1},
+      {"dragged out and released outside", 0, false, {{30, 5}}, {30, 5}, S::Up, S::Up, false, 0},
+      {"dragged out and back", 0, false, {{30, 5}, {5, 5}}, {5, 5}, S::Down, S::Up, false, 1},
+      {"grouped click puts it down", 1, false, {{5, 5}}, {5, 5}, S::Down, S::Exclusive, true, 1},
+      {"grouped release outside", 1, false, {{40, 40}}, {40, 40}, S::Up, S::Up, false, 0},
+      {"a down button stays exclusive while pressed", 1, true, {{5, 5}}, {5, 5}, S::Exclusive, S::Exclusive, true, 1},
+      {"the bottom edge still counts", 0, false, {}, {21, 23}, S::Down, S::Up, false, 1},
+      {"right of the last column does not", 0, false, {}, {22, 5}, S::Down, S::Up, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* button = Make<TImageSpeedButton>(&owner_, panel_, u"", 0, 0, 22, 23);
+    button->SetGroupIndex(c.groupIndex);
+    button->SetDown(c.downBefore);  // AllowAllUp off: a down one stays down
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->MouseDown(TMouseButton::mbLeft, ssLeft, 5, 5);
+    EXPECT_TRUE(button->Dragging());
+    for (TPoint p : c.moves) button->MouseMove(ssLeft, p.X, p.Y);
+    EXPECT_EQ(button->State(), c.whilePressed);
+    button->MouseUp(TMouseButton::mbLeft, 0, c.release.X, c.release.Y);
+    EXPECT_FALSE(button->Dragging());
+    EXPECT_EQ(button->State(), c.after);
+    EXPECT_EQ(button->Down(), c.down);
+    EXPECT_EQ(clicks, c.clicks);
+    delete button;
+  }
+}
+
+TEST_F(ImgButtonsTest, DisabledButtonsAndTracking) {
+  using S = TImageSpeedButton::TButtonState;
+  auto* button = Make<TImageSpeedButton>(&owner_, panel_, u"", 0, 0, 22, 23);
+  button->SetGroupIndex(1);
+  button->SetDown(true);
+  button->SetEnabled(false);
+  button->Paint();
+  EXPECT_EQ(button->State(), S::Disabled);
+  button->MouseDown(TMouseButton::mbLeft, ssLeft, 5, 5);
+  EXPECT_FALSE(button->Dragging());
+  button->MouseEnter(0);
+  EXPECT_FALSE(button->MouseInControl());
+  button->SetEnabled(true);
+  button->Paint();
+  EXPECT_EQ(button->State(), S::Exclusive);  // down in a group
+  button->MouseEnter(ssLeft);                // a held button: no tracking
+  EXPECT_FALSE(button->MouseInControl());
+  const int repaints = button->RepaintCount();
+  button->MouseEnter(0);
+  EXPECT_TRUE(button->MouseInControl());
+  EXPECT_EQ(button->RepaintCount(), repaints + 1);
+  button->MouseLeave();
+  EXPECT_FALSE(button->MouseInControl());
+  button->SetFlat(false);
+  button->MouseEnter(0);
+  EXPECT_FALSE(button->MouseInControl());
+}
+
+TEST_F(ImgButtonsTest, AnImageListImageDrawsItsImageAndForgetsAFreedList) {
+  auto* images = new TImageList(&owner_);
+  static_cast<void>(images->AddBlank(3));
+  auto* image = Make<TImageListImage>(&owner_, panel_, u"", 4, 4, 16, 16);
+  EXPECT_EQ(image->Width(), 16);
+  image->SetImages(images);
+  TActionList actions(&owner_);
+  auto* action = new TAction(&actions);
+  action->SetActionList(&actions);
+  action->SetImageIndex(2);
+  image->SetAction(action);
+  EXPECT_EQ(image->ImageIndex(), 2);
+  image->SetEnabled(false);
+  image->Canvas().ClearOps();
+  image->Paint();
+  ASSERT_EQ(image->Canvas().Ops().size(), 1u);
+  EXPECT_EQ(image->Canvas().Ops()[0].at, (TPoint{0, 0}));
+  EXPECT_EQ(image->Canvas().Ops()[0].image, 2);
+  EXPECT_FALSE(image->Canvas().Ops()[0].enabled);
+  delete images;
+  EXPECT_EQ(image->Images(), nullptr);
+  image->Canvas().ClearOps();
+  image->Paint();
+  EXPECT_TRUE(image->Canvas().Ops().empty());
+}
+
 }  // namespace
 }  // namespace qor

@@ -48,5 +48,23 @@ TEST(ActionListStateTest, ShortcutsAreClearedAndRestoredToTheActionsStillListed)
   EXPECT_EQ(list.ActionCount(), 2);
 }
 
+TEST(ActionListStateTest, ANestedSaveThatClearsKeepsTheOriginalShortcuts) {
+  TActionList list(nullptr);
+  TAction* copy = AddAction(list, ShortCut('C', ssCtrl));
+  TAction* del = AddAction(list, ShortCut(VK_DELETE, 0));
+  TActionListState state(&list);
+  state.SaveShortcuts(true);
+  state.SaveShortcuts(true);  // an inner editor suspends again
+  EXPECT_EQ(copy->ShortCut(), scNone);
+  state.RestoreShortcuts();
+  EXPECT_EQ(copy->ShortCut(), ShortCut('C', ssCtrl));
+  EXPECT_EQ(del->ShortCut(), ShortCut(VK_DELETE, 0));
+  // Saving without clearing leaves the shortcuts working.
+  state.SaveShortcuts(false);
+  EXPECT_EQ(copy->ShortCut(), ShortCut('C', ssCtrl));
+  state.RestoreShortcuts();
+  EXPECT_FALSE(state.Saved());
+}
+
 }  // namespace
 }  // namespace qor

@@ -402,6 +402,7 @@ TEST_F(TreeViewTest, SingleAndMultipleSelection) {
   EXPECT_EQ(log, (std::vector<std::string>{"b", "c"}));
 
   tree_->SetMultiSelect(true);
+  tree_->SetMultiSelectStyle(msControlSelect | msShiftSelect);  // Shift ranges
   tree_->Select(n[0], ssCtrl);
   EXPECT_EQ(tree_->SelectionCount(), 2);
   EXPECT_EQ(tree_->Selected(), n[0]);
@@ -415,9 +416,13 @@ TEST_F(TreeViewTest, SingleAndMultipleSelection) {
   // Deleting drops a node from the selection.
   n[3]->Delete();
   EXPECT_EQ(tree_->SelectionCount(), 2);
+  // The range's new nodes went in at the front, b last of them.
+  EXPECT_EQ(tree_->Selections(0), n[1]);
+  EXPECT_EQ(tree_->Selections(1), n[0]);
+  tree_->Select(n[0]);  // a plain click on a selected node makes it primary
+  EXPECT_EQ(tree_->SelectionCount(), 2);
   EXPECT_EQ(tree_->Selections(0), n[0]);
-  EXPECT_EQ(tree_->Selections(1), n[1]);
-  tree_->Select(n[1]);  // a plain click selects one
+  tree_->Select(n[2]);  // a plain click elsewhere selects one
   EXPECT_EQ(tree_->SelectionCount(), 1);
   tree_->ClearSelection();
   EXPECT_EQ(tree_->Selected(), nullptr);

@@ -1,5 +1,8 @@
 #include "platform/ui/base/Graphics.h"
 
+#include <cstdint>
+#include <iterator>
+
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
@@ -115,6 +118,21 @@ bool IdentToColor(StringView ident, int& color) { return IdentToInt(ident, color
 bool ColorToIdent(int color, String& ident) { return IntToIdent(color, ident, kColors); }
 bool IdentToCursor(StringView ident, int& cursor) { return IdentToInt(ident, cursor, kCursors); }
 bool CursorToIdent(int cursor, String& ident) { return IntToIdent(cursor, ident, kCursors); }
+
+TColor ColorToRGB(TColor color) {
+  // The system colours of the platform's default scheme, by index.
+  static constexpr TColor kSystem[] = {
+      0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000, 0xB4B4B4,
+      0xFCF7F4, 0xABABAB, 0xFF9933, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969,
+      0xE3E3E3, 0x000000, 0xE1FFFF, 0xB5B5B5, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933, 0xF0F0F0,
+  };
+  if (color == clNone || color == clDefault) return 0;
+  if ((static_cast<std::uint32_t>(color) & 0xFF000000u) == static_cast<std::uint32_t>(clSystemColor)) {
+    const std::uint32_t index = static_cast<std::uint32_t>(color) & 0xFFu;
+    return index < std::size(kSystem) ? kSystem[index] : 0;
+  }
+  return color & 0xFFFFFF;
+}
 
 String ColorToString(TColor color) {
   String ident;

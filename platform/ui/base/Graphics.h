@@ -71,6 +71,12 @@ inline constexpr TColor clGradientInactiveCaption = clSystemColor | 28;
 inline constexpr TColor clMenuHighlight = clSystemColor | 29;
 inline constexpr TColor clMenuBar = clSystemColor | 30;
 
+// The 0x00BBGGRR value of a colour: a system colour as the platform's
+// default scheme has it (clBtnFace 0xF0F0F0, clBtnShadow 0xA0A0A0,
+// clWindow 0xFFFFFF, clHighlight 0xFF9933 ...), a fixed colour itself;
+// clNone and clDefault give black.
+TColor ColorToRGB(TColor color);
+
 // ---- cursors ---------------------------------------------------------------------
 
 using TCursor = std::int16_t;

@@ -166,6 +166,13 @@ class TActionListState : public TObject {
   TActionList* List() const { return list_; }
   bool Saved() const { return saved_; }
   void SaveShortcuts();
+  // Save, then Clear when clearShortcuts: a second call while the first
+  // record is held still clears, and keeps the first record, so a nested
+  // suspend never loses the shortcuts.
+  void SaveShortcuts(bool clearShortcuts) {
+    SaveShortcuts();
+    if (clearShortcuts) ClearShortcuts();
+  }
   void ClearShortcuts();
   void RestoreShortcuts();
 

@@ -67,6 +67,12 @@ using TShiftState = unsigned;
 inline constexpr TShiftState ssShift = 1;
 inline constexpr TShiftState ssAlt = 2;
 inline constexpr TShiftState ssCtrl = 4;
+// Mouse buttons held, and a double click (the platform's shift state carries
+// them beside the modifier keys).
+inline constexpr TShiftState ssLeft = 8;
+inline constexpr TShiftState ssRight = 16;
+inline constexpr TShiftState ssMiddle = 32;
+inline constexpr TShiftState ssDouble = 64;
 
 // Virtual key codes (letters and digits are their upper-case ASCII codes).
 inline constexpr TWord VK_BACK = 0x08;

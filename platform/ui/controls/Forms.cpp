@@ -189,6 +189,33 @@ TApplication::~TApplication() {
   g_application = nullptr;
 }
 
+THintWindow* TApplication::ActivateHint(TControl* control, TPoint cursorPos) {
+  CancelHint();
+  if (!control || !showHint_ || !control->ShowHint() || control->Hint().empty()) return nullptr;
+  THintInfo info;
+  info.HintControl = control;
+  info.HintWindowClass = HintWindowClass;
+  info.HintPos = control->ClientToScreen(TPoint{cursorPos.X, cursorPos.Y + 16});
+  info.HintMaxWidth = 300;
+  info.HintColor = hintColor_;
+  info.CursorRect = control->ClientRect();
+  info.CursorPos = cursorPos;
+  info.HideTimeout = hintHidePause_;
+  info.HintStr = GetShortHint(control->Hint());
+  bool canShow = true;
+  if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
+  lastHintInfo_ = info;
+  if (!canShow || info.HintStr.empty()) return nullptr;
+  hintWindow_ = info.HintWindowClass ? info.HintWindowClass() : std::make_unique<THintWindow>(nullptr);
+  hintWindow_->SetColor(info.HintColor);
+  TRect rect = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+  rect = TRect{info.HintPos.X, info.HintPos.Y, info.HintPos.X + rect.Width(), info.HintPos.Y + rect.Height()};
+  hintWindow_->ActivateHint(rect, info.HintStr, info.HintData);
+  return hintWindow_.get();
+}
+
+void TApplication::CancelHint() { hintWindow_.reset(); }
+
 void TApplication::SetActive(bool value) {
   if (value == active_) return;
   TInputEvent event;

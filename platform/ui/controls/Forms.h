@@ -72,6 +72,7 @@
 #include "platform/rtl/text/String.h"
 #include "platform/ui/base/Dialogs.h"
 #include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/Hints.h"
 
 namespace qor {
 
@@ -168,6 +169,26 @@ class TApplication : public TComponent {
   void SetHintShortPause(int ms) { hintShortPause_ = ms; }
   TColor HintColor() const { return hintColor_; }
   void SetHintColor(TColor value) { hintColor_ = value; }
+  // The mouse rests on control at cursorPos (client coordinates): when
+  // hints show (the application's and the control's ShowHint) and the
+  // control has a hint, a THintInfo is filled (HintStr the short hint,
+  // HintData none, HideTimeout HintHidePause, HintMaxWidth 300, the window
+  // class HintWindowClass, the position just below the cursor), OnShowHint
+  // may change it or refuse, and the hint is shown in a new window of the
+  // class the info names, which replaces the one shown before. Answers the
+  // window shown (owned by the application), or nullptr.
+  THintWindow* ActivateHint(TControl* control, TPoint cursorPos);
+  // Hides and frees the hint window.
+  void CancelHint();
+  THintWindow* HintWindow() const { return hintWindow_.get(); }
+  // The info of the hint shown last (after OnShowHint).
+  const THintInfo& LastHintInfo() const { return lastHintInfo_; }
+  // Whether hints name the shortcut of what they describe (default true).
+  bool HintShortCuts() const { return hintShortCuts_; }
+  void SetHintShortCuts(bool value) { hintShortCuts_ = value; }
+  // The class of new hint windows (THintWindow when unset).
+  THintWindowClass HintWindowClass;
+  TShowHintEvent OnShowHint;
 
   // ---- exceptions
   // Records and shows e (see the header); EAbort does nothing, and the
@@ -214,6 +235,9 @@ class TApplication : public TComponent {
   int hintHidePause_ = 2500;
   int hintShortPause_ = 50;
   TColor hintColor_ = clInfoBk;
+  bool hintShortCuts_ = true;
+  std::unique_ptr<THintWindow> hintWindow_;
+  THintInfo lastHintInfo_;
   std::vector<String> handled_;
   std::vector<TCustomForm*> released_;
   bool terminated_ = false;

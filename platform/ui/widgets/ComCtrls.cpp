@@ -346,6 +346,7 @@ String TListView::InfoTip(int index) {
 bool TListView::StartEdit(int index) {
   if (readOnly_ || index < 0 || index >= ItemCount()) return false;
   if (editing_ >= 0) EndEdit(editText_, true);
+  if (!CanEdit(index)) return false;
   bool allow = true;
   if (OnEditing) OnEditing(this, index, allow);
   if (!allow) return false;
@@ -353,7 +354,12 @@ bool TListView::StartEdit(int index) {
   if (OnGetEditText) OnGetEditText(this, index, text);
   editing_ = index;
   editText_ = text;
+  EditStarted(index);
   return true;
+}
+
+void TListView::MouseDblClick() {
+  if (OnDblClick) OnDblClick(this);
 }
 
 void TListView::EndEdit(const String& text, bool cancel) {
@@ -559,7 +565,7 @@ bool TTreeNode::HasAsParent(const TTreeNode* node) const {
 
 void TTreeNode::Expand(bool recurse) {
   TTreeView* view = owner_->view_;
-  if (!expanded_ && HasChildren()) {
+  if (!expanded_ && HasChildren() && view->CanExpand(this)) {
     bool allow = true;
     if (view->OnExpanding) view->OnExpanding(view, this, allow);
     if (allow) {
@@ -575,7 +581,7 @@ void TTreeNode::Expand(bool recurse) {
 
 void TTreeNode::Collapse(bool recurse) {
   TTreeView* view = owner_->view_;
-  if (expanded_) {
+  if (expanded_ && view->CanCollapse(this)) {
     bool allow = true;
     if (view->OnCollapsing) view->OnCollapsing(view, this, allow);
     if (allow) {
@@ -602,18 +608,6 @@ void TTreeNode::MakeVisible() {
   std::vector<TTreeNode*> parents;
   for (TTreeNode* p = parent_; p; p = p->parent_) parents.push_back(p);
   for (auto it = parents.rbegin(); it != parents.rend(); ++it) (*it)->Expand(false);
-}
-
-bool TTreeNode::Selected() const { return selected_; }
-
-void TTreeNode::SetSelected(bool value) {
-  TTreeView* view = owner_->view_;
-  if (value == selected_) return;
-  if (!view->multiSelect_) {
-    view->SetSelected(value ? this : nullptr);
-  } else {
-    view->Select(this, ssCtrl);  // toggles
-  }
 }
 
 bool TTreeNode::Focused() const { return owner_->view_->selected_ == this; }
@@ -705,6 +699,7 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const String& te
     siblings.insert(siblings.begin() + index, node);
   }
   ++count_;
+  view_->NodesChanged();
   return node;
 }
 
@@ -733,6 +728,7 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const String& text) {
 void TTreeNodes::Free(TTreeNode* node, bool notify) {
   for (TTreeNode* child : node->children_) Free(child, notify);
   node->children_.clear();
+  node->deleting_ = true;
   if (notify) view_->NodeDeleting(node);
   --count_;
   ReleaseNode(node);
@@ -740,12 +736,14 @@ void TTreeNodes::Free(TTreeNode* node, bool notify) {
 
 void TTreeNodes::Delete(TTreeNode* node) {
   if (!node || node->owner_ != this) return;
+  view_->NodesChanged();
   auto& siblings = SiblingsOf(node->parent_);
   siblings.erase(std::find(siblings.begin(), siblings.end(), node));
   Free(node, true);
 }
 
 void TTreeNodes::Clear() {
+  view_->NodesChanged();
   std::vector<TTreeNode*> roots = std::move(roots_);
   roots_.clear();
   for (TTreeNode* root : roots) Free(root, true);
@@ -774,112 +772,16 @@ TTreeView::~TTreeView() {
   items_.Clear();
 }
 
-void TTreeView::NodeDeleting(TTreeNode* node) {
-  if (node->selected_) RemoveFromSelection(node);
-  if (selected_ == node) selected_ = selections_.empty() ? nullptr : selections_.back();
-  if (anchor_ == node) anchor_ = nullptr;
-  if (editing_ == node) editing_ = nullptr;
-  if (topItem_ == node) topItem_ = nullptr;
-  if (OnDeletion && !HasState(csDestroying)) OnDeletion(this, node);
-}
-
-void TTreeView::AddToSelection(TTreeNode* node) {
-  if (node->selected_) return;
-  node->selected_ = true;
-  selections_.push_back(node);
-}
-
-void TTreeView::RemoveFromSelection(TTreeNode* node) {
-  if (!node->selected_) return;
-  node->selected_ = false;
-  selections_.erase(std::find(selections_.begin(), selections_.end(), node));
-}
-
-void TTreeView::SetSelected(TTreeNode* node) {
-  if (node == selected_ && selections_.size() == (node ? 1u : 0u)) return;
-  if (node) {
-    bool allow = true;
-    if (OnChanging) OnChanging(this, node, allow);
-    if (!allow) return;
-  }
-  for (TTreeNode* n : selections_) n->selected_ = false;
-  selections_.clear();
-  if (node) AddToSelection(node);
-  selected_ = node;
-  anchor_ = node;
-  if (OnChange) OnChange(this, node);
-}
-
-void TTreeView::SetMultiSelect(bool value) {
-  if (value == multiSelect_) return;
-  multiSelect_ = value;
-  if (!value) {
-    for (TTreeNode* n : selections_) n->selected_ = false;
-    selections_.clear();
-    if (selected_) AddToSelection(selected_);
-  }
-}
-
-void TTreeView::Select(TTreeNode* node, TShiftState shift) {
-  if (!node) return;
-  if (!multiSelect_ || !(shift & (ssCtrl | ssShift))) {
-    SetSelected(node);
-    return;
-  }
-  bool allow = true;
-  if (OnChanging) OnChanging(this, node, allow);
-  if (!allow) return;
-  if (shift & ssShift) {
-    TTreeNode* from = anchor_ ? anchor_ : node;
-    for (TTreeNode* n : selections_) n->selected_ = false;
-    selections_.clear();
-    bool inside = false;
-    for (TTreeNode* n = items_.GetFirstNode(); n; n = n->GetNextVisible()) {
-      bool edge = n == from || n == node;
-      if (edge && !inside) {
-        inside = true;
-        AddToSelection(n);
-        if (from == node) break;
-        continue;
-      }
-      if (inside) AddToSelection(n);
-      if (edge) break;
-    }
-    selected_ = node;
-  } else if (node->selected_) {
-    RemoveFromSelection(node);
-    if (selected_ == node) selected_ = selections_.empty() ? nullptr : selections_.back();
-    anchor_ = node;
-  } else {
-    AddToSelection(node);
-    selected_ = node;
-    anchor_ = node;
-  }
-  if (OnChange) OnChange(this, node);
-}
-
-TTreeNode* TTreeView::Selections(int index) const {
-  if (index < 0 || index >= SelectionCount()) throw EListError(Format(u"List index out of bounds (%d)", {index}));
-  return selections_[static_cast<size_t>(index)];
-}
-
-void TTreeView::ClearSelection() {
-  if (selections_.empty() && !selected_) return;
-  for (TTreeNode* n : selections_) n->selected_ = false;
-  selections_.clear();
-  selected_ = nullptr;
-  anchor_ = nullptr;
-  if (OnChange) OnChange(this, nullptr);
-}
-
 bool TTreeView::StartEdit(TTreeNode* node) {
   if (!node || readOnly_ || node->owner_ != &items_) return false;
+  if (!CanEdit(node)) return false;
   bool allow = true;
   if (OnEditing) OnEditing(this, node, allow);
   if (!allow) return false;
   editing_ = node;
   editText_ = node->Text();
   if (OnGetEditText) OnGetEditText(this, node, editText_);
+  EditStarted(node);
   return true;
 }
 
@@ -987,6 +889,13 @@ void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
 
+void TTreeView::MouseUp(TMouseButton, TShiftState, int, int) {}
+
+void TTreeView::MouseDblClick(TMouseButton, TShiftState, int x, int y) {
+  if (TTreeNode* node = GetNodeAt(x, y); node && node->HasChildren()) node->SetExpanded(!node->Expanded());
+  if (OnDblClick) OnDblClick(this);
+}
+
 void TTreeView::Paint() {
   TCanvas& canvas = Canvas();
   int y = 0;
@@ -1025,36 +934,90 @@ void TTreeView::Paint() {
 void TTreeView::DefaultKeyDown(TWord key, TShiftState shift) {
   TTreeNode* n = selected_;
   if (!n) {
-    if ((key == VK_DOWN || key == VK_HOME) && items_.GetFirstNode()) Select(items_.GetFirstNode(), shift);
+    if ((key == VK_DOWN || key == VK_HOME) && items_.GetFirstNode())
+      static_cast<void>(NativeSelectWithShift(items_.GetFirstNode(), shift));
     return;
   }
   switch (key) {
     case VK_DOWN:
-      if (TTreeNode* next = n->GetNextVisible()) Select(next, shift);
+      if (TTreeNode* next = n->GetNextVisible()) static_cast<void>(NativeSelectWithShift(next, shift));
       break;
     case VK_UP:
       if (TTreeNode* prev = n->GetPrevSibling()) {
-        Select(LastVisibleIn(prev), shift);
+        static_cast<void>(NativeSelectWithShift(LastVisibleIn(prev), shift));
       } else if (n->Parent()) {
-        Select(n->Parent(), shift);
+        static_cast<void>(NativeSelectWithShift(n->Parent(), shift));
       }
       break;
     case VK_LEFT:
       if (n->Expanded()) {
         n->Collapse();
       } else if (n->Parent()) {
-        Select(n->Parent(), 0);
+        static_cast<void>(NativeSelectWithShift(n->Parent(), 0));
       }
       break;
     case VK_RIGHT:
       if (!n->Expanded() && n->HasChildren()) {
         n->Expand();
       } else if (n->Expanded() && n->GetFirstChild()) {
-        Select(n->GetFirstChild(), 0);
+        static_cast<void>(NativeSelectWithShift(n->GetFirstChild(), 0));
       }
       break;
     default: break;
   }
+}
+
+// ---- THotKey ------------------------------------------------------------------------------
+
+THotKey::THotKey(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 19);
+}
+
+void THotKey::ChangeHotKey(TShortCut value) {
+  hotKey_ = value;
+  if (OnChange) OnChange(this);
+}
+
+void THotKey::DefaultKeyDown(TWord key, TShiftState shift) {
+  if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) return;
+  if (key == VK_BACK || key == VK_DELETE) {
+    ChangeHotKey(scNone);
+    return;
+  }
+  ChangeHotKey(ShortCut(key, shift & (ssShift | ssCtrl | ssAlt)));
+}
+
+// ---- TStatusBar ---------------------------------------------------------------------------
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 200, 19);
+  SetAlign(TAlign::alBottom);
+}
+
+TRect TStatusBar::PanelRect(int index) const {
+  if (index < 0 || index >= static_cast<int>(panels_.size())) return TRect{};
+  int left = 0;
+  for (int i = 0; i < index; ++i) left += panels_[static_cast<size_t>(i)].Width;
+  return TRect{left, 0, left + panels_[static_cast<size_t>(index)].Width, ClientHeight()};
+}
+
+void TStatusBar::Paint() {
+  TCanvas& canvas = Canvas();
+  canvas.FillRect(ClientRect());
+  for (int i = 0; i < static_cast<int>(panels_.size()); ++i) {
+    const TRect r = PanelRect(i);
+    canvas.TextOut(r.Left + 2, r.Top + 2, panels_[static_cast<size_t>(i)].Text);
+  }
+}
+
+void TStatusBar::MouseDown(TMouseButton, TShiftState, int, int) {}
+
+void TStatusBar::MouseClick() { Click(); }
+
+void TStatusBar::MouseDblClick() {
+  if (OnDblClick) OnDblClick(this);
 }
 
 }  // namespace qor

@@ -59,13 +59,9 @@
 // measured, sorted, edited or read (a virtual text: the node keeps none);
 // an edited or set text is stored. Expanding
 // and collapsing fire OnExpanding / OnCollapsing (which may refuse) and
-// OnExpanded / OnCollapsed. Selection is single (Selected, OnChanging may
-// refuse, OnChange tells) or, with MultiSelect, a set of nodes (Select with
-// Ctrl toggles one node, with Shift takes the visible range from the
-// anchor). Label editing starts with StartEdit (refused while ReadOnly or
-// when OnEditing clears allowEdit) and ends with EndEdit: OnEdited may change
-// the new text; a cancelled edit changes nothing. AlphaSort and CustomSort
-// order the children of every level (stable); with a SortType other than
+// OnExpanded / OnCollapsed. Selection: see "Tree selection" below. Label editing starts with StartEdit (refused while
+// ReadOnly or when OnEditing clears allowEdit) and ends with EndEdit: OnEdited may change the new text; a cancelled
+// edit changes nothing. AlphaSort and CustomSort order the children of every level (stable); with a SortType other than
 // stNone (and no OnCompare) a new node takes its sorted place; FindData answers the first
 // node, depth first, with the data. Deleting a node deletes its subtree,
 // fires OnDeletion for each node (children first) and drops the deleted
@@ -73,6 +69,45 @@
 // GetNodeAt and GetHitTestInfoAt answer for a point with the rows Paint
 // draws (indent, image, text); MouseDown is the user's press of a button
 // over the tree (OnMouseDown).
+//
+// Tree selection. The native selection (Selected, the caret node) and each
+// node's selected bit are what the platform's tree holds; on top of them the
+// view keeps the selection list (Selections), whose entry 0 is the primary
+// node. With MultiSelect off the list holds at most the native selection.
+// Every change of the native selection (SetSelected, a click, the arrow
+// keys) runs the selection change: at once, or with ChangeDelay above 0
+// after that many milliseconds of quiet (one change for a burst, for its
+// last node; adding or deleting a node drops a pending change). The change
+// applies SelectNode with the native selection and the keyboard's modifiers
+// (a click's own modifiers) plus ssLeft, then fires OnChange. SelectNode is
+// the rule behind every click and change:
+//   - nested calls do nothing; without ssShift the shift anchor is cleared;
+//   - MultiSelect off, or no node: SelectOnly (the node alone);
+//   - ssShift (while no bulk expand or collapse holds ranges back,
+//     SuspendShiftRanges): the range from the anchor (else the primary, else
+//     the first visible node with the native focus) to the node, stepping
+//     over visible nodes with msVisibleOnly, else depth first; with
+//     msShiftSelect off SelectOnly. Without ssCtrl, or without
+//     msControlSelect, nodes outside the range leave; the range's new nodes
+//     go in at index 0 in range order and the node becomes primary;
+//   - ssCtrl with msControlSelect: the node is selected natively and leaves
+//     the list when it was in it, else joins it at index 0; without
+//     msControlSelect SelectOnly;
+//   - else a node outside the list is selected alone, one inside it becomes
+//     primary (the others stay);
+//   - then ValidateSelection: from the last entry to the first, an entry
+//     leaves when it is being deleted, is not the first while MultiSelect is
+//     off, is hidden with msVisibleOnly, has another parent than the
+//     primary's with msSiblingOnly, or OnValidateSubSelection refuses it
+//     (asked for every entry, the primary too); entries that stay get their
+//     selected bit.
+// A click (Select) first applies SelectNode to the native selection with the
+// click's modifiers unless the change of the click before was handled
+// already, then selects the clicked node natively. With RightClickSelect a
+// right click (RightClick) makes the node under the mouse the right-click
+// node, which Selected answers while the context popup (OnContextPopup)
+// runs. RecreateWnd saves the nodes' selection (by absolute index) and the
+// top item, drops the list and restores both, validating the selection.
 //
 // Main thread only.
 #pragma once
@@ -97,11 +132,15 @@ class TTreeView;
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
+// The sort arrow a column header shows.
+enum class TSortArrow : std::uint8_t { None, Up, Down };
+
 struct TListColumn {
   String Caption;
   int Width = 50;
   // Takes the width the other columns leave.
   bool AutoSize = false;
+  TSortArrow SortArrow = TSortArrow::None;
 };
 
 class TListItem {
@@ -255,9 +294,15 @@ class TListView : public TWinControl {
   int EditingIndex() const { return editing_; }
   // The text the edit started with.
   const String& EditText() const { return editText_; }
+  // The user's typing in the editor (nothing without an edit).
+  void SetEditText(const String& value) {
+    if (editing_ >= 0) editText_ = value;
+  }
   void EndEdit(const String& text, bool cancel = false);
   // Ends an edit cancelled (nothing without one).
   void CancelEdit() { EndEdit(editText_, true); }
+  // The user's double click: OnDblClick.
+  virtual void MouseDblClick();
 
   // ---- drag and drop within the list
   bool DragItem(int from, int to);
@@ -283,6 +328,10 @@ class TListView : public TWinControl {
   void DefaultKeyPress(char32_t key) override;
   unsigned GetDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   void MouseClick() override;
+  // Whether a label edit of the row may start now (asked before OnEditing),
+  // and that one began.
+  virtual bool CanEdit(int /*index*/) { return true; }
+  virtual void EditStarted(int /*index*/) {}
 
  private:
   void CheckOrdinary() const;
@@ -379,6 +428,18 @@ class TTreeNode {
   TTreeNode* GetNext() const;
   // The next node whose parents are all expanded.
   TTreeNode* GetNextVisible() const;
+  // The node before this one depth first (the last node below the previous
+  // sibling, else the parent), nullptr before the first.
+  TTreeNode* GetPrev() const;
+  // The previous node whose parents are all expanded.
+  TTreeNode* GetPrevVisible() const;
+  // The position in depth-first order over the whole tree.
+  int AbsoluteIndex() const;
+  // Whether the node is being deleted (it is then in no selection).
+  bool Deleting() const { return deleting_; }
+  // Native bold state (SetNodeBold).
+  bool Bold() const { return bold_; }
+  void SetBold(bool value) { bold_ = value; }
   // Every parent is expanded.
   bool IsVisible() const;
   bool HasAsParent(const TTreeNode* node) const;
@@ -392,9 +453,11 @@ class TTreeNode {
   // Expands the parents.
   void MakeVisible();
 
+  // The node's selected bit.
   bool Selected() const;
-  // Single selection: the view's Selected; MultiSelect: adds or removes the
-  // node.
+  // A different value selects the node natively (true) or clears the
+  // native selection when the node holds it (false); the same value, with
+  // several nodes selected, makes the node primary.
   void SetSelected(bool value);
   bool Focused() const;
 
@@ -426,6 +489,8 @@ class TTreeNode {
   bool expanded_ = false;
   bool hasChildren_ = false;
   bool selected_ = false;
+  bool deleting_ = false;
+  bool bold_ = false;
 };
 
 class TTreeNodes {
@@ -495,6 +560,18 @@ using TTVCompareEvent = std::function<void(TObject* sender, TTreeNode* a, TTreeN
 using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
 using TTVExpandedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
 using TTVMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TTVValidateSubSelectionEvent =
+    std::function<void(TTreeView* sender, TTreeNode* primary, TTreeNode* node, bool& allowSelected)>;
+using TTVContextPopupEvent = std::function<void(TObject* sender, TPoint mousePos, bool& handled)>;
+
+// The multi-selection rules (see the header).
+using TMultiSelectStyle = unsigned;
+inline constexpr TMultiSelectStyle msControlSelect = 1;
+inline constexpr TMultiSelectStyle msShiftSelect = 2;
+inline constexpr TMultiSelectStyle msVisibleOnly = 4;
+inline constexpr TMultiSelectStyle msSiblingOnly = 8;
+
+QOR_DECLARE_EXCEPTION(ETreeViewError, Exception);
 
 // Where a point falls on a row of a tree (GetHitTestInfoAt): left of the
 // node's icon, on its icon, on its label, right of the label; nowhere below
@@ -521,29 +598,87 @@ class TTreeView : public TWinControl {
   const String& EmptyText() const { return emptyText_; }
   void SetEmptyText(const String& value) { emptyText_ = value; }
 
-  // ---- selection
-  // The focused (single: the only) selected node.
-  TTreeNode* Selected() const { return selected_; }
-  // OnChanging may refuse; in MultiSelect the node becomes the only
-  // selected one. nullptr clears the selection.
+  // ---- selection (see the header)
+  // The right-click node while one is set with RightClickSelect, else the
+  // native selection.
+  TTreeNode* Selected() const;
+  // Selects the node natively (OnChanging may refuse); nullptr clears the
+  // native selection. The selection change follows.
   void SetSelected(TTreeNode* node);
   bool MultiSelect() const { return multiSelect_; }
-  // Leaving multi-select keeps Selected only.
+  // Switching it off first selects Selected alone; then the selection is
+  // validated.
   void SetMultiSelect(bool value);
-  // The user's click with the modifiers (see the header).
+  TMultiSelectStyle MultiSelectStyle() const { return multiSelectStyle_; }
+  void SetMultiSelectStyle(TMultiSelectStyle value);
+  // The user's click on a node with the modifiers.
   void Select(TTreeNode* node, TShiftState shift = 0);
   int SelectionCount() const { return static_cast<int>(selections_.size()); }
-  // In the order they were selected.
+  // Entry 0 is the primary node.
   TTreeNode* Selections(int index) const;
+  // Clears the native selection (and so the list).
   void ClearSelection();
+  // Copies the list into list (cleared first) and answers Selected.
+  TTreeNode* CopySelection(std::vector<TTreeNode*>& list) const;
+  // SelectNode with shift plus ssLeft.
+  void SelectWithShift(TTreeNode* node, TShiftState shift);
+  // The rule behind every click and change (see the header).
+  void SelectNode(TTreeNode* node, TShiftState shift);
+  // Exactly these nodes (the first primary); the array form skips nodes
+  // being deleted, the list form drops them from list first.
+  void SelectNodeList(std::vector<TTreeNode*>& list);
+  void SelectNodeArray(const std::vector<TTreeNode*>& nodes);
+  // Adds node behind the primary. ETreeViewError "Multi-select mode must be
+  // enabled for this operation" with MultiSelect off, EListError on an empty
+  // selection (nothing changes).
+  void AddSubSelection(TTreeNode* node, bool validate);
+  // Removes the entries but the first; unless keepPrimary also the first
+  // and the native selection.
+  void ClearNodeSelection(bool keepPrimary);
+  // A Ctrl click on a selected node.
+  void Deselect(TTreeNode* node);
+  // The node to select once the selected ones are removed.
+  TTreeNode* NextToSelect() const;
+  void ValidateSelection();
+  // Bulk expanding and collapsing hold Shift ranges back while raised.
+  void SuspendShiftRanges() { ++rangeSuspend_; }
+  void ResumeShiftRanges() {
+    if (rangeSuspend_ > 0) --rangeSuspend_;
+  }
+  int ShiftRangeSuspendCount() const { return rangeSuspend_; }
+  TTreeNode* ShiftAnchor() const { return anchor_; }
+  // Milliseconds of quiet before a native change is handled (0: at once).
+  int ChangeDelay() const { return changeDelay_; }
+  void SetChangeDelay(int value) { changeDelay_ = value < 0 ? 0 : value; }
+  bool ChangePending() const { return changeTimerOn_; }
+  bool RightClickSelect() const { return rightClickSelect_; }
+  void SetRightClickSelect(bool value) { rightClickSelect_ = value; }
+  TTreeNode* RightClickNode() const { return rightClickNode_; }
+  // The user's right click at the point: OnContextPopup at it (with
+  // RightClickSelect and a node there, Selected answers that node meanwhile).
+  void RightClick(int x, int y);
+  // The context-menu key: OnContextPopup at the centre of the selected
+  // node's text in screen coordinates (the client's centre without one).
+  void ContextMenuKey();
+  // The window is made again: the selection and the top item survive.
+  void RecreateWnd();
+  bool RestoreOnRecreate() const { return restoreOnRecreate_; }
+  void SetRestoreOnRecreate(bool value) { restoreOnRecreate_ = value; }
+  // A node's text rectangle in client coordinates (empty when not shown).
+  TRect TextRect(const TTreeNode* node) const;
+  void WndProc(TMessage& message) override;
 
   // ---- label editing
   // OnEditing may refuse; then OnGetEditText may change the text the
   // editor starts with (the node's text).
   bool StartEdit(TTreeNode* node);
   bool IsEditing() const { return editing_ != nullptr; }
-  // The text in the label editor while an edit runs.
+  // The text in the label editor while an edit runs; the user (or the
+  // code that opens the editor) changes it with SetEditText.
   const String& EditText() const { return editText_; }
+  void SetEditText(const String& value) {
+    if (editing_) editText_ = value;
+  }
   TTreeNode* EditingNode() const { return editing_; }
   void EndEdit(const String& text, bool cancel = false);
 
@@ -573,7 +708,13 @@ class TTreeView : public TWinControl {
   // A THitTest value.
   std::uint8_t GetHitTestInfoAt(int x, int y) const;
   // The user pressed a mouse button over the tree: OnMouseDown.
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  // The user released it (the base does nothing).
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // The user double-clicked at the point: the node there with children
+  // expands or collapses (CanExpand / CanCollapse may hold it), then
+  // OnDblClick.
+  virtual void MouseDblClick(TMouseButton button, TShiftState shift, int x, int y);
 
   TTVChangingEvent OnChanging;
   TTVChangedEvent OnChange;
@@ -589,17 +730,41 @@ class TTreeView : public TWinControl {
   TTVExpandedEvent OnCollapsed;
   TTVExpandedEvent OnDeletion;
   TTVMouseEvent OnMouseDown;
+  TTVValidateSubSelectionEvent OnValidateSubSelection;
+  TTVContextPopupEvent OnContextPopup;
 
  protected:
   void DefaultKeyDown(TWord key, TShiftState shift) override;
   unsigned GetDialogCode() const override { return DLGC_WANTARROWS; }
+  // Hooks of the derived trees: whether a node may expand, collapse or
+  // start a label edit now (asked before the events), that an edit began,
+  // and whether a change of the native selection is handled at all.
+  virtual bool CanExpand(TTreeNode* /*node*/) { return true; }
+  virtual bool CanCollapse(TTreeNode* /*node*/) { return true; }
+  virtual bool CanEdit(TTreeNode* /*node*/) { return true; }
+  virtual void EditStarted(TTreeNode* /*node*/) {}
+  virtual bool HandlesSelectionChange() const { return true; }
 
  private:
   friend class TTreeNode;
   friend class TTreeNodes;
   void NodeDeleting(TTreeNode* node);
-  void AddToSelection(TTreeNode* node);
-  void RemoveFromSelection(TTreeNode* node);
+  void NodesChanged();
+  // The list operations: a node joins at index with its bit set, or leaves
+  // with its bit cleared.
+  void InsertSelection(int index, TTreeNode* node);
+  void RemoveSelectionAt(int index);
+  int SelectionIndexOf(const TTreeNode* node) const;
+  // The platform's own selection: the caret node and its bit.
+  bool NativeSelect(TTreeNode* node);
+  bool NativeSelectWithShift(TTreeNode* node, TShiftState shift);
+  void NativeSelectionChanged(TTreeNode* node, TShiftState shift);
+  void SelectionChanged(TTreeNode* node, TShiftState shift);
+  void SelectOnly(TTreeNode* node);
+  void SelectShiftRange(TTreeNode* node, bool backward, bool clearOthers);
+  void ControlClick(TTreeNode* node);
+  void StartChangeTimer();
+  void StopChangeTimer();
   void SortLevel(std::vector<TTreeNode*>& nodes, const std::function<int(TTreeNode*, TTreeNode*)>& compare);
 
   TTreeNodes items_;
@@ -607,15 +772,85 @@ class TTreeView : public TWinControl {
   bool readOnly_ = false;
   bool hideSelection_ = true;
   bool multiSelect_ = false;
+  TMultiSelectStyle multiSelectStyle_ = msControlSelect;
   TTreeNode* selected_ = nullptr;
   TTreeNode* anchor_ = nullptr;
   std::vector<TTreeNode*> selections_;
+  bool selecting_ = false;
+  bool selectChanged_ = false;
+  int rangeSuspend_ = 0;
+  int changeDelay_ = 0;
+  bool changeTimerOn_ = false;
+  TTreeNode* pendingChange_ = nullptr;
+  TShiftState pendingShift_ = 0;
+  bool rightClickSelect_ = false;
+  TTreeNode* rightClickNode_ = nullptr;
+  bool restoreOnRecreate_ = true;
   TTreeNode* editing_ = nullptr;
   String editText_;
   TSortType sortType_ = TSortType::stNone;
   String emptyText_;
   int itemHeight_ = 17;
   TTreeNode* topItem_ = nullptr;
+};
+
+// ---- hot-key control ------------------------------------------------------------------------
+
+// The platform's hot-key control: a key pressed with its modifiers becomes
+// the hot key (OnChange); Backspace and Delete clear it, whatever the
+// modifiers; a modifier key alone changes nothing.
+class THotKey : public TWinControl {
+  QOR_PERSISTENT_CLASS(THotKey)
+
+ public:
+  explicit THotKey(TComponent* owner);
+
+  TShortCut HotKey() const { return hotKey_; }
+  // From code: no OnChange.
+  void SetHotKey(TShortCut value) { hotKey_ = value; }
+
+  TNotifyEvent OnChange;
+
+ protected:
+  void DefaultKeyDown(TWord key, TShiftState shift) override;
+  unsigned GetDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS; }
+  // Stores the hot key and fires OnChange.
+  void ChangeHotKey(TShortCut value);
+
+ private:
+  TShortCut hotKey_ = scNone;
+};
+
+// ---- status bar -------------------------------------------------------------------------------
+
+struct TStatusPanel {
+  String Text;
+  int Width = 50;
+};
+
+// The platform's status bar: 19 pixels high, aligned to the bottom, its
+// panels from left to right, each as wide as its Width and as high as the
+// bar. MouseDown, MouseClick and MouseDblClick are the user's mouse.
+class TStatusBar : public TWinControl {
+  QOR_PERSISTENT_CLASS(TStatusBar)
+
+ public:
+  explicit TStatusBar(TComponent* owner);
+
+  std::vector<TStatusPanel>& Panels() { return panels_; }
+  const std::vector<TStatusPanel>& Panels() const { return panels_; }
+  // A panel's rectangle in client coordinates; an empty rectangle outside
+  // 0 .. count-1.
+  TRect PanelRect(int index) const;
+  // Each panel's text at its left.
+  void Paint() override;
+
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseClick() override;
+  virtual void MouseDblClick();
+
+ private:
+  std::vector<TStatusPanel> panels_;
 };
 
 }  // namespace qor

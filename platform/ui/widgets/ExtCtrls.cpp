@@ -99,10 +99,7 @@ void TCustomRadioGroup::ButtonClicked(TRadioButton* button) {
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
 
-void TBitBtn::SetKind(TBitBtnKind value) {
-  if (value == kind_) return;
-  kind_ = value;
-  if (value == TBitBtnKind::bkCustom) return;
+TBitBtnKindInfo BitBtnKindInfo(TBitBtnKind kind) {
   struct KindInfo {
     TBitBtnKind kind;
     const Char* caption;
@@ -120,13 +117,22 @@ void TBitBtn::SetKind(TBitBtnKind value) {
       {TBitBtnKind::bkIgnore, u"&Ignore", mrIgnore},
       {TBitBtnKind::bkAll, u"&All", mrAll},
   };
-  for (const KindInfo& k : kKinds) {
-    if (k.kind != value) continue;
-    SetCaption(k.caption);
-    SetModalResult(k.result);
-  }
-  SetDefault(value == TBitBtnKind::bkOK || value == TBitBtnKind::bkYes);
-  SetCancel(value == TBitBtnKind::bkCancel || value == TBitBtnKind::bkNo);
+  for (const KindInfo& k : kKinds)
+    if (k.kind == kind)
+      return TBitBtnKindInfo{k.caption, k.result, kind == TBitBtnKind::bkOK || kind == TBitBtnKind::bkYes,
+                             kind == TBitBtnKind::bkCancel || kind == TBitBtnKind::bkNo};
+  return TBitBtnKindInfo{};
+}
+
+void TBitBtn::SetKind(TBitBtnKind value) {
+  if (value == kind_) return;
+  kind_ = value;
+  if (value == TBitBtnKind::bkCustom) return;
+  const TBitBtnKindInfo info = BitBtnKindInfo(value);
+  SetCaption(info.caption);
+  SetModalResult(info.modalResult);
+  SetDefault(info.isDefault);
+  SetCancel(info.isCancel);
 }
 
 void TBitBtn::Click() {

@@ -21,6 +21,7 @@
 
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
+#include "platform/ui/base/Dialogs.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/controls/StdCtrls.h"
 
@@ -132,6 +133,17 @@ class TRadioGroup : public TCustomRadioGroup {
 
 enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// What a standard kind gives a button: the caption (with its accelerator),
+// the modal result, and whether it is the default (OK, Yes) or the cancel
+// button (Cancel, No). bkCustom gives an empty caption and mrNone.
+struct TBitBtnKindInfo {
+  const Char* caption = u"";
+  TModalResult modalResult = mrNone;
+  bool isDefault = false;
+  bool isCancel = false;
+};
+TBitBtnKindInfo BitBtnKindInfo(TBitBtnKind kind);
 
 class TBitBtn : public TButton {
   QOR_PERSISTENT_CLASS(TBitBtn)

@@ -1,0 +1,386 @@
+// The extended tree and hot-key controls, the list's additions and the
+// tree and image routines.
+#include "foundation/controls/ComCtrlsEx.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/forms/ControlsEx.h"
+#include "platform/os/MainLoop.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "tests/support/WidgetSupport.h"
+
+namespace qor {
+namespace {
+
+using test::Make;
+
+class TreeViewExTest : public testing::Test {
+ protected:
+  TreeViewExTest() {
+    form_ = CreateForm<TForm>(&app_);
+    form_->SetBounds(0, 0, 300, 300);
+    edit_ = Make<TEdit>(form_, form_, u"Edit", 0, 250, 100, 21);
+    tree_ = Make<TTreeViewEx>(form_, form_, u"Tree", 0, 0, 200, 200);
+    TTreeNodes& items = tree_->Items();
+    a_ = items.Add(nullptr, u"a");
+    a1_ = items.AddChild(a_, u"a1");
+    a11_ = items.AddChild(a1_, u"a11");
+    b_ = items.Add(nullptr, u"b");
+    b1_ = items.AddChild(b_, u"b1");
+    c_ = items.Add(nullptr, u"c");
+    c1_ = items.AddChild(c_, u"c1");
+    form_->Show();
+  }
+  // A click: the press (MouseDown) on the node's row, then the platform's
+  // selection of it.
+  void Click(TTreeNode* node, TShiftState shift = 0) {
+    const TRect r = tree_->TextRect(node);
+    tree_->MouseDown(TMouseButton::mbLeft, shift | ssLeft, r.Left + 2, r.Top + 2);
+    tree_->Select(node, shift);
+    tree_->MouseUp(TMouseButton::mbLeft, shift, r.Left + 2, r.Top + 2);
+  }
+  int RowY(TTreeNode* node) const { return tree_->TextRect(node).Top + 2; }
+
+  TMainLoop loop_;
+  TApplication app_;
+  TForm* form_;
+  TEdit* edit_;
+  TTreeViewEx* tree_;
+  TTreeNode *a_, *a1_, *a11_, *b_, *b1_, *c_, *c1_;
+};
+
+TEST_F(TreeViewExTest, TheFocusingClickNeverStartsALabelEditTheNextOneDoes) {
+  edit_->SetFocus();
+  tree_->SetSelected(b_);
+  tree_->SetFocus();
+  EXPECT_EQ(tree_->EditGuard(), TEditGuard::Entered);
+  Click(b_);
+  EXPECT_EQ(tree_->EditGuard(), TEditGuard::Clicked);
+  EXPECT_FALSE(tree_->StartEdit(b_));  // the slow click after the focusing one
+  EXPECT_EQ(tree_->EditGuard(), TEditGuard::Idle);
+  Click(b_);
+  EXPECT_TRUE(tree_->StartEdit(b_));
+  tree_->EndEditNow();
+  EXPECT_FALSE(tree_->IsEditing());
+  // A rename command clears the guard first.
+  edit_->SetFocus();
+  tree_->SetFocus();
+  Click(b_);
+  tree_->ClearFocusClickGuard();
+  EXPECT_TRUE(tree_->StartEdit(b_));
+  tree_->EndEditNow();
+  // Without the guard every click may edit; a key press resets it.
+  edit_->SetFocus();
+  tree_->SetFocus();
+  TWord key = VK_DOWN;
+  tree_->KeyDown(key, 0);
+  EXPECT_EQ(tree_->EditGuard(), TEditGuard::Idle);
+  tree_->SetControlEditState(false);
+  edit_->SetFocus();
+  tree_->SetFocus();
+  Click(b_);
+  EXPECT_TRUE(tree_->StartEdit(b_));
+}
+
+TEST_F(TreeViewExTest, TheEditorOpensWithTheTextOnChangeEditTextGives) {
+  std::vector<std::string> events;
+  tree_->OnChangeEditText = [&](TTreeView*, TTreeNode* node, String& text) {
+    events.push_back("change " + ToUtf8(node->Text()));
+    text = u"TB.b";
+  };
+  tree_->OnCancelEdit = [&](TObject*, TTreeNode*) { events.push_back("cancel"); };
+  ASSERT_TRUE(tree_->StartEdit(b_));
+  EXPECT_EQ(tree_->EditText(), u"b");  // posted: not yet
+  loop_.ProcessMessages();
+  EXPECT_EQ(tree_->EditText(), u"TB.b");
+  // A modifier click cancels the edit.
+  tree_->MouseDown(TMouseButton::mbLeft, ssLeft | ssCtrl, 5, RowY(c_));
+  EXPECT_FALSE(tree_->IsEditing());
+  EXPECT_EQ(events, (std::vector<std::string>{"change b", "cancel"}));
+}
+
+TEST_F(TreeViewExTest, DblClickExpandOffKeepsTheNodeAndOnDblClickedComesAfter) {
+  std::vector<std::string> events;
+  tree_->OnDblClick = [&](TObject*) { events.push_back("dblclick"); };
+  tree_->OnDblClicked = [&](TObject*) { events.push_back("dblclicked"); };
+  tree_->MouseDblClick(TMouseButton::mbLeft, ssLeft | ssDouble, 5, RowY(b_));
+  EXPECT_TRUE(b_->Expanded());
+  EXPECT_EQ(events, (std::vector<std::string>{"dblclick"}));
+  loop_.ProcessMessages();
+  EXPECT_EQ(events, (std::vector<std::string>{"dblclick", "dblclicked"}));
+  tree_->SetDblClickExpand(false);
+  tree_->MouseDblClick(TMouseButton::mbLeft, ssLeft | ssDouble, 5, RowY(b_));
+  EXPECT_TRUE(b_->Expanded());
+  tree_->MouseDblClick(TMouseButton::mbLeft, ssLeft | ssDouble, 5, RowY(c_));
+  EXPECT_FALSE(c_->Expanded());
+  c_->Expand();  // the button still works
+  EXPECT_TRUE(c_->Expanded());
+}
+
+TEST_F(TreeViewExTest, KeysExpandAndCollapseKeepingTheSelection) {
+  struct Case {
+    TWord key;
+    TShiftState shift;
+    std::vector<bool> expanded;  // a, a1, b, c after the key, from a1 and b expanded
+  } cases[] = {
+      {VK_LEFT, ssCtrl, {false, false, false, false}},
+      {VK_RIGHT, ssCtrl, {true, true, true, true}},
+      {VK_LEFT, ssShift, {false, true, false, false}},  // the siblings of b: the roots
+      {VK_RIGHT, ssShift, {true, true, true, true}},
+      {VK_LEFT, ssShift | ssCtrl, {false, true, true, false}},  // not exactly one modifier: left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.shift);
+    for (TTreeNode* n : {a_, a1_, b_, c_}) n->Collapse();
+    a1_->Expand();
+    b_->Expand();
+    tree_->SetSelected(b_);
+    TWord key = c.key;
+    tree_->KeyDown(key, c.shift);
+    EXPECT_EQ(std::vector<bool>({a_->Expanded(), a1_->Expanded(), b_->Expanded(), c_->Expanded()}), c.expanded);
+    EXPECT_EQ(tree_->Selected(), b_);
+    EXPECT_EQ(tree_->ShiftRangeSuspendCount(), 0);
+  }
+  // Collapsing the parent of the selected node selects the parent, and the
+  // change is told.
+  std::vector<TTreeNode*> changed;
+  b_->Expand();
+  tree_->SetSelected(b1_);
+  tree_->OnChange = [&](TObject*, TTreeNode* node) { changed.push_back(node); };
+  tree_->FullCollapseKeepSelection();
+  EXPECT_EQ(tree_->Selected(), b_);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_EQ(changed.back(), b_);
+  // Without a selected node ExpandSiblings does nothing.
+  tree_->ClearSelection();
+  tree_->ExpandSiblings(true);
+  EXPECT_FALSE(a_->Expanded());
+  // While a label is edited the keys are the editor's.
+  ASSERT_TRUE(tree_->StartEdit(c_));
+  TWord key = VK_RIGHT;
+  tree_->KeyDown(key, ssCtrl);
+  EXPECT_FALSE(a_->Expanded());
+}
+
+TEST_F(TreeViewExTest, CtrlASelectsAllOnlyWithMultiSelectAndHandleSelectAll) {
+  int selectAll = 0;
+  tree_->OnSelectAll = [&](TObject*) { ++selectAll; };
+  TWord key = 'A';
+  tree_->KeyDown(key, ssCtrl);
+  EXPECT_EQ(selectAll, 0);
+  tree_->SetMultiSelect(true);
+  tree_->SetHandleSelectAll(true);
+  key = 'A';
+  tree_->KeyDown(key, ssCtrl);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(selectAll, 1);
+  char32_t c = 1;
+  tree_->KeyPress(c);
+  EXPECT_EQ(c, 0u);  // its character swallowed: no beep
+}
+
+TEST_F(TreeViewExTest, SuppressChangeWhenUpdatingSkipsTheChangeInsideAnUpdate) {
+  int changes = 0;
+  tree_->OnChange = [&](TObject*, TTreeNode*) { ++changes; };
+  tree_->SetSuppressChangeWhenUpdating(true);
+  tree_->Items().BeginUpdate();
+  tree_->SetSelected(c_);
+  tree_->Items().EndUpdate();
+  EXPECT_EQ(changes, 0);
+  tree_->SetSelected(a_);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TreeViewExTest, GetNodeAtExRefusesThePointRightOfTheLabel) {
+  const TRect r = tree_->TextRect(b_);
+  EXPECT_EQ(tree_->GetNodeAtEx(r.Left + 1, r.Top + 1, true), b_);
+  EXPECT_EQ(tree_->GetNodeAtEx(r.Right + 20, r.Top + 1, false), b_);
+  EXPECT_EQ(tree_->GetNodeAtEx(r.Right + 20, r.Top + 1, true), nullptr);
+}
+
+TEST(HotKeyExTest, DeleteWithAModifierBecomesTheHotKey) {
+  struct Case {
+    TWord key;
+    TShiftState shift;
+    TShortCut base, extended;  // the hot key after the key
+  } cases[] = {
+      {VK_DELETE, ssShift, scNone, ShortCut(VK_DELETE, ssShift)},
+      {VK_DELETE, ssCtrl | ssAlt, scNone, ShortCut(VK_DELETE, ssCtrl | ssAlt)},
+      {VK_DELETE, 0, scNone, scNone},
+      {'K', ssCtrl, ShortCut('K', ssCtrl), ShortCut('K', ssCtrl)},
+      {VK_BACK, ssCtrl, scNone, scNone},
+  };
+  TApplication app;
+  TForm* form = CreateForm<TForm>(&app);
+  auto* base = Make<THotKey>(form, form, u"Base", 0, 0, 100, 20);
+  auto* extended = Make<THotKeyEx>(form, form, u"Extended", 0, 30, 100, 20);
+  form->Show();
+  int changes = 0;
+  extended->OnChange = [&](TObject*) { ++changes; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.shift);
+    changes = 0;
+    for (THotKey* control : {base, static_cast<THotKey*>(extended)}) {
+      control->SetHotKey(ShortCut('Z', ssCtrl));
+      control->SetFocus();
+      form->PressKey(c.key, c.shift);
+    }
+    EXPECT_EQ(base->HotKey(), c.base);
+    EXPECT_EQ(extended->HotKey(), c.extended);
+    EXPECT_EQ(changes, 1);
+  }
+}
+
+TEST(TreeRoutinesTest, BoldImagesAndImageCopies) {
+  TTreeView tree(nullptr);
+  TTreeNode* node = tree.Items().Add(nullptr, u"n");
+  SetNodeBold(node, true);
+  EXPECT_TRUE(node->Bold());
+  SetNodeBold(node, false);
+  EXPECT_FALSE(node->Bold());
+  SetNodeBold(nullptr, true);  // nothing
+  SetNodeImages(node, 7);
+  EXPECT_EQ(node->ImageIndex(), 7);
+  EXPECT_EQ(node->SelectedIndex(), 7);
+
+  TImageList source(nullptr);
+  TImageList target(nullptr);
+  TBitmap red;
+  red.SetSize(16, 16);
+  red.Fill(TRect{0, 0, 16, 16}, clRed);
+  red.SetPixel(0, 0, clNone);
+  static_cast<void>(source.AddBlank());
+  static_cast<void>(source.Add(red));
+  static_cast<void>(target.AddBlank(3));
+  EXPECT_EQ(AddImageFrom(source, target, 1), 3);
+  EXPECT_EQ(target.Count(), 4);
+  EXPECT_EQ(target.GetBitmap(3).Pixel(5, 5), clRed);
+  EXPECT_TRUE(target.IsTransparent(3, 0, 0));
+  TCanvas canvas;
+  DrawImageListImage(target, canvas, 4, 6, 3);
+  ASSERT_EQ(canvas.Ops().size(), 1u);
+  EXPECT_EQ(canvas.Ops()[0].at, (TPoint{4, 6}));
+  EXPECT_TRUE(canvas.Ops()[0].enabled);
+}
+
+class ListViewExTest : public testing::Test {
+ protected:
+  ListViewExTest() {
+    form_ = CreateForm<TForm>(&app_);
+    edit_ = Make<TEdit>(form_, form_, u"Edit", 0, 250, 100, 21);
+    list_ = Make<TListViewEx>(form_, form_, u"List", 0, 0, 300, 200);
+    list_->Columns() = {TListColumn{u"A", 100}, TListColumn{u"B", 100}, TListColumn{u"C", 100}};
+    for (const Char* text : {u"one", u"two", u"three", u"four"}) list_->AddItem(text);
+    form_->Show();
+  }
+  TApplication app_;
+  TForm* form_;
+  TEdit* edit_;
+  TListViewEx* list_;
+};
+
+TEST_F(ListViewExTest, TheFocusingClickNeverStartsALabelEdit) {
+  edit_->SetFocus();
+  list_->SetFocus();
+  list_->MouseDown(TMouseButton::mbLeft, ssLeft, 5, 30);
+  EXPECT_FALSE(list_->StartEdit(1));
+  list_->MouseDown(TMouseButton::mbLeft, ssLeft, 5, 30);
+  EXPECT_TRUE(list_->StartEdit(1));
+  list_->CancelEdit();
+  edit_->SetFocus();
+  list_->SetFocus();
+  list_->MouseDown(TMouseButton::mbLeft, ssLeft, 5, 30);
+  list_->ClearFocusClickGuard();
+  EXPECT_TRUE(list_->StartEdit(1));
+}
+
+TEST_F(ListViewExTest, SortArrowsFollowTheSortColumn) {
+  using A = TSortArrow;
+  auto arrows = [&] {
+    std::vector<A> result;
+    for (const TListColumn& column : list_->Columns()) result.push_back(column.SortArrow);
+    return result;
+  };
+  list_->SetSortColumn(1, false);
+  EXPECT_EQ(arrows(), (std::vector<A>{A::None, A::Up, A::None}));
+  list_->SetSortColumn(1, true);
+  EXPECT_EQ(arrows(), (std::vector<A>{A::None, A::Down, A::None}));
+  list_->Columns()[1].SortArrow = A::None;  // someone cleared it
+  list_->SetSortColumn(1, true);            // the same column and flag: nothing
+  EXPECT_EQ(arrows(), (std::vector<A>{A::None, A::None, A::None}));
+  list_->SetSortColumn(2, false);
+  EXPECT_EQ(arrows(), (std::vector<A>{A::None, A::None, A::Up}));
+  list_->SetSortColumn(-1, false);
+  EXPECT_EQ(arrows(), (std::vector<A>{A::None, A::None, A::None}));
+}
+
+TEST_F(ListViewExTest, RecreatingKeepsTheSelectionWhenTheCountIsTheSame) {
+  list_->SetMultiSelect(true);
+  list_->SetSelected(0, true);
+  list_->SetSelected(2, true);
+  list_->SetItemFocused(2);
+  list_->RecreateWnd();
+  EXPECT_TRUE(list_->IsSelected(0));
+  EXPECT_FALSE(list_->IsSelected(1));
+  EXPECT_TRUE(list_->IsSelected(2));
+  EXPECT_EQ(list_->ItemFocused(), 2);
+  // A row added meanwhile: only the focus comes back.
+  list_->OnRecreating = [&](TObject*) { list_->AddItem(u"five"); };
+  list_->RecreateWnd();
+  EXPECT_EQ(list_->SelCount(), 0);
+  EXPECT_EQ(list_->ItemFocused(), 2);
+}
+
+TEST_F(ListViewExTest, LoadItemsReplacesTheRowsWithTheirObjects) {
+  TStringList strings;
+  TObject marker;
+  strings.AddObject(u"x", &marker);
+  strings.Add(u"y");
+  list_->LoadItems(strings);
+  ASSERT_EQ(list_->ItemCount(), 2);
+  EXPECT_EQ(list_->Item(0).Caption, u"x");
+  EXPECT_EQ(list_->Item(0).Data, reinterpret_cast<std::intptr_t>(&marker));
+  EXPECT_EQ(list_->Item(1).Data, 0);
+  EXPECT_EQ(list_->GetHeaderHeight(), list_->HeaderHeight());
+  list_->Columns().clear();
+  EXPECT_EQ(list_->GetHeaderHeight(), 0);
+}
+
+TEST(ListViewExPostedTest, LabelEditDoubleClickAndColumnFitArriveAfterTheirMessages) {
+  TMainLoop loop;
+  TApplication app;
+  TForm* form = CreateForm<TForm>(&app);
+  auto* list = Make<TListViewEx>(form, form, u"List", 0, 0, 300, 200);
+  list->Columns() = {TListColumn{u"A", 100}, TListColumn{u"B", 50}};
+  list->AddItem(u"TFoo.Bar");
+  list->SetItemFocused(0);
+  list->SetControlEditState(false);
+  std::vector<std::string> events;
+  list->OnStartLabelEdit = [&](TObject*) { events.push_back("start"); };
+  list->OnChangeEditText = [&](TListView*, TListItem& item, String& text) {
+    events.push_back("change " + ToUtf8(item.Caption));
+    text = u"Bar";
+  };
+  list->OnDblClick = [&](TObject*) { events.push_back("dblclick"); };
+  list->OnDblClicked = [&](TObject*) { events.push_back("dblclicked"); };
+  ASSERT_TRUE(list->StartEdit(0));
+  EXPECT_EQ(list->EditText(), u"TFoo.Bar");
+  loop.ProcessMessages();
+  EXPECT_EQ(list->EditText(), u"Bar");
+  list->CancelEdit();
+  list->MouseDblClick();
+  EXPECT_EQ(events.back(), "dblclick");
+  loop.ProcessMessages();
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "change TFoo.Bar", "dblclick", "dblclicked"}));
+  list->RequestFitLastColumn(true);
+  EXPECT_EQ(list->Columns()[1].Width, 50);
+  loop.ProcessMessages();
+  EXPECT_EQ(list->Columns()[1].Width, list->ClientWidth() - 100);
+}
+
+}  // namespace
+}  // namespace qor

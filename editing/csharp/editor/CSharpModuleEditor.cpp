@@ -47,13 +47,11 @@ inline constexpr StringView kCSIntelliReplaceScopeNames[] = {u"irsDisabled", u"i
 inline constexpr TTypeInfo TypeInfoTCSIntelliReplaceScope =
     EnumTypeInfo(u"TCSIntelliReplaceScope", kCSIntelliReplaceScopeNames);
 
-// The slot outlives every static of the library: the library's shutdown
-// frees the options through it, also at the process's exit, after the
-// statics made later than the shutdown's own are gone.
-std::unique_ptr<TCSharpIntelliReplaceOptions>& IntelliReplaceSlot() {
-  static auto* const options = new std::unique_ptr<TCSharpIntelliReplaceOptions>();
-  return *options;
-}
+// A plain pointer, which needs no construction or destruction of its own:
+// the library's shutdown frees the options through it at any time, also at
+// the process's exit after the other statics are gone, and nothing is left
+// behind when the library is unloaded.
+TCSharpIntelliReplaceOptions* g_intelliReplaceOptions = nullptr;
 
 }  // namespace
 
@@ -96,12 +94,11 @@ const TClassInfo& TCSharpIntelliReplaceOptions::StaticClassInfo() {
 }
 
 TCSharpIntelliReplaceOptions& CSharpIntelliReplaceOptions() {
-  std::unique_ptr<TCSharpIntelliReplaceOptions>& slot = IntelliReplaceSlot();
-  if (!slot) slot = std::make_unique<TCSharpIntelliReplaceOptions>();
-  return *slot;
+  if (g_intelliReplaceOptions == nullptr) g_intelliReplaceOptions = new TCSharpIntelliReplaceOptions();
+  return *g_intelliReplaceOptions;
 }
 
-void FreeCSharpIntelliReplaceOptions() { IntelliReplaceSlot().reset(); }
+void FreeCSharpIntelliReplaceOptions() { delete std::exchange(g_intelliReplaceOptions, nullptr); }
 
 TCSharpEditorOptions::TCSharpEditorOptions() {
   SetUseTabs(true);

@@ -34,6 +34,7 @@ struct EditCase {
   const char* expected;  // nullptr: error, text unchanged
   std::vector<std::string> messages = {};
   const char* error = nullptr;
+  std::function<void(TCSharpEditorOptions&)> options = {};
 };
 
 TCSharpEditorHooks MethodDialog(const std::function<void(TCSharpMethodInfoItem&)>& edit) {
@@ -49,6 +50,15 @@ TCSharpEditorHooks FieldDialog(const std::function<void(TFieldEditInfo&)>& edit)
   TCSharpEditorHooks hooks;
   hooks.EditField = [edit](TFieldEditInfo& f, std::unique_ptr<TCSharpCreationalData>&) {
     edit(f);
+    return true;
+  };
+  return hooks;
+}
+
+TCSharpEditorHooks EventDialog(const std::function<void(TCSharpEventInfoItem&)>& edit) {
+  TCSharpEditorHooks hooks;
+  hooks.EditEvent = [edit](TCSharpEventInfoItem& e) {
+    edit(e);
     return true;
   };
   return hooks;
@@ -174,6 +184,47 @@ std::vector<EditCase> Cases() {
        "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public int Busy(int count)\n"
        "    {\n        return count * 2;\n    }\n\n    public void Inline() { Busy(1); }\n\n"
        "    public abstract void Later(int n);\n\n    public void OneLine() { }\n}\n"},
+      {"copied_setter_after_a_new_getter_gets_its_empty_line",
+       "class Box\n{\n    int size;\n\n    public int Size\n    {\n        set { size = value; }\n    }\n}\n",
+       u"Box",
+       u"Size",
+       PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).ReadAccess = 2; }),
+       "class Box\n{\n    int size;\n\n    public int Size {\n        get {\n\n        }\n\n"
+       "        set { size = value; }\n    }\n}\n",
+       {},
+       nullptr,
+       [](TCSharpEditorOptions& o) { o.SetEmptyLineBeforeSetter(true); }},
+      {"copied_setter_without_a_getter_loses_its_empty_line",
+       "class Box\n{\n    int size;\n\n    public int Size\n    {\n        get { return size; }\n\n"
+       "        set\n        {\n            size = value;\n        }\n    }\n}\n",
+       u"Box", u"Size", PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).ReadAccess = 0; }),
+       "class Box\n{\n    int size;\n\n    public int Size {\n        set\n        {\n            size = value;\n"
+       "        }\n    }\n}\n"},
+      {"copied_getter_keeps_the_empty_line_above_it",
+       "class Box\n{\n    int size;\n\n    public int Size\n    {\n\n        get { return size; }\n    }\n}\n", u"Box",
+       u"Size", PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).WriteAccess = 2; }),
+       "class Box\n{\n    int size;\n\n    public int Size {\n\n        get { return size; }\n        set {\n\n"
+       "        }\n    }\n}\n"},
+      {"event_gets_add_and_remove_accessors",
+       "class Button\n{\n    public event System.EventHandler Click;\n\n    void Fire() { }\n}\n", u"Button", u"Click",
+       EventDialog([](TCSharpEventInfoItem& e) { e.SetIsMulticast(true); }),
+       "class Button\n{\n    public event System.EventHandler Click {\n        add {\n        }\n"
+       "        remove {\n        }\n    }\n\n    void Fire() { }\n}\n"},
+      {"event_accessors_on_lines_of_their_own_without_compact_blocks",
+       "class Button\n{\n    public event System.EventHandler Click;\n\n    void Fire() { }\n}\n",
+       u"Button",
+       u"Click",
+       EventDialog([](TCSharpEventInfoItem& e) { e.SetIsMulticast(true); }),
+       "class Button\n{\n    public event System.EventHandler Click\n    {\n        add\n        {\n        }\n"
+       "        remove\n        {\n        }\n    }\n\n    void Fire() { }\n}\n",
+       {},
+       nullptr,
+       [](TCSharpEditorOptions& o) { o.SetCompactBlocks(false); }},
+      {"event_accessors_removed",
+       "class Button\n{\n    public event System.EventHandler Click\n    {\n        add { }\n        remove { }\n"
+       "    }\n\n    void Fire() { }\n}\n",
+       u"Button", u"Click", EventDialog([](TCSharpEventInfoItem& e) { e.SetIsMulticast(false); }),
+       "class Button\n{\n    public event System.EventHandler Click;\n\n    void Fire() { }\n}\n"},
       {"field_dialog_not_available",
        kStore,
        u"Store",
@@ -202,6 +253,7 @@ TEST_P(CSharpEntityEditingTest, RewritesTheEntity) {
   };
   TModuleEditorHooksScope snippetScope(std::move(snippets));
   FreeCSharpIntelliReplaceOptions();
+  if (c.options) c.options(options_);
   Load(c.input);
   TCodeItem* item = c.member == nullptr ? Class(c.cls) : Member(c.cls, c.member);
   ASSERT_NE(item, nullptr);

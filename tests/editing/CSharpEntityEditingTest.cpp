@@ -275,5 +275,57 @@ TEST_P(CSharpEntityEditingTest, RewritesTheEntity) {
 INSTANTIATE_TEST_SUITE_P(Cases, CSharpEntityEditingTest, ::testing::ValuesIn(Cases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The explorer edits these names in place instead of opening a dialog.
+TEST_F(CSharpEditorTest, CanEditEntityNamespacesEnumsTheirValuesAndTheDesignedClass) {
+  class TDesigner : public TDesignerInterface {
+   public:
+    int Capabilities() override { return capabilities; }
+    int DesignedClassKind(const String& name) override { return name == u"Form1" ? 1 : 0; }
+    int capabilities = 32;
+  } designer;
+  Load(
+      "namespace App\n{\n    enum Color { Red, Green }\n    class Form1\n    {\n        int size;\n"
+      "        void Paint() { }\n    }\n    delegate void Done();\n}\n");
+  TCodeItem::TCodeItemList found;
+  model_->GetItemsByName(u"App", found, TCodeItems{ckNameSpace}, true);
+  ASSERT_EQ(found.size(), 1U);
+  TCodeItem::TCodeItemList enums;
+  model_->GetItemsByName(u"Color", enums, TCodeItems{ckEnum}, true);
+  ASSERT_EQ(enums.size(), 1U);
+  TCodeItem* color = enums.front();
+  TCodeItem* green = color->FindChild(u"Green");
+  ASSERT_NE(green, nullptr);
+  TClassItem* form = Class(u"Form1");
+  ASSERT_NE(form, nullptr);
+  TCodeItem::TCodeItemList delegates;
+  model_->GetItemsByName(u"Done", delegates, TCodeItems{ckDelegate}, true);
+  ASSERT_EQ(delegates.size(), 1U);
+  const struct {
+    const char* what;
+    TCodeItem* item;
+    bool withoutDesigner;
+    bool withDesigner;
+  } cases[] = {
+      {"namespace", found.front(), true, true},
+      {"enum", color, true, true},
+      {"enum value", green, true, true},
+      {"designed class", form, false, true},
+      {"field", Member(u"Form1", u"size"), false, false},
+      {"method", Member(u"Form1", u"Paint"), false, false},
+      {"delegate", delegates.front(), false, false},
+      {"nothing", nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CanEditEntity(*editor_, c.item), c.withoutDesigner);
+    editor_->SetDesigner(&designer);
+    EXPECT_EQ(CanEditEntity(*editor_, c.item), c.withDesigner);
+    designer.capabilities = 16;  // cannot rename the designed class
+    EXPECT_EQ(CanEditEntity(*editor_, c.item), c.withoutDesigner);
+    designer.capabilities = 32;
+    editor_->SetDesigner(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -15,6 +15,7 @@
 #include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/dialogs/Confirmations.h"
+#include "editing/dialogs/DesignerChecks.h"
 #include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -269,6 +270,12 @@ void UpdateStateField(TCSharpModuleEditor& editor, TFieldItem& field, const TPro
     }
   }
   editor.EditResult().AddSelectedLine(field.LineNr());
+}
+
+bool CanEditEntity(const TCSharpModuleEditor& editor, const TCodeItem* item) {
+  if (item == nullptr) return false;
+  if (CanEditEntity(static_cast<const TModuleEditor&>(editor), item)) return true;
+  return TCodeItems{ckNameSpace, ckEnum, ckEnumValue}.Contains(item->Kind());
 }
 
 void RebuildProperty(TCSharpModuleEditor& editor, TPropertyItem& property, TPropertyItem& newProperty,

@@ -32,6 +32,10 @@ inline constexpr const Char* kCannotEditEventHandler = u"Cannot edit (wired) Eve
 inline constexpr const Char* kCommentedMethodBlock = u"Commented non-empty method block in method %s.%s";
 inline constexpr const Char* kEntityDialogNotAvailable = u"The %s dialog is not available yet";
 
+// The explorer renames such an entity in place instead of opening its
+// dialog: the designed class of a designer that can rename it, a
+// namespace, an enum or an enum value.
+[[nodiscard]] bool CanEditEntity(const TCSharpModuleEditor& editor, const TCodeItem* item);
 // By the item's class: field, method, event, property, class, delegate;
 // any other the editor's "Editing this type" notice.
 void EditEntityItem(TCSharpModuleEditor& editor, TCodeItem& item);

@@ -275,6 +275,31 @@ TEST_P(CSharpEntityEditingTest, RewritesTheEntity) {
 INSTANTIATE_TEST_SUITE_P(Cases, CSharpEntityEditingTest, ::testing::ValuesIn(Cases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The property's line moved sideways after the edit began (indentShift is
+// its indentation then, 4): the property's columns follow by as many, so
+// that its declaration is found and rewritten where it now is.
+TEST_F(CSharpEditorTest, RebuildPropertyShiftsTheColumnsByTheMovedIndentation) {
+  for (const int moved : {0, 4, -2}) {
+    SCOPED_TRACE(moved);
+    Load("class Box\n{\n    int size;\n    public int Size { get { return size; } }\n}\n");
+    auto* property = dynamic_cast<TPropertyItem*>(Member(u"Box", u"Size"));
+    ASSERT_NE(property, nullptr);
+    ASSERT_EQ(property->ItemStartPos(), 5);
+    const int indention = property->Indention();
+    const String line = String(static_cast<size_t>(4 + moved), u' ') + u"public int Size { get { return size; } }";
+    strings_.Put(3, line);
+    TPropertyEditInfo copy(nullptr);
+    copy.Assign(*property);
+    CSharpEditLinks(copy).ReadAccess = 2;
+    copy.SetDataName(u"long");
+    RebuildProperty(*editor_, *property, copy, 4);
+    EXPECT_EQ(property->ItemStartPos(), 5 + moved);
+    EXPECT_EQ(property->Indention(), indention + moved);
+    EXPECT_EQ(Text(), "class Box\n{\n    int size;\n" + std::string(static_cast<size_t>(4 + moved), ' ') +
+                          "public long Size { get { return size; } }\n}\n");
+  }
+}
+
 // The explorer edits these names in place instead of opening a dialog.
 TEST_F(CSharpEditorTest, CanEditEntityNamespacesEnumsTheirValuesAndTheDesignedClass) {
   class TDesigner : public TDesignerInterface {

@@ -34,6 +34,7 @@ struct EditCase {
   const char* expected;  // nullptr: error, text unchanged
   std::vector<std::string> messages = {};
   const char* error = nullptr;
+  std::function<void(TCSharpEditorOptions&)> options = {};
 };
 
 TCSharpEditorHooks MethodDialog(const std::function<void(TCSharpMethodInfoItem&)>& edit) {
@@ -49,6 +50,15 @@ TCSharpEditorHooks FieldDialog(const std::function<void(TFieldEditInfo&)>& edit)
   TCSharpEditorHooks hooks;
   hooks.EditField = [edit](TFieldEditInfo& f, std::unique_ptr<TCSharpCreationalData>&) {
     edit(f);
+    return true;
+  };
+  return hooks;
+}
+
+TCSharpEditorHooks EventDialog(const std::function<void(TCSharpEventInfoItem&)>& edit) {
+  TCSharpEditorHooks hooks;
+  hooks.EditEvent = [edit](TCSharpEventInfoItem& e) {
+    edit(e);
     return true;
   };
   return hooks;
@@ -174,6 +184,47 @@ std::vector<EditCase> Cases() {
        "public abstract class Runner\n{\n    public void Empty()\n    {\n    }\n\n    public int Busy(int count)\n"
        "    {\n        return count * 2;\n    }\n\n    public void Inline() { Busy(1); }\n\n"
        "    public abstract void Later(int n);\n\n    public void OneLine() { }\n}\n"},
+      {"copied_setter_after_a_new_getter_gets_its_empty_line",
+       "class Box\n{\n    int size;\n\n    public int Size\n    {\n        set { size = value; }\n    }\n}\n",
+       u"Box",
+       u"Size",
+       PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).ReadAccess = 2; }),
+       "class Box\n{\n    int size;\n\n    public int Size {\n        get {\n\n        }\n\n"
+       "        set { size = value; }\n    }\n}\n",
+       {},
+       nullptr,
+       [](TCSharpEditorOptions& o) { o.SetEmptyLineBeforeSetter(true); }},
+      {"copied_setter_without_a_getter_loses_its_empty_line",
+       "class Box\n{\n    int size;\n\n    public int Size\n    {\n        get { return size; }\n\n"
+       "        set\n        {\n            size = value;\n        }\n    }\n}\n",
+       u"Box", u"Size", PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).ReadAccess = 0; }),
+       "class Box\n{\n    int size;\n\n    public int Size {\n        set\n        {\n            size = value;\n"
+       "        }\n    }\n}\n"},
+      {"copied_getter_keeps_the_empty_line_above_it",
+       "class Box\n{\n    int size;\n\n    public int Size\n    {\n\n        get { return size; }\n    }\n}\n", u"Box",
+       u"Size", PropertyDialog([](TPropertyEditInfo& p) { CSharpEditLinks(p).WriteAccess = 2; }),
+       "class Box\n{\n    int size;\n\n    public int Size {\n\n        get { return size; }\n        set {\n\n"
+       "        }\n    }\n}\n"},
+      {"event_gets_add_and_remove_accessors",
+       "class Button\n{\n    public event System.EventHandler Click;\n\n    void Fire() { }\n}\n", u"Button", u"Click",
+       EventDialog([](TCSharpEventInfoItem& e) { e.SetIsMulticast(true); }),
+       "class Button\n{\n    public event System.EventHandler Click {\n        add {\n        }\n"
+       "        remove {\n        }\n    }\n\n    void Fire() { }\n}\n"},
+      {"event_accessors_on_lines_of_their_own_without_compact_blocks",
+       "class Button\n{\n    public event System.EventHandler Click;\n\n    void Fire() { }\n}\n",
+       u"Button",
+       u"Click",
+       EventDialog([](TCSharpEventInfoItem& e) { e.SetIsMulticast(true); }),
+       "class Button\n{\n    public event System.EventHandler Click\n    {\n        add\n        {\n        }\n"
+       "        remove\n        {\n        }\n    }\n\n    void Fire() { }\n}\n",
+       {},
+       nullptr,
+       [](TCSharpEditorOptions& o) { o.SetCompactBlocks(false); }},
+      {"event_accessors_removed",
+       "class Button\n{\n    public event System.EventHandler Click\n    {\n        add { }\n        remove { }\n"
+       "    }\n\n    void Fire() { }\n}\n",
+       u"Button", u"Click", EventDialog([](TCSharpEventInfoItem& e) { e.SetIsMulticast(false); }),
+       "class Button\n{\n    public event System.EventHandler Click;\n\n    void Fire() { }\n}\n"},
       {"field_dialog_not_available",
        kStore,
        u"Store",
@@ -202,6 +253,7 @@ TEST_P(CSharpEntityEditingTest, RewritesTheEntity) {
   };
   TModuleEditorHooksScope snippetScope(std::move(snippets));
   FreeCSharpIntelliReplaceOptions();
+  if (c.options) c.options(options_);
   Load(c.input);
   TCodeItem* item = c.member == nullptr ? Class(c.cls) : Member(c.cls, c.member);
   ASSERT_NE(item, nullptr);
@@ -222,6 +274,83 @@ TEST_P(CSharpEntityEditingTest, RewritesTheEntity) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CSharpEntityEditingTest, ::testing::ValuesIn(Cases()),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The property's line moved sideways after the edit began (indentShift is
+// its indentation then, 4): the property's columns follow by as many, so
+// that its declaration is found and rewritten where it now is.
+TEST_F(CSharpEditorTest, RebuildPropertyShiftsTheColumnsByTheMovedIndentation) {
+  for (const int moved : {0, 4, -2}) {
+    SCOPED_TRACE(moved);
+    Load("class Box\n{\n    int size;\n    public int Size { get { return size; } }\n}\n");
+    auto* property = dynamic_cast<TPropertyItem*>(Member(u"Box", u"Size"));
+    ASSERT_NE(property, nullptr);
+    ASSERT_EQ(property->ItemStartPos(), 5);
+    const int indention = property->Indention();
+    const String line = String(static_cast<size_t>(4 + moved), u' ') + u"public int Size { get { return size; } }";
+    strings_.Put(3, line);
+    TPropertyEditInfo copy(nullptr);
+    copy.Assign(*property);
+    CSharpEditLinks(copy).ReadAccess = 2;
+    copy.SetDataName(u"long");
+    RebuildProperty(*editor_, *property, copy, 4);
+    EXPECT_EQ(property->ItemStartPos(), 5 + moved);
+    EXPECT_EQ(property->Indention(), indention + moved);
+    EXPECT_EQ(Text(), "class Box\n{\n    int size;\n" + std::string(static_cast<size_t>(4 + moved), ' ') +
+                          "public long Size { get { return size; } }\n}\n");
+  }
+}
+
+// The explorer edits these names in place instead of opening a dialog.
+TEST_F(CSharpEditorTest, CanEditEntityNamespacesEnumsTheirValuesAndTheDesignedClass) {
+  class TDesigner : public TDesignerInterface {
+   public:
+    int Capabilities() override { return capabilities; }
+    int DesignedClassKind(const String& name) override { return name == u"Form1" ? 1 : 0; }
+    int capabilities = 32;
+  } designer;
+  Load(
+      "namespace App\n{\n    enum Color { Red, Green }\n    class Form1\n    {\n        int size;\n"
+      "        void Paint() { }\n    }\n    delegate void Done();\n}\n");
+  TCodeItem::TCodeItemList found;
+  model_->GetItemsByName(u"App", found, TCodeItems{ckNameSpace}, true);
+  ASSERT_EQ(found.size(), 1U);
+  TCodeItem::TCodeItemList enums;
+  model_->GetItemsByName(u"Color", enums, TCodeItems{ckEnum}, true);
+  ASSERT_EQ(enums.size(), 1U);
+  TCodeItem* color = enums.front();
+  TCodeItem* green = color->FindChild(u"Green");
+  ASSERT_NE(green, nullptr);
+  TClassItem* form = Class(u"Form1");
+  ASSERT_NE(form, nullptr);
+  TCodeItem::TCodeItemList delegates;
+  model_->GetItemsByName(u"Done", delegates, TCodeItems{ckDelegate}, true);
+  ASSERT_EQ(delegates.size(), 1U);
+  const struct {
+    const char* what;
+    TCodeItem* item;
+    bool withoutDesigner;
+    bool withDesigner;
+  } cases[] = {
+      {"namespace", found.front(), true, true},
+      {"enum", color, true, true},
+      {"enum value", green, true, true},
+      {"designed class", form, false, true},
+      {"field", Member(u"Form1", u"size"), false, false},
+      {"method", Member(u"Form1", u"Paint"), false, false},
+      {"delegate", delegates.front(), false, false},
+      {"nothing", nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CanEditEntity(*editor_, c.item), c.withoutDesigner);
+    editor_->SetDesigner(&designer);
+    EXPECT_EQ(CanEditEntity(*editor_, c.item), c.withDesigner);
+    designer.capabilities = 16;  // cannot rename the designed class
+    EXPECT_EQ(CanEditEntity(*editor_, c.item), c.withoutDesigner);
+    designer.capabilities = 32;
+    editor_->SetDesigner(nullptr);
+  }
+}
 
 }  // namespace
 }  // namespace qor

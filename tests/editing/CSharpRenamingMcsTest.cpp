@@ -11,10 +11,13 @@
 //   - every private field made internal: the library compiles, and monodis
 //     lists the same members.
 //
-// Each prints how many it tried, compiled and refused.
+// Each prints how many it tried, compiled and refused. The suite renames a
+// sample (a few rounds); scripts/csharp-rename-corpus.sh renames every
+// candidate and counts why the others are not tried.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -82,21 +85,35 @@ std::map<std::string, int> WordCounts(const std::string& text) {
   return counts;
 }
 
-bool Renamable(const TCodeItem& item, bool classes) {
-  if (item.LineNr() < 0 || item.GetBadFormat()) return false;
-  if (classes) return item.Kind() == ckClass || item.Kind() == ckRecord || item.Kind() == ckInterface;
+// Why the item is not tried (nullptr: it is).
+const char* NotRenamable(const TCodeItem& item, bool classes) {
+  if (item.LineNr() < 0 || item.GetBadFormat()) return "not placed or bad formatted";
+  if (classes) {
+    const bool classLike = item.Kind() == ckClass || item.Kind() == ckRecord || item.Kind() == ckInterface;
+    return classLike ? nullptr : "not a class, struct or interface";
+  }
   const auto* method = dynamic_cast<const TMethodItem*>(&item);
-  if (method == nullptr || method->MethodKind() != mkMethod) return false;
-  if (item.Parent() == nullptr || !IsClassLikeKind(item.Parent()->Kind())) return false;
+  if (method == nullptr || method->MethodKind() != mkMethod) return "not a plain method";
+  if (item.Parent() == nullptr || !IsClassLikeKind(item.Parent()->Kind())) return "not in a class";
   const TCSModifiers modifiers = item.GetCSModifiers();
   // An override, an abstract or virtual method, a partial one, an
   // interface's member or an explicit implementation names something
   // outside the module.
   if (modifiers.Contains(csOverride) || modifiers.Contains(csAbstract) || modifiers.Contains(csVirtual) ||
       modifiers.Contains(csNew) || method->HasDirective(pdPartial) || item.Parent()->Kind() == ckInterface)
-    return false;
-  if (String(item.Name()).find(u'.') != String::npos || String(item.Name()).find(u'<') != String::npos) return false;
-  return modifiers.Contains(csPrivate) || VisibilityFromCSModifiers(modifiers) == kCSPrivate;
+    return "override, abstract, virtual, new, partial or an interface's member";
+  if (String(item.Name()).find(u'.') != String::npos || String(item.Name()).find(u'<') != String::npos)
+    return "explicit implementation or generic method";
+  const bool isPrivate = modifiers.Contains(csPrivate) || VisibilityFromCSModifiers(modifiers) == kCSPrivate;
+  return isPrivate ? nullptr : "not private (may be used by other modules)";
+}
+
+// QOR_CSHARP_RENAME_ALL set (scripts/csharp-rename-corpus.sh): rounds go on
+// until no file has a candidate left, so that every candidate of the
+// libraries is renamed once, and why the others are not tried is counted.
+bool RenameAll() {
+  const char* value = std::getenv("QOR_CSHARP_RENAME_ALL");
+  return value != nullptr && *value != 0;
 }
 
 // The entries of before with each renamed name replaced by its new one.
@@ -129,9 +146,11 @@ TEST_F(CSharpRenamingMcsTest, RenamedClassesAndMethodsKeepTheLibrariesCompiling)
     int tried = 0;
     int passed = 0;
     int refused = 0;
+    std::map<std::string, int> notTried;
     // Classes in every round until no file has one left; methods in three.
     for (const bool classes : {true, false}) {
-      for (size_t round = 0; round < (classes ? 8u : 3u); ++round) {
+      const size_t rounds = RenameAll() ? static_cast<size_t>(-1) : (classes ? 8u : 3u);
+      for (size_t round = 0; round < rounds; ++round) {
         std::vector<std::string> files;
         std::map<std::string, std::string> names;
         for (size_t f = 0; f < sources.size(); ++f) {
@@ -150,8 +169,14 @@ TEST_F(CSharpRenamingMcsTest, RenamedClassesAndMethodsKeepTheLibrariesCompiling)
             const std::string name = baseOf(*item);
             // Local to this file, declared once in it, and not a name that
             // also names something in another file.
-            if (!Renamable(*item, classes) || declarations[name] != 1 || total[name] != counts[f][name]) continue;
-            candidates.push_back(item);
+            const char* why = NotRenamable(*item, classes);
+            if (why == nullptr && declarations[name] != 1) why = "declared more than once in its file";
+            if (why == nullptr && total[name] != counts[f][name]) why = "name used in another file";
+            if (why == nullptr) {
+              candidates.push_back(item);
+            } else if (round == 0) {
+              ++notTried[std::string(classes ? "class: " : "method: ") + why];
+            }
           }
           if (round < candidates.size()) {
             TCodeItem* item = candidates[round];
@@ -186,6 +211,9 @@ TEST_F(CSharpRenamingMcsTest, RenamedClassesAndMethodsKeepTheLibrariesCompiling)
     }
     std::cout << library.name << ": " << tried << " renames tried, " << passed << " compiled with only the renamed "
               << "members changed, " << refused << " refused\n";
+    if (RenameAll()) {
+      for (const auto& [why, n] : notTried) std::cout << library.name << ": " << n << " not tried, " << why << "\n";
+    }
     EXPECT_GT(tried, 100) << library.name;
     EXPECT_EQ(passed + refused, tried) << library.name;
   }

@@ -15,6 +15,7 @@
 #include "editing/csharp/members/CSharpCreationalCode.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/dialogs/Confirmations.h"
+#include "editing/dialogs/DesignerChecks.h"
 #include "editing/text/templates/CodeTemplates.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -188,23 +189,30 @@ std::unique_ptr<TCSharpEditInfo> EditInfoOf(TCSharpModuleEditor& editor, TCodeIt
   return editor.GetEditInfo(item);
 }
 
-// The old accessor's own text, for the rebuilt block: from its start column
-// on its first line to its end column on its last, the lines after the
-// first without their common indentation.
+// The old accessor's own text, for the rebuilt block. With a prolog: its
+// lines from the prolog's first to the accessor's last (cut after its end
+// column), common indentation removed. Without: the first line from the
+// accessor's start column, then the further lines without their common
+// indentation. An accessor that starts a line of its own below a blank
+// line brings that blank line along (first).
 void AccessorBodyLines(const TCSharpModuleEditor& editor, const TCodeItem& accessor, TStrings& lines) {
   const int first = accessor.LineNr();
   const int last = std::max(first, accessor.EndLine());
+  const int start = accessor.PrologLine() >= 0 ? std::min(accessor.PrologLine(), first) : first;
+  const String startText = editor.GetLine(start);
+  const size_t startCol = start == first ? static_cast<size_t>(std::max(0, accessor.ItemStartPos() - 1)) : 0;
+  const bool ownLine = IsBlankText(startText.substr(0, std::min(startText.size(), startCol)));
+  if (ownLine && start > 0 && editor.IsBlankLine(start - 1)) lines.Add(String());
   const auto cut = [&](int line) {
     String text = editor.GetLine(line);
     if (line == last && accessor.EndPos() > 0)
       text.resize(std::min(text.size(), static_cast<size_t>(accessor.EndPos())));
-    if (line == first)
-      text.erase(0, std::min(text.size(), static_cast<size_t>(std::max(0, accessor.ItemStartPos() - 1))));
+    if (line == first && start == first) text.erase(0, std::min(text.size(), startCol));
     return TrimRight(text);
   };
-  lines.Add(Trim(cut(first)));
   TStringList rest;
-  for (int line = first + 1; line <= last; ++line) rest.Add(cut(line));
+  if (start == first) lines.Add(Trim(cut(first)));
+  for (int line = start == first ? first + 1 : start; line <= last; ++line) rest.Add(cut(line));
   RemoveCommonIndent(rest, editor.Options().BlockIndention());
   for (int i = 0; i < rest.Count(); ++i) lines.Add(rest.Get(i));
 }
@@ -262,6 +270,83 @@ void UpdateStateField(TCSharpModuleEditor& editor, TFieldItem& field, const TPro
     }
   }
   editor.EditResult().AddSelectedLine(field.LineNr());
+}
+
+bool CanEditEntity(const TCSharpModuleEditor& editor, const TCodeItem* item) {
+  if (item == nullptr) return false;
+  if (CanEditEntity(static_cast<const TModuleEditor&>(editor), item)) return true;
+  return TCodeItems{ckNameSpace, ckEnum, ckEnumValue}.Contains(item->Kind());
+}
+
+void RebuildProperty(TCSharpModuleEditor& editor, TPropertyItem& property, TPropertyItem& newProperty,
+                     int indentShift) {
+  TEditTransaction transaction(editor);
+  const TCodeItem* oldGetter = property.FindChild(u"get", TCodeItems{ckMethod});
+  const TCodeItem* oldSetter = property.FindChild(u"set", TCodeItems{ckMethod});
+  const bool oldBodies = property.NeedsImplementation();
+  const bool newBodies = newProperty.NeedsImplementation();
+  TCSharpPropertyEditLinks& links = CSharpEditLinks(newProperty);
+  const bool changed = (oldGetter != nullptr ? 2 : 0) != links.ReadAccess ||
+                       (oldSetter != nullptr ? 2 : 0) != links.WriteAccess || oldBodies != newBodies;
+  if (changed && HasBraceBlock(editor, property)) {
+    if (newBodies) {
+      const TCSharpEditorOptions* options = CSOptions(editor);
+      const bool getter = links.ReadAccess == 2;
+      TStringList accessors;
+      if (getter) {
+        if (oldBodies && oldGetter != nullptr && oldGetter->LineNr() >= 0) {
+          AccessorBodyLines(editor, *oldGetter, accessors);
+        } else {
+          AppendPropertyAccessor(editor, newProperty, true, links.GetterSnippet, accessors);
+        }
+      }
+      if (links.WriteAccess == 2) {
+        if (oldBodies && oldSetter != nullptr && oldSetter->LineNr() >= 0) {
+          TStringList setter;
+          AccessorBodyLines(editor, *oldSetter, setter);
+          const bool blankFirst = setter.Count() > 0 && IsBlankText(setter.Get(0));
+          if (blankFirst && !getter) {
+            setter.Delete(0);
+          } else if (!blankFirst && getter && options != nullptr && options->EmptyLineBeforeSetter()) {
+            setter.Insert(0, String());
+          }
+          for (int i = 0; i < setter.Count(); ++i) accessors.Add(setter.Get(i));
+        } else {
+          AppendPropertyAccessor(editor, newProperty, false, links.SetterSnippet, accessors);
+        }
+      }
+      RemoveBlock(editor, property, String());
+      InsertBlock(editor, property, accessors);
+    } else {
+      String text = u" { ";
+      if (links.ReadAccess == 2) text += u"get; ";
+      if (links.WriteAccess == 2) text += u"set; ";
+      RemoveBlock(editor, property, TrimRight(text) + u" }");
+    }
+  }
+  // The header line may have moved sideways (a rewritten prolog or block):
+  // the property's columns follow it.
+  const int shift = LineIndent(editor, property.LineNr()) - indentShift;
+  if (shift != 0) {
+    const int indention = property.Indention();
+    property.SetItemStartPos(std::max(1, property.ItemStartPos() + shift));
+    property.SetIndention(std::max(0, indention + shift));
+  }
+  property.AssignDeclaration(newProperty);
+  editor.UpdateDeclaration(property);
+}
+
+void RebuildEventAccessors(TCSharpModuleEditor& editor, TEventItem& event, TEventItem& newEvent) {
+  TEditTransaction transaction(editor);
+  const bool present = HasBraceBlock(editor, event);
+  if (newEvent.NeedsImplementation()) {
+    TStringList accessors;
+    AppendEventAccessors(editor, accessors);
+    if (present) RemoveBlock(editor, event, String());
+    InsertBlock(editor, event, accessors);
+  } else if (present) {
+    RemoveBlock(editor, event, u";");
+  }
 }
 
 void EditClassifier(TCSharpModuleEditor& editor, TClassItem& classItem) {
@@ -409,15 +494,7 @@ void EditEvent(TCSharpModuleEditor& editor, TEventItem& event) {
   if (!(hook ? hook(*copy) : RunDialog(*copy, std::function<bool(TCSharpEventInfoItem&)>(), u"event"))) return;
   const String oldName = String(event.Name());
   AddEventDispatchMethod(editor, *classItem, *copy);
-  if (copy->NeedsImplementation() != HasBraceBlock(editor, event)) {
-    if (copy->NeedsImplementation()) {
-      TStringList accessors;
-      for (const Char* accessor : {u"add", u"remove"}) accessors.Add(String(accessor) + u" { }");
-      InsertBlock(editor, event, accessors);
-    } else {
-      RemoveBlock(editor, event, u";");
-    }
-  }
+  if (copy->NeedsImplementation() != HasBraceBlock(editor, event)) RebuildEventAccessors(editor, event, *copy);
   UpdateProlog(editor, event, *copy);
   event.AssignDeclaration(*copy);
   editor.UpdateDeclaration(event);
@@ -439,48 +516,17 @@ void EditProperty(TCSharpModuleEditor& editor, TPropertyItem& property) {
   links.WriteAccess = property.FindChild(u"set", TCodeItems{ckMethod}) != nullptr ? 2 : 0;
   TCodeItem* stateField = StateFieldOf(property);
   links.CreateStateField = stateField != nullptr;
-  const int oldRead = links.ReadAccess;
-  const int oldWrite = links.WriteAccess;
   const bool oldState = links.CreateStateField;
-  const bool oldBodies = property.NeedsImplementation();
   std::unique_ptr<TCSharpCreationalData> creational;
   const auto& hook = CSharpEditorHooks().EditProperty;
   const bool ok =
       hook ? hook(*copy, creational) : RunDialog(*copy, std::function<bool(TPropertyEditInfo&)>(), u"property");
   if (!ok) return;
   const String oldName = String(property.Name());
+  const int indentShift = LineIndent(editor, property.LineNr());
   UpdateProlog(editor, property, *copy);
   if (creational != nullptr) ApplyCreationalCode(editor, creational.get());
-  // The accessor block is rebuilt when what it holds changes; an accessor
-  // that stays keeps its text.
-  const bool newBodies = copy->NeedsImplementation();
-  if (oldRead != links.ReadAccess || oldWrite != links.WriteAccess || oldBodies != newBodies) {
-    if (HasBraceBlock(editor, property)) {
-      TStringList accessors;
-      if (newBodies) {
-        for (const auto& [access, word] : {std::pair{links.ReadAccess, u"get"}, std::pair{links.WriteAccess, u"set"}}) {
-          if (access != 2) continue;
-          const TCodeItem* old = oldBodies ? property.FindChild(word, TCodeItems{ckMethod}) : nullptr;
-          if (old != nullptr && old->LineNr() >= 0) {
-            AccessorBodyLines(editor, *old, accessors);
-          } else {
-            const bool getter = word == StringView(u"get");
-            AppendPropertyAccessor(editor, *copy, getter, getter ? links.GetterSnippet : links.SetterSnippet,
-                                   accessors);
-          }
-        }
-        RemoveBlock(editor, property, String());
-        InsertBlock(editor, property, accessors);
-      } else {
-        String text = u" { ";
-        if (links.ReadAccess == 2) text += u"get; ";
-        if (links.WriteAccess == 2) text += u"set; ";
-        RemoveBlock(editor, property, TrimRight(text) + u" }");
-      }
-    }
-  }
-  property.AssignDeclaration(*copy);
-  editor.UpdateDeclaration(property);
+  RebuildProperty(editor, property, *copy, indentShift);
   if (links.CreateStateField == oldState && stateField != nullptr) {
     if (auto* field = dynamic_cast<TFieldItem*>(stateField)) UpdateStateField(editor, *field, property);
   } else if (links.CreateStateField && !oldState) {

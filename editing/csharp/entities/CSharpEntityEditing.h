@@ -32,6 +32,10 @@ inline constexpr const Char* kCannotEditEventHandler = u"Cannot edit (wired) Eve
 inline constexpr const Char* kCommentedMethodBlock = u"Commented non-empty method block in method %s.%s";
 inline constexpr const Char* kEntityDialogNotAvailable = u"The %s dialog is not available yet";
 
+// The explorer renames such an entity in place instead of opening its
+// dialog: the designed class of a designer that can rename it, a
+// namespace, an enum or an enum value.
+[[nodiscard]] bool CanEditEntity(const TCSharpModuleEditor& editor, const TCodeItem* item);
 // By the item's class: field, method, event, property, class, delegate;
 // any other the editor's "Editing this type" notice.
 void EditEntityItem(TCSharpModuleEditor& editor, TCodeItem& item);
@@ -46,6 +50,16 @@ void EditEvent(TCSharpModuleEditor& editor, TEventItem& event);
 // empty one (any one with force) when it needs none, else comments it
 // out. Nothing for partial methods from C# 3 on.
 void SyncMethodBody(TCSharpModuleEditor& editor, TMethodItem& method, const TMethodItem& newMethod, bool force);
+// Rewrites the property's accessor part for newProperty's accessors when
+// their kinds or the need for bodies changed: a kept accessor keeps its
+// text, a new one is generated; without bodies the auto-accessor text goes
+// on the header line. Then the property takes newProperty's declaration,
+// its columns shifted by how far its line's indentation moved from
+// indentShift (the indentation when the edit began).
+void RebuildProperty(TCSharpModuleEditor& editor, TPropertyItem& property, TPropertyItem& newProperty, int indentShift);
+// Gives the event "add" and "remove" accessors when newEvent needs them,
+// else removes its accessor block.
+void RebuildEventAccessors(TCSharpModuleEditor& editor, TEventItem& event, TEventItem& newEvent);
 // The state field takes the property's type, name (by the preferences) and
 // static kind; its other uses follow the name.
 void UpdateStateField(TCSharpModuleEditor& editor, TFieldItem& field, const TPropertyItem& property);

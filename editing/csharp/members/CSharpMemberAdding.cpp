@@ -149,6 +149,20 @@ void AppendPropertyAccessor(TCSharpModuleEditor& editor, TPropertyItem& property
   editor.Buffer().Assign(saved);
 }
 
+void AppendEventAccessors(TCSharpModuleEditor& editor, TStrings& out) {
+  // The braces go through the buffer's rules; build them apart.
+  TStringList saved;
+  saved.Assign(editor.Buffer());
+  editor.Buffer().Clear();
+  for (const Char* accessor : {u"add", u"remove"}) {
+    editor.Buffer().Add(accessor);
+    editor.AppendOpenBrace(0);
+    editor.AppendCloseBrace(0);
+  }
+  AddLines(out, &editor.Buffer());
+  editor.Buffer().Assign(saved);
+}
+
 void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line,
                   const TCodeItem* sample) {
   if (code.Count() == 0) return;
@@ -474,18 +488,9 @@ void AddEvent(TCSharpModuleEditor& editor, TClassItem& classItem, const String& 
   editor.Buffer().Add(event->GetDeclaration());
   if (event->NeedsImplementation()) {
     editor.AppendOpenBrace(0);
-    TStringList saved;
-    saved.Assign(editor.Buffer());
-    editor.Buffer().Clear();
-    for (const Char* accessor : {u"add", u"remove"}) {
-      editor.Buffer().Add(accessor);
-      editor.AppendOpenBrace(0);
-      editor.AppendCloseBrace(0);
-    }
     TStringList accessors;
-    accessors.Assign(editor.Buffer());
+    AppendEventAccessors(editor, accessors);
     IndentLines(accessors, editor.Options().BlockIndention());
-    editor.Buffer().Assign(saved);
     AddLines(editor.Buffer(), &accessors);
     editor.AppendCloseBrace(0);
     if (!editor.IsBlankLine(line)) editor.Buffer().Add(String());

@@ -58,6 +58,9 @@ void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& 
 // options' layout (CompactProperties, EmptyLineBeforeSetter), into out.
 void AppendPropertyAccessor(TCSharpModuleEditor& editor, TPropertyItem& property, bool getter,
                             const String& snippetName, TStrings& out);
+// The accessors of an event with a block: "add" and "remove", each with
+// its braces laid out by the options (CompactBlocks), into out.
+void AppendEventAccessors(TCSharpModuleEditor& editor, TStrings& out);
 void MethodMacros(TMethodItem& method, TStrings& macros);
 void PropertyMacros(TPropertyItem& property, TStrings& macros);
 // The classifier's members have bodies (a class without a classifier kind

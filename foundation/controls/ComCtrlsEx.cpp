@@ -54,6 +54,15 @@ void TTreeViewEx::CreateWnd() {
   if (OnCreateWnd) OnCreateWnd(this);
 }
 
+TCustomImageList* TTreeViewEx::GetDragImages() {
+  if (!showDragImages_) return nullptr;
+  if (!dragImages_) {
+    dragImages_ = new TCustomImageList(this);
+    dragImages_->SetSize(32, 32);
+  }
+  return dragImages_;
+}
+
 void TTreeViewEx::ScrollHorzTo(int position) {
   TMessage message;
   message.Msg = WM_HSCROLL;

@@ -84,6 +84,9 @@ class TTreeViewEx : public TTreeView {
   void SetSuppressChangeWhenUpdating(bool value) { suppressChangeWhenUpdating_ = value; }
   bool ShowDragImages() const { return showDragImages_; }
   void SetShowDragImages(bool value) { showDragImages_ = value; }
+  // The images of a node being dragged: the tree's 32 by 32 drag image
+  // list (owned by the tree), none while ShowDragImages is off.
+  TCustomImageList* GetDragImages();
 
   TEditGuard EditGuard() const { return guard_; }
   void ClearFocusClickGuard() { guard_ = TEditGuard::Idle; }
@@ -149,6 +152,7 @@ class TTreeViewEx : public TTreeView {
   bool inDblClick_ = false;
   bool swallowSelectAllChar_ = false;
   bool windowExists_ = true;
+  TCustomImageList* dragImages_ = nullptr;
 };
 
 class THotKeyEx : public THotKey {

@@ -272,6 +272,17 @@ TEST_F(TreeViewExTest, InfoTipsComeFromOnInfoTipOnlyWithoutOrdinaryHints) {
   }
 }
 
+TEST_F(TreeViewExTest, TheDragImagesAre32By32AndNoneWithShowDragImagesOff) {
+  TCustomImageList* images = tree_->GetDragImages();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(images->Width(), 32);
+  EXPECT_EQ(images->Height(), 32);
+  EXPECT_EQ(images->Owner(), tree_);
+  EXPECT_EQ(tree_->GetDragImages(), images);
+  tree_->SetShowDragImages(false);
+  EXPECT_EQ(tree_->GetDragImages(), nullptr);
+}
+
 TEST(HotKeyExTest, DeleteWithAModifierBecomesTheHotKey) {
   struct Case {
     TWord key;

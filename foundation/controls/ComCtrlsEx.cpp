@@ -1,5 +1,6 @@
 #include "foundation/controls/ComCtrlsEx.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qor {
@@ -38,7 +39,53 @@ bool TTreeViewEx::CanCollapse(TTreeNode* node) {
 }
 
 bool TTreeViewEx::HandlesSelectionChange() const {
-  return !(suppressChangeWhenUpdating_ && Items().Updating()) && TTreeView::HandlesSelectionChange();
+  return windowExists_ && !(suppressChangeWhenUpdating_ && Items().Updating()) && TTreeView::HandlesSelectionChange();
+}
+
+void TTreeViewEx::DestroyWnd() {
+  windowExists_ = false;
+  if (OnDestroyWnd) OnDestroyWnd(this);
+  TTreeView::DestroyWnd();
+}
+
+void TTreeViewEx::CreateWnd() {
+  TTreeView::CreateWnd();
+  windowExists_ = true;
+  if (OnCreateWnd) OnCreateWnd(this);
+}
+
+TCustomImageList* TTreeViewEx::GetDragImages() {
+  if (!showDragImages_) return nullptr;
+  if (!dragImages_) {
+    dragImages_ = new TCustomImageList(this);
+    dragImages_->SetSize(32, 32);
+  }
+  return dragImages_;
+}
+
+void TTreeViewEx::ScrollHorzTo(int position) {
+  TMessage message;
+  message.Msg = WM_HSCROLL;
+  message.WParam = MakeScrollWParam(SB_THUMBPOSITION, position);
+  WndProc(message);
+}
+
+void TTreeViewEx::HintShow(THintInfo& info, bool& canShow) {
+  if (!OnShowHint) {
+    TTreeView::HintShow(info, canShow);
+    return;
+  }
+  canShow = true;
+  OnShowHint(info.HintStr, canShow, info);
+}
+
+String TTreeViewEx::GetInfoTip(TTreeNode* node, const String& proposed, int bufferSize) {
+  if (ShowHint() || !OnInfoTip) return proposed;
+  String tip = proposed;
+  OnInfoTip(this, node, tip);
+  const auto room = static_cast<std::size_t>(std::max(bufferSize - 1, 0));
+  if (tip.size() > room) tip.resize(room);
+  return tip;
 }
 
 void TTreeViewEx::EndEditNow() {
@@ -72,6 +119,8 @@ void TTreeViewEx::WndProc(TMessage& message) {
     return;
   }
   TTreeView::WndProc(message);
+  if (message.Msg == WM_HSCROLL && OnHScroll) OnHScroll(this, message);
+  if (message.Msg == WM_VSCROLL && OnVScroll) OnVScroll(this, message);
 }
 
 void TTreeViewEx::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -29,7 +29,21 @@
 //     selection change is not handled;
 //   - EmptyTreeText: the grey text of an empty tree;
 //   - GetNodeAtEx: the node at a point; with onItemOnly a point right of
-//     the node's label gives none.
+//     the node's label gives none;
+//   - window life: RecreateWnd's old window going clears WindowExists and
+//     fires OnDestroyWnd, the new one sets it and fires OnCreateWnd; while
+//     no window exists the selection change is not handled.
+//     OnAfterDestroyWnd is kept for forms that set it; the tree never fires
+//     it;
+//   - OnHScroll / OnVScroll after the tree has handled a scroll message;
+//     ScrollHorzTo scrolls to a horizontal position the same way;
+//   - OnShowHint, when assigned, decides whether the tree's hint shows (it
+//     shows unless the handler clears canShow); else the base decides;
+//   - info tips: with ShowHint off and OnInfoTip assigned, GetInfoTip
+//     passes the node and the proposed text through OnInfoTip and cuts the
+//     result to bufferSize - 1 characters; otherwise the proposed text
+//     stays. Losing the focus fires the OnKillFocus of every windowed
+//     control.
 //
 // THotKeyEx: Delete with Shift, Alt or Ctrl (any of them) becomes the hot
 // key, the key is consumed and OnChange fires; other keys go to the base.
@@ -50,6 +64,7 @@ namespace qor {
 enum class TEditGuard { Idle, Entered, Clicked };
 
 using TChangeTreeEditTextEvent = std::function<void(TTreeView* sender, TTreeNode* node, String& text)>;
+using TTVInfoTipEvent = std::function<void(TTreeView* sender, TTreeNode* node, String& text)>;
 
 class TTreeViewEx : public TTreeView {
   QOR_PERSISTENT_CLASS(TTreeViewEx)
@@ -69,6 +84,9 @@ class TTreeViewEx : public TTreeView {
   void SetSuppressChangeWhenUpdating(bool value) { suppressChangeWhenUpdating_ = value; }
   bool ShowDragImages() const { return showDragImages_; }
   void SetShowDragImages(bool value) { showDragImages_ = value; }
+  // The images of a node being dragged: the tree's 32 by 32 drag image
+  // list (owned by the tree), none while ShowDragImages is off.
+  TCustomImageList* GetDragImages();
 
   TEditGuard EditGuard() const { return guard_; }
   void ClearFocusClickGuard() { guard_ = TEditGuard::Idle; }
@@ -84,6 +102,11 @@ class TTreeViewEx : public TTreeView {
   // recursively; nothing without a selected node.
   void ExpandSiblings(bool expand);
   TTreeNode* GetNodeAtEx(int x, int y, bool onItemOnly) const;
+  // Dispatches a horizontal scroll to position (SB_THUMBPOSITION).
+  void ScrollHorzTo(int position);
+  bool WindowExists() const { return windowExists_; }
+  String GetInfoTip(TTreeNode* node, const String& proposed, int bufferSize);
+  void HintShow(THintInfo& info, bool& canShow) override;
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -95,6 +118,13 @@ class TTreeViewEx : public TTreeView {
   TNotifyEvent OnDblClicked;
   TNotifyEvent OnSelectAll;
   TChangeTreeEditTextEvent OnChangeEditText;
+  TNotifyEvent OnCreateWnd;
+  TNotifyEvent OnDestroyWnd;
+  TNotifyEvent OnAfterDestroyWnd;
+  TScrollEvent OnHScroll;
+  TScrollEvent OnVScroll;
+  TTVInfoTipEvent OnInfoTip;
+  TShowHintEvent OnShowHint;
 
  protected:
   void DoEnter() override;
@@ -104,6 +134,8 @@ class TTreeViewEx : public TTreeView {
   bool CanEdit(TTreeNode* node) override;
   void EditStarted(TTreeNode* node) override;
   bool HandlesSelectionChange() const override;
+  void DestroyWnd() override;
+  void CreateWnd() override;
 
  private:
   // Posts a message to the tree, or handles it at once without a loop.
@@ -119,6 +151,8 @@ class TTreeViewEx : public TTreeView {
   TEditGuard guard_ = TEditGuard::Idle;
   bool inDblClick_ = false;
   bool swallowSelectAllChar_ = false;
+  bool windowExists_ = true;
+  TCustomImageList* dragImages_ = nullptr;
 };
 
 class THotKeyEx : public THotKey {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/forms/ShortCutText.h"
+#include "platform/os/Clipboard.h"
 #include "platform/ui/base/Canvas.h"
 #include "platform/ui/base/Dialogs.h"
 
@@ -150,6 +151,77 @@ void SaveActionShortCuts(const TActionList& actions, TRegistry& registry) {
       // The next action is written all the same.
     }
   }
+}
+
+// ---- TStatusBarEx hints ---------------------------------------------------------------
+
+void TStatusBarEx::HintShow(THintInfo& info, bool& canShow) {
+  if (!OnShowHint) {
+    TStatusBar::HintShow(info, canShow);
+    return;
+  }
+  canShow = true;
+  OnShowHint(info.HintStr, canShow, info);
+}
+
+// ---- TDefaultComboBoxPopupMenu ---------------------------------------------------------
+
+TDefaultComboBoxPopupMenu::TDefaultComboBoxPopupMenu(TCustomComboBox* combo) : TPopupMenu(combo), combo_(combo) {
+  AddItem(u"UndoItem", u"&Undo", ShortCut('Z', ssCtrl), nullptr)->SetVisible(false);
+  AddItem(String(), u"-", scNone, nullptr);
+  AddItem(u"CutItem", u"Cu&t", ShortCut('X', ssCtrl), [this](TObject*) {
+    if (!Editable() || combo_->SelLength() == 0) return;
+    Clipboard().SetAsText(SelText());
+    ReplaceSelection(String());
+  });
+  AddItem(u"CopyItem", u"&Copy", ShortCut('C', ssCtrl), [this](TObject*) {
+    if (combo_->SelLength() > 0) Clipboard().SetAsText(SelText());
+  });
+  AddItem(u"PasteItem", u"&Paste", ShortCut('V', ssCtrl), [this](TObject*) {
+    if (Editable() && Clipboard().HasText()) ReplaceSelection(Clipboard().AsText());
+  });
+  AddItem(String(), u"-", scNone, nullptr);
+  AddItem(u"SelectAllItem", u"Select &all", ShortCut('A', ssCtrl), [this](TObject*) { combo_->SelectAll(); });
+  OnPopup = [this](TObject*) { UpdateItems(); };
+}
+
+TMenuItem* TDefaultComboBoxPopupMenu::AddItem(const String& name, const String& caption, TShortCut shortCut,
+                                              TNotifyEvent onClick) {
+  auto* item = new TMenuItem(this);
+  if (!name.empty()) item->SetName(name);
+  item->SetCaption(caption);
+  item->SetShortCut(shortCut);
+  item->OnClick = std::move(onClick);
+  Items().Add(item);
+  return item;
+}
+
+bool TDefaultComboBoxPopupMenu::Editable() const { return combo_->Style() != TComboBoxStyle::csDropDownList; }
+
+String TDefaultComboBoxPopupMenu::SelText() const {
+  return combo_->Text().substr(static_cast<std::size_t>(combo_->SelStart()),
+                               static_cast<std::size_t>(combo_->SelLength()));
+}
+
+void TDefaultComboBoxPopupMenu::ReplaceSelection(const String& text) {
+  const String old = combo_->Text();
+  const auto start = static_cast<std::size_t>(combo_->SelStart());
+  const auto length = static_cast<std::size_t>(combo_->SelLength());
+  combo_->SetText(old.substr(0, start) + text + old.substr(start + length));
+  combo_->SetSelStart(static_cast<int>(start + text.size()));
+}
+
+void TDefaultComboBoxPopupMenu::UpdateItems() {
+  const bool selection = combo_->SelLength() > 0;
+  const bool editable = Editable();
+  auto set = [this](StringView name, bool enabled) {
+    if (auto* item = static_cast<TMenuItem*>(FindComponent(name))) item->SetEnabled(enabled);
+  };
+  set(u"UndoItem", false);
+  set(u"CutItem", editable && selection);
+  set(u"CopyItem", selection);
+  set(u"PasteItem", editable && Clipboard().HasText());
+  set(u"SelectAllItem", !combo_->Text().empty());
 }
 
 }  // namespace qor

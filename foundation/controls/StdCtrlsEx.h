@@ -26,7 +26,22 @@
 //
 //   TStatusBarEx   a status bar that tells which panel was clicked or
 //                  double-clicked (at the point of the last press), with
-//                  GetPanelRect also for the area right of the last panel
+//                  GetPanelRect also for the area right of the last panel;
+//                  its OnShowHint, when assigned, decides whether its hint
+//                  shows (unless the handler clears canShow it does)
+//   TBitBtnEx      a bit button, double buffered by default and not taking
+//                  that from its parent (neither is stored in forms)
+//   TPageControlEx a page control; the platform draws every tab unthemed
+//                  already, so it adds nothing
+//   TDefaultComboBoxPopupMenu  the popup menu of a combo box's edit: "Undo"
+//                  (hidden: a combo keeps no undo step), "-", "Cut",
+//                  "Copy", "Paste", "-", "Select all", named UndoItem,
+//                  CutItem, CopyItem, PasteItem and SelectAllItem. Before it
+//                  shows: Cut with a selection in an editable combo, Copy
+//                  with a selection, Paste in an editable combo while the
+//                  clipboard holds text, Select all with text. A combo
+//                  whose list is its only choice (csDropDownList) has no
+//                  editable text.
 //
 // Main thread only.
 #pragma once
@@ -34,6 +49,8 @@
 #include "platform/os/Registry.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Hints.h"
+#include "platform/ui/controls/Menus.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/widgets/ComCtrls.h"
 #include "platform/ui/widgets/ExtCtrls.h"
@@ -107,9 +124,51 @@ class TStatusBarEx : public TStatusBar {
 
   TStatusPanelEvent OnPanelClick;
   TStatusPanelEvent OnPanelDblClick;
+  TShowHintEvent OnShowHint;
+  void HintShow(THintInfo& info, bool& canShow) override;
 
  private:
   TPoint downAt_{-1, -1};
+};
+
+class TBitBtnEx : public TBitBtn {
+  QOR_PERSISTENT_CLASS(TBitBtnEx)
+
+ public:
+  using TBitBtn::TBitBtn;
+  bool DoubleBuffered() const { return doubleBuffered_; }
+  void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
+  bool ParentDoubleBuffered() const { return parentDoubleBuffered_; }
+  void SetParentDoubleBuffered(bool value) { parentDoubleBuffered_ = value; }
+
+ private:
+  bool doubleBuffered_ = true;
+  bool parentDoubleBuffered_ = false;
+};
+
+class TPageControlEx : public TPageControl {
+  QOR_PERSISTENT_CLASS(TPageControlEx)
+
+ public:
+  using TPageControl::TPageControl;
+};
+
+class TDefaultComboBoxPopupMenu : public TPopupMenu {
+  QOR_PERSISTENT_CLASS(TDefaultComboBoxPopupMenu)
+
+ public:
+  // The menu of combo (owned by it).
+  explicit TDefaultComboBoxPopupMenu(TCustomComboBox* combo);
+  TCustomComboBox* Combo() const { return combo_; }
+  // Enables the items by the combo's state (see above).
+  void UpdateItems();
+
+ private:
+  TMenuItem* AddItem(const String& name, const String& caption, TShortCut shortCut, TNotifyEvent onClick);
+  bool Editable() const;
+  String SelText() const;
+  void ReplaceSelection(const String& text);
+  TCustomComboBox* combo_;
 };
 
 // The system's vertical scroll bar width.

@@ -1,5 +1,7 @@
 #include "foundation/forms/ControlsEx.h"
 
+#include <algorithm>
+
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
 
@@ -115,6 +117,31 @@ void TListViewEx::WndProc(TMessage& message) {
     return;
   }
   TListView::WndProc(message);
+  if (message.Msg == WM_HSCROLL && OnHScroll) OnHScroll(this, message);
+  if (message.Msg == WM_VSCROLL && OnVScroll) OnVScroll(this, message);
+}
+
+void TListViewEx::HintShow(THintInfo& info, bool& canShow) {
+  if (!OnShowHint) {
+    TListView::HintShow(info, canShow);
+    return;
+  }
+  canShow = true;
+  OnShowHint(info.HintStr, canShow, info);
+}
+
+String TListViewEx::GetInfoTip(int index, bool fullText, const String& proposed, int bufferSize, TPoint cursor) {
+  if (ShowHint() || !OnInfoTip) return proposed;
+  if (infoTipInClientOnly_) {
+    const TRect client = ClientRect();
+    if (cursor.X < client.Left || cursor.X >= client.Right || cursor.Y < client.Top || cursor.Y >= client.Bottom)
+      return String();
+  }
+  String tip = fullText ? Item(index).Caption : proposed;
+  OnInfoTip(this, index, tip);
+  const auto room = static_cast<std::size_t>(std::max(bufferSize - 1, 0));
+  if (tip.size() > room) tip.resize(room);
+  return tip;
 }
 
 void TListViewEx::EditStarted(int index) {
@@ -187,6 +214,7 @@ void TListViewEx::LoadItems(const TStrings& list) {
 }
 
 void TListViewEx::RecreateWnd() {
+  if (OnDestroyWnd) OnDestroyWnd(this);
   const int count = ItemCount();
   std::vector<bool> selected(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) selected[static_cast<std::size_t>(i)] = IsSelected(i);
@@ -204,6 +232,7 @@ void TListViewEx::RecreateWnd() {
     MakeVisible(focused);
   }
   UpdateSortArrows();
+  if (OnCreateWnd) OnCreateWnd(this);
 }
 
 // ---- TDefaultEditPopupMenu ---------------------------------------------------------------

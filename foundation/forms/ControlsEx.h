@@ -19,6 +19,7 @@
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 #include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/Hints.h"
 #include "platform/ui/controls/Menus.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/widgets/ComCtrls.h"
@@ -91,13 +92,22 @@ class TEditEx : public TEdit {
 //   - double clicks: after OnDblClick the list posts itself
 //     kDblClickedMessage, whose handler fires OnDblClicked;
 //   - RequestFitLastColumn(true) posts kFitLastColumnMessage and fits when
-//     it arrives; without a main loop every posted step runs at once.
+//     it arrives; without a main loop every posted step runs at once;
+//   - window life: RecreateWnd fires OnDestroyWnd before the rows' states
+//     are saved and OnCreateWnd once they are restored;
+//   - OnHScroll / OnVScroll after the list has handled a scroll message;
+//   - OnShowHint, when assigned, decides whether the list's hint shows (it
+//     shows unless the handler clears canShow); else the base decides;
+//   - info tips (GetInfoTip): see there.
+// Losing the focus fires the OnKillFocus every windowed control has.
 // The messages the extended lists and trees post to themselves.
 inline constexpr UINT kDblClickedMessage = WM_USER + 100;
 inline constexpr UINT kStartLabelEditMessage = WM_USER + 101;
 inline constexpr UINT kFitLastColumnMessage = WM_USER + 102;
 
 using TChangeEditTextEvent = std::function<void(TListView* sender, TListItem& item, String& text)>;
+// A scroll message the control has handled.
+using TScrollEvent = std::function<void(TWinControl* sender, TMessage& message)>;
 
 class TListViewEx : public TListView {
   QOR_PERSISTENT_CLASS(TListViewEx)
@@ -140,6 +150,23 @@ class TListViewEx : public TListView {
   // Between the old window's end and the new one's start (the rows may
   // change meanwhile).
   TNotifyEvent OnRecreating;
+  TNotifyEvent OnCreateWnd;
+  TNotifyEvent OnDestroyWnd;
+  TScrollEvent OnHScroll;
+  TScrollEvent OnVScroll;
+  TShowHintEvent OnShowHint;
+
+  // Info tips of the list's rows, for a list that shows no ordinary hint
+  // (ShowHint off) and has OnInfoTip; otherwise the tip is the proposed text
+  // as it is. OnInfoTip starts from the row's caption when the whole text
+  // is asked for (fullText), else from the proposed text; its result is cut
+  // to bufferSize - 1 characters. With InfoTipInClientOnly a cursor (client
+  // coordinates) outside the client area gives an empty tip.
+  bool InfoTipInClientOnly() const { return infoTipInClientOnly_; }
+  void SetInfoTipInClientOnly(bool value) { infoTipInClientOnly_ = value; }
+  String GetInfoTip(int index, bool fullText, const String& proposed, int bufferSize, TPoint cursor);
+
+  void HintShow(THintInfo& info, bool& canShow) override;
 
  protected:
   void DoEnter() override;
@@ -157,6 +184,7 @@ class TListViewEx : public TListView {
   int sortColumn_ = -1;
   bool sortReversed_ = false;
   int selectedColumn_ = -1;
+  bool infoTipInClientOnly_ = false;
 };
 
 // Items "Cut", "Copy", "Paste", "Delete", "-", "Select All", named CutItem,

@@ -10,7 +10,9 @@
 #include "explorer/filters/FilterHandler.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/Timers.h"
+#include "foundation/core/UserQuestions.h"
 #include "foundation/stores/DebugOptions.h"
+#include "foundation/stores/SettingsCopier.h"
 #include "foundation/stores/VersionRes.h"
 #include "ide/addin/Expert.h"
 #include "ide/bridge/IdeMessageServer.h"
@@ -31,6 +33,19 @@ std::vector<String> g_documents;
 // The language objects were made by the start (not by a host that shares them).
 bool g_ownsLanguages = false;
 
+// The first start after an upgrade offers the previous version's settings,
+// before anything reads the settings store. The question reaches the user
+// through the installed question handler, or through the dialogs while this
+// runs when none is installed yet (the main data module installs its own
+// later).
+void OfferPreviousVersionSettings() {
+  TQuestionHandler previous = SetQuestionHandler(RouteQuestionsToDialogs());
+  const bool hadHandler = static_cast<bool>(previous);
+  if (hadHandler) SetQuestionHandler(std::move(previous));
+  static_cast<void>(CopyPreviousVersionSettings());
+  if (!hadHandler) SetQuestionHandler(TQuestionHandler());
+}
+
 }  // namespace
 
 String OptionsDialogCaption() { return g_caption; }
@@ -38,6 +53,7 @@ const std::vector<String>& DocumentationEntries() { return g_documents; }
 
 void InitializeLibrary() {
   InitializeTimers();
+  OfferPreviousVersionSettings();
   // The language objects outlive the main data module, which registers the
   // parsers and the entity dialogs (whose shared forms observe them).
   g_ownsLanguages = !SourceLanguagesInitialized();

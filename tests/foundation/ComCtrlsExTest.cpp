@@ -9,6 +9,7 @@
 
 #include "foundation/forms/ControlsEx.h"
 #include "platform/os/MainLoop.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "tests/support/WidgetSupport.h"
@@ -202,6 +203,86 @@ TEST_F(TreeViewExTest, GetNodeAtExRefusesThePointRightOfTheLabel) {
   EXPECT_EQ(tree_->GetNodeAtEx(r.Right + 20, r.Top + 1, true), nullptr);
 }
 
+TEST_F(TreeViewExTest, RecreatingTheWindowFiresDestroyThenCreateAndNoChangeIsHandledBetween) {
+  std::vector<String> log;
+  tree_->OnChange = [&](TObject*, TTreeNode* node) { log.push_back(u"change " + node->Text()); };
+  tree_->OnDestroyWnd = [&](TObject*) {
+    log.push_back(tree_->WindowExists() ? u"destroy, window" : u"destroy, no window");
+    tree_->SetSelected(c_);
+  };
+  tree_->OnCreateWnd = [&](TObject*) { log.push_back(tree_->WindowExists() ? u"create, window" : u"create"); };
+  tree_->OnAfterDestroyWnd = [&](TObject*) { log.push_back(u"after destroy"); };
+  tree_->RecreateWnd();
+  EXPECT_EQ(log, (std::vector<String>{u"destroy, no window", u"create, window"}));
+  log.clear();
+  tree_->SetSelected(b_);
+  EXPECT_EQ(log, (std::vector<String>{u"change b"}));
+}
+
+TEST_F(TreeViewExTest, ScrollEventsComeAfterTheTreeHasScrolled) {
+  tree_->FullExpandKeepSelection();
+  tree_->SetTopItem(a_);
+  std::vector<String> log;
+  tree_->OnVScroll = [&](TWinControl* sender, TMessage& message) {
+    EXPECT_EQ(sender, tree_);
+    log.push_back(IntToStr(static_cast<int>(message.WParam & 0xFFFF)) + u" top " + tree_->TopItem()->Text());
+  };
+  tree_->OnHScroll = [&](TWinControl*, TMessage&) { log.push_back(u"h " + IntToStr(tree_->HorzPosition())); };
+  struct Case {
+    WPARAM wParam;
+    const Char* expected;
+  } cases[] = {
+      {MakeScrollWParam(SB_LINEDOWN), u"1 top a1"},
+      {MakeScrollWParam(SB_LINEDOWN), u"1 top a11"},
+      {MakeScrollWParam(SB_LINEUP), u"0 top a1"},
+      {MakeScrollWParam(SB_THUMBPOSITION, 4), u"4 top b1"},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    tree_->Perform(WM_VSCROLL, c.wParam);
+    EXPECT_EQ(log, (std::vector<String>{c.expected}));
+  }
+  log.clear();
+  tree_->ScrollHorzTo(40);
+  tree_->Perform(WM_HSCROLL, MakeScrollWParam(SB_LINEUP));
+  tree_->Perform(WM_HSCROLL, MakeScrollWParam(SB_THUMBPOSITION, 0));
+  tree_->Perform(WM_HSCROLL, MakeScrollWParam(SB_LINEUP));
+  EXPECT_EQ(log, (std::vector<String>{u"h 40", u"h 24", u"h 0", u"h 0"}));
+}
+
+TEST_F(TreeViewExTest, InfoTipsComeFromOnInfoTipOnlyWithoutOrdinaryHints) {
+  struct Case {
+    bool showHint, handler;
+    int bufferSize;
+    const Char* expected;
+  } cases[] = {
+      {false, true, 260, u"b1: proposed"}, {false, true, 5, u"b1: "},        {false, true, 0, u""},
+      {true, true, 260, u"proposed"},      {false, false, 260, u"proposed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.showHint << c.handler << c.bufferSize);
+    tree_->SetShowHint(c.showHint);
+    tree_->OnInfoTip = nullptr;
+    if (c.handler)
+      tree_->OnInfoTip = [&](TTreeView* sender, TTreeNode* node, String& text) {
+        EXPECT_EQ(sender, tree_);
+        text = node->Text() + u": " + text;
+      };
+    EXPECT_EQ(tree_->GetInfoTip(b1_, u"proposed", c.bufferSize), c.expected);
+  }
+}
+
+TEST_F(TreeViewExTest, TheDragImagesAre32By32AndNoneWithShowDragImagesOff) {
+  TCustomImageList* images = tree_->GetDragImages();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(images->Width(), 32);
+  EXPECT_EQ(images->Height(), 32);
+  EXPECT_EQ(images->Owner(), tree_);
+  EXPECT_EQ(tree_->GetDragImages(), images);
+  tree_->SetShowDragImages(false);
+  EXPECT_EQ(tree_->GetDragImages(), nullptr);
+}
+
 TEST(HotKeyExTest, DeleteWithAModifierBecomesTheHotKey) {
   struct Case {
     TWord key;
@@ -333,6 +414,100 @@ TEST_F(ListViewExTest, RecreatingKeepsTheSelectionWhenTheCountIsTheSame) {
   list_->RecreateWnd();
   EXPECT_EQ(list_->SelCount(), 0);
   EXPECT_EQ(list_->ItemFocused(), 2);
+}
+
+TEST_F(ListViewExTest, RecreatingFiresDestroyBeforeTheStatesGoAndCreateOnceTheyAreBack) {
+  list_->SetMultiSelect(true);
+  list_->SetSelected(1, true);
+  std::vector<String> log;
+  list_->OnDestroyWnd = [&](TObject*) { log.push_back(u"destroy, selected " + IntToStr(list_->SelCount())); };
+  list_->OnRecreating = [&](TObject*) { log.push_back(u"recreating, selected " + IntToStr(list_->SelCount())); };
+  list_->OnCreateWnd = [&](TObject*) { log.push_back(u"create, selected " + IntToStr(list_->SelCount())); };
+  list_->RecreateWnd();
+  EXPECT_EQ(log, (std::vector<String>{u"destroy, selected 1", u"recreating, selected 0", u"create, selected 1"}));
+}
+
+TEST_F(ListViewExTest, ScrollEventsComeAfterTheListHasScrolled) {
+  for (int i = 0; i < 40; ++i) list_->AddItem(u"row " + IntToStr(i));
+  std::vector<String> log;
+  list_->OnVScroll = [&](TWinControl*, TMessage&) { log.push_back(u"v " + IntToStr(list_->TopIndex())); };
+  list_->OnHScroll = [&](TWinControl*, TMessage&) { log.push_back(u"h " + IntToStr(list_->HorzPosition())); };
+  list_->Perform(WM_VSCROLL, MakeScrollWParam(SB_LINEDOWN));
+  list_->Perform(WM_VSCROLL, MakeScrollWParam(SB_THUMBPOSITION, 7));
+  list_->Perform(WM_VSCROLL, MakeScrollWParam(SB_LINEUP));
+  list_->Perform(WM_HSCROLL, MakeScrollWParam(SB_LINEDOWN));
+  EXPECT_EQ(log, (std::vector<String>{u"v 1", u"v 7", u"v 6", u"h 16"}));
+}
+
+TEST_F(ListViewExTest, InfoTipsStartFromTheCaptionOrTheProposedTextAndStayInTheClientArea) {
+  struct Case {
+    bool showHint, clientOnly, fullText;
+    TPoint cursor;
+    int bufferSize;
+    const Char* expected;
+  } cases[] = {
+      {false, false, true, {5, 30}, 260, u"[two]"},   {false, false, false, {5, 30}, 260, u"[proposed]"},
+      {false, false, true, {5, 30}, 4, u"[tw"},       {false, true, true, {5, 30}, 260, u"[two]"},
+      {false, true, true, {5, 230}, 260, u""},        {false, false, true, {5, 230}, 260, u"[two]"},
+      {true, false, true, {5, 30}, 260, u"proposed"},
+  };
+  list_->OnInfoTip = [](TObject*, int, String& tip) { tip = u"[" + tip + u"]"; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.showHint << c.clientOnly << c.fullText << c.cursor.Y << " " << c.bufferSize);
+    list_->SetShowHint(c.showHint);
+    list_->SetInfoTipInClientOnly(c.clientOnly);
+    EXPECT_EQ(list_->GetInfoTip(1, c.fullText, u"proposed", c.bufferSize, c.cursor), c.expected);
+  }
+  list_->SetShowHint(false);
+  list_->OnInfoTip = nullptr;
+  EXPECT_EQ(list_->GetInfoTip(1, true, u"proposed", 260, {5, 30}), u"proposed");
+}
+
+// The control's OnShowHint decides before the application's OnShowHint,
+// which is not asked when the control refuses.
+TEST(ExtendedControlsHintTest, OnShowHintOfTheListAndTheTreeDecidesWhetherTheHintShows) {
+  TApplication app;
+  TForm* form = CreateForm<TForm>(&app);
+  form->SetBounds(0, 0, 400, 300);
+  auto* list = Make<TListViewEx>(form, form, u"List", 0, 0, 200, 100);
+  auto* tree = Make<TTreeViewEx>(form, form, u"Tree", 0, 100, 200, 100);
+  std::vector<String> appSaw;
+  app.OnShowHint = [&](String& hint, bool&, THintInfo&) { appSaw.push_back(hint); };
+  struct Case {
+    int handler;  // 0 none, 1 refuses, 2 changes the text
+    bool shown;
+    const Char* shownText;
+    std::vector<String> appSaw;
+  } cases[] = {
+      {0, true, u"its hint", {u"its hint"}},
+      {1, false, u"", {}},
+      {2, true, u"changed", {u"changed"}},
+  };
+  for (TWinControl* control : {static_cast<TWinControl*>(list), static_cast<TWinControl*>(tree)}) {
+    control->SetHint(u"its hint");
+    control->SetShowHint(true);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << ToUtf8(control->Name()) << " handler " << c.handler);
+      TShowHintEvent handler;
+      if (c.handler == 1) handler = [](String&, bool& canShow, THintInfo&) { canShow = false; };
+      if (c.handler == 2)
+        handler = [control](String& hint, bool& canShow, THintInfo& info) {
+          EXPECT_TRUE(canShow);
+          EXPECT_EQ(info.HintControl, control);
+          hint = u"changed";
+        };
+      list->OnShowHint = handler;
+      tree->OnShowHint = handler;
+      appSaw.clear();
+      THintWindow* window = app.ActivateHint(control, TPoint{5, 5});
+      EXPECT_EQ(window != nullptr, c.shown);
+      if (c.shown) {
+        EXPECT_EQ(app.LastHintInfo().HintStr, c.shownText);
+      }
+      EXPECT_EQ(appSaw, c.appSaw);
+      app.CancelHint();
+    }
+  }
 }
 
 TEST_F(ListViewExTest, LoadItemsReplacesTheRowsWithTheirObjects) {

@@ -1,13 +1,17 @@
 // The kind button's table, the inline completion of the edit, the combo's
-// drop-down width, the hyperlink label and the stored action shortcuts.
+// drop-down width, the hyperlink label, the stored action shortcuts, the
+// combo box's popup menu, the bit button's buffering and the status bar's
+// hint event.
 #include "foundation/controls/StdCtrlsEx.h"
 
 #include <gtest/gtest.h>
 
 #include "foundation/forms/ControlsEx.h"
+#include "platform/os/Clipboard.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/base/Dialogs.h"
 #include "platform/ui/controls/Forms.h"
+#include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetSupport.h"
 
@@ -217,6 +221,103 @@ TEST(StatusBarExTest, ClicksNameThePanelUnderThePress) {
   EXPECT_EQ(bar.GetPanelRect(-1), TRect{});
   bar.Panels().clear();
   EXPECT_EQ(bar.GetPanelRect(0), TRect{});
+}
+
+class ComboBoxPopupMenuTest : public testing::Test {
+ protected:
+  ComboBoxPopupMenuTest() : previousClipboard_(Clipboard().SetBackend(std::make_shared<TMemoryClipboardBackend>())) {
+    form_ = CreateForm<TForm>(&app_);
+    combo_ = test::Make<TQoComboBoxEx>(form_, form_, u"Combo", 0, 0, 150, 21);
+    combo_->Items().Add(u"alpha beta");
+    menu_ = new TDefaultComboBoxPopupMenu(combo_);
+  }
+  ~ComboBoxPopupMenuTest() override { Clipboard().SetBackend(previousClipboard_); }
+  std::vector<String> EnabledItems() {
+    menu_->OnPopup(menu_);
+    std::vector<String> names;
+    for (const Char* name : {u"UndoItem", u"CutItem", u"CopyItem", u"PasteItem", u"SelectAllItem"}) {
+      TMenuItem* item = menu_->Items().FindItem(name);
+      if (item && item->Enabled()) names.emplace_back(name);
+    }
+    return names;
+  }
+  void Choose(StringView name) { menu_->Items().FindItem(name)->Click(); }
+
+  std::shared_ptr<IClipboardBackend> previousClipboard_;
+  TApplication app_;
+  TForm* form_;
+  TQoComboBoxEx* combo_;
+  TDefaultComboBoxPopupMenu* menu_;
+};
+
+TEST_F(ComboBoxPopupMenuTest, TheMenuNeverShowsUndo) {
+  combo_->SetText(u"alpha");
+  combo_->SelectAll();
+  TScriptedDriver driver(u"popup Copy\n");
+  menu_->Popup(10, 10);
+  ASSERT_EQ(driver.Popups().size(), 1u);
+  EXPECT_EQ(driver.Popups()[0].items, (std::vector<String>{u"-", u"Cut", u"Copy", u"Paste", u"-", u"Select all"}));
+  EXPECT_EQ(Clipboard().AsText(), u"alpha");
+  ASSERT_NE(menu_->Items().FindItem(u"UndoItem"), nullptr);
+  EXPECT_FALSE(menu_->Items().FindItem(u"UndoItem")->Visible());
+}
+
+TEST_F(ComboBoxPopupMenuTest, ItemsAreEnabledByTheCombosTextSelectionStyleAndClipboard) {
+  struct Case {
+    TComboBoxStyle style;
+    const Char* text;
+    int selStart, selLength;
+    const Char* clipboard;  // nullptr: no text on the clipboard
+    std::vector<String> enabled;
+  } cases[] = {
+      {TComboBoxStyle::csDropDown, u"", 0, 0, nullptr, {}},
+      {TComboBoxStyle::csDropDown, u"alpha", 1, 0, nullptr, {u"SelectAllItem"}},
+      {TComboBoxStyle::csDropDown, u"alpha", 1, 2, nullptr, {u"CutItem", u"CopyItem", u"SelectAllItem"}},
+      {TComboBoxStyle::csDropDown, u"alpha", 1, 2, u"x", {u"CutItem", u"CopyItem", u"PasteItem", u"SelectAllItem"}},
+      {TComboBoxStyle::csDropDownList, u"alpha beta", 0, 5, u"x", {u"CopyItem", u"SelectAllItem"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUtf8(c.text) << " " << c.selStart << "+" << c.selLength);
+    Clipboard().Clear();
+    if (c.clipboard) Clipboard().SetAsText(c.clipboard);
+    combo_->SetStyle(c.style);
+    combo_->SetText(c.text);
+    combo_->SetSelStart(c.selStart);
+    combo_->SetSelLength(c.selLength);
+    EXPECT_EQ(EnabledItems(), c.enabled);
+  }
+}
+
+TEST_F(ComboBoxPopupMenuTest, CutPasteAndSelectAllWorkOnTheCombosText) {
+  combo_->SetText(u"alpha beta");
+  combo_->SetSelStart(5);
+  combo_->SetSelLength(5);
+  Choose(u"CutItem");
+  EXPECT_EQ(combo_->Text(), u"alpha");
+  EXPECT_EQ(Clipboard().AsText(), u" beta");
+  combo_->SetSelStart(0);
+  Choose(u"PasteItem");
+  EXPECT_EQ(combo_->Text(), u" betaalpha");
+  EXPECT_EQ(combo_->SelStart(), 5);
+  Choose(u"SelectAllItem");
+  EXPECT_EQ(combo_->SelLength(), 10);
+}
+
+TEST(BitBtnExTest, IsDoubleBufferedByDefaultAndDoesNotFollowItsParent) {
+  TBitBtnEx button(nullptr);
+  EXPECT_TRUE(button.DoubleBuffered());
+  EXPECT_FALSE(button.ParentDoubleBuffered());
+}
+
+TEST(StatusBarExTest, OnShowHintDecidesWhetherTheHintShows) {
+  TApplication app;
+  TForm* form = CreateForm<TForm>(&app);
+  auto* bar = test::Make<TStatusBarEx>(form, form, u"Bar", 0, 0, 200, 20);
+  bar->SetHint(u"status");
+  bar->SetShowHint(true);
+  EXPECT_NE(app.ActivateHint(bar, TPoint{5, 5}), nullptr);
+  bar->OnShowHint = [](String&, bool& canShow, THintInfo&) { canShow = false; };
+  EXPECT_EQ(app.ActivateHint(bar, TPoint{5, 5}), nullptr);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ namespace qor {
 
 class TBasicAction;
 class TCustomForm;
+struct THintInfo;
 class TWinControl;
 
 // ---- keys ---------------------------------------------------------------------------
@@ -278,6 +279,10 @@ class TControl : public TComponent, public TActionClient {
   void SetShowHint(bool value);
   bool ParentShowHint() const { return parentShowHint_; }
   void SetParentShowHint(bool value) { parentShowHint_ = value; }
+  // The control's say on a hint about to show (before the application's
+  // OnShowHint, which is not asked once this clears canShow); the base
+  // leaves both as they are.
+  virtual void HintShow(THintInfo& /*info*/, bool& /*canShow*/) {}
 
   TColor Color() const { return color_; }
   // Sets ParentColor false; children with ParentColor follow.

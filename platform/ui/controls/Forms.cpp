@@ -203,7 +203,8 @@ THintWindow* TApplication::ActivateHint(TControl* control, TPoint cursorPos) {
   info.HideTimeout = hintHidePause_;
   info.HintStr = GetShortHint(control->Hint());
   bool canShow = true;
-  if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
+  control->HintShow(info, canShow);
+  if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);
   lastHintInfo_ = info;
   if (!canShow || info.HintStr.empty()) return nullptr;
   hintWindow_ = info.HintWindowClass ? info.HintWindowClass() : std::make_unique<THintWindow>(nullptr);

@@ -173,8 +173,8 @@ class TApplication : public TComponent {
   // hints show (the application's and the control's ShowHint) and the
   // control has a hint, a THintInfo is filled (HintStr the short hint,
   // HintData none, HideTimeout HintHidePause, HintMaxWidth 300, the window
-  // class HintWindowClass, the position just below the cursor), OnShowHint
-  // may change it or refuse, and the hint is shown in a new window of the
+  // class HintWindowClass, the position just below the cursor), the
+  // control's HintShow and then OnShowHint may change it or refuse, and the hint is shown in a new window of the
   // class the info names, which replaces the one shown before. Answers the
   // window shown (owned by the application), or nullptr.
   THintWindow* ActivateHint(TControl* control, TPoint cursorPos);

@@ -290,6 +290,29 @@ void TListView::SetItemHeight(int value) {
 
 int TListView::VisibleRowCount() const { return std::max(0, (ClientHeight() - HeaderHeight()) / itemHeight_); }
 
+int ScrolledHorzPosition(int position, WPARAM wParam) {
+  const WPARAM code = wParam & 0xFFFF;
+  if (code == SB_LINEUP) position -= kScrollLineWidth;
+  if (code == SB_LINEDOWN) position += kScrollLineWidth;
+  if (code == SB_THUMBPOSITION) position = static_cast<int>((wParam >> 16) & 0xFFFF);
+  return std::max(position, 0);
+}
+
+void TListView::WndProc(TMessage& message) {
+  if (message.Msg == WM_VSCROLL) {
+    const WPARAM code = message.WParam & 0xFFFF;
+    if (code == SB_LINEUP) SetTopIndex(topIndex_ - 1);
+    if (code == SB_LINEDOWN) SetTopIndex(topIndex_ + 1);
+    if (code == SB_THUMBPOSITION) SetTopIndex(static_cast<int>((message.WParam >> 16) & 0xFFFF));
+    return;
+  }
+  if (message.Msg == WM_HSCROLL) {
+    horzPosition_ = ScrolledHorzPosition(horzPosition_, message.WParam);
+    return;
+  }
+  TWinControl::WndProc(message);
+}
+
 void TListView::SetTopIndex(int value) {
   int last = std::max(0, ItemCount() - std::max(VisibleRowCount(), 1));
   topIndex_ = std::clamp(value, 0, last);

@@ -109,6 +109,15 @@
 // runs. RecreateWnd saves the nodes' selection (by absolute index) and the
 // top item, drops the list and restores both, validating the selection.
 //
+// Scrolling. A list or tree handles the scroll bars' messages WM_VSCROLL
+// (SB_LINEUP / SB_LINEDOWN one row, SB_THUMBPOSITION to the row in the high
+// word of wParam) and WM_HSCROLL (SB_LINEUP / SB_LINEDOWN kScrollLineWidth
+// pixels, SB_THUMBPOSITION to the pixel in the high word; never below 0),
+// which move TopIndex / TopItem and HorzPosition.
+//
+// Window life of the tree: RecreateWnd runs DestroyWnd before the old window
+// goes and CreateWnd once the new one is there (both do nothing here).
+//
 // Main thread only.
 #pragma once
 
@@ -127,6 +136,19 @@ namespace qor {
 class TCustomImageList;
 class TListView;
 class TTreeView;
+
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr WPARAM SB_LINEUP = 0;
+inline constexpr WPARAM SB_LINEDOWN = 1;
+inline constexpr WPARAM SB_THUMBPOSITION = 4;
+inline constexpr int kScrollLineWidth = 16;
+// The wParam of a scroll message: the code, and the position in the high word.
+constexpr WPARAM MakeScrollWParam(WPARAM code, int position = 0) {
+  return code | (static_cast<WPARAM>(static_cast<std::uint16_t>(position)) << 16);
+}
+// The horizontal position after a WM_HSCROLL with wParam.
+int ScrolledHorzPosition(int position, WPARAM wParam);
 
 // ---- list view ------------------------------------------------------------------------
 
@@ -279,6 +301,9 @@ class TListView : public TWinControl {
   int TopIndex() const { return topIndex_; }
   // Clamped so that the last page stays full.
   void SetTopIndex(int value);
+  // The horizontal scroll position in pixels.
+  int HorzPosition() const { return horzPosition_; }
+  void WndProc(TMessage& message) override;
   int VisibleRowCount() const;
   void MakeVisible(int index);
   // The rectangle of a row in client coordinates.
@@ -365,6 +390,7 @@ class TListView : public TWinControl {
   int itemHeight_ = 17;
   int headerHeight_ = 19;
   int topIndex_ = 0;
+  int horzPosition_ = 0;
   int updateCount_ = 0;
 };
 
@@ -696,6 +722,8 @@ class TTreeView : public TWinControl {
   void SetItemHeight(int value) { itemHeight_ = value > 0 ? value : 1; }
   TTreeNode* TopItem() const { return topItem_; }
   void SetTopItem(TTreeNode* node) { topItem_ = node; }
+  // The horizontal scroll position in pixels.
+  int HorzPosition() const { return horzPosition_; }
   // The visible nodes from TopItem that fit the client height.
   std::vector<TTreeNode*> VisibleNodes() const;
   void Paint() override;
@@ -744,12 +772,16 @@ class TTreeView : public TWinControl {
   virtual bool CanEdit(TTreeNode* /*node*/) { return true; }
   virtual void EditStarted(TTreeNode* /*node*/) {}
   virtual bool HandlesSelectionChange() const { return true; }
+  // RecreateWnd's steps: the old window is about to go, the new one is there.
+  virtual void DestroyWnd() {}
+  virtual void CreateWnd() {}
 
  private:
   friend class TTreeNode;
   friend class TTreeNodes;
   void NodeDeleting(TTreeNode* node);
   void NodesChanged();
+  void RestoreAcrossRecreation();
   // The list operations: a node joins at index with its bit set, or leaves
   // with its bit cleared.
   void InsertSelection(int index, TTreeNode* node);
@@ -792,6 +824,7 @@ class TTreeView : public TWinControl {
   String emptyText_;
   int itemHeight_ = 17;
   TTreeNode* topItem_ = nullptr;
+  int horzPosition_ = 0;
 };
 
 // ---- hot-key control ------------------------------------------------------------------------

@@ -169,6 +169,24 @@ void TTreeView::WndProc(TMessage& message) {
     SelectionChanged(pendingChange_, pendingShift_);
     return;
   }
+  if (message.Msg == WM_VSCROLL) {
+    const WPARAM code = message.WParam & 0xFFFF;
+    if (code == SB_LINEUP && topItem_) {
+      if (TTreeNode* previous = topItem_->GetPrevVisible()) topItem_ = previous;
+    } else if (code == SB_LINEDOWN && topItem_) {
+      if (TTreeNode* next = topItem_->GetNextVisible()) topItem_ = next;
+    } else if (code == SB_THUMBPOSITION) {
+      int row = static_cast<int>((message.WParam >> 16) & 0xFFFF);
+      TTreeNode* node = items_.GetFirstNode();
+      while (node && row-- > 0 && node->GetNextVisible()) node = node->GetNextVisible();
+      topItem_ = node;
+    }
+    return;
+  }
+  if (message.Msg == WM_HSCROLL) {
+    horzPosition_ = ScrolledHorzPosition(horzPosition_, message.WParam);
+    return;
+  }
   TWinControl::WndProc(message);
 }
 
@@ -403,6 +421,12 @@ void TTreeView::ContextMenuKey() {
 }
 
 void TTreeView::RecreateWnd() {
+  DestroyWnd();
+  RestoreAcrossRecreation();
+  CreateWnd();
+}
+
+void TTreeView::RestoreAcrossRecreation() {
   if (!restoreOnRecreate_ || items_.Count() == 0) return;
   const int top = topItem_ ? topItem_->AbsoluteIndex() : -1;
   std::vector<int> saved;

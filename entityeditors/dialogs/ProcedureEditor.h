@@ -13,11 +13,11 @@
 // calling convention, the hint directives, the boxes Forward, Overload,
 // Unsafe, Inline and Delayed from the directives (Delayed only together
 // with External), ExternalBox checked when the routine is external or has
-// an external specification (an "external;" without a library stays
-// external) and ExternalEdit (history "ExternalSpec") showing it, and
-// VisibilityGroup ("private", "public") shown only when the routine may be
-// public (ShowPublic, or a TProcedureInfoItem's CanBePublic). UnsafeBox is
-// enabled in the .NET modes, InlineBox in modes 1 to 15.
+// an external clause (an "external;" without a library stays external) and
+// ExternalEdit (history "ExternalSpec") showing it, and VisibilityGroup
+// ("private", "public") shown only when the routine may be public
+// (ShowPublic, or a TProcedureInfoItem's CanBePublic). UnsafeBox is enabled
+// in the .NET modes, InlineBox in modes 1 to 15.
 //
 // Cascades. Choosing procedure clears the type; choosing function with an
 // empty type gives "Integer". A typed type selects function, an emptied
@@ -38,7 +38,7 @@
 // Copy back: name, calling convention, result type, kind, parameters, the
 // directives exactly {Forward, Overload, External, Unsafe, Inline, Delayed}
 // as checked (a routine carries no other directive), the external
-// specification while External is checked (else empty), public, the hint
+// clause while External is checked (else empty), public, the hint
 // directives and message, the parameter renames of a TProcedureInfoItem,
 // the histories and the documentation.
 //

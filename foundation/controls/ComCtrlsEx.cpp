@@ -71,12 +71,7 @@ void TTreeViewEx::ScrollHorzTo(int position) {
 }
 
 void TTreeViewEx::HintShow(THintInfo& info, bool& canShow) {
-  if (!OnShowHint) {
-    TTreeView::HintShow(info, canShow);
-    return;
-  }
-  canShow = true;
-  OnShowHint(info.HintStr, canShow, info);
+  if (!AskShowHintEvent(OnShowHint, info, canShow)) TTreeView::HintShow(info, canShow);
 }
 
 String TTreeViewEx::GetInfoTip(TTreeNode* node, const String& proposed, int bufferSize) {

@@ -156,12 +156,7 @@ void SaveActionShortCuts(const TActionList& actions, TRegistry& registry) {
 // ---- TStatusBarEx hints ---------------------------------------------------------------
 
 void TStatusBarEx::HintShow(THintInfo& info, bool& canShow) {
-  if (!OnShowHint) {
-    TStatusBar::HintShow(info, canShow);
-    return;
-  }
-  canShow = true;
-  OnShowHint(info.HintStr, canShow, info);
+  if (!AskShowHintEvent(OnShowHint, info, canShow)) TStatusBar::HintShow(info, canShow);
 }
 
 // ---- TDefaultComboBoxPopupMenu ---------------------------------------------------------

@@ -122,12 +122,7 @@ void TListViewEx::WndProc(TMessage& message) {
 }
 
 void TListViewEx::HintShow(THintInfo& info, bool& canShow) {
-  if (!OnShowHint) {
-    TListView::HintShow(info, canShow);
-    return;
-  }
-  canShow = true;
-  OnShowHint(info.HintStr, canShow, info);
+  if (!AskShowHintEvent(OnShowHint, info, canShow)) TListView::HintShow(info, canShow);
 }
 
 String TListViewEx::GetInfoTip(int index, bool fullText, const String& proposed, int bufferSize, TPoint cursor) {

@@ -64,4 +64,14 @@ struct THintInfo {
 
 using TShowHintEvent = std::function<void(String& hintStr, bool& canShow, THintInfo& hintInfo)>;
 
+// A control's own OnShowHint deciding on its hint: false when the event is
+// not set (the control's class decides then); else canShow starts true and
+// the event may change the hint or refuse it.
+inline bool AskShowHintEvent(const TShowHintEvent& event, THintInfo& info, bool& canShow) {
+  if (!event) return false;
+  canShow = true;
+  event(info.HintStr, canShow, info);
+  return true;
+}
+
 }  // namespace qor

@@ -200,7 +200,66 @@ void TImageListImage::ActionChanged() {
 TFilterButton::TFilterButton(TComponent* owner) : TImageSpeedButton(owner) { SetAllowAllUp(true); }
 
 void TFilterButton::FilterChanged() {
-  if (OnFilterChange) OnFilterChange(this);
+  if (OnFilterChange) {
+    OnFilterChange(this);
+  } else if (link_.IsOnExecuteLinked() && !Clicking()) {
+    // A click runs the action itself (Click), once.
+    link_.Action()->OnExecute(this);
+  }
+}
+
+void TFilterButton::ActionChanged() {
+  auto* action = dynamic_cast<TCustomAction*>(Action());
+  if (action != link_.Action() || !action) {
+    link_.ActionChange(action, action && action->HasState(csLoading));
+  } else if (action) {
+    link_.Changed();
+  }
+}
+
+// ---- TFilterActionLink ---------------------------------------------------------------------
+
+TCustomAction* TFilterActionLink::Action() const {
+  return action_ && client_.Action() == action_ ? action_ : nullptr;
+}
+
+void TFilterActionLink::ActionChange(TCustomAction* action, bool checkDefaults) {
+  action_ = action;
+  if (!action_) return;
+  TFilterButton& b = client_;
+  if (!checkDefaults || b.Hint().empty()) b.SetHint(action_->Hint());
+  if (!checkDefaults || b.Enabled()) b.SetEnabled(action_->Enabled());
+  if (!checkDefaults || b.Visible()) b.SetVisible(action_->Visible());
+  if (!checkDefaults || b.GroupIndex() == 0) b.SetGroupIndex(action_->GroupIndex());
+  if (!checkDefaults || !b.Down()) b.SetDown(action_->Checked());
+  if (!checkDefaults || b.ImageIndex() == -1) b.SetImageIndex(action_->ImageIndex());
+  Take();
+}
+
+void TFilterActionLink::Changed() {
+  if (!Action()) return;
+  TFilterButton& b = client_;
+  b.SetHint(action_->Hint());
+  b.SetEnabled(action_->Enabled());
+  b.SetVisible(action_->Visible());
+  // The group first: Down is kept only inside a group.
+  if (IsGroupIndexLinked()) b.SetGroupIndex(action_->GroupIndex());
+  if (IsCheckedLinked()) b.SetDown(action_->Checked());
+  if (IsImageIndexLinked()) b.SetImageIndex(action_->ImageIndex());
+  Take();
+}
+
+void TFilterActionLink::Take() {
+  checked_ = action_->Checked();
+  imageIndex_ = action_->ImageIndex();
+  groupIndex_ = action_->GroupIndex();
+}
+
+bool TFilterActionLink::IsCheckedLinked() const { return Action() && client_.Down() == checked_; }
+bool TFilterActionLink::IsImageIndexLinked() const { return Action() && client_.ImageIndex() == imageIndex_; }
+bool TFilterActionLink::IsGroupIndexLinked() const { return Action() && client_.GroupIndex() == groupIndex_; }
+bool TFilterActionLink::IsOnExecuteLinked() const {
+  return Action() && !client_.OnFilterChange && action_->OnExecute != nullptr;
 }
 
 void TFilterButton::DownChanged() {

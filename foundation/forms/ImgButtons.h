@@ -15,7 +15,7 @@
 // button down makes it the only one down in its group; with Ctrl and Shift
 // held, the click puts the whole group down. Every click fires
 // OnFilterChange once; Down (Checked) set from code fires nothing. An up
-// button draws its image greyed.
+// button draws its image greyed. Its action shows through TFilterActionLink.
 //
 // Filter groups: the filter buttons of one parent with the same GroupIndex
 // (a button without parent is a group alone). SetGroupChecked and
@@ -116,6 +116,49 @@ class TImageSpeedButton : public TGraphicControl {
   int repaints_ = 0;
 };
 
+class TFilterButton;
+class TCustomAction;
+
+// What a filter button shows of its custom action. The hint, the enabled
+// and the visible state follow the action as for every control; the
+// caption and the shortcut never do. The checked state (as Down), the image
+// index, the group index and the execute handler are linked: each follows
+// the action while the button's value is still the one it last took from
+// it, so a value given to the button since stays. The execute handler is
+// linked while the button has no OnFilterChange of its own: the group
+// routines then run the action's OnExecute with the button as sender (a
+// click executes the action anyway, once).
+//
+// When the button is linked to an action it takes every value; while the
+// action is loading (checkDefaults) only those still at the button's
+// defaults (up, no image, no group, no hint, enabled, visible).
+class TFilterActionLink {
+ public:
+  explicit TFilterActionLink(TFilterButton& client) : client_(client) {}
+
+  // The action the button is linked to (nullptr once it has left it).
+  TCustomAction* Action() const;
+  // The button's action became action (nullptr: none).
+  void ActionChange(TCustomAction* action, bool checkDefaults);
+  // The linked action's values changed.
+  void Changed();
+
+  bool IsCheckedLinked() const;
+  bool IsImageIndexLinked() const;
+  bool IsGroupIndexLinked() const;
+  bool IsOnExecuteLinked() const;
+
+ private:
+  void Take();
+
+  TFilterButton& client_;
+  TCustomAction* action_ = nullptr;
+  // The values the button last took from the action.
+  bool checked_ = false;
+  int imageIndex_ = -1;
+  int groupIndex_ = 0;
+};
+
 class TFilterButton : public TImageSpeedButton {
   QOR_PERSISTENT_CLASS(TFilterButton)
 
@@ -129,8 +172,12 @@ class TFilterButton : public TImageSpeedButton {
   int FilterInfo() const { return filterInfo_; }
   void SetFilterInfo(int value) { filterInfo_ = value; }
 
-  // Fires OnFilterChange when it is set.
+  // Fires OnFilterChange when it is set, else the linked action's
+  // OnExecute (not during a click: the click executes the action).
   void FilterChanged();
+  // Follows the action through the link (TFilterActionLink).
+  void ActionChanged() override;
+  const TFilterActionLink& ActionLink() const { return link_; }
 
   TNotifyEvent OnFilterChange;
 
@@ -142,6 +189,7 @@ class TFilterButton : public TImageSpeedButton {
 
  private:
   int filterInfo_ = 0;
+  TFilterActionLink link_{*this};
   // While a Ctrl+Shift click puts the group down.
   bool checkingGroup_ = false;
 };

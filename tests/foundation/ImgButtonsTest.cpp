@@ -367,5 +367,89 @@ TEST_F(ImgButtonsTest, AnImageListImageDrawsItsImageAndForgetsAFreedList) {
   EXPECT_TRUE(image->Canvas().Ops().empty());
 }
 
+TEST_F(ImgButtonsTest, AFilterButtonTakesItsActionButNeverTheCaption) {
+  TActionList list(&owner_);
+  auto* action = new TAction(&owner_);
+  action->SetActionList(&list);
+  action->SetCaption(u"Fields");
+  action->SetHint(u"Show fields");
+  action->SetGroupIndex(4);
+  action->SetChecked(true);
+  action->SetImageIndex(3);
+  std::vector<TObject*> executedFor;
+  action->OnExecute = [&](TObject* sender) { executedFor.push_back(sender); };
+  auto* button = Make<TFilterButton>(&owner_, panel_, u"", 0, 0, 22, 22);
+  button->SetAction(action);
+  EXPECT_EQ(button->Caption(), u"");
+  EXPECT_EQ(button->Hint(), u"Show fields");
+  EXPECT_EQ(button->GroupIndex(), 4);
+  EXPECT_TRUE(button->Checked());
+  EXPECT_EQ(button->ImageIndex(), 3);
+  // A click runs the action once; the group routines run its handler with
+  // the button as sender while the button has none of its own.
+  button->MouseClick();
+  EXPECT_FALSE(button->Checked());
+  EXPECT_EQ(executedFor, std::vector<TObject*>{action});
+  executedFor.clear();
+  SetGroupChecked(*button, true);
+  EXPECT_EQ(executedFor, std::vector<TObject*>{button});
+  int own = 0;
+  button->OnFilterChange = [&](TObject*) { ++own; };
+  executedFor.clear();
+  SetGroupChecked(*button, false);
+  EXPECT_EQ(own, 1);
+  EXPECT_TRUE(executedFor.empty());
+  EXPECT_FALSE(button->ActionLink().IsOnExecuteLinked());
+}
+
+TEST_F(ImgButtonsTest, AFilterButtonFollowsItsActionOnlyWhileLinked) {
+  TActionList list(&owner_);
+  auto* action = new TAction(&owner_);
+  action->SetActionList(&list);
+  action->SetGroupIndex(1);
+  action->SetImageIndex(3);
+  auto* button = Make<TFilterButton>(&owner_, panel_, u"", 0, 0, 22, 22);
+  button->SetAction(action);
+  ASSERT_FALSE(button->Checked());
+
+  // Linked values follow; caption and shortcut never do.
+  action->SetChecked(true);
+  action->SetImageIndex(5);
+  action->SetCaption(u"Methods");
+  action->SetShortCut(ShortCut(u'M', ssCtrl));
+  action->SetEnabled(false);
+  EXPECT_TRUE(button->Checked());
+  EXPECT_EQ(button->ImageIndex(), 5);
+  EXPECT_EQ(button->Caption(), u"");
+  EXPECT_FALSE(button->Enabled());
+  action->SetEnabled(true);
+
+  // Values given to the button since are kept.
+  button->SetImageIndex(7);
+  button->SetChecked(false);
+  EXPECT_FALSE(button->ActionLink().IsImageIndexLinked());
+  EXPECT_FALSE(button->ActionLink().IsCheckedLinked());
+  action->SetImageIndex(6);
+  action->SetChecked(false);
+  EXPECT_EQ(button->ImageIndex(), 7);
+  EXPECT_FALSE(button->Checked());
+  // The action came back to the button's state: linked again.
+  EXPECT_TRUE(button->ActionLink().IsCheckedLinked());
+  action->SetChecked(true);
+  EXPECT_TRUE(button->Checked());
+
+  action->SetGroupIndex(2);
+  EXPECT_EQ(button->GroupIndex(), 2);
+  button->SetGroupIndex(9);
+  action->SetGroupIndex(3);
+  EXPECT_EQ(button->GroupIndex(), 9);
+
+  // A freed action leaves nothing linked.
+  delete action;
+  EXPECT_EQ(button->ActionLink().Action(), nullptr);
+  EXPECT_FALSE(button->ActionLink().IsOnExecuteLinked());
+  button->MouseClick();
+}
+
 }  // namespace
 }  // namespace qor

@@ -120,6 +120,12 @@ void TCustomAction::SetChecked(bool value) {
   Changed();
 }
 
+void TCustomAction::SetGroupIndex(int value) {
+  if (value == groupIndex_) return;
+  groupIndex_ = value;
+  Changed();
+}
+
 void TCustomAction::SetImageIndex(int value) {
   if (value == imageIndex_) return;
   imageIndex_ = value;

@@ -88,7 +88,7 @@ class TCustomAction : public TBasicAction {
   bool Checked() const { return checked_; }
   void SetChecked(bool value);
   int GroupIndex() const { return groupIndex_; }
-  void SetGroupIndex(int value) { groupIndex_ = value; }
+  void SetGroupIndex(int value);
   bool AutoCheck() const { return autoCheck_; }
   void SetAutoCheck(bool value) { autoCheck_ = value; }
   int ImageIndex() const { return imageIndex_; }

@@ -9,6 +9,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
 #include "editing/views/EditorInterfaces.h"
+#include "foundation/forms/ControlsEx.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "explorer/views/LiveMetrics.h"
 #include "explorer/views/SortingHints.h"
@@ -212,7 +213,7 @@ void TExplorerContents::RebuildContents() {
   form_.Members().BeginDetailsUpdate();
   BeginContentsUpdate();
   if (Tree().IsEditing()) Tree().EndEdit(String(), true);
-  TPanel* cover = nullptr;
+  std::unique_ptr<TUpdateCoverControl> cover;
   TDesignerInterface* designer = link->DesignerInterface();
   bool designerAttached = false;
   bool wasEmpty = false;
@@ -220,17 +221,15 @@ void TExplorerContents::RebuildContents() {
     ScopeExit finish([&] {
       if (designerAttached) designer->ReleaseDesigner();
       contents_->EndUpdate();
-      delete cover;
+      cover.reset();
       contentsCover_ = nullptr;
       EndContentsUpdate();
       form_.Members().EndDetailsUpdate();
     });
-    // The cover: a blank control over the tree while its nodes change.
-    cover = new TPanel(nullptr);
+    // The cover: a blank window over the tree while its nodes change.
+    cover = CoverControl(Tree());
     cover->SetName(u"ContentsCover");
-    cover->SetParent(form_.Controls().ContentsPnl);
-    cover->SetBounds(Tree().Left(), Tree().Top(), Tree().Width(), Tree().Height());
-    contentsCover_ = cover;
+    contentsCover_ = cover.get();
     contents_->BeginUpdate();
     // 2
     wasEmpty = contents_->FirstNode() == nullptr;

@@ -17,6 +17,48 @@ bool SafeSetFocus(TWinControl* control) {
   return true;
 }
 
+void SetWindowAlpha(TWinControl& window, int alpha) { window.SetLayered(alpha != 255, alpha); }
+
+void TUpdateCoverControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_ERASEBKGND) {
+    message.Result = 1;
+    return;
+  }
+  TWinControl::WndProc(message);
+}
+
+std::unique_ptr<TUpdateCoverControl> CoverControl(TControl& tree) {
+  auto cover = std::make_unique<TUpdateCoverControl>(nullptr);
+  cover->SetParent(tree.Parent());
+  cover->SetBoundsRect(tree.BoundsRect());
+  return cover;
+}
+
+// ---- TSplitterEx ------------------------------------------------------------------------
+
+namespace {
+
+TSplitterPaintHook& SplitterPaintHook() {
+  static TSplitterPaintHook hook;
+  return hook;
+}
+
+}  // namespace
+
+TSplitterPaintHook SetSplitterPaintHook(TSplitterPaintHook hook) {
+  TSplitterPaintHook previous = std::move(SplitterPaintHook());
+  SplitterPaintHook() = std::move(hook);
+  return previous;
+}
+
+void TSplitterEx::Paint() {
+  if (const TSplitterPaintHook& hook = SplitterPaintHook()) {
+    hook(*this);
+  } else {
+    TSplitter::Paint();
+  }
+}
+
 // ---- TEditEx ---------------------------------------------------------------------------
 
 TEditEx::TEditEx(TComponent* owner) : TEdit(owner) {}

@@ -12,9 +12,22 @@
 //                         shows
 //   MonitorWorkAreaAt     the work area of the monitor at a screen point
 //   SafeSetFocus          focus a control only when it can take it
+//   SetWindowAlpha        a window's transparency: 255 removes the layered
+//                         style, any other value sets it with that alpha
+//   TSplitterEx           a splitter painted by the process-wide splitter
+//                         paint hook when one is installed
+//                         (SetSplitterPaintHook), else as the base splitter
+//   CoverControl          a blank window over a tree (TUpdateCoverControl:
+//                         the tree's parent and bounds, no owner) that hides
+//                         the tree's painting while it is rebuilt; it erases
+//                         no background and paints nothing, and the caller
+//                         frees it
 //
 // Main thread only.
 #pragma once
+
+#include <functional>
+#include <memory>
 
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
@@ -23,6 +36,7 @@
 #include "platform/ui/controls/Menus.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 
 namespace qor {
 
@@ -34,6 +48,33 @@ TRect MonitorWorkAreaAt(TPoint point);
 
 // SetFocus when the control can take the focus; false when it could not.
 bool SafeSetFocus(TWinControl* control);
+
+void SetWindowAlpha(TWinControl& window, int alpha);
+
+class TSplitterEx;
+using TSplitterPaintHook = std::function<void(TSplitterEx& splitter)>;
+// Installs hook for every TSplitterEx (an empty one: none); answers the one
+// it replaces.
+TSplitterPaintHook SetSplitterPaintHook(TSplitterPaintHook hook);
+
+class TSplitterEx : public TSplitter {
+  QOR_PERSISTENT_CLASS(TSplitterEx)
+
+ public:
+  using TSplitter::TSplitter;
+  void Paint() override;
+};
+
+class TUpdateCoverControl : public TWinControl {
+  QOR_PERSISTENT_CLASS(TUpdateCoverControl)
+
+ public:
+  using TWinControl::TWinControl;
+  // Background erasing is answered "done"; painting draws nothing.
+  void WndProc(TMessage& message) override;
+};
+
+std::unique_ptr<TUpdateCoverControl> CoverControl(TControl& tree);
 
 class TEditEx : public TEdit {
   QOR_PERSISTENT_CLASS(TEditEx)

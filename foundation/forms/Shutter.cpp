@@ -81,29 +81,35 @@ const TShutterBitmap& ShutterBitmap(TShutterImage image) {
 
 // ---- shutter -----------------------------------------------------------------------
 
-TQoShutter::TQoShutter(TComponent* owner) : TCustomControl(owner) {
+TQoShutter::TQoShutter(TComponent* owner) : TSplitterEx(owner) {
   SetBounds(0, 0, kThickness, kThickness);
   SetShowHint(false);  // also ParentShowHint false
   UpdateCursorAndHint();
 }
 
 void TQoShutter::SetControl(TControl* pane) {
-  pane_ = TControlRef<TControl>(pane);
+  TSplitterEx::SetControl(pane);
   UpdateCursorAndHint();
   Invalidate();
 }
 
-int TQoShutter::Extent() const { return Horizontal() ? Height() : Width(); }
-
-bool TQoShutter::Horizontal() const { return Align() == TAlign::alTop || Align() == TAlign::alBottom; }
+void TQoShutter::ConstrainSize(int& width, int& height) {
+  switch (Align()) {
+    case TAlign::alTop:
+    case TAlign::alBottom: height = kThickness; break;
+    case TAlign::alLeft:
+    case TAlign::alRight: width = kThickness; break;
+    default: break;
+  }
+}
 
 bool TQoShutter::GetClosed() const {
-  const TControl* pane = pane_.Get();
+  const TControl* pane = Control();
   return pane != nullptr && !pane->Visible();
 }
 
 void TQoShutter::SetClosed(bool value) {
-  TControl* pane = pane_.Get();
+  TControl* pane = Control();
   if (!pane || value == GetClosed()) return;
   if (value) {
     pane->Hide();
@@ -194,46 +200,29 @@ void TQoShutter::SetHot(bool value) {
   Invalidate();
 }
 
-void TQoShutter::MouseDown(TMouseButton button, TShiftState, int x, int y) {
+void TQoShutter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button != TMouseButton::mbLeft) return;
   if (OnButton(x, y)) {
-    dragging_ = false;
+    CancelDrag();
     SetClosed(!GetClosed());
     return;
   }
-  TControl* pane = pane_.Get();
-  if (GetClosed() || !pane) return;
-  dragging_ = true;
-  dragStart_ = Horizontal() ? Top() + y : Left() + x;
-  dragStartSize_ = Horizontal() ? pane->Height() : pane->Width();
+  if (!GetClosed()) TSplitterEx::MouseDown(button, shift, x, y);
 }
 
 void TQoShutter::MouseMove(TShiftState shift, int x, int y) {
-  if (dragging_) {
-    TControl* pane = pane_.Get();
-    if (!pane) {
-      dragging_ = false;
-      return;
-    }
-    const int delta = (Horizontal() ? Top() + y : Left() + x) - dragStart_;
-    const bool grows = Align() == TAlign::alTop || Align() == TAlign::alLeft || Align() == TAlign::alNone;
-    const int size = std::max(minSize_, dragStartSize_ + (grows ? delta : -delta));
-    if (Horizontal()) {
-      pane->SetHeight(size);
-    } else {
-      pane->SetWidth(size);
-    }
+  if (Dragging()) {
+    TSplitterEx::MouseMove(shift, x, y);
     return;
   }
   const bool buttonHeld = (shift & (ssLeft | ssRight | ssMiddle)) != 0;
   SetHot(OnButton(x, y) && !buttonHeld);
 }
 
-void TQoShutter::MouseUp(TMouseButton, TShiftState, int, int) { dragging_ = false; }
-
 void TQoShutter::MouseLeave() { SetHot(false); }
 
 void TQoShutter::Paint() {
+  TSplitterEx::Paint();
   TCanvas& canvas = Canvas();
   const bool horizontal = Horizontal();
   if (GetClosed()) {

@@ -1,8 +1,8 @@
 // A splitter that can close the pane it sizes.
 //
-// TQoShutter sits beside its pane (Control, also called RefControl) in the
-// same parent, 8 pixels thick when created. The user drags it to size the
-// pane, no smaller than MinSize; a 79-pixel button in its middle (centred
+// TQoShutter is a splitter (TSplitterEx) beside its pane (Control, also
+// called RefControl) in the same parent, 8 pixels thick. The user drags it
+// to size the pane, no smaller than MinSize; a 79-pixel button in its middle (centred
 // along the shutter, across its whole thickness; a point is on it when it
 // lies in that rectangle enlarged by one pixel to the right and bottom)
 // closes and opens the pane. The shutter is closed while it has a pane and
@@ -30,7 +30,10 @@
 // closed or "@Hide|Hide %s" when open (a rich hint, SuperHints.h), else
 // empty; ShowHint follows whether there is one (false when created).
 //
-// Painting (Paint, into the recording canvas): when closed a raised frame
+// It stays 8 pixels thick whatever bounds it is given: its width when
+// aligned left or right, its height when aligned top or bottom.
+//
+// Painting (Paint, into the recording canvas), after the splitter's: when closed a raised frame
 // (highlight top and left, shadow bottom and right); the button framed in
 // the button shadow and filled with ButtonHighlightColor when hot, else the
 // button face; four grip tiles on each side of the middle, 8 pixels apart
@@ -45,6 +48,7 @@
 
 #include <vector>
 
+#include "foundation/forms/ControlsEx.h"
 #include "platform/rtl/classes/Classes.h"
 #include "platform/ui/base/Graphics.h"
 #include "platform/ui/controls/Controls.h"
@@ -74,7 +78,7 @@ enum class TShutterImage { ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Grip };
 // lower and to the right).
 const TShutterBitmap& ShutterBitmap(TShutterImage image);
 
-class TQoShutter : public TCustomControl {
+class TQoShutter : public TSplitterEx {
   QOR_PERSISTENT_CLASS(TQoShutter)
 
  public:
@@ -84,13 +88,9 @@ class TQoShutter : public TCustomControl {
   // MinSize 30, 8 pixels thick.
   explicit TQoShutter(TComponent* owner);
 
-  int MinSize() const { return minSize_; }
-  void SetMinSize(int value) { minSize_ = value < 1 ? 1 : value; }
-  TControl* Control() const { return pane_.Get(); }
-  void SetControl(TControl* pane);
+  void SetControl(TControl* pane) override;
   TControl* RefControl() const { return Control(); }
   void SetRefControl(TControl* pane) { SetControl(pane); }
-  int Extent() const;
 
   bool GetClosed() const;
   void SetClosed(bool value);
@@ -106,37 +106,32 @@ class TQoShutter : public TCustomControl {
   TRect ButtonRect() const;
   bool OnButton(int x, int y) const;
   bool Hot() const { return hot_; }
-  bool Dragging() const { return dragging_; }
   // How often the shutter asked to repaint.
   int RepaintCount() const { return repaints_; }
 
   // The mouse, in client coordinates; MouseLeave: it left the shutter.
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
-  void MouseMove(TShiftState shift, int x, int y);
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
   void MouseLeave();
 
   void Paint() override;
 
   TNotifyEvent OnClosedChanged;
 
+ protected:
+  void ConstrainSize(int& width, int& height) override;
+
  private:
-  bool Horizontal() const;
   // Where a click moves the shutter.
   TShutterImage ArrowImage() const;
   void SetHot(bool value);
   void UpdateCursorAndHint();
   void Invalidate() { ++repaints_; }
 
-  TControlRef<TControl> pane_;
-  int minSize_ = 30;
   String description_;
   TColor arrowHighlightColor_ = clRed;
   TColor buttonHighlightColor_ = clSkyBlue;
   bool hot_ = false;
-  bool dragging_ = false;
-  int dragStart_ = 0;
-  int dragStartSize_ = 0;
   int repaints_ = 0;
 };
 

@@ -69,6 +69,36 @@ TEST(ShutterTest, ANewShutterIsEightPixelsWithoutHint) {
   EXPECT_FALSE(shutter.GetClosed());
 }
 
+TEST(ShutterTest, ItStaysEightPixelsThickWhateverBoundsItIsGiven) {
+  struct Case {
+    TAlign align;
+    int width, height;  // given
+    int extent;         // kept
+  };
+  for (const Case& c : {Case{TAlign::alTop, 281, 5, 8}, Case{TAlign::alBottom, 281, 20, 8},
+                        Case{TAlign::alLeft, 5, 300, 8}, Case{TAlign::alRight, 12, 300, 8},
+                        Case{TAlign::alNone, 5, 30, 5}}) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    // Given before and after the alignment, and by the parent's layout.
+    Layout layout(c.align == TAlign::alNone ? TAlign::alLeft : c.align);
+    TQoShutter& shutter = *layout.shutter;
+    shutter.SetAlign(TAlign::alNone);
+    shutter.SetBounds(0, 0, c.width, c.height);
+    shutter.SetAlign(c.align);
+    EXPECT_EQ(shutter.Extent(), c.extent);
+    shutter.SetBounds(0, 0, c.width, c.height);
+    EXPECT_EQ(shutter.Extent(), c.extent);
+    layout.host->SetBounds(0, 0, 500, 400);
+    EXPECT_EQ(shutter.Extent(), c.extent);
+  }
+  TQoShutter alone(nullptr);
+  alone.SetAlign(TAlign::alNone);
+  alone.SetBounds(0, 0, 281, 5);
+  alone.SetAlign(TAlign::alTop);
+  EXPECT_EQ(alone.Height(), 8);
+  EXPECT_EQ(alone.Width(), 281);
+}
+
 TEST(ShutterTest, TheButtonIsCentredAlongTheShutterAndOnePixelLargerToHit) {
   Layout top(TAlign::alTop);
   EXPECT_EQ(top.shutter->ButtonRect(), (TRect{160, 0, 239, 8}));

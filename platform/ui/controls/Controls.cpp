@@ -245,6 +245,7 @@ void TControl::SetBoundsFromLayout(int left, int top, int width, int height) {
 }
 
 void TControl::SetBoundsCore(int left, int top, int width, int height, bool updateAnchors) {
+  ConstrainSize(width, height);
   width = std::max(width, 0);
   height = std::max(height, 0);
   bool moved = left != left_ || top != top_;
@@ -281,6 +282,11 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 void TControl::SetAlign(TAlign value) {
   if (value == align_) return;
   align_ = value;
+  int width = width_;
+  int height = height_;
+  ConstrainSize(width, height);
+  if (width != width_ || height != height_) SetBoundsCore(left_, top_, width, height, true);
+  AlignChanged();
   if (parent_) parent_->Realign();
 }
 
@@ -727,6 +733,11 @@ bool TWinControl::LayoutSuspended() const {
     if (c->HasState(csLoading) || c->HasState(csDestroying)) return true;
   }
   return false;
+}
+
+void TWinControl::SetLayered(bool layered, int alpha) {
+  layered_ = layered;
+  alpha_ = std::clamp(alpha, 0, 255);
 }
 
 void TWinControl::Realign() { AlignControls(); }

@@ -143,6 +143,8 @@ inline constexpr unsigned DLGC_WANTCHARS = 0x80;
 inline constexpr UINT CM_BASE = 0xB000;
 // The platform's cancel-mode message (a popup loses the capture).
 inline constexpr UINT WM_CANCELMODE = 0x001F;
+// A window is asked to erase its background (Result 1: done).
+inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT CM_ENTER = CM_BASE + 26;
 inline constexpr UINT CM_EXIT = CM_BASE + 27;
 
@@ -364,6 +366,11 @@ class TControl : public TComponent, public TActionClient {
   template <class F>
   void ChangeFont(F change);
   void SetBoundsCore(int left, int top, int width, int height, bool updateAnchors);
+  // Every new size passes here first: a control that keeps a size of its
+  // own changes the one it is given.
+  virtual void ConstrainSize(int& /*width*/, int& /*height*/) {}
+  // After Align changed.
+  virtual void AlignChanged() {}
 
  private:
   TWinControl* parent_ = nullptr;
@@ -482,6 +489,14 @@ class TWinControl : public TControl {
   // Places the aligned children and applies the anchors of the others.
   void Realign();
 
+  // ---- layered windows
+  // Whether the window has the layered style, and its alpha (0 to 255)
+  // while it has.
+  bool Layered() const { return layered_; }
+  int Alpha() const { return layered_ ? alpha_ : 255; }
+  // Sets the style with the alpha (clamped to 0 .. 255), or removes it.
+  void SetLayered(bool layered, int alpha = 255);
+
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
   TKillFocusEvent OnKillFocus;
@@ -517,6 +532,8 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;
   std::vector<TWinControl*> tabList_;
   bool tabStop_ = false;
+  bool layered_ = false;
+  int alpha_ = 255;
   bool aligning_ = false;
   HWND handle_ = 0;
 };

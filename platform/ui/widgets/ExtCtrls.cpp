@@ -15,6 +15,68 @@ TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) { SetBound
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 105, 105); }
 
+// ---- splitters ---------------------------------------------------------------------------
+
+TSplitter::TSplitter(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 3, 100);
+  SetAlign(TAlign::alLeft);
+}
+
+void TSplitter::AlignChanged() { SetCursor(Horizontal() ? crVSplit : crHSplit); }
+
+void TSplitter::SetBeveled(bool value) {
+  if (value == beveled_) return;
+  beveled_ = value;
+}
+
+void TSplitter::SetControl(TControl* control) { control_ = TControlRef<TControl>(control); }
+
+bool TSplitter::Horizontal() const { return Align() == TAlign::alTop || Align() == TAlign::alBottom; }
+
+int TSplitter::Extent() const { return Horizontal() ? Height() : Width(); }
+
+void TSplitter::StartDrag(int x, int y) {
+  TControl* control = control_.Get();
+  if (!control) return;
+  dragging_ = true;
+  dragStart_ = Horizontal() ? Top() + y : Left() + x;
+  dragStartSize_ = Horizontal() ? control->Height() : control->Width();
+}
+
+void TSplitter::MouseDown(TMouseButton button, TShiftState, int x, int y) {
+  if (button == TMouseButton::mbLeft) StartDrag(x, y);
+}
+
+void TSplitter::MouseMove(TShiftState, int x, int y) {
+  if (!dragging_) return;
+  TControl* control = control_.Get();
+  if (!control) {
+    dragging_ = false;
+    return;
+  }
+  const int delta = (Horizontal() ? Top() + y : Left() + x) - dragStart_;
+  const bool grows = Align() == TAlign::alTop || Align() == TAlign::alLeft || Align() == TAlign::alNone;
+  const int size = std::max(minSize_, dragStartSize_ + (grows ? delta : -delta));
+  if (Horizontal()) {
+    control->SetHeight(size);
+  } else {
+    control->SetWidth(size);
+  }
+}
+
+void TSplitter::MouseUp(TMouseButton, TShiftState, int, int) { dragging_ = false; }
+
+void TSplitter::Paint() {
+  if (!beveled_) return;
+  TCanvas& canvas = Canvas();
+  canvas.Brush.Color = clBtnHighlight;
+  canvas.FillRect(TRect{0, 0, Width(), 1});
+  canvas.FillRect(TRect{0, 0, 1, Height()});
+  canvas.Brush.Color = clBtnShadow;
+  canvas.FillRect(TRect{0, Height() - 1, Width(), Height()});
+  canvas.FillRect(TRect{Width() - 1, 0, Width(), Height()});
+}
+
 // ---- radio groups ------------------------------------------------------------------------
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)

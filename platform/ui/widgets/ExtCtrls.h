@@ -1,5 +1,12 @@
-// More controls of the headless widget layer: panels, radio groups, images,
-// bitmap buttons and page controls with their tab sheets.
+// More controls of the headless widget layer: panels, splitters, radio
+// groups, images, bitmap buttons and page controls with their tab sheets.
+//
+// A splitter sits beside the control it sizes (Control) in the same parent
+// and is aligned as that control is. Dragging it with the left button
+// sizes the control across the alignment by the mouse's movement (growing
+// it when the splitter moves away from its side), never below MinSize; the
+// release or CancelDrag ends the drag. Its cursor is the splitter cursor of
+// its orientation; Beveled draws a raised frame.
 //
 // A radio group holds one radio button per item (Buttons(i) gives each,
 // for enabling one item or placing it); setting ItemIndex from code checks
@@ -23,6 +30,7 @@
 #include "platform/rtl/text/String.h"
 #include "platform/ui/base/Dialogs.h"
 #include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/EventFilter.h"
 #include "platform/ui/controls/StdCtrls.h"
 
 namespace qor {
@@ -84,6 +92,49 @@ class TImage : public TGraphicControl {
   bool center_ = false;
   bool stretch_ = false;
   bool transparent_ = false;
+};
+
+// ---- splitters ---------------------------------------------------------------------------
+
+class TSplitter : public TCustomControl {
+  QOR_PERSISTENT_CLASS(TSplitter)
+
+ public:
+  // 3 pixels thick, MinSize 30, not beveled.
+  explicit TSplitter(TComponent* owner);
+
+  int MinSize() const { return minSize_; }
+  void SetMinSize(int value) { minSize_ = value < 1 ? 1 : value; }
+  bool Beveled() const { return beveled_; }
+  void SetBeveled(bool value);
+  TControl* Control() const { return control_.Get(); }
+  virtual void SetControl(TControl* control);
+  // Top- or bottom-aligned: it sizes heights.
+  bool Horizontal() const;
+  // The thickness across the alignment.
+  int Extent() const;
+
+  bool Dragging() const { return dragging_; }
+  void CancelDrag() { dragging_ = false; }
+  // The mouse, in client coordinates.
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+
+  void Paint() override;
+
+ protected:
+  // The drag from the point x, y (client coordinates) of the splitter.
+  void StartDrag(int x, int y);
+  void AlignChanged() override;
+
+ private:
+  TControlRef<TControl> control_;
+  int minSize_ = 30;
+  bool beveled_ = false;
+  bool dragging_ = false;
+  int dragStart_ = 0;
+  int dragStartSize_ = 0;
 };
 
 // ---- radio groups ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/base/ImgList.h"
 #include "platform/ui/controls/Forms.h"
 
 namespace qor {
@@ -161,6 +162,14 @@ void TListViewEx::WndProc(TMessage& message) {
   TListView::WndProc(message);
   if (message.Msg == WM_HSCROLL && OnHScroll) OnHScroll(this, message);
   if (message.Msg == WM_VSCROLL && OnVScroll) OnVScroll(this, message);
+}
+
+TCustomImageList* TListViewEx::GetDragImages() {
+  if (!showDragImages_ || SelCount() != 1) return nullptr;
+  if (!dragImages_) dragImages_ = new TCustomImageList(this);
+  const TCustomImageList* small = SmallImages();
+  dragImages_->SetSize(small ? small->Width() : 16, small ? small->Height() : 16);
+  return dragImages_;
 }
 
 void TListViewEx::HintShow(THintInfo& info, bool& canShow) {

@@ -208,6 +208,12 @@ class TListViewEx : public TListView {
   String GetInfoTip(int index, bool fullText, const String& proposed, int bufferSize, TPoint cursor);
 
   void HintShow(THintInfo& info, bool& canShow) override;
+  bool ShowDragImages() const { return showDragImages_; }
+  void SetShowDragImages(bool value) { showDragImages_ = value; }
+  // The images of a dragged row: the list's drag image list (owned by the
+  // list, the size of its small images, else 16 by 16) while one row is
+  // selected; none while ShowDragImages is off.
+  TCustomImageList* GetDragImages();
 
  protected:
   void DoEnter() override;
@@ -226,6 +232,8 @@ class TListViewEx : public TListView {
   bool sortReversed_ = false;
   int selectedColumn_ = -1;
   bool infoTipInClientOnly_ = false;
+  bool showDragImages_ = true;
+  TCustomImageList* dragImages_ = nullptr;
 };
 
 // Items "Cut", "Copy", "Paste", "Delete", "-", "Select All", named CutItem,

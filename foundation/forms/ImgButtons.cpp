@@ -2,7 +2,9 @@
 
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/controls/ActnList.h"
+#include "platform/ui/controls/Forms.h"
 #include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/widgets/ToolBars.h"
 
 namespace qor {
 
@@ -13,7 +15,37 @@ bool& CtrlMakesExclusiveFlag() {
   return flag;
 }
 
+TButtonThemePainter& ButtonThemePainter() {
+  static TButtonThemePainter painter;
+  return painter;
+}
+
+void DefaultButtonThemePainter(TCanvas& canvas, const TRect& rect, const TThemedButtonInfo& info) {
+  canvas.Brush.Color = clBtnFace;
+  canvas.FillRect(rect);
+  if (info.pushed || info.checked || info.hover) {
+    canvas.Pen.Color = clBtnShadow;
+    canvas.FrameRect(rect);
+  }
+}
+
+// A one-pixel edge: topLeft along the top and left, bottomRight along the
+// bottom and right.
+void DrawEdgeLines(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight) {
+  canvas.Brush.Color = topLeft;
+  canvas.FillRect(TRect{r.Left, r.Top, r.Right, r.Top + 1});
+  canvas.FillRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom});
+  canvas.Brush.Color = bottomRight;
+  canvas.FillRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom});
+  canvas.FillRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom});
+}
+
 }  // namespace
+
+TButtonThemePainter SetButtonThemePainter(TButtonThemePainter painter) {
+  std::swap(painter, ButtonThemePainter());
+  return painter;
+}
 
 bool CtrlMakesExclusive() { return CtrlMakesExclusiveFlag(); }
 void SetCtrlMakesExclusive(bool value) { CtrlMakesExclusiveFlag() = value; }
@@ -144,15 +176,72 @@ void TImageSpeedButton::MouseClick() {
   Click();
 }
 
+TThemedButtonInfo TImageSpeedButton::ThemedInfo() const {
+  TThemedButtonInfo info;
+  bool inToolbar = false;
+  for (const TWinControl* p = Parent(); p && !inToolbar; p = p->Parent())
+    inToolbar = dynamic_cast<const TToolbar*>(p) != nullptr;
+  if (allowEmbedded_ && !inToolbar) info.viewType |= TThemedButtonInfo::kEmbedded;
+  const TApplication* app = Application();
+  if (app && app->Active()) info.itemOptions |= TThemedButtonInfo::kApplicationActive;
+  info.enabled = IsEnabled();
+  info.pushed = (down_ || state_ == TButtonState::Down) && mouseInControl_;
+  info.checked = state_ == TButtonState::Exclusive;
+  info.hover = mouseInControl_;
+  return info;
+}
+
+TRect TImageSpeedButton::ImageRect(const TRect& rect, int shift) const {
+  const int x = rect.Left + (rect.Width() - images_->Width()) / 2 + shift;
+  const int y = rect.Top + (rect.Height() - images_->Height()) / 2 + shift;
+  return TRect{x, y, x + images_->Width(), y + images_->Height()};
+}
+
 void TImageSpeedButton::Paint() {
   UpdateState();
+  if (isThemed_) {
+    PaintThemed();
+  } else {
+    PaintClassic();
+  }
+}
+
+void TImageSpeedButton::PaintThemed() {
+  const TRect client = ClientRect();
+  const TThemedButtonInfo info = ThemedInfo();
+  if (const TButtonThemePainter& painter = ButtonThemePainter()) {
+    painter(Canvas(), client, info);
+  } else {
+    DefaultButtonThemePainter(Canvas(), client, info);
+  }
+  if (images_ && imageIndex_ >= 0 && imageIndex_ < images_->Count()) PaintImage(ImageRect(client, 0), imageIndex_);
+}
+
+void TImageSpeedButton::PaintClassic() {
   TCanvas& canvas = Canvas();
-  canvas.FillRect(ClientRect());
-  if (!images_ || imageIndex_ < 0 || imageIndex_ >= images_->Count()) return;
-  const int shift = down_ ? 1 : 0;
-  const int x = (ClientWidth() - images_->Width()) / 2 + shift;
-  const int y = (ClientHeight() - images_->Height()) / 2 + shift;
-  PaintImage(TRect{x, y, x + images_->Width(), y + images_->Height()}, imageIndex_);
+  TRect rect = ClientRect();
+  const bool pressed = state_ == TButtonState::Down || state_ == TButtonState::Exclusive;
+  canvas.Brush.Color = Color();
+  canvas.FillRect(rect);
+  if (flat_) {
+    if (pressed || (mouseInControl_ && IsEnabled()) || HasState(csDesigning)) {
+      DrawEdgeLines(canvas, rect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
+    }
+    rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
+  } else {
+    // The push-button frame, its client inside it.
+    canvas.Pen.Color = clWindowFrame;
+    canvas.FrameRect(rect);
+    rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
+    DrawEdgeLines(canvas, rect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
+    rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
+  }
+  if (state_ == TButtonState::Exclusive && !(flat_ && mouseInControl_)) {
+    canvas.Brush.Color = clBtnHighlight;
+    canvas.FillRect(rect);
+  }
+  if (images_ && imageIndex_ >= 0 && imageIndex_ < images_->Count())
+    PaintImage(ImageRect(rect, down_ ? 1 : 0), imageIndex_);
 }
 
 void TImageSpeedButton::PaintImage(const TRect& rect, int index) {

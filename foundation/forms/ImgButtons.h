@@ -6,9 +6,20 @@
 // goes down, and take its AllowAllUp. Without AllowAllUp a down button
 // cannot be set up again (clicking it leaves it down); without a GroupIndex
 // Down is always false. The user's click (MouseClick) of an enabled button
-// toggles Down (when grouped) and then runs Click. Paint fills the button
-// with its colour and draws the image centred (one pixel right and down
-// while Down), enabled or disabled as the button; the caption is not drawn.
+// toggles Down (when grouped) and then runs Click. The caption is not
+// drawn. Paint, with IsThemed (the default), has the toolbar theme paint a
+// toolbar button over the client area (TThemedButtonInfo; the default
+// painter fills the button face and frames a pushed, checked or hovered
+// button in the button shadow), then draws the image centred. Classic
+// (IsThemed off): the client area is filled with the button's colour; a
+// flat button gets an edge (raised, or sunken while down or exclusive)
+// while down or exclusive, while the mouse is inside an enabled button, or
+// at design time, and shrinks by one pixel; a button that is not flat gets
+// a push-button frame (sunken while down or exclusive); an exclusive
+// button, unless flat with the mouse inside, is filled with the dither of
+// the button face and highlight (recorded as a button-highlight fill); the
+// image is drawn centred, one pixel right and down while Down. Either way
+// the image is enabled or disabled as the button.
 //
 // TFilterButton. A multi-select filter: a plain click toggles only the
 // clicked button (AllowAllUp is on); with Ctrl held, a click that puts the
@@ -26,6 +37,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/rtl/classes/Classes.h"
@@ -34,6 +46,29 @@
 #include "platform/ui/controls/EventFilter.h"
 
 namespace qor {
+
+// The state a toolbar theme paints a toolbar button in.
+struct TThemedButtonInfo {
+  static constexpr unsigned kNormalToolbar = 0x1001;
+  static constexpr unsigned kEmbedded = 0x200;
+  static constexpr unsigned kItemOptions = 1;
+  static constexpr unsigned kApplicationActive = 0x20;
+  // kNormalToolbar, plus kEmbedded for AllowEmbedded outside any toolbar.
+  unsigned viewType = kNormalToolbar;
+  // kItemOptions, plus kApplicationActive while the application is.
+  unsigned itemOptions = kItemOptions;
+  bool enabled = true;
+  // Down (or pressed) with the mouse inside.
+  bool pushed = false;
+  // Exclusive.
+  bool checked = false;
+  // The mouse is inside.
+  bool hover = false;
+  bool operator==(const TThemedButtonInfo&) const = default;
+};
+using TButtonThemePainter = std::function<void(TCanvas& canvas, const TRect& rect, const TThemedButtonInfo& info)>;
+// Installs a painter (empty: the default) and answers the previous one.
+TButtonThemePainter SetButtonThemePainter(TButtonThemePainter painter);
 
 class TImageSpeedButton : public TGraphicControl {
   QOR_PERSISTENT_CLASS(TImageSpeedButton)
@@ -51,6 +86,12 @@ class TImageSpeedButton : public TGraphicControl {
   void SetDown(bool value);
   bool Flat() const { return flat_; }
   void SetFlat(bool value) { flat_ = value; }
+  bool IsThemed() const { return isThemed_; }
+  void SetIsThemed(bool value) { isThemed_ = value; }
+  bool AllowEmbedded() const { return allowEmbedded_; }
+  void SetAllowEmbedded(bool value) { allowEmbedded_ = value; }
+  // What the theme is asked to paint now.
+  TThemedButtonInfo ThemedInfo() const;
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* images);
   int ImageIndex() const { return imageIndex_; }
@@ -105,11 +146,17 @@ class TImageSpeedButton : public TGraphicControl {
   int groupIndex_ = 0;
   bool down_ = false;
   bool flat_ = true;
+  bool isThemed_ = true;
+  bool allowEmbedded_ = false;
   TCustomImageList* images_ = nullptr;
   int imageIndex_ = -1;
   bool clicking_ = false;
   void UpdateState();
   void SetState(TButtonState state);
+  void PaintThemed();
+  void PaintClassic();
+  // The image's rectangle centred in rect, moved by shift.
+  TRect ImageRect(const TRect& rect, int shift) const;
   TButtonState state_ = TButtonState::Up;
   bool dragging_ = false;
   bool mouseInControl_ = false;

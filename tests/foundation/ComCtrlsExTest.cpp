@@ -273,6 +273,7 @@ TEST_F(TreeViewExTest, InfoTipsComeFromOnInfoTipOnlyWithoutOrdinaryHints) {
 }
 
 TEST_F(TreeViewExTest, TheDragImagesAre32By32AndNoneWithShowDragImagesOff) {
+  EXPECT_TRUE(tree_->ToolTips());
   TCustomImageList* images = tree_->GetDragImages();
   ASSERT_NE(images, nullptr);
   EXPECT_EQ(images->Width(), 32);
@@ -377,6 +378,24 @@ TEST_F(ListViewExTest, TheFocusingClickNeverStartsALabelEdit) {
   list_->MouseDown(TMouseButton::mbLeft, ssLeft, 5, 30);
   list_->ClearFocusClickGuard();
   EXPECT_TRUE(list_->StartEdit(1));
+}
+
+TEST_F(ListViewExTest, ADraggedRowHasDragImagesUnlessShowDragImagesIsOff) {
+  EXPECT_EQ(list_->GetDragImages(), nullptr);  // no row selected
+  list_->SetItemIndex(1);
+  TCustomImageList* images = list_->GetDragImages();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(images->Owner(), list_);
+  EXPECT_EQ(images->Width(), 16);
+  TCustomImageList small(form_);
+  small.SetSize(24, 20);
+  list_->SetSmallImages(&small);
+  EXPECT_EQ(list_->GetDragImages(), images);
+  EXPECT_EQ(images->Width(), 24);
+  EXPECT_EQ(images->Height(), 20);
+  list_->SetSmallImages(nullptr);
+  list_->SetShowDragImages(false);
+  EXPECT_EQ(list_->GetDragImages(), nullptr);
 }
 
 TEST_F(ListViewExTest, SortArrowsFollowTheSortColumn) {

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ActnList.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/widgets/ExtCtrls.h"
+#include "platform/ui/widgets/ToolBars.h"
 #include "tests/support/WidgetSupport.h"
 
 namespace qor {
@@ -247,27 +248,83 @@ TEST_F(ImgButtonsTest, PaintingShowsTheImageGreyedWhileUp) {
       {true, false, 4, false},   // disabled
       {false, false, 3, false},  // up and disabled
   };
+  // The classic look: the flat edge, then the image in the rectangle one
+  // pixel smaller.
+  button->SetIsThemed(false);
   for (const auto& c : cases) {
     button->SetChecked(c.down);
     button->SetEnabled(c.enabled);
     button->Canvas().ClearOps();
     button->Paint();
     const auto& ops = button->Canvas().Ops();
-    ASSERT_EQ(ops.size(), 2u);
+    ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops[0].kind, TCanvas::OpKind::FillRect);
-    EXPECT_EQ(ops[1].kind, TCanvas::OpKind::DrawImage);
-    EXPECT_EQ(ops[1].at, (TPoint{c.x, c.x}));
-    EXPECT_EQ(ops[1].text, u"Images");
-    EXPECT_EQ(ops[1].image, 4);
-    EXPECT_EQ(ops[1].enabled, c.drawnEnabled) << c.down << c.enabled;
+    const TCanvas::Op& image = ops.back();
+    EXPECT_EQ(image.kind, TCanvas::OpKind::DrawImage);
+    EXPECT_EQ(image.at, (TPoint{c.x, c.x}));
+    EXPECT_EQ(image.text, u"Images");
+    EXPECT_EQ(image.image, 4);
+    EXPECT_EQ(image.enabled, c.drawnEnabled) << c.down << c.enabled;
   }
   // An index outside the list draws no image; a freed list is forgotten.
   button->SetImageIndex(5);
   button->Canvas().ClearOps();
   button->Paint();
-  EXPECT_EQ(button->Canvas().Ops().size(), 1u);
+  for (const TCanvas::Op& op : button->Canvas().Ops()) EXPECT_NE(op.kind, TCanvas::OpKind::DrawImage);
   delete images;
   EXPECT_EQ(button->Images(), nullptr);
+}
+
+TEST_F(ImgButtonsTest, TheThemePaintsTheButtonInItsState) {
+  using S = TImageSpeedButton::TButtonState;
+  constexpr unsigned kView = TThemedButtonInfo::kNormalToolbar;
+  constexpr unsigned kEmbedded = TThemedButtonInfo::kEmbedded;
+  constexpr unsigned kOptions = TThemedButtonInfo::kItemOptions;
+  std::vector<TThemedButtonInfo> painted;
+  TButtonThemePainter previous =
+      SetButtonThemePainter([&](TCanvas&, const TRect&, const TThemedButtonInfo& info) { painted.push_back(info); });
+  auto* images = new TImageList(&owner_);
+  images->AddBlank(1);
+  auto* button = Make<TImageSpeedButton>(&owner_, panel_, u"B", 0, 0, 22, 23);
+  button->SetGroupIndex(1);
+  button->SetAllowAllUp(true);
+  button->SetImages(images);
+  button->SetImageIndex(0);
+  auto* toolbar = Make<TToolbar>(&owner_, panel_, u"Bar", 0, 0, 100, 24);
+  struct Case {
+    const char* what;
+    bool down, mouseInside, embedded, onToolbar;
+    TThemedButtonInfo want;
+  };
+  const Case cases[] = {
+      {"up", false, false, false, false, {kView, kOptions, true, false, false, false}},
+      {"hovered", false, true, false, false, {kView, kOptions, true, false, false, true}},
+      {"checked", true, false, false, false, {kView, kOptions, true, false, true, false}},
+      {"checked, hovered", true, true, false, false, {kView, kOptions, true, true, true, true}},
+      {"embedded", false, false, true, false, {kView | kEmbedded, kOptions, true, false, false, false}},
+      {"embedded on a toolbar", false, false, true, true, {kView, kOptions, true, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    button->SetParent(c.onToolbar ? static_cast<TWinControl*>(toolbar) : panel_);
+    button->SetAllowEmbedded(c.embedded);
+    button->SetDown(c.down);
+    if (c.mouseInside) {
+      button->MouseEnter(0);
+    } else {
+      button->MouseLeave();
+    }
+    painted.clear();
+    button->Canvas().ClearOps();
+    button->Paint();
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], c.want);
+    EXPECT_EQ(button->State(), c.down ? S::Exclusive : S::Up);
+    // The image centred, not moved while down.
+    ASSERT_EQ(button->Canvas().Ops().size(), 1u);
+    EXPECT_EQ(button->Canvas().Ops()[0].at, (TPoint{3, 3}));
+  }
+  SetButtonThemePainter(std::move(previous));
 }
 
 // Mouse sequences on a 22 x 23 speed button: press, moves, release.

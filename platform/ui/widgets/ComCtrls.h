@@ -620,6 +620,10 @@ class TTreeView : public TWinControl {
   void SetReadOnly(bool value) { readOnly_ = value; }
   bool HideSelection() const { return hideSelection_; }
   void SetHideSelection(bool value) { hideSelection_ = value; }
+  // Whether a node's text that does not fit is shown whole in a tooltip
+  // (on by default).
+  bool ToolTips() const { return toolTips_; }
+  void SetToolTips(bool value) { toolTips_ = value; }
   // Written (grey, centred) by Paint while the tree has no node.
   const String& EmptyText() const { return emptyText_; }
   void SetEmptyText(const String& value) { emptyText_ = value; }
@@ -801,6 +805,7 @@ class TTreeView : public TWinControl {
 
   TTreeNodes items_;
   TCustomImageList* images_ = nullptr;
+  bool toolTips_ = true;
   bool readOnly_ = false;
   bool hideSelection_ = true;
   bool multiSelect_ = false;

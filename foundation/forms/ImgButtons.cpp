@@ -308,9 +308,7 @@ void TFilterButton::ActionChanged() {
 
 // ---- TFilterActionLink ---------------------------------------------------------------------
 
-TCustomAction* TFilterActionLink::Action() const {
-  return action_ && client_.Action() == action_ ? action_ : nullptr;
-}
+TCustomAction* TFilterActionLink::Action() const { return action_ && client_.Action() == action_ ? action_ : nullptr; }
 
 void TFilterActionLink::ActionChange(TCustomAction* action, bool checkDefaults) {
   action_ = action;

@@ -75,9 +75,9 @@ TEST(ShutterTest, ItStaysEightPixelsThickWhateverBoundsItIsGiven) {
     int width, height;  // given
     int extent;         // kept
   };
-  for (const Case& c : {Case{TAlign::alTop, 281, 5, 8}, Case{TAlign::alBottom, 281, 20, 8},
-                        Case{TAlign::alLeft, 5, 300, 8}, Case{TAlign::alRight, 12, 300, 8},
-                        Case{TAlign::alNone, 5, 30, 5}}) {
+  for (const Case& c :
+       {Case{TAlign::alTop, 281, 5, 8}, Case{TAlign::alBottom, 281, 20, 8}, Case{TAlign::alLeft, 5, 300, 8},
+        Case{TAlign::alRight, 12, 300, 8}, Case{TAlign::alNone, 5, 30, 5}}) {
     SCOPED_TRACE(static_cast<int>(c.align));
     // Given before and after the alignment, and by the parent's layout.
     Layout layout(c.align == TAlign::alNone ? TAlign::alLeft : c.align);

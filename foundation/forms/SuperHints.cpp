@@ -73,7 +73,7 @@ bool TQoSuperHintWindow::GetHintSource(TObject* data, String& text, TShortCut& s
 }
 
 bool TQoSuperHintWindow::AcceptsControl(const TControl* control) const {
-  return dynamic_cast<const TToolbar*>(control) == nullptr;
+  return dynamic_cast<const TToolbar*>(control) == nullptr && dynamic_cast<const TTBPopupWindow*>(control) == nullptr;
 }
 
 TRect TQoSuperHintWindow::CalcHintRect(int maxWidth, const String& hint, TObject* data) {
@@ -133,11 +133,27 @@ bool TTBSuperHintWindow::GetHintSource(TObject* data, String& text, TShortCut& s
     shortCut = item->ShortCut();
     return true;
   }
+  if (auto* popup = dynamic_cast<TTBPopupWindow*>(data)) {
+    const TMenuItem* item = popup->Selected();
+    if (!item) return false;
+    text = item->Hint();
+    shortCut = item->ShortCut();
+    return true;
+  }
   return TQoSuperHintWindow::GetHintSource(data, text, shortCut);
 }
 
 bool TTBSuperHintWindow::AcceptsControl(const TControl* control) const {
-  return dynamic_cast<const TToolbar*>(control) != nullptr || TQoSuperHintWindow::AcceptsControl(control);
+  return dynamic_cast<const TToolbar*>(control) != nullptr || dynamic_cast<const TTBPopupWindow*>(control) != nullptr ||
+         TQoSuperHintWindow::AcceptsControl(control);
+}
+
+void TTBSuperHintWindow::ActivateHint(const TRect& rect, const String& hint, TObject* data) {
+  if (dynamic_cast<TTBPopupWindow*>(data)) {
+    const TApplication* app = Application();
+    SetParentWindow(app ? app->MainForm() : nullptr);
+  }
+  TQoSuperHintWindow::ActivateHint(rect, hint, data);
 }
 
 namespace {

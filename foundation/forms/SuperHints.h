@@ -51,7 +51,8 @@ class TQoSuperHintWindow : public THintWindow {
   // The text and shortcut the hint of data shows; false when data gives
   // none.
   virtual bool GetHintSource(TObject* data, String& text, TShortCut& shortCut);
-  // Whether the rich hint is shown for control: every control but toolbars.
+  // Whether the rich hint is shown for control: every control but toolbars
+  // and the toolbars' popup windows.
   virtual bool AcceptsControl(const TControl* control) const;
 
   TRect CalcHintRect(int maxWidth, const String& hint, TObject* data) override;
@@ -65,8 +66,11 @@ class TQoSuperHintWindow : public THintWindow {
   String body_;
 };
 
-// The rich window of toolbars: accepts toolbars too, and shows the hint of
-// the toolbar item under the mouse.
+// The rich window of toolbars: accepts toolbars and their popup windows
+// too, and shows the hint of the toolbar item under the mouse, or of the
+// item selected in a popup window (none selected: no source). Shown for a
+// popup window, it belongs to the application's main form, so that it
+// shows above the popup.
 class TTBSuperHintWindow : public TQoSuperHintWindow {
   QOR_PERSISTENT_CLASS(TTBSuperHintWindow)
 
@@ -74,6 +78,7 @@ class TTBSuperHintWindow : public TQoSuperHintWindow {
   using TQoSuperHintWindow::TQoSuperHintWindow;
   bool GetHintSource(TObject* data, String& text, TShortCut& shortCut) override;
   bool AcceptsControl(const TControl* control) const override;
+  void ActivateHint(const TRect& rect, const String& hint, TObject* data) override;
 };
 
 // The milliseconds a rich hint stays up.

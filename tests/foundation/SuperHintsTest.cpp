@@ -170,5 +170,68 @@ TEST_F(SuperHintsAppTest, ToolbarsTakeRichHintsOnlyWithTheToolbarWindow) {
   EXPECT_NE(dynamic_cast<TTBSuperHintWindow*>(app_.ActivateHint(button_, TPoint{5, 5})), nullptr);
 }
 
+// Opens the toolbar's submenu, selects an item in its popup window and asks
+// for the hint there; chooses nothing.
+class PopupHintDriver : public TModalDriver {
+ public:
+  PopupHintDriver(TApplication& app, TToolbar& toolbar) : app_(app), toolbar_(toolbar) {}
+  TModalResult MessageBox(TDialogRequest&) override { return mrCancel; }
+  void Step(TCustomForm& form) override { form.SetModalResult(mrCancel); }
+  TMenuItem* PopupMenu(TMenuItem& root, const String&, int, int) override {
+    TTBPopupWindow* popup = toolbar_.OpenPopup();
+    EXPECT_NE(popup, nullptr);
+    if (!popup) return nullptr;
+    EXPECT_EQ(&popup->Items(), &root);
+    rich = dynamic_cast<TTBSuperHintWindow*>(app_.ActivateHint(popup, TPoint{2, 2}));
+    noSelection = rich ? rich->Title() + u"|" + rich->Body() : u"none";
+    popup->SetSelected(root.Items(0));
+    rich = dynamic_cast<TTBSuperHintWindow*>(app_.ActivateHint(popup, TPoint{2, 2}));
+    return nullptr;
+  }
+  TApplication& app_;
+  TToolbar& toolbar_;
+  TTBSuperHintWindow* rich = nullptr;
+  String noSelection;
+};
+
+TEST_F(SuperHintsAppTest, ThePopupWindowOfAToolbarShowsTheSelectedItemsHintAboveIt) {
+  app_.SetMainForm(form_);
+  auto* dock = new TToolbarDock(&owner_);
+  dock->SetParent(form_);
+  auto* toolbar = new TToolbar(&owner_);
+  toolbar->SetCurrentDock(dock);
+  auto* edit = new TMenuItem(&owner_);
+  edit->SetCaption(u"Edit");
+  toolbar->Items().Add(edit);
+  auto* paste = new TMenuItem(&owner_);
+  paste->SetCaption(u"Paste");
+  paste->SetHint(u"@Paste|Inserts the clipboard");
+  paste->SetShortCut(ShortCut('V', ssCtrl));
+  edit->Add(paste);
+
+  InstallSuperHints();
+  TTBPopupWindow probe(nullptr, *edit);
+  probe.SetSelected(paste);
+  EXPECT_EQ(dynamic_cast<TQoSuperHintWindow*>(app_.ActivateHint(&probe, TPoint{2, 2})), nullptr);
+
+  InstallToolbarSuperHints();
+  PopupHintDriver driver(app_, *toolbar);
+  TModalDriver* previous = SetModalDriver(&driver);
+  toolbar->ClickItem(edit);
+  SetModalDriver(previous);
+  EXPECT_EQ(toolbar->OpenPopup(), nullptr);
+  ASSERT_NE(driver.rich, nullptr);
+  EXPECT_EQ(driver.rich->Title(), u"Paste (Ctrl+V)");
+  EXPECT_EQ(driver.rich->Body(), u"Inserts the clipboard");
+  EXPECT_EQ(driver.rich->ParentWindow(), form_);
+  // Nothing selected: no hint text, so no window.
+  EXPECT_EQ(driver.noSelection, u"none");
+  // Other hint windows belong to no window.
+  button_->SetHint(u"@Copy|Copies");
+  auto* other = dynamic_cast<TTBSuperHintWindow*>(app_.ActivateHint(button_, TPoint{5, 5}));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->ParentWindow(), nullptr);
+}
+
 }  // namespace
 }  // namespace qor

@@ -39,11 +39,15 @@ class THintWindow : public TCustomControl {
   // Hides the window.
   void ReleaseHint() { Hide(); }
   TObject* HintData() const { return data_; }
+  // The window the hint window belongs to (shows above); nullptr: none.
+  TWinControl* ParentWindow() const { return parentWindow_.Get(); }
+  void SetParentWindow(TWinControl* window) { parentWindow_ = TControlRef<TWinControl>(window); }
   // The text drawn at (2, 2) in the font colour, wrapped within the width.
   void Paint() override;
 
  private:
   TObject* data_ = nullptr;
+  TControlRef<TWinControl> parentWindow_;
 };
 
 using THintWindowClass = std::function<std::unique_ptr<THintWindow>()>;

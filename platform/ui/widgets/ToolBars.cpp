@@ -307,6 +307,15 @@ void TToolbar::Relayout() {
   if (TToolbarDock* dock = CurrentDock(); dock && !floating_) dock->ArrangeToolbars();
 }
 
+TTBPopupWindow::TTBPopupWindow(TComponent* owner, TMenuItem& items) : TCustomControl(owner), items_(items) {
+  SetShowHint(true);
+}
+
+void TTBPopupWindow::SetSelected(TMenuItem* item) {
+  selected_ = item && item->Parent() == &items_ ? item : nullptr;
+  SetHint(selected_ ? selected_->Hint() : String());
+}
+
 void TToolbar::ClickItem(TMenuItem* item) {
   if (!item || !item->Shown() || !item->Enabled() || item->IsLine()) return;
   if (!item->IsSubmenu()) {
@@ -327,8 +336,13 @@ void TToolbar::ClickItem(TMenuItem* item) {
   {
     struct Closing {
       TToolbar* bar;
-      ~Closing() { bar->openSubmenu_ = nullptr; }
+      ~Closing() {
+        bar->openSubmenu_ = nullptr;
+        bar->openPopup_.reset();
+      }
     } closing{this};
+    openPopup_ = std::make_unique<TTBPopupWindow>(nullptr, *item);
+    openPopup_->SetBounds(at.X, at.Y, 0, 0);
     if (TModalDriver* driver = ModalDriver()) {
       chosen = driver->PopupMenu(*item, item->Name().empty() ? StripHotKey(item->Caption()) : item->Name(), at.X, at.Y);
     }

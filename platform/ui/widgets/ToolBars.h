@@ -28,7 +28,10 @@
 // ActionComponent, ActnList.h); a submenu
 // item opens its submenu instead: its OnPopup runs (a submenu rebuilt each
 // time), then the modal driver (Dialogs.h) chooses from it as from a popup
-// menu, and the chosen item is clicked. A cancel-mode message
+// menu, and the chosen item is clicked. While the driver chooses, the
+// submenu shows in a popup window (OpenPopup, a TTBPopupWindow owned by the
+// toolbar and freed when the submenu closes) whose Selected item is the one
+// under the keyboard or mouse. A cancel-mode message
 // (WM_CANCELMODE) to the toolbar while a submenu is open closes it: the
 // choice, if any, is dropped. OnMouseDown sees every button press on the
 // toolbar, on an item or not, before the item is clicked.
@@ -58,6 +61,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/os/MainLoop.h"
@@ -125,6 +129,23 @@ using TToolbarDrawImageEvent =
 using TToolbarGreyImageHook = std::function<bool(const TMenuItem& item)>;
 TToolbarGreyImageHook SetToolbarGreyImageHook(TToolbarGreyImageHook hook);
 
+// The window of an open submenu: its items and the one selected in it,
+// whose hint it shows.
+class TTBPopupWindow : public TCustomControl {
+  QOR_PERSISTENT_CLASS(TTBPopupWindow)
+
+ public:
+  TTBPopupWindow(TComponent* owner, TMenuItem& items);
+  TMenuItem& Items() const { return items_; }
+  // nullptr when none is selected; an item outside Items selects none.
+  TMenuItem* Selected() const { return selected_; }
+  void SetSelected(TMenuItem* item);
+
+ private:
+  TMenuItem& items_;
+  TMenuItem* selected_ = nullptr;
+};
+
 class TToolbar : public TCustomControl {
   QOR_PERSISTENT_CLASS(TToolbar)
 
@@ -189,6 +210,8 @@ class TToolbar : public TCustomControl {
   void MouseClick() override;
   // The submenu item whose submenu is open, nullptr when none.
   TMenuItem* OpenSubmenu() const { return openSubmenu_; }
+  // Its window, nullptr when none is open.
+  TTBPopupWindow* OpenPopup() const { return openPopup_.get(); }
   void WndProc(TMessage& message) override;
   void Paint() override;
 
@@ -224,6 +247,7 @@ class TToolbar : public TCustomControl {
   bool floating_ = false;
   int updateCount_ = 0;
   TMenuItem* openSubmenu_ = nullptr;
+  std::unique_ptr<TTBPopupWindow> openPopup_;
   bool submenuCancelled_ = false;
   int chevronPriority_ = 0;
   TPopupMenu* popupMenu_ = nullptr;

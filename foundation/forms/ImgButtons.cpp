@@ -29,17 +29,6 @@ void DefaultButtonThemePainter(TCanvas& canvas, const TRect& rect, const TThemed
   }
 }
 
-// A one-pixel edge: topLeft along the top and left, bottomRight along the
-// bottom and right.
-void DrawEdgeLines(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight) {
-  canvas.Brush.Color = topLeft;
-  canvas.FillRect(TRect{r.Left, r.Top, r.Right, r.Top + 1});
-  canvas.FillRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom});
-  canvas.Brush.Color = bottomRight;
-  canvas.FillRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom});
-  canvas.FillRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom});
-}
-
 }  // namespace
 
 TButtonThemePainter SetButtonThemePainter(TButtonThemePainter painter) {
@@ -225,7 +214,7 @@ void TImageSpeedButton::PaintClassic() {
   canvas.FillRect(rect);
   if (flat_) {
     if (pressed || (mouseInControl_ && IsEnabled()) || HasState(csDesigning)) {
-      DrawEdgeLines(canvas, rect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
+      canvas.DrawEdge(rect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
     }
     rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
   } else {
@@ -233,7 +222,7 @@ void TImageSpeedButton::PaintClassic() {
     canvas.Pen.Color = clWindowFrame;
     canvas.FrameRect(rect);
     rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
-    DrawEdgeLines(canvas, rect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
+    canvas.DrawEdge(rect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow);
     rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
   }
   if (state_ == TButtonState::Exclusive && !(flat_ && mouseInControl_)) {

@@ -225,14 +225,7 @@ void TQoShutter::Paint() {
   TSplitterEx::Paint();
   TCanvas& canvas = Canvas();
   const bool horizontal = Horizontal();
-  if (GetClosed()) {
-    canvas.Brush.Color = clBtnHighlight;
-    canvas.FillRect(TRect{0, 0, Width(), 1});
-    canvas.FillRect(TRect{0, 0, 1, Height()});
-    canvas.Brush.Color = clBtnShadow;
-    canvas.FillRect(TRect{0, Height() - 1, Width(), Height()});
-    canvas.FillRect(TRect{Width() - 1, 0, Width(), Height()});
-  }
+  if (GetClosed()) canvas.DrawEdge(ClientRect(), clBtnHighlight, clBtnShadow);
   const TRect button = ButtonRect();
   // A point at `along` pixels along the button and `across` pixels across it.
   auto at = [&](int along, int across) {

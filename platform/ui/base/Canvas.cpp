@@ -33,6 +33,15 @@ void TCanvas::FrameRect(const TRect& rect) {
   ops_.push_back(std::move(op));
 }
 
+void TCanvas::DrawEdge(const TRect& r, TColor topLeft, TColor bottomRight) {
+  Brush.Color = topLeft;
+  FillRect(TRect{r.Left, r.Top, r.Right, r.Top + 1});
+  FillRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom});
+  Brush.Color = bottomRight;
+  FillRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom});
+  FillRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom});
+}
+
 void TCanvas::DrawImage(int x, int y, const String& listName, int index, bool enabled) {
   Op op;
   op.kind = OpKind::DrawImage;

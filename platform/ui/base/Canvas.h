@@ -100,6 +100,10 @@ class TCanvas {
   void FrameRect(const TRect& rect);
   // Records an image list's drawing (ImgList.h draws through it).
   void DrawImage(int x, int y, const String& listName, int index, bool enabled);
+  // A one-pixel edge inside rect: topLeft along the top and left,
+  // bottomRight along the bottom and right (raised: highlight then shadow;
+  // sunken: the reverse). Leaves the brush in bottomRight.
+  void DrawEdge(const TRect& rect, TColor topLeft, TColor bottomRight);
   int TextWidth(const String& text) const;
   int TextHeight(const String& text) const;
   // The size of text drawn with word wrapping within maxWidth, as the

@@ -67,14 +67,7 @@ void TSplitter::MouseMove(TShiftState, int x, int y) {
 void TSplitter::MouseUp(TMouseButton, TShiftState, int, int) { dragging_ = false; }
 
 void TSplitter::Paint() {
-  if (!beveled_) return;
-  TCanvas& canvas = Canvas();
-  canvas.Brush.Color = clBtnHighlight;
-  canvas.FillRect(TRect{0, 0, Width(), 1});
-  canvas.FillRect(TRect{0, 0, 1, Height()});
-  canvas.Brush.Color = clBtnShadow;
-  canvas.FillRect(TRect{0, Height() - 1, Width(), Height()});
-  canvas.FillRect(TRect{Width() - 1, 0, Width(), Height()});
+  if (beveled_) Canvas().DrawEdge(ClientRect(), clBtnHighlight, clBtnShadow);
 }
 
 // ---- radio groups ------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
+#include "entityeditors/dialogs/ComboHistory.h"
+#include "foundation/controls/StdCtrlsEx.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -215,9 +217,8 @@ void TQoPropertyEditorForm::MakeMethodGroup(TWinControl* parent, bool readGroup,
   constParBox_ = MakeBox(group, u"ConstParBox", u"const write param.", 8, 72, 130);
   constParBox_->SetEnabled(false);
   auto* parLabel = MakeLabel(group, u"WriteParLabel", u"&Write param name", 146, 70);
-  writeParEdit_ = new THistoryCombo(this);
+  writeParEdit_ = new TComboBox(this);
   writeParEdit_->SetName(u"WriteParEdit");
-  writeParEdit_->SetHistoryKey(kPropWriteParamHistoryKey);
   writeParEdit_->SetBounds(146, 86, 136, 21);
   writeParEdit_->SetParent(group);
   parLabel->SetFocusControl(writeParEdit_);
@@ -250,9 +251,8 @@ void TQoPropertyEditorForm::BuildControls() {
 
   arrayBox_ = MakeBox(page, u"ArrayBox", u"&array property", 8, 52);
   arrayBox_->OnClick = [this](TObject*) { ArrayChange(); };
-  arrayEdit_ = new THistoryCombo(this);
+  arrayEdit_ = new TComboBox(this);
   arrayEdit_->SetName(u"ArrayEdit");
-  arrayEdit_->SetHistoryKey(kPropArrayHistoryKey);
   arrayEdit_->SetBounds(8, 70, 388, 21);
   arrayEdit_->SetParent(page);
   arrayEdit_->SetEnabled(false);
@@ -302,9 +302,8 @@ void TQoPropertyEditorForm::BuildControls() {
   for (const Char* name : kDefaultSpecNames) defaultSpecGroup_->Items().Add(name);
   defaultSpecGroup_->SetItemIndex(0);
   defaultSpecGroup_->OnChange = [this](TObject*) { DefaultChange(); };
-  defaultStrEdit_ = new THistoryCombo(this);
+  defaultStrEdit_ = new TComboBox(this);
   defaultStrEdit_->SetName(u"DefaultStrEdit");
-  defaultStrEdit_->SetHistoryKey(kPropDefaultSpecHistoryKey);
   defaultStrEdit_->SetBounds(160, 64, 270, 21);
   defaultStrEdit_->SetParent(options);
   defaultStrEdit_->OnChange = [this](TObject*) { MarkCreationalChanged(); };
@@ -797,9 +796,9 @@ void TQoPropertyEditorForm::LoadFromItem(TEditable& editable) {
   // 1. The owner and the caption.
   ownerClass_ = dynamic_cast<TClassItem*>(item.GetOwnerItem());
   editMode_ = 0;
-  arrayEdit_->LoadComboHistory();
-  defaultStrEdit_->LoadComboHistory();
-  writeParEdit_->LoadComboHistory();
+  LoadComboHistory(*arrayEdit_, kPropArrayHistoryKey);
+  LoadComboHistory(*defaultStrEdit_, kPropDefaultSpecHistoryKey);
+  LoadComboHistory(*writeParEdit_, kPropWriteParamHistoryKey);
   const String ownerName = ownerClass_ != nullptr ? String(ownerClass_->Name()) : String();
   SetCaption(Format(kEditPropertyCaption, {ownerName}));
   SetGroupEnabled(*readGroup_, true);
@@ -1054,9 +1053,9 @@ void TQoPropertyEditorForm::SaveToItem(TEditable& editable) {
     links_->WriteParamName = writeParEdit_->Text();
   }
   creational_->Store();
-  arrayEdit_->SaveComboHistory();
-  defaultStrEdit_->SaveComboHistory();
-  writeParEdit_->SaveComboHistory();
+  AddComboHistory(kPropArrayHistoryKey, Trim(arrayEdit_->Text()));
+  AddComboHistory(kPropDefaultSpecHistoryKey, defaultStrEdit_->Text());
+  AddComboHistory(kPropWriteParamHistoryKey, writeParEdit_->Text());
   ownerClass_ = nullptr;
   editLinks_ = nullptr;
   links_ = nullptr;

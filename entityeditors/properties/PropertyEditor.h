@@ -75,8 +75,6 @@
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/edits/TypeNames.h"
-#include "foundation/controls/HistoryCombos.h"
-#include "foundation/controls/StdCtrlsEx.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/widgets/ComCtrls.h"
 #include "platform/ui/widgets/ExtCtrls.h"
@@ -85,6 +83,7 @@ namespace qor {
 
 class TPascalPropertyEditLinks;
 class TPascalPropertyLinks;
+class TQoComboBoxEx;
 class TQorDocFrame;
 
 inline constexpr const Char* kPropertyEditorFormName = u"QoPropertyEditorForm";
@@ -185,7 +184,7 @@ class TQoPropertyEditorForm : public TEntityDialog {
   TEdit* NameEdit() const { return nameEdit_; }
   TTypeNameEdit* TypeEdit() const { return typeEdit_; }
   TCheckBox* ArrayBox() const { return arrayBox_; }
-  THistoryCombo* ArrayEdit() const { return arrayEdit_; }
+  TComboBox* ArrayEdit() const { return arrayEdit_; }
   TCheckBox* DefaultArrayBox() const { return defaultArrayBox_; }
   TGroupBox* ReadAccessGroup() const { return readGroup_; }
   TGroupBox* WriteAccessGroup() const { return writeGroup_; }
@@ -201,7 +200,7 @@ class TQoPropertyEditorForm : public TEntityDialog {
   TCheckBox* StoredBox() const { return storedBox_; }
   TQoComboBoxEx* StorageEdit() const { return storageEdit_; }
   TComboBox* DefaultSpecGroup() const { return defaultSpecGroup_; }
-  THistoryCombo* DefaultStrEdit() const { return defaultStrEdit_; }
+  TComboBox* DefaultStrEdit() const { return defaultStrEdit_; }
   TQoComboBoxEx* ImplementsEdit() const { return implementsEdit_; }
   TCheckBox* OverrideBox() const { return overrideBox_; }
   TCheckBox* StaticBox() const { return staticBox_; }
@@ -217,7 +216,7 @@ class TQoPropertyEditorForm : public TEntityDialog {
   TLabel* ReadCodeLbl() const { return readCodeLbl_; }
   TLabel* WriteCodeLbl() const { return writeCodeLbl_; }
   TCheckBox* ConstParBox() const { return constParBox_; }
-  THistoryCombo* WriteParEdit() const { return writeParEdit_; }
+  TComboBox* WriteParEdit() const { return writeParEdit_; }
   TCheckBox* StateFieldBox() const { return stateFieldBox_; }
   TQorDocFrame* DocFrame() const { return docFrame_; }
   TCreationalWizardFrame* CreationalWizard() const { return creational_; }
@@ -315,7 +314,7 @@ class TQoPropertyEditorForm : public TEntityDialog {
   TEdit* nameEdit_ = nullptr;
   TTypeNameEdit* typeEdit_ = nullptr;
   TCheckBox* arrayBox_ = nullptr;
-  THistoryCombo* arrayEdit_ = nullptr;
+  TComboBox* arrayEdit_ = nullptr;
   TCheckBox* defaultArrayBox_ = nullptr;
   TGroupBox* readGroup_ = nullptr;
   TGroupBox* writeGroup_ = nullptr;
@@ -331,7 +330,7 @@ class TQoPropertyEditorForm : public TEntityDialog {
   TCheckBox* storedBox_ = nullptr;
   TQoComboBoxEx* storageEdit_ = nullptr;
   TComboBox* defaultSpecGroup_ = nullptr;
-  THistoryCombo* defaultStrEdit_ = nullptr;
+  TComboBox* defaultStrEdit_ = nullptr;
   TQoComboBoxEx* implementsEdit_ = nullptr;
   TCheckBox* overrideBox_ = nullptr;
   TCheckBox* staticBox_ = nullptr;
@@ -347,7 +346,7 @@ class TQoPropertyEditorForm : public TEntityDialog {
   TLabel* readCodeLbl_ = nullptr;
   TLabel* writeCodeLbl_ = nullptr;
   TCheckBox* constParBox_ = nullptr;
-  THistoryCombo* writeParEdit_ = nullptr;
+  TComboBox* writeParEdit_ = nullptr;
   TGroupBox* stateFieldGroup_ = nullptr;
   TCheckBox* stateFieldBox_ = nullptr;
   TQorDocFrame* docFrame_ = nullptr;

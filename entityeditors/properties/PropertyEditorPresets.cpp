@@ -4,6 +4,7 @@
 
 #include "codemodel/language/Preferences.h"
 #include "entityeditors/properties/PropertyEditor.h"
+#include "foundation/controls/StdCtrlsEx.h"
 #include "foundation/core/QoStrUtils.h"
 #include "platform/rtl/system/SysUtils.h"
 

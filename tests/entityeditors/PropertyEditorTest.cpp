@@ -11,6 +11,8 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
+#include "entityeditors/dialogs/ComboHistory.h"
+#include "foundation/controls/StdCtrlsEx.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
@@ -41,6 +43,8 @@ class PropertyEditorTest : public ::testing::Test {
     FormStateStore().States().Clear();
     InitEntityEditors();
     InitPropertyEditor();
+    for (const Char* key : {kPropArrayHistoryKey, kPropDefaultSpecHistoryKey, kPropWriteParamHistoryKey})
+      ClearComboHistory(key);
     module_.SetLanguageKind(TSourceLanguageKind::lanPascal);
   }
   ~PropertyEditorTest() override {
@@ -500,6 +504,11 @@ TEST_F(PropertyEditorTest, OkStoresTheItemAndTheEditLinks) {
   EXPECT_EQ(links.WriteMethodVisibility, scProtected);
   EXPECT_EQ(U8(links.SetterSnippet), "Write Code");
   EXPECT_EQ(U8(links.GetterSnippet), "");
+  // The history combos keep what OK took.
+  ASSERT_FALSE(ComboHistory(kPropWriteParamHistoryKey).empty());
+  EXPECT_EQ(U8(ComboHistory(kPropWriteParamHistoryKey).front()), "NewSpeed");
+  ASSERT_FALSE(ComboHistory(kPropDefaultSpecHistoryKey).empty());
+  EXPECT_EQ(U8(ComboHistory(kPropDefaultSpecHistoryKey).front()), "30");
 
   // Cancel leaves item and links as they were.
   TPropertyEditInfo& other = NewProperty(owner, u"Height");

@@ -1,6 +1,7 @@
 #include "entityeditors/properties/PropertyEditor.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "codemodel/base/DataTypes.h"
 #include "codemodel/language/PascalLanguage.h"
@@ -65,6 +66,24 @@ std::shared_ptr<TIdentifierValidator> PascalValidator() { return PascalLanguage(
 // The owner's member functions and fields whose type is typeName.
 bool SameTypeName(const TMemberItem& member, const String& typeName) {
   return SameText(member.GetDataName(), Trim(typeName));
+}
+
+// The signature the access method lists compare: each parameter's modifier
+// and type ("const:I;..."), ignoring case; a text that does not parse is
+// compared as it is.
+String AccessorSignature(StringView text) {
+  std::unique_ptr<TParamList> params;
+  try {
+    params = ParseParamList(text, TSourceLanguageKind::lanPascal);
+  } catch (const Exception&) {
+    return u"?" + UpperCase(Trim(text));
+  }
+  String signature;
+  for (int i = 0; params != nullptr && i < params->Count(); ++i) {
+    const TParam& param = *params->GetParam(i);
+    signature += ParamModifierToStr(param.Modifier()) + u":" + UpperCase(param.GetSignature()) + u";";
+  }
+  return signature;
 }
 
 class TPropertyCreationalHost : public IMemberCreationalWizardHost {
@@ -742,7 +761,7 @@ void TQoPropertyEditorForm::FillReadSpecList() {
   items.Clear();
   if (ownerClass_ == nullptr) return;
   const bool fields = !arrayBox_->Checked() && !indexedBox_->Checked();
-  const String wanted = ParamSignature(ReadParamsText(), TSourceLanguageKind::lanPascal);
+  const String wanted = AccessorSignature(ReadParamsText());
   for (int i = 0; i < ownerClass_->GetChildCount(); ++i) {
     const auto* member = dynamic_cast<const TMemberItem*>(ownerClass_->GetChild(i));
     if (member == nullptr || !SameTypeName(*member, typeEdit_->Text())) continue;
@@ -750,7 +769,7 @@ void TQoPropertyEditorForm::FillReadSpecList() {
       items.Add(String(member->Name()));
     } else if (const auto* method = dynamic_cast<const TMethodItem*>(member);
                method != nullptr && member->Kind() == ckMethod && method->MethodKind() == mkFunction &&
-               ParamSignature(method->Parameters(), TSourceLanguageKind::lanPascal) == wanted) {
+               AccessorSignature(method->Parameters()) == wanted) {
       items.Add(String(member->Name()));
     }
   }
@@ -761,7 +780,7 @@ void TQoPropertyEditorForm::FillWriteSpecList() {
   items.Clear();
   if (ownerClass_ == nullptr) return;
   const bool fields = !arrayBox_->Checked() && !indexedBox_->Checked();
-  const String wanted = ParamSignature(WriteParamsText(), TSourceLanguageKind::lanPascal);
+  const String wanted = AccessorSignature(WriteParamsText());
   for (int i = 0; i < ownerClass_->GetChildCount(); ++i) {
     const auto* member = dynamic_cast<const TMemberItem*>(ownerClass_->GetChild(i));
     if (member == nullptr) continue;
@@ -769,7 +788,7 @@ void TQoPropertyEditorForm::FillWriteSpecList() {
       items.Add(String(member->Name()));
     } else if (const auto* method = dynamic_cast<const TMethodItem*>(member);
                method != nullptr && member->Kind() == ckMethod && method->MethodKind() == mkProcedure &&
-               ParamSignature(method->Parameters(), TSourceLanguageKind::lanPascal) == wanted) {
+               AccessorSignature(method->Parameters()) == wanted) {
       items.Add(String(member->Name()));
     }
   }

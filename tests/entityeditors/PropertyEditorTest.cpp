@@ -254,6 +254,17 @@ TEST_F(PropertyEditorTest, TheEnableRulesFollowOwnerAccessAndOptions) {
        1,
        "ReadField- WriteField+ Indexed- IndexEdit- Default+ DefaultStr- Stored+ Storage- DispID- StateField+ "
        "Getter- Setter+ ReadBinding+ WriteBinding+ ReadVis+ WriteVis+ ConstPar+ WritePar+"},
+      {"an override without accessors",
+       clClass,
+       u"Integer",
+       rwNone,
+       rwNone,
+       {prOverride},
+       false,
+       scPublic,
+       0,
+       "ReadField+ WriteField+ Indexed+ IndexEdit- Default+ DefaultStr- Stored+ Storage- DispID- StateField- "
+       "Getter- Setter- ReadBinding- WriteBinding- ReadVis- WriteVis- ConstPar- WritePar-"},
       {"a record's fields",
        clRecord,
        u"Char",
@@ -296,6 +307,7 @@ TEST_F(PropertyEditorTest, TheEnableRulesFollowOwnerAccessAndOptions) {
     EXPECT_EQ(Form().WriteAccess(), c.write);
     EXPECT_EQ(EnabledStates(Form()), c.expected);
     EXPECT_EQ(Form().MulticastBox()->Checked(), c.multicast && c.languageMode == kDotNetMode);
+    EXPECT_EQ(Form().OverrideBox()->Checked(), item.HasPropertyDirective(prOverride));
   }
 }
 
@@ -334,6 +346,71 @@ TEST_F(PropertyEditorTest, CheckingArrayPropertyTurnsFieldAccessIntoMethods) {
   EXPECT_EQ(U8(f.ReadAccessGroup()->Caption()), "Add");
   EXPECT_EQ(U8(f.WriteMethodGroup()->Caption()), "Remove Method");
   EXPECT_EQ(U8(f.TypeEdit()->Text()), "EventHandler");
+}
+
+// The drop-down lists offer the owner's members that fit: fields and
+// functions of the type for reading, fields and procedures taking the value
+// (without const) for writing, Boolean fields and functions for storing.
+TEST_F(PropertyEditorTest, TheSpecifierListsOfferTheFittingMembers) {
+  TClassItem& owner = Owner();
+  struct Member {
+    TCodeItemKind kind;
+    TMethodKind methodKind;
+    const char16_t* name;
+    const char16_t* type;
+    const char16_t* params;
+  };
+  const Member members[] = {
+      {ckField, mkProcedure, u"FSize", u"Integer", u""},
+      {ckField, mkProcedure, u"FName", u"string", u""},
+      {ckField, mkProcedure, u"FShown", u"Boolean", u""},
+      {ckMethod, mkFunction, u"GetSize", u"integer", u""},
+      {ckMethod, mkFunction, u"SizeAt", u"Integer", u"Index: Integer"},
+      {ckMethod, mkFunction, u"IsShown", u"Boolean", u""},
+      {ckMethod, mkProcedure, u"SetSize", u"", u"Value: Integer"},
+      {ckMethod, mkProcedure, u"PutSize", u"", u"const Value: Integer"},
+      {ckMethod, mkProcedure, u"Show", u"", u""},
+  };
+  for (const Member& m : members) {
+    TMemberItem* item = nullptr;
+    if (m.kind == ckField) {
+      item = owner.Add<TFieldItem>();
+    } else {
+      auto* method = owner.Add<TMethodItem>();
+      method->SetMethodKind(m.methodKind);
+      method->SetParameters(m.params);
+      item = method;
+    }
+    item->SetName(m.name);
+    item->SetDataName(m.type);
+  }
+  TPropertyEditInfo& item = NewProperty(owner, u"Size");
+  Links(item).ReadAccess = rwCustom;
+  Links(item).WriteAccess = rwCustom;
+  Form().LoadItem(item);
+  const auto items = [](TComboBox& combo) {
+    std::string text;
+    for (int i = 0; i < combo.Items().Count(); ++i) text += (i > 0 ? "," : "") + U8(combo.Items().Get(i));
+    return text;
+  };
+  EXPECT_EQ(items(*Form().StorageEdit()), "FShown,IsShown");
+  Form().FillReadSpecList();
+  Form().FillWriteSpecList();
+  EXPECT_EQ(items(*Form().ReadSpecEdit()), "FSize,GetSize");
+  EXPECT_EQ(items(*Form().WriteSpecEdit()), "FSize,SetSize");
+  // An index property reads through functions taking the index only.
+  Form().IndexedBox()->SetChecked(true);
+  Form().FillReadSpecList();
+  EXPECT_EQ(items(*Form().ReadSpecEdit()), "SizeAt");
+  EXPECT_EQ(U8(Form().Caption()), "Edit TRoad property");
+  Form().SetEditMode(1);
+  EXPECT_EQ(U8(Form().Caption()), "Extract TRoad property");
+  // The creational page names the state field only where there is one.
+  EXPECT_EQ(U8(Form().CreationalFieldName()), "Size");
+  Form().SetEditMode(0);
+  Form().IndexedBox()->SetChecked(false);
+  Form().StateFieldBox()->SetChecked(true);
+  EXPECT_EQ(U8(Form().CreationalFieldName()), "FSize");
 }
 
 // ---- the default snippets and the state field ---------------------------------------------------
@@ -630,6 +707,37 @@ TEST_F(PropertyEditorTest, AStoredPresetAppliesBackWithAbstractAsVirtual) {
   EXPECT_TRUE(Form().StateFieldBox()->Checked());
   EXPECT_EQ(U8(Form().GetterCombo()->SnippetName()), "Read Code");
   EXPECT_EQ(U8(Form().NameEdit()->Text()), "Width");
+}
+
+// The Presets button: a preset created from one property is offered to the
+// next and applied to it; the file gets a target of the property dialog.
+TEST_F(PropertyEditorTest, ThePresetsButtonCreatesAndAppliesAPreset) {
+  TPropertyEditInfo& first = NewProperty(Owner());
+  ASSERT_TRUE(Run(first,
+                  u"click ReadMethodRadio\n"
+                  u"click WriteNoneRadio\n"
+                  u"type TypeEdit Cardinal\n"
+                  u"click PresetsBtn\n"
+                  u"popup Create preset...\n"
+                  u"type Value Read-only count\n"
+                  u"click OK\n"
+                  u"click OKBtn\n"));
+  const std::string file = test::ReadBytes(ToUtf8(DialogPresetsFileName()));
+  EXPECT_NE(file.find("<preset-target type=\"property-dialog\" language=\"pascal\">"), std::string::npos) << file;
+  EXPECT_NE(file.find("description=\"Read-only count\" visibility=\"public\" typename=\"Cardinal\" read=\"method\" "
+                      "write=\"none\""),
+            std::string::npos)
+      << file;
+  EXPECT_EQ(file.find(" name="), std::string::npos) << file;
+
+  TPropertyEditInfo& next = NewProperty(Owner(), u"Count");
+  ASSERT_TRUE(Run(next, u"click PresetsBtn\npopup Read-only count\nclick OKBtn\n"));
+  EXPECT_EQ(U8(next.Name()), "Count");
+  EXPECT_EQ(U8(next.GetDataName()), "Cardinal");
+  EXPECT_EQ(U8(next.ReadSpec()), "GetCount");
+  EXPECT_EQ(U8(next.WriteSpec()), "");
+  EXPECT_EQ(Links(next).ReadAccess, rwMethod);
+  EXPECT_EQ(Links(next).WriteAccess, rwNone);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ide/RoadUnit.h"
 #include "tests/support/FpcUnitSample.h"
 #include "tests/support/TestSupport.h"
 
@@ -91,6 +92,28 @@ TEST_F(PropertyDialogRoadTest, AddPropertyWritesTheDialogsChoicesIntoALazarusUni
                            "procedure TMethodList.SetLimit(const Value: Integer);\nbegin\n  FLimit := Value;\nend;\n"})
     EXPECT_NE(edited.find(line), std::string::npos) << line << "\n" << edited;
   EXPECT_EQ(FpcRefusal("lazmethodlist.pas", edited), "");
+}
+
+// A refusal of the OK check keeps the dialog open with its message; Cancel
+// then leaves the unit as it was.
+TEST_F(PropertyDialogRoadTest, ARefusedOkAndCancelLeaveTheUnitAsItWas) {
+  WriteBytes(work_.File("road.pas"), kRoadUnit);
+  const ProgramResult run = RunQorhost(
+      "open road.pas\n"
+      "caret 8 3\n"
+      "elapse 1000\n"
+      "editorfocus\n"
+      "press Ctrl+Alt+P\n"
+      "click ReadNoneRadio\n"
+      "click WriteNoneRadio\n"
+      "click OKBtn\n"
+      "click CancelBtn\n"
+      "print shown\n"
+      "print buffer\n");
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  std::string expected = "Property without read or write specifier is not allowed\n";
+  expected.append(kRoadUnit);
+  EXPECT_EQ(run.out, expected);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // as a user takes them in qorhost with the project's add-in: open a unit,
 // put the caret in a class, press the command's shortcut (or take it from the
 // Qor popup menu).
-// Their dialogs are not built yet: the editor factory's stand-in tells the
-// user that the default properties are used, and the defaults are written;
+// Add Property opens the property dialog, whose OK takes the defaults; the
+// others' dialogs are not built yet: the editor factory's stand-in tells the
+// user that the default properties are used, and the defaults are written.
 // "Undo Last" (Ctrl+Alt+Z) gives back the buffer's bytes as they were.
 #include <gtest/gtest.h>
 
@@ -21,14 +22,15 @@ constexpr const char* kStandIn = "No editor found for this entity. Default prope
 class AddPropertyRoadTest : public testing::Test {
  protected:
   // Runs steps on road.pas (the caret in TRoad) in a qorhost with the
-  // project's add-in: the stand-in's message is expected, then the buffer
-  // is printed, taken back with Undo Last and printed again.
-  ProgramResult Run(const std::string& steps) {
+  // project's add-in: the stand-in's message is expected (unless the steps
+  // answer a dialog), then the buffer is printed, taken back with Undo Last
+  // and printed again.
+  ProgramResult Run(const std::string& steps, bool standIn = true) {
     WriteBytes(work_.File("road.pas"), kRoadUnit);
     std::string script = "folder " + work_.Path() + "\n";
     script += "open road.pas\ncaret 8 3\nelapse 1000\neditorfocus\n";
     script += steps;
-    script += std::string("expect ") + kStandIn + "\n";
+    if (standIn) script += std::string("expect ") + kStandIn + "\n";
     script += "print buffer\neditorfocus\npress Ctrl+Alt+Z\nprint buffer\n";
     WriteBytes(scriptPath_, script);
     return RunProgramCaptured({kQorhost, scriptPath_});
@@ -52,10 +54,12 @@ TEST_F(AddPropertyRoadTest, TheShortcutsAddTheDefaultMembersAndTypes) {
   struct Case {
     const char* steps;
     const char* expected;
+    bool standIn = true;
   } cases[] = {
-      {"press Ctrl+Alt+P\n",
+      {"press Ctrl+Alt+P\nclick OKBtn\n",
        "  private\n    FLength: Integer;\n    FNewProperty: Integer;\n  public\n    procedure Open;\n"
-       "    property NewProperty: Integer read FNewProperty write FNewProperty;\n  end;\n"},
+       "    property NewProperty: Integer read FNewProperty write FNewProperty;\n  end;\n",
+       false},
       {"press Ctrl+Alt+E\n",
        "    FOnEvent: TNotifyEvent;\n  public\n    procedure Open;\n  published\n"
        "    property OnEvent: TNotifyEvent read FOnEvent write FOnEvent;\n  end;\n"},
@@ -70,7 +74,7 @@ TEST_F(AddPropertyRoadTest, TheShortcutsAddTheDefaultMembersAndTypes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
-    const ProgramResult run = Run(c.steps);
+    const ProgramResult run = Run(c.steps, c.standIn);
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const std::string edited = Edited(run);
     EXPECT_NE(edited.find(c.expected), std::string::npos) << edited;

@@ -151,7 +151,7 @@ TEST(DocParserTest, WhichCommentBecomesTheDocumentation) {
       {"a brace comment of five lines", "{ Returns\n  the\n  mask\n  of\n  it. }", true, "Returns\nthe\nmask\nof\nit.",
        false, "{"},
       {"no pick-up without the option", "{ Returns the mask. }", false, "", true, "///"},
-      {"a stray ] keeps brackets counted from 0", "]\n[A(/** inner */)]", true, "", true, "///"},
+      {"a stray ] keeps brackets counted from 0", "]\n[A({ inner })]", true, "", true, "///"},
       {"leading and trailing blank lines go", "{\n\n  text\n\n}", true, "text", false, "{"},
   };
   for (const ChoiceCase& c : cases) {

@@ -548,3 +548,47 @@ TEST_F(ResStrDialogsTest, TheSyntaxPageThatCannotBeOpenedSaysSo) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// With several rows selected the editor follows the focused row once the
+// selection has rested for the delay.
+TEST(ResStrDialogsTimerTest, SeveralSelectedRowsFollowAfterTheDelay) {
+  test::HomeScope home;
+  FlushRegistryCache();
+  ManualClock clock(1000);
+  TMainLoop loop(&clock);
+  TApplication app;
+  InitializeTimers();
+  {
+    TResStrOptions options(TResStrCharPolicy::Unicode, false);
+    TStringTokenList list;
+    for (int line : {3, 7, 9}) {
+      TStringTokenData data;
+      data.Text = u"'t" + IntToStr(line) + u"'";
+      data.Ident = u"ST" + IntToStr(line);
+      data.Line = line;
+      list.Add(std::move(data));
+    }
+    struct Link : TConvertStringsEditorLink {
+      void SelectLine(int line, int) override { calls.push_back(line); }
+      void ScrollLines(int) override {}
+      std::vector<int> calls;
+    } editor;
+    std::vector<std::vector<int>> seen;
+    TScriptedDriver driver(
+        u"focus IdentList\nkey Down\nkey Shift+Down\nwait 500\nkey Shift+Down\nwait 500\nwait 400\nclick CancelBtn\n");
+    driver.SetClock(&clock);
+    EXPECT_EQ(ShowConvertStringsDialog(list, &editor, options), TConvertStringsResult::Cancel);
+    EXPECT_EQ(driver.PendingSteps(), 0);
+    // The first row at once; the focused third row only after the last
+    // change had rested, once.
+    EXPECT_EQ(editor.calls, (std::vector<int>{3, 9}));
+  }
+  FinalizeTimers();
+  FlushRegistryCache();
+}
+
+}  // namespace
+}  // namespace qor

@@ -116,6 +116,12 @@ TResStrOptionsForm::TResStrOptionsForm(TComponent* owner, TResStrOptions& option
   auto* reloadMap = PlaceOnPage<TButton>(this, conversion_, u"ReloadCharMapBtn", 154, 264, 150, 23);
   reloadMap->SetCaption(u"Reload Character Map...");
   reloadMap->OnClick = [this](TObject*) { options_.LoadCharMap(); };
+  editMap->SetHint(kCharMapHint);
+  reloadMap->SetHint(kCharMapHint);
+  for (TEdit* edit : {identPrefix_, constPrefix_, wordConcat_, moduleConcat_, maxIdentLength_}) {
+    edit->SetHint(kIdentifierRulesHint);
+  }
+  wrapWidth_->SetHint(kWrapLengthHint);
   for (TEdit* edit : {identPrefix_, wordConcat_, moduleConcat_}) {
     edit->OnChange = [this](TObject*) { UpdatePreview(); };
   }
@@ -138,6 +144,7 @@ TResStrOptionsForm::TResStrOptionsForm(TComponent* owner, TResStrOptions& option
   browse->OnClick = [](TObject*) { ShowMessage(kResStrFileDialogNotAvailable); };
   markSection_ = PlaceOnPage<TCheckBox>(this, conversion_, u"MarkSectionBox", 8, 362, 300, 17);
   markSection_->SetCaption(u"&Mark declarations with comments");
+  markSection_->SetHint(kMarkSectionHint);
 
   // String scanner.
   minLength_ = AddEdit(scanner_, u"MinLengthEdit", u"&Minimum string length, skip strings shorter than", 8, 40);
@@ -164,6 +171,7 @@ TResStrOptionsForm::TResStrOptionsForm(TComponent* owner, TResStrOptions& option
   conversionLabel->SetCaption(u"&Default Conversion type");
   conversionLabel->SetFocusControl(conversionCombo_);
   scrollOffset_ = AddEdit(scanner_, u"ScrollOffsetEdit", u"IDE Editor Scroll &Offset", 300, 40);
+  scrollOffset_->SetHint(kScrollOffsetHint);
   auto* link = PlaceOnPage<TButton>(this, scanner_, u"SyntaxLink", 8, 330, 200, 17);
   link->SetCaption(u"Regular Expression syntax");
   link->OnClick = [this](TObject*) { OpenSyntax(); };

@@ -62,6 +62,25 @@ inline constexpr const Char* kInvalidCustomMarkTag = u"Invalid custom mark comme
 inline constexpr const Char* kCannotOpenSyntax = u"Cannot open syntax document";
 inline constexpr const Char* kRegExpSyntaxFile = u"qo_regexp_syntax.htm";
 
+// The pages' rich hints, as the product has always shown them.
+inline constexpr const Char* kScrollOffsetHint =
+    u"@IDE Editor Scroll Offset|When scrolling the IDE editor to show the extracted string,\\N\\Lthis value "
+    u"defines how many lines (context) are displayed\\N\\Lbefore the actual line containing the extracted string.";
+inline constexpr const Char* kCharMapHint =
+    u"@Character Map|The Character Map is used to replace non-standard\\N\\Lcharacters in strings when creating "
+    u"identifiers.\\N\\LAfter editing ans saving the character map file, click \\N\\L\"Reload\" to make changes "
+    u"effective.";
+inline constexpr const Char* kIdentifierRulesHint =
+    u"@Identifier rules|These options define how an identifier is created\\N\\Lfrom a source string as used in "
+    u"string extraction \\N\\Lutitlities and \"Convert to const\".";
+inline constexpr const Char* kWrapLengthHint =
+    u"@String Wrap Length|String Wrap Length defines the string length above\\N\\Lwhich extracted string "
+    u"declarations will be wrapped \\N\\Lto multiple lines.\\N\\L\\N\\LAvailable for Pascal only.";
+inline constexpr const Char* kMarkSectionHint =
+    u"@Mark declarations with comments|If enabled, the extracted const or resourcestring string\\N\\Ldeclaration "
+    u"block is surrounded with comments. \\N\\LThis makes it easy to to trace the automatically inserted "
+    u"\\N\\Ldeclarations.";
+
 // The preview identifier of the string conversion page.
 String ResStrPreviewIdent(const String& identPrefix, const String& wordConcat, bool prefixModule,
                           const String& moduleConcat, TResStrIdentifierCase identCase);

@@ -9,8 +9,9 @@
 //     them from the text: "// text" lines at the entity's indentation, the
 //     first and the last not empty, or a one-line "{ text }") comes back
 //     byte for byte.
-// The test prints how many units and entities it saw and how many came back
-// byte for byte. Skips where the sources are missing.
+// The same over the C# corpus, whose documentation is "///" lines. The test
+// prints how many units and entities it saw and how many came back byte for
+// byte. Skips where the sources are missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "corpus/PascalCorpus.h"
@@ -69,10 +71,13 @@ std::vector<String> Lines(const TStrings& lines) {
   return out;
 }
 
-// The lines of the documentation are in a form the parser writes.
-bool WrittenForm(const std::vector<String>& prolog, int first, int last, int indent, bool& compact) {
+// The lines of the documentation are in a form the parser writes: lines of
+// signature (the blank and a text after it) at the entity's indentation,
+// the first and the last not empty, or (compact) a one-line "{ text }".
+bool WrittenForm(const std::vector<String>& prolog, int first, int last, int indent, const std::string& signature,
+                 bool& compact) {
   const std::string blanks(static_cast<size_t>(indent), ' ');
-  const std::regex line("^" + blanks + "//( \\S(.*\\S)?)?$");
+  const std::regex line("^" + blanks + signature + "( \\S(.*\\S)?)?$");
   const std::regex brace("^" + blanks + "\\{ [^{}]*\\S \\}$");
   compact = false;
   if (first == last && std::regex_match(ToUtf8(prolog[static_cast<size_t>(first)]), brace)) {
@@ -81,109 +86,165 @@ bool WrittenForm(const std::vector<String>& prolog, int first, int last, int ind
   }
   for (int i = first; i <= last; ++i) {
     const std::string text = ToUtf8(prolog[static_cast<size_t>(i)]);
-    if (!std::regex_match(text, line) || text.starts_with(blanks + "///") || text.starts_with(blanks + "//!")) {
-      return false;
-    }
+    if (!std::regex_match(text, line)) return false;
     // The written form has no empty comment line at either end.
-    if ((i == first || i == last) && text.size() <= blanks.size() + 2) return false;
+    if ((i == first || i == last) && text.size() <= blanks.size() + signature.size()) return false;
   }
   return true;
 }
 
-class DocParserCorpusTest : public test::PascalParserTest {};
-
-TEST_F(DocParserCorpusTest, DocumentationOfRealUnitsIsWrittenBackWithoutLoss) {
-  if (test::FpcSourceDir().empty()) QOR_SKIP_MISSING() << "the Free Pascal sources are not installed";
-  if (LazarusSourceDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources are not installed";
+struct Tally {
   int units = 0;
   int documented = 0;
   int refused = 0;
   int inForm = 0;
   int roundTripped = 0;
+};
+
+// The checks of the header on every documented entity of a parsed text;
+// true when the text had one.
+bool CheckDocumentation(const std::string& path, const TStringList& text, TCodeItem& module,
+                        const std::string& formSignature, Tally& tally) {
+  std::vector<TCodeItem*> entities;
+  Entities(module, entities);
+  bool any = false;
+  for (TCodeItem* entity : entities) {
+    TStringList prolog;
+    TIPrologStore store(*entity, text);
+    prolog.Assign(store.Lines());
+    const std::vector<String> original = Lines(prolog);
+    for (bool compact : {false, true}) {
+      TDocStyle style;
+      style.OneLinerMode = TDocOneLinerMode::Disabled;
+      style.Unwrap = false;
+      style.ApplyWrapped = false;
+      style.CompactDocumentation = compact;
+      TQorDocParser parser(style);
+      parser.Parse(*entity, prolog, false, 2);
+      TQorDocItem& doc = parser.DocItem();
+      if (doc.IsNew || doc.Lines().Count() == 0) break;
+      const std::string where = path + ":" + std::to_string(entity->LineNr() + 1);
+      if (!compact) {
+        any = true;
+        ++tally.documented;
+      }
+      EXPECT_FALSE(parser.Render(prolog, 2)) << where;
+      EXPECT_EQ(Lines(prolog), original) << where;
+
+      const std::vector<String> text0 = Lines(doc.Lines());
+      const int first = doc.StartLine;
+      const int last = doc.EndLine;
+      const int indent = IndentWidth(text.Get(entity->LineNr()), 2);
+      doc.Modified = true;
+      parser.Indentation = indent;
+      TStringList written;
+      written.Assign(prolog);
+      try {
+        EXPECT_TRUE(parser.Render(written, 2)) << where;
+      } catch (const EQoToolsException&) {
+        if (!compact) ++tally.refused;
+        break;
+      }
+      // The other lines stay, in order, around the written ones.
+      const std::vector<String> out = Lines(written);
+      const size_t head = static_cast<size_t>(first);
+      const size_t tail = original.size() - static_cast<size_t>(last + 1);
+      if (out.size() < head + tail) {
+        ADD_FAILURE() << where << ": lines lost";
+        return any;
+      }
+      for (size_t i = 0; i < head; ++i) EXPECT_EQ(out[i], original[i]) << where;
+      for (size_t i = 0; i < tail; ++i)
+        EXPECT_EQ(out[out.size() - tail + i], original[original.size() - tail + i]) << where;
+      // Read again: the same text; written again: the same lines.
+      TQorDocParser again(style);
+      again.Parse(*entity, written, false, 2);
+      EXPECT_FALSE(again.DocItem().IsNew) << where;
+      EXPECT_EQ(Lines(again.DocItem().Lines()), text0) << where << "\n" << ToUtf8(written.Text());
+      again.DocItem().Modified = true;
+      again.Indentation = indent;
+      TStringList twice;
+      twice.Assign(written);
+      EXPECT_TRUE(again.Render(twice, 2)) << where;
+      EXPECT_EQ(Lines(twice), out) << where;
+
+      bool compactForm = false;
+      if (WrittenForm(original, first, last, indent, formSignature, compactForm) && compactForm == compact) {
+        ++tally.inForm;
+        EXPECT_EQ(out, original) << where << "\n" << ToUtf8(written.Text());
+        if (out == original) ++tally.roundTripped;
+      }
+    }
+  }
+  if (any) ++tally.units;
+  return any;
+}
+
+void PrintTally(const char* what, const Tally& tally) {
+  std::cout << what << " documentation: " << tally.units << " units with documented entities, " << tally.documented
+            << " documented entities, " << tally.refused << " refused (other text on their lines), " << tally.inForm
+            << " in a written form, " << tally.roundTripped << " of them byte for byte\n";
+}
+
+class DocParserCorpusTest : public test::PascalParserTest {
+ protected:
+  void TearDown() override {
+    csharp_.reset();
+    if (csharpStarted_) StopCSharpParsing();
+    test::PascalParserTest::TearDown();
+  }
+  TModuleItem& ParseCSharp(const String& text) {
+    if (!csharpStarted_) StartCSharpParsing();
+    csharpStarted_ = true;
+    csharp_ = std::make_unique<TCSharpModuleExplorer>();
+    csharp_->ExploreText(nullptr, text);
+    return csharp_->Model();
+  }
+
+ private:
+  std::unique_ptr<TCSharpModuleExplorer> csharp_;
+  bool csharpStarted_ = false;
+};
+
+TEST_F(DocParserCorpusTest, DocumentationOfRealUnitsIsWrittenBackWithoutLoss) {
+  if (test::FpcSourceDir().empty()) QOR_SKIP_MISSING() << "the Free Pascal sources are not installed";
+  if (LazarusSourceDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources are not installed";
+  Tally tally;
   for (const std::string& path : SampleUnits()) {
     String source;
     int encoding = 0;
     if (!TryLoadTextFile(FromUtf8(path), source, encoding) || ModuleKindOfText(source) != mtUnit) continue;
     TStringList text;
     text.SetText(source);
-    TModuleItem& module = Parse(source);
-    std::vector<TCodeItem*> entities;
-    Entities(module, entities);
-    bool any = false;
-    for (TCodeItem* entity : entities) {
-      TStringList prolog;
-      TIPrologStore store(*entity, text);
-      prolog.Assign(store.Lines());
-      const std::vector<String> original = Lines(prolog);
-      for (bool compact : {false, true}) {
-        TDocStyle style;
-        style.OneLinerMode = TDocOneLinerMode::Disabled;
-        style.Unwrap = false;
-        style.ApplyWrapped = false;
-        style.CompactDocumentation = compact;
-        TQorDocParser parser(style);
-        parser.Parse(*entity, prolog, false, 2);
-        TQorDocItem& doc = parser.DocItem();
-        if (doc.IsNew || doc.Lines().Count() == 0) break;
-        const std::string where = path + ":" + std::to_string(entity->LineNr() + 1);
-        if (!compact) {
-          any = true;
-          ++documented;
-        }
-        ASSERT_FALSE(parser.Render(prolog, 2)) << where;
-        ASSERT_EQ(Lines(prolog), original) << where;
-
-        const std::vector<String> text0 = Lines(doc.Lines());
-        const int first = doc.StartLine;
-        const int last = doc.EndLine;
-        const int indent = IndentWidth(text.Get(entity->LineNr()), 2);
-        doc.Modified = true;
-        parser.Indentation = indent;
-        TStringList written;
-        written.Assign(prolog);
-        try {
-          ASSERT_TRUE(parser.Render(written, 2)) << where;
-        } catch (const EQoToolsException&) {
-          if (!compact) ++refused;
-          break;
-        }
-        // The other lines stay, in order, around the written ones.
-        const std::vector<String> out = Lines(written);
-        ASSERT_GE(out.size(), original.size() - static_cast<size_t>(last - first + 1)) << where;
-        for (int i = 0; i < first; ++i)
-          ASSERT_EQ(out[static_cast<size_t>(i)], original[static_cast<size_t>(i)]) << where;
-        const size_t tail = original.size() - static_cast<size_t>(last + 1);
-        for (size_t i = 0; i < tail; ++i) {
-          ASSERT_EQ(out[out.size() - tail + i], original[original.size() - tail + i]) << where;
-        }
-        // Read again: the same text; written again: the same lines.
-        TQorDocParser again(style);
-        again.Parse(*entity, written, false, 2);
-        ASSERT_FALSE(again.DocItem().IsNew) << where;
-        ASSERT_EQ(Lines(again.DocItem().Lines()), text0) << where << "\n" << ToUtf8(written.Text());
-        again.DocItem().Modified = true;
-        again.Indentation = indent;
-        TStringList twice;
-        twice.Assign(written);
-        ASSERT_TRUE(again.Render(twice, 2)) << where;
-        ASSERT_EQ(Lines(twice), out) << where;
-
-        bool compactForm = false;
-        if (WrittenForm(original, first, last, indent, compactForm) && compactForm == compact) {
-          ++inForm;
-          EXPECT_EQ(out, original) << where << "\n" << ToUtf8(written.Text());
-          if (out == original) ++roundTripped;
-        }
-      }
-    }
-    if (any) ++units;
+    CheckDocumentation(path, text, Parse(source), "//", tally);
   }
-  std::cout << "documentation: " << units << " units with documented entities, " << documented
-            << " documented entities, " << refused << " refused (other text on their lines), " << inForm
-            << " in a written form, " << roundTripped << " of them byte for byte\n";
-  EXPECT_GE(units, 100);
-  EXPECT_GT(inForm, 500);
-  EXPECT_EQ(roundTripped, inForm);
+  PrintTally("Pascal", tally);
+  EXPECT_GE(tally.units, 100);
+  EXPECT_GT(tally.inForm, 500);
+  EXPECT_EQ(tally.roundTripped, tally.inForm);
+}
+
+TEST_F(DocParserCorpusTest, DocumentationOfTheCSharpCorpusIsWrittenBackWithoutLoss) {
+  const std::string root = test::CSharpCorpusDir();
+  if (root.empty()) QOR_SKIP_MISSING() << "the C# corpus (shared/corpus/csharp) is not there";
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".cs") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  Tally tally;
+  for (const std::string& path : paths) {
+    String source;
+    int encoding = 0;
+    if (!TryLoadTextFile(FromUtf8(path), source, encoding)) continue;
+    TStringList text;
+    text.SetText(source);
+    CheckDocumentation(path, text, ParseCSharp(source), "///", tally);
+  }
+  PrintTally("C#", tally);
+  EXPECT_GE(tally.units, 100);
+  EXPECT_GT(tally.inForm, 500);
+  EXPECT_EQ(tally.roundTripped, tally.inForm);
 }
 
 }  // namespace

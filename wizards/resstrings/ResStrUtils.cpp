@@ -623,6 +623,8 @@ int IdentCharsOfDecoded(StringView decoded, const TResStrOptions& options, const
 
 }  // namespace
 
+bool IsValidResStrIdent(const String& s) { return IsValidPascalIdentifier(s); }
+
 String BuildStringIdent(StringView literal, bool forConst, const TResStrOptions& options) {
   return IdentOfDecoded(Decode(literal), forConst, options, *options.CharMap());
 }

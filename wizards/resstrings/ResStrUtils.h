@@ -412,6 +412,10 @@ String SectionKeyword(TSectionType sectionType);
 
 // ---- identifiers -------------------------------------------------------------------
 
+// A Pascal identifier by the rule the prefix and separator setters follow
+// (the code model's rule in the current Delphi mode, no reserved word).
+bool IsValidResStrIdent(const String& s);
+
 // The identifier for a literal as written (see the header comment).
 String BuildStringIdent(StringView literal, bool forConst, const TResStrOptions& options = GlobalResStrOptions());
 // The characters of the decoded literal that BuildStringIdent keeps or maps.

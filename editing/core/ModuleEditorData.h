@@ -144,12 +144,15 @@ struct TQorRenameLocalData {
 // false without it.
 bool ExecuteRenameLocalDialog(TQorRenameLocalData& data);
 
-// The record of the field-to-property options dialog.
+// The record of the field-to-property options dialog: the dialog answers
+// the accesses of the new properties and whether a renamed field is
+// replaced in the method implementations.
 struct TFieldToPropertyOptions {
   uint8_t LanguageId = 0;
   uint8_t LanguageKind = 0;  // 2 for C#, else 1
-  bool FirstFlag = false;
-  bool SecondFlag = false;
+  TRWAccessEx ReadAccess = rwNone;
+  TRWAccessEx WriteAccess = rwNone;
+  bool IntelliReplaceField = false;
   TClassKind ClassKind = clUndefined;
   TVisibility FieldVisibility = scPrivate;
   TVisibility PropertyVisibility = scPublic;

@@ -7,6 +7,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "entityeditors/dialogs/OperatorsDialog.h"
+#include "entityeditors/small/FieldToPropertyDialog.h"
 #include "entityeditors/small/LocalVarDialog.h"
 #include "entityeditors/small/RenameLocalDialog.h"
 #include "explorer/navigation/IdentifierSearch.h"
@@ -108,6 +109,7 @@ TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
   }
   if (!h.EditLocalVarData) h.EditLocalVarData = &ShowLocalVarDialog;
   if (!h.ExecuteRenameLocalDialog) h.ExecuteRenameLocalDialog = &ShowRenameLocalDialog;
+  if (!h.EditFieldToPropertyOptions) h.EditFieldToPropertyOptions = &ShowFieldToPropertyOptions;
   if (!h.ExecuteOperatorsDialog) h.ExecuteOperatorsDialog = &ExecuteOperatorsDialog;
   if (!h.EditCreationalWizard) {
     h.EditCreationalWizard = [](TModuleEditor&, TClassItem&, const TEntityList&,

@@ -11,6 +11,7 @@
 #include "editing/sorting/CSharpSortOrder.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
+#include "entityeditors/small/SmallDialogs.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/stores/IDEVersions.h"
@@ -71,6 +72,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // The entity dialogs the module editors open by their items' editor kinds.
   InitEditorFactory();
   InitEntityEditors();
+  RegisterSmallEntityEditors();
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();
   RegisterCodeAlignmentWizard();

@@ -98,8 +98,19 @@ const TCommandCase kCases[] = {
      "    procedure Reset(A: Integer; B: string);", ""},
     {"Sync Declaration/Implementation, in sync", 22, 12, "press Ctrl+Alt+Y",
      "The declaration and the implementation already agree: nothing to change", "", "", ""},
-    {"Add Parameter", 22, 12, "press Shift+Alt+P", "No editor found for this entity. Default properties will be used.",
-     "", "", ""},
+    // Add Parameter: the parameter wizard, with the identifier at the caret
+    // proposed and one more added by the user, into the declaration and the
+    // implementation.
+    {"Add Parameter", 22, 12,
+     "press Shift+Alt+P\nfocus ParamWizard.ParamList\nkey Ctrl+Insert\ntype ParamWizard.NameEdit Level\n"
+     "type ParamWizard.TypeEdit Word\nclick OKBtn",
+     "",
+     "    procedure Clear;\n    function Total(A: Integer): Integer;\n    procedure Reset(A: Integer);\n  end;\n\n"
+     "implementation\n\nprocedure TNode.Clear;\n",
+     "    procedure Clear(TNode: Integer; Level: Word);\n    function Total(A: Integer): Integer;\n"
+     "    procedure Reset(A: Integer);\n  end;\n\nimplementation\n\nprocedure TNode.Clear(TNode: Integer; Level: "
+     "Word);\n",
+     ""},
     // Add Local Var and Add Explaining Var: the local variable dialog.
     {"Add Local Var", 27, 5, "press Ctrl+L\ntype NameEdit Step\nclick OKBtn", "", "  N: TObject;\nbegin",
      "  N: TObject;\n  Step: Integer;\nbegin", ""},

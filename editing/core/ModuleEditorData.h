@@ -86,6 +86,18 @@ class TPastePrototypeSettings : public TEditable {
   bool FourthFlag() const { return fourthFlag_; }
   void SetFourthFlag(bool on) { fourthFlag_ = on; }
 
+  // What the paste dialog asks: the target's language (set by the caller),
+  // the option bits below and the visibility of the pasted members (an
+  // ordinal of TVisibility, 0 unless kChangeVisibility).
+  static constexpr uint8_t kChangeVisibility = 1;
+  static constexpr uint8_t kClearImplementation = 2;
+  static constexpr uint8_t kAddInheritedCall = 4;
+  static constexpr uint8_t kVirtualToOverride = 8;
+  static constexpr uint8_t kPropertiesOverride = 16;
+  TSourceLanguageKind Language = TSourceLanguageKind::lanPascal;
+  uint8_t Options = 0;
+  uint8_t Visibility = 0;
+
  private:
   bool firstFlag_;
   bool fourthFlag_ = false;
@@ -144,12 +156,15 @@ struct TQorRenameLocalData {
 // false without it.
 bool ExecuteRenameLocalDialog(TQorRenameLocalData& data);
 
-// The record of the field-to-property options dialog.
+// The record of the field-to-property options dialog: the dialog answers
+// the accesses of the new properties and whether a renamed field is
+// replaced in the method implementations.
 struct TFieldToPropertyOptions {
   uint8_t LanguageId = 0;
   uint8_t LanguageKind = 0;  // 2 for C#, else 1
-  bool FirstFlag = false;
-  bool SecondFlag = false;
+  TRWAccessEx ReadAccess = rwNone;
+  TRWAccessEx WriteAccess = rwNone;
+  bool IntelliReplaceField = false;
   TClassKind ClassKind = clUndefined;
   TVisibility FieldVisibility = scPrivate;
   TVisibility PropertyVisibility = scPublic;

@@ -7,6 +7,9 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorData.h"
 #include "entityeditors/dialogs/OperatorsDialog.h"
+#include "entityeditors/small/FieldToPropertyDialog.h"
+#include "entityeditors/small/LocalVarDialog.h"
+#include "entityeditors/small/RenameLocalDialog.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/QoExceptions.h"
@@ -104,14 +107,9 @@ TModuleEditorHooks AddinModuleEditorHooks(TModuleEditorHooks base) {
         searcher.Search(direction == 1, false);
     };
   }
-  if (!h.EditLocalVarData) {
-    h.EditLocalVarData = [](TLocalVarData& data) -> bool {
-      NotAvailable(data.Mode == 2 ? u"QorAddExplainingVarAction" : u"QorAddLocalVarAction");
-    };
-  }
-  if (!h.ExecuteRenameLocalDialog) {
-    h.ExecuteRenameLocalDialog = [](TQorRenameLocalData&) -> bool { NotAvailable(u"QorRenameLocalAction"); };
-  }
+  if (!h.EditLocalVarData) h.EditLocalVarData = &ShowLocalVarDialog;
+  if (!h.ExecuteRenameLocalDialog) h.ExecuteRenameLocalDialog = &ShowRenameLocalDialog;
+  if (!h.EditFieldToPropertyOptions) h.EditFieldToPropertyOptions = &ShowFieldToPropertyOptions;
   if (!h.ExecuteOperatorsDialog) h.ExecuteOperatorsDialog = &ExecuteOperatorsDialog;
   if (!h.EditCreationalWizard) {
     h.EditCreationalWizard = [](TModuleEditor&, TClassItem&, const TEntityList&,

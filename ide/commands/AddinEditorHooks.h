@@ -2,15 +2,14 @@
 // add-in's own subsystems: the macro expander, the code snippet stores, the
 // surround and attribute template popups, the multi-line surround dialog,
 // the class template files, the identifier searcher, the navigation history,
-// the operators dialog, the Change Modifiers dialog and the screen's mouse
-// position.
+// the operators dialog, the Change Modifiers dialog, the local variable,
+// Rename in Scope and field-to-property options dialogs
+// (entityeditors/small/) and the screen's mouse position.
 //
-// The dialogs the add-in does not have yet (EditCreationalWizard,
-// EditLocalVarData and ExecuteRenameLocalDialog) are
-// answered by hooks that raise EQoToolsException "<command> is not
-// available yet" (CommandTable.h), so that their commands stop and say so
-// instead of ending as a Cancel would. EditFieldToPropertyOptions is not
-// installed: without it Convert to Property says it is not available.
+// The dialog the add-in does not have yet (EditCreationalWizard) is
+// answered by a hook that raises EQoToolsException "<command> is not
+// available yet" (CommandTable.h), so that its command stops and says so
+// instead of ending as a Cancel would.
 //
 // Main thread only.
 #pragma once

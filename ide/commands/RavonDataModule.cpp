@@ -12,6 +12,7 @@
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/properties/PropertyEditor.h"
+#include "entityeditors/small/SmallDialogs.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/stores/IDEVersions.h"
@@ -73,6 +74,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitEditorFactory();
   InitEntityEditors();
   InitPropertyEditor();
+  RegisterSmallEntityEditors();
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();
   RegisterCodeAlignmentWizard();

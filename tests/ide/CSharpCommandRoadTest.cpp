@@ -63,7 +63,15 @@ const TCSharpCommandCase kCases[] = {
     {"Edit Entity on a field", 7, 22, "press Ctrl+E", "The field dialog is not available yet", "", ""},
     {"Edit Entity on a method", 14, 22, "press Ctrl+E\ntype NameEdit Reset\nclick OKBtn", "",
      "        public void Clear()\n", "        public void Reset()\n"},
-    {"Rename in Scope", 11, 22, "press Ctrl+Alt+L", "Rename in Scope is not available yet", "", ""},
+    {"Rename in Scope", 11, 22, "press Ctrl+Alt+L\ntype ReplaceCombo amount\nclick OKBtn", "",
+     "            return count * scale;\n", "            return amount * scale;\n"},
+    {"Rename in Scope, the class", 11, 22,
+     "press Ctrl+Alt+L\ntype ReplaceCombo amount\nchoose ScopeCombo Class:: Node\nclick OKBtn", "",
+     "        private int count;\n\n        public int Total(int scale)\n        {\n            return count * scale;\n"
+     "        }\n\n        public void Clear()\n        {\n            count = 0;\n",
+     "        private int amount;\n\n        public int Total(int scale)\n        {\n            return amount * "
+     "scale;\n"
+     "        }\n\n        public void Clear()\n        {\n            amount = 0;\n"},
 };
 
 class CSharpCommandRoadTest : public testing::TestWithParam<TCSharpCommandCase> {

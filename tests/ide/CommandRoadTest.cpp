@@ -98,14 +98,38 @@ const TCommandCase kCases[] = {
      "    procedure Reset(A: Integer; B: string);", ""},
     {"Sync Declaration/Implementation, in sync", 22, 12, "press Ctrl+Alt+Y",
      "The declaration and the implementation already agree: nothing to change", "", "", ""},
-    {"Add Parameter", 22, 12, "press Shift+Alt+P", "No editor found for this entity. Default properties will be used.",
-     "", "", ""},
-    {"Add Local Var", 27, 5, "press Ctrl+L", "Add Local Var is not available yet", "", "", ""},
-    {"Add Local Var, action", 27, 5, "action QorAddLocalVarAction", "Add Local Var is not available yet", "", "", ""},
-    {"Add Explaining Var", 27, 5, "select 27 13 27 23\nelapse 1000\neditorfocus\npress Shift+Alt+L",
-     "Add Explaining Var is not available yet", "", "", ""},
+    // Add Parameter: the parameter wizard, with the identifier at the caret
+    // proposed and one more added by the user, into the declaration and the
+    // implementation.
+    {"Add Parameter", 22, 12,
+     "press Shift+Alt+P\nfocus ParamWizard.ParamList\nkey Ctrl+Insert\ntype ParamWizard.NameEdit Level\n"
+     "type ParamWizard.TypeEdit Word\nclick OKBtn",
+     "",
+     "    procedure Clear;\n    function Total(A: Integer): Integer;\n    procedure Reset(A: Integer);\n  end;\n\n"
+     "implementation\n\nprocedure TNode.Clear;\n",
+     "    procedure Clear(TNode: Integer; Level: Word);\n    function Total(A: Integer): Integer;\n"
+     "    procedure Reset(A: Integer);\n  end;\n\nimplementation\n\nprocedure TNode.Clear(TNode: Integer; Level: "
+     "Word);\n",
+     ""},
+    // Add Local Var and Add Explaining Var: the local variable dialog.
+    {"Add Local Var", 27, 5, "press Ctrl+L\ntype NameEdit Step\nclick OKBtn", "", "  N: TObject;\nbegin",
+     "  N: TObject;\n  Step: Integer;\nbegin", ""},
+    {"Add Local Var, action", 27, 5, "action QorAddLocalVarAction\ntype NameEdit Step\ntype TypeEdit Word\nclick OKBtn",
+     "", "  N: TObject;\nbegin", "  N: TObject;\n  Step: Word;\nbegin", ""},
+    {"Add Explaining Var", 27, 5,
+     "select 27 13 27 23\nelapse 1000\neditorfocus\npress Shift+Alt+L\ntype NameEdit Next\nclick OKBtn", "",
+     "  N: TObject;\nbegin\n  N:=TObject.Create;\n  FCount := FCount + 1;\n",
+     "  N: TObject;\n  Next: Integer;\nbegin\n  N:=TObject.Create;\n  Next := FCount + 1;\n  FCount := Next;\n", ""},
     {"Add Explaining Var without a selection", 27, 5, "press Shift+Alt+L", "No text selected to extract", "", "", ""},
-    {"Rename in Scope", 27, 5, "press Ctrl+Alt+L", "Rename in Scope is not available yet", "", "", ""},
+    // Rename in Scope: its dialog; a field that a with statement may hide
+    // is refused.
+    {"Rename in Scope", 26, 3, "press Ctrl+Alt+L\ntype ReplaceCombo Obj\nclick OKBtn", "",
+     "  N: TObject;\nbegin\n  N:=TObject.Create;\n  FCount := FCount + 1;\n  with Self do\n    FCount := 0;\n  N.Free;",
+     "  Obj: TObject;\nbegin\n  Obj:=TObject.Create;\n  FCount := FCount + 1;\n  with Self do\n    FCount := 0;\n"
+     "  Obj.Free;",
+     ""},
+    {"Rename in Scope under a with", 27, 5, "press Ctrl+Alt+L\ntype ReplaceCombo FSum\nclick OKBtn",
+     "Cannot decide which FCount is meant at line 29: a with statement may hide it. Nothing was renamed", "", "", ""},
     {"Convert to const", 36, 12, "press Ctrl+Alt+N", "Convert to const is not available yet", "", "", ""},
     {"Convert to const, action", 36, 12, "action QorConvertConstAction", "Convert to const is not available yet", "",
      "", ""},

@@ -426,7 +426,7 @@ void TExplorerContents::LocateSelectedNode(bool focusEditor, bool includeModule,
   const TCodeItemKind kind = item->Kind();
   if (kind == ckModule && !includeModule) return;
   if (kind != ckModuleSection && kind != ckUses && !IsTreeContainer(item)) return;
-  HistoryManager().AddItem(item, link->GetFileName());
+  QorHistoryManager().AddItem(item, link->GetFileName());
   if (editor == nullptr || item->LineNr() < 0) return;
   const int top = RavonOptions().ScrollToDoc ? item->GetStartLine() : item->LineNr();
   editor->GotoPosAndTop(top, item->LineNr(), std::max(0, item->Indention()));
@@ -650,7 +650,7 @@ void TExplorerContents::GotoAncestor(TClassItem* cls) {
   const auto classifier = cls->GetClassifier();
   if (ancestor.empty() && classifier != nullptr) ancestor = classifier->GetDefaultAncestor();
   if (ancestor.empty()) return;
-  if (form_.ModuleLink() != nullptr) HistoryManager().AddItem(cls, form_.ModuleLink()->GetFileName());
+  if (form_.ModuleLink() != nullptr) QorHistoryManager().AddItem(cls, form_.ModuleLink()->GetFileName());
   TSourceLanguage* language = NamingLanguage();
   form_.QueueTypeNavigation(language->GetIdentifierValidator()->GetUnqualifiedName(ancestor), cls->ClassKind());
 }

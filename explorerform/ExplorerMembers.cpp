@@ -446,7 +446,7 @@ void TExplorerMembers::LocateMember(TCodeItem* item, bool implementation, bool a
   const int line = MemberTargetLine(*item, implementation, form_.ViewOrder().RearrangeMode(), target);
   TEditorInterface* editor = form_.EditorInterface();
   if (line < 0 || editor == nullptr) return;
-  if (addHistory && link != nullptr) HistoryManager().AddItem(target, link->GetFileName());
+  if (addHistory && link != nullptr) QorHistoryManager().AddItem(target, link->GetFileName());
   const int top = RavonOptions().ScrollToDoc ? target->GetStartLine() : target->LineNr();
   editor->GotoPosAndTop(std::max(0, std::min(top, line)), line, std::max(0, target->ItemStartPos() - 1));
   if (focusEditor) {

@@ -300,7 +300,7 @@ bool TQorHistoryItem::IsValid() {
 
 void TQorHistoryItem::Navigate() {
   Validate();
-  HistoryManager().NavigateTo(*this);
+  QorHistoryManager().NavigateTo(*this);
 }
 
 void TQorLastEditingPosition::SetPosition(const String& fileName, int topLine, int line) {
@@ -316,7 +316,7 @@ std::unique_ptr<TQorHistoryItem> CreateHistoryItem(const String& fileName, TCode
   return std::make_unique<TQorHistoryItem>(fileName, item);
 }
 
-void AddToHistory(TQorHistoryItem& item) { HistoryManager().MoveToEnd(item); }
+void AddToHistory(TQorHistoryItem& item) { QorHistoryManager().MoveToEnd(item); }
 
 // ---- options ---------------------------------------------------------------------------
 
@@ -733,7 +733,7 @@ void SaveStoreFile(const String& path, bool damaged, const std::string& bytes) {
   }
 }
 
-TQorHistoryManager& HistoryManager() {
+TQorHistoryManager& QorHistoryManager() {
   // The options and the logger are made first, so they outlive the manager.
   HistoryOptions();
   NavigationLogger();

@@ -303,7 +303,7 @@ class TQorHistoryManager {
   // the entries still give these.
   std::string loadedBytes_;
 };
-TQorHistoryManager& HistoryManager();  // process-wide
+TQorHistoryManager& QorHistoryManager();  // process-wide
 
 // ---- the ground the history and favorites files share -------------------------------------
 

@@ -191,7 +191,7 @@ CaretPlace CurrentCaretPlace(C& c) {
 
 void RunHistoryGoBack(C& c, const S&) {
   const CaretPlace before = CurrentCaretPlace(c);
-  HistoryManager().GoBack();
+  QorHistoryManager().GoBack();
   // Nothing to go back to leaves the caret where it was.
   if (CurrentCaretPlace(c) == before) Notice(kNoPreviousHistoryEntry);
 }
@@ -322,12 +322,12 @@ const TCommandRow kCommands[] = {
     Row(u"QorRelatedClassesAction", u"Show Related Classes", 550, 0, 0, ForClass(ClassLike), NotYet(u"ShowRelatedClasses")),
     Row(u"QorToggleFavoriteAction", u"Toggle Favorite", 570, 0, 0, ForItem(AtNavigable), Op(u"ToggleFavorite", &RunToggleFavorite)),
     // The history's capture is the history navigator's (ide/trackers/CurrentEntityTracker.h).
-    Row(u"QorAddToHistoryAction", u"Add to History", 500, Ctrl('H'), 0, ForItem(AtNavigable), Op(u"AddCurrentToHistory", [](C&, const S&) { HistoryManager().AddCurrent(); })),
+    Row(u"QorAddToHistoryAction", u"Add to History", 500, Ctrl('H'), 0, ForItem(AtNavigable), Op(u"AddCurrentToHistory", [](C&, const S&) { QorHistoryManager().AddCurrent(); })),
     Row(u"QorGlobalHistoryAction", u"History", 500, Ctrl(VK_OEM_3), G, kAlways, Op(u"ShowHistoryPopup", [](C& c, const S&) { c.Module().ShowHistoryPopup(c.Sender()); })),
     Row(u"QorHistoryBackAction", u"Go to previous History Entry", 500, 0, 0, kAlways, Op(u"HistoryGoBack", &RunHistoryGoBack)),
     Row(u"QorBackToEditPositionAction", u"Back to Editing Position", 500, CtrlAlt(VK_LEFT), 0, kAlways, Op(u"GoBackToEditPosition", [](C& c, const S&) {
-          if (!HistoryManager().LastEditingPosition().IsSet()) Notice(kNoEditingPosition);
-          HistoryManager().GoBackToEditPosition();
+          if (!QorHistoryManager().LastEditingPosition().IsSet()) Notice(kNoEditingPosition);
+          QorHistoryManager().GoBackToEditPosition();
           if (TEditorInterface* editor = c.Module().GetEditorInterface()) editor->SetFocus();
         })),
     // 6 "Surround with"

@@ -183,7 +183,7 @@ void TEditorToolsDataModule::ShowHistoryPopup(TObject* sender) {
   TEditorInterface* editor = GetEditorInterface();
   String fileName;
   if (editor) editor->GetFileName(fileName);
-  HistoryManager().BuildMenu(globalHistoryPopup_->Items(), nullptr, fileName, false);
+  QorHistoryManager().BuildMenu(globalHistoryPopup_->Items(), nullptr, fileName, false);
   TControl* control = SenderControl(sender);
   globalHistoryPopup_->SetPopupComponent(control);
   TPoint at;

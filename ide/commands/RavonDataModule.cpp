@@ -155,7 +155,7 @@ void TRavonDataModule::CreateTrackers() {
     auto top = std::make_unique<TDelphiTopModuleTracker>();
     // A modified module's last editing position goes to the history.
     top->OnLastEditPosition = [](const String& fileName, int topLine, int caretLine) {
-      HistoryManager().LastEditingPosition().SetPosition(fileName, topLine, caretLine);
+      QorHistoryManager().LastEditingPosition().SetPosition(fileName, topLine, caretLine);
     };
     SetTopModuleTracker(std::move(top));
     ownsTopModuleTracker_ = true;

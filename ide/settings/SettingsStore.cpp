@@ -147,7 +147,7 @@ bool TQorSettingsStore::Load() {
       cache->LoadExcludedModules();
     }
     FavoritesStore().Load();
-    HistoryManager().Load();
+    QorHistoryManager().Load();
     return true;
   } catch (const Exception& e) {
     Report(e);
@@ -199,7 +199,7 @@ bool TQorSettingsStore::Save() {
   }
   try {
     FavoritesStore().Save();
-    HistoryManager().Save();
+    QorHistoryManager().Save();
   } catch (const std::exception& e) {
     Report(e);
   }

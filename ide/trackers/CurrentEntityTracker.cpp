@@ -266,7 +266,7 @@ TMethodSampler::TMethodSampler(TComponent* owner) : TComponent(owner) {
 
 TMethodSampler::~TMethodSampler() { observer_.reset(); }
 
-bool TMethodSampler::AddCaptured(const TCurrentItemCaptureData& data) { return HistoryManager().AddCaptured(data); }
+bool TMethodSampler::AddCaptured(const TCurrentItemCaptureData& data) { return QorHistoryManager().AddCaptured(data); }
 
 void TMethodSampler::Sample(const TCurrentEntityInfo& info) {
   if (info.Status == kEntityNoFile) {
@@ -310,13 +310,13 @@ TQorModuleLink* TopLink() {
 }  // namespace
 
 THistoryNavigator::THistoryNavigator(TComponent* owner) : TComponent(owner) {
-  HistoryManager().OnNavigate = [this](TQorHistoryItem& entry) { Navigate(entry); };
-  HistoryManager().OnCapture = [this](TCurrentItemCaptureData& data) { Capture(data); };
+  QorHistoryManager().OnNavigate = [this](TQorHistoryItem& entry) { Navigate(entry); };
+  QorHistoryManager().OnCapture = [this](TCurrentItemCaptureData& data) { Capture(data); };
 }
 
 THistoryNavigator::~THistoryNavigator() {
-  HistoryManager().OnNavigate = nullptr;
-  HistoryManager().OnCapture = nullptr;
+  QorHistoryManager().OnNavigate = nullptr;
+  QorHistoryManager().OnCapture = nullptr;
 }
 
 int THistoryNavigator::TopLineFor(int line, int storedTopLine) {
@@ -352,11 +352,11 @@ void THistoryNavigator::Navigate(TQorHistoryItem& entry) {
   if (entry.LineNr != -1) {
     editor->GotoPosAndTop(TopLineFor(entry.LineNr, entry.TopLine), entry.LineNr + entry.LineOffset, entry.Column);
   }
-  if (&entry == &HistoryManager().LastEditingPosition()) {
+  if (&entry == &QorHistoryManager().LastEditingPosition()) {
     editor->SetFocus();
   } else {
     if (TCurrentEntityTracker* tracker = CurrentEntityTracker()) tracker->ForceUpdate();
-    HistoryManager().AddToHistory(entry);
+    QorHistoryManager().AddToHistory(entry);
   }
 }
 

@@ -173,10 +173,10 @@ class HistoryTest : public test::EditingTest {
     test::EditingTest::TearDown();
   }
   static void ResetManager() {
-    HistoryManager().Clear();
-    HistoryManager().OnCapture = nullptr;
-    HistoryManager().OnNavigate = nullptr;
-    HistoryManager().LastEditingPosition().SetPosition(u"", -1, -1);
+    QorHistoryManager().Clear();
+    QorHistoryManager().OnCapture = nullptr;
+    QorHistoryManager().OnNavigate = nullptr;
+    QorHistoryManager().LastEditingPosition().SetPosition(u"", -1, -1);
   }
   TModuleItem& Shapes() { return cache_->Model(kFile); }
   TCodeItem* Item(const char16_t* name, TCodeItemKind kind) {
@@ -188,13 +188,13 @@ class HistoryTest : public test::EditingTest {
   TQorHistoryItem& AddEntry(const char16_t* name, TCodeItemKind kind, const String& file = kFile) {
     TCurrentItemCaptureData data;
     InitCaptureData(file, Item(name, kind), data);
-    EXPECT_TRUE(HistoryManager().AddFromCapture(data));
-    return *HistoryManager().Items(HistoryManager().Count() - 1);
+    EXPECT_TRUE(QorHistoryManager().AddFromCapture(data));
+    return *QorHistoryManager().Items(QorHistoryManager().Count() - 1);
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (int i = 0; i < HistoryManager().Count(); ++i)
-      names.push_back(U8(HistoryManager().Items(i)->GetQualifiedName()));
+    for (int i = 0; i < QorHistoryManager().Count(); ++i)
+      names.push_back(U8(QorHistoryManager().Items(i)->GetQualifiedName()));
     return names;
   }
   std::string Path(const char* name) const { return dir_.File(name); }
@@ -401,7 +401,7 @@ TEST_F(HistoryTest, ValidateResolvesUnderTheCacheLockAndShiftsTheTopLine) {
   cache_->Set(kFile, u"unit Shapes;\ninterface\nimplementation\nend.\n");
   EXPECT_FALSE(item.IsValid());
   // The last editing position is a place: nothing to validate.
-  TQorLastEditingPosition& last = HistoryManager().LastEditingPosition();
+  TQorLastEditingPosition& last = QorHistoryManager().LastEditingPosition();
   EXPECT_FALSE(last.IsSet());
   last.SetPosition(kFile, 3, 7);
   EXPECT_TRUE(last.IsSet());
@@ -418,8 +418,8 @@ TEST_F(HistoryTest, CaptureDataGiveTheTopLineTheOffsetAndTheColumn) {
   EXPECT_EQ(data.Column, 0);
   data.Line = 24;
   data.Column = 5;
-  ASSERT_TRUE(HistoryManager().AddCaptured(data));
-  const TQorHistoryItem& entry = *HistoryManager().Items(0);
+  ASSERT_TRUE(QorHistoryManager().AddCaptured(data));
+  const TQorHistoryItem& entry = *QorHistoryManager().Items(0);
   EXPECT_EQ(entry.LineNr, 22);
   EXPECT_EQ(entry.TopLine, 22);
   EXPECT_EQ(entry.LineOffset, 2);
@@ -428,9 +428,9 @@ TEST_F(HistoryTest, CaptureDataGiveTheTopLineTheOffsetAndTheColumn) {
   EXPECT_EQ(U8(entry.FileName), U8(kFile));
   // No entity: no entry.
   InitCaptureData(kFile, nullptr, data);
-  EXPECT_FALSE(HistoryManager().AddCaptured(data));
+  EXPECT_FALSE(QorHistoryManager().AddCaptured(data));
   EXPECT_EQ(CreateHistoryItem(kFile, nullptr), nullptr);
-  EXPECT_EQ(HistoryManager().Count(), 1);
+  EXPECT_EQ(QorHistoryManager().Count(), 1);
 }
 
 TEST_F(HistoryTest, TheSameMethodTwiceKeepsOneNewestEntry) {
@@ -442,38 +442,38 @@ TEST_F(HistoryTest, TheSameMethodTwiceKeepsOneNewestEntry) {
   // Another file is another entry; a file name differing in case is not.
   AddEntry(u"Draw", ckMethod, u"/src/Other.pas");
   AddEntry(u"Draw", ckMethod, u"/SRC/shapes.PAS");
-  EXPECT_EQ(HistoryManager().Count(), 3);
-  EXPECT_EQ(U8(HistoryManager().Items(2)->FileName), "/SRC/shapes.PAS");
+  EXPECT_EQ(QorHistoryManager().Count(), 3);
+  EXPECT_EQ(U8(QorHistoryManager().Items(2)->FileName), "/SRC/shapes.PAS");
   // An overload differs by its signature.
   AddEntry(u"Add", ckMethod);
   TCurrentItemCaptureData data;
   InitCaptureData(kFile, FindItem(Shapes(), u"Add", ckMethod)->GetNextSibling(), data);
-  HistoryManager().AddFromCapture(data);
-  EXPECT_EQ(HistoryManager().Count(), 5);
+  QorHistoryManager().AddFromCapture(data);
+  EXPECT_EQ(QorHistoryManager().Count(), 5);
 }
 
 TEST_F(HistoryTest, TheLimitDropsTheOldestEntries) {
   cache_->Set(kFile, kUnit);
   ASSERT_EQ(HistoryOptions().HistoryLimit(), 200);
   for (int i = 0; i < 201; ++i) AddEntry(u"Draw", ckMethod, Format(u"/src/U%d.pas", {i}));
-  ASSERT_EQ(HistoryManager().Count(), 200);
-  EXPECT_EQ(U8(HistoryManager().Items(0)->FileName), "/src/U1.pas");
-  EXPECT_EQ(U8(HistoryManager().Items(199)->FileName), "/src/U200.pas");
+  ASSERT_EQ(QorHistoryManager().Count(), 200);
+  EXPECT_EQ(U8(QorHistoryManager().Items(0)->FileName), "/src/U1.pas");
+  EXPECT_EQ(U8(QorHistoryManager().Items(199)->FileName), "/src/U200.pas");
   HistoryOptions().SetHistoryLimit(10);
   AddEntry(u"Count", ckMethod);
-  ASSERT_EQ(HistoryManager().Count(), 10);
-  EXPECT_EQ(U8(HistoryManager().Items(0)->FileName), "/src/U192.pas");
+  ASSERT_EQ(QorHistoryManager().Count(), 10);
+  EXPECT_EQ(U8(QorHistoryManager().Items(0)->FileName), "/src/U192.pas");
 }
 
 TEST_F(HistoryTest, AddItemAddsOnlyTheKindsOfTheFilter) {
   cache_->Set(kFile, kUnit);
-  EXPECT_FALSE(HistoryManager().AddItem(Item(u"Draw", ckMethod), kFile));
+  EXPECT_FALSE(QorHistoryManager().AddItem(Item(u"Draw", ckMethod), kFile));
   TCodeItems filter{ckMethodImpl};
   HistoryOptions().SetFilter(filter);
   EXPECT_TRUE(HistoryOptions().Filter().Contains(ckMethod));
-  EXPECT_TRUE(HistoryManager().AddItem(Item(u"Draw", ckMethod), kFile));
-  EXPECT_FALSE(HistoryManager().AddItem(Item(u"TShape", ckClass), kFile));
-  EXPECT_EQ(HistoryManager().Count(), 1);
+  EXPECT_TRUE(QorHistoryManager().AddItem(Item(u"Draw", ckMethod), kFile));
+  EXPECT_FALSE(QorHistoryManager().AddItem(Item(u"TShape", ckClass), kFile));
+  EXPECT_EQ(QorHistoryManager().Count(), 1);
 }
 
 TEST_F(HistoryTest, OptionsAreClampedAndPublished) {
@@ -525,8 +525,8 @@ class NavigationTest : public HistoryTest {
   void SetUp() override {
     HistoryTest::SetUp();
     cache_->Set(kFile, kUnit);
-    HistoryManager().OnCapture = [this](TCurrentItemCaptureData& data) { InitCaptureData(kFile, caret, data); };
-    HistoryManager().OnNavigate = [this](TQorHistoryItem& item) {
+    QorHistoryManager().OnCapture = [this](TCurrentItemCaptureData& data) { InitCaptureData(kFile, caret, data); };
+    QorHistoryManager().OnNavigate = [this](TQorHistoryItem& item) {
       shown.push_back(U8(item.GetQualifiedName()));
       caret = item.Resolve(&Shapes());
       AddToHistory(item);
@@ -541,56 +541,56 @@ TEST_F(NavigationTest, GoBackRightAfterANavigationGoesToTheEntryBefore) {
   AddEntry(u"Count", ckMethod);
   AddEntry(u"Draw", ckMethod);
   caret = Item(u"Draw", ckMethod);
-  HistoryManager().GoBack();
+  QorHistoryManager().GoBack();
   EXPECT_EQ(shown, (std::vector<std::string>{"TList<>::Count( )"}));
-  HistoryManager().GoBack();
+  QorHistoryManager().GoBack();
   EXPECT_EQ(shown.back(), "TShape::Draw( )");
   // The sampled implementations come in beside the declarations; the
   // navigated entry is the newest.
   EXPECT_EQ(Names(), (std::vector<std::string>{"TList<>", "TShape::Draw( )", "TList<>::Count( )", "TList<>::Count( )",
                                                "TShape::Draw( )"}));
-  EXPECT_EQ(HistoryManager().Items(1)->Kind, ckMethod);
-  EXPECT_EQ(HistoryManager().Items(4)->Kind, ckMethodImpl);
+  EXPECT_EQ(QorHistoryManager().Items(1)->Kind, ckMethod);
+  EXPECT_EQ(QorHistoryManager().Items(4)->Kind, ckMethodImpl);
   // No entity at the caret: the newest entry.
   caret = nullptr;
-  HistoryManager().OnCapture = [](TCurrentItemCaptureData& data) { InitCaptureData(kFile, nullptr, data); };
-  HistoryManager().GoBack();
+  QorHistoryManager().OnCapture = [](TCurrentItemCaptureData& data) { InitCaptureData(kFile, nullptr, data); };
+  QorHistoryManager().GoBack();
   EXPECT_EQ(shown.back(), "TShape::Draw( )");
   // Without a navigator nothing happens.
-  HistoryManager().OnNavigate = nullptr;
-  HistoryManager().GoBack();
+  QorHistoryManager().OnNavigate = nullptr;
+  QorHistoryManager().GoBack();
   EXPECT_EQ(shown.size(), 3u);
 }
 
 TEST_F(NavigationTest, NavigatingAddsTheSampledMethodAtTheCaret) {
   AddEntry(u"TList<T>", ckClass);
   caret = FindItem(Shapes(), u"Count", ckMethod);  // its implementation is sampled
-  HistoryManager().GoTo(0);
+  QorHistoryManager().GoTo(0);
   EXPECT_EQ(shown, (std::vector<std::string>{"TList<>"}));
-  ASSERT_EQ(HistoryManager().Count(), 2);
-  EXPECT_EQ(HistoryManager().Items(0)->Kind, ckMethodImpl);
-  EXPECT_EQ(U8(HistoryManager().Items(1)->GetQualifiedName()), "TList<>");
+  ASSERT_EQ(QorHistoryManager().Count(), 2);
+  EXPECT_EQ(QorHistoryManager().Items(0)->Kind, ckMethodImpl);
+  EXPECT_EQ(U8(QorHistoryManager().Items(1)->GetQualifiedName()), "TList<>");
   // A class at the caret is not sampled, nor is the target itself.
   caret = Item(u"TShape", ckClass);
-  HistoryManager().GoTo(0);
-  EXPECT_EQ(HistoryManager().Count(), 2);
+  QorHistoryManager().GoTo(0);
+  EXPECT_EQ(QorHistoryManager().Count(), 2);
   HistoryOptions().SetAddSampledMethods(false);
   caret = Item(u"Draw", ckMethod);
-  HistoryManager().GoTo(0);
-  EXPECT_EQ(HistoryManager().Count(), 2);
+  QorHistoryManager().GoTo(0);
+  EXPECT_EQ(QorHistoryManager().Count(), 2);
   // Out of range: nothing.
-  HistoryManager().GoTo(5);
-  HistoryManager().GoTo(-1);
+  QorHistoryManager().GoTo(5);
+  QorHistoryManager().GoTo(-1);
   EXPECT_EQ(shown.size(), 3u);
 }
 
 TEST_F(NavigationTest, GoBackToEditPositionNavigatesOnlyWhenSet) {
   std::vector<int> lines;
-  HistoryManager().OnNavigate = [&](TQorHistoryItem& item) { lines.push_back(item.LineNr); };
-  HistoryManager().GoBackToEditPosition();
+  QorHistoryManager().OnNavigate = [&](TQorHistoryItem& item) { lines.push_back(item.LineNr); };
+  QorHistoryManager().GoBackToEditPosition();
   EXPECT_TRUE(lines.empty());
-  HistoryManager().LastEditingPosition().SetPosition(kFile, 10, 12);
-  HistoryManager().GoBackToEditPosition();
+  QorHistoryManager().LastEditingPosition().SetPosition(kFile, 10, 12);
+  QorHistoryManager().GoBackToEditPosition();
   EXPECT_EQ(lines, (std::vector<int>{12}));
 }
 
@@ -606,15 +606,15 @@ TEST_F(NavigationTest, TheMenuNumbersItsEntriesAndNamesOtherFiles) {
   HistoryOptions().SetAutoValidate(false);
   HistoryOptions().SetDropDownCount(40);
   TMenuItem menu(nullptr);
-  HistoryManager().BuildMenu(menu, nullptr, kFile, false);
+  QorHistoryManager().BuildMenu(menu, nullptr, kFile, false);
   EXPECT_EQ(Captions(menu), (std::vector<std::string>{"no history available yet"}));
 
   for (int i = 0; i < 39; ++i) AddEntry(u"Draw", ckMethod, Format(u"/src/U%d.pas", {38 - i}));
   TCurrentItemCaptureData data;
   InitCaptureData(kFile, Item(u"Count", ckMethodImpl), data);
   data.Line = 24;
-  HistoryManager().AddFromCapture(data);
-  HistoryManager().BuildMenu(menu, nullptr, kFile, false);
+  QorHistoryManager().AddFromCapture(data);
+  QorHistoryManager().BuildMenu(menu, nullptr, kFile, false);
   const std::vector<std::string> captions = Captions(menu);
   ASSERT_EQ(captions.size(), 43u);
   EXPECT_EQ(captions[0], "&0 TList<>::Count( ) [+2]");
@@ -632,10 +632,10 @@ TEST_F(NavigationTest, TheMenuNumbersItsEntriesAndNamesOtherFiles) {
   EXPECT_EQ(shown, (std::vector<std::string>{"TShape::Draw( )"}));
   // DropDownCount stops the list.
   HistoryOptions().SetDropDownCount(3);
-  HistoryManager().BuildMenu(menu, nullptr, kFile, false);
+  QorHistoryManager().BuildMenu(menu, nullptr, kFile, false);
   EXPECT_EQ(menu.Count(), 6);
   menu.Items(4)->Click();  // Clear history
-  EXPECT_EQ(HistoryManager().Count(), 0);
+  EXPECT_EQ(QorHistoryManager().Count(), 0);
 }
 
 TEST_F(NavigationTest, TheClassMenuShowsAndClearsTheClassEntries) {
@@ -645,7 +645,7 @@ TEST_F(NavigationTest, TheClassMenuShowsAndClearsTheClassEntries) {
   AddEntry(u"Destroy", ckMethodImpl);
   AddEntry(u"Draw", ckMethod, u"/src/Other.pas");
   TMenuItem menu(nullptr);
-  HistoryManager().BuildMenu(menu, Item(u"TShape", ckClass), kFile, true);
+  QorHistoryManager().BuildMenu(menu, Item(u"TShape", ckClass), kFile, true);
   EXPECT_EQ(Captions(menu), (std::vector<std::string>{"&0 TShape::Destroy( )", "&1 TShape::Draw( )", "-",
                                                       "Clear class history", "Validate history"}));
   auto* clear = dynamic_cast<TClassHistoryItem*>(menu.Items(3));
@@ -653,7 +653,7 @@ TEST_F(NavigationTest, TheClassMenuShowsAndClearsTheClassEntries) {
   clear->Click();
   EXPECT_EQ(Names(), (std::vector<std::string>{"TList<>::Count( )", "TShape::Draw( )"}));
   // Without an item the class path matches nothing.
-  HistoryManager().BuildMenu(menu, nullptr, kFile, true);
+  QorHistoryManager().BuildMenu(menu, nullptr, kFile, true);
   EXPECT_EQ(Captions(menu), (std::vector<std::string>{"-", "Clear class history", "Validate history"}));
 }
 
@@ -662,15 +662,15 @@ TEST_F(NavigationTest, ValidateAllDropsInvalidEntriesAndDuplicates) {
   AddEntry(u"TList<T>", ckClass);
   // The sampled implementation comes in again beside its older copy.
   caret = Item(u"Draw", ckMethod);
-  HistoryManager().GoTo(1);
+  QorHistoryManager().GoTo(1);
   ASSERT_EQ(Names(), (std::vector<std::string>{"TShape::Draw( )", "TShape::Draw( )", "TList<>"}));
   AddEntry(u"Count", ckMethod, u"/src/Gone.pas");
-  HistoryManager().ValidateAll();
+  QorHistoryManager().ValidateAll();
   EXPECT_EQ(Names(), (std::vector<std::string>{"TShape::Draw( )", "TList<>"}));
   // AutoValidate builds the menu after validation.
   AddEntry(u"Count", ckMethod, u"/src/Gone.pas");
   TMenuItem menu(nullptr);
-  HistoryManager().BuildMenu(menu, nullptr, kFile, false);
+  QorHistoryManager().BuildMenu(menu, nullptr, kFile, false);
   EXPECT_EQ(Captions(menu), (std::vector<std::string>{"&0 TList<>", "&1 TShape::Draw( )", "-", "Clear history"}));
 }
 
@@ -795,7 +795,7 @@ TEST_F(HistoryTest, ATruncatedHistoryLoadsItsReadableEntriesAndIsReportedOnce) {
 }
 
 TEST_F(HistoryTest, LoadAndSaveUseTheDataFolderKeepADamagedFileAndDeleteAnEmptyHistory) {
-  TQorHistoryManager& manager = HistoryManager();
+  TQorHistoryManager& manager = QorHistoryManager();
   const String path = manager.GetFileName();
   EXPECT_EQ(U8(path), U8(LocalUserDataDir()) + "Qor-History.xml");
   manager.Load();  // no file: nothing

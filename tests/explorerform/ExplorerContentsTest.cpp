@@ -500,11 +500,11 @@ TEST_F(ExplorerContentsTest, LocatingAClassMovesTheEditorAndAddsItToTheHistory) 
   const ScopeExit restore([filter] { HistoryOptions().SetFilter(filter); });
   HistoryOptions().SetFilter(TCodeItems{ckClass, ckModule});
   Form().EditorInterface()->GotoPos(0, 0);
-  const int entries = HistoryManager().Count();
+  const int entries = QorHistoryManager().Count();
   Tree().SetSelected(NodeNamed("TShape"));
   Form().Contents().LocateSelectedNode(false, false, false);
   EXPECT_EQ(CursorLine(), 10);  // lines count from 0
-  EXPECT_EQ(HistoryManager().Count(), entries + 1);
+  EXPECT_EQ(QorHistoryManager().Count(), entries + 1);
   // The module node is located only when asked for.
   TTreeNode* module = nullptr;
   for (TTreeNode* n = Tree().Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {

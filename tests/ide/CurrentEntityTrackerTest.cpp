@@ -437,8 +437,8 @@ class HistoryNavigatorTest : public EntityTrackerFixture {
     entry.TopLine = topLine;
     entry.LineOffset = lineOffset;
     entry.Column = 2;
-    EXPECT_TRUE(HistoryManager().OnNavigate);
-    HistoryManager().OnNavigate(entry);
+    EXPECT_TRUE(QorHistoryManager().OnNavigate);
+    QorHistoryManager().OnNavigate(entry);
     const auto view = LongView();
     return {view->GetTopPos().Line - 1, view->GetCursorPos().Line - 1};
   }
@@ -478,7 +478,7 @@ TEST_F(HistoryNavigatorTest, AnEntryOfAnotherFileOpensItAndTheTrackerFollows) {
   TQorHistoryItem missing;
   missing.FileName = host_->Files().Resolve(u"Missing.pas");
   missing.LineNr = 3;
-  HistoryManager().OnNavigate(missing);
+  QorHistoryManager().OnNavigate(missing);
   EXPECT_EQ(Link().GetFileName(), names_.at("L.pas"));
   EXPECT_EQ(LongView()->GetCursorPos().Line - 1, 150);
   EXPECT_TRUE(TakeLog().empty());
@@ -487,10 +487,10 @@ TEST_F(HistoryNavigatorTest, AnEntryOfAnotherFileOpensItAndTheTrackerFollows) {
 TEST_F(HistoryNavigatorTest, TheLastEditingPositionIsShownWithoutAForcedEvaluation) {
   BindParsed("L.pas");
   LongView();
-  TQorLastEditingPosition& last = HistoryManager().LastEditingPosition();
+  TQorLastEditingPosition& last = QorHistoryManager().LastEditingPosition();
   last.SetPosition(names_.at("L.pas"), 100, 140);
   ASSERT_TRUE(last.IsSet());
-  HistoryManager().OnNavigate(last);
+  QorHistoryManager().OnNavigate(last);
   EXPECT_EQ(LongView()->GetCursorPos().Line - 1, 140);
   EXPECT_EQ(LongView()->GetTopPos().Line - 1, 100);
   EXPECT_TRUE(TakeLog().empty());
@@ -501,8 +501,8 @@ TEST_F(HistoryNavigatorTest, CaptureGivesTheCaretTheEntityAndTheFile) {
   Caret(kBarBodyLine, 3);
   TCurrentItemCaptureData data;
   data.Line = 77;
-  ASSERT_TRUE(HistoryManager().OnCapture);
-  HistoryManager().OnCapture(data);
+  ASSERT_TRUE(QorHistoryManager().OnCapture);
+  QorHistoryManager().OnCapture(data);
   EXPECT_EQ(data.Line, kBarBodyLine);
   EXPECT_EQ(data.Column, 3);
   EXPECT_EQ(data.FileName, names_.at("A.pas"));
@@ -511,8 +511,8 @@ TEST_F(HistoryNavigatorTest, CaptureGivesTheCaretTheEntityAndTheFile) {
   EXPECT_EQ(data.Item, EntityAtCursor(*Link().GetModuleEditor(), false));
 
   navigator_.reset();
-  EXPECT_FALSE(HistoryManager().OnCapture);
-  EXPECT_FALSE(HistoryManager().OnNavigate);
+  EXPECT_FALSE(QorHistoryManager().OnCapture);
+  EXPECT_FALSE(QorHistoryManager().OnNavigate);
 }
 
 // ---- the data module ----------------------------------------------------------------------
@@ -527,13 +527,13 @@ TEST(EntityTrackerDataModuleTest, TheDataModuleCreatesTheTrackersAndWiresTheLast
     ASSERT_NE(TopModuleTracker(), nullptr);
     ASSERT_NE(CurrentEntityTracker(), nullptr);
     EXPECT_EQ(CurrentEntityTracker()->ModuleLink(), &TopModuleTracker()->GetModuleLink());
-    EXPECT_TRUE(HistoryManager().OnCapture);
-    EXPECT_TRUE(HistoryManager().OnNavigate);
+    EXPECT_TRUE(QorHistoryManager().OnCapture);
+    EXPECT_TRUE(QorHistoryManager().OnNavigate);
     auto* top = dynamic_cast<TDelphiTopModuleTracker*>(TopModuleTracker());
     ASSERT_NE(top, nullptr);
     ASSERT_TRUE(top->OnLastEditPosition);
     top->OnLastEditPosition(u"/src/X.pas", 12, 30);
-    const TQorLastEditingPosition& last = HistoryManager().LastEditingPosition();
+    const TQorLastEditingPosition& last = QorHistoryManager().LastEditingPosition();
     EXPECT_TRUE(last.IsSet());
     EXPECT_EQ(last.FileName, u"/src/X.pas");
     EXPECT_EQ(last.TopLine, 12);
@@ -541,8 +541,8 @@ TEST(EntityTrackerDataModuleTest, TheDataModuleCreatesTheTrackersAndWiresTheLast
   }
   EXPECT_EQ(TopModuleTracker(), nullptr);
   EXPECT_EQ(CurrentEntityTracker(), nullptr);
-  EXPECT_FALSE(HistoryManager().OnCapture);
-  EXPECT_FALSE(HistoryManager().OnNavigate);
+  EXPECT_FALSE(QorHistoryManager().OnCapture);
+  EXPECT_FALSE(QorHistoryManager().OnNavigate);
   FlushRegistryCache();
   FreeRavonOptions();
 }

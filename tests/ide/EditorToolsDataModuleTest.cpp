@@ -450,8 +450,8 @@ class TPopupRecorder : public TModalDriver {
 class HistoryCommandsTest : public EditorToolsInIdeTest {
  protected:
   HistoryCommandsTest() {
-    HistoryManager().Clear();
-    HistoryManager().LastEditingPosition().SetPosition(String(), -1, -1);
+    QorHistoryManager().Clear();
+    QorHistoryManager().LastEditingPosition().SetPosition(String(), -1, -1);
     module_ = std::make_unique<TBothModules>();
     navigator_ = std::make_unique<THistoryNavigator>();
     // Somewhere no placement of the caret or a control could be.
@@ -461,7 +461,7 @@ class HistoryCommandsTest : public EditorToolsInIdeTest {
     navigator_.reset();
     module_.reset();
     delete form_;
-    HistoryManager().Clear();
+    QorHistoryManager().Clear();
   }
   TEditorInterface& Editor() const { return *module_->GetEditorInterface(); }
   TAction& Action(const Char* name) const { return *module_->FindAction(name); }
@@ -500,8 +500,8 @@ class HistoryCommandsTest : public EditorToolsInIdeTest {
 TEST_F(HistoryCommandsTest, AddToHistoryRemembersTheEntityAtTheCaret) {
   CaretOnMethod();
   ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
-  ASSERT_EQ(HistoryManager().Count(), 1);
-  const TQorHistoryItem& entry = *HistoryManager().Items(0);
+  ASSERT_EQ(QorHistoryManager().Count(), 1);
+  const TQorHistoryItem& entry = *QorHistoryManager().Items(0);
   EXPECT_EQ(entry.Name, u"M");
   EXPECT_EQ(entry.Container, u"TA");
   EXPECT_EQ(entry.Kind, ckMethod);
@@ -509,7 +509,7 @@ TEST_F(HistoryCommandsTest, AddToHistoryRemembersTheEntityAtTheCaret) {
   EXPECT_EQ(module_->Usage().Count(u"QorAddToHistoryAction", TSourceLanguageKind::lanPascal), 1);
   // The same place again is not a second entry.
   ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
-  EXPECT_EQ(HistoryManager().Count(), 1);
+  EXPECT_EQ(QorHistoryManager().Count(), 1);
 }
 
 TEST_F(HistoryCommandsTest, GoingBackInTheHistoryRemembersWhereTheCaretWasAndShowsTheEntryBefore) {
@@ -525,11 +525,11 @@ TEST_F(HistoryCommandsTest, GoingBackInTheHistoryRemembersWhereTheCaretWasAndSho
   } sampling;
   ASSERT_TRUE(Action(u"QorHistoryBackAction").Execute());
   // The C# method joined the history, and TA.M, shown again, is the newest.
-  const int count = HistoryManager().Count();
+  const int count = QorHistoryManager().Count();
   ASSERT_EQ(count, 2);
-  EXPECT_EQ(HistoryManager().Items(count - 1)->Name, u"M");
-  EXPECT_EQ(HistoryManager().Items(count - 1)->Container, u"TA");
-  EXPECT_EQ(HistoryManager().Items(count - 2)->Container, u"N:K");
+  EXPECT_EQ(QorHistoryManager().Items(count - 1)->Name, u"M");
+  EXPECT_EQ(QorHistoryManager().Items(count - 1)->Container, u"TA");
+  EXPECT_EQ(QorHistoryManager().Items(count - 2)->Container, u"N:K");
   output_.clear();
   ASSERT_FALSE(RunScript("print caret\n"));
   EXPECT_EQ(output_.substr(0, output_.find(' ')), "6");
@@ -538,7 +538,7 @@ TEST_F(HistoryCommandsTest, GoingBackInTheHistoryRemembersWhereTheCaretWasAndSho
 
 TEST_F(HistoryCommandsTest, BackToEditingPositionMovesTheCaretAndFocusesTheEditor) {
   CaretOnMethod();
-  HistoryManager().LastEditingPosition().SetPosition(module_->GetModuleLink()->GetFileName(), 0, 16);
+  QorHistoryManager().LastEditingPosition().SetPosition(module_->GetModuleLink()->GetFileName(), 0, 16);
   FocusElsewhere();
   ASSERT_FALSE(Editor().Focused());
   ASSERT_TRUE(Action(u"QorBackToEditPositionAction").Execute());
@@ -555,7 +555,7 @@ TEST_F(HistoryCommandsTest, TheHistoryPopupHoldsTheEntriesAtTheCaretWhenTheEdito
   ASSERT_TRUE(module_->GetModuleLink()->UpdateModule());
   ASSERT_FALSE(RunScript("caret 6 10\nelapse 300\neditorfocus\n"));
   ASSERT_TRUE(Action(u"QorAddToHistoryAction").Execute());
-  ASSERT_EQ(HistoryManager().Count(), 2);
+  ASSERT_EQ(QorHistoryManager().Count(), 2);
   ASSERT_TRUE(Editor().Focused());
   const TPoint caret = CaretPoint();
   ASSERT_NE(caret, (TPoint{1234, 987}));
@@ -564,8 +564,8 @@ TEST_F(HistoryCommandsTest, TheHistoryPopupHoldsTheEntriesAtTheCaretWhenTheEdito
   ASSERT_EQ(popups_.names, std::vector<std::string>{"GlobalHistoryPopup"});
   EXPECT_EQ(popups_.points.back(), caret);
   // Newest first; an entry of another file names its file.
-  const std::string pascalEntry = ToUtf8(HistoryManager().Items(0)->GetQualifiedName());
-  const std::string csharpEntry = ToUtf8(HistoryManager().Items(1)->GetQualifiedName());
+  const std::string pascalEntry = ToUtf8(QorHistoryManager().Items(0)->GetQualifiedName());
+  const std::string csharpEntry = ToUtf8(QorHistoryManager().Items(1)->GetQualifiedName());
   EXPECT_EQ(csharpEntry, "N:K::M()");
   EXPECT_EQ(popups_.captions,
             (std::vector<std::string>{"&0 " + csharpEntry, "&1 " + pascalEntry + "  (U.pas)", "-", "Clear history"}));

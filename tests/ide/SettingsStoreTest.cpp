@@ -138,7 +138,7 @@ TEST_F(SettingsStoreTest, TheExplorersOptionsAndTheHistoryFileGoThroughTheStore)
     HistoryOptions().Reset();
     IdentifierSearchOptions().SetCaseSensitive(false);
     ResetSearchBarOptions();
-    HistoryManager().Clear();
+    QorHistoryManager().Clear();
   };
   resetAll();
   HistoryOptions().SetHistoryLimit(300);
@@ -155,7 +155,7 @@ TEST_F(SettingsStoreTest, TheExplorersOptionsAndTheHistoryFileGoThroughTheStore)
 
   resetAll();
   // A history file of one entry, as an earlier run left it.
-  const String historyFile = HistoryManager().GetFileName();
+  const String historyFile = QorHistoryManager().GetFileName();
   ASSERT_TRUE(ForceDirectories(ExtractFilePath(historyFile)));
   test::WriteBytes(ToUtf8(historyFile),
                    "<?xml version=\"1.0\"?>\n<!DOCTYPE qor.history>\n<history><item filename=\"/src/a.pas\" "
@@ -165,8 +165,8 @@ TEST_F(SettingsStoreTest, TheExplorersOptionsAndTheHistoryFileGoThroughTheStore)
   EXPECT_EQ(Snapshot(&HistoryOptions()), history);
   EXPECT_EQ(Snapshot(&IdentifierSearchOptions()), search);
   EXPECT_EQ(Snapshot(&SearchBarOptions()), bar);
-  ASSERT_EQ(HistoryManager().Count(), 1);
-  EXPECT_EQ(HistoryManager().Items(0)->Name, u"Run");
+  ASSERT_EQ(QorHistoryManager().Count(), 1);
+  EXPECT_EQ(QorHistoryManager().Items(0)->Name, u"Run");
   // Saved again in place, with its entry.
   EXPECT_TRUE(Store().Save());
   EXPECT_NE(test::ReadBytes(ToUtf8(historyFile)).find("name=\"Run\""), std::string::npos);

@@ -665,7 +665,11 @@ TResult RunDblClick(TStepRun& run) {
   if (!control) return run.Fail(u"the edit window has no such control on its page");
   TShiftState shift = 0;
   for (std::size_t w = 1; w < run.step.words.size(); ++w) shift |= ShiftOf(run.step.words[w]);
+  // The keys stay down until what the double click posted is handled, as a
+  // user lets them go after the click.
+  TKeyDownScope keys(0, shift);
   DoubleClickControl(control, shift);
+  if (TMainLoop* loop = MainLoop()) loop->ProcessMessages();
   return std::nullopt;
 }
 

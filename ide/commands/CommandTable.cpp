@@ -33,6 +33,7 @@
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/UserQuestions.h"
 #include "ide/commands/ClassOperations.h"
+#include "ide/commands/CloseAllFiles.h"
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/commands/KeyBindings.h"
@@ -364,7 +365,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorCreationalWizardAction", u"Creational Wizard...", 900, 0, 0, ForClass(InAClass), Op(u"CreationalWizard", [](C& c, const S&) { qor::CreationalWizard(c.Editor()); })),
     Row(u"QorShowEventHandlersAction", u"Event handler view", 900, 0, G, kAlways, NotYet(u"ShowEventHandlers")),
     Row(u"QorImportAssemblyAction", u"Extract Class definitions from Assembly", 900, 0, 0, kAlways, Op(u"ImportAssembly", [](C& c, const S&) { c.Module().ImportAssembly(); })),
-    Row(u"QorCloseAllAction", u"Close all other files", 900, 0, M, kAlways, NotYet(u"CloseAllOtherFiles")),
+    Row(u"QorCloseAllAction", u"Close all other files", 900, 0, M, kAlways, Op(u"CloseAllOtherFiles", [](C&, const S&) { (void)qor::CloseAllOtherFiles(); })),
     Row(u"QorUnitDependenciesAction", u"Unit Dependencies...", 900, 0, G | P | M, kAlways, NotYet(u"ShowUnitDependencies")),
     Row(u"QorModuleAnalyzerAction", u"Linked Module Analyzer...", 900, 0, G | M, kAlways, NotYet(u"ShowModuleAnalyzer")),
     Row(u"QorAcceleratorWizardAction", u"Accelerator Key wizard...", 900, 0, M, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TFormAcceleratorWizard"))),

@@ -297,6 +297,33 @@ void TRavonDataModule::RunJumpStartOnce() {
   }
 }
 
+namespace {
+
+// ShortCutToTextEx, and for the punctuation keys it has no name for (Ctrl
+// with the key left of 1, 0xC0, is a default) the key's character on a US
+// keyboard, so that no line of the report shows an empty shortcut.
+String ReportShortCutText(TShortCut shortCut) {
+  String text = ShortCutToTextEx(shortCut);
+  if (!text.empty()) return text;
+  struct TKeyChar {
+    TWord key;
+    Char ch;
+  };
+  static constexpr TKeyChar kKeys[] = {{0xBA, u';'},  {0xBB, u'='}, {0xBC, u','}, {0xBD, u'-'},
+                                       {0xBE, u'.'},  {0xBF, u'/'}, {0xC0, u'`'}, {0xDB, u'['},
+                                       {0xDC, u'\\'}, {0xDD, u']'}, {0xDE, u'\''}};
+  const TWord key = static_cast<TWord>(shortCut & 0xFF);
+  for (const TKeyChar& k : kKeys) {
+    if (k.key != key) continue;
+    text = ShortCutToText(static_cast<TShortCut>((shortCut & 0xFF00) | u'1'));
+    if (const std::size_t one = text.rfind(u'1'); one != String::npos) text[one] = k.ch;
+    return text;
+  }
+  return IntToStr(static_cast<int>(shortCut));
+}
+
+}  // namespace
+
 void TRavonDataModule::ReportNewKeyBindings() {
   TQorKeyBindings* bindings = KeyBindingsInstance();
   if (!bindings || (newAssigned_.empty() && newWithoutDefault_.empty())) return;
@@ -304,7 +331,7 @@ void TRavonDataModule::ReportNewKeyBindings() {
   std::vector<String> unassigned;
   for (int i : newAssigned_) {
     if (const TQorActionData* entry = bindings->GetEntry(i)) {
-      assigned.push_back(Format(kAssignedKeyLine, {ShortCutToTextEx(entry->DefaultShortCut()), entry->GetCaption()}));
+      assigned.push_back(Format(kAssignedKeyLine, {ReportShortCutText(entry->DefaultShortCut()), entry->GetCaption()}));
     }
   }
   for (int i : newWithoutDefault_) {

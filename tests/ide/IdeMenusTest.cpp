@@ -14,15 +14,17 @@
 
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/Timers.h"
+#include "host/core/FormDesigner.h"
 #include "host/shell/ScriptRunner.h"
 #include "ide/bridge/EditorMessageHook.h"
 #include "ide/bridge/IdeMessageServer.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "ide/commands/CloseAllFiles.h"
 #include "ide/commands/KeyBindings.h"
+#include "ide/commands/MainCommands.h"
 #include "ide/commands/RavonDataModule.h"
 #include "ide/settings/IdeIntegrationOptions.h"
 #include "ide/settings/RavonOptions.h"
+#include "ide/trackers/ModuleLink.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/ide/IdeHostFixture.h"
@@ -385,6 +387,90 @@ TEST_F(IdeMenusTest, CloseAllAsksAboutAModifiedFileAndKeepsTheFrontFileAndOtherK
   ASSERT_FALSE(RunScript("action QorCloseAllAction\n"));
   ASSERT_EQ(application_.HandledExceptions().size(), 1u);
   EXPECT_EQ(application_.HandledExceptions()[0], kNoOtherFilesToClose);
+}
+
+// ---- sync edit -------------------------------------------------------------------------------
+
+TEST_F(IdeMenusTest, SyncEditSelectsTheEntityAtTheCaretForTheSyncButtonAndPutsTheCaretBack) {
+  Open("U.pas",
+       "unit U;\n"
+       "interface\n"
+       "type\n"
+       "  TA = class\n"
+       "    procedure Run;\n"
+       "  end;\n"
+       "implementation\n"
+       "{ Runs it }\n"
+       "procedure TA.Run;\n"
+       "var\n"
+       "  i: Integer;\n"
+       "begin\n"
+       "  i := 0;\n"
+       "end;   \n"
+       "end.\n");
+  TRavonDataModule module;
+  ASSERT_FALSE(RunScript("switch U.pas\nelapse 300\n"));
+  ASSERT_TRUE(module.GetModuleLink()->UpdateModule());
+  std::vector<std::string> clicked;
+  shell_->EditWindow().SyncButton()->OnClick = [&clicked](TObject*) {
+    const auto block = ToolsAPIUtils().GetTopEditView()->GetBlock();
+    clicked.push_back(ToUtf8(block->GetText()));
+  };
+  ASSERT_FALSE(RunScript("caret 13 5\naction QorSyncEditAction\n"));
+  ASSERT_EQ(clicked.size(), 1u) << (application_.HandledExceptions().empty()
+                                        ? std::string()
+                                        : ToUtf8(application_.HandledExceptions()[0]));
+  // From the prolog's first column to the end of "end;" without its blanks.
+  EXPECT_EQ(clicked[0], "{ Runs it }\nprocedure TA.Run;\nvar\n  i: Integer;\nbegin\n  i := 0;\nend;");
+  const TOTAEditPos caret = ToolsAPIUtils().GetTopEditView()->GetCursorPos();
+  EXPECT_EQ(caret.Line, 13);
+  EXPECT_EQ(caret.Col, 5);
+  // Outside every entity it refuses.
+  application_.ClearHandledExceptions();
+  ASSERT_FALSE(RunScript("caret 1 1\naction QorSyncEditAction\n"));
+  EXPECT_EQ(clicked.size(), 1u);
+  ASSERT_EQ(application_.HandledExceptions().size(), 1u);
+  EXPECT_EQ(application_.HandledExceptions()[0], kNoEntityAtPosition);
+}
+
+// ---- the designer's commands ---------------------------------------------------------------
+
+TEST_F(IdeMenusTest, TheDesignerCommandsActOnTheFormOfTheTopModule) {
+  Write("Main.dfm",
+        "object MainForm: TMainForm\r\n"
+        "  object Button1: TButton\r\n"
+        "  end\r\n"
+        "  object Timer1: TTimer\r\n"
+        "  end\r\n"
+        "end\r\n");
+  Open("Plain.pas", "unit Plain;\ninterface\nimplementation\nend.\n");
+  Open("Main.pas", "unit Main;\ninterface\nimplementation\nend.\n");
+  host::THostFormDesigner* designer = nullptr;
+  for (const auto& editor : host_->FindModule(u"Main.pas")->Editors()) {
+    if (auto form = std::dynamic_pointer_cast<host::THostFormEditor>(editor)) designer = form->Designer();
+  }
+  ASSERT_NE(designer, nullptr);
+  ASSERT_FALSE(designer->Containers().empty());
+  TRavonDataModule module;
+  ASSERT_FALSE(RunScript("switch Main.pas\nelapse 300\n"));
+  ASSERT_TRUE(module.GetModuleLink()->UpdateModule());
+  ASSERT_TRUE(shell_->RunAction(u"QorHideNonVisualsAction"));
+  for (TControl* c : designer->Containers()) EXPECT_FALSE(c->Visible());
+  ASSERT_TRUE(shell_->RunAction(u"QorShowNonVisualsAction"));
+  for (TControl* c : designer->Containers()) EXPECT_TRUE(c->Visible());
+  // The selected component is checked; its search is not in the add-in.
+  application_.ClearHandledExceptions();
+  ASSERT_NE(module.GetModuleLink()->DesignerInterface(), nullptr);
+  module.GetModuleLink()->DesignerInterface()->SelectComponent(u"TMainForm", u"Button1");
+  ASSERT_TRUE(shell_->RunAction(u"QorFindComponentRefsAction"));
+  ASSERT_EQ(application_.HandledExceptions().size(), 1u);
+  EXPECT_EQ(application_.HandledExceptions()[0], u"Find selected Component is not available yet");
+  // A unit without a form has no component to search.
+  ASSERT_FALSE(RunScript("switch Plain.pas\nelapse 300\n"));
+  ASSERT_TRUE(module.GetModuleLink()->UpdateModule());
+  ASSERT_TRUE(shell_->RunAction(u"QorFindComponentRefsAction"));
+  ASSERT_EQ(application_.HandledExceptions().size(), 2u);
+  EXPECT_EQ(application_.HandledExceptions()[1], kNoComponentSelected);
 }
 
 }  // namespace

@@ -700,6 +700,11 @@ TResult RunReload(TStepRun& run) {
   return std::nullopt;
 }
 
+TResult RunClearMessages(TStepRun& run) {
+  run.host.Messages().ClearAll();
+  return std::nullopt;
+}
+
 TResult RunEditorFocus(TStepRun& run) {
   TEditWindow& window = run.shell->EditWindow();
   if (window.PageKind() != THost::TPageKind::Code) {
@@ -1105,6 +1110,11 @@ constexpr TVerb kVerbs[] = {
      {{"editorfocus", "give the focus back to the code editor"}},
      CheckNothingMore,
      RunEditorFocus},
+    {u"clearmessages",
+     kNothing,
+     {{"clearmessages", "empty the message view (of what the start-up wrote, say)"}},
+     CheckNothingMore,
+     RunClearMessages},
     {u"program",
      kShell,
      {{"program exit CODE|nostart|running",

@@ -126,8 +126,12 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
   menus_->EndMenuUpdate();
   // What the module cache learnt in the runs before (its file is tagged
-  // with the IDE version).
-  KnownModulesCache().SetPrefix(StringReplace(IDEVersionShortName(kIdeVersionId), u" ", u"", rfReplaceAll));
+  // with the IDE version: its short name without blanks and controls).
+  String token;
+  for (const Char ch : IDEVersionShortName(kIdeVersionId)) {
+    if (ch > u' ') token += ch;
+  }
+  KnownModulesCache().SetPrefix(token);
   if (settingsLoaded_ && RavonOptions().PersistentModuleInfo()) KnownModulesCache().LoadIfExists();
   StartCSSortOrder(reporter_);
   // The key bindings over the IDE's actions of the category "Qor", with
@@ -136,7 +140,12 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // Commands without a stored shortcut (all of them at the first start)
   // take their defaults, so that Ctrl+Alt+M adds a method from the start;
   // the start-up timer reports them.
-  if (KeyBindings().HasUnstoredEntries()) KeyBindings().ApplyDefaultsToNewCommands(&newAssigned_, &newWithoutDefault_);
+  // A store that could not be read tells nothing about which commands are
+  // new: their defaults stand, unreported.
+  if (KeyBindings().HasUnstoredEntries()) {
+    const bool report = !KeyBindings().LoadFailed();
+    KeyBindings().ApplyDefaultsToNewCommands(report ? &newAssigned_ : nullptr, report ? &newWithoutDefault_ : nullptr);
+  }
   // The popup command's menu: the commands by their groups.
   FillQorPopupMenu();
   startUpTimer_ = std::make_unique<TOneShotTimer>(nullptr);

@@ -77,7 +77,9 @@ void TQorEditorHookManager::SetEnabled(bool value) {
 }
 
 void TQorEditorHookManager::Install() {
-  if (hookId_ == 0) hookId_ = AddMessageHook(&EditorHookProc);
+  // A closure of the add-in's own type, so that the host can tell the hook
+  // is the add-in's when it unloads it.
+  if (hookId_ == 0) hookId_ = AddMessageHook([](const TInputEvent& event) { EditorHookProc(event); });
 }
 
 void TQorEditorHookManager::Remove() {

@@ -163,6 +163,12 @@ TEST_F(IdeMenusTest, TheOptionsMoveAndCaptionTheSubmenu) {
   // Out of the main menu the caption is the command group's.
   options->SetUseMainMenu(false);
   EXPECT_EQ(ToUtf8(menus.ActionsItem().Caption()), "&Qor Commands");
+  // The explorer item runs the explorer's command (which, without the
+  // explorer's window here, says so).
+  String error;
+  ASSERT_TRUE(shell_->RunMenu(u"View/Torvanelle Lumen", error)) << ToUtf8(error);
+  const std::vector<String>& calls = module.NotImplementedCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), u"ShowExplorer"), calls.end());
 }
 
 TEST_F(IdeMenusTest, AStoredUseMainMenuFalseKeepsTheSubmenuInTheViewMenu) {

@@ -154,6 +154,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   startUpTimer_->OnTimer = [this](TObject*) { StartUpTimerTimer(); };
   startUpTimer_->SetEnabled(true);
   EditorHookManager().OnDblClick = [this](TControl* control) { EditorDoubleClicked(control); };
+  // The editor-tools module attached its observer before this module's
+  // override existed: the view and module changes now hook edit windows.
+  AttachTopModuleObserver();
   TopModuleChanged();
   HookEditWindowsIfNeeded();
   HookOpenEditWindows();
@@ -167,6 +170,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
 }
 
 TRavonDataModule::~TRavonDataModule() {
+  shuttingDown_ = true;
   if (idleHandler_ != 0) {
     if (TMainLoop* loop = MainLoop()) loop->RemoveIdleHandler(idleHandler_);
     idleHandler_ = 0;
@@ -372,6 +376,7 @@ void TRavonDataModule::AttachTopModuleObserver() {
 }
 
 void TRavonDataModule::HookEditWindow(TCustomForm* form) {
+  if (shuttingDown_ || !menus_) return;
   if (!form) form = ToolsAPIUtils().GetTopEditWindowForm();
   if (!form) return;
   EditorHookManager().HookForm(form);

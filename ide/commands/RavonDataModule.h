@@ -165,6 +165,7 @@ class TRavonDataModule : public TEditorToolsDataModule {
   bool ownsIntegrationOptions_ = false;
   bool settingsLoaded_ = false;
   bool startUpDone_ = false;
+  bool shuttingDown_ = false;
   std::unique_ptr<TQorIdeMenus> menus_;
   std::unique_ptr<TOneShotTimer> startUpTimer_;
   std::unique_ptr<TQorKeyBindingsObserver> keyBindingsObserver_;

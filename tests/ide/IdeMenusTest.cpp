@@ -138,6 +138,21 @@ TEST_F(IdeMenusTest, TheExplorerItemAndTheSubmenuTakeTheirPlacesAndLeaveWithTheM
   }
 }
 
+TEST_F(IdeMenusTest, AnEditWindowIsHookedAgainWhenAViewOfItComesToTheFront) {
+  Open("A.pas", "unit A;\ninterface\nimplementation\nend.\n");
+  Open("B.pas", "unit B;\ninterface\nimplementation\nend.\n");
+  TRavonDataModule module;
+  ASSERT_EQ(module.Menus().PopupItemCount(), 1);
+  // The popup loses the item (the IDE rebuilt its menu, say).
+  TMenuItem& popup = shell_->EditWindow().EditorLocalMenu()->Items();
+  delete popup.Items(popup.Count() - 1);
+  EXPECT_EQ(module.Menus().PopupItemCount(), 0);
+  EXPECT_FALSE(HasQorMenuItem(*shell_->EditWindow().EditorLocalMenu()));
+  ASSERT_FALSE(RunScript("switch A.pas\nelapse 300\nswitch B.pas\nelapse 300\n"));
+  EXPECT_EQ(module.Menus().PopupItemCount(), 1);
+  EXPECT_TRUE(HasQorMenuItem(*shell_->EditWindow().EditorLocalMenu()));
+}
+
 TEST_F(IdeMenusTest, TheOptionsMoveAndCaptionTheSubmenu) {
   TRavonDataModule module;
   TDelphiIDEIntegrationOptions* options = module.IntegrationOptions();

@@ -25,6 +25,7 @@
 #include "ide/settings/IdeIntegrationOptions.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/trackers/ModuleLink.h"
+#include "platform/rtl/system/Files.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/ide/IdeHostFixture.h"
@@ -277,6 +278,44 @@ TEST_F(IdeMenusTest, TheReportListsWhatTheNewCommandsTookAndASecondStartWritesNo
     ASSERT_TRUE(KeyBindings().IndexOfAction(u"QorAddFieldAction", field));
     EXPECT_EQ(KeyBindings().GetShortCut(field), 0);
   }
+}
+
+TEST_F(IdeMenusTest, TheFirstRunDocumentOpensOnceAndOnlyWhenItExists) {
+  std::vector<String> opened;
+  TRavonDataModule::JumpStartOpener().Exchange([&opened](const String& file) {
+    opened.push_back(file);
+    return true;
+  });
+  struct OpenerGuard {
+    ~OpenerGuard() { TRavonDataModule::JumpStartOpener().Exchange(nullptr); }
+  } openerGuard;
+  const String document = TRavonDataModule::JumpStartFileName();
+  ASSERT_FALSE(FileExists(document));
+  const auto jumpStartValue = [] {
+    FlushRegistryCache();
+    TRegistry reg(TRootKey::CurrentUser, true);
+    return reg.OpenKeyReadOnly(u"\\" + TRavonDataModule::SettingsKey()) && reg.ValueExists(kJumpStartValue);
+  };
+  // Without the document nothing opens and nothing is written: the next
+  // start looks again.
+  {
+    TRavonDataModule module;
+    Elapse(300);
+  }
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(jumpStartValue());
+  WriteBytes(ToUtf8(document), "<html></html>\n");
+  struct FileGuard {
+    String file;
+    ~FileGuard() { (void)DeleteFile(file); }
+  } fileGuard{document};
+  for (int start = 0; start < 2; ++start) {
+    TRavonDataModule module;
+    Elapse(300);
+  }
+  // Once: the value written at the first start keeps the second from it.
+  EXPECT_EQ(opened, std::vector<String>{document});
+  EXPECT_TRUE(jumpStartValue());
 }
 
 // ---- the shortcut guard ----------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "ide/trackers/QorModuleCache.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/os/Registry.h"
+#include "platform/ota/OtaDesigner.h"
 #include "platform/rtl/streams/Resources.h"
 #include "platform/rtl/system/Files.h"
 #include "platform/ui/controls/Forms.h"
@@ -450,7 +451,21 @@ bool TRavonDataModule::AllowShortCut(TObject* sender) {
       ((shortCut & scShift) ? ssShift : 0) | ((shortCut & scCtrl) ? ssCtrl : 0) | ((shortCut & scAlt) ? ssAlt : 0);
   // Not the key with exactly its modifiers: the item was clicked.
   if (!KeyIsDown(key) || KeyboardShiftState() != wanted) return true;
-  // The shortcut was pressed outside the code editor.
+  // The shortcut was pressed outside the code editor: it does not run, but
+  // an arrow still reaches the form designer the focus is in, which moves
+  // its selection (with Alt when the shortcut has it, as the key's message
+  // says).
+  if (key == VK_UP || key == VK_DOWN) {
+    TScreen* screen = Screen();
+    TControl* focused = screen ? screen->ActiveControl() : nullptr;
+    TCustomForm* form = focused ? focused->ParentForm() : nullptr;
+    if (form && form == ToolsAPIUtils().GetTopEditWindowForm() &&
+        ToolsAPIUtils().GetEditWindowPageKind(form) == epkFormDesigner) {
+      if (auto editor = std::dynamic_pointer_cast<INTAFormEditor>(ToolsAPIUtils().GetCurrentFormEditor())) {
+        if (auto designer = editor->GetFormDesigner()) designer->KeyDown(key, (shortCut & scAlt) ? ssAlt : 0);
+      }
+    }
+  }
   return false;
 }
 

@@ -62,7 +62,8 @@
 // focus is outside the code editor does not run, unless its command is
 // global or the item was clicked (its key is not down with exactly its
 // modifiers); a toolbar's items, other senders and the code editor always
-// run.
+// run. A refused up or down arrow goes on to the form designer of the top
+// edit window when the focus is on its designer page.
 #pragma once
 
 #include <memory>

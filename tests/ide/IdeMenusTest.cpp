@@ -390,6 +390,49 @@ TEST_F(IdeMenusTest, AMenuShortcutOutsideTheCodeEditorRunsOnlyGlobalOrClickedCom
   delete inspector;
 }
 
+TEST_F(IdeMenusTest, AnArrowShortcutRefusedOnTheDesignerPageStillReachesTheDesigner) {
+  Write("Main.dfm",
+        "object MainForm: TMainForm\r\n"
+        "  object Button1: TButton\r\n"
+        "  end\r\n"
+        "  object Button2: TButton\r\n"
+        "  end\r\n"
+        "end\r\n");
+  Open("Main.pas", "unit Main;\ninterface\nimplementation\nend.\n");
+  host::THostFormDesigner* designer = nullptr;
+  for (const auto& editor : host_->FindModule(u"Main.pas")->Editors()) {
+    if (auto form = std::dynamic_pointer_cast<host::THostFormEditor>(editor)) designer = form->Designer();
+  }
+  ASSERT_NE(designer, nullptr);
+  TRavonDataModule module;
+  Elapse(300);
+  shell_->EditWindow().ShowPage(host::THost::TPageKind::Designer);
+  shell_->EditWindow().FormDesigner()->SetFocus();
+  ASSERT_FALSE(ToolsAPIUtils().EditorControlFocused());
+  UpdateMenuShortCuts(module.Menus().ActionsItem());
+  const auto item = [&module](const Char* group, const Char* caption) {
+    TMenuItem* submenu = module.Menus().ActionsItem().Find(group);
+    return submenu ? dynamic_cast<TQorMenuItem*>(submenu->Find(caption)) : nullptr;
+  };
+  TQorMenuItem* down = item(u"Navigate and Move", u"Navigate Down");
+  TQorMenuItem* field = item(u"Add", u"Add Field");
+  ASSERT_NE(down, nullptr);
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(down->ShortCut(), ShortCut(VK_DOWN, ssShift | ssCtrl));
+  {
+    TKeyDownScope keys(VK_DOWN, ssShift | ssCtrl);
+    EXPECT_FALSE(module.AllowShortCut(down));
+  }
+  {
+    TKeyDownScope keys('F', ssCtrl | ssAlt);
+    EXPECT_FALSE(module.AllowShortCut(field));
+  }
+  // The arrow alone went on to the designer, without the modifiers.
+  ASSERT_EQ(designer->KeyDowns().size(), 1u);
+  EXPECT_EQ(designer->KeyDowns()[0].Key, VK_DOWN);
+  EXPECT_EQ(designer->KeyDowns()[0].Shift, 0u);
+}
+
 // ---- the editor's double click ----------------------------------------------------------------
 
 TEST_F(IdeMenusTest, AltDoubleClickInTheEditorRunsTheDoubleClickCommand) {

@@ -7,6 +7,7 @@
 
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/streams/Resources.h"
+#include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/EventFilter.h"
 #include "platform/ui/controls/Forms.h"
 
@@ -150,6 +151,9 @@ void TAddinLibrary::Unload() {
   if (EventFilterInstalled() && FromLibrary(EventFilterType())) {
     RemoveEventFilter();
     leftovers_.push_back({u"event filter", String(), -1});
+  }
+  if (const int hooks = DropMessageHooks(fromLibrary); hooks > 0) {
+    leftovers_.push_back({Format(u"%d message hook(s)", {hooks}), String(), -1});
   }
   if (TMainLoop* loop = MainLoop()) {
     for (String& what : loop->DropCallbacks(fromLibrary)) leftovers_.push_back({std::move(what), String(), -1});

@@ -665,7 +665,11 @@ TResult RunDblClick(TStepRun& run) {
   if (!control) return run.Fail(u"the edit window has no such control on its page");
   TShiftState shift = 0;
   for (std::size_t w = 1; w < run.step.words.size(); ++w) shift |= ShiftOf(run.step.words[w]);
+  // The keys stay down until what the double click posted is handled, as a
+  // user lets them go after the click.
+  TKeyDownScope keys(0, shift);
   DoubleClickControl(control, shift);
+  if (TMainLoop* loop = MainLoop()) loop->ProcessMessages();
   return std::nullopt;
 }
 
@@ -693,6 +697,11 @@ TResult RunUndo(TStepRun& run) {
 
 TResult RunReload(TStepRun& run) {
   if (!run.host.ReloadFile(run.ide.Buffer()->FileName())) return run.Fail(u"the file could not be read again");
+  return std::nullopt;
+}
+
+TResult RunClearMessages(TStepRun& run) {
+  run.host.Messages().ClearAll();
   return std::nullopt;
 }
 
@@ -1101,6 +1110,11 @@ constexpr TVerb kVerbs[] = {
      {{"editorfocus", "give the focus back to the code editor"}},
      CheckNothingMore,
      RunEditorFocus},
+    {u"clearmessages",
+     kNothing,
+     {{"clearmessages", "empty the message view (of what the start-up wrote, say)"}},
+     CheckNothingMore,
+     RunClearMessages},
     {u"program",
      kShell,
      {{"program exit CODE|nostart|running",

@@ -36,6 +36,7 @@
 #include "ide/commands/CommandContext.h"
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/commands/KeyBindings.h"
+#include "ide/commands/MainCommands.h"
 #include "ide/commands/ShowExplorer.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -117,6 +118,12 @@ void RunAddClass(C& c, const S& s) { c.Link().GetClassEditor().AddClass(s.argume
 void RunConvertMember(C& c, const S& s) { c.Link().GetRefactoringEditor().ConvertMember(KindOf(s)); }
 void RunNavigateDeclImpl(C& c, const S& s) { c.Editor().NavigateDeclImpl(s.argument.number != 0); }
 void RunFindIdentifier(C& c, const S& s) { qor::FindIdentifier(c.Editor(), s.argument.number); }
+void RunSetNonVisualsVisible(C& c, const S& s) { qor::SetNonVisualsVisible(c.Link(), s.argument.number != 0); }
+// The component's checks; its search in the file is the source indexer's.
+void RunFindSelectedComponent(C& c, const S& s) {
+  (void)qor::SelectedComponentName(c.Link());
+  c.NotImplemented(s.operation);
+}
 void RunFormatUses(C& c, const S& s) { c.Link().GetPascalEditor().FormatUsesClauseAtCursor(s.argument.number != 0); }
 void RunSurroundWith(C& c, const S& s) {
   TModuleEditor& editor = c.Editor();
@@ -277,7 +284,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorFindInFileAction", u"Search in File", 200, ShiftCtrlAlt('F'), 0, kAlways, NotYet(u"FindWordInFile")),
     Row(u"QorNextIndexerMatchAction", u"Next Indexer Match", 210, ShiftAlt(VK_F8), 0, kAlways, NotYet(u"GotoIndexerMatch", Number(1))),
     Row(u"QorPrevIndexerMatchAction", u"Previous Indexer Match", 200, ShiftAlt(VK_F7), 0, kAlways, NotYet(u"GotoIndexerMatch", Number(0))),
-    Row(u"QorFindComponentRefsAction", u"Find selected Component", 200, ShiftAlt('F'), G | M, kAlways, NotYet(u"FindSelectedComponent")),
+    Row(u"QorFindComponentRefsAction", u"Find selected Component", 200, ShiftAlt('F'), G | M, kAlways, Op(u"FindSelectedComponent", &RunFindSelectedComponent)),
     // 3 "Add"
     Row(u"QorAddClassAction", u"Add Class", 300, 0, 0, kAlways, Op(u"AddClass", &RunAddClass, Number(1))),
     Row(u"QorAddInterfaceAction", u"Add Interface", 300, 0, 0, kAlways, Op(u"AddClass", &RunAddClass, Number(2))),
@@ -364,15 +371,15 @@ const TCommandRow kCommands[] = {
     Row(u"QorCreationalWizardAction", u"Creational Wizard...", 900, 0, 0, ForClass(InAClass), Op(u"CreationalWizard", [](C& c, const S&) { qor::CreationalWizard(c.Editor()); })),
     Row(u"QorShowEventHandlersAction", u"Event handler view", 900, 0, G, kAlways, NotYet(u"ShowEventHandlers")),
     Row(u"QorImportAssemblyAction", u"Extract Class definitions from Assembly", 900, 0, 0, kAlways, Op(u"ImportAssembly", [](C& c, const S&) { c.Module().ImportAssembly(); })),
-    Row(u"QorCloseAllAction", u"Close all other files", 900, 0, M, kAlways, NotYet(u"CloseAllOtherFiles")),
+    Row(u"QorCloseAllAction", u"Close all other files", 900, 0, M, kAlways, Op(u"CloseAllOtherFiles", [](C&, const S&) { (void)qor::CloseAllOtherFiles(); })),
     Row(u"QorUnitDependenciesAction", u"Unit Dependencies...", 900, 0, G | P | M, kAlways, NotYet(u"ShowUnitDependencies")),
     Row(u"QorModuleAnalyzerAction", u"Linked Module Analyzer...", 900, 0, G | M, kAlways, NotYet(u"ShowModuleAnalyzer")),
     Row(u"QorAcceleratorWizardAction", u"Accelerator Key wizard...", 900, 0, M, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TFormAcceleratorWizard"))),
     Row(u"QorShortcutWizardAction", u"Action list Shortcut wizard...", 900, 0, M, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TActionShortcutWizard"))),
     Row(u"QorEditorSearchBarAction", u"Editor Search Bar", 900, 0, G | M, kAlways, NotYet(u"FocusEditorSearchBar")),
     Row(u"QorWithConverterAction", u"Convert with statement", 900, ShiftAlt('W'), P | M, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TWithStatementConverterWizard"))),
-    Row(u"QorHideNonVisualsAction", u"Hide non-visual Components", 960, 0, N | M, kAlways, NotYet(u"SetNonVisualsVisible", Number(0))),
-    Row(u"QorShowNonVisualsAction", u"Show non-visual Components", 900, 0, N | M, kAlways, NotYet(u"SetNonVisualsVisible", Number(1))),
+    Row(u"QorHideNonVisualsAction", u"Hide non-visual Components", 960, 0, N | M, kAlways, Op(u"SetNonVisualsVisible", &RunSetNonVisualsVisible, Number(0))),
+    Row(u"QorShowNonVisualsAction", u"Show non-visual Components", 900, 0, N | M, kAlways, Op(u"SetNonVisualsVisible", &RunSetNonVisualsVisible, Number(1))),
     Row(u"QorPackageClassesReportAction", u"Package classes report...", 900, 0, M, kAlways, NotYet(u"PackageClassesReport")),
     // 10 "Text Tools"
     Row(u"QorCommentEntityAction", u"Comment Member(s)", 1000, ShiftCtrl('Q'), 0, ForItem(AtEntity), Op(u"CommentEntity", [](C& c, const S&) { qor::CommentEntity(c.Editor()); })),
@@ -388,7 +395,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorWhiteSpaceWizardAction", u"Trim white space", 1000, 0, 0, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TTrimWhiteSpaceWizard"))),
     Row(u"QorCodeToStringWizardAction", u"Convert Code To String", 1000, 0, 0, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TCodeToStringWizard"))),
     Row(u"QorComponentNameAction", u"Insert Component Name", 1000, ShiftCtrlAlt('I'), P | M, kAlways, Op(u"InsertComponentName", [](C& c, const S&) { c.Link().GetRefactoringEditor().InsertComponentName(); })),
-    Row(u"QorSyncEditAction", u"Sync Edit Method", 1000, ShiftCtrlAlt('J'), M, kAlways, NotYet(u"SyncEditMethod")),
+    Row(u"QorSyncEditAction", u"Sync Edit Method", 1000, ShiftCtrlAlt('J'), M, kAlways, Op(u"SyncEditMethod", [](C& c, const S&) { qor::SyncEditEntity(c.Link()); })),
 };
 
 // In the order the start-up assigns them; a later line for the same action

@@ -14,6 +14,7 @@
 #include "foundation/core/QoExceptions.h"
 #include "ide/bridge/IdeServices.h"
 #include "ide/commands/CommandContext.h"
+#include "ide/commands/IdeMenus.h"
 #include "ide/commands/KeyBindings.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
@@ -203,9 +204,9 @@ void BuildActionsMenu(TMenuItem& root, const std::vector<TAction*>& actions, boo
   groups[0] = &root;
   TMenuItem* current = &root;
   std::intptr_t lastSection = 0;
-  // The parents own the items.
+  // The parents own the items; each is one of the add-in's own.
   const auto append = [](TMenuItem& parent, const String& caption, std::intptr_t tag) {
-    auto* item = new TMenuItem(nullptr);
+    auto* item = new TQorMenuItem(nullptr);
     item->SetCaption(caption);
     item->SetTag(tag);
     parent.Add(item);
@@ -230,8 +231,9 @@ void BuildActionsMenu(TMenuItem& root, const std::vector<TAction*>& actions, boo
       lastSection = section;
       current = group;
     }
-    TMenuItem* item = append(*group, action->Caption(), static_cast<std::intptr_t>(i));
+    TQorMenuItem* item = append(*group, action->Caption(), static_cast<std::intptr_t>(i));
     item->SetAction(action);
+    item->SetQorAction(action);
     if (!withImages) item->SetImageIndex(-1);
   }
   // Two group submenus in a row stand without the lines between them.

@@ -83,8 +83,10 @@ inline constexpr const Char* kUsageCategoryEditor = u"Editor";
 // its group, outside 1 .. kHighestCommandGroup group 0, which is root
 // itself; Tag mod 100 its section): each group a submenu captioned with the
 // group's caption, between separator lines (none between two group
-// submenus in a row), a line before each new section; each item takes its
-// action (caption, enabled, shortcut) and its index in actions as Tag.
+// submenus in a row), a line before each new section; every item is a
+// TQorMenuItem (ide/commands/IdeMenus.h), a command's item takes its action
+// (caption, enabled, shortcut; remembered as its QorAction) and its index
+// in actions as Tag, a group submenu -1, a line -2.
 // withImages off: no item shows an image.
 void BuildActionsMenu(TMenuItem& root, const std::vector<TAction*>& actions, bool withImages);
 

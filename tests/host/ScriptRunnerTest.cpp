@@ -91,6 +91,14 @@ TEST_F(ScriptRunnerTest, TheMessageViewKeepsItsGroupsAndLinesInOrder) {
   EXPECT_EQ(std::vector<String>(groups.end() - 2, groups.end()), (std::vector<String>{u"Build", u"Search"}));
   EXPECT_EQ(host_->Messages().Shown(), std::vector<String>{u"Search"});
   EXPECT_EQ(host_->Messages().Records()[3].Parent, first);
+  // clearmessages empties the view; what comes later is printed alone.
+  output_.clear();
+  messages->AddTitleMessage(u"Later", build);
+  ASSERT_EQ(Run("clearmessages\nprint messages\n"), std::nullopt);
+  EXPECT_EQ(output_, "");
+  messages->AddTitleMessage(u"After", build);
+  ASSERT_EQ(Run("print messages\n"), std::nullopt);
+  EXPECT_EQ(output_, "[Build] After\n");
 }
 
 TEST_F(ScriptRunnerTest, LinesThatCannotBeReadFailBeforeAnyStepRuns) {

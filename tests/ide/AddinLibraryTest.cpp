@@ -4,6 +4,7 @@
 // a new load, and a damaged setting that keeps the registry file as it was.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -160,15 +161,25 @@ TEST_F(AddinLibraryTest, TheSettingsOutliveAnUnloadAndANewLoad) {
     ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
     options.SaveToRegistry(reg);
   }
-  const std::vector<String> written = Values(kOptionsKey);
+  std::vector<String> written = Values(kOptionsKey);
   ASSERT_EQ(written.size(), static_cast<std::size_t>(TObjectAccess(&options).Count()));
+  // The IDE integration options are saved with them, at their defaults.
+  for (const Char* value : {u"MainMenuCaption=Qo&r", u"RegisterAsDeskTop=True", u"ScrollViewsToCenter=False",
+                            u"UnElideMode=aueCursor", u"UseMainMenu=True"}) {
+    written.push_back(value);
+  }
+  const auto sorted = [](std::vector<String> values) {
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  written = sorted(written);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     TAddinLibrary addin(host_);
     ASSERT_TRUE(addin.Load(FromUtf8(kLibrary))) << ToUtf8(addin.Error());
     addin.Unload();
     EXPECT_TRUE(addin.Leftovers().empty());
-    EXPECT_EQ(Values(kOptionsKey), written);
+    EXPECT_EQ(sorted(Values(kOptionsKey)), written);
     // The second start reads the files the first one wrote: the buffer the
     // main thread keeps for reading them must not keep the library mapped.
     EXPECT_FALSE(Mapped(kLibrary));

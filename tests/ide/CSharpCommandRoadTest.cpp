@@ -84,8 +84,10 @@ class CSharpCommandRoadTest : public testing::TestWithParam<TCSharpCommandCase> 
   TRun Run(const TCSharpCommandCase& c) {
     WriteBytes(work_.File("Road.cs"), kModule);
     const std::string script = "folder " + work_.Path() + "\nopen Road.cs\ncaret " + std::to_string(c.row) + " " +
-                               std::to_string(c.column) + "\nelapse 1000\neditorfocus\n" + c.steps +
+                               std::to_string(c.column) + "\nelapse 1000\neditorfocus\nclearmessages\n" + c.steps +
                                "\nprint messages\nprint shown\nprint buffer\n";
+    // (clearmessages: the start-up's report of the new key bindings is not
+    // the command's.)
     WriteBytes(scripts_.File("steps.txt"), script);
     const ProgramResult run = RunProgramCaptured({kQorhost, scripts_.File("steps.txt")});
     EXPECT_EQ(run.status, 0) << run.err;

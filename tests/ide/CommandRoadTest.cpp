@@ -165,8 +165,10 @@ class CommandRoadTest : public testing::TestWithParam<TCommandCase> {
   TRun Run(const TCommandCase& c) {
     WriteBytes(work_.File("Road.pas"), kUnit);
     const std::string script = "folder " + work_.Path() + "\nopen Road.pas\ncaret " + std::to_string(c.row) + " " +
-                               std::to_string(c.column) + "\nelapse 1000\neditorfocus\n" + c.steps +
+                               std::to_string(c.column) + "\nelapse 1000\neditorfocus\nclearmessages\n" + c.steps +
                                "\nprint messages\nprint shown\nprint caret\nprint buffer\n";
+    // (clearmessages: the start-up's report of the new key bindings is not
+    // the command's.)
     WriteBytes(scripts_.File("steps.txt"), script);
     const ProgramResult run = RunProgramCaptured({kQorhost, scripts_.File("steps.txt")});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -262,7 +264,7 @@ TEST(CommandRoadOperators, TheCheckedOperatorsAreAddedAndOneUndoTakesThemBack) {
       "end;\n\nend.\n";
   WriteBytes(work.File("Vec.pas"), unit);
   WriteBytes(scripts.File("steps.txt"), "folder " + work.Path() +
-                                            "\nopen Vec.pas\ncaret 9 5\nelapse 1000\neditorfocus\n"
+                                            "\nopen Vec.pas\ncaret 9 5\nelapse 1000\neditorfocus\nclearmessages\n"
                                             "action QorAddOperatorsAction\n"
                                             "choose ListView Subtract ( - )\nchoose ListView Add ( + )\n"
                                             "click OKBtn\nprint messages\nprint shown\nprint buffer\n"

@@ -164,6 +164,44 @@ TEST_F(EventFilterTest, OneFilterAtATimeAndFreedTrackedWindowsAreForgotten) {
   EXPECT_FALSE(IsInsideTracked(nullptr));
 }
 
+// A hook type of its own, as a library's closure is.
+struct TForeignHook {
+  std::vector<std::string>* log;
+  void operator()(const TInputEvent& e) const {
+    if (e.kind == TInputEventKind::MouseDown) log->push_back("foreign");
+  }
+};
+
+TEST_F(EventFilterTest, MessageHooksSeeWhatTheFilterSeesAfterItInTheirOrder) {
+  Record();
+  const int before = MessageHookCount();
+  TMessageHookId second = 0;
+  const TMessageHookId first = AddMessageHook([this, &second](const TInputEvent& e) {
+    if (e.kind != TInputEventKind::MouseDown) return;
+    log_.push_back("first");
+    // Removed while the event is handed out: it is not called any more.
+    RemoveMessageHook(second);
+  });
+  second = AddMessageHook([this](const TInputEvent& e) {
+    if (e.kind == TInputEventKind::MouseDown) log_.push_back("second");
+  });
+  const TMessageHookId foreign = AddMessageHook(TForeignHook{&log_});
+  EXPECT_NE(first, second);
+  EXPECT_NE(second, foreign);
+  EXPECT_EQ(MessageHookCount(), before + 3);
+  ClickControl(button_);
+  EXPECT_EQ(log_, (std::vector<std::string>{"down OtherButton", "first", "foreign"}));
+  EXPECT_EQ(MessageHookCount(), before + 2);
+  // The ones of a library's types go at its unload; the others stay.
+  EXPECT_EQ(DropMessageHooks([](const std::type_info& type) { return type == typeid(TForeignHook); }), 1);
+  EXPECT_EQ(MessageHookCount(), before + 1);
+  RemoveMessageHook(first);
+  EXPECT_EQ(MessageHookCount(), before);
+  log_.clear();
+  ClickControl(button_);
+  EXPECT_EQ(log_, (std::vector<std::string>{"down OtherButton"}));
+}
+
 TEST_F(EventFilterTest, APopupShownWithoutActivationLeavesTheFocusUntilItsListTakesIt) {
   form_->Show();
   edit_->SetFocus();

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/EventFilter.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "platform/rtl/system/Exceptions.h"
@@ -11,6 +13,8 @@ namespace {
 
 struct FilterState {
   TEventFilterProc filter;
+  std::vector<std::pair<TMessageHookId, std::shared_ptr<TEventFilterProc>>> hooks;
+  TMessageHookId nextHook = 1;
   TControlRef<TWinControl> window;
   TControlRef<TWinControl> companion;
 };
@@ -43,6 +47,30 @@ void FilterEvent(const TInputEvent& event) {
   // A copy, so that the filter may remove itself.
   TEventFilterProc filter = State().filter;
   if (filter) filter(event);
+  if (State().hooks.empty()) return;
+  const auto round = State().hooks;
+  for (const auto& [id, hook] : round) {
+    const auto& now = State().hooks;
+    const bool still = std::any_of(now.begin(), now.end(), [id = id](const auto& h) { return h.first == id; });
+    if (still && *hook) (*hook)(event);
+  }
+}
+
+TMessageHookId AddMessageHook(TEventFilterProc hook) {
+  const TMessageHookId id = State().nextHook++;
+  State().hooks.emplace_back(id, std::make_shared<TEventFilterProc>(std::move(hook)));
+  return id;
+}
+
+void RemoveMessageHook(TMessageHookId id) {
+  std::erase_if(State().hooks, [id](const auto& h) { return h.first == id; });
+}
+
+int MessageHookCount() { return static_cast<int>(State().hooks.size()); }
+
+int DropMessageHooks(const std::function<bool(const std::type_info& type)>& fromLibrary) {
+  return static_cast<int>(
+      std::erase_if(State().hooks, [&](const auto& h) { return *h.second && fromLibrary(h.second->target_type()); }));
 }
 
 std::vector<TControl*> ParentChain(TControl* control) {

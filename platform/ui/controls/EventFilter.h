@@ -62,8 +62,22 @@ bool EventFilterInstalled();
 // The type of the installed filter's callable (typeid(void) without one), so
 // that a library's filter can be told when the library is unloaded.
 const std::type_info& EventFilterType();
-// Gives the event to the installed filter (the layer's sources call it).
+// Gives the event to the installed filter, then to the message hooks (the
+// layer's sources call it).
 void FilterEvent(const TInputEvent& event);
+
+// ---- thread message hooks
+// Any number of hooks beside the one filter, each seeing every event the
+// filter sees, after it, in the order they were added; like the filter,
+// they only look. A hook removed while the events are handed out is not
+// called any more. Ids are never reused.
+using TMessageHookId = int;
+TMessageHookId AddMessageHook(TEventFilterProc hook);
+void RemoveMessageHook(TMessageHookId id);
+int MessageHookCount();
+// Removes the hooks whose callable is of a type fromLibrary accepts (a
+// library that is unloaded); answers how many went.
+int DropMessageHooks(const std::function<bool(const std::type_info& type)>& fromLibrary);
 
 // The control and its parents up to the top-level form, the control first.
 std::vector<TControl*> ParentChain(TControl* control);

@@ -143,7 +143,7 @@ TCustomForm* ScreenForm(const String& name) {
 
 // The tree and list views of a control and its children, depth first: a
 // "Name: Class" line, then the nodes (two blanks a level, the selected one
-// marked " *") or the rows.
+// marked " *") or the rows (the caption, then " | " before each sub-item).
 void PrintViews(TControl& control, std::string& output) {
   if (auto* tree = dynamic_cast<TTreeView*>(&control)) {
     output += ToUtf8(tree->Name()) + ": " + ToUtf8(tree->ClassName()) + "\n";
@@ -153,7 +153,12 @@ void PrintViews(TControl& control, std::string& output) {
     }
   } else if (auto* list = dynamic_cast<TListView*>(&control)) {
     output += ToUtf8(list->Name()) + ": " + ToUtf8(list->ClassName()) + "\n";
-    for (int i = 0; i < list->ItemCount(); ++i) output += "  " + ToUtf8(list->Item(i).Caption) + "\n";
+    for (int i = 0; i < list->ItemCount(); ++i) {
+      const TListItem& item = list->Item(i);
+      output += "  " + ToUtf8(item.Caption);
+      for (const String& sub : item.SubItems) output += " | " + ToUtf8(sub);
+      output += "\n";
+    }
   }
   if (auto* container = dynamic_cast<TWinControl*>(&control)) {
     for (int i = 0; i < container->ControlCount(); ++i) PrintViews(*container->Controls(i), output);
@@ -518,7 +523,7 @@ constexpr TPrintTopic kPrintTopics[] = {
      kNothing,
      {"print form NAME",
       "a shown or hidden form on the screen (by name or class\nname): its tree views, their nodes indented by level "
-      "(the\nselected one marked \" *\"), and its list views, a row a line"},
+      "(the\nselected one marked \" *\"), and its list views, a row a line\n(its columns joined by \" | \")"},
      PrintForm},
 };
 

@@ -18,6 +18,7 @@
 #include "ide/bridge/IdeMessageServer.h"
 #include "ide/bridge/IdeServices.h"
 #include "ide/bridge/ToolsAPIUtils.h"
+#include "ide/indexer/SourceIndexerServices.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/settings/SettingsStore.h"
 #include "ide/views/DesignInfoExtractors.h"
@@ -106,6 +107,8 @@ void FinalizeLibrary() {
   // After the message server, whose retry is a pool timer.
   FinalizeTimers();
   FreeToolsAPIUtils();
+  // Whatever the indexer and its host registered goes with the library.
+  FinalizeSourceIndexer();
   FreeIDEServices();
   RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
   ResetQorToolServices();

@@ -134,7 +134,9 @@ void TTextDesignFilter::Prepare(TCodeItem&, TDisplayCache& cache) {
     if (!InDefaultSection(row)) continue;
     const TCodeItemKind kind = row.Item->Kind();
     if (kFieldKinds.Contains(kind)) {
-      const int category = split ? designer->ComponentFieldKind(row.Item) : designer->IsComponentField(row.Item) ? 1 : 0;
+      const int category = split                                  ? designer->ComponentFieldKind(row.Item)
+                           : designer->IsComponentField(row.Item) ? 1
+                                                                  : 0;
       if (!Allowed(allowed, category)) {
         cache.Delete(i);
         continue;

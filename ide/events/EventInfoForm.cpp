@@ -136,9 +136,8 @@ void TQoEventInfoForm::CreateControls() {
   const Char* const captions[] = {u"Component", u"Event", u"Event Handler"};
   const Char* const names[] = {u"SortOnComponentItem", u"SortOnEventItem", u"SortOnHandlerItem"};
   for (int column = 0; column < 3; ++column) {
-    TMenuItem* item = AddItem(this, *sortOn, names[column], captions[column], [this, column](TObject*) {
-      SetSortColumn(column);
-    });
+    TMenuItem* item =
+        AddItem(this, *sortOn, names[column], captions[column], [this, column](TObject*) { SetSortColumn(column); });
     item->SetTag(column);
   }
 }
@@ -254,8 +253,8 @@ void TQoEventInfoForm::SyncWithDesignerSelection() {
     if (component != nullptr && FindDesignedClass(designer, link->GetModuleItem()) != nullptr) {
       const std::vector<String> handlers = rows_.HandlersOfComponent(component->Name());
       const String current = CurrentHandler();
-      const bool atOne = std::any_of(handlers.begin(), handlers.end(),
-                                     [&current](const String& h) { return SameText(h, current); });
+      const bool atOne =
+          std::any_of(handlers.begin(), handlers.end(), [&current](const String& h) { return SameText(h, current); });
       if (!handlers.empty() && !atOne) LocateHandler(handlers.front(), false);
     }
   }

@@ -58,10 +58,10 @@ TEST_F(EventInfoRoadTest, ClickingARowPutsTheCaretInsideItsHandler) {
   // A click on the tree's row puts the caret on the first line inside the
   // handler's body, in the column the implementation starts in (its heading
   // starts the line).
-  const std::string out = Run(
-      "action QorShowEventHandlersAction\n"
-      "form QoEventInfoForm click EventList tvActStdList\n"
-      "print caret\n");
+  const std::string out =
+      Run("action QorShowEventHandlersAction\n"
+          "form QoEventInfoForm click EventList tvActStdList\n"
+          "print caret\n");
   const std::string pas = ReadBytes(LazarusDir() + "/" + kFormUnit + ".pas");
   // The implementation's heading line, 1-based, and the line after its begin.
   std::size_t at = pas.find("procedure TFormActStandard.tvActStdListDblClick");

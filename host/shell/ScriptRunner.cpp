@@ -12,6 +12,7 @@
 #include "host/shell/IdeDriver.h"
 #include "host/text/Utf8Text.h"
 #include "platform/os/BackgroundWork.h"
+#include "platform/os/Registry.h"
 #include "platform/ota/OtaDockForm.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/Files.h"
@@ -570,6 +571,21 @@ TResult RunOpen(TStepRun& run) {
   return std::nullopt;
 }
 
+// The folder joins the IDE's library search path (the "Search Path" of its
+// Win32 library key, as the IDE's options dialog writes it) and may be read.
+TResult RunLibrary(TStepRun& run) {
+  const String& folder = run.step.text;
+  if (folder.front() != u'/' || !DirectoryExists(folder)) return run.Fail(u"the folder does not exist");
+  if (!run.host.AllowReading(folder)) return run.Fail(u"the folder cannot be read");
+  TRegistry registry(TRootKey::CurrentUser);
+  if (!registry.OpenKey(u"\\" + run.host.BaseRegistryKey() + u"\\Library\\Win32", true))
+    return run.Fail(u"the IDE's library key cannot be written");
+  String paths = registry.ValueExists(u"Search Path") ? registry.ReadString(u"Search Path") : String();
+  if (!paths.empty() && paths.back() != u';') paths += u';';
+  registry.WriteString(u"Search Path", paths + folder);
+  return std::nullopt;
+}
+
 TResult RunSwitch(TStepRun& run) {
   if (!run.ide.SwitchTo(run.step.text)) return run.Fail(u"the file is not open");
   return std::nullopt;
@@ -1092,6 +1108,11 @@ constexpr TVerb kVerbs[] = {
      {{"closefile", "close the file in front (a modified file asks first)"}},
      CheckNothingMore,
      RunCloseFile},
+    {u"library",
+     kNothing,
+     {{"library DIR", "add a folder (an absolute name) to the IDE's library search\npath; its files may be read"}},
+     CheckFile,
+     RunLibrary},
     {u"undo", kFile, {{"undo", "undo the last change of the file in front"}}, CheckNothingMore, RunUndo},
     {u"reload", kFile, {{"reload", "read the file in front again from disk"}}, CheckNothingMore, RunReload},
     {u"elapse",

@@ -18,11 +18,12 @@
 #include "ide/bridge/IdeMessageServer.h"
 #include "ide/bridge/IdeServices.h"
 #include "ide/bridge/ToolsAPIUtils.h"
-#include "ide/indexer/SourceIndexerServices.h"
 #include "ide/settings/RavonOptions.h"
 #include "ide/settings/SettingsStore.h"
 #include "ide/views/DesignInfoExtractors.h"
+#include "ide/views/EditorInterface.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "tools/search/IdentifierSearchPopups.h"
 #include "wizards/properties/PropertyLinks.h"
 
 namespace qor {
@@ -75,6 +76,9 @@ void InitializeLibrary() {
   // The explorer's filter groups on its toolbars and menus check through
   // the handler's hooks, installed for the library's life.
   InitFilterHandler();
+  // The identifier search shows its matches near the IDE's caret.
+  SetIdentifierSearchContext(std::make_shared<TQorIdentifierSearchContext>(
+      []() -> std::unique_ptr<TEditorInterface> { return std::make_unique<TIDEEditorInterface>(); }));
   String description;
   try {
     TVersionRes version;
@@ -107,8 +111,6 @@ void FinalizeLibrary() {
   // After the message server, whose retry is a pool timer.
   FinalizeTimers();
   FreeToolsAPIUtils();
-  // Whatever the indexer and its host registered goes with the library.
-  FinalizeSourceIndexer();
   FreeIDEServices();
   RegisterIDEServicesClass(&NewIDEServices<TQorIDEServices>);
   ResetQorToolServices();

@@ -41,9 +41,11 @@
 #include "ide/events/EventInfoForm.h"
 #include "ide/indexer/SourceIndexerServices.h"
 #include "ide/trackers/ModuleLink.h"
+#include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/InputQuery.h"
+#include "tools/search/SearchTypeDialog.h"
 
 namespace qor {
 
@@ -221,6 +223,22 @@ void RunFindSelectedComponent(C& c, const S& s) {
   Indexer(c, s)->SearchInFile(component->Name());
 }
 
+// The module declaring a type the user picks, opened with the caret on it.
+void RunLocateType(C& c, const S&) {
+  TTopModuleTracker* tracker = TopModuleTracker();
+  const TSourceLanguageKind language = tracker != nullptr ? tracker->GetLanguageKind() : TSourceLanguageKind::lanPascal;
+  TModuleTypeRef chosen(ckClass, String(), String());
+  if (!ShowSearchTypeDialog(language, chosen)) return;
+  TQorModuleLink& link = c.Link();
+  TEditorInterface* editor = link.EditorInterface();
+  if (editor == nullptr) c.NotAvailable();
+  OpenTypeModule(chosen, *editor, [&link, tracker]() -> TModuleItem* {
+    // The file just opened is the top module from now on.
+    if (tracker != nullptr) tracker->CheckTopModule();
+    return link.UpdateModule() ? link.GetModuleItem() : nullptr;
+  });
+}
+
 void RunWizard(C& c, const S& s) {
   if (FindModuleEditorWizardClass(s.argument.text) == nullptr) c.NotAvailable();
   RunWizardByName(c.Editor(), s.argument.text);
@@ -384,7 +402,7 @@ const TCommandRow kCommands[] = {
     // 9 "Tools"
     Row(u"QorUseUnitAction", u"Use...", 900, Ctrl('U'), 0, kAlways, Op(u"UseUnit", &RunUseUnit, Number(0))),
     Row(u"QorOpenUnitAction", u"Open Unit...", 900, Ctrl(VK_F12), G | N, kAlways, NotYet(u"ShowOpenUnitDialog")),
-    Row(u"QorLocateTypeAction", u"Locate Type", 900, ShiftAlt('T'), G | N, kAlways, NotYet(u"ShowSearchTypeDialog")),
+    Row(u"QorLocateTypeAction", u"Locate Type", 900, ShiftAlt('T'), G | N, kAlways, Op(u"ShowSearchTypeDialog", &RunLocateType)),
     Row(u"QorAttributesWizardAction", u"Insert Attributes...", 920, 0, 0, ForItem(AtEntity), Op(u"SurroundEntityWithAttributes", [](C& c, const S&) { qor::SurroundEntityWithAttributes(c.Editor()); })),
     Row(u"QorCreationalWizardAction", u"Creational Wizard...", 900, 0, 0, ForClass(InAClass), Op(u"CreationalWizard", [](C& c, const S&) { qor::CreationalWizard(c.Editor()); })),
     Row(u"QorShowEventHandlersAction", u"Event handler view", 900, 0, G, kAlways, Op(u"ShowEventHandlers", [](C&, const S&) { ShowEventInfoView(); })),

@@ -160,11 +160,6 @@ void TQoEventInfoForm::DoShow() {
   Rebuild();
 }
 
-void TQoEventInfoForm::DoClose(TCloseAction& action) {
-  TIDEDockableForm::DoClose(action);
-  action = TCloseAction::caFree;
-}
-
 void TQoEventInfoForm::Rebuild() {
   rows_.Clear();
   list_->SetItemCount(0);

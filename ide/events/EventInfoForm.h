@@ -30,8 +30,9 @@
 //   window brings the link's module up to date.
 //
 // Caption: "Qor :: Event handler view" floating, "Event handlers" docked.
-// Closing frees the window; its process-wide variable is cleared when it is
-// destroyed (ShowEventInfoView makes a new one).
+// Closing hides the window; the add-in's end frees it, and its process-wide
+// variable is cleared when it is destroyed (ShowEventInfoView makes a new
+// one).
 //
 // Main thread only.
 #pragma once
@@ -81,7 +82,6 @@ class TQoEventInfoForm : public TIDEDockableForm {
  protected:
   void UpdateDockCaption() override;
   void DoShow() override;
-  void DoClose(TCloseAction& action) override;
 
  private:
   void CreateControls();

@@ -78,5 +78,12 @@ TEST_F(EventInfoRoadTest, TheIndexerCommandsSayTheIndexerIsNotThere) {
             "Show Source Indexer is not available yet\nNext Indexer Match is not available yet\n");
 }
 
+TEST_F(EventInfoRoadTest, FindSelectedComponentNeedsANamedSelectionAndThenTheIndexer) {
+  if (LazarusDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
+  EXPECT_EQ(Run("page designer\ndesigner select -\naction QorFindComponentRefsAction\n"
+                "designer select tvActStdList\naction QorFindComponentRefsAction\nprint shown\n"),
+            "No component selected in designer\nFind selected Component is not available yet\n");
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -1,6 +1,6 @@
 // The source indexer's two registrations and their null objects, and the
 // IDE's answers to the indexer: file texts from the open buffer or the disk,
-// the settings key, and positioning a file
+// the settings key, the identifier at the caret, and positioning a file
 // whose top line never goes before the first.
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ TEST_F(IdeIndexerServicesTest, TextsComeFromTheOpenBufferAndTheDisk) {
   const auto buffer = Open("Open.pas", "unit Open;\n");
   const String closed = Write("Closed.pas", "unit Closed;\n");
   ASSERT_TRUE(buffer);
-  buffer->TopView()->SetCursorPos({1, 1});
+  buffer->TopView()->SetCursorPos(TOTAEditPos{1, 1});
   {
     const auto writer = buffer->CreateUndoableWriter();
     writer->CopyTo(0);
@@ -111,6 +111,18 @@ TEST_F(IdeIndexerServicesTest, TextsComeFromTheOpenBufferAndTheDisk) {
   String top;
   services_.GetTopFileName(top);
   EXPECT_EQ(top, buffer->GetFileName());
+}
+
+TEST_F(IdeIndexerServicesTest, TheIdentifierAtTheCaretOrNothing) {
+  // The number at column 16 is no identifier.
+  const auto buffer = Open("Ident.pas", "x := Button1 + 1;\n");
+  ASSERT_TRUE(buffer);
+  for (const auto& [column, identifier] : std::vector<std::pair<int, String>>{{8, u"Button1"}, {1, u"x"}, {16, u""}}) {
+    buffer->TopView()->SetCursorPos(TOTAEditPos{column, 1});
+    String found = u"?";
+    services_.GetIdentifierAtCursor(found);
+    EXPECT_EQ(found, identifier) << column;
+  }
 }
 
 TEST_F(IdeIndexerServicesTest, TheSettingsKeyIsBelowTheProductsKey) {

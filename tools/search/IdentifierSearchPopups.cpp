@@ -11,6 +11,7 @@
 #include "platform/rtl/text/Unicode.h"
 #include "platform/ui/base/Graphics.h"
 #include "platform/ui/controls/Hints.h"
+#include "platform/ui/controls/Menus.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/widgets/ComCtrls.h"
 #include "platform/ui/widgets/ExtCtrls.h"
@@ -153,6 +154,65 @@ TIdentFindMatchForm::TIdentFindMatchForm(TComponent* owner) : TFormEx(owner) {
       Close();
     }
   };
+  HideTimer = new TOneShotTimer(this);
+  HideTimer->SetName(u"HideTimer");
+  HideTimer->SetInterval(3000);
+  HideTimer->SetRetriggerable(true);
+  HideTimer->SetEnabled(false);
+  HideTimer->OnTimer = [this](TObject*) { Close(); };
+  OnActivate = [this](TObject*) { HideTimer->SetEnabled(false); };
+  OnDeactivate = [this](TObject*) { HideTimer->SetEnabled(true); };
+  CreateMenu();
+}
+
+void TIdentFindMatchForm::CreateMenu() {
+  Popup = new TPopupMenu(this);
+  Popup->SetName(u"Popup");
+  const auto add = [this](const Char* name, const Char* caption, TNotifyEvent click) {
+    auto* item = new TMenuItem(this);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = std::move(click);
+    Popup->Items().Add(item);
+    return item;
+  };
+  TMenuItem* context =
+      add(u"ShowContextItem", u"Show context", [this](TObject*) { SetContextCollapsed(!contextCollapsed_); });
+  TMenuItem* headers = add(u"ContextHeadersItem", u"Show context headers",
+                           [this](TObject*) { ListView->SetShowColumnHeaders(!ListView->ShowColumnHeaders()); });
+  add(u"Separator1", u"-", nullptr);
+  TMenuItem* caseSensitive = add(u"CaseSensitiveItem", u"Case sensitive search", [](TObject*) {
+    TIdentifierSearchOptions& options = IdentifierSearchOptions();
+    options.SetCaseSensitive(!options.CaseSensitive());
+  });
+  TMenuItem* plainText = add(u"PlainTextItem", u"Plain text search", [](TObject*) {
+    TIdentifierSearchOptions& options = IdentifierSearchOptions();
+    options.SetPlainText(!options.PlainText());
+  });
+  add(u"AdvancedOptionsItem", u"Advanced Options...", [this](TObject*) {
+    Close();
+    throw EQoToolsException(kSearchOptionsNotAvailable);
+  });
+  add(u"Separator2", u"-", nullptr);
+  add(u"CloseItem", u"Close window", [this](TObject*) { Close(); });
+  Popup->OnPopup = [this, context, headers, caseSensitive, plainText](TObject*) {
+    context->SetChecked(!contextCollapsed_);
+    context->SetEnabled(IdentifierSearchOptions().ContextSize() > 0);
+    headers->SetChecked(ListView->ShowColumnHeaders());
+    caseSensitive->SetChecked(IdentifierSearchOptions().CaseSensitive());
+    plainText->SetChecked(IdentifierSearchOptions().PlainText());
+  };
+}
+
+void TIdentFindMatchForm::SetContextCollapsed(bool value) {
+  contextCollapsed_ = value;
+  Layout();
+}
+
+void TIdentFindMatchForm::Layout() {
+  const bool shown = !rows_.empty() && !contextCollapsed_;
+  ListView->SetVisible(shown);
+  SetClientHeight(shown ? 160 : 54);
 }
 
 void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) {
@@ -183,7 +243,7 @@ void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) 
     }
   }
   ListView->EndUpdate();
-  ListView->SetVisible(!rows_.empty());
+  Layout();
   if (current_ >= 0) {
     const int keep = current_;
     current_ = -2;  // the row the window selects itself selects no match
@@ -191,7 +251,8 @@ void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) 
     ListView->MakeVisible(keep);
     current_ = keep;
   }
-  SetClientHeight(rows_.empty() ? 54 : 160);
+  HideTimer->SetEnabled(false);
+  HideTimer->SetInterval(static_cast<std::uint32_t>(options.AutoHideTime()));
   const TPoint at = options.AutoPositionWindow() ? anchor : TPoint{Left() - kAnchorOffset, Top() - kAnchorOffset};
   const TPoint placed = PlaceInWorkArea(at, Width(), Height(), MonitorWorkAreaAt(at));
   SetBounds(placed.X, placed.Y, Width(), Height());

@@ -13,7 +13,11 @@
 //                                the neighbouring matches, "#", "Line" and
 //                                "Source" a row, the current one marked;
 //                                clicking a row selects that match and closes
-//                                the list; Esc closes it
+//                                the list; Esc closes it, and so does the
+//                                hide timer AutoHideTime after the user left
+//                                the window; its menu collapses the rows,
+//                                shows the column headers and switches the
+//                                case-sensitive and plain-text options
 //   TQorCustomFindIdentForm      "Find Identifier": the identifiers filtered
 //                                by the text typed, the direction, OK refused
 //                                for a text that is no identifier
@@ -44,6 +48,9 @@ namespace qor {
 class TEdit;
 class TLabel;
 class TListView;
+class TMenuItem;
+class TOneShotTimer;
+class TPopupMenu;
 class TRadioGroup;
 
 inline constexpr const Char* kSearchHintFormat = u"@Find identifier|Search: %s\r\nOccurence %d of %d%s";
@@ -51,6 +58,8 @@ inline constexpr const Char* kFirstMatchNote = u"First match - no further matche
 inline constexpr const Char* kLastMatchNote = u"Last match - no further matches found";
 inline constexpr const Char* kOccurrencesFormat = u"%d of %d";
 inline constexpr const Char* kNotAnIdentifier = u"Search text \"%s\" is not a valid identifier";
+// The options dialog the menu's "Advanced Options..." would open.
+inline constexpr const Char* kSearchOptionsNotAvailable = u"The options dialog is not available yet";
 
 // The first and last match rows (see the header); false when none shows.
 [[nodiscard]] bool MatchContextRange(int contextSize, int count, int index, int& first, int& last);
@@ -79,10 +88,18 @@ class TIdentFindMatchForm : public TFormEx {
   void ShowFor(TIdentifierSearcher& searcher, TPoint anchor);
   // The row's match selected through the registered context; then closes.
   void SelectRow(int row);
+  // The context rows hidden (the window keeps its header lines) or shown.
+  void SetContextCollapsed(bool value);
+  bool ContextCollapsed() const { return contextCollapsed_; }
 
   TLabel* SearchLbl = nullptr;
   TLabel* OccurencesLbl = nullptr;
   TListView* ListView = nullptr;
+  // Closes the window AutoHideTime after the user left it.
+  TOneShotTimer* HideTimer = nullptr;
+  // "Show context", "Show context headers", "Case sensitive search", "Plain
+  // text search", "Advanced Options...", "Close window".
+  TPopupMenu* Popup = nullptr;
 
  private:
   struct TRow {
@@ -91,7 +108,11 @@ class TIdentFindMatchForm : public TFormEx {
     int Column;
     String Source;
   };
+  void Layout();
+  void CreateMenu();
+
   std::vector<TRow> rows_;
+  bool contextCollapsed_ = false;
   int current_ = -1;
   int searchLength_ = 0;
   TObject* editor_ = nullptr;

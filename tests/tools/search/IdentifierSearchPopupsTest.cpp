@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "editing/views/EditorInterfaces.h"
 #include "foundation/core/Timers.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/dialogs/ScriptedDriver.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "tools/search/IdentifierSearchPopups.h"
 
 namespace qor::test {
@@ -139,6 +143,95 @@ TEST_F(CustomFindDialogTest, CancelAnswersFalse) {
   TScriptedDriver driver(u"click CancelBtn\n");
   EXPECT_FALSE(ExecuteCustomFindDialog(identifiers, text, forward));
   EXPECT_EQ(text, u"");
+}
+
+// An editor over lines with a caret that the search moves.
+class CaretEditor : public TStringsEditorInterface {
+ public:
+  explicit CaretEditor(TStrings& lines) : TStringsEditorInterface(lines) {}
+  bool GetCursorPos(int& line, int& charIndex) override {
+    line = line_;
+    charIndex = column_;
+    return true;
+  }
+  void GotoPos(int line, int charIndex) override {
+    line_ = line;
+    column_ = charIndex;
+  }
+  bool SelectRange(const TRect&) override { return true; }
+  int line_ = 0;
+  int column_ = 0;
+};
+
+class MatchListTest : public CustomFindDialogTest {
+ protected:
+  MatchListTest() {
+    IdentifierSearchOptions().SetContextSize(1);
+    for (int i = 0; i < 6; ++i) lines_.Add(u"  Count := Count + " + IntToStr(i) + u";");
+    editor_.GotoPos(2, 2);
+  }
+  ~MatchListTest() override {
+    FinalizeIdentifierSearchPopups();
+    DoneIdentifierSearch();
+  }
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    TListView& list = *IdentFindMatchForm().ListView;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+      const TListItem& item = list.Item(i);
+      rows.push_back(ToUtf8(item.Caption + u" " + item.SubItems.at(0)) + (item.ImageIndex == 0 ? " *" : ""));
+    }
+    return rows;
+  }
+
+  TStringList lines_;
+  CaretEditor editor_{lines_};
+};
+
+TEST_F(MatchListTest, TheCurrentMatchWithOneNeighbourOnEachSideAndTheMenuCollapsesThem) {
+  TIdentifierSearcher searcher(editor_, kIdentLanguagePascal);
+  searcher.Search(true, false);
+  // Two occurrences a line: from the first of line 3 to the second.
+  ASSERT_EQ(searcher.Index(), 5);
+  TIdentFindMatchForm& form = IdentFindMatchForm();
+  form.ShowFor(searcher, TPoint{10, 10});
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.OccurencesLbl->Caption(), u"6 of 12");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"5 3", "6 3 *", "7 4"}));
+  EXPECT_TRUE(form.ListView->Visible());
+  TScriptedDriver driver(u"popup Show context\n");
+  form.Popup->Popup(0, 0);
+  EXPECT_TRUE(form.ContextCollapsed());
+  EXPECT_FALSE(form.ListView->Visible());
+  // Plain text and case sensitivity are the search's options.
+  const bool caseSensitive = IdentifierSearchOptions().CaseSensitive();
+  driver.Add(u"popup Case sensitive search\n");
+  form.Popup->Popup(0, 0);
+  EXPECT_NE(IdentifierSearchOptions().CaseSensitive(), caseSensitive);
+  driver.Add(u"popup Close window\n");
+  form.Popup->Popup(0, 0);
+  EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(MatchListTest, ClickingARowSelectsItsMatchThroughTheContext) {
+  std::vector<std::string> shown;
+  class Recording : public TNullIdentifierSearchContext {
+   public:
+    explicit Recording(std::vector<std::string>& out) : out_(out) {}
+    void ShowMatch(TObject*, int line, int length, int column) override {
+      out_.push_back(std::to_string(line) + " " + std::to_string(length) + " " + std::to_string(column));
+    }
+    std::vector<std::string>& out_;
+  };
+  SetIdentifierSearchContext(std::make_shared<Recording>(shown));
+  TIdentifierSearcher searcher(editor_, kIdentLanguagePascal);
+  searcher.Search(true, false);
+  TIdentFindMatchForm& form = IdentFindMatchForm();
+  form.ShowFor(searcher, TPoint{10, 10});
+  EXPECT_TRUE(shown.empty()) << "showing the list selects nothing";
+  form.ListView->SetItemIndex(2);
+  EXPECT_EQ(shown, (std::vector<std::string>{"3 5 2"})) << "the first occurrence of line 4";
+  EXPECT_FALSE(form.Visible());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "explorerform/ExplorerViewOrder.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
+#include "ide/events/DesignerFilters.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Keyboard.h"
@@ -139,6 +140,17 @@ void TExplorerMembers::ShowMembers() {
         state.DesignedClassKind = filters.DesignerClassKind();
         state.Visibilities = filters.VisibilityFilterSet();
         state.Designer = designer;
+        TDesignerFilterSwitches switches;
+        switches.HideComponents = filters.HideComponents();
+        switches.HideControls = filters.HideControls();
+        switches.HideEventHandlers = filters.HideEventHandlers();
+        switches.SplitControls = options.SplitControls();
+        switches.SplitEventHandlers = options.SplitEventHandlers();
+        switches.SplitOnCreateHandler = options.SplitOnCreateHandler();
+        switches.DesignedClassKind = filters.DesignerClassKind();
+        state.DesignerFilters = [switches](bool vcl, TDesignerInterface* filtered) {
+          return CreateDesignerFilter(vcl, filtered, switches);
+        };
         state.ExclusiveAccessFilter = options.ExclusiveAccessFilter();
         state.DetailsSortMode = options.DetailsSortMode();
         // The grouping of the list's order: accessors below their property,

@@ -12,6 +12,7 @@
 #include "host/shell/IdeDriver.h"
 #include "host/text/Utf8Text.h"
 #include "platform/os/BackgroundWork.h"
+#include "platform/os/Registry.h"
 #include "platform/ota/OtaDockForm.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/Files.h"
@@ -143,7 +144,7 @@ TCustomForm* ScreenForm(const String& name) {
 
 // The tree and list views of a control and its children, depth first: a
 // "Name: Class" line, then the nodes (two blanks a level, the selected one
-// marked " *") or the rows.
+// marked " *") or the rows (the caption, then " | " before each sub-item).
 void PrintViews(TControl& control, std::string& output) {
   if (auto* tree = dynamic_cast<TTreeView*>(&control)) {
     output += ToUtf8(tree->Name()) + ": " + ToUtf8(tree->ClassName()) + "\n";
@@ -153,7 +154,12 @@ void PrintViews(TControl& control, std::string& output) {
     }
   } else if (auto* list = dynamic_cast<TListView*>(&control)) {
     output += ToUtf8(list->Name()) + ": " + ToUtf8(list->ClassName()) + "\n";
-    for (int i = 0; i < list->ItemCount(); ++i) output += "  " + ToUtf8(list->Item(i).Caption) + "\n";
+    for (int i = 0; i < list->ItemCount(); ++i) {
+      const TListItem& item = list->Item(i);
+      output += "  " + ToUtf8(item.Caption);
+      for (const String& sub : item.SubItems) output += " | " + ToUtf8(sub);
+      output += "\n";
+    }
   }
   if (auto* container = dynamic_cast<TWinControl*>(&control)) {
     for (int i = 0; i < container->ControlCount(); ++i) PrintViews(*container->Controls(i), output);
@@ -518,7 +524,7 @@ constexpr TPrintTopic kPrintTopics[] = {
      kNothing,
      {"print form NAME",
       "a shown or hidden form on the screen (by name or class\nname): its tree views, their nodes indented by level "
-      "(the\nselected one marked \" *\"), and its list views, a row a line"},
+      "(the\nselected one marked \" *\"), and its list views, a row a line\n(its columns joined by \" | \")"},
      PrintForm},
 };
 
@@ -562,6 +568,21 @@ TResult RunOpen(TStepRun& run) {
     if (!ec) (void)run.host.AllowReading(FolderOf(FromFileNameBytes(real.generic_string())));
   }
   if (!run.ide.Open(name)) return run.Fail(u"the file cannot be opened (it is missing, or opening was cancelled)");
+  return std::nullopt;
+}
+
+// The folder joins the IDE's library search path (the "Search Path" of its
+// Win32 library key, as the IDE's options dialog writes it) and may be read.
+TResult RunLibrary(TStepRun& run) {
+  const String& folder = run.step.text;
+  if (folder.front() != u'/' || !DirectoryExists(folder)) return run.Fail(u"the folder does not exist");
+  if (!run.host.AllowReading(folder)) return run.Fail(u"the folder cannot be read");
+  TRegistry registry(TRootKey::CurrentUser);
+  if (!registry.OpenKey(u"\\" + run.host.BaseRegistryKey() + u"\\Library\\Win32", true))
+    return run.Fail(u"the IDE's library key cannot be written");
+  String paths = registry.ValueExists(u"Search Path") ? registry.ReadString(u"Search Path") : String();
+  if (!paths.empty() && paths.back() != u';') paths += u';';
+  registry.WriteString(u"Search Path", paths + folder);
   return std::nullopt;
 }
 
@@ -1096,6 +1117,11 @@ constexpr TVerb kVerbs[] = {
      {{"closefile", "close the file in front (a modified file asks first)"}},
      CheckNothingMore,
      RunCloseFile},
+    {u"library",
+     kNothing,
+     {{"library DIR", "add a folder (an absolute name) to the IDE's library search\npath; its files may be read"}},
+     CheckFile,
+     RunLibrary},
     {u"undo", kFile, {{"undo", "undo the last change of the file in front"}}, CheckNothingMore, RunUndo},
     {u"reload", kFile, {{"reload", "read the file in front again from disk"}}, CheckNothingMore, RunReload},
     {u"elapse",

@@ -9,9 +9,11 @@
 #include "ide/bridge/IdeMessageServer.h"
 #include "ide/bridge/IdeServices.h"
 #include "ide/bridge/IdeVersion.h"
+#include "ide/indexer/SourceIndexerServices.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
+#include "tools/search/IdentifierSearchPopups.h"
 #include "tools/spell/SpellCheckers.h"
 
 namespace qor {
@@ -152,6 +154,12 @@ TRavonExpert::~TRavonExpert() {
   for (const TDockableWindow& window : DockableWindows()) {
     UnregisterDesktopForm(registerAsDesktop_, window.className, window.variable);
   }
+  // The identifier search's popups go with the other windows, and its
+  // context with them.
+  FinalizeIdentifierSearchPopups();
+  SetIdentifierSearchContext(nullptr);
+  // Whatever the indexer and its host registered goes with the add-in.
+  FinalizeSourceIndexer();
   // The explorer host last.
   for (auto it = DockableWindows().rbegin(); it != DockableWindows().rend(); ++it) {
     delete *it->variable;

@@ -21,7 +21,9 @@
 #include "ide/settings/RavonOptions.h"
 #include "ide/settings/SettingsStore.h"
 #include "ide/views/DesignInfoExtractors.h"
+#include "ide/views/EditorInterface.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "tools/search/IdentifierSearchPopups.h"
 #include "wizards/properties/PropertyLinks.h"
 
 namespace qor {
@@ -74,6 +76,9 @@ void InitializeLibrary() {
   // The explorer's filter groups on its toolbars and menus check through
   // the handler's hooks, installed for the library's life.
   InitFilterHandler();
+  // The identifier search shows its matches near the IDE's caret.
+  SetIdentifierSearchContext(std::make_shared<TQorIdentifierSearchContext>(
+      []() -> std::unique_ptr<TEditorInterface> { return std::make_unique<TIDEEditorInterface>(); }));
   String description;
   try {
     TVersionRes version;

@@ -15,6 +15,7 @@ TCustomForm* g_liveDocumentationForm = nullptr;
 }  // namespace
 
 TCustomForm*& ExplorerHostForm() { return g_explorerForm; }
+TCustomForm*& EventInfoHostForm() { return g_eventInfoForm; }
 
 const std::vector<TDockableWindow>& DockableWindows() {
   static const std::vector<TDockableWindow> windows = {

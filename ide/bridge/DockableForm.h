@@ -51,6 +51,8 @@ const std::vector<TDockableWindow>& DockableWindows();
 
 // The explorer host window's variable (its desktop field "RavonForm").
 TCustomForm*& ExplorerHostForm();
+// The event handler analysis window's variable ("QoEventInfoForm").
+TCustomForm*& EventInfoHostForm();
 
 inline constexpr std::uint32_t kDockCaptionDelayMs = 100;
 

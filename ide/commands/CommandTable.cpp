@@ -31,6 +31,7 @@
 #include "editing/views/EditorInterfaces.h"
 #include "explorer/navigation/NavigationHistory.h"
 #include "foundation/core/MessageServer.h"
+#include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "ide/commands/ClassOperations.h"
 #include "ide/commands/CommandContext.h"
@@ -38,10 +39,14 @@
 #include "ide/commands/KeyBindings.h"
 #include "ide/commands/MainCommands.h"
 #include "ide/commands/ShowExplorer.h"
+#include "ide/events/EventInfoForm.h"
+#include "ide/indexer/SourceIndexerServices.h"
 #include "ide/trackers/ModuleLink.h"
+#include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/InputQuery.h"
+#include "tools/search/SearchTypeDialog.h"
 
 namespace qor {
 
@@ -95,6 +100,8 @@ constexpr const Char* kNoPreviousHistoryEntry = u"The history has no previous en
 constexpr const Char* kDeclarationInSync = u"The declaration and the implementation already agree: nothing to change";
 constexpr const Char* kFavoriteOn = u"%s is a favorite now";
 constexpr const Char* kFavoriteOff = u"%s is no longer a favorite";
+constexpr const Char* kNoComponentSelected = u"No component selected in designer";
+constexpr const Char* kUnnamedComponentSelected = u"Unnamed component selected in designer";
 
 // ---- steps
 
@@ -203,6 +210,42 @@ void RunHistoryGoBack(C& c, const S&) {
   if (CurrentCaretPlace(c) == before) Notice(kNoPreviousHistoryEntry);
 }
 
+// The source indexer's commands go to its interface; while the indexer has
+// not registered one, the command says that it is not there.
+std::shared_ptr<ISourceIndexerInterface> Indexer(C& c, const S& s) {
+  std::shared_ptr<ISourceIndexerInterface> indexer = SourceIndexerInterface();
+  if (indexer->IsNull()) c.NotImplemented(s.operation);
+  return indexer;
+}
+void RunShowIndexer(C& c, const S& s) { Indexer(c, s)->ShowIndexer(s.argument.number != 0); }
+void RunGotoIndexerMatch(C& c, const S& s) { Indexer(c, s)->GotoMatch(s.argument.number != 0); }
+void RunFindWordInFile(C& c, const S& s) { Indexer(c, s)->FindWordInFile(); }
+// The name of the component selected in the top module's designer, searched
+// in the top buffer's file.
+void RunFindSelectedComponent(C& c, const S& s) {
+  TDesignerInterface* designer = c.Link().DesignerInterface();
+  TComponent* component = designer != nullptr ? TDesignerInterface::GetFirstSelectedComponent(*designer) : nullptr;
+  if (component == nullptr) throw EQoToolsException(kNoComponentSelected);
+  if (component->Name().empty()) throw EQoToolsException(kUnnamedComponentSelected);
+  Indexer(c, s)->SearchInFile(component->Name());
+}
+
+// The module declaring a type the user picks, opened with the caret on it.
+void RunLocateType(C& c, const S&) {
+  TTopModuleTracker* tracker = TopModuleTracker();
+  const TSourceLanguageKind language = tracker != nullptr ? tracker->GetLanguageKind() : TSourceLanguageKind::lanPascal;
+  TModuleTypeRef chosen(ckClass, String(), String());
+  if (!ShowSearchTypeDialog(language, chosen)) return;
+  TQorModuleLink& link = c.Link();
+  TEditorInterface* editor = link.EditorInterface();
+  if (editor == nullptr) c.NotAvailable();
+  OpenTypeModule(chosen, *editor, [&link, tracker]() -> TModuleItem* {
+    // The file just opened is the top module from now on.
+    if (tracker != nullptr) tracker->CheckTopModule();
+    return link.UpdateModule() ? link.GetModuleItem() : nullptr;
+  });
+}
+
 void RunWizard(C& c, const S& s) {
   if (FindModuleEditorWizardClass(s.argument.text) == nullptr) c.NotAvailable();
   RunWizardByName(c.Editor(), s.argument.text);
@@ -279,11 +322,11 @@ const TCommandRow kCommands[] = {
     Row(u"QorMemberSearchBarAction", u"Member Search Bar", 150, CtrlAlt('1'), 0, kAlways, NotYet(u"FocusMemberSearch")),
     Row(u"QorModuleSearchAction", u"Module Search", 150, 0, 0, kAlways, NotYet(u"StartModuleSearch")),
     // 2 "Source Indexer"
-    Row(u"QorSourceIndexerAction", u"Search Identifier", 200, ShiftCtrlAlt('S'), G, kAlways, NotYet(u"ShowIndexer", Number(1))),
-    Row(u"QorShowSourceIndexerAction", u"Show Source Indexer", 200, 0, 0, kAlways, NotYet(u"ShowIndexer", Number(0))),
-    Row(u"QorFindInFileAction", u"Search in File", 200, ShiftCtrlAlt('F'), 0, kAlways, NotYet(u"FindWordInFile")),
-    Row(u"QorNextIndexerMatchAction", u"Next Indexer Match", 210, ShiftAlt(VK_F8), 0, kAlways, NotYet(u"GotoIndexerMatch", Number(1))),
-    Row(u"QorPrevIndexerMatchAction", u"Previous Indexer Match", 200, ShiftAlt(VK_F7), 0, kAlways, NotYet(u"GotoIndexerMatch", Number(0))),
+    Row(u"QorSourceIndexerAction", u"Search Identifier", 200, ShiftCtrlAlt('S'), G, kAlways, Op(u"ShowIndexer", &RunShowIndexer, Number(1))),
+    Row(u"QorShowSourceIndexerAction", u"Show Source Indexer", 200, 0, 0, kAlways, Op(u"ShowIndexer", &RunShowIndexer, Number(0))),
+    Row(u"QorFindInFileAction", u"Search in File", 200, ShiftCtrlAlt('F'), 0, kAlways, Op(u"FindWordInFile", &RunFindWordInFile)),
+    Row(u"QorNextIndexerMatchAction", u"Next Indexer Match", 210, ShiftAlt(VK_F8), 0, kAlways, Op(u"GotoIndexerMatch", &RunGotoIndexerMatch, Number(1))),
+    Row(u"QorPrevIndexerMatchAction", u"Previous Indexer Match", 200, ShiftAlt(VK_F7), 0, kAlways, Op(u"GotoIndexerMatch", &RunGotoIndexerMatch, Number(0))),
     Row(u"QorFindComponentRefsAction", u"Find selected Component", 200, ShiftAlt('F'), G | M, kAlways, Op(u"FindSelectedComponent", &RunFindSelectedComponent)),
     // 3 "Add"
     Row(u"QorAddClassAction", u"Add Class", 300, 0, 0, kAlways, Op(u"AddClass", &RunAddClass, Number(1))),
@@ -366,10 +409,10 @@ const TCommandRow kCommands[] = {
     // 9 "Tools"
     Row(u"QorUseUnitAction", u"Use...", 900, Ctrl('U'), 0, kAlways, Op(u"UseUnit", &RunUseUnit, Number(0))),
     Row(u"QorOpenUnitAction", u"Open Unit...", 900, Ctrl(VK_F12), G | N, kAlways, NotYet(u"ShowOpenUnitDialog")),
-    Row(u"QorLocateTypeAction", u"Locate Type", 900, ShiftAlt('T'), G | N, kAlways, NotYet(u"ShowSearchTypeDialog")),
+    Row(u"QorLocateTypeAction", u"Locate Type", 900, ShiftAlt('T'), G | N, kAlways, Op(u"ShowSearchTypeDialog", &RunLocateType)),
     Row(u"QorAttributesWizardAction", u"Insert Attributes...", 920, 0, 0, ForItem(AtEntity), Op(u"SurroundEntityWithAttributes", [](C& c, const S&) { qor::SurroundEntityWithAttributes(c.Editor()); })),
     Row(u"QorCreationalWizardAction", u"Creational Wizard...", 900, 0, 0, ForClass(InAClass), Op(u"CreationalWizard", [](C& c, const S&) { qor::CreationalWizard(c.Editor()); })),
-    Row(u"QorShowEventHandlersAction", u"Event handler view", 900, 0, G, kAlways, NotYet(u"ShowEventHandlers")),
+    Row(u"QorShowEventHandlersAction", u"Event handler view", 900, 0, G, kAlways, Op(u"ShowEventHandlers", [](C&, const S&) { ShowEventInfoView(); })),
     Row(u"QorImportAssemblyAction", u"Extract Class definitions from Assembly", 900, 0, 0, kAlways, Op(u"ImportAssembly", [](C& c, const S&) { c.Module().ImportAssembly(); })),
     Row(u"QorCloseAllAction", u"Close all other files", 900, 0, M, kAlways, Op(u"CloseAllOtherFiles", [](C&, const S&) { (void)qor::CloseAllOtherFiles(); })),
     Row(u"QorUnitDependenciesAction", u"Unit Dependencies...", 900, 0, G | P | M, kAlways, NotYet(u"ShowUnitDependencies")),

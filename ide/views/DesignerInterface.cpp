@@ -48,7 +48,9 @@ void TIDEDesignerInterface::GetMethodNames(TCodeItem* classItem, TStrings& strin
   if (!classItem || !IsDesignedClass(String(classItem->Name()))) return;
   for (int i = 0; i < classItem->GetChildCount(); ++i) {
     const auto* method = dynamic_cast<const TMethodItem*>(classItem->GetChild(i));
-    if (method && method->Kind() == ckMethod && !method->IsClassMethod()) strings.Add(String(method->Name()));
+    // The designer can wire only the methods of the published part.
+    const bool published = method && (method->Visibility() == scDefault || method->Visibility() == scPublished);
+    if (published && method->Kind() == ckMethod && !method->IsClassMethod()) strings.Add(String(method->Name()));
   }
 }
 

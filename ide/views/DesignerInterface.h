@@ -44,7 +44,9 @@ class TIDEDesignerInterface : public TDesignerInterface {
   // 2 for a windowed root of that class (ignoring case), 1 for another
   // component, 0 otherwise.
   int DesignedClassKind(const String& className) override;
-  // The designed class's methods that are not class methods.
+  // The designed class's methods of its published part (the default
+  // section and published ones) that are not class methods: the methods
+  // an event can be wired to.
   void GetMethodNames(TCodeItem* classItem, TStrings& strings) override;
   // 2 for a control of the field's name on the form, 1 for another
   // component, 0 when the field is none (or a class field, or of another

@@ -146,6 +146,20 @@ TEST_F(DesignerInterfaceTest, FieldsAndMethodsOfTheModelAgainstTheForm) {
   EXPECT_EQ(names.Count(), 0);
 }
 
+TEST_F(DesignerInterfaceTest, TheHandlerCandidatesAreTheMethodsOfThePublishedPart) {
+  TClassItem form;
+  form.SetName(u"TMainForm");
+  for (const auto& [name, visibility] : std::vector<std::pair<const char16_t*, TVisibility>>{
+           {u"Button1Click", scDefault}, {u"Shown", scPublished}, {u"Helper", scPrivate}, {u"Update", scPublic}}) {
+    auto* method = form.AddChild(std::make_unique<TMethodItem>());
+    method->SetName(name);
+    method->SetVisibility(visibility);
+  }
+  TStringList names;
+  ifc_.GetMethodNames(&form, names);
+  EXPECT_EQ(names.Text(), u"Button1Click\r\nShown\r\n");
+}
+
 TEST_F(DesignerInterfaceTest, EventAssignmentsWithComponentPaths) {
   TEventInfoList list;
   ASSERT_TRUE(ifc_.GetEventAssignments(u"TMainForm", u"", list));

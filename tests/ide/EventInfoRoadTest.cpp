@@ -1,0 +1,89 @@
+// The event handler view as a user opens it in qorhost on a real Lazarus
+// form unit (the .pas with its .lfm): every handler with the component and
+// event wired to it, the handler candidate no event uses as an unwired row,
+// and the rows of the handler the caret stands in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TestSupport.h"
+
+namespace qor::test {
+namespace {
+
+const std::string kQorhost = QOR_QORHOST_PATH;
+constexpr const char* kFormUnit = "components/ideintf/actionseditorstd";
+
+std::string LazarusDir() {
+  for (const char* dir : {"/usr/lib/lazarus/2.2.6", "/usr/share/lazarus/2.2.6"}) {
+    if (std::filesystem::exists(std::string(dir) + "/" + kFormUnit + ".lfm")) return dir;
+  }
+  return std::string();
+}
+
+class EventInfoRoadTest : public testing::Test {
+ protected:
+  // Runs the steps on a copy of the form unit; qorhost's output.
+  std::string Run(const std::string& steps, int status = 0) {
+    const std::string source = LazarusDir() + "/" + kFormUnit;
+    WriteBytes(work_.File("Form.pas"), ReadBytes(source + ".pas"));
+    WriteBytes(work_.File("Form.lfm"), ReadBytes(source + ".lfm"));
+    WriteBytes(scripts_.File("steps.txt"),
+               "folder " + work_.Path() + "\nopen Form.pas\nelapse 1000\neditorfocus\n" + steps);
+    const ProgramResult run = RunProgramCaptured({kQorhost, scripts_.File("steps.txt")});
+    EXPECT_EQ(run.status, status) << run.err;
+    return run.out + run.err;
+  }
+
+  HomeScope home_;
+  TempDir scripts_;
+  TempDir work_;
+};
+
+TEST_F(EventInfoRoadTest, EachHandlerWithItsComponentAndEventAndTheUnwiredOne) {
+  if (LazarusDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
+  // The form's own events have no component path; btnOKClick is declared in
+  // the form's published part but no event of the form file uses it.
+  EXPECT_EQ(Run("action QorShowEventHandlersAction\nprint form QoEventInfoForm\n"),
+            "EventList: TListView\n"
+            "   |  | btnOKClick\n"
+            "   | OnClose | FormActStandardClose\n"
+            "   | OnCreate | FormCreate\n"
+            "  tvActStdList | OnDblClick | tvActStdListDblClick\n");
+}
+
+TEST_F(EventInfoRoadTest, ClickingARowPutsTheCaretInsideItsHandler) {
+  if (LazarusDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
+  // A click on the tree's row puts the caret on the first line inside the
+  // handler's body, in the column the implementation starts in (its heading
+  // starts the line).
+  const std::string out =
+      Run("action QorShowEventHandlersAction\n"
+          "form QoEventInfoForm click EventList tvActStdList\n"
+          "print caret\n");
+  const std::string pas = ReadBytes(LazarusDir() + "/" + kFormUnit + ".pas");
+  // The implementation's heading line, 1-based, and the line after its begin.
+  std::size_t at = pas.find("procedure TFormActStandard.tvActStdListDblClick");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t begin = pas.find("begin", at);
+  int beginRow = 1;
+  for (std::size_t i = 0; i < begin; ++i) beginRow += pas[i] == '\n';
+  EXPECT_EQ(out, std::to_string(beginRow + 1) + " 1\n");
+}
+
+TEST_F(EventInfoRoadTest, TheIndexerCommandsSayTheIndexerIsNotThere) {
+  if (LazarusDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
+  EXPECT_EQ(Run("action QorShowSourceIndexerAction\naction QorNextIndexerMatchAction\nprint shown\n"),
+            "Show Source Indexer is not available yet\nNext Indexer Match is not available yet\n");
+}
+
+TEST_F(EventInfoRoadTest, FindSelectedComponentNeedsANamedSelectionAndThenTheIndexer) {
+  if (LazarusDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
+  EXPECT_EQ(Run("page designer\ndesigner select -\naction QorFindComponentRefsAction\n"
+                "designer select tvActStdList\naction QorFindComponentRefsAction\nprint shown\n"),
+            "No component selected in designer\nFind selected Component is not available yet\n");
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,424 @@
+#include "tools/search/IdentifierSearchPopups.h"
+
+#include <algorithm>
+
+#include "editing/views/EditorInterfaces.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/Timers.h"
+#include "foundation/forms/ControlsEx.h"
+#include "platform/rtl/system/Exceptions.h"
+#include "platform/rtl/system/SysUtils.h"
+#include "platform/rtl/text/Unicode.h"
+#include "platform/ui/base/Graphics.h"
+#include "platform/ui/controls/Hints.h"
+#include "platform/ui/controls/Menus.h"
+#include "platform/ui/controls/StdCtrls.h"
+#include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
+
+namespace qor {
+
+namespace {
+
+constexpr TWord kVkEnd = 0x23;
+constexpr TWord kVkUp = 0x26;
+constexpr TWord kVkDown = 0x28;
+constexpr TWord kVkF4 = 0x73;
+constexpr int kAnchorOffset = 16;
+
+bool HasText(StringView text) {
+  return std::any_of(text.begin(), text.end(), [](Char c) { return c > u' '; });
+}
+
+TIdentFindMatchForm* g_matchForm = nullptr;
+THintWindow* g_hint = nullptr;
+TOneShotTimer* g_hintTimer = nullptr;
+
+TPoint Anchor(TIdentifierSearcher& searcher) {
+  TPoint point;
+  if (!searcher.Editor().GetCaretScreenPoint(point)) {
+    point = Screen() != nullptr ? Screen()->CursorPos() : TPoint{};
+  }
+  return TPoint{point.X + kAnchorOffset, point.Y + kAnchorOffset};
+}
+
+void ShowSearchHint(TIdentifierSearcher& searcher) {
+  const TIdentifierSearchOptions& options = IdentifierSearchOptions();
+  if (g_hint == nullptr) {
+    g_hint = new THintWindow(nullptr);
+    g_hint->SetName(u"IdentifierSearchHint");
+    g_hintTimer = new TOneShotTimer(nullptr);
+    g_hintTimer->OnTimer = [](TObject*) {
+      if (g_hint != nullptr) g_hint->ReleaseHint();
+    };
+  }
+  const int boundary = IdentifierSearchBoundary();
+  g_hint->SetColor(boundary != 0 ? options.HintEOFColor() : clInfoBk);
+  g_hintTimer->SetEnabled(false);
+  g_hintTimer->SetInterval(static_cast<std::uint32_t>(options.AutoHideTime()));
+  g_hintTimer->SetEnabled(true);
+  const String text =
+      SearchHintText(searcher.Matches().SearchText(), searcher.Index(), searcher.Matches().GetCount(), boundary);
+  TRect rect = g_hint->CalcHintRect(Screen() != nullptr ? Screen()->WorkAreaRect().Right : 1024, text, nullptr);
+  const TPoint at = Anchor(searcher);
+  rect = TRect{at.X, at.Y, at.X + rect.Right - rect.Left, at.Y + rect.Bottom - rect.Top};
+  g_hint->ActivateHint(rect, text, nullptr);
+}
+
+}  // namespace
+
+// ---- logic ---------------------------------------------------------------------------
+
+bool MatchContextRange(int contextSize, int count, int index, int& first, int& last) {
+  first = last = -1;
+  if (contextSize <= 0 || index < 0 || index >= count) return false;
+  last = index < contextSize ? 2 * contextSize : index + contextSize;
+  first = std::max(index - contextSize, 0);
+  if (last >= count) {
+    last = count - 1;
+    first = 2 * contextSize < count ? last - 2 * contextSize : 0;
+  }
+  return true;
+}
+
+String SearchHintText(const String& searchText, int index, int count, int boundary) {
+  String note;
+  if (boundary == 1) note = String(u"\r\n\r\n") + kFirstMatchNote;
+  if (boundary == 2) note = String(u"\r\n\r\n") + kLastMatchNote;
+  return Format(kSearchHintFormat, {searchText, index + 1, count, note});
+}
+
+String OccurrencesText(int index, int count, int boundary) {
+  if (boundary == 1) return kFirstMatchNote;
+  if (boundary == 2) return kLastMatchNote;
+  return Format(kOccurrencesFormat, {index + 1, count});
+}
+
+bool IsSearchIdentifier(StringView text) {
+  if (text.empty() || !(IsLetter(text[0]) || text[0] == u'_')) return false;
+  return std::all_of(text.begin() + 1, text.end(), [](Char c) { return IsLetterOrDigit(c) || c == u'_'; });
+}
+
+void FilterIdentifiers(const TStrings& all, const String& text, std::vector<String>& shown, int& selected) {
+  shown.clear();
+  selected = -1;
+  const bool everything = !HasText(text);
+  for (int i = 0; i < all.Count(); ++i) {
+    const String& identifier = all[i];
+    if (!everything && !ContainsText(identifier, text)) continue;
+    if (!everything && selected < 0 && identifier.size() >= text.size() &&
+        SameText(StringView(identifier).substr(0, text.size()), text))
+      selected = static_cast<int>(shown.size());
+    shown.push_back(identifier);
+  }
+}
+
+TPoint PlaceInWorkArea(TPoint anchor, int width, int height, const TRect& workArea) {
+  TPoint at = anchor;
+  if (at.X + width > workArea.Right) at.X = workArea.Right - width;
+  if (at.Y + height > workArea.Bottom) at.Y = workArea.Bottom - height;
+  if (at.X < workArea.Left) at.X = workArea.Left;
+  if (at.Y < workArea.Top) at.Y = workArea.Top;
+  return at;
+}
+
+// ---- the match list --------------------------------------------------------------------
+
+TIdentFindMatchForm::TIdentFindMatchForm(TComponent* owner) : TFormEx(owner) {
+  SetName(u"IdentFindMatchForm");
+  SetCaption(u"Find identifier");
+  SetBorderStyle(TFormBorderStyle::bsNone);
+  SetFormStyle(TFormStyle::fsStayOnTop);
+  SetKeyPreview(true);
+  SetClientWidth(400);
+  SetClientHeight(160);
+  auto* header = PlaceControl<TLabel>(this, u"HeaderLbl", 4, 2, 200, 13);
+  header->SetCaption(u"Find Identifier");
+  auto* search = PlaceControl<TLabel>(this, u"SearchCaptionLbl", 4, 20, 50, 13);
+  search->SetCaption(u"Search");
+  SearchLbl = PlaceControl<TLabel>(this, u"SearchLbl", 60, 20, 200, 13);
+  auto* match = PlaceControl<TLabel>(this, u"MatchCaptionLbl", 4, 36, 50, 13);
+  match->SetCaption(u"Match");
+  OccurencesLbl = PlaceControl<TLabel>(this, u"OccurencesLbl", 60, 36, 300, 13);
+  ListView = PlaceControl<TListView>(this, u"ListView", 4, 54, 392, 100);
+  ListView->SetReadOnly(true);
+  ListView->SetRowSelect(true);
+  ListView->Columns() = {TListColumn{u"#", 41}, TListColumn{u"Line", 45}, TListColumn{u"Source", 299}};
+  ListView->OnDblClick = [this](TObject*) { SelectRow(ListView->ItemIndex()); };
+  ListView->OnSelectItem = [this](TObject*, int index, bool selected) {
+    if (selected && index != current_) SelectRow(index);
+  };
+  OnKeyDown = [this](TObject*, TWord& key, TShiftState shift) {
+    if (key == VK_ESCAPE && shift == 0) {
+      key = 0;
+      Close();
+    }
+  };
+  HideTimer = new TOneShotTimer(this);
+  HideTimer->SetName(u"HideTimer");
+  HideTimer->SetInterval(3000);
+  HideTimer->SetRetriggerable(true);
+  HideTimer->SetEnabled(false);
+  HideTimer->OnTimer = [this](TObject*) { Close(); };
+  OnActivate = [this](TObject*) { HideTimer->SetEnabled(false); };
+  OnDeactivate = [this](TObject*) { HideTimer->SetEnabled(true); };
+  CreateMenu();
+}
+
+void TIdentFindMatchForm::CreateMenu() {
+  Popup = new TPopupMenu(this);
+  Popup->SetName(u"Popup");
+  const auto add = [this](const Char* name, const Char* caption, TNotifyEvent click) {
+    auto* item = new TMenuItem(this);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = std::move(click);
+    Popup->Items().Add(item);
+    return item;
+  };
+  TMenuItem* context =
+      add(u"ShowContextItem", u"Show context", [this](TObject*) { SetContextCollapsed(!contextCollapsed_); });
+  TMenuItem* headers = add(u"ContextHeadersItem", u"Show context headers",
+                           [this](TObject*) { ListView->SetShowColumnHeaders(!ListView->ShowColumnHeaders()); });
+  add(u"Separator1", u"-", nullptr);
+  TMenuItem* caseSensitive = add(u"CaseSensitiveItem", u"Case sensitive search", [](TObject*) {
+    TIdentifierSearchOptions& options = IdentifierSearchOptions();
+    options.SetCaseSensitive(!options.CaseSensitive());
+  });
+  TMenuItem* plainText = add(u"PlainTextItem", u"Plain text search", [](TObject*) {
+    TIdentifierSearchOptions& options = IdentifierSearchOptions();
+    options.SetPlainText(!options.PlainText());
+  });
+  add(u"AdvancedOptionsItem", u"Advanced Options...", [this](TObject*) {
+    Close();
+    throw EQoToolsException(kSearchOptionsNotAvailable);
+  });
+  add(u"Separator2", u"-", nullptr);
+  add(u"CloseItem", u"Close window", [this](TObject*) { Close(); });
+  Popup->OnPopup = [this, context, headers, caseSensitive, plainText](TObject*) {
+    context->SetChecked(!contextCollapsed_);
+    context->SetEnabled(IdentifierSearchOptions().ContextSize() > 0);
+    headers->SetChecked(ListView->ShowColumnHeaders());
+    caseSensitive->SetChecked(IdentifierSearchOptions().CaseSensitive());
+    plainText->SetChecked(IdentifierSearchOptions().PlainText());
+  };
+}
+
+void TIdentFindMatchForm::SetContextCollapsed(bool value) {
+  contextCollapsed_ = value;
+  Layout();
+}
+
+void TIdentFindMatchForm::Layout() {
+  const bool shown = !rows_.empty() && !contextCollapsed_;
+  ListView->SetVisible(shown);
+  SetClientHeight(shown ? 160 : 54);
+}
+
+void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) {
+  const TIdentifierSearchOptions& options = IdentifierSearchOptions();
+  TIdentifierSearcherMatches& matches = searcher.Matches();
+  const int count = matches.GetCount();
+  const int index = searcher.Index();
+  const int boundary = IdentifierSearchBoundary();
+  editor_ = &searcher.Editor();
+  searchLength_ = static_cast<int>(matches.SearchText().size());
+  SearchLbl->SetCaption(matches.SearchText());
+  OccurencesLbl->SetCaption(OccurrencesText(index, count, boundary));
+  OccurencesLbl->SetFontColor(boundary != 0 ? options.WindowEOFColor() : clWindowText);
+  rows_.clear();
+  current_ = -1;
+  int first = 0;
+  int last = 0;
+  ListView->BeginUpdate();
+  ListView->Clear();
+  if (MatchContextRange(options.ContextSize(), count, index, first, last)) {
+    for (int i = first; i <= last; ++i) {
+      const TIdentifierSearchMatch& m = matches.GetItem(i);
+      rows_.push_back(TRow{i + 1, m.Line(), m.Column(), m.GetTrimmedLine()});
+      TListItem& item = ListView->AddItem(IntToStr(i + 1));
+      item.SubItems = {IntToStr(m.Line() + 1), m.GetTrimmedLine()};
+      item.ImageIndex = i == index ? 0 : -1;
+      if (i == index) current_ = static_cast<int>(rows_.size()) - 1;
+    }
+  }
+  ListView->EndUpdate();
+  Layout();
+  if (current_ >= 0) {
+    const int keep = current_;
+    current_ = -2;  // the row the window selects itself selects no match
+    ListView->SetItemIndex(keep);
+    ListView->MakeVisible(keep);
+    current_ = keep;
+  }
+  HideTimer->SetEnabled(false);
+  HideTimer->SetInterval(static_cast<std::uint32_t>(options.AutoHideTime()));
+  const TPoint at = options.AutoPositionWindow() ? anchor : TPoint{Left() - kAnchorOffset, Top() - kAnchorOffset};
+  const TPoint placed = PlaceInWorkArea(at, Width(), Height(), MonitorWorkAreaAt(at));
+  SetBounds(placed.X, placed.Y, Width(), Height());
+  ShowNoActivate();
+}
+
+void TIdentFindMatchForm::SelectRow(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || current_ == -2) return;
+  const TRow& r = rows_[static_cast<std::size_t>(row)];
+  GetIdentifierSearchContext()->ShowMatch(editor_, r.Line, searchLength_, r.Column);
+  Close();
+}
+
+TIdentFindMatchForm& IdentFindMatchForm() {
+  if (g_matchForm == nullptr) g_matchForm = new TIdentFindMatchForm(nullptr);
+  return *g_matchForm;
+}
+
+void FinalizeIdentifierSearchPopups() {
+  delete g_matchForm;
+  g_matchForm = nullptr;
+  delete g_hintTimer;
+  g_hintTimer = nullptr;
+  delete g_hint;
+  g_hint = nullptr;
+}
+
+// ---- the dialog ------------------------------------------------------------------------
+
+TQorCustomFindIdentForm::TQorCustomFindIdentForm(TComponent* owner) : TFormEx(owner) {
+  SetName(u"QorCustomFindIdentForm");
+  SetCaption(u"Find Identifier");
+  SetBorderStyle(TFormBorderStyle::bsDialog);
+  SetPosition(TPosition::poScreenCenter);
+  SetClientWidth(300);
+  SetClientHeight(300);
+  FindEdit = PlaceControl<TEdit>(this, u"FindEdit", 8, 8, 284, 21);
+  ListBox = PlaceControl<TListView>(this, u"ListBox", 8, 34, 284, 170);
+  ListBox->SetReadOnly(true);
+  ListBox->SetRowSelect(true);
+  ListBox->SetShowColumnHeaders(false);
+  ListBox->Columns() = {TListColumn{u"Identifier", 280}};
+  DirectionGroup = PlaceControl<TRadioGroup>(this, u"DirectionGroup", 8, 210, 284, 50);
+  DirectionGroup->SetCaption(u"Direction");
+  DirectionGroup->Items().Add(u"&Forward");
+  DirectionGroup->Items().Add(u"&Backward");
+  DirectionGroup->SetItemIndex(0);
+  auto* ok = PlaceControl<TButton>(this, u"OKBtn", 136, 268, 75, 25);
+  ok->SetCaption(u"OK");
+  ok->SetModalResult(mrOk);
+  ok->SetDefault(true);
+  auto* cancel = PlaceControl<TButton>(this, u"CancelBtn", 217, 268, 75, 25);
+  cancel->SetCaption(u"Cancel");
+  cancel->SetModalResult(mrCancel);
+  cancel->SetCancel(true);
+  FindEdit->OnChange = [this](TObject*) {
+    if (!updating_) Filter();
+  };
+  FindEdit->OnKeyDown = [this](TObject*, TWord& key, TShiftState shift) { FindEditKeyDown(key, shift); };
+  ListBox->OnSelectItem = [this](TObject*, int, bool selected) {
+    if (selected && !updating_) {
+      autoCompleteNext_ = false;
+      CopySelected();
+    }
+  };
+  ListBox->OnDblClick = [this](TObject*) {
+    if (ListBox->ItemIndex() >= 0) SetModalResult(mrOk);
+  };
+  SetActiveControl(FindEdit);
+}
+
+void TQorCustomFindIdentForm::SetIdentifiers(const TStrings& identifiers) {
+  identifiers_.Assign(identifiers);
+  Filter();
+}
+
+void TQorCustomFindIdentForm::Filter() {
+  int selected = -1;
+  const String text = FindEdit->Text();
+  FilterIdentifiers(identifiers_, text, shown_, selected);
+  updating_ = true;
+  ListBox->Clear();
+  for (const String& identifier : shown_) ListBox->AddItem(identifier);
+  if (selected >= 0) {
+    ListBox->SetItemIndex(selected);
+    if (autoCompleteNext_) {
+      const String& entry = shown_[static_cast<std::size_t>(selected)];
+      FindEdit->SetText(entry);
+      FindEdit->SetSelStart(static_cast<int>(text.size()));
+      FindEdit->SetSelLength(static_cast<int>(entry.size() - text.size()));
+    }
+  }
+  updating_ = false;
+}
+
+void TQorCustomFindIdentForm::CopySelected() {
+  const int index = ListBox->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(shown_.size())) return;
+  updating_ = true;
+  FindEdit->SetText(shown_[static_cast<std::size_t>(index)]);
+  updating_ = false;
+}
+
+void TQorCustomFindIdentForm::FindEditKeyDown(TWord& key, TShiftState shift) {
+  if (key == u' ' || (key >= 48 && key <= 255)) autoCompleteNext_ = true;
+  const bool ctrlEnd = key == kVkEnd && (shift & ssCtrl) != 0;
+  if (key != kVkUp && key != kVkDown && key != kVkF4 && !ctrlEnd) return;
+  if (key == kVkUp || key == kVkDown || key == kVkF4) autoCompleteNext_ = false;
+  if (!ListBox->CanFocus()) return;
+  const int count = ListBox->ItemCount();
+  const int index = ListBox->ItemIndex();
+  int next = index;
+  if (index < 0) {
+    if (count > 0) next = ctrlEnd ? count - 1 : 0;
+  } else if (key == kVkUp) {
+    next = std::max(index - 1, 0);
+  } else if (key == kVkDown) {
+    next = std::min(index + 1, count - 1);
+  } else if (ctrlEnd) {
+    next = count - 1;
+  }
+  updating_ = true;
+  if (next >= 0) ListBox->SetItemIndex(next);
+  updating_ = false;
+  CopySelected();
+  key = 0;
+}
+
+bool TQorCustomFindIdentForm::CloseQuery() {
+  if (ModalResult() == mrOk && !IsSearchIdentifier(FindEdit->Text()))
+    throw EQoToolsException(Format(kNotAnIdentifier, {FindEdit->Text()}));
+  return TFormEx::CloseQuery();
+}
+
+bool ExecuteCustomFindDialog(const TStrings& identifiers, String& text, bool& forward) {
+  text.clear();
+  forward = false;
+  std::unique_ptr<TQorCustomFindIdentForm> form(CreateForm<TQorCustomFindIdentForm>(nullptr));
+  form->SetIdentifiers(identifiers);
+  if (form->ShowModal() != mrOk) return false;
+  text = form->FindEdit->Text();
+  forward = form->DirectionGroup->ItemIndex() != 1;
+  return true;
+}
+
+// ---- the context -----------------------------------------------------------------------
+
+bool TQorIdentifierSearchContext::PickIdentifier(TStrings& identifiers, String& identifier, bool& forward) {
+  if (!ExecuteCustomFindDialog(identifiers, identifier, forward)) Abort();
+  return true;
+}
+
+void TQorIdentifierSearchContext::ShowFeedback(TIdentifierSearcher& searcher) {
+  switch (IdentifierSearchOptions().FeedbackStyle()) {
+    case sfsContext: IdentFindMatchForm().ShowFor(searcher, Anchor(searcher)); break;
+    case sfsHint: ShowSearchHint(searcher); break;
+    case sfsNone: break;
+  }
+}
+
+void TQorIdentifierSearchContext::ShowMatch(TObject*, int line, int length, int column) {
+  std::unique_ptr<TEditorInterface> editor = topEditor_ ? topEditor_() : nullptr;
+  if (!editor) return;
+  editor->GotoPos(line, column);
+  editor->SelectRange(TRect{column, line, column + length, line});
+  editor->EnsureCursorVisible();
+}
+
+}  // namespace qor

@@ -1,0 +1,166 @@
+// The identifier search's context for the IDE: the match list near the
+// caret, the hint bubble and the "Find Identifier" dialog.
+//
+//   TQorIdentifierSearchContext  the search context the add-in registers:
+//                                PickIdentifier runs the dialog (Cancel
+//                                ends the command silently, EAbort);
+//                                ShowFeedback shows the match list
+//                                (sfsContext), the hint (sfsHint) or nothing
+//                                (sfsNone); ShowMatch moves the caret of the
+//                                IDE's top edit view to the match and selects it
+//   TIdentFindMatchForm          the match list: the search text, "n of m"
+//                                (or the boundary note in WindowEOFColor) and
+//                                the neighbouring matches, "#", "Line" and
+//                                "Source" a row, the current one marked;
+//                                clicking a row selects that match and closes
+//                                the list; Esc closes it, and so does the
+//                                hide timer AutoHideTime after the user left
+//                                the window; its menu collapses the rows,
+//                                shows the column headers and switches the
+//                                case-sensitive and plain-text options
+//   TQorCustomFindIdentForm      "Find Identifier": the identifiers filtered
+//                                by the text typed, the direction, OK refused
+//                                for a text that is no identifier
+//
+// The rows of the match list (MatchContextRange): with C = ContextSize, N
+// matches and the current one I: Last := I + C (2C while I < C), First :=
+// max(I - C, 0); when Last >= N: Last := N - 1 and First := Last - 2C when
+// 2C < N, else 0. ContextSize 0 shows no rows.
+//
+// The dialog's filter (FilterIdentifiers): a text without a character above
+// a blank shows every identifier and selects none; else the identifiers
+// containing the text (ignoring case), in list order, the first that begins
+// with it selected.
+//
+// Both windows are kept hidden between searches; FinalizeIdentifierSearchPopups
+// frees them (the library's end). Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "explorer/navigation/IdentifierSearch.h"
+#include "foundation/forms/FormEx.h"
+
+namespace qor {
+
+class TEdit;
+class TLabel;
+class TListView;
+class TMenuItem;
+class TOneShotTimer;
+class TPopupMenu;
+class TRadioGroup;
+
+inline constexpr const Char* kSearchHintFormat = u"@Find identifier|Search: %s\r\nOccurence %d of %d%s";
+inline constexpr const Char* kFirstMatchNote = u"First match - no further matches found";
+inline constexpr const Char* kLastMatchNote = u"Last match - no further matches found";
+inline constexpr const Char* kOccurrencesFormat = u"%d of %d";
+inline constexpr const Char* kNotAnIdentifier = u"Search text \"%s\" is not a valid identifier";
+// The options dialog the menu's "Advanced Options..." would open.
+inline constexpr const Char* kSearchOptionsNotAvailable = u"The options dialog is not available yet";
+
+// The first and last match rows (see the header); false when none shows.
+[[nodiscard]] bool MatchContextRange(int contextSize, int count, int index, int& first, int& last);
+// The hint's text for the current index (0-based), the count and the
+// boundary state (0, 1 first, 2 last).
+String SearchHintText(const String& searchText, int index, int count, int boundary);
+// The match list's "n of m", or the boundary's note.
+String OccurrencesText(int index, int count, int boundary);
+// A letter or '_' first, then letters, digits and '_'.
+bool IsSearchIdentifier(StringView text);
+// The identifiers shown for text; selected the index (in shown) of the
+// first one beginning with text, -1 when none.
+void FilterIdentifiers(const TStrings& all, const String& text, std::vector<String>& shown, int& selected);
+// The window's top left for a size at the anchor, kept inside workArea:
+// right and bottom limits first, then left and top.
+TPoint PlaceInWorkArea(TPoint anchor, int width, int height, const TRect& workArea);
+
+class TIdentFindMatchForm : public TFormEx {
+  QOR_PERSISTENT_CLASS(TIdentFindMatchForm)
+
+ public:
+  explicit TIdentFindMatchForm(TComponent* owner);
+
+  // Copies what it shows from the searcher; anchor the screen point below
+  // the caret.
+  void ShowFor(TIdentifierSearcher& searcher, TPoint anchor);
+  // The row's match selected through the registered context; then closes.
+  void SelectRow(int row);
+  // The context rows hidden (the window keeps its header lines) or shown.
+  void SetContextCollapsed(bool value);
+  bool ContextCollapsed() const { return contextCollapsed_; }
+
+  TLabel* SearchLbl = nullptr;
+  TLabel* OccurencesLbl = nullptr;
+  TListView* ListView = nullptr;
+  // Closes the window AutoHideTime after the user left it.
+  TOneShotTimer* HideTimer = nullptr;
+  // "Show context", "Show context headers", "Case sensitive search", "Plain
+  // text search", "Advanced Options...", "Close window".
+  TPopupMenu* Popup = nullptr;
+
+ private:
+  struct TRow {
+    int Number;
+    int Line;
+    int Column;
+    String Source;
+  };
+  void Layout();
+  void CreateMenu();
+
+  std::vector<TRow> rows_;
+  bool contextCollapsed_ = false;
+  int current_ = -1;
+  int searchLength_ = 0;
+  TObject* editor_ = nullptr;
+};
+
+class TQorCustomFindIdentForm : public TFormEx {
+  QOR_PERSISTENT_CLASS(TQorCustomFindIdentForm)
+
+ public:
+  explicit TQorCustomFindIdentForm(TComponent* owner);
+
+  void SetIdentifiers(const TStrings& identifiers);
+  void Filter();
+  bool CloseQuery() override;
+
+  TEdit* FindEdit = nullptr;
+  TListView* ListBox = nullptr;
+  TRadioGroup* DirectionGroup = nullptr;
+
+ private:
+  void FindEditKeyDown(TWord& key, TShiftState shift);
+  void CopySelected();
+
+  TStringList identifiers_;
+  std::vector<String> shown_;
+  bool autoCompleteNext_ = false;
+  bool updating_ = false;
+};
+
+// The dialog: true with the text and the direction on OK.
+[[nodiscard]] bool ExecuteCustomFindDialog(const TStrings& identifiers, String& text, bool& forward);
+
+class TQorIdentifierSearchContext : public IIdentifierSearchContext {
+ public:
+  // The editor of the IDE's top edit view, made for each match shown.
+  using TEditorFactory = std::function<std::unique_ptr<TEditorInterface>()>;
+  explicit TQorIdentifierSearchContext(TEditorFactory topEditor) : topEditor_(std::move(topEditor)) {}
+
+  bool PickIdentifier(TStrings& identifiers, String& identifier, bool& forward) override;
+  void ShowFeedback(TIdentifierSearcher& searcher) override;
+  void ShowMatch(TObject* editor, int line, int length, int column) override;
+
+ private:
+  TEditorFactory topEditor_;
+};
+
+// The match list and the hint, made on first use.
+TIdentFindMatchForm& IdentFindMatchForm();
+void FinalizeIdentifierSearchPopups();
+
+}  // namespace qor

@@ -100,8 +100,6 @@ constexpr const Char* kNoPreviousHistoryEntry = u"The history has no previous en
 constexpr const Char* kDeclarationInSync = u"The declaration and the implementation already agree: nothing to change";
 constexpr const Char* kFavoriteOn = u"%s is a favorite now";
 constexpr const Char* kFavoriteOff = u"%s is no longer a favorite";
-constexpr const Char* kNoComponentSelected = u"No component selected in designer";
-constexpr const Char* kUnnamedComponentSelected = u"Unnamed component selected in designer";
 
 // ---- steps
 
@@ -126,11 +124,6 @@ void RunConvertMember(C& c, const S& s) { c.Link().GetRefactoringEditor().Conver
 void RunNavigateDeclImpl(C& c, const S& s) { c.Editor().NavigateDeclImpl(s.argument.number != 0); }
 void RunFindIdentifier(C& c, const S& s) { qor::FindIdentifier(c.Editor(), s.argument.number); }
 void RunSetNonVisualsVisible(C& c, const S& s) { qor::SetNonVisualsVisible(c.Link(), s.argument.number != 0); }
-// The component's checks; its search in the file is the source indexer's.
-void RunFindSelectedComponent(C& c, const S& s) {
-  (void)qor::SelectedComponentName(c.Link());
-  c.NotImplemented(s.operation);
-}
 void RunFormatUses(C& c, const S& s) { c.Link().GetPascalEditor().FormatUsesClauseAtCursor(s.argument.number != 0); }
 void RunSurroundWith(C& c, const S& s) {
   TModuleEditor& editor = c.Editor();
@@ -222,13 +215,7 @@ void RunGotoIndexerMatch(C& c, const S& s) { Indexer(c, s)->GotoMatch(s.argument
 void RunFindWordInFile(C& c, const S& s) { Indexer(c, s)->FindWordInFile(); }
 // The name of the component selected in the top module's designer, searched
 // in the top buffer's file.
-void RunFindSelectedComponent(C& c, const S& s) {
-  TDesignerInterface* designer = c.Link().DesignerInterface();
-  TComponent* component = designer != nullptr ? TDesignerInterface::GetFirstSelectedComponent(*designer) : nullptr;
-  if (component == nullptr) throw EQoToolsException(kNoComponentSelected);
-  if (component->Name().empty()) throw EQoToolsException(kUnnamedComponentSelected);
-  Indexer(c, s)->SearchInFile(component->Name());
-}
+void RunFindSelectedComponent(C& c, const S& s) { Indexer(c, s)->SearchInFile(qor::SelectedComponentName(c.Link())); }
 
 // The module declaring a type the user picks, opened with the caret on it.
 void RunLocateType(C& c, const S&) {

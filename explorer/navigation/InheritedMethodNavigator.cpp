@@ -48,13 +48,21 @@ TClassItem* TInheritedMethodNavigator::FindClass(const TModuleItem& module, cons
   return dynamic_cast<TClassItem*>(found);
 }
 
-String TInheritedMethodNavigator::DeclaringModule(const String& name, const String& exceptFile) const {
+String TInheritedMethodNavigator::DeclaringModule(const String& name, const String& exceptFile, bool rootClass) const {
   TModuleCache* cache = Cache();
   if (!cache) return String();
   const TSourceLanguageKind kind = language_->LanguageKind();
   String file;
-  if (cache->FindDeclaringModule(kind, name, false, file, TCodeItems{ClassKind}) && !AnsiSameText(file, exceptFile))
-    return file;
+  bool found = false;
+  try {
+    found = cache->FindDeclaringModule(kind, name, false, file, TCodeItems{ClassKind});
+  } catch (const EQoToolsException&) {
+    // Beyond the cached modules the cache asks the IDE's library, which
+    // may not be set up; the root class of the kind is then simply not
+    // known here.
+    if (!rootClass) throw;
+  }
+  if (found && !AnsiSameText(file, exceptFile)) return file;
   if (exceptFile.empty()) return String();
   // The cache answers the first module; the interposer's own comes first
   // when it is listed first.
@@ -131,7 +139,7 @@ bool TInheritedMethodNavigator::Locate(const TMethodItem* method, const String& 
     TClassItem* found = FindClass(*module, ancestor, current);
     if (found && sameName) found = nullptr;  // an interposer's ancestor lives elsewhere
     if (!found) {
-      const String declaring = DeclaringModule(ancestor, sameName ? file : String());
+      const String declaring = DeclaringModule(ancestor, sameName ? file : String(), isDefault);
       if (declaring.empty()) {
         // The root class of the kind is known to no module here: the top.
         if (isDefault) Raise(kInheritedMethodNotFound, MethodName);

@@ -90,7 +90,9 @@ class TInheritedMethodNavigator {
   // The class of that name and ClassKind in module, other than except.
   TClassItem* FindClass(const TModuleItem& module, const String& name, const TCodeItem* except) const;
   // The file of a module declaring name, not exceptFile; empty when none.
-  String DeclaringModule(const String& name, const String& exceptFile) const;
+  // For the root class of the kind, a cache that cannot ask the IDE's
+  // library answers none.
+  String DeclaringModule(const String& name, const String& exceptFile, bool rootClass) const;
   void Visit(const String& file, const String& name);
   String FileOf(const TModuleItem& module) const;
   TModuleCache* Cache() const;

@@ -37,6 +37,7 @@
 #include "ide/commands/EditorToolsDataModule.h"
 #include "ide/commands/KeyBindings.h"
 #include "ide/commands/ShowExplorer.h"
+#include "ide/navigation/InheritedMethod.h"
 #include "ide/trackers/ModuleLink.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Controls.h"
@@ -320,6 +321,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorFindIdentPrevAction", u"Find previous occurence", 500, ShiftAlt(VK_LEFT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(0))),
     Row(u"QorCustomIdentSearchAction", u"Custom identifier search", 500, ShiftAlt(VK_HOME), 0, kAlways, Op(u"CustomIdentifierSearch", [](C& c, const S&) { qor::CustomIdentifierSearch(c.Editor()); })),
     Row(u"QorRelatedClassesAction", u"Show Related Classes", 550, 0, 0, ForClass(ClassLike), NotYet(u"ShowRelatedClasses")),
+    Row(u"QorGotoInheritedMethodAction", u"Go to inherited method", 500, 0, 0, ForItem(AtRoutine), Op(u"GotoInheritedMethod", [](C& c, const S&) { GotoInheritedMethod(c.Link()); })),
     Row(u"QorToggleFavoriteAction", u"Toggle Favorite", 570, 0, 0, ForItem(AtNavigable), Op(u"ToggleFavorite", &RunToggleFavorite)),
     // The history's capture is the history navigator's (ide/trackers/CurrentEntityTracker.h).
     Row(u"QorAddToHistoryAction", u"Add to History", 500, Ctrl('H'), 0, ForItem(AtNavigable), Op(u"AddCurrentToHistory", [](C&, const S&) { HistoryManager().AddCurrent(); })),

@@ -26,60 +26,13 @@
 #include "foundation/stores/DebugOptions.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "tests/explorer/TextModuleCache.h"
 
 namespace qor {
 namespace {
 
-// A cache over texts held in memory, parsed by the registered parsers.
-class TTextCache : public TModuleCache {
- public:
-  ~TTextCache() override { Shutdown(); }
-  bool AcceptsModule(const String& fileName) override { return ModuleExplorerRegistry()->IsSupportedFile(fileName); }
-  std::unique_ptr<TModuleExplorer> CreateExplorer(TModuleInfo& info) override {
-    return ModuleExplorerRegistry()->CreateExplorerForFile(info.GetFileName());
-  }
-  std::shared_ptr<TModuleInfo> FindOrAddModule(const String& fileName) override {
-    TModuleCacheLock guard(this);
-    if (auto info = FindByName(fileName)) return info;
-    if (!texts.count(fileName)) return nullptr;
-    auto info = std::make_shared<TQorModuleInfo>(fileName);
-    info->Model()->SetLanguageKind(ModuleExplorerRegistry()->LanguageOfFile(fileName));
-    AddModule(info);
-    return info;
-  }
-  String GetModuleSource(TModuleInfo& info) override { return texts[info.GetFileName()]; }
-
-  std::map<String, String> texts;
-};
-
-class InheritedMethodNavigatorTest : public ::testing::Test {
+class InheritedMethodNavigatorTest : public test::TextCacheFixture {
  protected:
-  InheritedMethodNavigatorTest() {
-    debugOptions_.Assign(DebugOptions());
-    DebugOptions().SetCreateThread(false);
-    InitializeTimers();
-    InitSourceLanguages();
-    InitDelphiExplorerSupport();
-    InitModuleExplorerRegistry();
-    RegisterDelphiExplorer();
-    RegisterCSharpExplorer();
-    cache_ = std::make_unique<TTextCache>();
-  }
-  ~InheritedMethodNavigatorTest() override {
-    cache_.reset();
-    DoneModuleExplorerRegistry();
-    DoneDelphiExplorerSupport();
-    DoneSourceLanguages();
-    FinalizeTimers();
-    DebugOptions().Assign(debugOptions_);
-  }
-
-  // Adds and parses the unit (in the order added: the cache answers the
-  // first module declaring a name).
-  void Add(const std::string& file, const std::string& text) {
-    cache_->texts[FromUtf8(file)] = FromUtf8(text);
-    cache_->ParseNow(*cache_->FindOrAddModule(FromUtf8(file)));
-  }
   const TMethodItem* Method(const std::string& file, const std::string& cls, const std::string& method) {
     const auto info = cache_->FindByName(FromUtf8(file));
     if (!info) return nullptr;
@@ -104,11 +57,6 @@ class InheritedMethodNavigatorTest : public ::testing::Test {
       return ToUtf8(e.Message());
     }
   }
-
-  TDebugOptions debugOptions_;
-  ManualClock clock_;
-  TMainLoop loop_{&clock_};
-  std::unique_ptr<TTextCache> cache_;
 };
 
 constexpr const char* kInterposer =

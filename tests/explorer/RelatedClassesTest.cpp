@@ -11,7 +11,11 @@
 
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "explorer/navigation/RelatedClassesForm.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/widgets/ComCtrls.h"
 #include "tests/explorer/TextModuleCache.h"
 
 namespace qor {
@@ -140,6 +144,70 @@ TEST_F(RelatedClassesTest, RowsHintsAndLocating) {
   EXPECT_TRUE(circle.Locate(ancestor));
   SetRelatedClassLocator(nullptr);
   EXPECT_EQ(asked, u"TShape");
+}
+
+TEST_F(RelatedClassesTest, ThePopupListsTheGroupsLocatesAPickAndClosesOnEscOrLeaving) {
+  TApplication app;
+  struct Case {
+    const char* cls;
+    const char* select;  // the node to pick; "" keeps the first selection
+    TWord key;
+    char32_t c;
+    bool located;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+      {"TCircle", "", VK_RETURN, U'\r', true, true},  // the ancestor
+      {"TCircle", "TTriangle", VK_SPACE, U' ', true, true},
+      {"TCircle", "siblings", VK_RETURN, U'\r', false, false},  // a group
+      {"TOrphan", "", VK_RETURN, U'\r', false, false},          // an unresolved ancestor
+      {"TCircle", "", VK_ESCAPE, U'\x1b', false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> located;
+    bool destroyed = false;
+    TQorRelatedClassesForm* form = ShowRelatedClasses(
+        nullptr, *Class("/p/Shapes.pas", c.cls), *cache_->FindByName(u"/p/Shapes.pas")->Model(), u"/p/Shapes.pas",
+        TPoint{10, 20}, [&](const String& location, const String& name, TCodeItemKind) {
+          located.push_back(ToUtf8(name) + "@" + ToUtf8(ExtractFileName(location)));
+        });
+    // (The popup's types come from the process's cache, the fixture's.)
+    form->OnDestroy = [&](TObject*) { destroyed = true; };
+    EXPECT_TRUE(form->Visible()) << c.cls;
+    EXPECT_EQ(form->Left(), 10);
+    if (*c.select) {
+      for (TTreeNode* node = form->TreeView()->Items().GetFirstNode(); node; node = node->GetNext())
+        if (ToUtf8(node->Text()) == c.select) form->TreeView()->SetSelected(node);
+    }
+    form->PressKey(c.key, 0, c.c);
+    app.ProcessMessages();
+    EXPECT_EQ(!located.empty(), c.located) << c.cls << " " << c.select;
+    EXPECT_EQ(destroyed, c.closed) << c.cls << " " << c.select;
+    if (!destroyed) {
+      form->OnDestroy = nullptr;
+      delete form;
+    }
+  }
+}
+
+TEST_F(RelatedClassesTest, ThePopupIsAsHighAsItsRowsAndSelectsTheAncestor) {
+  TApplication app;
+  TQorRelatedClassesForm form(nullptr);
+  const TModuleItem& shapes = *cache_->FindByName(u"/p/Shapes.pas")->Model();
+  form.Fill(*Class("/p/Shapes.pas", "TCircle"), shapes, u"/p/Shapes.pas", cache_.get());
+  std::vector<std::string> lines;
+  for (TTreeNode* node = form.TreeView()->Items().GetFirstNode(); node; node = node->GetNext())
+    lines.push_back(std::string(static_cast<std::size_t>(node->Level()) * 2, ' ') + ToUtf8(node->Text()) +
+                    (form.UnresolvedNode(node) ? " (silver)" : ""));
+  EXPECT_EQ(lines, (std::vector<std::string>{"ancestor", "  TShape", "siblings", "  TSquare", "  TTriangle"}));
+  ASSERT_NE(form.TreeView()->Selected(), nullptr);
+  EXPECT_EQ(form.TreeView()->Selected()->Text(), u"TShape");
+  EXPECT_EQ(form.ClientHeight(), 5 * kRelatedRowHeight + 3);
+  form.Fill(*Class("/p/Shapes.pas", "TLone"), shapes, u"/p/Shapes.pas", cache_.get());
+  EXPECT_EQ(form.ClientHeight(), kRelatedRowHeight + 3);
+  EXPECT_EQ(form.TreeView()->EmptyText(), u"no related classes");
+  form.Fill(*Class("/p/Shapes.pas", "TOrphan"), shapes, u"/p/Shapes.pas", cache_.get());
+  EXPECT_TRUE(form.UnresolvedNode(form.TreeView()->Selected()));
 }
 
 }  // namespace

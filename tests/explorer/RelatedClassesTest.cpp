@@ -190,6 +190,22 @@ TEST_F(RelatedClassesTest, ThePopupListsTheGroupsLocatesAPickAndClosesOnEscOrLea
   }
 }
 
+TEST_F(RelatedClassesTest, ThePopupClosesWithoutLocatingWhenAnotherWindowTakesTheFocus) {
+  TApplication app;
+  int located = 0;
+  bool destroyed = false;
+  TQorRelatedClassesForm* popup = ShowRelatedClasses(
+      nullptr, *Class("/p/Shapes.pas", "TCircle"), *cache_->FindByName(u"/p/Shapes.pas")->Model(), u"/p/Shapes.pas",
+      TPoint{0, 0}, [&](const String&, const String&, TCodeItemKind) { ++located; });
+  popup->OnDestroy = [&](TObject*) { destroyed = true; };
+  std::unique_ptr<TForm> other(CreateForm<TForm>(nullptr));
+  other->Show();  // the popup's tree loses the focus
+  app.ProcessMessages();
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(located, 0);
+  if (!destroyed) delete popup;
+}
+
 TEST_F(RelatedClassesTest, ThePopupIsAsHighAsItsRowsAndSelectsTheAncestor) {
   TApplication app;
   TQorRelatedClassesForm form(nullptr);

@@ -146,7 +146,10 @@ void StartCommEndPoint() {
   if (TheEndPoint()) return;
   TheEndPoint() = std::make_unique<TQorCommEndPoint>();
   String why;
-  if (!TheEndPoint()->Listen(why)) ReportToMessageView(u"The endpoint for other programs is not open: " + why);
+  // When another instance of the user serves the endpoint, this one leaves
+  // it alone without a word, as a desktop has one window of the name.
+  if (!TheEndPoint()->Listen(why) && why != kEndpointServedElsewhere)
+    ReportToMessageView(u"The endpoint for other programs is not open: " + why);
 }
 
 void StopCommEndPoint() { TheEndPoint().reset(); }

@@ -170,7 +170,7 @@ bool TLocalEndpointServer::Start(String& why) {
     const int other = Connect(pathBytes_);
     if (other >= 0) {
       ::close(other);
-      why = u"another instance serves the endpoint";
+      why = kEndpointServedElsewhere;
       return false;
     }
     ::unlink(pathBytes_.c_str());  // stale: nobody answers
@@ -181,7 +181,7 @@ bool TLocalEndpointServer::Start(String& why) {
     return false;
   }
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    why = ErrnoText("cannot bind the socket");
+    why = errno == EADDRINUSE ? String(kEndpointServedElsewhere) : ErrnoText("cannot bind the socket");
     ::close(fd);
     return false;
   }

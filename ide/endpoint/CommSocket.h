@@ -11,8 +11,9 @@
 // socket address holds fails cleanly. The abstract namespace is never used:
 // it has no permissions.
 //
-// One endpoint per user: when the path answers a connection, Start fails
-// and leaves it alone; a socket file nobody answers on is stale and is
+// One endpoint per user: when the path answers a connection (or another
+// instance binds it first), Start fails with kEndpointServedElsewhere and
+// leaves it alone; a socket file nobody answers on is stale and is
 // replaced; anything else at the path is left alone and Start fails.
 //
 // Serving. One I/O thread accepts connections one at a time. For each, the
@@ -44,6 +45,8 @@
 namespace qor {
 
 inline constexpr int kEndpointRequestDeadlineMs = 2000;
+// Start's answer when another live socket holds the path.
+inline constexpr const Char* kEndpointServedElsewhere = u"another instance serves the endpoint";
 inline constexpr int kEndpointClientTimeoutMs = 10000;
 
 // See the header comment.

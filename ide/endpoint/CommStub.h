@@ -117,6 +117,7 @@ TQorStub* FindLocalStub(const String& name);
 // One argument of a call: the kinds with a defined text.
 using TCallArgument = std::variant<int, bool, String>;
 
+// Main thread (the stubs of this process are looked up there).
 class TDotNetProxy {
  public:
   explicit TDotNetProxy(String remoteName) : remoteName_(std::move(remoteName)) {}

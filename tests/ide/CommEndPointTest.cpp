@@ -588,6 +588,35 @@ TEST_F(CommEndPointInIdeTest, ASameUserClientOpensARealUnitAtALineAndBadCallsAre
   EXPECT_EQ(endPoint.Server()->Accepted(), 2);
 }
 
+TEST_F(CommEndPointInIdeTest, TheAddinsEndpointServesTheUsersSocketUntilItStops) {
+  Open("Start.pas", "unit Start;\ninterface\nimplementation\nend.\n");
+  const String unit = Write("Target.pas", "unit Target;\ninterface\n\n\n\nimplementation\nend.\n");
+  ASSERT_FALSE(RunScriptSwitch("Start.pas"));
+  EnvScope runtime("XDG_RUNTIME_DIR", socketDir_.Path());
+  const String path = EndpointSocketPath(kQorEndpointName);
+  ASSERT_EQ(path, FromUtf8(socketDir_.Path() + "/qor/QOR_COMM_ENDPOINT"));
+  host_->Messages().ClearAll();
+  StartCommEndPoint();
+  ASSERT_NE(CommEndPoint(), nullptr);
+  ASSERT_NE(CommEndPoint()->Server(), nullptr);
+  EXPECT_TRUE(host_->Messages().Records().empty());
+  const std::string frame = EncodeFrame(u"@01026:" + unit + u",4,0");
+  EXPECT_EQ(WhilePumping(loop_, [&] { return SendEndpointFrame(path, frame); }), 1);
+  EXPECT_EQ(ExtractFileName(FrontFile()), u"Target.pas");
+  EXPECT_EQ(Caret().substr(0, 2), "5 ") << output_;
+  // A second instance leaves the served endpoint alone, without a word.
+  {
+    TQorCommEndPoint second;
+    String why;
+    EXPECT_FALSE(second.Listen(why, path));
+    EXPECT_EQ(why, kEndpointServedElsewhere);
+  }
+  StopCommEndPoint();
+  EXPECT_EQ(CommEndPoint(), nullptr);
+  EXPECT_EQ(SendEndpointFrame(path, frame), -1);  // nothing listens
+  EXPECT_TRUE(host_->Messages().Records().empty());
+}
+
 TEST_F(CommEndPointInIdeTest, LocatingATypeOrMemberGoesToTheClassOrTheImplementation) {
   Open("Shapes.pas",
        "unit Shapes;\n"            // 0

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -585,7 +586,17 @@ TEST_F(CommEndPointInIdeTest, ASameUserClientOpensARealUnitAtALineAndBadCallsAre
   // Still serving.
   EXPECT_EQ(send(u"@01026:" + FromUtf8(unit) + u",60,0"), 1);
   EXPECT_EQ(Caret().substr(0, 3), "61 ") << output_;
-  EXPECT_EQ(endPoint.Server()->Accepted(), 2);
+  // A line far past the end leaves the caret inside the buffer, and nothing
+  // reaches a dialog.
+  int shown = 0;
+  loop_.SetExceptionHandler([&](const std::exception&) { ++shown; });
+  EXPECT_EQ(send(u"@01026:" + FromUtf8(unit) + u",999999999,999999999"), 1);
+  EXPECT_EQ(shown, 0);
+  const std::string caret = Caret();
+  const std::string text = ReadBytes(unit);
+  const long rows = std::count(text.begin(), text.end(), '\n');
+  EXPECT_LE(std::stol(caret), rows + 1) << caret;  // a row of the buffer
+  EXPECT_EQ(endPoint.Server()->Accepted(), 3);
 }
 
 TEST_F(CommEndPointInIdeTest, TheAddinsEndpointServesTheUsersSocketUntilItStops) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in their own build folder
 # (the main GCC build is untouched) and runs them for a fixed time in total:
-# the tokenizer target, the Pascal parser target, the C# parser target and
-# the script runner target, each a quarter of the time.
+# the tokenizer target, the Pascal parser target, the C# parser target, the
+# script runner target and the endpoint frame target, each a fifth of the
+# time.
 #   fuzz/run.sh [seconds]        (default 60; QOR_FUZZ_BUILD sets the folder)
 # Exits non-zero on a crash, a sanitizer report or an input that runs longer
 # than the per-input timeout (an endless loop).
@@ -13,9 +14,9 @@ seconds="${1:-60}"
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tokenizer_fuzz parser_fuzz csharp_parser_fuzz \
-  script_runner_fuzz
+  script_runner_fuzz endpoint_frame_fuzz
 
-share=$(( seconds / 4 ))
+share=$(( seconds / 5 ))
 [ "$share" -ge 1 ] || share=1
 
 # A few seeds: the first two bytes are the options (see tokenizer_fuzz.cpp).
@@ -70,3 +71,16 @@ fi
 
 "$build/script_runner_fuzz" -max_total_time="$share" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
   -dict=fuzz/scripts.dict -print_final_stats=1 "$scorpus"
+
+# Endpoint seeds: frames of both calls, one cut short and one over the limit.
+ecorpus="$build/corpus-endpoint"
+mkdir -p "$ecorpus"
+if [ -z "$(ls -A "$ecorpus")" ]; then
+  seed '\x00\x00\x00\x15@01026:Unit1.pas,10,5' "$ecorpus" goto
+  seed '\x00\x00\x00\x1d@01027:"my unit.pas",TFoo,Bar' "$ecorpus" locate
+  seed '\x00\x00\x00\x30@01026:a' "$ecorpus" truncated
+  seed '\x00\x01\x00\x01@' "$ecorpus" oversized
+fi
+
+"$build/endpoint_frame_fuzz" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  -print_final_stats=1 "$ecorpus"

@@ -10,6 +10,7 @@
 #include "ide/bridge/IdeServices.h"
 #include "ide/bridge/IdeVersion.h"
 #include "ide/indexer/SourceIndexerServices.h"
+#include "ide/endpoint/CommEndPoint.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/Forms.h"
@@ -132,6 +133,9 @@ TRavonExpert::TRavonExpert() {
   spellChecker_ = std::make_unique<TQorSpellChecker>(nullptr);
   dataModule_ =
       std::make_unique<TRavonDataModule>(nullptr, [this](const std::exception& e) { Report(u"Settings", e); });
+  // Other programs of the user reach the IDE through it while the data
+  // module lives.
+  StartCommEndPoint();
   for (const TDockableWindow& window : DockableWindows()) {
     RegisterDesktopForm(registerAsDesktop_, window.className, window.variable, window.section);
   }
@@ -165,6 +169,7 @@ TRavonExpert::~TRavonExpert() {
     delete *it->variable;
     *it->variable = nullptr;
   }
+  StopCommEndPoint();
   dataModule_.reset();
   batch.Commit();
   images_.reset();

@@ -41,6 +41,8 @@
 #include "ide/commands/ShowExplorer.h"
 #include "ide/events/EventInfoForm.h"
 #include "ide/indexer/SourceIndexerServices.h"
+#include "ide/navigation/InheritedMethod.h"
+#include "ide/navigation/RelatedClassesAtCaret.h"
 #include "ide/trackers/ModuleLink.h"
 #include "ide/trackers/TopModuleTracker.h"
 #include "platform/rtl/system/SysUtils.h"
@@ -100,6 +102,7 @@ constexpr const Char* kNoPreviousHistoryEntry = u"The history has no previous en
 constexpr const Char* kDeclarationInSync = u"The declaration and the implementation already agree: nothing to change";
 constexpr const Char* kFavoriteOn = u"%s is a favorite now";
 constexpr const Char* kFavoriteOff = u"%s is no longer a favorite";
+constexpr const Char* kCannotShowType = u"%s cannot be shown in %s";
 
 // ---- steps
 
@@ -356,7 +359,13 @@ const TCommandRow kCommands[] = {
     Row(u"QorFindIdentNextAction", u"Find next occurence", 540, ShiftAlt(VK_RIGHT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(1))),
     Row(u"QorFindIdentPrevAction", u"Find previous occurence", 500, ShiftAlt(VK_LEFT), 0, kAlways, Op(u"FindIdentifier", &RunFindIdentifier, Number(0))),
     Row(u"QorCustomIdentSearchAction", u"Custom identifier search", 500, ShiftAlt(VK_HOME), 0, kAlways, Op(u"CustomIdentifierSearch", [](C& c, const S&) { qor::CustomIdentifierSearch(c.Editor()); })),
-    Row(u"QorRelatedClassesAction", u"Show Related Classes", 550, 0, 0, ForClass(ClassLike), NotYet(u"ShowRelatedClasses")),
+    Row(u"QorRelatedClassesAction", u"Show Related Classes", 550, 0, 0, ForClass(ClassLike), Op(u"ShowRelatedClasses", [](C& c, const S&) {
+          TEditorToolsDataModule& module = c.Module();
+          (void)ShowRelatedClassesAtCaret(&module, c.Link(), [&module](const String& file, const String& type, TCodeItemKind kind) {
+            if (!module.NavigateToType(file, type, kind)) throw EQoToolsException(Format(kCannotShowType, {type, file}));
+          });
+        })),
+    Row(u"QorGotoInheritedMethodAction", u"Go to inherited method", 500, 0, 0, ForItem(AtRoutine), Op(u"GotoInheritedMethod", [](C& c, const S&) { GotoInheritedMethod(c.Link()); })),
     Row(u"QorToggleFavoriteAction", u"Toggle Favorite", 570, 0, 0, ForItem(AtNavigable), Op(u"ToggleFavorite", &RunToggleFavorite)),
     // The history's capture is the history navigator's (ide/trackers/CurrentEntityTracker.h).
     Row(u"QorAddToHistoryAction", u"Add to History", 500, Ctrl('H'), 0, ForItem(AtNavigable), Op(u"AddCurrentToHistory", [](C&, const S&) { QorHistoryManager().AddCurrent(); })),

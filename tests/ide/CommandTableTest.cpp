@@ -34,7 +34,7 @@ std::string Upper(const Char* name) { return ToUtf8(UpperCase(String(name))); }
 
 TEST(CommandTable, NamesAreUniqueAndGroupsFollowTheTags) {
   const auto table = CommandTable();
-  ASSERT_EQ(table.size(), 115u);
+  ASSERT_EQ(table.size(), 116u);
   std::set<std::string> names;
   int main = 0;
   int previousGroup = 0;
@@ -169,6 +169,7 @@ const std::map<std::string, std::vector<std::string>> kExpectedCalls = {
     {"QorFindIdentPrevAction", {"FindIdentifier(0)"}},
     {"QorCustomIdentSearchAction", {"CustomIdentifierSearch"}},
     {"QorRelatedClassesAction", {"ShowRelatedClasses"}},
+    {"QorGotoInheritedMethodAction", {"GotoInheritedMethod"}},
     {"QorToggleFavoriteAction", {"ToggleFavorite"}},
     {"QorAddToHistoryAction", {"AddCurrentToHistory"}},
     {"QorGlobalHistoryAction", {"ShowHistoryPopup"}},

@@ -162,6 +162,17 @@ void InsertCandidates(TCSharpModuleEditor& editor, TCSharpImportEditor& import, 
     }
     IndentLines(buffer, indent);
     const int at = std::min(lowest, editor.MemberInsertLine(target, *candidates[begin]));
+    // No empty line right below an opening brace or another empty line; one
+    // between the last member with a body and the member below it.
+    const String above = at > 0 ? Trim(editor.GetLine(at - 1)) : String();
+    if (buffer.Count() > 0 && IsBlankText(buffer.Get(0)) && (at == 0 || above.empty() || above.ends_with(u"{"))) {
+      buffer.Delete(0);
+      for (int& start : starts) --start;
+    }
+    const TCodeItemKind lastKind = candidates[end - 1]->Kind();
+    const String below = Trim(editor.GetLine(at));
+    if (lastKind != ckUses && lastKind != ckField && at < editor.LineCount() && !below.empty() && below != u"}")
+      buffer.Add(String());
     ConvertLinesLeadingWhiteSpace(buffer, editor.Options().BlockIndention(), editor.Options().UseTabs());
     editor.InsertBuffer(nullptr, at, false);
     lowest = at;

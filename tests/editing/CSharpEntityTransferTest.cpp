@@ -1,0 +1,257 @@
+// Deleting, copying and cutting C# entities: the clipboard text of each
+// copy kind, a cut that takes a property's accessors and state field with
+// it, the overlap rules that refuse or shrink a deletion, and the classifier
+// deletion that moves the focus to the ancestor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codemodel/model/items/ClassItems.h"
+#include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/csharp/transfer/CSharpEntityCopy.h"
+#include "editing/csharp/transfer/CSharpEntityDeletion.h"
+#include "editing/entities/EntityTransfer.h"
+#include "foundation/core/QoExceptions.h"
+#include "foundation/core/UserQuestions.h"
+#include "platform/os/Clipboard.h"
+#include "platform/rtl/text/String.h"
+#include "tests/editing/CSharpEditorFixture.h"
+
+namespace qor {
+namespace {
+
+using test::CSharpEditorTest;
+
+constexpr const char* kSource =
+    "using System;\n"
+    "\n"
+    "namespace N\n"
+    "{\n"
+    "    public class Base\n"
+    "    {\n"
+    "    }\n"
+    "\n"
+    "    public class Shape : Base\n"
+    "    {\n"
+    "        int a; int b;\n"
+    "        private int size;\n"
+    "\n"
+    "        // The size.\n"
+    "        public int Size\n"
+    "        {\n"
+    "            get { return size; }\n"
+    "            set { size = value; }\n"
+    "        }\n"
+    "\n"
+    "        public int Area()\n"
+    "        {\n"
+    "            return size * size;\n"
+    "        }\n"
+    "    }\n"
+    "\n"
+    "    public enum Color { Red, Green }\n"
+    "}\n";
+
+class CSharpEntityTransferTest : public CSharpEditorTest {
+ public:
+  void SetUp() override {
+    CSharpEditorTest::SetUp();
+    hooks_.AddMessage = [this](const String& text) { messages.push_back(ToUtf8(text)); };
+    scope_ = std::make_unique<TCSharpEditorHooksScope>(hooks_);
+  }
+  void TearDown() override {
+    scope_.reset();
+    CSharpEditorTest::TearDown();
+  }
+  // The caret on the first line holding text, at its first non-blank.
+  void CaretAt(const std::string& text) {
+    for (int i = 0; i < strings_.Count(); ++i) {
+      const std::string line = ToUtf8(strings_.Get(i));
+      if (const size_t at = line.find(text); at != std::string::npos) {
+        Caret(i, static_cast<int>(at));
+        return;
+      }
+    }
+    FAIL() << "no line holds " << text;
+  }
+  static std::string Clip() {
+    std::string text = ToUtf8(Clipboard().AsText());
+    std::string out;
+    for (char ch : text) {
+      if (ch != '\r') out += ch;
+    }
+    return out;
+  }
+
+  std::vector<std::string> messages;
+
+ private:
+  TCSharpEditorHooks hooks_;
+  std::unique_ptr<TCSharpEditorHooksScope> scope_;
+};
+
+TEST_F(CSharpEntityTransferTest, CopyWritesTheTextOfEachKind) {
+  struct Case {
+    const char* caret;
+    const char* clipboard;
+  };
+  const std::vector<Case> cases = {
+      {"int Area()",
+       "//ViDEZ:MEMBERSCOPY;Language=C#\n"
+       "public class Shape : Base\n"
+       "{\n"
+       "public int Area()\n"
+       "{\n"
+       "    return size * size;\n"
+       "}\n"
+       "}\n"},
+      {"using System",
+       "//ViDEZ:MODULECOPY;Language=C#\n"
+       "using System;\n"},
+      {"class Base",
+       "//ViDEZ:CLASSCOPY;Language=C#\n"
+       "public class Base\n"
+       "{\n"
+       "}\n"},
+      {"enum Color",
+       "//ViDEZ:ENUMCOPY;Language=C#\n"
+       "public enum Color { Red, Green }\n"},
+      {"public int Size",
+       "//ViDEZ:MEMBERSCOPY;Language=C#\n"
+       "public class Shape : Base\n"
+       "{\n"
+       "private int size;\n"
+       "// The size.\n"
+       "public int Size\n"
+       "{\n"
+       "    get { return size; }\n"
+       "    set { size = value; }\n"
+       "}\n"
+       "}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caret);
+    Load(std::string(kSource));
+    CaretAt(c.caret);
+    Clipboard().SetAsText(u"before");
+    EXPECT_EQ(Message([&] { CopyOrCutCSharpEntityAtCaret(*editor_, false); }), "<none>");
+    EXPECT_EQ(Clip(), c.clipboard);
+    EXPECT_EQ(Text(), kSource);
+  }
+}
+
+TEST_F(CSharpEntityTransferTest, CutPutsTheTextOutBeforeItDeletes) {
+  Load(std::string(kSource));
+  CaretAt("public int Size");
+  ASSERT_EQ(Message([&] { CopyOrCutCSharpEntityAtCaret(*editor_, true); }), "<none>");
+  EXPECT_EQ(Clip(),
+            "//ViDEZ:MEMBERSCOPY;Language=C#\n"
+            "public class Shape : Base\n"
+            "{\n"
+            "private int size;\n"
+            "// The size.\n"
+            "public int Size\n"
+            "{\n"
+            "    get { return size; }\n"
+            "    set { size = value; }\n"
+            "}\n"
+            "}\n");
+  EXPECT_EQ(Text(),
+            "using System;\n"
+            "\n"
+            "namespace N\n"
+            "{\n"
+            "    public class Base\n"
+            "    {\n"
+            "    }\n"
+            "\n"
+            "    public class Shape : Base\n"
+            "    {\n"
+            "        int a; int b;\n"
+            "        public int Area()\n"
+            "        {\n"
+            "            return size * size;\n"
+            "        }\n"
+            "    }\n"
+            "\n"
+            "    public enum Color { Red, Green }\n"
+            "}\n");
+}
+
+TEST_F(CSharpEntityTransferTest, ARefusedCutLeavesTheSourceAndTheClipboard) {
+  // The field shares its line with another: the cut is refused before its
+  // text goes anywhere.
+  Load(std::string(kSource));
+  CaretAt("int a; int b");
+  Clipboard().SetAsText(u"the user's text");
+  EXPECT_EQ(Message([&] { CopyOrCutCSharpEntityAtCaret(*editor_, true); }),
+            "Selection empty after excluding overlapping entities");
+  EXPECT_EQ(messages, std::vector<std::string>{"Excluded overlapping entity a from selection"});
+  EXPECT_EQ(Clip(), "the user's text");
+  EXPECT_EQ(Text(), kSource);
+}
+
+TEST_F(CSharpEntityTransferTest, DeleteRefusesOverlapsAndAccessors) {
+  struct Case {
+    const char16_t* member;
+    const char16_t* child;  // an accessor of member
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {u"a", nullptr, "Cannot delete entity a: it overlaps with other entities: b"},
+      {u"b", nullptr, "Cannot delete entity b: it overlaps with other entities: a"},
+  };
+  for (const Case& c : cases) {
+    Load(std::string(kSource));
+    TCodeItem* item = Member(u"Shape", c.member);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Message([&] { editor_->DeleteItem(item); }), c.error);
+    EXPECT_EQ(Text(), kSource);
+  }
+  const std::string events =
+      "class E\n"
+      "{\n"
+      "    public event System.EventHandler Changed\n"
+      "    {\n"
+      "        add { }\n"
+      "        remove { }\n"
+      "    }\n"
+      "}\n";
+  Load(events);
+  TCodeItem* add = Member(u"E", u"Changed")->FindChild(u"add");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(Message([&] { editor_->DeleteItem(add); }), "Cannot delete event add or remove accessors");
+  EXPECT_EQ(Text(), events);
+}
+
+TEST_F(CSharpEntityTransferTest, DeletingAClassFocusesItsAncestor) {
+  Load(std::string(kSource));
+  QuestionHandlerScope questions([](TDialogRequest&) { return mrOk; });
+  TCodeItem* shape = Class(u"Shape");
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(Message([&] { editor_->DeleteItem(shape); }), "<none>");
+  EXPECT_EQ(Text(),
+            "using System;\n"
+            "\n"
+            "namespace N\n"
+            "{\n"
+            "    public class Base\n"
+            "    {\n"
+            "    }\n"
+            "\n"
+            "    public enum Color { Red, Green }\n"
+            "}\n");
+  EXPECT_EQ(editor_->EditResult().FocusLine(), 4);
+  EXPECT_EQ(Class(u"Shape"), nullptr) << "the deleted class left the model";
+}
+
+TEST_F(CSharpEntityTransferTest, DeleteAskedAndDeclined) {
+  Load(std::string(kSource));
+  QuestionHandlerScope questions([](TDialogRequest&) { return mrCancel; });
+  EXPECT_EQ(Message([&] { editor_->DeleteItem(Member(u"Shape", u"Area")); }), "<none>");
+  EXPECT_EQ(Text(), kSource);
+}
+
+}  // namespace
+}  // namespace qor

@@ -38,6 +38,44 @@ void AppendMarkedLines(const TCSharpModuleEditor& editor, const TBitArray& marks
   }
 }
 
+// The directive a line starts with: 1 opens a pair (#if, #region), -1
+// closes one (#endif, #endregion), 2 a branch (#elif, #else), 0 none.
+int DirectiveOf(const String& line, bool& conditional) {
+  const String text = TrimLeft(line);
+  conditional = text.starts_with(u"#if") || text.starts_with(u"#el") || text.starts_with(u"#endif");
+  if (text.starts_with(u"#if") || text.starts_with(u"#region")) return 1;
+  if (text.starts_with(u"#endif") || text.starts_with(u"#endregion")) return -1;
+  if (text.starts_with(u"#el")) return 2;
+  return 0;
+}
+
+// The copied lines must hold whole directive pairs, and no conditional
+// directive may lie between them unwritten: either would give text that
+// compiles differently, or not at all, where it is pasted.
+void CheckDirectivesKept(const TCSharpModuleEditor& editor, const TBitArray& marks) {
+  int first = -1;
+  int last = -1;
+  for (int i = 0; i < marks.Count(); ++i) {
+    if (!marks.GetBit(i)) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  int depth = 0;
+  for (int i = std::max(first, 0); i <= last; ++i) {
+    bool conditional = false;
+    const int directive = DirectiveOf(editor.GetLine(i), conditional);
+    if (directive == 0) continue;
+    if (!marks.GetBit(i)) {
+      if (conditional) throw EQoToolsException(Format(kCopyDividedByDirectives, {i + 1}));
+      continue;
+    }
+    if (directive == 1) ++depth;
+    if (directive == -1 && --depth < 0) throw EQoToolsException(Format(kCopyDividedByDirectives, {i + 1}));
+    if (directive == 2 && depth == 0) throw EQoToolsException(Format(kCopyDividedByDirectives, {i + 1}));
+  }
+  if (depth != 0) throw EQoToolsException(Format(kCopyDividedByDirectives, {last + 1}));
+}
+
 void MarkItem(const TCodeItem& item, TBitArray& marks) {
   const int first = std::max(0, item.GetStartLine());
   for (int i = first; i <= item.GetLastLine() && i < marks.Count(); ++i) marks.SetBit(i, true);
@@ -59,6 +97,7 @@ void WriteListedEntities(TCSharpModuleEditor& editor, const TEntityList& list, T
   });
   TBitArray marks(editor.LineCount());
   for (const TCodeItem* item : placed) MarkItem(*item, marks);
+  CheckDirectivesKept(editor, marks);
   TStringList lines;
   AppendMarkedLines(editor, marks, lines);
   WriteLines(editor, lines, stream);

@@ -8,7 +8,10 @@
 // The lines of listed entities run from each one's first line (its prolog
 // included) to its last line; a line shared by two of them is written
 // once, and the lines keep their order. The common indentation of what is
-// written is removed. A cut writes the whole text first and puts it where
+// written is removed. Entities whose lines a conditional directive divides,
+// or that hold only one end of a directive pair, are refused
+// (kCopyDividedByDirectives): their text would not compile, or compile
+// differently, where it is pasted. A cut writes the whole text first and puts it where
 // it goes (the clipboard) before anything is deleted; when the deletion
 // fails the source keeps every entity. Main thread only.
 #pragma once
@@ -26,6 +29,8 @@ class TTextStream;
 inline constexpr const Char* kCopyAccessorsUnsupported = u"Copying accessor methods is not supported";
 inline constexpr const Char* kCopyingEnumValues = u"Copying Enum Values";
 inline constexpr const Char* kNothingToCopy = u"Nothing to copy at this position";
+inline constexpr const Char* kCopyDividedByDirectives =
+    u"Cannot copy these entities: the compiler directive on line %d would not be copied whole";
 
 // The copy kind of an entity: a using, delegate or tag a module copy, a
 // namespace a namespace copy, an enum an enum copy, a classifier a class

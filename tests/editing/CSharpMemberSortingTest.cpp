@@ -141,6 +141,38 @@ TEST_F(CSharpMemberSortingTest, SortSelectedMembersSortsTheRangeOnly) {
             "}\n");
 }
 
+// A nested class the model knows only in part (its explicit implementation
+// of a generic interface leaves it bad formatted) would lose its body to
+// the sort: the sort refuses and the text stays.
+TEST_F(CSharpMemberSortingTest, APartlyKnownNestedClassIsNotMoved) {
+  const std::string source =
+      "class Outer\n"
+      "{\n"
+      "    private class Inner : System.Collections.Generic.IEqualityComparer<object>\n"
+      "    {\n"
+      "        bool System.Collections.Generic.IEqualityComparer<object>.Equals(object x, object y)\n"
+      "        {\n"
+      "            return x == y;\n"
+      "        }\n"
+      "\n"
+      "        int System.Collections.Generic.IEqualityComparer<object>.GetHashCode(object o)\n"
+      "        {\n"
+      "            return 0;\n"
+      "        }\n"
+      "    }\n"
+      "\n"
+      "    private int b;\n"
+      "    protected int a;\n"
+      "}\n";
+  Load(source);
+  TClassItem* inner = Class(u"Inner");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_TRUE(inner->GetBadFormat()) << "the case needs a nested class the model knows in part";
+  EXPECT_EQ(Message([&] { editor_->RearrangeMembers(Class(u"Outer"), {}); }),
+            "Cannot edit bad or irregular formatted entity Inner");
+  EXPECT_EQ(Text(), source);
+}
+
 TEST_F(CSharpMemberSortingTest, CompilerDirectivesAskFirst) {
   const std::string source =
       "class A\n"

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,12 @@ const char* NotCopied(const TClassItem& item, const TStrings& lines) {
   if (item.GetCSModifiers().Contains(csStatic)) return "static";
   if (ToUtf8(lines.Get(item.LineNr())).find("partial ") != std::string::npos) return "partial";
   if (item.GetChildCount() == 0) return "no members";
+  // "this" handed on as the class's own type is the new class after the
+  // copy: the text is right, its types are not.
+  static const std::regex passesThis(R"([(,=]\s*this\s*[,);])");
+  for (int line = item.GetStartLine(); line <= item.GetLastLine() && line < lines.Count(); ++line) {
+    if (std::regex_search(ToUtf8(lines.Get(line)), passesThis)) return "hands on this";
+  }
   // A declaration line of the body that no member covers: the parser did
   // not list it, and a copy of the members could not take it.
   std::vector<bool> covered(static_cast<size_t>(lines.Count()), false);

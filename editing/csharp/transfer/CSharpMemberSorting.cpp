@@ -34,6 +34,18 @@ bool MaySortDirectives(const TCodeItem& container) {
   return AskUser(Format(kClassHasDirectives, {container.Name()}), TMsgDlgType::mtWarning, mbOKCancel) == mrOk;
 }
 
+// Every child moves as a whole: one whose text the model does not know
+// (bad formatted, unplaced, or a block reaching past its last line) is
+// refused by name before anything is written.
+void CheckChildrenMovable(const TCodeItem& container) {
+  for (int i = 0; i < container.GetChildCount(); ++i) {
+    const TCodeItem* child = container.GetChild(i);
+    const TBlockBounds* bounds = child->BlockBounds();
+    if (child->LineNr() < 0 || child->GetBadFormat() || (bounds != nullptr && child->GetLastLine() < bounds->EndLine))
+      throw EQoToolsException(Format(kBadOrIrregularEntity, {child->Name()}));
+  }
+}
+
 void ReplaceWith(TCSharpModuleEditor& editor, TCodeItem& container, const TStringList& text, int first, int last) {
   editor.Buffer().Assign(text);
   editor.ReplaceLines(&container, first, false, last - first + 1);
@@ -64,6 +76,7 @@ void RearrangeCSharpMembers(TCSharpModuleEditor& editor, TCodeItem* container, c
   if (container->GetChildCount() < 2) throw ENothingToArrange(kNothingToArrange);
   if (container->Kind() != ckModule && container->BlockBounds() == nullptr)
     throw EQoToolsException(kNoBlockToRearrange);
+  CheckChildrenMovable(*container);
   if (!MaySortDirectives(*container)) return;
   TEditTransaction transaction(editor);
   std::vector<TCodeItem*> list;
@@ -120,6 +133,7 @@ void SortSelectedCSharpMembers(TCSharpModuleEditor& editor) {
   TCodeItem* parent = firstItem->Parent();
   if (parent == nullptr || !(parent->Kind() == ckNameSpace || IsClassLikeKind(parent->Kind())))
     throw EQoToolsException(kOnlyClassAndNamespaceMembers);
+  CheckChildrenMovable(*parent);
   if (!MaySortDirectives(*parent)) return;
   RecordHistoryItem(editor);
   editor.SplitOneLineBlock(parent);

@@ -12,6 +12,7 @@
 #include "editing/csharp/transfer/CSharpEntityCopy.h"
 #include "editing/csharp/transfer/CSharpEntityDeletion.h"
 #include "editing/entities/EntityTransfer.h"
+#include "foundation/core/Collections.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/os/Clipboard.h"
@@ -223,6 +224,69 @@ TEST_F(CSharpEntityTransferTest, DeleteRefusesOverlapsAndAccessors) {
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(Message([&] { editor_->DeleteItem(add); }), "Cannot delete event add or remove accessors");
   EXPECT_EQ(Text(), events);
+}
+
+// Members that a conditional directive divides are not copied together:
+// the copy would hold both branches without the directives between them.
+TEST_F(CSharpEntityTransferTest, DirectivesAreKeptWhole) {
+  const std::string source =
+      "class A\n"
+      "{\n"
+      "    #region Fields\n"
+      "    int a;\n"
+      "    int b;\n"
+      "    #endregion\n"
+      "\n"
+      "#if DEBUG\n"
+      "    void Trace() { }\n"
+      "#else\n"
+      "    void Trace(int level) { }\n"
+      "#endif\n"
+      "}\n";
+  Load(source);
+  TClassItem* cls = Class(u"A");
+  TEntityList both;
+  for (int i = 0; i < cls->GetChildCount(); ++i) {
+    if (cls->GetChild(i)->Name() == u"Trace") both.push_back(cls->GetChild(i));
+  }
+  ASSERT_EQ(both.size(), 2u);
+  TStringList out;
+  EXPECT_EQ(Message([&] { CopyEntitiesToStrings(*editor_, eckMembers, cls, out, both); }),
+            "Cannot copy these entities: the compiler directive on line 10 would not be copied whole");
+  EXPECT_EQ(Message([&] { CopyEntitiesToStrings(*editor_, eckMembers, cls, out, {both.front()}); }), "<none>");
+}
+
+TEST_F(CSharpEntityTransferTest, DividedDirectivesAreFound) {
+  const std::string source =
+      "#region R\n"   // 0
+      "int a;\n"      // 1
+      "#endregion\n"  // 2
+      "#if X\n"       // 3
+      "int b;\n"      // 4
+      "#else\n"       // 5
+      "int c;\n"      // 6
+      "#endif\n";     // 7
+  struct Case {
+    std::vector<int> marked;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {{1}, -1},              // inside a region: the region stays
+      {{0, 1, 2}, -1},        // the whole region
+      {{0, 1}, 0},            // its start only
+      {{1, 2}, 2},            // its end only
+      {{4, 6}, 5},            // both branches without the #else
+      {{3, 4, 5, 6, 7}, -1},  // the whole conditional block
+      {{5, 6, 7}, 5},         // a branch without its #if
+      {{4}, -1},              // one branch's member
+  };
+  Load(source);
+  TEditTransaction transaction(*editor_);
+  for (const Case& c : cases) {
+    TBitArray marks(editor_->LineCount());
+    for (const int line : c.marked) marks.SetBit(line, true);
+    EXPECT_EQ(DividedDirectiveLine(*editor_, marks), c.expected) << testing::PrintToString(c.marked);
+  }
 }
 
 TEST_F(CSharpEntityTransferTest, DeletingAClassFocusesItsAncestor) {

@@ -154,9 +154,17 @@ TEST_F(CSharpPasteSortMcsTest, PastedMembersAndSortedClassesKeepTheLibrariesComp
   for (const test::CSharpCorpusLibrary& library : libraries_) {
     std::vector<std::string> sources;
     std::vector<std::string> originalFiles;
+    // In how many files each word occurs.
+    std::map<std::string, int> filesWith;
+    static const std::regex word(R"([A-Za-z_][A-Za-z0-9_]*)");
     for (const auto& path : library.files) {
       sources.push_back(test::ReadBytes(path.string()));
       originalFiles.push_back(path.string());
+      std::set<std::string> words;
+      for (auto it = std::sregex_iterator(sources.back().begin(), sources.back().end(), word);
+           it != std::sregex_iterator(); ++it)
+        words.insert(it->str());
+      for (const std::string& w : words) ++filesWith[w];
     }
     bool compiled = false;
     const std::multiset<std::string> original = Members(library, originalFiles, library.name + "-original", compiled);
@@ -175,7 +183,18 @@ TEST_F(CSharpPasteSortMcsTest, PastedMembersAndSortedClassesKeepTheLibrariesComp
         std::vector<std::pair<std::string, std::string>> pairs;  // source path, new class name
         std::vector<std::pair<int, std::string>> inserts;
         for (const auto& [path, item] : Classes()) {
-          if (const char* why = NotCopied(*item, strings_)) {
+          const char* why = NotCopied(*item, strings_);
+          // A class that makes values of its own type, which other files'
+          // code takes: the copy's values are of the new type.
+          const std::string own = ToUtf8(item->Name());
+          if (why == nullptr && filesWith[own] > 1) {
+            for (int line = item->GetStartLine(); line <= item->GetLastLine(); ++line) {
+              const std::string text = ToUtf8(strings_.Get(line));
+              if (text.find("new " + own + "(") != std::string::npos || text.find("(" + own + ")") != std::string::npos)
+                why = "makes values of its own type that other files take";
+            }
+          }
+          if (why != nullptr) {
             ++notCopied[why];
             continue;
           }
@@ -289,7 +308,8 @@ TEST_F(CSharpPasteSortMcsTest, PastedMembersAndSortedClassesKeepTheLibrariesComp
     const bool same = compiled && after == original;
     if (compiled) EXPECT_TRUE(same) << library.name << "\n" << test::MemberDifference(original, after);
     std::cout << library.name << ": " << sorted << " classes sorted, " << nothing << " with fewer than two members, "
-              << lost << " not found again after an earlier sort, " << sortRefused << " refused, compiled with the same members: " << (same ? "yes" : "no") << "\n";
+              << lost << " not found again after an earlier sort, " << sortRefused
+              << " refused, compiled with the same members: " << (same ? "yes" : "no") << "\n";
     EXPECT_GT(sorted, 15) << library.name;
   }
 }

@@ -24,10 +24,10 @@ using test::CSharpEditorTest;
 
 struct PasteCase {
   const char* name;
-  const char* target;       // the module
-  const char16_t* into;     // the class pasted into (nullptr: the module)
-  const char* clipboard;    // with its signature line
-  const char* expected;     // nullptr: refused, text unchanged
+  const char* target;     // the module
+  const char16_t* into;   // the class pasted into (nullptr: the module)
+  const char* clipboard;  // with its signature line
+  const char* expected;   // nullptr: refused, text unchanged
   std::vector<std::string> messages = {};
   std::vector<std::string> menu = {};  // the captions offered (none: no menu)
   int choice = -1;                     // the tag the menu answers
@@ -91,8 +91,7 @@ constexpr const char* kTarget =
 
 TEST_F(CSharpPasteTest, MembersArePreparedForTheTargetKind) {
   const std::vector<PasteCase> cases = {
-      {"a class's members into a class: the class's name follows the target",
-       kTarget, u"B",
+      {"a class's members into a class: the class's name follows the target", kTarget, u"B",
        "//ViDEZ:MEMBERSCOPY;Language=C#\n"
        "class A\n"
        "{\n"
@@ -127,8 +126,7 @@ TEST_F(CSharpPasteTest, MembersArePreparedForTheTargetKind) {
        "        void Go();\n"
        "    }\n"
        "}\n"},
-      {"into a struct protected becomes private, protected internal internal",
-       kTarget, u"S",
+      {"into a struct protected becomes private, protected internal internal", kTarget, u"S",
        "//ViDEZ:MEMBERSCOPY;Language=C#\n"
        "class A\n"
        "{\n"
@@ -158,8 +156,7 @@ TEST_F(CSharpPasteTest, MembersArePreparedForTheTargetKind) {
        "        void Go();\n"
        "    }\n"
        "}\n"},
-      {"into an interface: bodies go even with code, accessors become auto, no access",
-       kTarget, u"I",
+      {"into an interface: bodies go even with code, accessors become auto, no access", kTarget, u"I",
        "//ViDEZ:MEMBERSCOPY;Language=C#\n"
        "class A\n"
        "{\n"
@@ -214,7 +211,8 @@ constexpr const char* kModule =
 
 TEST_F(CSharpPasteTest, DuplicatesAreRenamedInThePastedText) {
   Run({"a clashing member is renamed, its uses in the pasted text follow",
-       kModule, u"B",
+       kModule,
+       u"B",
        "//ViDEZ:MEMBERSCOPY;Language=C#\n"
        "class A\n"
        "{\n"
@@ -251,7 +249,10 @@ TEST_F(CSharpPasteTest, DropOptionsOfferThePlacesAndTheirTagsDecide) {
       "{\n"
       "}\n";
   const std::vector<PasteCase> cases = {
-      {"a single delegate onto a class: create an event", kModule, u"B", delegateCopy,
+      {"a single delegate onto a class: create an event",
+       kModule,
+       u"B",
+       delegateCopy,
        "namespace N\n"
        "{\n"
        "    public class B\n"
@@ -264,7 +265,10 @@ TEST_F(CSharpPasteTest, DropOptionsOfferThePlacesAndTheirTagsDecide) {
        {"Create Event", "Create Event Handler method", "-", "Add types to Class B", "Add entities to namespace N",
         "Add entities to Module"},
        4},
-      {"a single delegate onto a class: add it to the namespace", kModule, u"B", delegateCopy,
+      {"a single delegate onto a class: add it to the namespace",
+       kModule,
+       u"B",
+       delegateCopy,
        "namespace N\n"
        "{\n"
        "    public class B\n"
@@ -278,7 +282,10 @@ TEST_F(CSharpPasteTest, DropOptionsOfferThePlacesAndTheirTagsDecide) {
        {"Create Event", "Create Event Handler method", "-", "Add types to Class B", "Add entities to namespace N",
         "Add entities to Module"},
        1},
-      {"a class onto a class: nested type", kModule, u"B", classCopy,
+      {"a class onto a class: nested type",
+       kModule,
+       u"B",
+       classCopy,
        "namespace N\n"
        "{\n"
        "    public class B\n"
@@ -293,10 +300,17 @@ TEST_F(CSharpPasteTest, DropOptionsOfferThePlacesAndTheirTagsDecide) {
        {},
        {"Add Class C as nested type to Class B", "Add Class C to namespace N", "Add Class C to Module"},
        0},
-      {"the menu dismissed: nothing changes", kModule, u"B", classCopy, nullptr, {},
+      {"the menu dismissed: nothing changes",
+       kModule,
+       u"B",
+       classCopy,
+       nullptr,
+       {},
        {"Add Class C as nested type to Class B", "Add Class C to namespace N", "Add Class C to Module"},
        -1},
-      {"a namespace onto the module: to the module", kModule, nullptr,
+      {"a namespace onto the module: to the module",
+       kModule,
+       nullptr,
        "//ViDEZ:NAMESPACECOPY;Language=C#\n"
        "namespace M\n"
        "{\n"
@@ -321,16 +335,28 @@ TEST_F(CSharpPasteTest, DropOptionsOfferThePlacesAndTheirTagsDecide) {
        {},
        {"Add as nested namespace to namespace N", "Add entities to namespace N", "Add namespace M to Module"},
        3},
-      {"no namespace on a namespace copy", kModule, nullptr,
+      {"no namespace on a namespace copy",
+       kModule,
+       nullptr,
        "//ViDEZ:NAMESPACECOPY;Language=C#\n"
        "class D\n"
        "{\n"
        "}\n",
-       nullptr, {}, {}, -1, "No namespace found on clipboard"},
-      {"members of an enum copy into an interface are not accepted", kModule, u"B",
+       nullptr,
+       {},
+       {},
+       -1,
+       "No namespace found on clipboard"},
+      {"members of an enum copy into an interface are not accepted",
+       kModule,
+       u"B",
        "//ViDEZ:MEMBERSCOPY;Language=C#\n"
        "enum E { One }\n",
-       nullptr, {}, {}, -1, "Operation cancelled: No type found to copy"},
+       nullptr,
+       {},
+       {},
+       -1,
+       "Operation cancelled: No type found to copy"},
   };
   for (const PasteCase& c : cases) Run(c);
 }
@@ -343,7 +369,14 @@ TEST_F(CSharpPasteTest, AnInterfaceIsImplementedInsteadOfCopied) {
       "    int Area();\n"
       "}\n";
   // Without the wizard the paste says so before it writes.
-  Run({"no wizard", kModule, u"B", interfaceCopy, nullptr, {}, {}, -1,
+  Run({"no wizard",
+       kModule,
+       u"B",
+       interfaceCopy,
+       nullptr,
+       {},
+       {},
+       -1,
        "The Implement Interface wizard is not available yet"});
   Load(std::string(kModule));
   std::vector<std::string> implemented;

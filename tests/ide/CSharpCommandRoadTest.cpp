@@ -64,6 +64,12 @@ const TCSharpCommandCase kCases[] = {
     {"Edit Entity on a method", 14, 22, "press Ctrl+E\ntype NameEdit Reset\nclick OKBtn", "",
      "        public void Clear()\n", "        public void Reset()\n"},
     {"Rename in Scope", 11, 22, "press Ctrl+Alt+L", "Rename in Scope is not available yet", "", ""},
+    {"Cut Entity", 14, 22, "press Ctrl+Alt+X", "",
+     "        public void Clear()\n        {\n            count = 0;\n        }\n", ""},
+    {"Copy and Paste Entity", 14, 22, "press Ctrl+Alt+C\ncaret 11 14\npress Ctrl+Alt+V",
+     "Warning: Renamed duplicate Method Clear to Clear1.", "            count = 0;\n        }\n    }\n",
+     "            count = 0;\n        }\n\n        public void Clear1()\n        {\n            count = 0;\n        "
+     "}\n    }\n"},
 };
 
 class CSharpCommandRoadTest : public testing::TestWithParam<TCSharpCommandCase> {

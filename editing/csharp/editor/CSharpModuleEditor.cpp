@@ -32,13 +32,13 @@
 #include "editing/csharp/transfer/CSharpMemberSorting.h"
 #include "editing/csharp/transfer/CSharpPaste.h"
 #include "editing/dialogs/ParamWizard.h"
-#include "platform/rtl/system/Sort.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
 #include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/tools/ReferencedTypes.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
+#include "platform/rtl/system/Sort.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {

@@ -38,44 +38,6 @@ void AppendMarkedLines(const TCSharpModuleEditor& editor, const TBitArray& marks
   }
 }
 
-// The directive a line starts with: 1 opens a pair (#if, #region), -1
-// closes one (#endif, #endregion), 2 a branch (#elif, #else), 0 none.
-int DirectiveOf(const String& line, bool& conditional) {
-  const String text = TrimLeft(line);
-  conditional = text.starts_with(u"#if") || text.starts_with(u"#el") || text.starts_with(u"#endif");
-  if (text.starts_with(u"#if") || text.starts_with(u"#region")) return 1;
-  if (text.starts_with(u"#endif") || text.starts_with(u"#endregion")) return -1;
-  if (text.starts_with(u"#el")) return 2;
-  return 0;
-}
-
-// The copied lines must hold whole directive pairs, and no conditional
-// directive may lie between them unwritten: either would give text that
-// compiles differently, or not at all, where it is pasted.
-void CheckDirectivesKept(const TCSharpModuleEditor& editor, const TBitArray& marks) {
-  int first = -1;
-  int last = -1;
-  for (int i = 0; i < marks.Count(); ++i) {
-    if (!marks.GetBit(i)) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
-  int depth = 0;
-  for (int i = std::max(first, 0); i <= last; ++i) {
-    bool conditional = false;
-    const int directive = DirectiveOf(editor.GetLine(i), conditional);
-    if (directive == 0) continue;
-    if (!marks.GetBit(i)) {
-      if (conditional) throw EQoToolsException(Format(kCopyDividedByDirectives, {i + 1}));
-      continue;
-    }
-    if (directive == 1) ++depth;
-    if (directive == -1 && --depth < 0) throw EQoToolsException(Format(kCopyDividedByDirectives, {i + 1}));
-    if (directive == 2 && depth == 0) throw EQoToolsException(Format(kCopyDividedByDirectives, {i + 1}));
-  }
-  if (depth != 0) throw EQoToolsException(Format(kCopyDividedByDirectives, {last + 1}));
-}
-
 void MarkItem(const TCodeItem& item, TBitArray& marks) {
   const int first = std::max(0, item.GetStartLine());
   for (int i = first; i <= item.GetLastLine() && i < marks.Count(); ++i) marks.SetBit(i, true);
@@ -97,7 +59,8 @@ void WriteListedEntities(TCSharpModuleEditor& editor, const TEntityList& list, T
   });
   TBitArray marks(editor.LineCount());
   for (const TCodeItem* item : placed) MarkItem(*item, marks);
-  CheckDirectivesKept(editor, marks);
+  if (const int line = DividedDirectiveLine(editor, marks); line >= 0)
+    throw EQoToolsException(Format(kCopyDividedByDirectives, {line + 1}));
   TStringList lines;
   AppendMarkedLines(editor, marks, lines);
   WriteLines(editor, lines, stream);
@@ -107,6 +70,8 @@ void WriteContainerLines(TCSharpModuleEditor& editor, const TCodeItem& container
   if (container.LineNr() < 0 || container.GetBadFormat()) return;
   TBitArray marks(editor.LineCount());
   MarkItem(container, marks);
+  if (const int line = DividedDirectiveLine(editor, marks); line >= 0)
+    throw EQoToolsException(Format(kCopyDividedByDirectives, {line + 1}));
   TStringList lines;
   AppendMarkedLines(editor, marks, lines);
   WriteLines(editor, lines, stream);
@@ -208,15 +173,16 @@ void WriteCSharpEntitiesText(TCSharpModuleEditor& editor, TEntityCopyKind copyKi
 
 void CheckTransferCSharpEntities(TCSharpModuleEditor& editor, TEntityCopyKind copyKind, TCodeItem* container,
                                  TEntityList& list) {
-  if (copyKind == eckClass && container != nullptr && editor.Designer() != nullptr &&
-      editor.Designer()->IsActive() && editor.Designer()->IsDesignedClass(String(container->Name())))
+  if (copyKind == eckClass && container != nullptr && editor.Designer() != nullptr && editor.Designer()->IsActive() &&
+      editor.Designer()->IsDesignedClass(String(container->Name())))
     throw EQoToolsException(Format(kCannotDeleteDesignerClass, {container->Name()}));
   if (list.empty()) return;
   AddCSharpAccessMembers(editor, list, true);
   editor.TModuleEditor::CheckDeleteEntities(list);
   if (copyKind == eckMembers || copyKind == eckModule) {
     TDesignerInterface* designer = editor.Designer();
-    const bool nonVisual = designer != nullptr && designer->CanShowNonVisual() && CSharpEditorHooks().BlockDeleteMethods;
+    const bool nonVisual =
+        designer != nullptr && designer->CanShowNonVisual() && CSharpEditorHooks().BlockDeleteMethods;
     CheckSelectionForDesigner(editor, list, nonVisual ? doGeneral : doDelete);
   }
   ExcludeOverlapping(editor, list);

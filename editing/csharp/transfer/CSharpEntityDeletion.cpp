@@ -8,11 +8,12 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/ModuleEditor.h"
-#include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/dialogs/DesignerChecks.h"
 #include "editing/entities/EntityCommenting.h"
 #include "editing/entities/EntityDeletion.h"
+#include "foundation/core/Collections.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/MessageDialogs.h"
@@ -53,6 +54,17 @@ bool IsEventHandler(const TCSharpModuleEditor& editor, TCodeItem& item) {
 
 // The type named name among the module's classifiers: as written, then by
 // its simple name (the part after the last dot, without type arguments).
+// The item's lines hold whole directive pairs: deleting them leaves the
+// directives around them as they were.
+void CheckDirectivesWhole(const TCSharpModuleEditor& editor, const TCodeItem& item) {
+  if (item.LineNr() < 0 || !editor.IsEditing()) return;
+  TBitArray marks(editor.LineCount());
+  for (int i = std::max(0, item.GetStartLine()); i <= item.GetLastLine() && i < marks.Count(); ++i)
+    marks.SetBit(i, true);
+  if (const int line = DividedDirectiveLine(editor, marks); line >= 0)
+    throw EQoToolsException(Format(kDeleteDividedByDirectives, {item.Name(), line + 1}));
+}
+
 TCodeItem* FindTypeNamed(TModuleItem& module, const String& name) {
   if (name.empty()) return nullptr;
   TCodeItem::TCodeItemList found;
@@ -66,7 +78,43 @@ TCodeItem* FindTypeNamed(TModuleItem& module, const String& name) {
   return found.empty() ? nullptr : found.front();
 }
 
+// The directive a line starts with: 1 opens a pair (#if, #region), -1
+// closes one (#endif, #endregion), 2 a branch (#elif, #else), 0 none.
+int DirectiveOf(const String& line, bool& conditional) {
+  const String text = TrimLeft(line);
+  conditional = text.starts_with(u"#if") || text.starts_with(u"#el") || text.starts_with(u"#endif");
+  if (text.starts_with(u"#if") || text.starts_with(u"#region")) return 1;
+  if (text.starts_with(u"#endif") || text.starts_with(u"#endregion")) return -1;
+  if (text.starts_with(u"#el")) return 2;
+  return 0;
+}
+
 }  // namespace
+
+int DividedDirectiveLine(const TCSharpModuleEditor& editor, const TBitArray& marks) {
+  int first = -1;
+  int last = -1;
+  for (int i = 0; i < marks.Count(); ++i) {
+    if (!marks.GetBit(i)) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  int depth = 0;
+  int open = -1;
+  for (int i = std::max(first, 0); i <= last; ++i) {
+    bool conditional = false;
+    const int directive = DirectiveOf(editor.GetLine(i), conditional);
+    if (directive == 0) continue;
+    if (!marks.GetBit(i)) {
+      if (conditional) return i;
+      continue;
+    }
+    if (directive == 1 && depth++ == 0) open = i;
+    if (directive == -1 && --depth < 0) return i;
+    if (directive == 2 && depth == 0) return i;
+  }
+  return depth != 0 ? open : -1;
+}
 
 void AddCSharpAccessMembers(TCSharpModuleEditor& editor, TEntityList& list, bool checkOption) {
   if (checkOption && !editor.Options().DeleteAccessMembers()) return;
@@ -84,6 +132,7 @@ void CheckCanDeleteCSharp(const TCSharpModuleEditor& editor, const TCodeItem* it
   CheckCanDelete(item);
   if (item->Parent() != nullptr && item->Parent()->Kind() == ckEvent)
     throw EQoToolsException(kCannotDeleteEventAccessors);
+  CheckDirectivesWhole(editor, *item);
   TEntityList overlapping;
   editor.CollectOverlappingItems(const_cast<TCodeItem&>(*item), overlapping);
   if (overlapping.empty()) return;
@@ -160,8 +209,7 @@ void DeleteCSharpField(TCSharpModuleEditor& editor, TCodeItem& field) {
     throw EQoToolsException(String(kDeletingComponentsBlocked) + u"\r\n" + kCheckDesignerRestrictions);
   TEditTransaction transaction(editor);
   const String owner = field.Parent() != nullptr ? String(field.Parent()->Name()) : String();
-  if (!designer.DeleteComponent(owner, String(field.Name())))
-    throw EQoToolsException(kCannotDeleteEntity);
+  if (!designer.DeleteComponent(owner, String(field.Name()))) throw EQoToolsException(kCannotDeleteEntity);
   editor.EditResult().MarkSelectionChanged();
 }
 
@@ -188,6 +236,7 @@ void CheckDeleteCSharpEntities(TCSharpModuleEditor& editor, TEntityList& list) {
   editor.TModuleEditor::CheckDeleteEntities(list);
   CheckSelectionForDesigner(editor, list, doDelete);
   ExcludeOverlapping(editor, list);
+  for (const TCodeItem* entry : list) CheckDirectivesWhole(editor, *entry);
 }
 
 void ExcludeOverlapping(TCSharpModuleEditor& editor, TEntityList& list) {

@@ -17,6 +17,7 @@
 
 namespace qor {
 
+class TBitArray;
 class TCodeItem;
 class TCSharpModuleEditor;
 
@@ -31,15 +32,24 @@ inline constexpr const Char* kDeleteWiredHandler =
 inline constexpr const Char* kExcludedOverlapping = u"Excluded overlapping entity %s from selection";
 inline constexpr const Char* kSelectionEmptyAfterExcluding = u"Selection empty after excluding overlapping entities";
 
+inline constexpr const Char* kDeleteDividedByDirectives =
+    u"Cannot delete %s: the compiler directive on line %d would not be deleted whole";
+
 // The designer's capability bit of deleting components.
 inline constexpr int kCapabilityDeleteComponents = 4;
 
+// The first line (0-based) of a directive that the marked lines would not
+// take whole: one end of a pair (#if .. #endif, #region .. #endregion), a
+// branch (#elif, #else) without its #if, or a conditional directive between
+// marked lines that is not marked itself; -1 when there is none.
+[[nodiscard]] int DividedDirectiveLine(const TCSharpModuleEditor& editor, const TBitArray& marks);
 // The access methods and the state fields of the listed properties join
 // the list (unless there already); with checkOption only when the options'
 // DeleteAccessMembers is on.
 void AddCSharpAccessMembers(TCSharpModuleEditor& editor, TEntityList& list, bool checkOption);
 // The base checks; an add or remove accessor of an event; an entity that
-// shares a line with others (named, joined by ", ").
+// shares a line with others (named, joined by ", "); an entity whose lines
+// hold one end of a directive pair (kDeleteDividedByDirectives).
 void CheckCanDeleteCSharp(const TCSharpModuleEditor& editor, const TCodeItem* item);
 // The check, then the base question; the designed class, a component field
 // and an event handler answer true without one (their own checks follow).

@@ -292,10 +292,10 @@ void PasteTypes(TCSharpModuleEditor& editor, TCSharpImportEditor& import, TCodeI
   const TCodeItem& type = import.FirstItemOfKinds(kClassLikeKinds | TCodeItems{ckEnum});
   const String described = Format(u"%s %s", {KindName(type), type.Name()});
   std::vector<TDropChoice> choices;
-  if (IsClassOrStruct(item))
-    choices.push_back({Format(kAddAsNestedType, {described, KindName(item), item.Name()}), 0});
+  if (IsClassOrStruct(item)) choices.push_back({Format(kAddAsNestedType, {described, KindName(item), item.Name()}), 0});
   TCodeItem* ns = NamespaceOf(editor, item);
-  if (ns != nullptr && ns->Kind() != ckModule) choices.push_back({Format(kAddTypeToNamespace, {described, ns->Name()}), 1});
+  if (ns != nullptr && ns->Kind() != ckModule)
+    choices.push_back({Format(kAddTypeToNamespace, {described, ns->Name()}), 1});
   if (item.Kind() != ckNameSpace) choices.push_back({Format(kAddTypeToModule, {described}), 2});
   switch (ChooseDrop(choices)) {
     case 0: InsertEntitiesFrom(editor, import, item, import.Module()); break;

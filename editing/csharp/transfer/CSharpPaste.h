@@ -59,7 +59,6 @@ void PasteModuleEntities(TCSharpModuleEditor& editor, TCSharpImportEditor& impor
 void PasteTypes(TCSharpModuleEditor& editor, TCSharpImportEditor& import, TCodeItem& item);
 // The children of source (an item of the import editor's text) that the
 // target admits go into target (an item of the editor's module).
-void InsertEntitiesFrom(TCSharpModuleEditor& editor, TCSharpImportEditor& import, TCodeItem& target,
-                        TCodeItem& source);
+void InsertEntitiesFrom(TCSharpModuleEditor& editor, TCSharpImportEditor& import, TCodeItem& target, TCodeItem& source);
 
 }  // namespace qor

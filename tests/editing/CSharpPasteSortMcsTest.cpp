@@ -189,8 +189,8 @@ TEST_F(CSharpPasteSortMcsTest, PastedMembersAndSortedClassesKeepTheLibrariesComp
           const std::string own = ToUtf8(item->Name());
           if (why == nullptr && filesWith[own] > 1) {
             for (int line = item->GetStartLine(); line <= item->GetLastLine(); ++line) {
-              const std::string text = ToUtf8(strings_.Get(line));
-              if (text.find("new " + own + "(") != std::string::npos || text.find("(" + own + ")") != std::string::npos)
+              const std::string body = ToUtf8(strings_.Get(line));
+              if (body.find("new " + own + "(") != std::string::npos || body.find("(" + own + ")") != std::string::npos)
                 why = "makes values of its own type that other files take";
             }
           }
@@ -306,7 +306,9 @@ TEST_F(CSharpPasteSortMcsTest, PastedMembersAndSortedClassesKeepTheLibrariesComp
     }
     const std::multiset<std::string> after = Members(library, sortedFiles, library.name + "-sorted", compiled);
     const bool same = compiled && after == original;
-    if (compiled) EXPECT_TRUE(same) << library.name << "\n" << test::MemberDifference(original, after);
+    if (compiled) {
+      EXPECT_TRUE(same) << library.name << "\n" << test::MemberDifference(original, after);
+    }
     std::cout << library.name << ": " << sorted << " classes sorted, " << nothing << " with fewer than two members, "
               << lost << " not found again after an earlier sort, " << sortRefused
               << " refused, compiled with the same members: " << (same ? "yes" : "no") << "\n";

@@ -310,6 +310,28 @@ TEST_F(CSharpEntityTransferTest, DeletingAClassFocusesItsAncestor) {
   EXPECT_EQ(Class(u"Shape"), nullptr) << "the deleted class left the model";
 }
 
+TEST_F(CSharpEntityTransferTest, CommentingOutRefusesOverlapsAndCommentsTheRest) {
+  options_.SetCommentEntityText(String());
+  Load(std::string(kSource));
+  TCodeItem* area = Member(u"Shape", u"Area");
+  TCodeItem* a = Member(u"Shape", u"a");
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Message([&] { editor_->CommentEntities({a, area}); }), "<none>");
+  EXPECT_EQ(messages, std::vector<std::string>{"Excluded overlapping entity a from selection"});
+  const std::string expected = std::string(kSource).replace(std::string(kSource).find("        public int Area()\n"),
+                                                            std::string("        public int Area()\n"
+                                                                        "        {\n"
+                                                                        "            return size * size;\n"
+                                                                        "        }\n")
+                                                                .size(),
+                                                            "//      public int Area()\n"
+                                                            "//      {\n"
+                                                            "//          return size * size;\n"
+                                                            "//      }\n");
+  EXPECT_EQ(Text(), expected);
+}
+
 TEST_F(CSharpEntityTransferTest, DeleteAskedAndDeclined) {
   Load(std::string(kSource));
   QuestionHandlerScope questions([](TDialogRequest&) { return mrCancel; });

@@ -8,6 +8,8 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/ModuleEditorIntf.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "editing/csharp/transfer/CSharpEntityCopy.h"
+#include "editing/csharp/transfer/CSharpMemberSorting.h"
 #include "editing/dialogs/CreationalWizard.h"
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/EntityMoving.h"
@@ -340,8 +342,8 @@ const TCommandRow kCommands[] = {
     Row(u"QorAddExplainingVarAction", u"Add Explaining Var...", 300, ShiftAlt('L'), 0, ForItem(AtLocalScope), Op(u"AddExplainingVariable", [](C& c, const S&) { c.Editor().AddExplainingVariable(); })),
     Row(u"QorAddParamAction", u"Add Parameter", 300, ShiftAlt('P'), 0, ForItem(AtRoutine), Op(u"AddParameter", [](C& c, const S&) { c.Editor().AddParameter(); })),
     // 4 "Clipboard"
-    Row(u"QorCutEntityAction", u"Cut Entity", 400, CtrlAlt('X'), 0, ForItem(AtEntity), Op(u"CutEntity", [](C& c, const S&) { CutEntity(c.Editor()); })),
-    Row(u"QorCopyEntityAction", u"Copy Entity", 400, CtrlAlt('C'), 0, ForItem(AtEntity), Op(u"CopyEntity", [](C& c, const S&) { CopyEntity(c.Editor()); })),
+    Row(u"QorCutEntityAction", u"Cut Entity", 400, CtrlAlt('X'), 0, ForItem(AtEntity), Op(u"CutEntity", [](C& c, const S&) { if (auto* cs = dynamic_cast<TCSharpModuleEditor*>(&c.Editor())) CopyOrCutCSharpEntityAtCaret(*cs, true); else CutEntity(c.Editor()); })),
+    Row(u"QorCopyEntityAction", u"Copy Entity", 400, CtrlAlt('C'), 0, ForItem(AtEntity), Op(u"CopyEntity", [](C& c, const S&) { if (auto* cs = dynamic_cast<TCSharpModuleEditor*>(&c.Editor())) CopyOrCutCSharpEntityAtCaret(*cs, false); else CopyEntity(c.Editor()); })),
     Row(u"QorPasteEntityAction", u"Paste Entity", 400, CtrlAlt('V'), 0, kAlways, Op(u"PasteEntity", [](C& c, const S&) { PasteEntity(c.Editor()); })),
     Row(u"QorPastePrototypeAction", u"Paste Prototype", 400, 0, P, kAlways, Op(u"PastePrototype", [](C& c, const S&) { PastePrototype(c.Editor()); })),
     Row(u"QorSelectCutAction", u"Select Token and Cut", 410, Ctrl('X'), 0, kAlways, Op(u"SelectTokenAndCut", [](C& c, const S&) { qor::SelectTokenAndCut(c.Editor()); })),
@@ -392,7 +394,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorModuleStringWizard", u"Module String Wizard...", 700, 0, P | M, kAlways, Op(u"RunWizard", &RunWizard, Text(u"TModuleResStrWizard"))),
     Row(u"QorMultiFileStringWizardAction", u"Multi File String Wizard...", 700, 0, P | M, kAlways, Op(u"ShowExplorer", &ShowExplorer), Op(u"RunWizard", &RunWizard, Text(u"TMultiFileStringWizard"))),
     // 8 "Sorting"
-    Row(u"QorDefaultSortClassAction", u"Default sort class", 800, 0, 0, ForClass(ClassLike), Op(u"SortClass", [](C& c, const S&) { SortClass(c.Editor()); })),
+    Row(u"QorDefaultSortClassAction", u"Default sort class", 800, 0, 0, ForClass(ClassLike), Op(u"SortClass", [](C& c, const S&) { if (auto* cs = dynamic_cast<TCSharpModuleEditor*>(&c.Editor())) SortCSharpClass(*cs); else SortClass(c.Editor()); })),
     Row(u"QorDefaultSortMembersAction", u"Default Sort selected Members", 800, 0, 0, ForClass(InACSharpClass), Op(u"SortSelectedMembers", [](C& c, const S&) { c.Editor().SortSelectedMembers(); })),
     Row(u"QorDefaultSortAllClassesAction", u"Default Sort All Classes", 800, 0, 0, kAlways, Op(u"SortAllClasses", [](C& c, const S& s) { SortAllClasses(c.Editor(), s.argument.number != 0); }, Number(0))),
     Row(u"QorRearrangeMembersAction", u"Rearrange Members...", 800, 0, 0, ForClass(ClassLike), Op(u"RearrangeMembers", &RearrangeMembers)),

@@ -72,6 +72,12 @@ const TCSharpCommandCase kCases[] = {
      "        private int amount;\n\n        public int Total(int scale)\n        {\n            return amount * "
      "scale;\n"
      "        }\n\n        public void Clear()\n        {\n            amount = 0;\n"},
+    {"Cut Entity", 14, 22, "press Ctrl+Alt+X", "",
+     "        public void Clear()\n        {\n            count = 0;\n        }\n", ""},
+    {"Copy and Paste Entity", 14, 22, "press Ctrl+Alt+C\ncaret 11 14\npress Ctrl+Alt+V",
+     "Warning: Renamed duplicate Method Clear to Clear1.", "            count = 0;\n        }\n    }\n",
+     "            count = 0;\n        }\n\n        public void Clear1()\n        {\n            count = 0;\n        "
+     "}\n    }\n"},
 };
 
 class CSharpCommandRoadTest : public testing::TestWithParam<TCSharpCommandCase> {

@@ -27,6 +27,10 @@
 #include "editing/csharp/members/CSharpIndexers.h"
 #include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/csharp/members/CSharpMethodBodies.h"
+#include "editing/csharp/transfer/CSharpEntityCopy.h"
+#include "editing/csharp/transfer/CSharpEntityDeletion.h"
+#include "editing/csharp/transfer/CSharpMemberSorting.h"
+#include "editing/csharp/transfer/CSharpPaste.h"
 #include "editing/dialogs/ParamWizard.h"
 #include "editing/records/EntityClipboard.h"
 #include "editing/sorting/CSharpSortOrder.h"
@@ -34,6 +38,7 @@
 #include "editing/tools/ReferencedTypes.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
+#include "platform/rtl/system/Sort.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
@@ -384,6 +389,49 @@ void TCSharpModuleEditor::GetRefTypeAsCodeFrom(const String& fileName, const Str
 
 void TCSharpModuleEditor::ApplyParameterChanges(TParamWizardData* data, TCodeItem* item) {
   ApplyCSharpParameterChanges(*this, data, item);
+}
+
+// ---- deleting, copying, pasting, sorting ------------------------------------------------
+
+void TCSharpModuleEditor::CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
+  CheckTransferCSharpEntities(*this, copyKind, container, list);
+}
+
+void TCSharpModuleEditor::CheckDeleteEntities(TEntityList& list) { CheckDeleteCSharpEntities(*this, list); }
+
+void TCSharpModuleEditor::DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) {
+  DeleteCopiedCSharpEntities(*this, copyKind, container, list);
+}
+
+void TCSharpModuleEditor::WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                                            const TEntityList& list) {
+  WriteCSharpEntitiesText(*this, copyKind, container, stream, list);
+}
+
+void TCSharpModuleEditor::PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings,
+                                    TStrings& lines) {
+  PasteCSharpText(*this, target, scope, settings, lines);
+}
+
+void TCSharpModuleEditor::PasteMembers(TCodeItem* item, TStrings& lines, int) {
+  PasteCSharpText(*this, item, item, nullptr, lines);
+}
+
+void TCSharpModuleEditor::CommentEntities(const TEntityList& list) { CommentCSharpEntities(*this, list); }
+
+void TCSharpModuleEditor::DeleteItem(TCodeItem* item) { DeleteCSharpItem(*this, item); }
+
+void TCSharpModuleEditor::SortSelectedMembers() { SortSelectedCSharpMembers(*this); }
+
+void TCSharpModuleEditor::RearrangeMembers(TCodeItem* item, const TMemberCompare& compare) {
+  if (!compare) {
+    RearrangeCSharpMembers(*this, item, &RearrangeByDefaultOrder);
+    return;
+  }
+  RearrangeCSharpMembers(*this, item, [&compare](TCodeItem&, std::vector<TCodeItem*>& list) {
+    SafeSort(list, [&compare](TCodeItem* a, TCodeItem* b) { return compare(a, b); });
+    return true;
+  });
 }
 
 void TCSharpModuleEditor::RaiseNotImplemented(const String& name) {

@@ -63,6 +63,7 @@
 namespace qor {
 
 class TClassItem;
+class TCSharpImportEditor;
 class TDelegateItem;
 class TFieldItem;
 class TMethodItem;
@@ -235,6 +236,13 @@ class TCSharpEventInfoItem : public TEventInfoItem {
   TVisibility DispatchVisibility = kCSProtected;
 };
 
+// One choice of a paste's drop-option menu: its caption and its tag ("-"
+// is a separator).
+struct TDropChoice {
+  String Caption;
+  int Tag = 0;
+};
+
 struct TCSharpEditorHooks {
   // The not-implemented notice for a command name.
   std::function<void(const String& name)> ShowNotImplemented;
@@ -261,6 +269,18 @@ struct TCSharpEditorHooks {
   std::function<bool(const String& caption, const String& prompt, String& value)> InputQuery;
   // The delegate type of a name in the code item model; nullptr when none.
   std::function<TDelegateItem*(const String& name)> FindDelegate;
+  // The interface wizard: implements interfaceItem (a type of the import
+  // editor's text) in target (a class of the owner editor's module); false
+  // when cancelled.
+  std::function<bool(TCSharpImportEditor& importEditor, TClassItem& target, TClassItem& interfaceItem)>
+      ImplementInterface;
+  // The drop-option popup at the mouse for two or more choices: the tag
+  // chosen; false when the menu was dismissed.
+  std::function<bool(const std::vector<TDropChoice>& choices, int& tag)> ChooseDropOption;
+  // The designer restrictions of the main options: deleting components and
+  // deleting methods blocked.
+  bool BlockDeleteComponents = false;
+  bool BlockDeleteMethods = false;
   // The main option AddMethodBookmark (a bookmark index, -1 for none).
   int AddMethodBookmark = -1;
   // The sort mode of the C# sorting options (CSCompareFunc).
@@ -330,6 +350,22 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   TVisibility AdjustVisibility(const TCodeItem& container, TVisibility visibility) const;
   // A prolog editor over the item's prolog (the base one).
   std::unique_ptr<IPrologEditor> CreatePrologEditor(const TCodeItem& item);
+  // The rename options the renames of this editor follow: the process-wide
+  // ones (an import editor has its own).
+  virtual TCSharpIntelliReplaceOptions& IntelliReplaceOptions() { return CSharpIntelliReplaceOptions(); }
+
+  // ---- deleting, copying, pasting (editing/csharp/transfer)
+  void CheckTransferEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
+  void CheckDeleteEntities(TEntityList& list) override;
+  void DeleteCopiedEntities(TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list) override;
+  void WriteEntitiesText(TEntityCopyKind copyKind, TCodeItem* container, TTextStream& stream,
+                         const TEntityList& list) override;
+  void PasteText(TCodeItem* target, TCodeItem* scope, TPastePrototypeSettings* settings, TStrings& lines) override;
+  void PasteMembers(TCodeItem* item, TStrings& lines, int flags) override;
+  void CommentEntities(const TEntityList& list) override;
+  void DeleteItem(TCodeItem* item) override;
+  // ---- sorting (editing/csharp/transfer/CSharpMemberSorting.h)
+  void SortSelectedMembers() override;
 
   // ---- small operations
   [[nodiscard]] bool GetMethodBodyRect(TTextRange& range) override;
@@ -375,7 +411,9 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
 
   // ---- ICSharpModuleEditor
   void ChangeModifiers(const TEntityList& list) override;
-  void RearrangeMembers(TCodeItem*, const TMemberCompare&) override { RaiseNotImplemented({}); }
+  // The members of item in the order of compare (the C# sort mode when
+  // compare is empty).
+  void RearrangeMembers(TCodeItem* item, const TMemberCompare& compare) override;
 
   // ---- IRefactoringModuleEditor
   void AddFactoryMethod(TCodeItem* classItem) override;

@@ -262,9 +262,9 @@ void UpdateStateField(TCSharpModuleEditor& editor, TFieldItem& field, const TPro
   editor.UpdateDeclaration(field);
   const String newName = String(field.Name());
   if (oldName != newName) {
-    if (CSharpIntelliReplaceOptions().RenameField() != irsDisabled) {
+    if (editor.IntelliReplaceOptions().RenameField() != irsDisabled) {
       PropagateRename(editor, &field, oldName, newName);
-    } else if (CSharpIntelliReplaceOptions().RenameStateField()) {
+    } else if (editor.IntelliReplaceOptions().RenameStateField()) {
       auto* owner = const_cast<TPropertyItem*>(&property);
       (void)RenameIdentifierInScope(editor, *owner, &field, oldName, newName, false, false);
     }

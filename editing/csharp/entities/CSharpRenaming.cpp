@@ -78,7 +78,7 @@ void SplitGeneric(const String& name, String& baseName, String& typeParams) {
 
 // The scope of a rename of item by the options: nullptr for none.
 TCodeItem* RenameScope(TCSharpModuleEditor& editor, TCodeItem& item) {
-  switch (CSharpIntelliReplaceOptions().Scope(item.Kind())) {
+  switch (editor.IntelliReplaceOptions().Scope(item.Kind())) {
     case irsClassifier:
       for (TCodeItem* walk = &item; walk != nullptr; walk = walk->Parent()) {
         if (IsClassLikeKind(walk->Kind())) return walk;
@@ -238,7 +238,7 @@ void PropagateRename(TCSharpModuleEditor& editor, TCodeItem* item, const String&
   String newParams;
   SplitGeneric(oldName, oldBase, oldParams);
   SplitGeneric(newName, newBase, newParams);
-  TCSharpIntelliReplaceOptions& options = CSharpIntelliReplaceOptions();
+  TCSharpIntelliReplaceOptions& options = editor.IntelliReplaceOptions();
   if (options.WarnTypeParamRename() && oldParams != newParams) {
     bool checked = false;
     const auto& inform = CSharpEditorHooks().InformWithCheckBox;
@@ -363,8 +363,8 @@ void RenameInScope(TCSharpModuleEditor& editor) {
   }
   if (module != nullptr) data.Scopes.push_back(module);
   data.ScopeItem = item != nullptr && item != module ? DefaultRenameScopeItem(editor, item) : module;
-  data.PlainText = CSharpIntelliReplaceOptions().PlainText();
-  data.IncludeProlog = CSharpIntelliReplaceOptions().IncludeProlog();
+  data.PlainText = editor.IntelliReplaceOptions().PlainText();
+  data.IncludeProlog = editor.IntelliReplaceOptions().IncludeProlog();
   if (hasSelection) {
     data.HasSelectionScope = true;
     data.SelectionRange = selection;

@@ -220,7 +220,10 @@ void RunGotoIndexerMatch(C& c, const S& s) { Indexer(c, s)->GotoMatch(s.argument
 void RunFindWordInFile(C& c, const S& s) { Indexer(c, s)->FindWordInFile(); }
 // The name of the component selected in the top module's designer, searched
 // in the top buffer's file.
-void RunFindSelectedComponent(C& c, const S& s) { Indexer(c, s)->SearchInFile(qor::SelectedComponentName(c.Link())); }
+void RunFindSelectedComponent(C& c, const S& s) {
+  const String name = qor::SelectedComponentName(c.Link());
+  Indexer(c, s)->SearchInFile(name);
+}
 
 // The module declaring a type the user picks, opened with the caret on it.
 void RunLocateType(C& c, const S&) {

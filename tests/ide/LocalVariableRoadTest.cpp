@@ -204,7 +204,8 @@ TEST_F(LocalVariableRoadTest, RenameInScopeOfALocalVariableKeepsRealUnitsCompili
       "Rename in Scope",
       [](const LocalSite& site) {
         return "caret " + std::to_string(site.useRow + 1) + " " + std::to_string(site.useColumn + 1) +
-               "\nelapse 1000\neditorfocus\npress Ctrl+Alt+L\ntype ReplaceCombo QorRenamedLocal\nclick OKBtn\n";
+               "\nelapse 1000\neditorfocus\nclearmessages\npress Ctrl+Alt+L\ntype ReplaceCombo QorRenamedLocal\nclick "
+               "OKBtn\n";
       },
       [](const std::string& name, const std::vector<std::string>& lines, const LocalSite& site,
          const std::string& edited) {
@@ -235,7 +236,8 @@ TEST_F(LocalVariableRoadTest, ALocalVariableAddedThroughItsDialogKeepsRealUnitsC
       "Add Local Var",
       [](const LocalSite& site) {
         return "caret " + std::to_string(site.useRow + 1) + " " + std::to_string(site.useColumn + 1) +
-               "\nelapse 1000\neditorfocus\npress Ctrl+L\ntype NameEdit QorAddedLocal\ntype TypeEdit Int64\n"
+               "\nelapse 1000\neditorfocus\nclearmessages\npress Ctrl+L\ntype NameEdit QorAddedLocal\ntype TypeEdit "
+               "Int64\n"
                "click OKBtn\n";
       },
       [](const std::string& name, const std::vector<std::string>& lines, const LocalSite& site,

@@ -3,6 +3,7 @@
 #include "codemodel/cache/KnownModules.h"
 #include "codemodel/cache/ModuleCache.h"
 #include "codemodel/csharp/CSharpModuleExplorer.h"
+#include "codemodel/language/Preferences.h"
 #include "codemodel/parse/ModuleExplorer.h"
 #include "codemodel/pascal/DelphiExplorerSupport.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
@@ -128,6 +129,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // Into the main menu; a stored UseMainMenu False, loaded below, moves it
   // back.
   menus_->PlaceActionsMenu();
+  // New properties get a write method by default in every language, unless
+  // the loaded settings say otherwise.
+  ForceWriteAccessorsAll();
   settingsLoaded_ = LoadSettings(SettingsKey(), SettingsSuffix(), reporter_);
   menus_->EndMenuUpdate();
   // What the module cache learnt in the runs before (its file is tagged

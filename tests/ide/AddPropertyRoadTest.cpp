@@ -56,9 +56,12 @@ TEST_F(AddPropertyRoadTest, TheShortcutsAddTheDefaultMembersAndTypes) {
     const char* expected;
     bool standIn = true;
   } cases[] = {
+      // The add-in's default for new properties is a write method.
       {"press Ctrl+Alt+P\nclick OKBtn\n",
-       "  private\n    FLength: Integer;\n    FNewProperty: Integer;\n  public\n    procedure Open;\n"
-       "    property NewProperty: Integer read FNewProperty write FNewProperty;\n  end;\n",
+       "  private\n    FLength: Integer;\n    FNewProperty: Integer;\n    procedure SetNewProperty(const Value: "
+       "Integer);\n"
+       "  public\n    procedure Open;\n"
+       "    property NewProperty: Integer read FNewProperty write SetNewProperty;\n  end;\n",
        false},
       {"press Ctrl+Alt+E\n",
        "    FOnEvent: TNotifyEvent;\n  public\n    procedure Open;\n  published\n"

@@ -5,6 +5,8 @@
 #include "entityeditors/forms/CSModifiersDialog.h"
 #include "entityeditors/forms/NotImplementedNotice.h"
 #include "foundation/core/MessageServer.h"
+#include "platform/ui/controls/Forms.h"
+#include "platform/ui/controls/Menus.h"
 #include "platform/ui/dialogs/InputQuery.h"
 
 namespace qor {
@@ -17,6 +19,26 @@ TCSharpEditorHooks AddinCSharpEditorHooks(const TCSharpEditorHooks& base) {
   if (!h.EditModifiers) {
     h.EditModifiers = [](TClassKind kind, TCSModifiers& modifiers, TCSModifiers& mask) {
       return ExecuteCSModifiersDialog(CreateCSharpClassifier(kind), modifiers, mask);
+    };
+  }
+  if (!h.ChooseDropOption) {
+    // The choices as a popup menu at the mouse; each item's tag is its
+    // choice's.
+    h.ChooseDropOption = [](const std::vector<TDropChoice>& choices, int& tag) {
+      TPopupMenu menu(nullptr);
+      menu.SetName(u"DropOptionsPopup");
+      for (const TDropChoice& choice : choices) {
+        auto* item = new TMenuItem(&menu);
+        item->SetCaption(choice.Caption);
+        item->SetTag(choice.Tag);
+        menu.Items().Add(item);
+      }
+      const TScreen* screen = Screen();
+      const TPoint at = screen ? screen->CursorPos() : TPoint{};
+      const TMenuItem* chosen = menu.Track(at.X, at.Y);
+      if (!chosen) return false;
+      tag = static_cast<int>(chosen->Tag());
+      return true;
     };
   }
   return h;

@@ -74,6 +74,13 @@ const TCSharpCommandCase kCases[] = {
      "        }\n\n        public void Clear()\n        {\n            amount = 0;\n"},
     {"Cut Entity", 14, 22, "press Ctrl+Alt+X", "",
      "        public void Clear()\n        {\n            count = 0;\n        }\n", ""},
+    // Several places to put a class: the paste options menu at the mouse.
+    {"Copy and Paste a class into its namespace", 5, 19,
+     "press Ctrl+Alt+C\ncaret 5 19\npress Ctrl+Alt+V\npopup Add Class Node to namespace Road",
+     "Warning: Renamed duplicate Class Node to Node1.", "            count = 0;\n        }\n    }\n}\n",
+     "            count = 0;\n        }\n    }\n\n    public class Node1\n    {\n        private int count;\n\n"
+     "        public int Total(int scale)\n        {\n            return count * scale;\n        }\n\n"
+     "        public void Clear()\n        {\n            count = 0;\n        }\n    }\n}\n"},
     {"Copy and Paste Entity", 14, 22, "press Ctrl+Alt+C\ncaret 11 14\npress Ctrl+Alt+V",
      "Warning: Renamed duplicate Method Clear to Clear1.", "            count = 0;\n        }\n    }\n",
      "            count = 0;\n        }\n\n        public void Clear1()\n        {\n            count = 0;\n        "

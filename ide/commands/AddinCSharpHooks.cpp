@@ -5,6 +5,7 @@
 #include "entityeditors/forms/CSModifiersDialog.h"
 #include "entityeditors/forms/NotImplementedNotice.h"
 #include "foundation/core/MessageServer.h"
+#include "ide/settings/RavonOptions.h"
 #include "platform/ui/controls/Forms.h"
 #include "platform/ui/controls/Menus.h"
 #include "platform/ui/dialogs/InputQuery.h"
@@ -20,6 +21,12 @@ TCSharpEditorHooks AddinCSharpEditorHooks(const TCSharpEditorHooks& base) {
     h.EditModifiers = [](TClassKind kind, TCSModifiers& modifiers, TCSModifiers& mask) {
       return ExecuteCSModifiersDialog(CreateCSharpClassifier(kind), modifiers, mask);
     };
+  }
+  if (!h.BlockDeleteComponents) {
+    h.BlockDeleteComponents = [] { return (RavonOptions().DesignerRestrictions() & SetOf({drDeleteComponent})) != 0; };
+  }
+  if (!h.BlockDeleteMethods) {
+    h.BlockDeleteMethods = [] { return (RavonOptions().DesignerRestrictions() & SetOf({drDeleteMethod})) != 0; };
   }
   if (!h.ChooseDropOption) {
     // The choices as a popup menu at the mouse; each item's tag is its

@@ -10,6 +10,7 @@
 #include "editing/csharp/editor/CSharpModuleEditor.h"
 #include "foundation/core/MessageServer.h"
 #include "ide/commands/AddinCSharpHooks.h"
+#include "ide/settings/RavonOptions.h"
 #include "platform/rtl/text/String.h"
 
 namespace qor {
@@ -37,6 +38,31 @@ TEST(AddinCSharpHooksTest, MessagesGoToTheMessageViewAndOnlyTheMissingDialogsSta
   EXPECT_EQ(own, (std::vector<String>{u"x"}));
   EXPECT_EQ(messages->Texts().size(), 1u);
   SetMessageServer(std::move(previous));
+}
+
+TEST(AddinCSharpHooksTest, TheDeleteRestrictionsFollowTheMainOptionsAsTheyChange) {
+  const TOptionSet saved = RavonOptions().DesignerRestrictions();
+  const TCSharpEditorHooks hooks = AddinCSharpEditorHooks(TCSharpEditorHooks{});
+  ASSERT_TRUE(hooks.BlockDeleteComponents);
+  ASSERT_TRUE(hooks.BlockDeleteMethods);
+  RavonOptions().SetDesignerRestrictions(SetOf({drDeleteComponent}));
+  EXPECT_TRUE(hooks.BlockDeleteComponents());
+  EXPECT_FALSE(hooks.BlockDeleteMethods());
+  RavonOptions().SetDesignerRestrictions(SetOf({drDeleteMethod, drSelectClass}));
+  EXPECT_FALSE(hooks.BlockDeleteComponents());
+  EXPECT_TRUE(hooks.BlockDeleteMethods());
+  RavonOptions().SetDesignerRestrictions(saved);
+}
+
+// The places of a paste are offered as a popup at the mouse; dismissing it
+// chooses nothing.
+TEST(AddinCSharpHooksTest, ThePasteOptionsAreAPopupMenuOfTheChoices) {
+  const TCSharpEditorHooks hooks = AddinCSharpEditorHooks(TCSharpEditorHooks{});
+  ASSERT_TRUE(hooks.ChooseDropOption);
+  int tag = -1;
+  // Without a driver every menu is dismissed.
+  EXPECT_FALSE(hooks.ChooseDropOption({{u"Add Class C to namespace N", 1}, {u"Add Class C to Module", 2}}, tag));
+  EXPECT_EQ(tag, -1);
 }
 
 }  // namespace

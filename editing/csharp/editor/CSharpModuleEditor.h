@@ -277,10 +277,11 @@ struct TCSharpEditorHooks {
   // The drop-option popup at the mouse for two or more choices: the tag
   // chosen; false when the menu was dismissed.
   std::function<bool(const std::vector<TDropChoice>& choices, int& tag)> ChooseDropOption;
-  // The designer restrictions of the main options: deleting components and
-  // deleting methods blocked.
-  bool BlockDeleteComponents = false;
-  bool BlockDeleteMethods = false;
+  // The designer restrictions of the main options, read when an operation
+  // asks: deleting components and deleting methods blocked (unset: not
+  // blocked).
+  std::function<bool()> BlockDeleteComponents;
+  std::function<bool()> BlockDeleteMethods;
   // The main option AddMethodBookmark (a bookmark index, -1 for none).
   int AddMethodBookmark = -1;
   // The sort mode of the C# sorting options (CSCompareFunc).

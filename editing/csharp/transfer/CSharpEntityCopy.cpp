@@ -181,8 +181,8 @@ void CheckTransferCSharpEntities(TCSharpModuleEditor& editor, TEntityCopyKind co
   editor.TModuleEditor::CheckDeleteEntities(list);
   if (copyKind == eckMembers || copyKind == eckModule) {
     TDesignerInterface* designer = editor.Designer();
-    const bool nonVisual =
-        designer != nullptr && designer->CanShowNonVisual() && CSharpEditorHooks().BlockDeleteMethods;
+    const bool nonVisual = designer != nullptr && designer->CanShowNonVisual() &&
+                           CSharpEditorHooks().BlockDeleteMethods && CSharpEditorHooks().BlockDeleteMethods();
     CheckSelectionForDesigner(editor, list, nonVisual ? doGeneral : doDelete);
   }
   ExcludeOverlapping(editor, list);

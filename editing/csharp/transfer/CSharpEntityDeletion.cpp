@@ -205,7 +205,7 @@ void DeleteCSharpField(TCSharpModuleEditor& editor, TCodeItem& field) {
   }
   TDesignerInterface& designer = *editor.Designer();
   if ((designer.Capabilities() & kCapabilityDeleteComponents) == 0) throw EQoToolsException(kCannotDeleteComponents);
-  if (CSharpEditorHooks().BlockDeleteComponents)
+  if (const auto& blocked = CSharpEditorHooks().BlockDeleteComponents; blocked && blocked())
     throw EQoToolsException(String(kDeletingComponentsBlocked) + u"\r\n" + kCheckDesignerRestrictions);
   TEditTransaction transaction(editor);
   const String owner = field.Parent() != nullptr ? String(field.Parent()->Name()) : String();

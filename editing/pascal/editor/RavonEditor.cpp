@@ -10,6 +10,7 @@
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/entities/PascalEntityRenaming.h"
 #include "editing/pascal/operations/members/PascalCreationalCode.h"
 #include "editing/pascal/operations/members/PascalFactoryMethod.h"
 #include "editing/pascal/operations/members/PascalIndexers.h"
@@ -122,6 +123,15 @@ void TRavonEditor::MarkNewImplementation(int line) {
   if (editor == nullptr) return;
   const auto& hook = RavonEditorHooks().AddMethodBookmark;
   editor->SetBookmark(line + 2, 0, hook ? hook() : kDefaultAddMethodBookmark);
+}
+
+void TRavonEditor::RenameItem(TCodeItem* item, const String& oldName, const String& newName) {
+  if (item == nullptr) return TPascalModuleEditor::RenameItem(item, oldName, newName);
+  RenamePascalItem(*this, *item, oldName, newName);
+}
+
+void TRavonEditor::RenameHandler(const String& oldName, const String& newName) {
+  qor::RenameHandler(*this, oldName, newName);
 }
 
 void TRavonEditor::Reserved6() {

@@ -46,12 +46,19 @@ struct TRenamePlan {
   // Line ranges (both ends included) where the name is another scope's:
   // only qualified occurrences there are renamed (when skipQualified is off).
   std::vector<std::pair<int, int>> shadowed;
+  // When given: a qualified occurrence is renamed only behind one of these
+  // names; behind any other it may be another object's member and is left.
+  const std::vector<String>* qualifiers = nullptr;
 };
 
 struct TOccurrence {
   int line = 0;
   int column = 0;  // 1-based
   int length = 0;
+  // Of a left occurrence: what stood before its "." (a with statement's
+  // occurrence has none).
+  String qualifier;
+  bool qualified = false;
 };
 
 bool IsKeyword(const TQoBaseTokenizer& t, StringView word) {
@@ -95,10 +102,14 @@ std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRen
   // in the scope around it.
   int pendingWiths = 0;
   bool afterDot = false;
+  String previousIdentifier;  // the identifier just before, else empty
+  String qualifier;           // of the current token, when qualified
   for (TTokenKind kind = t.NextToken(); kind != TTokenKind::End; kind = t.NextToken()) {
     if (kind == TTokenKind::Comment || kind == TTokenKind::Directive) continue;
     const bool qualified = afterDot;
     afterDot = kind == TTokenKind::Symbol && t.TokenView() == u".";
+    if (afterDot) qualifier = previousIdentifier;
+    previousIdentifier = kind == TTokenKind::Identifier ? t.TokenText() : String();
     if (kind == TTokenKind::Symbol) {
       if (t.TokenView() == u";")
         while (!withs.empty() && withs.back() == blocks.size()) withs.pop_back();
@@ -137,15 +148,22 @@ std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRen
     if (!InTarget(plan.target, line, column, length)) continue;
     if (qualified) {
       if (plan.skipQualified) continue;
+      if (plan.qualifiers != nullptr &&
+          std::none_of(plan.qualifiers->begin(), plan.qualifiers->end(),
+                       [&qualifier](const String& name) { return SameText(name, qualifier); })) {
+        if (leftInWith == nullptr) continue;
+        leftInWith->push_back(TOccurrence{line, column, length, qualifier, true});
+        continue;
+      }
     } else {
       if (InShadow(plan, line)) continue;
       if (!withs.empty()) {
         if (leftInWith == nullptr) throw EQoToolsException(Format(kRenameHiddenByWith, {oldName, line + 1}));
-        leftInWith->push_back(TOccurrence{line, column, length});
+        leftInWith->push_back(TOccurrence{line, column, length, String(), false});
         continue;
       }
     }
-    found.push_back(TOccurrence{line, column, length});
+    found.push_back(TOccurrence{line, column, length, String(), false});
   }
   return found;
 }
@@ -230,7 +248,8 @@ std::vector<TOccurrence> HeadingParameterOccurrences(const TModuleEditor& editor
       continue;
     }
     if (names && SameText(token, name))
-      found.push_back(TOccurrence{first + t.LineNo() - 1, t.TokenColumn(), static_cast<int>(token.size())});
+      found.push_back(
+          TOccurrence{first + t.LineNo() - 1, t.TokenColumn(), static_cast<int>(token.size()), String(), false});
   }
   return found;
 }
@@ -607,9 +626,11 @@ int ReportLeftInWith(TPascalModuleEditor& editor, const std::vector<TOccurrence>
   if (left.empty()) return 0;
   const TModuleItem* module = editor.GetModuleItem();
   const String fileName = module != nullptr ? module->FileName() : String();
-  for (const TOccurrence& at : left)
-    MessageServer().AddMessage(fileName, Format(kRenameLeftInWith, {at.line + 1, oldName, newName}), at.line + 1,
-                               at.column);
+  for (const TOccurrence& at : left) {
+    const String text = at.qualified ? Format(kRenameLeftQualified, {at.line + 1, at.qualifier, oldName, newName})
+                                     : Format(kRenameLeftInWith, {at.line + 1, oldName, newName});
+    MessageServer().AddMessage(fileName, text, at.line + 1, at.column);
+  }
   MessageServer().ShowMessages();
   return static_cast<int>(left.size());
 }
@@ -627,26 +648,30 @@ int RunReported(TPascalModuleEditor& editor, const std::vector<TRenamePlan>& pla
 
 }  // namespace
 
-int RenameInModuleCode(TPascalModuleEditor& editor, const String& oldName, const String& newName, int* leftInWith) {
-  return RenameInLinesCode(editor, 0, editor.TextLineCount() - 1, oldName, newName, leftInWith);
+int RenameInModuleCode(TPascalModuleEditor& editor, const String& oldName, const String& newName,
+                       const std::vector<String>* qualifiers, int* leftInWith) {
+  return RenameInLinesCode(editor, 0, editor.TextLineCount() - 1, oldName, newName, qualifiers, leftInWith);
 }
 
 int RenameInLinesCode(TPascalModuleEditor& editor, int first, int last, const String& oldName, const String& newName,
-                      int* leftInWith) {
+                      const std::vector<String>* qualifiers, int* leftInWith) {
   if (last < first) return 0;
   TRenamePlan plan;
   plan.scanFirst = first;
   plan.scanLast = last;
   plan.target = WholeLines(first, last);
+  plan.qualifiers = qualifiers;
   return RunReported(editor, {plan}, oldName, newName, leftInWith);
 }
 
 int RenameInClassCode(TPascalModuleEditor& editor, TClassItem& classItem, const String& oldName, bool plainText,
-                      bool includeProlog, const String& newName, int* leftInWith) {
+                      bool includeProlog, const String& newName, const std::vector<String>* qualifiers,
+                      int* leftInWith) {
   if (!Placed(classItem) || oldName.empty() || oldName == newName) return 0;
   TEditTransaction transaction(editor);
   TCodeItem::TCodeItemList list;
-  const std::vector<TRenamePlan> plans = ClassPlans(editor, classItem, oldName, list);
+  std::vector<TRenamePlan> plans = ClassPlans(editor, classItem, oldName, list);
+  for (TRenamePlan& plan : plans) plan.qualifiers = qualifiers;
   const int renamed = RunReported(editor, plans, oldName, newName, leftInWith);
   if (includeProlog) {
     // The lines above the class and above each implementation are read

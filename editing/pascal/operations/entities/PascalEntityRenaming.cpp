@@ -346,6 +346,54 @@ void RenameForwardDeclarations(TRavonEditor& editor, TClassItem& classItem, cons
   WriteTokenEdits(editor, std::move(edits));
 }
 
+// What a member's qualified references may stand behind: Self and the
+// names of its class and the classes around it.
+std::vector<String> MemberQualifiers(const TClassItem* classItem) {
+  std::vector<String> names{u"Self"};
+  for (const TCodeItem* walk = classItem; walk != nullptr && IsClassLikeKind(walk->Kind()); walk = walk->Parent())
+    names.push_back(BaseTypeName(String(walk->Name())));
+  return names;
+}
+
+// MemberQualifiers and the classes of the module that descend from the
+// class (they inherit the member): the qualifiers of a rename in the whole
+// module.
+std::vector<String> ModuleMemberQualifiers(TRavonEditor& editor, const TClassItem* classItem) {
+  std::vector<String> names = MemberQualifiers(classItem);
+  TModuleItem* module = editor.GetModuleItem();
+  if (module == nullptr || classItem == nullptr) return names;
+  TCodeItem::TCodeItemList classes;
+  module->GetItems(classes, kClassLikeKinds, true);
+  std::vector<String> family{BaseTypeName(String(classItem->Name()))};
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const TCodeItem* item : classes) {
+      const auto* other = dynamic_cast<const TClassItem*>(item);
+      if (other == nullptr) continue;
+      const String name = BaseTypeName(String(other->Name()));
+      const String ancestor = BaseTypeName(other->Ancestor());
+      const auto same = [](const String& a) { return [&a](const String& b) { return SameText(a, b); }; };
+      if (std::any_of(family.begin(), family.end(), same(name))) continue;
+      if (!std::any_of(family.begin(), family.end(), same(ancestor))) continue;
+      family.push_back(name);
+      names.push_back(name);
+      grown = true;
+    }
+  }
+  return names;
+}
+
+// What a type's qualified references may stand behind: the unit's name and
+// the classes around the type.
+std::vector<String> TypeQualifiers(TRavonEditor& editor, const TCodeItem* type) {
+  std::vector<String> names;
+  if (const TModuleItem* module = editor.GetModuleItem()) names.push_back(String(module->Name()));
+  for (const TCodeItem* walk = type != nullptr ? type->Parent() : nullptr;
+       walk != nullptr && IsClassLikeKind(walk->Kind()); walk = walk->Parent())
+    names.push_back(BaseTypeName(String(walk->Name())));
+  return names;
+}
+
 void Record(TRavonEditor& editor, const TCodeItem& item) {
   if (Placed(item)) editor.EditResult().AddSelectedLine(item.LineNr());
 }
@@ -562,7 +610,7 @@ void RenameDelegate(TRavonEditor& editor, TDelegateItem& delegate, const String&
   WriteTokenEdits(editor, {EditOf(*token, BaseTypeName(newName))});
   delegate.SetName(newName);
   Record(editor, delegate);
-  RenameTypeReferences(editor, oldName, newName);
+  RenameTypeReferences(editor, &delegate, oldName, newName);
 }
 
 void RenameUnhandledType(TRavonEditor& editor, TUnhandledTypeItem& type, const String& oldName, const String& newName) {
@@ -574,7 +622,7 @@ void RenameUnhandledType(TRavonEditor& editor, TUnhandledTypeItem& type, const S
   options.SetRenameClassInUnit(true);
   ScopeExit restore([&options, saved] { options.SetRenameClassInUnit(saved); });
   TEditTransaction transaction(editor);
-  RenameTypeReferences(editor, oldName, newName);
+  RenameTypeReferences(editor, &type, oldName, newName);
   Record(editor, type);
 }
 
@@ -587,7 +635,8 @@ void RenameClassReferences(TRavonEditor& editor, TClassItem& classItem, const St
   if (oldBase == newBase) return;
   TEditTransaction transaction(editor);
   if (Options().RenameClassInUnit()) {
-    (void)RenameInModuleCode(editor, oldBase, newBase);
+    const std::vector<String> qualifiers = TypeQualifiers(editor, &classItem);
+    (void)RenameInModuleCode(editor, oldBase, newBase, &qualifiers);
     return;
   }
   if (!designerRename) {
@@ -602,7 +651,9 @@ void RenameFieldReferences(TRavonEditor& editor, TFieldItem& field, const String
   if (!options.RenameFieldInMethods() || oldName == newName) return;
   TClassItem* classItem = ClassOf(&field);
   if (classItem == nullptr) return;
-  (void)RenameInClassCode(editor, *classItem, oldName, options.PlainText(), options.IncludeProlog(), newName);
+  const std::vector<String> qualifiers = MemberQualifiers(classItem);
+  (void)RenameInClassCode(editor, *classItem, oldName, options.PlainText(), options.IncludeProlog(), newName,
+                          &qualifiers);
 }
 
 void RenameMethodReferences(TRavonEditor& editor, TCodeItem& method, const String& oldName, const String& newName) {
@@ -614,11 +665,12 @@ void RenamePropertyReferences(TRavonEditor& editor, TPropertyItem& property, con
   IntelliReplaceMember(editor, property, BaseTypeName(oldName), Options().PropertyRenameScope(), BaseTypeName(newName));
 }
 
-void RenameTypeReferences(TRavonEditor& editor, const String& oldName, const String& newName) {
+void RenameTypeReferences(TRavonEditor& editor, const TCodeItem* type, const String& oldName, const String& newName) {
   const String oldBase = BaseTypeName(oldName);
   const String newBase = BaseTypeName(newName);
   if (oldBase == newBase || !Options().RenameClassInUnit()) return;
-  (void)RenameInModuleCode(editor, oldBase, newBase);
+  const std::vector<String> qualifiers = TypeQualifiers(editor, type);
+  (void)RenameInModuleCode(editor, oldBase, newBase, &qualifiers);
 }
 
 void IntelliReplaceMember(TRavonEditor& editor, TCodeItem& item, const String& oldName, TPascalMemberRenameScope scope,
@@ -639,15 +691,20 @@ void IntelliReplaceRename(TRavonEditor& editor, TClassItem* classItem, TCodeItem
   if (RunRenameScopeDialog(data) != TScopeDialogOutcome::Ok) return;
   const String chosen = Trim(data.NewName);
   if (chosen.empty() || chosen == oldName) return;
+  const std::vector<String> qualifiers = MemberQualifiers(classItem);
   switch (data.RenameScope) {
     case mrsNone: return;
     case mrsClass:
       if (classItem != nullptr && Placed(*classItem)) {
-        (void)RenameInClassCode(editor, *classItem, oldName, data.PlainText, data.IncludeProlog, chosen);
+        (void)RenameInClassCode(editor, *classItem, oldName, data.PlainText, data.IncludeProlog, chosen, &qualifiers);
         return;
       }
       [[fallthrough]];  // a member of no class: its class is the module
-    case mrsModule: (void)RenameInModuleCode(editor, oldName, chosen); return;
+    case mrsModule: {
+      const std::vector<String> moduleQualifiers = ModuleMemberQualifiers(editor, classItem);
+      (void)RenameInModuleCode(editor, oldName, chosen, &moduleQualifiers);
+      return;
+    }
   }
 }
 

@@ -12,7 +12,9 @@
 // References are identifier tokens of the code: text in strings, comments
 // and directives never changes. A reference in the statement of a with
 // statement, which may bind the name to another object, is left and listed
-// in the message view (PascalRenaming.h).
+// in the message view (PascalRenaming.h); so is a qualified reference whose
+// qualifier may be another object: a member's is renamed behind Self or its
+// class's name, a type's behind the unit's name or its outer classes.
 //
 // An accessor or state field that another property names as well is never
 // renamed with a property: the property's own specifier keeps it. Nor is one
@@ -81,8 +83,9 @@ void RenameFieldReferences(TRavonEditor& editor, TFieldItem& field, const String
 void RenameMethodReferences(TRavonEditor& editor, TCodeItem& method, const String& oldName, const String& newName);
 void RenamePropertyReferences(TRavonEditor& editor, TPropertyItem& property, const String& oldName,
                               const String& newName);
-// With RenameClassInUnit: every reference of the module.
-void RenameTypeReferences(TRavonEditor& editor, const String& oldName, const String& newName);
+// With RenameClassInUnit: every reference of the module (type: the renamed
+// type, whose outer classes may qualify it; nullptr for none).
+void RenameTypeReferences(TRavonEditor& editor, const TCodeItem* type, const String& oldName, const String& newName);
 // Nothing for mrsNone or equal names, nor (unless RenameDefaultNames) for
 // an old name that ends in a digit (a default name such as Button1); else
 // IntelliReplaceRename.

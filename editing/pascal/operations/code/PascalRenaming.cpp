@@ -49,6 +49,9 @@ struct TRenamePlan {
   // When given: a qualified occurrence is renamed only behind one of these
   // names; behind any other it may be another object's member and is left.
   const std::vector<String>* qualifiers = nullptr;
+  // Unqualified occurrences are another scope's, except in a with
+  // statement (where they are listed).
+  bool skipUnqualified = false;
 };
 
 struct TOccurrence {
@@ -162,6 +165,7 @@ std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRen
         leftInWith->push_back(TOccurrence{line, column, length, String(), false});
         continue;
       }
+      if (plan.skipUnqualified) continue;
     }
     found.push_back(TOccurrence{line, column, length, String(), false});
   }
@@ -641,6 +645,14 @@ int RunReported(TPascalModuleEditor& editor, const std::vector<TRenamePlan>& pla
   std::vector<TOccurrence> left;
   TEditTransaction transaction(editor);
   const int renamed = RunPlans(editor, plans, oldName, newName, &left);
+  // Plans over the same lines list an occurrence once.
+  std::sort(left.begin(), left.end(), [](const TOccurrence& a, const TOccurrence& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  left.erase(
+      std::unique(left.begin(), left.end(),
+                  [](const TOccurrence& a, const TOccurrence& b) { return a.line == b.line && a.column == b.column; }),
+      left.end());
   const int count = ReportLeftInWith(editor, left, oldName, newName);
   if (leftInWith != nullptr) *leftInWith += count;
   return renamed;
@@ -681,6 +693,40 @@ int RenameInClassCode(TPascalModuleEditor& editor, TClassItem& classItem, const 
     for (TCodeItem* implItem : list) {
       if (implItem->HasProlog())
         ReplaceIdentifierInLines(editor, implItem->PrologLine(), implItem->LineNr() - 1, plainText, newName, oldName);
+    }
+  }
+  return renamed;
+}
+
+int RenameInClassFamilyCode(TPascalModuleEditor& editor, const std::vector<TClassItem*>& classes, const String& oldName,
+                            bool plainText, bool includeProlog, const String& newName,
+                            const std::vector<String>* qualifiers, int* leftInWith) {
+  if (oldName.empty() || oldName == newName) return 0;
+  TEditTransaction transaction(editor);
+  std::vector<TRenamePlan> plans;
+  std::vector<TCodeItem*> prologItems;
+  for (TClassItem* classItem : classes) {
+    if (classItem == nullptr || !Placed(*classItem)) continue;
+    TCodeItem::TCodeItemList list;
+    for (TRenamePlan& plan : ClassPlans(editor, *classItem, oldName, list)) {
+      plan.qualifiers = qualifiers;
+      plans.push_back(std::move(plan));
+    }
+    prologItems.push_back(classItem);
+    prologItems.insert(prologItems.end(), list.begin(), list.end());
+  }
+  // Elsewhere only what a qualifier or a with statement ties to the name.
+  TRenamePlan outside;
+  outside.scanLast = editor.TextLineCount() - 1;
+  outside.target = WholeLines(0, outside.scanLast);
+  outside.qualifiers = qualifiers;
+  outside.skipUnqualified = true;
+  plans.push_back(outside);
+  const int renamed = RunReported(editor, plans, oldName, newName, leftInWith);
+  if (includeProlog) {
+    for (TCodeItem* item : prologItems) {
+      if (item->HasProlog())
+        ReplaceIdentifierInLines(editor, item->PrologLine(), item->LineNr() - 1, plainText, newName, oldName);
     }
   }
   return renamed;

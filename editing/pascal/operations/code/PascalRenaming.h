@@ -90,6 +90,14 @@ int RenameInClassCode(TPascalModuleEditor& editor, TClassItem& classItem, const 
                       bool includeProlog, const String& newName, const std::vector<String>* qualifiers = nullptr,
                       int* leftInWith = nullptr);
 
+// RenameInClassCode for each class (a class and its descendants); in the
+// rest of the module a qualified reference (the rule of qualifiers) or one
+// in a with statement (listed) is the member's, an unqualified one is
+// another scope's and stays.
+int RenameInClassFamilyCode(TPascalModuleEditor& editor, const std::vector<TClassItem*>& classes, const String& oldName,
+                            bool plainText, bool includeProlog, const String& newName,
+                            const std::vector<String>* qualifiers = nullptr, int* leftInWith = nullptr);
+
 // ---- the rename-scope dialog
 // What the rename-scope dialog came to.
 enum class TScopeDialogOutcome { Ok, Cancelled, NotAvailable };

@@ -355,31 +355,60 @@ std::vector<String> MemberQualifiers(const TClassItem* classItem) {
   return names;
 }
 
-// MemberQualifiers and the classes of the module that descend from the
-// class (they inherit the member): the qualifiers of a rename in the whole
-// module.
-std::vector<String> ModuleMemberQualifiers(TRavonEditor& editor, const TClassItem* classItem) {
-  std::vector<String> names = MemberQualifiers(classItem);
+// The classes of the module that descend from classItem (they inherit its
+// members), nearest first.
+std::vector<TClassItem*> UnitDescendants(TRavonEditor& editor, const TClassItem* classItem) {
+  std::vector<TClassItem*> found;
   TModuleItem* module = editor.GetModuleItem();
-  if (module == nullptr || classItem == nullptr) return names;
+  if (module == nullptr || classItem == nullptr) return found;
   TCodeItem::TCodeItemList classes;
   module->GetItems(classes, kClassLikeKinds, true);
   std::vector<String> family{BaseTypeName(String(classItem->Name()))};
+  const auto inFamily = [&family](const String& name) {
+    return std::any_of(family.begin(), family.end(), [&name](const String& f) { return SameText(f, name); });
+  };
   for (bool grown = true; grown;) {
     grown = false;
-    for (const TCodeItem* item : classes) {
-      const auto* other = dynamic_cast<const TClassItem*>(item);
-      if (other == nullptr) continue;
+    for (TCodeItem* item : classes) {
+      auto* other = dynamic_cast<TClassItem*>(item);
+      if (other == nullptr || other == classItem || other->Stub()) continue;
       const String name = BaseTypeName(String(other->Name()));
-      const String ancestor = BaseTypeName(other->Ancestor());
-      const auto same = [](const String& a) { return [&a](const String& b) { return SameText(a, b); }; };
-      if (std::any_of(family.begin(), family.end(), same(name))) continue;
-      if (!std::any_of(family.begin(), family.end(), same(ancestor))) continue;
+      if (inFamily(name) || !inFamily(BaseTypeName(other->Ancestor()))) continue;
       family.push_back(name);
-      names.push_back(name);
+      found.push_back(other);
       grown = true;
     }
   }
+  return found;
+}
+
+// The class and its descendants in the unit that inherit its member name
+// (one that declares the name again keeps it, and so do its descendants;
+// an override is the same member).
+std::vector<TClassItem*> MemberFamily(TRavonEditor& editor, TClassItem* classItem, const String& name) {
+  std::vector<TClassItem*> family{classItem};
+  std::vector<String> shadowing;
+  for (TClassItem* descendant : UnitDescendants(editor, classItem)) {
+    const String ancestor = BaseTypeName(descendant->Ancestor());
+    const auto* again = descendant->FindChild(name);
+    const auto* override = dynamic_cast<const TMethodItem*>(again);
+    if ((again != nullptr && (override == nullptr || override->GetBindingKind() != bkOverride)) ||
+        std::any_of(shadowing.begin(), shadowing.end(),
+                    [&ancestor](const String& s) { return SameText(s, ancestor); })) {
+      shadowing.push_back(BaseTypeName(String(descendant->Name())));
+      continue;
+    }
+    family.push_back(descendant);
+  }
+  return family;
+}
+
+// MemberQualifiers and the names of the class's descendants in the unit:
+// the qualifiers of a rename in the whole module.
+std::vector<String> ModuleMemberQualifiers(TRavonEditor& editor, const TClassItem* classItem) {
+  std::vector<String> names = MemberQualifiers(classItem);
+  for (const TClassItem* descendant : UnitDescendants(editor, classItem))
+    names.push_back(BaseTypeName(String(descendant->Name())));
   return names;
 }
 
@@ -651,9 +680,11 @@ void RenameFieldReferences(TRavonEditor& editor, TFieldItem& field, const String
   if (!options.RenameFieldInMethods() || oldName == newName) return;
   TClassItem* classItem = ClassOf(&field);
   if (classItem == nullptr) return;
-  const std::vector<String> qualifiers = MemberQualifiers(classItem);
-  (void)RenameInClassCode(editor, *classItem, oldName, options.PlainText(), options.IncludeProlog(), newName,
-                          &qualifiers);
+  // The class's descendants in the unit inherit the field; elsewhere only
+  // qualified uses can name it.
+  const std::vector<String> qualifiers = ModuleMemberQualifiers(editor, classItem);
+  (void)RenameInClassFamilyCode(editor, MemberFamily(editor, classItem, oldName), oldName, options.PlainText(),
+                                options.IncludeProlog(), newName, &qualifiers);
 }
 
 void RenameMethodReferences(TRavonEditor& editor, TCodeItem& method, const String& oldName, const String& newName) {
@@ -701,8 +732,13 @@ void IntelliReplaceRename(TRavonEditor& editor, TClassItem* classItem, TCodeItem
       }
       [[fallthrough]];  // a member of no class: its class is the module
     case mrsModule: {
+      if (classItem == nullptr) {
+        (void)RenameInModuleCode(editor, oldName, chosen, &qualifiers);
+        return;
+      }
       const std::vector<String> moduleQualifiers = ModuleMemberQualifiers(editor, classItem);
-      (void)RenameInModuleCode(editor, oldName, chosen, &moduleQualifiers);
+      (void)RenameInClassFamilyCode(editor, MemberFamily(editor, classItem, oldName), oldName, data.PlainText,
+                                    data.IncludeProlog, chosen, &moduleQualifiers);
       return;
     }
   }

@@ -77,7 +77,8 @@ void RenameUnhandledType(TRavonEditor& editor, TUnhandledTypeItem& type, const S
 void RenameClassReferences(TRavonEditor& editor, TClassItem& classItem, const String& oldName, bool designerRename,
                            const String& newName);
 // With RenameFieldInMethods: the class's declaration (and prolog with
-// IncludeProlog) and its method implementations.
+// IncludeProlog) and its method implementations, and those of the
+// descendants in the unit that inherit the field.
 void RenameFieldReferences(TRavonEditor& editor, TFieldItem& field, const String& oldName, const String& newName);
 // IntelliReplaceMember with MethodRenameScope / PropertyRenameScope.
 void RenameMethodReferences(TRavonEditor& editor, TCodeItem& method, const String& oldName, const String& newName);

@@ -10,6 +10,7 @@
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/entities/PascalEntityEditing.h"
 #include "editing/pascal/operations/entities/PascalEntityRenaming.h"
 #include "editing/pascal/operations/members/PascalCreationalCode.h"
 #include "editing/pascal/operations/members/PascalFactoryMethod.h"
@@ -132,6 +133,11 @@ void TRavonEditor::RenameItem(TCodeItem* item, const String& oldName, const Stri
 
 void TRavonEditor::RenameHandler(const String& oldName, const String& newName) {
   qor::RenameHandler(*this, oldName, newName);
+}
+
+void TRavonEditor::EditItem(TCodeItem* item) {
+  if (item == nullptr) return TPascalModuleEditor::EditItem(item);
+  EditPascalItem(*this, *item);
 }
 
 void TRavonEditor::Reserved6() {

@@ -225,6 +225,10 @@ class TRavonEditor : public TPascalModuleEditor,
   void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
   // After the IDE renamed an event handler of the designed class.
   void RenameHandler(const String& oldName, const String& newName);
+  // EditPascalItem (editing/pascal/operations/entities/PascalEntityEditing.h):
+  // the entity dialog of a class, delegate, field, method, property, event
+  // or resolution clause; routines by the base.
+  void EditItem(TCodeItem* item) override;
 
   // ==== adding members (editing/pascal/operations/members/PascalMemberAdding.h) =====
   // AddMemberToClass and AddMethodFromData of TPascalMemberAdder.

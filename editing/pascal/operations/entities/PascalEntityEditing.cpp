@@ -168,10 +168,10 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
   if (designer != nullptr && classItem.Kind() == ckClass && designer->IsDesignedClass(String(classItem.Name())))
     RaiseDesignerOnly(kCannotEditDesignerClass, classItem, (designer->Capabilities() & kDesignerRenamesClass) != 0);
   if (!Placed(classItem) || classItem.Stub()) RaiseBadFormatted(&classItem);
-  CheckHeadingRewritable(editor, classItem);
   TModuleItem* module = editor.GetModuleItem();
   const bool moduleLevel = classItem.Parent() == module;
   TEditTransaction transaction(editor);
+  CheckHeadingRewritable(editor, classItem);
   TCodeItem& parent = *classItem.Parent();
   TPendingChild<TClassItem> copy(parent, std::make_unique<TClassItem>());
   copy->SetClassKind(classItem.ClassKind());
@@ -230,8 +230,8 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
 
 void EditDelegate(TRavonEditor& editor, TDelegateItem& delegate) {
   if (!Placed(delegate)) RaiseBadFormatted(&delegate);
-  CheckHeadingRewritable(editor, delegate);
   TEditTransaction transaction(editor);
+  CheckHeadingRewritable(editor, delegate);
   TPendingChild<TDelegateItem> copy(*delegate.Parent(), std::make_unique<TDelegateItem>());
   copy->AssignDeclaration(delegate);
   const String oldName = String(delegate.Name());
@@ -250,8 +250,8 @@ void EditField(TRavonEditor& editor, TFieldItem& field) {
     RaiseDesignerOnly(kCannotEditComponent, field, (designer->Capabilities() & kDesignerRenamesComponents) != 0);
   TClassItem* classItem = OwnerClass(field);
   if (!Placed(field) || classItem == nullptr) RaiseBadFormatted(&field);
-  CheckHeadingRewritable(editor, field);
   TEditTransaction transaction(editor);
+  CheckHeadingRewritable(editor, field);
   TPendingChild<TFieldEditInfo> copy(*classItem, std::make_unique<TFieldEditInfo>(designer));
   copy->AssignDeclaration(field);
   const String oldName = String(field.Name());
@@ -328,9 +328,9 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   TDesignerInterface* designer = editor.Designer();
   if (designer != nullptr && declared && designer->IsAssignedEventHandler(decl))
     throw EQoToolsException(Format(kEventHandlerIsWired, {decl->Name()}));
+  TEditTransaction transaction(editor);
   if (declared) CheckHeadingRewritable(editor, *decl);
   if (impl != nullptr && Placed(*impl)) CheckHeadingRewritable(editor, *impl);
-  TEditTransaction transaction(editor);
   TPascalMemberPlacement placement(editor);
   const bool sorted = editor.Options().InsertMembersSorted();
   TPendingChild<TMethodInfoItem> copy(*classItem, std::make_unique<TMethodInfoItem>(!sorted, mimEdit));
@@ -412,9 +412,9 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
 void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
   TClassItem* classItem = OwnerClass(property);
   if (!Placed(property) || classItem == nullptr) RaiseBadFormatted(&property);
-  CheckHeadingRewritable(editor, property);
   const bool event = property.Kind() == ckEvent;
   TEditTransaction transaction(editor);
+  CheckHeadingRewritable(editor, property);
   std::unique_ptr<TPropertyItem> made;
   if (event)
     made = std::make_unique<TPascalEventInfoItem>();
@@ -472,8 +472,8 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
 void EditResClause(TRavonEditor& editor, TResClauseItem& clause) {
   TClassItem* classItem = OwnerClass(clause);
   if (!Placed(clause) || classItem == nullptr) RaiseBadFormatted(&clause);
-  CheckHeadingRewritable(editor, clause);
   TEditTransaction transaction(editor);
+  CheckHeadingRewritable(editor, clause);
   TPendingChild<TResClauseItem> copy(*classItem, std::make_unique<TResClauseItem>());
   copy->AssignDeclaration(clause);
   if (!RunDialog(*copy, u"resolution clause")) return;

@@ -462,6 +462,9 @@ void RenameField(TRavonEditor& editor, TFieldItem& field, const String& oldName,
   }
   if (!Placed(field)) RaiseBadFormatted(&field);
   field.ValidateName(oldName, newName);
+  // The text is read inside the transaction (an IDE buffer's lines are
+  // there only then); nothing is written before every check passed.
+  TEditTransaction transaction(editor);
   const std::vector<String> olds = NameParts(oldName);
   const std::vector<String> news = NameParts(newName);
   if (olds.size() != news.size() || olds.empty()) RaiseNameNotFound(field, oldName);
@@ -473,7 +476,6 @@ void RenameField(TRavonEditor& editor, TFieldItem& field, const String& oldName,
     if (token == nullptr) RaiseNameNotFound(field, olds[i]);
     edits.push_back(EditOf(*token, news[i]));
   }
-  TEditTransaction transaction(editor);
   WriteTokenEdits(editor, std::move(edits));
   field.SetName(newName);
   for (size_t i = 0; i < olds.size(); ++i) RenameFieldReferences(editor, field, olds[i], news[i]);
@@ -498,6 +500,7 @@ void RenameMethod(TRavonEditor& editor, TMethodItem& method, const String& oldNa
   }
   if (!Placed(*decl)) RaiseBadFormatted(decl);
   decl->ValidateName(oldName, newName);
+  TEditTransaction transaction(editor);
   const String oldBase = BaseTypeName(oldName);
   const String newBase = BaseTypeName(newName);
   std::vector<TTokenEdit> edits;
@@ -514,7 +517,6 @@ void RenameMethod(TRavonEditor& editor, TMethodItem& method, const String& oldNa
     if (implToken == nullptr) RaiseNameNotFound(*impl, oldBase);
     edits.push_back(EditOf(*implToken, newBase));
   }
-  TEditTransaction transaction(editor);
   WriteTokenEdits(editor, std::move(edits));
   decl->SetName(newName);
   if (impl != nullptr) impl->SetName(newBase);
@@ -526,6 +528,7 @@ void RenameProperty(TRavonEditor& editor, TPropertyItem& property, const String&
   if (oldName == newName) return;
   if (!Placed(property)) RaiseBadFormatted(&property);
   property.ValidateName(oldName, newName);
+  TEditTransaction transaction(editor);
   TClassItem* classItem = ClassOf(&property);
   const String prefix = LanguagePreferences(TSourceLanguageKind::lanPascal).StateFieldPrefix();
   TAccessorRename read;
@@ -565,7 +568,6 @@ void RenameProperty(TRavonEditor& editor, TPropertyItem& property, const String&
     if (token == nullptr) RaiseNameNotFound(property, write.oldName);
     edits.push_back(EditOf(*token, write.newName));
   }
-  TEditTransaction transaction(editor);
   WriteTokenEdits(editor, std::move(edits));
   property.SetName(newName);
   if (!read.newName.empty()) property.SetReadSpec(read.newName);
@@ -615,12 +617,12 @@ void RenameClass(TRavonEditor& editor, TClassItem& classItem, const String& oldN
   }
   if (!Placed(classItem) || classItem.Stub()) RaiseBadFormatted(&classItem);
   classItem.ValidateName(oldName, newName);
+  TEditTransaction transaction(editor);
   const String oldBase = BaseTypeName(oldName);
   const THeaderToken* token = nullptr;
   const std::vector<THeaderToken> part = NamePart(HeaderTokens(editor, classItem));
   token = DeclarationNameToken(part, oldBase);
   if (token == nullptr) RaiseNameNotFound(classItem, oldBase);
-  TEditTransaction transaction(editor);
   WriteTokenEdits(editor, {EditOf(*token, BaseTypeName(newName))});
   classItem.SetName(newName);
   editor.EditResult().SetFocusLine(classItem.LineNr());
@@ -631,11 +633,11 @@ void RenameDelegate(TRavonEditor& editor, TDelegateItem& delegate, const String&
   if (oldName == newName) return;
   if (!Placed(delegate)) RaiseBadFormatted(&delegate);
   delegate.ValidateName(oldName, newName);
+  TEditTransaction transaction(editor);
   const String oldBase = BaseTypeName(oldName);
   const std::vector<THeaderToken> part = NamePart(HeaderTokens(editor, delegate));
   const THeaderToken* token = DeclarationNameToken(part, oldBase);
   if (token == nullptr) RaiseNameNotFound(delegate, oldBase);
-  TEditTransaction transaction(editor);
   WriteTokenEdits(editor, {EditOf(*token, BaseTypeName(newName))});
   delegate.SetName(newName);
   Record(editor, delegate);

@@ -268,6 +268,30 @@ TEST_F(PascalEntityEditingTest, TheDesignersEntitiesAreRefusedWithTheirReason) {
   }
 }
 
+// A method written only as an implementation gets a private declaration.
+TEST_F(PascalEntityEditingTest, AMethodWithoutDeclarationGetsAPrivateOne) {
+  original = test::ReadBytes(test::DataDir() + "/editing/renaming/Shapes.pas");
+  const std::string declaration = "    procedure Step1;\n";
+  std::string text = original;
+  text.erase(text.find(declaration), declaration.size());
+  Load(FromUtf8(text));
+  TCodeItem* impl = nullptr;
+  for (int i = 0; i < model_->GetChildCount(); ++i) {
+    auto* method = dynamic_cast<TMethodImplItem*>(model_->GetChild(i));
+    if (method != nullptr && method->Name() == u"Step1") impl = method;
+  }
+  ASSERT_NE(impl, nullptr);
+  // The parser links it to a placeholder that is not in the text.
+  const TProcItem* placeholder = dynamic_cast<TMethodImplItem*>(impl)->DeclRef();
+  ASSERT_TRUE(placeholder == nullptr || placeholder->LineNr() < 0);
+  TScriptedEntityDialog::script = [](TEditable&) { return true; };
+  EXPECT_EQ(Edit(*impl), "<none>");
+  // Back where the private methods are, the unit compiles again.
+  const std::string expected = Expected({}, {27}, {{23, "    procedure Step1;"}});
+  EXPECT_EQ(Text(), expected);
+  if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+}
+
 TEST_F(PascalEntityEditingTest, AnUnregisteredDialogIsNotTakenAsAnswered) {
   LoadShapes();
   factory_->UnregisterEditors({&test::kScriptedFieldDialog, &test::kScriptedMethodDialog});

@@ -314,17 +314,25 @@ void DeleteAccessMethod(TRavonEditor& editor, TMethodItem& method) {
 
 void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   TMethodItem* decl = &method;
-  if (auto* declared = dynamic_cast<TMethodItem*>(method.DeclRef()); declared != nullptr) decl = declared;
-  const bool declared = dynamic_cast<TMethodImplItem*>(decl) == nullptr;
-  TProcItem* impl = declared ? (decl->ImplRef() != decl ? decl->ImplRef() : nullptr) : decl;
+  if (auto* linked = dynamic_cast<TMethodItem*>(method.DeclRef()); linked != nullptr) decl = linked;
+  // A method written only as an implementation has no declaration, or a
+  // placeholder the parser made for it.
+  TMethodItem* stub = decl->Stub() ? decl : nullptr;
+  const bool declared = stub == nullptr && dynamic_cast<TMethodImplItem*>(decl) == nullptr;
+  TProcItem* impl = nullptr;
+  if (declared)
+    impl = decl->ImplRef() != decl ? decl->ImplRef() : nullptr;
+  else
+    impl = stub != nullptr && stub->ImplRef() != nullptr ? stub->ImplRef() : &method;
   TClassItem* classItem = nullptr;
-  if (declared) {
+  if (declared || stub != nullptr) {
     classItem = OwnerClass(*decl);
   } else if (TModuleItem* module = editor.GetModuleItem()) {
     const String base = BaseTypeName(String(static_cast<TMethodImplItem*>(decl)->BaseClass()));
     classItem = dynamic_cast<TClassItem*>(module->FindChild(base, kClassLikeKinds));
   }
-  if (classItem == nullptr || !Placed(*decl)) RaiseBadFormatted(decl);
+  if (classItem == nullptr || !Placed(declared ? *decl : *impl)) RaiseBadFormatted(decl);
+  const TProcItem& source = declared ? static_cast<const TProcItem&>(*decl) : *impl;
   TDesignerInterface* designer = editor.Designer();
   if (designer != nullptr && declared && designer->IsAssignedEventHandler(decl))
     throw EQoToolsException(Format(kEventHandlerIsWired, {decl->Name()}));
@@ -334,15 +342,16 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   TPascalMemberPlacement placement(editor);
   const bool sorted = editor.Options().InsertMembersSorted();
   TPendingChild<TMethodInfoItem> copy(*classItem, std::make_unique<TMethodInfoItem>(!sorted, mimEdit));
-  copy->AssignDeclaration(*decl);
-  copy->SetMethodKind(decl->MethodKind());
-  copy->SetParameters(decl->Parameters());
-  copy->SetDataName(decl->DataNameField());
-  copy->SetDirectives(decl->Directives());
-  copy->SetCallConvention(decl->CallConvention());
+  copy->AssignDeclaration(source);
+  copy->SetName(BaseTypeName(String(source.Name())));
+  copy->SetMethodKind(source.MethodKind());
+  copy->SetParameters(source.Parameters());
+  copy->SetDataName(source.DataNameField());
+  copy->SetDirectives(source.Directives());
+  copy->SetCallConvention(source.CallConvention());
   if (!declared) copy->SetVisibility(placement.AdjustedVisibility(*classItem, scPrivate));
   if (impl == nullptr && decl->NeedsImplementation()) copy->BodySnippet = kDefaultMethodBodySnippet;
-  const String oldName = String(decl->Name());
+  const String oldName = String(copy->Name());
   const TVisibility oldVisibility = decl->Visibility();
   if (!RunDialog(*copy, u"method")) return;
   copy->SetVisibility(placement.AdjustedVisibility(*classItem, copy->Visibility()));
@@ -359,7 +368,11 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   if (!declared) {
     // A method with an implementation alone gets a declaration.
     placement.EnsureClassBody(*classItem);
-    auto* added = classItem->AddChild(std::make_unique<TMethodItem>());
+    TMethodItem* added = stub;
+    if (added != nullptr)
+      added->SetStub(false);
+    else
+      added = classItem->AddChild(std::make_unique<TMethodItem>());
     added->AssignDeclaration(*copy);
     added->SetMethodKind(copy->MethodKind());
     added->SetParameters(copy->Parameters());

@@ -266,7 +266,8 @@ void RenameImplementationClassNames(TRavonEditor& editor, TClassItem& classItem,
     auto* impl = dynamic_cast<TMethodImplItem*>(item);
     if (impl == nullptr || !Placed(*impl)) continue;
     const std::vector<THeaderToken> tokens = HeaderTokens(editor, *impl);
-    const std::vector<const THeaderToken*> chain = DottedChain(NamePart(tokens));
+    const std::vector<THeaderToken> part = NamePart(tokens);
+    const std::vector<const THeaderToken*> chain = DottedChain(part);
     if (chain.size() < qualified.size() + 1) continue;
     // The chain's class parts end with the qualified name of the class, or
     // start with it for a nested class's methods.
@@ -554,7 +555,8 @@ void RenameProperty(TRavonEditor& editor, TPropertyItem& property, const String&
   }
   const std::vector<THeaderToken> tokens = HeaderTokens(editor, property);
   std::vector<TTokenEdit> edits;
-  const THeaderToken* nameToken = DeclarationNameToken(NamePart(tokens), oldName);
+  const std::vector<THeaderToken> namePart = NamePart(tokens);
+  const THeaderToken* nameToken = DeclarationNameToken(namePart, oldName);
   if (nameToken == nullptr) RaiseNameNotFound(property, oldName);
   edits.push_back(EditOf(*nameToken, newName));
   const bool multicast = property.IsMulticast();

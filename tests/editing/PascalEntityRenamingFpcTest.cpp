@@ -13,7 +13,9 @@
 // by reason): one the unit declares more than once, a method that overrides,
 // reintroduces or answers a message of an ancestor (the ancestor is in
 // another unit), one named after "inherited", a member of a class that
-// implements interfaces (the interface's method keeps its name).
+// implements interfaces (the interface's method keeps its name), and every
+// name of a unit that includes source files ({$I name}: the editor edits
+// the unit's own text, not theirs).
 //
 // The sample is QOR_PASCAL_RENAME_SAMPLE units (default 3) with at most
 // QOR_PASCAL_RENAME_PER_UNIT renames each (default 4; 0: all), so that the
@@ -103,6 +105,19 @@ std::vector<std::string> InheritedNames(const String& text) {
   return names;
 }
 
+// The text holds an include directive ({$I name} or {$INCLUDE name}; not
+// the switches {$I+} and {$I-}).
+bool IncludesSources(const String& text) {
+  const std::string upper = Upper(ToUtf8(text));
+  for (const char* directive : {"{$I ", "{$INCLUDE "}) {
+    for (size_t at = upper.find(directive); at != std::string::npos; at = upper.find(directive, at + 1)) {
+      const size_t name = upper.find_first_not_of(' ', at + std::string(directive).size());
+      if (name != std::string::npos && upper[name] != '+' && upper[name] != '-' && upper[name] != '}') return true;
+    }
+  }
+  return false;
+}
+
 // How many items of the model (implementations left out) are named name.
 int Declarations(const TModuleItem& model, const String& name) {
   TCodeItem::TCodeItemList items;
@@ -142,6 +157,10 @@ class PascalEntityRenamingFpcTest : public test::RavonEditorTest {
   // The names of the unit to rename; the others counted in notTried.
   std::vector<TCandidate> Candidates(const String& text, std::map<std::string, int>& notTried) {
     std::vector<TCandidate> list;
+    if (IncludesSources(text)) {
+      ++notTried["unit: includes source files"];
+      return list;
+    }
     const std::vector<std::string> inherited = InheritedNames(text);
     auto tryName = [&](const String& name, const std::string& kind) {
       if (Declarations(*model_, name) > 1) {

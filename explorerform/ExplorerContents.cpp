@@ -619,8 +619,9 @@ void TExplorerContents::RunItemRequest(TExplorerItemRequest request, TCodeItem* 
     case TExplorerItemRequest::Rename: {
       TTreeNode* node = FindItemNode(item);
       if (node == nullptr || text.empty()) return;
-      const TCodeItemKind kind = item->Kind();
-      if (kind != ckNameSpace && kind != ckEnum && !IsClassLikeKind(kind)) return;
+      // Every kind the tree lets the user edit is renamed (a delegate, a
+      // type, a routine as well as a class): the editor refuses with its
+      // reason what it cannot rename.
       if (TModuleEditor* editor = form_.ModuleEditor()) editor->RenameItem(item, String(item->Name()), text);
       return;
     }

@@ -25,6 +25,9 @@
 //   EditFieldToPropertyOptions none: Convert to Property says it is not available
 //   ExecuteRenameLocalDialog  false: the dialog was cancelled
 //   ExecuteOperatorsDialog    none: Add Operators says it is not available
+//   EditRenameScope           the editor registered for TRenameScopeData;
+//                             without one the rename says the scope dialog
+//                             is not available and renames no reference
 //
 // Main thread only.
 #pragma once
@@ -48,6 +51,7 @@ class TCreationalWizardData;
 struct TFieldToPropertyOptions;
 struct TLocalVarData;
 struct TQorRenameLocalData;
+class TRenameScopeData;
 
 struct TModuleEditorHooks {
   // The surround template chooser: the module's language, the screen point
@@ -93,6 +97,9 @@ struct TModuleEditorHooks {
   // The "Create Operators" dialog for a record type: on OK the rows of the
   // operator table checked (RecordOperators.h), appended in table order.
   std::function<bool(const String& typeName, std::vector<int>& indices)> ExecuteOperatorsDialog;
+  // The scope dialog of a renamed member's references (ModuleEditorData.h):
+  // the scope, plain text and include prolog chosen; false on Cancel.
+  std::function<bool(TRenameScopeData& data)> EditRenameScope;
 };
 
 // The installed hooks.

@@ -396,15 +396,16 @@ TEST_F(ExplorerContentsTest, AValidNameIsRenamedByTheModuleEditorOnlyWhileTheMod
     EXPECT_TRUE(reported_.empty()) << road << ::testing::PrintToString(reported_);
     EXPECT_NE(NodeNamed("TShape"), nullptr) << road;
   }
-  // A current one reaches the module editor's rename of the class (which
-  // answers that renaming a class type is not available).
+  // A current one reaches the module editor's rename of the class, which
+  // renames its declaration and references.
   TTreeNode* shape = NodeNamed("TShape");
   ASSERT_TRUE(Tree().StartEdit(shape));
   Tree().EndEdit(u"TFigure");
   EXPECT_TRUE(reported_.empty());
   loop_.ProcessMessages();
-  ASSERT_EQ(reported_.size(), 1u);
-  EXPECT_EQ(reported_[0], "Renaming this type is not implemented");
+  EXPECT_TRUE(reported_.empty()) << ::testing::PrintToString(reported_);
+  EXPECT_NE(BufferText(pascal_).find("  TFigure = class"), std::string::npos) << BufferText(pascal_);
+  EXPECT_EQ(BufferText(pascal_).find("TShape"), std::string::npos) << BufferText(pascal_);
 }
 
 TEST_F(ExplorerContentsTest, BackspaceGoesToTheAncestorOfARootClassOnly) {
@@ -578,11 +579,21 @@ TEST_F(ExplorerContentsTest, ADesignedClassNameGetsItsTOnlyWhenItHasNone) {
     Form().Contents().RebuildContents();
     TTreeNode* node = NodeNamed("TMainForm");
     ASSERT_NE(node, nullptr) << ::testing::PrintToString(TreeTexts());
+    const std::string before = BufferText(Link().GetFileName());
     ASSERT_TRUE(Tree().StartEdit(node));
     Tree().EndEdit(c.typed);
     EXPECT_EQ(ToUtf8(node->Text()), c.text);
     loop_.ProcessMessages();
-    EXPECT_EQ(reported_.size(), c.posted ? 1u : 0u) << ::testing::PrintToString(reported_);
+    // A posted rename goes to the designer, which renames the root and
+    // the class in the source; nothing is reported.
+    EXPECT_TRUE(reported_.empty()) << ::testing::PrintToString(reported_);
+    if (!c.posted) {
+      EXPECT_EQ(BufferText(Link().GetFileName()), before);
+    }
+    if (ToUtf8(c.typed) == "Window") {
+      EXPECT_NE(BufferText(Link().GetFileName()).find("  TWindow = class(TForm)"), std::string::npos)
+          << BufferText(Link().GetFileName());
+    }
   }
 }
 

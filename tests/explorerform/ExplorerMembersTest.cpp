@@ -368,6 +368,42 @@ TEST_F(ExplorerMembersTest, RenamingInPlaceChangesTheBufferOnlyForAnotherValidNa
   EXPECT_EQ(LineStarting(after, "procedure Helper;"), -1) << after;
 }
 
+// Every kind of class member is renamed in place with what follows it: a
+// field's uses, a method's implementation, a property's state field.
+TEST_F(ExplorerMembersTest, RenamingAClassMemberInPlaceRenamesItsDeclarationAndWhatFollowsIt) {
+  struct Case {
+    const char* member;
+    const char* newName;
+    std::vector<std::string> lines;  // lines the buffer then holds (after their blanks)
+    const char* gone;                // a text it no longer holds
+  };
+  const Case cases[] = {
+      {"FWidth", "FSize", {"FSize: Integer;", "property Width: Integer read FSize;"}, "FWidth"},
+      {"Paint", "Render", {"procedure Render;", "procedure TBase.Render;"}, "Paint"},
+      {"Width", "Breadth", {"FBreadth: Integer;", "property Breadth: Integer read FBreadth;"}, "Width"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    // A unit of its own for each rename.
+    const std::string name = "Shapes" + std::to_string(++round);
+    std::string text = kShapesUnit;
+    text.replace(0, std::string("unit Shapes;").size(), "unit " + name + ";");
+    Open(name + ".pas", text.c_str());
+    const String file = host_->Files().Resolve(FromUtf8(name + ".pas"));
+    ShowNode(file, "TBase");
+    TListView& list = *Form().Controls().DetailsList;
+    const int row = RowNamed(c.member);
+    ASSERT_GE(row, 0) << ::testing::PrintToString(Names());
+    list.SetItemFocused(row);
+    ASSERT_TRUE(list.StartEdit(row));
+    list.EndEdit(FromUtf8(c.newName));
+    const std::string after = BufferText(file);
+    for (const std::string& line : c.lines) EXPECT_GE(LineStarting(after, line.c_str()), 0) << line << "\n" << after;
+    EXPECT_EQ(after.find(c.gone), std::string::npos) << after;
+  }
+}
+
 TEST_F(ExplorerMembersTest, EditingIsRefusedForRowsThatCannotBeRenamed) {
   SetDisplay({ddShowType});
   ShowNode(locs_, "Module");

@@ -10,6 +10,8 @@
 #include "editing/entities/EntityCommands.h"
 #include "editing/entities/PrototypePaste.h"
 #include "editing/pascal/operations/code/PascalLocalVars.h"
+#include "editing/pascal/operations/entities/PascalEntityEditing.h"
+#include "editing/pascal/operations/entities/PascalEntityRenaming.h"
 #include "editing/pascal/operations/members/PascalCreationalCode.h"
 #include "editing/pascal/operations/members/PascalFactoryMethod.h"
 #include "editing/pascal/operations/members/PascalIndexers.h"
@@ -122,6 +124,20 @@ void TRavonEditor::MarkNewImplementation(int line) {
   if (editor == nullptr) return;
   const auto& hook = RavonEditorHooks().AddMethodBookmark;
   editor->SetBookmark(line + 2, 0, hook ? hook() : kDefaultAddMethodBookmark);
+}
+
+void TRavonEditor::RenameItem(TCodeItem* item, const String& oldName, const String& newName) {
+  if (item == nullptr) return TPascalModuleEditor::RenameItem(item, oldName, newName);
+  RenamePascalItem(*this, *item, oldName, newName);
+}
+
+void TRavonEditor::RenameHandler(const String& oldName, const String& newName) {
+  qor::RenameHandler(*this, oldName, newName);
+}
+
+void TRavonEditor::EditItem(TCodeItem* item) {
+  if (item == nullptr) return TPascalModuleEditor::EditItem(item);
+  EditPascalItem(*this, *item);
 }
 
 void TRavonEditor::Reserved6() {

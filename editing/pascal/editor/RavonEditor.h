@@ -219,6 +219,17 @@ class TRavonEditor : public TPascalModuleEditor,
   // stand-alone routine (header line + 2).
   void MarkNewImplementation(int line) override;
 
+  // ==== renaming entities (editing/pascal/operations/entities/PascalEntityRenaming.h)
+  // RenamePascalItem: fields, methods, properties and events, resolution
+  // clauses, classifiers, delegates and other types; routines by the base.
+  void RenameItem(TCodeItem* item, const String& oldName, const String& newName) override;
+  // After the IDE renamed an event handler of the designed class.
+  void RenameHandler(const String& oldName, const String& newName);
+  // EditPascalItem (editing/pascal/operations/entities/PascalEntityEditing.h):
+  // the entity dialog of a class, delegate, field, method, property, event
+  // or resolution clause; routines by the base.
+  void EditItem(TCodeItem* item) override;
+
   // ==== adding members (editing/pascal/operations/members/PascalMemberAdding.h) =====
   // AddMemberToClass and AddMethodFromData of TPascalMemberAdder.
   void AddMemberToClass(TCodeItem* classItem, TCodeItemKind kind) override;

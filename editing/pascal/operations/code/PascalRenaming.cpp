@@ -17,6 +17,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/CaretTargets.h"
 #include "editing/core/ModuleEditorData.h"
+#include "editing/core/ModuleEditorHooks.h"
 #include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/editor/PascalIdentifiers.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
@@ -24,6 +25,7 @@
 #include "editing/records/ModuleEditorOptions.h"
 #include "editing/text/lines/IdentifierReplacement.h"
 #include "editing/views/EditorInterfaces.h"
+#include "foundation/core/MessageServer.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
@@ -44,12 +46,22 @@ struct TRenamePlan {
   // Line ranges (both ends included) where the name is another scope's:
   // only qualified occurrences there are renamed (when skipQualified is off).
   std::vector<std::pair<int, int>> shadowed;
+  // When given: a qualified occurrence is renamed only behind one of these
+  // names; behind any other it may be another object's member and is left.
+  const std::vector<String>* qualifiers = nullptr;
+  // Unqualified occurrences are another scope's, except in a with
+  // statement (where they are listed).
+  bool skipUnqualified = false;
 };
 
 struct TOccurrence {
   int line = 0;
   int column = 0;  // 1-based
   int length = 0;
+  // Of a left occurrence: what stood before its "." (a with statement's
+  // occurrence has none).
+  String qualifier;
+  bool qualified = false;
 };
 
 bool IsKeyword(const TQoBaseTokenizer& t, StringView word) {
@@ -68,9 +80,11 @@ bool InTarget(const TTextRange& target, int line, int column, int length) {
   return true;
 }
 
-// The occurrences of oldName that the plan renames. kRenameHiddenByWith
-// when one of them lies in a with statement.
-std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRenamePlan& plan, const String& oldName) {
+// The occurrences of oldName that the plan renames. One that lies in the
+// statement of a with statement (below its "do") goes to leftInWith when
+// given; without it kRenameHiddenByWith is raised.
+std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRenamePlan& plan, const String& oldName,
+                                         std::vector<TOccurrence>* leftInWith = nullptr) {
   std::vector<TOccurrence> found;
   const TStrings* text = editor.Lines();
   if (text == nullptr) return found;
@@ -87,11 +101,18 @@ std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRen
   // for each open with statement, the number of blocks open at its start.
   std::vector<bool> blocks;  // true for a record (its variant "case" opens none)
   std::vector<size_t> withs;
+  // A with statement whose "do" has not come yet: its expression is read
+  // in the scope around it.
+  int pendingWiths = 0;
   bool afterDot = false;
+  String previousIdentifier;  // the identifier just before, else empty
+  String qualifier;           // of the current token, when qualified
   for (TTokenKind kind = t.NextToken(); kind != TTokenKind::End; kind = t.NextToken()) {
     if (kind == TTokenKind::Comment || kind == TTokenKind::Directive) continue;
     const bool qualified = afterDot;
     afterDot = kind == TTokenKind::Symbol && t.TokenView() == u".";
+    if (afterDot) qualifier = previousIdentifier;
+    previousIdentifier = kind == TTokenKind::Identifier ? t.TokenText() : String();
     if (kind == TTokenKind::Symbol) {
       if (t.TokenView() == u";")
         while (!withs.empty() && withs.back() == blocks.size()) withs.pop_back();
@@ -114,6 +135,11 @@ std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRen
         continue;
       }
       if (IsKeyword(t, u"with")) {
+        ++pendingWiths;
+        continue;
+      }
+      if (IsKeyword(t, u"do") && pendingWiths > 0) {
+        --pendingWiths;
         withs.push_back(blocks.size());
         continue;
       }
@@ -125,11 +151,23 @@ std::vector<TOccurrence> PlanOccurrences(const TModuleEditor& editor, const TRen
     if (!InTarget(plan.target, line, column, length)) continue;
     if (qualified) {
       if (plan.skipQualified) continue;
+      if (plan.qualifiers != nullptr &&
+          std::none_of(plan.qualifiers->begin(), plan.qualifiers->end(),
+                       [&qualifier](const String& name) { return SameText(name, qualifier); })) {
+        if (leftInWith == nullptr) continue;
+        leftInWith->push_back(TOccurrence{line, column, length, qualifier, true});
+        continue;
+      }
     } else {
       if (InShadow(plan, line)) continue;
-      if (!withs.empty()) throw EQoToolsException(Format(kRenameHiddenByWith, {oldName, line + 1}));
+      if (!withs.empty()) {
+        if (leftInWith == nullptr) throw EQoToolsException(Format(kRenameHiddenByWith, {oldName, line + 1}));
+        leftInWith->push_back(TOccurrence{line, column, length, String(), false});
+        continue;
+      }
+      if (plan.skipUnqualified) continue;
     }
-    found.push_back(TOccurrence{line, column, length});
+    found.push_back(TOccurrence{line, column, length, String(), false});
   }
   return found;
 }
@@ -153,13 +191,14 @@ void WriteOccurrences(TModuleEditor& editor, std::vector<TOccurrence> found, con
   }
 }
 
-// Plans first (every refusal before a change), then writes.
-void RunPlans(TModuleEditor& editor, const std::vector<TRenamePlan>& plans, const String& oldName,
-              const String& newName) {
-  if (oldName == newName) return;
+// Plans first (every refusal before a change), then writes. Answers the
+// number of occurrences written.
+int RunPlans(TModuleEditor& editor, const std::vector<TRenamePlan>& plans, const String& oldName, const String& newName,
+             std::vector<TOccurrence>* leftInWith = nullptr) {
+  if (oldName == newName) return 0;
   std::vector<TOccurrence> all;
   for (const TRenamePlan& plan : plans) {
-    std::vector<TOccurrence> found = PlanOccurrences(editor, plan, oldName);
+    std::vector<TOccurrence> found = PlanOccurrences(editor, plan, oldName, leftInWith);
     all.insert(all.end(), found.begin(), found.end());
   }
   std::sort(all.begin(), all.end(), [](const TOccurrence& a, const TOccurrence& b) {
@@ -169,7 +208,9 @@ void RunPlans(TModuleEditor& editor, const std::vector<TRenamePlan>& plans, cons
       std::unique(all.begin(), all.end(),
                   [](const TOccurrence& a, const TOccurrence& b) { return a.line == b.line && a.column == b.column; }),
       all.end());
+  const int count = static_cast<int>(all.size());
   WriteOccurrences(editor, std::move(all), newName);
+  return count;
 }
 
 // The parameter names of the heading's parameter list that read name: the
@@ -211,7 +252,8 @@ std::vector<TOccurrence> HeadingParameterOccurrences(const TModuleEditor& editor
       continue;
     }
     if (names && SameText(token, name))
-      found.push_back(TOccurrence{first + t.LineNo() - 1, t.TokenColumn(), static_cast<int>(token.size())});
+      found.push_back(
+          TOccurrence{first + t.LineNo() - 1, t.TokenColumn(), static_cast<int>(token.size()), String(), false});
   }
   return found;
 }
@@ -554,13 +596,7 @@ void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const S
   data.IncludeProlog = false;
   // Without its dialog the offer is not taken as accepted: the default
   // editor would answer OK for a rename the user never saw.
-  int index = -1;
-  const TEditorFactory* factory = TEditorFactory::Instance();
-  if (factory == nullptr || factory->FindEditorClass(data.EditorId(), index) == nullptr) {
-    AskUser(Format(kRenameOfferUnavailable, {oldName}), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-    return;
-  }
-  if (!data.Edit()) return;
+  if (RunRenameScopeDialog(data) != TScopeDialogOutcome::Ok) return;
   TEditTransaction transaction(editor);
   switch (data.RenameScope) {
     case mrsNone: return;
@@ -582,6 +618,132 @@ void OfferRenameReferences(TPascalModuleEditor& editor, TCodeItem& item, const S
       return;
     }
   }
+}
+
+// ---- the references of an entity rename -----------------------------------------------
+
+namespace {
+
+// The left references into the message view; answers how many.
+int ReportLeftInWith(TPascalModuleEditor& editor, const std::vector<TOccurrence>& left, const String& oldName,
+                     const String& newName) {
+  if (left.empty()) return 0;
+  const TModuleItem* module = editor.GetModuleItem();
+  const String fileName = module != nullptr ? module->FileName() : String();
+  for (const TOccurrence& at : left) {
+    const String text = at.qualified ? Format(kRenameLeftQualified, {at.line + 1, at.qualifier, oldName, newName})
+                                     : Format(kRenameLeftInWith, {at.line + 1, oldName, newName});
+    MessageServer().AddMessage(fileName, text, at.line + 1, at.column);
+  }
+  MessageServer().ShowMessages();
+  return static_cast<int>(left.size());
+}
+
+int RunReported(TPascalModuleEditor& editor, const std::vector<TRenamePlan>& plans, const String& oldName,
+                const String& newName, int* leftInWith) {
+  if (oldName.empty() || oldName == newName) return 0;
+  std::vector<TOccurrence> left;
+  TEditTransaction transaction(editor);
+  const int renamed = RunPlans(editor, plans, oldName, newName, &left);
+  // Plans over the same lines list an occurrence once.
+  std::sort(left.begin(), left.end(), [](const TOccurrence& a, const TOccurrence& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  left.erase(
+      std::unique(left.begin(), left.end(),
+                  [](const TOccurrence& a, const TOccurrence& b) { return a.line == b.line && a.column == b.column; }),
+      left.end());
+  const int count = ReportLeftInWith(editor, left, oldName, newName);
+  if (leftInWith != nullptr) *leftInWith += count;
+  return renamed;
+}
+
+}  // namespace
+
+int RenameInModuleCode(TPascalModuleEditor& editor, const String& oldName, const String& newName,
+                       const std::vector<String>* qualifiers, int* leftInWith) {
+  return RenameInLinesCode(editor, 0, editor.TextLineCount() - 1, oldName, newName, qualifiers, leftInWith);
+}
+
+int RenameInLinesCode(TPascalModuleEditor& editor, int first, int last, const String& oldName, const String& newName,
+                      const std::vector<String>* qualifiers, int* leftInWith) {
+  if (last < first) return 0;
+  TRenamePlan plan;
+  plan.scanFirst = first;
+  plan.scanLast = last;
+  plan.target = WholeLines(first, last);
+  plan.qualifiers = qualifiers;
+  return RunReported(editor, {plan}, oldName, newName, leftInWith);
+}
+
+int RenameInClassCode(TPascalModuleEditor& editor, TClassItem& classItem, const String& oldName, bool plainText,
+                      bool includeProlog, const String& newName, const std::vector<String>* qualifiers,
+                      int* leftInWith) {
+  if (!Placed(classItem) || oldName.empty() || oldName == newName) return 0;
+  TEditTransaction transaction(editor);
+  TCodeItem::TCodeItemList list;
+  std::vector<TRenamePlan> plans = ClassPlans(editor, classItem, oldName, list);
+  for (TRenamePlan& plan : plans) plan.qualifiers = qualifiers;
+  const int renamed = RunReported(editor, plans, oldName, newName, leftInWith);
+  if (includeProlog) {
+    // The lines above the class and above each implementation are read
+    // after the code was written: the rename changed no line count.
+    if (classItem.HasProlog())
+      ReplaceIdentifierInLines(editor, classItem.PrologLine(), classItem.LineNr() - 1, plainText, newName, oldName);
+    for (TCodeItem* implItem : list) {
+      if (implItem->HasProlog())
+        ReplaceIdentifierInLines(editor, implItem->PrologLine(), implItem->LineNr() - 1, plainText, newName, oldName);
+    }
+  }
+  return renamed;
+}
+
+int RenameInClassFamilyCode(TPascalModuleEditor& editor, const std::vector<TClassItem*>& classes, const String& oldName,
+                            bool plainText, bool includeProlog, const String& newName,
+                            const std::vector<String>* qualifiers, int* leftInWith) {
+  if (oldName.empty() || oldName == newName) return 0;
+  TEditTransaction transaction(editor);
+  std::vector<TRenamePlan> plans;
+  std::vector<TCodeItem*> prologItems;
+  for (TClassItem* classItem : classes) {
+    if (classItem == nullptr || !Placed(*classItem)) continue;
+    TCodeItem::TCodeItemList list;
+    for (TRenamePlan& plan : ClassPlans(editor, *classItem, oldName, list)) {
+      plan.qualifiers = qualifiers;
+      plans.push_back(std::move(plan));
+    }
+    prologItems.push_back(classItem);
+    prologItems.insert(prologItems.end(), list.begin(), list.end());
+  }
+  // Elsewhere only what a qualifier or a with statement ties to the name.
+  TRenamePlan outside;
+  outside.scanLast = editor.TextLineCount() - 1;
+  outside.target = WholeLines(0, outside.scanLast);
+  outside.qualifiers = qualifiers;
+  outside.skipUnqualified = true;
+  plans.push_back(outside);
+  const int renamed = RunReported(editor, plans, oldName, newName, leftInWith);
+  if (includeProlog) {
+    for (TCodeItem* item : prologItems) {
+      if (item->HasProlog())
+        ReplaceIdentifierInLines(editor, item->PrologLine(), item->LineNr() - 1, plainText, newName, oldName);
+    }
+  }
+  return renamed;
+}
+
+TScopeDialogOutcome RunRenameScopeDialog(TRenameScopeData& data) {
+  if (const auto& hook = ModuleEditorHooks().EditRenameScope) {
+    return hook(data) ? TScopeDialogOutcome::Ok : TScopeDialogOutcome::Cancelled;
+  }
+  int index = -1;
+  const TEditorFactory* factory = TEditorFactory::Instance();
+  if (factory == nullptr || factory->FindEditorClass(data.EditorId(), index) == nullptr) {
+    AskUser(Format(kRenameOfferUnavailable, {data.FormerName}), TMsgDlgType::mtInformation,
+            TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    return TScopeDialogOutcome::NotAvailable;
+  }
+  return data.Edit() ? TScopeDialogOutcome::Ok : TScopeDialogOutcome::Cancelled;
 }
 
 }  // namespace qor

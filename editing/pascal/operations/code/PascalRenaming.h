@@ -17,6 +17,8 @@
 // implementation is renamed in when it has one.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/text/String.h"
 
 namespace qor {
@@ -25,6 +27,7 @@ class TClassItem;
 class TCodeItem;
 class TPascalModuleEditor;
 class TProcItem;
+class TRenameScopeData;
 
 inline constexpr const Char* kBadFormattedMethod = u"Cannot refactor bad formatted method";
 inline constexpr const Char* kRenameHiddenByWith =
@@ -33,6 +36,15 @@ inline constexpr const Char* kRenameScopeUndecided = u"Cannot decide the scope t
 inline constexpr const Char* kNoClassRenameScope = u"%s has no class to rename %s in. Nothing was renamed";
 inline constexpr const Char* kRenameOfferUnavailable =
     u"The other references of %s were not renamed: the dialog that offers their rename is not available";
+// A reference a rename leaves because a with statement may bind the name to
+// another object: the line (1-based), the old and the new name.
+inline constexpr const Char* kRenameLeftInWith =
+    u"Line %d: %s was not renamed to %s: a with statement may bind it to another object";
+// A qualified reference a rename leaves because what stands before its "."
+// may be an object of another type: the line, the qualifier, the old and
+// the new name.
+inline constexpr const Char* kRenameLeftQualified =
+    u"Line %d: %s.%s was not renamed to %s: it may be a member of another type";
 inline constexpr const Char* kParameterNotInHeading =
     u"Cannot find the parameter %s in the heading at line %d. Nothing was renamed";
 
@@ -56,6 +68,44 @@ void RenameInMethodImplementations(TPascalModuleEditor& editor, TClassItem& clas
 // heading does not name it.
 void RenameParameter(TPascalModuleEditor& editor, TProcItem& proc, int index, bool plainText, bool includeProlog,
                      const String& newName, const String& oldName);
+
+// The references a rename changes: identifier tokens of the code (never
+// text in strings, comments or directives). A reference in the statement
+// of a with statement, which may bind the name to another object, is left
+// as it is and listed in the message view (kRenameLeftInWith); so is, when
+// qualifiers are given, a reference behind a "." whose qualifier is none
+// of them (kRenameLeftQualified). Each answers the number of references
+// renamed; leftInWith (when given) is raised by the number left.
+// Every line of the module.
+int RenameInModuleCode(TPascalModuleEditor& editor, const String& oldName, const String& newName,
+                       const std::vector<String>* qualifiers = nullptr, int* leftInWith = nullptr);
+// The lines first .. last.
+int RenameInLinesCode(TPascalModuleEditor& editor, int first, int last, const String& oldName, const String& newName,
+                      const std::vector<String>* qualifiers = nullptr, int* leftInWith = nullptr);
+// The class's declaration and its method implementations, in the class's
+// scope (a method whose parameter or local declares the name again keeps
+// its own); with includeProlog their prolog lines too (plainText: every
+// word of them, not only identifiers outside comments).
+int RenameInClassCode(TPascalModuleEditor& editor, TClassItem& classItem, const String& oldName, bool plainText,
+                      bool includeProlog, const String& newName, const std::vector<String>* qualifiers = nullptr,
+                      int* leftInWith = nullptr);
+
+// RenameInClassCode for each class (a class and its descendants); in the
+// rest of the module a qualified reference (the rule of qualifiers) or one
+// in a with statement (listed) is the member's, an unqualified one is
+// another scope's and stays.
+int RenameInClassFamilyCode(TPascalModuleEditor& editor, const std::vector<TClassItem*>& classes, const String& oldName,
+                            bool plainText, bool includeProlog, const String& newName,
+                            const std::vector<String>* qualifiers = nullptr, int* leftInWith = nullptr);
+
+// ---- the rename-scope dialog
+// What the rename-scope dialog came to.
+enum class TScopeDialogOutcome { Ok, Cancelled, NotAvailable };
+// The hook EditRenameScope (ModuleEditorHooks.h), else the editor
+// registered for TRenameScopeData; NotAvailable (after telling the user
+// kRenameOfferUnavailable for formerName) when there is neither: the
+// scope is never taken as chosen.
+[[nodiscard]] TScopeDialogOutcome RunRenameScopeDialog(TRenameScopeData& data);
 
 // ---- the commands
 // The identifier at the caret (or the selection's first word) in the scope

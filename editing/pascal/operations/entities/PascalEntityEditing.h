@@ -1,0 +1,65 @@
+// Editing an existing entity of a Pascal module through its entity dialog:
+// classes, delegates, fields, methods, properties and events, resolution
+// clauses.
+//
+// Every edit works on a copy (an edit-info item the entity's parent holds
+// while the dialog runs): the dialog edits the copy, Cancel changes nothing,
+// and on OK the changes go back into the model and the source in one
+// transaction: the declaration regenerated in place (its trailing comments
+// kept; a heading that holds a directive is refused before the first
+// write), or moved when the visibility, the field kind or the unit part
+// changed (with its prolog lines), a method's implementation added, taken
+// along or removed, a property's accessors added or given up. A rename the
+// dialog made goes to the reference updates of PascalEntityRenaming.h.
+//
+// A dialog that is not registered is not taken as answered: the edit says
+// "The %s dialog is not available yet" and stops. Designer-owned entities
+// (the designed class, component fields) are refused with the designer's
+// reason; an event handler the designer has wired is refused naming it.
+// Main thread only.
+#pragma once
+
+#include "platform/rtl/text/String.h"
+
+namespace qor {
+
+class TClassItem;
+class TCodeItem;
+class TDelegateItem;
+class TFieldItem;
+class TMethodItem;
+class TPropertyItem;
+class TRavonEditor;
+class TResClauseItem;
+
+inline constexpr const Char* kCannotEditDesignerClass = u"Cannot edit designer class %s.";
+inline constexpr const Char* kCannotEditComponent = u"Cannot edit Component %s";
+inline constexpr const Char* kOnlyRenamingAllowed = u"Only renaming is allowed.";
+inline constexpr const Char* kRemoveMethodImplementation = u"Remove method %s implementation?";
+inline constexpr const Char* kAccessMethodStillHasCode =
+    u"Property access method %s still contains code.\rDelete method?";
+inline constexpr const Char* kPascalDialogNotAvailable = u"The %s dialog is not available yet";
+// A wired event handler is the designer's.
+inline constexpr const Char* kEventHandlerIsWired =
+    u"Cannot edit %s: the form designer has assigned it to an event. Rename it instead";
+
+// By the item's kind; routines and the other kinds go to the base.
+void EditPascalItem(TRavonEditor& editor, TCodeItem& item);
+void EditClass(TRavonEditor& editor, TClassItem& classItem);
+void EditDelegate(TRavonEditor& editor, TDelegateItem& delegate);
+void EditField(TRavonEditor& editor, TFieldItem& field);
+void EditMethod(TRavonEditor& editor, TMethodItem& method);
+void EditProperty(TRavonEditor& editor, TPropertyItem& property);
+void EditResClause(TRavonEditor& editor, TResClauseItem& clause);
+
+// The method's implementation: deleted when its body is empty ("begin"
+// and "end;" alone) or the user agrees (kRemoveMethodImplementation), else
+// commented out and selected.
+void RemoveImplementation(TRavonEditor& editor, TMethodItem& method);
+// An access method given up: deleted (declaration and implementation) when
+// its body is empty; else as AccessMethodDelMode says (dmAsk asks
+// kAccessMethodStillHasCode with "Don't ask me again", whose tick makes the
+// answer the mode).
+void DeleteAccessMethod(TRavonEditor& editor, TMethodItem& method);
+
+}  // namespace qor

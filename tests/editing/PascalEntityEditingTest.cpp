@@ -1,0 +1,338 @@
+// Editing the entities of a Pascal unit through their dialogs (scripted
+// doubles): what each kind's edit writes back, the moves a changed
+// visibility or part makes, the accessors a property gains or gives up with
+// the question asked and its remembered answer, the designer's refusals and
+// a dialog that is not there. Each case edits tests/data/editing/renaming/
+// Shapes.pas; the expected text is the unit with the listed lines changed
+// (written by hand), and the cases that keep it compiling are compiled with
+// fpc.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codemodel/model/items/ClassItems.h"
+#include "codemodel/model/items/MemberItems.h"
+#include "editing/core/ModuleEditorHooks.h"
+#include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/entities/PascalEntityEditing.h"
+#include "editing/records/EditInfoItems.h"
+#include "foundation/core/UserQuestions.h"
+#include "platform/rtl/text/String.h"
+#include "tests/editing/RavonEditorFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace qor {
+namespace {
+
+using test::Dialog;
+using test::TScriptedEntityDialog;
+
+// A designer that designs TShape, whose component Button1 is.
+class TShapeDesigner : public TDesignerInterface {
+ public:
+  int Capabilities() override { return capabilities; }
+  int DesignedClassKind(const String& name) override { return SameText(name, u"TShape") ? 2 : 0; }
+  int ComponentFieldKind(TCodeItem* field) override {
+    return field != nullptr && SameText(field->Name(), u"Button1") ? 1 : 0;
+  }
+  int capabilities = 0;
+};
+
+class PascalEntityEditingTest : public test::RavonEditorTest {
+ protected:
+  void SetUp() override {
+    RavonEditorTest::SetUp();
+    TModuleEditorHooks hooks;
+    hooks.EditRenameScope = [](TRenameScopeData&) { return true; };
+    hooks_ = std::make_unique<TModuleEditorHooksScope>(std::move(hooks));
+  }
+  void TearDown() override {
+    hooks_.reset();
+    RavonEditorTest::TearDown();
+  }
+  std::unique_ptr<TModuleEditorHooksScope> hooks_;
+
+ public:
+  void LoadShapes() {
+    original = test::ReadBytes(test::DataDir() + "/editing/renaming/Shapes.pas");
+    Load(FromUtf8(original));
+  }
+  TCodeItem& Member(const char* className, const char* name) {
+    TCodeItem* item = Class(className).FindChild(FromUtf8(name));
+    if (item == nullptr) throw std::runtime_error(std::string("no member ") + name);
+    return *item;
+  }
+  TCodeItem& Type(const char* name) {
+    TCodeItem* item = model_->FindChild(FromUtf8(name), kClassLikeKinds);
+    if (item == nullptr) item = model_->FindChild(FromUtf8(name));
+    if (item == nullptr) throw std::runtime_error(std::string("no type ") + name);
+    return *item;
+  }
+  std::string Edit(TCodeItem& item) {
+    return Message([&] { editor_->EditItem(&item); });
+  }
+  std::string Expected(const std::vector<std::pair<int, std::string>>& changes, std::vector<int> removed = {},
+                       std::vector<std::pair<int, std::string>> inserted = {}) const {
+    std::vector<std::string> lines;
+    std::istringstream in(original);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [number, text] : changes) lines.at(static_cast<size_t>(number - 1)) = text;
+    // Insertions before the (1-based, original) line, then removals.
+    std::vector<std::vector<std::string>> before(lines.size() + 1);
+    for (const auto& [number, text] : inserted) before.at(static_cast<size_t>(number - 1)).push_back(text);
+    std::string text;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+      for (const std::string& line : before[i]) text += line + "\n";
+      if (i == lines.size()) break;
+      if (std::find(removed.begin(), removed.end(), static_cast<int>(i + 1)) != removed.end()) continue;
+      text += lines[i] + "\n";
+    }
+    return text;
+  }
+  TRavonEditor& Editor() { return *editor_; }
+  std::string original;
+  std::vector<std::string> asked;
+};
+
+struct EditCase {
+  const char* name;
+  std::function<TCodeItem&(PascalEntityEditingTest&)> item;
+  std::function<bool(TEditable&)> dialog;
+  // The answers to the questions, in order (mrYes, mrNo ...); the questions.
+  std::vector<TModalResult> answers;
+  std::vector<std::string> asked;
+  std::vector<std::pair<int, std::string>> changes;
+  std::vector<int> removed;
+  std::vector<std::pair<int, std::string>> inserted;
+  bool compiles = true;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+auto MemberOf(const char* className, const char* name) {
+  return [className, name](PascalEntityEditingTest& t) -> TCodeItem& { return t.Member(className, name); };
+}
+
+const EditCase kEditCases[] = {
+    {"field-renamed",
+     MemberOf("TShape", "FHeight"),
+     Dialog<TFieldEditInfo>([](TFieldEditInfo& f) { f.SetName(u"FDepth"); }),
+     {},
+     {},
+     {{18, "    FDepth: Integer;"},
+      {29, "    property Height: Integer read FDepth write FDepth;"},
+      {55, "  Result := Index * FDepth;"}},
+     {},
+     {}},
+    {"field-made-public-moves-to-its-section",
+     MemberOf("TShape", "FHeight"),
+     Dialog<TFieldEditInfo>([](TFieldEditInfo& f) { f.SetVisibility(scPublic); }),
+     {},
+     {},
+     {},
+     {18},
+     {{25, "    FHeight: Integer;"}}},
+    {"field-dialog-cancelled", MemberOf("TShape", "FHeight"), [](TEditable&) { return false; }, {}, {}, {}, {}, {}},
+    {"method-made-private-moves-with-its-section",
+     MemberOf("TShape", "Resize"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) { m.SetVisibility(scPrivate); }),
+     {},
+     {},
+     {},
+     {26},
+     {{23, "    procedure Resize(Factor: Integer);"}}},
+    {"method-parameter-renamed-in-the-body",
+     MemberOf("TShape", "Resize"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) {
+       m.SetParameters(u"Scale: Integer");
+       m.Renames[u"Factor"] = u"Scale";
+     }),
+     {mrYes},
+     {"Rename Parameters:\r\nFactor => Scale"},
+     {{26, "    procedure Resize(Scale: Integer);"},
+      {64, "procedure TShape.Resize(Scale: Integer);"},
+      {69, "  FWidth := FWidth * Scale;"}},
+     {},
+     {}},
+    {"method-parameter-rename-declined",
+     MemberOf("TShape", "Resize"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) {
+       m.SetParameters(u"Scale: Integer");
+       m.Renames[u"Factor"] = u"Scale";
+     }),
+     {mrNo},
+     {"Rename Parameters:\r\nFactor => Scale"},
+     {{26, "    procedure Resize(Scale: Integer);"}, {64, "procedure TShape.Resize(Scale: Integer);"}},
+     {},
+     {},
+     false},
+    {"method-renamed",
+     MemberOf("TShape", "Step1"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) { m.SetName(u"Prepare"); }),
+     {},
+     {},
+     {{27, "    procedure Prepare;"}, {61, "  Prepare;"}, {74, "procedure TShape.Prepare;"}},
+     {},
+     {}},
+    {"property-write-field-becomes-a-setter",
+     MemberOf("TShape", "Height"),
+     Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetWriteSpec(u"SetHeight"); }),
+     {},
+     {},
+     {{29, "    property Height: Integer read FHeight write SetHeight;"}},
+     {},
+     // Without a setter snippet chosen the body is empty.
+     {{23, "    procedure SetHeight(Value: Integer);"},
+      {74, "procedure TShape.SetHeight(Value: Integer);\nbegin\n  \nend;\n"}}},
+    // The setter holds code: asked, No with "Don't ask me again" ticked
+    // keeps it and remembers the answer.
+    {"property-setter-given-up-is-asked-for",
+     MemberOf("TShape", "Width"),
+     Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetWriteSpec(u"FWidth"); }),
+     {mrNo},
+     {"Property access method SetWidth still contains code.\rDelete method?"},
+     {{28, "    property Width: Integer read GetWidth write FWidth;"}},
+     {},
+     {}},
+    // A module-level class moved to the implementation part goes with
+    // "type" in front of it, below the implementations' type section
+    // start (there is none: above the first implementation).
+    {"class-moved-to-the-implementation",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TSquare"); },
+     Dialog<TClassItem>([](TClassItem& c) { c.SetVisibility(scPrivate); }),
+     {},
+     {},
+     {},
+     {34, 35, 36, 37, 38},
+     {{42, "type"},
+      {42, "  TSquare = class(TShape)"},
+      {42, "  public"},
+      {42, "    procedure Draw; override;"},
+      {42, "  end;"},
+      {42, ""}}},
+};
+
+class PascalEntityEditCaseTest : public PascalEntityEditingTest, public testing::WithParamInterface<EditCase> {};
+
+TEST_P(PascalEntityEditCaseTest, TheEditedUnitEqualsItsExpectedText) {
+  const EditCase& c = GetParam();
+  LoadShapes();
+  options_.SetAccessMethodDelMode(dmAsk);
+  size_t next = 0;
+  std::vector<bool> ticked;
+  QuestionHandlerScope questions([&](TDialogRequest& request) {
+    asked.push_back(ToUtf8(request.text));
+    const TModalResult answer = next < c.answers.size() ? c.answers[next++] : mrCancel;
+    return answer;
+  });
+  TScriptedEntityDialog::script = c.dialog;
+  EXPECT_EQ(Edit(c.item(*this)), "<none>");
+  EXPECT_EQ(TScriptedEntityDialog::shown, 1);
+  EXPECT_EQ(asked, c.asked);
+  const std::string expected = Expected(c.changes, c.removed, c.inserted);
+  EXPECT_EQ(Text(), expected);
+  if (c.compiles && !HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PascalEntityEditCaseTest, testing::ValuesIn(kEditCases), test::CaseName<EditCase>);
+
+TEST_F(PascalEntityEditingTest, TheDesignersEntitiesAreRefusedWithTheirReason) {
+  struct Case {
+    const char* which;
+    int capabilities;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"class", 0, "Cannot edit designer class TShape."},
+      {"class", 32, "Cannot edit designer class TShape.\rOnly renaming is allowed."},
+      {"component", 0, "Cannot edit Component Button1"},
+      {"component", 8, "Cannot edit Component Button1\rOnly renaming is allowed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.which) + " " + std::to_string(c.capabilities));
+    LoadShapes();
+    TShapeDesigner designer;
+    designer.capabilities = c.capabilities;
+    Editor().SetDesigner(&designer);
+    TCodeItem& item = std::string(c.which) == "class" ? Type("TShape") : Member("TShape", "Button1");
+    EXPECT_EQ(Edit(item), c.outcome);
+    EXPECT_EQ(TScriptedEntityDialog::shown, 0);
+    EXPECT_EQ(Text(), original);
+    Editor().SetDesigner(nullptr);
+  }
+}
+
+// A method written only as an implementation gets a private declaration.
+TEST_F(PascalEntityEditingTest, AMethodWithoutDeclarationGetsAPrivateOne) {
+  original = test::ReadBytes(test::DataDir() + "/editing/renaming/Shapes.pas");
+  const std::string declaration = "    procedure Step1;\n";
+  std::string text = original;
+  text.erase(text.find(declaration), declaration.size());
+  Load(FromUtf8(text));
+  TCodeItem* impl = nullptr;
+  for (int i = 0; i < model_->GetChildCount(); ++i) {
+    auto* method = dynamic_cast<TMethodImplItem*>(model_->GetChild(i));
+    if (method != nullptr && method->Name() == u"Step1") impl = method;
+  }
+  ASSERT_NE(impl, nullptr);
+  // The parser links it to a placeholder that is not in the text.
+  const TProcItem* placeholder = dynamic_cast<TMethodImplItem*>(impl)->DeclRef();
+  ASSERT_TRUE(placeholder == nullptr || placeholder->LineNr() < 0);
+  TScriptedEntityDialog::script = [](TEditable&) { return true; };
+  EXPECT_EQ(Edit(*impl), "<none>");
+  // Back where the private methods are, the unit compiles again.
+  const std::string expected = Expected({}, {27}, {{23, "    procedure Step1;"}});
+  EXPECT_EQ(Text(), expected);
+  if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+}
+
+TEST_F(PascalEntityEditingTest, AnUnregisteredDialogIsNotTakenAsAnswered) {
+  LoadShapes();
+  factory_->UnregisterEditors({&test::kScriptedFieldDialog, &test::kScriptedMethodDialog});
+  EXPECT_EQ(Edit(Member("TShape", "FHeight")), "The field dialog is not available yet");
+  EXPECT_EQ(Edit(Member("TShape", "Draw")), "The method dialog is not available yet");
+  EXPECT_EQ(Text(), original);
+}
+
+// The setter given up holds code: the answer, and with "Don't ask me again"
+// the mode it leaves behind (which then decides without asking).
+TEST_F(PascalEntityEditingTest, AGivenUpSetterWithCodeIsDeletedOrKeptAsTheUserSays) {
+  struct Case {
+    TAccessMethodDelMode mode;
+    TModalResult answer;
+    bool tick;
+    bool asked;
+    bool deleted;
+    TAccessMethodDelMode modeAfter;
+  };
+  const Case cases[] = {
+      {dmAsk, mrYes, false, true, true, dmAsk},       {dmAsk, mrNo, false, true, false, dmAsk},
+      {dmAsk, mrYes, true, true, true, dmDelete},     {dmAsk, mrNo, true, true, false, dmLeave},
+      {dmDelete, mrNo, false, false, true, dmDelete}, {dmLeave, mrYes, false, false, false, dmLeave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.answer) + " " + std::to_string(c.tick));
+    LoadShapes();
+    options_.SetAccessMethodDelMode(c.mode);
+    int questions = 0;
+    QuestionHandlerScope handler([&](TDialogRequest& request) {
+      ++questions;
+      if (!request.checkBoxText.empty()) request.checkBoxChecked = c.tick;
+      return c.answer;
+    });
+    TScriptedEntityDialog::script = Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetWriteSpec(u"FWidth"); });
+    EXPECT_EQ(Edit(Member("TShape", "Width")), "<none>");
+    EXPECT_EQ(questions, c.asked ? 1 : 0);
+    EXPECT_EQ(Text().find("SetWidth") == std::string::npos, c.deleted) << Text();
+    EXPECT_EQ(options_.AccessMethodDelMode(), c.modeAfter);
+  }
+}
+
+}  // namespace
+}  // namespace qor

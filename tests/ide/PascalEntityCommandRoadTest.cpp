@@ -49,7 +49,7 @@ class PascalEntityCommandRoadTest : public testing::TestWithParam<TPascalCommand
   TRun Run(const TPascalCommandCase& c) {
     WriteBytes(work_.File("road.pas"), kRoadUnit);
     const std::string script = "folder " + work_.Path() + "\nopen road.pas\ncaret " + std::to_string(c.row) + " " +
-                               std::to_string(c.column) + "\nelapse 1000\neditorfocus\n" + c.steps +
+                               std::to_string(c.column) + "\nelapse 1000\neditorfocus\nclearmessages\n" + c.steps +
                                "\nprint messages\nprint shown\nprint buffer\n";
     WriteBytes(scripts_.File("steps.txt"), script);
     const ProgramResult run = RunProgramCaptured({kQorhost, scripts_.File("steps.txt")});

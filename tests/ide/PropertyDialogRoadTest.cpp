@@ -1,7 +1,7 @@
-// "Add Property" through the property dialog as a user takes it in qorhost
-// with the project's add-in, on a real Lazarus unit: the dialog's choices
-// land in the unit, fpc still compiles it, and "Undo Last" (Ctrl+Alt+Z)
-// gives back the bytes as they were.
+// "Add Property" and "Edit Property" through the property dialog as a user
+// takes them in qorhost with the project's add-in, on a real Lazarus unit:
+// the dialog's choices land in the unit, fpc still compiles it, and "Undo
+// Last" (Ctrl+Alt+Z) gives back the bytes as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +92,30 @@ TEST_F(PropertyDialogRoadTest, AddPropertyWritesTheDialogsChoicesIntoALazarusUni
                            "procedure TMethodList.SetLimit(const Value: Integer);\nbegin\n  FLimit := Value;\nend;\n"})
     EXPECT_NE(edited.find(line), std::string::npos) << line << "\n" << edited;
   EXPECT_EQ(FpcRefusal("lazmethodlist.pas", edited), "");
+
+  // Edit Property on the new property: its write access becomes the field;
+  // the setter, which holds code, goes after the question.
+  const std::string property = "    property Limit: Integer read FLimit write SetLimit default 16;\n";
+  const size_t at = edited.find(property);
+  ASSERT_NE(at, std::string::npos);
+  const int row = static_cast<int>(std::count(edited.begin(), edited.begin() + static_cast<long>(at), '\n')) + 1;
+  WriteBytes(work_.File("lazmethodlist.pas"), edited);
+  const ProgramResult edit = RunQorhost("open lazmethodlist.pas\ncaret " + std::to_string(row) +
+                                        " 15\nelapse 1000\neditorfocus\npress Ctrl+E\nclick WriteFieldRadio\n"
+                                        "click OKBtn\nanswer Yes\nprint shown\nprint buffer\neditorfocus\n"
+                                        "press Ctrl+Alt+Z\nprint buffer\n");
+  ASSERT_EQ(edit.status, 0) << edit.err << edit.out;
+  const std::string asked = "Property access method SetLimit still contains code.";
+  ASSERT_EQ(edit.out.compare(0, asked.size(), asked), 0) << edit.out;
+  ASSERT_GT(edit.out.size(), edited.size()) << edit.out;
+  EXPECT_EQ(edit.out.substr(edit.out.size() - edited.size()), edited) << "Undo Last did not restore the bytes";
+  const size_t start = edit.out.find("{\n *****");
+  ASSERT_NE(start, std::string::npos) << edit.out;
+  const std::string changed = edit.out.substr(start, edit.out.size() - edited.size() - start);
+  EXPECT_NE(changed.find("    property Limit: Integer read FLimit write FLimit default 16;\n"), std::string::npos)
+      << changed;
+  EXPECT_EQ(changed.find("SetLimit"), std::string::npos) << changed;
+  EXPECT_EQ(FpcRefusal("lazmethodlist.pas", changed), "");
 }
 
 // A refusal of the OK check keeps the dialog open with its message; Cancel

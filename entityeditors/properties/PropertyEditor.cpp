@@ -9,6 +9,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/lex/ParamLists.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
 #include "entityeditors/controls/CollapsibleGroups.h"
@@ -948,9 +949,11 @@ void TQoPropertyEditorForm::LoadFromItem(TEditable& editable) {
   multicastBox_->SetEnabled((pascal == nullptr || pascal->SupportsEvents()) && editMode_ != 1);
   if (!multicastBox_->Enabled()) multicastBox_->SetChecked(false);
   if (constParBox_->Enabled()) constParBox_->SetChecked(constParam);
-  // 9. Documentation and the creational page (only a property being added
-  // has creational data; none is handed over here).
+  // 9. Documentation, the duplicate default name's mark and the creational
+  // page (only a property being added has creational data; none is handed
+  // over here).
   docFrame_->LoadFromEntity(item);
+  MarkDefaultNameLabel(item.GetOwnerItem(), &item, *nameLabel_);
   creational_->SetData(nullptr);
   creationalPage_->SetTabVisible(creational_->IsApplicable());
   creational_->MarkChanged(false);

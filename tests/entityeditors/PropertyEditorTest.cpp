@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editing/dialogs/EntityDialogs.h"
+
 #include <string>
 #include <vector>
 
@@ -414,6 +416,21 @@ TEST_F(PropertyEditorTest, TheSpecifierListsOfferTheFittingMembers) {
 }
 
 // ---- the default snippets and the state field ---------------------------------------------------
+
+TEST_F(PropertyEditorTest, ANewDefaultNameMarksTheNameLabel) {
+  struct Case {
+    const char* name;
+    bool marked;
+  };
+  for (const Case& c : {Case{"NewProperty1", true}, Case{"Width", false}}) {
+    SCOPED_TRACE(c.name);
+    Form().LoadItem(NewProperty(Owner(), FromUtf8(c.name)));
+    auto* label = dynamic_cast<TLabel*>(Form().FindComponent(u"NameLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Font().Style == fsBold, c.marked);
+    EXPECT_EQ(label->Hint() == kDuplicateDefaultName, c.marked);
+  }
+}
 
 TEST_F(PropertyEditorTest, DefaultSnippetsFallBackToNoneWithoutAStateField) {
   struct Case {

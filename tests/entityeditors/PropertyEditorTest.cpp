@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/dialogs/EntityDialogs.h"
-
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/dialogs/EntityDialogs.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
 #include "entityeditors/dialogs/ComboHistory.h"

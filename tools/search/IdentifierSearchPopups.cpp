@@ -20,15 +20,7 @@ namespace qor {
 
 namespace {
 
-constexpr TWord kVkEnd = 0x23;
-constexpr TWord kVkUp = 0x26;
-constexpr TWord kVkDown = 0x28;
-constexpr TWord kVkF4 = 0x73;
 constexpr int kAnchorOffset = 16;
-
-bool HasText(StringView text) {
-  return std::any_of(text.begin(), text.end(), [](Char c) { return c > u' '; });
-}
 
 TIdentFindMatchForm* g_matchForm = nullptr;
 THintWindow* g_hint = nullptr;
@@ -102,7 +94,7 @@ bool IsSearchIdentifier(StringView text) {
 void FilterIdentifiers(const TStrings& all, const String& text, std::vector<String>& shown, int& selected) {
   shown.clear();
   selected = -1;
-  const bool everything = !HasText(text);
+  const bool everything = Trim(text).empty();
   for (int i = 0; i < all.Count(); ++i) {
     const String& identifier = all[i];
     if (!everything && !ContainsText(identifier, text)) continue;
@@ -358,18 +350,18 @@ void TQorCustomFindIdentForm::CopySelected() {
 
 void TQorCustomFindIdentForm::FindEditKeyDown(TWord& key, TShiftState shift) {
   if (key == u' ' || (key >= 48 && key <= 255)) autoCompleteNext_ = true;
-  const bool ctrlEnd = key == kVkEnd && (shift & ssCtrl) != 0;
-  if (key != kVkUp && key != kVkDown && key != kVkF4 && !ctrlEnd) return;
-  if (key == kVkUp || key == kVkDown || key == kVkF4) autoCompleteNext_ = false;
+  const bool ctrlEnd = key == VK_END && (shift & ssCtrl) != 0;
+  if (key != VK_UP && key != VK_DOWN && key != VK_F4 && !ctrlEnd) return;
+  if (key == VK_UP || key == VK_DOWN || key == VK_F4) autoCompleteNext_ = false;
   if (!ListBox->CanFocus()) return;
   const int count = ListBox->ItemCount();
   const int index = ListBox->ItemIndex();
   int next = index;
   if (index < 0) {
     if (count > 0) next = ctrlEnd ? count - 1 : 0;
-  } else if (key == kVkUp) {
+  } else if (key == VK_UP) {
     next = std::max(index - 1, 0);
-  } else if (key == kVkDown) {
+  } else if (key == VK_DOWN) {
     next = std::min(index + 1, count - 1);
   } else if (ctrlEnd) {
     next = count - 1;

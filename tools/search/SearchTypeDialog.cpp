@@ -15,19 +15,6 @@
 
 namespace qor {
 
-namespace {
-
-constexpr TWord kVkEnd = 0x23;
-constexpr TWord kVkUp = 0x26;
-constexpr TWord kVkDown = 0x28;
-constexpr TWord kVkF4 = 0x73;
-
-bool HasText(StringView text) {
-  return std::any_of(text.begin(), text.end(), [](Char c) { return c > u' '; });
-}
-
-}  // namespace
-
 TSearchTypeForm::TSearchTypeForm(TComponent* owner) : TFormEx(owner) {
   SetName(u"SearchTypeForm");
   SetCaption(kSearchTypeCaption);
@@ -75,7 +62,7 @@ void TSearchTypeForm::SetLanguage(TSourceLanguageKind language) {
 void TSearchTypeForm::Filter() {
   matches_.clear();
   const String text = TypeEdit->Text();
-  const bool all = !HasText(text);
+  const bool all = Trim(text).empty();
   for (int i = 0; i < refs_.Count(); ++i) {
     const TModuleTypeRef* ref = refs_.GetItem(i);
     if (all || ContainsText(ref->TypeName, text)) matches_.push_back(ref);
@@ -92,8 +79,8 @@ const TModuleTypeRef* TSearchTypeForm::Selected() const {
 }
 
 void TSearchTypeForm::TypeEditKeyDown(TWord& key, TShiftState shift) {
-  const bool ctrlEnd = key == kVkEnd && (shift & ssCtrl) != 0;
-  if (key != kVkUp && key != kVkDown && key != kVkF4 && !ctrlEnd) return;
+  const bool ctrlEnd = key == VK_END && (shift & ssCtrl) != 0;
+  if (key != VK_UP && key != VK_DOWN && key != VK_F4 && !ctrlEnd) return;
   if (!ListBox->CanFocus()) return;
   ListBox->SetFocus();
   if (ListBox->ItemIndex() < 0 && MatchCount() > 0) ListBox->SetItemIndex(ctrlEnd ? MatchCount() - 1 : 0);

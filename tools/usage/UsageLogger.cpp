@@ -122,19 +122,10 @@ void TUsageLogger::MergeLines(const std::vector<String>& lines) {
 void TUsageLogger::Load() {
   try {
     if (!FileExists(fileName_)) return;
-    const String text = FromAnsi(ReadFileBytes(fileName_));
-    std::vector<String> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find_first_of(u"\r\n", start);
-      if (end == String::npos) end = text.size();
-      lines.emplace_back(text.substr(start, end - start));
-      start = end;
-      if (start < text.size() && text[start] == u'\r') ++start;
-      if (start < text.size() && text[start] == u'\n') ++start;
-    }
+    TStringList lines;
+    lines.SetText(FromAnsi(ReadFileBytes(fileName_)));
     ResetCounters();
-    MergeLines(lines);
+    MergeLines(lines.ToVector());
     const long long stamp = FileAge(StampFileName());
     startDate_ = stamp >= 0 ? stamp : NowSeconds();
   } catch (const std::exception& e) {

@@ -141,7 +141,8 @@ bool ChooseDropOption(const TDropHandlerOptions& options, int& value) {
     };
     menu.Items().Add(item);
   }
-  const TPoint at = Screen()->CursorPos();
+  const TScreen* screen = Screen();
+  const TPoint at = screen ? screen->CursorPos() : TPoint{};
   menu.Popup(at.X, at.Y);
   if (chosen) value = chosenValue;
   return chosen;

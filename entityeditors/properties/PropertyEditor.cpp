@@ -45,18 +45,6 @@ void SetSnippet(TSnippetComboBox& combo, const String& name) {
   }
 }
 
-// Every character up to U+0020 removed.
-String WithoutBlanks(const String& text) {
-  String out;
-  for (Char c : text)
-    if (c > u' ') out += c;
-  return out;
-}
-
-bool HasVisibleChar(const String& text) {
-  return std::any_of(text.begin(), text.end(), [](Char c) { return c > u' '; });
-}
-
 bool IsIntegerText(const String& text) {
   long long value = 0;
   return TryStrToInt64(Trim(text), value);
@@ -993,7 +981,7 @@ void TQoPropertyEditorForm::ValidateEntries() {
     throw EQoToolsException(Format(kInvalidIndexSpec, {indexEdit_->Text()}));
   if (storedBox_->Checked() && !validator.IsValidDottedName(storageEdit_->Text()))
     throw EQoToolsException(Format(kInvalidStorageSpec, {storageEdit_->Text()}));
-  if (defaultSpecGroup_->ItemIndex() == 1 && !HasVisibleChar(defaultStrEdit_->Text()))
+  if (defaultSpecGroup_->ItemIndex() == 1 && IsBlankText(defaultStrEdit_->Text()))
     throw EQoToolsException(kUndefinedDefaultSpec);
   // 7. - 9.
   if (read == rwNone && write == rwNone && !overriding) throw EQoToolsException(kNoReadOrWriteSpec);

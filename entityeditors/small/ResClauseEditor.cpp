@@ -6,21 +6,13 @@
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/CodeItemModel.h"
 #include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "foundation/forms/FormEx.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
 
 namespace {
-
-// text without any character at or below the blank.
-String WithoutBlanks(const String& text) {
-  String result;
-  for (Char c : text) {
-    if (c > u' ') result.push_back(c);
-  }
-  return result;
-}
 
 TLabel* PlaceLabel(TWinControl* parent, StringView name, StringView caption, int left, int top, TWinControl* focus) {
   auto* label = PlaceControl<TLabel>(parent, name, left, top, 60, 13);

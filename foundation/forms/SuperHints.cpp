@@ -72,9 +72,23 @@ bool TQoSuperHintWindow::GetHintSource(TObject* data, String& text, TShortCut& s
   return false;
 }
 
-bool TQoSuperHintWindow::AcceptsControl(const TControl* control) const {
+namespace {
+
+// Whether the rich window of the kind takes control: the plain one refuses
+// the toolbar kit's toolbars and popup windows, the toolbar one takes all.
+bool SuperHintAccepts(const TControl* control, bool toolbars) {
+  if (toolbars) return true;
   return dynamic_cast<const TToolbar*>(control) == nullptr && dynamic_cast<const TTBPopupWindow*>(control) == nullptr;
 }
+
+std::unique_ptr<THintWindow> NewSuperHintWindow(bool toolbars) {
+  if (toolbars) return std::make_unique<TTBSuperHintWindow>(nullptr);
+  return std::make_unique<TQoSuperHintWindow>(nullptr);
+}
+
+}  // namespace
+
+bool TQoSuperHintWindow::AcceptsControl(const TControl* control) const { return SuperHintAccepts(control, false); }
 
 TRect TQoSuperHintWindow::CalcHintRect(int maxWidth, const String& hint, TObject* data) {
   String source;
@@ -143,10 +157,7 @@ bool TTBSuperHintWindow::GetHintSource(TObject* data, String& text, TShortCut& s
   return TQoSuperHintWindow::GetHintSource(data, text, shortCut);
 }
 
-bool TTBSuperHintWindow::AcceptsControl(const TControl* control) const {
-  return dynamic_cast<const TToolbar*>(control) != nullptr || dynamic_cast<const TTBPopupWindow*>(control) != nullptr ||
-         TQoSuperHintWindow::AcceptsControl(control);
-}
+bool TTBSuperHintWindow::AcceptsControl(const TControl* control) const { return SuperHintAccepts(control, true); }
 
 void TTBSuperHintWindow::ActivateHint(const TRect& rect, const String& hint, TObject* data) {
   if (dynamic_cast<TTBPopupWindow*>(data)) {
@@ -165,23 +176,14 @@ struct TSuperHintHandler {
   TShowHintEvent previous;
   bool toolbars = false;
 
-  std::unique_ptr<TQoSuperHintWindow> NewWindow() const {
-    if (toolbars) return std::make_unique<TTBSuperHintWindow>(nullptr);
-    return std::make_unique<TQoSuperHintWindow>(nullptr);
-  }
-
   void ShowHint(String& hintStr, bool& canShow, THintInfo& info) {
     if (previous) previous(hintStr, canShow, info);
     if (!canShow || hintStr.empty() || hintStr[0] != u'@') return;
-    if (!NewWindow()->AcceptsControl(info.HintControl)) return;
+    if (!SuperHintAccepts(info.HintControl, toolbars)) return;
     hintStr.erase(0, 1);
     info.HideTimeout = kSuperHintHideTimeout;
     info.HintData = info.HintControl;
-    const bool withToolbars = toolbars;
-    info.HintWindowClass = [withToolbars]() -> std::unique_ptr<THintWindow> {
-      if (withToolbars) return std::make_unique<TTBSuperHintWindow>(nullptr);
-      return std::make_unique<TQoSuperHintWindow>(nullptr);
-    };
+    info.HintWindowClass = [withToolbars = toolbars] { return NewSuperHintWindow(withToolbars); };
   }
 };
 

@@ -102,8 +102,6 @@ TQorEditorHookManager& EditorHookManager() {
   return *g_manager;
 }
 
-TQorEditorHookManager* EditorHookManagerInstance() { return g_manager.get(); }
-
 void FreeEditorHookManager() { g_manager.reset(); }
 
 }  // namespace qor

@@ -76,8 +76,6 @@ class TQorEditorHookManager {
 };
 
 TQorEditorHookManager& EditorHookManager();
-// nullptr before the first use and after FreeEditorHookManager.
-TQorEditorHookManager* EditorHookManagerInstance();
 void FreeEditorHookManager();
 
 }  // namespace qor

@@ -2,12 +2,11 @@
 
 #include "codemodel/language/Classifiers.h"
 #include "editing/csharp/editor/CSharpModuleEditor.h"
+#include "entityeditors/controls/CollapsibleGroups.h"
 #include "entityeditors/forms/CSModifiersDialog.h"
 #include "entityeditors/forms/NotImplementedNotice.h"
 #include "foundation/core/MessageServer.h"
 #include "ide/settings/RavonOptions.h"
-#include "platform/ui/controls/Forms.h"
-#include "platform/ui/controls/Menus.h"
 #include "platform/ui/dialogs/InputQuery.h"
 
 namespace qor {
@@ -29,23 +28,11 @@ TCSharpEditorHooks AddinCSharpEditorHooks(const TCSharpEditorHooks& base) {
     h.BlockDeleteMethods = [] { return (RavonOptions().DesignerRestrictions() & SetOf({drDeleteMethod})) != 0; };
   }
   if (!h.ChooseDropOption) {
-    // The choices as a popup menu at the mouse; each item's tag is its
-    // choice's.
+    // The entity dialogs' drop popup at the mouse; "-" is a line.
     h.ChooseDropOption = [](const std::vector<TDropChoice>& choices, int& tag) {
-      TPopupMenu menu(nullptr);
-      menu.SetName(u"DropOptionsPopup");
-      for (const TDropChoice& choice : choices) {
-        auto* item = new TMenuItem(&menu);
-        item->SetCaption(choice.Caption);
-        item->SetTag(choice.Tag);
-        menu.Items().Add(item);
-      }
-      const TScreen* screen = Screen();
-      const TPoint at = screen ? screen->CursorPos() : TPoint{};
-      const TMenuItem* chosen = menu.Track(at.X, at.Y);
-      if (!chosen) return false;
-      tag = static_cast<int>(chosen->Tag());
-      return true;
+      TDropHandlerOptions options;
+      for (const TDropChoice& choice : choices) AddDropOption(choice.Caption, choice.Tag, options);
+      return ChooseDropOption(options, tag);
     };
   }
   return h;

@@ -31,11 +31,6 @@ std::optional<String> Refuse(String* why, const Char* reason) {
   return std::nullopt;
 }
 
-void GotoCentred(TEditorInterface& editor, int topLine, int line, int column) {
-  TCenterFlagScope centred(true);
-  editor.GotoPosAndTop(topLine, line, column);
-}
-
 }  // namespace
 
 std::optional<String> ResolveEndpointFile(const String& name, const String& projectSource, String* why) {
@@ -114,7 +109,7 @@ void TQorCommEndPoint::GotoFileLine(const String& fileName, int line, int column
   const std::optional<String> file = ResolveEndpointFile(fileName, ProjectSource());
   TQorModuleLink* link = Link();
   if (!file || !link || !OpenFile(*link, *file)) return;
-  if (TEditorInterface* editor = link->EditorInterface()) GotoCentred(*editor, std::max(line - 3, 0), line, column);
+  if (TEditorInterface* editor = link->EditorInterface()) editor->GotoPosCentered(std::max(line - 3, 0), line, column);
 }
 
 void TQorCommEndPoint::LocateEntity(const String& locator, const String& typeName, const String& memberName) {
@@ -137,7 +132,7 @@ void TQorCommEndPoint::LocateEntity(const String& locator, const String& typeNam
   if (!memberName.empty() && item->IndexOfLookupName(memberName, index)) item = item->GetChild(index);
   if (TCodeItem* implementation = item->GetImplementationLink()) item = implementation;
   if (TEditorInterface* editor = link->EditorInterface())
-    GotoCentred(*editor, item->GetStartLine(), item->LineNr(), std::max(item->ItemStartPos() - 1, 0));
+    editor->GotoPosCentered(item->GetStartLine(), item->LineNr(), std::max(item->ItemStartPos() - 1, 0));
 }
 
 TQorCommEndPoint* CommEndPoint() { return TheEndPoint().get(); }

@@ -1,6 +1,7 @@
 #include "ide/endpoint/CommFrame.h"
 
 #include "platform/rtl/classes/Classes.h"
+#include "platform/rtl/text/TextEncoding.h"
 
 namespace qor {
 
@@ -26,17 +27,6 @@ std::optional<String> FormatCallText(int id, StringView arguments) {
     text[static_cast<std::size_t>(i)] = static_cast<Char>(u'0' + rest % 10);
   text.append(arguments);
   return text;
-}
-
-const char* CallRefusalText(TCallRefusal refusal) {
-  switch (refusal) {
-    case TCallRefusal::None: return "accepted";
-    case TCallRefusal::NotACall: return "not a call";
-    case TCallRefusal::UnknownId: return "unknown call";
-    case TCallRefusal::ArgumentCount: return "wrong number of arguments";
-    case TCallRefusal::BadNumber: return "not a number";
-  }
-  return "refused";
 }
 
 namespace {
@@ -92,21 +82,7 @@ std::uint32_t FrameLength(std::string_view header) {
   return length;
 }
 
-bool IsCleanUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    if (lead == 0) return false;
-    char32_t cp = 0;
-    const int length = DecodeUtf8Char(bytes, i, cp);
-    if (length <= 0) return false;
-    // The decoder answers U+FFFD for what it cannot read; only the three
-    // bytes of a real U+FFFD stand for it.
-    if (cp == 0xFFFD && bytes.substr(i, static_cast<std::size_t>(length)) != "\xEF\xBF\xBD") return false;
-    i += static_cast<std::size_t>(length);
-  }
-  return true;
-}
+bool IsCleanUtf8(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos && IsValidUtf8(bytes); }
 
 TFrameDecode DecodeFrame(std::string_view bytes) {
   TFrameDecode result;

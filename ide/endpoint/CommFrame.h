@@ -70,9 +70,6 @@ enum class TCallRefusal : std::uint8_t {
   BadNumber,      // a line or column that is no number of at most 9 digits
 };
 
-// "not a call" ... for messages of the debug log.
-const char* CallRefusalText(TCallRefusal refusal);
-
 struct TCallParse {
   std::optional<TEndpointCall> Call;
   TCallRefusal Refusal = TCallRefusal::None;

@@ -44,9 +44,8 @@ void GotoInheritedMethod(TQorModuleLink& link) {
   TCodeItem* target = type ? navigator.DeclaresMethod(*type) : nullptr;
   if (!target) throw notShown();
   if (TCodeItem* implementation = target->GetImplementationLink()) target = implementation;
-  TEditorInterface* shown = link.EditorInterface();
-  TCenterFlagScope centred(true);
-  shown->GotoPosAndTop(target->GetStartLine(), target->LineNr(), std::max(target->ItemStartPos() - 1, 0));
+  link.EditorInterface()->GotoPosCentered(target->GetStartLine(), target->LineNr(),
+                                          std::max(target->ItemStartPos() - 1, 0));
 }
 
 }  // namespace qor

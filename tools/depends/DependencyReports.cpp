@@ -53,11 +53,13 @@ class TReportCycleFinder : public TModuleCycleFinder2 {
 }  // namespace
 
 void TCyclesReport::Build(TUnitDependencyAnalyzer& analyzer) {
+  // The report's finder marks only visits, so one clearing serves every
+  // start module.
+  analyzer.SetFlags(kModuleOnSelectedCycle, false);
   for (int i = 0; i < analyzer.ModuleCount(); ++i) {
     TDependencyModule& m = analyzer.Modules(i);
     if (!m.Found()) continue;
     TReportCycleFinder finder(analyzer);
-    analyzer.SetFlags(kModuleOnSelectedCycle, false);
     try {
       finder.Execute(&m);
     } catch (const std::exception& e) {

@@ -107,9 +107,10 @@ void OpenTypeModule(const TModuleTypeRef& ref, TEditorInterface& editor,
   if (!FileExists(ref.ModuleName)) throw EQoToolsException(Format(kTypeModuleMissing, {ref.ModuleName}));
   String current;
   editor.GetFileName(current);
-  if (!SameText(current, ref.ModuleName) && !editor.OpenFile(ref.ModuleName)) return;
-  TModuleItem* module = updatedModule ? updatedModule() : nullptr;
-  if (module == nullptr) return;
+  TModuleItem* module = nullptr;
+  if (SameText(current, ref.ModuleName) || editor.OpenFile(ref.ModuleName))
+    module = updatedModule ? updatedModule() : nullptr;
+  if (module == nullptr) throw EQoToolsException(Format(kTypeModuleNotOpened, {ref.ModuleName}));
   TTypeItem* type = module->FindType(ref.TypeName, kClassLikeKinds);
   if (type == nullptr) throw EQoToolsException(Format(kTypeNotInModule, {ref.TypeName, ref.ModuleName}));
   editor.GotoPosAndTop(type->GetStartLine(), type->LineNr(), std::max(type->ItemStartPos() - 1, 0));

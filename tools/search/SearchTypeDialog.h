@@ -41,6 +41,7 @@ inline constexpr const Char* kSearchTypeCaption = u"Open Module containing Type"
 inline constexpr const Char* kNoModuleSelected = u"No module selected to open";
 inline constexpr const Char* kTypeModuleMissing = u"The module %s no longer exists";
 inline constexpr const Char* kTypeNotInModule = u"%s is no longer declared in %s";
+inline constexpr const Char* kTypeModuleNotOpened = u"The module %s could not be opened";
 
 class TSearchTypeForm : public TFormEx {
   QOR_PERSISTENT_CLASS(TSearchTypeForm)

@@ -22,13 +22,6 @@ namespace {
 
 constexpr const Char* kNothingToChange = u"%s: nothing to change in this module";
 
-bool HasCharAboveBlank(StringView s) {
-  for (const Char c : s) {
-    if (c > u' ') return true;
-  }
-  return false;
-}
-
 Char AsciiLower(Char c) { return c >= u'A' && c <= u'Z' ? static_cast<Char>(c - u'A' + u'a') : c; }
 Char AsciiUpper(Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - u'a' + u'A') : c; }
 
@@ -153,22 +146,15 @@ void ExpandLeadingTabs(TStrings& lines, int tabWidth) {
 void CompressLeadingTabs(TStrings& lines, int tabWidth) {
   for (int i = 0; i < lines.Count(); ++i) {
     const String line = lines.Get(i);
-    const String compressed = HasCharAboveBlank(line) ? CompressLeadingSpaces(line, tabWidth) : String();
+    const String compressed = !IsBlankText(line) ? CompressLeadingSpaces(line, tabWidth) : String();
     if (compressed != line) lines.Put(i, compressed);
   }
 }
 
-void TrimTrailingSpace(TStrings& lines) {
-  for (int i = 0; i < lines.Count(); ++i) {
-    const String line = lines.Get(i);
-    size_t end = line.size();
-    while (end > 0 && line[end - 1] <= u' ') --end;
-    if (end != line.size()) lines.Put(i, line.substr(0, end));
-  }
-}
+void TrimTrailingSpace(TStrings& lines) { TrimRightLines(lines); }
 
 void DeleteTrailingBlankLines(TStrings& lines) {
-  while (lines.Count() > 0 && !HasCharAboveBlank(lines.Get(lines.Count() - 1))) lines.Delete(lines.Count() - 1);
+  while (lines.Count() > 0 && IsBlankText(lines.Get(lines.Count() - 1))) lines.Delete(lines.Count() - 1);
 }
 
 void CodeToStringLines(TStrings& lines, int first, int last) {

@@ -2,10 +2,6 @@
 
 #include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/editor/CSharpModuleEditorBase.h"
-#include "editing/csharp/editor/CSharpSurroundWizards.h"
-#include "editing/text/templates/ParenthesesWizard.h"
-
-#include "editing/csharp/editor/CSharpModuleEditorBase.h"
 #include "editing/text/templates/ParenthesesWizard.h"
 #include "platform/rtl/system/Exceptions.h"
 

@@ -6,6 +6,7 @@
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
+#include "editing/core/TextRangeEdits.h"
 #include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/csharp/entities/CSharpModifiers.h"
 #include "editing/csharp/entities/CSharpRenaming.h"
@@ -38,13 +39,6 @@ TVisibility TargetAccess(const TClassItem& target, TVisibility visibility) {
 }
 
 bool HasBlock(const TCodeItem& item) { return item.BlockBounds() != nullptr; }
-
-// The 0-based column of the line's first non-blank character.
-int LineIndent(const TModuleEditor& editor, int line) {
-  const String text = editor.GetLine(line);
-  const size_t column = text.find_first_not_of(u" \t");
-  return column == String::npos ? 0 : static_cast<int>(column);
-}
 
 }  // namespace
 
@@ -181,7 +175,7 @@ void TCSharpImportEditor::AdaptBodies(TClassItem& type, TClassItem& target) {
       links.ReadAccess = property->FindChild(u"get", TCodeItems{ckMethod}) != nullptr ? 2 : 0;
       links.WriteAccess = property->FindChild(u"set", TCodeItems{ckMethod}) != nullptr ? 2 : 0;
       if (property->NeedsImplementation() != wanted.NeedsImplementation())
-        RebuildProperty(*this, *property, wanted, LineIndent(*this, property->LineNr()));
+        RebuildProperty(*this, *property, wanted, GetLineIndent(*this, property->LineNr()));
     } else if (auto* method = dynamic_cast<TMethodItem*>(child)) {
       TMethodItem wanted;
       wanted.Assign(*method);
@@ -204,7 +198,7 @@ void TCSharpImportEditor::UpdateMethodDeclaration(TMethodItem& method) {
 
 void TCSharpImportEditor::UpdateProperty(TPropertyItem& property, TPropertyItem& newProperty) {
   TEditTransaction transaction(owner_);
-  RebuildProperty(owner_, property, newProperty, LineIndent(owner_, property.LineNr()));
+  RebuildProperty(owner_, property, newProperty, GetLineIndent(owner_, property.LineNr()));
 }
 
 void AddInterfaceToClass(TCSharpModuleEditor& editor, TClassItem& classItem, const String& interfaceName) {

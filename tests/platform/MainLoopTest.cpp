@@ -366,22 +366,36 @@ TEST(MainLoopThreadsTest, PostsFromSeveralThreadsArriveInEachThreadsOrder) {
 TEST(MainLoopThreadsTest, RunWaitsForAPostFromAnotherThreadAndIdleRunsAgainAfterIt) {
   TMainLoop loop;
   std::vector<std::string> log;
+  std::atomic<int> idles{0};
   HWND w = AllocateHWnd([&](TMessage& m) {
     log.push_back("msg" + std::to_string(m.WParam));
     if (m.WParam == 2) loop.Terminate();
   });
-  loop.AddIdleHandler([&](bool&) { log.push_back("idle"); });
-  std::thread poster([w] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  loop.AddIdleHandler([&](bool&) {
+    log.push_back("idle");
+    ++idles;
+  });
+  // The poster waits for the loop to go idle before each post, so the loop is
+  // waiting for it however slowly either thread is scheduled.
+  std::thread poster([w, &idles] {
+    const auto waitFor = [&idles](int n) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (idles.load() < n && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    waitFor(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     PostMessage(w, WM_USER, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    waitFor(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     PostMessage(w, WM_USER, 2);
   });
   const bool terminated = loop.RunFor(30000);
   poster.join();
   ASSERT_TRUE(terminated);
-  // Idle before the first message and after the first one; the loop ended
-  // right after the second.
+  // Idle once while waiting for the first message and once after it (not
+  // again while waiting, since nothing arrived); the loop ended right after
+  // the second.
   EXPECT_EQ(log, (std::vector<std::string>{"idle", "msg1", "idle", "msg2"}));
 }
 

@@ -147,9 +147,10 @@ TEST_F(CSharpRenamingMcsTest, RenamedClassesAndMethodsKeepTheLibrariesCompiling)
     int passed = 0;
     int refused = 0;
     std::map<std::string, int> notTried;
-    // Classes in every round until no file has one left; methods in three.
+    // Classes in eight rounds, methods in three (fewer under the sanitizers;
+    // with RenameAll, rounds until no file has one left).
     for (const bool classes : {true, false}) {
-      const size_t rounds = RenameAll() ? static_cast<size_t>(-1) : (classes ? 8u : 3u);
+      const size_t rounds = RenameAll() ? static_cast<size_t>(-1) : test::SampleSize(classes ? 8u : 3u);
       for (size_t round = 0; round < rounds; ++round) {
         std::vector<std::string> files;
         std::map<std::string, std::string> names;
@@ -214,7 +215,7 @@ TEST_F(CSharpRenamingMcsTest, RenamedClassesAndMethodsKeepTheLibrariesCompiling)
     if (RenameAll()) {
       for (const auto& [why, n] : notTried) std::cout << library.name << ": " << n << " not tried, " << why << "\n";
     }
-    EXPECT_GT(tried, 100) << library.name;
+    EXPECT_GT(tried, static_cast<int>(test::SampleSize(100))) << library.name;
     EXPECT_EQ(passed + refused, tried) << library.name;
   }
 }

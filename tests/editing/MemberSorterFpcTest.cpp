@@ -35,7 +35,7 @@
 namespace qor {
 namespace {
 
-constexpr size_t kSampleUnits = 100;
+constexpr size_t kSampleUnits = test::SampleSize(100);
 
 // The trimmed lines that are not blank, without a leading section keyword
 // (those the sorter writes anew), in sorted order: what a body must still

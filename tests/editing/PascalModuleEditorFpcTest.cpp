@@ -32,7 +32,7 @@
 namespace qor {
 namespace {
 
-constexpr size_t kSampleUnits = 100;
+constexpr size_t kSampleUnits = test::SampleSize(100);
 
 class PascalModuleEditorFpcTest : public test::PascalEditorTest {
  protected:

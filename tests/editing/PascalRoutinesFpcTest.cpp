@@ -29,8 +29,8 @@ namespace {
 
 using test::TScriptedEntityDialog;
 
-constexpr size_t kSampleUnits = 60;
-constexpr size_t kRoundTrips = 20;
+constexpr size_t kSampleUnits = test::SampleSize(60);
+constexpr size_t kRoundTrips = test::SampleSize(20);
 
 inline constexpr TQoEditorClass kScriptedRoutineDialog{u"TScriptedRoutineDialog", eidRoutine,
                                                        &ConstructEditor<TScriptedEntityDialog>};

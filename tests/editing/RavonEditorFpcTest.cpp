@@ -32,7 +32,7 @@ namespace {
 
 using test::TScriptedEntityDialog;
 
-constexpr size_t kSampleUnits = 100;
+constexpr size_t kSampleUnits = test::SampleSize(100);
 
 // A procedure definition as ppudump lists it.
 struct ProcDef {

@@ -407,7 +407,7 @@ TEST_F(RavonPasteFpcTest, ClassesOfRealUnitsPastedIntoAnEmptyUnitCompile) {
   std::vector<std::string> candidates;
   const std::string missing = test::FpcSampleMissing(candidates);
   if (!missing.empty()) QOR_SKIP_MISSING() << missing;
-  constexpr int kWanted = 15;
+  constexpr int kWanted = static_cast<int>(test::SampleSize(15));
   constexpr size_t kUnits = 100;
   test::TempDir work;
   size_t next = 0;

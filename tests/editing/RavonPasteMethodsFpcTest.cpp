@@ -275,7 +275,7 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
 };
 
 TEST_F(RavonPasteMethodsFpcTest, MethodsCopiedBetweenClassesOfRealUnitsKeepBothCompiling) {
-  constexpr int kWanted = 12;
+  constexpr int kWanted = static_cast<int>(test::SampleSize(12));
   std::map<std::string, int> skipped;
   EXPECT_EQ(RunCases(false, kWanted, skipped), kWanted) << test::CountsText(skipped);
 }

@@ -31,7 +31,7 @@
 namespace qor {
 namespace {
 
-constexpr size_t kSampleUnits = 100;
+constexpr size_t kSampleUnits = test::SampleSize(100);
 
 bool SortMembers(TCodeItem&, std::vector<TCodeItem*>& members, std::vector<TCodeItem*>&, TArrangeFlags& flags) {
   SafeSort(members, [](const TCodeItem* a, const TCodeItem* b) { return CompareByVisibilityKindName(a, b); });

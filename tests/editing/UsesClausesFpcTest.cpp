@@ -25,7 +25,7 @@
 namespace qor {
 namespace {
 
-constexpr size_t kSampleUnits = 300;
+constexpr size_t kSampleUnits = test::SampleSize(300);
 
 class UsesClausesFpcTest : public test::PascalEditorTest {
  protected:

@@ -29,7 +29,7 @@
 namespace qor {
 namespace {
 
-constexpr size_t kSampleUnits = 50;
+constexpr size_t kSampleUnits = test::SampleSize(50);
 
 class TNoNavigation : public TReferenceNavigator {
  public:

@@ -35,7 +35,7 @@
 namespace qor {
 namespace {
 
-constexpr size_t kSampleUnits = 100;
+constexpr size_t kSampleUnits = test::SampleSize(100);
 
 struct TBlock {
   int first;

@@ -247,7 +247,7 @@ TEST_F(AddMethodRoadTest, UndoLastAfterOneAdditionRestoresTheUnitByteForByte) {
 // order, FpcSampleCandidates) that read as units, compile alone as they
 // stand and declare at least one top-level class that is not generic; the
 // first 30 of them whose edit can be checked (see CompileEditedUnit).
-constexpr size_t kRoadUnits = 30;
+constexpr size_t kRoadUnits = test::SampleSize(30);
 
 TEST_F(AddMethodRoadTest, EveryClassOfThirtyFreePascalUnitsGetsBothMethodsAndEachUndoLastRestoresTheBytes) {
   std::vector<std::string> candidates;

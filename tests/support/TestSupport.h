@@ -23,6 +23,25 @@
 
 namespace qor::test {
 
+// Whether this build runs under AddressSanitizer or ThreadSanitizer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
+// How many of a sample of real files a suite that checks its edits with a
+// compiler looks at: all of them in the plain build, a quarter (at least one)
+// under the sanitizers. The compiler's runs cost the same in both builds, and
+// a fault of our code under a sanitizer shows on the smaller sample too.
+constexpr size_t SampleSize(size_t plain) { return kSanitizedBuild ? (plain + 3) / 4 : plain; }
+
 // Whether the tests run in CI (the environment variable CI is set and not
 // empty): then nothing a test needs may be missing.
 bool InCi();

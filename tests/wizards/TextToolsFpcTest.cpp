@@ -26,7 +26,7 @@
 namespace qor {
 namespace {
 
-constexpr size_t kSampleUnits = 100;
+constexpr size_t kSampleUnits = test::SampleSize(100);
 constexpr int kTabWidth = 2;
 
 // Every line's leading white space is tabs, then fewer than kTabWidth

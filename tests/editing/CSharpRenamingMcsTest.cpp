@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,11 +77,19 @@ class CSharpRenamingMcsTest : public test::CSharpEditorTest {
 // How often each identifier occurs in the text (outside nothing: a rough
 // count over the whole text, comments and strings included, so that a name
 // used anywhere else counts).
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
 std::map<std::string, int> WordCounts(const std::string& text) {
   std::map<std::string, int> counts;
-  static const std::regex word(R"([A-Za-z_][A-Za-z0-9_]*)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
-    ++counts[it->str()];
+  for (size_t i = 0; i < text.size();) {
+    if (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_') {
+      const size_t start = i;
+      while (i < text.size() && IsWordChar(text[i])) ++i;
+      ++counts[text.substr(start, i - start)];
+    } else {
+      ++i;
+    }
+  }
   return counts;
 }
 
@@ -120,9 +128,20 @@ bool RenameAll() {
 std::multiset<std::string> Renamed(const std::multiset<std::string>& before,
                                    const std::map<std::string, std::string>& names) {
   std::multiset<std::string> out;
-  for (std::string entry : before) {
-    for (const auto& [from, to] : names) entry = std::regex_replace(entry, std::regex("\\b" + from + "\\b"), to);
-    out.insert(entry);
+  for (const std::string& entry : before) {
+    std::string renamed;
+    for (size_t i = 0; i < entry.size();) {
+      if (!IsWordChar(entry[i])) {
+        renamed += entry[i++];
+        continue;
+      }
+      const size_t start = i;
+      while (i < entry.size() && IsWordChar(entry[i])) ++i;
+      const std::string word = entry.substr(start, i - start);
+      const auto to = names.find(word);
+      renamed += to == names.end() ? word : to->second;
+    }
+    out.insert(std::move(renamed));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -15,6 +16,23 @@
 #include "tests/support/TestSupport.h"
 
 namespace qor::test {
+
+inline bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Calls f(word) for each identifier of the text (a letter or '_' and the
+// letters, digits and '_' after it), comments and strings included.
+template <class F>
+void ForEachIdentifier(const std::string& text, F&& f) {
+  for (size_t i = 0; i < text.size();) {
+    if (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_') {
+      const size_t start = i;
+      while (i < text.size() && IsWordChar(text[i])) ++i;
+      f(text.substr(start, i - start));
+    } else {
+      ++i;
+    }
+  }
+}
 
 struct CSharpCorpusLibrary {
   std::string name;

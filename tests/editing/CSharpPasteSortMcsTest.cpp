@@ -156,14 +156,11 @@ TEST_F(CSharpPasteSortMcsTest, PastedMembersAndSortedClassesKeepTheLibrariesComp
     std::vector<std::string> originalFiles;
     // In how many files each word occurs.
     std::map<std::string, int> filesWith;
-    static const std::regex word(R"([A-Za-z_][A-Za-z0-9_]*)");
     for (const auto& path : library.files) {
       sources.push_back(test::ReadBytes(path.string()));
       originalFiles.push_back(path.string());
       std::set<std::string> words;
-      for (auto it = std::sregex_iterator(sources.back().begin(), sources.back().end(), word);
-           it != std::sregex_iterator(); ++it)
-        words.insert(it->str());
+      test::ForEachIdentifier(sources.back(), [&words](std::string w) { words.insert(std::move(w)); });
       for (const std::string& w : words) ++filesWith[w];
     }
     bool compiled = false;

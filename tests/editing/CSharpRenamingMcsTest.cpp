@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -77,19 +76,9 @@ class CSharpRenamingMcsTest : public test::CSharpEditorTest {
 // How often each identifier occurs in the text (outside nothing: a rough
 // count over the whole text, comments and strings included, so that a name
 // used anywhere else counts).
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
 std::map<std::string, int> WordCounts(const std::string& text) {
   std::map<std::string, int> counts;
-  for (size_t i = 0; i < text.size();) {
-    if (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_') {
-      const size_t start = i;
-      while (i < text.size() && IsWordChar(text[i])) ++i;
-      ++counts[text.substr(start, i - start)];
-    } else {
-      ++i;
-    }
-  }
+  test::ForEachIdentifier(text, [&counts](std::string word) { ++counts[std::move(word)]; });
   return counts;
 }
 
@@ -131,12 +120,12 @@ std::multiset<std::string> Renamed(const std::multiset<std::string>& before,
   for (const std::string& entry : before) {
     std::string renamed;
     for (size_t i = 0; i < entry.size();) {
-      if (!IsWordChar(entry[i])) {
+      if (!test::IsWordChar(entry[i])) {
         renamed += entry[i++];
         continue;
       }
       const size_t start = i;
-      while (i < entry.size() && IsWordChar(entry[i])) ++i;
+      while (i < entry.size() && test::IsWordChar(entry[i])) ++i;
       const std::string word = entry.substr(start, i - start);
       const auto to = names.find(word);
       renamed += to == names.end() ? word : to->second;

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "editing/views/EditorInterfaces.h"
+#include "entityeditors/controls/CollapsibleGroups.h"
+#include "entityeditors/edits/DefocusTracker.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
 #include "foundation/forms/ControlsEx.h"
+#include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/Unicode.h"
@@ -23,8 +26,7 @@ namespace {
 constexpr int kAnchorOffset = 16;
 
 TIdentFindMatchForm* g_matchForm = nullptr;
-THintWindow* g_hint = nullptr;
-TOneShotTimer* g_hintTimer = nullptr;
+TQorPopupHintWindow* g_hint = nullptr;
 
 TPoint Anchor(TIdentifierSearcher& searcher) {
   TPoint point;
@@ -32,29 +34,6 @@ TPoint Anchor(TIdentifierSearcher& searcher) {
     point = Screen() != nullptr ? Screen()->CursorPos() : TPoint{};
   }
   return TPoint{point.X + kAnchorOffset, point.Y + kAnchorOffset};
-}
-
-void ShowSearchHint(TIdentifierSearcher& searcher) {
-  const TIdentifierSearchOptions& options = IdentifierSearchOptions();
-  if (g_hint == nullptr) {
-    g_hint = new THintWindow(nullptr);
-    g_hint->SetName(u"IdentifierSearchHint");
-    g_hintTimer = new TOneShotTimer(nullptr);
-    g_hintTimer->OnTimer = [](TObject*) {
-      if (g_hint != nullptr) g_hint->ReleaseHint();
-    };
-  }
-  const int boundary = IdentifierSearchBoundary();
-  g_hint->SetColor(boundary != 0 ? options.HintEOFColor() : clInfoBk);
-  g_hintTimer->SetEnabled(false);
-  g_hintTimer->SetInterval(static_cast<std::uint32_t>(options.AutoHideTime()));
-  g_hintTimer->SetEnabled(true);
-  const String text =
-      SearchHintText(searcher.Matches().SearchText(), searcher.Index(), searcher.Matches().GetCount(), boundary);
-  TRect rect = g_hint->CalcHintRect(Screen() != nullptr ? Screen()->WorkAreaRect().Right : 1024, text, nullptr);
-  const TPoint at = Anchor(searcher);
-  rect = TRect{at.X, at.Y, at.X + rect.Right - rect.Left, at.Y + rect.Bottom - rect.Top};
-  g_hint->ActivateHint(rect, text, nullptr);
 }
 
 }  // namespace
@@ -124,17 +103,34 @@ TIdentFindMatchForm::TIdentFindMatchForm(TComponent* owner) : TFormEx(owner) {
   SetKeyPreview(true);
   SetClientWidth(400);
   SetClientHeight(160);
-  auto* header = PlaceControl<TLabel>(this, u"HeaderLbl", 4, 2, 200, 13);
-  header->SetCaption(u"Find Identifier");
-  auto* search = PlaceControl<TLabel>(this, u"SearchCaptionLbl", 4, 20, 50, 13);
-  search->SetCaption(u"Search");
-  SearchLbl = PlaceControl<TLabel>(this, u"SearchLbl", 60, 20, 200, 13);
-  auto* match = PlaceControl<TLabel>(this, u"MatchCaptionLbl", 4, 36, 50, 13);
-  match->SetCaption(u"Match");
-  OccurencesLbl = PlaceControl<TLabel>(this, u"OccurencesLbl", 60, 36, 300, 13);
-  ListView = PlaceControl<TListView>(this, u"ListView", 4, 54, 392, 100);
+  MainPanel = PlaceControl<TPanel>(this, u"MainPanel", 0, 0, 400, 160);
+  MainPanel->SetBevelOuter(TBevelCut::bvNone);
+  HeaderPnl = PlaceControl<TPanel>(MainPanel, u"HeaderPnl", 0, 0, 400, 18);
+  HeaderPnl->SetColor(clSkyBlue);
+  HeaderLbl = PlaceControl<TLabel>(HeaderPnl, u"HeaderLbl", 4, 2, 0, 13);
+  HeaderLbl->SetFontStyle(TFontStyles{fsBold});
+  HeaderLbl->SetCaption(u"Find Identifier");
+  OptionsBtn = PlaceControl<TBitBtn>(HeaderPnl, u"OptionsBtn", 382, 1, 16, 16);
+  OptionsBtn->SetHint(u"Options...");
+  OptionsBtn->SetShowHint(true);
+  OptionsBtn->SetGlyph(kCollapsingImages);
+  OptionsBtn->SetImageIndex(kCollapseGlyph);
+  OptionsBtn->OnClick = [this](TObject*) { OptionsClick(); };
+  SearchPanel = PlaceControl<TPanel>(MainPanel, u"SearchPanel", 0, 18, 400, 17);
+  PlaceControl<TLabel>(SearchPanel, u"SearchCaptionLbl", 4, 2, 0, 13)->SetCaption(u"Search");
+  SearchLbl = PlaceControl<TLabel>(SearchPanel, u"SearchLbl", 60, 2, 0, 13);
+  SearchLbl->SetFontStyle(TFontStyles{fsBold});
+  MatchPanel = PlaceControl<TPanel>(MainPanel, u"MatchPanel", 0, 35, 400, 17);
+  MatchPanel->SetColor(clCream);
+  PlaceControl<TLabel>(MatchPanel, u"MatchCaptionLbl", 4, 2, 0, 13)->SetCaption(u"Match");
+  OccurencesLbl = PlaceControl<TLabel>(MatchPanel, u"OccurencesLbl", 60, 2, 0, 13);
+  OccurencesLbl->SetFontStyle(TFontStyles{fsBold});
+  ContextPanel = PlaceControl<TPanel>(MainPanel, u"ContextPanel", 0, 52, 400, 108);
+  ContextPanel->SetBevelOuter(TBevelCut::bvNone);
+  ListView = PlaceControl<TListView>(ContextPanel, u"ListView", 2, 2, 389, 100);
   ListView->SetReadOnly(true);
   ListView->SetRowSelect(true);
+  ListView->SetSmallImages(&CollapseImages());
   ListView->Columns() = {TListColumn{u"#", 41}, TListColumn{u"Line", 45}, TListColumn{u"Source", 299}};
   ListView->OnDblClick = [this](TObject*) { SelectRow(ListView->ItemIndex()); };
   ListView->OnSelectItem = [this](TObject*, int index, bool selected) {
@@ -155,6 +151,50 @@ TIdentFindMatchForm::TIdentFindMatchForm(TComponent* owner) : TFormEx(owner) {
   OnActivate = [this](TObject*) { HideTimer->SetEnabled(false); };
   OnDeactivate = [this](TObject*) { HideTimer->SetEnabled(true); };
   CreateMenu();
+  RestoreState();
+}
+
+void TIdentFindMatchForm::RestoreState() {
+  TFormStateStore& store = FormStateStore();
+  if (store.RestoreBounds(*this)) SetPosition(TPosition::poDesigned);
+  const TFormState* state = store.States().Find(ClassName());
+  if (state == nullptr) return;
+  TStringList lines;
+  lines.SetText(state->CustomState);
+  contextCollapsed_ = lines.Values(kContextCollapsedState) == u"1";
+  if (lines.IndexOfName(kContextHeaderState) >= 0)
+    ListView->SetShowColumnHeaders(lines.Values(kContextHeaderState) == u"1");
+}
+
+void TIdentFindMatchForm::DoClose(TCloseAction& action) {
+  StopDefocusTracking(ClassName());
+  HideTimer->SetEnabled(false);
+  TFormStateStore& store = FormStateStore();
+  store.StoreBounds(*this);
+  TFormState* state = store.FindOrAdd(*this);
+  TStringList lines;
+  lines.SetText(state->CustomState);
+  lines.SetValues(kContextCollapsedState, contextCollapsed_ ? u"1" : u"0");
+  lines.SetValues(kContextHeaderState, ListView->ShowColumnHeaders() ? u"1" : u"0");
+  state->CustomState = lines.Text();
+  TFormEx::DoClose(action);
+  action = TCloseAction::caHide;
+}
+
+void TIdentFindMatchForm::WndProc(TMessage& message) {
+  if (message.Msg == kSearchPopupDefocusMessage) {
+    Close();
+    return;
+  }
+  TFormEx::WndProc(message);
+}
+
+void TIdentFindMatchForm::OptionsClick() {
+  StopDefocusTracking(ClassName());
+  const TPoint below = OptionsBtn->ClientToScreen(TPoint{0, OptionsBtn->Height()});
+  Popup->Popup(below.X, below.Y);
+  if (Application() != nullptr) Application()->ProcessMessages();
+  Close();
 }
 
 void TIdentFindMatchForm::CreateMenu() {
@@ -202,29 +242,43 @@ void TIdentFindMatchForm::SetContextCollapsed(bool value) {
 }
 
 void TIdentFindMatchForm::Layout() {
-  const bool shown = !rows_.empty() && !contextCollapsed_;
-  ListView->SetVisible(shown);
-  SetClientHeight(shown ? 160 : 54);
+  const bool expanded = showContext_ && !contextCollapsed_;
+  ListView->SetVisible(!contextCollapsed_);
+  ContextPanel->SetVisible(expanded);
+  ContextPanel->SetHeight(ListView->Top() + ListView->Height() + 4);
+  const int height = ContextPanel->Top() + (expanded ? ContextPanel->Height() : 0);
+  const auto right = [](const TControl& c) { return c.Left() + c.Width(); };
+  int width = std::max({right(*SearchLbl), right(*OccurencesLbl), right(*HeaderLbl) + OptionsBtn->Width() + 4}) +
+              HeaderLbl->Left();
+  if (expanded) width = std::max(width, ListView->Width() + 1);
+  MainPanel->SetBounds(0, 0, width, height);
+  for (TPanel* panel : {HeaderPnl, SearchPanel, MatchPanel, ContextPanel}) panel->SetWidth(width);
+  OptionsBtn->SetLeft(width - OptionsBtn->Width() - 2);
+  const TWindowAnchorPos anchor = IdentifierSearchOptions().FeedbackAnchor();
+  int left = Left();
+  int top = Top();
+  if (anchor == wapTopRight || anchor == wapBottomRight) left += Width() - width;
+  if (anchor == wapBottomLeft || anchor == wapBottomRight) top += Height() - height;
+  SetBounds(left, top, width, height);
 }
 
-void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) {
-  const TIdentifierSearchOptions& options = IdentifierSearchOptions();
-  TIdentifierSearcherMatches& matches = searcher.Matches();
-  const int count = matches.GetCount();
-  const int index = searcher.Index();
-  const int boundary = IdentifierSearchBoundary();
-  editor_ = &searcher.Editor();
-  searchLength_ = static_cast<int>(matches.SearchText().size());
-  SearchLbl->SetCaption(matches.SearchText());
-  OccurencesLbl->SetCaption(OccurrencesText(index, count, boundary));
-  OccurencesLbl->SetFontColor(boundary != 0 ? options.WindowEOFColor() : clWindowText);
+void TIdentFindMatchForm::FillContext(TIdentifierSearcherMatches& matches, int index) {
+  const bool show = IdentifierSearchOptions().ContextSize() > 0;
+  if (show != showContext_) {
+    showContext_ = show;
+    Layout();
+  }
   rows_.clear();
   current_ = -1;
+  if (!showContext_) {
+    ListView->Clear();
+    return;
+  }
   int first = 0;
   int last = 0;
   ListView->BeginUpdate();
   ListView->Clear();
-  if (MatchContextRange(options.ContextSize(), count, index, first, last)) {
+  if (MatchContextRange(IdentifierSearchOptions().ContextSize(), matches.GetCount(), index, first, last)) {
     for (int i = first; i <= last; ++i) {
       const TIdentifierSearchMatch& m = matches.GetItem(i);
       rows_.push_back(TRow{i + 1, m.Line(), m.Column(), m.GetTrimmedLine()});
@@ -235,7 +289,8 @@ void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) 
     }
   }
   ListView->EndUpdate();
-  Layout();
+  const int count = ListView->ItemCount();
+  ListView->SetHeight((count > 0 ? ListView->ItemRect(count - 1).Bottom : ListView->HeaderHeight()) + 2);
   if (current_ >= 0) {
     const int keep = current_;
     current_ = -2;  // the row the window selects itself selects no match
@@ -243,12 +298,31 @@ void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) 
     ListView->MakeVisible(keep);
     current_ = keep;
   }
+  if (!contextCollapsed_) Layout();
+}
+
+void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) {
+  const TIdentifierSearchOptions& options = IdentifierSearchOptions();
+  TIdentifierSearcherMatches& matches = searcher.Matches();
+  const int index = searcher.Index();
+  const int boundary = IdentifierSearchBoundary();
   HideTimer->SetEnabled(false);
   HideTimer->SetInterval(static_cast<std::uint32_t>(options.AutoHideTime()));
-  const TPoint at = options.AutoPositionWindow() ? anchor : TPoint{Left() - kAnchorOffset, Top() - kAnchorOffset};
+  editor_ = &searcher.Editor();
+  searchLength_ = static_cast<int>(matches.SearchText().size());
+  SearchLbl->SetCaption(matches.SearchText());
+  FillContext(matches, index);
+  OccurencesLbl->SetCaption(OccurrencesText(index, matches.GetCount(), boundary));
+  OccurencesLbl->SetFontColor(boundary != 0 ? options.WindowEOFColor() : clWindowText);
+  Layout();
+  // Without automatic placement the window stays where it is.
+  const TPoint at = options.AutoPositionWindow() ? anchor : TPoint{Left(), Top()};
   const TPoint placed = PlaceInWorkArea(at, Width(), Height(), MonitorWorkAreaAt(at));
   SetBounds(placed.X, placed.Y, Width(), Height());
+  SetWindowAlpha(*this, options.FeedbackOpacity());
   ShowNoActivate();
+  StartDefocusTracking(this, kSearchPopupDefocusMessage, ClassName(), nullptr);
+  HideTimer->SetEnabled(false);
 }
 
 void TIdentFindMatchForm::SelectRow(int row) {
@@ -263,11 +337,67 @@ TIdentFindMatchForm& IdentFindMatchForm() {
   return *g_matchForm;
 }
 
+// ---- the hint --------------------------------------------------------------------------
+
+TQorPopupHintWindow::TQorPopupHintWindow(TComponent* owner) : TQoSuperHintWindow(owner) {
+  SetName(u"IdentifierSearchHint");
+  HideTimer = new TOneShotTimer(this);
+  HideTimer->SetInterval(4000);
+  HideTimer->OnTimer = [this](TObject*) { HideHint(); };
+}
+
+bool TQorPopupHintWindow::GetHintSource(TObject*, String& text, TShortCut& shortCut) {
+  text = text_;
+  shortCut = scNone;
+  return true;
+}
+
+TRect TQorPopupHintWindow::CalcHintRect(int maxWidth, const String& hint, TObject* data) {
+  text_ = hint;
+  return TQoSuperHintWindow::CalcHintRect(maxWidth, hint, data);
+}
+
+void TQorPopupHintWindow::ShowFor(TIdentifierSearcher& searcher) {
+  const TIdentifierSearchOptions& options = IdentifierSearchOptions();
+  const int boundary = IdentifierSearchBoundary();
+  SetColor(boundary != 0 ? options.HintEOFColor() : clInfoBk);
+  HideTimer->SetEnabled(false);
+  HideTimer->SetInterval(static_cast<std::uint32_t>(options.AutoHideTime()));
+  HideTimer->SetEnabled(true);
+  const String text =
+      SearchHintText(searcher.Matches().SearchText(), searcher.Index(), searcher.Matches().GetCount(), boundary);
+  TRect rect = CalcHintRect(Screen() != nullptr ? Screen()->WorkAreaRect().Right : 1024, text, nullptr);
+  const TPoint at = Anchor(searcher);
+  rect = TRect{at.X, at.Y, at.X + rect.Right - rect.Left, at.Y + rect.Bottom - rect.Top};
+  StartDefocusTracking(this, kSearchPopupDefocusMessage, ClassName(), nullptr);
+  SetWindowAlpha(*this, options.FeedbackOpacity());
+  ActivateHint(rect, text, nullptr);
+}
+
+void TQorPopupHintWindow::HideHint() {
+  HideTimer->SetEnabled(false);
+  ReleaseHint();
+  StopDefocusTracking(ClassName());
+}
+
+void TQorPopupHintWindow::WndProc(TMessage& message) {
+  if (message.Msg == kSearchPopupDefocusMessage) {
+    HideHint();
+    return;
+  }
+  TQoSuperHintWindow::WndProc(message);
+}
+
+TQorPopupHintWindow& SearchHintWindow() {
+  if (g_hint == nullptr) g_hint = new TQorPopupHintWindow(nullptr);
+  return *g_hint;
+}
+
 void FinalizeIdentifierSearchPopups() {
+  if (g_matchForm != nullptr) StopDefocusTracking(g_matchForm->ClassName());
+  if (g_hint != nullptr) StopDefocusTracking(g_hint->ClassName());
   delete g_matchForm;
   g_matchForm = nullptr;
-  delete g_hintTimer;
-  g_hintTimer = nullptr;
   delete g_hint;
   g_hint = nullptr;
 }
@@ -400,7 +530,7 @@ bool TQorIdentifierSearchContext::PickIdentifier(TStrings& identifiers, String& 
 void TQorIdentifierSearchContext::ShowFeedback(TIdentifierSearcher& searcher) {
   switch (IdentifierSearchOptions().FeedbackStyle()) {
     case sfsContext: IdentFindMatchForm().ShowFor(searcher, Anchor(searcher)); break;
-    case sfsHint: ShowSearchHint(searcher); break;
+    case sfsHint: SearchHintWindow().ShowFor(searcher); break;
     case sfsNone: break;
   }
 }

@@ -15,9 +15,19 @@
 //                                clicking a row selects that match and closes
 //                                the list; Esc closes it, and so does the
 //                                hide timer AutoHideTime after the user left
-//                                the window; its menu collapses the rows,
-//                                shows the column headers and switches the
-//                                case-sensitive and plain-text options
+//                                the window, and any work elsewhere (the
+//                                defocus tracking's message 1024); its menu
+//                                (also below the options button) collapses
+//                                the rows, shows the column headers and
+//                                switches the case-sensitive and plain-text
+//                                options. Closing stores its place and the
+//                                custom values "ContextCollapsed" and
+//                                "ContextHeader" in the form state store; a
+//                                new list starts from them
+//   TQorPopupHintWindow          the hint: a rich hint titled "Find
+//                                identifier" with the search text and
+//                                "Occurence n of m", hidden by its timer
+//                                (AutoHideTime) or by work elsewhere
 //   TQorCustomFindIdentForm      "Find Identifier": the identifiers filtered
 //                                by the text typed, the direction, OK refused
 //                                for a text that is no identifier
@@ -32,6 +42,14 @@
 // containing the text (ignoring case), in list order, the first that begins
 // with it selected.
 //
+// Layout of the match list: the window is as high as the context panel's
+// top, plus the list's top, height and 4 while the rows show; as wide as
+// the widest of the search text, the count and the header with its button,
+// plus the header's left, and at least the list's width + 1 while the rows
+// show. With FeedbackAnchor on the right a change of width keeps the right
+// edge, on the bottom a change of height keeps the bottom edge. Both
+// windows take their transparency from FeedbackOpacity.
+//
 // Both windows are kept hidden between searches; FinalizeIdentifierSearchPopups
 // frees them (the library's end). Main thread only.
 #pragma once
@@ -42,14 +60,17 @@
 
 #include "explorer/navigation/IdentifierSearch.h"
 #include "foundation/forms/FormEx.h"
+#include "foundation/forms/SuperHints.h"
 
 namespace qor {
 
+class TBitBtn;
 class TEdit;
 class TLabel;
 class TListView;
 class TMenuItem;
 class TOneShotTimer;
+class TPanel;
 class TPopupMenu;
 class TRadioGroup;
 
@@ -60,6 +81,11 @@ inline constexpr const Char* kOccurrencesFormat = u"%d of %d";
 inline constexpr const Char* kNotAnIdentifier = u"Search text \"%s\" is not a valid identifier";
 // The options dialog the menu's "Advanced Options..." would open.
 inline constexpr const Char* kSearchOptionsNotAvailable = u"The options dialog is not available yet";
+// The message the defocus tracking closes the popups with.
+inline constexpr UINT kSearchPopupDefocusMessage = 1024;
+// The custom values of the match list's form state.
+inline constexpr const Char* kContextCollapsedState = u"ContextCollapsed";
+inline constexpr const Char* kContextHeaderState = u"ContextHeader";
 
 // The first and last match rows (see the header); false when none shows.
 [[nodiscard]] bool MatchContextRange(int contextSize, int count, int index, int& first, int& last);
@@ -91,15 +117,28 @@ class TIdentFindMatchForm : public TFormEx {
   // The context rows hidden (the window keeps its header lines) or shown.
   void SetContextCollapsed(bool value);
   bool ContextCollapsed() const { return contextCollapsed_; }
+  // The options button: the menu below it, then the window closes.
+  void OptionsClick();
+  void WndProc(TMessage& message) override;
 
+  TPanel* MainPanel = nullptr;
+  TPanel* HeaderPnl = nullptr;
+  TLabel* HeaderLbl = nullptr;
+  TBitBtn* OptionsBtn = nullptr;
+  TPanel* SearchPanel = nullptr;
   TLabel* SearchLbl = nullptr;
+  TPanel* MatchPanel = nullptr;
   TLabel* OccurencesLbl = nullptr;
+  TPanel* ContextPanel = nullptr;
   TListView* ListView = nullptr;
   // Closes the window AutoHideTime after the user left it.
   TOneShotTimer* HideTimer = nullptr;
   // "Show context", "Show context headers", "Case sensitive search", "Plain
   // text search", "Advanced Options...", "Close window".
   TPopupMenu* Popup = nullptr;
+
+ protected:
+  void DoClose(TCloseAction& action) override;
 
  private:
   struct TRow {
@@ -109,13 +148,38 @@ class TIdentFindMatchForm : public TFormEx {
     String Source;
   };
   void Layout();
+  void FillContext(TIdentifierSearcherMatches& matches, int index);
   void CreateMenu();
+  void RestoreState();
 
   std::vector<TRow> rows_;
+  bool showContext_ = true;
   bool contextCollapsed_ = false;
   int current_ = -1;
   int searchLength_ = 0;
   TObject* editor_ = nullptr;
+};
+
+class TQorPopupHintWindow : public TQoSuperHintWindow {
+  QOR_PERSISTENT_CLASS(TQorPopupHintWindow)
+
+ public:
+  explicit TQorPopupHintWindow(TComponent* owner);
+
+  // Shows the hint for the searcher 16 pixels right of and below the caret
+  // (else the mouse), and (re)starts the hide timer.
+  void ShowFor(TIdentifierSearcher& searcher);
+  // Hides the hint and ends its tracking.
+  void HideHint();
+  // The hint's own text, without a shortcut.
+  bool GetHintSource(TObject* data, String& text, TShortCut& shortCut) override;
+  TRect CalcHintRect(int maxWidth, const String& hint, TObject* data) override;
+  void WndProc(TMessage& message) override;
+
+  TOneShotTimer* HideTimer = nullptr;
+
+ private:
+  String text_;
 };
 
 class TQorCustomFindIdentForm : public TFormEx {
@@ -161,6 +225,7 @@ class TQorIdentifierSearchContext : public IIdentifierSearchContext {
 
 // The match list and the hint, made on first use.
 TIdentFindMatchForm& IdentFindMatchForm();
+TQorPopupHintWindow& SearchHintWindow();
 void FinalizeIdentifierSearchPopups();
 
 }  // namespace qor

@@ -1,7 +1,9 @@
 // The identifier search's popups: which matches the match list shows around
 // the current one, the hint's and the list's texts at the boundaries, the
 // window kept inside the work area, and the "Find Identifier" dialog's
-// filter, its keys and its refusal of a text that is no identifier.
+// filter, its keys and its refusal of a text that is no identifier; the
+// popups closed by work elsewhere, the list's size and place, and its state
+// kept for the next list.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,13 +12,16 @@
 
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/Timers.h"
+#include "foundation/stores/FormStateStore.h"
 #include "platform/os/MainLoop.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "platform/ui/controls/EventFilter.h"
 #include "platform/ui/controls/Forms.h"
 #include "platform/ui/controls/Menus.h"
 #include "platform/ui/controls/StdCtrls.h"
 #include "platform/ui/dialogs/ScriptedDriver.h"
 #include "platform/ui/widgets/ComCtrls.h"
+#include "platform/ui/widgets/ExtCtrls.h"
 #include "tools/search/IdentifierSearchPopups.h"
 
 namespace qor::test {
@@ -173,6 +178,19 @@ class MatchListTest : public CustomFindDialogTest {
   ~MatchListTest() override {
     FinalizeIdentifierSearchPopups();
     DoneIdentifierSearch();
+    FormStateStore().States().Clear();
+  }
+  // A button on a form of its own, for the user's work elsewhere.
+  TButton& Elsewhere() {
+    if (!elsewhere_) {
+      elsewhere_.reset(CreateForm<TForm>(nullptr));
+      elsewhere_->SetBounds(600, 400, 200, 100);
+      button_ = new TButton(elsewhere_.get());
+      button_->SetParent(elsewhere_.get());
+      button_->SetBounds(10, 10, 75, 25);
+      elsewhere_->Show();
+    }
+    return *button_;
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -186,6 +204,8 @@ class MatchListTest : public CustomFindDialogTest {
 
   TStringList lines_;
   CaretEditor editor_{lines_};
+  std::unique_ptr<TForm> elsewhere_;
+  TButton* button_ = nullptr;
 };
 
 TEST_F(MatchListTest, TheCurrentMatchWithOneNeighbourOnEachSideAndTheMenuCollapsesThem) {
@@ -232,6 +252,100 @@ TEST_F(MatchListTest, ClickingARowSelectsItsMatchThroughTheContext) {
   form.ListView->SetItemIndex(2);
   EXPECT_EQ(shown, (std::vector<std::string>{"3 5 2"})) << "the first occurrence of line 4";
   EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(MatchListTest, AClickElsewhereClosesTheListAndTheNextListStartsFromItsState) {
+  TIdentifierSearcher searcher(editor_, kIdentLanguagePascal);
+  searcher.Search(true, false);
+  TIdentFindMatchForm& form = IdentFindMatchForm();
+  form.ShowFor(searcher, TPoint{120, 80});
+  ASSERT_TRUE(form.Visible());
+  TScriptedDriver driver(u"popup Show context headers\n");
+  form.Popup->Popup(0, 0);
+  ASSERT_FALSE(form.ListView->ShowColumnHeaders());
+  form.SetContextCollapsed(true);
+  // A click inside the list keeps it; a click on another form closes it.
+  ClickControl(form.ListView);
+  EXPECT_TRUE(form.Visible());
+  ClickControl(&Elsewhere());
+  EXPECT_FALSE(form.Visible());
+
+  // A new list (the next session) has the stored place and values.
+  FinalizeIdentifierSearchPopups();
+  TIdentFindMatchForm& next = IdentFindMatchForm();
+  EXPECT_TRUE(next.ContextCollapsed());
+  EXPECT_FALSE(next.ListView->ShowColumnHeaders());
+  EXPECT_EQ(next.Left(), 120);
+  EXPECT_EQ(next.Top(), 80);
+}
+
+TEST_F(MatchListTest, WithoutAutomaticPlacementTheListStaysWhereItIsWithItsOpacity) {
+  IdentifierSearchOptions().SetAutoPositionWindow(false);
+  IdentifierSearchOptions().SetFeedbackOpacity(200);
+  TIdentifierSearcher searcher(editor_, kIdentLanguagePascal);
+  searcher.Search(true, false);
+  TIdentFindMatchForm& form = IdentFindMatchForm();
+  form.SetBounds(300, 200, form.Width(), form.Height());
+  for (int i = 0; i < 3; ++i) {
+    form.ShowFor(searcher, TPoint{10, 10});
+    EXPECT_EQ(form.Left(), 300) << "show " << i;
+    EXPECT_EQ(form.Top(), 200) << "show " << i;
+  }
+  EXPECT_EQ(form.Alpha(), 200);
+}
+
+TEST_F(MatchListTest, TheWindowFitsItsRowsAndARightAnchorKeepsTheRightEdge) {
+  IdentifierSearchOptions().SetFeedbackAnchor(wapTopRight);
+  TIdentifierSearcher searcher(editor_, kIdentLanguagePascal);
+  searcher.Search(true, false);
+  TIdentFindMatchForm& form = IdentFindMatchForm();
+  form.ShowFor(searcher, TPoint{100, 100});
+  // Three rows of 17 pixels below the column headers, 2 pixels more; the
+  // list sits 2 pixels down its panel and leaves 4 below it.
+  const int listHeight = form.ListView->HeaderHeight() + 3 * 17 + 2;
+  EXPECT_EQ(form.ListView->Height(), listHeight);
+  EXPECT_EQ(form.Height(), form.ContextPanel->Top() + 2 + listHeight + 4);
+  EXPECT_EQ(form.Width(), form.ListView->Width() + 1);
+  const int right = form.Left() + form.Width();
+  form.SetContextCollapsed(true);
+  EXPECT_EQ(form.Height(), form.ContextPanel->Top());
+  EXPECT_LT(form.Width(), form.ListView->Width());
+  EXPECT_EQ(form.Left() + form.Width(), right);
+  // Without context rows only the header, search and match lines show.
+  form.SetContextCollapsed(false);
+  IdentifierSearchOptions().SetContextSize(0);
+  form.ShowFor(searcher, TPoint{100, 100});
+  EXPECT_EQ(form.ListView->ItemCount(), 0);
+  EXPECT_EQ(form.Height(), form.ContextPanel->Top());
+}
+
+TEST_F(MatchListTest, TheOptionsButtonShowsTheMenuAndThenClosesTheList) {
+  TIdentifierSearcher searcher(editor_, kIdentLanguagePascal);
+  searcher.Search(true, false);
+  TIdentFindMatchForm& form = IdentFindMatchForm();
+  form.ShowFor(searcher, TPoint{100, 100});
+  TScriptedDriver driver(u"popup Show context\n");
+  form.OptionsBtn->Click();
+  EXPECT_TRUE(form.ContextCollapsed());
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(form.OptionsBtn->Hint(), u"Options...");
+}
+
+TEST_F(MatchListTest, TheHintIsTitledAndHidesOnAClickElsewhere) {
+  IdentifierSearchOptions().SetFeedbackStyle(sfsHint);
+  IdentifierSearchOptions().SetFeedbackOpacity(180);
+  TIdentifierSearcher searcher(editor_, kIdentLanguagePascal);
+  searcher.Search(true, false);
+  TQorIdentifierSearchContext context(nullptr);
+  context.ShowFeedback(searcher);
+  TQorPopupHintWindow& hint = SearchHintWindow();
+  ASSERT_TRUE(hint.Visible());
+  EXPECT_EQ(hint.Title(), u"Find identifier");
+  EXPECT_EQ(hint.Body(), u"Search: Count\r\nOccurence 6 of 12");
+  EXPECT_EQ(hint.Alpha(), 180);
+  EXPECT_FALSE(IdentFindMatchForm().Visible()) << "the hint style shows no list";
+  ClickControl(&Elsewhere());
+  EXPECT_FALSE(hint.Visible());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entityeditors/edits/DefocusTracker.h"
+#include "foundation/forms/DefocusTracker.h"
 #include "platform/rtl/text/Unicode.h"
 #include "platform/ui/controls/EventFilter.h"
 #include "platform/ui/controls/Forms.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "codemodel/language/SourceLanguage.h"
-#include "entityeditors/edits/DefocusTracker.h"
 #include "entityeditors/edits/TypeNames.h"
+#include "foundation/forms/DefocusTracker.h"
 #include "platform/os/MainLoop.h"
 #include "platform/ui/controls/EventFilter.h"
 #include "platform/ui/controls/Forms.h"

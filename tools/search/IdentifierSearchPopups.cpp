@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "editing/views/EditorInterfaces.h"
-#include "entityeditors/controls/CollapsibleGroups.h"
-#include "entityeditors/edits/DefocusTracker.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/Timers.h"
 #include "foundation/forms/ControlsEx.h"
+#include "foundation/forms/DefocusTracker.h"
 #include "foundation/stores/FormStateStore.h"
 #include "platform/rtl/system/Exceptions.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/rtl/text/Unicode.h"
 #include "platform/ui/base/Graphics.h"
+#include "platform/ui/base/ImgList.h"
 #include "platform/ui/controls/Hints.h"
 #include "platform/ui/controls/Menus.h"
 #include "platform/ui/controls/StdCtrls.h"
@@ -24,6 +24,11 @@ namespace qor {
 namespace {
 
 constexpr int kAnchorOffset = 16;
+// The collapse glyphs of the entity dialogs: image 0 marks the current row
+// and the options button.
+constexpr const Char* kGlyphImages = u"COLLAPSING_IMAGES";
+constexpr int kGlyphCount = 4;
+constexpr int kCurrentGlyph = 0;
 
 TIdentFindMatchForm* g_matchForm = nullptr;
 TQorPopupHintWindow* g_hint = nullptr;
@@ -113,8 +118,8 @@ TIdentFindMatchForm::TIdentFindMatchForm(TComponent* owner) : TFormEx(owner) {
   OptionsBtn = PlaceControl<TBitBtn>(HeaderPnl, u"OptionsBtn", 382, 1, 16, 16);
   OptionsBtn->SetHint(u"Options...");
   OptionsBtn->SetShowHint(true);
-  OptionsBtn->SetGlyph(kCollapsingImages);
-  OptionsBtn->SetImageIndex(kCollapseGlyph);
+  OptionsBtn->SetGlyph(kGlyphImages);
+  OptionsBtn->SetImageIndex(kCurrentGlyph);
   OptionsBtn->OnClick = [this](TObject*) { OptionsClick(); };
   SearchPanel = PlaceControl<TPanel>(MainPanel, u"SearchPanel", 0, 18, 400, 17);
   PlaceControl<TLabel>(SearchPanel, u"SearchCaptionLbl", 4, 2, 0, 13)->SetCaption(u"Search");
@@ -130,7 +135,10 @@ TIdentFindMatchForm::TIdentFindMatchForm(TComponent* owner) : TFormEx(owner) {
   ListView = PlaceControl<TListView>(ContextPanel, u"ListView", 2, 2, 389, 100);
   ListView->SetReadOnly(true);
   ListView->SetRowSelect(true);
-  ListView->SetSmallImages(&CollapseImages());
+  auto* glyphs = new TImageList(this);
+  glyphs->SetResourceName(kGlyphImages);
+  glyphs->AddBlank(kGlyphCount);
+  ListView->SetSmallImages(glyphs);
   ListView->Columns() = {TListColumn{u"#", 41}, TListColumn{u"Line", 45}, TListColumn{u"Source", 299}};
   ListView->OnDblClick = [this](TObject*) { SelectRow(ListView->ItemIndex()); };
   ListView->OnSelectItem = [this](TObject*, int index, bool selected) {
@@ -284,7 +292,7 @@ void TIdentFindMatchForm::FillContext(TIdentifierSearcherMatches& matches, int i
       rows_.push_back(TRow{i + 1, m.Line(), m.Column(), m.GetTrimmedLine()});
       TListItem& item = ListView->AddItem(IntToStr(i + 1));
       item.SubItems = {IntToStr(m.Line() + 1), m.GetTrimmedLine()};
-      item.ImageIndex = i == index ? 0 : -1;
+      item.ImageIndex = i == index ? kCurrentGlyph : -1;
       if (i == index) current_ = static_cast<int>(rows_.size()) - 1;
     }
   }

@@ -1,4 +1,4 @@
-#include "entityeditors/edits/DefocusTracker.h"
+#include "foundation/forms/DefocusTracker.h"
 
 #include "platform/ui/controls/EventFilter.h"
 #include "platform/ui/controls/Forms.h"

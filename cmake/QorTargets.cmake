@@ -112,13 +112,17 @@ endfunction()
 
 # How the test code itself is compiled (the code under test keeps the build's
 # flags). Its time goes to the compiler's front end: GoogleTest's and the
-# standard library's headers come precompiled (the clang check of
-# scripts/build-check.sh compiles every file without them, so that a missing
-# include still fails), and an optimizing build optimizes the test code at
-# -O1 only.
+# standard library's headers come precompiled, and an optimizing build
+# optimizes the test code at -O1 only. The clang check of
+# scripts/build-check.sh precompiles GoogleTest's headers alone
+# (QOR_TEST_PCH_GTEST_ONLY), so that a missing include of the standard
+# library still fails where GoogleTest does not bring it.
 option(QOR_TEST_PCH "Precompile the headers the test suites share" ON)
+option(QOR_TEST_PCH_GTEST_ONLY "Precompile only GoogleTest's headers for the test suites" OFF)
 function(qor_test_compile_options target)
-  if(QOR_TEST_PCH)
+  if(QOR_TEST_PCH AND QOR_TEST_PCH_GTEST_ONLY)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  elseif(QOR_TEST_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory>
                               <set> <string> <vector>)
   endif()

@@ -7,7 +7,8 @@
 #                                    clang for its diagnostics, with no object
 #                                    file written or program linked; the
 #                                    folder build-clang/ holds the
-#                                    configuration only
+#                                    configuration and the test suites'
+#                                    precompiled GoogleTest headers only
 #   scripts/build-check.sh oldest    the add-in library for the oldest IDE
 #                                    (QOR_IDE_VERSION=2, Delphi 5) and qorhost,
 #                                    in build-oldest/, then the library started
@@ -28,8 +29,8 @@ case "${1:-}" in
     cmake --build build-release -j "$jobs"
     ;;
   clang)
-    cmake -S . -B build-clang -G Ninja -DQOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQOR_TEST_PCH=OFF \
-      -DQOR_CCACHE=OFF >/dev/null
+    cmake -S . -B build-clang -G Ninja -DQOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQOR_TEST_PCH=ON \
+      -DQOR_TEST_PCH_GTEST_ONLY=ON -DQOR_CCACHE=OFF >/dev/null
     python3 scripts/syntax-check.py build-clang "$jobs"
     ;;
   oldest)

@@ -8,8 +8,8 @@ Reads BUILD_DIR/compile_commands.json and runs each compile command with
 processors this process may run on). The compiler's messages are printed per
 file; exits 1 when any file failed (with warnings as errors, a warning fails
 it), 2 on a wrong command line or a missing compilation database. A source
-that the build generates (the embedded data files) is made first with the
-build tool.
+that the build generates (the embedded data files) and the precompiled
+headers the other files include are made first with the build tool.
 """
 import concurrent.futures
 import json
@@ -19,11 +19,16 @@ import subprocess
 import sys
 
 
-def syntax_command(entry):
+def compiler_command(entry):
     args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
     # A launcher (ccache through env) stands before the compiler: drop it.
     while args and (os.path.basename(args[0]) in ("env", "ccache") or "=" in args[0]):
         args = args[1:]
+    return args
+
+
+def syntax_command(entry):
+    args = compiler_command(entry)
     out = []
     skip = False
     for arg in args:
@@ -37,6 +42,10 @@ def syntax_command(entry):
             continue
         out.append(arg)
     return out + ["-fsyntax-only"]
+
+
+def is_pch(entry):
+    return entry["file"].endswith(("cmake_pch.hxx.cxx", "cmake_pch.hxx.cpp"))
 
 
 def main():
@@ -58,13 +67,29 @@ def main():
         if made.returncode != 0:
             return 1
 
+    def run(entry, command):
+        done = subprocess.run(command, cwd=entry["directory"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, errors="replace")
+        return entry["file"], done.returncode, done.stdout
+
     def check(entry):
-        run = subprocess.run(syntax_command(entry), cwd=entry["directory"], stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, errors="replace")
-        return entry["file"], run.returncode, run.stdout
+        return run(entry, syntax_command(entry))
+
+    def precompile(entry):
+        return run(entry, compiler_command(entry))
+
+    headers = [e for e in entries if is_pch(e)]
+    entries = [e for e in entries if not is_pch(e)]
 
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        # The precompiled headers first: the other files include them.
+        for name, code, output in pool.map(precompile, headers):
+            if output:
+                sys.stdout.write(output)
+            if code != 0:
+                print(f"failed: {name}", file=sys.stderr)
+                return 1
         for name, code, output in pool.map(check, entries):
             if output:
                 sys.stdout.write(output)

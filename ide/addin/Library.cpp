@@ -23,6 +23,7 @@
 #include "ide/views/DesignInfoExtractors.h"
 #include "ide/views/EditorInterface.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "tools/metrics/MetricsHandlers.h"
 #include "tools/search/IdentifierSearchPopups.h"
 #include "wizards/properties/PropertyLinks.h"
 
@@ -76,6 +77,8 @@ void InitializeLibrary() {
   // The explorer's filter groups on its toolbars and menus check through
   // the handler's hooks, installed for the library's life.
   InitFilterHandler();
+  // The parsers collect the live metrics hints.
+  InstallMetricsHandlers();
   // The identifier search shows its matches near the IDE's caret.
   SetIdentifierSearchContext(std::make_shared<TQorIdentifierSearchContext>(
       []() -> std::unique_ptr<TEditorInterface> { return std::make_unique<TIDEEditorInterface>(); }));
@@ -105,6 +108,7 @@ void FinalizeLibrary() {
   FreeRavonOptions();
   // The hooks go back to the platform before the library's code goes.
   DoneFilterHandler();
+  UninstallMetricsHandlers();
   // The module cache made them on first use.
   FinalizeDebugOptions();
   FinalizeMessageServer();

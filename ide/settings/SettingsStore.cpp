@@ -11,6 +11,7 @@
 #include "explorer/navigation/Favorites.h"
 #include "explorer/navigation/IdentifierSearch.h"
 #include "explorer/navigation/NavigationHistory.h"
+#include "explorer/views/LiveMetrics.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/stores/FormStateStore.h"
 #include "foundation/stores/ObjectAccess.h"
@@ -130,6 +131,8 @@ void TQorSettingsStore::LoadRegistry() {
   reg.CloseKey();
   if (open(u"\\FormStore")) FormStateStore().LoadFromRegistry(reg);
   reg.CloseKey();
+  if (open(kMetricsKey)) LiveMetricsOptions().LoadFromRegistry(reg, RefuseDamaged(kMetricsKey));
+  reg.CloseKey();
   for (const TPublishedGroup& group : PublishedGroups()) {
     if (open(group.key)) LoadPublishedPropsFromRegistry(group.object, reg, RefuseDamaged(group.key));
     reg.CloseKey();
@@ -184,6 +187,7 @@ void TQorSettingsStore::SaveRegistry() {
   });
   step(u"\\Documentation", [&] { DocumentationOptions().SaveToRegistry(reg); });
   step(u"\\FormStore", [&] { FormStateStore().SaveToRegistry(reg); });
+  step(kMetricsKey, [&] { LiveMetricsOptions().SaveToRegistry(reg); });
   for (const TPublishedGroup& group : PublishedGroups()) {
     step(group.key, [&] { SavePublishedPropsToRegistry(group.object, reg); });
   }

@@ -2,12 +2,15 @@
 
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/types/ClassEditor.h"
+#include "entityeditors/types/DelegateEditor.h"
 
 namespace qor {
 
 void RegisterTypeEntityEditors() {
   RegisterEntityEditor(TPascalClassEditor::kClass);
   RegisterEntityEditor(TCSharpClassEditor::kClass);
+  RegisterEntityEditor(TDelegateEditor::kClass);
+  RegisterEntityEditor(TCSDelegateEditor::kClass);
 }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/types/ClassEditor.h"
 #include "entityeditors/types/DelegateEditor.h"
+#include "entityeditors/types/EventEditor.h"
 
 namespace qor {
 
@@ -11,6 +12,8 @@ void RegisterTypeEntityEditors() {
   RegisterEntityEditor(TCSharpClassEditor::kClass);
   RegisterEntityEditor(TDelegateEditor::kClass);
   RegisterEntityEditor(TCSDelegateEditor::kClass);
+  RegisterEntityEditor(TEventInfoEditor::kClass);
+  RegisterEntityEditor(TCSEventEditor::kClass);
 }
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codemodel/base/DataTypes.h"
 #include "codemodel/language/SourceLanguage.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "entityeditors/dialogs/ComboHistory.h"
@@ -48,6 +49,10 @@ class DelegateEditorTest : public ::testing::Test {
     }
   }
   ~DelegateEditorTest() override {
+    // The confirmed return types leave the process-wide type history as it
+    // was for the suites after this one.
+    SetTypeNamesHistory(TSourceLanguageKind::lanPascal, pascalTypes_);
+    SetTypeNamesHistory(TSourceLanguageKind::lanCSharp, csharpTypes_);
     DoneEntityEditors();
     SetDelphiLanguageMode(kDefaultDelphiLanguageMode);
     DoneSourceLanguages();
@@ -79,6 +84,8 @@ class DelegateEditorTest : public ::testing::Test {
   TQoPascalDelegateEditorForm& PascalForm() { return TDelegateEditor::SharedForm().Get(); }
   TQoCSDelegateEditorForm& CSharpForm() { return TCSDelegateEditor::SharedForm().Get(); }
 
+  std::vector<String> pascalTypes_ = TypeNamesHistory(TSourceLanguageKind::lanPascal);
+  std::vector<String> csharpTypes_ = TypeNamesHistory(TSourceLanguageKind::lanCSharp);
   test::HomeScope home_;
   TMainLoop loop_;
   TApplication app_;

@@ -72,8 +72,8 @@ TEST_F(AddPropertyRoadTest, TheShortcutsAddTheDefaultMembersAndTypes) {
        "Integer);\n"
        "  public\n    procedure Open;\n"
        "    property Items[Index: Integer]: Integer read GetItems write SetItems; default;\n  end;\n"},
-      {"press Ctrl+Alt+D\nclick OKBtn\n", "type\n  TNewEvent = procedure(Sender: TObject) of object;\n\n  TRoad = class\n",
-       false},
+      {"press Ctrl+Alt+D\nclick OKBtn\n",
+       "type\n  TNewEvent = procedure(Sender: TObject) of object;\n\n  TRoad = class\n", false},
       // The class at the caret lends the new one its name, made unique.
       {"press Shift+Ctrl+Alt+X\npopup Add/Add Class\nclick OKBtn\n",
        "type\n  TRoad1 = class(TObject)\n  end;\n\n  TRoad = class\n", false},

@@ -22,6 +22,7 @@
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tools/doc/DocFrame.h"
 
 namespace qor {
 namespace {
@@ -348,6 +349,28 @@ TEST_F(ClassEditorTest, TheInterfaceHistoryJoinsTheKnownNames) {
   ASSERT_TRUE(Run(record, u"click OKBtn\n"));
   EXPECT_EQ(PascalForm().InfoEdit()->Items().Count(), 0);
   EXPECT_EQ(ComboHistory(kInterfaceSupportHistoryKey).size(), 2u);
+}
+
+TEST_F(ClassEditorTest, DocumentationMacrosReadTheControls) {
+  csharp_.SetFileName(u"/src/Road.cs");
+  TClassItem& item = NewClass(csharp_, clClass, u"Road");
+  item.SetVisibility(kCSInternal);
+  TQoCSharpClassEditorForm& form = CSharpForm();
+  form.LoadItem(item);
+  form.NameEdit()->SetText(u"Lane");
+  const auto macro = [&](const char16_t* name) {
+    String value = u"<unanswered>";
+    return form.DocFrame()->MacroResolver().OnResolveMacro(name, value) ? U8(value) : std::string("<none>");
+  };
+  EXPECT_EQ(macro(u"classname"), "Lane");
+  EXPECT_EQ(macro(u"visibility"), "internal");
+  EXPECT_EQ(macro(u"modulename"), "/src/Road.cs");
+  EXPECT_EQ(macro(u"membername"), "");
+  EXPECT_EQ(macro(u"typename"), "");
+  EXPECT_EQ(macro(u"parameters"), "");
+  EXPECT_EQ(macro(u"author"), "<none>");
+  TScriptedDriver driver(u"click CancelBtn\n");
+  EXPECT_FALSE(form.ExecuteItem());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tools/doc/DocFrame.h"
 
 namespace qor {
 namespace {
@@ -231,6 +232,38 @@ TEST_F(DelegateEditorTest, TheCopyBackWritesTheDialogsChoices) {
   EXPECT_EQ(csharp.Visibility(), kCSInternal);
   EXPECT_EQ(U8(csharp.GetDeclaration()), "internal new unsafe delegate void RoadHandler(object sender, int lane);");
   EXPECT_EQ(U8(ComboHistory(kCSParametersHistoryKey).at(0)), "object sender, int lane");
+}
+
+TEST_F(DelegateEditorTest, DocumentationMacrosReadTheControls) {
+  csharp_.SetFileName(u"/src/Road.cs");
+  TDelegateItem& item = NewDelegate(csharp_, mkMethod);
+  item.SetParameters(u"int lane");
+  item.SetVisibility(kCSProtected);
+  TQoCSDelegateEditorForm& form = CSharpForm();
+  form.LoadItem(item);
+  form.EventNameEdit()->SetText(u"LaneHandler");
+  const auto macro = [&](const char16_t* name) {
+    String value = u"<unanswered>";
+    return form.DocFrame()->MacroResolver().OnResolveMacro(name, value) ? U8(value) : std::string("<none>");
+  };
+  EXPECT_EQ(macro(u"membername"), "LaneHandler");
+  EXPECT_EQ(macro(u"parameters"), "int lane");
+  EXPECT_EQ(macro(u"typename"), "void");
+  EXPECT_EQ(macro(u"classname"), "");
+  EXPECT_EQ(macro(u"visibility"), "protected");
+  EXPECT_EQ(macro(u"modulename"), "/src/Road.cs");
+  EXPECT_EQ(macro(u"author"), "<none>");
+  TScriptedDriver driver(u"click CancelBtn\n");
+  EXPECT_FALSE(form.ExecuteItem());
+  // Pascal names the visibility of a type declared in the interface part.
+  TDelegateItem& pascal = NewDelegate(pascal_);
+  TQoPascalDelegateEditorForm& pascalForm = PascalForm();
+  pascalForm.LoadItem(pascal);
+  String value;
+  ASSERT_TRUE(pascalForm.DocFrame()->MacroResolver().OnResolveMacro(u"visibility", value));
+  EXPECT_EQ(U8(value), "public");
+  TScriptedDriver cancel(u"click CancelBtn\n");
+  EXPECT_FALSE(pascalForm.ExecuteItem());
 }
 
 }  // namespace

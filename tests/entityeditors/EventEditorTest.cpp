@@ -20,6 +20,7 @@
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/dialogs/ScriptedDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tools/doc/DocFrame.h"
 
 // The Pascal item lives beside the Pascal property operations, whose header
 // cannot be read together with the C# module editor's
@@ -278,6 +279,27 @@ TEST_F(EventEditorTest, TheFormStateKeepsTheDispatchGroup) {
   ASSERT_FALSE(Run(item, u"click CancelBtn\n"));
   EXPECT_FALSE(PascalForm().DispatchGroup()->Visible());
   EXPECT_EQ(U8(FormStateStore().FindOrAdd(PascalForm(), String())->CustomState), "DispatchMethod=False\r\n");
+}
+
+TEST_F(EventEditorTest, DocumentationMacrosReadTheControls) {
+  pascal_.SetFileName(u"/src/road.pas");
+  TEventInfoItem& item = PascalEvent();
+  TQoPascalEventEditorForm& form = PascalForm();
+  form.LoadItem(item);
+  form.NameEdit()->SetText(u"OnResize");
+  const auto macro = [&](const char16_t* name) {
+    String value = u"<unanswered>";
+    return form.DocFrame()->MacroResolver().OnResolveMacro(name, value) ? U8(value) : std::string("<none>");
+  };
+  EXPECT_EQ(macro(u"classname"), "TRoad");
+  EXPECT_EQ(macro(u"membername"), "OnResize");
+  EXPECT_EQ(macro(u"typename"), "TNotifyEvent");
+  EXPECT_EQ(macro(u"parameters"), "");
+  EXPECT_EQ(macro(u"visibility"), "published");
+  EXPECT_EQ(macro(u"modulename"), "/src/road.pas");
+  EXPECT_EQ(macro(u"author"), "<none>");
+  TScriptedDriver driver(u"click CancelBtn\n");
+  EXPECT_FALSE(form.ExecuteItem());
 }
 
 }  // namespace

@@ -63,17 +63,20 @@ TEST_F(AddPropertyRoadTest, TheShortcutsAddTheDefaultMembersAndTypes) {
        "  public\n    procedure Open;\n"
        "    property NewProperty: Integer read FNewProperty write SetNewProperty;\n  end;\n",
        false},
-      {"press Ctrl+Alt+E\n",
+      {"press Ctrl+Alt+E\nclick OKBtn\n",
        "    FOnEvent: TNotifyEvent;\n  public\n    procedure Open;\n  published\n"
-       "    property OnEvent: TNotifyEvent read FOnEvent write FOnEvent;\n  end;\n"},
+       "    property OnEvent: TNotifyEvent read FOnEvent write FOnEvent;\n  end;\n",
+       false},
       {"press Ctrl+Alt+I\n",
        "    function GetItems(Index: Integer): Integer;\n    procedure SetItems(Index: Integer; const Value: "
        "Integer);\n"
        "  public\n    procedure Open;\n"
        "    property Items[Index: Integer]: Integer read GetItems write SetItems; default;\n  end;\n"},
-      {"press Ctrl+Alt+D\n", "type\n  TNewEvent = procedure(Sender: TObject) of object;\n\n  TRoad = class\n"},
+      {"press Ctrl+Alt+D\nclick OKBtn\n",
+       "type\n  TNewEvent = procedure(Sender: TObject) of object;\n\n  TRoad = class\n", false},
       // The class at the caret lends the new one its name, made unique.
-      {"press Shift+Ctrl+Alt+X\npopup Add/Add Class\n", "type\n  TRoad1 = class(TObject)\n  end;\n\n  TRoad = class\n"},
+      {"press Shift+Ctrl+Alt+X\npopup Add/Add Class\nclick OKBtn\n",
+       "type\n  TRoad1 = class(TObject)\n  end;\n\n  TRoad = class\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);

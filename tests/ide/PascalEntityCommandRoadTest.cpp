@@ -30,7 +30,10 @@ struct TPascalCommandCase {
 
 const TPascalCommandCase kCases[] = {
     {"Edit Entity on a field", 10, 6, "press Ctrl+E", "The field dialog is not available yet", "", ""},
-    {"Edit Entity on a class", 8, 4, "press Ctrl+E", "The class dialog is not available yet", "", ""},
+    {"Edit Entity on a class", 8, 4, "press Ctrl+E\ntype AncestorBox TObject\ntype InfoEdit IUnknown\nclick OKBtn", "",
+     "  TRoad = class\n", "  TRoad = class(TObject, IUnknown)\n"},
+    {"Edit Entity on a class, refused", 8, 4, "press Ctrl+E\ntype InfoEdit IUnknown\nclick OKBtn\nclick CancelBtn",
+     "Ancestor must be defined to support interfaces.", "", ""},
     // The method's declaration and implementation take the new name (the
     // unit names it nowhere else: no scope to ask for).
     {"Edit Entity on a method", 12, 16, "press Ctrl+E\ntype NameEdit Close\nclick OKBtn", "",

@@ -45,12 +45,9 @@ std::vector<String> SplitIndexerPathList(StringView text) {
 
 String LanguageModeName(TSourceLanguageKind kind) {
   switch (kind) {
-    case TSourceLanguageKind::lanPascal:
-      return u"Pascal";
-    case TSourceLanguageKind::lanCSharp:
-      return u"C#";
-    default:
-      return u"Plain text";
+    case TSourceLanguageKind::lanPascal: return u"Pascal";
+    case TSourceLanguageKind::lanCSharp: return u"C#";
+    default: return u"Plain text";
   }
 }
 

@@ -189,6 +189,8 @@ void TSourceIndexScan::Execute() {
       try {
         indexFile(number, *slot);
       } catch (const std::exception& e) {
+        // A read given up because of the stop is no error of the file.
+        if (Stopping()) continue;
         error = Format(u"%s - %s", {slot->fileName, ErrorMessage(e)});
       }
       std::lock_guard<std::mutex> g(shared.lock);

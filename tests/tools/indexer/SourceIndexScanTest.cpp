@@ -108,8 +108,8 @@ TEST_F(SourceIndexScanTest, WalksRootsInNameOrderWithExclusionsThenIdePathsThenP
   int total = 0;
   TSourceIndex index = Scan(options_, places, &total);
   // Gold/ stays: an absolute exclusion names one folder.
-  const std::vector<std::string> expected = {"src/Gold/f.pas", "src/a.pas", "src/b.pas", "src/sub/c.inc", "ide/h.pas",
-                                             "proj/p.dpr"};
+  const std::vector<std::string> expected = {"src/Gold/f.pas", "src/a.pas", "src/b.pas",
+                                             "src/sub/c.inc",  "ide/h.pas", "proj/p.dpr"};
   EXPECT_EQ(Names(index.Files(), dir_.Path()), expected);
   EXPECT_EQ(total, 6);
   EXPECT_EQ(Names(index.SearchFileNames(u"test", iimExact), dir_.Path()),
@@ -157,9 +157,9 @@ TEST_F(SourceIndexScanTest, MatchModesAndCaseRules) {
   // the files of the words before them.
   EXPECT_EQ(Names(index.SearchFileNames(u"estc", iimContains), dir_.Path()),
             (std::vector<std::string>{"src/sub/c.inc"}));
-  EXPECT_EQ(Names(index.SearchFileNames(u"test", iimContains), dir_.Path()),
-            (std::vector<std::string>{"src/a.pas", "src/Backup/d.pas", "src/Gold/f.pas", "src/old/e.pas",
-                                      "src/sub/c.inc"}));
+  EXPECT_EQ(
+      Names(index.SearchFileNames(u"test", iimContains), dir_.Path()),
+      (std::vector<std::string>{"src/a.pas", "src/Backup/d.pas", "src/Gold/f.pas", "src/old/e.pas", "src/sub/c.inc"}));
 
   options_.SetCaseSensitive(true);
   index = Scan(options_, {{dir_.PathU() + u"/src"}, {}, {}});

@@ -136,6 +136,14 @@ TEST_F(SourceIndexScanTest, AFileUnderTwoRootsIsCountedTwiceAndIndexedOnce) {
   EXPECT_EQ(index.WordFiles(index.IndexOfWord(u"testcase")), std::vector<int>{0});
 }
 
+TEST_F(SourceIndexScanTest, FilesWhoseNamesDifferInCaseAreTwoFiles) {
+  Write(dir_.File("case/Unit1.pas"), "Upper\n");
+  Write(dir_.File("case/unit1.pas"), "Lower\n");
+  TSourceIndex index = Scan(options_, {{dir_.PathU() + u"/case"}, {}, {}});
+  EXPECT_EQ(Names(index.Files(), dir_.Path()), (std::vector<std::string>{"case/Unit1.pas", "case/unit1.pas"}));
+  EXPECT_EQ(Names(index.SearchFileNames(u"lower", iimExact), dir_.Path()), std::vector<std::string>{"case/unit1.pas"});
+}
+
 TEST_F(SourceIndexScanTest, MatchModesAndCaseRules) {
   TSourceIndex index = Scan(options_, {{dir_.PathU() + u"/src"}, {}, {}});
   auto words = [&](const char* text, TIdentifierMatchMode mode) {

@@ -9,7 +9,7 @@
 #   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, running only the tests of
 #                               the background threads (module cache, file module cache,
 #                               main-loop posting, the clipboard's sessions, program starts, the string
-#                               scanner's scanning threads)
+#                               scanner's scanning threads, the source indexer's scan)
 #   scripts/test.sh --optimized the optimized build users install (scripts/optimized-build.sh)
 #                               in build-optimized/, with the code model's suites (the
 #                               tokenizers, parsers and module cache on optimized code)
@@ -37,8 +37,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON -DQOR_BUILD_BENCH=OFF)
-  targets=(--target codemodel_tests platform_tests strscan_tests)
-  selection=(-R '^(ModuleCache|FileModuleCacheThreadTest|MainLoopThreads|ClipboardTest\.|ShellExecuteTest\.|QorStrScanTest\.)')
+  targets=(--target codemodel_tests platform_tests strscan_tests tools_tests)
+  selection=(-R '^(ModuleCache|FileModuleCacheThreadTest|MainLoopThreads|ClipboardTest\.|ShellExecuteTest\.|QorStrScanTest\.|SourceIndexerThreadTest\.|SourceIndexerTest\.|SourceIndexScanTest\.)')
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 fi
 

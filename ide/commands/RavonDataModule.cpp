@@ -42,6 +42,7 @@
 #include "platform/rtl/system/Files.h"
 #include "platform/ui/controls/Forms.h"
 #include "platform/ui/controls/Keyboard.h"
+#include "tools/indexer/IndexerHost.h"
 #include "wizards/shortcuts/ShortcutWizards.h"
 #include "wizards/snippets/CodeSnippets.h"
 #include "wizards/snippets/QorCodeSnippets.h"
@@ -105,6 +106,8 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   // templates, the history, ...) from the subsystems above.
   editorHooks_ = std::make_unique<TModuleEditorHooksScope>(AddinModuleEditorHooks(ModuleEditorHooks()));
   csharpHooks_ = std::make_unique<TAddinCSharpHooks>();
+  // The indexer's commands reach its window (made on their first use).
+  InstallSourceIndexerInterface();
   // The editor pages' own commands, counted with the others.
   Usage().RegisterCommand(kUsageCategoryEditor, u"Activate Editor Page", u"Activate Editor Page");
   Usage().RegisterCommand(kUsageCategoryEditor, u"Close Active Page", u"Close Active Page");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 
@@ -72,17 +74,43 @@ TEST_F(EventInfoRoadTest, ClickingARowPutsTheCaretInsideItsHandler) {
   EXPECT_EQ(out, std::to_string(beginRow + 1) + " 1\n");
 }
 
-TEST_F(EventInfoRoadTest, TheIndexerCommandsSayTheIndexerIsNotThere) {
+TEST_F(EventInfoRoadTest, TheIndexerCommandsShowTheIndexer) {
   if (LazarusDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
-  EXPECT_EQ(Run("action QorShowSourceIndexerAction\naction QorNextIndexerMatchAction\nprint shown\n"),
-            "Show Source Indexer is not available yet\nNext Indexer Match is not available yet\n");
+  // Without an index the next match is none: the window shows its empty
+  // viewer and nothing else is said.
+  EXPECT_EQ(Run("action QorShowSourceIndexerAction\naction QorNextIndexerMatchAction\n"
+                "print form QorSourceIndexerForm\nprint shown\n"),
+            "Viewer: TTreeView\n");
 }
 
 TEST_F(EventInfoRoadTest, FindSelectedComponentNeedsANamedSelectionAndThenTheIndexer) {
   if (LazarusDir().empty()) QOR_SKIP_MISSING() << "the Lazarus sources (lazarus-src-2.2) are not installed";
-  EXPECT_EQ(Run("page designer\ndesigner select -\naction QorFindComponentRefsAction\n"
-                "designer select tvActStdList\naction QorFindComponentRefsAction\nprint shown\n"),
-            "No component selected in designer\nFind selected Component is not available yet\n");
+  const std::string out =
+      Run("page designer\ndesigner select -\naction QorFindComponentRefsAction\n"
+          "designer select tvActStdList\naction QorFindComponentRefsAction\nprint shown\n"
+          "print form QorSourceIndexerForm\n");
+  // The name is searched in the form's unit, in a tab of its own beside
+  // the empty first one: its lines are those grep finds the whole word on.
+  std::string grepped;
+  ASSERT_EQ(RunProgram({"grep", "-nw", "tvActStdList", work_.File("Form.pas")}, &grepped), 0);
+  std::string expected = "No component selected in designer\nViewer: TTreeView\nViewer: TTreeView\n  Form.pas  in  " +
+                         work_.File("Form.pas") + " *\n";
+  std::istringstream lines(grepped);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string number = line.substr(0, line.find(':'));
+    expected += "    " + number + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ');
+    expected += "\n";
+  }
+  std::istringstream got(out);
+  std::vector<std::string> gotLines;
+  for (std::string line; std::getline(got, line);) gotLines.push_back(line);
+  std::istringstream want(expected);
+  std::vector<std::string> wantLines;
+  for (std::string line; std::getline(want, line);) wantLines.push_back(line);
+  ASSERT_EQ(gotLines.size(), wantLines.size()) << out;
+  for (std::size_t i = 0; i < wantLines.size(); ++i) {
+    EXPECT_EQ(gotLines[i].substr(0, wantLines[i].size()), wantLines[i]) << out;
+  }
 }
 
 }  // namespace

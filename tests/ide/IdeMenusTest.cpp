@@ -30,6 +30,8 @@
 #include "platform/ui/widgets/ExtCtrls.h"
 #include "tests/ide/IdeHostFixture.h"
 #include "tests/support/WidgetSupport.h"
+#include "tools/indexer/IndexerHost.h"
+#include "tools/indexer/SourceIndexerForm.h"
 
 namespace qor::test {
 namespace {
@@ -561,19 +563,21 @@ TEST_F(IdeMenusTest, TheDesignerCommandsActOnTheFormOfTheTopModule) {
   for (TControl* c : designer->Containers()) EXPECT_FALSE(c->Visible());
   ASSERT_TRUE(shell_->RunAction(u"QorShowNonVisualsAction"));
   for (TControl* c : designer->Containers()) EXPECT_TRUE(c->Visible());
-  // The selected component is checked; its search is not in the add-in.
+  // The selected component is checked, then searched in the indexer.
   application_.ClearHandledExceptions();
   ASSERT_NE(module.GetModuleLink()->DesignerInterface(), nullptr);
   module.GetModuleLink()->DesignerInterface()->SelectComponent(u"TMainForm", u"Button1");
   ASSERT_TRUE(shell_->RunAction(u"QorFindComponentRefsAction"));
-  ASSERT_EQ(application_.HandledExceptions().size(), 1u);
-  EXPECT_EQ(application_.HandledExceptions()[0], u"Find selected Component is not available yet");
+  EXPECT_TRUE(application_.HandledExceptions().empty());
+  ASSERT_NE(IndexerHost(), nullptr);
+  EXPECT_EQ(IndexerHost()->IndexerForm().ActiveTab().Sheet().Caption(), u"Button1 *");
   // A unit without a form has no component to search.
   ASSERT_FALSE(RunScript("switch Plain.pas\nelapse 300\n"));
   ASSERT_TRUE(module.GetModuleLink()->UpdateModule());
   ASSERT_TRUE(shell_->RunAction(u"QorFindComponentRefsAction"));
-  ASSERT_EQ(application_.HandledExceptions().size(), 2u);
-  EXPECT_EQ(application_.HandledExceptions()[1], kNoComponentSelected);
+  ASSERT_EQ(application_.HandledExceptions().size(), 1u);
+  EXPECT_EQ(application_.HandledExceptions()[0], kNoComponentSelected);
+  delete IndexerHost();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/properties/PropertyEditor.h"
 #include "entityeditors/small/SmallDialogs.h"
+#include "entityeditors/snippets/CodeSnippetsFrame.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/Timers.h"
 #include "foundation/core/UserQuestions.h"
@@ -88,6 +89,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitEntityEditors();
   InitPropertyEditor();
   RegisterSmallEntityEditors();
+  RegisterCodeSnippetEditors();
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();
   RegisterCodeAlignmentWizard();

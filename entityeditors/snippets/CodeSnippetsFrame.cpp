@@ -41,7 +41,7 @@ TQoCodeSnippetsFrame::TQoCodeSnippetsFrame(TComponent* owner, TComponent* action
       EditingChanged(false);
     } catch (const EQoToolsException& e) {
       text = node->Text();
-      if (TApplication* app = Application()) app->ShowException(e);
+      if (TApplication* app = Application()) app->HandleException(e);
       // The edit stays open with what the user typed.
       if (tree_->StartEdit(node)) tree_->SetEditText(rejected);
     }

@@ -166,9 +166,8 @@ void TVisibilityAttribute::LanguageChanged() { allowed_ = allowed_ & Language()-
 
 void TVisibilityAttribute::UpdateAttribute(const TEntityList& entities, TCodeItems kindSet,
                                            const TClassifierKind& classifier) {
-  const bool enabled =
-      Within(kindSet, {ckProcedure, ckField, ckMethod, ckProperty, ckEvent, ckResClause}) &&
-      classifier.HasVisibilitySections();
+  const bool enabled = Within(kindSet, {ckProcedure, ckField, ckMethod, ckProperty, ckEvent, ckResClause}) &&
+                       classifier.HasVisibilitySections();
   Action().SetEnabled(enabled);
   allowed_ = classifier.GetVisibilities();
   if (!enabled) {
@@ -226,13 +225,12 @@ void TParamsAttribute::Execute() {
 
 namespace {
 
-constexpr const Char* kPascalBindingCaptions[] = {u"Non Virtual",      u"Virtual",          u"Dynamic",
-                                                   u"Override",         u"Virtual Abstract", u"Dynamic Abstract",
-                                                   u"Override Abstract", u"Message"};
+constexpr const Char* kPascalBindingCaptions[] = {u"Non Virtual",       u"Virtual",          u"Dynamic",
+                                                  u"Override",          u"Virtual Abstract", u"Dynamic Abstract",
+                                                  u"Override Abstract", u"Message"};
 constexpr int kPascalBindingImages[] = {31, 32, 35, 34, 33, 33, 33, 36};
-constexpr const Char* kCSharpBindingCaptions[] = {u"Non Virtual", u"Virtual",           u"Override",
-                                                   u"Static",      u"Abstract",          u"Override Abstract",
-                                                   u"Override Sealed"};
+constexpr const Char* kCSharpBindingCaptions[] = {u"Non Virtual", u"Virtual",           u"Override",       u"Static",
+                                                  u"Abstract",    u"Override Abstract", u"Override Sealed"};
 constexpr int kCSharpBindingImages[] = {31, 32, 34, 56, 33, 33, 77};
 
 TPascalBindingEntry PascalBindingOf(const TCodeItem& entity) {
@@ -445,8 +443,8 @@ void TCallConventionAttribute::FillMenu() {
   Item()->Clear();
   for (int c = ccDefault; c <= ccFar; ++c) {
     const auto convention = static_cast<TCallConvention>(c);
-    AddChoice(c == ccDefault ? String(u"default") : CallConventionKeyword(convention), -1, convention == current_,
-              true, [this, convention] { EntityEditor().SetCallConvention(EntitiesToModify(), convention); });
+    AddChoice(c == ccDefault ? String(u"default") : CallConventionKeyword(convention), -1, convention == current_, true,
+              [this, convention] { EntityEditor().SetCallConvention(EntitiesToModify(), convention); });
   }
 }
 
@@ -550,8 +548,9 @@ void TAddCodeSnippetAttribute::FillMenu() {
   Item()->Clear();
   TCodeSnippetStores* stores = CodeSnippetStores();
   TCodeSnippetType* type =
-      stores ? stores->StoreFor(static_cast<std::uint8_t>(LanguageKind())).FindSnippetType(kMethodImplementationSnippets)
-             : nullptr;
+      stores
+          ? stores->StoreFor(static_cast<std::uint8_t>(LanguageKind())).FindSnippetType(kMethodImplementationSnippets)
+          : nullptr;
   if (type) {
     for (int i = 0; i < type->SnippetCount(); ++i) {
       const String name = type->Snippet(i)->Name();

@@ -82,9 +82,8 @@ void TNameAttribute::ShowPlaceholder() {
 void TNameAttribute::Layout() { LayOutInPanel(*panel_, *combo_); }
 
 void TNameAttribute::UpdateAttribute(const TEntityList& entities, TCodeItems kindSet, const TClassifierKind&) {
-  editable_ = entities.size() == 1 &&
-              Within(kindSet, kDelegateKinds | TCodeItems{ckUnhandledType, ckProcedure} |
-                                  TCodeItems::Range(ckClass, ckEvent));
+  editable_ = entities.size() == 1 && Within(kindSet, kDelegateKinds | TCodeItems{ckUnhandledType, ckProcedure} |
+                                                          TCodeItems::Range(ckClass, ckEvent));
   if (editable_ && LanguageKind() == TSourceLanguageKind::lanCSharp) {
     const TCodeItem& entity = *entities.front();
     const auto* method = dynamic_cast<const TProcItem*>(&entity);
@@ -249,7 +248,8 @@ void TTypeNameAttribute::Layout() { LayOutInPanel(*panel_, *edit_); }
 void TTypeNameAttribute::LanguageChanged() { edit_->SetLanguage(LanguageKind()); }
 
 void TTypeNameAttribute::UpdateAttribute(const TEntityList& entities, TCodeItems kindSet, const TClassifierKind&) {
-  const bool enabled = Within(kindSet, kDelegateKinds | TCodeItems{ckProcedure, ckField, ckMethod, ckProperty, ckEvent});
+  const bool enabled =
+      Within(kindSet, kDelegateKinds | TCodeItems{ckProcedure, ckField, ckMethod, ckProperty, ckEvent});
   SetControlEnabled(*edit_, enabled);
   Action().SetEnabled(enabled);
   if (enabled) {

@@ -94,8 +94,7 @@ TEntityBarToggleAttribute::TEntityBarToggleAttribute(TEntityInsightHost& host, S
   auto* item = new TMenuItem(&host);
   int group = 0;
   if (TToolbar* toolbar = host.Toolbar()) {
-    for (int i = 0; i < toolbar->Items().Count(); ++i)
-      group = std::max(group, toolbar->Items().Items(i)->GroupIndex());
+    for (int i = 0; i < toolbar->Items().Count(); ++i) group = std::max(group, toolbar->Items().Items(i)->GroupIndex());
   }
   item->SetGroupIndex(group + 1);
   PlaceItem(item);
@@ -137,9 +136,7 @@ TEntityInsightHost::~TEntityInsightHost() {
   provider_.reset();
 }
 
-void TEntityInsightHost::CreateAttributes() {
-  CreateEntityBarAttributes(*this);
-}
+void TEntityInsightHost::CreateAttributes() { CreateEntityBarAttributes(*this); }
 
 void TEntityInsightHost::ClearAttributeList() {
   for (const auto& attribute : attributes_) attribute->Detach();

@@ -115,8 +115,7 @@ TEST_F(CodeSnippetEditorTest, APredefinedSnippetIsEditedOnlyOnceOverridden) {
     EXPECT_FALSE(form.ExecuteItem());
     EXPECT_EQ(snippet->State(), cssPredefined);
   }
-  TScriptedDriver driver(
-      u"click OverrideBox\nfocus CodeMemo\nkey Ctrl+A\ntype CodeMemo inherited;\nclick OKBtn\n");
+  TScriptedDriver driver(u"click OverrideBox\nfocus CodeMemo\nkey Ctrl+A\ntype CodeMemo inherited;\nclick OKBtn\n");
   EXPECT_TRUE(snippet->Edit());
   EXPECT_EQ(snippet->State(), cssOverride);
   EXPECT_EQ(snippet->Code(), u"inherited;");
@@ -146,19 +145,29 @@ TEST_F(CodeSnippetEditorTest, OkChecksTheNameTheEmptyCodeAndTheIndentation) {
   Custom(u"Taken", u"Exit;");
   const OkCase cases[] = {
       {"a name and code", "type NameEdit \\sLog\\s\ntype CodeMemo Log;\nclick OKBtn\n", true, {}},
-      {"no name", "type CodeMemo Log;\nclick OKBtn\nanswer OK\nclick CancelBtn\n", false,
+      {"no name",
+       "type CodeMemo Log;\nclick OKBtn\nanswer OK\nclick CancelBtn\n",
+       false,
        {u"Unnamed code snippet not allowed"}},
-      {"a name taken", "type NameEdit taken\ntype CodeMemo Log;\nclick OKBtn\nanswer OK\nclick CancelBtn\n", false,
+      {"a name taken",
+       "type NameEdit taken\ntype CodeMemo Log;\nclick OKBtn\nanswer OK\nclick CancelBtn\n",
+       false,
        {u"A code snippet named \"taken\" already exists"}},
-      {"empty code accepted", "type NameEdit Log\ntype CodeMemo \\n\nclick OKBtn\nanswer OK\n", true,
+      {"empty code accepted",
+       "type NameEdit Log\ntype CodeMemo \\n\nclick OKBtn\nanswer OK\n",
+       true,
        {kEmptyCodeFragment}},
-      {"empty code refused", "type NameEdit Log\nclick OKBtn\nanswer Cancel\nclick CancelBtn\n", false,
+      {"empty code refused",
+       "type NameEdit Log\nclick OKBtn\nanswer Cancel\nclick CancelBtn\n",
+       false,
        {kEmptyCodeFragment}},
       {"blank indentation, asked once",
-       "type NameEdit Log\ntype CodeMemo begin\\n  A;\\n\\s\\sB;\\nend;\nclick OKBtn\nanswer OK\n", true,
+       "type NameEdit Log\ntype CodeMemo begin\\n  A;\\n\\s\\sB;\\nend;\nclick OKBtn\nanswer OK\n",
+       true,
        {kUseTabsWarning}},
       {"blank indentation refused",
-       "type NameEdit Log\ntype CodeMemo \\sA;\nclick OKBtn\nanswer Cancel\nclick CancelBtn\n", false,
+       "type NameEdit Log\ntype CodeMemo \\sA;\nclick OKBtn\nanswer Cancel\nclick CancelBtn\n",
+       false,
        {kUseTabsWarning}},
   };
   for (const OkCase& c : cases) {

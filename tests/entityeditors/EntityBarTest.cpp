@@ -30,45 +30,45 @@ namespace qor {
 namespace {
 
 constexpr const Char* kUnit =
-    u"unit Shapes;\n"                                        // 0
-    u"\n"                                                    // 1
-    u"interface\n"                                           // 2
-    u"\n"                                                    // 3
-    u"type\n"                                                // 4
-    u"  TShape = class\n"                                    // 5
-    u"  private\n"                                           // 6
-    u"    FWidth: Integer;\n"                                // 7
-    u"    FOld: Integer deprecated;\n"                       // 8
-    u"  protected\n"                                         // 9
-    u"    FHeight: Integer platform;\n"                      // 10
-    u"  public\n"                                            // 11
-    u"    class var FTotal: Integer;\n"                      // 12
-    u"    procedure Draw; virtual; abstract;\n"              // 13
-    u"    procedure Move(DX, DY: Integer); overload;\n"      // 14
-    u"    procedure Shift(P: Integer);\n"                    // 15
-    u"    function Area: Double; dynamic; stdcall;\n"        // 16
-    u"    class function Make: TShape;\n"                    // 17
-    u"    class procedure Clear; static;\n"                  // 18
-    u"    property Width: Integer read FWidth;\n"            // 19
-    u"  end;\n"                                              // 20
-    u"\n"                                                    // 21
-    u"  TVec = record\n"                                     // 22
-    u"    X: Integer;\n"                                     // 23
-    u"    class operator Add(const A, B: TVec): TVec;\n"     // 24
-    u"  end;\n"                                              // 25
-    u"\n"                                                    // 26
-    u"procedure Run(Count: Integer); platform;\n"            // 27
-    u"\n"                                                    // 28
-    u"implementation\n"                                      // 29
-    u"\n"                                                    // 30
-    u"procedure Run(Count: Integer);\n"                      // 31
-    u"begin\n"                                               // 32
-    u"end;\n"                                                // 33
-    u"\n"                                                    // 34
-    u"procedure TShape.Move(DX, DY: Integer);\n"             // 35
-    u"begin\n"                                               // 36
-    u"end;\n"                                                // 37
-    u"\n"                                                    // 38
+    u"unit Shapes;\n"                                     // 0
+    u"\n"                                                 // 1
+    u"interface\n"                                        // 2
+    u"\n"                                                 // 3
+    u"type\n"                                             // 4
+    u"  TShape = class\n"                                 // 5
+    u"  private\n"                                        // 6
+    u"    FWidth: Integer;\n"                             // 7
+    u"    FOld: Integer deprecated;\n"                    // 8
+    u"  protected\n"                                      // 9
+    u"    FHeight: Integer platform;\n"                   // 10
+    u"  public\n"                                         // 11
+    u"    class var FTotal: Integer;\n"                   // 12
+    u"    procedure Draw; virtual; abstract;\n"           // 13
+    u"    procedure Move(DX, DY: Integer); overload;\n"   // 14
+    u"    procedure Shift(P: Integer);\n"                 // 15
+    u"    function Area: Double; dynamic; stdcall;\n"     // 16
+    u"    class function Make: TShape;\n"                 // 17
+    u"    class procedure Clear; static;\n"               // 18
+    u"    property Width: Integer read FWidth;\n"         // 19
+    u"  end;\n"                                           // 20
+    u"\n"                                                 // 21
+    u"  TVec = record\n"                                  // 22
+    u"    X: Integer;\n"                                  // 23
+    u"    class operator Add(const A, B: TVec): TVec;\n"  // 24
+    u"  end;\n"                                           // 25
+    u"\n"                                                 // 26
+    u"procedure Run(Count: Integer); platform;\n"         // 27
+    u"\n"                                                 // 28
+    u"implementation\n"                                   // 29
+    u"\n"                                                 // 30
+    u"procedure Run(Count: Integer);\n"                   // 31
+    u"begin\n"                                            // 32
+    u"end;\n"                                             // 33
+    u"\n"                                                 // 34
+    u"procedure TShape.Move(DX, DY: Integer);\n"          // 35
+    u"begin\n"                                            // 36
+    u"end;\n"                                             // 37
+    u"\n"                                                 // 38
     u"end.\n";
 
 // The edits the bar asks for, one line each.
@@ -91,8 +91,8 @@ class TRecordingEditor final : public IEntityInsightEditor {
       for (TCodeItem* item : list) item->SetHintDirectives(directives);
   }
   void SetMethodBinding(const TEntityList& list, TMethodDirectives directives, TMethodDirectives mask) override {
-    Record(u"SetMethodBinding", list, IntToStr(static_cast<int>(directives.ToBits())) + u"/" +
-                                          IntToStr(static_cast<int>(mask.ToBits())));
+    Record(u"SetMethodBinding", list,
+           IntToStr(static_cast<int>(directives.ToBits())) + u"/" + IntToStr(static_cast<int>(mask.ToBits())));
     if (applyEdits) {
       for (TCodeItem* item : list) {
         auto* proc = dynamic_cast<TProcItem*>(item);
@@ -145,8 +145,7 @@ class TFakeProvider final : public IEntityInsightProvider {
     switch (validation) {
       case TValidation::Pass: break;
       case TValidation::Abort: Abort();
-      case TValidation::Refuse:
-        throw EQoToolsException(u"Entities to be modified out of sync with current selection");
+      case TValidation::Refuse: throw EQoToolsException(u"Entities to be modified out of sync with current selection");
       case TValidation::Double: list.push_back(list.front()); break;
     }
   }
@@ -321,28 +320,25 @@ TEST_F(EntityBarTest, AMethodImplementationShowsItsDeclaration) {
 TEST_F(EntityBarTest, TheMenusOfferWhatTheClassifierAllowsAndCallTheirEdit) {
   Select({u"Draw"});
   EXPECT_EQ(Menu(u"Binding"), (std::vector<std::string>{"Non Virtual", "Virtual", "Dynamic", "Override",
-                                                          "Virtual Abstract*", "Dynamic Abstract",
-                                                          "Override Abstract"}));
-  EXPECT_EQ(Menu(u"MethodType"),
-            (std::vector<std::string>{"Instance method*", "Class method", "Static Class method"}));
-  EXPECT_EQ(Menu(u"CallConvention"), (std::vector<std::string>{"default*", "register", "pascal", "cdecl",
-                                                                 "stdcall", "export", "safecall", "far"}));
-  EXPECT_EQ(Menu(u"Visibility"), (std::vector<std::string>{"default", "strict private", "private",
-                                                             "strict protected", "protected", "public*", "published",
-                                                             "automated"}));
+                                                        "Virtual Abstract*", "Dynamic Abstract", "Override Abstract"}));
+  EXPECT_EQ(Menu(u"MethodType"), (std::vector<std::string>{"Instance method*", "Class method", "Static Class method"}));
+  EXPECT_EQ(Menu(u"CallConvention"), (std::vector<std::string>{"default*", "register", "pascal", "cdecl", "stdcall",
+                                                               "export", "safecall", "far"}));
+  EXPECT_EQ(Menu(u"Visibility"), (std::vector<std::string>{"default", "strict private", "private", "strict protected",
+                                                           "protected", "public*", "published", "automated"}));
   Choose(u"Binding", u"Override Abstract");
   Choose(u"MethodType", u"Static Class method");
   Choose(u"CallConvention", u"cdecl");
   Choose(u"Visibility", u"protected");
-  const int bindingMask = (1 << pdVirtual) | (1 << pdDynamic) | (1 << pdAbstract) | (1 << pdMessage) |
-                          (1 << pdOverride);
-  EXPECT_EQ(provider_->editor.calls,
-            (std::vector<std::string>{
-                "SetMethodBinding(Draw) " + std::to_string((1 << pdAbstract) | (1 << pdOverride)) + "/" +
-                    std::to_string(bindingMask),
-                "SetMethodBinding(Draw) " + std::to_string((1 << pdStatic) | (1 << pdClassMethod)) + "/" +
-                    std::to_string((1 << pdStatic) | (1 << pdClassMethod)),
-                "SetCallConvention(Draw) cdecl", "ChangeVisibility(Draw) protected"}));
+  const int bindingMask =
+      (1 << pdVirtual) | (1 << pdDynamic) | (1 << pdAbstract) | (1 << pdMessage) | (1 << pdOverride);
+  EXPECT_EQ(
+      provider_->editor.calls,
+      (std::vector<std::string>{"SetMethodBinding(Draw) " + std::to_string((1 << pdAbstract) | (1 << pdOverride)) +
+                                    "/" + std::to_string(bindingMask),
+                                "SetMethodBinding(Draw) " + std::to_string((1 << pdStatic) | (1 << pdClassMethod)) +
+                                    "/" + std::to_string((1 << pdStatic) | (1 << pdClassMethod)),
+                                "SetCallConvention(Draw) cdecl", "ChangeVisibility(Draw) protected"}));
   EXPECT_EQ(provider_->validations, 4);
 }
 

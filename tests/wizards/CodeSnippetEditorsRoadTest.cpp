@@ -38,9 +38,9 @@ class CodeSnippetEditorsRoadTest : public testing::Test {
   // One qorhost session on the unit with the caret in the class; its output.
   std::string Run(const std::string& steps) {
     WriteBytes(work_.File("Road.pas"), kUnit);
-    WriteBytes(scripts_.File("steps.txt"),
-               "folder " + work_.Path() + "\nopen Road.pas\nelapse 1000\neditorfocus\ncaret 8 10\nelapse 1000\n" +
-                   steps + "print shown\n");
+    WriteBytes(scripts_.File("steps.txt"), "folder " + work_.Path() +
+                                               "\nopen Road.pas\nelapse 1000\neditorfocus\ncaret 8 10\nelapse 1000\n" +
+                                               steps + "print shown\n");
     const ProgramResult run = RunProgramCaptured({kQorhost, scripts_.File("steps.txt")});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     return run.out;
@@ -58,15 +58,16 @@ class CodeSnippetEditorsRoadTest : public testing::Test {
 };
 
 TEST_F(CodeSnippetEditorsRoadTest, ASnippetAddedInTheTypeDialogSurvivesARestart) {
-  const std::string first = Run(
-      "action QorAddMethodAction\n"
-      "choose ImplementationCombo \xC2\xAB" "edit snippets...\xC2\xBB\n"
-      "key Insert\n"
-      "type NameEdit Trace call\n"
-      "type CodeMemo Log('<!MemberName!>');\n"
-      "click OKBtn\n"
-      "click CloseBtn\n"
-      "click CancelBtn\n");
+  const std::string first =
+      Run("action QorAddMethodAction\n"
+          "choose ImplementationCombo \xC2\xAB"
+          "edit snippets...\xC2\xBB\n"
+          "key Insert\n"
+          "type NameEdit Trace call\n"
+          "type CodeMemo Log('<!MemberName!>');\n"
+          "click OKBtn\n"
+          "click CloseBtn\n"
+          "click CancelBtn\n");
   EXPECT_EQ(first.find("not available"), std::string::npos) << first;
   const std::string file = SnippetFile();
   EXPECT_NE(file.find("<code-snippet name=\"Trace call\" code=\"Log(&apos;&lt;!MemberName!&gt;&apos;);\" "
@@ -75,10 +76,10 @@ TEST_F(CodeSnippetEditorsRoadTest, ASnippetAddedInTheTypeDialogSurvivesARestart)
       << file;
   // The second session offers it in the combo (choosing a missing entry
   // fails the script) and keeps the file as it was.
-  const std::string second = Run(
-      "action QorAddMethodAction\n"
-      "choose ImplementationCombo Trace call\n"
-      "click CancelBtn\n");
+  const std::string second =
+      Run("action QorAddMethodAction\n"
+          "choose ImplementationCombo Trace call\n"
+          "click CancelBtn\n");
   EXPECT_EQ(second.find("not available"), std::string::npos) << second;
   EXPECT_EQ(SnippetFile(), file);
 }

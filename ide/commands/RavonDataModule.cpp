@@ -14,6 +14,7 @@
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/properties/PropertyEditor.h"
 #include "entityeditors/small/SmallDialogs.h"
+#include "entityeditors/snippets/CodeSnippetsFrame.h"
 #include "entityeditors/types/TypeDialogs.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/Timers.h"
@@ -91,6 +92,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitPropertyEditor();
   RegisterSmallEntityEditors();
   RegisterTypeEntityEditors();
+  RegisterCodeSnippetEditors();
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();
   RegisterCodeAlignmentWizard();

@@ -13,6 +13,7 @@
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/properties/PropertyEditor.h"
+#include "entityeditors/properties/FieldEditor.h"
 #include "entityeditors/small/SmallDialogs.h"
 #include "foundation/core/MessageServer.h"
 #include "foundation/core/Timers.h"
@@ -87,6 +88,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitEditorFactory();
   InitEntityEditors();
   InitPropertyEditor();
+  InitFieldEditor();
   RegisterSmallEntityEditors();
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();

@@ -163,7 +163,7 @@ void TQoFieldEditorForm::LoadFromItem(TEditable& editable) {
   TFieldItem& item = CastEditable<TFieldItem>(editable);
   // 1. The language.
   language_ = item.GetLanguageKind() == TSourceLanguageKind::lanCSharp ? TSourceLanguageKind::lanCSharp
-                                                                        : TSourceLanguageKind::lanPascal;
+                                                                       : TSourceLanguageKind::lanPascal;
   const bool csharp = language_ == TSourceLanguageKind::lanCSharp;
   TSourceLanguage* language = GetSourceLanguage(language_);
   visibility_->SetLanguage(language);

@@ -150,9 +150,9 @@ TEST_F(FieldEditorTest, AColonAfterTheNameSuggestsTheType) {
     const char* name;
     const char* type;
   } cases[] = {
-      {&pascal_, u"FCount:", "FCount", "TCount"},     {&pascal_, u"Fcount:", "Fcount", "TFcount"},
-      {&pascal_, u"Width :", "Width", "TWidth"},      {&csharp_, u"_Count:", "_Count", "Count"},
-      {&csharp_, u"count:", "count", "Count"},        {&csharp_, u"_x:", "_x", "_x"},
+      {&pascal_, u"FCount:", "FCount", "TCount"}, {&pascal_, u"Fcount:", "Fcount", "TFcount"},
+      {&pascal_, u"Width :", "Width", "TWidth"},  {&csharp_, u"_Count:", "_Count", "Count"},
+      {&csharp_, u"count:", "count", "Count"},    {&csharp_, u"_x:", "_x", "_x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(U8(c.typed));
@@ -298,7 +298,8 @@ TEST_F(FieldEditorTest, TheConfirmedFieldsCompileWithFpcAndMcs) {
     const std::string text = "unit Road;\n{$mode delphi}\ninterface\ntype\n  TCount = Integer;\n  TRoad = class\n" +
                              members + "  end;\nimplementation\nend.\n";
     test::WriteBytes(dir.File("road.pas"), text);
-    const test::ProgramResult run = test::RunProgramCaptured({"fpc", "-Mdelphi", "-FE" + dir.Path(), dir.File("road.pas")});
+    const test::ProgramResult run =
+        test::RunProgramCaptured({"fpc", "-Mdelphi", "-FE" + dir.Path(), dir.File("road.pas")});
     EXPECT_EQ(run.status, 0) << text << "\n" << run.out << run.err;
   }
   {

@@ -12,6 +12,7 @@
 #include "editing/sorting/CSharpSortOrder.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
+#include "entityeditors/properties/CSPropertyEditor.h"
 #include "entityeditors/properties/FieldEditor.h"
 #include "entityeditors/properties/PropertyEditor.h"
 #include "entityeditors/small/SmallDialogs.h"
@@ -89,6 +90,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitEntityEditors();
   InitPropertyEditor();
   InitFieldEditor();
+  InitCSPropertyEditor();
   RegisterSmallEntityEditors();
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();

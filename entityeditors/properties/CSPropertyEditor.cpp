@@ -74,7 +74,7 @@ TQoCSPropertyEditorForm::~TQoCSPropertyEditorForm() {
 }
 
 TCheckBox* TQoCSPropertyEditorForm::MakeBox(TWinControl* parent, StringView name, StringView caption, int left,
-                                           int top) {
+                                            int top) {
   auto* box = PlaceControl<TCheckBox>(parent, name, left, top, 150, 17);
   box->SetCaption(String(caption));
   return box;
@@ -191,8 +191,7 @@ void TQoCSPropertyEditorForm::GetBoxRule() { getBox_->SetEnabled(editMode_ != 1 
 void TQoCSPropertyEditorForm::SetBoxRule() { setBox_->SetEnabled(!autoBox_->Checked()); }
 
 void TQoCSPropertyEditorForm::AutoImplementedRule() {
-  const bool enabled =
-      CSharpLanguageMode() >= clmCSharp3 && classifier_->HasMemberBodies() && !arrayBox_->Checked();
+  const bool enabled = CSharpLanguageMode() >= clmCSharp3 && classifier_->HasMemberBodies() && !arrayBox_->Checked();
   autoBox_->SetEnabled(enabled);
   if (!enabled && autoBox_->Checked()) {
     autoBox_->SetChecked(false);  // its click runs the change

@@ -221,8 +221,8 @@ TEST_F(CSPropertyEditorTest, ASnippetThatUsesAMissingStateFieldIsDroppedOrConfir
   const char* question = "Access code refers to state field although no state field is created.\rAccept anyway?";
   ASSERT_FALSE(Run(property, String(u"click StateFieldBox\nchoose SetterCombo Ext. Write Code\nclick OKBtn\n") +
                                  u"expect " + FromUtf8(question) + u"\nanswer Cancel\nclick CancelBtn\n"));
-  ASSERT_TRUE(Run(property, String(u"click StateFieldBox\nchoose SetterCombo Write Code\nclick OKBtn\n") +
-                                u"expect " + FromUtf8(question) + u"\nanswer OK\n"));
+  ASSERT_TRUE(Run(property, String(u"click StateFieldBox\nchoose SetterCombo Write Code\nclick OKBtn\n") + u"expect " +
+                                FromUtf8(question) + u"\nanswer OK\n"));
   const TCSAccessorFields fields = LoadCSAccessorFields(property);
   EXPECT_FALSE(fields.StateField);
   EXPECT_EQ(U8(fields.SetterSnippet), "Write Code");

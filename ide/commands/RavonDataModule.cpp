@@ -14,6 +14,7 @@
 #include "entityeditors/dialogs/EntityDialog.h"
 #include "entityeditors/properties/CSPropertyEditor.h"
 #include "entityeditors/properties/FieldEditor.h"
+#include "entityeditors/properties/IndexerEditor.h"
 #include "entityeditors/properties/PropertyEditor.h"
 #include "entityeditors/small/SmallDialogs.h"
 #include "foundation/core/MessageServer.h"
@@ -91,6 +92,7 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitPropertyEditor();
   InitFieldEditor();
   InitCSPropertyEditor();
+  InitIndexerEditor();
   RegisterSmallEntityEditors();
   // The wizards the commands run by class name, and their dialogs' editors.
   RegisterTextWizards();

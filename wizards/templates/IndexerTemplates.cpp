@@ -8,6 +8,7 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/TextFiles.h"
+#include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
@@ -23,6 +24,7 @@ void TIndexerTemplate::SetUnassigned(bool value) {
   FileName.clear();
   GetterCode.clear();
   SetterCode.clear();
+  Members.clear();
 }
 
 void TIndexerTemplate::Assign(const TIndexerTemplate* source) {
@@ -88,8 +90,14 @@ bool ParseIndexerTemplate(const String& fileName, TSourceLanguageKind language, 
     if (!TryLoadTextFile(fileName, text, encoding)) return false;
     std::unique_ptr<TQoBaseTokenizer> tokenizer = CreateLanguageTokenizer(nullptr, text, language);
     tokenizer->SetSkipKinds(TTokenKinds{});
-    while (tokenizer->NextToken() == TTokenKind::Comment)
+    TTokenKind kind = TTokenKind::End;
+    while ((kind = tokenizer->NextToken()) == TTokenKind::Comment)
       ReadMarkerComment(tokenizer->TokenText(), tokenizer->LineNo(), result, problems);
+    if (kind != TTokenKind::End) {
+      TStringList lines;
+      lines.SetText(text);
+      for (int i = tokenizer->LineNo() - 1; i < lines.Count(); ++i) result.Members += lines.Get(i) + u"\r\n";
+    }
   } catch (const Exception&) {
     return false;
   }

@@ -12,7 +12,7 @@ bool EditCSharpIndexer(TIndexerTemplateInfo& indexer, TIndexerImplementation& im
   if (!form->ExecuteItem()) return false;
   const TIndexerTemplate& chosen = form->Chosen();
   implementation.NoTemplate = chosen.Unassigned();
-  implementation.FileName = chosen.Members;
+  implementation.FileName = chosen.FileName;
   implementation.GetterCode = chosen.GetterCode;
   implementation.SetterCode = chosen.SetterCode;
   implementation.ConstructionCode = chosen.CtorCode;

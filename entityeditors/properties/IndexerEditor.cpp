@@ -41,6 +41,23 @@ String WithoutControls(const String& text) {
   return result;
 }
 
+// A Pascal accessor's whole body from a template's code: code that starts
+// a body (begin, var, const, asm) as it is, statements inside begin and
+// end.
+String PascalAccessorBody(const String& code) {
+  if (IsBlankText(code)) return String();
+  const String trimmed = LowerCase(TrimLeft(code));
+  for (const Char* start : {u"begin", u"var", u"const", u"asm"}) {
+    const size_t n = std::char_traits<Char>::length(start);
+    if (trimmed.compare(0, n, start) == 0 && (trimmed.size() == n || !IsIdentChar(trimmed[n]))) return code;
+  }
+  TStringList lines;
+  lines.SetText(code);
+  String body = u"begin\r\n";
+  for (int i = 0; i < lines.Count(); ++i) body += u"  " + lines.Get(i) + u"\r\n";
+  return body + u"end;";
+}
+
 TComboBox* MakeBindingCombo(TWinControl* parent, StringView name, int top) {
   auto* combo = PlaceControl<TComboBox>(parent, name, 8, top, 120, 21);
   combo->SetStyle(TComboBoxStyle::csDropDownList);
@@ -259,11 +276,11 @@ void TQorIndexerForm::SaveToItem(TEditable& editable) {
   }
   if (auto* pascal = dynamic_cast<TPascalIndexerTemplateInfo*>(&item)) {
     pascal->NoTemplate = chosen_.Unassigned();
-    pascal->GetterCode = chosen_.GetterCode;
-    pascal->SetterCode = chosen_.SetterCode;
+    pascal->GetterCode = PascalAccessorBody(chosen_.GetterCode);
+    pascal->SetterCode = PascalAccessorBody(chosen_.SetterCode);
     pascal->ConstructionCode = chosen_.CtorCode;
     pascal->DestructionCode = chosen_.DtorCode;
-    pascal->TemplateText = chosen_.Members;
+    pascal->TemplateText = chosen_.FileName;
   }
   docFrame_->SaveToEntity(item);
   AddComboHistory(kPropArrayHistoryKey, Trim(arrayEdit_->Text()));

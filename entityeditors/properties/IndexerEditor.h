@@ -29,7 +29,8 @@
 // accessors the template has (read and write access), no state field; for
 // Pascal the accessor bindings and visibilities, a const write parameter
 // named by the preferences; the chosen template (Chosen, and for a Pascal
-// item its code and declarations); the documentation.
+// item its code and declarations, the accessor code as whole bodies:
+// statements inside begin and end); the documentation.
 //
 // The constructor and destructor that receive the template's code are
 // chosen by the module editor (the class's first constructor and its

@@ -211,7 +211,7 @@ TEST_F(IndexerEditorTest, CSharpKeepsThisAndGatesTheAccessorVisibilities) {
     EXPECT_EQ(form_->WriteVisibilityCombo()->Enabled(), c.visibilities);
     EXPECT_EQ(U8(info.Name()), "this");
     EXPECT_EQ(U8(form_->Chosen().CtorCode), "items = new System.Collections.ArrayList();");
-    EXPECT_EQ(U8(form_->Chosen().Members), "private System.Collections.ArrayList items;\r\n");
+    EXPECT_EQ(U8(form_->Chosen().FileName), ToUtf8(TIndexerTemplateStore::IndexersFolder()) + "/ListIndexer.cs");
   }
 }
 
@@ -255,10 +255,12 @@ TEST_F(IndexerEditorTest, TheCopyBackFillsThePascalIndexerAndItsLinks) {
   EXPECT_EQ(U8(info.ReadSpec()), "GetRoads");
   EXPECT_EQ(U8(info.WriteSpec()), "SetRoads");
   EXPECT_FALSE(info.NoTemplate);
-  EXPECT_EQ(U8(info.GetterCode), "Result := FItems[Index];");
+  EXPECT_EQ(U8(info.GetterCode), "begin\r\n  Result := FItems[Index];\r\nend;");
+  EXPECT_EQ(U8(info.SetterCode), "begin\r\n  FItems[Index] := Value;\r\nend;");
   EXPECT_EQ(U8(info.ConstructionCode), "FItems := TList.Create;");
   EXPECT_EQ(U8(info.DestructionCode), "FItems.Free;");
-  EXPECT_EQ(U8(info.TemplateText), "private\r\n  FItems: TList;\r\n");
+  // The template file, whose declarations the module editor pastes.
+  EXPECT_EQ(U8(info.TemplateText), ToUtf8(TIndexerTemplateStore::IndexersFolder()) + "/ListIndexer.pas");
   const TPascalPropertyEditLinks& links = PascalEditLinks(info);
   EXPECT_EQ(links.ReadAccess, rwMethod);
   EXPECT_EQ(links.WriteAccess, rwMethod);
@@ -274,6 +276,8 @@ TEST_F(IndexerEditorTest, TheCopyBackFillsThePascalIndexerAndItsLinks) {
   EXPECT_EQ(PascalEditLinks(lookup).WriteAccess, rwNone);
   EXPECT_EQ(U8(lookup.WriteSpec()), "");
   EXPECT_EQ(U8(lookup.SetterCode), "");
+  EXPECT_EQ(U8(lookup.GetterCode),
+            "begin\r\n  if Index < 0 then\r\n    Result := nil\r\n  else\r\n    Result := FLookup[Index];\r\nend;");
 }
 
 TEST_F(IndexerEditorTest, TheTypeSuggestionUsesTheItemsLanguage) {

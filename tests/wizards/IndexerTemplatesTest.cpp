@@ -79,9 +79,6 @@ TEST_F(IndexerTemplatesTest, TheMarkerLinesAtTheTopGiveTheParts) {
   const TIndexerTemplate cs = Parse("//Qo#:setter=items[index] = value;\n/* note */\npublic int x;\n//Qo#:dtor=no\n",
                                     TSourceLanguageKind::lanCSharp);
   EXPECT_EQ(U8(cs.SetterCode), "items[index] = value;");
-  EXPECT_EQ(U8(cs.Members), "public int x;\r\n//Qo#:dtor=no\r\n");
-  // Only marker lines: no members.
-  EXPECT_EQ(U8(Parse("//Qo#:getter=X;\n").Members), "");
   EXPECT_FALSE(cs.HasDtorCode());
 }
 
@@ -95,15 +92,12 @@ TEST_F(IndexerTemplatesTest, TheStoreListsTheFilesOfItsLanguage) {
   EXPECT_EQ(U8(list.CtorCode), "FItems := TList.Create;");
   EXPECT_EQ(U8(list.DtorCode), "FItems.Free;");
   EXPECT_EQ(U8(list.FileName), U8(Fixtures()) + "/ListIndexer.pas");
-  EXPECT_EQ(U8(list.Members), "private\r\n  FItems: TList;\r\n");
   const TIndexerTemplate& lookup = pascal.Items(1);
   EXPECT_EQ(U8(lookup.Description), "Read-only lookup");
   EXPECT_EQ(U8(lookup.GetterCode), "if Index < 0 then\r\n  Result := nil\r\nelse\r\n  Result := FLookup[Index];");
   EXPECT_FALSE(lookup.HasSetterCode());
   EXPECT_FALSE(lookup.HasCtorCode());
   EXPECT_FALSE(lookup.HasDtorCode());
-  EXPECT_EQ(U8(lookup.Members),
-            "private\r\n  FLookup: array of TObject;\r\n//Qo#:ctor=after the first declaration: ignored\r\n");
   // The lines a template author gets told about, with their line.
   const String file = Fixtures() + u"/ReadOnlyIndexer.pas";
   EXPECT_EQ(pascal.Problems(), (std::vector<String>{file + u"(5): the template key \"notes\" is unknown and ignored",

@@ -8,7 +8,6 @@
 #include "foundation/core/QoStrUtils.h"
 #include "foundation/stores/ProductFolders.h"
 #include "foundation/text/TextFiles.h"
-#include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/system/SysUtils.h"
 
 namespace qor {
@@ -24,7 +23,6 @@ void TIndexerTemplate::SetUnassigned(bool value) {
   FileName.clear();
   GetterCode.clear();
   SetterCode.clear();
-  Members.clear();
 }
 
 void TIndexerTemplate::Assign(const TIndexerTemplate* source) {
@@ -90,14 +88,8 @@ bool ParseIndexerTemplate(const String& fileName, TSourceLanguageKind language, 
     if (!TryLoadTextFile(fileName, text, encoding)) return false;
     std::unique_ptr<TQoBaseTokenizer> tokenizer = CreateLanguageTokenizer(nullptr, text, language);
     tokenizer->SetSkipKinds(TTokenKinds{});
-    TTokenKind kind = TTokenKind::End;
-    while ((kind = tokenizer->NextToken()) == TTokenKind::Comment)
+    while (tokenizer->NextToken() == TTokenKind::Comment)
       ReadMarkerComment(tokenizer->TokenText(), tokenizer->LineNo(), result, problems);
-    if (kind != TTokenKind::End) {
-      TStringList lines;
-      lines.SetText(text);
-      for (int i = tokenizer->LineNo() - 1; i < lines.Count(); ++i) result.Members += lines.Get(i) + u"\r\n";
-    }
   } catch (const Exception&) {
     return false;
   }

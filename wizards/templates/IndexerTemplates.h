@@ -52,9 +52,6 @@ class TIndexerTemplate {
   String FileName;
   String GetterCode;
   String SetterCode;
-  // The file from the line of its first token that is not a comment: the
-  // declarations the engine adds to the class.
-  String Members;
 
   bool Unassigned() const { return unassigned_; }
   // True clears every text.

@@ -21,8 +21,6 @@ namespace qor {
 
 namespace {
 
-constexpr const Char* kStateFieldMacro = u"<!fieldname!>";
-
 TPreferences& Prefs() { return LanguagePreferences(TSourceLanguageKind::lanCSharp); }
 
 TCodeSnippetStore* CSharpSnippets() {
@@ -35,14 +33,6 @@ void SetSnippet(TSnippetComboBox& combo, const String& name) {
     store->SetSnippetComboText(combo, name);
   else
     combo.SetItemIndex(-1);
-}
-
-// Every character up to U+0020 removed.
-String WithoutControls(const String& text) {
-  String result;
-  for (Char c : text)
-    if (c > u' ') result += c;
-  return result;
 }
 
 class TCSPropertyCreationalHost : public IMemberCreationalWizardHost {
@@ -159,12 +149,7 @@ TPropertyItem* TQoCSPropertyEditorForm::PropertyItem() const { return dynamic_ca
 String TQoCSPropertyEditorForm::StateFieldName() const { return Prefs().StateFieldName(nameEdit_->Text()); }
 
 bool TQoCSPropertyEditorForm::SnippetRefersToField(StringView snippetType, const String& snippetName) {
-  if (snippetName.empty()) return false;
-  TCodeSnippetStores* stores = CodeSnippetStores();
-  TCodeSnippetStore* store =
-      stores != nullptr ? stores->ExistingStore(static_cast<std::uint8_t>(TSourceLanguageKind::lanCSharp)) : nullptr;
-  const TCodeSnippet* snippet = store != nullptr ? store->FindSnippet(snippetType, snippetName) : nullptr;
-  return snippet != nullptr && LowerCase(snippet->Code()).find(kStateFieldMacro) != String::npos;
+  return SnippetUsesStateField(TSourceLanguageKind::lanCSharp, snippetType, snippetName);
 }
 
 void TQoCSPropertyEditorForm::SetEditMode(int mode) {
@@ -348,7 +333,7 @@ void TQoCSPropertyEditorForm::ConfirmOrAbort(const String& text) {
 void TQoCSPropertyEditorForm::ValidateEntries() {
   TPropertyItem& item = *PropertyItem();
   // 1. - 2.
-  const String name = WithoutControls(nameEdit_->Text());
+  const String name = WithoutBlanks(nameEdit_->Text());
   if (name != nameEdit_->Text()) nameEdit_->SetText(name);
   item.SetDirective(prArray, arrayBox_->Checked());
   item.SetArrayStr(Trim(arrayEdit_->Text()));

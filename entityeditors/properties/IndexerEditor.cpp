@@ -34,13 +34,6 @@ int IndexOfIndexerBinding(TBindingKind binding) {
   }
 }
 
-String WithoutControls(const String& text) {
-  String result;
-  for (Char c : text)
-    if (c > u' ') result += c;
-  return result;
-}
-
 // A Pascal accessor's whole body from a template's code: code that starts
 // a body (begin, var, const, asm) as it is, statements inside begin and
 // end.
@@ -226,7 +219,7 @@ void TQorIndexerForm::LoadFromItem(TEditable& editable) {
 void TQorIndexerForm::ValidateEntries() {
   TIndexerTemplateInfo& item = *IndexerItem();
   // 1. - 3.
-  const String name = WithoutControls(nameEdit_->Text());
+  const String name = WithoutBlanks(nameEdit_->Text());
   if (name != nameEdit_->Text()) nameEdit_->SetText(name);
   if (IsBlankText(arrayEdit_->Text())) throw EQoToolsException(kIndexerNeedsParams);
   String params = Trim(arrayEdit_->Text());

@@ -105,6 +105,36 @@ TEST_F(IndexerDialogRoadTest, AnIndexerFromATemplateInAClassOfAFreePascalUnitCom
   EXPECT_FALSE(compiled.ppu.empty()) << unit.name << " " << ToUtf8(className) << "\n" << compiled.output << edited;
 }
 
+// The defaults of Add Indexer with a template, then Undo Last.
+TEST_F(IndexerDialogRoadTest, TheDefaultIndexerWithATemplateAndUndoLast) {
+  InstallTemplate();
+  WriteBytes(work_.File("road.pas"), kRoadUnit);
+  const ProgramResult run = RunQorhost(
+      "open road.pas\ncaret 8 3\nelapse 1000\neditorfocus\npress Ctrl+Alt+I\n"
+      "choose ImplementationCombo Dynamic array\nclick OKBtn\nprint buffer\neditorfocus\npress Ctrl+Alt+Z\n"
+      "print buffer\n");
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  const std::string unit = kRoadUnit;
+  ASSERT_GT(run.out.size(), unit.size()) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - unit.size()), unit) << "Undo Last did not restore the bytes";
+  const std::string edited = run.out.substr(0, run.out.size() - unit.size());
+  EXPECT_NE(edited.find("    function GetItems(Index: Integer): Integer;\n    procedure SetItems(Index: Integer; const "
+                        "Value: Integer);\n"),
+            std::string::npos)
+      << edited;
+  EXPECT_NE(edited.find("    property Items[Index: Integer]: Integer read GetItems write SetItems; default;\n  end;\n"),
+            std::string::npos)
+      << edited;
+  EXPECT_NE(edited.find("function TRoad.GetItems(Index: Integer): Integer;\nbegin\n  Result := FRoadItems[Index];\n"
+                        "end;\n"),
+            std::string::npos)
+      << edited;
+  if (FindProgram("fpc").empty()) QOR_SKIP_MISSING() << "fpc is not installed";
+  std::string output;
+  EXPECT_FALSE(CompileUnitText(work_.File("fpc"), "road.pas", edited, work_.Path(), &output).empty())
+      << output << edited;
+}
+
 TEST_F(IndexerDialogRoadTest, WithoutTemplatesOkIsRefusedAndCancelLeavesTheUnit) {
   WriteBytes(work_.File("road.pas"), kRoadUnit);
   const ProgramResult run = RunQorhost(

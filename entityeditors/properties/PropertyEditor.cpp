@@ -397,14 +397,17 @@ bool TQoPropertyEditorForm::StateFieldExists() const {
   return stateFieldBox_->Checked() || ReadAccess() == rwField || WriteAccess() == rwField;
 }
 
-bool TQoPropertyEditorForm::SnippetRefersToField(StringView snippetType, const String& snippetName) {
+bool SnippetUsesStateField(TSourceLanguageKind language, StringView snippetType, const String& snippetName) {
   if (snippetName.empty()) return false;
   TCodeSnippetStores* stores = CodeSnippetStores();
-  TCodeSnippetStore* store =
-      stores != nullptr ? stores->ExistingStore(static_cast<std::uint8_t>(TSourceLanguageKind::lanPascal)) : nullptr;
+  TCodeSnippetStore* store = stores != nullptr ? stores->ExistingStore(static_cast<std::uint8_t>(language)) : nullptr;
   const TCodeSnippet* snippet = store != nullptr ? store->FindSnippet(snippetType, snippetName) : nullptr;
   if (snippet == nullptr) return false;
   return LowerCase(snippet->Code()).find(kFieldNameMacro) != String::npos;
+}
+
+bool TQoPropertyEditorForm::SnippetRefersToField(StringView snippetType, const String& snippetName) {
+  return SnippetUsesStateField(TSourceLanguageKind::lanPascal, snippetType, snippetName);
 }
 
 String TQoPropertyEditorForm::ReadMethodName() const {

@@ -127,6 +127,11 @@ inline constexpr const Char* kAccessMoreVisible =
 inline constexpr const Char* kBindingNames[] = {u"Non Virtual", u"Virtual", u"Abstract", u"Override"};
 inline constexpr const Char* kDefaultSpecNames[] = {u"unspecified", u"default", u"nodefault"};
 
+// The snippet's code (the language's store, that type) contains
+// "<!fieldname!>" ignoring case; an empty name or a snippet that cannot be
+// read: false.
+bool SnippetUsesStateField(TSourceLanguageKind language, StringView snippetType, const String& snippetName);
+
 // The binding of a binding combo's item index (any other index: bkStatic)
 // and back.
 TBindingKind BindingOfIndex(int index);

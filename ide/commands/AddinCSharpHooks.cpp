@@ -5,6 +5,7 @@
 #include "entityeditors/controls/CollapsibleGroups.h"
 #include "entityeditors/forms/CSModifiersDialog.h"
 #include "entityeditors/forms/NotImplementedNotice.h"
+#include "entityeditors/properties/IndexerEditor.h"
 #include "foundation/core/MessageServer.h"
 #include "ide/settings/RavonOptions.h"
 #include "platform/ui/dialogs/InputQuery.h"
@@ -16,6 +17,7 @@ TCSharpEditorHooks AddinCSharpEditorHooks(const TCSharpEditorHooks& base) {
   if (!h.ShowNotImplemented) h.ShowNotImplemented = [](const String& name) { ShowNotImplemented(name); };
   if (!h.AddMessage) h.AddMessage = [](const String& text) { MessageServer().AddMessage(String(), text, 0, 0); };
   if (!h.InputQuery) h.InputQuery = &InputQuery;
+  if (!h.EditIndexer) h.EditIndexer = &EditCSharpIndexer;
   if (!h.EditModifiers) {
     h.EditModifiers = [](TClassKind kind, TCSModifiers& modifiers, TCSModifiers& mask) {
       return ExecuteCSModifiersDialog(CreateCSharpClassifier(kind), modifiers, mask);

@@ -12,6 +12,9 @@
 #include "editing/sorting/CSharpSortOrder.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/EntityDialog.h"
+#include "entityeditors/properties/CSPropertyEditor.h"
+#include "entityeditors/properties/FieldEditor.h"
+#include "entityeditors/properties/IndexerEditor.h"
 #include "entityeditors/properties/PropertyEditor.h"
 #include "entityeditors/small/SmallDialogs.h"
 #include "entityeditors/snippets/CodeSnippetsFrame.h"
@@ -90,6 +93,9 @@ TRavonDataModule::TRavonDataModule(TComponent* owner, TSettingsErrorReporter rep
   InitEditorFactory();
   InitEntityEditors();
   InitPropertyEditor();
+  InitFieldEditor();
+  InitCSPropertyEditor();
+  InitIndexerEditor();
   RegisterSmallEntityEditors();
   RegisterTypeEntityEditors();
   RegisterCodeSnippetEditors();

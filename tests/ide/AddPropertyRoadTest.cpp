@@ -1,4 +1,4 @@
-// "Add Property", "Add Event", "Add Indexer", "Add Delegate" and "Add Class"
+// "Add Property", "Add Event", "Add Delegate" and "Add Class"
 // as a user takes them in qorhost with the project's add-in: open a unit,
 // put the caret in a class, press the command's shortcut (or take it from the
 // Qor popup menu).
@@ -6,6 +6,7 @@
 // others' dialogs are not built yet: the editor factory's stand-in tells the
 // user that the default properties are used, and the defaults are written.
 // "Undo Last" (Ctrl+Alt+Z) gives back the buffer's bytes as they were.
+// (Add Indexer and its dialog: IndexerDialogRoadTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,11 +68,6 @@ TEST_F(AddPropertyRoadTest, TheShortcutsAddTheDefaultMembersAndTypes) {
        "    FOnEvent: TNotifyEvent;\n  public\n    procedure Open;\n  published\n"
        "    property OnEvent: TNotifyEvent read FOnEvent write FOnEvent;\n  end;\n",
        false},
-      {"press Ctrl+Alt+I\n",
-       "    function GetItems(Index: Integer): Integer;\n    procedure SetItems(Index: Integer; const Value: "
-       "Integer);\n"
-       "  public\n    procedure Open;\n"
-       "    property Items[Index: Integer]: Integer read GetItems write SetItems; default;\n  end;\n"},
       {"press Ctrl+Alt+D\nclick OKBtn\n",
        "type\n  TNewEvent = procedure(Sender: TObject) of object;\n\n  TRoad = class\n", false},
       // The class at the caret lends the new one its name, made unique.

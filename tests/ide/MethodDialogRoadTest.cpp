@@ -1,8 +1,7 @@
 // The entity dialogs of the member commands as a user meets them in qorhost
 // with the project's add-in: the questions of the method dialog's OK check,
-// its documentation page, its state from one session to the next, the
-// notice of the commands whose dialog is not there, and a file the user may
-// not write.
+// its documentation page, its state from one session to the next, and a
+// file the user may not write (Add Field: FieldDialogRoadTest.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -32,7 +31,6 @@ constexpr const char* kOpenDialog =
     "editorfocus\n"
     "press Ctrl+Alt+M\n";
 
-constexpr const char* kNoEditorNotice = "No editor found for this entity. Default properties will be used.";
 constexpr const char* kReadOnlyConfirmation = "Edit buffer is marked read only. Set to read/write to allow editing?";
 
 class MethodDialogRoadTest : public PascalParserTest {
@@ -195,30 +193,6 @@ TEST_F(MethodDialogRoadTest, TheDialogsStateOutlivesTheSession) {
   run = RunQorhost(std::string(kOpenDialog) + fill);
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("ParametersEdit is disabled"), std::string::npos) << run.err;
-}
-
-// Commands whose dialog is not built say so and go on with the defaults,
-// from a key and from an action step alike (Add Procedure has its dialog:
-// tests/ide/ProcedureDialogRoadTest.cpp).
-TEST_F(MethodDialogRoadTest, MembersWithoutADialogAreAddedAfterTheNotice) {
-  struct Case {
-    const char* caret;  // in the class, or on the empty line above "type"
-    const char* step;
-    const char* added;
-  };
-  const Case cases[] = {
-      {"8 3", "press Ctrl+Alt+F", "  private\n    FField: Integer;\n    FLength: Integer;\n"},
-      {"8 3", "action QorAddFieldAction", "  private\n    FField: Integer;\n    FLength: Integer;\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.step);
-    WriteRoad();
-    const ProgramResult run = RunQorhost(std::string("open road.pas\ncaret ") + c.caret +
-                                         "\nelapse 1000\neditorfocus\n" + c.step + "\nprint shown\nprint buffer\n");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Shown(run.out), std::string(kNoEditorNotice) + "\n");
-    EXPECT_NE(Buffer(run.out).find(c.added), std::string::npos) << run.out;
-  }
 }
 
 // A file the user may not write opens read only: a command that would edit

@@ -1,7 +1,7 @@
 // The Pascal entity commands as a user meets them in qorhost with the
 // project's add-in: Edit Entity (Ctrl+E) on a field, a method and a class of
-// the road unit, with the method dialog answered; a dialog that is not built
-// says so and the buffer stays as it was.
+// the road unit, with the field and method dialogs answered; a dialog that
+// is not built says so and the buffer stays as it was.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -29,7 +29,8 @@ struct TPascalCommandCase {
 };
 
 const TPascalCommandCase kCases[] = {
-    {"Edit Entity on a field", 10, 6, "press Ctrl+E", "The field dialog is not available yet", "", ""},
+    {"Edit Entity on a field", 10, 6, "press Ctrl+E\nfocus TypeEdit\nkey Ctrl+A\ntype TypeEdit Cardinal\nclick OKBtn",
+     "", "    FLength: Integer;\n", "    FLength: Cardinal;\n"},
     {"Edit Entity on a class", 8, 4, "press Ctrl+E\ntype AncestorBox TObject\ntype InfoEdit IUnknown\nclick OKBtn", "",
      "  TRoad = class\n", "  TRoad = class(TObject, IUnknown)\n"},
     {"Edit Entity on a class, refused", 8, 4, "press Ctrl+E\ntype InfoEdit IUnknown\nclick OKBtn\nclick CancelBtn",

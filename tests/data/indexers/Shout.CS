@@ -1,0 +1,2 @@
+//Qo#:description=Upper-case extension
+//Qo#:getter=return 0;

@@ -1,0 +1,1 @@
+//Qo#:description=In a subfolder

@@ -78,6 +78,10 @@ void RetireProperty(TPropertyItem& property) {
   property.SetWriteSpec(StringView());
 }
 
+void KeepRemoved(TRemovedItems& removed, TCodeItem& item) {
+  if (item.Parent() != nullptr) removed.push_back(item.Detach());
+}
+
 void SelectConverted(TCSharpModuleEditor& editor, const TCodeItem& item) {
   editor.SelectionFirst = item.HasProlog() ? item.PrologLine() : item.LineNr();
   editor.SelectionLast = item.LineNr();

@@ -4,6 +4,9 @@
 // selection of the new member. Main thread only.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/rtl/classes/Classes.h"
 #include "platform/rtl/text/String.h"
 
@@ -30,6 +33,13 @@ void ConvertedProlog(const TCSharpModuleEditor& editor, const TCodeItem& item, T
 void CarryModifiers(const TCodeItem& from, TCodeItem& to);
 // The property no longer answers to its name nor to a state field.
 void RetireProperty(TPropertyItem& property);
+// The items a conversion has deleted, out of the model (so that the next
+// conversion of the same operation neither places by them nor shifts
+// them) and alive until the operation has ended. Declare it before the
+// operation's transaction.
+using TRemovedItems = std::vector<std::unique_ptr<TCodeItem>>;
+void KeepRemoved(TRemovedItems& removed, TCodeItem& item);
+
 // The editor's selection: from the item's first line (its prolog's) to its
 // declaration line.
 void SelectConverted(TCSharpModuleEditor& editor, const TCodeItem& item);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/language/LanguageInterfaces.h"
 #include "codemodel/language/Preferences.h"
 #include "codemodel/model/items/ClassItems.h"
@@ -27,6 +28,13 @@ bool IsDesignerComponent(const TCSharpModuleEditor& editor, TCodeItem& field) {
   return designer != nullptr && designer->IsActive() && designer->IsComponentField(&field);
 }
 
+bool IsReservedWord(const String& name) {
+  for (const Char* word : CSharpReservedWords()) {
+    if (name == word) return true;
+  }
+  return false;
+}
+
 bool IsReadOnly(const TFieldItem& field) { return field.GetCSModifiers().Contains(csReadonly); }
 
 }  // namespace
@@ -43,11 +51,11 @@ void CheckEncapsulateCSharpFields(TCSharpModuleEditor& editor, TClassItem& class
   for (TCodeItem* field : fields) {
     if (field->Parent() != &classItem)
       throw EQoToolsException(Format(kNotAMemberOf, {field->Name(), classItem.Name()}));
-    TCSharpModuleEditor::CheckRegularFormat(*field);
     TEntityList overlapping;
     editor.CollectOverlappingItems(*field, overlapping);
     if (!overlapping.empty())
       throw EQoToolsException(Format(kConvertSharedDeclaration, {field->Name(), overlapping.front()->Name()}));
+    TCSharpModuleEditor::CheckRegularFormat(*field);
   }
 }
 
@@ -71,7 +79,9 @@ TPropertyItem* EncapsulateCSharpField(TCSharpModuleEditor& editor, TClassItem& c
   const String oldName(field.Name());
   const String baseName = prefs.StripStateFieldPrefix(oldName);
   String stateName = prefs.StateFieldName(baseName);
-  if (stateName == baseName) stateName = u"_" + stateName;
+  // A state name that is the base name itself, or a keyword ("fixed" of
+  // "Fixed"), takes a leading "_".
+  if (stateName == baseName || IsReservedWord(stateName)) stateName = u"_" + stateName;
   if (oldName != stateName) field.SetName(classItem.MakeUniqueName(stateName));
   const String fieldName(field.Name());
   field.SetVisibility(editor.AdjustVisibility(classItem, options.FieldVisibility));

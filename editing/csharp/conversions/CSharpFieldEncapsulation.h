@@ -6,8 +6,8 @@
 // not available); Cancel ends without a change. Per field: its name
 // without the state-field prefix is the property's name (made unique), and
 // the state-field form of that name the field's (a field whose name is
-// that form already keeps it; one whose base name equals its state form
-// gets a leading "_"); the field takes the state field visibility and, when
+// that form already keeps it; one whose base name equals its state form,
+// or whose state form is a keyword, gets a leading "_"); the field takes the state field visibility and, when
 // the options say so, its references in the class follow its new name.
 // The property takes the field's type, static and prolog (which the field
 // keeps as well), a getter "return field;" and, when the options ask for a

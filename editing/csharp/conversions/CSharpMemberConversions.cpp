@@ -15,6 +15,7 @@
 #include "editing/csharp/members/CSharpMemberAdding.h"
 #include "editing/csharp/transfer/CSharpEntityDeletion.h"
 #include "editing/entities/EntityCommands.h"
+#include "editing/entities/EntityDeletion.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -44,11 +45,17 @@ TCodeItem* Accessor(const TCodeItem& property, const Char* name) {
   return property.FindChild(name, TCodeItems{ckMethod});
 }
 
+// Auto-implemented, abstract and external properties have accessors
+// without bodies.
+bool IsAutoProperty(const TPropertyItem& property) {
+  return property.HasPropertyDirective(prAutoImplemented) || !property.NeedsImplementation();
+}
+
 // ---- the pairs
 
 // The method returns what the field held: its initializer, else the
 // default of its type.
-void FieldToMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem& field) {
+void FieldToMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldItem& field, TRemovedItems& removed) {
   TStringList prolog;
   ConvertedProlog(editor, field, prolog);
   auto* method = classItem.AddChild(std::make_unique<TMethodItem>());
@@ -59,22 +66,24 @@ void FieldToMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TFieldIte
   const String value = Trim(field.Initializer());
   body.Add(Format(u"return %s;", {value.empty() ? Format(u"default(%s)", {field.GetDataName()}) : value}));
   InsertMethod(editor, classItem, *method, true, &prolog, &body);
-  DeleteCSharpField(editor, field);
+  DeleteEntityLines(editor, field);
+  KeepRemoved(removed, field);
   SelectConverted(editor, *method);
 }
 
-void MethodToField(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodItem& method) {
+void MethodToField(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodItem& method, TRemovedItems& removed) {
   TStringList prolog;
   ConvertedProlog(editor, method, prolog);
   auto* field = classItem.AddChild(std::make_unique<TFieldItem>());
   field->AssignDeclaration(method);
   CarryModifiers(method, *field);
   InsertField(editor, classItem, *field, true, &prolog);
-  DeleteCSharpMethod(editor, method);
+  DeleteEntityLines(editor, method);
+  KeepRemoved(removed, method);
   SelectConverted(editor, *field);
 }
 
-void MethodToProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodItem& method) {
+void MethodToProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TMethodItem& method, TRemovedItems& removed) {
   TStringList prolog;
   ConvertedProlog(editor, method, prolog);
   auto* property = classItem.AddChild(std::make_unique<TPropertyItem>());
@@ -90,17 +99,19 @@ void MethodToProperty(TCSharpModuleEditor& editor, TClassItem& classItem, TMetho
   links.ReadAccess = 2;
   links.WriteAccess = 0;
   links.CreateStateField = false;
-  if (method.HasBlockBounds()) {
+  if (method.NeedsImplementation() && method.HasBlockBounds()) {
     TStringList body;
     BlockBodyLines(editor, method, body);
     links.GetterCode = body.ToVector();
   }
   InsertProperty(editor, classItem, *property, true, &prolog);
-  DeleteCSharpMethod(editor, method);
+  DeleteEntityLines(editor, method);
+  KeepRemoved(removed, method);
   SelectConverted(editor, *property);
 }
 
-void PropertyToField(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property) {
+void PropertyToField(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property,
+                     TRemovedItems& removed) {
   TStringList prolog;
   ConvertedProlog(editor, property, prolog);
   auto* stateField = dynamic_cast<TFieldItem*>(StateFieldOf(property));
@@ -123,13 +134,16 @@ void PropertyToField(TCSharpModuleEditor& editor, TClassItem& classItem, TProper
   }
   RetireProperty(property);
   DeleteCSharpProperty(editor, property);
+  KeepRemoved(removed, property);
   SelectConverted(editor, *result);
 }
 
-void PropertyToMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property) {
+void PropertyToMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TPropertyItem& property,
+                      TRemovedItems& removed) {
   TCodeItem* getter = Accessor(property, u"get");
   if (getter == nullptr) throw EQoToolsException(kNoReadAccessToMethod);
-  if (!getter->HasBlockBounds()) throw EQoToolsException(Format(kConvertAutoProperty, {property.Name()}));
+  if (IsAutoProperty(property) || !getter->HasBlockBounds())
+    throw EQoToolsException(Format(kConvertAutoProperty, {property.Name()}));
   // Yes deletes the state field, No keeps it, Cancel ends the conversion.
   TCodeItem* stateField = StateFieldOf(property);
   bool deleteField = false;
@@ -142,8 +156,6 @@ void PropertyToMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TPrope
   ConvertedProlog(editor, property, prolog);
   TStringList body;
   BlockBodyLines(editor, *getter, body);
-  if (deleteField) DeleteCSharpField(editor, *stateField);
-  RetireProperty(property);
   auto* method = classItem.AddChild(std::make_unique<TMethodItem>());
   method->SetMethodKind(mkMethod);
   method->AssignDeclaration(property);
@@ -152,8 +164,14 @@ void PropertyToMethod(TCSharpModuleEditor& editor, TClassItem& classItem, TPrope
     method->SetName(classItem.MakeUniqueName(kNewMethodName));
     method->SetParameters(property.ArrayStr());
   }
+  RetireProperty(property);
   InsertMethod(editor, classItem, *method, true, &prolog, &body);
   DeleteCSharpProperty(editor, property);
+  KeepRemoved(removed, property);
+  if (deleteField) {
+    DeleteEntityLines(editor, *stateField);
+    KeepRemoved(removed, *stateField);
+  }
   SelectConverted(editor, *method);
 }
 
@@ -172,7 +190,8 @@ void CheckConvertCSharpEntity(TCSharpModuleEditor& editor, TClassItem& classItem
   if (item.Parent() != nullptr && (item.Parent()->Kind() == ckProperty || item.Parent()->Kind() == ckEvent))
     throw EQoToolsException(kConvertAccessMethods);
   if (!CSharpConvertKinds().Contains(item.Kind()) || !CSharpConvertKinds().Contains(kind))
-    throw EQoToolsException(Format(kUnsupportedConversion, {CodeItemKindName(item.Kind()), CodeItemKindName(kind)}));
+    throw EQoToolsException(
+        Format(kUnsupportedConversion, {CodeItemKindDisplayName(item.Kind()), CodeItemKindDisplayName(kind)}));
   if (const auto* field = dynamic_cast<const TFieldItem*>(&item); field != nullptr && field->FieldKind() == fkConst)
     throw EQoToolsException(kConstantsNotConverted);
   const std::shared_ptr<TClassifierKind> classifier = classItem.GetClassifier();
@@ -181,31 +200,36 @@ void CheckConvertCSharpEntity(TCSharpModuleEditor& editor, TClassItem& classItem
   if (item.Kind() == kind)
     throw EQoToolsException(
         Format(kConvertOwnKind, {CodeItemKindDisplayName(item.Kind()), item.Name(), CodeItemKindDisplayName(kind)}));
-  TCSharpModuleEditor::CheckRegularFormat(item);
   TEntityList overlapping;
   editor.CollectOverlappingItems(item, overlapping);
   if (!overlapping.empty())
     throw EQoToolsException(Format(kConvertSharedDeclaration, {item.Name(), overlapping.front()->Name()}));
+  TCSharpModuleEditor::CheckRegularFormat(item);
   if (item.Kind() == ckMethod && kind == ckField) CheckValueMethod(item, kOnlyNonVoidToFields);
   if (item.Kind() == ckMethod && kind == ckProperty) CheckValueMethod(item, kOnlyNonVoidToProperties);
   if (item.Kind() == ckMethod && !String(item.GenericNameText()).empty())
-    throw EQoToolsException(
-        Format(kUnsupportedConversion, {u"generic " + CodeItemKindName(ckMethod), CodeItemKindName(kind)}));
+    throw EQoToolsException(Format(kUnsupportedConversion,
+                                   {u"generic " + CodeItemKindDisplayName(ckMethod), CodeItemKindDisplayName(kind)}));
   if (const auto* property = dynamic_cast<const TPropertyItem*>(&item); property != nullptr) {
     if (kind == ckField && property->IsIndexerProperty())
-      throw EQoToolsException(Format(kUnsupportedConversion, {u"indexer", CodeItemKindName(kind)}));
+      throw EQoToolsException(Format(kUnsupportedConversion, {u"indexer", CodeItemKindDisplayName(kind)}));
     if (kind == ckMethod) {
       const TCodeItem* getter = Accessor(*property, u"get");
       if (getter == nullptr) throw EQoToolsException(kNoReadAccessToMethod);
-      if (!getter->HasBlockBounds()) throw EQoToolsException(Format(kConvertAutoProperty, {property->Name()}));
+      if (IsAutoProperty(*property) || !getter->HasBlockBounds())
+        throw EQoToolsException(Format(kConvertAutoProperty, {property->Name()}));
     }
   }
 }
 
-void ConvertCSharpEntity(TCSharpModuleEditor& editor, TCodeItem* classItem, TCodeItem* item, TCodeItemKind kind) {
+void ConvertEntityKeeping(TCSharpModuleEditor& editor, TCodeItem* classItem, TCodeItem* item, TCodeItemKind kind,
+                          TRemovedItems& removed) {
   auto* owner = dynamic_cast<TClassItem*>(classItem);
-  if (owner == nullptr || item == nullptr || item->Parent() != owner)
+  if (owner == nullptr || item == nullptr)
     throw EQoToolsException(Format(kNoMemberToConvert, {CodeItemKindDisplayName(kind)}));
+  if (item->Parent() != nullptr && (item->Parent()->Kind() == ckProperty || item->Parent()->Kind() == ckEvent))
+    throw EQoToolsException(kConvertAccessMethods);
+  if (item->Parent() != owner) throw EQoToolsException(Format(kNotAMemberOf, {item->Name(), owner->Name()}));
   CheckConvertCSharpEntity(editor, *owner, *item, kind);
   if (item->Kind() == ckField && kind == ckProperty) {
     EncapsulateCSharpFields(editor, *owner, TEntityList{item});
@@ -214,24 +238,31 @@ void ConvertCSharpEntity(TCSharpModuleEditor& editor, TCodeItem* classItem, TCod
   TEditTransaction transaction(editor);
   editor.PrepareClassBlock(*owner);
   if (auto* field = dynamic_cast<TFieldItem*>(item); field != nullptr && kind == ckMethod) {
-    FieldToMethod(editor, *owner, *field);
+    FieldToMethod(editor, *owner, *field, removed);
   } else if (auto* method = dynamic_cast<TMethodItem*>(item); method != nullptr && kind == ckField) {
-    MethodToField(editor, *owner, *method);
+    MethodToField(editor, *owner, *method, removed);
   } else if (method != nullptr && kind == ckProperty) {
-    MethodToProperty(editor, *owner, *method);
+    MethodToProperty(editor, *owner, *method, removed);
   } else if (auto* property = dynamic_cast<TPropertyItem*>(item); property != nullptr && kind == ckField) {
-    PropertyToField(editor, *owner, *property);
+    PropertyToField(editor, *owner, *property, removed);
   } else if (property != nullptr && kind == ckMethod) {
-    PropertyToMethod(editor, *owner, *property);
+    PropertyToMethod(editor, *owner, *property, removed);
   } else {
-    throw EQoToolsException(Format(kUnsupportedConversion, {CodeItemKindName(item->Kind()), CodeItemKindName(kind)}));
+    throw EQoToolsException(
+        Format(kUnsupportedConversion, {CodeItemKindDisplayName(item->Kind()), CodeItemKindDisplayName(kind)}));
   }
+}
+
+void ConvertCSharpEntity(TCSharpModuleEditor& editor, TCodeItem* classItem, TCodeItem* item, TCodeItemKind kind) {
+  TRemovedItems removed;
+  ConvertEntityKeeping(editor, classItem, item, kind, removed);
 }
 
 void ConvertCSharpMembers(TCSharpModuleEditor& editor, TCodeItem* classItem, const TEntityList& list,
                           TCodeItemKind kind) {
   auto* owner = dynamic_cast<TClassItem*>(classItem);
   if (owner == nullptr) throw EQoToolsException(Format(kNoMemberToConvert, {CodeItemKindDisplayName(kind)}));
+  TRemovedItems removed;
   TEditTransaction transaction(editor);
   TEntityList members = list;
   TEntityList fields;
@@ -243,7 +274,7 @@ void ConvertCSharpMembers(TCSharpModuleEditor& editor, TCodeItem* classItem, con
   if (!fields.empty()) EncapsulateCSharpFields(editor, *owner, fields);
   for (TCodeItem* member : members) {
     try {
-      ConvertCSharpEntity(editor, owner, member, kind);
+      ConvertEntityKeeping(editor, owner, member, kind, removed);
     } catch (const std::exception& e) {
       HandleException(e);
     }

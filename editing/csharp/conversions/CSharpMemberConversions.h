@@ -40,8 +40,7 @@ inline constexpr const Char* kConvertOwnKind = u"%s %s is a %s already: nothing 
 inline constexpr const Char* kConvertSharedDeclaration =
     u"Cannot convert %s: its declaration is shared with %s. Split the declaration first";
 inline constexpr const Char* kNotAMemberOf = u"%s is not a member of %s";
-inline constexpr const Char* kConvertAutoProperty =
-    u"Cannot convert auto-implemented property %s: its accessors have no bodies";
+inline constexpr const Char* kConvertAutoProperty = u"Cannot convert property %s: its accessors have no bodies";
 
 // The source and target kinds of the C# conversions: field, method and
 // property.

@@ -77,8 +77,8 @@ void OpenBlockLine(TCSharpModuleEditor& editor, TMethodItem& method) {
 void CheckCSharpMethodObject(TCSharpModuleEditor& editor, TCodeItem* item) {
   auto* method = dynamic_cast<TMethodItem*>(item);
   if (method == nullptr || method->Kind() != ckMethod || method->MethodKind() != mkMethod ||
-      !method->HasBlockBounds() || dynamic_cast<TClassItem*>(method->Parent()) == nullptr ||
-      method->Parent()->Parent() == nullptr)
+      !method->NeedsImplementation() || !method->HasBlockBounds() ||
+      dynamic_cast<TClassItem*>(method->Parent()) == nullptr || method->Parent()->Parent() == nullptr)
     throw EQoToolsException(kNoMethodImplementation);
   TCSharpModuleEditor::CheckRegularFormat(*method);
   const TCSModifiers modifiers = method->GetCSModifiers();

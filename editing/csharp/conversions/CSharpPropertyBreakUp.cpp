@@ -21,23 +21,24 @@ void CheckBreakUpCSharpProperty(TCSharpModuleEditor& editor, TCodeItem* item) {
   auto* property = dynamic_cast<TPropertyItem*>(item);
   if (property == nullptr || property->Kind() != ckProperty || dynamic_cast<TClassItem*>(property->Parent()) == nullptr)
     throw EQoToolsException(kBreakUpOnlyProperties);
-  TCSharpModuleEditor::CheckRegularFormat(*property);
-  bool bodies = false;
-  for (const Char* name : {u"get", u"set"}) {
-    if (const TCodeItem* accessor = property->FindChild(name, TCodeItems{ckMethod}))
-      bodies = bodies || accessor->HasBlockBounds();
-  }
-  if (!bodies) throw EQoToolsException(Format(kConvertAutoProperty, {property->Name()}));
   TEntityList overlapping;
   editor.CollectOverlappingItems(*property, overlapping);
   if (!overlapping.empty())
     throw EQoToolsException(Format(kConvertSharedDeclaration, {property->Name(), overlapping.front()->Name()}));
+  TCSharpModuleEditor::CheckRegularFormat(*property);
+  bool bodies = !property->HasPropertyDirective(prAutoImplemented) && property->NeedsImplementation();
+  for (const Char* name : {u"get", u"set"}) {
+    if (const TCodeItem* accessor = property->FindChild(name, TCodeItems{ckMethod}))
+      bodies = bodies && accessor->HasBlockBounds();
+  }
+  if (!bodies) throw EQoToolsException(Format(kConvertAutoProperty, {property->Name()}));
 }
 
 void BreakUpCSharpProperty(TCSharpModuleEditor& editor, TCodeItem* item) {
   CheckBreakUpCSharpProperty(editor, item);
   auto& property = static_cast<TPropertyItem&>(*item);
   auto& classItem = static_cast<TClassItem&>(*property.Parent());
+  TRemovedItems removed;
   TEditTransaction transaction(editor);
   editor.PrepareClassBlock(classItem);
   TStringList prolog;
@@ -69,6 +70,7 @@ void BreakUpCSharpProperty(TCSharpModuleEditor& editor, TCodeItem* item) {
   }
   RetireProperty(property);
   DeleteCSharpProperty(editor, property);
+  KeepRemoved(removed, property);
   if (first != nullptr) SelectConverted(editor, *first);
 }
 

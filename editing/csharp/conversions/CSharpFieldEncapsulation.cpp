@@ -1,5 +1,6 @@
 #include "editing/csharp/conversions/CSharpFieldEncapsulation.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
@@ -35,6 +36,39 @@ bool IsReservedWord(const String& name) {
   return false;
 }
 
+bool IsIdentifierChar(Char c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Whether name stands as a whole word in text.
+bool HasWord(StringView text, const String& name) {
+  for (size_t at = text.find(name); at != StringView::npos; at = text.find(name, at + 1)) {
+    const bool before = at > 0 && IsIdentifierChar(text[at - 1]);
+    const bool after = at + name.size() < text.size() && IsIdentifierChar(text[at + name.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+// Whether name stands as a word anywhere in the class's lines (a local or
+// a parameter of that name would take the renamed field's references).
+bool ClassUsesWord(const TCSharpModuleEditor& editor, const TClassItem& classItem, const String& name) {
+  const int last = std::min(classItem.GetLastLine(), editor.LineCount() - 1);
+  for (int line = std::max(0, classItem.LineNr()); line <= last; ++line) {
+    if (HasWord(editor.GetLine(line), name)) return true;
+  }
+  return false;
+}
+
+// The state-field form of the field's base name.
+String StateFormOf(const String& baseName) {
+  return LanguagePreferences(TSourceLanguageKind::lanCSharp).StateFieldName(baseName);
+}
+
+String BaseNameOf(const TFieldItem& field) {
+  return LanguagePreferences(TSourceLanguageKind::lanCSharp).StripStateFieldPrefix(String(field.Name()));
+}
+
 bool IsReadOnly(const TFieldItem& field) { return field.GetCSModifiers().Contains(csReadonly); }
 
 }  // namespace
@@ -56,6 +90,10 @@ void CheckEncapsulateCSharpFields(TCSharpModuleEditor& editor, TClassItem& class
     if (!overlapping.empty())
       throw EQoToolsException(Format(kConvertSharedDeclaration, {field->Name(), overlapping.front()->Name()}));
     TCSharpModuleEditor::CheckRegularFormat(*field);
+    // "Color Color": renaming the field's references would rename its type.
+    const auto& item = static_cast<const TFieldItem&>(*field);
+    if (StateFormOf(BaseNameOf(item)) != String(item.Name()) && HasWord(item.GetDataName(), String(item.Name())))
+      throw EQoToolsException(Format(kEncapsulateTypeNamed, {item.Name()}));
   }
 }
 
@@ -75,13 +113,15 @@ TPropertyItem* EncapsulateCSharpField(TCSharpModuleEditor& editor, TClassItem& c
                                       const TFieldToPropertyOptions& options) {
   TStringList prolog;
   ConvertedProlog(editor, field, prolog);
-  const TPreferences& prefs = LanguagePreferences(TSourceLanguageKind::lanCSharp);
   const String oldName(field.Name());
-  const String baseName = prefs.StripStateFieldPrefix(oldName);
-  String stateName = prefs.StateFieldName(baseName);
-  // A state name that is the base name itself, or a keyword ("fixed" of
-  // "Fixed"), takes a leading "_".
-  if (stateName == baseName || IsReservedWord(stateName)) stateName = u"_" + stateName;
+  const String baseName = BaseNameOf(field);
+  String stateName = StateFormOf(baseName);
+  // A state name that is the base name itself, a keyword ("fixed" of
+  // "Fixed") or a word the class uses already (a parameter "count" would
+  // take the references of a field renamed "count") takes a leading "_".
+  while (stateName != oldName &&
+         (stateName == baseName || IsReservedWord(stateName) || ClassUsesWord(editor, classItem, stateName)))
+    stateName = u"_" + stateName;
   if (oldName != stateName) field.SetName(classItem.MakeUniqueName(stateName));
   const String fieldName(field.Name());
   field.SetVisibility(editor.AdjustVisibility(classItem, options.FieldVisibility));

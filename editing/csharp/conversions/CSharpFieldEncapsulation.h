@@ -7,7 +7,8 @@
 // without the state-field prefix is the property's name (made unique), and
 // the state-field form of that name the field's (a field whose name is
 // that form already keeps it; one whose base name equals its state form,
-// or whose state form is a keyword, gets a leading "_"); the field takes the state field visibility and, when
+// whose state form is a keyword or a word the class uses already, gets a
+// leading "_"); the field takes the state field visibility and, when
 // the options say so, its references in the class follow its new name.
 // The property takes the field's type, static and prolog (which the field
 // keeps as well), a getter "return field;" and, when the options ask for a
@@ -26,13 +27,16 @@ class TFieldItem;
 class TPropertyItem;
 struct TFieldToPropertyOptions;
 
+inline constexpr const Char* kEncapsulateTypeNamed =
+    u"Cannot encapsulate %s: the field has the name of its type, which a rename of its references would change";
 inline constexpr const Char* kNoFieldsLeftToConvert =
     u"No fields left to convert.\r\nComponents and consts cannot be converted";
 
 // The classifier takes properties (kInvalidClassifierConversion); component
 // fields of the designed class and constants leave the list, and an empty
 // list is refused with kNoFieldsLeftToConvert (a plain Exception); every
-// field left is a placed, regular declaration of its own.
+// field left is a placed, regular declaration of its own, and one to be
+// renamed does not have the name of its type (kEncapsulateTypeNamed).
 void CheckEncapsulateCSharpFields(TCSharpModuleEditor& editor, TClassItem& classItem, TEntityList& fields);
 // The check, the options dialog, then each field encapsulated in list
 // order.

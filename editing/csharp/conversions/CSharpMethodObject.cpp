@@ -57,6 +57,19 @@ String InternalDeclarationLine(const String& line, int start) {
   return head + u"internal " + kept + rest;
 }
 
+// The method's header says "async".
+bool IsAsync(const TCSharpModuleEditor& editor, const TMethodItem& method) {
+  for (int line = method.LineNr(); line <= method.HeaderEndLine() && line < editor.LineCount(); ++line) {
+    String text = editor.GetLine(line);
+    for (size_t at = text.find(u"async"); at != String::npos; at = text.find(u"async", at + 1)) {
+      const bool before = at > 0 && (IsWordChar(text[at - 1]) || text[at - 1] == u'_');
+      const bool after = at + 5 < text.size() && (IsWordChar(text[at + 5]) || text[at + 5] == u'_');
+      if (!before && !after) return true;
+    }
+  }
+  return false;
+}
+
 // Splits a block whose opening brace has statements after it on its line:
 // the statements go to a line of their own.
 void OpenBlockLine(TCSharpModuleEditor& editor, TMethodItem& method) {
@@ -106,7 +119,12 @@ void ReplaceCSharpMethodWithObject(TCSharpModuleEditor& editor, TCodeItem* item)
     const String ancestor = classifier->GetDefaultAncestor();
     if (!classifier->IsDefaultAncestor(ancestor)) created->SetAncestorText(ancestor);
   }
-  created->SetVisibility(kCSInternal);
+  // Internal, or as the owner when that is nested and less accessible: the
+  // constructor takes the owner, which may not be more accessible than it.
+  const bool nested = IsClassLikeKind(container.Kind());
+  const TVisibility ownerVisibility = owner.Visibility();
+  created->SetVisibility(nested && (ownerVisibility == kCSPrivate || ownerVisibility == kCSProtected) ? ownerVisibility
+                                                                                                      : kCSInternal);
   if (!RunClassDialog(*created)) return;
   const String ownerName(owner.Name());
   const String className(created->Name());
@@ -139,9 +157,11 @@ void ReplaceCSharpMethodWithObject(TCSharpModuleEditor& editor, TCodeItem* item)
   call.Add(Format(u"%s instance = new %s(this);", {className, className}));
   String arguments;
   if (const std::unique_ptr<TParamList> params = method.GetParamList()) arguments = params->GetNamesText();
-  const String invocation = Format(u"instance.%s(%s)", {method.Name(), arguments});
+  // An async method awaits the copy's task.
+  const bool async = IsAsync(editor, method);
+  const String invocation = Format(async ? u"await instance.%s(%s)" : u"instance.%s(%s)", {method.Name(), arguments});
   const String type = Trim(method.GetDataName());
-  if (type.empty() || type == u"void") {
+  if (type.empty() || type == u"void" || (async && (type == u"Task" || type == u"System.Threading.Tasks.Task"))) {
     call.Add(invocation + u";");
     call.Add(u"return;");
   } else {

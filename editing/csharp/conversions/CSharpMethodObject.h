@@ -1,7 +1,9 @@
 // "Replace Method with Method Object": a C# method moves into a new class
 // of its own, and the method calls it.
 //
-// The new class goes beside the method's class (same container), internal,
+// The new class goes beside the method's class (same container), internal
+// (private or protected as its owner when the owner is a nested type of
+// that visibility),
 // named after the class and the method ("OwnerCompute", made unique) and
 // confirmed in the class dialog (Cancel ends without a change). It holds a
 // constructor taking the owner, a read-only field "owner" of the owner's
@@ -11,6 +13,8 @@
 //   NewClass instance = new NewClass(this);
 //   return instance.Compute(a, ref b);      (a void method: the call, then "return;")
 //   // TODO:
+//
+// (an async method awaits the call).
 //
 // above its old statements. The constructor parameter and the field keep
 // the owner's type: the copy is written under the new class's name, so the

@@ -825,5 +825,95 @@ TEST_F(CSharpConversionsTest, ConvertMemberAtTheCaret) {
   EXPECT_EQ(to, (TCodeItems{ckField, ckMethod, ckProperty}));
 }
 
+// The renamed field keeps away from the words of its class: a parameter
+// "count" would take the references of a field renamed "count". A field
+// named like its type is refused: renaming its references would rename the
+// type. The options dialog is not asked for either.
+TEST_F(CSharpConversionsTest, EncapsulationNamesTheFieldClearOfTheClassWords) {
+  TModuleEditorHooksScope scope(hooks_);
+  Load(
+      std::string("class Binder {\n"
+                  "}\n"
+                  "\n"
+                  "class A {\n"
+                  "    public int Count;\n"
+                  "    public Binder Binder;\n"
+                  "    public A(int count) {\n"
+                  "        Count = count;\n"
+                  "    }\n"
+                  "}\n"));
+  editor_->ConvertEntity(Class(u"A"), Member(u"A", u"Count"), ckProperty);
+  EXPECT_EQ(Text(),
+            "class Binder {\n"
+            "}\n"
+            "\n"
+            "class A {\n"
+            "    private int _count;\n"
+            "    public Binder Binder;\n"
+            "    public A(int count) {\n"
+            "        _count = count;\n"
+            "    }\n"
+            "\n"
+            "    public int Count {\n"
+            "        get {\n"
+            "            return _count;\n"
+            "        }\n"
+            "        set {\n"
+            "            _count = value;\n"
+            "        }\n"
+            "    }\n"
+            "\n"
+            "}\n");
+  const std::string converted = Text();
+  EXPECT_EQ(Message([&] { editor_->ConvertEntity(Class(u"A"), Member(u"A", u"Binder"), ckProperty); }),
+            "Cannot encapsulate Binder: the field has the name of its type, which a rename of its references would "
+            "change");
+  EXPECT_EQ(optionDialogs_, 1);
+  EXPECT_EQ(Text(), converted);
+}
+
+// An async method awaits its copy, then returns.
+TEST_F(CSharpConversionsTest, AnAsyncMethodObjectAwaitsItsCopy) {
+  TCSharpEditorHooksScope csScope(csHooks_);
+  Load(
+      std::string("using System.Threading.Tasks;\n"
+                  "\n"
+                  "namespace N {\n"
+                  "    public class A {\n"
+                  "        public async Task Pause() {\n"
+                  "            await Task.Delay(1);\n"
+                  "        }\n"
+                  "    }\n"
+                  "}\n"));
+  editor_->ConvertMethodToClass(Member(u"A", u"Pause"));
+  EXPECT_NE(Text().find("            APause instance = new APause(this);\n"
+                        "            await instance.Pause();\n"
+                        "            return;\n"),
+            std::string::npos)
+      << Text();
+  if (test::FindProgram("mcs").empty()) QOR_SKIP_MISSING() << "mcs not found (package mono-mcs)";
+  EXPECT_EQ(McsErrors(Text()), "");
+}
+
+// A method of a private nested class gets a private method object beside
+// it: a public constructor of an internal class could not take the owner.
+TEST_F(CSharpConversionsTest, AMethodObjectOfAPrivateNestedClassIsPrivate) {
+  TCSharpEditorHooksScope csScope(csHooks_);
+  Load(
+      std::string("namespace N {\n"
+                  "    public class Outer {\n"
+                  "        private class Inner {\n"
+                  "            public int Twice(int a) {\n"
+                  "                return a * 2;\n"
+                  "            }\n"
+                  "        }\n"
+                  "    }\n"
+                  "}\n"));
+  editor_->ConvertMethodToClass(Member(u"Inner", u"Twice"));
+  EXPECT_NE(Text().find("        private class InnerTwice {\n"), std::string::npos) << Text();
+  if (test::FindProgram("mcs").empty()) QOR_SKIP_MISSING() << "mcs not found (package mono-mcs)";
+  EXPECT_EQ(McsErrors(Text()), "");
+}
+
 }  // namespace
 }  // namespace qor

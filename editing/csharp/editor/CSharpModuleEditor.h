@@ -10,8 +10,12 @@
 // CSharpFactoryMethod.h, CSharpMethodBodies.h, CSharpCreationalCode.h),
 // adds types and using directives, edits entities, their modifiers and
 // types, and renames (editing/csharp/entities: CSharpTypeAdding.h,
-// CSharpEntityEditing.h, CSharpModifiers.h, CSharpRenaming.h), and answers
-// the four operation groups of ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
+// CSharpEntityEditing.h, CSharpModifiers.h, CSharpRenaming.h), converts
+// members into one another, encapsulates fields, breaks up properties and
+// replaces methods with method objects (editing/csharp/conversions:
+// CSharpMemberConversions.h, CSharpFieldEncapsulation.h,
+// CSharpPropertyBreakUp.h, CSharpMethodObject.h), and answers the four
+// operation groups of ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
 //
 //   - one edit transaction per operation (TEditTransaction);
 //   - an entity dialog on an edit-info item (its Edit), Cancel ends without

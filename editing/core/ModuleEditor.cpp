@@ -237,6 +237,7 @@ void TModuleEditor::GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds
 
 // ---- the base stubs --------------------------------------------------------------------
 
+void TModuleEditor::BreakUpProperty(TCodeItem*) { RaiseNotImplemented({}); }
 void TModuleEditor::DeleteCopiedEntities(TEntityCopyKind, TCodeItem*, TEntityList&) { RaiseNotImplemented({}); }
 void TModuleEditor::WriteEntitiesText(TEntityCopyKind, TCodeItem*, TTextStream&, const TEntityList&) {
   RaiseNotImplemented({});

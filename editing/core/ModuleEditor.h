@@ -211,6 +211,8 @@ class TModuleEditor : public TObject, public virtual IModuleEditor {
   // reads it from the module cache for the languages).
   virtual void GetRefTypeAsCode(const String& typeName, TCodeItems kinds, TStrings& lines);
   virtual void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds);
+  // A property into its accessor methods. Base: not implemented.
+  virtual void BreakUpProperty(TCodeItem* property);
 
   // ---- copy, cut, paste (the text of EntityClipboard.h; the operations are
   // in editing/entities/EntityTransfer.h and PrototypePaste.h)

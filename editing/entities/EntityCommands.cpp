@@ -56,7 +56,7 @@ void ConvertMember(TModuleEditor& editor, TCodeItemKind toKind) {
   RefactoringModuleEditorOf(&editor).ConvertEntity(classItem, item, toKind);
 }
 
-void BreakUpProperty(TModuleEditor& editor, TCodeItem*) { editor.RaiseNotImplemented({}); }
+void BreakUpProperty(TModuleEditor& editor, TCodeItem* property) { editor.BreakUpProperty(property); }
 
 void UnwrapDeclarations(TModuleEditor& editor, const TEntityList&) {
   editor.RaiseNotImplemented(u"TModuleEditor.UnwrapDeclarations");

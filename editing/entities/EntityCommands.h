@@ -37,9 +37,10 @@ void CommentEntity(TModuleEditor& editor);
 // into that one and the class admits it (the refusals name both kinds).
 void ConvertMember(TModuleEditor& editor, TCodeItemKind toKind);
 
-// Break Up Property and Unwrap Declarations: not built for any language
-// yet, they say so ("This function is not implemented", "TModuleEditor.
-// UnwrapDeclarations is not implemented").
+// Break Up Property: the editor's (a language without it says "This
+// function is not implemented"). Unwrap Declarations: not built for any
+// language yet, it says so ("TModuleEditor.UnwrapDeclarations is not
+// implemented").
 void BreakUpProperty(TModuleEditor& editor, TCodeItem* property);
 void UnwrapDeclarations(TModuleEditor& editor, const TEntityList& list);
 

@@ -17,6 +17,9 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/CaretTargets.h"
 #include "editing/core/TextRangeEdits.h"
+#include "editing/csharp/conversions/CSharpMemberConversions.h"
+#include "editing/csharp/conversions/CSharpMethodObject.h"
+#include "editing/csharp/conversions/CSharpPropertyBreakUp.h"
 #include "editing/csharp/editor/CSharpParameters.h"
 #include "editing/csharp/entities/CSharpEntityEditing.h"
 #include "editing/csharp/entities/CSharpModifiers.h"
@@ -422,6 +425,22 @@ void TCSharpModuleEditor::CommentEntities(const TEntityList& list) { CommentCSha
 void TCSharpModuleEditor::DeleteItem(TCodeItem* item) { DeleteCSharpItem(*this, item); }
 
 void TCSharpModuleEditor::SortSelectedMembers() { SortSelectedCSharpMembers(*this); }
+
+// ---- conversions -------------------------------------------------------------------------
+
+void TCSharpModuleEditor::GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds) {
+  TCustomCSModuleEditor::GetConvertTargets(fromKinds, toKinds);
+  fromKinds = CSharpConvertKinds();
+  toKinds = CSharpConvertKinds();
+}
+void TCSharpModuleEditor::ConvertEntity(TCodeItem* classItem, TCodeItem* item, TCodeItemKind kind) {
+  ConvertCSharpEntity(*this, classItem, item, kind);
+}
+void TCSharpModuleEditor::ConvertMembers(TCodeItem* classItem, const TEntityList& list, TCodeItemKind kind) {
+  ConvertCSharpMembers(*this, classItem, list, kind);
+}
+void TCSharpModuleEditor::ConvertMethodToClass(TCodeItem* proc) { ReplaceCSharpMethodWithObject(*this, proc); }
+void TCSharpModuleEditor::BreakUpProperty(TCodeItem* property) { BreakUpCSharpProperty(*this, property); }
 
 void TCSharpModuleEditor::RearrangeMembers(TCodeItem* item, const TMemberCompare& compare) {
   if (!compare) {

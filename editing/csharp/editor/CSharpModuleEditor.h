@@ -10,8 +10,12 @@
 // CSharpFactoryMethod.h, CSharpMethodBodies.h, CSharpCreationalCode.h),
 // adds types and using directives, edits entities, their modifiers and
 // types, and renames (editing/csharp/entities: CSharpTypeAdding.h,
-// CSharpEntityEditing.h, CSharpModifiers.h, CSharpRenaming.h), and answers
-// the four operation groups of ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
+// CSharpEntityEditing.h, CSharpModifiers.h, CSharpRenaming.h), converts
+// members into one another, encapsulates fields, breaks up properties and
+// replaces methods with method objects (editing/csharp/conversions:
+// CSharpMemberConversions.h, CSharpFieldEncapsulation.h,
+// CSharpPropertyBreakUp.h, CSharpMethodObject.h), and answers the four
+// operation groups of ModuleEditorIntf.h. Every C# text it writes follows the same conventions:
 //
 //   - one edit transaction per operation (TEditTransaction);
 //   - an entity dialog on an edit-info item (its Edit), Cancel ends without
@@ -45,6 +49,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "codemodel/base/CodeModelTypes.h"
@@ -304,7 +309,9 @@ class TCSharpEditorHooksScope {
 // ---- the C# accessor links -----------------------------------------------------------
 
 // What a property's accessors are: access 0 none, 2 an accessor; whether a
-// state field is made; the snippets of the accessor bodies.
+// state field is made; the snippets of the accessor bodies, or the code of
+// a body given as it is (the conversions hand on the text of a member they
+// replace: it is written without macro expansion).
 class TCSharpPropertyEditLinks : public TPropLinksData {
  public:
   static const TPropLinksClass kClass;
@@ -316,6 +323,8 @@ class TCSharpPropertyEditLinks : public TPropLinksData {
   bool CreateStateField = false;
   String GetterSnippet;
   String SetterSnippet;
+  std::optional<std::vector<String>> GetterCode;
+  std::optional<std::vector<String>> SetterCode;
 };
 
 // The links of a property (created when it has none of that class).
@@ -365,6 +374,9 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   void PasteMembers(TCodeItem* item, TStrings& lines, int flags) override;
   void CommentEntities(const TEntityList& list) override;
   void DeleteItem(TCodeItem* item) override;
+  // Fields, methods and properties convert into one another.
+  void GetConvertTargets(TCodeItems& fromKinds, TCodeItems& toKinds) override;
+  void BreakUpProperty(TCodeItem* property) override;
   // ---- sorting (editing/csharp/transfer/CSharpMemberSorting.h)
   void SortSelectedMembers() override;
 
@@ -419,9 +431,10 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   // ---- IRefactoringModuleEditor
   void AddFactoryMethod(TCodeItem* classItem) override;
   void AddLocalVariable() override { TCustomCSModuleEditor::AddLocalVariable(); }
-  void ConvertEntity(TCodeItem*, TCodeItem*, TCodeItemKind) override { RaiseNotImplemented({}); }
+  // ---- conversions (editing/csharp/conversions)
+  void ConvertEntity(TCodeItem* classItem, TCodeItem* item, TCodeItemKind kind) override;
   void ConvertMember(TCodeItemKind toKind) override { qor::ConvertMember(*this, toKind); }
-  void ConvertMembers(TCodeItem*, const TEntityList&, TCodeItemKind) override { RaiseNotImplemented({}); }
+  void ConvertMembers(TCodeItem* classItem, const TEntityList& list, TCodeItemKind kind) override;
   void ExtractMethod() override { RaiseNotImplemented({}); }
   void ExtractProperty() override { RaiseNotImplemented({}); }
   void InsertComponentName() override { RaiseNotImplemented({}); }
@@ -429,7 +442,8 @@ class TCSharpModuleEditor : public TCustomCSModuleEditor,
   // The parameter wizard (edit) on the method at the caret.
   void EditParameters(TParamWizardData*& data) override;
   void RenameParameter() override;
-  void ConvertMethodToClass(TCodeItem*) override { RaiseNotImplemented({}); }
+  // "Replace Method with Method Object".
+  void ConvertMethodToClass(TCodeItem* proc) override;
 
   // ---- IClassModuleEditor
   // ---- adding types (editing/csharp/entities/CSharpTypeAdding.h)

@@ -146,6 +146,10 @@ std::unique_ptr<IPrologEditor> NewProlog(TCSharpModuleEditor& editor, const TCod
 
 }  // namespace
 
+bool RunClassDialog(TClassItem& item) {
+  return RunTypeDialog<TClassItem>(item, CSharpEditorHooks().EditClass, DialogName(item.ClassKind()));
+}
+
 int AddClassifier(TCSharpModuleEditor& editor, TCodeItem* container, TClassKind kind, const TStrings* memberLines,
                   const String& ancestor) {
   if (kind == clUndefined) return -1;

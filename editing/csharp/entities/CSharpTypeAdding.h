@@ -70,6 +70,10 @@ void ChangeClassHeader(TCSharpModuleEditor& editor, TClassItem& classItem, const
 // dotted identifier is refused (kInvalidNamespaceName) before any write.
 void UseNamespace(TCSharpModuleEditor& editor);
 
+// The class dialog on item (the hook EditClass, else the editor registered
+// for the item; without either kTypeDialogNotAvailable): true on OK.
+[[nodiscard]] bool RunClassDialog(TClassItem& item);
+
 // ---- the renderers: the item's block into container, at its place; answer
 // the item's line
 int InsertClassifier(TCSharpModuleEditor& editor, TClassItem& item, TCodeItem* container, const TStrings* prologLines);

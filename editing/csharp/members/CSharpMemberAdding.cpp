@@ -124,7 +124,12 @@ void AppendPropertyAccessor(TCSharpModuleEditor& editor, TPropertyItem& property
   TStringList macros;
   PropertyMacros(property, macros);
   TStringList code;
-  ExpandCodeSnippet(editor, getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
+  const TCSharpPropertyEditLinks& links = CSharpEditLinks(property);
+  if (const std::optional<std::vector<String>>& given = getter ? links.GetterCode : links.SetterCode) {
+    for (const String& line : *given) code.Add(line);
+  } else {
+    ExpandCodeSnippet(editor, getter ? kPropertyGetterSnippets : kPropertySetterSnippets, snippetName, code, &macros);
+  }
   TrimBlankLinesAtEnds(code);
   const auto* options = dynamic_cast<const TCSharpEditorOptions*>(&editor.Options());
   const String keyword = getter ? u"get" : u"set";

@@ -54,7 +54,8 @@ void AddEventDispatchMethod(TCSharpModuleEditor& editor, TClassItem& classItem, 
 // code.
 void InsertCodeAt(TCSharpModuleEditor& editor, TCodeItem* item, const TStrings& code, int indent, int line,
                   const TCodeItem* sample);
-// A getter or setter of the property with the snippet's body, by the
+// A getter or setter of the property with the snippet's body (the code its
+// links give, when they give one), by the
 // options' layout (CompactProperties, EmptyLineBeforeSetter), into out.
 void AppendPropertyAccessor(TCSharpModuleEditor& editor, TPropertyItem& property, bool getter,
                             const String& snippetName, TStrings& out);

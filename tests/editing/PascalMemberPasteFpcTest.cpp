@@ -90,7 +90,7 @@ constexpr const char* kSource =
     "function TCounter.Clone: TCounter;\n"
     "begin\n"
     "  Result := TCounter.Create;\n"
-    "  Result.FCount := FCount;\n"
+    "  Result.Run;\n"
     "end;\n"
     "\n"
     "end.\n";
@@ -197,7 +197,7 @@ TEST_F(PascalMemberPasteFpcTest, TheClipboardTextOfAMembersCopyIsAUnitWithTheCla
             "function TCounter.Clone: TCounter;\r\n"
             "begin\r\n"
             "  Result := TCounter.Create;\r\n"
-            "  Result.FCount := FCount;\r\n"
+            "  Result.Run;\r\n"
             "end;\r\n"
             "\r\n"
             "procedure TCounter.Run;\r\n"
@@ -223,8 +223,7 @@ TEST_F(PascalMemberPasteFpcTest, TheCopiedClassTakesTheTargetsNameAndAClashingFi
   ExpectHas("    function Clone: TTarget;\n", what);
   ExpectHas("    property Count: Integer read FCount1;\n", what);
   ExpectHas("constructor TTarget.Create;\nbegin\n  FCount1 := 1;\nend;", what);
-  ExpectHas("function TTarget.Clone: TTarget;\nbegin\n  Result := TTarget.Create;\n  Result.FCount1 := FCount1;\nend;",
-            what);
+  ExpectHas("function TTarget.Clone: TTarget;\nbegin\n  Result := TTarget.Create;\n  Result.Run;\nend;", what);
   ExpectHas("procedure TTarget.Run;\nbegin\n  Inc(FCount1);\nend;", what);
   EXPECT_EQ(Text().find("TCounter"), std::string::npos) << Text();
   ExpectCompiles(what);
@@ -483,6 +482,56 @@ TEST_F(PascalMemberPasteFpcTest, APastedMethodKeepsTheDirectivesItsTargetKindAll
     }
     EXPECT_EQ(got, std::vector<std::string>(c.declarations.begin(), c.declarations.end())) << c.target;
   }
+}
+
+// In a descendant of the copied class the class's name stays (overrides
+// keep their parameters); a field of a name an ancestor has would hide it,
+// which fpc refuses, and is renamed; of overloads, only the one of the same
+// parameters is overridden.
+TEST_F(PascalMemberPasteFpcTest, InADescendantInheritedFieldsAreRenamedAndOnlyMatchingOverloadsOverridden) {
+  const std::string unit =
+      "unit Target;\n\ninterface\n\ntype\n  TShape = class\n  private\n    FLeft, FTop: Integer;\n  public\n"
+      "    procedure Move(ALeft: Integer); overload; virtual;\n    procedure Move(ALeft, ATop: Integer); overload;\n"
+      "    function Same(AOther: TShape): Boolean; virtual;\n  end;\n\n  TBox = class(TShape)\n  end;\n\n"
+      "implementation\n\nprocedure TShape.Move(ALeft: Integer);\nbegin\n  FLeft := ALeft;\nend;\n\n"
+      "procedure TShape.Move(ALeft, ATop: Integer);\nbegin\n  FLeft := ALeft;\n  FTop := ATop;\nend;\n\n"
+      "function TShape.Same(AOther: TShape): Boolean;\nbegin\n  Result := AOther.FLeft = Self.FLeft;\nend;\n\n"
+      "end.\n";
+  Load(FromUtf8(unit));
+  TStringList copy;
+  CopyEntitiesToStrings(*editor_, eckMembers, &Class("TShape"), copy, {});
+  PasteInto(unit, "TBox", copy);
+  const std::string what = "all members of TShape into its descendant TBox";
+  ExpectHas(
+      "  TBox = class(TShape)\n  private\n    FLeft1, FTop1: Integer;\n  public\n"
+      "    procedure Move(ALeft: Integer); overload; override;\n    procedure Move(ALeft, ATop: Integer); overload;\n"
+      "    function Same(AOther: TShape): Boolean; override;\n  end;\n",
+      what);
+  // Another object's field keeps its name; the box's own is renamed.
+  ExpectHas("function TBox.Same(AOther: TShape): Boolean;\nbegin\n  Result := AOther.FLeft = Self.FLeft1;\nend;", what);
+  ExpectHas("procedure TBox.Move(ALeft, ATop: Integer);\nbegin\n  FLeft1 := ALeft;\n  FTop1 := ATop;\nend;", what);
+  ExpectCompiles(what);
+}
+
+// A member whose lines hold only part of a conditional block cannot be
+// copied: pasted, it would leave the block open.
+TEST_F(PascalMemberPasteFpcTest, AMemberHoldingPartOfAConditionalBlockIsNotCopied) {
+  Load(FromUtf8(
+      "unit Target;\n\ninterface\n\ntype\n  TApp = class\n  public\n    function Name: string;\n"
+      "    procedure Run;\n  end;\n\nimplementation\n\nfunction TApp.Name: string;\n{$if defined(darwin)}\nbegin\n"
+      "  Result := 'mac';\nend;\n{$else}\nbegin\n  Result := 'other';\nend;\n{$endif}\n\nprocedure TApp.Run;\n"
+      "begin\nend;\n\nend.\n"));
+  TStringList copy;
+  try {
+    CopyEntitiesToStrings(*editor_, eckMembers, &Class("TApp"), copy, {Member("TApp", "Name")});
+    ADD_FAILURE() << "copied:\n" << ToUtf8(copy.Text());
+  } catch (const EQoToolsException& e) {
+    EXPECT_EQ(e.Message(), Format(kCopyCutsConditional, {String(u"Name")}));
+  }
+  EXPECT_EQ(copy.Count(), 0);
+  // The other member copies.
+  CopyEntitiesToStrings(*editor_, eckMembers, &Class("TApp"), copy, {Member("TApp", "Run")});
+  EXPECT_NE(ToUtf8(copy.Text()).find("procedure TApp.Run;"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "editing/pascal/operations/paste/PastedMethodBinding.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
@@ -53,6 +54,22 @@ String AncestorTypeName(const String& ancestor) {
 
 }  // namespace
 
+const TCodeItem* FindMemberNamed(const TCodeItem& classItem, StringView name, TCodeItems kinds) {
+  for (int i = 0; i < classItem.GetChildCount(); ++i) {
+    const TCodeItem* child = classItem.GetChild(i);
+    if (!kinds.Contains(child->Kind())) continue;
+    const StringView names = child->Name();
+    size_t from = 0;
+    while (from <= names.size()) {
+      size_t to = names.find(u',', from);
+      if (to == StringView::npos) to = names.size();
+      if (SameText(Trim(String(names.substr(from, to - from))), String(name))) return child;
+      from = to + 1;
+    }
+  }
+  return nullptr;
+}
+
 void AdjustPastedMethodBinding(const TClassifierKind& classifier, TProcItem& method) {
   TMethodDirectives directives = method.Directives();
   switch (classifier.ClassKind()) {
@@ -101,6 +118,31 @@ void AdjustPastedMethodBinding(const TClassifierKind& classifier, TProcItem& met
   }
 }
 
+const TCodeItem* FindInheritedMember(const TClassItem& classItem, StringView name, TCodeItems kinds,
+                                     TAncestorSearchEnd* end) {
+  if (end != nullptr) *end = TAncestorSearchEnd::None;
+  const TModuleItem* module = classItem.GetModule();
+  if (module == nullptr) return nullptr;
+  std::vector<const TCodeItem*> visited{&classItem};
+  String ancestor = AncestorTypeName(classItem.Ancestor());
+  while (!ancestor.empty()) {
+    const auto* found = dynamic_cast<const TClassItem*>(module->FindType(ancestor, TCodeItems{classItem.Kind()}));
+    if (found == nullptr || found->ClassKind() != classItem.ClassKind()) return nullptr;
+    if (std::find(visited.begin(), visited.end(), found) != visited.end()) {
+      if (end != nullptr) *end = TAncestorSearchEnd::Cycle;
+      return found;
+    }
+    if (static_cast<int>(visited.size()) > kAncestorSearchDepth) {
+      if (end != nullptr) *end = TAncestorSearchEnd::TooDeep;
+      return found;
+    }
+    visited.push_back(found);
+    if (const TCodeItem* member = FindMemberNamed(*found, name, kinds)) return member;
+    ancestor = AncestorTypeName(found->Ancestor());
+  }
+  return nullptr;
+}
+
 bool CheckPastedOverride(const TClassItem& classItem, TMethodItem& method, bool overrideVirtuals) {
   const auto makeOverride = [&method] {
     method.SetBindingKind(bkOverride);
@@ -119,12 +161,10 @@ bool CheckPastedOverride(const TClassItem& classItem, TMethodItem& method, bool 
   while (!ancestor.empty()) {
     const auto* found = dynamic_cast<const TClassItem*>(module->FindType(ancestor, TCodeItems{classItem.Kind()}));
     if (found == nullptr || found->ClassKind() != classItem.ClassKind()) return false;
-    for (const TCodeItem* seen : visited) {
-      if (seen == found) {
-        MessageServer().AddText(Format(kAncestorCycle, {classItem.Name(), found->Name(), method.Name()}));
-        MessageServer().ShowMessages();
-        return false;
-      }
+    if (std::find(visited.begin(), visited.end(), found) != visited.end()) {
+      MessageServer().AddText(Format(kAncestorCycle, {classItem.Name(), found->Name(), method.Name()}));
+      MessageServer().ShowMessages();
+      return false;
     }
     if (static_cast<int>(visited.size()) > kAncestorSearchDepth) {
       MessageServer().AddText(Format(kAncestorChainTooLong, {classItem.Name(), kAncestorSearchDepth, method.Name()}));
@@ -132,11 +172,26 @@ bool CheckPastedOverride(const TClassItem& classItem, TMethodItem& method, bool 
       return false;
     }
     visited.push_back(found);
-    if (const auto* inherited =
-            dynamic_cast<const TMethodItem*>(found->FindChild(method.Name(), TCodeItems{ckMethod}))) {
+    // Of methods of that name, the one of the same parameters; when all
+    // have other ones and any is an overload, the method overrides none.
+    const TMethodItem* inherited = nullptr;
+    const TMethodItem* first = nullptr;
+    bool overloads = method.IsOverload();
+    for (int i = 0; i < found->GetChildCount() && inherited == nullptr; ++i) {
+      const auto* candidate = dynamic_cast<const TMethodItem*>(found->GetChild(i));
+      if (candidate == nullptr || candidate->Kind() != ckMethod || !SameText(candidate->Name(), method.Name()))
+        continue;
+      if (first == nullptr) first = candidate;
+      overloads = overloads || candidate->IsOverload();
+      if (candidate->GetSignatureText() == method.GetSignatureText()) inherited = candidate;
+    }
+    if (inherited == nullptr && first != nullptr) {
+      if (overloads) return false;
+      inherited = first;
+    }
+    if (inherited != nullptr) {
       const TBindingKind binding = inherited->GetBindingKind();
-      if (binding != bkStatic && binding != bkMessage) return makeOverride();
-      return false;
+      return binding != bkStatic && binding != bkMessage && makeOverride();
     }
     ancestor = AncestorTypeName(found->Ancestor());
   }

@@ -9,6 +9,7 @@
 namespace qor {
 
 class TClassItem;
+class TCodeItem;
 class TClassifierKind;
 class TMethodItem;
 class TProcItem;
@@ -32,6 +33,22 @@ inline constexpr const Char* kAncestorChainTooLong =
 //   static, reintroduce, hint or class directive; an operator becomes a
 //   function; override and dynamic become virtual, message static.
 void AdjustPastedMethodBinding(const TClassifierKind& classifier, TProcItem& method);
+
+// The member of a kind in kinds of classItem that declares name, alone or
+// in its name list ("FLeft, FTop: Integer"), case ignored.
+const TCodeItem* FindMemberNamed(const TCodeItem& classItem, StringView name, TCodeItems kinds);
+
+// How a search through the ancestors ended early.
+enum class TAncestorSearchEnd { None, Cycle, TooDeep };
+
+// The first member of a kind in kinds named name that an ancestor of
+// classItem declares: the ancestors are followed by name through the
+// module of classItem, each a type of the class's kind. nullptr when none
+// declares one. A chain that leads back to a class seen before answers
+// that class with end Cycle; one deeper than kAncestorSearchDepth the last
+// class reached with end TooDeep.
+const TCodeItem* FindInheritedMember(const TClassItem& classItem, StringView name, TCodeItems kinds,
+                                     TAncestorSearchEnd* end = nullptr);
 
 // With overrideVirtuals a virtual, abstract or dynamic method becomes an
 // override. Otherwise the ancestors of classItem are followed by name

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codemodel/language/LanguageInterfaces.h"
+#include "codemodel/lex/PascalTokenizer.h"
 #include "codemodel/model/items/ClassItems.h"
 #include "codemodel/model/items/CodeItem.h"
 #include "codemodel/model/items/MemberItems.h"
@@ -101,6 +102,35 @@ std::unique_ptr<TCodeItem> NewMemberLike(const TCodeItem& source) {
   }
 }
 
+// Whether lines first .. last hold each conditional block they open or
+// close whole ({$IF...} to {$ENDIF}/{$IFEND}).
+bool ConditionalsBalanced(const TStrings& lines, int first, int last) {
+  TStringList part;
+  AppendLines(lines, first, last, part);
+  TPascalTokenizer tokenizer(part);
+  tokenizer.SetTolerateInvalid(true);
+  int depth = 0;
+  for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
+    if (kind != TTokenKind::Directive) continue;
+    String word = UpperCase(String(tokenizer.TokenText()));
+    const size_t start = word.find(u'$');
+    if (start == String::npos) continue;
+    size_t end = start + 1;
+    while (end < word.size() && ((word[end] >= u'A' && word[end] <= u'Z') || word[end] == u'_')) ++end;
+    word = word.substr(start + 1, end - start - 1);
+    if (word == u"IF" || word == u"IFDEF" || word == u"IFNDEF" || word == u"IFOPT") {
+      ++depth;
+    } else if (word == u"ENDIF" || word == u"IFEND") {
+      if (--depth < 0) return false;
+    }
+  }
+  return depth == 0;
+}
+
+void CheckConditionalsWhole(const TStrings& lines, const TCodeItem& item, int first, int last) {
+  if (!ConditionalsBalanced(lines, first, last)) throw EQoToolsException(Format(kCopyCutsConditional, {item.Name()}));
+}
+
 void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityList& list, TStringList& text) {
   auto* classItem = dynamic_cast<TClassItem*>(container);
   for (size_t i = 0; classItem == nullptr && i < list.size(); ++i) {
@@ -162,6 +192,7 @@ void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityL
     } else {
       section = cskUndefined;
     }
+    CheckConditionalsWhole(lines, *member, std::max(member->GetStartLine(), written + 1), member->GetLastLine());
     AppendLines(lines, std::max(member->GetStartLine(), written + 1), member->GetLastLine(), text);
     written = std::max(written, member->GetLastLine());
   }
@@ -185,6 +216,7 @@ void WriteMembersCopy(TRavonEditor& editor, TCodeItem* container, const TEntityL
                                                       String(b->Name())) < 0;
   });
   for (const TProcItem* impl : implementations) {
+    CheckConditionalsWhole(lines, *impl, impl->GetStartLine(), impl->GetLastLine());
     AppendLines(lines, impl->GetStartLine(), impl->GetLastLine(), text);
     text.Add(String());
   }
@@ -199,9 +231,51 @@ String StripGeneric(String name) {
   return name;
 }
 
+// Whether an ancestor of classItem in its module is named name.
+bool DescendsFrom(const TClassItem& classItem, const String& name) {
+  const TModuleItem* module = classItem.GetModule();
+  std::vector<const TCodeItem*> visited{&classItem};
+  for (const TClassItem* cls = &classItem;
+       module != nullptr && static_cast<int>(visited.size()) <= kAncestorSearchDepth;) {
+    const String ancestor = StripGeneric(Trim(cls->Ancestor()));
+    if (ancestor.empty()) return false;
+    if (SameText(ancestor, name)) return true;
+    cls = dynamic_cast<const TClassItem*>(module->FindType(ancestor, TCodeItems{classItem.Kind()}));
+    if (cls == nullptr || std::find(visited.begin(), visited.end(), cls) != visited.end()) return false;
+    visited.push_back(cls);
+  }
+  return false;
+}
+
+// The names a member declares: those of a field's name list, else its
+// name.
+std::vector<String> NamesOf(const TCodeItem& member) {
+  std::vector<String> names;
+  const String all(member.Name());
+  if (member.Kind() != ckField) return {all};
+  size_t from = 0;
+  while (from <= all.size()) {
+    size_t to = all.find(u',', from);
+    if (to == String::npos) to = all.size();
+    if (String name = Trim(all.substr(from, to - from)); !name.empty()) names.push_back(name);
+    from = to + 1;
+  }
+  return names;
+}
+
+// Whether an ancestor of classItem in its module has a member of that
+// name. A field of that name would hide it, which fpc refuses.
+bool Inherits(const TClassItem& classItem, StringView name) {
+  TAncestorSearchEnd end = TAncestorSearchEnd::None;
+  const TCodeItem* found =
+      FindInheritedMember(classItem, name, TCodeItems{ckField, ckMethod, ckProperty, ckEvent}, &end);
+  return found != nullptr && end == TAncestorSearchEnd::None;
+}
+
 // A new name for a pasted member that clashes with one of the target: the
 // name without its trailing digits and the first number that no member of
-// the target or of the pasted class, nor another new name, has.
+// the target, its ancestors or the pasted class, nor another new name,
+// has.
 String UniqueMemberName(const TClassItem& target, const TCodeItem& source,
                         const std::vector<std::pair<String, String>>& renames, const String& name) {
   size_t end = name.size();
@@ -210,23 +284,68 @@ String UniqueMemberName(const TClassItem& target, const TCodeItem& source,
   for (int n = 1;; ++n) {
     const String candidate = base + IntToStr(n);
     const bool taken =
-        target.FindChild(candidate) != nullptr || source.FindChild(candidate) != nullptr ||
+        FindMemberNamed(target, candidate, kAllKinds) != nullptr ||
+        FindMemberNamed(source, candidate, kAllKinds) != nullptr || Inherits(target, candidate) ||
         std::any_of(renames.begin(), renames.end(), [&](const auto& r) { return SameText(r.second, candidate); });
     if (!taken) return candidate;
   }
 }
 
-// Each old name becomes its new one as an identifier all through text (the
-// pasted class and its implementations), with an editor of its own over
-// the text and model its parse.
-void RenameInText(TRavonEditor& editor, TModuleItem& model, TStringList& text,
-                  const std::vector<std::pair<String, String>>& renames) {
-  TStringsSynchronizer synchronizer(text);
-  TPascalModuleEditor textEditor(&model, &synchronizer);
-  textEditor.SetOptions(editor.Options());
-  TEditTransaction transaction(textEditor);
-  for (const auto& [oldName, newName] : renames)
-    (void)ReplaceIdentifierInLines(textEditor, 0, text.Count() - 1, false, newName, oldName);
+// The pasted class's renames through text (the class and its method
+// implementations): the class's name everywhere, a member's name where it
+// names the member (alone, or behind Self or the class's name), not behind
+// another qualifier, which names another object's member, nor behind
+// "inherited", which names the ancestor's. Comments, strings and
+// directives stay.
+void RenameInText(TStringList& text, const String& className, const std::vector<std::pair<String, String>>& renames,
+                  bool classRenamed) {
+  struct TEdit {
+    int line;
+    int column;
+    size_t length;
+    String name;
+  };
+  std::vector<TEdit> edits;
+  {
+    TStringList copy;
+    copy.Assign(text);
+    TPascalTokenizer tokenizer(copy);
+    tokenizer.SetTolerateInvalid(true);
+    String before;     // the token before the current one
+    String qualifier;  // the identifier before a "." that comes before it
+    for (TTokenKind kind = tokenizer.NextToken(); kind != TTokenKind::End; kind = tokenizer.NextToken()) {
+      if (kind == TTokenKind::Comment || kind == TTokenKind::Directive) continue;
+      const String token(tokenizer.TokenText());
+      if (kind == TTokenKind::Identifier) {
+        for (size_t i = 0; i < renames.size(); ++i) {
+          if (!SameText(token, renames[i].first)) continue;
+          const bool isClass = classRenamed && i == 0;
+          bool names = isClass;
+          if (!isClass) {
+            if (before == u".")
+              names = SameText(qualifier, u"Self") || SameText(qualifier, className) ||
+                      (classRenamed && SameText(qualifier, renames[0].first));
+            else
+              names = !SameText(before, u"inherited");
+          }
+          if (names)
+            edits.push_back({tokenizer.LineNo() - 1, tokenizer.TokenColumn(), token.size(), renames[i].second});
+          break;
+        }
+      }
+      qualifier = token == u"." ? before : String();
+      before = token;
+    }
+  }
+  // From the last edit back, so that the columns of those before hold.
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    if (edit->line < 0 || edit->line >= text.Count()) continue;
+    String line = text.Get(edit->line);
+    const size_t at = static_cast<size_t>(edit->column - 1);
+    if (at + edit->length > line.size()) continue;
+    line.replace(at, edit->length, edit->name);
+    text.Put(edit->line, line);
+  }
 }
 
 // A property re-declared in a descendant: no type, accessors or index
@@ -360,19 +479,28 @@ void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, const 
     // say of it says it of the target; the members whose names the target
     // has (other than overloads) get new names, with every use of them in
     // the pasted text.
+    // In a descendant of the copied class its name stays: it names a type
+    // the target inherits from, and overrides keep their parameters.
     const String sourceName = StripGeneric(String(source->Name()));
     const String targetName = StripGeneric(String(target->Name()));
-    if (!SameText(sourceName, targetName)) renames.emplace_back(sourceName, targetName);
+    const bool classRenamed = !SameText(sourceName, targetName) && !DescendsFrom(*target, sourceName);
+    if (classRenamed) renames.emplace_back(sourceName, targetName);
     TEntityList members = PlacedOfKinds(*source, kPastedMemberKinds);
     std::stable_partition(members.begin(), members.end(),
                           [](const TCodeItem* m) { return m->Kind() == ckProperty || m->Kind() == ckEvent; });
     for (const TCodeItem* member : members) {
-      if (member->CanAddTo(target)) continue;
-      const String name(member->Name());
-      if (std::any_of(renames.begin(), renames.end(), [&](const auto& r) { return SameText(r.first, name); })) continue;
-      renames.emplace_back(name, UniqueMemberName(*target, *source, renames, name));
+      // A field item may declare several names.
+      for (const String& name : NamesOf(*member)) {
+        const bool clash = member->Kind() == ckField
+                               ? FindMemberNamed(*target, name, kAllKinds) != nullptr || Inherits(*target, name)
+                               : !member->CanAddTo(target);
+        if (!clash ||
+            std::any_of(renames.begin(), renames.end(), [&](const auto& r) { return SameText(r.first, name); }))
+          continue;
+        renames.emplace_back(name, UniqueMemberName(*target, *source, renames, name));
+      }
     }
-    if (!renames.empty()) RenameInText(editor, pasted.Model(), text, renames);
+    if (!renames.empty()) RenameInText(text, sourceName, renames, classRenamed);
   }
   const TPastedModule pasted(text, false);
   TClassItem* source = FirstClassOf(pasted.Model());

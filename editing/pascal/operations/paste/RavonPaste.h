@@ -32,6 +32,8 @@ void WriteEntitiesText(TRavonEditor& editor, TEntityCopyKind copyKind, TCodeItem
 // After a cut: a members copy takes the implementations of the listed
 // methods along (the copy holds them); other kinds: the Pascal base.
 void DeleteCopiedEntities(TRavonEditor& editor, TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
+inline constexpr const Char* kCopyCutsConditional =
+    u"Cannot copy %s: its text opens or closes a conditional block ({$IF ...} to {$ENDIF}) that it does not hold whole";
 inline constexpr const Char* kNoMembersToInsert = u"No members found to insert";
 inline constexpr const Char* kNoProceduresToConvert = u"No procedures found to convert to methods.";
 inline constexpr const Char* kInterfaceWizardNotAvailable = u"The interface wizard is not available yet";

@@ -27,6 +27,8 @@
 //   ExecuteOperatorsDialog    none: Add Operators says it is not available
 //   ImplementInterfaceWizard  none: a pasted interface says the wizard is
 //                             not available
+//   ChooseDropOption          none: a paste that needs the choice says the
+//                             menu is not available
 //   EditRenameScope           the editor registered for TRenameScopeData;
 //                             without one the rename says the scope dialog
 //                             is not available and renames no reference
@@ -105,6 +107,9 @@ struct TModuleEditorHooks {
   // The interface wizard: implements interfaceItem (a type of pasted text)
   // in target, a class of the editor's module; false when cancelled.
   std::function<bool(TModuleEditor& editor, TClassItem& target, TClassItem& interfaceItem)> ImplementInterfaceWizard;
+  // The drop-option popup at the mouse: the index of the caption chosen;
+  // false when the menu was dismissed.
+  std::function<bool(const std::vector<String>& captions, int& index)> ChooseDropOption;
 };
 
 // The installed hooks.

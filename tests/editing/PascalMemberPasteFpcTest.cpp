@@ -534,5 +534,60 @@ TEST_F(PascalMemberPasteFpcTest, AMemberHoldingPartOfAConditionalBlockIsNotCopie
   EXPECT_NE(ToUtf8(copy.Text()).find("procedure TApp.Run;"), std::string::npos);
 }
 
+// A single method type pasted onto a class offers an event of that type or
+// a handler method of its signature.
+TEST_F(PascalMemberPasteFpcTest, ASingleMethodTypePastedOntoAClassOffersAnEventOrAHandler) {
+  TStringList copy;
+  copy.SetText(
+      u"//ViDEZ:MODULECOPY\nunit _Qo_Copy_Buffer_;\n\ninterface\n\ntype\n"
+      u"  TNotifyEvent = procedure(Sender: TObject) of object;\n\nimplementation\n\nend.\n");
+  Load(FromUtf8(kTarget));
+  const std::string before = Text();
+  struct Case {
+    const char* what;
+    bool hook;
+    bool chosen;
+    int index;
+    std::string part;  // empty: nothing changes
+    String message;
+  };
+  const Case cases[] = {
+      {"no popup", false, false, 0, "", kPasteOptionsNotAvailable},
+      {"the popup dismissed", true, false, 0, "", String()},
+      {"an event", true, true, 0, "    property OnNotify: TNotifyEvent read FOnNotify write FOnNotify;\n", String()},
+      {"a handler", true, true, 1, "(Sender: TObject);\n", String()},
+  };
+  for (const Case& c : cases) {
+    Load(FromUtf8(kTarget));
+    std::vector<std::vector<String>> offered;
+    TModuleEditorHooks hooks;
+    if (c.hook)
+      hooks.ChooseDropOption = [&](const std::vector<String>& captions, int& index) {
+        offered.push_back(captions);
+        index = c.index;
+        return c.chosen;
+      };
+    TModuleEditorHooksScope scope(hooks);
+    TStringList lines;
+    lines.Assign(copy);
+    TClassItem& target = Class("TTarget");
+    try {
+      editor_->PasteText(&target, &target, nullptr, lines);
+      EXPECT_TRUE(c.message.empty()) << c.what << ": no refusal";
+    } catch (const EQoToolsException& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+    }
+    if (c.hook) {
+      EXPECT_EQ(offered, (std::vector<std::vector<String>>{{kCreateEventProperty, kCreateEventHandlerMethod}}))
+          << c.what;
+    }
+    if (c.part.empty()) {
+      EXPECT_EQ(Text(), before) << c.what;
+    } else {
+      ExpectHas(c.part, c.what);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

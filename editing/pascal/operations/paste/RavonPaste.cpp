@@ -18,8 +18,10 @@
 #include "editing/pascal/editor/PastedModule.h"
 #include "editing/pascal/editor/PendingChild.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/pascal/operations/members/PascalMethodBodies.h"
+#include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/pascal/operations/paste/PascalPaste.h"
 #include "editing/pascal/operations/paste/PastedMethodBinding.h"
 #include "editing/pascal/operations/types/PascalClassifiers.h"
@@ -88,6 +90,24 @@ TEntityList PlacedOfKinds(const TCodeItem& item, TCodeItems kinds) {
 void CheckNameFree(const TCodeItem& member, const TClassItem& classItem) {
   if (!member.CanAddTo(&classItem))
     throw EQoToolsException(Format(kPastedMemberNameTaken, {member.Name(), classItem.Name()}));
+}
+
+// The type of kind that is the only entity of the parsed text a paste
+// takes (uses clauses, delegates, enumerations, other types, routines and
+// class-like types); nullptr when there is none or more.
+TDelegateItem* SinglePastedType(const TModuleItem& module, TCodeItemKind kind) {
+  constexpr TCodeItems kCounted{ckUses, ckDelegate,      ckFunctionPointer, ckMethodReference,
+                                ckEnum, ckUnhandledType, ckProcedure};
+  TDelegateItem* found = nullptr;
+  int count = 0;
+  for (int i = 0; i < module.GetChildCount(); ++i) {
+    TCodeItem* child = module.GetChild(i);
+    if (!kCounted.Contains(child->Kind()) && !IsClassLikeKind(child->Kind())) continue;
+    if (child->Kind() == ckProcedure && child->LineNr() < 0) continue;
+    ++count;
+    if (child->Kind() == kind) found = dynamic_cast<TDelegateItem*>(child);
+  }
+  return count == 1 ? found : nullptr;
 }
 
 // A new member, detached, of the kind of source, not yet filled.
@@ -601,6 +621,17 @@ void PasteProcedures(TRavonEditor& editor, TClassItem* classItem, TStrings& line
   TStringList text;
   text.Assign(lines);
   const TPastedModule pasted(text, asLocal);
+  if (TDelegateItem* delegate = SinglePastedType(pasted.Model(), ckDelegate)) {
+    const auto& choose = ModuleEditorHooks().ChooseDropOption;
+    if (!choose) throw EQoToolsException(kPasteOptionsNotAvailable);
+    int index = -1;
+    if (!choose({kCreateEventProperty, kCreateEventHandlerMethod}, index)) return;
+    if (index == 0)
+      AddEvent(editor, *classItem, String(), delegate);
+    else if (index == 1)
+      TPascalMemberAdder(editor).AddMethod(*classItem, String(), delegate);
+    return;
+  }
   struct TPastedRoutine {
     const TProcData* declaration;
     const TProcItem* implementation;

@@ -36,6 +36,9 @@ inline constexpr const Char* kCopyCutsConditional =
     u"Cannot copy %s: its text opens or closes a conditional block ({$IF ...} to {$ENDIF}) that it does not hold whole";
 inline constexpr const Char* kNoMembersToInsert = u"No members found to insert";
 inline constexpr const Char* kNoProceduresToConvert = u"No procedures found to convert to methods.";
+inline constexpr const Char* kCreateEventProperty = u"Create Event property";
+inline constexpr const Char* kCreateEventHandlerMethod = u"Create Event Handler method";
+inline constexpr const Char* kPasteOptionsNotAvailable = u"The paste options menu is not available yet";
 inline constexpr const Char* kInterfaceWizardNotAvailable = u"The interface wizard is not available yet";
 // PasteMembers with the settings its flags give (PasteSettingsFlags of
 // PascalPaste.h).
@@ -72,6 +75,12 @@ void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, const 
 // directives are those the class kind allows (AdjustPastedMethodBinding).
 // kCannotPasteProcedures when the class cannot hold methods,
 // kNoProceduresToConvert without routines.
+//
+// A text that is a single method type (nothing else that a paste takes)
+// offers the drop-option popup (the hook ChooseDropOption, without which
+// kPasteOptionsNotAvailable): kCreateEventProperty adds an event of that
+// type, kCreateEventHandlerMethod a method of its signature (each through
+// its dialog); a dismissed popup changes nothing.
 void PasteProcedures(TRavonEditor& editor, TClassItem* classItem, TStrings& lines, bool asLocal);
 // With asFragment, or when PasteClassInsertsType is off: the Pascal base.
 // Otherwise the types of the pasted unit (renamed in the pasted text where

@@ -25,6 +25,10 @@
 //   EditFieldToPropertyOptions none: Convert to Property says it is not available
 //   ExecuteRenameLocalDialog  false: the dialog was cancelled
 //   ExecuteOperatorsDialog    none: Add Operators says it is not available
+//   ImplementInterfaceWizard  none: a pasted interface says the wizard is
+//                             not available
+//   ChooseDropOption          none: a paste that needs the choice says the
+//                             menu is not available
 //   EditRenameScope           the editor registered for TRenameScopeData;
 //                             without one the rename says the scope dialog
 //                             is not available and renames no reference
@@ -100,6 +104,12 @@ struct TModuleEditorHooks {
   // The scope dialog of a renamed member's references (ModuleEditorData.h):
   // the scope, plain text and include prolog chosen; false on Cancel.
   std::function<bool(TRenameScopeData& data)> EditRenameScope;
+  // The interface wizard: implements interfaceItem (a type of pasted text)
+  // in target, a class of the editor's module; false when cancelled.
+  std::function<bool(TModuleEditor& editor, TClassItem& target, TClassItem& interfaceItem)> ImplementInterfaceWizard;
+  // The drop-option popup at the mouse: the index of the caption chosen;
+  // false when the menu was dismissed.
+  std::function<bool(const std::vector<String>& captions, int& index)> ChooseDropOption;
 };
 
 // The installed hooks.

@@ -17,6 +17,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/RavonEditor.h"
+#include "editing/pascal/operations/paste/RavonPaste.h"
 #include "editing/records/EntityClipboard.h"
 #include "foundation/core/QoExceptions.h"
 #include "platform/rtl/text/String.h"
@@ -306,23 +307,8 @@ TEST_F(RavonPasteFpcTest, RefusedPastesLeaveTheTextAsItWas) {
   CopyEntitiesToStrings(*editor_, eckMembers, &Class("TCounter"), fields, {Item("FCount")});
   TStringList procedures;
   procedures.SetText(u"//ViDEZ:PROCEDURECOPY\nprocedure X;\nbegin\nend;\n");
-  // Names the target class has already: a method, and a field in another
-  // case; a routine of a method's name that is not an overload of it.
-  TStringList takenMembers;
-  takenMembers.SetText(
-      u"//ViDEZ:MEMBERSCOPY\nunit _Qo_Copy_Buffer_;\ninterface\ntype\n  TX = class\n  public\n    Other: Integer;\n"
-      u"    function Hello: Integer;\n  end;\nimplementation\nfunction TX.Hello: Integer;\nbegin\n  Result := "
-      u"1;\nend;\n"
-      u"end.\n");
-  TStringList takenField;
-  takenField.SetText(
-      u"//ViDEZ:MEMBERSCOPY\nunit _Qo_Copy_Buffer_;\ninterface\ntype\n  TX = class\n  private\n    fname: Integer;\n"
-      u"  end;\nimplementation\nend.\n");
-  TStringList takenRoutine;
-  takenRoutine.SetText(u"//ViDEZ:PROCEDURECOPY\nprocedure Hello(A: Integer); overload;\nbegin\nend;\n");
   Load(FromUtf8(kTarget));
   TClassItem& shape = Class("IShape");
-  TClassItem& target = Class("TTarget");
   struct Case {
     const char* what;
     bool insertTypes;
@@ -333,15 +319,9 @@ TEST_F(RavonPasteFpcTest, RefusedPastesLeaveTheTextAsItWas) {
   };
   const Case cases[] = {
       {"a class copy onto the module without type import", false, model_, model_, &classCopy, kNothingFoundToInsert},
-      {"a field into an interface", true, &shape, &shape, &fields, kNotAllowedOnClassifier},
+      {"only a field into an interface", true, &shape, &shape, &fields, kNoMembersToInsert},
       {"procedures into an interface method", true, shape.FindChild(u"Draw"), &shape, &procedures,
        u"Cannot paste local procedures in Draw"},
-      {"a method of a name the class has", true, &target, &target, &takenMembers,
-       u"Cannot paste Hello: TTarget has a member of that name already"},
-      {"a field of a name the class has, in other case", true, &target, &target, &takenField,
-       u"Cannot paste fname: TTarget has a member of that name already"},
-      {"an overload of a method that is none", true, &target, &target, &takenRoutine,
-       u"Cannot paste Hello: TTarget has a member of that name already"},
   };
   const std::string before = Text();
   for (const Case& c : cases) {
@@ -360,6 +340,51 @@ TEST_F(RavonPasteFpcTest, RefusedPastesLeaveTheTextAsItWas) {
   options_.SetPasteClassInsertsType(true);
   editor_->PasteText(model_, model_, nullptr, classCopy);
   EXPECT_NE(Text().find("  TSecond = class\n"), std::string::npos) << Text();
+}
+
+// Names the target class has already: a method, and a field in another
+// case; a routine of a method's name that is not an overload of it. Each
+// pasted member takes the first free number, its uses in the pasted bodies
+// follow.
+TEST_F(RavonPasteFpcTest, MembersAndRoutinesOfNamesTheClassHasArePastedWithANumber) {
+  TStringList takenMembers;
+  takenMembers.SetText(
+      u"//ViDEZ:MEMBERSCOPY\nunit _Qo_Copy_Buffer_;\ninterface\ntype\n  TX = class\n  public\n    Other: Integer;\n"
+      u"    function Hello: Integer;\n  end;\nimplementation\nfunction TX.Hello: Integer;\nbegin\n  Result := "
+      u"1;\nend;\n"
+      u"end.\n");
+  TStringList takenField;
+  takenField.SetText(
+      u"//ViDEZ:MEMBERSCOPY\nunit _Qo_Copy_Buffer_;\ninterface\ntype\n  TX = class\n  private\n    fname: Integer;\n"
+      u"  end;\nimplementation\nend.\n");
+  TStringList takenRoutine;
+  takenRoutine.SetText(u"//ViDEZ:PROCEDURECOPY\nprocedure Hello(A: Integer); overload;\nbegin\nend;\n");
+  struct Case {
+    const char* what;
+    const TStringList* lines;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"a method of a name the class has",
+       &takenMembers,
+       {"  public\n    Other: Integer;\n    procedure Hello;\n    function Hello1: Integer;\n  end;",
+        "function TTarget.Hello1: Integer;\nbegin\n  Result := 1;\nend;"}},
+      {"a field of a name the class has, in other case",
+       &takenField,
+       {"  private\n    FName: string;\n    fname1: Integer;\n  public\n"}},
+      {"an overload of a method that is none",
+       &takenRoutine,
+       {"    procedure Hello1(A: Integer); overload;\n", "procedure TTarget.Hello1(A: Integer);\nbegin\nend;"}},
+  };
+  for (const Case& c : cases) {
+    Load(FromUtf8(kTarget));
+    TClassItem& target = Class("TTarget");
+    TStringList lines;
+    lines.Assign(*c.lines);
+    editor_->PasteText(&target, &target, nullptr, lines);
+    for (const std::string& part : c.parts) EXPECT_NE(Text().find(part), std::string::npos) << c.what << "\n" << Text();
+    ExpectCompiles("target.pas", c.what);
+  }
 }
 
 // An editor whose pastes fail after they have written.

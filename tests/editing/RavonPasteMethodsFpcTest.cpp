@@ -127,12 +127,21 @@ class RavonPasteMethodsFpcTest : public test::RavonEditorTest {
     return count;
   }
   // The members copy of methods, or an empty list when the copy alone does
-  // not compile.
+  // not compile. The copy's class header names the class's ancestors, which
+  // the copy alone does not know: it is compiled without them (the members
+  // are what travels).
   bool CopyCompilesAlone(TClassItem& cls, const TEntityList& methods, const std::string& folder, TStringList& copy) {
     copy.Clear();
     CopyEntitiesToStrings(*editor_, eckMembers, &cls, copy, methods);
+    std::string text = Body(copy);
+    const std::string header = ToUtf8(cls.Name()) + " = class(";
+    if (const size_t at = text.find(header); at != std::string::npos) {
+      const size_t open = at + header.size() - 1;
+      const size_t end = text.find('\n', open);
+      text.erase(open, end - open);
+    }
     std::string output;
-    return !test::CompileUnitText(folder, "_qo_copy_buffer_.pas", Body(copy), folder, &output).empty();
+    return !test::CompileUnitText(folder, "_qo_copy_buffer_.pas", text, folder, &output).empty();
   }
 
   // Pastes copy into the first fitting class of unit: false when the unit

@@ -275,7 +275,7 @@ TEST(CommandRoadOperators, TheCheckedOperatorsAreAddedAndOneUndoTakesThemBack) {
   added.replace(added.find("  end;\n"), 7, "  public\n    class operator Subtract(A, B: TVec): TVec;\n  end;\n");
   added.replace(added.find("end.\n"), 5,
                 "class operator TVec.Subtract(A, B: TVec): TVec;\nbegin\n"
-                "  // TODO -cQo: TVec.Subtract default body inserted\n  Result := ;\nend;\n\nend.\n");
+                "  // TODO -cQo: TVec.Subtract default body inserted\nend;\n\nend.\n");
   EXPECT_EQ(run.out, added + unit);
 }
 

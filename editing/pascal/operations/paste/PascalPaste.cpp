@@ -11,6 +11,7 @@
 #include "codemodel/model/items/MemberItems.h"
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/pascal/DelphiModuleExplorer.h"
+#include "editing/core/ModuleEditorData.h"
 #include "editing/entities/EntityTransfer.h"
 #include "editing/pascal/editor/PascalEntityCopier.h"
 #include "editing/pascal/editor/PascalModuleEditor.h"
@@ -143,6 +144,8 @@ void PasteText(TPascalModuleEditor& editor, TCodeItem* item, TCodeItem* containe
   settings = DefaultPasteSettings(settings);
   const TEntityCopyKind copyKind = CheckPasteBuffer(editor, lines);
   if (copyKind == eckNamespace || copyKind == eckEnum) qor::RaiseNotImplemented({});
+  // Text that does not read as Pascal of its kind goes nowhere.
+  CheckPastedTextReadable(TPastedModule(lines, copyKind == eckProcedure), lines);
 
   TEditTransaction transaction(editor);
   TModuleItem* targetModule = nullptr;
@@ -170,13 +173,13 @@ void PasteText(TPascalModuleEditor& editor, TCodeItem* item, TCodeItem* containe
     switch (copyKind) {
       case eckClass:
         if (targetClass != nullptr && item != nullptr && item->Kind() != ckModule && !IsClassLikeKind(item->Kind()))
-          editor.PasteMembers(targetClass, lines, 0);
+          editor.PasteMembers(targetClass, lines, PasteSettingsFlags(*settings));
         else
           editor.ImportDeclarations(lines, false);
         break;
       case eckMembers:
         if (targetClass != nullptr)
-          editor.PasteMembers(targetClass, lines, 0);
+          editor.PasteMembers(targetClass, lines, PasteSettingsFlags(*settings));
         else
           PasteMethodsAsRoutines(editor, *targetModule, lines);
         break;
@@ -393,6 +396,22 @@ void ToStandAloneRoutine(TProcItem& proc) {
     case mkProcedure:
     case mkFunction: break;
   }
+}
+
+void CheckPastedTextReadable(const TPastedModule& pasted, const TStrings& lines) {
+  const TMessagesItem& messages = pasted.explorer.Messages();
+  for (int i = 0; i < messages.GetMsgCount(); ++i) {
+    const TMessageDetails* message = messages.GetMessage(i);
+    if (message->Severity != TMessageSeverity::Error) continue;
+    // The parser counts lines from 1.
+    const int line = message->Line;
+    const String text = line >= 1 && line <= lines.Count() ? Trim(lines.Get(line - 1)) : message->Text;
+    throw EQoToolsException(Format(kPastedTextUnreadable, {line, text}));
+  }
+}
+
+int PasteSettingsFlags(const TPastePrototypeSettings& settings) {
+  return settings.Options | (settings.Visibility << 8) | (settings.FourthFlag() ? kPasteImplementsInterface : 0);
 }
 
 void CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds) {

@@ -20,6 +20,9 @@ class TPascalModuleEditor;
 class TPastePrototypeSettings;
 class TProcItem;
 class TTextStream;
+struct TPastedModule;
+
+inline constexpr const Char* kPastedTextUnreadable = u"The pasted text cannot be read at line %d: %s";
 
 // Nothing for a members copy (the concrete editor writes members). Without
 // a list: container itself for a class copy, else the placed stand-alone
@@ -42,7 +45,9 @@ void CheckTransferEntities(TPascalModuleEditor& editor, TEntityCopyKind copyKind
                            TEntityList& list);
 // The dispatch of a paste by the copy kind of the text and the target:
 // item is the entity at the caret, container its class or module.
-// "Pasting into this content is not implemented" for other containers.
+// "Pasting into this content is not implemented" for other containers;
+// kPastedTextUnreadable, before anything is written, for text whose parse
+// finds an error.
 void PasteText(TPascalModuleEditor& editor, TCodeItem* item, TCodeItem* container, TPastePrototypeSettings* settings,
                TStrings& lines);
 // The routines and uses clauses of lines (a whole unit, or with asFragment
@@ -71,6 +76,16 @@ void PasteLocalRoutines(TPascalModuleEditor& editor, TCodeItem* container, TCode
 // Only the directives a stand-alone routine can have stay; constructors,
 // destructors and methods become procedures, operators functions.
 void ToStandAloneRoutine(TProcItem& proc);
+
+// kPastedTextUnreadable, naming the first line the parse of lines found an
+// error on, when there is one.
+void CheckPastedTextReadable(const TPastedModule& pasted, const TStrings& lines);
+// The flags of PasteMembers for settings (RavonPaste.h): the option bits
+// in the low byte, the visibility in the second, and
+// kPasteImplementsInterface for the settings' fourth flag (an interface's
+// text is implemented by the class it is pasted into).
+inline constexpr int kPasteImplementsInterface = 0x10000;
+int PasteSettingsFlags(const TPastePrototypeSettings& settings);
 
 // kNothingFoundToInsert unless a child of item has a kind in kinds.
 void CheckHasInsertableItems(const TCodeItem& item, TCodeItems kinds);

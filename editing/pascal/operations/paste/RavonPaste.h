@@ -17,6 +17,7 @@ namespace qor {
 
 class TClassItem;
 class TCodeItem;
+class TPastePrototypeSettings;
 class TRavonEditor;
 class TTextStream;
 
@@ -31,21 +32,55 @@ void WriteEntitiesText(TRavonEditor& editor, TEntityCopyKind copyKind, TCodeItem
 // After a cut: a members copy takes the implementations of the listed
 // methods along (the copy holds them); other kinds: the Pascal base.
 void DeleteCopiedEntities(TRavonEditor& editor, TEntityCopyKind copyKind, TCodeItem* container, TEntityList& list);
-// The members of the first class of lines (a class or members copy) into
-// item's class: each declaration where the add-member placement puts one
-// of its kind and visibility (visibility and section lines created as
-// needed), each method's pasted implementation (or a new body) placed as a
-// new implementation. kNothingFoundToInsert without members;
-// kNotAllowedOnClassifier when a member's kind cannot be in the class;
-// kPastedMemberNameTaken, before anything is written, when the class has
-// a member of a pasted member's name already (overloads of another
-// signature apart).
+inline constexpr const Char* kCopyCutsConditional =
+    u"Cannot copy %s: its text opens or closes a conditional block ({$IF ...} to {$ENDIF}) that it does not hold whole";
+inline constexpr const Char* kNoMembersToInsert = u"No members found to insert";
+inline constexpr const Char* kNoProceduresToConvert = u"No procedures found to convert to methods.";
+inline constexpr const Char* kCreateEventProperty = u"Create Event property";
+inline constexpr const Char* kCreateEventHandlerMethod = u"Create Event Handler method";
+inline constexpr const Char* kPasteOptionsNotAvailable = u"The paste options menu is not available yet";
+inline constexpr const Char* kInterfaceWizardNotAvailable = u"The interface wizard is not available yet";
+// PasteMembers with the settings its flags give (PasteSettingsFlags of
+// PascalPaste.h).
 void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, int flags);
+// The members of the first class of lines (a class or members copy) into
+// item's class. kNoMembersToInsert without members, or when the class can take none of
+// them (the others are left out: members of kinds its classifier does
+// not have, constants where it has none).
+//
+// An interface's text pasted into a class that implements interfaces,
+// with the settings' fourth flag, goes to the interface wizard (the hook
+// ImplementInterfaceWizard; kInterfaceWizardNotAvailable without it, before
+// anything is written); on OK the interface joins the class header.
+//
+// Otherwise the copied class's name becomes the target's in the pasted
+// text, and a member whose name the target has (overloads of another
+// signature apart) gets the first free number appended, with its uses in
+// the pasted text; properties and events are named first. Each declaration
+// goes where the add-member placement puts one of its kind and visibility;
+// a method's directives are those the target kind allows
+// (AdjustPastedMethodBinding) and it overrides an inherited method as
+// CheckPastedOverride says. The settings' options: kChangeVisibility puts
+// every member at the settings' visibility; kClearImplementation writes
+// empty bodies, with kAddInheritedCall calling the inherited method;
+// kVirtualToOverride makes virtual methods override; kPropertiesOverride
+// re-declares properties (no type or accessors, override). The
+// implementations are written sorted by kind and name: each method's
+// pasted body, else the to-do text.
+void PasteMembers(TRavonEditor& editor, TCodeItem* item, TStrings& lines, const TPastePrototypeSettings& settings);
 // The stand-alone routines of lines become methods of classItem (public
-// ones public, the others private), with their bodies.
+// ones public, the others private), with their bodies; a routine without
+// one gets the to-do text. A routine whose name the class has (overloads
+// of another signature apart) gets the first free number appended; the
+// directives are those the class kind allows (AdjustPastedMethodBinding).
 // kCannotPasteProcedures when the class cannot hold methods,
-// kNothingFoundToInsert without routines; kPastedMemberNameTaken as for
-// PasteMembers.
+// kNoProceduresToConvert without routines.
+//
+// A text that is a single method type (nothing else that a paste takes)
+// offers the drop-option popup (the hook ChooseDropOption, without which
+// kPasteOptionsNotAvailable): kCreateEventProperty adds an event of that
+// type, kCreateEventHandlerMethod a method of its signature (each through
+// its dialog); a dismissed popup changes nothing.
 void PasteProcedures(TRavonEditor& editor, TClassItem* classItem, TStrings& lines, bool asLocal);
 // With asFragment, or when PasteClassInsertsType is off: the Pascal base.
 // Otherwise the types of the pasted unit (renamed in the pasted text where

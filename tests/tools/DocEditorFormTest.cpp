@@ -287,6 +287,9 @@ TEST_F(DocEditorFormTest, TheSaveChecksRefuseAndKeepEditMode) {
   const Case cases[] = {
       {"another module", [this] { view_->fileName = u"/src/other.pas"; },
        ToUtf8(Format(kDocSaveModuleChanged, {u"/src/unit1.pas"}))},
+      // File names on this system tell case apart.
+      {"the file name in another case", [this] { view_->fileName = u"/src/Unit1.pas"; },
+       ToUtf8(Format(kDocSaveModuleChanged, {u"/src/unit1.pas"}))},
       {"no module", [this] { source_.bound = false; }, ToUtf8(kDocSaveNoEditor)},
       {"the entity is gone",
        [this] {

@@ -137,7 +137,7 @@ class TQorDocEditorForm : public TFormEx {
 
   // Edit mode on the entity at the caret (see the header); false when no
   // entity was found there.
-  bool BeginEdit();
+  [[nodiscard]] bool BeginEdit();
   void Save();
   void Cancel();
   void ClearEditor();

@@ -142,10 +142,31 @@ TCustomForm* ScreenForm(const String& name) {
   return nullptr;
 }
 
+// A "Name: Class" line, then each line of text indented by two blanks.
+void PrintText(const TControl& control, const String& text, std::string& output) {
+  output += ToUtf8(control.Name()) + ": " + ToUtf8(control.ClassName()) + "\n";
+  const std::string utf8 = ToUtf8(text);
+  std::size_t start = 0;
+  while (start < utf8.size()) {
+    std::size_t end = utf8.find('\n', start);
+    if (end == std::string::npos) end = utf8.size();
+    std::string line = utf8.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    output += "  " + line + "\n";
+    start = end + 1;
+  }
+}
+
 // The tree and list views of a control and its children, depth first: a
 // "Name: Class" line, then the nodes (two blanks a level, the selected one
-// marked " *") or the rows (the caption, then " | " before each sub-item).
+// marked " *") or the rows (the caption, then " | " before each sub-item);
+// the edits and memos, and the labels a toolbar holds, with their text.
 void PrintViews(TControl& control, std::string& output) {
+  if (auto* edit = dynamic_cast<TCustomEdit*>(&control)) {
+    PrintText(*edit, edit->Text(), output);
+  } else if (auto* label = dynamic_cast<TLabel*>(&control); label && dynamic_cast<TToolbar*>(label->Parent())) {
+    PrintText(*label, label->Caption(), output);
+  }
   if (auto* tree = dynamic_cast<TTreeView*>(&control)) {
     output += ToUtf8(tree->Name()) + ": " + ToUtf8(tree->ClassName()) + "\n";
     for (TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNext()) {
@@ -524,7 +545,8 @@ constexpr TPrintTopic kPrintTopics[] = {
      kNothing,
      {"print form NAME",
       "a shown or hidden form on the screen (by name or class\nname): its tree views, their nodes indented by level "
-      "(the\nselected one marked \" *\"), and its list views, a row a line\n(its columns joined by \" | \")"},
+      "(the\nselected one marked \" *\"), its list views, a row a line\n(its columns joined by \" | \"), and its "
+      "edits, memos and\ntoolbar labels, their text indented below their name"},
      PrintForm},
 };
 

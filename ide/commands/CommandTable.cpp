@@ -41,6 +41,7 @@
 #include "ide/commands/KeyBindings.h"
 #include "ide/commands/MainCommands.h"
 #include "ide/commands/ShowExplorer.h"
+#include "ide/docwindows/LiveDocForm.h"
 #include "ide/events/EventInfoForm.h"
 #include "ide/indexer/SourceIndexerServices.h"
 #include "ide/navigation/InheritedMethod.h"
@@ -310,7 +311,7 @@ const TCommandRow kCommands[] = {
     Row(u"QorRenameParamAction", u"Parameter Wizard...", 0, 0, 0, ForItem(AtRoutine), Op(u"RenameParameter", [](C& c, const S&) { c.Link().GetRefactoringEditor().RenameParameter(); })),
     Row(u"QorPropertiesAction", u"Properties...", 0, 0, G, kAlways, NotYet(u"ShowOptions")),
     Row(u"QorPopupmenuAction", u"Qor Popup Menu", 95, ShiftCtrlAlt('X'), 0, kAlways, Op(u"ShowQorPopupMenu", [](C& c, const S&) { c.Module().ShowQorPopupMenu(); })),
-    Row(u"QorLiveDocAction", u"Live Documentation", 0, 0, G | M, kAlways, NotYet(u"ShowLiveDocumentation")),
+    Row(u"QorLiveDocAction", u"Live Documentation", 0, 0, G | M, kAlways, Op(u"ShowLiveDocumentation", [](C&, const S&) { ShowLiveDocumentation(); })),
     // 1 "Lumen"
     Row(u"ShowRavonExplorerAction", u"Torvanelle Lumen", 100, 0, G | N, kAlways, Op(u"ShowExplorer", &ShowExplorer)),
     Row(u"SyncRavonExplorerAction", u"Locate Editor Position", 100, ShiftCtrlAlt('E'), G, kAlways, NotYet(u"SyncExplorerWithEditor")),

@@ -140,7 +140,8 @@ TEST_F(ScriptFormStepTest, ClicksReachTheNodeTheRowsAndTheItemsTheyName) {
             "  Alpha\n"
             "  Beta\n"
             "  Gamma\n"
-            "  Delta\n");
+            "  Delta\n"
+            "SearchEdit: TEdit\n");
   EXPECT_EQ(Screen()->ActiveControl(), list_);
 }
 

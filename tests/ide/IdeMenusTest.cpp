@@ -440,7 +440,8 @@ TEST_F(IdeMenusTest, AnArrowShortcutRefusedOnTheDesignerPageStillReachesTheDesig
 TEST_F(IdeMenusTest, AltDoubleClickInTheEditorRunsTheDoubleClickCommand) {
   Open("U.pas", "unit U;\ninterface\nimplementation\nend.\n");
   TRavonDataModule module;
-  KeyBindings().SetDblClickAction(u"QorLiveDocAction");
+  // A command whose operation is not built yet, so that its runs are seen.
+  KeyBindings().SetDblClickAction(u"QorPropertiesAction");
   Elapse(300);
   ASSERT_TRUE(EditorHookManager().Installed());
   struct Case {
@@ -455,7 +456,7 @@ TEST_F(IdeMenusTest, AltDoubleClickInTheEditorRunsTheDoubleClickCommand) {
     const std::vector<String>& calls = module.NotImplementedCalls();
     EXPECT_EQ(calls.size(), before + c.runs);
     if (c.runs) {
-      EXPECT_EQ(calls.back(), u"ShowLiveDocumentation");
+      EXPECT_EQ(calls.back(), u"ShowOptions");
     }
   }
   // No double-click command: the hook is off.

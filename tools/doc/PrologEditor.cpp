@@ -37,11 +37,15 @@ void TQorPrologEditor::UpdateLines(int indent) {
 }
 
 bool RewriteEntityDocumentation(TModuleEditor& editor, TCodeItem& entity, const TStrings* docLines,
-                                const TStrings* oneLinerLines, const TDocStyle& style) {
+                                const TStrings* oneLinerLines, const TDocStyle& style, bool keepExisting) {
   if (entity.LineNr() < 0) throw EQoToolsException(kVirtualItemNoLine);
   TEditTransaction transaction(editor);
   TQorPrologEditor prolog(editor, entity, style);
   TQorDocParser& parser = prolog.Parser();
+  if (keepExisting) {
+    parser.DocItem().IsNew = true;
+    parser.OneLinerItem().IsNew = true;
+  }
   if (docLines != nullptr) {
     parser.DocItem().SetLines(*docLines);
     parser.DocItem().Modified = true;

@@ -48,8 +48,11 @@ class TQorPrologEditor final : public TIPrologStore, public IPrologEditor {
 
 // The entity's documentation becomes docLines and its one-liner
 // oneLinerLines (nullptr: the item stays as it is; an empty list removes the
-// comment). True when the text changed.
+// comment). True when the text changed. With keepExisting the comments
+// found in the prolog stay as they are and the written ones go in front of
+// them (for a prolog that changed while its documentation was edited).
 [[nodiscard]] bool RewriteEntityDocumentation(TModuleEditor& editor, TCodeItem& entity, const TStrings* docLines,
-                                              const TStrings* oneLinerLines, const TDocStyle& style);
+                                              const TStrings* oneLinerLines, const TDocStyle& style,
+                                              bool keepExisting = false);
 
 }  // namespace qor

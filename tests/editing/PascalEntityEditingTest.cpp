@@ -216,6 +216,54 @@ const EditCase kEditCases[] = {
       {42, "    procedure Draw; override;"},
       {42, "  end;"},
       {42, ""}}},
+    // The forward line opens the class's own type section.
+    {"class-given-a-forward-declaration",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TSquare"); },
+     Dialog<TClassItem>([](TClassItem& c) { c.SetForwardDecl(true); }),
+     {},
+     {},
+     {},
+     {},
+     {{8, "  TSquare = class;"}}},
+    // TShape is declared forward already: a second one would not compile.
+    {"class-declared-forward-gets-no-second-line",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TShape"); },
+     Dialog<TClassItem>([](TClassItem& c) { c.SetForwardDecl(true); }),
+     {},
+     {},
+     {},
+     {},
+     {}},
+    // Moved and declared forward: both land in the implementation's new
+    // type section.
+    {"class-moved-and-declared-forward",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TSquare"); },
+     Dialog<TClassItem>([](TClassItem& c) {
+       c.SetVisibility(scPrivate);
+       c.SetForwardDecl(true);
+     }),
+     {},
+     {},
+     {},
+     {34, 35, 36, 37, 38},
+     {{42, "type"},
+      {42, "  TSquare = class;"},
+      {42, "  TSquare = class(TShape)"},
+      {42, "  public"},
+      {42, "    procedure Draw; override;"},
+      {42, "  end;"},
+      {42, ""}}},
+    {"class-made-deprecated-with-a-text",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TSquare"); },
+     Dialog<TClassItem>([](TClassItem& c) {
+       c.SetHintDirectives(THintDirectives{hdDeprecated, hdPlatform});
+       c.SetDeprecatedText(u"'use TShape'");
+     }),
+     {},
+     {},
+     {{38, "  end deprecated 'use TShape' platform;"}},
+     {},
+     {}},
 };
 
 class PascalEntityEditCaseTest : public PascalEntityEditingTest, public testing::WithParamInterface<EditCase> {};
@@ -290,6 +338,45 @@ TEST_F(PascalEntityEditingTest, AMethodWithoutDeclarationGetsAPrivateOne) {
   const std::string expected = Expected({}, {27}, {{23, "    procedure Step1;"}});
   EXPECT_EQ(Text(), expected);
   if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+}
+
+// The "end" line of a class takes the hint directives the dialog set;
+// a comment behind its ";" stays, one between "end" and ";" refuses the
+// edit before its first write, and a class without body gets one.
+TEST_F(PascalEntityEditingTest, TheEndLineTakesTheHintDirectivesAndKeepsItsComments) {
+  struct Case {
+    const char* name;
+    const char* declaration;
+    THintDirectives hints;
+    const char* outcome;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"cleared", "  TBox = class(TObject)\n    F: Integer;\n  end platform; // the box\n", {}, "<none>",
+       "  TBox = class(TObject)\n    F: Integer;\n  end; // the box\n"},
+      {"added", "  TBox = class(TObject)\n    F: Integer;\n  end; { the box }\n", THintDirectives{hdExperimental},
+       "<none>", "  TBox = class(TObject)\n    F: Integer;\n  end experimental; { the box }\n"},
+      {"comment inside", "  TBox = class(TObject)\n    F: Integer;\n  end { the box } platform;\n", {},
+       "Cannot write the hint directives of TBox: its \"end\" line holds more than \"end\", the directives and "
+       "\";\"",
+       nullptr},
+      {"short form", "  TBox = class(TObject);\n", THintDirectives{hdPlatform}, "<none>",
+       "  TBox = class(TObject)\n  end platform;\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head = "unit Box;\n\n{$mode delphi}\n\ninterface\n\ntype\n";
+    const std::string tail = "\nimplementation\n\nend.\n";
+    const std::string text = head + c.declaration + tail;
+    Load(FromUtf8(text));
+    TScriptedEntityDialog::script = Dialog<TClassItem>([&c](TClassItem& item) { item.SetHintDirectives(c.hints); });
+    TCodeItem* box = model_->FindChild(u"TBox", kClassLikeKinds);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Edit(*box), c.outcome);
+    const std::string expected = c.written != nullptr ? head + c.written + tail : text;
+    EXPECT_EQ(Text(), expected);
+    if (c.written != nullptr && !HasFailure()) test::ExpectFpcCompiles("Box.pas", expected);
+  }
 }
 
 TEST_F(PascalEntityEditingTest, AnUnregisteredDialogIsNotTakenAsAnswered) {

@@ -22,9 +22,11 @@
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/pascal/operations/members/PascalMethodBodies.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
+#include "editing/pascal/operations/types/PascalTypeSections.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/forms/MessageDialogs.h"
@@ -130,20 +132,70 @@ void RaiseDesignerOnly(const Char* format, const TCodeItem& item, bool canRename
   throw EQoToolsException(text);
 }
 
-// A type section is open at line: the nearest line above it that is not
-// blank ends a module-level type declaration or is the "type" keyword.
-bool InTypeSection(TRavonEditor& editor, int line) {
-  int above = line - 1;
-  while (above >= 0 && editor.IsBlankLine(above)) --above;
-  if (above < 0) return false;
-  if (SameText(Trim(editor.GetLine(above)), u"type")) return true;
-  TModuleItem* module = editor.GetModuleItem();
-  if (module == nullptr) return false;
-  for (int i = 0; i < module->GetChildCount(); ++i) {
-    const TCodeItem* child = module->GetChild(i);
-    if (kPascalTypeKinds.Contains(child->Kind()) && Placed(*child) && child->GetLastLine() == above) return true;
+// The text of the class's "end" line from "end" to its ";" (quoted
+// strings skipped): its start and length in the line, or a start of
+// String::npos when the line does not hold "end" and the semicolon alone
+// with the hint directives between them (a comment there, or more code on
+// the line in front of "end").
+std::pair<size_t, size_t> ClassEndSpan(const String& line) {
+  constexpr std::pair<size_t, size_t> none{String::npos, 0};
+  size_t start = 0;
+  while (start < line.size() && (line[start] == u' ' || line[start] == u'\t')) ++start;
+  if (line.size() < start + 3 || !SameText(line.substr(start, 3), u"end")) return none;
+  if (line.size() > start + 3 && IsIdentChar(line[start + 3])) return none;
+  bool quoted = false;
+  for (size_t i = start + 3; i < line.size(); ++i) {
+    const Char ch = line[i];
+    if (ch == u'\'') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      if (ch == u';') return {start, i - start + 1};
+      if (ch == u'{' || (ch == u'(' && i + 1 < line.size() && line[i + 1] == u'*') ||
+          (ch == u'/' && i + 1 < line.size() && line[i + 1] == u'/'))
+        return none;
+    }
+  }
+  return none;
+}
+
+// The class's "end" line takes its hint directives and deprecation text;
+// what follows the ";" (a comment) stays.
+void RewriteClassEnd(TRavonEditor& editor, const TClassItem& classItem) {
+  const int last = classItem.GetLastLine();
+  const String line = editor.GetLine(last);
+  const auto [start, length] = ClassEndSpan(line);
+  if (start == String::npos) throw EQoToolsException(Format(kClassEndNotRewritable, {classItem.Name()}));
+  const String end =
+      u"end" + HintDirectivesSuffix(classItem.GetHintDirectives(), classItem.DeprecatedText(), u" ") + u";";
+  ReplaceLineText(editor, last, line.substr(0, start) + end + line.substr(start + length), false);
+}
+
+// The module already declares the class forward ("TFoo = class;").
+bool HasForwardDeclaration(const TModuleItem& module, const TClassItem& classItem) {
+  const String name = BaseTypeName(String(classItem.Name()));
+  for (int i = 0; i < module.GetChildCount(); ++i) {
+    const TCodeItem* other = module.GetChild(i);
+    if (other == &classItem || !Placed(*other) || !SameText(BaseTypeName(String(other->Name())), name)) continue;
+    if (const auto* forward = dynamic_cast<const TClassItem*>(other); forward != nullptr && forward->ForwardDecl())
+      return true;
+    if (const auto* type = dynamic_cast<const TUnhandledTypeItem*>(other);
+        type != nullptr && IsForwardDeclarationText(type->TypeText()))
+      return true;
   }
   return false;
+}
+
+// "TFoo = class;" at the start of the type section that holds classLine
+// (forward and full declaration must share one section); the line it
+// went to, or -1 when there is no such section.
+int InsertForwardDeclaration(TRavonEditor& editor, const TClassItem& classItem, int classLine) {
+  const int at = TypeSectionStartFor(editor, classLine);
+  if (at < 0 || at > classLine) return -1;
+  editor.Buffer().Clear();
+  editor.Buffer().Add(StringOfChar(u' ', std::max(editor.Options().BlockIndention(), 0)) +
+                      Format(u"%s = %s;", {classItem.Name(), ClassKindKeyword(classItem.ClassKind())}));
+  editor.InsertBuffer(nullptr, at, true);
+  return at;
 }
 
 }  // namespace
@@ -180,16 +232,31 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
   const String oldName = String(classItem.Name());
   const TVisibility oldVisibility = classItem.Visibility();
   if (!RunDialog(*copy, u"class")) return;
-  if (!moduleLevel) copy->SetVisibility(oldVisibility);
+  if (!moduleLevel) {
+    copy->SetVisibility(oldVisibility);
+    copy->SetForwardDecl(false);
+  }
   const bool movePart = moduleLevel && kImplementationSectionVisibilities.Contains(copy->Visibility()) !=
                                            kImplementationSectionVisibilities.Contains(oldVisibility);
+  const bool hintsChanged = copy->GetHintDirectives() != classItem.GetHintDirectives() ||
+                            copy->DeprecatedText() != classItem.DeprecatedText();
+  // The "end" line is rewritten below: checked before the first write.
+  if (hintsChanged && classItem.Normalized() &&
+      ClassEndSpan(editor.GetLine(classItem.GetLastLine())).first == String::npos)
+    throw EQoToolsException(Format(kClassEndNotRewritable, {classItem.Name()}));
+  const bool addForward = copy->ForwardDecl() && !HasForwardDeclaration(*module, classItem);
+  // A class in short form gets a body ("end" with the directives it had).
+  const bool hadBody = classItem.Normalized();
   TPascalMemberPlacement(editor).EnsureClassBody(classItem);
   classItem.AssignDeclaration(*copy);
+  classItem.SetForwardDecl(false);
   // The class keeps its part until the new place is found.
   classItem.SetVisibility(oldVisibility);
   editor.UpdateDeclaration(classItem);
+  if (hintsChanged || !hadBody) RewriteClassEnd(editor, classItem);
   RenameClassReferences(editor, classItem, oldName, false, String(classItem.Name()));
   if (!movePart) {
+    if (addForward) InsertForwardDeclaration(editor, classItem, classItem.GetStartLine());
     editor.EditResult().SetFocusLine(classItem.LineNr());
     return;
   }
@@ -223,7 +290,11 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
     editor.DeleteLines(nullptr, first, count);
     insert(target);
   }
-  const int classLine = target + (buffer.Count() > 0 && buffer.Get(0).empty() ? 1 : 0) + (needsType ? 1 : 0);
+  int classLine = target + (buffer.Count() > 0 && buffer.Get(0).empty() ? 1 : 0) + (needsType ? 1 : 0);
+  if (addForward) {
+    const int forwardLine = InsertForwardDeclaration(editor, classItem, classLine);
+    if (forwardLine >= 0 && forwardLine <= classLine) ++classLine;
+  }
   editor.EditResult().SetFocusLine(classLine);
   editor.EditResult().AddSelectedLine(classLine);
 }

@@ -43,6 +43,11 @@ inline constexpr const Char* kPascalDialogNotAvailable = u"The %s dialog is not 
 inline constexpr const Char* kEventHandlerIsWired =
     u"Cannot edit %s: the form designer has assigned it to an event. Rename it instead";
 
+// The class's "end" line holds more than "end", hint directives and ";"
+// (a comment between them, or code in front).
+inline constexpr const Char* kClassEndNotRewritable =
+    u"Cannot write the hint directives of %s: its \"end\" line holds more than \"end\", the directives and \";\"";
+
 // By the item's kind; routines and the other kinds go to the base.
 void EditPascalItem(TRavonEditor& editor, TCodeItem& item);
 void EditClass(TRavonEditor& editor, TClassItem& classItem);

@@ -180,6 +180,22 @@ const EditCase kEditCases[] = {
      {{27, "    procedure Prepare;"}, {61, "  Prepare;"}, {74, "procedure TShape.Prepare;"}},
      {},
      {}},
+    // Renamed to a name the class has: both become overloads.
+    {"method-renamed-as-an-overload",
+     MemberOf("TShape", "Step1"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) {
+       m.SetName(u"Resize");
+       m.SetOverload(true);
+       m.MarkOverloads = true;
+     }),
+     {},
+     {},
+     {{26, "    procedure Resize(Factor: Integer); overload;"},
+      {27, "    procedure Resize; overload;"},
+      {61, "  Resize;"},
+      {74, "procedure TShape.Resize;"}},
+     {},
+     {}},
     {"property-write-field-becomes-a-setter",
      MemberOf("TShape", "Height"),
      Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetWriteSpec(u"SetHeight"); }),
@@ -316,6 +332,59 @@ TEST_F(PascalEntityEditingTest, TheDesignersEntitiesAreRefusedWithTheirReason) {
   }
 }
 
+// A designer whose event handler Draw is not wired to an event: it records
+// the renames it is asked for and makes them when it may.
+class THandlerDesigner : public TDesignerInterface {
+ public:
+  int Capabilities() override { return 16; }
+  bool IsEventHandler(TCodeItem* method) override { return method != nullptr && SameText(method->Name(), u"Draw"); }
+  bool IsAssignedEventHandler(TCodeItem*) override { return false; }
+  bool RenameEventHandler(const String& className, const String& oldName, const String& newName) override {
+    renames.push_back(ToUtf8(className + u"." + oldName + u">" + newName));
+    return accepts;
+  }
+  std::vector<std::string> renames;
+  bool accepts = true;
+};
+
+// A handler renamed in letter case only goes through the designer first;
+// when the designer does not rename it, the edit stops before its first
+// write. Other renames of a handler are not the designer's here.
+TEST_F(PascalEntityEditingTest, ACaseOnlyHandlerRenameGoesThroughTheDesigner) {
+  struct Case {
+    const char* newName;
+    bool accepts;
+    std::vector<std::string> renames;
+    const char* outcome;
+    bool written;
+  };
+  const Case cases[] = {
+      {"DRAW", true, {"TShape.Draw>DRAW"}, "<none>", true},
+      {"DRAW",
+       false,
+       {"TShape.Draw>DRAW"},
+       "The form designer did not rename the event handler Draw to DRAW. Nothing was changed",
+       false},
+      {"Draw", true, {}, "<none>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.newName) + (c.accepts ? " accepted" : " refused"));
+    LoadShapes();
+    THandlerDesigner designer;
+    designer.accepts = c.accepts;
+    Editor().SetDesigner(&designer);
+    const String newName = FromUtf8(c.newName);
+    TScriptedEntityDialog::script = Dialog<TMethodInfoItem>([&newName](TMethodInfoItem& m) { m.SetName(newName); });
+    EXPECT_EQ(Edit(Member("TShape", "Draw")), c.outcome);
+    EXPECT_EQ(designer.renames, c.renames);
+    EXPECT_EQ(Text(),
+              c.written
+                  ? Expected({{25, "    procedure DRAW; virtual;"}, {50, "  DRAW;"}, {58, "procedure TShape.DRAW;"}})
+                  : original);
+    Editor().SetDesigner(nullptr);
+  }
+}
+
 // A method written only as an implementation gets a private declaration.
 TEST_F(PascalEntityEditingTest, AMethodWithoutDeclarationGetsAPrivateOne) {
   original = test::ReadBytes(test::DataDir() + "/editing/renaming/Shapes.pas");
@@ -352,11 +421,16 @@ TEST_F(PascalEntityEditingTest, TheEndLineTakesTheHintDirectivesAndKeepsItsComme
     const char* written;
   };
   const Case cases[] = {
-      {"cleared", "  TBox = class(TObject)\n    F: Integer;\n  end platform; // the box\n", {}, "<none>",
+      {"cleared",
+       "  TBox = class(TObject)\n    F: Integer;\n  end platform; // the box\n",
+       {},
+       "<none>",
        "  TBox = class(TObject)\n    F: Integer;\n  end; // the box\n"},
       {"added", "  TBox = class(TObject)\n    F: Integer;\n  end; { the box }\n", THintDirectives{hdExperimental},
        "<none>", "  TBox = class(TObject)\n    F: Integer;\n  end experimental; { the box }\n"},
-      {"comment inside", "  TBox = class(TObject)\n    F: Integer;\n  end { the box } platform;\n", {},
+      {"comment inside",
+       "  TBox = class(TObject)\n    F: Integer;\n  end { the box } platform;\n",
+       {},
        "Cannot write the hint directives of TBox: its \"end\" line holds more than \"end\", the directives and "
        "\";\"",
        nullptr},

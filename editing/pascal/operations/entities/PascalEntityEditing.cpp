@@ -19,6 +19,7 @@
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/code/PascalRenaming.h"
 #include "editing/pascal/operations/entities/PascalEntityRenaming.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/pascal/operations/members/PascalMethodBodies.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
@@ -426,6 +427,13 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   const TVisibility oldVisibility = decl->Visibility();
   if (!RunDialog(*copy, u"method")) return;
   copy->SetVisibility(placement.AdjustedVisibility(*classItem, copy->Visibility()));
+  // A handler renamed in letter case only: the designer renames it, so
+  // that the form names it as the code does.
+  const String newName = String(copy->Name());
+  if (designer != nullptr && declared && newName != oldName && SameText(newName, oldName) &&
+      designer->IsEventHandler(decl) && (designer->Capabilities() & kDesignerRenamesEventHandlers) != 0 &&
+      !designer->RenameEventHandler(String(classItem->Name()), oldName, newName))
+    throw EQoToolsException(Format(kDesignerRefusedHandlerRename, {oldName, newName}));
 
   // Parameter renames the user confirms reach the body and the prolog.
   TStringList renames;
@@ -488,6 +496,8 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
     impl->SetName(BaseTypeName(String(target->Name())));
     editor.UpdateDeclaration(*impl);
   }
+  // The other methods of the name become overloads when the dialog says so.
+  if (copy->MarkOverloads) MarkSameNameOverloads(editor, *classItem, target->Name(), target);
   RenameMethodReferences(editor, *target, oldName, String(target->Name()));
 }
 

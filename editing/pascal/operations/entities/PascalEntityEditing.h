@@ -48,6 +48,11 @@ inline constexpr const Char* kEventHandlerIsWired =
 inline constexpr const Char* kClassEndNotRewritable =
     u"Cannot write the hint directives of %s: its \"end\" line holds more than \"end\", the directives and \";\"";
 
+// The designer did not rename an event handler whose name changed in
+// letter case only.
+inline constexpr const Char* kDesignerRefusedHandlerRename =
+    u"The form designer did not rename the event handler %s to %s. Nothing was changed";
+
 // By the item's kind; routines and the other kinds go to the base.
 void EditPascalItem(TRavonEditor& editor, TCodeItem& item);
 void EditClass(TRavonEditor& editor, TClassItem& classItem);

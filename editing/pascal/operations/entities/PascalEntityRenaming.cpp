@@ -316,7 +316,6 @@ void RenameAncestorReferences(TRavonEditor& editor, TClassItem& classItem, const
   WriteTokenEdits(editor, std::move(edits));
 }
 
-
 // The forward declarations "Old = class;" of the class (the parser keeps
 // them as other types, or as classes marked forward).
 void RenameForwardDeclarations(TRavonEditor& editor, TClassItem& classItem, const String& oldName,
@@ -329,7 +328,8 @@ void RenameForwardDeclarations(TRavonEditor& editor, TClassItem& classItem, cons
     if (other == &classItem || !Placed(*other) || !SameText(BaseTypeName(String(other->Name())), oldName)) continue;
     const auto* forward = dynamic_cast<const TClassItem*>(other);
     const auto* type = dynamic_cast<const TUnhandledTypeItem*>(other);
-    if (forward != nullptr ? !forward->ForwardDecl() : type == nullptr || !IsForwardDeclarationText(type->TypeText())) continue;
+    if (forward != nullptr ? !forward->ForwardDecl() : type == nullptr || !IsForwardDeclarationText(type->TypeText()))
+      continue;
     const std::vector<THeaderToken> part = NamePart(HeaderTokens(editor, *other));
     if (const THeaderToken* token = DeclarationNameToken(part, oldName)) edits.push_back(EditOf(*token, newName));
   }

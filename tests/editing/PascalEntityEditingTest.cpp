@@ -206,6 +206,16 @@ const EditCase kEditCases[] = {
      // Without a setter snippet chosen the body is empty.
      {{23, "    procedure SetHeight(Value: Integer);"},
       {74, "procedure TShape.SetHeight(Value: Integer);\nbegin\n  \nend;\n"}}},
+    // A class property reads a class field: the state field moves to a
+    // class var section of its visibility.
+    {"property-made-static-moves-its-state-field",
+     MemberOf("TShape", "Height"),
+     Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetStatic(true); }),
+     {},
+     {},
+     {{29, "    class property Height: Integer read FHeight write FHeight;"}},
+     {18},
+     {{20, "  class var"}, {20, "    FHeight: Integer;"}}},
     // The setter holds code: asked, No with "Don't ask me again" ticked
     // keeps it and remembers the answer.
     {"property-setter-given-up-is-asked-for",

@@ -519,10 +519,27 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
   const String oldName = String(property.Name());
   const String oldRead = property.ReadSpec();
   const String oldWrite = property.WriteSpec();
+  const bool wasStatic = property.IsStaticProperty();
   if (!RunDialog(*copy, event ? u"event" : u"property")) return;
   copy->SetVisibility(TPascalMemberPlacement::AdjustedVisibility(*classItem, copy->Visibility()));
   const String newRead = copy->ReadSpec();
   const String newWrite = copy->WriteSpec();
+
+  // The state field the property keeps follows its static flag: a class
+  // property reads a class field, an instance property an instance field
+  // (a class field an instance property had before may stay). Checked
+  // before the first write.
+  TFieldItem* movedField = nullptr;
+  const TFieldKind wantedKind = copy->IsStaticProperty() ? fkStatic : fkInstance;
+  for (const String& spec : {newRead, newWrite}) {
+    if (spec.empty() || (!SameText(spec, oldRead) && !SameText(spec, oldWrite))) continue;
+    auto* field = dynamic_cast<TFieldItem*>(classItem->FindChild(spec, TCodeItems{ckField}));
+    if (field == nullptr || !Placed(*field) || field == movedField) continue;
+    if (field->FieldKind() != fkInstance && field->FieldKind() != fkStatic) continue;
+    if (field->FieldKind() == wantedKind || (!wasStatic && field->FieldKind() == fkStatic)) continue;
+    CheckHeadingRewritable(editor, *field);
+    movedField = field;
+  }
 
   // The accessors the property now names and the class lacks.
   const auto lacks = [&](const String& spec) { return !spec.empty() && classItem->FindChild(spec) == nullptr; };
@@ -546,6 +563,15 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
       editor.DeleteLines(nullptr, first, field->GetLastLine() - first + 1);
       field->Detach().reset();
     }
+  }
+
+  if (movedField != nullptr) {
+    movedField->SetFieldKind(wantedKind);
+    const TVisibility visibility = movedField->Visibility();
+    editor.EditResult().AddSelectedLine(
+        MoveMember(editor, *classItem, *movedField, [&](TPascalMemberPlacement& placement) {
+          return placement.FieldInsertLine(*classItem, wantedKind, String(movedField->Name()), visibility);
+        }));
   }
 
   property.AssignDeclaration(*copy);

@@ -342,6 +342,33 @@ TEST_F(PascalEntityEditingTest, TheDesignersEntitiesAreRefusedWithTheirReason) {
   }
 }
 
+// Renamed in place rather than edited: the designed class of a designer
+// that renames it, and TCount, which the model keeps as text.
+TEST_F(PascalEntityEditingTest, TheDesignedClassAndTextOnlyTypesAreRenamedInPlace) {
+  struct Case {
+    const char* type;
+    int capabilities;  // -1: no designer
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"TCount", -1, true},  {"TCount", 0, true},   {"TShape", -1, false},
+      {"TShape", 0, false},  {"TShape", 32, true},  {"TSquare", 32, false},
+      {"TNotify", 32, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.capabilities));
+    LoadShapes();
+    TShapeDesigner designer;
+    designer.capabilities = c.capabilities;
+    if (c.capabilities >= 0) Editor().SetDesigner(&designer);
+    EXPECT_EQ(CanEditPascalEntity(Editor(), &Type(c.type)), c.inPlace);
+    Editor().SetDesigner(nullptr);
+  }
+  LoadShapes();
+  EXPECT_FALSE(CanEditPascalEntity(Editor(), &Member("TShape", "FWidth")));
+  EXPECT_FALSE(CanEditPascalEntity(Editor(), nullptr));
+}
+
 // A designer whose event handler Draw is not wired to an event: it records
 // the renames it is asked for and makes them when it may.
 class THandlerDesigner : public TDesignerInterface {

@@ -12,6 +12,7 @@
 #include "editing/core/ModuleEditor.h"
 #include "editing/core/TextRangeEdits.h"
 #include "editing/dialogs/Confirmations.h"
+#include "editing/dialogs/DesignerChecks.h"
 #include "editing/entities/EntityCommenting.h"
 #include "editing/pascal/editor/PascalHeadings.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
@@ -212,6 +213,11 @@ void EditPascalItem(TRavonEditor& editor, TCodeItem& item) {
     return EditClass(editor, *classItem);
   if (auto* delegate = dynamic_cast<TDelegateItem*>(&item)) return EditDelegate(editor, *delegate);
   editor.TPascalModuleEditor::EditItem(&item);
+}
+
+bool CanEditPascalEntity(const TRavonEditor& editor, const TCodeItem* item) {
+  if (item == nullptr) return false;
+  return CanEditEntity(static_cast<const TModuleEditor&>(editor), item) || item->Kind() == ckUnhandledType;
 }
 
 // ---- classes -------------------------------------------------------------------------------

@@ -62,6 +62,11 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method);
 void EditProperty(TRavonEditor& editor, TPropertyItem& property);
 void EditResClause(TRavonEditor& editor, TResClauseItem& clause);
 
+// The entity is renamed in place instead of edited in a dialog: the
+// designed class when the designer may rename it, and a type the model
+// keeps as text only.
+[[nodiscard]] bool CanEditPascalEntity(const TRavonEditor& editor, const TCodeItem* item);
+
 // The method's implementation: deleted when its body is empty ("begin"
 // and "end;" alone) or the user agrees (kRemoveMethodImplementation), else
 // commented out and selected.

@@ -21,6 +21,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/entities/PascalEntityEditing.h"
+#include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/text/String.h"
@@ -50,6 +51,19 @@ class PascalEntityEditingTest : public test::RavonEditorTest {
     RavonEditorTest::SetUp();
     TModuleEditorHooks hooks;
     hooks.EditRenameScope = [](TRenameScopeData&) { return true; };
+    // The snippets the dialogs may choose.
+    hooks.SnippetCode = [](TSourceLanguageKind, const String& type, const String& name, String& code) {
+      const std::string key = ToUtf8(type + u"/" + name);
+      if (key == "method-implementation/Log")
+        code = u"WriteLn('log');";
+      else if (key == "property-getter/Twice")
+        code = u"Result := 2 * FWidth;";
+      else if (key == "property-setter/Store")
+        code = u"FWidth := Value;";
+      else
+        return false;
+      return true;
+    };
     hooks_ = std::make_unique<TModuleEditorHooksScope>(std::move(hooks));
   }
   void TearDown() override {
@@ -194,6 +208,24 @@ const EditCase kEditCases[] = {
       {27, "    procedure Resize; overload;"},
       {61, "  Resize;"},
       {74, "procedure TShape.Resize;"}},
+     {},
+     {}},
+    // The chosen snippet goes in front of the body's "end;".
+    {"method-given-a-snippet",
+     MemberOf("TShape", "Resize"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) { m.BodySnippet = u"Log"; }),
+     {},
+     {},
+     {},
+     {},
+     {{72, "  WriteLn('log');"}}},
+    // The kept getter's body is the chosen snippet.
+    {"property-getter-refilled-from-a-snippet",
+     MemberOf("TShape", "Width"),
+     Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { PascalEditLinks(p).GetterSnippet = u"Twice"; }),
+     {},
+     {},
+     {{44, "  Result := 2 * FWidth;"}},
      {},
      {}},
     {"property-write-field-becomes-a-setter",
@@ -351,9 +383,8 @@ TEST_F(PascalEntityEditingTest, TheDesignedClassAndTextOnlyTypesAreRenamedInPlac
     bool inPlace;
   };
   const Case cases[] = {
-      {"TCount", -1, true},  {"TCount", 0, true},   {"TShape", -1, false},
-      {"TShape", 0, false},  {"TShape", 32, true},  {"TSquare", 32, false},
-      {"TNotify", 32, false},
+      {"TCount", -1, true}, {"TCount", 0, true},    {"TShape", -1, false},  {"TShape", 0, false},
+      {"TShape", 32, true}, {"TSquare", 32, false}, {"TNotify", 32, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.capabilities));
@@ -367,6 +398,71 @@ TEST_F(PascalEntityEditingTest, TheDesignedClassAndTextOnlyTypesAreRenamedInPlac
   LoadShapes();
   EXPECT_FALSE(CanEditPascalEntity(Editor(), &Member("TShape", "FWidth")));
   EXPECT_FALSE(CanEditPascalEntity(Editor(), nullptr));
+}
+
+// The setter's body holds a comment the snippet would drop: refused before
+// the first write.
+TEST_F(PascalEntityEditingTest, ASnippetDoesNotReplaceABodyWithComments) {
+  LoadShapes();
+  TScriptedEntityDialog::script = Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) {
+    p.SetName(u"Breadth");
+    PascalEditLinks(p).SetterSnippet = u"Store";
+  });
+  EXPECT_EQ(Edit(Member("TShape", "Width")),
+            "Cannot replace the body of SetWidth with the snippet: it holds comments or directives, or its \"begin\" "
+            "and \"end;\" do not stand on lines of their own. Nothing was changed");
+  EXPECT_EQ(Text(), original);
+}
+
+// A property without access is offered the accessor defaults of a new
+// property; declined, it stays as it is.
+TEST_F(PascalEntityEditingTest, APropertyWithoutAccessIsOfferedCompletion) {
+  const std::string head =
+      "unit Box;\n\n{$mode delphi}\n\ninterface\n\ntype\n  TBase = class(TObject)\n  private\n    FSize: Integer;\n"
+      "  public\n    property Size: Integer read FSize;\n  end;\n\n  TBox = class(TBase)\n  public\n";
+  const std::string tail = "  end;\n\nimplementation\n\nend.\n";
+  struct Case {
+    const char* property;
+    TModalResult answer;
+    std::vector<std::string> asked;
+    bool completed;
+  };
+  const Case cases[] = {
+      {"    property Size: Integer;\n", mrYes, {"Property Completion: Suggest accessor defaults for Size?"}, true},
+      {"    property Size: Integer;\n", mrNo, {"Property Completion: Suggest accessor defaults for Size?"}, false},
+      // A redeclaration that only overrides is never completed.
+      {"    property Size;\n", mrYes, {}, false},
+      // Nor is a property with access; the inherited field it reads is
+      // not declared again.
+      {"    property Size: Integer read FSize;\n", mrYes, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property + std::string(c.answer == mrYes ? " yes" : " no"));
+    const std::string text = head + c.property + tail;
+    Load(FromUtf8(text));
+    options_.SetPropertyCompletionMode(pcmConfirmation);
+    std::vector<std::string> questions;
+    QuestionHandlerScope handler([&](TDialogRequest& request) {
+      questions.push_back(ToUtf8(request.text));
+      return c.answer;
+    });
+    TRWAccessEx seenRead = rwCustom;
+    TScriptedEntityDialog::script =
+        Dialog<TPropertyEditInfo>([&seenRead](TPropertyEditInfo& p) { seenRead = PascalEditLinks(p).ReadAccess; });
+    TCodeItem* box = model_->FindChild(u"TBox", kClassLikeKinds);
+    ASSERT_NE(box, nullptr);
+    TCodeItem* size = box->FindChild(u"Size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(Edit(*size), "<none>");
+    EXPECT_EQ(questions, c.asked);
+    EXPECT_EQ(seenRead != rwNone, c.completed);
+    if (c.completed) {
+      EXPECT_NE(Text(), text);
+      if (!HasFailure()) test::ExpectFpcCompiles("Box.pas", Text());
+    } else {
+      EXPECT_EQ(Text(), text);
+    }
+  }
 }
 
 // A designer whose event handler Draw is not wired to an event: it records

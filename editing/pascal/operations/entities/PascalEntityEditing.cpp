@@ -26,6 +26,7 @@
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/pascal/operations/types/PascalTypeSections.h"
 #include "editing/records/EditInfoItems.h"
+#include "editing/text/templates/CodeTemplates.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -198,6 +199,82 @@ int InsertForwardDeclaration(TRavonEditor& editor, const TClassItem& classItem, 
                       Format(u"%s = %s;", {classItem.Name(), ClassKindKeyword(classItem.ClassKind())}));
   editor.InsertBuffer(nullptr, at, true);
   return at;
+}
+
+// The text holds a comment or a compiler directive (quoted strings
+// skipped).
+bool HoldsComment(const String& text) {
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char ch = text[i];
+    if (ch == u'\'') {
+      quoted = !quoted;
+    } else if (!quoted && (ch == u'{' || (ch == u'(' && i + 1 < text.size() && text[i + 1] == u'*') ||
+                           (ch == u'/' && i + 1 < text.size() && text[i + 1] == u'/'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An access method kept whose body the dialog's snippet replaces: the
+// lines between the implementation's "begin" and "end;" lines.
+struct TBodyRefill {
+  TProcItem* Impl = nullptr;
+  TStringList Lines;
+};
+
+// The refill of the access method named spec by the snippet (of type
+// snippetType) chosen in the dialog; none without a snippet, an
+// implementation or snippet text. A body that is not written as "begin"
+// and "end;" on lines of their own, or that holds a comment or a directive
+// the snippet would drop, refuses the edit (called before its first write).
+std::unique_ptr<TBodyRefill> PlanBodyRefill(TRavonEditor& editor, TClassItem& classItem, TPropertyItem& property,
+                                            const String& spec, const Char* snippetType, const String& snippet) {
+  if (IsBlankText(snippet) || spec.empty()) return nullptr;
+  auto* method = dynamic_cast<TMethodItem*>(classItem.FindChild(spec, TCodeItems{ckMethod}));
+  TProcItem* impl = method != nullptr && method->ImplRef() != method ? method->ImplRef() : nullptr;
+  if (impl == nullptr || !Placed(*impl)) return nullptr;
+  auto refill = std::make_unique<TBodyRefill>();
+  TStringList macros;
+  PascalPropertyMacros(property, macros);
+  ExpandCodeSnippet(editor, snippetType, snippet, refill->Lines, &macros);
+  while (refill->Lines.Count() > 0 && IsBlankText(refill->Lines.Get(0))) refill->Lines.Delete(0);
+  while (refill->Lines.Count() > 0 && IsBlankText(refill->Lines.Get(refill->Lines.Count() - 1)))
+    refill->Lines.Delete(refill->Lines.Count() - 1);
+  if (refill->Lines.Count() == 0) return nullptr;
+  const int begin = impl->GetBodyStartLine();
+  const int end = impl->GetLastLine();
+  bool plain =
+      begin < end && SameText(Trim(editor.GetLine(begin)), u"begin") && SameText(Trim(editor.GetLine(end)), u"end;");
+  for (int i = begin + 1; plain && i < end; ++i) plain = !HoldsComment(editor.GetLine(i));
+  if (!plain) throw EQoToolsException(Format(kAccessorBodyNotReplaceable, {spec}));
+  refill->Impl = impl;
+  return refill;
+}
+
+void ApplyBodyRefill(TRavonEditor& editor, const TBodyRefill& refill) {
+  const int begin = refill.Impl->GetBodyStartLine();
+  const int end = refill.Impl->GetLastLine();
+  const String indent =
+      StringOfChar(u' ', GetLineIndent(editor, refill.Impl->LineNr()) + editor.Options().BlockIndention());
+  editor.DeleteLines(nullptr, begin + 1, end - begin - 1);
+  editor.Buffer().Clear();
+  for (int i = 0; i < refill.Lines.Count(); ++i) editor.Buffer().Add(indent + refill.Lines.Get(i));
+  editor.InsertBuffer(nullptr, begin + 1, true);
+  editor.EditResult().AddSelectedLine(begin + 1);
+}
+
+// The specifiers of property completion's defaults: the state field, the
+// access method, or none.
+void SetCompletedSpecifiers(TPropertyItem& property, const TPascalPropertyEditLinks& links) {
+  const auto spec = [&property](TRWAccessEx access, bool reader) -> String {
+    if (access == rwField) return property.StateFieldNameFor();
+    if (access == rwMethod) return reader ? property.GetReadMethodName() : property.GetWriteMethodName();
+    return String();
+  };
+  property.SetReadSpec(spec(links.ReadAccess, true));
+  property.SetWriteSpec(spec(links.WriteAccess, false));
 }
 
 }  // namespace
@@ -494,13 +571,21 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   }
   impl = target->ImplRef() != target ? target->ImplRef() : nullptr;
   if (target->NeedsImplementation() && impl == nullptr) {
-    placement.AddImplementation(*classItem, *target, true, -1, NewMethodBody(editor, *target));
+    // The body of the snippet the dialog chose (the default body without
+    // one).
+    const String body = copy->BodySnippet.empty()
+                            ? NewMethodBody(editor, *target)
+                            : SnippetMethodBody(editor, *target, copy->BodySnippet, copy->AddToDo, true);
+    placement.AddImplementation(*classItem, *target, true, -1, body);
   } else if (!target->NeedsImplementation() && impl != nullptr) {
     RemoveImplementation(editor, *target);
   } else if (impl != nullptr && Placed(*impl)) {
     CopyDeclarationToImplementation(*target, *impl);
     impl->SetName(BaseTypeName(String(target->Name())));
     editor.UpdateDeclaration(*impl);
+    // A snippet chosen in the dialog goes in front of the body's "end;".
+    if (!IsBlankText(copy->BodySnippet))
+      TPascalMemberAdder(editor).AddMethodImplementations(TEntityList{target}, copy->BodySnippet);
   }
   // The other methods of the name become overloads when the dialog says so.
   if (copy->MarkOverloads) MarkSameNameOverloads(editor, *classItem, target->Name(), target);
@@ -526,10 +611,29 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
   const String oldRead = property.ReadSpec();
   const String oldWrite = property.WriteSpec();
   const bool wasStatic = property.IsStaticProperty();
+  // A property without access (not an override redeclaration) is offered
+  // the accessor defaults of a new one.
+  bool completed = false;
+  if (!event && oldRead.empty() && oldWrite.empty() && !property.HasPropertyDirective(prOverride) &&
+      ConfirmPropertyCompletion(editor, oldName)) {
+    InitPropertyLinks(*classItem, PascalEditLinks(*copy));
+    completed = true;
+  }
   if (!RunDialog(*copy, event ? u"event" : u"property")) return;
   copy->SetVisibility(TPascalMemberPlacement::AdjustedVisibility(*classItem, copy->Visibility()));
+  TPascalPropertyEditLinks& links = PascalEditLinks(*copy);
+  if (completed && copy->ReadSpec().empty() && copy->WriteSpec().empty()) SetCompletedSpecifiers(*copy, links);
   const String newRead = copy->ReadSpec();
   const String newWrite = copy->WriteSpec();
+  // The kept access methods whose bodies the chosen snippets replace.
+  const std::unique_ptr<TBodyRefill> setterRefill =
+      SameText(oldWrite, newWrite)
+          ? PlanBodyRefill(editor, *classItem, *copy, newWrite, kPropertySetterSnippetType, links.SetterSnippet)
+          : nullptr;
+  const std::unique_ptr<TBodyRefill> getterRefill =
+      SameText(oldRead, newRead)
+          ? PlanBodyRefill(editor, *classItem, *copy, newRead, kPropertyGetterSnippetType, links.GetterSnippet)
+          : nullptr;
 
   // The state field the property keeps follows its static flag: a class
   // property reads a class field, an instance property an instance field
@@ -548,9 +652,15 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
   }
 
   // The accessors the property now names and the class lacks.
-  const auto lacks = [&](const String& spec) { return !spec.empty() && classItem->FindChild(spec) == nullptr; };
+  // Only a specifier the dialog changed: one the property had may name an
+  // inherited member.
+  const auto lacks = [&](const String& spec) {
+    return !spec.empty() && !SameText(spec, oldRead) && !SameText(spec, oldWrite) &&
+           classItem->FindChild(spec) == nullptr;
+  };
   if ((lacks(newRead) && SameText(newRead, copy->StateFieldNameFor())) ||
-      (lacks(newWrite) && SameText(newWrite, copy->StateFieldNameFor())))
+      (lacks(newWrite) && SameText(newWrite, copy->StateFieldNameFor())) ||
+      (links.CreateStateField && lacks(copy->StateFieldNameFor())))
     AddStateField(editor, *classItem, *copy);
   if (lacks(newRead) && SameText(newRead, copy->GetReadMethodName())) AddGetter(editor, *classItem, *copy, false);
   if (lacks(newWrite) && SameText(newWrite, copy->GetWriteMethodName())) AddSetter(editor, *classItem, *copy, false);
@@ -571,6 +681,8 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
     }
   }
 
+  if (setterRefill != nullptr) ApplyBodyRefill(editor, *setterRefill);
+  if (getterRefill != nullptr) ApplyBodyRefill(editor, *getterRefill);
   if (movedField != nullptr) {
     movedField->SetFieldKind(wantedKind);
     const TVisibility visibility = movedField->Visibility();

@@ -53,6 +53,13 @@ inline constexpr const Char* kClassEndNotRewritable =
 inline constexpr const Char* kDesignerRefusedHandlerRename =
     u"The form designer did not rename the event handler %s to %s. Nothing was changed";
 
+// A kept access method whose body a chosen snippet would replace is not
+// written as "begin" and "end;" on lines of their own, or holds a comment
+// or directive.
+inline constexpr const Char* kAccessorBodyNotReplaceable =
+    u"Cannot replace the body of %s with the snippet: it holds comments or directives, or its \"begin\" and "
+    u"\"end;\" do not stand on lines of their own. Nothing was changed";
+
 // By the item's kind; routines and the other kinds go to the base.
 void EditPascalItem(TRavonEditor& editor, TCodeItem& item);
 void EditClass(TRavonEditor& editor, TClassItem& classItem);

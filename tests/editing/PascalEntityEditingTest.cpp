@@ -21,6 +21,7 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/entities/PascalEntityEditing.h"
+#include "editing/pascal/operations/members/PascalCreationalCode.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
 #include "foundation/core/UserQuestions.h"
@@ -398,6 +399,39 @@ TEST_F(PascalEntityEditingTest, TheDesignedClassAndTextOnlyTypesAreRenamedInPlac
   LoadShapes();
   EXPECT_FALSE(CanEditPascalEntity(Editor(), &Member("TShape", "FWidth")));
   EXPECT_FALSE(CanEditPascalEntity(Editor(), nullptr));
+}
+
+// The creational code the field and property dialogs chose is written
+// with the edit: here a new destructor that frees the member.
+TEST_F(PascalEntityEditingTest, TheChosenCreationalCodeIsWrittenWithTheEdit) {
+  for (const char* which : {"FHeight", "Height"}) {
+    SCOPED_TRACE(which);
+    LoadShapes();
+    const auto creational = [this] {
+      auto data = std::make_shared<TPascalCreationalData>();
+      data->ClassItem = &Class("TShape");
+      data->NewDestructor = true;
+      data->DestructionCode = u"FHeight := 0;";
+      return data;
+    };
+    if (std::string(which) == "FHeight")
+      TScriptedEntityDialog::script =
+          Dialog<TFieldEditInfo>([&](TFieldEditInfo& f) { f.CreationalData = creational(); });
+    else
+      TScriptedEntityDialog::script =
+          Dialog<TPropertyEditInfo>([&](TPropertyEditInfo& p) { p.CreationalData = creational(); });
+    EXPECT_EQ(Edit(Member("TShape", which)), "<none>");
+    const std::string expected = Expected({}, {},
+                                          {{25, "    destructor Destroy; override;"},
+                                           {42, "destructor TShape.Destroy;"},
+                                           {42, "begin"},
+                                           {42, "  FHeight := 0;"},
+                                           {42, "  inherited Destroy;"},
+                                           {42, "end;"},
+                                           {42, ""}});
+    EXPECT_EQ(Text(), expected);
+    if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+  }
 }
 
 // The setter's body holds a comment the snippet would drop: refused before

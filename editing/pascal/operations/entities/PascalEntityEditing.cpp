@@ -412,6 +412,7 @@ void EditField(TRavonEditor& editor, TFieldItem& field) {
   const String oldName = String(field.Name());
   if (!RunDialog(*copy, u"field")) return;
   copy->SetVisibility(TPascalMemberPlacement::AdjustedVisibility(*classItem, copy->Visibility()));
+  if (copy->CreationalData != nullptr) editor.ApplyCreationalCode(copy->CreationalData.get());
   const bool moves = copy->Visibility() != field.Visibility() || copy->FieldKind() != field.FieldKind();
   field.AssignDeclaration(*copy);
   int line = field.LineNr();
@@ -650,6 +651,10 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
     CheckHeadingRewritable(editor, *field);
     movedField = field;
   }
+
+  if (auto* info = dynamic_cast<TPropertyEditInfo*>(copy.operator->());
+      info != nullptr && info->CreationalData != nullptr)
+    editor.ApplyCreationalCode(info->CreationalData.get());
 
   // The accessors the property now names and the class lacks.
   // Only a specifier the dialog changed: one the property had may name an

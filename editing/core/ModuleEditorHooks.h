@@ -25,6 +25,8 @@
 //   EditFieldToPropertyOptions none: Convert to Property says it is not available
 //   ExecuteRenameLocalDialog  false: the dialog was cancelled
 //   ExecuteOperatorsDialog    none: Add Operators says it is not available
+//   MakeEntityPrologEditor    the module editor's prolog editor over the
+//                             entity (nothing written back)
 //   EditRenameScope           the editor registered for TRenameScopeData;
 //                             without one the rename says the scope dialog
 //                             is not available and renames no reference
@@ -48,6 +50,7 @@ class TClassItem;
 class TCodeItem;
 class TModuleEditor;
 class TCreationalWizardData;
+class IPrologEditor;
 struct TFieldToPropertyOptions;
 struct TLocalVarData;
 struct TQorRenameLocalData;
@@ -100,6 +103,11 @@ struct TModuleEditorHooks {
   // The scope dialog of a renamed member's references (ModuleEditorData.h):
   // the scope, plain text and include prolog chosen; false on Cancel.
   std::function<bool(TRenameScopeData& data)> EditRenameScope;
+  // The prolog editor of an entity edited in its dialog through copy (the
+  // edit info the dialog edits): its documentation page fills it, and after
+  // OK a modified prolog replaces the entity's prolog lines.
+  std::function<std::unique_ptr<IPrologEditor>(TModuleEditor& editor, TCodeItem& entity, TCodeItem& copy)>
+      MakeEntityPrologEditor;
 };
 
 // The installed hooks.

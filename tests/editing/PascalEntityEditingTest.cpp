@@ -24,6 +24,7 @@
 #include "editing/pascal/operations/members/PascalCreationalCode.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
+#include "editing/tools/TokenList.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/RavonEditorFixture.h"
@@ -430,6 +431,82 @@ TEST_F(PascalEntityEditingTest, TheChosenCreationalCodeIsWrittenWithTheEdit) {
                                            {42, "end;"},
                                            {42, ""}});
     EXPECT_EQ(Text(), expected);
+    if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+  }
+}
+
+// A prolog editor whose documentation the dialog changed to lines.
+class TChangedProlog : public IPrologEditor {
+ public:
+  explicit TChangedProlog(std::vector<std::string> lines) : wanted_(std::move(lines)) {}
+  TStringList& Lines() override { return lines_; }
+  void UpdateLines(int indent) override {
+    indents.push_back(indent);
+    lines_.Clear();
+    for (const std::string& line : wanted_) lines_.Add(FromUtf8(line));
+  }
+  bool IsModified() override { return true; }
+  static inline std::vector<int> indents;
+
+ private:
+  std::vector<std::string> wanted_;
+  TStringList lines_;
+};
+
+// The prolog the dialog changed replaces the entity's prolog lines, and
+// goes along when the entity moves; a cancelled dialog writes nothing.
+TEST_F(PascalEntityEditingTest, TheChangedPrologIsWrittenBack) {
+  struct Case {
+    const char* name;
+    std::function<TCodeItem&(PascalEntityEditingTest&)> item;
+    std::function<bool(TEditable&)> dialog;
+    std::vector<std::string> prolog;
+    std::vector<std::pair<int, std::string>> changes;
+    std::vector<int> removed;
+    std::vector<std::pair<int, std::string>> inserted;
+  };
+  const Case cases[] = {
+      {"class",
+       [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TShape"); },
+       [](TEditable&) { return true; },
+       {"  { TShape draws and sizes itself }"},
+       {{14, "  { TShape draws and sizes itself }"}},
+       {},
+       {}},
+      {"moved field",
+       MemberOf("TShape", "FHeight"),
+       Dialog<TFieldEditInfo>([](TFieldEditInfo& f) { f.SetVisibility(scPublic); }),
+       {"    // The height"},
+       {},
+       {18},
+       {{25, "    // The height"}, {25, "    FHeight: Integer;"}}},
+      {"method",
+       MemberOf("TShape", "Step1"),
+       [](TEditable&) { return true; },
+       {"    // Step one"},
+       {},
+       {},
+       {{27, "    // Step one"}}},
+      {"cancelled", MemberOf("TShape", "Step1"), [](TEditable&) { return false; }, {"    // Step one"}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadShapes();
+    TModuleEditorHooks hooks = ModuleEditorHooks();
+    int made = 0;
+    hooks.MakeEntityPrologEditor = [&](TModuleEditor&, TCodeItem& entity, TCodeItem& copy) {
+      ++made;
+      EXPECT_EQ(entity.Name(), copy.Name());
+      return std::make_unique<TChangedProlog>(c.prolog);
+    };
+    TModuleEditorHooksScope scope(std::move(hooks));
+    TChangedProlog::indents.clear();
+    TScriptedEntityDialog::script = c.dialog;
+    EXPECT_EQ(Edit(c.item(*this)), "<none>");
+    EXPECT_EQ(made, 1);
+    const std::string expected = Expected(c.changes, c.removed, c.inserted);
+    EXPECT_EQ(Text(), expected);
+    EXPECT_EQ(TChangedProlog::indents, std::string(c.name) == "cancelled" ? std::vector<int>{} : std::vector<int>{-2});
     if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
   }
 }

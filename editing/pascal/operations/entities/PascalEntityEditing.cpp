@@ -10,6 +10,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/EntityChecks.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorHooks.h"
 #include "editing/core/TextRangeEdits.h"
 #include "editing/dialogs/Confirmations.h"
 #include "editing/dialogs/DesignerChecks.h"
@@ -27,6 +28,7 @@
 #include "editing/pascal/operations/types/PascalTypeSections.h"
 #include "editing/records/EditInfoItems.h"
 #include "editing/text/templates/CodeTemplates.h"
+#include "editing/tools/TokenList.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
 #include "foundation/core/QoStrUtils.h"
@@ -277,6 +279,21 @@ void SetCompletedSpecifiers(TPropertyItem& property, const TPascalPropertyEditLi
   property.SetWriteSpec(spec(links.WriteAccess, false));
 }
 
+// The prolog editor the dialog edits the entity's documentation through.
+std::unique_ptr<IPrologEditor> EntityPrologEditor(TRavonEditor& editor, TCodeItem& entity, TCodeItem& copy) {
+  if (const auto& make = ModuleEditorHooks().MakeEntityPrologEditor) {
+    if (std::unique_ptr<IPrologEditor> prolog = make(editor, entity, copy)) return prolog;
+  }
+  return editor.CreatePrologEditor(entity);
+}
+
+// After OK: the prolog rendered at the entity's indentation replaces the
+// entity's prolog lines when the dialog changed it.
+void WriteBackProlog(TRavonEditor& editor, TCodeItem& entity, IPrologEditor& prolog) {
+  prolog.UpdateLines(-2);
+  if (prolog.IsModified()) ReplaceItemProlog(editor, entity, prolog.Lines());
+}
+
 }  // namespace
 
 // ---- the dispatch ------------------------------------------------------------------------
@@ -315,6 +332,7 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
   copy->SetForwardDecl(false);
   const String oldName = String(classItem.Name());
   const TVisibility oldVisibility = classItem.Visibility();
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, classItem, *copy);
   if (!RunDialog(*copy, u"class")) return;
   if (!moduleLevel) {
     copy->SetVisibility(oldVisibility);
@@ -330,6 +348,7 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
     throw EQoToolsException(Format(kClassEndNotRewritable, {classItem.Name()}));
   const bool addForward = copy->ForwardDecl() && !HasForwardDeclaration(*module, classItem);
   // A class in short form gets a body ("end" with the directives it had).
+  WriteBackProlog(editor, classItem, *prolog);
   const bool hadBody = classItem.Normalized();
   TPascalMemberPlacement(editor).EnsureClassBody(classItem);
   classItem.AssignDeclaration(*copy);
@@ -390,7 +409,9 @@ void EditDelegate(TRavonEditor& editor, TDelegateItem& delegate) {
   TPendingChild<TDelegateItem> copy(*delegate.Parent(), std::make_unique<TDelegateItem>());
   copy->AssignDeclaration(delegate);
   const String oldName = String(delegate.Name());
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, delegate, *copy);
   if (!RunDialog(*copy, u"delegate")) return;
+  WriteBackProlog(editor, delegate, *prolog);
   delegate.AssignDeclaration(*copy);
   editor.UpdateDeclaration(delegate);
   editor.EditResult().AddSelectedLine(delegate.LineNr());
@@ -410,9 +431,11 @@ void EditField(TRavonEditor& editor, TFieldItem& field) {
   TPendingChild<TFieldEditInfo> copy(*classItem, std::make_unique<TFieldEditInfo>(designer));
   copy->AssignDeclaration(field);
   const String oldName = String(field.Name());
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, field, *copy);
   if (!RunDialog(*copy, u"field")) return;
   copy->SetVisibility(TPascalMemberPlacement::AdjustedVisibility(*classItem, copy->Visibility()));
   if (copy->CreationalData != nullptr) editor.ApplyCreationalCode(copy->CreationalData.get());
+  WriteBackProlog(editor, field, *prolog);
   const bool moves = copy->Visibility() != field.Visibility() || copy->FieldKind() != field.FieldKind();
   field.AssignDeclaration(*copy);
   int line = field.LineNr();
@@ -509,6 +532,8 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   if (impl == nullptr && decl->NeedsImplementation()) copy->BodySnippet = kDefaultMethodBodySnippet;
   const String oldName = String(copy->Name());
   const TVisibility oldVisibility = decl->Visibility();
+  TCodeItem& documented = declared ? static_cast<TCodeItem&>(*decl) : *impl;
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, documented, *copy);
   if (!RunDialog(*copy, u"method")) return;
   copy->SetVisibility(placement.AdjustedVisibility(*classItem, copy->Visibility()));
   // A handler renamed in letter case only: the designer renames it, so
@@ -527,6 +552,7 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   const bool plainText = replace != nullptr && replace->PlainText();
   const bool includeProlog = replace != nullptr && replace->IncludeProlog();
 
+  WriteBackProlog(editor, documented, *prolog);
   TMethodItem* target = decl;
   if (!declared) {
     // A method with an implementation alone gets a declaration.
@@ -620,6 +646,7 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
     InitPropertyLinks(*classItem, PascalEditLinks(*copy));
     completed = true;
   }
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, property, *copy);
   if (!RunDialog(*copy, event ? u"event" : u"property")) return;
   copy->SetVisibility(TPascalMemberPlacement::AdjustedVisibility(*classItem, copy->Visibility()));
   TPascalPropertyEditLinks& links = PascalEditLinks(*copy);
@@ -652,6 +679,7 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
     movedField = field;
   }
 
+  WriteBackProlog(editor, property, *prolog);
   if (auto* info = dynamic_cast<TPropertyEditInfo*>(copy.operator->());
       info != nullptr && info->CreationalData != nullptr)
     editor.ApplyCreationalCode(info->CreationalData.get());

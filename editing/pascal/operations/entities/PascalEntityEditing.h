@@ -12,6 +12,16 @@
 // along or removed, a property's accessors added or given up. A rename the
 // dialog made goes to the reference updates of PascalEntityRenaming.h.
 //
+// Besides: a class gets the forward line the dialog asks for (in its own
+// type section, once) and its hint directives on its "end" line; a method
+// the chosen body snippet and, when asked, overload marks on the other
+// methods of its name; a handler renamed in letter case only is renamed by
+// the designer first; a property without access is offered property
+// completion, a kept getter or setter is refilled from the chosen snippet
+// and a kept state field follows the property's static flag; the creational
+// code of the field and property dialogs is written; a prolog the dialog
+// changed (ModuleEditorHooks' MakeEntityPrologEditor) is written back.
+//
 // A dialog that is not registered is not taken as answered: the edit says
 // "The %s dialog is not available yet" and stops. Designer-owned entities
 // (the designed class, component fields) are refused with the designer's

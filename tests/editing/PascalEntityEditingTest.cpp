@@ -511,6 +511,26 @@ TEST_F(PascalEntityEditingTest, TheChangedPrologIsWrittenBack) {
   }
 }
 
+// A class property made an instance property: its class field becomes an
+// instance field.
+TEST_F(PascalEntityEditingTest, AnInstancePropertyReadsAnInstanceField) {
+  const std::string head = "unit Box;\n\n{$mode delphi}\n\ninterface\n\ntype\n  TBox = class(TObject)\n  private\n";
+  const std::string text =
+      head +
+      "    FWidth: Integer;\n  class var\n    FSize: Integer;\n  public\n"
+      "    class property Size: Integer read FSize write FSize;\n  end;\n\nimplementation\n\nend.\n";
+  Load(FromUtf8(text));
+  TScriptedEntityDialog::script = Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetStatic(false); });
+  TCodeItem* box = model_->FindChild(u"TBox", kClassLikeKinds);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Edit(*box->FindChild(u"Size")), "<none>");
+  const std::string expected = head +
+                               "    FSize: Integer;\n    FWidth: Integer;\n  class var\n  public\n"
+                               "    property Size: Integer read FSize write FSize;\n  end;\n\nimplementation\n\nend.\n";
+  EXPECT_EQ(Text(), expected);
+  if (!HasFailure()) test::ExpectFpcCompiles("Box.pas", expected);
+}
+
 // The setter's body holds a comment the snippet would drop: refused before
 // the first write.
 TEST_F(PascalEntityEditingTest, ASnippetDoesNotReplaceABodyWithComments) {

@@ -29,6 +29,8 @@
 //                             not available
 //   ChooseDropOption          none: a paste that needs the choice says the
 //                             menu is not available
+//   MakeEntityPrologEditor    the module editor's prolog editor over the
+//                             entity (nothing written back)
 //   EditRenameScope           the editor registered for TRenameScopeData;
 //                             without one the rename says the scope dialog
 //                             is not available and renames no reference
@@ -52,6 +54,7 @@ class TClassItem;
 class TCodeItem;
 class TModuleEditor;
 class TCreationalWizardData;
+class IPrologEditor;
 struct TFieldToPropertyOptions;
 struct TLocalVarData;
 struct TQorRenameLocalData;
@@ -110,6 +113,11 @@ struct TModuleEditorHooks {
   // The drop-option popup at the mouse: the index of the caption chosen;
   // false when the menu was dismissed.
   std::function<bool(const std::vector<String>& captions, int& index)> ChooseDropOption;
+  // The prolog editor of an entity edited in its dialog through copy (the
+  // edit info the dialog edits): its documentation page fills it, and after
+  // OK a modified prolog replaces the entity's prolog lines.
+  std::function<std::unique_ptr<IPrologEditor>(TModuleEditor& editor, TCodeItem& entity, TCodeItem& copy)>
+      MakeEntityPrologEditor;
 };
 
 // The installed hooks.

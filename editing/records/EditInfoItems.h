@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "codemodel/model/items/MemberItems.h"
 
 namespace qor {
 
 class TClassItem;
+class TCreationalWizardData;
 class TDesignerInterface;
 
 inline constexpr uint16_t eidEventInfo = 33;
@@ -81,6 +83,10 @@ class TFieldEditInfo : public TFieldItem {
   TDesignerInterface* Designer() const { return designer_; }
   // The class the creational code goes into: the parent when it is a class.
   TClassItem* OwnerClass() const;
+  // The constructor and destructor code the dialog chose for the member,
+  // written after OK (the editor's ApplyCreationalCode); none when the
+  // dialog offers no creational page.
+  std::shared_ptr<TCreationalWizardData> CreationalData;
 
  private:
   TDesignerInterface* designer_;
@@ -95,6 +101,10 @@ class TPropertyEditInfo : public TPropertyItem {
   TDesignerInterface* Designer() const { return designer_; }
   // The class the creational code goes into: the parent when it is a class.
   TClassItem* OwnerClass() const;
+  // The constructor and destructor code the dialog chose for the member,
+  // written after OK (the editor's ApplyCreationalCode); none when the
+  // dialog offers no creational page.
+  std::shared_ptr<TCreationalWizardData> CreationalData;
 
  private:
   TDesignerInterface* designer_;

@@ -21,7 +21,10 @@
 #include "editing/core/ModuleEditorHooks.h"
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/entities/PascalEntityEditing.h"
+#include "editing/pascal/operations/members/PascalCreationalCode.h"
+#include "editing/pascal/operations/members/PascalProperties.h"
 #include "editing/records/EditInfoItems.h"
+#include "editing/tools/TokenList.h"
 #include "foundation/core/UserQuestions.h"
 #include "platform/rtl/text/String.h"
 #include "tests/editing/RavonEditorFixture.h"
@@ -50,6 +53,19 @@ class PascalEntityEditingTest : public test::RavonEditorTest {
     RavonEditorTest::SetUp();
     TModuleEditorHooks hooks;
     hooks.EditRenameScope = [](TRenameScopeData&) { return true; };
+    // The snippets the dialogs may choose.
+    hooks.SnippetCode = [](TSourceLanguageKind, const String& type, const String& name, String& code) {
+      const std::string key = ToUtf8(type + u"/" + name);
+      if (key == "method-implementation/Log")
+        code = u"WriteLn('log');";
+      else if (key == "property-getter/Twice")
+        code = u"Result := 2 * FWidth;";
+      else if (key == "property-setter/Store")
+        code = u"FWidth := Value;";
+      else
+        return false;
+      return true;
+    };
     hooks_ = std::make_unique<TModuleEditorHooksScope>(std::move(hooks));
   }
   void TearDown() override {
@@ -180,6 +196,40 @@ const EditCase kEditCases[] = {
      {{27, "    procedure Prepare;"}, {61, "  Prepare;"}, {74, "procedure TShape.Prepare;"}},
      {},
      {}},
+    // Renamed to a name the class has: both become overloads.
+    {"method-renamed-as-an-overload",
+     MemberOf("TShape", "Step1"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) {
+       m.SetName(u"Resize");
+       m.SetOverload(true);
+       m.MarkOverloads = true;
+     }),
+     {},
+     {},
+     {{26, "    procedure Resize(Factor: Integer); overload;"},
+      {27, "    procedure Resize; overload;"},
+      {61, "  Resize;"},
+      {74, "procedure TShape.Resize;"}},
+     {},
+     {}},
+    // The chosen snippet goes in front of the body's "end;".
+    {"method-given-a-snippet",
+     MemberOf("TShape", "Resize"),
+     Dialog<TMethodInfoItem>([](TMethodInfoItem& m) { m.BodySnippet = u"Log"; }),
+     {},
+     {},
+     {},
+     {},
+     {{72, "  WriteLn('log');"}}},
+    // The kept getter's body is the chosen snippet.
+    {"property-getter-refilled-from-a-snippet",
+     MemberOf("TShape", "Width"),
+     Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { PascalEditLinks(p).GetterSnippet = u"Twice"; }),
+     {},
+     {},
+     {{44, "  Result := 2 * FWidth;"}},
+     {},
+     {}},
     {"property-write-field-becomes-a-setter",
      MemberOf("TShape", "Height"),
      Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetWriteSpec(u"SetHeight"); }),
@@ -190,6 +240,16 @@ const EditCase kEditCases[] = {
      // Without a setter snippet chosen the body is empty.
      {{23, "    procedure SetHeight(Value: Integer);"},
       {74, "procedure TShape.SetHeight(Value: Integer);\nbegin\n  \nend;\n"}}},
+    // A class property reads a class field: the state field moves to a
+    // class var section of its visibility.
+    {"property-made-static-moves-its-state-field",
+     MemberOf("TShape", "Height"),
+     Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetStatic(true); }),
+     {},
+     {},
+     {{29, "    class property Height: Integer read FHeight write FHeight;"}},
+     {18},
+     {{20, "  class var"}, {20, "    FHeight: Integer;"}}},
     // The setter holds code: asked, No with "Don't ask me again" ticked
     // keeps it and remembers the answer.
     {"property-setter-given-up-is-asked-for",
@@ -216,6 +276,54 @@ const EditCase kEditCases[] = {
       {42, "    procedure Draw; override;"},
       {42, "  end;"},
       {42, ""}}},
+    // The forward line opens the class's own type section.
+    {"class-given-a-forward-declaration",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TSquare"); },
+     Dialog<TClassItem>([](TClassItem& c) { c.SetForwardDecl(true); }),
+     {},
+     {},
+     {},
+     {},
+     {{8, "  TSquare = class;"}}},
+    // TShape is declared forward already: a second one would not compile.
+    {"class-declared-forward-gets-no-second-line",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TShape"); },
+     Dialog<TClassItem>([](TClassItem& c) { c.SetForwardDecl(true); }),
+     {},
+     {},
+     {},
+     {},
+     {}},
+    // Moved and declared forward: both land in the implementation's new
+    // type section.
+    {"class-moved-and-declared-forward",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TSquare"); },
+     Dialog<TClassItem>([](TClassItem& c) {
+       c.SetVisibility(scPrivate);
+       c.SetForwardDecl(true);
+     }),
+     {},
+     {},
+     {},
+     {34, 35, 36, 37, 38},
+     {{42, "type"},
+      {42, "  TSquare = class;"},
+      {42, "  TSquare = class(TShape)"},
+      {42, "  public"},
+      {42, "    procedure Draw; override;"},
+      {42, "  end;"},
+      {42, ""}}},
+    {"class-made-deprecated-with-a-text",
+     [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TSquare"); },
+     Dialog<TClassItem>([](TClassItem& c) {
+       c.SetHintDirectives(THintDirectives{hdDeprecated, hdPlatform});
+       c.SetDeprecatedText(u"'use TShape'");
+     }),
+     {},
+     {},
+     {{38, "  end deprecated 'use TShape' platform;"}},
+     {},
+     {}},
 };
 
 class PascalEntityEditCaseTest : public PascalEntityEditingTest, public testing::WithParamInterface<EditCase> {};
@@ -268,6 +376,279 @@ TEST_F(PascalEntityEditingTest, TheDesignersEntitiesAreRefusedWithTheirReason) {
   }
 }
 
+// Renamed in place rather than edited: the designed class of a designer
+// that renames it, and TCount, which the model keeps as text.
+TEST_F(PascalEntityEditingTest, TheDesignedClassAndTextOnlyTypesAreRenamedInPlace) {
+  struct Case {
+    const char* type;
+    int capabilities;  // -1: no designer
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"TCount", -1, true}, {"TCount", 0, true},    {"TShape", -1, false},  {"TShape", 0, false},
+      {"TShape", 32, true}, {"TSquare", 32, false}, {"TNotify", 32, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.capabilities));
+    LoadShapes();
+    TShapeDesigner designer;
+    designer.capabilities = c.capabilities;
+    if (c.capabilities >= 0) Editor().SetDesigner(&designer);
+    EXPECT_EQ(CanEditPascalEntity(Editor(), &Type(c.type)), c.inPlace);
+    Editor().SetDesigner(nullptr);
+  }
+  LoadShapes();
+  EXPECT_FALSE(CanEditPascalEntity(Editor(), &Member("TShape", "FWidth")));
+  EXPECT_FALSE(CanEditPascalEntity(Editor(), nullptr));
+}
+
+// The creational code the field and property dialogs chose is written
+// with the edit: here a new destructor that frees the member.
+TEST_F(PascalEntityEditingTest, TheChosenCreationalCodeIsWrittenWithTheEdit) {
+  for (const char* which : {"FHeight", "Height"}) {
+    SCOPED_TRACE(which);
+    LoadShapes();
+    const auto creational = [this] {
+      auto data = std::make_shared<TPascalCreationalData>();
+      data->ClassItem = &Class("TShape");
+      data->NewDestructor = true;
+      data->DestructionCode = u"FHeight := 0;";
+      return data;
+    };
+    if (std::string(which) == "FHeight")
+      TScriptedEntityDialog::script =
+          Dialog<TFieldEditInfo>([&](TFieldEditInfo& f) { f.CreationalData = creational(); });
+    else
+      TScriptedEntityDialog::script =
+          Dialog<TPropertyEditInfo>([&](TPropertyEditInfo& p) { p.CreationalData = creational(); });
+    EXPECT_EQ(Edit(Member("TShape", which)), "<none>");
+    const std::string expected = Expected({}, {},
+                                          {{25, "    destructor Destroy; override;"},
+                                           {42, "destructor TShape.Destroy;"},
+                                           {42, "begin"},
+                                           {42, "  FHeight := 0;"},
+                                           {42, "  inherited Destroy;"},
+                                           {42, "end;"},
+                                           {42, ""}});
+    EXPECT_EQ(Text(), expected);
+    if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+  }
+}
+
+// A prolog editor whose documentation the dialog changed to lines.
+class TChangedProlog : public IPrologEditor {
+ public:
+  explicit TChangedProlog(std::vector<std::string> lines) : wanted_(std::move(lines)) {}
+  TStringList& Lines() override { return lines_; }
+  void UpdateLines(int indent) override {
+    indents.push_back(indent);
+    lines_.Clear();
+    for (const std::string& line : wanted_) lines_.Add(FromUtf8(line));
+  }
+  bool IsModified() override { return true; }
+  static inline std::vector<int> indents;
+
+ private:
+  std::vector<std::string> wanted_;
+  TStringList lines_;
+};
+
+// The prolog the dialog changed replaces the entity's prolog lines, and
+// goes along when the entity moves; a cancelled dialog writes nothing.
+TEST_F(PascalEntityEditingTest, TheChangedPrologIsWrittenBack) {
+  struct Case {
+    const char* name;
+    std::function<TCodeItem&(PascalEntityEditingTest&)> item;
+    std::function<bool(TEditable&)> dialog;
+    std::vector<std::string> prolog;
+    std::vector<std::pair<int, std::string>> changes;
+    std::vector<int> removed;
+    std::vector<std::pair<int, std::string>> inserted;
+  };
+  const Case cases[] = {
+      {"class",
+       [](PascalEntityEditingTest& t) -> TCodeItem& { return t.Type("TShape"); },
+       [](TEditable&) { return true; },
+       {"  { TShape draws and sizes itself }"},
+       {{14, "  { TShape draws and sizes itself }"}},
+       {},
+       {}},
+      {"moved field",
+       MemberOf("TShape", "FHeight"),
+       Dialog<TFieldEditInfo>([](TFieldEditInfo& f) { f.SetVisibility(scPublic); }),
+       {"    // The height"},
+       {},
+       {18},
+       {{25, "    // The height"}, {25, "    FHeight: Integer;"}}},
+      {"method",
+       MemberOf("TShape", "Step1"),
+       [](TEditable&) { return true; },
+       {"    // Step one"},
+       {},
+       {},
+       {{27, "    // Step one"}}},
+      {"cancelled", MemberOf("TShape", "Step1"), [](TEditable&) { return false; }, {"    // Step one"}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadShapes();
+    TModuleEditorHooks hooks = ModuleEditorHooks();
+    int made = 0;
+    hooks.MakeEntityPrologEditor = [&](TModuleEditor&, TCodeItem& entity, TCodeItem& copy) {
+      ++made;
+      EXPECT_EQ(entity.Name(), copy.Name());
+      return std::make_unique<TChangedProlog>(c.prolog);
+    };
+    TModuleEditorHooksScope scope(std::move(hooks));
+    TChangedProlog::indents.clear();
+    TScriptedEntityDialog::script = c.dialog;
+    EXPECT_EQ(Edit(c.item(*this)), "<none>");
+    EXPECT_EQ(made, 1);
+    const std::string expected = Expected(c.changes, c.removed, c.inserted);
+    EXPECT_EQ(Text(), expected);
+    EXPECT_EQ(TChangedProlog::indents, std::string(c.name) == "cancelled" ? std::vector<int>{} : std::vector<int>{-2});
+    if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+  }
+}
+
+// A class property made an instance property: its class field becomes an
+// instance field.
+TEST_F(PascalEntityEditingTest, AnInstancePropertyReadsAnInstanceField) {
+  const std::string head = "unit Box;\n\n{$mode delphi}\n\ninterface\n\ntype\n  TBox = class(TObject)\n  private\n";
+  const std::string text =
+      head +
+      "    FWidth: Integer;\n  class var\n    FSize: Integer;\n  public\n"
+      "    class property Size: Integer read FSize write FSize;\n  end;\n\nimplementation\n\nend.\n";
+  Load(FromUtf8(text));
+  TScriptedEntityDialog::script = Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) { p.SetStatic(false); });
+  TCodeItem* box = model_->FindChild(u"TBox", kClassLikeKinds);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Edit(*box->FindChild(u"Size")), "<none>");
+  const std::string expected = head +
+                               "    FSize: Integer;\n    FWidth: Integer;\n  class var\n  public\n"
+                               "    property Size: Integer read FSize write FSize;\n  end;\n\nimplementation\n\nend.\n";
+  EXPECT_EQ(Text(), expected);
+  if (!HasFailure()) test::ExpectFpcCompiles("Box.pas", expected);
+}
+
+// The setter's body holds a comment the snippet would drop: refused before
+// the first write.
+TEST_F(PascalEntityEditingTest, ASnippetDoesNotReplaceABodyWithComments) {
+  LoadShapes();
+  TScriptedEntityDialog::script = Dialog<TPropertyEditInfo>([](TPropertyEditInfo& p) {
+    p.SetName(u"Breadth");
+    PascalEditLinks(p).SetterSnippet = u"Store";
+  });
+  EXPECT_EQ(Edit(Member("TShape", "Width")),
+            "Cannot replace the body of SetWidth with the snippet: it holds comments or directives, or its \"begin\" "
+            "and \"end;\" do not stand on lines of their own. Nothing was changed");
+  EXPECT_EQ(Text(), original);
+}
+
+// A property without access is offered the accessor defaults of a new
+// property; declined, it stays as it is.
+TEST_F(PascalEntityEditingTest, APropertyWithoutAccessIsOfferedCompletion) {
+  const std::string head =
+      "unit Box;\n\n{$mode delphi}\n\ninterface\n\ntype\n  TBase = class(TObject)\n  private\n    FSize: Integer;\n"
+      "  public\n    property Size: Integer read FSize;\n  end;\n\n  TBox = class(TBase)\n  public\n";
+  const std::string tail = "  end;\n\nimplementation\n\nend.\n";
+  struct Case {
+    const char* property;
+    TModalResult answer;
+    std::vector<std::string> asked;
+    bool completed;
+  };
+  const Case cases[] = {
+      {"    property Size: Integer;\n", mrYes, {"Property Completion: Suggest accessor defaults for Size?"}, true},
+      {"    property Size: Integer;\n", mrNo, {"Property Completion: Suggest accessor defaults for Size?"}, false},
+      // A redeclaration that only overrides is never completed.
+      {"    property Size;\n", mrYes, {}, false},
+      // Nor is a property with access; the inherited field it reads is
+      // not declared again.
+      {"    property Size: Integer read FSize;\n", mrYes, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property + std::string(c.answer == mrYes ? " yes" : " no"));
+    const std::string text = head + c.property + tail;
+    Load(FromUtf8(text));
+    options_.SetPropertyCompletionMode(pcmConfirmation);
+    std::vector<std::string> questions;
+    QuestionHandlerScope handler([&](TDialogRequest& request) {
+      questions.push_back(ToUtf8(request.text));
+      return c.answer;
+    });
+    TRWAccessEx seenRead = rwCustom;
+    TScriptedEntityDialog::script =
+        Dialog<TPropertyEditInfo>([&seenRead](TPropertyEditInfo& p) { seenRead = PascalEditLinks(p).ReadAccess; });
+    TCodeItem* box = model_->FindChild(u"TBox", kClassLikeKinds);
+    ASSERT_NE(box, nullptr);
+    TCodeItem* size = box->FindChild(u"Size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(Edit(*size), "<none>");
+    EXPECT_EQ(questions, c.asked);
+    EXPECT_EQ(seenRead != rwNone, c.completed);
+    if (c.completed) {
+      EXPECT_NE(Text(), text);
+      if (!HasFailure()) test::ExpectFpcCompiles("Box.pas", Text());
+    } else {
+      EXPECT_EQ(Text(), text);
+    }
+  }
+}
+
+// A designer whose event handler Draw is not wired to an event: it records
+// the renames it is asked for and makes them when it may.
+class THandlerDesigner : public TDesignerInterface {
+ public:
+  int Capabilities() override { return 16; }
+  bool IsEventHandler(TCodeItem* method) override { return method != nullptr && SameText(method->Name(), u"Draw"); }
+  bool IsAssignedEventHandler(TCodeItem*) override { return false; }
+  bool RenameEventHandler(const String& className, const String& oldName, const String& newName) override {
+    renames.push_back(ToUtf8(className + u"." + oldName + u">" + newName));
+    return accepts;
+  }
+  std::vector<std::string> renames;
+  bool accepts = true;
+};
+
+// A handler renamed in letter case only goes through the designer first;
+// when the designer does not rename it, the edit stops before its first
+// write. Other renames of a handler are not the designer's here.
+TEST_F(PascalEntityEditingTest, ACaseOnlyHandlerRenameGoesThroughTheDesigner) {
+  struct Case {
+    const char* newName;
+    bool accepts;
+    std::vector<std::string> renames;
+    const char* outcome;
+    bool written;
+  };
+  const Case cases[] = {
+      {"DRAW", true, {"TShape.Draw>DRAW"}, "<none>", true},
+      {"DRAW",
+       false,
+       {"TShape.Draw>DRAW"},
+       "The form designer did not rename the event handler Draw to DRAW. Nothing was changed",
+       false},
+      {"Draw", true, {}, "<none>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.newName) + (c.accepts ? " accepted" : " refused"));
+    LoadShapes();
+    THandlerDesigner designer;
+    designer.accepts = c.accepts;
+    Editor().SetDesigner(&designer);
+    const String newName = FromUtf8(c.newName);
+    TScriptedEntityDialog::script = Dialog<TMethodInfoItem>([&newName](TMethodInfoItem& m) { m.SetName(newName); });
+    EXPECT_EQ(Edit(Member("TShape", "Draw")), c.outcome);
+    EXPECT_EQ(designer.renames, c.renames);
+    EXPECT_EQ(Text(),
+              c.written
+                  ? Expected({{25, "    procedure DRAW; virtual;"}, {50, "  DRAW;"}, {58, "procedure TShape.DRAW;"}})
+                  : original);
+    Editor().SetDesigner(nullptr);
+  }
+}
+
 // A method written only as an implementation gets a private declaration.
 TEST_F(PascalEntityEditingTest, AMethodWithoutDeclarationGetsAPrivateOne) {
   original = test::ReadBytes(test::DataDir() + "/editing/renaming/Shapes.pas");
@@ -290,6 +671,50 @@ TEST_F(PascalEntityEditingTest, AMethodWithoutDeclarationGetsAPrivateOne) {
   const std::string expected = Expected({}, {27}, {{23, "    procedure Step1;"}});
   EXPECT_EQ(Text(), expected);
   if (!HasFailure()) test::ExpectFpcCompiles("Shapes.pas", expected);
+}
+
+// The "end" line of a class takes the hint directives the dialog set;
+// a comment behind its ";" stays, one between "end" and ";" refuses the
+// edit before its first write, and a class without body gets one.
+TEST_F(PascalEntityEditingTest, TheEndLineTakesTheHintDirectivesAndKeepsItsComments) {
+  struct Case {
+    const char* name;
+    const char* declaration;
+    THintDirectives hints;
+    const char* outcome;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"cleared",
+       "  TBox = class(TObject)\n    F: Integer;\n  end platform; // the box\n",
+       {},
+       "<none>",
+       "  TBox = class(TObject)\n    F: Integer;\n  end; // the box\n"},
+      {"added", "  TBox = class(TObject)\n    F: Integer;\n  end; { the box }\n", THintDirectives{hdExperimental},
+       "<none>", "  TBox = class(TObject)\n    F: Integer;\n  end experimental; { the box }\n"},
+      {"comment inside",
+       "  TBox = class(TObject)\n    F: Integer;\n  end { the box } platform;\n",
+       {},
+       "Cannot write the hint directives of TBox: its \"end\" line holds more than \"end\", the directives and "
+       "\";\"",
+       nullptr},
+      {"short form", "  TBox = class(TObject);\n", THintDirectives{hdPlatform}, "<none>",
+       "  TBox = class(TObject)\n  end platform;\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head = "unit Box;\n\n{$mode delphi}\n\ninterface\n\ntype\n";
+    const std::string tail = "\nimplementation\n\nend.\n";
+    const std::string text = head + c.declaration + tail;
+    Load(FromUtf8(text));
+    TScriptedEntityDialog::script = Dialog<TClassItem>([&c](TClassItem& item) { item.SetHintDirectives(c.hints); });
+    TCodeItem* box = model_->FindChild(u"TBox", kClassLikeKinds);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Edit(*box), c.outcome);
+    const std::string expected = c.written != nullptr ? head + c.written + tail : text;
+    EXPECT_EQ(Text(), expected);
+    if (c.written != nullptr && !HasFailure()) test::ExpectFpcCompiles("Box.pas", expected);
+  }
 }
 
 TEST_F(PascalEntityEditingTest, AnUnregisteredDialogIsNotTakenAsAnswered) {

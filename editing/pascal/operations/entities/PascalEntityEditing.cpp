@@ -10,8 +10,10 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "editing/core/EntityChecks.h"
 #include "editing/core/ModuleEditor.h"
+#include "editing/core/ModuleEditorHooks.h"
 #include "editing/core/TextRangeEdits.h"
 #include "editing/dialogs/Confirmations.h"
+#include "editing/dialogs/DesignerChecks.h"
 #include "editing/entities/EntityCommenting.h"
 #include "editing/pascal/editor/PascalHeadings.h"
 #include "editing/pascal/editor/PascalRoutineItems.h"
@@ -19,12 +21,17 @@
 #include "editing/pascal/editor/RavonEditor.h"
 #include "editing/pascal/operations/code/PascalRenaming.h"
 #include "editing/pascal/operations/entities/PascalEntityRenaming.h"
+#include "editing/pascal/operations/members/PascalMemberAdding.h"
 #include "editing/pascal/operations/members/PascalMemberPlacement.h"
 #include "editing/pascal/operations/members/PascalMethodBodies.h"
 #include "editing/pascal/operations/members/PascalProperties.h"
+#include "editing/pascal/operations/types/PascalTypeSections.h"
 #include "editing/records/EditInfoItems.h"
+#include "editing/text/templates/CodeTemplates.h"
+#include "editing/tools/TokenList.h"
 #include "editing/views/EditorInterfaces.h"
 #include "foundation/core/QoExceptions.h"
+#include "foundation/core/QoStrUtils.h"
 #include "foundation/core/UserQuestions.h"
 #include "foundation/forms/Editable.h"
 #include "foundation/forms/MessageDialogs.h"
@@ -130,20 +137,161 @@ void RaiseDesignerOnly(const Char* format, const TCodeItem& item, bool canRename
   throw EQoToolsException(text);
 }
 
-// A type section is open at line: the nearest line above it that is not
-// blank ends a module-level type declaration or is the "type" keyword.
-bool InTypeSection(TRavonEditor& editor, int line) {
-  int above = line - 1;
-  while (above >= 0 && editor.IsBlankLine(above)) --above;
-  if (above < 0) return false;
-  if (SameText(Trim(editor.GetLine(above)), u"type")) return true;
-  TModuleItem* module = editor.GetModuleItem();
-  if (module == nullptr) return false;
-  for (int i = 0; i < module->GetChildCount(); ++i) {
-    const TCodeItem* child = module->GetChild(i);
-    if (kPascalTypeKinds.Contains(child->Kind()) && Placed(*child) && child->GetLastLine() == above) return true;
+// The text of the class's "end" line from "end" to its ";" (quoted
+// strings skipped): its start and length in the line, or a start of
+// String::npos when the line does not hold "end" and the semicolon alone
+// with the hint directives between them (a comment there, or more code on
+// the line in front of "end").
+std::pair<size_t, size_t> ClassEndSpan(const String& line) {
+  constexpr std::pair<size_t, size_t> none{String::npos, 0};
+  size_t start = 0;
+  while (start < line.size() && (line[start] == u' ' || line[start] == u'\t')) ++start;
+  if (line.size() < start + 3 || !SameText(line.substr(start, 3), u"end")) return none;
+  if (line.size() > start + 3 && IsIdentChar(line[start + 3])) return none;
+  bool quoted = false;
+  for (size_t i = start + 3; i < line.size(); ++i) {
+    const Char ch = line[i];
+    if (ch == u'\'') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      if (ch == u';') return {start, i - start + 1};
+      if (ch == u'{' || (ch == u'(' && i + 1 < line.size() && line[i + 1] == u'*') ||
+          (ch == u'/' && i + 1 < line.size() && line[i + 1] == u'/'))
+        return none;
+    }
+  }
+  return none;
+}
+
+// The class's "end" line takes its hint directives and deprecation text;
+// what follows the ";" (a comment) stays.
+void RewriteClassEnd(TRavonEditor& editor, const TClassItem& classItem) {
+  const int last = classItem.GetLastLine();
+  const String line = editor.GetLine(last);
+  const auto [start, length] = ClassEndSpan(line);
+  if (start == String::npos) throw EQoToolsException(Format(kClassEndNotRewritable, {classItem.Name()}));
+  const String end =
+      u"end" + HintDirectivesSuffix(classItem.GetHintDirectives(), classItem.DeprecatedText(), u" ") + u";";
+  ReplaceLineText(editor, last, line.substr(0, start) + end + line.substr(start + length), false);
+}
+
+// The module already declares the class forward ("TFoo = class;").
+bool HasForwardDeclaration(const TModuleItem& module, const TClassItem& classItem) {
+  const String name = BaseTypeName(String(classItem.Name()));
+  for (int i = 0; i < module.GetChildCount(); ++i) {
+    const TCodeItem* other = module.GetChild(i);
+    if (other == &classItem || !Placed(*other) || !SameText(BaseTypeName(String(other->Name())), name)) continue;
+    if (const auto* forward = dynamic_cast<const TClassItem*>(other); forward != nullptr && forward->ForwardDecl())
+      return true;
+    if (const auto* type = dynamic_cast<const TUnhandledTypeItem*>(other);
+        type != nullptr && IsForwardDeclarationText(type->TypeText()))
+      return true;
   }
   return false;
+}
+
+// "TFoo = class;" at the start of the type section that holds classLine
+// (forward and full declaration must share one section); the line it
+// went to, or -1 when there is no such section.
+int InsertForwardDeclaration(TRavonEditor& editor, const TClassItem& classItem, int classLine) {
+  const int at = TypeSectionStartFor(editor, classLine);
+  if (at < 0 || at > classLine) return -1;
+  editor.Buffer().Clear();
+  editor.Buffer().Add(StringOfChar(u' ', std::max(editor.Options().BlockIndention(), 0)) +
+                      Format(u"%s = %s;", {classItem.Name(), ClassKindKeyword(classItem.ClassKind())}));
+  editor.InsertBuffer(nullptr, at, true);
+  return at;
+}
+
+// The text holds a comment or a compiler directive (quoted strings
+// skipped).
+bool HoldsComment(const String& text) {
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char ch = text[i];
+    if (ch == u'\'') {
+      quoted = !quoted;
+    } else if (!quoted && (ch == u'{' || (ch == u'(' && i + 1 < text.size() && text[i + 1] == u'*') ||
+                           (ch == u'/' && i + 1 < text.size() && text[i + 1] == u'/'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An access method kept whose body the dialog's snippet replaces: the
+// lines between the implementation's "begin" and "end;" lines.
+struct TBodyRefill {
+  TProcItem* Impl = nullptr;
+  TStringList Lines;
+};
+
+// The refill of the access method named spec by the snippet (of type
+// snippetType) chosen in the dialog; none without a snippet, an
+// implementation or snippet text. A body that is not written as "begin"
+// and "end;" on lines of their own, or that holds a comment or a directive
+// the snippet would drop, refuses the edit (called before its first write).
+std::unique_ptr<TBodyRefill> PlanBodyRefill(TRavonEditor& editor, TClassItem& classItem, TPropertyItem& property,
+                                            const String& spec, const Char* snippetType, const String& snippet) {
+  if (IsBlankText(snippet) || spec.empty()) return nullptr;
+  auto* method = dynamic_cast<TMethodItem*>(classItem.FindChild(spec, TCodeItems{ckMethod}));
+  TProcItem* impl = method != nullptr && method->ImplRef() != method ? method->ImplRef() : nullptr;
+  if (impl == nullptr || !Placed(*impl)) return nullptr;
+  auto refill = std::make_unique<TBodyRefill>();
+  TStringList macros;
+  PascalPropertyMacros(property, macros);
+  ExpandCodeSnippet(editor, snippetType, snippet, refill->Lines, &macros);
+  while (refill->Lines.Count() > 0 && IsBlankText(refill->Lines.Get(0))) refill->Lines.Delete(0);
+  while (refill->Lines.Count() > 0 && IsBlankText(refill->Lines.Get(refill->Lines.Count() - 1)))
+    refill->Lines.Delete(refill->Lines.Count() - 1);
+  if (refill->Lines.Count() == 0) return nullptr;
+  const int begin = impl->GetBodyStartLine();
+  const int end = impl->GetLastLine();
+  bool plain =
+      begin < end && SameText(Trim(editor.GetLine(begin)), u"begin") && SameText(Trim(editor.GetLine(end)), u"end;");
+  for (int i = begin + 1; plain && i < end; ++i) plain = !HoldsComment(editor.GetLine(i));
+  if (!plain) throw EQoToolsException(Format(kAccessorBodyNotReplaceable, {spec}));
+  refill->Impl = impl;
+  return refill;
+}
+
+void ApplyBodyRefill(TRavonEditor& editor, const TBodyRefill& refill) {
+  const int begin = refill.Impl->GetBodyStartLine();
+  const int end = refill.Impl->GetLastLine();
+  const String indent =
+      StringOfChar(u' ', GetLineIndent(editor, refill.Impl->LineNr()) + editor.Options().BlockIndention());
+  editor.DeleteLines(nullptr, begin + 1, end - begin - 1);
+  editor.Buffer().Clear();
+  for (int i = 0; i < refill.Lines.Count(); ++i) editor.Buffer().Add(indent + refill.Lines.Get(i));
+  editor.InsertBuffer(nullptr, begin + 1, true);
+  editor.EditResult().AddSelectedLine(begin + 1);
+}
+
+// The specifiers of property completion's defaults: the state field, the
+// access method, or none.
+void SetCompletedSpecifiers(TPropertyItem& property, const TPascalPropertyEditLinks& links) {
+  const auto spec = [&property](TRWAccessEx access, bool reader) -> String {
+    if (access == rwField) return property.StateFieldNameFor();
+    if (access == rwMethod) return reader ? property.GetReadMethodName() : property.GetWriteMethodName();
+    return String();
+  };
+  property.SetReadSpec(spec(links.ReadAccess, true));
+  property.SetWriteSpec(spec(links.WriteAccess, false));
+}
+
+// The prolog editor the dialog edits the entity's documentation through.
+std::unique_ptr<IPrologEditor> EntityPrologEditor(TRavonEditor& editor, TCodeItem& entity, TCodeItem& copy) {
+  if (const auto& make = ModuleEditorHooks().MakeEntityPrologEditor) {
+    if (std::unique_ptr<IPrologEditor> prolog = make(editor, entity, copy)) return prolog;
+  }
+  return editor.CreatePrologEditor(entity);
+}
+
+// After OK: the prolog rendered at the entity's indentation replaces the
+// entity's prolog lines when the dialog changed it.
+void WriteBackProlog(TRavonEditor& editor, TCodeItem& entity, IPrologEditor& prolog) {
+  prolog.UpdateLines(-2);
+  if (prolog.IsModified()) ReplaceItemProlog(editor, entity, prolog.Lines());
 }
 
 }  // namespace
@@ -159,6 +307,11 @@ void EditPascalItem(TRavonEditor& editor, TCodeItem& item) {
     return EditClass(editor, *classItem);
   if (auto* delegate = dynamic_cast<TDelegateItem*>(&item)) return EditDelegate(editor, *delegate);
   editor.TPascalModuleEditor::EditItem(&item);
+}
+
+bool CanEditPascalEntity(const TRavonEditor& editor, const TCodeItem* item) {
+  if (item == nullptr) return false;
+  return CanEditEntity(static_cast<const TModuleEditor&>(editor), item) || item->Kind() == ckUnhandledType;
 }
 
 // ---- classes -------------------------------------------------------------------------------
@@ -179,17 +332,34 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
   copy->SetForwardDecl(false);
   const String oldName = String(classItem.Name());
   const TVisibility oldVisibility = classItem.Visibility();
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, classItem, *copy);
   if (!RunDialog(*copy, u"class")) return;
-  if (!moduleLevel) copy->SetVisibility(oldVisibility);
+  if (!moduleLevel) {
+    copy->SetVisibility(oldVisibility);
+    copy->SetForwardDecl(false);
+  }
   const bool movePart = moduleLevel && kImplementationSectionVisibilities.Contains(copy->Visibility()) !=
                                            kImplementationSectionVisibilities.Contains(oldVisibility);
+  const bool hintsChanged = copy->GetHintDirectives() != classItem.GetHintDirectives() ||
+                            copy->DeprecatedText() != classItem.DeprecatedText();
+  // The "end" line is rewritten below: checked before the first write.
+  if (hintsChanged && classItem.Normalized() &&
+      ClassEndSpan(editor.GetLine(classItem.GetLastLine())).first == String::npos)
+    throw EQoToolsException(Format(kClassEndNotRewritable, {classItem.Name()}));
+  const bool addForward = copy->ForwardDecl() && !HasForwardDeclaration(*module, classItem);
+  // A class in short form gets a body ("end" with the directives it had).
+  WriteBackProlog(editor, classItem, *prolog);
+  const bool hadBody = classItem.Normalized();
   TPascalMemberPlacement(editor).EnsureClassBody(classItem);
   classItem.AssignDeclaration(*copy);
+  classItem.SetForwardDecl(false);
   // The class keeps its part until the new place is found.
   classItem.SetVisibility(oldVisibility);
   editor.UpdateDeclaration(classItem);
+  if (hintsChanged || !hadBody) RewriteClassEnd(editor, classItem);
   RenameClassReferences(editor, classItem, oldName, false, String(classItem.Name()));
   if (!movePart) {
+    if (addForward) InsertForwardDeclaration(editor, classItem, classItem.GetStartLine());
     editor.EditResult().SetFocusLine(classItem.LineNr());
     return;
   }
@@ -223,7 +393,11 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
     editor.DeleteLines(nullptr, first, count);
     insert(target);
   }
-  const int classLine = target + (buffer.Count() > 0 && buffer.Get(0).empty() ? 1 : 0) + (needsType ? 1 : 0);
+  int classLine = target + (buffer.Count() > 0 && buffer.Get(0).empty() ? 1 : 0) + (needsType ? 1 : 0);
+  if (addForward) {
+    const int forwardLine = InsertForwardDeclaration(editor, classItem, classLine);
+    if (forwardLine >= 0 && forwardLine <= classLine) ++classLine;
+  }
   editor.EditResult().SetFocusLine(classLine);
   editor.EditResult().AddSelectedLine(classLine);
 }
@@ -235,7 +409,9 @@ void EditDelegate(TRavonEditor& editor, TDelegateItem& delegate) {
   TPendingChild<TDelegateItem> copy(*delegate.Parent(), std::make_unique<TDelegateItem>());
   copy->AssignDeclaration(delegate);
   const String oldName = String(delegate.Name());
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, delegate, *copy);
   if (!RunDialog(*copy, u"delegate")) return;
+  WriteBackProlog(editor, delegate, *prolog);
   delegate.AssignDeclaration(*copy);
   editor.UpdateDeclaration(delegate);
   editor.EditResult().AddSelectedLine(delegate.LineNr());
@@ -255,8 +431,11 @@ void EditField(TRavonEditor& editor, TFieldItem& field) {
   TPendingChild<TFieldEditInfo> copy(*classItem, std::make_unique<TFieldEditInfo>(designer));
   copy->AssignDeclaration(field);
   const String oldName = String(field.Name());
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, field, *copy);
   if (!RunDialog(*copy, u"field")) return;
   copy->SetVisibility(TPascalMemberPlacement::AdjustedVisibility(*classItem, copy->Visibility()));
+  if (copy->CreationalData != nullptr) editor.ApplyCreationalCode(copy->CreationalData.get());
+  WriteBackProlog(editor, field, *prolog);
   const bool moves = copy->Visibility() != field.Visibility() || copy->FieldKind() != field.FieldKind();
   field.AssignDeclaration(*copy);
   int line = field.LineNr();
@@ -353,8 +532,17 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   if (impl == nullptr && decl->NeedsImplementation()) copy->BodySnippet = kDefaultMethodBodySnippet;
   const String oldName = String(copy->Name());
   const TVisibility oldVisibility = decl->Visibility();
+  TCodeItem& documented = declared ? static_cast<TCodeItem&>(*decl) : *impl;
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, documented, *copy);
   if (!RunDialog(*copy, u"method")) return;
   copy->SetVisibility(placement.AdjustedVisibility(*classItem, copy->Visibility()));
+  // A handler renamed in letter case only: the designer renames it, so
+  // that the form names it as the code does.
+  const String newName = String(copy->Name());
+  if (designer != nullptr && declared && newName != oldName && SameText(newName, oldName) &&
+      designer->IsEventHandler(decl) && (designer->Capabilities() & kDesignerRenamesEventHandlers) != 0 &&
+      !designer->RenameEventHandler(String(classItem->Name()), oldName, newName))
+    throw EQoToolsException(Format(kDesignerRefusedHandlerRename, {oldName, newName}));
 
   // Parameter renames the user confirms reach the body and the prolog.
   TStringList renames;
@@ -364,6 +552,7 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   const bool plainText = replace != nullptr && replace->PlainText();
   const bool includeProlog = replace != nullptr && replace->IncludeProlog();
 
+  WriteBackProlog(editor, documented, *prolog);
   TMethodItem* target = decl;
   if (!declared) {
     // A method with an implementation alone gets a declaration.
@@ -409,14 +598,24 @@ void EditMethod(TRavonEditor& editor, TMethodItem& method) {
   }
   impl = target->ImplRef() != target ? target->ImplRef() : nullptr;
   if (target->NeedsImplementation() && impl == nullptr) {
-    placement.AddImplementation(*classItem, *target, true, -1, NewMethodBody(editor, *target));
+    // The body of the snippet the dialog chose (the default body without
+    // one).
+    const String body = copy->BodySnippet.empty()
+                            ? NewMethodBody(editor, *target)
+                            : SnippetMethodBody(editor, *target, copy->BodySnippet, copy->AddToDo, true);
+    placement.AddImplementation(*classItem, *target, true, -1, body);
   } else if (!target->NeedsImplementation() && impl != nullptr) {
     RemoveImplementation(editor, *target);
   } else if (impl != nullptr && Placed(*impl)) {
     CopyDeclarationToImplementation(*target, *impl);
     impl->SetName(BaseTypeName(String(target->Name())));
     editor.UpdateDeclaration(*impl);
+    // A snippet chosen in the dialog goes in front of the body's "end;".
+    if (!IsBlankText(copy->BodySnippet))
+      TPascalMemberAdder(editor).AddMethodImplementations(TEntityList{target}, copy->BodySnippet);
   }
+  // The other methods of the name become overloads when the dialog says so.
+  if (copy->MarkOverloads) MarkSameNameOverloads(editor, *classItem, target->Name(), target);
   RenameMethodReferences(editor, *target, oldName, String(target->Name()));
 }
 
@@ -438,15 +637,63 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
   const String oldName = String(property.Name());
   const String oldRead = property.ReadSpec();
   const String oldWrite = property.WriteSpec();
+  const bool wasStatic = property.IsStaticProperty();
+  // A property without access (not an override redeclaration) is offered
+  // the accessor defaults of a new one.
+  bool completed = false;
+  if (!event && oldRead.empty() && oldWrite.empty() && !property.HasPropertyDirective(prOverride) &&
+      ConfirmPropertyCompletion(editor, oldName)) {
+    InitPropertyLinks(*classItem, PascalEditLinks(*copy));
+    completed = true;
+  }
+  const std::unique_ptr<IPrologEditor> prolog = EntityPrologEditor(editor, property, *copy);
   if (!RunDialog(*copy, event ? u"event" : u"property")) return;
   copy->SetVisibility(TPascalMemberPlacement::AdjustedVisibility(*classItem, copy->Visibility()));
+  TPascalPropertyEditLinks& links = PascalEditLinks(*copy);
+  if (completed && copy->ReadSpec().empty() && copy->WriteSpec().empty()) SetCompletedSpecifiers(*copy, links);
   const String newRead = copy->ReadSpec();
   const String newWrite = copy->WriteSpec();
+  // The kept access methods whose bodies the chosen snippets replace.
+  const std::unique_ptr<TBodyRefill> setterRefill =
+      SameText(oldWrite, newWrite)
+          ? PlanBodyRefill(editor, *classItem, *copy, newWrite, kPropertySetterSnippetType, links.SetterSnippet)
+          : nullptr;
+  const std::unique_ptr<TBodyRefill> getterRefill =
+      SameText(oldRead, newRead)
+          ? PlanBodyRefill(editor, *classItem, *copy, newRead, kPropertyGetterSnippetType, links.GetterSnippet)
+          : nullptr;
+
+  // The state field the property keeps follows its static flag: a class
+  // property reads a class field, an instance property an instance field
+  // (a class field an instance property had before may stay). Checked
+  // before the first write.
+  TFieldItem* movedField = nullptr;
+  const TFieldKind wantedKind = copy->IsStaticProperty() ? fkStatic : fkInstance;
+  for (const String& spec : {newRead, newWrite}) {
+    if (spec.empty() || (!SameText(spec, oldRead) && !SameText(spec, oldWrite))) continue;
+    auto* field = dynamic_cast<TFieldItem*>(classItem->FindChild(spec, TCodeItems{ckField}));
+    if (field == nullptr || !Placed(*field) || field == movedField) continue;
+    if (field->FieldKind() != fkInstance && field->FieldKind() != fkStatic) continue;
+    if (field->FieldKind() == wantedKind || (!wasStatic && field->FieldKind() == fkStatic)) continue;
+    CheckHeadingRewritable(editor, *field);
+    movedField = field;
+  }
+
+  WriteBackProlog(editor, property, *prolog);
+  if (auto* info = dynamic_cast<TPropertyEditInfo*>(copy.operator->());
+      info != nullptr && info->CreationalData != nullptr)
+    editor.ApplyCreationalCode(info->CreationalData.get());
 
   // The accessors the property now names and the class lacks.
-  const auto lacks = [&](const String& spec) { return !spec.empty() && classItem->FindChild(spec) == nullptr; };
+  // Only a specifier the dialog changed: one the property had may name an
+  // inherited member.
+  const auto lacks = [&](const String& spec) {
+    return !spec.empty() && !SameText(spec, oldRead) && !SameText(spec, oldWrite) &&
+           classItem->FindChild(spec) == nullptr;
+  };
   if ((lacks(newRead) && SameText(newRead, copy->StateFieldNameFor())) ||
-      (lacks(newWrite) && SameText(newWrite, copy->StateFieldNameFor())))
+      (lacks(newWrite) && SameText(newWrite, copy->StateFieldNameFor())) ||
+      (links.CreateStateField && lacks(copy->StateFieldNameFor())))
     AddStateField(editor, *classItem, *copy);
   if (lacks(newRead) && SameText(newRead, copy->GetReadMethodName())) AddGetter(editor, *classItem, *copy, false);
   if (lacks(newWrite) && SameText(newWrite, copy->GetWriteMethodName())) AddSetter(editor, *classItem, *copy, false);
@@ -465,6 +712,17 @@ void EditProperty(TRavonEditor& editor, TPropertyItem& property) {
       editor.DeleteLines(nullptr, first, field->GetLastLine() - first + 1);
       field->Detach().reset();
     }
+  }
+
+  if (setterRefill != nullptr) ApplyBodyRefill(editor, *setterRefill);
+  if (getterRefill != nullptr) ApplyBodyRefill(editor, *getterRefill);
+  if (movedField != nullptr) {
+    movedField->SetFieldKind(wantedKind);
+    const TVisibility visibility = movedField->Visibility();
+    editor.EditResult().AddSelectedLine(
+        MoveMember(editor, *classItem, *movedField, [&](TPascalMemberPlacement& placement) {
+          return placement.FieldInsertLine(*classItem, wantedKind, String(movedField->Name()), visibility);
+        }));
   }
 
   property.AssignDeclaration(*copy);

@@ -12,6 +12,16 @@
 // along or removed, a property's accessors added or given up. A rename the
 // dialog made goes to the reference updates of PascalEntityRenaming.h.
 //
+// Besides: a class gets the forward line the dialog asks for (in its own
+// type section, once) and its hint directives on its "end" line; a method
+// the chosen body snippet and, when asked, overload marks on the other
+// methods of its name; a handler renamed in letter case only is renamed by
+// the designer first; a property without access is offered property
+// completion, a kept getter or setter is refilled from the chosen snippet
+// and a kept state field follows the property's static flag; the creational
+// code of the field and property dialogs is written; a prolog the dialog
+// changed (ModuleEditorHooks' MakeEntityPrologEditor) is written back.
+//
 // A dialog that is not registered is not taken as answered: the edit says
 // "The %s dialog is not available yet" and stops. Designer-owned entities
 // (the designed class, component fields) are refused with the designer's
@@ -43,6 +53,23 @@ inline constexpr const Char* kPascalDialogNotAvailable = u"The %s dialog is not 
 inline constexpr const Char* kEventHandlerIsWired =
     u"Cannot edit %s: the form designer has assigned it to an event. Rename it instead";
 
+// The class's "end" line holds more than "end", hint directives and ";"
+// (a comment between them, or code in front).
+inline constexpr const Char* kClassEndNotRewritable =
+    u"Cannot write the hint directives of %s: its \"end\" line holds more than \"end\", the directives and \";\"";
+
+// The designer did not rename an event handler whose name changed in
+// letter case only.
+inline constexpr const Char* kDesignerRefusedHandlerRename =
+    u"The form designer did not rename the event handler %s to %s. Nothing was changed";
+
+// A kept access method whose body a chosen snippet would replace is not
+// written as "begin" and "end;" on lines of their own, or holds a comment
+// or directive.
+inline constexpr const Char* kAccessorBodyNotReplaceable =
+    u"Cannot replace the body of %s with the snippet: it holds comments or directives, or its \"begin\" and "
+    u"\"end;\" do not stand on lines of their own. Nothing was changed";
+
 // By the item's kind; routines and the other kinds go to the base.
 void EditPascalItem(TRavonEditor& editor, TCodeItem& item);
 void EditClass(TRavonEditor& editor, TClassItem& classItem);
@@ -51,6 +78,11 @@ void EditField(TRavonEditor& editor, TFieldItem& field);
 void EditMethod(TRavonEditor& editor, TMethodItem& method);
 void EditProperty(TRavonEditor& editor, TPropertyItem& property);
 void EditResClause(TRavonEditor& editor, TResClauseItem& clause);
+
+// The entity is renamed in place instead of edited in a dialog: the
+// designed class when the designer may rename it, and a type the model
+// keeps as text only.
+[[nodiscard]] bool CanEditPascalEntity(const TRavonEditor& editor, const TCodeItem* item);
 
 // The method's implementation: deleted when its body is empty ("begin"
 // and "end;" alone) or the user agrees (kRemoveMethodImplementation), else

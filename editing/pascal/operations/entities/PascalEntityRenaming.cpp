@@ -316,18 +316,6 @@ void RenameAncestorReferences(TRavonEditor& editor, TClassItem& classItem, const
   WriteTokenEdits(editor, std::move(edits));
 }
 
-// "TFoo = class;" and the like.
-bool IsForwardText(StringView text) {
-  String words = String(text);
-  const size_t equals = words.find(u'=');
-  if (equals == String::npos) return false;
-  words = Trim(words.substr(equals + 1));
-  if (!words.empty() && words.back() == u';') words.pop_back();
-  words = Trim(words);
-  return SameText(words, u"class") || SameText(words, u"interface") || SameText(words, u"dispinterface") ||
-         SameText(words, u"objcclass") || SameText(words, u"objcprotocol");
-}
-
 // The forward declarations "Old = class;" of the class (the parser keeps
 // them as other types, or as classes marked forward).
 void RenameForwardDeclarations(TRavonEditor& editor, TClassItem& classItem, const String& oldName,
@@ -340,7 +328,8 @@ void RenameForwardDeclarations(TRavonEditor& editor, TClassItem& classItem, cons
     if (other == &classItem || !Placed(*other) || !SameText(BaseTypeName(String(other->Name())), oldName)) continue;
     const auto* forward = dynamic_cast<const TClassItem*>(other);
     const auto* type = dynamic_cast<const TUnhandledTypeItem*>(other);
-    if (forward != nullptr ? !forward->ForwardDecl() : type == nullptr || !IsForwardText(type->TypeText())) continue;
+    if (forward != nullptr ? !forward->ForwardDecl() : type == nullptr || !IsForwardDeclarationText(type->TypeText()))
+      continue;
     const std::vector<THeaderToken> part = NamePart(HeaderTokens(editor, *other));
     if (const THeaderToken* token = DeclarationNameToken(part, oldName)) edits.push_back(EditOf(*token, newName));
   }
@@ -429,6 +418,17 @@ void Record(TRavonEditor& editor, const TCodeItem& item) {
 }
 
 }  // namespace
+
+bool IsForwardDeclarationText(StringView text) {
+  String words = String(text);
+  const size_t equals = words.find(u'=');
+  if (equals == String::npos) return false;
+  words = Trim(words.substr(equals + 1));
+  if (!words.empty() && words.back() == u';') words.pop_back();
+  words = Trim(words);
+  return SameText(words, u"class") || SameText(words, u"interface") || SameText(words, u"dispinterface") ||
+         SameText(words, u"objcclass") || SameText(words, u"objcprotocol");
+}
 
 String BaseTypeName(const String& name) {
   const size_t at = name.find(u'<');

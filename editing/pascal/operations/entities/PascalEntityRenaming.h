@@ -104,5 +104,7 @@ void RenameHandler(TRavonEditor& editor, const String& oldName, const String& ne
 
 // The name without its generic parameter list ("TList<T>" gives "TList").
 String BaseTypeName(const String& name);
+// A forward declaration's type text: "TFoo = class;" and the like.
+bool IsForwardDeclarationText(StringView text);
 
 }  // namespace qor

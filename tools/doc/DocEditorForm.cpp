@@ -18,14 +18,16 @@
 #include "tools/doc/DocFrame.h"
 #include "tools/doc/DocParser.h"
 #include "tools/doc/PrologEditor.h"
+#include "tools/doc/RefPicker.h"
 #include "tools/spell/SpellCheckers.h"
+#include "wizards/templates/SnippetEditor.h"
+#include "wizards/templates/Surrounds.h"
 
 namespace qor {
 
 namespace {
 
 constexpr const Char* kDocPropertiesNotAvailable = u"The documentation options page is not available yet";
-constexpr const Char* kDocTemplatesNotAvailable = u"The documentation templates editor is not available yet";
 
 bool IsRoutine(const TCodeItem* item) {
   if (item == nullptr) return false;
@@ -84,6 +86,7 @@ TQorDocEditorForm::TQorDocEditorForm(TComponent* owner) : TFormEx(owner) {
   SetName(u"QorDocEditorForm");
   SetCaption(u"Documentation");
   resolver_.OnResolveMacro = [this](const String& name, String& value) { return ResolveMacro(name, value); };
+  resolver_.OnSelectEntity = [this](String& value) { return SelectEntityForLink(resolver_, SelectReference, value); };
   CreateControls();
   SetWritable(false);
   UpdateStateDisplay();
@@ -136,14 +139,15 @@ void TQorDocEditorForm::CreateControls() {
     memo_->SetText(TrimRight(lines.Text()));
     memo_->SetModified(true);
   });
-  TAction* copy = AddAction(u"CopyAction", u"Copy", 30, false, [this] { memo_->CopyToClipboard(); });
-  TAction* cut = AddAction(u"CutAction", u"Cut", 29, true, [this] { memo_->CutToClipboard(); });
-  TAction* paste = AddAction(u"PasteAction", u"Paste", 31, true, [this] { memo_->PasteFromClipboard(); });
-  TAction* selectAll = AddAction(u"SelectAllAction", u"Select All", -1, true, [this] { memo_->SelectAll(); });
+  TAction* copy = AddAction(u"CopyAction", u"Copy", 30, false, [this] { TargetEdit().CopyToClipboard(); });
+  TAction* cut = AddAction(u"CutAction", u"Cut", 29, true, [this] { TargetEdit().CutToClipboard(); });
+  TAction* paste = AddAction(u"PasteAction", u"Paste", 31, true, [this] { TargetEdit().PasteFromClipboard(); });
+  TAction* selectAll = AddAction(u"SelectAllAction", u"Select All", -1, true, [this] { TargetEdit().SelectAll(); });
   TAction* spellOptions = AddAction(u"SpellingOptionsAction", u"Spelling Options...", -1, false,
                                     [] { TQoCustomSpellChecker::ShowConfiguration(); });
-  TAction* templates = AddAction(u"DocTemplatesAction", u"Edit Documentation Templates", -1, false,
-                                 [] { throw EQoToolsException(kDocTemplatesNotAvailable); });
+  TAction* templates = AddAction(u"DocTemplatesAction", u"Edit Documentation Templates", -1, false, [this] {
+    (void)EditSurroundTemplates(eskDocumentationTemplates, resolver_.StoreFolder);
+  });
   TAction* properties = AddAction(u"PropertiesAction", u"Properties", 23, false,
                                   [] { throw EQoToolsException(kDocPropertiesNotAvailable); });
 
@@ -405,13 +409,12 @@ void TQorDocEditorForm::Save() {
   if (fileName != bookmark_->FileName) throw EQoToolsException(Format(kDocSaveModuleChanged, {bookmark_->FileName}));
   TModuleItem* module = editor->GetModuleItem();
   const String name = bookmark_->GetQualifiedName();
-  {
-    TQorCodeItemBookMark probe;
-    static_cast<TQorCodeItemBookMark&>(probe) = *bookmark_;
-    if (module == nullptr || probe.Resolve(module) == nullptr)
-      throw EQoToolsException(Format(kDocSaveEntityNotFound, {name}));
-  }
-  TCodeItem* entity = DocumentedEntity(FindChildAtLine(module, bookmark_->LineNr));
+  // The entity may have moved since the edit began: its line is looked up
+  // again.
+  TQorCodeItemBookMark probe = *bookmark_;
+  if (module == nullptr || probe.Resolve(module) == nullptr)
+    throw EQoToolsException(Format(kDocSaveEntityNotFound, {name}));
+  TCodeItem* entity = DocumentedEntity(FindChildAtLine(module, probe.LineNr));
   if (entity == nullptr) throw EQoToolsException(Format(kDocSaveCannotLocate, {name}));
   const TDocEditorBookmark fresh(fileName, entity);
   if (!fresh.SameAs(*bookmark_)) throw EQoToolsException(Format(kDocSaveCannotLocate, {name}));
@@ -444,12 +447,16 @@ void TQorDocEditorForm::ApplyOneLinerBarRule() {
   oneLinerBar_->SetVisible(DocStyleFor(resolver_.Language).OneLinersEnabled());
 }
 
+TCustomEdit& TQorDocEditorForm::TargetEdit() const {
+  return oneLinerEdit_->Focused() ? static_cast<TCustomEdit&>(*oneLinerEdit_) : static_cast<TCustomEdit&>(*memo_);
+}
+
 void TQorDocEditorForm::UpdateStateDisplay() { entityLbl_->SetEnabled(Editing()); }
 
 void TQorDocEditorForm::UpdateActions() {
   const bool shown = Editing() || entityShown_;
   const bool modified = memo_->Modified() || oneLinerEdit_->Modified();
-  TCustomEdit* target = oneLinerEdit_->Focused() ? static_cast<TCustomEdit*>(oneLinerEdit_) : memo_;
+  TCustomEdit* target = &TargetEdit();
   const bool focused = target->Focused();
   commitAction_->SetEnabled(Editing() && modified);
   cancelAction_->SetEnabled(Editing());

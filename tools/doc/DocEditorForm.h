@@ -169,6 +169,8 @@ class TQorDocEditorForm : public TFormEx {
   std::unique_ptr<TDocEditorBookmark> LoadEntity(TCodeItem* item);
   void SetWritable(bool value);
   void ApplyOneLinerBarRule();
+  // The one-liner edit while it has the focus, else the memo.
+  TCustomEdit& TargetEdit() const;
   void UpdateStateDisplay();
   void UpdateActions();
   void EnsureEditing();

@@ -84,7 +84,7 @@ int LanguageSlot(TSourceLanguageKind language) {
 TQorDocFrame::TQorDocFrame(TComponent* owner) : TFrame(owner) {
   SetName(u"DocFrame");
   SetBounds(0, 0, 400, 240);
-  resolver_.OnSelectEntity = [this](String& value) { return SelectEntityForLink(value); };
+  resolver_.OnSelectEntity = [this](String& value) { return SelectEntityForLink(resolver_, OnSelectReference, value); };
   OnSelectReference = SelectReference;
 
   actions_ = new TActionList(this);
@@ -282,13 +282,14 @@ void TQorDocFrame::CheckSpelling() {
   TQoCustomSpellChecker::CheckSpelling(oneLinerBar_->Visible() ? oneLinerEdit_ : nullptr, memo_);
 }
 
-bool TQorDocFrame::SelectEntityForLink(String& value) {
+bool SelectEntityForLink(TDocMacroResolver& resolver, const TQorDocFrame::TSelectReferenceEvent& select,
+                         String& value) {
   String moduleName;
   String location;
-  if (!resolver_.ResolveMacro(u"modulename", moduleName)) moduleName.clear();
-  if (!resolver_.ResolveMacro(u"location", location)) location.clear();
+  if (!resolver.ResolveMacro(u"modulename", moduleName)) moduleName.clear();
+  if (!resolver.ResolveMacro(u"location", location)) location.clear();
   location = StringReplace(location, u".", u"::", rfReplaceAll);
-  if (!OnSelectReference || !OnSelectReference(resolver_.Language, moduleName, location)) return false;
+  if (!select || !select(resolver.Language, moduleName, location)) return false;
   value = StringReplace(location, u"::", u".", rfReplaceAll);
   return true;
 }

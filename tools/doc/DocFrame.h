@@ -133,7 +133,6 @@ class TQorDocFrame : public TFrame {
   void Resize() override;
 
  private:
-  bool SelectEntityForLink(String& value);
   void ApplyTemplate(const String& name, const TPoint* popupPoint);
   void StopIdleWatch();
   void UpdateActions();
@@ -154,5 +153,9 @@ class TQorDocFrame : public TFrame {
   TMenuItem* toolsBtn_ = nullptr;
   TIdleHandlerId idleId_ = 0;
 };
+
+// The link a "see" template asks for: the reference picker (select) opened
+// at the resolver's module and location; false when it was cancelled.
+bool SelectEntityForLink(TDocMacroResolver& resolver, const TQorDocFrame::TSelectReferenceEvent& select, String& value);
 
 }  // namespace qor

@@ -895,6 +895,24 @@ TEST_F(CSharpConversionsTest, AnAsyncMethodObjectAwaitsItsCopy) {
   EXPECT_EQ(McsErrors(Text()), "");
 }
 
+// A parameter named "async" does not make the method async: the call is
+// not awaited.
+TEST_F(CSharpConversionsTest, AParameterNamedAsyncLeavesTheCallUnawaited) {
+  TCSharpEditorHooksScope csScope(csHooks_);
+  Load(
+      std::string("namespace N {\n"
+                  "    public class A {\n"
+                  "        public void Pause(bool async) {\n"
+                  "            System.Console.WriteLine(async);\n"
+                  "        }\n"
+                  "    }\n"
+                  "}\n"));
+  editor_->ConvertMethodToClass(Member(u"A", u"Pause"));
+  EXPECT_EQ(Text().find("await"), std::string::npos) << Text();
+  if (test::FindProgram("mcs").empty()) QOR_SKIP_MISSING() << "mcs not found (package mono-mcs)";
+  EXPECT_EQ(McsErrors(Text()), "");
+}
+
 // A method of a private nested class gets a private method object beside
 // it: a public constructor of an internal class could not take the owner.
 TEST_F(CSharpConversionsTest, AMethodObjectOfAPrivateNestedClassIsPrivate) {

@@ -57,19 +57,6 @@ String InternalDeclarationLine(const String& line, int start) {
   return head + u"internal " + kept + rest;
 }
 
-// The method's header says "async".
-bool IsAsync(const TCSharpModuleEditor& editor, const TMethodItem& method) {
-  for (int line = method.LineNr(); line <= method.HeaderEndLine() && line < editor.LineCount(); ++line) {
-    String text = editor.GetLine(line);
-    for (size_t at = text.find(u"async"); at != String::npos; at = text.find(u"async", at + 1)) {
-      const bool before = at > 0 && (IsWordChar(text[at - 1]) || text[at - 1] == u'_');
-      const bool after = at + 5 < text.size() && (IsWordChar(text[at + 5]) || text[at + 5] == u'_');
-      if (!before && !after) return true;
-    }
-  }
-  return false;
-}
-
 // Splits a block whose opening brace has statements after it on its line:
 // the statements go to a line of their own.
 void OpenBlockLine(TCSharpModuleEditor& editor, TMethodItem& method) {
@@ -158,7 +145,7 @@ void ReplaceCSharpMethodWithObject(TCSharpModuleEditor& editor, TCodeItem* item)
   String arguments;
   if (const std::unique_ptr<TParamList> params = method.GetParamList()) arguments = params->GetNamesText();
   // An async method awaits the copy's task.
-  const bool async = IsAsync(editor, method);
+  const bool async = method.GetCSModifiers().Contains(csAsync);
   const String invocation = Format(async ? u"await instance.%s(%s)" : u"instance.%s(%s)", {method.Name(), arguments});
   const String type = Trim(method.GetDataName());
   if (type.empty() || type == u"void" || (async && (type == u"Task" || type == u"System.Threading.Tasks.Task"))) {

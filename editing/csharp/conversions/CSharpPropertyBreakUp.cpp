@@ -27,11 +27,15 @@ void CheckBreakUpCSharpProperty(TCSharpModuleEditor& editor, TCodeItem* item) {
     throw EQoToolsException(Format(kConvertSharedDeclaration, {property->Name(), overlapping.front()->Name()}));
   TCSharpModuleEditor::CheckRegularFormat(*property);
   bool bodies = !property->HasPropertyDirective(prAutoImplemented) && property->NeedsImplementation();
+  // Without an accessor nothing would take the property's place.
+  int accessors = 0;
   for (const Char* name : {u"get", u"set"}) {
-    if (const TCodeItem* accessor = property->FindChild(name, TCodeItems{ckMethod}))
+    if (const TCodeItem* accessor = property->FindChild(name, TCodeItems{ckMethod})) {
       bodies = bodies && accessor->HasBlockBounds();
+      ++accessors;
+    }
   }
-  if (!bodies) throw EQoToolsException(Format(kConvertAutoProperty, {property->Name()}));
+  if (!bodies || accessors == 0) throw EQoToolsException(Format(kConvertAutoProperty, {property->Name()}));
 }
 
 void BreakUpCSharpProperty(TCSharpModuleEditor& editor, TCodeItem* item) {

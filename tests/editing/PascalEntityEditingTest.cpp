@@ -676,6 +676,20 @@ TEST_F(PascalEntityEditingTest, AMethodWithoutDeclarationGetsAPrivateOne) {
 // The "end" line of a class takes the hint directives the dialog set;
 // a comment behind its ";" stays, one between "end" and ";" refuses the
 // edit before its first write, and a class without body gets one.
+// A class whose line opens its type section has no line above it for a
+// forward declaration: the edit says so and writes nothing.
+TEST_F(PascalEntityEditingTest, AForwardLineWithoutASectionLineIsRefused) {
+  const std::string text =
+      "unit Box;\n\n{$mode delphi}\n\ninterface\n\ntype TBox = class(TObject)\n    F: Integer;\n  end;\n"
+      "\nimplementation\n\nend.\n";
+  Load(FromUtf8(text));
+  TScriptedEntityDialog::script = Dialog<TClassItem>([](TClassItem& item) { item.SetForwardDecl(true); });
+  TCodeItem* box = model_->FindChild(u"TBox", kClassLikeKinds);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Edit(*box), "Cannot add a forward declaration of TBox: its type section starts on its own line");
+  EXPECT_EQ(Text(), text);
+}
+
 TEST_F(PascalEntityEditingTest, TheEndLineTakesTheHintDirectivesAndKeepsItsComments) {
   struct Case {
     const char* name;

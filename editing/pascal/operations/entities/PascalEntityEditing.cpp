@@ -195,7 +195,7 @@ bool HasForwardDeclaration(const TModuleItem& module, const TClassItem& classIte
 // went to, or -1 when there is no such section.
 int InsertForwardDeclaration(TRavonEditor& editor, const TClassItem& classItem, int classLine) {
   const int at = TypeSectionStartFor(editor, classLine);
-  if (at < 0 || at > classLine) return -1;
+  if (at < 0) return -1;
   editor.Buffer().Clear();
   editor.Buffer().Add(StringOfChar(u' ', std::max(editor.Options().BlockIndention(), 0)) +
                       Format(u"%s = %s;", {classItem.Name(), ClassKindKeyword(classItem.ClassKind())}));
@@ -347,6 +347,10 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
       ClassEndSpan(editor.GetLine(classItem.GetLastLine())).first == String::npos)
     throw EQoToolsException(Format(kClassEndNotRewritable, {classItem.Name()}));
   const bool addForward = copy->ForwardDecl() && !HasForwardDeclaration(*module, classItem);
+  // The forward line opens the class's type section: a section that starts
+  // on the class's own line ("type TFoo = class") has no line to put it on.
+  if (addForward && !movePart && TypeSectionStartFor(editor, classItem.GetStartLine()) < 0)
+    throw EQoToolsException(Format(kForwardDeclarationNoSection, {classItem.Name()}));
   // A class in short form gets a body ("end" with the directives it had).
   WriteBackProlog(editor, classItem, *prolog);
   const bool hadBody = classItem.Normalized();
@@ -396,7 +400,7 @@ void EditClass(TRavonEditor& editor, TClassItem& classItem) {
   int classLine = target + (buffer.Count() > 0 && buffer.Get(0).empty() ? 1 : 0) + (needsType ? 1 : 0);
   if (addForward) {
     const int forwardLine = InsertForwardDeclaration(editor, classItem, classLine);
-    if (forwardLine >= 0 && forwardLine <= classLine) ++classLine;
+    if (forwardLine >= 0) ++classLine;
   }
   editor.EditResult().SetFocusLine(classLine);
   editor.EditResult().AddSelectedLine(classLine);

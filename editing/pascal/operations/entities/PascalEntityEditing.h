@@ -55,6 +55,8 @@ inline constexpr const Char* kEventHandlerIsWired =
 
 // The class's "end" line holds more than "end", hint directives and ";"
 // (a comment between them, or code in front).
+inline constexpr const Char* kForwardDeclarationNoSection =
+    u"Cannot add a forward declaration of %s: its type section starts on its own line";
 inline constexpr const Char* kClassEndNotRewritable =
     u"Cannot write the hint directives of %s: its \"end\" line holds more than \"end\", the directives and \";\"";
 

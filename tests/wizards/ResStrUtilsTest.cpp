@@ -449,6 +449,31 @@ TEST(ResStrFilterTest, ExpressionThatFailsToCompileIsReportedKeptAndMatchesNothi
   EXPECT_EQ(reported.size(), 1u);
 }
 
+// The copy a background parse makes reports nothing again, and keeps the
+// rules: the broken expression matches nothing, the good one works.
+TEST(ResStrFilterTest, AQuietCopyReportsNothingAndKeepsTheRules) {
+  TMainLoop loop;
+  std::vector<String> reported;
+  loop.SetExceptionHandler([&](const std::exception& e) { reported.push_back(FromUtf8(e.what())); });
+  auto o = NewOptions();
+  TStringScanFilter& f = o->Filter();
+  f.SetUseLineFilter(true);
+  f.SetLineFilter(u"assert(");
+  f.SetUseStringFilter(true);
+  f.SetStringFilter(u"^'skip");
+  f.SetMinStringLength(2);
+  ASSERT_EQ(reported.size(), 1u);
+  TStringScanFilter copy(o.get());
+  copy.CopyQuietly(f);
+  copy.CopyQuietly(f);
+  EXPECT_EQ(reported.size(), 1u);
+  EXPECT_EQ(copy.LineFilter(), u"assert(");
+  EXPECT_FALSE(copy.IsLineFiltered(u"assert(x);"));
+  EXPECT_TRUE(copy.IsStringFiltered(u"'skip me'"));
+  EXPECT_FALSE(copy.IsStringFiltered(u"'keep me'"));
+  EXPECT_EQ(copy.MinStringLength(), 2);
+}
+
 // ---- scope helpers ------------------------------------------------------------------------
 
 TEST(ResStrScopeTest, ConstrainScopeAndSectionHelpers) {

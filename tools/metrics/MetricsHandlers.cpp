@@ -9,6 +9,7 @@
 #include "codemodel/model/items/ModuleItem.h"
 #include "codemodel/model/services/CodeModelServices.h"
 #include "codemodel/pascal/PascalModuleExplorer.h"
+#include "foundation/core/QoStrUtils.h"
 #include "foundation/text/TextStreams.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "wizards/resstrings/ResStrUtils.h"
@@ -24,8 +25,6 @@ bool IsNameStop(TCodeItemKind kind) { return kind == ckModule || kind == ckNameS
 bool IsUnnamedHolder(TCodeItemKind kind) {
   return kind == ckModuleSection || kind == ckCodeSection || kind == ckVisibility;
 }
-
-bool IsIdentChar(Char c) { return IsLetterOrDigit(c) || c == u'_'; }
 
 // The text from the token on, cut before its first "do" word and trimmed.
 String WithText(StringView line, size_t from) {
@@ -231,7 +230,7 @@ void TQorPascalMetricsHandler::ExploreStart(TQoBaseTokenizer& tokenizer) {
   }
   if (!filter_) filter_ = std::make_unique<TStringScanFilter>(options);
   SharedLockGuard lock;
-  filter_->Assign(options->Filter());
+  filter_->CopyQuietly(options->Filter());
 }
 
 bool TQorPascalMetricsHandler::IsMagicNumber(StringView text) const {
@@ -306,10 +305,6 @@ void TQorPascalMetricsHandler::AddLanguageHints() {
 
 TQorCSharpMetricsHandler::TQorCSharpMetricsHandler(TModuleExplorer* explorer) : TQorMetricsHandler(explorer) {
   DisableForeignMetrics();
-}
-
-void TQorCSharpMetricsHandler::ExploreStart(TQoBaseTokenizer& tokenizer) {
-  TQorMetricsHandler::ExploreStart(tokenizer);
 }
 
 void TQorCSharpMetricsHandler::DisableForeignMetrics() {

@@ -103,7 +103,6 @@ class TQorPascalMetricsHandler : public TQorMetricsHandler {
 class TQorCSharpMetricsHandler : public TQorMetricsHandler {
  public:
   explicit TQorCSharpMetricsHandler(TModuleExplorer* explorer);
-  void ExploreStart(TQoBaseTokenizer& tokenizer) override;
 
  protected:
   bool IsMagicNumber(StringView text) const override;

@@ -290,6 +290,18 @@ void TStringScanFilter::Assign(const TPersistent& source) {
   TPersistent::Assign(source);
 }
 
+void TStringScanFilter::CopyQuietly(const TStringScanFilter& other) {
+  const bool recompile = caseSensitive_ != other.caseSensitive_;
+  caseSensitive_ = other.caseSensitive_;
+  minStringLength_ = other.minStringLength_;
+  useLineFilter_ = other.useLineFilter_;
+  useStringFilter_ = other.useStringFilter_;
+  if (recompile || lineExpr_.Expression() != other.LineFilter())
+    static_cast<void>(lineExpr_.TryAssign(other.LineFilter(), ExprModifiers()));
+  if (recompile || stringExpr_.Expression() != other.StringFilter())
+    static_cast<void>(stringExpr_.TryAssign(other.StringFilter(), ExprModifiers()));
+}
+
 // ---- TResStrOptions ----------------------------------------------------------------------------
 
 TResStrOptions::TResStrOptions(TResStrCharPolicy policy, bool useCharMapFile)

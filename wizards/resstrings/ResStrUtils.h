@@ -196,6 +196,11 @@ class TStringScanFilter : public TPersistent, public IPublished {
   // From another filter: every property through its setter; other sources
   // go to the base.
   void Assign(const TPersistent& source) override;
+  // From another filter without reporting or firing OnChange, for copies
+  // made away from the main thread: an expression that does not compile was
+  // reported where it was set, and matches nothing here. The expressions
+  // are compiled again only when their text or the case rule changed.
+  void CopyQuietly(const TStringScanFilter& other);
 
   // Fired after every real change of one of the six properties.
   TNotifyEvent OnChange;

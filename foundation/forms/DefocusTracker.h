@@ -27,7 +27,8 @@
 
 namespace qor {
 
-// The message the drop-down lists are tracked with.
+// The message the popups are tracked with (the drop-down lists, the
+// identifier search's popups).
 inline constexpr UINT kDefocusMessage = WM_USER;
 
 void StartDefocusTracking(TWinControl* window, UINT message, const String& name, TWinControl* companion);

@@ -190,7 +190,7 @@ void TIdentFindMatchForm::DoClose(TCloseAction& action) {
 }
 
 void TIdentFindMatchForm::WndProc(TMessage& message) {
-  if (message.Msg == kSearchPopupDefocusMessage) {
+  if (message.Msg == kDefocusMessage) {
     Close();
     return;
   }
@@ -271,11 +271,7 @@ void TIdentFindMatchForm::Layout() {
 }
 
 void TIdentFindMatchForm::FillContext(TIdentifierSearcherMatches& matches, int index) {
-  const bool show = IdentifierSearchOptions().ContextSize() > 0;
-  if (show != showContext_) {
-    showContext_ = show;
-    Layout();
-  }
+  showContext_ = IdentifierSearchOptions().ContextSize() > 0;
   rows_.clear();
   current_ = -1;
   if (!showContext_) {
@@ -306,7 +302,6 @@ void TIdentFindMatchForm::FillContext(TIdentifierSearcherMatches& matches, int i
     ListView->MakeVisible(keep);
     current_ = keep;
   }
-  if (!contextCollapsed_) Layout();
 }
 
 void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) {
@@ -329,7 +324,7 @@ void TIdentFindMatchForm::ShowFor(TIdentifierSearcher& searcher, TPoint anchor) 
   SetBounds(placed.X, placed.Y, Width(), Height());
   SetWindowAlpha(*this, options.FeedbackOpacity());
   ShowNoActivate();
-  StartDefocusTracking(this, kSearchPopupDefocusMessage, ClassName(), nullptr);
+  StartDefocusTracking(this, kDefocusMessage, ClassName(), nullptr);
   HideTimer->SetEnabled(false);
 }
 
@@ -377,7 +372,7 @@ void TQorPopupHintWindow::ShowFor(TIdentifierSearcher& searcher) {
   TRect rect = CalcHintRect(Screen() != nullptr ? Screen()->WorkAreaRect().Right : 1024, text, nullptr);
   const TPoint at = Anchor(searcher);
   rect = TRect{at.X, at.Y, at.X + rect.Right - rect.Left, at.Y + rect.Bottom - rect.Top};
-  StartDefocusTracking(this, kSearchPopupDefocusMessage, ClassName(), nullptr);
+  StartDefocusTracking(this, kDefocusMessage, ClassName(), nullptr);
   SetWindowAlpha(*this, options.FeedbackOpacity());
   ActivateHint(rect, text, nullptr);
 }
@@ -389,7 +384,7 @@ void TQorPopupHintWindow::HideHint() {
 }
 
 void TQorPopupHintWindow::WndProc(TMessage& message) {
-  if (message.Msg == kSearchPopupDefocusMessage) {
+  if (message.Msg == kDefocusMessage) {
     HideHint();
     return;
   }

@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "explorer/navigation/IdentifierSearch.h"
+#include "foundation/forms/DefocusTracker.h"
 #include "foundation/forms/FormEx.h"
 #include "foundation/forms/SuperHints.h"
 
@@ -81,8 +82,6 @@ inline constexpr const Char* kOccurrencesFormat = u"%d of %d";
 inline constexpr const Char* kNotAnIdentifier = u"Search text \"%s\" is not a valid identifier";
 // The options dialog the menu's "Advanced Options..." would open.
 inline constexpr const Char* kSearchOptionsNotAvailable = u"The options dialog is not available yet";
-// The message the defocus tracking closes the popups with.
-inline constexpr UINT kSearchPopupDefocusMessage = 1024;
 // The custom values of the match list's form state.
 inline constexpr const Char* kContextCollapsedState = u"ContextCollapsed";
 inline constexpr const Char* kContextHeaderState = u"ContextHeader";

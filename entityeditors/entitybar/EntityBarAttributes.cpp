@@ -146,7 +146,7 @@ void TEntityTypeAttribute::UpdateAttribute(const TEntityList& entities, TCodeIte
 void TEntityTypeAttribute::Execute() {
   if (line_ < 0 || !Host()) return;
   TEditorInterface* editor = Host()->GetProvider()->GetEditorInterface();
-  if (!editor) throw EQoToolsException(u"The entity's module is not open in an editor");
+  if (!editor) throw EQoToolsException(kEntityModuleNotOpen);
   editor->GotoPosAndTop(std::max(topLine_, 0), line_, std::max(charIndex_, 0));
 }
 

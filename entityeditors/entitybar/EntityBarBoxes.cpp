@@ -163,8 +163,9 @@ void TNameAttribute::Select() {
   const int index = combo_->ItemIndex();
   if (index < 0 || !Host()) return;
   const int line = static_cast<int>(reinterpret_cast<intptr_t>(combo_->Items().Objects(index)));
-  if (TEditorInterface* editor = Host()->GetProvider()->GetEditorInterface())
-    editor->GotoPosAndTop(std::max(line - 2, 0), line, 0);
+  TEditorInterface* editor = Host()->GetProvider()->GetEditorInterface();
+  if (!editor) throw EQoToolsException(kEntityModuleNotOpen);
+  editor->GotoPosAndTop(std::max(line - 2, 0), line, 0);
 }
 
 void TNameAttribute::KeyDown(TWord& key) {

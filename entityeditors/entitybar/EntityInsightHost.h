@@ -63,6 +63,7 @@ inline constexpr const Char* kExplorerEntityBarName = u"EntityInsightBar";
 inline constexpr const Char* kCannotRenameMultiple = u"Cannot change name for multiple items at once";
 inline constexpr const Char* kEntityBarNotAvailable = u"%s is not available yet";
 inline constexpr const Char* kNamePlaceholder = u"name...";
+inline constexpr const Char* kEntityModuleNotOpen = u"The entity's module is not open in an editor";
 inline constexpr const Char* kTypePlaceholder = u"(return) type...";
 inline constexpr const Char* kDefaultMethodBody = u"Default method body";
 inline constexpr const Char* kEditImplementationSnippets = u"Edit implementation snippets...";

@@ -80,7 +80,11 @@ TQoCodeSnippetForm::TQoCodeSnippetForm(TComponent* owner) : TEntityDialog(owner)
     cancel->SetCaption(u"Cancel");
     macrosMenu_->Items().Add(cancel);
   };
-  macrosBtn_->OnClick = [this](TObject*) { macrosMenu_->Popup(0, 0); };
+  macrosBtn_->OnClick = [this](TObject*) {
+    macrosMenu_->SetPopupComponent(macrosBtn_);
+    const TPoint at = macrosBtn_->ClientToScreen(TPoint{0, macrosBtn_->Height()});
+    macrosMenu_->Popup(at.X, at.Y);
+  };
   auto* hint = PlaceControl<TLabel>(this, u"HintLabel", 8, 296, 424, 13);
   hint->SetCaption(kUseTabsHint);
   PlaceOkCancelButtons(270, 312, okBtn_, cancelBtn_);

@@ -2,6 +2,7 @@
 
 #include "entityeditors/snippets/CodeSnippetEditor.h"
 #include "foundation/core/QoExceptions.h"
+#include "platform/rtl/system/ScopeExit.h"
 #include "platform/rtl/system/SysUtils.h"
 #include "platform/ui/controls/StdCtrls.h"
 
@@ -36,7 +37,13 @@ TQoCodeSnippetsFrame::TQoCodeSnippetsFrame(TComponent* owner, TComponent* action
     if (!snippet) return;
     const String rejected = text;
     try {
-      snippet->SnippetType()->RenameSnippet(*snippet, text);
+      {
+        // The tree keeps its nodes while the edit ends: the store's change
+        // notice does not rebuild it under the node being renamed.
+        refreshing_ = true;
+        const ScopeExit done([this] { refreshing_ = false; });
+        snippet->SnippetType()->RenameSnippet(*snippet, text);
+      }
       text = snippet->Name();
       EditingChanged(false);
     } catch (const EQoToolsException& e) {

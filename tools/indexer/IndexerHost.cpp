@@ -33,7 +33,10 @@ void SearchTopFile(TSourceIndexerForm& form, const String& text) {
     ShowMessage(kNothingToSearch);
     return;
   }
-  form.SearchInFile(file, text);
+  if (!form.SearchInFile(file, text)) {
+    ShowMessage(kNoFileToSearch);
+    return;
+  }
   form.FocusResults();
 }
 
@@ -94,6 +97,10 @@ void TQorIndexerInterface::FindWordInFile() {
 
 void TQorIndexerInterface::Search(const String& text) {
   TSourceIndexerForm& form = ShowIndexerHost().IndexerForm();
+  if (Trim(text).empty()) {
+    ShowMessage(kNothingToSearch);
+    return;
+  }
   form.SearchText(text);
   form.FocusResults();
 }

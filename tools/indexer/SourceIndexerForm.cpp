@@ -163,10 +163,11 @@ void TSourceIndexerForm::CreateControls() {
   AddAction(u"OpenAction", u"Open", 0, [this](TObject*) {
     if (!ActiveTab().Viewer().OpenSelected()) ShowMessage(u"Nothing is selected to open");
   });
-  AddAction(u"RefreshAction", u"Refresh Index", kVkF5, [this](TObject*) { indexer_->RefreshIndex(); });
-  AddAction(u"OptionsAction", u"Options...", static_cast<TShortCut>(scShift | kVkF5),
-            [this](TObject*) { RunOptions(); });
-  AddAction(u"RefreshViewsAction", u"Refresh matches", 0, [this](TObject*) { RefreshMatches(); });
+  busyActions_ = {searchAction_,
+                  AddAction(u"RefreshAction", u"Refresh Index", kVkF5, [this](TObject*) { indexer_->RefreshIndex(); }),
+                  AddAction(u"OptionsAction", u"Options...", static_cast<TShortCut>(scShift | kVkF5),
+                            [this](TObject*) { RunOptions(); }),
+                  AddAction(u"RefreshViewsAction", u"Refresh matches", 0, [this](TObject*) { RefreshMatches(); })};
   AddAction(u"CollapseAllAction", u"Collapse All", static_cast<TShortCut>(scCtrl | kVkLeft),
             [this](TObject*) { ActiveTab().Viewer().CollapseAll(); });
   AddAction(u"ExpandAllAction", u"Expand all", static_cast<TShortCut>(scCtrl | kVkRight),
@@ -178,7 +179,8 @@ void TSourceIndexerForm::CreateControls() {
     tab.SetModuleSearch(false);
     tab.SetSearchText(u" ");
   });
-  AddAction(u"WordAtCursorAction", u"Search word at cursor", 0, [this](TObject*) { SearchWordAtCursor(); });
+  busyActions_.push_back(
+      AddAction(u"WordAtCursorAction", u"Search word at cursor", 0, [this](TObject*) { SearchWordAtCursor(); }));
   AddAction(u"ReportAction", u"Report...", static_cast<TShortCut>(scCtrl | 'P'),
             [](TObject*) { ShowMessage(kTextDestinationNotAvailable); });
   AddAction(u"ShowErrorsAction", u"Show Errors", 0, [](TObject*) { ShowMessage(kTextDestinationNotAvailable); });
@@ -303,9 +305,9 @@ void TSourceIndexerForm::SearchText(const String& text) {
   searchAction_->Execute();
 }
 
-void TSourceIndexerForm::SearchInFile(const String& fileName, const String& text) {
+bool TSourceIndexerForm::SearchInFile(const String& fileName, const String& text) {
   const String trimmed = Trim(text);
-  if (trimmed.empty() || !services_->FileAvailable(fileName)) return;
+  if (trimmed.empty() || !services_->FileAvailable(fileName)) return false;
   TViewerTab& tab = NewTab();
   tab.SetSearchText(trimmed);
   tab.SetModuleSearch(true);
@@ -315,6 +317,7 @@ void TSourceIndexerForm::SearchInFile(const String& fileName, const String& text
   entry->SetCaseSensitive(indexer_->Options().CaseSensitive());
   entry->SetLanguage(static_cast<std::uint8_t>(indexer_->Options().LanguageMode()));
   tab.Viewer().Add(std::move(entry));
+  return true;
 }
 
 void TSourceIndexerForm::SearchWordAtCursor() {
@@ -352,6 +355,7 @@ void TSourceIndexerForm::UpdateState() {
   StatusBar->Panels()[1].Text = errors.empty() || indexer_->Busy() ? String() : IntToStr(errors.size());
   for (auto& tab : tabs_) tab->Viewer().Tree().SetEmptyText(indexer_->EmptyViewerText());
   if (abortAction_) abortAction_->SetEnabled(indexer_->State() == isCountdown || indexer_->State() == isScanning);
+  for (TAction* action : busyActions_) action->SetEnabled(!indexer_->Busy());
   if (indexer_->State() == isScanning) words_->Clear();
 }
 

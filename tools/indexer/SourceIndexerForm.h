@@ -86,7 +86,9 @@ class TSourceIndexerForm : public TFormEx {
 
   void Search(TViewerTab& tab, const String& text, bool focus);
   void SearchText(const String& text);
-  void SearchInFile(const String& fileName, const String& text);
+  // A module search of the file in a new tab; false (nothing done) for a
+  // blank text or a file the services cannot give.
+  [[nodiscard]] bool SearchInFile(const String& fileName, const String& text);
   void SearchWordAtCursor();
   void RefreshMatches();
   void FocusResults();
@@ -131,6 +133,8 @@ class TSourceIndexerForm : public TFormEx {
   bool tabRowVisible_ = false;
   TAction* searchAction_ = nullptr;
   TAction* abortAction_ = nullptr;
+  // The actions that wait while the index is busy (disabled meanwhile).
+  std::vector<TAction*> busyActions_;
 };
 
 }  // namespace qor

@@ -144,7 +144,7 @@ TEST_F(SourceIndexerFormTest, StepsThroughMatchesAndOpensThem) {
 }
 
 TEST_F(SourceIndexerFormTest, ModuleSearchesKeepTheirFileAndTabsCloseToTheLastOne) {
-  form_->SearchInFile(dir_.FileU("src/a.pas"), u" Tests ");
+  ASSERT_TRUE(form_->SearchInFile(dir_.FileU("src/a.pas"), u" Tests "));
   EXPECT_EQ(form_->TabCount(), 2);
   TViewerTab& module = form_->ActiveTab();
   EXPECT_EQ(ToUtf8(module.Sheet().Caption()), "Tests *");

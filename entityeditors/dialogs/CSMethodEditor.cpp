@@ -459,23 +459,13 @@ void TQoCSMethodEditorForm::CollectCustomState(TStrings& state) const {
 }
 
 bool TQoCSMethodEditorForm::ResolveDocMacro(const String& name, String& value) {
-  TMethodInfoItem* item = MethodItem();
-  if (SameText(name, u"classname")) {
-    value = ownerName_;
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = ParamsText();
-  } else if (SameText(name, u"typename")) {
-    value = Trim(typeEdit_->Text()).empty() ? CSharpVoidName() : typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = CSVisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(MethodItem(),
+                               {.className = ownerName_,
+                                .memberName = nameEdit_->Text(),
+                                .parameters = ParamsText(),
+                                .typeName = Trim(typeEdit_->Text()).empty() ? CSharpVoidName() : typeEdit_->Text(),
+                                .visibility = CSVisibilityKeyword(visibility_->GetVisibility())},
+                               name, value);
 }
 
 }  // namespace qor

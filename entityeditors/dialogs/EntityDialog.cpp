@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "codemodel/model/items/CodeItem.h"
 #include "entityeditors/dialogs/CSMethodEditor.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/MethodEditor.h"
@@ -16,6 +17,25 @@
 #include "tools/doc/DocFrame.h"
 
 namespace qor {
+
+bool ResolveEntityDocMacro(const TCodeItem* item, const TDocMacroValues& values, const String& name, String& value) {
+  if (SameText(name, u"classname")) {
+    value = values.className;
+  } else if (SameText(name, u"membername")) {
+    value = values.memberName;
+  } else if (SameText(name, u"parameters")) {
+    value = values.parameters;
+  } else if (SameText(name, u"typename")) {
+    value = values.typeName;
+  } else if (SameText(name, u"visibility")) {
+    value = values.visibility;
+  } else if (SameText(name, u"modulename")) {
+    value = item != nullptr ? item->GetModuleFileName() : String();
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // ---- TEntityDialog -----------------------------------------------------------------
 

@@ -56,6 +56,7 @@
 
 namespace qor {
 
+class TCodeItem;
 class TPageControl;
 class TQorDocFrame;
 class TTabSheet;
@@ -69,6 +70,23 @@ inline constexpr const Char* kFunctionsCannotBeVoid = u"Functions cannot be void
 inline constexpr const Char* kParamWizardStateKey = u"ParamWizard";
 inline constexpr const Char* kShowOptionsStateKey = u"ShowOptions";
 inline constexpr const Char* kImplementationStateKey = u"Implementation";
+
+// What a dialog shows of its entity for the documentation macros, read
+// from its controls; a value the entity does not have stays empty.
+struct TDocMacroValues {
+  String className{};
+  String memberName{};
+  String parameters{};
+  String typeName{};
+  String visibility{};
+};
+
+// The documentation macros every entity dialog answers: classname,
+// membername, parameters, typename and visibility from values, modulename
+// the module file of item (empty without an item). False for any other
+// name.
+[[nodiscard]] bool ResolveEntityDocMacro(const TCodeItem* item, const TDocMacroValues& values, const String& name,
+                                         String& value);
 
 class TEntityDialog : public TFormEx {
   QOR_PERSISTENT_CLASS(TEntityDialog)

@@ -378,23 +378,14 @@ void TQoCSPropertyEditorForm::SaveToItem(TEditable& editable) {
 
 bool TQoCSPropertyEditorForm::ResolveDocMacro(const String& name, String& value) {
   const TPropertyItem* item = PropertyItem();
-  if (SameText(name, u"classname")) {
-    const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
-    value = owner != nullptr ? String(owner->Name()) : String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = Trim(arrayEdit_->Text());
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = CSVisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
+  return ResolveEntityDocMacro(item,
+                               {.className = owner != nullptr ? String(owner->Name()) : String(),
+                                .memberName = nameEdit_->Text(),
+                                .parameters = Trim(arrayEdit_->Text()),
+                                .typeName = typeEdit_->Text(),
+                                .visibility = CSVisibilityKeyword(visibility_->GetVisibility())},
+                               name, value);
 }
 
 void InitCSPropertyEditor() { RegisterEntityEditor(TCSPropertyEditor::kClass); }

@@ -1095,23 +1095,14 @@ String TQoPropertyEditorForm::CreationalTypeName() const { return typeEdit_->Tex
 
 bool TQoPropertyEditorForm::ResolveDocMacro(const String& name, String& value) {
   const TPropertyItem* item = PropertyItem();
-  if (SameText(name, u"classname")) {
-    const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
-    value = owner != nullptr ? String(owner->Name()) : String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = Trim(arrayEdit_->Text());
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = VisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
+  return ResolveEntityDocMacro(item,
+                               {.className = owner != nullptr ? String(owner->Name()) : String(),
+                                .memberName = nameEdit_->Text(),
+                                .parameters = Trim(arrayEdit_->Text()),
+                                .typeName = typeEdit_->Text(),
+                                .visibility = VisibilityKeyword(visibility_->GetVisibility())},
+                               name, value);
 }
 
 void InitPropertyEditor() { RegisterEntityEditor(TPropertyEditor::kClass); }

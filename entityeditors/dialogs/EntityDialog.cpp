@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codemodel/model/items/CodeItem.h"
+#include "entityeditors/controls/SnippetComboBox.h"
 #include "entityeditors/dialogs/CSMethodEditor.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/MethodEditor.h"
@@ -15,6 +16,7 @@
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/widgets/ExtCtrls.h"
 #include "tools/doc/DocFrame.h"
+#include "wizards/snippets/CodeSnippets.h"
 
 namespace qor {
 
@@ -35,6 +37,18 @@ bool ResolveEntityDocMacro(const TCodeItem* item, const TDocMacroValues& values,
     return false;
   }
   return true;
+}
+
+TCodeSnippetStore* LanguageSnippets(TSourceLanguageKind language) {
+  TCodeSnippetStores* stores = CodeSnippetStores();
+  return stores != nullptr ? &stores->StoreFor(static_cast<std::uint8_t>(language)) : nullptr;
+}
+
+void SetLanguageSnippet(TSourceLanguageKind language, TSnippetComboBox& combo, const String& name) {
+  if (TCodeSnippetStore* store = LanguageSnippets(language))
+    store->SetSnippetComboText(combo, name);
+  else
+    combo.SetItemIndex(-1);
 }
 
 // ---- TEntityDialog -----------------------------------------------------------------

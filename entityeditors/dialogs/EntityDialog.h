@@ -57,8 +57,10 @@
 namespace qor {
 
 class TCodeItem;
+class TCodeSnippetStore;
 class TPageControl;
 class TQorDocFrame;
+class TSnippetComboBox;
 class TTabSheet;
 class TTypeNameEdit;
 
@@ -87,6 +89,13 @@ struct TDocMacroValues {
 // name.
 [[nodiscard]] bool ResolveEntityDocMacro(const TCodeItem* item, const TDocMacroValues& values, const String& name,
                                          String& value);
+
+// The snippet store of language (made when missing); null without the
+// snippet stores.
+TCodeSnippetStore* LanguageSnippets(TSourceLanguageKind language);
+// Shows the snippet name of language's store in combo; without the snippet
+// stores nothing is chosen.
+void SetLanguageSnippet(TSourceLanguageKind language, TSnippetComboBox& combo, const String& name);
 
 class TEntityDialog : public TFormEx {
   QOR_PERSISTENT_CLASS(TEntityDialog)

@@ -23,16 +23,8 @@ namespace {
 
 TPreferences& Prefs() { return LanguagePreferences(TSourceLanguageKind::lanCSharp); }
 
-TCodeSnippetStore* CSharpSnippets() {
-  TCodeSnippetStores* stores = CodeSnippetStores();
-  return stores != nullptr ? &stores->StoreFor(static_cast<std::uint8_t>(TSourceLanguageKind::lanCSharp)) : nullptr;
-}
-
 void SetSnippet(TSnippetComboBox& combo, const String& name) {
-  if (TCodeSnippetStore* store = CSharpSnippets())
-    store->SetSnippetComboText(combo, name);
-  else
-    combo.SetItemIndex(-1);
+  SetLanguageSnippet(TSourceLanguageKind::lanCSharp, combo, name);
 }
 
 class TCSPropertyCreationalHost : public IMemberCreationalWizardHost {
@@ -138,7 +130,7 @@ void TQoCSPropertyEditorForm::BuildControls() {
 
   PlaceOkCancelButtons(428, 468, okBtn_, cancelBtn_);
 
-  if (TCodeSnippetStore* store = CSharpSnippets()) {
+  if (TCodeSnippetStore* store = LanguageSnippets(TSourceLanguageKind::lanCSharp)) {
     store->AttachCombo(kPropertyGetterSnippets, *getterCombo_);
     store->AttachCombo(kPropertySetterSnippets, *setterCombo_);
   }

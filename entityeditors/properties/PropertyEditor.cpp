@@ -30,19 +30,10 @@ namespace {
 
 TPreferences& Prefs() { return LanguagePreferences(TSourceLanguageKind::lanPascal); }
 
-TCodeSnippetStore* PascalSnippets() {
-  TCodeSnippetStores* stores = CodeSnippetStores();
-  return stores != nullptr ? &stores->StoreFor(static_cast<std::uint8_t>(TSourceLanguageKind::lanPascal)) : nullptr;
-}
-
 String SnippetOf(const TSnippetComboBox& combo) { return combo.SnippetName(); }
 
 void SetSnippet(TSnippetComboBox& combo, const String& name) {
-  if (TCodeSnippetStore* store = PascalSnippets()) {
-    store->SetSnippetComboText(combo, name);
-  } else {
-    combo.SetItemIndex(-1);
-  }
+  SetLanguageSnippet(TSourceLanguageKind::lanPascal, combo, name);
 }
 
 bool IsIntegerText(const String& text) {
@@ -354,7 +345,7 @@ void TQoPropertyEditorForm::BuildControls() {
   presetsBtn_->OnClick = [this](TObject*) { ShowPresets(); };
   PlaceOkCancelButtons(448, 568, okBtn_, cancelBtn_);
 
-  if (TCodeSnippetStore* store = PascalSnippets()) {
+  if (TCodeSnippetStore* store = LanguageSnippets(TSourceLanguageKind::lanPascal)) {
     store->AttachCombo(kPropertyGetterSnippets, *getterCombo_);
     store->AttachCombo(kPropertySetterSnippets, *setterCombo_);
   }

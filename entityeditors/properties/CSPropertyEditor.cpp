@@ -369,15 +369,8 @@ void TQoCSPropertyEditorForm::SaveToItem(TEditable& editable) {
 }
 
 bool TQoCSPropertyEditorForm::ResolveDocMacro(const String& name, String& value) {
-  const TPropertyItem* item = PropertyItem();
-  const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
-  return ResolveEntityDocMacro(item,
-                               {.className = owner != nullptr ? String(owner->Name()) : String(),
-                                .memberName = nameEdit_->Text(),
-                                .parameters = Trim(arrayEdit_->Text()),
-                                .typeName = typeEdit_->Text(),
-                                .visibility = CSVisibilityKeyword(visibility_->GetVisibility())},
-                               name, value);
+  return ResolvePropertyDocMacro(PropertyItem(), *nameEdit_, *arrayEdit_, *typeEdit_,
+                                 CSVisibilityKeyword(visibility_->GetVisibility()), name, value);
 }
 
 void InitCSPropertyEditor() { RegisterEntityEditor(TCSPropertyEditor::kClass); }

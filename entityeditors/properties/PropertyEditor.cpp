@@ -1084,16 +1084,22 @@ String TQoPropertyEditorForm::CreationalFieldName() const {
 
 String TQoPropertyEditorForm::CreationalTypeName() const { return typeEdit_->Text(); }
 
-bool TQoPropertyEditorForm::ResolveDocMacro(const String& name, String& value) {
-  const TPropertyItem* item = PropertyItem();
+bool ResolvePropertyDocMacro(const TPropertyItem* item, const TEdit& nameEdit, const TComboBox& arrayEdit,
+                             const TTypeNameEdit& typeEdit, const String& visibility, const String& name,
+                             String& value) {
   const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
   return ResolveEntityDocMacro(item,
                                {.className = owner != nullptr ? String(owner->Name()) : String(),
-                                .memberName = nameEdit_->Text(),
-                                .parameters = Trim(arrayEdit_->Text()),
-                                .typeName = typeEdit_->Text(),
-                                .visibility = VisibilityKeyword(visibility_->GetVisibility())},
+                                .memberName = nameEdit.Text(),
+                                .parameters = Trim(arrayEdit.Text()),
+                                .typeName = typeEdit.Text(),
+                                .visibility = visibility},
                                name, value);
+}
+
+bool TQoPropertyEditorForm::ResolveDocMacro(const String& name, String& value) {
+  return ResolvePropertyDocMacro(PropertyItem(), *nameEdit_, *arrayEdit_, *typeEdit_,
+                                 VisibilityKeyword(visibility_->GetVisibility()), name, value);
 }
 
 void InitPropertyEditor() { RegisterEntityEditor(TPropertyEditor::kClass); }

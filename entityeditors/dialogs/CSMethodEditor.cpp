@@ -49,11 +49,6 @@ String LowerFirst(const String& name) {
   return result;
 }
 
-TCodeSnippetStore* CSharpSnippets() {
-  TCodeSnippetStores* stores = CodeSnippetStores();
-  return stores != nullptr ? &stores->StoreFor(static_cast<std::uint8_t>(TSourceLanguageKind::lanCSharp)) : nullptr;
-}
-
 }  // namespace
 
 TQoCSMethodEditorForm::TQoCSMethodEditorForm(TComponent* owner) : TEntityDialog(owner) {
@@ -161,7 +156,7 @@ void TQoCSMethodEditorForm::BuildControls() {
 
   PlaceOkCancelButtons(428, 528, okBtn_, cancelBtn_);
 
-  if (TCodeSnippetStore* store = CSharpSnippets())
+  if (TCodeSnippetStore* store = LanguageSnippets(TSourceLanguageKind::lanCSharp))
     store->AttachCombo(kMethodImplementationSnippets, *implementationCombo_);
   MakeCollapsible(*implementationGroup_);
 }
@@ -352,7 +347,7 @@ void TQoCSMethodEditorForm::LoadFromItem(TEditable& editable) {
     paramWizard_->SetRenameAllowed(editMode_ == mimEdit);
     addTodoBox_->SetChecked(fields.AddToDo());
     extractCombo_->SetItemIndex(item.ExtractMethodMode < extractCombo_->Items().Count() ? item.ExtractMethodMode : 0);
-    if (TCodeSnippetStore* store = CSharpSnippets())
+    if (TCodeSnippetStore* store = LanguageSnippets(TSourceLanguageKind::lanCSharp))
       store->SetSnippetComboText(*implementationCombo_, fields.Snippet());
     RebuildInsertionCombo(item);
     const TCSModifiers modifiers = item.GetCSModifiers();
@@ -459,23 +454,13 @@ void TQoCSMethodEditorForm::CollectCustomState(TStrings& state) const {
 }
 
 bool TQoCSMethodEditorForm::ResolveDocMacro(const String& name, String& value) {
-  TMethodInfoItem* item = MethodItem();
-  if (SameText(name, u"classname")) {
-    value = ownerName_;
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = ParamsText();
-  } else if (SameText(name, u"typename")) {
-    value = Trim(typeEdit_->Text()).empty() ? CSharpVoidName() : typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = CSVisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(MethodItem(),
+                               {.className = ownerName_,
+                                .memberName = nameEdit_->Text(),
+                                .parameters = ParamsText(),
+                                .typeName = Trim(typeEdit_->Text()).empty() ? CSharpVoidName() : typeEdit_->Text(),
+                                .visibility = CSVisibilityKeyword(visibility_->GetVisibility())},
+                               name, value);
 }
 
 }  // namespace qor

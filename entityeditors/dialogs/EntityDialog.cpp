@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "codemodel/model/items/CodeItem.h"
+#include "entityeditors/controls/SnippetComboBox.h"
 #include "entityeditors/dialogs/CSMethodEditor.h"
 #include "entityeditors/dialogs/DialogPresets.h"
 #include "entityeditors/dialogs/MethodEditor.h"
@@ -14,8 +16,40 @@
 #include "platform/rtl/system/ScopeExit.h"
 #include "platform/ui/widgets/ExtCtrls.h"
 #include "tools/doc/DocFrame.h"
+#include "wizards/snippets/CodeSnippets.h"
 
 namespace qor {
+
+bool ResolveEntityDocMacro(const TCodeItem* item, const TDocMacroValues& values, const String& name, String& value) {
+  if (SameText(name, u"classname")) {
+    value = values.className;
+  } else if (SameText(name, u"membername")) {
+    value = values.memberName;
+  } else if (SameText(name, u"parameters")) {
+    value = values.parameters;
+  } else if (SameText(name, u"typename")) {
+    value = values.typeName;
+  } else if (SameText(name, u"visibility")) {
+    value = values.visibility;
+  } else if (SameText(name, u"modulename")) {
+    value = item != nullptr ? item->GetModuleFileName() : String();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TCodeSnippetStore* LanguageSnippets(TSourceLanguageKind language) {
+  TCodeSnippetStores* stores = CodeSnippetStores();
+  return stores != nullptr ? &stores->StoreFor(static_cast<std::uint8_t>(language)) : nullptr;
+}
+
+void SetLanguageSnippet(TSourceLanguageKind language, TSnippetComboBox& combo, const String& name) {
+  if (TCodeSnippetStore* store = LanguageSnippets(language))
+    store->SetSnippetComboText(combo, name);
+  else
+    combo.SetItemIndex(-1);
+}
 
 // ---- TEntityDialog -----------------------------------------------------------------
 

@@ -56,8 +56,11 @@
 
 namespace qor {
 
+class TCodeItem;
+class TCodeSnippetStore;
 class TPageControl;
 class TQorDocFrame;
+class TSnippetComboBox;
 class TTabSheet;
 class TTypeNameEdit;
 
@@ -69,6 +72,30 @@ inline constexpr const Char* kFunctionsCannotBeVoid = u"Functions cannot be void
 inline constexpr const Char* kParamWizardStateKey = u"ParamWizard";
 inline constexpr const Char* kShowOptionsStateKey = u"ShowOptions";
 inline constexpr const Char* kImplementationStateKey = u"Implementation";
+
+// What a dialog shows of its entity for the documentation macros, read
+// from its controls; a value the entity does not have stays empty.
+struct TDocMacroValues {
+  String className{};
+  String memberName{};
+  String parameters{};
+  String typeName{};
+  String visibility{};
+};
+
+// The documentation macros every entity dialog answers: classname,
+// membername, parameters, typename and visibility from values, modulename
+// the module file of item (empty without an item). False for any other
+// name.
+[[nodiscard]] bool ResolveEntityDocMacro(const TCodeItem* item, const TDocMacroValues& values, const String& name,
+                                         String& value);
+
+// The snippet store of language (made when missing); null without the
+// snippet stores.
+TCodeSnippetStore* LanguageSnippets(TSourceLanguageKind language);
+// Shows the snippet name of language's store in combo; without the snippet
+// stores nothing is chosen.
+void SetLanguageSnippet(TSourceLanguageKind language, TSnippetComboBox& combo, const String& name);
 
 class TEntityDialog : public TFormEx {
   QOR_PERSISTENT_CLASS(TEntityDialog)

@@ -847,23 +847,14 @@ void TQoMethodEditorForm::ChooseOperatorPreset(int index) {
 
 bool TQoMethodEditorForm::ResolveDocMacro(const String& name, String& value) {
   TMethodInfoItem* item = MethodItem();
-  if (SameText(name, u"classname")) {
-    auto* owner = item != nullptr ? dynamic_cast<TClassItem*>(item->GetOwnerItem()) : nullptr;
-    value = owner != nullptr ? owner->Name() : String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = ParamsText();
-  } else if (SameText(name, u"typename")) {
-    value = SelectedBinding() == bkMessage ? String() : typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = VisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  auto* owner = item != nullptr ? dynamic_cast<TClassItem*>(item->GetOwnerItem()) : nullptr;
+  return ResolveEntityDocMacro(item,
+                               {.className = owner != nullptr ? String(owner->Name()) : String(),
+                                .memberName = nameEdit_->Text(),
+                                .parameters = ParamsText(),
+                                .typeName = SelectedBinding() == bkMessage ? String() : typeEdit_->Text(),
+                                .visibility = VisibilityKeyword(visibility_->GetVisibility())},
+                               name, value);
 }
 
 }  // namespace qor

@@ -287,23 +287,12 @@ void TQoProcedureEditorForm::CollectCustomState(TStrings& state) const {
 }
 
 bool TQoProcedureEditorForm::ResolveDocMacro(const String& name, String& value) {
-  TProcData* item = ProcItem();
-  if (SameText(name, u"classname")) {
-    value = String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = ParamsText();
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = VisibilityText(PublicChosen());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(ProcItem(),
+                               {.memberName = nameEdit_->Text(),
+                                .parameters = ParamsText(),
+                                .typeName = typeEdit_->Text(),
+                                .visibility = VisibilityText(PublicChosen())},
+                               name, value);
 }
 
 }  // namespace qor

@@ -23,16 +23,8 @@ namespace {
 
 TPreferences& Prefs() { return LanguagePreferences(TSourceLanguageKind::lanCSharp); }
 
-TCodeSnippetStore* CSharpSnippets() {
-  TCodeSnippetStores* stores = CodeSnippetStores();
-  return stores != nullptr ? &stores->StoreFor(static_cast<std::uint8_t>(TSourceLanguageKind::lanCSharp)) : nullptr;
-}
-
 void SetSnippet(TSnippetComboBox& combo, const String& name) {
-  if (TCodeSnippetStore* store = CSharpSnippets())
-    store->SetSnippetComboText(combo, name);
-  else
-    combo.SetItemIndex(-1);
+  SetLanguageSnippet(TSourceLanguageKind::lanCSharp, combo, name);
 }
 
 class TCSPropertyCreationalHost : public IMemberCreationalWizardHost {
@@ -138,7 +130,7 @@ void TQoCSPropertyEditorForm::BuildControls() {
 
   PlaceOkCancelButtons(428, 468, okBtn_, cancelBtn_);
 
-  if (TCodeSnippetStore* store = CSharpSnippets()) {
+  if (TCodeSnippetStore* store = LanguageSnippets(TSourceLanguageKind::lanCSharp)) {
     store->AttachCombo(kPropertyGetterSnippets, *getterCombo_);
     store->AttachCombo(kPropertySetterSnippets, *setterCombo_);
   }
@@ -377,24 +369,8 @@ void TQoCSPropertyEditorForm::SaveToItem(TEditable& editable) {
 }
 
 bool TQoCSPropertyEditorForm::ResolveDocMacro(const String& name, String& value) {
-  const TPropertyItem* item = PropertyItem();
-  if (SameText(name, u"classname")) {
-    const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
-    value = owner != nullptr ? String(owner->Name()) : String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = Trim(arrayEdit_->Text());
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = CSVisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolvePropertyDocMacro(PropertyItem(), *nameEdit_, *arrayEdit_, *typeEdit_,
+                                 CSVisibilityKeyword(visibility_->GetVisibility()), name, value);
 }
 
 void InitCSPropertyEditor() { RegisterEntityEditor(TCSPropertyEditor::kClass); }

@@ -263,23 +263,13 @@ void TQoFieldEditorForm::SaveToItem(TEditable& editable) {
 }
 
 bool TQoFieldEditorForm::ResolveDocMacro(const String& name, String& value) {
-  const TFieldItem* item = FieldItem();
-  if (SameText(name, u"classname")) {
-    value = OwnerName();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value.clear();
-  } else if (SameText(name, u"visibility")) {
-    value = GetSourceLanguage(language_)->GetVisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(
+      FieldItem(),
+      {.className = OwnerName(),
+       .memberName = nameEdit_->Text(),
+       .typeName = typeEdit_->Text(),
+       .visibility = GetSourceLanguage(language_)->GetVisibilityKeyword(visibility_->GetVisibility())},
+      name, value);
 }
 
 void InitFieldEditor() { RegisterEntityEditor(TFieldEditor::kClass); }

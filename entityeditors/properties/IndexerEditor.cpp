@@ -281,23 +281,15 @@ void TQorIndexerForm::SaveToItem(TEditable& editable) {
 }
 
 bool TQorIndexerForm::ResolveDocMacro(const String& name, String& value) {
-  const TIndexerTemplateInfo* item = IndexerItem();
-  if (SameText(name, u"classname")) {
-    value = ownerClass_ != nullptr ? String(ownerClass_->Name()) : String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = arrayEdit_->Text();
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = GetSourceLanguage(DefaultLanguageKind(language_))->GetVisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(
+      IndexerItem(),
+      {.className = ownerClass_ != nullptr ? String(ownerClass_->Name()) : String(),
+       .memberName = nameEdit_->Text(),
+       .parameters = arrayEdit_->Text(),
+       .typeName = typeEdit_->Text(),
+       .visibility =
+           GetSourceLanguage(DefaultLanguageKind(language_))->GetVisibilityKeyword(visibility_->GetVisibility())},
+      name, value);
 }
 
 void InitIndexerEditor() { RegisterEntityEditor(TIndexerTemplateEditor::kClass); }

@@ -30,19 +30,10 @@ namespace {
 
 TPreferences& Prefs() { return LanguagePreferences(TSourceLanguageKind::lanPascal); }
 
-TCodeSnippetStore* PascalSnippets() {
-  TCodeSnippetStores* stores = CodeSnippetStores();
-  return stores != nullptr ? &stores->StoreFor(static_cast<std::uint8_t>(TSourceLanguageKind::lanPascal)) : nullptr;
-}
-
 String SnippetOf(const TSnippetComboBox& combo) { return combo.SnippetName(); }
 
 void SetSnippet(TSnippetComboBox& combo, const String& name) {
-  if (TCodeSnippetStore* store = PascalSnippets()) {
-    store->SetSnippetComboText(combo, name);
-  } else {
-    combo.SetItemIndex(-1);
-  }
+  SetLanguageSnippet(TSourceLanguageKind::lanPascal, combo, name);
 }
 
 bool IsIntegerText(const String& text) {
@@ -354,7 +345,7 @@ void TQoPropertyEditorForm::BuildControls() {
   presetsBtn_->OnClick = [this](TObject*) { ShowPresets(); };
   PlaceOkCancelButtons(448, 568, okBtn_, cancelBtn_);
 
-  if (TCodeSnippetStore* store = PascalSnippets()) {
+  if (TCodeSnippetStore* store = LanguageSnippets(TSourceLanguageKind::lanPascal)) {
     store->AttachCombo(kPropertyGetterSnippets, *getterCombo_);
     store->AttachCombo(kPropertySetterSnippets, *setterCombo_);
   }
@@ -1093,25 +1084,22 @@ String TQoPropertyEditorForm::CreationalFieldName() const {
 
 String TQoPropertyEditorForm::CreationalTypeName() const { return typeEdit_->Text(); }
 
+bool ResolvePropertyDocMacro(const TPropertyItem* item, const TEdit& nameEdit, const TComboBox& arrayEdit,
+                             const TTypeNameEdit& typeEdit, const String& visibility, const String& name,
+                             String& value) {
+  const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
+  return ResolveEntityDocMacro(item,
+                               {.className = owner != nullptr ? String(owner->Name()) : String(),
+                                .memberName = nameEdit.Text(),
+                                .parameters = Trim(arrayEdit.Text()),
+                                .typeName = typeEdit.Text(),
+                                .visibility = visibility},
+                               name, value);
+}
+
 bool TQoPropertyEditorForm::ResolveDocMacro(const String& name, String& value) {
-  const TPropertyItem* item = PropertyItem();
-  if (SameText(name, u"classname")) {
-    const TCodeItem* owner = item != nullptr ? item->GetOwnerItem() : nullptr;
-    value = owner != nullptr ? String(owner->Name()) : String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = Trim(arrayEdit_->Text());
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = VisibilityKeyword(visibility_->GetVisibility());
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolvePropertyDocMacro(PropertyItem(), *nameEdit_, *arrayEdit_, *typeEdit_,
+                                 VisibilityKeyword(visibility_->GetVisibility()), name, value);
 }
 
 void InitPropertyEditor() { RegisterEntityEditor(TPropertyEditor::kClass); }

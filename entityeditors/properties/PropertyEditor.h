@@ -132,6 +132,13 @@ inline constexpr const Char* kDefaultSpecNames[] = {u"unspecified", u"default", 
 // read: false.
 bool SnippetUsesStateField(TSourceLanguageKind language, StringView snippetType, const String& snippetName);
 
+// The documentation macros of a property dialog (ResolveEntityDocMacro):
+// the class owning item, the name, the array parameters (trimmed), the
+// type and the visibility keyword the dialog gives.
+[[nodiscard]] bool ResolvePropertyDocMacro(const TPropertyItem* item, const TEdit& nameEdit, const TComboBox& arrayEdit,
+                                           const TTypeNameEdit& typeEdit, const String& visibility, const String& name,
+                                           String& value);
+
 // The binding of a binding combo's item index (any other index: bkStatic)
 // and back.
 TBindingKind BindingOfIndex(int index);

@@ -242,19 +242,8 @@ void TQoClassEditorForm::SaveToItem(TEditable& editable) {
 }
 
 bool TQoClassEditorForm::ResolveDocMacro(const String& name, String& value) {
-  TClassItem* item = ClassItem();
-  if (SameText(name, u"classname")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"visibility")) {
-    value = visibilityCombo_->Text();
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else if (SameText(name, u"parameters") || SameText(name, u"typename") || SameText(name, u"membername")) {
-    value = String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(ClassItem(), {.className = nameEdit_->Text(), .visibility = visibilityCombo_->Text()},
+                               name, value);
 }
 
 void TQoClassEditorForm::DoClose(TCloseAction& action) {

@@ -134,23 +134,12 @@ void TQoDelegateEditorForm::CollectCustomState(TStrings& state) const {
 }
 
 bool TQoDelegateEditorForm::ResolveDocMacro(const String& name, String& value) {
-  TDelegateItem* item = DelegateItem();
-  if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = ParamsText();
-  } else if (SameText(name, u"typename")) {
-    value = typeEdit_->Text();
-  } else if (SameText(name, u"classname")) {
-    value = String();
-  } else if (SameText(name, u"visibility")) {
-    value = VisibilityText();
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(DelegateItem(),
+                               {.memberName = nameEdit_->Text(),
+                                .parameters = ParamsText(),
+                                .typeName = typeEdit_->Text(),
+                                .visibility = VisibilityText()},
+                               name, value);
 }
 
 // ---- Pascal -----------------------------------------------------------------------------------------

@@ -244,23 +244,12 @@ void TQoEventEditorForm::CollectCustomState(TStrings& state) const {
 }
 
 bool TQoEventEditorForm::ResolveDocMacro(const String& name, String& value) {
-  TEventInfoItem* item = EventItem();
-  if (SameText(name, u"classname")) {
-    value = owner_ != nullptr ? String(owner_->Name()) : String();
-  } else if (SameText(name, u"membername")) {
-    value = nameEdit_->Text();
-  } else if (SameText(name, u"typename")) {
-    value = dataNameCombo_->Text();
-  } else if (SameText(name, u"parameters")) {
-    value = String();
-  } else if (SameText(name, u"visibility")) {
-    value = visibility_->Text();
-  } else if (SameText(name, u"modulename")) {
-    value = item != nullptr ? item->GetModuleFileName() : String();
-  } else {
-    return false;
-  }
-  return true;
+  return ResolveEntityDocMacro(EventItem(),
+                               {.className = owner_ != nullptr ? String(owner_->Name()) : String(),
+                                .memberName = nameEdit_->Text(),
+                                .typeName = dataNameCombo_->Text(),
+                                .visibility = visibility_->Text()},
+                               name, value);
 }
 
 // ---- Pascal ----------------------------------------------------------------------------------------------

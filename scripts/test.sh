@@ -37,7 +37,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON -DQOR_BUILD_BENCH=OFF)
-  targets=(--target codemodel_tests platform_tests strscan_tests tools_tests)
+  targets=(--target codemodel_tests platform_tests strscan_tests indexer_tests)
   selection=(-R '^(ModuleCache|FileModuleCacheThreadTest|MainLoopThreads|ClipboardTest\.|ShellExecuteTest\.|QorStrScanTest\.|SourceIndexerThreadTest\.|SourceIndexerTest\.|SourceIndexScanTest\.)')
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 fi

@@ -26,7 +26,6 @@
 #include "tools/metrics/MetricsHandlers.h"
 #include "tools/search/IdentifierSearchPopups.h"
 #include "wizards/properties/PropertyLinks.h"
-#include "wizards/resstrings/ResStrUtils.h"
 
 namespace qor {
 
@@ -78,9 +77,7 @@ void InitializeLibrary() {
   // The explorer's filter groups on its toolbars and menus check through
   // the handler's hooks, installed for the library's life.
   InitFilterHandler();
-  // The parsers collect the live metrics hints; the hard-coded strings are
-  // those the resource-string scan filter keeps.
-  InitResStrUtils();
+  // The parsers collect the live metrics hints.
   InstallMetricsHandlers();
   // The identifier search shows its matches near the IDE's caret.
   SetIdentifierSearchContext(std::make_shared<TQorIdentifierSearchContext>(
@@ -112,7 +109,6 @@ void FinalizeLibrary() {
   // The hooks go back to the platform before the library's code goes.
   DoneFilterHandler();
   UninstallMetricsHandlers();
-  DoneResStrUtils();
   // The module cache made them on first use.
   FinalizeDebugOptions();
   FinalizeMessageServer();

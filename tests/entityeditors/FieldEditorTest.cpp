@@ -284,8 +284,8 @@ TEST_F(FieldEditorTest, TheConfirmedFieldsCompileWithFpcAndMcs) {
     TClassItem& road = Owner(pascal_, u"TRoad");
     const char16_t* scripts[] = {
         u"focus NameEdit\nkey Ctrl+A\ntype NameEdit FCount:\nclick OKBtn\n",
-        u"focus NameEdit\nkey Ctrl+A\ntype NameEdit Lanes\nchoose FieldKindGroup Constant\n"
-        u"type InitializerEdit 4\nclick OKBtn\n",
+        (u"focus NameEdit\nkey Ctrl+A\ntype NameEdit Lanes\nchoose FieldKindGroup Constant\n"
+         u"type InitializerEdit 4\nclick OKBtn\n"),
         u"focus NameEdit\nkey Ctrl+A\ntype NameEdit FTotal\nchoose FieldKindGroup Static Field\nclick OKBtn\n",
     };
     std::string members;

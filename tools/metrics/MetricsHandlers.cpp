@@ -1,6 +1,7 @@
 #include "tools/metrics/MetricsHandlers.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "codemodel/csharp/CSharpModuleExplorer.h"
 #include "codemodel/lex/Tokenizers.h"
@@ -19,6 +20,7 @@ namespace qor {
 namespace {
 
 constexpr TMessageSeverity kMetricSeverity = TMessageSeverity::Hint;
+constexpr int kMaxQualifiedLevels = 32;
 
 bool IsNameStop(TCodeItemKind kind) { return kind == ckModule || kind == ckNameSpace; }
 // Parents that hold items without naming them.
@@ -53,9 +55,16 @@ String MetricsQualifiedName(const TCodeItem& item) {
   // declaration yet: its class is the one written before its name.
   if (const auto* impl = dynamic_cast<const TMethodImplItem*>(at); impl != nullptr && !impl->BaseClass().empty())
     name = String(impl->BaseClass()) + u"." + name;
+  int levels = 0;
   for (const TCodeItem* parent = at->Parent(); parent != nullptr && !IsNameStop(parent->Kind());
        parent = parent->Parent()) {
     if (IsUnnamedHolder(parent->Kind())) continue;
+    // A name of thousands of levels would cost the parse more than the
+    // module: the outer levels become "...".
+    if (++levels > kMaxQualifiedLevels) {
+      name = u"..." + name;
+      break;
+    }
     name = String(parent->Name()) + u"." + name;
   }
   return name;
@@ -159,18 +168,25 @@ void TQorMetricsHandler::MeasureRoutine(TProcItem& routine) {
   }
 }
 
-void TQorMetricsHandler::WalkItems(TCodeItem& item) {
-  auto* routine = dynamic_cast<TProcItem*>(&item);
-  // A declared method is measured at its implementation, once.
-  if (routine != nullptr && routine->GetDeclarationLink() == nullptr) MeasureRoutine(*routine);
-  const TCodeItemKind kind = item.Kind();
-  if (options_.MetricEnabled(mtWrappedDeclaration) && item.LineNr() >= 0 && kind != ckModule && kind != ckUses &&
-      kind != ckUnhandledType && kind != ckVariantSection && !IsClassLikeKind(kind) &&
-      item.GetHeaderLastLine() > item.LineNr()) {
-    AddHint(mtWrappedDeclaration, Format(u"Wrapped: %s %s", {CodeItemKindDisplayName(kind), String(item.Name())}),
-            item.LineNr() + 1, item.Indention() + 1);
+void TQorMetricsHandler::WalkItems(TCodeItem& root) {
+  // Depth first, each item before its children, without recursing: a
+  // module may nest thousands of levels deep.
+  std::vector<TCodeItem*> pending{&root};
+  while (!pending.empty()) {
+    TCodeItem& item = *pending.back();
+    pending.pop_back();
+    auto* routine = dynamic_cast<TProcItem*>(&item);
+    // A declared method is measured at its implementation, once.
+    if (routine != nullptr && routine->GetDeclarationLink() == nullptr) MeasureRoutine(*routine);
+    const TCodeItemKind kind = item.Kind();
+    if (options_.MetricEnabled(mtWrappedDeclaration) && item.LineNr() >= 0 && kind != ckModule && kind != ckUses &&
+        kind != ckUnhandledType && kind != ckVariantSection && !IsClassLikeKind(kind) &&
+        item.GetHeaderLastLine() > item.LineNr()) {
+      AddHint(mtWrappedDeclaration, Format(u"Wrapped: %s %s", {CodeItemKindDisplayName(kind), String(item.Name())}),
+              item.LineNr() + 1, item.Indention() + 1);
+    }
+    for (int i = item.GetChildCount() - 1; i >= 0; --i) pending.push_back(item.GetChild(i));
   }
-  for (int i = 0; i < item.GetChildCount(); ++i) WalkItems(*item.GetChild(i));
 }
 
 void TQorMetricsHandler::ScanLines(StringView text) {

@@ -32,7 +32,8 @@
 //   Anonymous methods (Pascal)  "Anonymous method" per recorded line
 // TODO and long-line hints get " (name)" with the innermost item at their
 // place other than the module. "%s" names are qualified by the item's
-// parents below the module or namespace (TForm1.Button1Click, Outer.Inner).
+// parents below the module or namespace (TForm1.Button1Click, Outer.Inner),
+// at most 32 of them ("..." stands for the rest).
 // A text that mixes CR LF with lone line breaks adds "Irregular line breaks
 // detected" and its repair note at line 0, column 0.
 #pragma once
@@ -75,7 +76,7 @@ class TQorMetricsHandler : public TExplorerMetricsHandler {
   TQorMetricsOptions& MutableOptions() { return options_; }
 
  private:
-  void WalkItems(TCodeItem& item);
+  void WalkItems(TCodeItem& root);
   void MeasureRoutine(TProcItem& routine);
   void ScanLines(StringView text);
 

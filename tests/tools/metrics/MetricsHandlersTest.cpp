@@ -12,6 +12,7 @@
 #include "codemodel/pascal/DelphiModuleExplorer.h"
 #include "explorer/views/LiveMetrics.h"
 #include "platform/rtl/system/SysUtils.h"
+#include "tests/support/TestSupport.h"
 #include "tools/metrics/MetricsHandlers.h"
 #include "wizards/resstrings/ResStrUtils.h"
 
@@ -192,6 +193,26 @@ TEST_F(MetricsHandlersTest, DisabledMetricsGiveNoHintsAndThresholdsStayPositive)
   options.SetLongLine(-5);
   EXPECT_EQ(options.LongMethod(), 1);
   EXPECT_EQ(options.LongLine(), 1);
+}
+
+// Twenty thousand nested routines and classes, on a small stack: the
+// handlers walk the model without recursing.
+TEST_F(MetricsHandlersTest, DeeplyNestedUnitsAreMeasuredOnASmallStack) {
+  constexpr int kDepth = 20000;
+  String procedures = u"unit P;\ninterface\nimplementation\n";
+  for (int i = 0; i < kDepth; ++i) procedures += u"procedure P" + IntToStr(i) + u"(a, b, c, d, e, f: Integer);\n";
+  for (int i = 0; i < kDepth; ++i) procedures += u"begin end;\n";
+  procedures += u"end.\n";
+  String classes = u"unit C;\ninterface\ntype\n  TC0 = class\n  private\n  public\n";
+  for (int i = 1; i < kDepth; ++i) classes += u"  type TC" + IntToStr(i) + u" = class\n  private\n  public\n";
+  for (int i = 0; i < kDepth; ++i) classes += u"  end;\n";
+  classes += u"implementation\nend.\n";
+  test::RunWithStack(256 * 1024, [&] {
+    // Every routine has six parameters; every class a void private section,
+    // and the innermost one a void public section too.
+    EXPECT_EQ(Only(Pascal(procedures), "Long param lists").size(), static_cast<size_t>(kDepth));
+    EXPECT_EQ(Only(Pascal(classes), "Void class sections").size(), static_cast<size_t>(kDepth + 1));
+  });
 }
 
 TEST_F(MetricsHandlersTest, MixedLineBreaksAreReported) {

@@ -8,8 +8,9 @@ Reads BUILD_DIR/compile_commands.json and runs each compile command with
 processors this process may run on). The compiler's messages are printed per
 file; exits 1 when any file failed (with warnings as errors, a warning fails
 it), 2 on a wrong command line or a missing compilation database. A source
-that the build generates (the embedded data files) and the precompiled
-headers the other files include are made first with the build tool.
+that the build generates (the embedded data files) is made first with the
+build tool, and the precompiled headers the other files include are
+compiled first from their own commands.
 """
 import concurrent.futures
 import json

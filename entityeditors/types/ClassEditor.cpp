@@ -216,9 +216,9 @@ void TQoClassEditorForm::ValidateEntries() {
   item.ValidateName(String(item.Name()), name);
   const bool several = classifier_ != nullptr && classifier_->SupportsMultipleAncestors();
   TStringList names;
-  CheckNameList(ancestorBox_->Text(), several, kInvalidAncestorSpec, kDuplicateAncestor, names);
+  CheckNameList(ancestorBox_->Text(), several, kInvalidAncestorList, kDuplicateAncestor, names);
   if (SupportsInterfaceList())
-    CheckNameList(infoEdit_->Text(), true, kInvalidInterfaceSpec, kDuplicateInterface, names);
+    CheckNameList(infoEdit_->Text(), true, kInvalidInterfaceList, kDuplicateInterface, names);
 }
 
 void TQoClassEditorForm::SaveToItem(TEditable& editable) {

@@ -65,9 +65,9 @@ class TQorDocFrame;
 
 inline constexpr const Char* kInterfaceSupportHistoryKey = u"InterfaceSupport";
 inline constexpr const Char* kUnableToRetrieveGuid = u"Unable to retrieve GUID";
-inline constexpr const Char* kInvalidAncestorSpec = u"Invalid ancestor specification";
+inline constexpr const Char* kInvalidAncestorList = u"Invalid ancestor list";
 inline constexpr const Char* kDuplicateAncestor = u"Duplicate ancestor defined";
-inline constexpr const Char* kInvalidInterfaceSpec = u"Invalid interface specification";
+inline constexpr const Char* kInvalidInterfaceList = u"Invalid interface list";
 inline constexpr const Char* kDuplicateInterface = u"Duplicate interface defined";
 inline constexpr const Char* kAncestorForInterfaces = u"Ancestor must be defined to support interfaces.";
 inline constexpr const Char* kAncestorForHelperInterfaces = u"Ancestor must be defined for supported interfaces.";

@@ -160,7 +160,7 @@ TEST_F(ClassEditorTest, EveryPascalCheckOfOkKeepsTheDialogOpen) {
       {clClass, u"type NameEdit TTaken\n", "\"TTaken\" already exists"},
       {clClass, u"type NameEdit 1Road\n", "\"1Road\" is not a valid identifier"},
       // One ancestor for a class; the interfaces belong in InfoEdit.
-      {clClass, u"type AncestorBox TObject, IRoad\n", "Invalid ancestor specification"},
+      {clClass, u"type AncestorBox TObject, IRoad\n", "Invalid ancestor list"},
       {clClass, u"type AncestorBox Sys..TObject\n", "\"Sys..TObject\" is not a valid identifier"},
       {clClass, u"type AncestorBox TObject\ntype InfoEdit IRoad, IPath, iroad\n", "Duplicate interface defined"},
       {clClass, u"type AncestorBox TObject\ntype InfoEdit IRoad, 2Path\n", "\"2Path\" is not a valid identifier"},
@@ -225,7 +225,7 @@ TEST_F(ClassEditorTest, EveryCSharpCheckOfOkKeepsTheDialogOpen) {
        "Static classes cannot have (internal) protected visibility"},
       {false, clClass, u"click StaticBox\nchoose DirectiveCombo Sealed\n",
        "Static classes cannot be sealed or abstract"},
-      {false, clClass, u"type AncestorBox Base, Other\n", "Invalid ancestor specification"},
+      {false, clClass, u"type AncestorBox Base, Other\n", "Invalid ancestor list"},
       {false, clClass, u"type InfoEdit IDisposable, IDisposable\n", "Duplicate interface defined"},
       // C# names are case-sensitive: these two differ.
       {false, clInterface, u"type AncestorBox IPath, ipath, IPath\n", "Duplicate ancestor defined"},
